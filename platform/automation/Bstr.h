@@ -1,0 +1,18 @@
+#pragma once
+// BSTR: a counted wide string. The count sits in the 4 bytes before the characters and holds
+// the UTF-16 byte length (2 per character); null and empty are different values, and embedded
+// zeros survive copies.
+
+#include "platform/com/HResult.h"
+
+using BSTR = OLECHAR*;
+using LPBSTR = BSTR*;
+
+BSTR SysAllocString(const OLECHAR* psz);
+BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui);        // strIn may be null: ui characters left zeroed
+BSTR SysAllocStringByteLen(const char* psz, UINT len);        // len bytes, rounded up to whole characters
+INT SysReAllocString(BSTR* pbstr, const OLECHAR* psz);
+INT SysReAllocStringLen(BSTR* pbstr, const OLECHAR* psz, UINT len);
+void SysFreeString(BSTR bstrString);
+UINT SysStringLen(BSTR pbstr);                                 // characters; 0 for null
+UINT SysStringByteLen(BSTR bstr);                              // 2 * characters; 0 for null

@@ -1,0 +1,148 @@
+#include "platform/com/Guid.h"
+
+#include <uuid/uuid.h>
+
+#include <cstdlib>
+#include <cwchar>
+#include <cwctype>
+
+std::wstring GuidToString(REFGUID g, bool braces)
+{
+    wchar_t text[40];
+    std::swprintf(text, 40, L"%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", g.Data1, g.Data2, g.Data3,
+                  g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    return braces ? L"{" + std::wstring(text) + L"}" : std::wstring(text);
+}
+
+bool GuidFromString(std::wstring_view s, GUID* guid)
+{
+    if (guid == nullptr) {
+        return false;
+    }
+    if (s.size() == 38) {
+        if (s.front() != L'{' || s.back() != L'}') {
+            return false;
+        }
+        s = s.substr(1, 36);
+    }
+    if (s.size() != 36) {
+        return false;
+    }
+    std::string narrow(36, '\0');
+    for (std::size_t i = 0; i < 36; ++i) {
+        const wchar_t c = s[i];
+        const bool dash = (i == 8 || i == 13 || i == 18 || i == 23);
+        if (dash ? c != L'-' : (c > 0x7f || wren::detail::HexDigit(static_cast<char>(c)) < 0)) {
+            return false;
+        }
+        narrow[i] = static_cast<char>(c);
+    }
+    *guid = GuidFromLiteral(narrow);
+    return true;
+}
+
+namespace {
+LPOLESTR TaskString(const std::wstring& s)
+{
+    auto* p = static_cast<LPOLESTR>(CoTaskMemAlloc((s.size() + 1) * sizeof(OLECHAR)));
+    if (p != nullptr) {
+        std::wmemcpy(p, s.c_str(), s.size() + 1);
+    }
+    return p;
+}
+}  // namespace
+
+HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text)
+{
+    if (text == nullptr) {
+        return E_INVALIDARG;
+    }
+    *text = TaskString(GuidToString(clsid, true));
+    return *text ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT StringFromIID(REFIID iid, LPOLESTR* text) { return StringFromCLSID(iid, text); }
+
+int StringFromGUID2(REFGUID guid, LPOLESTR buffer, int cchMax)
+{
+    const std::wstring s = GuidToString(guid, true);
+    if (buffer == nullptr || cchMax < static_cast<int>(s.size() + 1)) {
+        return 0;
+    }
+    std::wmemcpy(buffer, s.c_str(), s.size() + 1);
+    return static_cast<int>(s.size() + 1);
+}
+
+HRESULT CLSIDFromString(LPCOLESTR text, LPCLSID clsid)
+{
+    if (clsid == nullptr) {
+        return E_INVALIDARG;
+    }
+    if (text == nullptr) {
+        *clsid = CLSID_NULL;
+        return S_OK;
+    }
+    std::wstring_view s(text);
+    if (s.size() != 38 || !GuidFromString(s, clsid)) {
+        *clsid = CLSID_NULL;
+        return CO_E_CLASSSTRING;
+    }
+    return S_OK;
+}
+
+HRESULT IIDFromString(LPCOLESTR text, IID* iid)
+{
+    const HRESULT hr = CLSIDFromString(text, iid);
+    return hr == CO_E_CLASSSTRING ? E_INVALIDARG : hr;
+}
+
+HRESULT CoCreateGuid(GUID* guid)
+{
+    if (guid == nullptr) {
+        return E_INVALIDARG;
+    }
+    uuid_t raw;
+    uuid_generate_random(raw);
+    guid->Data1 = (DWORD(raw[0]) << 24) | (DWORD(raw[1]) << 16) | (DWORD(raw[2]) << 8) | raw[3];
+    guid->Data2 = static_cast<WORD>((raw[4] << 8) | raw[5]);
+    guid->Data3 = static_cast<WORD>((raw[6] << 8) | raw[7]);
+    std::memcpy(guid->Data4, raw + 8, 8);
+    return S_OK;
+}
+
+RPC_STATUS UuidCreate(UUID* uuid) { return SUCCEEDED(CoCreateGuid(uuid)) ? RPC_S_OK : RPC_S_INVALID_STRING_UUID; }
+
+RPC_STATUS UuidToString(const UUID* uuid, LPOLESTR* text)
+{
+    if (uuid == nullptr || text == nullptr) {
+        return RPC_S_INVALID_STRING_UUID;
+    }
+    std::wstring s = GuidToString(*uuid, false);
+    for (auto& c : s) {
+        c = static_cast<wchar_t>(std::towlower(c));
+    }
+    *text = TaskString(s);
+    return *text ? RPC_S_OK : RPC_S_INVALID_STRING_UUID;
+}
+
+RPC_STATUS UuidFromString(LPCOLESTR text, UUID* uuid)
+{
+    if (text == nullptr || uuid == nullptr) {
+        return RPC_S_INVALID_STRING_UUID;
+    }
+    std::wstring_view s(text);
+    return (s.size() == 36 && GuidFromString(s, uuid)) ? RPC_S_OK : RPC_S_INVALID_STRING_UUID;
+}
+
+RPC_STATUS RpcStringFree(LPOLESTR* text)
+{
+    if (text != nullptr) {
+        CoTaskMemFree(*text);
+        *text = nullptr;
+    }
+    return RPC_S_OK;
+}
+
+void* CoTaskMemAlloc(SIZE_T size) { return std::malloc(size == 0 ? 1 : size); }
+void* CoTaskMemRealloc(void* p, SIZE_T size) { return std::realloc(p, size == 0 ? 1 : size); }
+void CoTaskMemFree(void* p) { std::free(p); }

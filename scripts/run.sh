@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds the DTM and runs the main program:
+# registers the four libraries and lists what is registered.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build -DWREN_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"
+./build/bin/wren-frame register
+./build/bin/wren-frame list
