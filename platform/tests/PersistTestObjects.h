@@ -121,10 +121,20 @@ inline HRESULT CreateTestObject(REFCLSID clsid, REFIID riid, void** ppv)
     return REGDB_E_CLASSNOTREG;
 }
 
-// Routes object creation to CreateTestObject for the lifetime of the scope.
+// Knows no class at all.
+inline HRESULT CreateNoObject(REFCLSID, REFIID, void** ppv)
+{
+    *ppv = nullptr;
+    return REGDB_E_CLASSNOTREG;
+}
+
+// Routes object creation to creator (CreateTestObject unless told) for the lifetime of the scope.
 class ScopedTestObjectCreator {
 public:
-    ScopedTestObjectCreator() : m_previous(SetObjectCreatorForTesting(CreateTestObject)) {}
+    explicit ScopedTestObjectCreator(ObjectCreator creator = CreateTestObject)
+        : m_previous(SetObjectCreatorForTesting(creator))
+    {
+    }
     ~ScopedTestObjectCreator() { SetObjectCreatorForTesting(m_previous); }
     ScopedTestObjectCreator(const ScopedTestObjectCreator&) = delete;
     ScopedTestObjectCreator& operator=(const ScopedTestObjectCreator&) = delete;
