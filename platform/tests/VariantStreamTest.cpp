@@ -234,6 +234,20 @@ TEST(VariantStream, MalformedOrTruncatedInputFailsAndRestoresThePosition)
     }
 }
 
+TEST(VariantStream, ReferenceIsWrittenAsTheTextOfItsValueUnderItsOwnType)
+{
+    LONG five = 5;
+    VARIANT reference;
+    VariantInit(&reference);
+    reference.vt = VT_BYREF | VT_I4;
+    reference.plVal = &five;
+    CComVariant probe;
+    if (VariantChangeType(&probe, &reference, VARIANT_NOVALUEPROP, VT_BSTR) == E_NOTIMPL) {
+        GTEST_SKIP() << "needs VariantChangeType";
+    }
+    EXPECT_EQ(Written(reference), (Bytes{0x03, 0x40, 0x04, 0x00, 0x00, 0x00, 0x35, 0x00, 0x00, 0x00}));
+}
+
 TEST(VariantStream, TextThatDoesNotConvertToItsTypeLeavesTheValueEmpty)
 {
     // A reference type cannot be made from text.
