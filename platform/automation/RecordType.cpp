@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <new>
 #include <set>
 
@@ -44,7 +43,7 @@ unsigned char* FieldAt(PVOID record, const RecordField& field)
 }
 
 // Releases what the field owns and leaves it null or VT_EMPTY; scalar fields are left alone.
-HRESULT ClearField(PVOID record, const RecordField& field)
+[[nodiscard]] HRESULT ClearField(PVOID record, const RecordField& field)
 {
     unsigned char* p = FieldAt(record, field);
     switch (field.vt) {
@@ -67,7 +66,7 @@ HRESULT ClearField(PVOID record, const RecordField& field)
 }
 
 // Fills the zeroed resource field of dst with a copy of src's.
-HRESULT CopyField(PVOID src, PVOID dst, const RecordField& field)
+[[nodiscard]] HRESULT CopyField(PVOID src, PVOID dst, const RecordField& field)
 {
     const unsigned char* from = FieldAt(src, field);
     unsigned char* to = FieldAt(dst, field);

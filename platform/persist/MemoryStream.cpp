@@ -105,17 +105,22 @@ STDMETHODIMP MemoryStream::CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEG
     ULONGLONG totalWritten = 0;
     HRESULT hr = S_OK;
     std::vector<BYTE> chunk;
+    try {
+        chunk.reserve(static_cast<std::size_t>(std::min(kCopyChunk, cb.QuadPart)));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     while (totalRead < cb.QuadPart) {
         {
             std::lock_guard<std::mutex> guard(m_buffer->lock);
             const std::vector<BYTE>& bytes = m_buffer->bytes;
             const ULONGLONG available = m_position < bytes.size() ? bytes.size() - m_position : 0;
             const ULONGLONG count = std::min({kCopyChunk, cb.QuadPart - totalRead, available});
-            chunk.assign(bytes.begin() + static_cast<std::ptrdiff_t>(m_position),
-                         bytes.begin() + static_cast<std::ptrdiff_t>(m_position + count));
+            if (count == 0) break;
+            const BYTE* from = bytes.data() + m_position;
+            chunk.assign(from, from + count);
             m_position += count;
         }
-        if (chunk.empty()) break;
         totalRead += chunk.size();
         ULONG written = 0;
         hr = pstm->Write(chunk.data(), static_cast<ULONG>(chunk.size()), &written);

@@ -30,7 +30,7 @@ std::uint64_t GetLittleEndian(const BYTE* in, int bytes)
 }
 
 template <class Persist>
-HRESULT SaveWithClassId(Persist* object, IStream* stream)
+[[nodiscard]] HRESULT SaveWithClassId(Persist* object, IStream* stream)
 {
     CLSID clsid{};
     HRESULT hr = object->GetClassID(&clsid);

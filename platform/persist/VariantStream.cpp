@@ -87,7 +87,7 @@ std::wstring DecodeUtf16(const BYTE* bytes, std::size_t units)
 }
 
 // Appends the string record of text to out; nothing is appended when it is too long.
-HRESULT AppendStringRecord(std::vector<BYTE>& out, BSTR text, ULONG maxBytes)
+[[nodiscard]] HRESULT AppendStringRecord(std::vector<BYTE>& out, BSTR text, ULONG maxBytes)
 {
     if (text == nullptr) {
         AppendLittleEndian(out, 0, kCountBytes);
@@ -109,7 +109,7 @@ HRESULT AppendStringRecord(std::vector<BYTE>& out, BSTR text, ULONG maxBytes)
     return S_OK;
 }
 
-HRESULT WriteAll(IStream* stream, const std::vector<BYTE>& bytes)
+[[nodiscard]] HRESULT WriteAll(IStream* stream, const std::vector<BYTE>& bytes)
 {
     ULONG written = 0;
     const HRESULT hr = stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
@@ -118,7 +118,7 @@ HRESULT WriteAll(IStream* stream, const std::vector<BYTE>& bytes)
 }
 
 // Reads exactly size bytes: a stream that ends first is E_FAIL.
-HRESULT ReadExact(IStream* stream, void* buffer, ULONG size)
+[[nodiscard]] HRESULT ReadExact(IStream* stream, void* buffer, ULONG size)
 {
     ULONG read = 0;
     const HRESULT hr = stream->Read(buffer, size, &read);
@@ -147,7 +147,7 @@ private:
     bool m_known = false;
 };
 
-HRESULT ReadStringRecord(IStream* stream, BSTR* text, ULONG maxBytes)
+[[nodiscard]] HRESULT ReadStringRecord(IStream* stream, BSTR* text, ULONG maxBytes)
 {
     *text = nullptr;
     BYTE countBytes[kCountBytes];
@@ -179,7 +179,7 @@ bool CanSaveItself(IUnknown* object)
     return SUCCEEDED(object->QueryInterface(&persistStreamInit)) && persistStreamInit;
 }
 
-HRESULT WriteVariant(IStream* stream, const VARIANT& value, ULONG maxBytes)
+[[nodiscard]] HRESULT WriteVariant(IStream* stream, const VARIANT& value, ULONG maxBytes)
 {
     const VARTYPE vt = value.vt;
     std::vector<BYTE> bytes;
@@ -229,7 +229,7 @@ HRESULT WriteVariant(IStream* stream, const VARIANT& value, ULONG maxBytes)
     return WriteAll(stream, bytes);
 }
 
-HRESULT ReadVariant(IStream* stream, VARIANT* value, ULONG maxBytes)
+[[nodiscard]] HRESULT ReadVariant(IStream* stream, VARIANT* value, ULONG maxBytes)
 {
     BYTE typeBytes[kTypeWordBytes];
     HRESULT hr = ReadExact(stream, typeBytes, kTypeWordBytes);

@@ -148,5 +148,7 @@ CComPtr<INumber> MakeNumber(LONG value)
 {
     CComPtr<CComObject<T>> object = MakeComObject<T>();
     object->SetValue(value);
-    return CComPtr<INumber>(object.p);
+    CComPtr<INumber> number;
+    number.Attach(object.Detach());
+    return number;
 }

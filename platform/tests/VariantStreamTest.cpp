@@ -224,7 +224,7 @@ TEST(VariantStream, MalformedOrTruncatedInputFailsAndRestoresThePosition)
     };
     for (const Case& c : cases) {
         Bytes bytes{0x02, 0x00, 0x07, 0x00};
-        bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+        for (BYTE b : c.tail) bytes.push_back(b);
         CComPtr<IStream> stream = StreamOf(bytes);
         CComVariant first, second(L"previous");
         ASSERT_OK(ReadVariantFromStream(stream, &first)) << c.what;
