@@ -133,7 +133,7 @@ inline FormatArgument WrenFormatArgument(const _bstr_t& s)
 }
 
 // ---------------------------------------------------------------------------------------------
-// _variant_t: an owned VARIANT whose conversions throw _com_error.
+// _variant_t: an owned VARIANT whose conversions throw _com_error. One thread at a time.
 class _variant_t : public VARIANT {
 public:
     _variant_t() noexcept { VariantInit(this); }
@@ -223,7 +223,7 @@ private:
 // ---------------------------------------------------------------------------------------------
 // _com_ptr_t: a counted interface pointer that queries for its interface when given another one.
 // A failed query gives null for E_NOINTERFACE and throws _com_error for any other failure; ->, *,
-// AddRef and Release on a null pointer throw _com_error(E_POINTER).
+// AddRef and Release on a null pointer throw _com_error(E_POINTER). One thread at a time.
 
 template <class I, const IID* piid>
 struct _com_IIID {
@@ -269,6 +269,17 @@ public:
     {
         QueryFrom(p);
     }
+    // From an ATL pointer: shares it when it holds this interface, queries otherwise.
+    template <class Q>
+    _com_ptr_t(const CComPtr<Q>& p)
+    {
+        if constexpr (std::is_same_v<Q, Interface>) {
+            m_p = p.p;
+            if (m_p) m_p->AddRef();
+        } else {
+            QueryFrom(p.p);
+        }
+    }
     // From a VT_UNKNOWN or VT_DISPATCH value (VT_EMPTY and VT_NULL give null).
     _com_ptr_t(const _variant_t& v) { FromVariant(v); }
     // Creates an instance of the class; a failure other than E_NOINTERFACE throws.
@@ -308,6 +319,13 @@ public:
     template <class Q>
         requires(std::is_base_of_v<IUnknown, Q> && !std::is_same_v<std::remove_cv_t<Q>, Interface>)
     _com_ptr_t& operator=(Q* p)
+    {
+        _com_ptr_t fresh(p);
+        std::swap(m_p, fresh.m_p);
+        return *this;
+    }
+    template <class Q>
+    _com_ptr_t& operator=(const CComPtr<Q>& p)
     {
         _com_ptr_t fresh(p);
         std::swap(m_p, fresh.m_p);

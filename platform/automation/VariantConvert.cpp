@@ -141,7 +141,7 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
 }
 
 // "&H1F" / "&O17": an unsigned magnitude.
-HRESULT ParseRadix(std::wstring_view s, Decimal* out)
+[[nodiscard]] HRESULT ParseRadix(std::wstring_view s, Decimal* out)
 {
     const unsigned base = (s[1] == L'H' || s[1] == L'h') ? 16 : 8;
     s.remove_prefix(2);
@@ -161,7 +161,7 @@ HRESULT ParseRadix(std::wstring_view s, Decimal* out)
     return S_OK;
 }
 
-HRESULT ParseNumber(std::wstring_view text, const Context& ctx, Decimal* out)
+[[nodiscard]] HRESULT ParseNumber(std::wstring_view text, const Context& ctx, Decimal* out)
 {
     *out = Decimal();
     std::wstring_view s = Trim(text);
@@ -219,7 +219,7 @@ HRESULT ParseNumber(std::wstring_view text, const Context& ctx, Decimal* out)
 }
 
 // The magnitude of value x 10^shift rounded half to even to a whole number.
-HRESULT DecimalMagnitude(const Decimal& value, long shift, unsigned long long* out)
+[[nodiscard]] HRESULT DecimalMagnitude(const Decimal& value, long shift, unsigned long long* out)
 {
     *out = 0;
     if (value.digits.empty()) return S_OK;
@@ -243,7 +243,7 @@ HRESULT DecimalMagnitude(const Decimal& value, long shift, unsigned long long* o
     return S_OK;
 }
 
-HRESULT DecimalToDouble(const Decimal& value, double* out)
+[[nodiscard]] HRESULT DecimalToDouble(const Decimal& value, double* out)
 {
     if (value.digits.empty()) {
         *out = 0.0;
@@ -386,7 +386,7 @@ std::wstring FormatTime(const DateParts& p)
     return text;
 }
 
-HRESULT FormatDate(double date, ULONG varFlags, std::wstring* out)
+[[nodiscard]] HRESULT FormatDate(double date, ULONG varFlags, std::wstring* out)
 {
     DateParts p;
     if (!SplitDate(date, &p)) return E_INVALIDARG;
@@ -479,7 +479,7 @@ bool ReadTime(DateReader& r, double* fraction)
     return true;
 }
 
-HRESULT ParseDate(std::wstring_view text, double* out)
+[[nodiscard]] HRESULT ParseDate(std::wstring_view text, double* out)
 {
     const std::wstring_view s = Trim(text);
     if (s.empty()) return DISP_E_TYPEMISMATCH;
@@ -572,7 +572,7 @@ bool ReadScalar(const VARIANT& v, Scalar* s)
 
 bool InRange(double r, double lo, double hi) { return r >= lo && r < hi + 1.0; }
 
-HRESULT ToSigned(const Scalar& s, const Context& ctx, long long lo, long long hi, long long* out)
+[[nodiscard]] HRESULT ToSigned(const Scalar& s, const Context& ctx, long long lo, long long hi, long long* out)
 {
     using Kind = Scalar::Kind;
     switch (s.kind) {
@@ -620,7 +620,7 @@ HRESULT ToSigned(const Scalar& s, const Context& ctx, long long lo, long long hi
     return DISP_E_TYPEMISMATCH;
 }
 
-HRESULT ToUnsigned(const Scalar& s, const Context& ctx, unsigned long long hi, unsigned long long* out)
+[[nodiscard]] HRESULT ToUnsigned(const Scalar& s, const Context& ctx, unsigned long long hi, unsigned long long* out)
 {
     using Kind = Scalar::Kind;
     switch (s.kind) {
@@ -663,7 +663,7 @@ HRESULT ToUnsigned(const Scalar& s, const Context& ctx, unsigned long long hi, u
     return DISP_E_TYPEMISMATCH;
 }
 
-HRESULT ToDouble(const Scalar& s, const Context& ctx, double* out)
+[[nodiscard]] HRESULT ToDouble(const Scalar& s, const Context& ctx, double* out)
 {
     using Kind = Scalar::Kind;
     switch (s.kind) {
@@ -683,7 +683,7 @@ HRESULT ToDouble(const Scalar& s, const Context& ctx, double* out)
     return DISP_E_TYPEMISMATCH;
 }
 
-HRESULT ToFloat(const Scalar& s, const Context& ctx, float* out)
+[[nodiscard]] HRESULT ToFloat(const Scalar& s, const Context& ctx, float* out)
 {
     double d = 0;
     const HRESULT hr = ToDouble(s, ctx, &d);
@@ -693,7 +693,7 @@ HRESULT ToFloat(const Scalar& s, const Context& ctx, float* out)
     return S_OK;
 }
 
-HRESULT ToCurrency(const Scalar& s, const Context& ctx, long long* out)
+[[nodiscard]] HRESULT ToCurrency(const Scalar& s, const Context& ctx, long long* out)
 {
     using Kind = Scalar::Kind;
     constexpr long long kMaxWhole = std::numeric_limits<long long>::max() / kCurrencyScale;
@@ -737,7 +737,7 @@ HRESULT ToCurrency(const Scalar& s, const Context& ctx, long long* out)
     return DISP_E_TYPEMISMATCH;
 }
 
-HRESULT ToBool(const Scalar& s, const Context& ctx, bool* out)
+[[nodiscard]] HRESULT ToBool(const Scalar& s, const Context& ctx, bool* out)
 {
     using Kind = Scalar::Kind;
     switch (s.kind) {
@@ -768,7 +768,7 @@ HRESULT ToBool(const Scalar& s, const Context& ctx, bool* out)
     return DISP_E_TYPEMISMATCH;
 }
 
-HRESULT ToDate(const Scalar& s, const Context& ctx, double* out)
+[[nodiscard]] HRESULT ToDate(const Scalar& s, const Context& ctx, double* out)
 {
     if (s.kind == Scalar::Kind::Text) {
         return ParseDate(s.text, out);
@@ -781,7 +781,7 @@ HRESULT ToDate(const Scalar& s, const Context& ctx, double* out)
     return S_OK;
 }
 
-HRESULT ToText(const Scalar& s, const Context& ctx, std::wstring* out)
+[[nodiscard]] HRESULT ToText(const Scalar& s, const Context& ctx, std::wstring* out)
 {
     using Kind = Scalar::Kind;
     switch (s.kind) {
@@ -826,7 +826,7 @@ bool IsKnownType(VARTYPE vt)
     return IsScalarType(vt);
 }
 
-HRESULT ToInterface(const VARIANT& in, VARTYPE vt, VARIANT* out)
+[[nodiscard]] HRESULT ToInterface(const VARIANT& in, VARTYPE vt, VARIANT* out)
 {
     if (in.vt != VT_UNKNOWN && in.vt != VT_DISPATCH) return DISP_E_TYPEMISMATCH;
     out->vt = vt;
@@ -846,7 +846,7 @@ HRESULT ToInterface(const VARIANT& in, VARTYPE vt, VARIANT* out)
     return S_OK;
 }
 
-HRESULT StoreText(const std::wstring& text, VARIANT* out)
+[[nodiscard]] HRESULT StoreText(const std::wstring& text, VARIANT* out)
 {
     BSTR b = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     if (b == nullptr) return E_OUTOFMEMORY;
@@ -856,7 +856,7 @@ HRESULT StoreText(const std::wstring& text, VARIANT* out)
 }
 
 // Converts in (not by reference) into out (empty); out stays empty on failure.
-HRESULT Convert(const VARIANT& in, const Context& ctx, VARTYPE vt, VARIANT* out)
+[[nodiscard]] HRESULT Convert(const VARIANT& in, const Context& ctx, VARTYPE vt, VARIANT* out)
 {
     const VARTYPE from = in.vt;
     if (!IsKnownType(from) || !IsKnownType(vt)) return DISP_E_BADVARTYPE;
@@ -963,23 +963,23 @@ HRESULT Convert(const VARIANT& in, const Context& ctx, VARTYPE vt, VARIANT* out)
     return S_OK;
 }
 
-HRESULT ConvertFromText(LPCOLESTR text, LCID lcid, ULONG dwFlags, VARTYPE vt, VARIANT* out)
+[[nodiscard]] HRESULT ConvertFromText(LPCOLESTR text, LCID lcid, ULONG dwFlags, VARTYPE vt, VARIANT* out)
 {
     if (text == nullptr || out == nullptr) return E_INVALIDARG;
     const Context ctx = MakeContext(lcid, (dwFlags & LOCALE_NOUSEROVERRIDE) != 0, 0);
     VARIANT in;
     VariantInit(&in);
-    // Borrowed text: Convert only reads it and never frees it.
-    BSTR borrowed = SysAllocString(text);
-    if (borrowed == nullptr) return E_OUTOFMEMORY;
+    // The conversions read a counted string: give them a copy of the text.
+    BSTR copy = SysAllocString(text);
+    if (copy == nullptr) return E_OUTOFMEMORY;
     in.vt = VT_BSTR;
-    in.bstrVal = borrowed;
+    in.bstrVal = copy;
     const HRESULT hr = Convert(in, ctx, vt, out);
-    SysFreeString(borrowed);
+    SysFreeString(copy);
     return hr;
 }
 
-HRESULT ConvertToText(const VARIANT& in, LCID lcid, ULONG dwFlags, BSTR* out)
+[[nodiscard]] HRESULT ConvertToText(const VARIANT& in, LCID lcid, ULONG dwFlags, BSTR* out)
 {
     if (out == nullptr) return E_INVALIDARG;
     *out = nullptr;

@@ -115,6 +115,13 @@ TEST(ComPtrT, QueriesForItsInterfaceWhenGivenAnother)
         EXPECT_TRUE(assigned == cat);
         IUnknownPtr unknown = cat;
         EXPECT_TRUE(unknown == animal);
+
+        CComPtr<ICat> atl;
+        ASSERT_OK(animal->QueryInterface(&atl));
+        ICatPtr fromAtl = atl;
+        EXPECT_EQ(fromAtl.GetInterfacePtr(), atl.p);
+        IAnimalPtr queried = atl;
+        EXPECT_TRUE(queried == animal);
     }
     EXPECT_EQ(g_alive, 0);
 }
