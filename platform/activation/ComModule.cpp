@@ -185,9 +185,9 @@ HRESULT ComModule::RegisterServer() noexcept
             const std::wstring classKey = kClsidRoot + clsidText;
             result = DeleteClassesTree(classKey);
             set(classKey, nullptr, entry.description != nullptr ? entry.description : L"");
-            if (entry.progId != nullptr) set(classKey, L"ProgID", entry.progId);
+            if (entry.progId != nullptr) set(classKey + L"\\ProgID", nullptr, entry.progId);
             if (entry.versionIndependentProgId != nullptr) {
-                set(classKey, L"VersionIndependentProgID", entry.versionIndependentProgId);
+                set(classKey + L"\\VersionIndependentProgID", nullptr, entry.versionIndependentProgId);
             }
             set(classKey + L"\\InprocServer32", nullptr, path.c_str());
             if (entry.threadingModel != nullptr) {

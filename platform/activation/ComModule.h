@@ -15,8 +15,10 @@
 // object of static storage inside its library: its own address tells which library it serves.
 //
 // Registration writes, below HKEY_CLASSES_ROOT, for each class:
-//   CLSID\{clsid}                    default = description; ProgID, VersionIndependentProgID
-//     InprocServer32                 default = absolute path of the library; ThreadingModel
+//   CLSID\{clsid}                    default = description
+//     ProgID                         default = <ProgID>
+//     VersionIndependentProgID       default = <VersionIndependentProgID>
+//     InprocServer32                 default = absolute path of the library; value ThreadingModel
 //     Implemented Categories\{catid} default = the category's name
 //   <ProgID>                         default = description; CLSID default = {clsid}
 //   <VersionIndependentProgID>       default = description; CLSID; CurVer default = <ProgID>

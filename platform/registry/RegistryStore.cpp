@@ -216,11 +216,12 @@ LONG Store::Refresh(bool exclusiveHeld)
             }
         }
     }
-    close(fd);
     if (!ok) {
+        close(fd);
         LogError("cannot read " + file + ": " + SystemError(error));
         return ERROR_CANTREAD;
     }
+    Hold(fd);
     m_stamp = Stamp{true, opened.st_dev, opened.st_ino, opened.st_size, Nanoseconds(opened.st_mtim),
                     Nanoseconds(opened.st_ctim), opened.st_mode};
     m_loaded = true;
@@ -277,15 +278,24 @@ LONG Store::Save()
         close(folder);
     }
     struct stat st;
-    if (stat(file.c_str(), &st) != 0) {
+    const int saved = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (saved < 0 || fstat(saved, &st) != 0) {
+        if (saved >= 0) close(saved);
         m_loaded = false;
         return ERROR_SUCCESS;
     }
+    Hold(saved);
     m_stamp = Stamp{true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim),
                     st.st_mode};
     m_loaded = true;
     m_corrupt = false;
     return ERROR_SUCCESS;
+}
+
+void Store::Hold(int fd)
+{
+    if (m_heldFile >= 0) close(m_heldFile);
+    m_heldFile = fd;
 }
 
 LONG Store::Read(const std::function<LONG(const Tree&)>& fn)

@@ -71,11 +71,15 @@ private:
     Store() = default;
     [[nodiscard]] LONG Refresh(bool exclusiveHeld);
     [[nodiscard]] LONG Save();
+    void Hold(int fd);
 
     std::recursive_mutex m_mutex;
     std::wstring m_path;
     Tree m_tree;
     Stamp m_stamp;
+    // The file last read or written, held open so that its inode cannot be reused by a later
+    // file: a replaced file then always shows a new inode, whatever its size and times.
+    int m_heldFile = -1;
     bool m_loaded = false;
     bool m_corrupt = false;
     int m_batchDepth = 0;

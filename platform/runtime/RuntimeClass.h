@@ -91,7 +91,7 @@ public:                                              \
                                      &base::GetThisClass};                                             \
     CRuntimeClass* cls::GetThisClass() { return &cls::class##cls; }                                     \
     CRuntimeClass* cls::GetRuntimeClass() const { return &cls::class##cls; }                            \
-    static const ::wren::RuntimeClassRegistration wrenRuntimeClassRegistration_##cls(&cls::class##cls)
+    static const ::wren::RuntimeClassRegistration wrenRuntimeClassRegistration_##cls(&cls::class##cls);
 
 // In the class's source file, in the class's namespace, with the class's own name unqualified.
 #define IMPLEMENT_DYNAMIC(cls, base) WREN_IMPLEMENT_RUNTIMECLASS(cls, base, nullptr)
