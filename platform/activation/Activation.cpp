@@ -1,5 +1,6 @@
 #include "platform/activation/Activation.h"
 
+#include "platform/activation/ComModule.h"
 #include "platform/loader/Loader.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/Utf8.h"
@@ -43,17 +44,17 @@ public:
         }
         // Loaded outside the lock: a library's start-up code may activate classes itself.
         if (path.empty() || path.front() != L'/') {
-            LogOnce(path, clsid, "its server path is not absolute");
+            LogOnce(path, clsid, CO_E_DLLNOTFOUND, "its server path is not absolute");
             return CO_E_DLLNOTFOUND;
         }
         HMODULE module = LoadLibrary(path.c_str());
         if (module == nullptr) {
-            LogOnce(path, clsid, "its server library is missing or cannot be loaded");
+            LogOnce(path, clsid, CO_E_DLLNOTFOUND, "its server library is missing or cannot be loaded");
             return CO_E_DLLNOTFOUND;
         }
         entry = reinterpret_cast<DllGetClassObjectFunction>(GetProcAddress(module, "DllGetClassObject"));
         if (entry == nullptr) {
-            LogOnce(path, clsid, "its server library exports no DllGetClassObject");
+            LogOnce(path, clsid, CO_E_ERRORINDLL, "its server library exports no DllGetClassObject");
             return CO_E_ERRORINDLL;
         }
         std::lock_guard lock(m_mutex);
@@ -95,12 +96,12 @@ public:
     }
 
 private:
-    void LogOnce(const std::wstring& path, REFCLSID clsid, const char* what)
+    void LogOnce(const std::wstring& path, REFCLSID clsid, HRESULT code, const char* what)
     {
         std::lock_guard lock(m_mutex);
         if (m_logged.insert(path).second) {
-            std::fprintf(stderr, "wren activation: class %s cannot be created: %s (%s)\n",
-                         wren::utf8::FromWide(GuidToString(clsid)).c_str(), what,
+            std::fprintf(stderr, "wren activation: class %s cannot be created, %s: %s (%s)\n",
+                         wren::utf8::FromWide(GuidToString(clsid)).c_str(), HResultName(code).c_str(), what,
                          wren::utf8::FromWide(path).c_str());
         }
     }
@@ -141,95 +142,103 @@ HRESULT RegistryReadFailure(LONG result)
 
 HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, COSERVERINFO*, REFIID riid, LPVOID* ppv)
 {
-    if (ppv == nullptr) return E_POINTER;
-    *ppv = nullptr;
-    ActivationState& state = ActivationState::Instance();
-    CComPtr<IUnknown> object;
-    if (state.FindClassObject(rclsid, dwClsContext & (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER), object)) {
-        return object->QueryInterface(riid, ppv);
-    }
-    if ((dwClsContext & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
+    return wren::CallEntryPoint([&]() -> HRESULT {
+        if (ppv == nullptr) return E_POINTER;
+        *ppv = nullptr;
+        ActivationState& state = ActivationState::Instance();
+        CComPtr<IUnknown> object;
+        if (state.FindClassObject(rclsid, dwClsContext & (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER), object)) {
+            return object->QueryInterface(riid, ppv);
+        }
+        if ((dwClsContext & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
 
-    std::wstring path;
-    if (const LONG read = ReadDefaultString(L"CLSID\\" + GuidToString(rclsid) + L"\\InprocServer32", path);
-        read != ERROR_SUCCESS) {
-        return RegistryReadFailure(read);
-    }
-    DllGetClassObjectFunction entry = nullptr;
-    if (const HRESULT hr = state.EntryPointOf(path, rclsid, entry); FAILED(hr)) {
-        return hr;
-    }
-    try {
+        std::wstring path;
+        if (const LONG read = ReadDefaultString(L"CLSID\\" + GuidToString(rclsid) + L"\\InprocServer32", path);
+            read != ERROR_SUCCESS) {
+            return RegistryReadFailure(read);
+        }
+        DllGetClassObjectFunction entry = nullptr;
+        if (const HRESULT hr = state.EntryPointOf(path, rclsid, entry); FAILED(hr)) {
+            return hr;
+        }
         return entry(rclsid, riid, ppv);
-    } catch (...) {
-        return E_UNEXPECTED;  // entry points catch their own; this guards a foreign one
-    }
+    });
 }
 
 HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid, void** ppv)
 {
-    if (ppv == nullptr) return E_POINTER;
-    *ppv = nullptr;
-    CComPtr<IClassFactory> factory;
-    const HRESULT hr = CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory,
-                                        reinterpret_cast<void**>(&factory));
-    if (FAILED(hr)) return hr;
-    return factory->CreateInstance(pUnkOuter, riid, ppv);
+    return wren::CallEntryPoint([&]() -> HRESULT {
+        if (ppv == nullptr) return E_POINTER;
+        *ppv = nullptr;
+        CComPtr<IClassFactory> factory;
+        const HRESULT hr = CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory,
+                                            reinterpret_cast<void**>(&factory));
+        if (FAILED(hr)) return hr;
+        return factory->CreateInstance(pUnkOuter, riid, ppv);
+    });
 }
 
 HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid)
 {
-    if (progId == nullptr || clsid == nullptr) return E_INVALIDARG;
-    *clsid = CLSID_NULL;
-    std::wstring name = progId;
-    for (int step = 0; step <= kMaxCurVerSteps; ++step) {
-        // A ProgID is one key name: a backslash would reach into other keys.
-        if (name.empty() || name.find(L'\\') != std::wstring::npos) return CO_E_CLASSSTRING;
-        std::wstring text;
-        LONG read = ReadDefaultString(name + L"\\CLSID", text);
-        if (read == ERROR_SUCCESS) {
-            return GuidFromString(text, clsid) ? S_OK : CO_E_CLASSSTRING;
+    return wren::CallEntryPoint([&]() -> HRESULT {
+        if (progId == nullptr || clsid == nullptr) return E_INVALIDARG;
+        *clsid = CLSID_NULL;
+        std::wstring name = progId;
+        for (int step = 0; step <= kMaxCurVerSteps; ++step) {
+            // A ProgID is one key name: a backslash would reach into other keys.
+            if (name.empty() || name.find(L'\\') != std::wstring::npos) return CO_E_CLASSSTRING;
+            std::wstring text;
+            LONG read = ReadDefaultString(name + L"\\CLSID", text);
+            if (read == ERROR_SUCCESS) {
+                return GuidFromString(text, clsid) ? S_OK : CO_E_CLASSSTRING;
+            }
+            if (read != ERROR_FILE_NOT_FOUND) return read == ERROR_INVALID_DATA ? CO_E_CLASSSTRING : REGDB_E_READREGDB;
+            read = ReadDefaultString(name + L"\\CurVer", text);
+            if (read != ERROR_SUCCESS) {
+                return read == ERROR_FILE_NOT_FOUND || read == ERROR_INVALID_DATA ? CO_E_CLASSSTRING : REGDB_E_READREGDB;
+            }
+            name = text;
         }
-        if (read != ERROR_FILE_NOT_FOUND) return read == ERROR_INVALID_DATA ? CO_E_CLASSSTRING : REGDB_E_READREGDB;
-        read = ReadDefaultString(name + L"\\CurVer", text);
-        if (read != ERROR_SUCCESS) {
-            return read == ERROR_FILE_NOT_FOUND || read == ERROR_INVALID_DATA ? CO_E_CLASSSTRING : REGDB_E_READREGDB;
-        }
-        name = text;
-    }
-    return CO_E_CLASSSTRING;  // a CurVer loop
+        return CO_E_CLASSSTRING;  // a CurVer loop
+    });
 }
 
 HRESULT CLSIDFromProgIDEx(LPCOLESTR lpszProgID, LPCLSID lpclsid) { return CLSIDFromProgID(lpszProgID, lpclsid); }
 
 HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID)
 {
-    if (lplpszProgID == nullptr) return E_INVALIDARG;
-    *lplpszProgID = nullptr;
-    std::wstring progId;
-    if (const LONG read = ReadDefaultString(L"CLSID\\" + GuidToString(clsid) + L"\\ProgID", progId);
-        read != ERROR_SUCCESS) {
-        return RegistryReadFailure(read);
-    }
-    auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc((progId.size() + 1) * sizeof(OLECHAR)));
-    if (copy == nullptr) return E_OUTOFMEMORY;
-    progId.copy(copy, progId.size());
-    copy[progId.size()] = L'\0';
-    *lplpszProgID = copy;
-    return S_OK;
+    return wren::CallEntryPoint([&]() -> HRESULT {
+        if (lplpszProgID == nullptr) return E_INVALIDARG;
+        *lplpszProgID = nullptr;
+        std::wstring progId;
+        if (const LONG read = ReadDefaultString(L"CLSID\\" + GuidToString(clsid) + L"\\ProgID", progId);
+            read != ERROR_SUCCESS) {
+            return RegistryReadFailure(read);
+        }
+        auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc((progId.size() + 1) * sizeof(OLECHAR)));
+        if (copy == nullptr) return E_OUTOFMEMORY;
+        progId.copy(copy, progId.size());
+        copy[progId.size()] = L'\0';
+        *lplpszProgID = copy;
+        return S_OK;
+    });
 }
 
 HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* pUnk, DWORD dwClsContext, DWORD, LPDWORD lpdwRegister)
 {
-    if (lpdwRegister != nullptr) *lpdwRegister = 0;
-    if (pUnk == nullptr || lpdwRegister == nullptr) return E_INVALIDARG;
-    if ((dwClsContext & (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER)) == 0) return E_INVALIDARG;
-    *lpdwRegister = ActivationState::Instance().Add(rclsid, pUnk, dwClsContext);
-    return S_OK;
+    return wren::CallEntryPoint([&]() -> HRESULT {
+        if (lpdwRegister != nullptr) *lpdwRegister = 0;
+        if (pUnk == nullptr || lpdwRegister == nullptr) return E_INVALIDARG;
+        if ((dwClsContext & (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER)) == 0) return E_INVALIDARG;
+        *lpdwRegister = ActivationState::Instance().Add(rclsid, pUnk, dwClsContext);
+        return S_OK;
+    });
 }
 
 HRESULT CoRevokeClassObject(DWORD dwRegister)
 {
-    CComPtr<IUnknown> removed;
-    return ActivationState::Instance().Remove(dwRegister, removed) ? S_OK : E_INVALIDARG;
+    return wren::CallEntryPoint([&]() -> HRESULT {
+        CComPtr<IUnknown> removed;
+        return ActivationState::Instance().Remove(dwRegister, removed) ? S_OK : E_INVALIDARG;
+    });
 }

@@ -128,6 +128,18 @@ std::string FindLoadedByFileName(const std::string& fileName)
     return search.found;
 }
 
+// Runs a call's body; an exception (out of memory) becomes the failure result.
+template <class Result, class Body>
+Result Guarded(Result failure, Body body) noexcept
+{
+    try {
+        return body();
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return failure;
+    }
+}
+
 HMODULE Fail(DWORD error)
 {
     SetLastError(error);
@@ -202,110 +214,120 @@ std::wstring MapModuleFileName(std::wstring_view moduleFileName)
 
 __attribute__((noinline)) HMODULE LoadLibrary(LPCWSTR lpLibFileName)
 {
-    return LoadFrom(lpLibFileName, __builtin_return_address(0));
+    const void* caller = __builtin_return_address(0);
+    return Guarded<HMODULE>(nullptr, [&] { return LoadFrom(lpLibFileName, caller); });
 }
 
 __attribute__((noinline)) HMODULE LoadLibraryEx(LPCWSTR lpLibFileName, HANDLE, DWORD)
 {
-    return LoadFrom(lpLibFileName, __builtin_return_address(0));
+    const void* caller = __builtin_return_address(0);
+    return Guarded<HMODULE>(nullptr, [&] { return LoadFrom(lpLibFileName, caller); });
 }
 
 BOOL FreeLibrary(HMODULE) { return TRUE; }
 
 HMODULE GetModuleHandle(LPCWSTR lpModuleName)
 {
-    if (lpModuleName == nullptr) {
-        return ModuleTable::Instance().RecordFor(dlopen(nullptr, RTLD_NOW));
-    }
-    const std::string mapped = wren::utf8::FromWide(MapModuleFileName(lpModuleName));
-    const std::string path = HasFolder(mapped) ? mapped : FindLoadedByFileName(mapped);
-    void* handle = path.empty() ? nullptr : dlopen(path.c_str(), kOpenFlags | RTLD_NOLOAD);
-    if (handle == nullptr) {
-        dlerror();
-        return Fail(ERROR_MOD_NOT_FOUND);
-    }
-    return ModuleTable::Instance().RecordFor(handle);
+    return Guarded<HMODULE>(nullptr, [&]() -> HMODULE {
+        if (lpModuleName == nullptr) {
+            return ModuleTable::Instance().RecordFor(dlopen(nullptr, RTLD_NOW));
+        }
+        const std::string mapped = wren::utf8::FromWide(MapModuleFileName(lpModuleName));
+        const std::string path = HasFolder(mapped) ? mapped : FindLoadedByFileName(mapped);
+        void* handle = path.empty() ? nullptr : dlopen(path.c_str(), kOpenFlags | RTLD_NOLOAD);
+        if (handle == nullptr) {
+            dlerror();
+            return Fail(ERROR_MOD_NOT_FOUND);
+        }
+        return ModuleTable::Instance().RecordFor(handle);
+    });
 }
 
 BOOL GetModuleHandleEx(DWORD dwFlags, LPCWSTR lpModuleName, HMODULE* phModule)
 {
-    if (phModule == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *phModule = nullptr;
-    if ((dwFlags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) == 0) {
-        *phModule = GetModuleHandle(lpModuleName);
-        return *phModule != nullptr ? TRUE : FALSE;
-    }
-    Dl_info info{};
-    link_map* map = nullptr;
-    if (lpModuleName == nullptr ||
-        dladdr1(lpModuleName, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 || map == nullptr) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return FALSE;
-    }
-    const bool program = map->l_name == nullptr || map->l_name[0] == '\0';
-    void* handle = program ? dlopen(nullptr, RTLD_NOW) : dlopen(map->l_name, kOpenFlags | RTLD_NOLOAD);
-    if (handle == nullptr) {
-        dlerror();
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return FALSE;
-    }
-    *phModule = ModuleTable::Instance().RecordFor(handle);
-    return TRUE;
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        if (phModule == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        *phModule = nullptr;
+        if ((dwFlags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) == 0) {
+            *phModule = GetModuleHandle(lpModuleName);
+            return *phModule != nullptr ? TRUE : FALSE;
+        }
+        Dl_info info{};
+        link_map* map = nullptr;
+        if (lpModuleName == nullptr ||
+            dladdr1(lpModuleName, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 || map == nullptr) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return FALSE;
+        }
+        const bool program = map->l_name == nullptr || map->l_name[0] == '\0';
+        void* handle = program ? dlopen(nullptr, RTLD_NOW) : dlopen(map->l_name, kOpenFlags | RTLD_NOLOAD);
+        if (handle == nullptr) {
+            dlerror();
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return FALSE;
+        }
+        *phModule = ModuleTable::Instance().RecordFor(handle);
+        return TRUE;
+    });
 }
 
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
 {
-    const ModuleRecord* record = ModuleTable::Instance().Find(hModule);
-    if (record == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    if (reinterpret_cast<ULONG_PTR>(lpProcName) < 0x10000) {  // null or an ordinal
-        SetLastError(ERROR_PROC_NOT_FOUND);
-        return nullptr;
-    }
-    dlerror();
-    void* symbol = dlsym(record->handle, lpProcName);
-    if (symbol == nullptr) {
+    return Guarded<FARPROC>(nullptr, [&]() -> FARPROC {
+        const ModuleRecord* record = ModuleTable::Instance().Find(hModule);
+        if (record == nullptr) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return nullptr;
+        }
+        if (reinterpret_cast<ULONG_PTR>(lpProcName) < 0x10000) {  // null or an ordinal
+            SetLastError(ERROR_PROC_NOT_FOUND);
+            return nullptr;
+        }
         dlerror();
-        SetLastError(ERROR_PROC_NOT_FOUND);
-        return nullptr;
-    }
-    return reinterpret_cast<FARPROC>(symbol);
+        void* symbol = dlsym(record->handle, lpProcName);
+        if (symbol == nullptr) {
+            dlerror();
+            SetLastError(ERROR_PROC_NOT_FOUND);
+            return nullptr;
+        }
+        return reinterpret_cast<FARPROC>(symbol);
+    });
 }
 
 DWORD GetModuleFileName(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
 {
-    std::wstring path;
-    if (hModule == nullptr) {
-        path = wren::utf8::ToWide(ModuleTable::ProgramPath());
-    } else if (const ModuleRecord* record = ModuleTable::Instance().Find(hModule)) {
-        path = record->path;
-    } else {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
-    if (path.empty()) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return 0;
-    }
-    if (lpFilename == nullptr || nSize == 0) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    if (path.size() + 1 > nSize) {
-        path.copy(lpFilename, nSize - 1);
-        lpFilename[nSize - 1] = L'\0';
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return nSize;
-    }
-    path.copy(lpFilename, path.size());
-    lpFilename[path.size()] = L'\0';
-    SetLastError(ERROR_SUCCESS);
-    return static_cast<DWORD>(path.size());
+    return Guarded<DWORD>(0, [&]() -> DWORD {
+        std::wstring path;
+        if (hModule == nullptr) {
+            path = wren::utf8::ToWide(ModuleTable::ProgramPath());
+        } else if (const ModuleRecord* record = ModuleTable::Instance().Find(hModule)) {
+            path = record->path;
+        } else {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return 0;
+        }
+        if (path.empty()) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return 0;
+        }
+        if (lpFilename == nullptr || nSize == 0) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return 0;
+        }
+        if (path.size() + 1 > nSize) {
+            path.copy(lpFilename, nSize - 1);
+            lpFilename[nSize - 1] = L'\0';
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return nSize;
+        }
+        path.copy(lpFilename, path.size());
+        lpFilename[path.size()] = L'\0';
+        SetLastError(ERROR_SUCCESS);
+        return static_cast<DWORD>(path.size());
+    });
 }
 
 namespace wren {

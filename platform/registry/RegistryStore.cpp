@@ -339,9 +339,14 @@ LONG Store::BeginBatch()
 {
     m_mutex.lock();
     if (m_batchDepth == 0) {
-        LONG result = m_batchLock.Acquire(utf8::FromWide(RegistryFilePath()), LOCK_EX);
-        if (result == ERROR_SUCCESS) {
-            result = Refresh(true);
+        LONG result = ERROR_SUCCESS;
+        try {
+            result = m_batchLock.Acquire(utf8::FromWide(RegistryFilePath()), LOCK_EX);
+            if (result == ERROR_SUCCESS) {
+                result = Refresh(true);
+            }
+        } catch (...) {
+            result = ERROR_NOT_ENOUGH_MEMORY;
         }
         if (result != ERROR_SUCCESS) {
             m_batchLock.Release();
@@ -363,7 +368,12 @@ LONG Store::EndBatch(bool save)
         if (m_abandoned) {
             m_loaded = false;  // read the file again
         } else if (m_dirty) {
-            result = Save();
+            try {
+                result = Save();
+            } catch (...) {
+                m_loaded = false;
+                result = ERROR_NOT_ENOUGH_MEMORY;
+            }
         }
         m_dirty = false;
         m_abandoned = false;

@@ -3,7 +3,9 @@
 #include "platform/registry/Utf8.h"
 
 #include <map>
+#include <new>
 #include <mutex>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -24,7 +26,7 @@ public:
         m_byName.emplace(runtimeClass->m_lpszClassName, runtimeClass);
     }
 
-    CRuntimeClass* Find(const std::string& name)
+    CRuntimeClass* Find(const char* name)
     {
         std::lock_guard lock(m_mutex);
         const auto it = m_byName.find(name);
@@ -33,7 +35,10 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::map<std::string, CRuntimeClass*> m_byName;
+    struct Less {
+        bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+    };
+    std::map<const char*, CRuntimeClass*, Less> m_byName;  // the names live in the records
 };
 
 }  // namespace
@@ -68,7 +73,12 @@ CRuntimeClass* CRuntimeClass::FromName(LPCSTR className)
 
 CRuntimeClass* CRuntimeClass::FromName(LPCWSTR className)
 {
-    return className != nullptr ? RuntimeClassTable::Instance().Find(wren::utf8::FromWide(className)) : nullptr;
+    if (className == nullptr) return nullptr;
+    try {
+        return RuntimeClassTable::Instance().Find(wren::utf8::FromWide(className).c_str());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 CObject* CRuntimeClass::CreateObject(LPCSTR className)

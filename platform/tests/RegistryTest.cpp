@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -473,6 +474,34 @@ TEST_F(Registry, ConcurrentWritersInTwoProcessesLoseNothing)
             EXPECT_EQ(QueryString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Race", name.c_str()), name);
         }
     }
+}
+
+TEST_F(Registry, ThreadsWritingAtOnceLoseNothing)
+{
+    constexpr int kThreads = 4;
+    constexpr int kValuesPerThread = 20;
+    std::vector<std::thread> threads;
+    std::vector<int> failures(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &failures] {
+            CRegKey key;
+            if (key.Create(HKEY_CURRENT_USER, L"Threads") != ERROR_SUCCESS) ++failures[t];
+            for (int i = 0; i < kValuesPerThread; ++i) {
+                const std::wstring name = std::to_wstring(t) + L"." + std::to_wstring(i);
+                if (SetString(key, name.c_str(), name) != ERROR_SUCCESS) ++failures[t];
+                if (QueryString(HKEY_CURRENT_USER, L"Threads", name.c_str()) != name) ++failures[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
+    CRegKey key;
+    ASSERT_EQ(key.Open(HKEY_CURRENT_USER, L"Threads", KEY_READ), ERROR_SUCCESS);
+    DWORD values = 0;
+    ASSERT_EQ(RegQueryInfoKey(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                              nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(values, static_cast<DWORD>(kThreads * kValuesPerThread));
 }
 
 TEST_F(Registry, UnreadableFileIsReportedAndNeverOverwritten)
