@@ -7,6 +7,16 @@
 
 namespace {
 
+// The FDT component categories the DTM's classes implement.
+constexpr GUID CATID_FdtDtm = GuidFromLiteral("036D1490-387B-11D4-86E1-00E0987270B9");
+constexpr GUID CATID_FdtDtmDevice = GuidFromLiteral("036D1491-387B-11D4-86E1-00E0987270B9");
+constexpr GUID CATID_FdtFieldbusHart = GuidFromLiteral("036D1498-387B-11D4-86E1-00E0987270B9");
+const ComCategoryEntry kCategories[] = {
+    {&CATID_FdtDtm, L"FDT DTM"},
+    {&CATID_FdtDtmDevice, L"FDT DTM Device"},
+    {&CATID_FdtFieldbusHart, L"FDT FIELDBUS HART"},
+};
+
 // HKEY_LOCAL_MACHINE key of the DTM's settings.
 constexpr const wchar_t* kSettingsKey = L"SOFTWARE\\Pellimore\\DTMWrenRev1";
 constexpr const wchar_t* kSettingsParentKey = L"SOFTWARE\\Pellimore";
@@ -19,7 +29,8 @@ constexpr const wchar_t* kDataFolder = L"data/";
 // belong to the user and are left as they are.
 class CDTMWrenRev1Module final : public ComModule {
 public:
-    CDTMWrenRev1Module() : ComModule(L"DTMWrenRev1", std::span<const ComClassEntry>{}) {}
+    // The classes of the library, in registration order: none yet.
+    CDTMWrenRev1Module() : ComModule(L"DTMWrenRev1", std::span<const ComClassEntry>{}, kCategories) {}
 
     HRESULT RegisterServer() noexcept override
     {

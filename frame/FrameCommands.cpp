@@ -93,7 +93,7 @@ struct ValueData {
     std::vector<BYTE> bytes;
 };
 
-LONG ReadValue(HKEY key, const wchar_t* name, ValueData& value)
+[[nodiscard]] LONG ReadValue(HKEY key, const wchar_t* name, ValueData& value)
 {
     DWORD size = 0;
     LONG result = RegQueryValueEx(key, name, nullptr, &value.type, nullptr, &size);

@@ -114,7 +114,7 @@ private:
 };
 
 // The default value of HKEY_CLASSES_ROOT\<path> as text.
-LONG ReadDefaultString(const std::wstring& path, std::wstring& text)
+[[nodiscard]] LONG ReadDefaultString(const std::wstring& path, std::wstring& text)
 {
     HKEY key = nullptr;
     LONG result = RegOpenKeyEx(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key);

@@ -20,7 +20,7 @@ void LogError(const std::wstring& library, const char* what, LONG code)
 }
 
 // Creates HKEY_CLASSES_ROOT\<path> and sets one string value of it (null text: the key only).
-LONG SetClassesString(const std::wstring& path, const wchar_t* valueName, const wchar_t* text)
+[[nodiscard]] LONG SetClassesString(const std::wstring& path, const wchar_t* valueName, const wchar_t* text)
 {
     HKEY key = nullptr;
     LONG result = RegCreateKeyEx(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
@@ -35,7 +35,7 @@ LONG SetClassesString(const std::wstring& path, const wchar_t* valueName, const 
     return result;
 }
 
-LONG DeleteClassesTree(const std::wstring& path)
+[[nodiscard]] LONG DeleteClassesTree(const std::wstring& path)
 {
     const LONG result = RegDeleteTree(HKEY_CLASSES_ROOT, path.c_str());
     return result == ERROR_FILE_NOT_FOUND ? static_cast<LONG>(ERROR_SUCCESS) : result;
