@@ -1,5 +1,7 @@
 #include "testsupport/FakeGenericDtm.h"
 
+#include "platform/gendtm/DataItemRecords.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -900,11 +902,16 @@ STDMETHODIMP FakeGenericDtm::GetRecordInfo(BSTR recordName, IRecordInfo** record
     }
     *recordInfo = nullptr;
     CComPtr<IRecordInfo> found;
+    bool set = false;
     {
         std::lock_guard guard(m_lock);
         if (const auto it = m_recordInfos.find(Text(recordName)); it != m_recordInfos.end()) {
             found = it->second;
+            set = true;
         }
+    }
+    if (!set) {
+        GetItemRecordInfo(Text(recordName).c_str(), &found);
     }
     const HRESULT hr = m_recorder.ResultFor(method, found ? S_OK : E_FAIL);
     if (SUCCEEDED(hr)) {

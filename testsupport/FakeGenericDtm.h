@@ -112,7 +112,9 @@ public:
     void SetParseHandler(ParseHandler handler);  // without one, Parse fails with E_NOTIMPL
     void SetItemHandler(ItemHandler handler);    // without one, item calls give no array and status 0
     void SetDataExchangeCallback(std::wstring invokeId, IDtmDataExchange* callback);
-    void SetRecordInfo(std::wstring recordName, IRecordInfo* recordInfo);  // else GetRecordInfo gives E_FAIL
+    // GetRecordInfo hands out what is set for the name (null: E_FAIL), else the platform's item
+    // record of that name (GetItemRecordInfo), else E_FAIL.
+    void SetRecordInfo(std::wstring recordName, IRecordInfo* recordInfo);
 
     // What GUI objects and method hosts registered (null when none or released).
     CComPtr<IDispatch> RegisteredControl(const std::wstring& invokeId) const;

@@ -104,6 +104,7 @@ constexpr const ItemRecordType* FindItemRecordType(std::wstring_view name)
     return nullptr;
 }
 
-// The record information of an item record by name, AddRef'd; E_FAIL for any other name,
-// E_POINTER for a null out-pointer. Defined with the platform's record type implementation.
+// The record information of an item record by name (exact), AddRef'd; E_FAIL for any other
+// name, E_POINTER for a null out-pointer. Every call for one name hands out the same object.
+// Any thread.
 HRESULT GetItemRecordInfo(LPCOLESTR recordName, IRecordInfo** recordInfo);

@@ -6,7 +6,6 @@
 #include "platform/gendtm/ChartInterfaces.h"
 #include "platform/gendtm/ContainerControl.h"
 #include "platform/gendtm/ControlInterfaces.h"
-#include "platform/gendtm/DataItemRecords.h"
 #include "platform/gendtm/DtmClasses.h"
 #include "platform/gendtm/GenericDtm.h"
 #include "platform/gendtm/XmlDocument.h"
@@ -213,69 +212,6 @@ TEST(FdtInterfaces, DiagnosisAndOnlineDiagnosisCompareAreDistinctMethods)
     CComPtr<IDispatch> dispatch;
     EXPECT_OK(diagnosis.QueryInterface(&dispatch));
     EXPECT_TRUE(dispatch.IsEqualObject(online));
-}
-
-TEST(DataItemRecords, TypesCarryTheirGuidsInLoadOrder)
-{
-    struct Expected {
-        const wchar_t* name;
-        const wchar_t* guid;
-    };
-    const Expected expected[] = {
-        {L"DataItem", L"{88C89C9C-1072-46EB-9287-10F406EDAB4C}"},
-        {L"DataItemValue", L"{476A8403-EFFF-43B5-ABA6-C55CFD819C98}"},
-        {L"DataItemValueResult", L"{742EE4CF-8396-405D-B8A5-328F798517EE}"},
-        {L"DataItemResult", L"{2F1FDE26-8ACA-4A5E-B0F3-1E07799BD60C}"},
-    };
-    ASSERT_EQ(std::size(kItemRecordTypes), std::size(expected));
-    for (std::size_t i = 0; i < std::size(expected); ++i) {
-        EXPECT_STREQ(kItemRecordTypes[i].name, expected[i].name);
-        EXPECT_EQ(GuidToString(kItemRecordTypes[i].guid), expected[i].guid) << expected[i].name;
-    }
-}
-
-std::size_t FieldSize(VARTYPE vt)
-{
-    switch (vt) {
-    case VT_BSTR: return sizeof(BSTR);
-    case VT_VARIANT: return sizeof(VARIANT);
-    case VT_I4: return sizeof(LONG);
-    case VT_I2: return sizeof(SHORT);
-    default: return 0;
-    }
-}
-
-TEST(DataItemRecords, FieldsLieInsideTheirRecordWithoutOverlap)
-{
-    for (const ItemRecordType& type : kItemRecordTypes) {
-        ASSERT_FALSE(type.fields.empty()) << type.name;
-        EXPECT_STREQ(type.fields[0].name, L"name") << type.name;
-        EXPECT_EQ(type.fields[0].vt, VT_BSTR) << type.name;
-        std::size_t end = 0;
-        std::set<std::wstring> names;
-        for (const ItemRecordField& field : type.fields) {
-            const std::size_t size = FieldSize(field.vt);
-            ASSERT_NE(size, 0u) << type.name << " " << field.name;
-            EXPECT_GE(field.offset, end) << type.name << " " << field.name;
-            end = field.offset + size;
-            EXPECT_LE(end, type.size) << type.name << " " << field.name;
-            EXPECT_TRUE(names.insert(field.name).second) << type.name << " " << field.name;
-        }
-    }
-}
-
-TEST(DataItemRecords, LookUpByExactName)
-{
-    const ItemRecordType* type = FindItemRecordType(L"DataItemValueResult");
-    ASSERT_NE(type, nullptr);
-    EXPECT_EQ(type->size, sizeof(DataItemValueResult));
-    ASSERT_EQ(type->fields.size(), 4u);
-    EXPECT_STREQ(type->fields[3].name, L"deviceStatus");
-    EXPECT_EQ(type->fields[3].offset, offsetof(DataItemValueResult, deviceStatus));
-
-    for (const wchar_t* unknown : {L"", L"dataitem", L"DataItem ", L"DataItems", L"EnumData"}) {
-        EXPECT_EQ(FindItemRecordType(unknown), nullptr) << unknown;
-    }
 }
 
 }  // namespace

@@ -287,5 +287,20 @@ TEST_F(FakeGenericDtmTest, ParseWithoutHandlerFailsAndGivesNoObject)
     EXPECT_HR(REGDB_E_CLASSNOTREG, dtm->Parse(CComBSTR(L"Nope.Nothing"), CComBSTR(L"<FDT/>"), &object));
 }
 
+TEST_F(FakeGenericDtmTest, HandsOutTheItemRecordsUnlessToldOtherwise)
+{
+    CComPtr<IRecordInfo> info;
+    ASSERT_OK(dtm->GetRecordInfo(CComBSTR(L"DataItemValue"), &info));
+    CComBSTR name;
+    EXPECT_OK(info->GetName(&name));
+    EXPECT_EQ(name, L"DataItemValue");
+
+    CComPtr<IRecordInfo> unknown;
+    EXPECT_HR(E_FAIL, dtm->GetRecordInfo(CComBSTR(L"EnumData"), &unknown));
+    dtm->SetRecordInfo(L"DataItemValue", nullptr);
+    CComPtr<IRecordInfo> withdrawn;
+    EXPECT_HR(E_FAIL, dtm->GetRecordInfo(CComBSTR(L"DataItemValue"), &withdrawn));
+}
+
 }  // namespace
 }  // namespace wren::test
