@@ -23,6 +23,22 @@ const OfferedInterface kWithdrawable[] = {
 
 CComPtr<FakeFrame> FakeFrame::Create() { return MakeComObject<FakeFrame>(); }
 
+FakeFrame::~FakeFrame()
+{
+    if (m_channel) {
+        m_channel->Shutdown();
+    }
+}
+
+CComPtr<FakeCommunication> FakeFrame::Channel()
+{
+    std::lock_guard guard(m_lock);
+    if (!m_channel) {
+        m_channel = FakeCommunication::Create();
+    }
+    return m_channel;
+}
+
 HRESULT FakeFrame::_InternalQueryInterface(REFIID iid, void** ppv)
 {
     if (ppv == nullptr) {

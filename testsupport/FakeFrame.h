@@ -1,8 +1,9 @@
 #pragma once
 // A recording FDT frame for tests: the container a DTM receives in IDtm::Environment and the
 // frame interfaces it obtains from it (events, dialogs, opening and closing user interfaces,
-// audit trail, topology, single-device answers). Every call is recorded with its arguments and
-// thread and answered from the settings below.
+// audit trail, topology, single-device answers), with a scripted communication channel
+// (Channel()). Every call is recorded with its arguments and thread and answered from the
+// settings below.
 //
 // Any thread: calls and settings are guarded by locks.
 //
@@ -14,6 +15,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/fdt/FdtFrame.h"
 #include "testsupport/CallRecorder.h"
+#include "testsupport/FakeCommunication.h"
 
 #include <mutex>
 #include <optional>
@@ -65,6 +67,10 @@ public:
     // Calls and result overrides: Recorder().SetResult(L"IFdtContainer::SaveRequest", E_FAIL).
     // A failing result leaves out-parameters unwritten.
     CallRecorder& Recorder() { return m_recorder; }
+
+    // The frame's communication channel, created on first use and kept for the frame's life;
+    // hand it to IDtm::SetCommunication.
+    CComPtr<FakeCommunication> Channel();
 
     // Withdrawn interfaces answer E_NOINTERFACE; all are offered at first.
     void Withdraw(FrameInterface which);
@@ -126,7 +132,7 @@ public:
 
 protected:
     FakeFrame() = default;
-    ~FakeFrame() = default;
+    ~FakeFrame();
 
 private:
     HRESULT Notify(const wchar_t* method, std::vector<std::wstring> args);
@@ -147,6 +153,7 @@ private:
     VARIANT_BOOL m_auditAnswer = VARIANT_TRUE;
     CComPtr<IUnknown> m_topologyDtm;
     VARIANT_BOOL m_releaseDtmAnswer = VARIANT_TRUE;
+    CComPtr<FakeCommunication> m_channel;
 };
 
 }  // namespace wren::test

@@ -138,5 +138,15 @@ TEST_F(FakeFrameTest, RecordsTheThreadOfEveryCall)
     EXPECT_EQ(call->args, (std::vector<std::wstring>{L"invoke-1", L"<FDT/>"}));
 }
 
+TEST_F(FakeFrameTest, KeepsOneCommunicationChannel)
+{
+    CComPtr<FakeCommunication> channel = frame->Channel();
+    ASSERT_TRUE(channel);
+    EXPECT_EQ(frame->Channel().p, channel.p);
+    CComPtr<IFdtCommunication> communication(channel);
+    CComPtr<IFdtContainer> notTheContainer;
+    EXPECT_HR(E_NOINTERFACE, communication.QueryInterface(&notTheContainer));
+}
+
 }  // namespace
 }  // namespace wren::test
