@@ -321,3 +321,39 @@ TEST(XmlDocumentFactory, CreatesDocumentsAndSchemaCachesByClassId)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XmlDocument, LoadXmlIgnoresTheEncodingDeclaredInText)
+{
+    for (const wchar_t* encoding : {L"UTF-16", L"ISO-8859-1", L"utf-8"}) {
+        CComPtr<IXMLDOMDocument2> document =
+            Parse(std::wstring(L"<?xml version='1.0' encoding='") + encoding + L"'?><a>\u00e9\u20ac</a>");
+        EXPECT_EQ(Text(document), L"\u00e9\u20ac") << encoding;
+    }
+    CComPtr<IXMLDOMDocument2> withMark = Parse(L"\ufeff<a>x</a>");
+    EXPECT_EQ(Xml(withMark), L"<a>x</a>\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(XmlDocument, DropsDoctypeKeepsIdAttributesAndExpandsEntitiesInAttributes)
+{
+    CComPtr<IXMLDOMDocument2> document =
+        Parse(L"<!DOCTYPE r [<!ATTLIST e id ID #IMPLIED><!ENTITY v 'val'>]>"
+              L"<r><e id='a' k='&v;ue'/><e xml:id='b'>&v;&v;</e></r>");
+    EXPECT_EQ(Xml(document), L"<r><e id=\"a\" k=\"value\"/><e xml:id=\"b\">valval</e></r>\r\n");
+    CComPtr<IXMLDOMNode> second = Select(document, L"r/e[2]");
+    CComPtr<IXMLDOMNodeList> children;
+    ASSERT_OK(second->get_childNodes(&children));
+    EXPECT_EQ(Length(children), 1);  // expanded text is one node
+    EXPECT_EQ(Text(Select(document, L"r/e[2]/@xml:id")), L"b");
+    CComPtr<IXMLDOMNode> first = Select(document, L"r/e[1]");
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    ASSERT_OK(document->loadXML(CComBSTR(L"<other/>"), &loaded));
+    EXPECT_EQ(Xml(first), L"<e id=\"a\" k=\"value\"/>");
+}
+
+}  // namespace

@@ -372,6 +372,28 @@ TEST(XmlNode, RemovedNodeKeepsNamespaceAndSerialisesItsDeclaration)
     EXPECT_TRUE(Select(document, L"x:FDT/x:Channel/x:ReadCommand/x:Reply"));
 }
 
+TEST(XmlNode, MovedNodesKeepTheirNamespaceWhereTheirPrefixMeansAnother)
+{
+    CComPtr<IXMLDOMDocument2> document =
+        Parse(L"<r xmlns:p='urn:a'><p:e p:k='1'/><s xmlns:p='urn:b'/></r>");
+    CComPtr<IXMLDOMNode> e = Select(document, L"r/*[1]");
+    CComPtr<IXMLDOMNode> s = Select(document, L"r/s");
+    ASSERT_OK(s->appendChild(e, nullptr));
+    EXPECT_EQ(Xml(document), L"<r xmlns:p=\"urn:a\"><s xmlns:p=\"urn:b\"><p:e xmlns:p=\"urn:a\" p:k=\"1\"/></s></r>\r\n");
+
+    // An attribute cannot shadow its element's prefix: it gets a prefix of its own.
+    CComPtr<IXMLDOMNode> attribute;
+    ASSERT_OK(document->createNode(CComVariant(static_cast<int>(NODE_ATTRIBUTE)), CComBSTR(L"p:k"),
+                                   CComBSTR(L"urn:a"), &attribute));
+    CComPtr<IXMLDOMElement> sElement = AsElement(s);
+    ASSERT_OK(sElement->setAttributeNode(CComQIPtr<IXMLDOMAttribute>(attribute), nullptr));
+    CComBSTR uri;
+    ASSERT_OK(attribute->get_namespaceURI(&uri));
+    EXPECT_EQ(uri.str(), L"urn:a");
+    SetProperty(document, L"SelectionNamespaces", L"xmlns:a='urn:a' xmlns:b='urn:b'");
+    EXPECT_TRUE(Select(document, L"r/s[@a:k]/a:e[@a:k='1']"));
+}
+
 TEST(XmlNode, NodesOfEarlierContentStayUsableAfterReload)
 {
     CComPtr<IXMLDOMDocument2> document = Parse(L"<first><kept a='1'/></first>");

@@ -116,3 +116,42 @@ TEST(XmlSchemaCollection, AddCollectionCopiesEntries)
 }
 
 }  // namespace
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(XmlSchemaCollection, SharedCollectionServesDocumentsOnSeveralThreads)
+{
+    CComPtr<IXMLDOMSchemaCollection> collection = NewCollection();
+    ASSERT_OK(collection->add(CComBSTR(L"urn:wren:test:item"), CComVariant(Fixture(L"Item.xsd").c_str())));
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                CComPtr<IXMLDOMDocument2> document;
+                if (FAILED(CreateXmlDocument(&document))) {
+                    ++failures;
+                    return;
+                }
+                document->putref_schemas(CComVariant(static_cast<IDispatch*>(collection.p)));
+                const bool valid = (i + t) % 2 == 0;
+                const std::wstring text =
+                    L"<item xmlns='urn:wren:test:item' id='" + std::wstring(valid ? L"7" : L"700") + L"'/>";
+                VARIANT_BOOL loaded = VARIANT_FALSE;
+                document->loadXML(CComBSTR(text), &loaded);
+                if ((loaded == VARIANT_TRUE) != valid) ++failures;
+                if (t == 0) {
+                    collection->add(CComBSTR(L"x-schema:Extra" + std::to_wstring(i) + L".xml"), CComVariant(L"x"));
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+}  // namespace

@@ -111,7 +111,6 @@ TEST(XmlXPath, ParsesSelectionNamespacesRobustly)
         L"xmlnsx='urn:a'",
         L"xmlns:='urn:a'",
         L"xmlns:a='urn:a'xmlns:b='urn:b'",
-        L"xmlns:a=''",
     };
     for (const wchar_t* text : rejected) {
         EXPECT_HR(E_INVALIDARG, document->setProperty(CComBSTR(L"SelectionNamespaces"), CComVariant(text))) << text;
@@ -121,6 +120,11 @@ TEST(XmlXPath, ParsesSelectionNamespacesRobustly)
     EXPECT_OK(document->setProperty(CComBSTR(L"SelectionNamespaces"), CComVariant(L"")));
     CComPtr<IXMLDOMNode> node;
     EXPECT_HR(E_FAIL, document->selectSingleNode(CComBSTR(L"x:FDT"), &node));
+
+    // The namespace of a document element without namespace, bound to a prefix, selects nothing.
+    CComPtr<IXMLDOMDocument2> plain = Parse(L"<FDT/>");
+    EXPECT_OK(plain->setProperty(CComBSTR(L"SelectionNamespaces"), CComVariant(L"xmlns:fdt=''")));
+    EXPECT_HR(S_FALSE, plain->selectSingleNode(CComBSTR(L"fdt:FDT"), &node));
 }
 
 TEST(XmlXPath, SelectionsStayValidWhileTheTreeChanges)

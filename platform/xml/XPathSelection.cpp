@@ -63,7 +63,6 @@ HRESULT ParseSelectionNamespaces(std::wstring_view text, std::vector<SelectionNa
         std::wstring uri(text.substr(i, end - i));
         i = end + 1;
         if (i < text.size() && !IsSpace(text[i])) return E_INVALIDARG;
-        if (!prefix.empty() && uri.empty()) return E_INVALIDARG;
         result.push_back({ToUtf8(prefix), ToUtf8(uri)});
     }
     *out = std::move(result);

@@ -3,7 +3,7 @@
 #include "platform/xml/XmlDom.h"
 
 #include "platform/xml/internal/XmlCollections.h"
-#include "platform/xml/internal/XmlDocumentImpl.h"
+#include "platform/xml/internal/XmlDocument.h"
 
 namespace wren::xml {
 

@@ -1,6 +1,6 @@
 #include "platform/xml/internal/XmlCollections.h"
 
-#include "platform/xml/internal/XmlDocumentImpl.h"
+#include "platform/xml/internal/XmlDocument.h"
 #include "platform/xml/internal/XmlString.h"
 
 namespace wren::xml {
@@ -15,7 +15,7 @@ HRESULT NoItem(IXMLDOMNode** item)
 }
 
 // The live children of a node. Walking by index remembers where it was, so that going
-// through the list in order costs one step per item.
+// through the list in order costs one step per item. One thread at a time (the document's).
 class XmlChildList : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<IXMLDOMNodeList> {
 public:
     BEGIN_COM_MAP(XmlChildList)
@@ -106,6 +106,7 @@ private:
 };
 
 // Nodes as a selection or search found them. The document keeps them while the list lives.
+// One thread at a time (the document's).
 class XmlSnapshotList : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<IXMLDOMNodeList> {
 public:
     BEGIN_COM_MAP(XmlSnapshotList)
@@ -165,7 +166,7 @@ private:
     long m_next = 0;
 };
 
-// The live attributes of an element.
+// The live attributes of an element. One thread at a time (the document's).
 class XmlAttributeMap : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<IXMLDOMNamedNodeMap> {
 public:
     BEGIN_COM_MAP(XmlAttributeMap)
@@ -294,6 +295,7 @@ private:
     long m_next = 0;
 };
 
+// A parse or validation error; immutable, any thread.
 class XmlParseError : public CComObjectRootEx<CComMultiThreadModel>, public IDispatchImpl<IXMLDOMParseError> {
 public:
     BEGIN_COM_MAP(XmlParseError)

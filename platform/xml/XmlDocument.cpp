@@ -1,4 +1,4 @@
-#include "platform/xml/internal/XmlDocumentImpl.h"
+#include "platform/xml/internal/XmlDocument.h"
 
 #include "platform/xml/internal/XmlCollections.h"
 #include "platform/xml/internal/XmlLibrary.h"

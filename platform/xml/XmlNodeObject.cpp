@@ -2,7 +2,7 @@
 
 #include "platform/xml/internal/TypedValue.h"
 #include "platform/xml/internal/XmlCollections.h"
-#include "platform/xml/internal/XmlDocumentImpl.h"
+#include "platform/xml/internal/XmlDocument.h"
 #include "platform/xml/internal/XmlString.h"
 
 namespace wren::xml {

@@ -585,28 +585,34 @@ void AdoptScope(xmlDocPtr doc, xmlNodePtr root)
 {
     if (!IsElementOrAttribute(root)) return;
     NsScope scope;
-    xmlNodePtr declarationTarget = root->type == XML_ATTRIBUTE_NODE ? root->parent : root;
     scope.AddAncestors(root->parent);
 
-    auto declare = [&](xmlNodePtr element, bool isElementName, const xmlChar* prefix, const xmlChar* href) -> xmlNsPtr {
-        if (prefix == nullptr && isElementName) {
-            if (xmlNsPtr d = xmlNewNs(element, href, nullptr)) {
+    // Declares a namespace for a name of owner: an element declares it on itself (shadowing an
+    // outer declaration of the prefix if need be); an attribute needs a prefix unbound here
+    // (its own, else a fresh one) declared on its element.
+    auto declare = [&](xmlNodePtr owner, bool isElementName, bool ownerInScope, const xmlChar* prefix,
+                       const xmlChar* href) -> xmlNsPtr {
+        if (isElementName) {
+            if (xmlNsPtr d = xmlNewNs(owner, href, prefix)) {
                 scope.AddToCurrentFrame(d);
                 return d;
             }
         }
         std::string fresh;
-        if (prefix == nullptr || scope.Lookup(prefix) != nullptr || declarationTarget == nullptr) {
+        if (prefix == nullptr || scope.Lookup(prefix) != nullptr) {
             fresh = scope.FreshPrefix();
             prefix = Chars(fresh);
         }
-        xmlNodePtr target = declarationTarget != nullptr ? declarationTarget : element;
-        xmlNsPtr d = xmlNewNs(target, href, prefix);
+        xmlNsPtr d = xmlNewNs(owner, href, prefix);
         if (d == nullptr) throw std::bad_alloc();
-        scope.AddRootLevel(d);
+        if (ownerInScope) {
+            scope.AddToCurrentFrame(d);
+        } else {
+            scope.AddRootLevel(d);
+        }
         return d;
     };
-    auto fix = [&](xmlNodePtr n, xmlNodePtr element) {
+    auto fix = [&](xmlNodePtr n, xmlNodePtr element, bool elementInScope) {
         if (n->ns == nullptr) {
             const std::size_t colon = LiteralColon(n);
             if (colon == std::string_view::npos) return;
@@ -623,26 +629,26 @@ void AdoptScope(xmlDocPtr doc, xmlNodePtr root)
             n->ns = xmlSearchNs(doc, element, n->ns->prefix);
             return;
         }
+        const bool isElementName = n->type == XML_ELEMENT_NODE;
         xmlNsPtr bound = scope.Lookup(n->ns->prefix);
         if (bound == n->ns) return;
-        if (bound != nullptr && View(bound->href) == View(n->ns->href) &&
-            !(n->type == XML_ATTRIBUTE_NODE && bound->prefix == nullptr)) {
+        if (bound != nullptr && View(bound->href) == View(n->ns->href) && (isElementName || bound->prefix != nullptr)) {
             n->ns = bound;
             return;
         }
-        n->ns = declare(element, n->type == XML_ELEMENT_NODE, n->ns->prefix, n->ns->href);
+        n->ns = declare(element, isElementName, elementInScope, n->ns->prefix, n->ns->href);
     };
     WalkTree(
         root,
         [&](xmlNodePtr n) {
             if (n->type == XML_ATTRIBUTE_NODE) {
-                if (n->parent != nullptr) fix(n, n->parent);
+                if (n->parent != nullptr) fix(n, n->parent, false);
                 return false;
             }
             if (n->type != XML_ELEMENT_NODE) return false;
             scope.Push(n);
-            fix(n, n);
-            for (xmlAttrPtr a = n->properties; a != nullptr; a = a->next) fix(reinterpret_cast<xmlNodePtr>(a), n);
+            fix(n, n, true);
+            for (xmlAttrPtr a = n->properties; a != nullptr; a = a->next) fix(reinterpret_cast<xmlNodePtr>(a), n, true);
             return true;
         },
         [&](xmlNodePtr n) {

@@ -17,7 +17,8 @@ struct SelectionNamespace {
 };
 
 // Parses "xmlns:a='uri' xmlns:b=\"uri\" ..." (white space between declarations, either quote).
-// E_INVALIDARG for anything else; an empty or blank text gives no declarations.
+// E_INVALIDARG for anything else; an empty or blank text gives no declarations. A prefix bound
+// to the empty URI is accepted and matches no element (elements without namespace included).
 [[nodiscard]] HRESULT ParseSelectionNamespaces(std::wstring_view text, std::vector<SelectionNamespace>* out);
 
 // The nodes an XPath 1.0 expression selects from context, in document order (namespace nodes

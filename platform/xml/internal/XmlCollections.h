@@ -13,11 +13,11 @@
 namespace wren::xml {
 
 // The live list of a node's children. One thread at a time.
-HRESULT CreateChildList(NodeObject* owner, IXMLDOMNodeList** list);
+[[nodiscard]] HRESULT CreateChildList(NodeObject* owner, IXMLDOMNodeList** list);
 // A list of the given nodes of the document, as they were when it was made.
-HRESULT CreateSnapshotList(XmlDocument* document, std::vector<xmlNodePtr> nodes, IXMLDOMNodeList** list);
+[[nodiscard]] HRESULT CreateSnapshotList(XmlDocument* document, std::vector<xmlNodePtr> nodes, IXMLDOMNodeList** list);
 // The live attributes of an element.
-HRESULT CreateAttributeMap(NodeObject* element, IXMLDOMNamedNodeMap** map);
+[[nodiscard]] HRESULT CreateAttributeMap(NodeObject* element, IXMLDOMNamedNodeMap** map);
 
 struct ParseErrorInfo {
     HRESULT code = S_OK;
@@ -28,7 +28,7 @@ struct ParseErrorInfo {
     long linePosition = 0;
     long filePosition = 0;
 };
-HRESULT CreateParseError(ParseErrorInfo info, IXMLDOMParseError** error);
+[[nodiscard]] HRESULT CreateParseError(ParseErrorInfo info, IXMLDOMParseError** error);
 
 // A compiled XSD schema of a schema collection.
 class CompiledSchema {
@@ -57,7 +57,7 @@ protected:
 };
 
 // A new, empty schema collection queried for riid.
-HRESULT CreateSchemaCollectionInstance(REFIID riid, void** out);
+[[nodiscard]] HRESULT CreateSchemaCollectionInstance(REFIID riid, void** out);
 
 // Validates the document against the schema that collection holds for the namespace of its
 // document element: S_OK when it is valid or there is no such schema (nothing to check),

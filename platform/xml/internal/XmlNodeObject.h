@@ -228,7 +228,7 @@ protected:
 };
 
 // Creates the DOM object of node (which has none yet); it holds its document alive.
-HRESULT CreateNodeObject(XmlDocument* document, xmlNodePtr node, IXMLDOMNode** out);
+[[nodiscard]] HRESULT CreateNodeObject(XmlDocument* document, xmlNodePtr node, IXMLDOMNode** out);
 
 // The DOM's own object behind an interface pointer; null for objects of other implementations.
 NodeObject* NodeObjectOf(IUnknown* object);

@@ -79,9 +79,9 @@ public:
     const std::vector<SelectionNamespace>& SelectionNamespaces() const { return m_selectionNamespaces; }
 
     // The DOM object of a node of this document (created on first use).
-    HRESULT Wrap(xmlNodePtr node, IXMLDOMNode** out);
+    [[nodiscard]] HRESULT Wrap(xmlNodePtr node, IXMLDOMNode** out);
     template <class I>
-    HRESULT WrapAs(xmlNodePtr node, I** out)
+    [[nodiscard]] HRESULT WrapAs(xmlNodePtr node, I** out)
     {
         if (out == nullptr) return E_POINTER;
         *out = nullptr;
@@ -114,9 +114,9 @@ public:
     void ReleaseDetached(xmlNodePtr root);
 
     // A new document with a copy of this one's content and settings.
-    HRESULT CloneDocument(bool deep, IXMLDOMNode** clone);
+    [[nodiscard]] HRESULT CloneDocument(bool deep, IXMLDOMNode** clone);
     // Elements below parent (in document order) named so ("*": all).
-    HRESULT ElementsByTagName(xmlNodePtr parent, std::wstring_view tagName, IXMLDOMNodeList** list);
+    [[nodiscard]] HRESULT ElementsByTagName(xmlNodePtr parent, std::wstring_view tagName, IXMLDOMNodeList** list);
 
 protected:
     XmlDocument() = default;
@@ -124,8 +124,8 @@ protected:
 
 private:
     // Loads bytes (text: UTF-16 text converted to UTF-8 by loadXML; else a file's bytes).
-    HRESULT LoadBytes(const std::string& bytes, bool isText, const std::wstring& url, VARIANT_BOOL* ok);
-    HRESULT SetParseError(HRESULT code, const std::wstring& reason, long line, long column,
+    [[nodiscard]] HRESULT LoadBytes(const std::string& bytes, bool isText, const std::wstring& url, VARIANT_BOOL* ok);
+    [[nodiscard]] HRESULT SetParseError(HRESULT code, const std::wstring& reason, long line, long column,
                           const std::string& source, const std::wstring& url);
     void ClearContent();
     [[nodiscard]] HRESULT CheckInsert(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr replaced) const;
