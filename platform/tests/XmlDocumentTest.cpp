@@ -159,6 +159,11 @@ TEST(XmlDocument, RoundTripsCharactersBeyondTheBasicPlane)
     ASSERT_OK(document->createElement(CComBSTR(L"b"), &created));
     ASSERT_OK(created->put_text(CComBSTR(text)));
     EXPECT_EQ(Text(created), text);
+
+    // UTF-16 surrogate pairs in wide text are read as the character they encode.
+    const wchar_t pair[] = {0xD83D, 0xDE00, 0};
+    ASSERT_OK(created->put_text(CComBSTR(pair)));
+    EXPECT_EQ(Text(created), L"\U0001F600");
 }
 
 TEST(XmlDocument, LoadsFileAndReportsUrl)

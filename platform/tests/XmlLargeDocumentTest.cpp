@@ -56,7 +56,8 @@ TEST(XmlLargeDocument, LoadsAndQueriesFiveMegabytes)
     }
     EXPECT_EQ(counted, items);
     EXPECT_GT(Xml(document).size(), 4u * 1024 * 1024);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    // About two seconds under AddressSanitizer; the bound catches behaviour that grows faster than the size.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 }  // namespace

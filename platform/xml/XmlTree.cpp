@@ -6,7 +6,7 @@
 #include <libxml/valid.h>
 #include <libxml/xmlsave.h>
 
-#include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -107,17 +107,18 @@ private:
     std::vector<xmlNsPtr> m_outer;
 };
 
+struct OutputBufferCloser {
+    void operator()(xmlOutputBufferPtr out) const { xmlOutputBufferClose(out); }
+};
+
 std::string Dump(xmlDocPtr doc, xmlNodePtr node)
 {
-    xmlOutputBufferPtr out = xmlAllocOutputBuffer(nullptr);
-    if (out == nullptr) {
-        throw std::bad_alloc();
-    }
-    xmlNodeDumpOutput(out, doc, node, 0, 0, "UTF-8");
-    xmlOutputBufferFlush(out);
-    std::string text(reinterpret_cast<const char*>(xmlOutputBufferGetContent(out)), xmlOutputBufferGetSize(out));
-    xmlOutputBufferClose(out);
-    return text;
+    std::unique_ptr<xmlOutputBuffer, OutputBufferCloser> out(xmlAllocOutputBuffer(nullptr));
+    if (!out) throw std::bad_alloc();
+    xmlNodeDumpOutput(out.get(), doc, node, 0, 0, "UTF-8");
+    xmlOutputBufferFlush(out.get());
+    return std::string(reinterpret_cast<const char*>(xmlOutputBufferGetContent(out.get())),
+                       xmlOutputBufferGetSize(out.get()));
 }
 
 void AppendEscapedAttributeValue(std::string& out, std::string_view value)
@@ -209,19 +210,21 @@ xmlNodePtr CopyShallow(xmlDocPtr doc, xmlNodePtr src, std::unordered_map<xmlNsPt
     case XML_ELEMENT_NODE: {
         copy = xmlNewDocNode(doc, nullptr, src->name, nullptr);
         if (copy == nullptr) throw std::bad_alloc();
-        for (xmlNsPtr ns = src->nsDef; ns != nullptr; ns = ns->next) {
-            if (xmlNsPtr d = xmlNewNs(copy, ns->href, ns->prefix)) map[ns] = d;
-        }
-        copy->ns = mapNs(src->ns);
-        for (xmlAttrPtr a = src->properties; a != nullptr; a = a->next) {
-            xmlAttrPtr ca = xmlNewDocProp(doc, a->name, nullptr);
-            if (ca == nullptr) {
-                xmlFreeNode(copy);
-                throw std::bad_alloc();
+        try {
+            for (xmlNsPtr ns = src->nsDef; ns != nullptr; ns = ns->next) {
+                if (xmlNsPtr d = xmlNewNs(copy, ns->href, ns->prefix)) map[ns] = d;
             }
-            ca->ns = mapNs(a->ns);
-            LinkAttribute(copy, ca, nullptr);
-            copyValue(a, ca);
+            copy->ns = mapNs(src->ns);
+            for (xmlAttrPtr a = src->properties; a != nullptr; a = a->next) {
+                xmlAttrPtr ca = xmlNewDocProp(doc, a->name, nullptr);
+                if (ca == nullptr) throw std::bad_alloc();
+                LinkAttribute(copy, ca, nullptr);
+                ca->ns = mapNs(a->ns);
+                copyValue(a, ca);
+            }
+        } catch (...) {
+            xmlFreeNode(copy);
+            throw;
         }
         break;
     }
