@@ -43,8 +43,6 @@ constexpr std::array kTypedAttributes{
     // Channel parameters.
     TypedAttribute{"FDTChannel", "protectedByChannelAssignment", XmlDataType::Boolean},
     TypedAttribute{"FDTChannel", "byteLength", XmlDataType::UInt16},
-    TypedAttribute{"ParameterAddress", "index", XmlDataType::UInt16},
-    TypedAttribute{"ParameterAddress", "subIndex", XmlDataType::UInt16},
     // Version information of DTM information, channel and basic channel documents.
     TypedAttribute{"VersionInformation", "date", XmlDataType::Date},
     // DTM information: access rights and identifiers of the supported device types.

@@ -457,9 +457,11 @@ HRESULT XmlDocument::SetParseError(HRESULT code, const std::wstring& reason, lon
 
 HRESULT XmlDocument::LoadBytes(const std::string& bytes, bool isText, const std::wstring& url, VARIANT_BOOL* ok)
 {
+    // The source line of an error is shown for UTF-8 input (text, or files without zero bytes in their start).
+    const bool sourceIsUtf8 = isText || bytes.substr(0, 4).find('\0') == std::string::npos;
     auto fail = [&](HRESULT code, const std::wstring& reason, long line, long column) {
         ClearContent();
-        const HRESULT hr = SetParseError(code, reason, line, column, isText ? bytes : std::string(), url);
+        const HRESULT hr = SetParseError(code, reason, line, column, sourceIsUtf8 ? bytes : std::string(), url);
         return FAILED(hr) ? hr : S_FALSE;
     };
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {

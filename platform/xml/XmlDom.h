@@ -36,6 +36,12 @@
 //   (bin.hex byte arrays, booleans, dates, integers); every other node reads as its text.
 // - Namespace declarations are not attributes here: they do not appear in attributes.
 // - BSTR arguments are read up to their first zero character, so plain wide literals work.
+// - Nodes move only within their document (another document's node gives E_INVALIDARG).
+//   Removed nodes, nodes not yet inserted and the content replaced by a load stay usable and
+//   may be inserted again; the document frees them once nothing refers to them.
+// - Not provided (E_NOTIMPL): save, transformNode, transformNodeToObject, put_dataType,
+//   createDocumentFragment, createEntityReference, nodeFromID, namespaces, implementation,
+//   the event sinks, late binding through IDispatch and _newEnum.
 //
 // Threading: a document and its nodes are used by one thread at a time; different
 // documents may be used on different threads. A schema collection may be shared.
