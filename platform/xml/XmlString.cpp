@@ -6,23 +6,25 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void AppendUtf8(std::string& out, char32_t c)
+// Writes c at p (room for four bytes) and returns the position after it.
+char* PutUtf8(char* p, char32_t c)
 {
     if (c < 0x80) {
-        out += static_cast<char>(c);
+        *p++ = static_cast<char>(c);
     } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *p++ = static_cast<char>(0xC0 | (c >> 6));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *p++ = static_cast<char>(0xE0 | (c >> 12));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *p++ = static_cast<char>(0xF0 | (c >> 18));
+        *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return p;
 }
 
 bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -32,30 +34,35 @@ bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 std::string ToUtf8(std::wstring_view text)
 {
-    std::string out;
-    out.reserve(text.size());
+    std::string out(text.size() * 4, '\0');
+    char* p = out.data();
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = static_cast<char32_t>(text[i]);
+        if (c < 0x80) {
+            *p++ = static_cast<char>(c);
+            continue;
+        }
         if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(static_cast<char32_t>(text[i + 1]))) {
             c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
             ++i;
         } else if (IsHighSurrogate(c) || IsLowSurrogate(c) || c > 0x10FFFF) {
             c = kReplacement;
         }
-        AppendUtf8(out, c);
+        p = PutUtf8(p, c);
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
     return out;
 }
 
 std::wstring FromUtf8(std::string_view text)
 {
-    std::wstring out;
-    out.reserve(text.size());
+    std::wstring out(text.size(), L'\0');
+    wchar_t* q = out.data();
     std::size_t i = 0;
     while (i < text.size()) {
         const auto b0 = static_cast<unsigned char>(text[i]);
         if (b0 < 0x80) {
-            out += static_cast<wchar_t>(b0);
+            *q++ = static_cast<wchar_t>(b0);
             ++i;
             continue;
         }
@@ -69,7 +76,7 @@ std::wstring FromUtf8(std::string_view text)
         } else if ((b0 & 0xF8) == 0xF0) {
             extra = 3, c = b0 & 0x07, min = 0x10000;
         } else {
-            out += static_cast<wchar_t>(kReplacement);
+            *q++ = static_cast<wchar_t>(kReplacement);
             ++i;
             continue;
         }
@@ -80,23 +87,23 @@ std::wstring FromUtf8(std::string_view text)
             }
             c = (c << 6) | (static_cast<unsigned char>(text[i + j]) & 0x3F);
         }
+        i += j;
         if (j <= static_cast<std::size_t>(extra) || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out += static_cast<wchar_t>(kReplacement);
-            i += j;
+            *q++ = static_cast<wchar_t>(kReplacement);
             continue;
         }
         if constexpr (sizeof(wchar_t) == 2) {
             if (c >= 0x10000) {
+                // A four-byte sequence gives two units: there is room, four bytes were read.
                 c -= 0x10000;
-                out += static_cast<wchar_t>(0xD800 + (c >> 10));
-                out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
-                i += j;
+                *q++ = static_cast<wchar_t>(0xD800 + (c >> 10));
+                *q++ = static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
                 continue;
             }
         }
-        out += static_cast<wchar_t>(c);
-        i += j;
+        *q++ = static_cast<wchar_t>(c);
     }
+    out.resize(static_cast<std::size_t>(q - out.data()));
     return out;
 }
 
