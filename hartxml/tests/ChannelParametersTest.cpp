@@ -250,4 +250,20 @@ TEST_F(ChannelParametersTest, ParseBeforeInitFails)
     EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, channel->SetSemanticInformation(CComBSTR(L"a"), CComBSTR(L"b")));
 }
 
+TEST_F(ChannelParametersTest, ASecondParseReplacesTheHeldCommands)
+{
+    auto channel = Channel();
+    CComQIPtr<IXmlParser> parser(channel);
+    ASSERT_OK(parser->Parse(CComBSTR(
+        L"<FDT xmlns='x-schema:FDTHARTChannelParameterSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+        L"<FDTChannel><WriteCommand commandNumber='0'><Request/></WriteCommand></FDTChannel></FDT>")));
+    EXPECT_OK(SetRead(channel, 1, 0, {}));
+    EXPECT_EQ(Errors().back().text, std::wstring(L"FDTChannel SetReadCommand ") + kNoObject);
+    EXPECT_OK(SetWrite(channel, 6, {L"PV"}, {}));
+    const Checked built(Built(channel));
+    EXPECT_EQ(built.Count(L"//c:ReadCommand"), 0);
+    EXPECT_EQ(built.Text(L"/c:FDT/c:FDTChannel/c:WriteCommand/c:Request/fdt:ChannelReference/@idref"), L"PV");
+    EXPECT_EQ(Errors().size(), 1u);
+}
+
 }  // namespace

@@ -208,4 +208,16 @@ TEST_F(HartParameterTest, MissingElementsFailTheirMembers)
     EXPECT_TRUE(Errors().empty());
 }
 
+TEST_F(HartParameterTest, ChannelReferencesElementIsKeptAcrossASecondParse)
+{
+    auto parameter = Parameter();
+    EXPECT_OK(parameter->AddChannelReference1_2(CComBSTR(L"PV")));
+    CComQIPtr<IXmlParser> parser(parameter);
+    ASSERT_OK(parser->Parse(CComBSTR(Template("DTMParameterInstance.xml"))));
+    // The reference goes to the element of the first document, not into the new one.
+    EXPECT_OK(parameter->AddChannelReference1_2(CComBSTR(L"SV")));
+    EXPECT_EQ(Checked(Built(parameter)).Count(L"//fdt:ChannelReference"), 0);
+    EXPECT_TRUE(Errors().empty());
+}
+
 }  // namespace
