@@ -1,5 +1,7 @@
 #include "testsupport/CallRecorder.h"
 
+#include "platform/text/Utf8.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -123,33 +125,7 @@ BSTR CopyBstr(const std::optional<std::wstring>& text)
     return text ? SysAllocStringLen(text->data(), static_cast<UINT>(text->size())) : nullptr;
 }
 
-std::string ToUtf8(std::wstring_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t wc : text) {
-        auto c = static_cast<char32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string ToUtf8(std::wstring_view text) { return wren::utf8::FromWide(text); }
 
 std::wstring FromUtf8(std::string_view text)
 {

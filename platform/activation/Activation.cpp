@@ -3,7 +3,7 @@
 #include "platform/activation/ComModule.h"
 #include "platform/loader/Loader.h"
 #include "platform/registry/Registry.h"
-#include "platform/registry/Utf8.h"
+#include "platform/text/Utf8.h"
 
 #include <cstdio>
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "platform/loader/Loader.h"
 #include "platform/registry/Registry.h"
-#include "platform/registry/Utf8.h"
+#include "platform/text/Utf8.h"
 
 #include <cstdio>
 #include <vector>

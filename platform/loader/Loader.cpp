@@ -1,6 +1,6 @@
 #include "platform/loader/Loader.h"
 
-#include "platform/registry/Utf8.h"
+#include "platform/text/Utf8.h"
 
 #include <climits>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "platform/registry/RegistryStore.h"
 
-#include "platform/registry/Utf8.h"
+#include "platform/text/Utf8.h"
 
 #include <cerrno>
 #include <cstdio>

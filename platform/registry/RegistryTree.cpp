@@ -1,6 +1,6 @@
 #include "platform/registry/RegistryTree.h"
 
-#include "platform/registry/Utf8.h"
+#include "platform/text/Utf8.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "platform/runtime/RuntimeClass.h"
 
-#include "platform/registry/Utf8.h"
+#include "platform/text/Utf8.h"
 
 #include <map>
 #include <new>

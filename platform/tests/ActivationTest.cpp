@@ -2,7 +2,7 @@
 #include "platform/activation/ComModule.h"
 #include "platform/loader/Loader.h"
 #include "platform/registry/RegKey.h"
-#include "platform/registry/Utf8.h"
+#include "platform/text/Utf8.h"
 #include "platform/tests/testlib/WrenTestLib.h"
 #include "TempRegistry.h"
 #include "TestSupport.h"

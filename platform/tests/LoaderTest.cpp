@@ -1,5 +1,5 @@
 #include "platform/loader/Loader.h"
-#include "platform/registry/Utf8.h"
+#include "platform/text/Utf8.h"
 #include "platform/tests/testlib/WrenTestLib.h"
 #include "TempRegistry.h"
 #include "TestSupport.h"

@@ -1,7 +1,7 @@
 #include "platform/registry/RegKey.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryTree.h"
-#include "platform/registry/Utf8.h"
+#include "platform/text/Utf8.h"
 #include "TempRegistry.h"
 #include "TestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "platform/registry/Utf8.h"
+#include "platform/text/Utf8.h"
 
-#include <type_traits>
+#include <string>
 
 namespace wren::utf8 {
 
@@ -8,11 +8,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
-
-void Append(std::string& out, char32_t c)
+void AppendUtf8(std::string& out, char32_t c)
 {
-    if (!IsScalarValue(c)) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
         c = kReplacement;
     }
     if (c < 0x80) {
@@ -33,16 +31,6 @@ void Append(std::string& out, char32_t c)
 }
 
 }  // namespace
-
-std::string FromWide(std::wstring_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t w : text) {
-        Append(out, static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(w)));
-    }
-    return out;
-}
 
 std::wstring ToWide(std::string_view text)
 {
@@ -65,27 +53,44 @@ std::wstring ToWide(std::string_view text)
             length = 3, c = lead & 0x0F, minimum = 0x800;
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             length = 4, c = lead & 0x07, minimum = 0x10000;
+        } else {
+            out += static_cast<wchar_t>(kReplacement);
+            ++i;
+            continue;
         }
-        std::size_t taken = 1;
-        bool valid = length != 0;
-        while (valid && taken < length) {
-            if (i + taken >= text.size()) {
-                valid = false;
-                break;
-            }
-            const auto next = static_cast<unsigned char>(text[i + taken]);
+        std::size_t k = 1;
+        for (; k < length && i + k < text.size(); ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
             if ((next & 0xC0) != 0x80) {
-                valid = false;
                 break;
             }
             c = (c << 6) | (next & 0x3F);
-            ++taken;
         }
-        if (valid && (c < minimum || !IsScalarValue(c))) {
-            valid = false;
+        if (k < length || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            out += static_cast<wchar_t>(kReplacement);
+            i += k;
+            continue;
         }
-        out += valid ? static_cast<wchar_t>(c) : static_cast<wchar_t>(kReplacement);
-        i += taken;
+        out += static_cast<wchar_t>(c);
+        i += length;
+    }
+    return out;
+}
+
+std::string FromWide(std::wstring_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<char32_t>(text[i]);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+            const auto low = static_cast<char32_t>(text[i + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        AppendUtf8(out, c);
     }
     return out;
 }

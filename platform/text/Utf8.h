@@ -7,7 +7,8 @@
 
 namespace wren::utf8 {
 
-// Code points outside Unicode and surrogate values are written as U+FFFD.
+// A UTF-16 surrogate pair met in wide text is joined; other code points outside Unicode and
+// lone surrogates are written as U+FFFD.
 std::string FromWide(std::wstring_view text);
 
 // Malformed sequences (bad lead or continuation bytes, overlong forms, surrogates, values above
