@@ -118,32 +118,35 @@ TEST_F(BasicChannelParameters, GatewayBusCategoryIsAddedThenReplaced)
 
 TEST_F(BasicChannelParameters, MissingElementOrAttributeFailsAndChangesNothing)
 {
+    const std::wstring fullVersion =
+        L"<FDTChannelType><fdt:VersionInformation name=\"n\" vendor=\"v\" version=\"1\" date=\"2000-01-01\"/>"
+        L"</FDTChannelType>";
+    const std::wstring fullChannel = L"<FDTBasicChannel fdt:tag=\"t\" fdt:id=\"i\"/>";
     struct Case {
         const char* what;
         std::wstring body;
+        HRESULT versionResult;
+        HRESULT channelResult;
     };
     const Case cases[] = {
-        {"no version information", L"<FDTChannelType/><FDTBasicChannel fdt:tag=\"t\" fdt:id=\"i\"/>"},
+        {"no version information", L"<FDTChannelType/>" + fullChannel, XMLOBJ_E_OBJECTNOTSET, S_OK},
         {"version information without a date",
-         L"<FDTChannelType><fdt:VersionInformation name=\"n\" vendor=\"v\" version=\"1\"/></FDTChannelType>"
-         L"<FDTBasicChannel fdt:tag=\"t\" fdt:id=\"i\"/>"},
-        {"channel without its id",
-         L"<FDTChannelType><fdt:VersionInformation name=\"n\" vendor=\"v\" version=\"1\" date=\"2000-01-01\"/>"
-         L"</FDTChannelType><FDTBasicChannel fdt:tag=\"t\"/>"},
+         L"<FDTChannelType><fdt:VersionInformation name=\"n\" vendor=\"v\" version=\"1\"/></FDTChannelType>" +
+             fullChannel,
+         XMLOBJ_E_OBJECTNOTSET, S_OK},
+        {"no channel", fullVersion, S_OK, XMLOBJ_E_OBJECTNOTSET},
+        {"channel without its id", fullVersion + L"<FDTBasicChannel fdt:tag=\"t\"/>", S_OK, XMLOBJ_E_OBJECTNOTSET},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CComPtr<_BasicChannelParameters> channel = CreateLoaded<_BasicChannelParameters>(kClass, ChannelDocument(c.body));
         ASSERT_TRUE(channel);
-        const std::wstring before = BuildText(channel);
-        const HRESULT version = channel->SetVersionInformation(CComBSTR(L"a"), CComBSTR(L"b"), CComBSTR(L"c"), k20140506);
-        const HRESULT basic = channel->SetBasicChannel(CComBSTR(L"x"), CComBSTR(L"y"));
-        EXPECT_TRUE(FAILED(version) || FAILED(basic));
-        if (FAILED(version)) EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, version);
-        if (FAILED(basic)) EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, basic);
-        if (FAILED(version) && FAILED(basic)) {
-            EXPECT_EQ(BuildText(channel), before);
-        }
+        const CComBSTR a(L"a"), b(L"b"), x(L"x"), y(L"y");
+        const std::wstring failing = FAILED(c.versionResult) ? L"x:FDT/x:FDTChannelType" : L"x:FDT/x:FDTBasicChannel";
+        EXPECT_HR(c.versionResult, channel->SetVersionInformation(a, b, a, k20140506));
+        EXPECT_HR(c.channelResult, channel->SetBasicChannel(x, y));
+        // The element whose setter failed took none of the new values.
+        EXPECT_EQ(XmlView(BuildText(channel), kNamespaces).Count(failing + L"//@*[.='a' or .='b' or .='x' or .='y']"), 0);
     }
     EXPECT_TRUE(dtm->LogEntries().empty());
 }
