@@ -7,7 +7,7 @@
 #include "xmldocs/SingleDeviceResponse.h"
 
 class SingleDevWriteResponse : public SingleDeviceResponse<_SingleDevWriteResponse>,
-                              public CComCoClass<SingleDevWriteResponse, &CLSID_SingleDevWriteResponse> {
+                               public CComCoClass<SingleDevWriteResponse, &CLSID_SingleDevWriteResponse> {
 public:
     BEGIN_COM_MAP(SingleDevWriteResponse)
         COM_INTERFACE_ENTRY(_SingleDevWriteResponse)

@@ -18,6 +18,7 @@ constexpr wchar_t kVersion[] = L"x:FDT/x:FDTChannelType/fdt:VersionInformation";
 constexpr wchar_t kChannel[] = L"x:FDT/x:FDTBasicChannel";
 constexpr wchar_t kChannelType[] = L"x:FDT/x:FDTChannelType";
 constexpr DATE k20140506 = 41765;
+constexpr DATE k20000101 = 36526;
 
 std::wstring ChannelDocument(const std::wstring& body)
 {
@@ -64,7 +65,7 @@ TEST_F(BasicChannelParameters, SettersReplaceExactlyTheSixValuesOfTheTemplate)
     XmlView original(before, kNamespaces);
     ASSERT_OK(channel->SetVersionInformation(CComBSTR(original.Attribute(kVersion, L"name")),
                                              CComBSTR(original.Attribute(kVersion, L"vendor")),
-                                             CComBSTR(original.Attribute(kVersion, L"version")), 36526 /* 2000-01-01 */));
+                                             CComBSTR(original.Attribute(kVersion, L"version")), k20000101));
     ASSERT_OK(channel->SetBasicChannel(CComBSTR(original.Attribute(kChannel, L"fdt:tag")),
                                        CComBSTR(original.Attribute(kChannel, L"fdt:id"))));
     EXPECT_EQ(BuildText(channel), before);
@@ -139,14 +140,16 @@ TEST_F(BasicChannelParameters, MissingElementOrAttributeFailsAndChangesNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CComPtr<_BasicChannelParameters> channel = CreateLoaded<_BasicChannelParameters>(kClass, ChannelDocument(c.body));
+        CComPtr<_BasicChannelParameters> channel =
+            CreateLoaded<_BasicChannelParameters>(kClass, ChannelDocument(c.body));
         ASSERT_TRUE(channel);
         const CComBSTR a(L"a"), b(L"b"), x(L"x"), y(L"y");
         const std::wstring failing = FAILED(c.versionResult) ? L"x:FDT/x:FDTChannelType" : L"x:FDT/x:FDTBasicChannel";
         EXPECT_HR(c.versionResult, channel->SetVersionInformation(a, b, a, k20140506));
         EXPECT_HR(c.channelResult, channel->SetBasicChannel(x, y));
         // The element whose setter failed took none of the new values.
-        EXPECT_EQ(XmlView(BuildText(channel), kNamespaces).Count(failing + L"//@*[.='a' or .='b' or .='x' or .='y']"), 0);
+        const XmlView after(BuildText(channel), kNamespaces);
+        EXPECT_EQ(after.Count(failing + L"//@*[.='a' or .='b' or .='x' or .='y']"), 0);
     }
     EXPECT_TRUE(dtm->LogEntries().empty());
 }

@@ -17,7 +17,10 @@ constexpr wchar_t kDocuments[] = L"x:FDT/x:DtmFunctions/x:Document";
 
 class DtmFunctions : public xmldocs_test::RegisteredLibraryTest {
 protected:
-    CComPtr<_DtmFunctions> LoadTemplate() { return CreateLoaded<_DtmFunctions>(kClass, ReadTemplate("DTMFunctions.xml")); }
+    CComPtr<_DtmFunctions> LoadTemplate()
+    {
+        return CreateLoaded<_DtmFunctions>(kClass, ReadTemplate("DTMFunctions.xml"));
+    }
     static HRESULT AddDocument(_DtmFunctions* functions, const wchar_t* label, const wchar_t* mime, const wchar_t* help,
                                const wchar_t* path)
     {
@@ -90,7 +93,8 @@ TEST_F(DtmFunctions, DocumentWithoutFdtRootIsLoggedAndTakesNoDocuments)
 
 TEST_F(DtmFunctions, RootWithoutChildrenTakesNoDocuments)
 {
-    CComPtr<_DtmFunctions> functions = CreateLoaded<_DtmFunctions>(kClass, L"<FDT xmlns=\"x-schema:DTMFunctionsSchema.xml\"/>");
+    CComPtr<_DtmFunctions> functions =
+        CreateLoaded<_DtmFunctions>(kClass, L"<FDT xmlns=\"x-schema:DTMFunctionsSchema.xml\"/>");
     ASSERT_TRUE(functions);
     EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, AddDocument(functions, L"l", L"m", L"h", L"p"));
     EXPECT_TRUE(dtm->LogEntries().empty());

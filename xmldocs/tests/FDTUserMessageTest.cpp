@@ -19,8 +19,8 @@ constexpr wchar_t kObjectNotSet[] = L"ErroCode = 91 ,Description = Object variab
 
 std::wstring MessageDocument(const std::wstring& message)
 {
-    return L"<FDT xmlns=\"x-schema:FDTUserMessageSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">" + message +
-           L"</FDT>";
+    return L"<FDT xmlns=\"x-schema:FDTUserMessageSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">" +
+           message + L"</FDT>";
 }
 
 class FDTUserMessage : public xmldocs_test::RegisteredLibraryTest {
@@ -92,9 +92,10 @@ TEST_F(FDTUserMessage, MissingAttributeGivesAnEmptyTextOrChangesNothingWithOneEn
     EXPECT_EQ(Get(message, &_FDTUserMessage::get_ResultMessage), L"");
     EXPECT_OK(message->put_Title(CComBSTR(L"never written")));
     EXPECT_EQ(BuildText(message), before);
-    EXPECT_EQ(LogLines(*dtm),
-              (std::vector<std::wstring>{L"FDTUserMessage|GetAttributeText::GetAttributeText::" + std::wstring(kObjectNotSet),
-                                         L"FDTUserMessage|SetAttributeText::SetAttributeText::" + std::wstring(kObjectNotSet)}));
+    const std::wstring objectNotSet(kObjectNotSet);
+    EXPECT_EQ(LogLines(*dtm), (std::vector<std::wstring>{
+                                  L"FDTUserMessage|GetAttributeText::GetAttributeText::" + objectNotSet,
+                                  L"FDTUserMessage|SetAttributeText::SetAttributeText::" + objectNotSet}));
 }
 
 TEST_F(FDTUserMessage, DocumentWithoutMessageFailsNoMember)

@@ -24,8 +24,9 @@ std::wstring ItemList(const std::wstring& items)
 // An item with time stamp, quality and the given value holder content.
 std::wstring Item(const std::wstring& id, const std::wstring& holderContent)
 {
-    return L"<DtmItem fdt:id=\"" + id + L"\"><TimeStamp fdt:time=\"2014-05-06T10:11:12\"/><Quality qualityBits=\"good\"/>"
-           L"<fdt:Variant dataType=\"float\">" + holderContent + L"</fdt:Variant></DtmItem>";
+    return L"<DtmItem fdt:id=\"" + id + L"\"><TimeStamp fdt:time=\"2014-05-06T10:11:12\"/>"
+           L"<Quality qualityBits=\"good\"/><fdt:Variant dataType=\"float\">" + holderContent +
+           L"</fdt:Variant></DtmItem>";
 }
 
 std::wstring NumberItem(const std::wstring& id, const std::wstring& number)

@@ -133,9 +133,10 @@ TYPED_TEST(SingleDeviceResponse, DocumentWithoutItemListIsLoggedPerMemberAndLeft
     EXPECT_OK(response->AddDtmItemInfoWithComError(1, t, q, CComBSTR(L"c"), CComBSTR(L"x")));
     EXPECT_OK(response->AddDtmItemInfoWithError(1, t, q, CComBSTR(L"e")));
     const std::wstring source = std::wstring(TypeParam::kSource) + L"|";
-    EXPECT_EQ(LogLines(*this->dtm), (std::vector<std::wstring>{source + L"AddDtmItemInfo dtmItemList Node is empty",
-                                                               source + L"AddDtmItemInfoWithComError dtmItemList Node is empty",
-                                                               source + L"AddDtmItemInfoWithError dtmItemList Node is empty"}));
+    EXPECT_EQ(LogLines(*this->dtm), (std::vector<std::wstring>{
+                                        source + L"AddDtmItemInfo dtmItemList Node is empty",
+                                        source + L"AddDtmItemInfoWithComError dtmItemList Node is empty",
+                                        source + L"AddDtmItemInfoWithError dtmItemList Node is empty"}));
     EXPECT_EQ(xmldocs_test::BuildText(response), before);
 }
 
@@ -153,8 +154,8 @@ TYPED_TEST(SingleDeviceResponse, BuiltValueItemsReadBackAsAWriteRequest)
     ASSERT_TRUE(response);
     ASSERT_OK(response->AddDtmItemInfo(12, CComBSTR(L"t"), CComBSTR(L"good"), CComBSTR(L"float"), CComBSTR(L"21.5")));
     ASSERT_OK(response->AddDtmItemInfo(-3, CComBSTR(L"t"), CComBSTR(L"good"), CComBSTR(L"int"), CComBSTR(L"4")));
-    CComPtr<_SingleDevWriteRequest> request =
-        this->template CreateLoaded<_SingleDevWriteRequest>(L"SingleDevWriteRequest", xmldocs_test::BuildText(response));
+    CComPtr<_SingleDevWriteRequest> request = this->template CreateLoaded<_SingleDevWriteRequest>(
+        L"SingleDevWriteRequest", xmldocs_test::BuildText(response));
     ASSERT_TRUE(request);
     short count = 0;
     ASSERT_OK(request->GetItemListSize(&count));

@@ -12,8 +12,8 @@ constexpr wchar_t kClass[] = L"SystemGuiLabel";
 
 std::wstring LabelDocument(const std::wstring& body)
 {
-    return L"<FDT xmlns=\"x-schema:DTMSystemGuiLabelSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">" + body +
-           L"</FDT>";
+    return L"<FDT xmlns=\"x-schema:DTMSystemGuiLabelSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">" +
+           body + L"</FDT>";
 }
 
 using SystemGuiLabel = xmldocs_test::RegisteredLibraryTest;
