@@ -1,9 +1,5 @@
 // The COM server module of GenericDtmWrenR1: its class table and its exported entry points.
 #include "platform/activation/ComModule.h"
-
-// The document classes need the platform's XML DOM; without it the module serves no class.
-#if __has_include("platform/xml/XmlDom.h")
-#define WREN_XMLDOCS_HAVE_DOM 1
 #include "xmldocs/AuditTrial.h"
 #include "xmldocs/BasicChannelParameters.h"
 #include "xmldocs/DTMFunctionCall.h"
@@ -25,11 +21,9 @@
 #include "xmldocs/SingleDeviceData.h"
 #include "xmldocs/SystemGuiLabel.h"
 #include "xmldocs/UserInformation.h"
-#endif
 
 namespace {
 
-#ifdef WREN_XMLDOCS_HAVE_DOM
 constexpr wchar_t kApartment[] = L"Apartment";
 
 // The classes of the library (the FDT document classes), in registration order. Each is
@@ -80,9 +74,6 @@ const ComClassEntry kClasses[] = {
 };
 
 ComModule g_module(L"GenericDtmWrenR1", kClasses);
-#else
-ComModule g_module(L"GenericDtmWrenR1", std::span<const ComClassEntry>{});
-#endif
 
 }  // namespace
 

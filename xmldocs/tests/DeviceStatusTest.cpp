@@ -25,7 +25,7 @@ TEST_F(DeviceStatusDocument, SetsFlagAndInitiator)
     EXPECT_EQ(view.Attribute(kStatus, L"deviceInitiatedCommunication"), L"1");
 }
 
-TEST_F(DeviceStatusDocument, EntriesShareOneStatusInformation)
+TEST_F(DeviceStatusDocument, SecondEntryMakesNoSecondStatusInformation)
 {
     auto status = LoadTemplate();
     EXPECT_OK(status->put_StatusEntry(3, CComBSTR(L"sensor_failure"), CComBSTR(L"Sensor failure")));
@@ -43,7 +43,7 @@ TEST_F(DeviceStatusDocument, EntriesShareOneStatusInformation)
     EXPECT_TRUE(dtm->LogEntries().empty());
 }
 
-TEST_F(DeviceStatusDocument, EntriesGoIntoTheStatusInformationOfTheTemplate)
+TEST_F(DeviceStatusDocument, EntriesGoIntoTheTemplatesStatusInformationInTheDataTypesNamespace)
 {
     auto status = Load(L"<FDT xmlns=\"x-schema:DTMDeviceStatusSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
                        L"<DtmDeviceStatus fdt:statusFlag=\"ok\"><fdt:StatusInformation/></DtmDeviceStatus></FDT>");
