@@ -30,6 +30,16 @@ public:
 
     DWORD Id() const { return m_id; }
     HANDLE Handle() const { return m_handle; }
+    // Waits for the end of the thread while the calling thread's messages keep flowing (for a
+    // thread whose work calls into the caller's apartment).
+    void JoinPumping()
+    {
+        if (m_handle != nullptr) {
+            EXPECT_EQ(wren::WaitWithMessageLoop(m_handle, INFINITE), wren::MessageWaitResult::Signalled);
+            CloseHandle(m_handle);
+            m_handle = nullptr;
+        }
+    }
     // Waits for the end of the thread.
     void Join()
     {
