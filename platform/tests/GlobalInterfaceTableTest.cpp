@@ -300,13 +300,14 @@ TEST(GlobalInterfaceTable, PendingCallFailsWhenTheOwnerEndsWithoutServingIt)
 {
     ObjectTrace trace;
     DWORD cookie = 0;
-    Event registered, stopServing;
+    Event registered, stopServing, stoppedServing;
     HRESULT result = S_OK;
     TestThread owner([&] {
         ScopedApartment apartment;
         cookie = RegisterCalculator(trace);
         registered.Set();
         wren::WaitWithMessageLoop(stopServing, INFINITE);
+        stoppedServing.Set();
         // Serves no more: ends as soon as the next call is queued.
         while (!(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE)) {
             Sleep(1);
@@ -316,6 +317,7 @@ TEST(GlobalInterfaceTable, PendingCallFailsWhenTheOwnerEndsWithoutServingIt)
     CComPtr<ITestCalculator> calculator;
     ASSERT_OK(Fetch(cookie, calculator));
     stopServing.Set();
+    ASSERT_EQ(WaitForSingleObject(stoppedServing, INFINITE), WAIT_OBJECT_0);
     LONG sum = 0;
     result = calculator->Add(1, 2, &sum);
     EXPECT_HR(RPC_E_DISCONNECTED, result);

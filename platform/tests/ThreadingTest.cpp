@@ -349,6 +349,7 @@ TEST(Clock, ManualClockDrivesSleepTimeOutsTicksAndCounter)
     clock.Advance(1);
     sleeper.Join();
     EXPECT_TRUE(slept.load());
+    ASSERT_TRUE(clock.WaitForTimedWaiters(1));
     EXPECT_TRUE(clock.AdvanceToNextDeadline());
     waiter.Join();
     EXPECT_EQ(waitResult, WAIT_TIMEOUT);
