@@ -457,4 +457,18 @@ TEST_F(WindowTest, ChildOfAnotherThreadIsDestroyedOnItsOwnThread)
     EXPECT_EQ(childDestroy->threadId, other.Id());
 }
 
+TEST_F(WindowTest, WindowBelowAChildOfAnotherThreadIsStillDestroyed)
+{
+    HWND parent = Make(nullptr, WS_POPUP);
+    HWND child = nullptr;
+    PumpingThread other;
+    other.Run([&] { child = windowClass.Create(parent, WS_CHILD, 9); });
+    HWND grandchild = Make(child, WS_CHILD, 10);  // this thread's window below the other thread's
+    DestroyWindow(parent);
+    other.Run([] {});             // the other thread destroys its child, which hands the grandchild back
+    wren::PumpPendingMessages();  // ... to this thread
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_FALSE(IsWindow(grandchild));
+}
+
 }  // namespace

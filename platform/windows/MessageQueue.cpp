@@ -510,7 +510,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
             timer.interval = interval;
             timer.due = due;
             timer.proc = lpTimerFunc;
-            return hWnd != nullptr ? nIDEvent : timer.id;
+            return hWnd != nullptr ? std::max<UINT_PTR>(nIDEvent, 1) : timer.id;
         }
     }
     UINT_PTR id = nIDEvent;
@@ -520,7 +520,8 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
     }
     queue->timers.push_back(TimerEntry{hWnd, id, interval, due, lpTimerFunc});
     WakeAll();
-    return hWnd != nullptr && id == 0 ? 1 : id;
+    // A window timer may have the id 0; success is still a non-zero result.
+    return std::max<UINT_PTR>(id, 1);
 }
 
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
