@@ -73,6 +73,15 @@ HRESULT Apartment::Invoke(const std::function<HRESULT()>& call)
     if (IsOwnerThread()) {
         return Alive() ? CallAndCatch(call) : RPC_E_DISCONNECTED;
     }
+    try {
+        return InvokeAcross(call);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT Apartment::InvokeAcross(const std::function<HRESULT()>& call)
+{
     HRESULT result = RPC_E_DISCONNECTED;
     auto item = std::make_shared<SentItem>();
     item->tag = this;
@@ -135,6 +144,18 @@ ObjectHolder::~ObjectHolder()
     }
     const bool onOwner = m_apartment->IsOwnerThread();
     IUnknown* releaseHere = nullptr;
+    std::shared_ptr<SentItem> item;
+    if (!onOwner) {
+        try {
+            item = std::make_shared<SentItem>();
+            item->tag = m_apartment.get();
+            item->waited = false;
+            IUnknown* object = m_object;
+            item->closure = [object] { object->Release(); };
+        } catch (...) {
+            item = nullptr;
+        }
+    }
     {
         std::lock_guard<std::mutex> lock(SyncMutex());
         m_apartment->m_holders.erase(this);
@@ -142,21 +163,19 @@ ObjectHolder::~ObjectHolder()
             return;  // the apartment's end released the object
         }
         m_released = true;
-        if (onOwner) {
-            releaseHere = m_object;
-        } else {
-            auto item = std::make_shared<SentItem>();
-            item->tag = m_apartment.get();
-            item->waited = false;
-            IUnknown* object = m_object;
-            item->closure = [object] { object->Release(); };
-            MessageQueue* queue = QueueOfThreadLocked(m_apartment->m_owner);
-            if (queue != nullptr && m_apartment->m_alive) {
-                queue->sent.push_back(std::move(item));
+        MessageQueue* queue = onOwner ? nullptr : QueueOfThreadLocked(m_apartment->m_owner);
+        bool queued = false;
+        if (item && queue != nullptr && m_apartment->m_alive) {
+            try {
+                queue->sent.push_back(item);
+                queued = true;
                 WakeAll();
-            } else {
-                releaseHere = m_object;  // cannot happen while the apartment lives; never leak
+            } catch (...) {
             }
+        }
+        if (!queued) {
+            // On the owner thread; or (out of memory only) here rather than never.
+            releaseHere = m_object;
         }
     }
     if (releaseHere != nullptr) {

@@ -13,6 +13,7 @@ namespace wren::rt {
 class ObjectHolder;
 
 // A single-threaded apartment: one thread, whose objects are called only on that thread.
+// Any thread; TearDown on the owner thread only.
 class Apartment {
 public:
     explicit Apartment(DWORD ownerThread) : m_owner(ownerThread) {}
@@ -29,13 +30,14 @@ public:
     // Runs the call on the owner thread and returns its result, while the calling thread serves
     // calls into its own apartment. RPC_E_DISCONNECTED when the apartment has ended (or ends
     // before running the call); RPC_E_SERVERFAULT when the call throws.
-    HRESULT Invoke(const std::function<HRESULT()>& call);
+    [[nodiscard]] HRESULT Invoke(const std::function<HRESULT()>& call);
 
     // On the owner thread: ends the apartment (see Apartment.h).
     void TearDown();
 
 private:
     friend class ObjectHolder;
+    HRESULT InvokeAcross(const std::function<HRESULT()>& call);
     const DWORD m_owner;
     // Guarded by SyncMutex().
     bool m_alive = true;
@@ -43,10 +45,10 @@ private:
 };
 
 // Runs a call, turning exceptions into HRESULTs.
-HRESULT CallAndCatch(const std::function<HRESULT()>& call);
+[[nodiscard]] HRESULT CallAndCatch(const std::function<HRESULT()>& call);
 
 // One reference on an object of an apartment (or of the MTA), held from anywhere and released on
-// the object's own thread.
+// the object's own thread. Any thread.
 class ObjectHolder {
 public:
     // Takes over one reference of object. apartment null: the MTA. Null when the apartment
@@ -62,7 +64,7 @@ public:
     // True when calls can reach the object from the calling thread without marshalling.
     bool IsDirect() const { return !m_apartment || m_apartment->IsOwnerThread(); }
     // Runs the call where the object lives.
-    HRESULT Invoke(const std::function<HRESULT()>& call) const;
+    [[nodiscard]] HRESULT Invoke(const std::function<HRESULT()>& call) const;
 
 private:
     friend class Apartment;
@@ -75,10 +77,10 @@ private:
 // Gives an interface of a held object to the calling thread: the object itself where it can be
 // called directly, else a proxy (E_NOINTERFACE when no proxy factory knows riid, CO_E_OBJNOTCONNECTED
 // when the apartment has ended).
-HRESULT UnmarshalHeldObject(const std::shared_ptr<ObjectHolder>& holder, REFIID riid, void** ppv);
+[[nodiscard]] HRESULT UnmarshalHeldObject(const std::shared_ptr<ObjectHolder>& holder, REFIID riid, void** ppv);
 
 // When `object` is one of our proxies: a holder of its object for riid (marshalled QueryInterface).
 // S_FALSE when it is not a proxy.
-HRESULT HolderOfProxy(IUnknown* object, REFIID riid, std::shared_ptr<ObjectHolder>* holder);
+[[nodiscard]] HRESULT HolderOfProxy(IUnknown* object, REFIID riid, std::shared_ptr<ObjectHolder>* holder);
 
 }  // namespace wren::rt

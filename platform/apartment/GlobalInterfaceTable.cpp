@@ -28,6 +28,15 @@ public:
 
     STDMETHOD(RegisterInterfaceInGlobal)(IUnknown* pUnk, REFIID riid, DWORD* pdwCookie) override
     {
+        try {
+            return RegisterInterfaceInGlobalImpl(pUnk, riid, pdwCookie);
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
+    HRESULT RegisterInterfaceInGlobalImpl(IUnknown* pUnk, REFIID riid, DWORD* pdwCookie)
+    {
         if (pdwCookie == nullptr || pUnk == nullptr) {
             return E_INVALIDARG;
         }
@@ -62,6 +71,15 @@ public:
 
     STDMETHOD(RevokeInterfaceFromGlobal)(DWORD dwCookie) override
     {
+        try {
+            return RevokeInterfaceFromGlobalImpl(dwCookie);
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
+    HRESULT RevokeInterfaceFromGlobalImpl(DWORD dwCookie)
+    {
         std::shared_ptr<ObjectHolder> dropped;  // released after the lock
         std::lock_guard<std::mutex> lock(m_mutex);
         const auto found = m_entries.find(dwCookie);
@@ -74,6 +92,15 @@ public:
     }
 
     STDMETHOD(GetInterfaceFromGlobal)(DWORD dwCookie, REFIID riid, void** ppv) override
+    {
+        try {
+            return GetInterfaceFromGlobalImpl(dwCookie, riid, ppv);
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
+    HRESULT GetInterfaceFromGlobalImpl(DWORD dwCookie, REFIID riid, void** ppv)
     {
         if (ppv == nullptr) {
             return E_INVALIDARG;

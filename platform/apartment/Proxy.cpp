@@ -30,19 +30,11 @@ public:
             return E_POINTER;
         }
         *ppv = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IWrenProxyManager) {
-            *ppv = static_cast<IWrenProxyManager*>(this);
-            AddRef();
-            return S_OK;
+        try {
+            return QueryInterfaceOrThrow(riid, ppv);
+        } catch (...) {
+            return E_OUTOFMEMORY;
         }
-        InterfaceProxyBase* proxy = nullptr;
-        const HRESULT hr = ProxyFor(riid, &proxy);
-        if (FAILED(hr)) {
-            return hr;
-        }
-        *ppv = proxy->InterfacePointer();
-        AddRef();
-        return S_OK;
     }
     STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
     STDMETHOD_(ULONG, Release)() override
@@ -55,7 +47,7 @@ public:
     }
 
     // A holder of the object's interface riid, from the object's QueryInterface on its thread.
-    HRESULT HolderFor(REFIID riid, std::shared_ptr<rt::ObjectHolder>* holder)
+    [[nodiscard]] HRESULT HolderFor(REFIID riid, std::shared_ptr<rt::ObjectHolder>* holder)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -84,6 +76,23 @@ public:
 private:
     ~ProxyManager() = default;
 
+    HRESULT QueryInterfaceOrThrow(REFIID riid, void** ppv)
+    {
+        if (riid == IID_IUnknown || riid == IID_IWrenProxyManager) {
+            *ppv = static_cast<IWrenProxyManager*>(this);
+            AddRef();
+            return S_OK;
+        }
+        InterfaceProxyBase* proxy = nullptr;
+        const HRESULT hr = ProxyFor(riid, &proxy);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        *ppv = proxy->InterfacePointer();
+        AddRef();
+        return S_OK;
+    }
+
     HRESULT ProxyFor(REFIID riid, InterfaceProxyBase** result)
     {
         {
@@ -106,12 +115,7 @@ private:
         if (FAILED(hr)) {
             return hr;
         }
-        std::unique_ptr<InterfaceProxyBase> made;
-        try {
-            made = factory(*this, std::move(holder));
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        }
+        std::unique_ptr<InterfaceProxyBase> made = factory(*this, std::move(holder));
         if (!made) {
             return E_OUTOFMEMORY;
         }
@@ -155,7 +159,7 @@ InterfaceProxyBase::InterfaceProxyBase(ProxyManager& manager, std::shared_ptr<rt
 
 InterfaceProxyBase::~InterfaceProxyBase() = default;
 
-HRESULT InterfaceProxyBase::Marshal(const std::function<HRESULT()>& call) const { return m_target->Invoke(call); }
+HRESULT InterfaceProxyBase::MarshalFunction(const std::function<HRESULT()>& call) const { return m_target->Invoke(call); }
 
 void* InterfaceProxyBase::TargetPointer() const { return m_target->Object(); }
 

@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace wren {
 
@@ -53,8 +54,18 @@ public:
 protected:
     InterfaceProxyBase(ProxyManager& manager, std::shared_ptr<rt::ObjectHolder> target);
 
-    // Runs the call on the object's thread; see above for the results.
-    [[nodiscard]] HRESULT Marshal(const std::function<HRESULT()>& call) const;
+    // Runs the call (any callable returning HRESULT) on the object's thread; see above for the
+    // results. E_OUTOFMEMORY when the call cannot even be queued.
+    template <class F>
+    [[nodiscard]] HRESULT Marshal(F&& call) const noexcept
+    {
+        try {
+            return MarshalFunction(std::function<HRESULT()>(std::ref(call)));
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+    }
+    [[nodiscard]] HRESULT MarshalFunction(const std::function<HRESULT()>& call) const;
     // The object's interface pointer, to be used inside Marshal's closure only.
     void* TargetPointer() const;
 

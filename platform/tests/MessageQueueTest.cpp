@@ -478,4 +478,32 @@ TEST(RegisterWindowMessage, SameNameSameNumberInTheRegisteredRange)
     EXPECT_EQ(RegisterWindowMessageW(nullptr), 0u);
 }
 
+TEST_F(MessageQueueTest, SentMessagesAreHandledByAPeekForSentMessagesOnly)
+{
+    CreateWindowHere();
+    PostThreadMessageW(GetCurrentThreadId(), WM_APP + 20, 0, 0);
+    LRESULT reply = 0;
+    TestThread sender([&] { reply = SendMessageW(window, WM_APP + 21, 0, 0); });
+    ASSERT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_SENDMESSAGE), WAIT_OBJECT_0);
+    EXPECT_EQ(GetQueueStatus(QS_ALLINPUT) & (QS_SENDMESSAGE | QS_POSTMESSAGE), QS_SENDMESSAGE | QS_POSTMESSAGE);
+    MSG msg{};
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_SENDMESSAGE));
+    sender.Join();
+    EXPECT_EQ(windowClass.Log().Messages(window).back(), WM_APP + 21u);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << "the posted message is still there";
+    EXPECT_EQ(msg.message, WM_APP + 20u);
+}
+
+TEST_F(MessageQueueTest, WaitForAllHandlesEndsEarlyForInput)
+{
+    Event a, b;
+    HANDLE handles[] = {a, b};
+    a.Set();
+    EXPECT_EQ(MsgWaitForMultipleObjectsEx(2, handles, 0, QS_ALLINPUT, MWMO_WAITALL), WAIT_TIMEOUT);
+    PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0);
+    EXPECT_EQ(MsgWaitForMultipleObjectsEx(2, handles, 0, QS_ALLINPUT, MWMO_WAITALL), WAIT_OBJECT_0 + 2);
+    b.Set();
+    EXPECT_EQ(MsgWaitForMultipleObjectsEx(2, handles, 0, QS_ALLINPUT, MWMO_WAITALL), WAIT_OBJECT_0);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/windows/WindowObject.h"
 
 #include <atomic>
+#include <thread>
 
 using wren::testing::PumpingThread;
 using wren::testing::TestThread;
@@ -469,6 +470,22 @@ TEST_F(WindowTest, WindowBelowAChildOfAnotherThreadIsStillDestroyed)
     wren::PumpPendingMessages();  // ... to this thread
     EXPECT_FALSE(IsWindow(child));
     EXPECT_FALSE(IsWindow(grandchild));
+}
+
+TEST_F(WindowTest, ThreadsNotStartedByThePlatformCleanUpToo)
+{
+    static const int key = 0;
+    std::atomic<DWORD> releasedOn{0};
+    HWND hwnd = nullptr;
+    DWORD threadId = 0;
+    std::thread([&] {
+        threadId = GetCurrentThreadId();
+        hwnd = windowClass.Create(nullptr, WS_POPUP);
+        wren::GetWindowObject(hwnd)->SetExtension(&key, std::make_shared<PageData>(releasedOn));
+    }).join();
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(releasedOn.load(), threadId);
+    EXPECT_FALSE(PostThreadMessageW(threadId, WM_APP, 0, 0)) << "its queue is gone";
 }
 
 }  // namespace

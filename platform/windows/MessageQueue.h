@@ -66,13 +66,13 @@ std::shared_ptr<MessageQueue> CurrentQueue(bool create);
 MessageQueue* QueueOfThreadLocked(DWORD threadId);
 
 // Under SyncMutex(): posts a message; 0 or the Win32 error.
-DWORD PostLocked(MessageQueue& queue, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+[[nodiscard]] DWORD PostLocked(MessageQueue& queue, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Queues a sent item for the thread and, when the item is waited for, waits until it was handled
 // (handling the calling thread's own incoming sent items meanwhile) or the deadline passes.
 // Returns 0 when handled, else ERROR_INVALID_THREAD_ID (no such queue, the thread ended first,
 // or `admit`, checked under SyncMutex() before queueing, said no) or ERROR_TIMEOUT.
-DWORD SendToThread(DWORD threadId, const std::shared_ptr<SentItem>& item, std::int64_t deadlineNs,
+[[nodiscard]] DWORD SendToThread(DWORD threadId, const std::shared_ptr<SentItem>& item, std::int64_t deadlineNs,
                    const std::function<bool()>& admit = {});
 
 // Delivers the sent items waiting in the calling thread's queue.

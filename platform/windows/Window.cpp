@@ -20,7 +20,8 @@ void PostClosure(DWORD threadId, std::function<void()> fn)
     auto item = std::make_shared<SentItem>();
     item->closure = std::move(fn);
     item->waited = false;
-    SendToThread(threadId, item, kNoDeadline);
+    // A thread that has ended has taken its windows along: nothing is left to do then.
+    (void)SendToThread(threadId, item, kNoDeadline);
 }
 
 }  // namespace
