@@ -21,10 +21,10 @@ constexpr UINT WM_TEST_WRITE_DONE = WM_USER + 113;
 constexpr UINT WM_TEST_FLOOD = WM_APP + 7;
 constexpr UINT WM_TEST_ABORT = WM_USER + 217;
 
-class MessageQueueTest : public ::testing::Test {
+class MessageQueue : public ::testing::Test {
 protected:
-    MessageQueueTest() : windowClass(L"WrenMessageQueueTest") {}
-    ~MessageQueueTest() override
+    MessageQueue() : windowClass(L"WrenMessageQueueTest") {}
+    ~MessageQueue() override
     {
         if (window != nullptr && IsWindow(window)) {
             DestroyWindow(window);
@@ -39,7 +39,7 @@ protected:
     HWND window = nullptr;
 };
 
-TEST_F(MessageQueueTest, PeekSeesPostedMessagesInOrderAndRemovesOnlyWithRemove)
+TEST_F(MessageQueue, PeekSeesPostedMessagesInOrderAndRemovesOnlyWithRemove)
 {
     ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), WM_APP + 1, 10, 20));
     ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), WM_APP + 2, 11, 21));
@@ -56,7 +56,7 @@ TEST_F(MessageQueueTest, PeekSeesPostedMessagesInOrderAndRemovesOnlyWithRemove)
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
-TEST_F(MessageQueueTest, FiltersByMessageRangeAndWindow)
+TEST_F(MessageQueue, FiltersByMessageRangeAndWindow)
 {
     CreateWindowHere();
     PostThreadMessageW(GetCurrentThreadId(), WM_APP + 1, 0, 0);
@@ -73,7 +73,7 @@ TEST_F(MessageQueueTest, FiltersByMessageRangeAndWindow)
     EXPECT_EQ(msg.message, WM_APP + 1u);
 }
 
-TEST_F(MessageQueueTest, PostingFailsForUnknownThreadsAndWindowsAndBeyondTheQuota)
+TEST_F(MessageQueue, PostingFailsForUnknownThreadsAndWindowsAndBeyondTheQuota)
 {
     EXPECT_FALSE(PostThreadMessageW(0x7FFFFFF0, WM_APP, 0, 0));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_THREAD_ID);
@@ -91,7 +91,7 @@ TEST_F(MessageQueueTest, PostingFailsForUnknownThreadsAndWindowsAndBeyondTheQuot
     EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_QUOTA);
 }
 
-TEST_F(MessageQueueTest, QuitComesAfterPostedMessagesWithItsExitCode)
+TEST_F(MessageQueue, QuitComesAfterPostedMessagesWithItsExitCode)
 {
     PostQuitMessage(3);
     PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0);
@@ -104,7 +104,7 @@ TEST_F(MessageQueueTest, QuitComesAfterPostedMessagesWithItsExitCode)
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << "one PostQuitMessage, one WM_QUIT";
 }
 
-TEST_F(MessageQueueTest, GetMessageBlocksUntilAnotherThreadPosts)
+TEST_F(MessageQueue, GetMessageBlocksUntilAnotherThreadPosts)
 {
     const DWORD self = GetCurrentThreadId();
     MSG msg{};
@@ -114,7 +114,7 @@ TEST_F(MessageQueueTest, GetMessageBlocksUntilAnotherThreadPosts)
     EXPECT_EQ(msg.message, WM_APP + 5u);
 }
 
-TEST_F(MessageQueueTest, WorkerPostsToAWindowThatAWaitingThreadDispatches)
+TEST_F(MessageQueue, WorkerPostsToAWindowThatAWaitingThreadDispatches)
 {
     CreateWindowHere();
     Event done;
@@ -137,7 +137,7 @@ TEST_F(MessageQueueTest, WorkerPostsToAWindowThatAWaitingThreadDispatches)
     EXPECT_EQ(reads.load(), 3);
 }
 
-TEST_F(MessageQueueTest, SynchronousWaitEndsWhenTheCompletionItDispatchesSignals)
+TEST_F(MessageQueue, SynchronousWaitEndsWhenTheCompletionItDispatchesSignals)
 {
     // As a synchronous read does: the worker posts the completion, whose handler sets the event
     // the waiting thread watches.
@@ -154,7 +154,7 @@ TEST_F(MessageQueueTest, SynchronousWaitEndsWhenTheCompletionItDispatchesSignals
     EXPECT_EQ(wren::WaitWithMessageLoop(completed, 180000), MessageWaitResult::Signalled);
 }
 
-TEST_F(MessageQueueTest, WaitTimeOutHoldsUnderAFloodOfPostedMessages)
+TEST_F(MessageQueue, WaitTimeOutHoldsUnderAFloodOfPostedMessages)
 {
     CreateWindowHere();
     wren::ManualClockForTesting clock;
@@ -183,7 +183,7 @@ TEST_F(MessageQueueTest, WaitTimeOutHoldsUnderAFloodOfPostedMessages)
     EXPECT_LE(handled.load(), 101) << "the time-out is checked after every message";
 }
 
-TEST_F(MessageQueueTest, WaitStopsAtTheAbortMessageAndLeavesItQueued)
+TEST_F(MessageQueue, WaitStopsAtTheAbortMessageAndLeavesItQueued)
 {
     PostThreadMessageW(GetCurrentThreadId(), WM_TEST_ABORT, 1, 2);  // not the abort: other parameters
     PostThreadMessageW(GetCurrentThreadId(), WM_TEST_ABORT, 10101, 20202);
@@ -199,7 +199,7 @@ TEST_F(MessageQueueTest, WaitStopsAtTheAbortMessageAndLeavesItQueued)
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
-TEST_F(MessageQueueTest, WaitPutsATakenQuitBackForTheThreadsOwnLoop)
+TEST_F(MessageQueue, WaitPutsATakenQuitBackForTheThreadsOwnLoop)
 {
     wren::ManualClockForTesting clock;
     PostQuitMessage(5);
@@ -213,13 +213,13 @@ TEST_F(MessageQueueTest, WaitPutsATakenQuitBackForTheThreadsOwnLoop)
     EXPECT_EQ(msg.wParam, 5u);
 }
 
-TEST_F(MessageQueueTest, WaitOnAnInvalidHandleFails)
+TEST_F(MessageQueue, WaitOnAnInvalidHandleFails)
 {
     EXPECT_EQ(wren::WaitWithMessageLoop(reinterpret_cast<HANDLE>(UINT_PTR{0x99}), 0), MessageWaitResult::Failed);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
-TEST_F(MessageQueueTest, MsgWaitReportsInputAfterTheHandles)
+TEST_F(MessageQueue, MsgWaitReportsInputAfterTheHandles)
 {
     Event a;
     HANDLE handles[] = {a};
@@ -233,7 +233,7 @@ TEST_F(MessageQueueTest, MsgWaitReportsInputAfterTheHandles)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_FLAGS);
 }
 
-TEST_F(MessageQueueTest, MsgWaitWakesWhenAnotherThreadPosts)
+TEST_F(MessageQueue, MsgWaitWakesWhenAnotherThreadPosts)
 {
     const DWORD self = GetCurrentThreadId();
     MSG msg{};
@@ -242,7 +242,7 @@ TEST_F(MessageQueueTest, MsgWaitWakesWhenAnotherThreadPosts)
     EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_POSTMESSAGE), WAIT_OBJECT_0);
 }
 
-TEST_F(MessageQueueTest, TimerFiresWhenDueAfterPostedMessagesAndAgainOneIntervalLater)
+TEST_F(MessageQueue, TimerFiresWhenDueAfterPostedMessagesAndAgainOneIntervalLater)
 {
     CreateWindowHere();
     wren::ManualClockForTesting clock;
@@ -268,7 +268,7 @@ TEST_F(MessageQueueTest, TimerFiresWhenDueAfterPostedMessagesAndAgainOneInterval
     EXPECT_FALSE(KillTimer(window, 7));
 }
 
-TEST_F(MessageQueueTest, TimerMessageReachesTheWindowThroughDispatch)
+TEST_F(MessageQueue, TimerMessageReachesTheWindowThroughDispatch)
 {
     CreateWindowHere();
     wren::ManualClockForTesting clock;
@@ -297,7 +297,7 @@ void CALLBACK CountTimer(HWND, UINT message, UINT_PTR, DWORD)
     }
 }
 
-TEST_F(MessageQueueTest, ThreadTimerCallsItsProcedureUntilKilled)
+TEST_F(MessageQueue, ThreadTimerCallsItsProcedureUntilKilled)
 {
     wren::ManualClockForTesting clock;
     g_timerProcCalls = 0;
@@ -314,7 +314,7 @@ TEST_F(MessageQueueTest, ThreadTimerCallsItsProcedureUntilKilled)
     EXPECT_EQ(g_timerProcCalls.load(), 1);
 }
 
-TEST_F(MessageQueueTest, TimersKeepFiringDuringAMessageLoopWait)
+TEST_F(MessageQueue, TimersKeepFiringDuringAMessageLoopWait)
 {
     CreateWindowHere();
     wren::ManualClockForTesting clock;
@@ -342,7 +342,7 @@ TEST_F(MessageQueueTest, TimersKeepFiringDuringAMessageLoopWait)
     KillTimer(window, 1);
 }
 
-TEST_F(MessageQueueTest, SetTimerRefusesWindowsOfOtherThreads)
+TEST_F(MessageQueue, SetTimerRefusesWindowsOfOtherThreads)
 {
     CreateWindowHere();
     UINT_PTR id = 1;
@@ -355,7 +355,7 @@ TEST_F(MessageQueueTest, SetTimerRefusesWindowsOfOtherThreads)
     EXPECT_EQ(error, ERROR_ACCESS_DENIED);
 }
 
-TEST_F(MessageQueueTest, SendMessageToAnotherThreadRunsTheProcedureThere)
+TEST_F(MessageQueue, SendMessageToAnotherThreadRunsTheProcedureThere)
 {
     HWND remote = nullptr;
     PumpingThread owner;
@@ -375,7 +375,7 @@ TEST_F(MessageQueueTest, SendMessageToAnotherThreadRunsTheProcedureThere)
     owner.Run([&] { DestroyWindow(remote); });
 }
 
-TEST_F(MessageQueueTest, SendMessageBackIntoTheWaitingSenderDoesNotDeadlock)
+TEST_F(MessageQueue, SendMessageBackIntoTheWaitingSenderDoesNotDeadlock)
 {
     CreateWindowHere();  // owned by this thread
     HWND remote = nullptr;
@@ -401,7 +401,7 @@ TEST_F(MessageQueueTest, SendMessageBackIntoTheWaitingSenderDoesNotDeadlock)
     owner.Run([&] { DestroyWindow(remote); });
 }
 
-TEST_F(MessageQueueTest, SendMessageFailsWhenTheWindowsThreadHasEnded)
+TEST_F(MessageQueue, SendMessageFailsWhenTheWindowsThreadHasEnded)
 {
     HWND remote = nullptr;
     TestThread([&] { remote = windowClass.Create(HWND_MESSAGE); }).Join();
@@ -411,7 +411,7 @@ TEST_F(MessageQueueTest, SendMessageFailsWhenTheWindowsThreadHasEnded)
     EXPECT_FALSE(IsWindow(remote));
 }
 
-TEST_F(MessageQueueTest, WaitingSenderIsReleasedWhenTheReceiverEndsWithoutPumping)
+TEST_F(MessageQueue, WaitingSenderIsReleasedWhenTheReceiverEndsWithoutPumping)
 {
     HWND remote = nullptr;
     Event created;
@@ -429,7 +429,7 @@ TEST_F(MessageQueueTest, WaitingSenderIsReleasedWhenTheReceiverEndsWithoutPumpin
     EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
 }
 
-TEST_F(MessageQueueTest, SendMessageTimeoutGivesUpOnABusyReceiver)
+TEST_F(MessageQueue, SendMessageTimeoutGivesUpOnABusyReceiver)
 {
     wren::ManualClockForTesting clock;
     HWND remote = nullptr;
@@ -452,7 +452,7 @@ TEST_F(MessageQueueTest, SendMessageTimeoutGivesUpOnABusyReceiver)
     finish.Set();
 }
 
-TEST_F(MessageQueueTest, SendNotifyMessageDoesNotWait)
+TEST_F(MessageQueue, SendNotifyMessageDoesNotWait)
 {
     HWND remote = nullptr;
     PumpingThread owner;
@@ -478,7 +478,7 @@ TEST(RegisterWindowMessage, SameNameSameNumberInTheRegisteredRange)
     EXPECT_EQ(RegisterWindowMessageW(nullptr), 0u);
 }
 
-TEST_F(MessageQueueTest, SentMessagesAreHandledByAPeekForSentMessagesOnly)
+TEST_F(MessageQueue, SentMessagesAreHandledByAPeekForSentMessagesOnly)
 {
     CreateWindowHere();
     PostThreadMessageW(GetCurrentThreadId(), WM_APP + 20, 0, 0);
@@ -494,7 +494,7 @@ TEST_F(MessageQueueTest, SentMessagesAreHandledByAPeekForSentMessagesOnly)
     EXPECT_EQ(msg.message, WM_APP + 20u);
 }
 
-TEST_F(MessageQueueTest, WaitForAllHandlesEndsEarlyForInput)
+TEST_F(MessageQueue, WaitForAllHandlesEndsEarlyForInput)
 {
     Event a, b;
     HANDLE handles[] = {a, b};

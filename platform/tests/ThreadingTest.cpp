@@ -249,7 +249,9 @@ TEST(Mutex, OwnerThreadEndingAbandonsItToTheNextWaiterOnce)
 
 TEST(Mutex, NamedMutexInThisProcessReportsThatItExisted)
 {
-    const wchar_t* name = L"wren-test::METHOD";
+    // Unique per process: named mutexes are seen by the user's other processes.
+    const std::wstring unique = L"wren-test-" + std::to_wstring(GetCurrentProcessId()) + L"::METHOD";
+    const wchar_t* name = unique.c_str();
     HANDLE first = CreateMutexW(nullptr, TRUE, name);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);

@@ -14,10 +14,10 @@ using wren::testing::TestWindowClass;
 
 namespace {
 
-class WindowTest : public ::testing::Test {
+class Window : public ::testing::Test {
 protected:
-    WindowTest() : windowClass(L"WrenWindowTest") {}
-    ~WindowTest() override
+    Window() : windowClass(L"WrenWindowTest") {}
+    ~Window() override
     {
         for (HWND hwnd : windows) {
             if (IsWindow(hwnd)) DestroyWindow(hwnd);
@@ -79,7 +79,7 @@ TEST(WindowClass, RegistrationRulesAndLookupByNameOrAtom)
     EXPECT_EQ(GetLastError(), ERROR_CLASS_DOES_NOT_EXIST);
 }
 
-TEST_F(WindowTest, UnknownClassOrParentGivesNullWithError)
+TEST_F(Window, UnknownClassOrParentGivesNullWithError)
 {
     EXPECT_EQ(CreateWindowExW(0, L"NoSuchWrenClass", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
@@ -89,7 +89,7 @@ TEST_F(WindowTest, UnknownClassOrParentGivesNullWithError)
     EXPECT_EQ(GetLastError(), ERROR_TLW_WITH_WSCHILD);
 }
 
-TEST_F(WindowTest, CreationSendsItsMessagesInOrderWithTheCreateParameters)
+TEST_F(Window, CreationSendsItsMessagesInOrderWithTheCreateParameters)
 {
     int tag = 0;
     const CREATESTRUCTW* seen = nullptr;
@@ -120,7 +120,7 @@ TEST_F(WindowTest, CreationSendsItsMessagesInOrderWithTheCreateParameters)
     EXPECT_EQ(rect.right, 70);
 }
 
-TEST_F(WindowTest, CreateRefusedByTheProcedureGivesNullAndTearsDown)
+TEST_F(Window, CreateRefusedByTheProcedureGivesNullAndTearsDown)
 {
     windowClass.SetHandler([](HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
         if (message == WM_CREATE) {
@@ -134,7 +134,7 @@ TEST_F(WindowTest, CreateRefusedByTheProcedureGivesNullAndTearsDown)
     EXPECT_EQ(windowClass.Log().Messages(), expected);
 }
 
-TEST_F(WindowTest, TreeOfChildrenWithIdsParentsAndEnumeration)
+TEST_F(Window, TreeOfChildrenWithIdsParentsAndEnumeration)
 {
     HWND dialog = Make(nullptr, WS_POPUP);
     HWND first = Make(dialog, WS_CHILD, 1001);
@@ -165,7 +165,7 @@ TEST_F(WindowTest, TreeOfChildrenWithIdsParentsAndEnumeration)
     EXPECT_STREQ(text, L"Apply");
 }
 
-TEST_F(WindowTest, EnumerationStopsWhenTheCallbackSaysSo)
+TEST_F(Window, EnumerationStopsWhenTheCallbackSaysSo)
 {
     HWND parent = Make(nullptr, WS_POPUP);
     Make(parent, WS_CHILD, 1);
@@ -181,7 +181,7 @@ TEST_F(WindowTest, EnumerationStopsWhenTheCallbackSaysSo)
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(WindowTest, SetParentMovesWindowsAndRefusesCycles)
+TEST_F(Window, SetParentMovesWindowsAndRefusesCycles)
 {
     HWND a = Make(nullptr, WS_POPUP);
     HWND b = Make(nullptr, WS_POPUP);
@@ -194,7 +194,7 @@ TEST_F(WindowTest, SetParentMovesWindowsAndRefusesCycles)
     EXPECT_EQ(GetParent(b), nullptr);
 }
 
-TEST_F(WindowTest, DestroySendsDestroyTopDownAndNcDestroyBottomUp)
+TEST_F(Window, DestroySendsDestroyTopDownAndNcDestroyBottomUp)
 {
     HWND parent = Make(nullptr, WS_POPUP);
     HWND child = Make(parent, WS_CHILD, 1);
@@ -216,7 +216,7 @@ TEST_F(WindowTest, DestroySendsDestroyTopDownAndNcDestroyBottomUp)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
 }
 
-TEST_F(WindowTest, WindowsAreValidDuringTheirDestroyMessages)
+TEST_F(Window, WindowsAreValidDuringTheirDestroyMessages)
 {
     HWND parent = Make(nullptr, WS_POPUP);
     HWND child = Make(parent, WS_CHILD, 1);
@@ -234,7 +234,7 @@ TEST_F(WindowTest, WindowsAreValidDuringTheirDestroyMessages)
     EXPECT_EQ(windowClass.Log().Sequence({WM_NCDESTROY}).size(), 2u) << "each window gets one WM_NCDESTROY";
 }
 
-TEST_F(WindowTest, OnlyTheOwnerThreadDestroysAWindow)
+TEST_F(Window, OnlyTheOwnerThreadDestroysAWindow)
 {
     HWND hwnd = Make(nullptr, WS_POPUP);
     BOOL destroyed = TRUE;
@@ -248,14 +248,14 @@ TEST_F(WindowTest, OnlyTheOwnerThreadDestroysAWindow)
     EXPECT_TRUE(IsWindow(hwnd));
 }
 
-TEST_F(WindowTest, CloseDestroysByDefault)
+TEST_F(Window, CloseDestroysByDefault)
 {
     HWND hwnd = Make(nullptr, WS_POPUP);
     SendMessageW(hwnd, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(hwnd));
 }
 
-TEST_F(WindowTest, TextIsSetReadAndTruncatedLikeWindows)
+TEST_F(Window, TextIsSetReadAndTruncatedLikeWindows)
 {
     HWND hwnd = Make(nullptr, WS_POPUP, 0, L"start");
     EXPECT_EQ(GetWindowTextLengthW(hwnd), 5);
@@ -278,7 +278,7 @@ TEST_F(WindowTest, TextIsSetReadAndTruncatedLikeWindows)
     EXPECT_EQ(std::count(sent.begin(), sent.end(), WM_GETTEXT), 1) << "an empty buffer and the other thread send none";
 }
 
-TEST_F(WindowTest, ShowAndEnableReportThePreviousStateAndNotifyOnlyOnChange)
+TEST_F(Window, ShowAndEnableReportThePreviousStateAndNotifyOnlyOnChange)
 {
     HWND parent = Make(nullptr, WS_POPUP);
     HWND child = Make(parent, WS_CHILD | WS_VISIBLE, 1);
@@ -302,7 +302,7 @@ TEST_F(WindowTest, ShowAndEnableReportThePreviousStateAndNotifyOnlyOnChange)
     EXPECT_EQ(std::count_if(enables.begin(), enables.end(), [](const auto& r) { return r.message == WM_ENABLE; }), 2);
 }
 
-TEST_F(WindowTest, WindowLongsHoldIdUserDataStyleAndExtraBytes)
+TEST_F(Window, WindowLongsHoldIdUserDataStyleAndExtraBytes)
 {
     HWND hwnd = Make(nullptr, WS_POPUP);
     SetLastError(0);
@@ -328,7 +328,7 @@ LRESULT CALLBACK Subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return CallWindowProcW(g_previous, hwnd, message, wParam, lParam);
 }
 
-TEST_F(WindowTest, SubclassingReplacesTheProcedureAndChainsToTheOldOne)
+TEST_F(Window, SubclassingReplacesTheProcedureAndChainsToTheOldOne)
 {
     HWND hwnd = Make(nullptr, WS_POPUP);
     g_previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Subclass)));
@@ -347,7 +347,7 @@ TEST_F(WindowTest, SubclassingReplacesTheProcedureAndChainsToTheOldOne)
     EXPECT_EQ(error, ERROR_ACCESS_DENIED) << "another thread cannot subclass the window";
 }
 
-TEST_F(WindowTest, MessageOnlyWindowsAreNotEnumeratedButReceiveMessages)
+TEST_F(Window, MessageOnlyWindowsAreNotEnumeratedButReceiveMessages)
 {
     HWND hidden = Make(HWND_MESSAGE);
     HWND top = Make(nullptr, WS_POPUP);
@@ -367,7 +367,7 @@ TEST_F(WindowTest, MessageOnlyWindowsAreNotEnumeratedButReceiveMessages)
     EXPECT_EQ(windowClass.Log().Messages(hidden).back(), WM_APP + 3u);
 }
 
-TEST_F(WindowTest, PropertiesAndThreadProcessIds)
+TEST_F(Window, PropertiesAndThreadProcessIds)
 {
     HWND hwnd = Make(nullptr, WS_POPUP);
     int value = 0;
@@ -380,7 +380,7 @@ TEST_F(WindowTest, PropertiesAndThreadProcessIds)
     EXPECT_EQ(process, GetCurrentProcessId());
 }
 
-TEST_F(WindowTest, MovingAndSizingReportTheChanges)
+TEST_F(Window, MovingAndSizingReportTheChanges)
 {
     HWND hwnd = Make(nullptr, WS_POPUP);
     windowClass.Log().Clear();
@@ -402,7 +402,7 @@ struct PageData : wren::WindowExtension {
     std::atomic<DWORD>& releasedOn;
 };
 
-TEST_F(WindowTest, ExtensionsLiveUntilTheWindowIsDestroyed)
+TEST_F(Window, ExtensionsLiveUntilTheWindowIsDestroyed)
 {
     static const int key = 0;
     std::atomic<DWORD> releasedOn{0};
@@ -421,7 +421,7 @@ TEST_F(WindowTest, ExtensionsLiveUntilTheWindowIsDestroyed)
     EXPECT_EQ(wren::GetWindowObject(hwnd), nullptr);
 }
 
-TEST_F(WindowTest, WindowsOfAnEndedThreadAreGoneAndTheirDataReleasedThere)
+TEST_F(Window, WindowsOfAnEndedThreadAreGoneAndTheirDataReleasedThere)
 {
     static const int key = 0;
     std::atomic<DWORD> releasedOn{0};
@@ -439,7 +439,7 @@ TEST_F(WindowTest, WindowsOfAnEndedThreadAreGoneAndTheirDataReleasedThere)
         << "an ended thread cannot run window procedures";
 }
 
-TEST_F(WindowTest, ChildOfAnotherThreadIsDestroyedOnItsOwnThread)
+TEST_F(Window, ChildOfAnotherThreadIsDestroyedOnItsOwnThread)
 {
     HWND parent = Make(nullptr, WS_POPUP);
     HWND child = nullptr;
@@ -458,7 +458,7 @@ TEST_F(WindowTest, ChildOfAnotherThreadIsDestroyedOnItsOwnThread)
     EXPECT_EQ(childDestroy->threadId, other.Id());
 }
 
-TEST_F(WindowTest, WindowBelowAChildOfAnotherThreadIsStillDestroyed)
+TEST_F(Window, WindowBelowAChildOfAnotherThreadIsStillDestroyed)
 {
     HWND parent = Make(nullptr, WS_POPUP);
     HWND child = nullptr;
@@ -472,7 +472,7 @@ TEST_F(WindowTest, WindowBelowAChildOfAnotherThreadIsStillDestroyed)
     EXPECT_FALSE(IsWindow(grandchild));
 }
 
-TEST_F(WindowTest, ThreadsNotStartedByThePlatformCleanUpToo)
+TEST_F(Window, ThreadsNotStartedByThePlatformCleanUpToo)
 {
     static const int key = 0;
     std::atomic<DWORD> releasedOn{0};
