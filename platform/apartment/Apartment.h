@@ -31,8 +31,8 @@ constexpr DWORD COWAIT_WAITALL = 0x1;
 constexpr DWORD COWAIT_ALERTABLE = 0x2;
 constexpr HRESULT RPC_S_CALLPENDING = HResultOf(0x80010115);
 
-// Waits for handles; in an STA the calls of other apartments into this one are served meanwhile
-// (window messages are not dispatched). S_OK with *lpdwindex, RPC_S_CALLPENDING on time-out,
+// Waits for handles; in an STA the calls of other apartments into this one, and window messages
+// sent by other threads, are served meanwhile (posted messages wait in the queue). S_OK with *lpdwindex, RPC_S_CALLPENDING on time-out,
 // HRESULT_FROM_WIN32 of the wait's error otherwise.
 HRESULT CoWaitForMultipleHandles(DWORD dwFlags, DWORD dwTimeout, ULONG cHandles, const HANDLE* pHandles,
                                  LPDWORD lpdwindex);

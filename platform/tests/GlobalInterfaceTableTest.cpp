@@ -3,10 +3,75 @@
 #include "ApartmentTestObjects.h"
 #include "TestSupport.h"
 
+#include "platform/automation/Dispatch.h"
+
 using namespace wren::testing;
 using wren::MessageWaitResult;
 
 namespace {
+
+// A dual interface, as the system's own interfaces are.
+DECLARE_IID(ITestDual, "3C0E5B0E-6A44-4D5D-8E51-7B0C1D2E3F44");
+struct ITestDual : IDispatch {
+    STDMETHOD(Where)(DWORD* thread) PURE;
+
+protected:
+    ~ITestDual() = default;
+};
+
+class DualProxy : public wren::InterfaceProxy<ITestDual> {
+public:
+    using InterfaceProxy::InterfaceProxy;
+    WREN_PROXY_IDISPATCH_METHODS()
+    WREN_PROXY_METHOD(Where, (DWORD * thread), (thread))
+};
+WREN_REGISTER_PROXY(ITestDual, DualProxy);
+
+class DualObject : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<ITestDual> {
+public:
+    BEGIN_COM_MAP(DualObject)
+        COM_INTERFACE_ENTRY(ITestDual)
+        COM_INTERFACE_ENTRY(IDispatch)
+    END_COM_MAP()
+    STDMETHOD(GetTypeInfoCount)(UINT* count) override
+    {
+        *count = 1;
+        m_dispatchThread = GetCurrentThreadId();
+        return S_OK;
+    }
+    STDMETHOD(Where)(DWORD* thread) override
+    {
+        *thread = GetCurrentThreadId();
+        return S_OK;
+    }
+    DWORD m_dispatchThread = 0;
+};
+
+TEST(GlobalInterfaceTable, DualInterfaceProxyCarriesTheDispatchMethodsToo)
+{
+    PumpingThread owner([] { CoInitialize(nullptr); }, [] { CoUninitialize(); });
+    DWORD cookie = 0;
+    CComPtr<CComObject<DualObject>> object;
+    owner.Run([&] {
+        object = MakeComObject<DualObject>();
+        EXPECT_OK(Table()->RegisterInterfaceInGlobal(object->GetUnknown(), IID_ITestDual, &cookie));
+    });
+    CComPtr<ITestDual> dual;
+    ASSERT_OK(Fetch(cookie, dual));
+    UINT count = 0;
+    EXPECT_OK(dual->GetTypeInfoCount(&count));
+    EXPECT_EQ(count, 1u);
+    DWORD thread = 0;
+    EXPECT_OK(dual->Where(&thread));
+    EXPECT_EQ(thread, owner.Id());
+    EXPECT_HR(E_NOTIMPL, dual->Invoke(0, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr));
+    dual = nullptr;
+    owner.Run([&] {
+        EXPECT_EQ(object->m_dispatchThread, owner.Id());
+        object = nullptr;
+        Table()->RevokeInterfaceFromGlobal(cookie);
+    });
+}
 
 TEST(GlobalInterfaceTable, BuiltinClassObjectCreatesTheOneTable)
 {
