@@ -104,11 +104,21 @@ using CREATESTRUCT = CREATESTRUCTW;
 using LPCREATESTRUCTW = CREATESTRUCTW*;
 using LPCREATESTRUCT = CREATESTRUCTW*;
 
+#ifndef MAKEINTATOM
 #define MAKEINTATOM(i) (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
+#endif
+#ifndef IS_INTRESOURCE
 #define IS_INTRESOURCE(p) ((reinterpret_cast<ULONG_PTR>(p) >> 16) == 0)
+#endif
+#ifndef MAKEWPARAM
 #define MAKEWPARAM(l, h) (static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
+#endif
+#ifndef MAKELPARAM
 #define MAKELPARAM(l, h) (static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
+#endif
+#ifndef MAKELRESULT
 #define MAKELRESULT(l, h) (static_cast<LRESULT>(static_cast<DWORD>(MAKELONG(l, h))))
+#endif
 
 // Special window handles.
 #define HWND_MESSAGE (reinterpret_cast<HWND>(static_cast<LONG_PTR>(-3)))
