@@ -1,0 +1,285 @@
+#include "DtmLib/util.h"
+
+#include "DtmLib/BlockEntryLog.h"
+#include "DtmLib/DtmLogger.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace DtmLib {
+
+namespace {
+
+constexpr wchar_t kReplacementCharacter = 0xFFFD;
+
+bool IsScalarValue(char32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
+
+// The length of the valid UTF-8 sequence at text[i] and its value; 0 when there is none.
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& value)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80) {
+        value = lead;
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, minimum = 0x80, value = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, minimum = 0x800, value = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, minimum = 0x10000, value = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            return 0;
+        }
+        value = (value << 6) | (byte(i + k) & 0x3F);
+    }
+    return (value >= minimum && IsScalarValue(value)) ? length : 0;
+}
+
+void AppendUtf16Le(std::string& out, char16_t unit)
+{
+    out.push_back(static_cast<char>(unit & 0xFF));
+    out.push_back(static_cast<char>(unit >> 8));
+}
+
+}  // namespace
+
+std::wstring AnsiToWide(std::string_view text)
+{
+    std::wstring wide;
+    wide.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t value = 0;
+        const std::size_t length = DecodeUtf8(text, i, value);
+        if (length == 0) {
+            wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(text[i])));
+            ++i;
+        } else {
+            wide.push_back(static_cast<wchar_t>(value));
+            i += length;
+        }
+    }
+    return wide;
+}
+
+std::string WideToAnsi(std::wstring_view text)
+{
+    std::string narrow;
+    narrow.reserve(text.size());
+    for (const wchar_t w : text) {
+        char32_t c = static_cast<char32_t>(w);
+        if (!IsScalarValue(c)) {
+            c = kReplacementCharacter;
+        }
+        if (c < 0x80) {
+            narrow.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            narrow.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            narrow.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            narrow.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            narrow.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            narrow.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            narrow.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            narrow.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            narrow.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            narrow.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return narrow;
+}
+
+bool ReadFileToString(const std::wstring& path, std::wstring& text)
+{
+    std::ifstream file(WideToAnsi(path), std::ios::binary);
+    if (!file) {
+        DTM_LOG_ERROR(L"DtmLib::ReadFileToString : Requested file is missing to read, from the physical path = " +
+                      path);
+        return false;
+    }
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    text = AnsiToWide(std::string_view(bytes.c_str()));
+    return true;
+}
+
+bool WriteStringToFile(const std::wstring& path, const std::wstring& text)
+{
+    std::string utf16;
+    utf16.reserve(text.size() * 2);
+    for (const wchar_t w : text) {
+        const auto c = static_cast<char32_t>(w);
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            AppendUtf16Le(utf16, static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            AppendUtf16Le(utf16, static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            AppendUtf16Le(utf16, static_cast<char16_t>(c > 0x10FFFF ? kReplacementCharacter : c));
+        }
+    }
+    const std::size_t count = std::min(text.size(), utf16.size());
+
+    const int fd = ::open(WideToAnsi(path).c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    std::size_t written = 0;
+    while (written < count) {
+        const ssize_t n = ::write(fd, utf16.data() + written, count - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    const bool closed = ::close(fd) == 0;
+    return written == count && closed;
+}
+
+bool SafeArrayToVector(SAFEARRAY* array, std::vector<unsigned char>& bytes)
+{
+    if (array == nullptr || array->cDims == 0) {
+        return false;
+    }
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(array, &data))) {
+        return false;
+    }
+    const auto* first = static_cast<const unsigned char*>(data);
+    if (first != nullptr) {
+        bytes.insert(bytes.end(), first, first + array->rgsabound[0].cElements);
+    }
+    static_cast<void>(SafeArrayUnaccessData(array));
+    return true;
+}
+
+bool VectorToSafeArray(const std::vector<unsigned char>& bytes, SAFEARRAY** array)
+{
+    if (array == nullptr) {
+        return false;
+    }
+    *array = nullptr;
+    SAFEARRAY* created = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+    if (created == nullptr) {
+        return false;
+    }
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(created, &data))) {
+        static_cast<void>(SafeArrayDestroy(created));
+        return false;
+    }
+    if (!bytes.empty()) {
+        std::memcpy(data, bytes.data(), bytes.size());
+    }
+    static_cast<void>(SafeArrayUnaccessData(created));
+    *array = created;
+    return true;
+}
+
+void AppendBytes(std::vector<unsigned char>& target, const std::vector<unsigned char>& source)
+{
+    target.insert(target.end(), source.begin(), source.end());
+}
+
+BSTR WStringToBSTR(const std::wstring& text) { return SysAllocString(text.c_str()); }
+
+std::string RewriteNarrowString(const std::wstring& text)
+{
+    std::string narrow;
+    narrow.reserve(text.size());
+    for (const wchar_t w : text) {
+        // A character beyond the basic plane is two UTF-16 code units.
+        const auto c = static_cast<char32_t>(w);
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            narrow.push_back(static_cast<char>((0xD800 + ((c - 0x10000) >> 10)) & 0xFF));
+            narrow.push_back(static_cast<char>((0xDC00 + ((c - 0x10000) & 0x3FF)) & 0xFF));
+        } else {
+            narrow.push_back(static_cast<char>(c & 0xFF));
+        }
+    }
+    return narrow;
+}
+
+std::wstring Trim(const std::wstring& text)
+{
+    const auto isSpace = [](wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; };
+    const auto first = std::find_if_not(text.begin(), text.end(), isSpace);
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), isSpace).base();
+    return first < last ? std::wstring(first, last) : std::wstring();
+}
+
+bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+
+bool IsNonNumericChar(int character)
+{
+    return !((character >= '0' && character <= '9') || character == '.' || character == '-');
+}
+
+std::wstring GetFdtDataType(const std::wstring& typeName)
+{
+    static const std::map<std::wstring, std::wstring> kFdtTypes = {
+        {L"Bit", L"byte"},          {L"Bool", L"byte"},           {L"Byte", L"byte"},
+        {L"UInt8", L"byte"},        {L"Int16", L"int"},           {L"UInt16", L"int"},
+        {L"Int24", L"int"},         {L"UInt24", L"int"},          {L"Int32", L"int"},
+        {L"UInt32", L"int"},        {L"Float", L"float"},         {L"String", L"ascii"},
+        {L"Time_Value", L"time"},   {L"Time", L"time"},           {L"Duration", L"time"},
+        {L"PackedAscii", L"packedAscii"}, {L"DATE", L"date"},     {L"BitString8", L"bitString"},
+        {L"BitString16", L"bitString"}, {L"BitString32", L"bitString"}, {L"BitString64", L"bitString"},
+        {L"Date_Time", L"date"},
+    };
+    const auto found = kFdtTypes.find(typeName);
+    return found != kFdtTypes.end() ? found->second : std::wstring(L"int");
+}
+
+std::wstring GuidToString(const GUID& guid) { return ::GuidToString(guid, false); }
+
+std::wstring GuidToWString(const GUID& guid) { return ::GuidToString(guid, false); }
+
+std::wstring CreateGuidString()
+{
+    GUID guid{};
+    static_cast<void>(CoCreateGuid(&guid));
+    return GuidToWString(guid);
+}
+
+BSTR CreateGuidBstr() { return WStringToBSTR(CreateGuidString()); }
+
+bool IsDtmOwnHostInvokeId(const wchar_t* invokeId)
+{
+    DTM_SCOPE_TRACE("DtmLib::IsDtmOwnHostInvokeId");
+    static constexpr std::wstring_view kOwnFirstGroup = L"85858585";
+    static constexpr std::wstring_view kOwnThirdGroup = L"9999";
+    if (invokeId == nullptr) {
+        return false;
+    }
+    std::wstring_view text(invokeId);
+    while (!text.empty() && (text.front() == L'{' || text.front() == L'}')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == L'{' || text.back() == L'}')) text.remove_suffix(1);
+
+    std::vector<std::wstring_view> tokens;
+    while (!text.empty()) {
+        const std::size_t dash = text.find(L'-');
+        const std::wstring_view token = text.substr(0, dash);
+        if (!token.empty()) tokens.push_back(token);
+        if (dash == std::wstring_view::npos) break;
+        text.remove_prefix(dash + 1);
+    }
+    return tokens.size() > 3 && tokens[0] == kOwnFirstGroup && tokens[2] == kOwnThirdGroup;
+}
+
+}  // namespace DtmLib
