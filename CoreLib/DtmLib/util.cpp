@@ -1,6 +1,7 @@
 #include "DtmLib/util.h"
 
 #include "DtmLib/BlockEntryLog.h"
+#include "DtmLib/ComError.h"
 #include "DtmLib/DtmLogger.h"
 
 #include <fcntl.h>
@@ -194,6 +195,63 @@ bool VectorToSafeArray(const std::vector<unsigned char>& bytes, SAFEARRAY** arra
 void AppendBytes(std::vector<unsigned char>& target, const std::vector<unsigned char>& source)
 {
     target.insert(target.end(), source.begin(), source.end());
+}
+
+HRESULT StringListToSafeArray(const std::list<std::wstring>& strings, SAFEARRAY** array)
+{
+    if (array == nullptr) {
+        return E_POINTER;
+    }
+    *array = nullptr;
+    SAFEARRAY* created = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(strings.size()));
+    if (created == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    LONG index = 0;
+    for (const std::wstring& text : strings) {
+        BSTR element = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        if (element == nullptr) {
+            static_cast<void>(SafeArrayDestroy(created));
+            ThrowComError(E_OUTOFMEMORY);
+        }
+        const HRESULT hr = SafeArrayPutElement(created, &index, element);
+        SysFreeString(element);
+        if (FAILED(hr)) {
+            static_cast<void>(SafeArrayDestroy(created));
+            return hr;
+        }
+        ++index;
+    }
+    *array = created;
+    return S_OK;
+}
+
+int SafeArrayToUpperStringVector(SAFEARRAY* array, std::vector<std::wstring>& strings)
+{
+    VARTYPE type = VT_EMPTY;
+    if (array == nullptr || SafeArrayGetDim(array) != 1 || FAILED(SafeArrayGetVartype(array, &type)) ||
+        type != VT_BSTR) {
+        return 0;
+    }
+    LONG lower = 0;
+    LONG upper = 0;
+    if (FAILED(SafeArrayGetLBound(array, 1, &lower)) || FAILED(SafeArrayGetUBound(array, 1, &upper))) {
+        return 0;
+    }
+    const int count = upper - lower;
+    for (LONG index = lower; index < upper; ++index) {
+        BSTR element = nullptr;
+        if (FAILED(SafeArrayGetElement(array, &index, &element))) {
+            continue;
+        }
+        std::wstring text = element ? std::wstring(element, SysStringLen(element)) : std::wstring();
+        SysFreeString(element);
+        for (wchar_t& c : text) {
+            c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+        }
+        strings.push_back(std::move(text));
+    }
+    return count;
 }
 
 BSTR WStringToBSTR(const std::wstring& text) { return SysAllocString(text.c_str()); }
