@@ -1,7 +1,8 @@
 #include "DtmLib/Items.h"
 
-#include "DtmLib/ComError.h"
 #include "DtmLib/util.h"
+
+#include "platform/automation/ComSupport.h"
 
 #include <stdexcept>
 #include <utility>
@@ -12,7 +13,10 @@ namespace {
 
 void CopyVariant(VARIANT& target, const VARIANT& source)
 {
-    ThrowIfFailed(VariantCopy(&target, &source));
+    const HRESULT hr = VariantCopy(&target, &source);
+    if (FAILED(hr)) {
+        _com_issue_error(hr);
+    }
 }
 
 // A copy of a BSTR with its exact byte length; null stays null.
@@ -23,7 +27,7 @@ BSTR CopyBstr(BSTR text)
     }
     BSTR copy = SysAllocStringLen(text, SysStringLen(text));
     if (copy == nullptr) {
-        ThrowComError(E_OUTOFMEMORY);
+        _com_issue_error(E_OUTOFMEMORY);
     }
     return copy;
 }

@@ -3,6 +3,8 @@
 #include "DtmLib/DtmLogger.h"
 #include "DtmLib/util.h"
 
+#include "platform/text/Utf8.h"
+
 #include <log4cxx/xml/domconfigurator.h>
 
 #include <dirent.h>
@@ -30,7 +32,7 @@ std::wstring ExecutablePath()
         }
         if (static_cast<std::size_t>(n) < buffer.size()) {
             buffer.resize(static_cast<std::size_t>(n));
-            return AnsiToWide(buffer);
+            return wren::utf8::ToWide(buffer);
         }
         buffer.resize(buffer.size() * 2);
     }
@@ -62,7 +64,7 @@ std::wstring ProcessNameFromExecutablePath(const std::wstring& executablePath)
 
 std::string LogPidValue()
 {
-    return WideToAnsi(ProcessNameFromExecutablePath(ExecutablePath())) + "-" + std::to_string(::getpid());
+    return wren::utf8::FromWide(ProcessNameFromExecutablePath(ExecutablePath())) + "-" + std::to_string(::getpid());
 }
 
 bool IsDtmLogFileName(const std::wstring& fileName)
@@ -74,7 +76,7 @@ bool IsDtmLogFileName(const std::wstring& fileName)
 void InitializeLogging(const std::wstring& logDirectory, int lifeDays, const std::wstring& configurationFile)
 {
     ::setenv(kLogPidVariable, LogPidValue().c_str(), 1);
-    ::setenv(kLogDirVariable, WideToAnsi(logDirectory).c_str(), 1);
+    ::setenv(kLogDirVariable, wren::utf8::FromWide(logDirectory).c_str(), 1);
     try {
         log4cxx::xml::DOMConfigurator::configure(configurationFile);
     } catch (...) {
@@ -96,7 +98,7 @@ void DeleteOldLogFiles(const std::wstring& logDirectory, int lifeDays, std::time
         return;
     }
     const std::int64_t limit = static_cast<std::int64_t>(now) - static_cast<std::int64_t>(lifeDays) * kSecondsPerDay;
-    const std::string directory = WideToAnsi(logDirectory);
+    const std::string directory = wren::utf8::FromWide(logDirectory);
 
     const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(directory.c_str()), ::closedir);
     if (!folder) {
@@ -104,7 +106,7 @@ void DeleteOldLogFiles(const std::wstring& logDirectory, int lifeDays, std::time
     }
     while (const dirent* entry = ::readdir(folder.get())) {
         const std::string name = entry->d_name;
-        if (name.empty() || name.front() == '.' || !IsDtmLogFileName(AnsiToWide(name))) {
+        if (name.empty() || name.front() == '.' || !IsDtmLogFileName(wren::utf8::ToWide(name))) {
             continue;
         }
         // Relative to the open folder: a file renamed under us is not followed elsewhere.

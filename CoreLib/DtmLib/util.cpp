@@ -1,8 +1,9 @@
 #include "DtmLib/util.h"
 
 #include "DtmLib/BlockEntryLog.h"
-#include "DtmLib/ComError.h"
 #include "DtmLib/DtmLogger.h"
+
+#include "platform/text/Utf8.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,40 +19,7 @@ namespace DtmLib {
 
 namespace {
 
-constexpr wchar_t kReplacementCharacter = 0xFFFD;
-
-bool IsScalarValue(char32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
-
-// The length of the valid UTF-8 sequence at text[i] and its value; 0 when there is none.
-std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& value)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-        value = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, minimum = 0x80, value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, minimum = 0x800, value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, minimum = 0x10000, value = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            return 0;
-        }
-        value = (value << 6) | (byte(i + k) & 0x3F);
-    }
-    return (value >= minimum && IsScalarValue(value)) ? length : 0;
-}
+constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 void AppendUtf16Le(std::string& out, char16_t unit)
 {
@@ -61,62 +29,16 @@ void AppendUtf16Le(std::string& out, char16_t unit)
 
 }  // namespace
 
-std::wstring AnsiToWide(std::string_view text)
-{
-    std::wstring wide;
-    wide.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t value = 0;
-        const std::size_t length = DecodeUtf8(text, i, value);
-        if (length == 0) {
-            wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(text[i])));
-            ++i;
-        } else {
-            wide.push_back(static_cast<wchar_t>(value));
-            i += length;
-        }
-    }
-    return wide;
-}
-
-std::string WideToAnsi(std::wstring_view text)
-{
-    std::string narrow;
-    narrow.reserve(text.size());
-    for (const wchar_t w : text) {
-        char32_t c = static_cast<char32_t>(w);
-        if (!IsScalarValue(c)) {
-            c = kReplacementCharacter;
-        }
-        if (c < 0x80) {
-            narrow.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            narrow.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            narrow.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            narrow.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            narrow.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            narrow.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            narrow.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            narrow.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            narrow.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            narrow.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return narrow;
-}
-
 bool ReadFileToString(const std::wstring& path, std::wstring& text)
 {
-    std::ifstream file(WideToAnsi(path), std::ios::binary);
+    std::ifstream file(wren::utf8::FromWide(path), std::ios::binary);
     if (!file) {
         DTM_LOG_ERROR(L"DtmLib::ReadFileToString : Requested file is missing to read, from the physical path = " +
                       path);
         return false;
     }
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    text = AnsiToWide(std::string_view(bytes.c_str()));
+    text = wren::utf8::ToWide(std::string_view(bytes.c_str()));
     return true;
 }
 
@@ -135,7 +57,7 @@ bool WriteStringToFile(const std::wstring& path, const std::wstring& text)
     }
     const std::size_t count = std::min(text.size(), utf16.size());
 
-    const int fd = ::open(WideToAnsi(path).c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(wren::utf8::FromWide(path).c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         return false;
     }
@@ -212,7 +134,7 @@ HRESULT StringListToSafeArray(const std::list<std::wstring>& strings, SAFEARRAY*
         BSTR element = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
         if (element == nullptr) {
             static_cast<void>(SafeArrayDestroy(created));
-            ThrowComError(E_OUTOFMEMORY);
+            _com_issue_error(E_OUTOFMEMORY);
         }
         const HRESULT hr = SafeArrayPutElement(created, &index, element);
         SysFreeString(element);
@@ -315,7 +237,7 @@ std::wstring CreateGuidString()
     return GuidToWString(guid);
 }
 
-BSTR CreateGuidBstr() { return WStringToBSTR(CreateGuidString()); }
+_bstr_t CreateGuidBstr() { return _bstr_t(CreateGuidString().c_str()); }
 
 bool IsDtmOwnHostInvokeId(const wchar_t* invokeId)
 {

@@ -4,9 +4,10 @@
 // flowing, numbers in the user's locale, FDT type names, GUID texts and the DTM's own
 // invoke ids. None of them keeps state between calls; all are reentrant.
 //
-// The process's ANSI code page is UTF-8 on this platform: AnsiToWide / WideToAnsi stand
-// where Windows code converts through CP_ACP.
+// The process's ANSI code page is UTF-8 on this platform (wren::utf8 stands where Windows
+// code converts through CP_ACP).
 
+#include "platform/automation/ComSupport.h"
 #include "platform/automation/SafeArray.h"
 #include "platform/com/Guid.h"
 
@@ -19,15 +20,9 @@ struct CRuntimeClass;
 
 namespace DtmLib {
 
-// Text conversions.
-// UTF-8 to wide text; a byte that does not start a valid UTF-8 sequence stands for itself
-// (its Latin-1 character), so that no byte is lost.
-std::wstring AnsiToWide(std::string_view text);
-// Wide text to UTF-8; a value that is not a Unicode scalar value becomes U+FFFD.
-std::string WideToAnsi(std::wstring_view text);
-
 // Files.
-// Reads the whole file and converts it from the ANSI code page, up to its first zero byte.
+// Reads the whole file and converts it from the ANSI code page (UTF-8; malformed sequences
+// become U+FFFD), up to its first zero byte.
 // A file that cannot be opened is logged at ERROR and gives false, text unchanged.
 bool ReadFileToString(const std::wstring& path, std::wstring& text);
 // Creates or truncates the file and writes the first text.size() bytes of the UTF-16LE
@@ -62,8 +57,9 @@ bool Contains(const std::wstring& text, const std::wstring& part);
 bool IsNonNumericChar(int character);
 
 // Binding functions that the configuration names by module and function.
-// Callers cast the generic pointer to the signature of the configured export.
-using DtmFunction = int (*)();
+// The generic pointer type (the one a function pointer casts to and from without complaint);
+// callers cast it to the signature of the configured export.
+using DtmFunction = void (*)();
 // Screen factory record that a runtime-class provider gives for a screen name.
 struct RuntimeClassRecord {
     CRuntimeClass* runtimeClass;
@@ -119,8 +115,7 @@ std::wstring GuidToString(const GUID& guid);
 std::wstring GuidToWString(const GUID& guid);
 // A new GUID from the system's generator, in that form.
 std::wstring CreateGuidString();
-// The same as a new BSTR; the caller frees it.
-BSTR CreateGuidBstr();
+_bstr_t CreateGuidBstr();
 
 // Invoke ids: true for the ids that the DTM's own user-interface objects give their
 // requests: a GUID (braces allowed) whose first group is 85858585 and third group 9999.

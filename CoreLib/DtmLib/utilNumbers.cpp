@@ -3,12 +3,7 @@
 
 #include "DtmLib/BlockEntryLog.h"
 
-#if __has_include("platform/automation/Locale.h")
 #include "platform/automation/Locale.h"
-#define DTMLIB_PENDING_LOCALE 0
-#else
-#define DTMLIB_PENDING_LOCALE 1  // PENDING: the user locale arrives with the automation support
-#endif
 
 namespace DtmLib {
 
@@ -50,15 +45,11 @@ std::wstring BstrText(BSTR text) { return text ? std::wstring(text, SysStringLen
 
 std::wstring GetUserDecimalSeparator()
 {
-#if DTMLIB_PENDING_LOCALE
-    return L".";
-#else
     wchar_t buffer[kDecimalSeparatorCapacity] = {};
     if (GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, kDecimalSeparatorCapacity) <= 0) {
         return L".";
     }
     return buffer;
-#endif
 }
 
 std::wstring ToLocaleDecimalSeparator(const std::wstring& number)

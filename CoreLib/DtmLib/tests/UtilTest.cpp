@@ -94,7 +94,7 @@ TEST(UtilFiles, ReadOfMissingFileLogsAndLeavesTextUnchanged)
                                        "path = /nonexistent/DtmConfiguration.xml"});
 }
 
-TEST(UtilFiles, ReadConvertsUtf8AndKeepsStrayBytes)
+TEST(UtilFiles, ReadConvertsUtf8AndMarksMalformedBytes)
 {
     TempFolder folder;
     const struct {
@@ -103,9 +103,8 @@ TEST(UtilFiles, ReadConvertsUtf8AndKeepsStrayBytes)
     } cases[] = {
         {"<a>Gr\xC3\xBC\xC3\x9F" "e</a>\r\n", L"<a>Gr\u00FC\u00DFe</a>\r\n"},
         {"\xE2\x82\xAC 5", L"\u20AC 5"},
-        {"a\xFF" "b", L"a\u00FFb"},       // not UTF-8: the byte stands for itself
-        {"\xC3", L"\u00C3"},              // truncated sequence
-        {"\xED\xA0\x80", L"\u00ED\u00A0\u0080"},  // encoded surrogate is not valid UTF-8
+        {"a\xFF" "b", L"a\uFFFDb"},  // not UTF-8
+        {"x\xC3", L"x\uFFFD"},       // sequence cut short
         {std::string("ab\0cd", 5), L"ab"},  // stops at the first zero byte
     };
     for (const auto& c : cases) {
@@ -274,9 +273,9 @@ TEST(UtilGuids, NewGuidTextsAreWellFormedAndDiffer)
         EXPECT_TRUE(GuidFromString(text, &parsed));
         EXPECT_EQ(text.find_first_of(L"abcdef{}"), std::wstring::npos);
     }
-    CComBSTR bstr;
-    bstr.Attach(DtmLib::CreateGuidBstr());
-    EXPECT_EQ(bstr.Length(), 36u);
+    const _bstr_t bstr = DtmLib::CreateGuidBstr();
+    EXPECT_EQ(bstr.length(), 36u);
+    EXPECT_NE(std::wstring(static_cast<const wchar_t*>(bstr)), first);
 }
 
 TEST(UtilInvokeIds, RecognisesTheDtmOwnShape)
@@ -299,12 +298,4 @@ TEST(UtilInvokeIds, RecognisesTheDtmOwnShape)
     for (const auto& c : cases) {
         EXPECT_EQ(DtmLib::IsDtmOwnHostInvokeId(c.id), c.own) << (c.id ? std::wstring(c.id).size() : 0);
     }
-}
-
-TEST(UtilText, AnsiConversionsRoundTripUnicode)
-{
-    const std::wstring text = L"A\u00E9\u20AC\U0001F600";
-    EXPECT_EQ(DtmLib::WideToAnsi(text), "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
-    EXPECT_EQ(DtmLib::AnsiToWide(DtmLib::WideToAnsi(text)), text);
-    EXPECT_EQ(DtmLib::WideToAnsi(std::wstring(1, static_cast<wchar_t>(0xD800))), "\xEF\xBF\xBD");
 }
