@@ -43,6 +43,33 @@ bool EndsWith(const std::wstring& text, std::wstring_view suffix)
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// Deletes the DTM's log files of the folder last written before now - lifeDays days.
+void DeleteOldLogFilesIn(const std::wstring& logDirectory, int lifeDays, std::time_t now)
+{
+    const std::int64_t limit = static_cast<std::int64_t>(now) - static_cast<std::int64_t>(lifeDays) * kSecondsPerDay;
+    const std::string directory = wren::utf8::FromWide(logDirectory);
+
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(directory.c_str()), ::closedir);
+    if (!folder) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(folder.get())) {
+        const std::string name = entry->d_name;
+        if (name.empty() || name.front() == '.' || !IsDtmLogFileName(wren::utf8::ToWide(name))) {
+            continue;
+        }
+        // Relative to the open folder: a file renamed under us is not followed elsewhere.
+        struct stat status {};
+        if (::fstatat(::dirfd(folder.get()), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode)) {
+            continue;
+        }
+        if (static_cast<std::int64_t>(status.st_mtime) < limit) {
+            static_cast<void>(::unlinkat(::dirfd(folder.get()), name.c_str(), 0));
+        }
+    }
+}
+
 }  // namespace
 
 std::wstring ProcessNameFromExecutablePath(const std::wstring& executablePath)
@@ -75,49 +102,34 @@ bool IsDtmLogFileName(const std::wstring& fileName)
 
 void InitializeLogging(const std::wstring& logDirectory, int lifeDays, const std::wstring& configurationFile)
 {
-    ::setenv(kLogPidVariable, LogPidValue().c_str(), 1);
-    ::setenv(kLogDirVariable, wren::utf8::FromWide(logDirectory).c_str(), 1);
     try {
+        // Whole strings: neither value is cut to a fixed length.
+        ::setenv(kLogPidVariable, LogPidValue().c_str(), 1);
+        ::setenv(kLogDirVariable, wren::utf8::FromWide(logDirectory).c_str(), 1);
+        // A missing or invalid configuration leaves the DTM without a usable log.
         log4cxx::xml::DOMConfigurator::configure(configurationFile);
     } catch (...) {
-        // A missing or invalid configuration leaves the DTM without a usable log.
+        // Logging never fails its caller.
     }
     if (lifeDays > 0) {
         DeleteOldLogFiles(logDirectory, lifeDays);
     }
 }
 
-void DeleteOldLogFiles(const std::wstring& logDirectory, int lifeDays)
+void DeleteOldLogFiles(const std::wstring& logDirectory, int lifeDays) noexcept
 {
     DeleteOldLogFiles(logDirectory, lifeDays, std::time(nullptr));
 }
 
-void DeleteOldLogFiles(const std::wstring& logDirectory, int lifeDays, std::time_t now)
+void DeleteOldLogFiles(const std::wstring& logDirectory, int lifeDays, std::time_t now) noexcept
 {
     if (lifeDays <= 0 || logDirectory.empty()) {
         return;
     }
-    const std::int64_t limit = static_cast<std::int64_t>(now) - static_cast<std::int64_t>(lifeDays) * kSecondsPerDay;
-    const std::string directory = wren::utf8::FromWide(logDirectory);
-
-    const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(directory.c_str()), ::closedir);
-    if (!folder) {
-        return;
-    }
-    while (const dirent* entry = ::readdir(folder.get())) {
-        const std::string name = entry->d_name;
-        if (name.empty() || name.front() == '.' || !IsDtmLogFileName(wren::utf8::ToWide(name))) {
-            continue;
-        }
-        // Relative to the open folder: a file renamed under us is not followed elsewhere.
-        struct stat status {};
-        if (::fstatat(::dirfd(folder.get()), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(status.st_mode)) {
-            continue;
-        }
-        if (static_cast<std::int64_t>(status.st_mtime) < limit) {
-            static_cast<void>(::unlinkat(::dirfd(folder.get()), name.c_str(), 0));
-        }
+    try {
+        DeleteOldLogFilesIn(logDirectory, lifeDays, now);
+    } catch (...) {
+        // Files that cannot be looked at are left.
     }
 }
 

@@ -29,9 +29,9 @@ void InitializeLogging(const std::wstring& logDirectory, int lifeDays, const std
 // Deletes the regular files of logDirectory (not its sub-folders) whose names begin with
 // kLogFilePrefix and end with kLogFileSuffix and whose last write lies more than lifeDays
 // days before now. Files it cannot delete are left. lifeDays <= 0 deletes nothing.
-void DeleteOldLogFiles(const std::wstring& logDirectory, int lifeDays);
+void DeleteOldLogFiles(const std::wstring& logDirectory, int lifeDays) noexcept;
 // The same with the current time given (seconds since 1970).
-void DeleteOldLogFiles(const std::wstring& logDirectory, int lifeDays, std::time_t now);
+void DeleteOldLogFiles(const std::wstring& logDirectory, int lifeDays, std::time_t now) noexcept;
 
 // True when fileName is one of the names the shipped configuration gives its log files.
 bool IsDtmLogFileName(const std::wstring& fileName);

@@ -55,16 +55,21 @@ bool IsLogEnabled(IGenericDtm* dtm)
     if (dtm == nullptr) {
         return false;
     }
-    const std::optional<CComVariant> enabled = ApplicationData(dtm, L"EnableLog");
-    if (!enabled) {
+    try {
+        const std::optional<CComVariant> enabled = ApplicationData(dtm, L"EnableLog");
+        if (!enabled) {
+            return true;
+        }
+        const log4cxx::LoggerPtr root = log4cxx::Logger::getRootLogger();
+        if (enabled->vt == VT_BOOL && enabled->boolVal == VARIANT_TRUE) {
+            return !root->getAllAppenders().empty();
+        }
+        root->removeAllAppenders();
+        return false;
+    } catch (...) {
+        // Logging never fails its caller; without an answer the log counts as running.
         return true;
     }
-    const log4cxx::LoggerPtr root = log4cxx::Logger::getRootLogger();
-    if (enabled->vt == VT_BOOL && enabled->boolVal == VARIANT_TRUE) {
-        return !root->getAllAppenders().empty();
-    }
-    root->removeAllAppenders();
-    return false;
 }
 
 void ConfigureLogging(IGenericDtm* dtm)
@@ -72,11 +77,15 @@ void ConfigureLogging(IGenericDtm* dtm)
     if (dtm == nullptr) {
         return;
     }
-    const std::wstring directory = TextOf(ApplicationData(dtm, L"DTM_LOG_DIRECTORY_PATH"));
-    const std::wstring configurationFile = TextOf(ApplicationData(dtm, L"DTM_LOGFILE_PATH"));
-    const int lifeDays = IntegerOf(ApplicationData(dtm, L"DTM_LOG_LIFE"), -1);
-    if (!directory.empty() && !configurationFile.empty()) {
-        InitializeLogging(directory, lifeDays, configurationFile);
+    try {
+        const std::wstring directory = TextOf(ApplicationData(dtm, L"DTM_LOG_DIRECTORY_PATH"));
+        const std::wstring configurationFile = TextOf(ApplicationData(dtm, L"DTM_LOGFILE_PATH"));
+        const int lifeDays = IntegerOf(ApplicationData(dtm, L"DTM_LOG_LIFE"), -1);
+        if (!directory.empty() && !configurationFile.empty()) {
+            InitializeLogging(directory, lifeDays, configurationFile);
+        }
+    } catch (...) {
+        // Logging never fails its caller.
     }
 }
 
