@@ -6,9 +6,11 @@
 #include "platform/text/Utf8.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <cwctype>
 #include <fstream>
@@ -31,8 +33,13 @@ void AppendUtf16Le(std::string& out, char16_t unit)
 
 bool ReadFileToString(const std::wstring& path, std::wstring& text)
 {
-    std::ifstream file(wren::utf8::FromWide(path), std::ios::binary);
-    if (!file) {
+    const std::string narrowPath = wren::utf8::FromWide(path);
+    struct stat status {};
+    std::ifstream file;
+    if (::stat(narrowPath.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+        file.open(narrowPath, std::ios::binary);
+    }
+    if (!file.is_open()) {
         DTM_LOG_ERROR(L"DtmLib::ReadFileToString : Requested file is missing to read, from the physical path = " +
                       path);
         return false;

@@ -94,6 +94,14 @@ TEST(UtilFiles, ReadOfMissingFileLogsAndLeavesTextUnchanged)
                                        "path = /nonexistent/DtmConfiguration.xml"});
 }
 
+TEST(UtilFiles, ReadOfFolderFails)
+{
+    TempFolder folder;
+    std::wstring text = L"unchanged";
+    EXPECT_FALSE(DtmLib::ReadFileToString(folder.WidePath(), text));
+    EXPECT_EQ(text, L"unchanged");
+}
+
 TEST(UtilFiles, ReadConvertsUtf8AndMarksMalformedBytes)
 {
     TempFolder folder;
