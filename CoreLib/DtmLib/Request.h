@@ -134,6 +134,9 @@ private:
 // A read: the issuer fills items, the data source fills results and the status.
 class DtmReadRequest : public Request {
 public:
+    // A copy of the items.
+    ItemCollection GetItems() const { return items; }
+
     ItemCollection items;
     ItemValueResultCollection results;
 };
@@ -149,6 +152,9 @@ public:
 // A write: the issuer fills values, the data source fills results and the status.
 class DtmWriteRequest : public Request {
 public:
+    // A copy of the values.
+    ItemValueCollection GetValues() const { return values; }
+
     ItemValueCollection values;
     ItemResultCollection results;
 };
