@@ -57,61 +57,61 @@ struct ConfigurationHelperRow {
     const wchar_t* notFoundMessage;  // the name follows
 };
 
-#define DTM_HELPER_ROW(name, getter, trace, section, cls, emptyText, notFoundText) \
+#define DTM_HELPER_ROW(name, trace, section, cls, emptyText, notFoundText) \
     const ConfigurationHelperRow name = {trace, section, &cls::GetThisClass, emptyText, notFoundText};
 
 namespace {
 
 // clang-format off
-DTM_HELPER_ROW(kDataItemRow, GetDataItemDefinition, "DtmConfigurationHelper::GetDataItemDefinition", L"dataItemSection", DataItemDefinition,
+DTM_HELPER_ROW(kDataItemRow, "DtmConfigurationHelper::GetDataItemDefinition", L"dataItemSection", DataItemDefinition,
     "DtmConfigurationHelper::GetDataItemDefinition itemName is empty",
     L"DtmConfigurationHelper::GetDataItemDefinition datanode is null for item =  ")
-DTM_HELPER_ROW(kDataGaugeRow, GetDtmDataGaugeDefinition, "DtmConfigurationHelper::GetDtmDataGaugeDefinition", L"dtmDataGaugeSection", DtmDataGaugeDefinition,
+DTM_HELPER_ROW(kDataGaugeRow, "DtmConfigurationHelper::GetDtmDataGaugeDefinition", L"dtmDataGaugeSection", DtmDataGaugeDefinition,
     "DtmConfigurationHelper::GetDtmDataGaugeDefinition itemName is empty",
     L"DtmConfigurationHelper::GetDtmDataGaugeDefinition datanode is null for item =  ")
-DTM_HELPER_ROW(kEnumerationRow, GetEnumerationDefinition, "DtmConfigurationHelper::GetEnumerationDefinition", L"enumerationSection", EnumerationDefinition,
+DTM_HELPER_ROW(kEnumerationRow, "DtmConfigurationHelper::GetEnumerationDefinition", L"enumerationSection", EnumerationDefinition,
     "DtmConfigurationHelper::GetEnumerationDefinition enumName is empty",
     L"DtmConfigurationHelper::GetEnumerationDefinition enumerationNode is null for item =  ")
-DTM_HELPER_ROW(kScreenRow, GetScreenDefinition, "DtmConfigurationHelper::GetScreenDefinition", L"screenSection", ScreenDefinition,
+DTM_HELPER_ROW(kScreenRow, "DtmConfigurationHelper::GetScreenDefinition", L"screenSection", ScreenDefinition,
     "DtmConfigurationHelper::GetScreenDefinition itemName is empty",
     L"DtmConfigurationHelper::GetScreenDefinition screenNode is null for item =  ")
-DTM_HELPER_ROW(kUseCaseRow, GetUseCaseDefinition, "DtmConfigurationHelper::GetUseCaseDefinition", L"useCaseSection", UseCaseDefinition,
+DTM_HELPER_ROW(kUseCaseRow, "DtmConfigurationHelper::GetUseCaseDefinition", L"useCaseSection", UseCaseDefinition,
     "DtmConfigurationHelper::GetUseCaseDefinition itemName is empty",
     L"DtmConfigurationHelper::GetUseCaseDefinition enumerationNode is null for item =  ")
-DTM_HELPER_ROW(kValidatorRow, GetValidatorDefinition, "DtmConfigurationHelper::GetValidatorDefinition", L"validatorSection", ValidatorDefinition,
+DTM_HELPER_ROW(kValidatorRow, "DtmConfigurationHelper::GetValidatorDefinition", L"validatorSection", ValidatorDefinition,
     "DtmConfigurationHelper::GetValidatorDefinition validatorName is empty",
     L"DtmConfigurationHelper::GetValidatorDefinition validatorNode is null for item =  ")
-DTM_HELPER_ROW(kFeatureRow, GetFeatureDefinition, "DtmConfigurationHelper::GetFeatureDefinition", L"featureSection", FeatureDefinition,
+DTM_HELPER_ROW(kFeatureRow, "DtmConfigurationHelper::GetFeatureDefinition", L"featureSection", FeatureDefinition,
     "DtmConfigurationHelper::GetFeatureDefinition itemName is empty",
     L"DtmConfigurationHelper::GetFeatureDefinition featureNode is null for item =  ")
-DTM_HELPER_ROW(kPrintRow, GetPrintDefinition, "DtmConfigurationHelper::GetPrintDefinition", L"printSection", PrintDefinition,
+DTM_HELPER_ROW(kPrintRow, "DtmConfigurationHelper::GetPrintDefinition", L"printSection", PrintDefinition,
     "DtmConfiguration::GetPrintDefinition groupName is empty",
     L"DtmConfiguration::GetPrintDefinition printNode is null for item =  ")
-DTM_HELPER_ROW(kModuleRow, GetModuleDefinition, "DtmConfigurationHelper::GetModuleDefinition", L"moduleSection", ModuleDefinition,
+DTM_HELPER_ROW(kModuleRow, "DtmConfigurationHelper::GetModuleDefinition", L"moduleSection", ModuleDefinition,
     "DtmConfigurationHelper::GetModuleDefinition itemName is empty",
     L"DtmConfigurationHelper::GetModuleDefinition xmlNode is null for item =  ")
-DTM_HELPER_ROW(kDeviceInformationRow, GetDeviceInformationDefinition, "DtmConfigurationHelper::GetDeviceInformationDefinition", L"deviceInformationSection", DeviceInformationDefinition,
+DTM_HELPER_ROW(kDeviceInformationRow, "DtmConfigurationHelper::GetDeviceInformationDefinition", L"deviceInformationSection", DeviceInformationDefinition,
     "DtmConfigurationHelper::GetDeviceInformationDefinition itemName is empty",
     L"DtmConfigurationHelper::GetDeviceInformationDefinition xmlNode is null for item =  ")
-DTM_HELPER_ROW(kAlertRow, GetAlertDefinition, "DtmConfigurationHelper::GetAlertDefinition", L"alertSection", AlertDefinition,
+DTM_HELPER_ROW(kAlertRow, "DtmConfigurationHelper::GetAlertDefinition", L"alertSection", AlertDefinition,
     "DtmConfigurationHelper::GetAlertDefinition itemName is empty",
     L"DtmConfigurationHelper::GetAlertDefinition xmlNode is null for item =  ")
-DTM_HELPER_ROW(kChannelModuleRow, GetChannelModuleDefinition, "DtmConfigurationHelper::GetChannelModuleDefinition", L"channelModuleSection", ChannelModuleDefinition,
+DTM_HELPER_ROW(kChannelModuleRow, "DtmConfigurationHelper::GetChannelModuleDefinition", L"channelModuleSection", ChannelModuleDefinition,
     "DtmConfigurationHelper::GetChannelModuleDefinition itemName is empty",
     L"DtmConfigurationHelper::GetChannelModuleDefinition xmlNode is null for item =  ")
-DTM_HELPER_ROW(kChannelRow, GetChannelDefinition, "DtmConfigurationHelper::GetChannelDefinition", L"channelSection", ChannelDefinition,
+DTM_HELPER_ROW(kChannelRow, "DtmConfigurationHelper::GetChannelDefinition", L"channelSection", ChannelDefinition,
     "DtmConfigurationHelper::GetChannelDefinition itemName is empty",
     L"DtmConfigurationHelper::GetChannelDefinition xmlNode is null for item =  ")
-DTM_HELPER_ROW(kTrendRow, GetDtmTrendDefinition, "DtmConfigurationHelper::GetDtmTrendDefinition", L"dtmTrendSection", DtmTrendDefinition,
+DTM_HELPER_ROW(kTrendRow, "DtmConfigurationHelper::GetDtmTrendDefinition", L"dtmTrendSection", DtmTrendDefinition,
     "DtmConfigurationHelper::GetDtmTrendDefinition itemName is empty",
     L"DtmConfigurationHelper::GetDtmTrendDefinition datanode is null for item =  ")
-DTM_HELPER_ROW(kWaveFormTrendRow, GetDtmWaveFormTrendDefinition, "DtmConfigurationHelper::GetDtmWaveFormTrendDefinition", L"dtmWaveFormTrendSection", DtmWaveFormTrendDefinition,
+DTM_HELPER_ROW(kWaveFormTrendRow, "DtmConfigurationHelper::GetDtmWaveFormTrendDefinition", L"dtmWaveFormTrendSection", DtmWaveFormTrendDefinition,
     "DtmConfigurationHelper::GetDtmWaveFormTrendDefinition itemName is empty",
     L"DtmConfigurationHelper::GetDtmWaveFormTrendDefinition datanode is null for item =  ")
-DTM_HELPER_ROW(kBarChartRow, GetDtmBarChartDefinition, "DtmConfigurationHelper::GetDtmBarChartDefinition", L"dtmBarChartSection", DtmBarChartDefinition,
+DTM_HELPER_ROW(kBarChartRow, "DtmConfigurationHelper::GetDtmBarChartDefinition", L"dtmBarChartSection", DtmBarChartDefinition,
     "DtmConfigurationHelper::GetDtmBarChartDefinition itemName is empty",
     L"DtmConfigurationHelper::GetDtmBarChartDefinition datanode is null for item =  ")
-DTM_HELPER_ROW(kDeviceValidityItemRow, GetDeviceValidityItemDefinition, "DtmConfigurationHelper::GetDeviceValidityDefinition", L"deviceValidityItemSection", DeviceValidityItemDefinition,
+DTM_HELPER_ROW(kDeviceValidityItemRow, "DtmConfigurationHelper::GetDeviceValidityDefinition", L"deviceValidityItemSection", DeviceValidityItemDefinition,
     "DtmConfigurationHelper::GetDeviceValidityDefinition itemName is empty",
     L"DtmConfigurationHelper::GetDeviceValidityDefinition datanode is null for item =  ")
 // clang-format on
