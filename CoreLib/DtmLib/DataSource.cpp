@@ -6,6 +6,7 @@
 #include "DtmLib/DtmConfigurationHelper.h"
 #include "DtmLib/DtmLogger.h"
 
+#include "platform/automation/ComSupport.h"
 #include "platform/fdt/FdtFrame.h"
 #include "platform/gendtm/GenericDtm.h"
 
@@ -21,6 +22,17 @@ namespace {
 std::int64_t SystemTime()
 {
     return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+// A copy of value; a value that cannot be copied throws _com_error with the failure.
+CComVariant CopyValue(const VARIANT& value)
+{
+    CComVariant copy;
+    const HRESULT hr = VariantCopy(&copy, &value);
+    if (FAILED(hr)) {
+        _com_issue_error(hr);
+    }
+    return copy;
 }
 
 bool IsDynamic(const DataItemDefinition* definition)
@@ -223,7 +235,7 @@ CComVariant DataSource::GetCachedValue(std::wstring name)
         const std::lock_guard<std::mutex> guard(m_cacheLock);
         const auto found = m_cache.find(name);
         if (found != m_cache.end()) {
-            value = found->second.value;
+            value = CopyValue(found->second.value);
         }
     }
     if (expired) {
@@ -244,7 +256,7 @@ void DataSource::UpdateCache(std::wstring name, CacheInfo info)
 void DataSource::UpdateCacheValue(std::wstring name, std::int64_t timeStamp, const VARIANT& value)
 {
     CacheInfo info;
-    info.value = value;
+    info.value = CopyValue(value);
     info.timeStamp = timeStamp;
     UpdateCache(std::move(name), std::move(info));
 }

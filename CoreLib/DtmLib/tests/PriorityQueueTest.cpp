@@ -148,3 +148,24 @@ TEST(PriorityQueue, NullEntriesSortLowestAndAreSkippedByRemoval)
     ASSERT_EQ(fixture.queue.size(), 1u);
     EXPECT_EQ(fixture.queue.top(), nullptr);
 }
+
+TEST(PriorityQueue, CancelledRequestIsPoppedButNotTaken)
+{
+    // The issuer cancels a queued request; the worker still pops it, and skips it.
+    QueueFixture fixture({{L"A", 2}, {L"B", 3}, {L"C", 1}});
+    ASSERT_TRUE(fixture.requests[1]->Cancel());
+    std::vector<std::wstring> taken;
+    std::vector<std::wstring> skipped;
+    while (!fixture.queue.empty()) {
+        Request* request = fixture.queue.top();
+        fixture.queue.pop();
+        (request->TryTake() ? taken : skipped).push_back(request->GetRequestId());
+    }
+    EXPECT_EQ(taken, (Order{L"A", L"C"}));
+    EXPECT_EQ(skipped, (Order{L"B"}));
+    EXPECT_EQ(fixture.requests[1]->GetState(), kRequestCancelled);
+    // A request the worker holds can still be cancelled, a completed one no longer.
+    EXPECT_TRUE(fixture.requests[0]->Cancel());
+    fixture.requests[2]->Complete();
+    EXPECT_FALSE(fixture.requests[2]->Cancel());
+}
