@@ -72,7 +72,7 @@ XmlView::XmlView(const std::wstring& xml, std::wstring_view namespaces)
         return;
     }
     VARIANT_BOOL success = VARIANT_FALSE;
-    m_document->put_async(VARIANT_FALSE);
+    EXPECT_OK(m_document->put_async(VARIANT_FALSE));
     m_loaded = SUCCEEDED(m_document->loadXML(CComBSTR(xml), &success)) && success == VARIANT_TRUE;
     EXPECT_OK(m_document->setProperty(CComBSTR(L"SelectionLanguage"), CComVariant(L"XPath")));
     EXPECT_OK(m_document->setProperty(CComBSTR(L"SelectionNamespaces"), CComVariant(namespaces)));
@@ -92,7 +92,7 @@ long XmlView::Count(std::wstring_view xpath) const
     CComPtr<IXMLDOMNodeList> nodes;
     long count = -1;
     if (m_document && SUCCEEDED(m_document->selectNodes(CComBSTR(xpath), &nodes)) && nodes) {
-        nodes->get_length(&count);
+        EXPECT_OK(nodes->get_length(&count));
     }
     return count;
 }
@@ -108,7 +108,7 @@ std::wstring XmlView::Attribute(std::wstring_view xpath, std::wstring_view name)
         return kMissing;
     }
     CComBSTR text;
-    attribute->get_text(&text);
+    EXPECT_OK(attribute->get_text(&text));
     return text.str();
 }
 
@@ -119,7 +119,7 @@ std::vector<std::wstring> XmlView::AttributeNames(std::wstring_view xpath) const
     CComPtr<IXMLDOMNamedNodeMap> attributes;
     if (!node || FAILED(node->get_attributes(&attributes)) || !attributes) return names;
     long count = 0;
-    attributes->get_length(&count);
+    EXPECT_OK(attributes->get_length(&count));
     for (long i = 0; i < count; ++i) {
         CComPtr<IXMLDOMNode> attribute;
         CComBSTR name;
@@ -137,7 +137,7 @@ std::vector<std::wstring> XmlView::ChildNames(std::wstring_view xpath) const
     CComPtr<IXMLDOMNodeList> children;
     if (!node || FAILED(node->get_childNodes(&children)) || !children) return names;
     long count = 0;
-    children->get_length(&count);
+    EXPECT_OK(children->get_length(&count));
     for (long i = 0; i < count; ++i) {
         CComPtr<IXMLDOMNode> child;
         CComBSTR name;
@@ -151,9 +151,10 @@ std::vector<std::wstring> XmlView::ChildNames(std::wstring_view xpath) const
 std::wstring XmlView::NamespaceOf(std::wstring_view xpath) const
 {
     CComPtr<IXMLDOMNode> node = First(xpath);
+    if (!node) return kMissing;
     CComBSTR uri;
-    if (node) node->get_namespaceURI(&uri);
-    return node ? uri.str() : kMissing;
+    EXPECT_OK(node->get_namespaceURI(&uri));
+    return uri.str();
 }
 
 }  // namespace xmldocs_test
