@@ -447,33 +447,13 @@ public:
         ASSERT_OK(Fetch(cookie, first));
         CComPtr<I> proxy;
         ASSERT_OK(first.QueryInterface(&proxy));
-        ASSERT_NE(static_cast<void*>(proxy.p), static_cast<void*>(proxied.p));
-        std::vector<SampleCall> viaProxy, direct;
-        for (const SampledMethod<I>& method : methods) {
-            viaProxy.push_back(method.call(proxy));
-        }
-        owner.Run([&] {
-            CComPtr<I> object;
-            ASSERT_OK(twin.QueryInterface(&object));
-            for (const SampledMethod<I>& method : methods) {
-                direct.push_back(method.call(object));
-            }
-        });
-        for (std::size_t i = 0; i < methods.size(); ++i) {
-            EXPECT_EQ(viaProxy[i], direct[i]) << methods[i].name;
-        }
+        ExpectSameResults<I>(proxy, twin->GetUnknown(), methods, owner);
     }
 
     // Both recorders saw the same calls; the proxied one on its own thread.
     void ExpectSameCalls(std::size_t expectedCount)
     {
-        const std::vector<std::wstring> viaProxy = proxied->Log().Texts();
-        const std::vector<std::wstring> direct = twin->Log().Texts();
-        ASSERT_EQ(viaProxy.size(), expectedCount);
-        ASSERT_EQ(direct.size(), expectedCount);
-        for (std::size_t i = 0; i < expectedCount; ++i) {
-            EXPECT_EQ(viaProxy[i], direct[i]) << "call " << i;
-        }
+        ExpectSameCallTexts(proxied->Log().Texts(), twin->Log().Texts(), expectedCount);
         for (const LoggedCall& call : proxied->Log().Calls()) {
             EXPECT_EQ(call.thread, owner.Id()) << std::string(call.method.begin(), call.method.end());
         }

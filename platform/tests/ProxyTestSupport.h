@@ -7,10 +7,13 @@
 // array of N + 1 elements, null for an interface in-parameter, empty storage for an
 // out-parameter. The result is the HRESULT and the out-values as texts.
 
+#include "RuntimeTestSupport.h"
+#include "TestSupport.h"
+
 #include "platform/automation/Bstr.h"
 #include "platform/automation/SafeArray.h"
 #include "platform/automation/Variant.h"
-#include "platform/com/Unknown.h"
+#include "platform/com/ComPtr.h"
 
 #include <concepts>
 #include <functional>
@@ -235,6 +238,41 @@ template <class I, class... A>
 SampledMethod<I> Sampled(std::string name, HRESULT (I::*method)(A...))
 {
     return {std::move(name), [method](I* object) { return CallWithSamples(object, method); }};
+}
+
+// Calls every method through `proxy` on this thread and directly on `twin` on the owner thread
+// (where twin lives); the results must agree.
+template <class I>
+void ExpectSameResults(I* proxy, IUnknown* twin, const std::vector<SampledMethod<I>>& methods, PumpingThread& owner)
+{
+    ASSERT_NE(proxy, nullptr);
+    std::vector<SampleCall> viaProxy, direct;
+    for (const SampledMethod<I>& method : methods) {
+        viaProxy.push_back(method.call(proxy));
+    }
+    owner.Run([&] {
+        CComPtr<I> object;
+        ASSERT_OK(twin->QueryInterface(__uuidof(I), reinterpret_cast<void**>(&object)));
+        for (const SampledMethod<I>& method : methods) {
+            direct.push_back(method.call(object));
+        }
+    });
+    ASSERT_EQ(viaProxy.size(), direct.size());
+    for (std::size_t i = 0; i < methods.size(); ++i) {
+        EXPECT_HR(direct[i].hr, viaProxy[i].hr) << methods[i].name;
+        EXPECT_EQ(viaProxy[i].outs, direct[i].outs) << methods[i].name;
+    }
+}
+
+// Compares two call records (one text per call) entry by entry.
+inline void ExpectSameCallTexts(const std::vector<std::wstring>& viaProxy, const std::vector<std::wstring>& direct,
+                                std::size_t expectedCount)
+{
+    ASSERT_EQ(viaProxy.size(), expectedCount);
+    ASSERT_EQ(direct.size(), expectedCount);
+    for (std::size_t i = 0; i < expectedCount; ++i) {
+        EXPECT_EQ(viaProxy[i], direct[i]) << "call " << i;
+    }
 }
 
 #define WREN_SAMPLED(Interface, Method) ::wren::testing::Sampled(#Interface "::" #Method, &Interface::Method)
