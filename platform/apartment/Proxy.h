@@ -21,9 +21,10 @@
 // object's own pointers, to be used on its thread. A method whose interface out-parameter
 // reaches objects bound to their thread uses MarshalOut instead, which hands the caller the
 // pointer as the Global Interface Table would. Interface in-parameters always travel as they
-// are; pass interfaces between threads through the Global Interface Table. A proxy's QueryInterface asks the object (on its thread) and answers with a
-// proxy for the other interface when a factory is registered for it, else E_NOINTERFACE. The
-// proxy's last Release releases the object on its own thread. Proxies may be used from any thread.
+// are; pass interfaces between threads through the Global Interface Table. A proxy's
+// QueryInterface asks the object (on its thread) and answers with a proxy for the other interface
+// when a factory is registered for it, else E_NOINTERFACE. The proxy's last Release releases the
+// object on its own thread. Proxies may be used from any thread.
 //
 // Any thread. Registration in a static library needs the object file to be linked in: keep
 // WREN_REGISTER_PROXY beside code that is referenced, or call wren::RegisterProxy<IFoo, FooProxy>().

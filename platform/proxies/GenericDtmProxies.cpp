@@ -157,7 +157,8 @@ public:
     WREN_PROXY_IDISPATCH_METHODS()
     WREN_PROXY_METHOD(GetFunctionCallDocument, (int functionId, BSTR* functionCall), (functionId, functionCall))
     WREN_PROXY_METHOD(GetMeta, (int functionId, BSTR* meta), (functionId, meta))
-    WREN_PROXY_METHOD(RegisterMethodHost, (IUnknown * host, BSTR invokeId, int functionId), (host, invokeId, functionId))
+    WREN_PROXY_METHOD(RegisterMethodHost, (IUnknown * host, BSTR invokeId, int functionId),
+                      (host, invokeId, functionId))
     WREN_PROXY_METHOD(UnRegisterMethodHost, (BSTR invokeId), (invokeId))
     STDMETHOD(GetMethodHostByFunctionId)(int functionId, IUnknown** host) override
     {

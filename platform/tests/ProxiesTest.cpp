@@ -366,7 +366,8 @@ public:
              (invokeId, itemSelectionList))
     RECORDED(IDtmSingleDeviceDataAccess, WriteRequest, (BSTR invokeId, BSTR itemList), (invokeId, itemList))
     RECORDED(IDtmSingleInstanceDataAccess, GetItemList, (BSTR * itemList), (itemList))
-    RECORDED(IDtmSingleInstanceDataAccess, Read, (BSTR itemSelectionList, BSTR* itemList), (itemSelectionList, itemList))
+    RECORDED(IDtmSingleInstanceDataAccess, Read, (BSTR itemSelectionList, BSTR* itemList),
+             (itemSelectionList, itemList))
     RECORDED(IDtmSingleInstanceDataAccess, Write, (BSTR itemList, BSTR* result), (itemList, result))
 
 private:
@@ -487,7 +488,8 @@ TEST(InterfaceProxies, DtmInterfacesForwardEveryMethodToTheOwnerThread)
     both(std::vector{WREN_SAMPLED(IDtmActiveXInformation, GetActiveXGuid),
                      WREN_SAMPLED(IDtmActiveXInformation, GetActiveXProgId)});
     both(std::vector{WREN_SAMPLED(IDtmParameter, GetParameters), WREN_SAMPLED(IDtmParameter, SetParameters)});
-    both(std::vector{WREN_SAMPLED(IDtmOnlineParameter, CancelAction), WREN_SAMPLED(IDtmOnlineParameter, DownloadRequest),
+    both(std::vector{WREN_SAMPLED(IDtmOnlineParameter, CancelAction),
+                     WREN_SAMPLED(IDtmOnlineParameter, DownloadRequest),
                      WREN_SAMPLED(IDtmOnlineParameter, UploadRequest)});
     both(std::vector{WREN_SAMPLED(IDtmDiagnosis, Verify), WREN_SAMPLED(IDtmDiagnosis, InitCompare),
                      WREN_SAMPLED(IDtmDiagnosis, Compare), WREN_SAMPLED(IDtmDiagnosis, ReleaseCompare)});
@@ -500,7 +502,8 @@ TEST(InterfaceProxies, DtmInterfacesForwardEveryMethodToTheOwnerThread)
                      WREN_SAMPLED(IDtmSingleDeviceDataAccess, ReadRequest),
                      WREN_SAMPLED(IDtmSingleDeviceDataAccess, WriteRequest)});
     both(std::vector{WREN_SAMPLED(IDtmSingleInstanceDataAccess, GetItemList),
-                     WREN_SAMPLED(IDtmSingleInstanceDataAccess, Read), WREN_SAMPLED(IDtmSingleInstanceDataAccess, Write)});
+                     WREN_SAMPLED(IDtmSingleInstanceDataAccess, Read),
+                     WREN_SAMPLED(IDtmSingleInstanceDataAccess, Write)});
     fixture.ExpectSameCalls(count);
 }
 

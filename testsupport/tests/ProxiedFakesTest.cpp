@@ -205,7 +205,8 @@ TEST(GenericDtmProxy, ForwardsEveryMethodOfTheBusinessObjectsInterfacesAsADirect
     });
     fakes.CallBoth(std::vector{WREN_SAMPLED(IGenericDtm1, ReadDataFromCache)});
     fakes.CallBoth(std::vector{
-        WREN_SAMPLED(IGenericDtm2, RemoveRequestFromQueueByRequestID), WREN_SAMPLED(IGenericDtm2, ReportErrorMessageToFrame),
+        WREN_SAMPLED(IGenericDtm2, RemoveRequestFromQueueByRequestID),
+        WREN_SAMPLED(IGenericDtm2, ReportErrorMessageToFrame),
         WREN_SAMPLED(IGenericDtm2, FdtDeviceTypeSupported), WREN_SAMPLED(IGenericDtm2, IsLanguageSupported),
         WREN_SAMPLED(IGenericDtm2, WriteAsync2), WREN_SAMPLED(IGenericDtm2, ReadAsync2),
         WREN_SAMPLED(IGenericDtm2, LockDataSet), WREN_SAMPLED(IGenericDtm2, UnlockDataSet),
@@ -222,8 +223,8 @@ TEST(GenericDtmProxy, ForwardsEveryMethodOfTheBusinessObjectsInterfacesAsADirect
     fakes.ExpectSameCalls();
 }
 
-// The frame's user-interface thread: this thread, in its own apartment, pumping while a worker
-// works (Run).
+// This thread stands for the frame's user-interface thread: an apartment of its own that pumps
+// while a worker works (RunOnWorker).
 class OwnerThreadTest : public ::testing::Test {
 protected:
     // Runs work on a worker thread in an apartment of its own; this thread pumps meanwhile.
@@ -425,7 +426,7 @@ SAFEARRAY* ValueResults(const std::vector<ValueResult>& results)
     return array;
 }
 
-// Builds an array of records of the given record type from names, for tests of item calls.
+// A SAFEARRAY of DataItem records with these names.
 SAFEARRAY* NamedItems(const std::vector<const wchar_t*>& names)
 {
     CComPtr<IRecordInfo> info;
@@ -568,7 +569,8 @@ TEST_F(GenericDtmProxyOnOwner, ParseHandsOutTheDocumentObjectItself)
         CComPtr<IGenericDtm> genericDtm;
         ASSERT_OK(Fetch(cookie, genericDtm));
         CComPtr<IXmlObject> object;
-        ASSERT_OK(genericDtm->Parse(CComBSTR(L"HartXMLWrenR1.DataExchangeResponse"), CComBSTR(L"<response/>"), &object));
+        ASSERT_OK(
+            genericDtm->Parse(CComBSTR(L"HartXMLWrenR1.DataExchangeResponse"), CComBSTR(L"<response/>"), &object));
         parsed = object;
     });
     EXPECT_EQ(parsed, static_cast<IXmlObject*>(document.p));
@@ -595,7 +597,8 @@ TEST_F(GenericDtmProxyOnOwner, TextsValuesAndItemArraysCrossIntact)
             }
             SafeArrayUnaccessData(items);
         }
-        *results = ValueResults({{L"pv_value", CComVariant(-40.25), 0, 0x10}, {L"tag", CComVariant(L"\u00c5ngstr\u00f6m"), 0, 0}});
+        *results = ValueResults(
+            {{L"pv_value", CComVariant(-40.25), 0, 0x10}, {L"tag", CComVariant(L"\u00c5ngstr\u00f6m"), 0, 0}});
         *status = 0x04000000;
         return S_OK;
     });
