@@ -1,6 +1,7 @@
 #include "DtmLib/callback.h"
 
 #include "DtmLib/DtmLogger.h"
+#include "DtmLib/ReadWriteCallbackInterface.h"
 #include "DtmLib/util.h"
 
 #include "platform/threading/Threading.h"
@@ -16,6 +17,36 @@ void Callback::ClearResultLists()
 {
     m_valueResults.GetList().clear();
     m_results.GetList().clear();
+}
+
+AsyncCallback::AsyncCallback(ReadWriteCallbackInterface* target) : Callback(true), m_target(target) {}
+
+SyncWaitOperation AsyncCallback::Wait() { return kSyncWaitSignalled; }
+
+void AsyncCallback::Cancel()
+{
+    m_state = kCallbackCancelled;
+    ClearResultLists();
+}
+
+void AsyncCallback::ReadCall()
+{
+    if (m_target != nullptr) {
+        m_target->ReadCallbackFunc(m_valueResults, m_requestId, m_status);
+    } else {
+        DTM_LOG_ERROR("AsyncCallback::ReadCall no target");
+    }
+    ClearResultLists();
+}
+
+void AsyncCallback::WriteCall()
+{
+    if (m_target != nullptr) {
+        m_target->WriteCallbackFunc(m_results, m_requestId, m_status);
+    } else {
+        DTM_LOG_ERROR("AsyncCallback::WriteCall no target");
+    }
+    ClearResultLists();
 }
 
 SyncCallback::SyncCallback() : Callback(false), m_event(CreateEventW(nullptr, TRUE, FALSE, nullptr))

@@ -1,5 +1,6 @@
 // Completion callbacks and the message-pumping waits of the user-interface thread.
 #include "DtmLib/callback.h"
+#include "DtmLib/ReadWriteCallbackInterface.h"
 #include "DtmLib/util.h"
 
 #include "CaptureAppender.h"
@@ -215,4 +216,97 @@ TEST_F(UserInterfaceThread, WaitWithMessageLoopTimeOutHoldsUnderAFloodOfMessages
     flood.reset();
     EXPECT_LE(busyHandled.load(), 52);
     EXPECT_TRUE(Contains(capture.Messages(), "DtmLib::WaitWithMessageLoop Timed out Block Entering "));
+}
+
+namespace {
+
+// A page receiving asynchronous completions.
+class RecordingPage : public ReadWriteCallbackInterface {
+public:
+    void ReadCallbackFunc(ItemValueResultCollection& results, std::wstring& requestId, StatusCode status) override
+    {
+        ++reads;
+        readResults = results.size();
+        requestIdAddress = &requestId;
+        requestIdSeen = requestId;
+        statusSeen = status;
+    }
+    void WriteCallbackFunc(ItemResultCollection& results, std::wstring requestId, StatusCode status) override
+    {
+        ++writes;
+        writeResults = results.size();
+        requestIdAddress = &requestId;
+        requestIdSeen = requestId;
+        statusSeen = status;
+    }
+
+    int reads = 0, writes = 0;
+    std::size_t readResults = 0, writeResults = 0;
+    const std::wstring* requestIdAddress = nullptr;
+    std::wstring requestIdSeen;
+    StatusCode statusSeen;
+};
+
+void FillAnswer(Callback& callback)
+{
+    callback.SetRequestId(L"req-9");
+    callback.SetStatus(0x04000006u);
+    callback.GetValueResults().Add(ItemValueResult(L"pv", CComVariant(1.5f)));
+    callback.GetValueResults().Add(ItemValueResult(L"sv", CComVariant(2.5f)));
+    callback.GetResults().Add(ItemResult(L"tag", kStatusSuccess));
+}
+
+}  // namespace
+
+TEST_F(UserInterfaceThread, AsyncCallbackWaitReturnsAtOnceWithoutPumping)
+{
+    RecordingPage page;
+    AsyncCallback callback(&page);
+    EXPECT_TRUE(callback.IsAsynchronous());
+    EXPECT_EQ(callback.GetTimeout(), 180000u);
+    PostMessageW(window, WM_TEST_BUSY, 0, 0);
+    EXPECT_EQ(callback.Wait(), kSyncWaitSignalled);
+    EXPECT_EQ(busyHandled.load(), 0);
+}
+
+TEST(AsyncCallback, ReadCallHandsTheResultsToItsTargetAndEmptiesTheLists)
+{
+    RecordingPage page;
+    AsyncCallback callback(&page);
+    FillAnswer(callback);
+    callback.ReadCall();
+    EXPECT_EQ(page.reads, 1);
+    EXPECT_EQ(page.readResults, 2u);
+    EXPECT_EQ(page.requestIdSeen, L"req-9");
+    EXPECT_EQ(page.requestIdAddress, &callback.GetRequestId()) << "a read passes the request id by reference";
+    EXPECT_EQ(page.statusSeen, StatusCode(0x04000006u));
+    EXPECT_TRUE(callback.GetValueResults().GetList().empty());
+    EXPECT_TRUE(callback.GetResults().GetList().empty());
+    EXPECT_EQ(callback.GetState(), kCallbackWaiting);
+}
+
+TEST(AsyncCallback, WriteCallHandsACopyOfTheRequestId)
+{
+    RecordingPage page;
+    AsyncCallback callback(&page);
+    FillAnswer(callback);
+    callback.WriteCall();
+    EXPECT_EQ(page.writes, 1);
+    EXPECT_EQ(page.writeResults, 1u);
+    EXPECT_EQ(page.requestIdSeen, L"req-9");
+    EXPECT_NE(page.requestIdAddress, &callback.GetRequestId());
+    EXPECT_TRUE(callback.GetValueResults().GetList().empty());
+    EXPECT_TRUE(callback.GetResults().GetList().empty());
+}
+
+TEST(AsyncCallback, CancelEmptiesTheListsWithoutCallingTheTarget)
+{
+    RecordingPage page;
+    AsyncCallback callback(&page);
+    FillAnswer(callback);
+    callback.Cancel();
+    EXPECT_EQ(callback.GetState(), kCallbackCancelled);
+    EXPECT_EQ(page.reads + page.writes, 0);
+    EXPECT_TRUE(callback.GetValueResults().GetList().empty());
+    EXPECT_TRUE(callback.GetResults().GetList().empty());
 }
