@@ -2,6 +2,9 @@
 // sources, and the stop protocol.
 #include "DtmLib/TransactionManager.h"
 
+#include "DtmLib/DataSource.h"
+#include "DtmLib/callback.h"
+
 #include "CaptureAppender.h"
 
 #include "platform/apartment/Apartment.h"
@@ -23,6 +26,7 @@
 using namespace DtmLib;
 using wren::testing::Event;
 using wren::testing::TestThread;
+using wren::testing::TestWindowClass;
 using wren::test::DeliveryMode;
 using wren::test::FakeCommunication;
 using wren::test::FakeFrame;
@@ -307,4 +311,570 @@ TEST(TransactionManager, CommunicationErrorTablesHoldEveryCode)
     EXPECT_EQ(texts.at(kCommunicationDtmSpecific), L"Device Disconnected ");
     EXPECT_EQ(texts.at(kCommunicationAbort), L"");
     EXPECT_EQ(manager.GetTransactionTimeout(), kDefaultTransactionTimeoutMs);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The worker thread.
+
+namespace {
+
+// What the worker did, in order; shared by the test's sources and requests.
+struct Journal {
+    void Add(std::wstring entry)
+    {
+        std::lock_guard guard(lock);
+        entries.push_back(std::move(entry));
+    }
+    std::vector<std::wstring> Entries()
+    {
+        std::lock_guard guard(lock);
+        return entries;
+    }
+    std::size_t Count(const std::wstring& prefix)
+    {
+        std::lock_guard guard(lock);
+        return std::count_if(entries.begin(), entries.end(),
+                             [&](const std::wstring& e) { return e.rfind(prefix, 0) == 0; });
+    }
+
+    std::mutex lock;
+    std::vector<std::wstring> entries;
+};
+
+// A read request that notes its completion.
+class TrackedRead : public DtmReadRequest {
+public:
+    TrackedRead(Journal& journal, const wchar_t* id, int priority = kDefaultRequestPriority, int ownRequest = 1)
+        : m_journal(journal)
+    {
+        SetRequestId(id);
+        SetPriority(priority);
+        SetOwnRequest(ownRequest);
+    }
+    void Complete() override
+    {
+        ++completions;
+        m_journal.Add(L"complete " + GetRequestId());
+        DtmReadRequest::Complete();
+        completed.Set();
+    }
+
+    std::atomic<int> completions{0};
+    Event completed;
+
+private:
+    Journal& m_journal;
+};
+
+// A data source that notes what it processes. A request whose id begins with "hold" is held
+// until the gate opens; one whose id begins with "tx" runs a transaction on the channel.
+class TestDataSource : public DataSource {
+public:
+    TestDataSource(Journal& journal, std::wstring name) : m_journal(journal), m_name(std::move(name)) {}
+
+    void Initialize() override {}
+    StatusCode Read(DtmReadRequest* request) override
+    {
+        const std::wstring id = request->GetRequestId();
+        m_journal.Add(m_name + L" " + id);
+        dataExchangeSeen = request->GetDataExchange();
+        StatusCode status = kStatusSuccess;
+        if (id.rfind(L"hold", 0) == 0) {
+            holding.Set();
+            WaitForSingleObject(gate, kLongWait);
+        }
+        if (id.rfind(L"tx", 0) == 0 && GetTransactionManager() != nullptr) {
+            wchar_t* response = nullptr;
+            status = GetTransactionManager()->ExecuteCommand(const_cast<wchar_t*>(id.c_str()),
+                                                             const_cast<wchar_t*>(L"<request/>"), &response);
+            SysFreeString(response);
+            m_journal.Add(L"transaction " + id + L" " + std::to_wstring(status.GetCode()));
+        }
+        request->SetStatusCode(status);
+        return status;
+    }
+    StatusCode Read(ItemCollection&, ItemValueResultCollection&) override { return kStatusSuccess; }
+    StatusCode Write(DtmWriteRequest* request) override
+    {
+        m_journal.Add(m_name + L" " + request->GetRequestId());
+        return kStatusSuccess;
+    }
+    StatusCode Write(ItemValueCollection&, ItemResultCollection&) override { return kStatusSuccess; }
+    void OnApplicationDataChanged(std::wstring key) override { m_journal.Add(m_name + L" data changed " + key); }
+
+    Event gate;
+    Event holding;
+    std::atomic<IDtmDataExchange*> dataExchangeSeen{nullptr};
+
+private:
+    Journal& m_journal;
+    std::wstring m_name;
+};
+
+// A user-interface object's data exchange; the worker only hands it to the requests.
+class RecordingDataExchange : public CComObjectRootEx<CComMultiThreadModel>, public IDispatchImpl<IDtmDataExchange> {
+public:
+    BEGIN_COM_MAP(RecordingDataExchange)
+        COM_INTERFACE_ENTRY(IDtmDataExchange)
+        COM_INTERFACE_ENTRY(IDispatch)
+    END_COM_MAP()
+    STDMETHOD(ReadAsyncCallback)(SAFEARRAY*, LPWSTR, ULONG) override { return S_OK; }
+    STDMETHOD(WriteAsyncCallback)(SAFEARRAY*, LPWSTR, ULONG) override { return S_OK; }
+};
+
+// A manager that tells when it is gone.
+class ProbeManager : public TransactionManager {
+public:
+    explicit ProbeManager(Event& destroyed) : m_destroyed(destroyed) {}
+    ~ProbeManager() override { m_destroyed.Set(); }
+
+private:
+    Event& m_destroyed;
+};
+
+// A business object whose user-interface controls close one by one while they are counted.
+class ClosingControlsDtm : public FakeGenericDtm {
+public:
+    STDMETHOD(GetApplicationData)(BSTR key, VARIANT* value, VARIANT_BOOL* found) override
+    {
+        const HRESULT hr = FakeGenericDtm::GetApplicationData(key, value, found);
+        if (std::wstring(key) == kActiveControlsCountKey && openControls > 0) {
+            --openControls;
+            PutApplicationData(kActiveControlsCountKey, CComVariant(openControls.load()));
+        }
+        return hr;
+    }
+
+    std::atomic<int> openControls{0};
+};
+
+// The business object's side of a running worker: the fake business object and the channel
+// in the Global Interface Table, an offline source, and a started manager that deletes itself.
+class WorkerFixture : public ChannelFixture {
+protected:
+    WorkerFixture() { Register(FakeGenericDtm::Create()); }
+    ~WorkerFixture() override
+    {
+        offline.gate.Set();
+        online.gate.Set();
+        if (manager != nullptr) Stop();
+        EXPECT_OK(table->RevokeInterfaceFromGlobal(dtmCookie));
+    }
+
+    void Register(CComPtr<FakeGenericDtm> businessObject)
+    {
+        if (dtmCookie != 0) {
+            EXPECT_OK(table->RevokeInterfaceFromGlobal(dtmCookie));
+        }
+        dtm = businessObject;
+        dtm->PutApplicationData(kActiveControlsCountKey, CComVariant(0));
+        EXPECT_OK(table->RegisterInterfaceInGlobal(dtm->GetUnknown(), IID_IGenericDtm, &dtmCookie));
+    }
+
+    // Sets the manager up as the business object does and starts it.
+    void Start(bool switchToOffline = true)
+    {
+        manager = new ProbeManager(destroyed);
+        Prepare(*manager);
+        TransactionManagerTimings timings;
+        timings.idlePollMs = 1;
+        timings.stopWaitSliceMs = 1;
+        timings.transactionWaitSliceMs = 5;
+        manager->SetTimings(timings);
+        manager->SetTransactionTimeout(kLongWait);
+        manager->SetGenericDtmCookie(dtmCookie);
+        manager->SetOfflineDataSource(&offline);
+        offline.SetTransactionManager(manager);
+        online.SetTransactionManager(manager);
+        if (switchToOffline) manager->SwitchDatasource(kSwitchToOffline);
+        manager->SetAutoDelete(true);
+        ASSERT_TRUE(CreateNewThread(manager));
+    }
+
+    // Asks the worker to stop, forgets it and waits until it has deleted itself.
+    void Stop()
+    {
+        manager->StopThread();
+        manager = nullptr;
+        sink->SetTarget(nullptr);
+        ASSERT_EQ(WaitForSingleObject(destroyed, kLongWait), WAIT_OBJECT_0);
+    }
+
+    void Queue(TrackedRead& request) { ASSERT_TRUE(manager->AddRequestToQueue(&request)); }
+
+    static void AwaitCompletion(TrackedRead& request)
+    {
+        ASSERT_EQ(WaitForSingleObject(request.completed, kLongWait), WAIT_OBJECT_0);
+    }
+
+    std::size_t Calls(const wchar_t* method) const { return dtm->Recorder().Count(method); }
+
+    Journal journal;
+    TestDataSource offline{journal, L"offline"};
+    TestDataSource online{journal, L"online"};
+    CComPtr<FakeGenericDtm> dtm;
+    DWORD dtmCookie = 0;
+    Event destroyed;
+    ProbeManager* manager = nullptr;
+};
+
+}  // namespace
+
+TEST_F(WorkerFixture, RunsQueuedRequestsHighestPriorityFirst)
+{
+    Start();
+    TrackedRead blocker(journal, L"hold"), a(journal, L"A", 2), b(journal, L"B", 3), c(journal, L"C", -1),
+        d(journal, L"D", 5);
+    Queue(blocker);
+    ASSERT_EQ(WaitForSingleObject(offline.holding, kLongWait), WAIT_OBJECT_0);
+    for (TrackedRead* request : {&a, &b, &c, &d}) Queue(*request);
+    EXPECT_EQ(manager->GetQueueSize(), 4u);
+    offline.gate.Set();
+    AwaitCompletion(c);
+    EXPECT_EQ(journal.Entries(),
+              (std::vector<std::wstring>{L"offline hold", L"complete hold", L"offline D", L"complete D", L"offline B",
+                                         L"complete B", L"offline A", L"complete A", L"offline C", L"complete C"}));
+    for (TrackedRead* request : {&blocker, &a, &b, &c, &d}) {
+        EXPECT_EQ(request->GetState(), kRequestCompleted);
+        EXPECT_EQ(request->GetStatusCode(), kStatusSuccess);
+    }
+}
+
+TEST_F(WorkerFixture, CancelledRequestIsSkippedWithoutCompletion)
+{
+    Start();
+    TrackedRead blocker(journal, L"hold"), cancelled(journal, L"X", 9), next(journal, L"Y");
+    Queue(blocker);
+    ASSERT_EQ(WaitForSingleObject(offline.holding, kLongWait), WAIT_OBJECT_0);
+    Queue(cancelled);
+    Queue(next);
+    EXPECT_TRUE(cancelled.Cancel());
+    offline.gate.Set();
+    AwaitCompletion(next);
+    EXPECT_EQ(cancelled.completions.load(), 0);
+    EXPECT_EQ(cancelled.GetState(), kRequestCancelled);
+    EXPECT_EQ(journal.Count(L"offline X"), 0u);
+}
+
+TEST_F(WorkerFixture, SourceSwitchTakesEffectBeforeTheNextRequest)
+{
+    Start();
+    TrackedRead blocker(journal, L"hold"), next(journal, L"R");
+    Queue(blocker);
+    ASSERT_EQ(WaitForSingleObject(offline.holding, kLongWait), WAIT_OBJECT_0);
+    manager->SetOnlineDataSource(&online);
+    manager->SwitchDatasource(kSwitchToOnline);
+    Queue(next);
+    offline.gate.Set();
+    AwaitCompletion(next);
+    EXPECT_EQ(journal.Entries(),
+              (std::vector<std::wstring>{L"offline hold", L"complete hold", L"online R", L"complete R"}));
+    EXPECT_EQ(manager->GetCurrentDataSource(), &online);
+}
+
+TEST_F(WorkerFixture, RequestWithoutACurrentSourceFailsWithAnErrorEachTime)
+{
+    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    Start(false);
+    TrackedRead first(journal, L"first"), second(journal, L"second");
+    Queue(first);
+    AwaitCompletion(first);
+    Queue(second);
+    AwaitCompletion(second);
+    for (TrackedRead* request : {&first, &second}) {
+        EXPECT_EQ(request->GetState(), kRequestCompleted);
+        EXPECT_EQ(request->GetStatusCode(), kStatusFailure);
+    }
+    const auto errors = capture.Messages();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), "TransactionManager::ChangeDatasource _DatasourceStatus is configured"),
+              2);
+}
+
+TEST_F(WorkerFixture, DataExchangeOfTheAskingObjectIsLookedUpForItsRequestsOnly)
+{
+    auto exchange = MakeComObject<RecordingDataExchange>();
+    dtm->SetDataExchangeCallback(L"gui-1", exchange);
+    Start();
+    TrackedRead forPage(journal, L"page", 2, 0);
+    forPage.SetInvokeId(L"gui-1");
+    Queue(forPage);
+    AwaitCompletion(forPage);
+    EXPECT_EQ(offline.dataExchangeSeen.load(), static_cast<IDtmDataExchange*>(exchange.p));
+    EXPECT_EQ(forPage.GetDataExchange(), static_cast<IDtmDataExchange*>(exchange.p));
+    const auto lookUp = dtm->Recorder().Last(L"IGenericDtm::GetDtmDataExchangeCallback");
+    ASSERT_TRUE(lookUp.has_value());
+    EXPECT_EQ(lookUp->args, std::vector<std::wstring>{L"gui-1"});
+
+    dtm->Recorder().Clear();
+    TrackedRead own(journal, L"own", 2, 1);
+    own.SetInvokeId(L"gui-1");
+    Queue(own);
+    AwaitCompletion(own);
+    EXPECT_EQ(Calls(L"IGenericDtm::GetDtmDataExchangeCallback"), 0u);
+    EXPECT_EQ(own.GetDataExchange(), nullptr);
+}
+
+TEST_F(WorkerFixture, RequestRefusedOnceTheStopIsRequested)
+{
+    Start();
+    manager->StopThread();
+    TrackedRead late(journal, L"late");
+    DtmLibTest::LogCapture capture(log4cxx::Level::getWarn());
+    EXPECT_FALSE(manager->AddRequestToQueue(&late));
+    EXPECT_EQ(capture.Messages(),
+              std::vector<std::string>{"TransactionManager::AddRequestToQueue m_bStop fag is set, returning"});
+    Stop();
+    EXPECT_EQ(late.completions.load(), 0) << "the request stays with its issuer";
+}
+
+TEST_F(WorkerFixture, StopWithoutOpenControlsNotifiesTheBusinessObjectOnce)
+{
+    Start();
+    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    Stop();
+    EXPECT_EQ(Calls(L"IGenericDtm::GetApplicationData"), 1u) << "counted once, no wait";
+    EXPECT_EQ(Calls(L"IGenericDtm::NotifyPreparedToRelease"), 1u);
+    EXPECT_TRUE(capture.Messages().empty());
+}
+
+TEST_F(WorkerFixture, StopWaitsNineSlicesForControlsThatNeverClose)
+{
+    dtm->PutApplicationData(kActiveControlsCountKey, CComVariant(3));
+    Start();
+    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    Stop();
+    EXPECT_EQ(Calls(L"IGenericDtm::GetApplicationData"), 9u) << "at the start and after the first eight sleeps";
+    EXPECT_EQ(Calls(L"IGenericDtm::NotifyPreparedToRelease"), 1u);
+    EXPECT_EQ(capture.Messages(), std::vector<std::string>{"TransactionManager::Run : Waiting for opened activex "
+                                                           "controls to close, timeout occurred"});
+}
+
+TEST_F(WorkerFixture, StopEndsItsWaitWhenTheControlsHaveClosed)
+{
+    auto closing = MakeComObject<ClosingControlsDtm>();
+    closing->openControls = 2;
+    Register(closing.p);
+    dtm->PutApplicationData(kActiveControlsCountKey, CComVariant(2));
+    Start();
+    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    Stop();
+    EXPECT_EQ(Calls(L"IGenericDtm::GetApplicationData"), 3u);  // 2, 1, then 0
+    EXPECT_EQ(Calls(L"IGenericDtm::NotifyPreparedToRelease"), 1u);
+    EXPECT_TRUE(capture.Messages().empty());
+}
+
+TEST_F(WorkerFixture, StopCompletesTheRequestsStillQueuedWithAFailure)
+{
+    Start();
+    TrackedRead blocker(journal, L"hold"), first(journal, L"Q1"), second(journal, L"Q2"), cancelled(journal, L"Q3");
+    Queue(blocker);
+    ASSERT_EQ(WaitForSingleObject(offline.holding, kLongWait), WAIT_OBJECT_0);
+    Queue(first);
+    Queue(second);
+    Queue(cancelled);
+    EXPECT_TRUE(cancelled.Cancel());
+    manager->StopThread();
+    offline.gate.Set();
+    Stop();
+    for (TrackedRead* request : {&first, &second}) {
+        EXPECT_EQ(request->completions.load(), 1) << "a waiting issuer is told";
+        EXPECT_EQ(request->GetState(), kRequestCompleted);
+        EXPECT_EQ(request->GetStatusCode(), kStatusFailure);
+    }
+    EXPECT_EQ(cancelled.completions.load(), 0);
+    EXPECT_EQ(blocker.GetStatusCode(), kStatusSuccess);
+    EXPECT_EQ(journal.Count(L"offline Q"), 0u) << "not processed";
+    EXPECT_EQ(Calls(L"IGenericDtm::NotifyPreparedToRelease"), 1u);
+}
+
+TEST_F(WorkerFixture, StopEndsATransactionUnderWayAtOnce)
+{
+    channel->SetUnmatchedReply(TransactionReply::TimeOut());
+    Start();
+    TrackedRead transaction(journal, L"tx-1");
+    Queue(transaction);
+    std::unique_ptr<TestThread> stopper = WhenSent([&] { manager->StopThread(); });
+    AwaitCompletion(transaction);
+    stopper.reset();
+    EXPECT_EQ(transaction.GetStatusCode(), kStatusFailure);
+    EXPECT_EQ(journal.Count(L"transaction tx-1 " + std::to_wstring(kStatusFailure.GetCode())), 1u);
+    manager = nullptr;
+    ASSERT_EQ(WaitForSingleObject(destroyed, kLongWait), WAIT_OBJECT_0);
+    EXPECT_EQ(Calls(L"IGenericDtm::NotifyPreparedToRelease"), 1u);
+}
+
+TEST_F(WorkerFixture, TransactionsRunFromTheWorkerAndLoseTheChannelWithItsCookie)
+{
+    channel->SetUnmatchedReply(TransactionReply::Respond(L"<response/>"));
+    channel->SetDeliveryMode(DeliveryMode::WorkerThread);
+    Start();
+    TrackedRead first(journal, L"tx-1");
+    Queue(first);
+    AwaitCompletion(first);
+    EXPECT_EQ(first.GetStatusCode(), kStatusSuccess);
+    manager->ClearCommunicationCookie();
+    TrackedRead second(journal, L"tx-2");
+    Queue(second);
+    AwaitCompletion(second);
+    EXPECT_EQ(second.GetStatusCode(), kStatusNoCommunicationChannel) << "the worker dropped its channel";
+    EXPECT_EQ(Sent(), 1u);
+    manager->SetCommunicationCookie(channelCookie);
+    TrackedRead third(journal, L"tx-3");
+    Queue(third);
+    AwaitCompletion(third);
+    EXPECT_EQ(third.GetStatusCode(), kStatusSuccess) << "a new cookie gives a new channel";
+}
+
+TEST_F(WorkerFixture, ApplicationDataChangeBeforeTheFirstRequestIsHarmless)
+{
+    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    TransactionManager idle;
+    idle.NotifyApplicationDataChanged(L"CACHE::pv");
+    idle.ExpireAllItemsCache();
+    EXPECT_EQ(capture.Messages(), (std::vector<std::string>{"TransactionManager::NotifyApplicationDataChanged DataSource null ",
+                                                            "TransactionManager::ExpireAllItemsCache DataSource null "}));
+    Start();
+    TrackedRead first(journal, L"first");
+    Queue(first);
+    AwaitCompletion(first);
+    manager->NotifyApplicationDataChanged(L"CACHE::pv");
+    EXPECT_EQ(journal.Count(L"offline data changed CACHE::pv"), 1u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The road of one read to a waiting user-interface object.
+
+namespace {
+
+constexpr UINT WM_TEST_BUSY = WM_APP + 0x52;
+
+// Plays the business object and the user-interface framework for asynchronous reads: the
+// completion (on the worker) puts the answer into the waiting callback and posts it to the
+// object's window, unless the callback was cancelled meanwhile; then the request is destroyed.
+class PageDelivery : public RequestOwner {
+public:
+    void Expect(Callback* callback, HWND window)
+    {
+        m_callback = callback;
+        m_window = window;
+    }
+    void ReadAsyncCallback(DtmReadRequest* request) override
+    {
+        Callback* callback = m_callback;
+        if (callback->GetState() == kCallbackCancelled) {
+            callback->Cancel();
+        } else {
+            callback->SetRequestId(request->GetRequestId());
+            callback->SetStatus(request->GetStatusCode());
+            callback->GetValueResults().Add(ItemValueResult(L"pv", CComVariant(21.5f)));
+            PostMessageW(m_window, WM_DTM_READ_CALLBACK, 0, reinterpret_cast<LPARAM>(callback));
+        }
+        delete request;
+        delivered.Set();
+    }
+    void WriteAsyncCallback(DtmWriteRequest* request) override { delete request; }
+
+    Event delivered;
+
+private:
+    std::atomic<Callback*> m_callback{nullptr};
+    HWND m_window = nullptr;
+};
+
+class PageFixture : public WorkerFixture {
+protected:
+    PageFixture() : windowClass(L"WrenTransactionPageWindow")
+    {
+        window = windowClass.Create(HWND_MESSAGE);
+        windowClass.SetHandler([this](HWND, UINT message, WPARAM, LPARAM lParam, LRESULT*) {
+            if (message == WM_DTM_READ_CALLBACK) {
+                auto* callback = reinterpret_cast<Callback*>(lParam);
+                if (callback->GetState() == kCallbackCancelled) {
+                    ++lateCompletions;
+                } else {
+                    callback->ReadCall();
+                }
+            }
+            if (message == WM_TEST_BUSY) ++busyHandled;
+            return false;
+        });
+    }
+    ~PageFixture() override
+    {
+        // The worker must be gone before the delivery it calls.
+        offline.gate.Set();
+        if (manager != nullptr) Stop();
+        DestroyWindow(window);
+        wren::PumpPendingMessages();
+    }
+
+    // Queues an asynchronous read for the page, answered through callback.
+    void ReadFor(Callback& callback, const wchar_t* requestId)
+    {
+        delivery.Expect(&callback, window);
+        auto* request = new ReadAsyncRequest;
+        request->SetRequestId(requestId);
+        request->SetInvokeId(L"page-1");
+        request->SetOwner(&delivery);
+        request->SetAsynchronous(true);
+        request->items.Add(Item(L"pv"));
+        ASSERT_TRUE(manager->AddRequestToQueue(request));
+    }
+
+    TestWindowClass windowClass;
+    HWND window = nullptr;
+    PageDelivery delivery;
+    std::atomic<int> busyHandled{0};
+    std::atomic<int> lateCompletions{0};
+};
+
+}  // namespace
+
+TEST_F(PageFixture, SyncCallbackWaitsWhileTheUserInterfaceKeepsDispatching)
+{
+    Start();
+    SyncCallback callback;
+    for (int i = 0; i < 3; ++i) PostMessageW(window, WM_TEST_BUSY, 0, 0);
+    ReadFor(callback, L"req-1");
+    EXPECT_EQ(callback.Wait(), kSyncWaitSignalled);
+    EXPECT_EQ(busyHandled.load(), 3) << "the page's own messages went on meanwhile";
+    EXPECT_EQ(callback.GetState(), kCallbackCompleted);
+    EXPECT_EQ(callback.GetRequestId(), L"req-1");
+    EXPECT_EQ(callback.GetStatus(), kStatusSuccess);
+    ASSERT_EQ(callback.GetValueResults().size(), 1u);
+    EXPECT_EQ(journal.Count(L"offline req-1"), 1u);
+}
+
+TEST_F(PageFixture, AbortedWaitCancelsAndTheLateAnswerIsDropped)
+{
+    Start();
+    SyncCallback callback;
+    ReadFor(callback, L"hold-1");
+    ASSERT_EQ(WaitForSingleObject(offline.holding, kLongWait), WAIT_OBJECT_0);
+    PostThreadMessageW(GetCurrentThreadId(), WM_DTM_ABORT_WAIT, kAbortWaitWParam, kAbortWaitLParam);
+    EXPECT_EQ(callback.Wait(), kSyncWaitAborted);
+    EXPECT_EQ(callback.GetState(), kCallbackCancelled);
+    EXPECT_EQ(callback.GetStatus(), kStatusFailure);
+    MSG abort{};
+    EXPECT_TRUE(PeekMessageW(&abort, nullptr, WM_DTM_ABORT_WAIT, WM_DTM_ABORT_WAIT, PM_REMOVE));
+    offline.gate.Set();
+    ASSERT_EQ(WaitForSingleObject(delivery.delivered, kLongWait), WAIT_OBJECT_0);
+    wren::PumpPendingMessages();
+    EXPECT_EQ(lateCompletions.load(), 0) << "a cancelled callback is not posted";
+    EXPECT_TRUE(callback.GetValueResults().GetList().empty());
+}
+
+TEST_F(PageFixture, TimedOutWaitLeavesTheCallbackWaitingForItsLateAnswer)
+{
+    Start();
+    SyncCallback callback;
+    callback.SetTimeout(20);
+    ReadFor(callback, L"hold-2");
+    ASSERT_EQ(WaitForSingleObject(offline.holding, kLongWait), WAIT_OBJECT_0);
+    EXPECT_EQ(callback.Wait(), kSyncWaitTimedOut);
+    EXPECT_EQ(callback.GetState(), kCallbackWaiting);
+    offline.gate.Set();
+    ASSERT_EQ(WaitForSingleObject(delivery.delivered, kLongWait), WAIT_OBJECT_0);
+    wren::PumpPendingMessages();
+    EXPECT_EQ(callback.GetState(), kCallbackCompleted) << "the late answer still arrives";
 }
