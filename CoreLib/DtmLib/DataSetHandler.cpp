@@ -44,10 +44,7 @@ DataSetHandler::DataSetHandler(IGlobalInterfaceTable* table, unsigned long conta
 
 DataSetHandler::~DataSetHandler() { SysFreeString(m_systemTag); }
 
-bool DataSetHandler::IsOwnSystemTag(const wchar_t* systemTag) const
-{
-    return TextOf(systemTag) == TextOf(m_systemTag);
-}
+bool DataSetHandler::IsOwnSystemTag(const wchar_t* systemTag) const { return TextOf(systemTag) == TextOf(m_systemTag); }
 
 bool DataSetHandler::LockDataSet()
 {
@@ -68,7 +65,8 @@ bool DataSetHandler::LockDataSet()
         if (CComPtr<IFdtContainer> container = FetchContainer(m_table, m_containerCookie, "LockDataSet")) {
             hr = container->LockDataSet(m_systemTag, &answer);
             if (FAILED(hr) || answer == VARIANT_FALSE) {
-                DTM_LOG_ERROR("DataSetHandler::LockDataSet failed hr = " + Decimal(hr) + ", result = " + Decimal(answer));
+                DTM_LOG_ERROR("DataSetHandler::LockDataSet failed hr = " + Decimal(hr) +
+                              ", result = " + Decimal(answer));
             }
         }
         // Only an exact VARIANT_TRUE means the frame gave the lock.
@@ -95,8 +93,8 @@ bool DataSetHandler::UnlockDataSet()
             if (SUCCEEDED(hr) && answer != VARIANT_FALSE) {
                 m_lockState = kDataSetNotLocked;
             } else {
-                DTM_LOG_ERROR("DataSetHandler::UnlockDataSet failed hr = " + Decimal(hr) + ", result = " +
-                              Decimal(answer));
+                DTM_LOG_ERROR("DataSetHandler::UnlockDataSet failed hr = " + Decimal(hr) +
+                              ", result = " + Decimal(answer));
             }
         }
     } catch (const _com_error& error) {
@@ -114,8 +112,9 @@ long DataSetHandler::OnLockDataSet(wchar_t* systemTag, wchar_t* userName)
         return S_OK;
     }
     if (m_lockState == kDataSetLockedByMe) {
-        DTM_LOG_WARN("DataSetHandler::OnLockDataSet dataset locked by me. It is not possible other to access dataset "
-                     "without my permission ");
+        DTM_LOG_WARN(
+            "DataSetHandler::OnLockDataSet dataset locked by me. It is not possible other to access dataset "
+            "without my permission ");
         return E_FAIL;
     }
     m_lockState = kDataSetLockedByOther;

@@ -88,8 +88,9 @@ void TransactionManager::ThreadEntry()
         m_typeInfoProvider.Release();
         hr = m_genericDtm->QueryInterface(IID_ITypeInfoProvider, reinterpret_cast<void**>(&m_typeInfoProvider));
         if (FAILED(hr)) {
-            DTM_LOG_ERROR("TransactionManager::ThreadEntry QueryInterface filed to get TypeInfoProvider interface hr = " +
-                          Decimal(hr));
+            DTM_LOG_ERROR(
+                "TransactionManager::ThreadEntry QueryInterface filed to get TypeInfoProvider interface hr = " +
+                Decimal(hr));
         }
     }
 }
@@ -185,7 +186,8 @@ void TransactionManager::StopProtocol()
         for (int slept = 1;; ++slept) {
             Sleep(m_timings.stopWaitSliceMs);
             if (slept >= m_timings.stopWaitSlices) {
-                DTM_LOG_ERROR("TransactionManager::Run : Waiting for opened activex controls to close, timeout occurred");
+                DTM_LOG_ERROR(
+                    "TransactionManager::Run : Waiting for opened activex controls to close, timeout occurred");
                 break;
             }
             if (GetActiveControlsCount() <= 0) break;
@@ -404,9 +406,10 @@ StatusCode TransactionManager::ExecuteCommand(wchar_t* invokeId, wchar_t* reques
         return kStatusFailure;
     }
     if (m_communicationStatus == kCommunicationAborted) {
-        DTM_LOG_ERROR("TransactionManager::ExecuteCommand Commmunication Aborted in TransactionManager ExecuteCommand "
-                      "STATUS = " +
-                      Decimal(m_communicationStatus.load()));
+        DTM_LOG_ERROR(
+            "TransactionManager::ExecuteCommand Commmunication Aborted in TransactionManager ExecuteCommand "
+            "STATUS = " +
+            Decimal(m_communicationStatus.load()));
         return kStatusNotConnected;
     }
     if (m_responseEvent == nullptr) {
@@ -423,13 +426,15 @@ StatusCode TransactionManager::ExecuteCommand(wchar_t* invokeId, wchar_t* reques
                                                                      reinterpret_cast<void**>(&m_communication))
                                    : E_POINTER;
         if (FAILED(hr)) {
-            DTM_LOG_ERROR("TransactionManager::ExecuteCommand getting Communication dtm interface from GIT failed hr = " +
-                          Decimal(hr));
+            DTM_LOG_ERROR(
+                "TransactionManager::ExecuteCommand getting Communication dtm interface from GIT failed hr = " +
+                Decimal(hr));
             return kStatusNoCommunicationChannel;
         }
         if (!m_communication) {
-            DTM_LOG_ERROR("TransactionManager::ExecuteCommand getting Communication dtm interface from GIT failed "
-                          "Communication DTM Object null ");
+            DTM_LOG_ERROR(
+                "TransactionManager::ExecuteCommand getting Communication dtm interface from GIT failed "
+                "Communication DTM Object null ");
             return kStatusNoCommunicationChannel;
         }
     }
@@ -499,8 +504,9 @@ StatusCode TransactionManager::ExecuteCommand(wchar_t* invokeId, wchar_t* reques
         DTM_LOG_DEBUG("TransactionManager::ExecuteCommand : TransactionRequest stop thread event fired");
         return kStatusFailure;
     case WAIT_OBJECT_0 + kStatusEvent:
-        DTM_LOG_ERROR("TransactionManager::ExecuteCommand : TransactionRequest communication status changed during "
-                      "transaction");
+        DTM_LOG_ERROR(
+            "TransactionManager::ExecuteCommand : TransactionRequest communication status changed during "
+            "transaction");
         ForgetPendingResponse();
         return kStatusCommunicationStatusChanged;
     default:

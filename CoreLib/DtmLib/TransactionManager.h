@@ -90,10 +90,10 @@ inline constexpr wchar_t kActiveControlsCountKey[] = L"ACTIVE_ACTIVEX_COUNT";
 inline constexpr DWORD kDefaultTransactionTimeoutMs = 15000;
 
 struct TransactionManagerTimings {
-    DWORD idlePollMs = 10;                 // sleep of the worker while its queue is empty
-    DWORD stopWaitSliceMs = 1000;          // one sleep of the stop protocol
-    int stopWaitSlices = 9;                // at most this many sleeps while controls are open
-    DWORD transactionWaitSliceMs = 1000;   // the time-out is tested once per slice
+    DWORD idlePollMs = 10;                // sleep of the worker while its queue is empty
+    DWORD stopWaitSliceMs = 1000;         // one sleep of the stop protocol
+    int stopWaitSlices = 9;               // at most this many sleeps while controls are open
+    DWORD transactionWaitSliceMs = 1000;  // the time-out is tested once per slice
 };
 
 class TransactionManager : public CThread {
@@ -181,23 +181,23 @@ private:
 
     CComAutoCriticalSection m_queueLock;
     DWORD m_genericDtmCookie = 0;
-    DWORD m_communicationCookie = 0;                  // guarded by m_queueLock
+    DWORD m_communicationCookie = 0;  // guarded by m_queueLock
     CComPtr<IGlobalInterfaceTable> m_table;
     CDeviceDtmBase* m_owner = nullptr;
-    DataSource* m_currentDataSource = nullptr;        // guarded by m_queueLock
-    DataSource* m_onlineDataSource = nullptr;         // guarded by m_queueLock
-    DataSource* m_offlineDataSource = nullptr;        // guarded by m_queueLock
+    DataSource* m_currentDataSource = nullptr;              // guarded by m_queueLock
+    DataSource* m_onlineDataSource = nullptr;               // guarded by m_queueLock
+    DataSource* m_offlineDataSource = nullptr;              // guarded by m_queueLock
     DatasourceStatus m_datasourceStatus = kDatasourceNone;  // guarded by m_queueLock
-    PriorityQueue m_queue;                            // guarded by m_queueLock
+    PriorityQueue m_queue;                                  // guarded by m_queueLock
     HANDLE m_responseEvent = nullptr;
     HANDLE m_stopEvent = nullptr;
     HANDLE m_statusEvent = nullptr;
-    BSTR m_pendingResponse = nullptr;                 // guarded by m_queueLock
-    std::wstring m_pendingInvokeId;                   // guarded by m_queueLock
+    BSTR m_pendingResponse = nullptr;  // guarded by m_queueLock
+    std::wstring m_pendingInvokeId;    // guarded by m_queueLock
     std::atomic<CommunicationStatus> m_communicationStatus{kNotConnected};
     std::atomic<DWORD> m_transactionTimeoutMs{kDefaultTransactionTimeoutMs};
-    bool m_releaseCommunication = false;              // guarded by m_queueLock
-    bool m_apartmentEntered = false;                  // worker thread only
+    bool m_releaseCommunication = false;  // guarded by m_queueLock
+    bool m_apartmentEntered = false;      // worker thread only
     TransactionManagerTimings m_timings;
     std::map<std::wstring, CommunicationErrorType> m_errorCodes;
     std::map<CommunicationErrorType, std::wstring> m_errorTexts;

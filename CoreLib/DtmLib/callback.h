@@ -39,7 +39,7 @@ inline constexpr unsigned long kDefaultCallbackTimeoutMs = 180000;
 enum SyncWaitOperation : int {
     kSyncWaitSignalled = 0,  // the answer or a cancellation arrived
     kSyncWaitTimedOut = 3,
-    kSyncWaitAborted = 4,    // WM_DTM_ABORT_WAIT
+    kSyncWaitAborted = 4,  // WM_DTM_ABORT_WAIT
 };
 
 enum CallbackState : int {

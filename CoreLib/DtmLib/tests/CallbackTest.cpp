@@ -52,8 +52,7 @@ protected:
     {
         DestroyWindow(window);
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {}
         SetUserInterfaceThreadId(0);
     }
 

@@ -80,14 +80,15 @@ TEST_F(DataSetHandlerTest, FollowsTheStateTable)
         {"lock refused", kDataSetNotLocked, Operation::Lock, VARIANT_FALSE, false, kDataSetNotLocked, true},
         {"lock answered with 1", kDataSetNotLocked, Operation::Lock, kOne, false, kDataSetNotLocked, true},
         {"lock held already", kDataSetLockedByMe, Operation::Lock, VARIANT_FALSE, true, kDataSetLockedByMe, false},
-        {"lock held by another", kDataSetLockedByOther, Operation::Lock, VARIANT_TRUE, false, kDataSetLockedByOther, false},
+        {"lock held by another", kDataSetLockedByOther, Operation::Lock, VARIANT_TRUE, false, kDataSetLockedByOther,
+         false},
         {"unlock granted", kDataSetLockedByMe, Operation::Unlock, VARIANT_TRUE, true, kDataSetNotLocked, true},
         {"unlock answered with 1", kDataSetLockedByMe, Operation::Unlock, kOne, true, kDataSetNotLocked, true},
         {"unlock refused", kDataSetLockedByMe, Operation::Unlock, VARIANT_FALSE, false, kDataSetLockedByMe, true},
         {"unlock refused, another holds it", kDataSetLockedByOther, Operation::Unlock, VARIANT_FALSE, false,
          kDataSetLockedByOther, true},
-        {"unlock refused, nobody holds it", kDataSetNotLocked, Operation::Unlock, VARIANT_FALSE, true, kDataSetNotLocked,
-         true},
+        {"unlock refused, nobody holds it", kDataSetNotLocked, Operation::Unlock, VARIANT_FALSE, true,
+         kDataSetNotLocked, true},
     };
     for (const LockCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -167,9 +168,10 @@ TEST_F(DataSetHandlerTest, MissingInterfaceTableAsksNobody)
     EXPECT_FALSE(orphan.LockDataSet());
     EXPECT_FALSE(orphan.UnlockDataSet());
     EXPECT_EQ(LockRequests() + UnlockRequests(), 0u);
-    EXPECT_EQ(capture.Messages(), (std::vector<std::string>{"DataSetHandler::DataSetHandler genericDtm is NULL",
-                                                            "DataSetHandler::LockDataSet GIT pointer is NULL",
-                                                            "DataSetHandler::UnlockDataSet doesn't have Global Interface Table"}));
+    EXPECT_EQ(capture.Messages(),
+              (std::vector<std::string>{"DataSetHandler::DataSetHandler genericDtm is NULL",
+                                        "DataSetHandler::LockDataSet GIT pointer is NULL",
+                                        "DataSetHandler::UnlockDataSet doesn't have Global Interface Table"}));
 }
 
 TEST_F(DataSetHandlerTest, NotificationsOfThisDataSetChangeTheState)

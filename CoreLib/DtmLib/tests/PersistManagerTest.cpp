@@ -92,8 +92,8 @@ TEST_F(PersistManagerStream, WritesTheByteFormOfAPair)
     PersistManager adapter(stream);
     CComVariant value(BYTE(5));
     EXPECT_EQ(adapter.Write(L"Address1", value), S_OK);
-    const Bytes expected = {0x08, 0x00, 0x12, 0x00, 0x00, 0x00, 0x41, 0x00, 0x64, 0x00, 0x64, 0x00, 0x72,
-                            0x00, 0x65, 0x00, 0x73, 0x00, 0x73, 0x00, 0x31, 0x00, 0x00, 0x00, 0x11, 0x00, 0x05};
+    const Bytes expected = {0x08, 0x00, 0x12, 0x00, 0x00, 0x00, 0x41, 0x00, 0x64, 0x00, 0x64, 0x00, 0x72, 0x00,
+                            0x65, 0x00, 0x73, 0x00, 0x73, 0x00, 0x31, 0x00, 0x00, 0x00, 0x11, 0x00, 0x05};
     EXPECT_EQ(Written(), expected);
 }
 
@@ -198,13 +198,16 @@ namespace {
 class RefusingStream : public CComObjectRootEx<CComMultiThreadModel>, public IStream {
 public:
     BEGIN_COM_MAP(RefusingStream)
-        COM_INTERFACE_ENTRY(IStream)
+    COM_INTERFACE_ENTRY(IStream)
     END_COM_MAP()
     STDMETHOD(Read)(void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }
     STDMETHOD(Write)(const void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }
     STDMETHOD(Seek)(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return STG_E_ACCESSDENIED; }
     STDMETHOD(SetSize)(ULARGE_INTEGER) override { return STG_E_ACCESSDENIED; }
-    STDMETHOD(CopyTo)(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override { return STG_E_ACCESSDENIED; }
+    STDMETHOD(CopyTo)(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override
+    {
+        return STG_E_ACCESSDENIED;
+    }
     STDMETHOD(Commit)(DWORD) override { return STG_E_ACCESSDENIED; }
     STDMETHOD(Revert)() override { return STG_E_ACCESSDENIED; }
     STDMETHOD(LockRegion)(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_ACCESSDENIED; }
@@ -222,8 +225,9 @@ TEST(PersistManagerStreamFailure, FailedWriteIsLoggedWithItsNameAndThrown)
     PersistManager writer(refusing);
     CComVariant value(L"TT-101");
     ExpectFailure([&] { writer.Write(L"DeviceTag", value); }, "Write Failed");
-    EXPECT_EQ(capture.Messages(), std::vector<std::string>{"PersistManager::Write HR = " +
-                                                           std::to_string(long(STG_E_ACCESSDENIED)) + " Name DeviceTag"});
+    EXPECT_EQ(capture.Messages(),
+              std::vector<std::string>{"PersistManager::Write HR = " + std::to_string(long(STG_E_ACCESSDENIED)) +
+                                       " Name DeviceTag"});
     PersistManager reader(refusing);
     ExpectFailure([&] { reader.Read(L"DeviceTag", value); }, "Read Failed");
 }
@@ -262,8 +266,9 @@ TEST_F(PersistManagerStream, OverlongOrOddCountIsRejected)
 {
     for (ULONG count : {1u, 3u, kMaxStringRecordBytes + 2}) {
         SCOPED_TRACE(count);
-        Bytes bytes = Concat({NameBytes(L"DeviceTag"), {0x08, 0x00, BYTE(count), BYTE(count >> 8), BYTE(count >> 16),
-                                                        BYTE(count >> 24), 0x41, 0x00, 0x00, 0x00}});
+        Bytes bytes = Concat({NameBytes(L"DeviceTag"),
+                              {0x08, 0x00, BYTE(count), BYTE(count >> 8), BYTE(count >> 16), BYTE(count >> 24), 0x41,
+                               0x00, 0x00, 0x00}});
         CComPtr<IStream> bad = StreamOver(bytes);
         PersistManager reader(bad);
         CComVariant value;
@@ -288,7 +293,8 @@ TEST_F(PersistManagerStream, ObjectInTheStreamIsRefusedWithoutCreatingIt)
 {
     const ObjectCreator previous = SetObjectCreatorForTesting(CountingCreator);
     g_objectsAsked = 0;
-    const Bytes classId = {0x40, 0x2A, 0x1F, 0x8C, 0x5D, 0x3B, 0x6F, 0x4E, 0x80, 0x71, 0x92, 0xA3, 0xB4, 0xC5, 0xD6, 0xE7};
+    const Bytes classId = {0x40, 0x2A, 0x1F, 0x8C, 0x5D, 0x3B, 0x6F, 0x4E,
+                           0x80, 0x71, 0x92, 0xA3, 0xB4, 0xC5, 0xD6, 0xE7};
     for (BYTE vt : {BYTE(VT_UNKNOWN), BYTE(VT_DISPATCH)}) {
         SCOPED_TRACE(int(vt));
         DtmLibTest::LogCapture capture(log4cxx::Level::getError());
@@ -298,7 +304,8 @@ TEST_F(PersistManagerStream, ObjectInTheStreamIsRefusedWithoutCreatingIt)
         ExpectFailure([&] { reader.Read(L"ChannelData", value); }, "Read Failed");
         EXPECT_EQ(value.vt, VT_EMPTY);
         EXPECT_EQ(Position(hostile), NameBytes(L"ChannelData").size());
-        EXPECT_EQ(capture.Messages().back(), "PersistManager::Read HR = " + std::to_string(long(kPersistObjectRefused)));
+        EXPECT_EQ(capture.Messages().back(),
+                  "PersistManager::Read HR = " + std::to_string(long(kPersistObjectRefused)));
     }
     // An object in place of the name is refused as well.
     CComPtr<IStream> hostileKey = StreamOver(Concat({{0x0D, 0x00}, classId, {1, 2, 3, 4}}));
@@ -336,7 +343,8 @@ TEST(PersistManagerBag, MissingPropertyFailsTheRead)
     PersistManager reader(bag, nullptr);
     CComVariant value;
     ExpectFailure([&] { reader.Read(L"ChannelData", value); }, "Read Failed");
-    EXPECT_EQ(capture.Messages(), std::vector<std::string>{"PersistManager::Read HR = " + std::to_string(long(E_INVALIDARG))});
+    EXPECT_EQ(capture.Messages(),
+              std::vector<std::string>{"PersistManager::Read HR = " + std::to_string(long(E_INVALIDARG))});
 }
 
 TEST(PersistManagerBag, AdapterWithoutBagOrStreamDoesNothing)

@@ -24,14 +24,14 @@
 #include <vector>
 
 using namespace DtmLib;
-using wren::testing::Event;
-using wren::testing::TestThread;
-using wren::testing::TestWindowClass;
 using wren::test::DeliveryMode;
 using wren::test::FakeCommunication;
 using wren::test::FakeFrame;
 using wren::test::FakeGenericDtm;
 using wren::test::TransactionReply;
+using wren::testing::Event;
+using wren::testing::TestThread;
+using wren::testing::TestWindowClass;
 
 namespace {
 
@@ -47,8 +47,8 @@ bool Contains(const std::vector<std::string>& messages, const std::string& text)
 class ResponseSink : public CComObjectRootEx<CComMultiThreadModel>, public IDispatchImpl<IFdtCommunicationEvents> {
 public:
     BEGIN_COM_MAP(ResponseSink)
-        COM_INTERFACE_ENTRY(IFdtCommunicationEvents)
-        COM_INTERFACE_ENTRY(IDispatch)
+    COM_INTERFACE_ENTRY(IFdtCommunicationEvents)
+    COM_INTERFACE_ENTRY(IDispatch)
     END_COM_MAP()
 
     void SetTarget(TransactionManager* target) { m_target = target; }
@@ -171,8 +171,8 @@ TEST_F(ChannelFixture, ExecuteCommandEndsWithTheCodeOfWhatHappened)
         std::unique_ptr<TestThread> helper;
         if (c.duringWait) helper = WhenSent([&] { c.duringWait(manager); });
         wchar_t* response = nullptr;
-        const StatusCode result = manager.ExecuteCommand(const_cast<wchar_t*>(L"{tx-1}"),
-                                                         const_cast<wchar_t*>(L"<request/>"), &response);
+        const StatusCode result =
+            manager.ExecuteCommand(const_cast<wchar_t*>(L"{tx-1}"), const_cast<wchar_t*>(L"<request/>"), &response);
         helper.reset();
         EXPECT_EQ(result.GetCode(), c.expected.GetCode());
         EXPECT_EQ(Sent(), c.sent);
@@ -194,8 +194,9 @@ TEST_F(ChannelFixture, ExecuteCommandSendsTheInvokeIdAndTheRequest)
     Prepare(manager);
     channel->SetUnmatchedReply(TransactionReply::Respond(L"<response/>"));
     wchar_t* response = nullptr;
-    EXPECT_EQ(manager.ExecuteCommand(const_cast<wchar_t*>(L"{tx-7}"), const_cast<wchar_t*>(L"<cmd n=\"0\"/>"), &response),
-              kStatusSuccess);
+    EXPECT_EQ(
+        manager.ExecuteCommand(const_cast<wchar_t*>(L"{tx-7}"), const_cast<wchar_t*>(L"<cmd n=\"0\"/>"), &response),
+        kStatusSuccess);
     SysFreeString(response);
     const auto call = channel->Recorder().Last(kTransactionRequest);
     ASSERT_TRUE(call.has_value());
@@ -233,7 +234,8 @@ TEST_F(ChannelFixture, ExecuteCommandTimesOutAfterTheSlicesOfItsTimeOut)
     EXPECT_EQ(result, kStatusTransactionTimedOut);
     EXPECT_GE(slices.load(), 15);
     EXPECT_LE(slices.load(), 16);
-    EXPECT_TRUE(Contains(capture.Messages(), "TransactionManager::ExecuteCommand : TransactionRequest Time out occured"));
+    EXPECT_TRUE(Contains(capture.Messages(log4cxx::Level::getError()),
+                         "TransactionManager::ExecuteCommand : TransactionRequest Time out occured"));
 }
 
 TEST_F(ChannelFixture, ResponsesAreMatchedByTheirExactInvokeId)
@@ -256,11 +258,12 @@ TEST_F(ChannelFixture, ResponsesAreMatchedByTheirExactInvokeId)
     ASSERT_NE(response, nullptr);
     EXPECT_EQ(std::wstring(response), L"");
     SysFreeString(response);
-    const auto errors = capture.Messages();
+    const auto errors = capture.Messages(log4cxx::Level::getError());
     EXPECT_EQ(std::count(errors.begin(), errors.end(),
                          "TransactionManager::OnTransactionResponse Response not match with Request"),
               2);
-    EXPECT_TRUE(Contains(errors, "TransactionManager::OnTransactionResponse response received but either NULL or empty"));
+    EXPECT_TRUE(
+        Contains(errors, "TransactionManager::OnTransactionResponse response received but either NULL or empty"));
 }
 
 TEST_F(ChannelFixture, LateResponseOfAnEarlierTransactionIsNotTakenForTheNextOne)
@@ -415,8 +418,8 @@ private:
 class RecordingDataExchange : public CComObjectRootEx<CComMultiThreadModel>, public IDispatchImpl<IDtmDataExchange> {
 public:
     BEGIN_COM_MAP(RecordingDataExchange)
-        COM_INTERFACE_ENTRY(IDtmDataExchange)
-        COM_INTERFACE_ENTRY(IDispatch)
+    COM_INTERFACE_ENTRY(IDtmDataExchange)
+    COM_INTERFACE_ENTRY(IDispatch)
     END_COM_MAP()
     STDMETHOD(ReadAsyncCallback)(SAFEARRAY*, LPWSTR, ULONG) override { return S_OK; }
     STDMETHOD(WriteAsyncCallback)(SAFEARRAY*, LPWSTR, ULONG) override { return S_OK; }
@@ -585,8 +588,9 @@ TEST_F(WorkerFixture, RequestWithoutACurrentSourceFailsWithAnErrorEachTime)
         EXPECT_EQ(request->GetState(), kRequestCompleted);
         EXPECT_EQ(request->GetStatusCode(), kStatusFailure);
     }
-    const auto errors = capture.Messages();
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), "TransactionManager::ChangeDatasource _DatasourceStatus is configured"),
+    const auto errors = capture.Messages(log4cxx::Level::getError());
+    EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                         "TransactionManager::ChangeDatasource _DatasourceStatus is configured"),
               2);
 }
 
@@ -621,7 +625,7 @@ TEST_F(WorkerFixture, RequestRefusedOnceTheStopIsRequested)
     TrackedRead late(journal, L"late");
     DtmLibTest::LogCapture capture(log4cxx::Level::getWarn());
     EXPECT_FALSE(manager->AddRequestToQueue(&late));
-    EXPECT_EQ(capture.Messages(),
+    EXPECT_EQ(capture.Messages(log4cxx::Level::getWarn()),
               std::vector<std::string>{"TransactionManager::AddRequestToQueue m_bStop fag is set, returning"});
     Stop();
     EXPECT_EQ(late.completions.load(), 0) << "the request stays with its issuer";
@@ -634,7 +638,7 @@ TEST_F(WorkerFixture, StopWithoutOpenControlsNotifiesTheBusinessObjectOnce)
     Stop();
     EXPECT_EQ(Calls(L"IGenericDtm::GetApplicationData"), 1u) << "counted once, no wait";
     EXPECT_EQ(Calls(L"IGenericDtm::NotifyPreparedToRelease"), 1u);
-    EXPECT_TRUE(capture.Messages().empty());
+    EXPECT_EQ(capture.Messages(log4cxx::Level::getError()), std::vector<std::string>{});
 }
 
 TEST_F(WorkerFixture, StopWaitsNineSlicesForControlsThatNeverClose)
@@ -645,8 +649,9 @@ TEST_F(WorkerFixture, StopWaitsNineSlicesForControlsThatNeverClose)
     Stop();
     EXPECT_EQ(Calls(L"IGenericDtm::GetApplicationData"), 9u) << "at the start and after the first eight sleeps";
     EXPECT_EQ(Calls(L"IGenericDtm::NotifyPreparedToRelease"), 1u);
-    EXPECT_EQ(capture.Messages(), std::vector<std::string>{"TransactionManager::Run : Waiting for opened activex "
-                                                           "controls to close, timeout occurred"});
+    EXPECT_EQ(capture.Messages(log4cxx::Level::getError()),
+              std::vector<std::string>{"TransactionManager::Run : Waiting for opened activex controls to close, "
+                                       "timeout occurred"});
 }
 
 TEST_F(WorkerFixture, StopEndsItsWaitWhenTheControlsHaveClosed)
@@ -660,7 +665,7 @@ TEST_F(WorkerFixture, StopEndsItsWaitWhenTheControlsHaveClosed)
     Stop();
     EXPECT_EQ(Calls(L"IGenericDtm::GetApplicationData"), 3u);  // 2, 1, then 0
     EXPECT_EQ(Calls(L"IGenericDtm::NotifyPreparedToRelease"), 1u);
-    EXPECT_TRUE(capture.Messages().empty());
+    EXPECT_EQ(capture.Messages(log4cxx::Level::getError()), std::vector<std::string>{});
 }
 
 TEST_F(WorkerFixture, StopCompletesTheRequestsStillQueuedWithAFailure)
@@ -731,8 +736,9 @@ TEST_F(WorkerFixture, ApplicationDataChangeBeforeTheFirstRequestIsHarmless)
     TransactionManager idle;
     idle.NotifyApplicationDataChanged(L"CACHE::pv");
     idle.ExpireAllItemsCache();
-    EXPECT_EQ(capture.Messages(), (std::vector<std::string>{"TransactionManager::NotifyApplicationDataChanged DataSource null ",
-                                                            "TransactionManager::ExpireAllItemsCache DataSource null "}));
+    EXPECT_EQ(capture.Messages(log4cxx::Level::getError()),
+              (std::vector<std::string>{"TransactionManager::NotifyApplicationDataChanged DataSource null ",
+                                        "TransactionManager::ExpireAllItemsCache DataSource null "}));
     Start();
     TrackedRead first(journal, L"first");
     Queue(first);
