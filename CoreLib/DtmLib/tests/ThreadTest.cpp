@@ -32,8 +32,19 @@ struct Trace {
         return steps;
     }
 
+    // Waits until the probe's thread has ended (not only its object).
+    void AwaitThreadEnd()
+    {
+        ASSERT_EQ(WaitForSingleObject(destroyed, kLongWait), WAIT_OBJECT_0);
+        ASSERT_NE(thread, nullptr);
+        EXPECT_EQ(WaitForSingleObject(thread, kLongWait), WAIT_OBJECT_0);
+        CloseHandle(thread);
+        thread = nullptr;
+    }
+
     std::mutex lock;
     std::vector<std::string> steps;
+    HANDLE thread = nullptr;  // a copy of the probe's thread handle
     std::atomic<DWORD> destroyedOn{0};
     std::atomic<bool> runningAtFinish{true};
     std::atomic<bool> stopSeenByRun{false};
@@ -50,7 +61,12 @@ public:
         m_trace.destroyedOn = GetCurrentThreadId();
         m_trace.destroyed.Set();
     }
-    void ThreadEntry() override { m_trace.Add("ThreadEntry"); }
+    void ThreadEntry() override
+    {
+        DuplicateHandle(GetCurrentProcess(), m_hThread, GetCurrentProcess(), &m_trace.thread, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS);
+        m_trace.Add("ThreadEntry");
+    }
     void Run() override
     {
         m_trace.Add("Run");
@@ -96,7 +112,7 @@ TEST(CThread, RunsItsStepsInOrderAndDeletesItselfOnItsOwnThread)
     auto* probe = new Probe(trace);
     probe->SetAutoDelete(true);
     ASSERT_TRUE(CreateNewThread(probe));
-    ASSERT_EQ(WaitForSingleObject(trace.destroyed, kLongWait), WAIT_OBJECT_0);
+    trace.AwaitThreadEnd();
     EXPECT_EQ(trace.Steps(), (std::vector<std::string>{"ThreadEntry", "Run", "ThreadExit", "SetFinished"}));
     EXPECT_FALSE(trace.runningAtFinish);
     EXPECT_NE(trace.destroyedOn.load(), GetCurrentThreadId());
@@ -118,6 +134,8 @@ TEST(CThread, FlagsFollowTheThreadWithoutAutoDelete)
     while (!probe.IsFinished()) Sleep(0);
     EXPECT_FALSE(probe.IsRunning());
     EXPECT_EQ(WaitForSingleObject(trace.destroyed, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(WaitForSingleObject(trace.thread, kLongWait), WAIT_OBJECT_0);
+    CloseHandle(trace.thread);
 }
 
 TEST(CThread, StopRequestedBeforeTheStartIsSeenByRun)
@@ -129,7 +147,7 @@ TEST(CThread, StopRequestedBeforeTheStartIsSeenByRun)
     EXPECT_TRUE(probe->IsStopRequested());
     probe->SetAutoDelete(true);
     ASSERT_TRUE(CreateNewThread(probe));
-    ASSERT_EQ(WaitForSingleObject(trace.destroyed, kLongWait), WAIT_OBJECT_0);
+    trace.AwaitThreadEnd();
     EXPECT_TRUE(trace.stopSeenByRun);
 }
 
@@ -139,7 +157,7 @@ TEST(CThread, RunningFlagIsClearedEvenWhenThreadExitKeepsIt)
     auto* probe = new KeepsRunningFlag(trace);
     probe->SetAutoDelete(true);
     ASSERT_TRUE(CreateNewThread(probe));
-    ASSERT_EQ(WaitForSingleObject(trace.destroyed, kLongWait), WAIT_OBJECT_0);
+    trace.AwaitThreadEnd();
     EXPECT_FALSE(trace.runningAtFinish);
 }
 
@@ -149,7 +167,7 @@ TEST(CThread, ExceptionInRunStillEndsTheThreadCleanly)
     auto* probe = new ThrowsInRun(trace);
     probe->SetAutoDelete(true);
     ASSERT_TRUE(CreateNewThread(probe));
-    ASSERT_EQ(WaitForSingleObject(trace.destroyed, kLongWait), WAIT_OBJECT_0);
+    trace.AwaitThreadEnd();
     EXPECT_EQ(trace.Steps(), (std::vector<std::string>{"ThreadEntry", "ThreadExit", "SetFinished"}));
 }
 
@@ -162,6 +180,6 @@ TEST(CThread, ShortLivedAutoDeleteThreadsNeverOutliveTheirStart)
         auto* probe = new Probe(trace);
         probe->SetAutoDelete(true);
         ASSERT_TRUE(CreateNewThread(probe));
-        ASSERT_EQ(WaitForSingleObject(trace.destroyed, kLongWait), WAIT_OBJECT_0);
+        trace.AwaitThreadEnd();
     }
 }

@@ -430,6 +430,13 @@ class ProbeManager : public TransactionManager {
 public:
     explicit ProbeManager(Event& destroyed) : m_destroyed(destroyed) {}
     ~ProbeManager() override { m_destroyed.Set(); }
+    // A handle of the worker thread, for waiting until it has ended; the caller closes it.
+    HANDLE DuplicateThreadHandle() const
+    {
+        HANDLE copy = nullptr;
+        DuplicateHandle(GetCurrentProcess(), m_hThread, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS);
+        return copy;
+    }
 
 private:
     Event& m_destroyed;
@@ -460,7 +467,8 @@ protected:
     {
         offline.gate.Set();
         online.gate.Set();
-        if (manager != nullptr) Stop();
+        if (manager != nullptr) RequestStop();
+        if (workerThread != nullptr) AwaitEnd();
         EXPECT_OK(table->RevokeInterfaceFromGlobal(dtmCookie));
     }
 
@@ -492,15 +500,32 @@ protected:
         if (switchToOffline) manager->SwitchDatasource(kSwitchToOffline);
         manager->SetAutoDelete(true);
         ASSERT_TRUE(CreateNewThread(manager));
+        // The worker runs until it is asked to stop, so it is still there.
+        workerThread = manager->DuplicateThreadHandle();
+        ASSERT_NE(workerThread, nullptr);
     }
 
-    // Asks the worker to stop, forgets it and waits until it has deleted itself.
-    void Stop()
+    // Asks the worker to stop and forgets it, as the business object does.
+    void RequestStop()
     {
         manager->StopThread();
         manager = nullptr;
-        sink->SetTarget(nullptr);
+    }
+    // Waits until the worker has deleted itself and its thread has ended.
+    void AwaitEnd()
+    {
         ASSERT_EQ(WaitForSingleObject(destroyed, kLongWait), WAIT_OBJECT_0);
+        if (workerThread != nullptr) {
+            EXPECT_EQ(WaitForSingleObject(workerThread, kLongWait), WAIT_OBJECT_0);
+            CloseHandle(workerThread);
+            workerThread = nullptr;
+        }
+        sink->SetTarget(nullptr);
+    }
+    void Stop()
+    {
+        RequestStop();
+        AwaitEnd();
     }
 
     void Queue(TrackedRead& request) { ASSERT_TRUE(manager->AddRequestToQueue(&request)); }
@@ -519,6 +544,7 @@ protected:
     DWORD dtmCookie = 0;
     Event destroyed;
     ProbeManager* manager = nullptr;
+    HANDLE workerThread = nullptr;
 };
 
 }  // namespace
@@ -621,13 +647,19 @@ TEST_F(WorkerFixture, DataExchangeOfTheAskingObjectIsLookedUpForItsRequestsOnly)
 TEST_F(WorkerFixture, RequestRefusedOnceTheStopIsRequested)
 {
     Start();
-    manager->StopThread();
+    // A request in progress keeps the worker (and the manager) there after the stop request.
+    TrackedRead blocker(journal, L"hold");
+    Queue(blocker);
+    ASSERT_EQ(WaitForSingleObject(offline.holding, kLongWait), WAIT_OBJECT_0);
+    TransactionManager* stopping = manager;
+    RequestStop();
     TrackedRead late(journal, L"late");
     DtmLibTest::LogCapture capture(log4cxx::Level::getWarn());
-    EXPECT_FALSE(manager->AddRequestToQueue(&late));
+    EXPECT_FALSE(stopping->AddRequestToQueue(&late));
     EXPECT_EQ(capture.Messages(log4cxx::Level::getWarn()),
               std::vector<std::string>{"TransactionManager::AddRequestToQueue m_bStop fag is set, returning"});
-    Stop();
+    offline.gate.Set();
+    AwaitEnd();
     EXPECT_EQ(late.completions.load(), 0) << "the request stays with its issuer";
 }
 
@@ -678,9 +710,9 @@ TEST_F(WorkerFixture, StopCompletesTheRequestsStillQueuedWithAFailure)
     Queue(second);
     Queue(cancelled);
     EXPECT_TRUE(cancelled.Cancel());
-    manager->StopThread();
+    RequestStop();
     offline.gate.Set();
-    Stop();
+    AwaitEnd();
     for (TrackedRead* request : {&first, &second}) {
         EXPECT_EQ(request->completions.load(), 1) << "a waiting issuer is told";
         EXPECT_EQ(request->GetState(), kRequestCompleted);
@@ -704,7 +736,7 @@ TEST_F(WorkerFixture, StopEndsATransactionUnderWayAtOnce)
     EXPECT_EQ(transaction.GetStatusCode(), kStatusFailure);
     EXPECT_EQ(journal.Count(L"transaction tx-1 " + std::to_wstring(kStatusFailure.GetCode())), 1u);
     manager = nullptr;
-    ASSERT_EQ(WaitForSingleObject(destroyed, kLongWait), WAIT_OBJECT_0);
+    AwaitEnd();
     EXPECT_EQ(Calls(L"IGenericDtm::NotifyPreparedToRelease"), 1u);
 }
 
@@ -809,7 +841,8 @@ protected:
     {
         // The worker must be gone before the delivery it calls.
         offline.gate.Set();
-        if (manager != nullptr) Stop();
+        if (manager != nullptr) RequestStop();
+        if (workerThread != nullptr) AwaitEnd();
         DestroyWindow(window);
         wren::PumpPendingMessages();
     }
