@@ -89,9 +89,18 @@ RuntimeClassProvider GetRuntimeClassIDInfo(const std::wstring& path, const std::
 
 // Waiting.
 // Waits for handle while dispatching the calling thread's window messages: 1 when the
-// handle is signalled, 0 when timeoutMs have passed. Meant for the user-interface thread;
+// handle is signalled, 0 when timeoutMs have passed (or the handle is not valid). The
+// time-out holds however many messages keep arriving. Meant for the user-interface thread;
 // a call from another thread is logged at ERROR and goes on.
 int WaitWithMessageLoop(HANDLE handle, DWORD timeoutMs);
+
+// The application's main user-interface thread, which the message-pumping waits expect to
+// run on. The business object names it when it is created; until then (0) no thread is
+// reported as a stranger. Any thread.
+void SetUserInterfaceThreadId(DWORD threadId);
+DWORD GetUserInterfaceThreadId();
+// True on the user-interface thread, and on every thread while none is named.
+bool IsUserInterfaceThread();
 
 // Numbers and the user's locale.
 // The user's decimal separator (LOCALE_SDECIMAL of the user default locale).

@@ -1,0 +1,56 @@
+#pragma once
+// PersistManager: saves and loads the business object's persistent state as a sequence of
+// named values, through the property bag (IPersistPropertyBag) or the stream
+// (IPersistStreamInit) the frame hands over. One adapter serves one Load, Save or size query.
+//
+// In a stream the pairs lie one after the other, each as the name (a VT_BSTR variant) followed
+// by the value (a variant of its own type), in the platform's variant stream form
+// (platform/persist/VariantStream.h), whose one text limit (kMaxStringRecordBytes) holds for
+// writing and reading alike. A stream is read strictly in the order it was written: the name
+// given to Read only documents which pair the caller expects.
+//
+// The DTM never persists objects, so a stream value of type VT_UNKNOWN or VT_DISPATCH is
+// refused on reading (kPersistObjectRefused) instead of creating an object of whatever class
+// the stream names.
+//
+// User-interface thread; one adapter is not shared between threads.
+
+#include "platform/automation/ComSupport.h"
+#include "platform/automation/ComVariant.h"
+#include "platform/com/ComPtr.h"
+#include "platform/persist/PropertyBag.h"
+#include "platform/persist/Stream.h"
+
+namespace DtmLib {
+
+// The reason a stream read gives for a value that holds an object.
+inline constexpr HRESULT kPersistObjectRefused = DISP_E_BADVARTYPE;
+
+class PersistManager {
+public:
+    // The property-bag form; either argument may be null.
+    PersistManager(IPropertyBag* propertyBag, IErrorLog* errorLog);
+    // The stream form; the stream may be null.
+    explicit PersistManager(IStream* stream);
+    virtual ~PersistManager();
+
+    PersistManager(const PersistManager&) = delete;
+    PersistManager& operator=(const PersistManager&) = delete;
+
+    // Writes one pair. S_FALSE when the adapter has neither bag nor stream; a failure is logged
+    // and throws std::runtime_error("Write Failed").
+    long Write(_bstr_t name, CComVariant& value);
+    // Reads one pair into value (its previous content is released). S_FALSE when the adapter
+    // has neither bag nor stream; a failure (a property missing from the bag, a stream that
+    // ends early or holds an object or a bad record) is logged and throws
+    // std::runtime_error("Read Failed"), leaving value empty. A stored name that cannot be
+    // converted to text throws _com_error.
+    long Read(_bstr_t name, CComVariant& value);
+
+private:
+    CComPtr<IPropertyBag> m_propertyBag;
+    CComPtr<IStream> m_stream;
+    CComPtr<IErrorLog> m_errorLog;  // kept for the frame; not handed on
+};
+
+}  // namespace DtmLib
