@@ -2,9 +2,11 @@
 
 #include "platform/automation/RecordInfo.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -14,6 +16,9 @@ struct Prefix {
     VARTYPE vt;
 };
 constexpr std::size_t kPrefixSize = (sizeof(Prefix) + 15) & ~std::size_t(15);
+// cDims is 16 bits wide.
+constexpr UINT kMaxDims = 0xFFFF;
+constexpr unsigned long long kMaxDataBytes = 0x7FFFFFFF;
 
 Prefix* PrefixOf(SAFEARRAY* psa)
 {
@@ -116,6 +121,22 @@ HRESULT CopyElement(SAFEARRAY* psa, const void* src, void* dst)
     }
 }
 
+// Element count of the bounds; false when the data would exceed kMaxDataBytes.
+bool CountElements(const SAFEARRAYBOUND* bounds, UINT cDims, ULONG elementSize, ULONG* total)
+{
+    unsigned long long n = 1;
+    for (UINT i = 0; i < cDims; ++i) {
+        n *= bounds[i].cElements;
+        if (n * elementSize > kMaxDataBytes) return false;
+    }
+    *total = static_cast<ULONG>(n);
+    return true;
+}
+
+// Element data, zeroed. An array without elements still gets a data block, so that a data pointer
+// of null always means "no data" rather than "no elements".
+void* AllocateData(ULONG total, ULONG elementSize) { return std::calloc(total ? total : 1, elementSize); }
+
 HRESULT IndexOf(SAFEARRAY* psa, const LONG* rgIndices, ULONG* index)
 {
     if (psa == nullptr || rgIndices == nullptr) return E_INVALIDARG;
@@ -128,6 +149,7 @@ HRESULT IndexOf(SAFEARRAY* psa, const LONG* rgIndices, ULONG* index)
         offset += static_cast<ULONG>(i) * stride;
         stride *= b.cElements;
     }
+    if (psa->pvData == nullptr) return E_UNEXPECTED;
     *index = offset;
     return S_OK;
 }
@@ -136,40 +158,33 @@ HRESULT IndexOf(SAFEARRAY* psa, const LONG* rgIndices, ULONG* index)
 
 SAFEARRAY* SafeArrayCreateEx(VARTYPE vt, UINT cDims, SAFEARRAYBOUND* rgsabound, PVOID pvExtra)
 {
-    if (cDims == 0 || rgsabound == nullptr) return nullptr;
+    if (cDims == 0 || cDims > kMaxDims || rgsabound == nullptr) return nullptr;
     auto* record = vt == VT_RECORD ? static_cast<IRecordInfo*>(pvExtra) : nullptr;
     if (vt == VT_RECORD && record == nullptr) return nullptr;
     const ULONG elementSize = ElementSize(vt, record);
     if (elementSize == 0) return nullptr;
+    ULONG total = 0;
+    if (!CountElements(rgsabound, cDims, elementSize, &total)) return nullptr;
 
     const std::size_t descriptor = sizeof(SAFEARRAY) + (cDims - 1) * sizeof(SAFEARRAYBOUND);
     auto* block = static_cast<unsigned char*>(std::calloc(1, kPrefixSize + descriptor));
     if (block == nullptr) return nullptr;
     auto* psa = reinterpret_cast<SAFEARRAY*>(block + kPrefixSize);
-    auto* prefix = new (block) Prefix{record, vt};
+    new (block) Prefix{record, vt};
     if (record) record->AddRef();
-    (void)prefix;
     psa->cDims = static_cast<USHORT>(cDims);
     psa->fFeatures = FeaturesOf(vt);
     psa->cbElements = elementSize;
     // The caller gives the bounds leftmost dimension first; they are stored the other way round.
     for (UINT d = 1; d <= cDims; ++d) Bound(psa, d) = rgsabound[d - 1];
 
-    unsigned long long total = 1;
-    for (UINT i = 0; i < cDims; ++i) total *= rgsabound[i].cElements;
-    if (total * elementSize > 0x7FFFFFFFull) {
+    psa->pvData = AllocateData(total, elementSize);
+    if (psa->pvData == nullptr) {
         SafeArrayDestroy(psa);
         return nullptr;
     }
-    if (total > 0) {
-        psa->pvData = std::calloc(static_cast<std::size_t>(total), elementSize);
-        if (psa->pvData == nullptr) {
-            SafeArrayDestroy(psa);
-            return nullptr;
-        }
-        if (vt == VT_RECORD) {
-            for (ULONG i = 0; i < total; ++i) record->RecordInit(ElementAt(psa, i));
-        }
+    if (vt == VT_RECORD) {
+        for (ULONG i = 0; i < total; ++i) record->RecordInit(ElementAt(psa, i));
     }
     return psa;
 }
@@ -222,14 +237,18 @@ HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** ppsaOut)
     *ppsaOut = nullptr;
     if (psa == nullptr) return S_OK;
     Prefix* prefix = PrefixOf(psa);
-    SAFEARRAYBOUND bounds[64];
-    if (psa->cDims > 64) return E_INVALIDARG;
+    std::vector<SAFEARRAYBOUND> bounds(psa->cDims);
     for (UINT d = 1; d <= psa->cDims; ++d) bounds[d - 1] = Bound(psa, d);
-    SAFEARRAY* copy = SafeArrayCreateEx(prefix->vt, psa->cDims, bounds, prefix->recordInfo);
+    SAFEARRAY* copy = SafeArrayCreateEx(prefix->vt, psa->cDims, bounds.data(), prefix->recordInfo);
     if (copy == nullptr) return E_OUTOFMEMORY;
+    if (psa->pvData == nullptr) {
+        // The original's data was destroyed: so is the copy's.
+        SafeArrayDestroyData(copy);
+        *ppsaOut = copy;
+        return S_OK;
+    }
     const ULONG n = TotalElements(psa);
     for (ULONG i = 0; i < n; ++i) {
-        if (prefix->vt == VT_RECORD) prefix->recordInfo->RecordClear(ElementAt(copy, i));
         const HRESULT hr = CopyElement(copy, ElementAt(psa, i), ElementAt(copy, i));
         if (FAILED(hr)) {
             SafeArrayDestroy(copy);
@@ -336,7 +355,7 @@ HRESULT SafeArrayPutElement(SAFEARRAY* psa, LONG* rgIndices, void* pv)
     // BSTR and interface elements are passed by value; the rest by address.
     void* source = (vt == VT_BSTR || vt == VT_UNKNOWN || vt == VT_DISPATCH) ? &pv : pv;
     if (source == pv && pv == nullptr) return E_INVALIDARG;
-    unsigned char fresh[sizeof(VARIANT)] = {};
+    alignas(VARIANT) unsigned char fresh[sizeof(VARIANT)] = {};
     hr = CopyElement(psa, source, fresh);
     if (FAILED(hr)) return hr;
     ClearElement(psa, element);
@@ -348,27 +367,24 @@ HRESULT SafeArrayRedim(SAFEARRAY* psa, SAFEARRAYBOUND* psaboundNew)
 {
     if (psa == nullptr || psaboundNew == nullptr) return E_INVALIDARG;
     if (psa->cLocks > 0) return DISP_E_ARRAYISLOCKED;
-    // Only the rightmost dimension (stored first) changes.
-    SAFEARRAYBOUND& last = psa->rgsabound[0];
-    const ULONG oldTotal = TotalElements(psa);
-    const ULONG other = last.cElements ? oldTotal / last.cElements : 0;
-    const SAFEARRAYBOUND old = last;
-    last = *psaboundNew;
-    const ULONG newTotal = psa->cDims == 1 ? psaboundNew->cElements : other * psaboundNew->cElements;
-    if (newTotal < oldTotal) {
-        for (ULONG i = newTotal; i < oldTotal; ++i) ClearElement(psa, ElementAt(psa, i));
-    }
-    void* data = newTotal ? std::realloc(psa->pvData, std::size_t(newTotal) * psa->cbElements) : nullptr;
-    if (newTotal && data == nullptr) {
-        last = old;
-        return E_OUTOFMEMORY;
-    }
-    if (!newTotal) std::free(psa->pvData);
+    // Only the last dimension (stored first) changes; it varies slowest, so the elements that
+    // stay keep their places.
+    std::vector<SAFEARRAYBOUND> bounds(psa->rgsabound, psa->rgsabound + psa->cDims);
+    bounds[0] = *psaboundNew;
+    ULONG newTotal = 0;
+    if (!CountElements(bounds.data(), psa->cDims, psa->cbElements, &newTotal)) return E_OUTOFMEMORY;
+    const ULONG oldTotal = psa->pvData != nullptr ? TotalElements(psa) : 0;
+
+    void* data = AllocateData(newTotal, psa->cbElements);
+    if (data == nullptr) return E_OUTOFMEMORY;
+    const ULONG kept = std::min(oldTotal, newTotal);
+    if (kept > 0) std::memcpy(data, psa->pvData, std::size_t(kept) * psa->cbElements);
+    for (ULONG i = newTotal; i < oldTotal; ++i) ClearElement(psa, ElementAt(psa, i));
+    std::free(psa->pvData);
     psa->pvData = data;
-    if (newTotal > oldTotal) {
-        std::memset(ElementAt(psa, oldTotal), 0, std::size_t(newTotal - oldTotal) * psa->cbElements);
-        if (PrefixOf(psa)->vt == VT_RECORD)
-            for (ULONG i = oldTotal; i < newTotal; ++i) PrefixOf(psa)->recordInfo->RecordInit(ElementAt(psa, i));
+    psa->rgsabound[0] = *psaboundNew;
+    if (PrefixOf(psa)->vt == VT_RECORD) {
+        for (ULONG i = kept; i < newTotal; ++i) PrefixOf(psa)->recordInfo->RecordInit(ElementAt(psa, i));
     }
     return S_OK;
 }

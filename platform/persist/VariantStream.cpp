@@ -1,0 +1,353 @@
+#include "platform/persist/VariantStream.h"
+
+#include "platform/automation/Dispatch.h"
+#include "platform/com/ComPtr.h"
+#include "platform/persist/OleStream.h"
+#include "platform/persist/Persist.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr ULONG kTypeWordBytes = 2;
+constexpr ULONG kCountBytes = 4;
+constexpr ULONG kTerminatorBytes = 2;
+constexpr ULONG kClassIdBytes = 16;
+// Record bodies are read in pieces, so that a count larger than what the stream holds
+// costs no more memory than the stream's own bytes.
+constexpr ULONG kReadChunk = 64 * 1024;
+constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
+// The writer's answer to a text longer than the limit.
+constexpr HRESULT kStringTooLong = STG_E_MEDIUMFULL;
+
+int FixedPayloadBytes(VARTYPE vt)
+{
+    switch (vt) {
+    case VT_I1: case VT_UI1: return 1;
+    case VT_I2: case VT_UI2: case VT_BOOL: return 2;
+    case VT_I4: case VT_UI4: case VT_R4: case VT_INT: case VT_UINT: case VT_ERROR: return 4;
+    case VT_I8: case VT_UI8: case VT_R8: case VT_CY: case VT_DATE: return 8;
+    default: return 0;
+    }
+}
+
+bool IsObjectType(VARTYPE vt) { return vt == VT_UNKNOWN || vt == VT_DISPATCH; }
+
+void AppendLittleEndian(std::vector<BYTE>& out, std::uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<BYTE>(value >> (8 * i)));
+}
+
+std::uint64_t LittleEndian(const BYTE* in, int bytes)
+{
+    std::uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | in[i];
+    return value;
+}
+
+bool IsHighSurrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+void AppendUtf16(std::vector<BYTE>& out, const OLECHAR* text, UINT length)
+{
+    for (UINT i = 0; i < length; ++i) {
+        std::uint32_t c = static_cast<std::uint32_t>(text[i]);
+        if (IsHighSurrogate(c) || IsLowSurrogate(c) || c > 0x10FFFF) c = kReplacementCharacter;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            AppendLittleEndian(out, 0xD800 | (c >> 10), 2);
+            AppendLittleEndian(out, 0xDC00 | (c & 0x3FF), 2);
+        } else {
+            AppendLittleEndian(out, c, 2);
+        }
+    }
+}
+
+std::wstring DecodeUtf16(const BYTE* bytes, std::size_t units)
+{
+    std::wstring text;
+    text.reserve(units);
+    for (std::size_t i = 0; i < units; ++i) {
+        const auto unit = static_cast<std::uint32_t>(LittleEndian(bytes + 2 * i, 2));
+        if (IsHighSurrogate(unit) && i + 1 < units) {
+            const auto next = static_cast<std::uint32_t>(LittleEndian(bytes + 2 * (i + 1), 2));
+            if (IsLowSurrogate(next)) {
+                text.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00)));
+                ++i;
+                continue;
+            }
+        }
+        const bool lone = IsHighSurrogate(unit) || IsLowSurrogate(unit);
+        text.push_back(static_cast<wchar_t>(lone ? kReplacementCharacter : unit));
+    }
+    return text;
+}
+
+// Appends the string record of text to out; nothing is appended when it is too long.
+[[nodiscard]] HRESULT AppendStringRecord(std::vector<BYTE>& out, BSTR text, ULONG maxBytes)
+{
+    if (text == nullptr) {
+        AppendLittleEndian(out, 0, kCountBytes);
+        return S_OK;
+    }
+    const UINT length = SysStringLen(text);
+    // Every character takes at least one code unit: refuse hopeless texts before encoding them.
+    if (2ull * length + kTerminatorBytes > maxBytes) return kStringTooLong;
+    const std::size_t start = out.size();
+    AppendLittleEndian(out, 0, kCountBytes);
+    AppendUtf16(out, text, length);
+    const std::uint64_t count = out.size() - start - kCountBytes + kTerminatorBytes;
+    if (count > maxBytes) {
+        out.resize(start);
+        return kStringTooLong;
+    }
+    AppendLittleEndian(out, 0, kTerminatorBytes);
+    for (ULONG i = 0; i < kCountBytes; ++i) out[start + i] = static_cast<BYTE>(count >> (8 * i));
+    return S_OK;
+}
+
+[[nodiscard]] HRESULT WriteAll(IStream* stream, const std::vector<BYTE>& bytes)
+{
+    ULONG written = 0;
+    const HRESULT hr = stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+    if (FAILED(hr)) return hr;
+    return written == bytes.size() ? S_OK : STG_E_MEDIUMFULL;
+}
+
+// Reads exactly size bytes: a stream that ends first is E_FAIL.
+[[nodiscard]] HRESULT ReadExact(IStream* stream, void* buffer, ULONG size)
+{
+    ULONG read = 0;
+    const HRESULT hr = stream->Read(buffer, size, &read);
+    if (FAILED(hr)) return hr;
+    return read == size ? S_OK : E_FAIL;
+}
+
+// Where a read began, so that a failed read can go back there.
+class ReadStart {
+public:
+    explicit ReadStart(IStream* stream) : m_stream(stream)
+    {
+        m_known = SUCCEEDED(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &m_position));
+    }
+    void Restore() const
+    {
+        if (!m_known) return;
+        LARGE_INTEGER target{};
+        target.QuadPart = static_cast<LONGLONG>(m_position.QuadPart);
+        m_stream->Seek(target, STREAM_SEEK_SET, nullptr);
+    }
+
+private:
+    IStream* m_stream;
+    ULARGE_INTEGER m_position{};
+    bool m_known = false;
+};
+
+[[nodiscard]] HRESULT ReadStringRecord(IStream* stream, BSTR* text, ULONG maxBytes)
+{
+    *text = nullptr;
+    BYTE countBytes[kCountBytes];
+    HRESULT hr = ReadExact(stream, countBytes, kCountBytes);
+    if (FAILED(hr)) return hr;
+    const auto count = static_cast<ULONG>(LittleEndian(countBytes, kCountBytes));
+    if (count == 0) return S_OK;
+    if (count % 2 != 0 || count > maxBytes) return E_FAIL;
+
+    std::vector<BYTE> body;
+    while (body.size() < count) {
+        const std::size_t done = body.size();
+        const ULONG piece = std::min<ULONG>(kReadChunk, count - static_cast<ULONG>(done));
+        body.resize(done + piece);
+        hr = ReadExact(stream, body.data() + done, piece);
+        if (FAILED(hr)) return hr;
+    }
+    // The last code unit is the terminator.
+    const std::wstring decoded = DecodeUtf16(body.data(), (count - kTerminatorBytes) / 2);
+    *text = SysAllocStringLen(decoded.data(), static_cast<UINT>(decoded.size()));
+    return *text != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+bool CanSaveItself(IUnknown* object)
+{
+    CComPtr<IPersistStream> persistStream;
+    if (SUCCEEDED(object->QueryInterface(&persistStream)) && persistStream) return true;
+    CComPtr<IPersistStreamInit> persistStreamInit;
+    return SUCCEEDED(object->QueryInterface(&persistStreamInit)) && persistStreamInit;
+}
+
+[[nodiscard]] HRESULT WriteVariant(IStream* stream, const VARIANT& value, ULONG maxBytes)
+{
+    const VARTYPE vt = value.vt;
+    std::vector<BYTE> bytes;
+    AppendLittleEndian(bytes, vt, kTypeWordBytes);
+
+    if (const int size = FixedPayloadBytes(vt); size != 0) {
+        std::uint64_t raw = 0;
+        switch (size) {
+        case 1: raw = value.bVal; break;
+        case 2: raw = value.uiVal; break;
+        case 4: raw = value.ulVal; break;
+        default: raw = value.ullVal; break;
+        }
+        AppendLittleEndian(bytes, raw, size);
+        return WriteAll(stream, bytes);
+    }
+
+    if (IsObjectType(vt)) {
+        if (value.punkVal == nullptr) {
+            bytes.resize(bytes.size() + kClassIdBytes, 0);
+            return WriteAll(stream, bytes);
+        }
+        if (!CanSaveItself(value.punkVal)) return E_NOINTERFACE;
+        const HRESULT hr = WriteAll(stream, bytes);
+        if (FAILED(hr)) return hr;
+        return SaveObjectToStream(value.punkVal, stream);
+    }
+
+    HRESULT hr = S_OK;
+    if (vt == VT_BSTR) {
+        hr = AppendStringRecord(bytes, value.bstrVal, maxBytes);
+    } else if (vt == VT_EMPTY) {
+        OLECHAR none = 0;
+        BSTR empty = SysAllocStringLen(&none, 0);
+        if (empty == nullptr) return E_OUTOFMEMORY;
+        hr = AppendStringRecord(bytes, empty, maxBytes);
+        SysFreeString(empty);
+    } else {
+        VARIANT text;
+        VariantInit(&text);
+        hr = VariantChangeType(&text, &value, VARIANT_NOVALUEPROP, VT_BSTR);
+        if (SUCCEEDED(hr) && text.vt != VT_BSTR) hr = DISP_E_TYPEMISMATCH;
+        if (SUCCEEDED(hr)) hr = AppendStringRecord(bytes, text.bstrVal, maxBytes);
+        VariantClear(&text);
+    }
+    if (FAILED(hr)) return hr;
+    return WriteAll(stream, bytes);
+}
+
+[[nodiscard]] HRESULT ReadVariant(IStream* stream, VARIANT* value, ULONG maxBytes)
+{
+    BYTE typeBytes[kTypeWordBytes];
+    HRESULT hr = ReadExact(stream, typeBytes, kTypeWordBytes);
+    if (FAILED(hr)) return hr;
+    const auto vt = static_cast<VARTYPE>(LittleEndian(typeBytes, kTypeWordBytes));
+
+    if (const int size = FixedPayloadBytes(vt); size != 0) {
+        BYTE payload[8];
+        hr = ReadExact(stream, payload, static_cast<ULONG>(size));
+        if (FAILED(hr)) return hr;
+        const std::uint64_t raw = LittleEndian(payload, size);
+        value->vt = vt;
+        switch (size) {
+        case 1: value->bVal = static_cast<BYTE>(raw); break;
+        case 2: value->uiVal = static_cast<USHORT>(raw); break;
+        case 4: value->ulVal = static_cast<ULONG>(raw); break;
+        default: value->ullVal = raw; break;
+        }
+        return S_OK;
+    }
+
+    if (IsObjectType(vt)) {
+        CLSID clsid{};
+        hr = ReadClassStm(stream, &clsid);
+        if (FAILED(hr)) return hr;
+        IUnknown* object = nullptr;
+        if (clsid != CLSID_NULL) {
+            const IID& iid = vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown;
+            hr = LoadObjectFromStream(stream, clsid, iid, reinterpret_cast<void**>(&object));
+            if (FAILED(hr)) return hr;
+        }
+        value->vt = vt;
+        value->punkVal = object;
+        return S_OK;
+    }
+
+    BSTR text = nullptr;
+    hr = ReadStringRecord(stream, &text, maxBytes);
+    if (FAILED(hr)) return hr;
+    if (vt == VT_BSTR) {
+        value->vt = VT_BSTR;
+        value->bstrVal = text;
+        return S_OK;
+    }
+    if (vt == VT_EMPTY) {
+        SysFreeString(text);
+        return S_OK;
+    }
+    VARIANT source;
+    VariantInit(&source);
+    source.vt = VT_BSTR;
+    source.bstrVal = text;
+    hr = VariantChangeType(value, &source, 0, vt);
+    VariantClear(&source);
+    if (SUCCEEDED(hr) && value->vt != vt) hr = DISP_E_TYPEMISMATCH;
+    return hr;
+}
+
+}  // namespace
+
+HRESULT WriteVariantToStream(IStream* stream, const VARIANT& value, ULONG maxStringRecordBytes)
+{
+    if (stream == nullptr) return E_INVALIDARG;
+    try {
+        return WriteVariant(stream, value, maxStringRecordBytes);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT ReadVariantFromStream(IStream* stream, VARIANT* value, ULONG maxStringRecordBytes)
+{
+    if (value == nullptr) return E_POINTER;
+    HRESULT hr = VariantClear(value);
+    if (FAILED(hr)) return hr;
+    if (stream == nullptr) return E_INVALIDARG;
+    const ReadStart start(stream);
+    try {
+        hr = ReadVariant(stream, value, maxStringRecordBytes);
+    } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+    }
+    if (FAILED(hr)) {
+        VariantClear(value);
+        start.Restore();
+    }
+    return hr;
+}
+
+HRESULT WriteBstrToStream(IStream* stream, BSTR text, ULONG maxStringRecordBytes)
+{
+    if (stream == nullptr) return E_INVALIDARG;
+    try {
+        std::vector<BYTE> bytes;
+        const HRESULT hr = AppendStringRecord(bytes, text, maxStringRecordBytes);
+        if (FAILED(hr)) return hr;
+        return WriteAll(stream, bytes);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT ReadBstrFromStream(IStream* stream, BSTR* text, ULONG maxStringRecordBytes)
+{
+    if (text == nullptr) return E_POINTER;
+    *text = nullptr;
+    if (stream == nullptr) return E_INVALIDARG;
+    const ReadStart start(stream);
+    HRESULT hr = S_OK;
+    try {
+        hr = ReadStringRecord(stream, text, maxStringRecordBytes);
+    } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+    }
+    if (FAILED(hr)) {
+        SysFreeString(*text);
+        *text = nullptr;
+        start.Restore();
+    }
+    return hr;
+}
