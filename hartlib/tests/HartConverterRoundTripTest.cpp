@@ -19,6 +19,8 @@ using Bytes = std::vector<unsigned char>;
 // the device-to-host converter of the same type, as a write followed by a read does.
 class ConverterRoundTrip : public ::testing::Test {
 protected:
+    void SetUp() override { SKIP_WITHOUT_VARIANT_CONVERSION(); }
+
     std::string RoundTrip(const wchar_t* type, const CComVariant& value, int length = 0, const wchar_t* format = L"")
     {
         DtmLib::HostToDeviceConverter& out = *_ToDevice.at(type);

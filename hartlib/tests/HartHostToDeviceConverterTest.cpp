@@ -62,6 +62,8 @@ Bytes Concat(Bytes a, const Bytes& b)
 
 class HostToDeviceConverterTable : public ::testing::Test {
 protected:
+    void SetUp() override { SKIP_WITHOUT_VARIANT_CONVERSION(); }
+
     DtmLib::HostToDeviceConverter& Get(const wchar_t* type)
     {
         auto found = _Converters.find(type);
@@ -201,6 +203,7 @@ TEST_F(HostToDeviceConverterTable, NullByteVectorFailsCleanly)
 
 TEST(HostToDeviceBitConverter, SetsOrClearsOneRegisterBitAndWritesNoBytes)
 {
+    SKIP_WITHOUT_VARIANT_CONVERSION();
     struct BitCase {
         CComVariant reg;
         int position;
@@ -231,6 +234,7 @@ TEST(HostToDeviceBitConverter, SetsOrClearsOneRegisterBitAndWritesNoBytes)
 
 TEST(HostToDeviceBitConverter, KeepsARegisterThatIsNotANumber)
 {
+    SKIP_WITHOUT_VARIANT_CONVERSION();
     LogCapture log;
     HartLib::HostToDeviceBitConverter converter;
     converter._ProcessItemValue = CComVariant(L"not a number");
@@ -242,6 +246,7 @@ TEST(HostToDeviceBitConverter, KeepsARegisterThatIsNotANumber)
 
 TEST(HostToDeviceHexStringConverter, InvertsTheSelectedBitOnlyWhenOneIsSet)
 {
+    SKIP_WITHOUT_VARIANT_CONVERSION();
     HartLib::HostToDeviceHexStringConverter converter;
     Bytes bytes;
     ASSERT_EQ(converter.Convert(CComVariant(0x80000001u), &bytes), 1);
@@ -256,6 +261,7 @@ TEST(HostToDeviceHexStringConverter, InvertsTheSelectedBitOnlyWhenOneIsSet)
 
 TEST(HostToDeviceDATEConverter, LogsRefusedValues)
 {
+    SKIP_WITHOUT_VARIANT_CONVERSION();
     HartLib::HostToDeviceDATEConverter converter;
     {
         LogCapture log;
@@ -293,6 +299,7 @@ TEST(HostToDevicePackedStringConverter, LogsAFieldLongerThanItsWorkArea)
 
 TEST(HostToDeviceConverter, LeavesTheCallersValueUnchanged)
 {
+    SKIP_WITHOUT_VARIANT_CONVERSION();
     HartLib::HostToDeviceUInt16Converter converter;
     const CComVariant value(L"4660");
     Bytes bytes;

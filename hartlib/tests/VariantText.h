@@ -68,3 +68,26 @@ inline std::string Hex(const std::vector<unsigned char>& bytes)
 }
 
 } // namespace HartLibTest
+
+namespace HartLibTest {
+
+// False while the platform has no VariantChangeType yet; the tests that coerce values skip.
+inline bool HasVariantConversion()
+{
+    VARIANT probe;
+    VariantInit(&probe);
+    probe.vt = VT_I4;
+    probe.lVal = 1;
+    VARIANT converted;
+    VariantInit(&converted);
+    const HRESULT hr = VariantChangeType(&converted, &probe, 0, VT_I2);
+    VariantClear(&converted);
+    return hr != E_NOTIMPL;
+}
+
+} // namespace HartLibTest
+
+#define SKIP_WITHOUT_VARIANT_CONVERSION()                            \
+    if (!::HartLibTest::HasVariantConversion()) {                    \
+        GTEST_SKIP() << "needs VariantChangeType";                   \
+    }
