@@ -1,15 +1,11 @@
-// COM entry points of DTMControlsWrenR1.
-#include "platform/com/Unknown.h"
+// The COM server module of DTMControlsWrenR1: its class table and its exported entry points.
+#include "platform/activation/ComModule.h"
 
-STDAPI DllGetClassObject(REFCLSID, REFIID, void** ppv)
-{
-    if (ppv == nullptr) {
-        return E_POINTER;
-    }
-    *ppv = nullptr;
-    return CLASS_E_CLASSNOTAVAILABLE;
-}
+namespace {
 
-STDAPI DllCanUnloadNow() { return S_OK; }
-STDAPI DllRegisterServer() { return S_OK; }
-STDAPI DllUnregisterServer() { return S_OK; }
+// The classes of the library (the controls), in registration order.
+ComModule g_module(L"DTMControlsWrenR1", std::span<const ComClassEntry>{});
+
+}  // namespace
+
+WREN_COM_MODULE_ENTRY_POINTS(g_module);

@@ -1,15 +1,11 @@
-// COM entry points of GenericDtmWrenR1.
-#include "platform/com/Unknown.h"
+// The COM server module of GenericDtmWrenR1: its class table and its exported entry points.
+#include "platform/activation/ComModule.h"
 
-STDAPI DllGetClassObject(REFCLSID, REFIID, void** ppv)
-{
-    if (ppv == nullptr) {
-        return E_POINTER;
-    }
-    *ppv = nullptr;
-    return CLASS_E_CLASSNOTAVAILABLE;
-}
+namespace {
 
-STDAPI DllCanUnloadNow() { return S_OK; }
-STDAPI DllRegisterServer() { return S_OK; }
-STDAPI DllUnregisterServer() { return S_OK; }
+// The classes of the library (the FDT document classes), in registration order.
+ComModule g_module(L"GenericDtmWrenR1", std::span<const ComClassEntry>{});
+
+}  // namespace
+
+WREN_COM_MODULE_ENTRY_POINTS(g_module);

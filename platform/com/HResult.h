@@ -133,6 +133,10 @@ constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_TIMEOUT = 1460;
 constexpr DWORD ERROR_CANCELLED = 1223;
 constexpr DWORD ERROR_NOT_FOUND = 1168;
+constexpr DWORD ERROR_CANTREAD = 1012;
+constexpr DWORD ERROR_CANTWRITE = 1013;
+constexpr DWORD ERROR_REGISTRY_CORRUPT = 1015;
+constexpr DWORD ERROR_UNSUPPORTED_TYPE = 1630;
 
 // The symbolic name of a known HRESULT ("E_FAIL"), else its value as 0x%08X.
 std::string HResultName(HRESULT hr);

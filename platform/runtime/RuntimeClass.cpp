@@ -1,0 +1,99 @@
+#include "platform/runtime/RuntimeClass.h"
+
+#include "platform/text/Utf8.h"
+
+#include <map>
+#include <new>
+#include <mutex>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Every record of the process, by class name; the first record of a name stays.
+class RuntimeClassTable {
+public:
+    static RuntimeClassTable& Instance()
+    {
+        static RuntimeClassTable* const instance = new RuntimeClassTable();  // records outlive every user
+        return *instance;
+    }
+
+    void Add(CRuntimeClass* runtimeClass)
+    {
+        if (runtimeClass == nullptr || runtimeClass->m_lpszClassName == nullptr) return;
+        std::lock_guard lock(m_mutex);
+        m_byName.emplace(runtimeClass->m_lpszClassName, runtimeClass);
+    }
+
+    CRuntimeClass* Find(const char* name)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_byName.find(name);
+        return it == m_byName.end() ? nullptr : it->second;
+    }
+
+private:
+    std::mutex m_mutex;
+    struct Less {
+        bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+    };
+    std::map<const char*, CRuntimeClass*, Less> m_byName;  // the names live in the records
+};
+
+}  // namespace
+
+CRuntimeClass CObject::classCObject = {"CObject", static_cast<int>(sizeof(CObject)), 0xFFFF, nullptr, nullptr};
+static const wren::RuntimeClassRegistration wrenRuntimeClassRegistration_CObject(&CObject::classCObject);
+
+CRuntimeClass* CObject::GetThisClass() { return &classCObject; }
+
+CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
+
+bool CObject::IsKindOf(const CRuntimeClass* runtimeClass) const
+{
+    return GetRuntimeClass()->IsDerivedFrom(runtimeClass);
+}
+
+CObject* CRuntimeClass::CreateObject() const { return m_pfnCreateObject != nullptr ? m_pfnCreateObject() : nullptr; }
+
+bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* baseClass) const
+{
+    if (baseClass == nullptr) return false;
+    for (const CRuntimeClass* walk = this; walk != nullptr; walk = walk->GetBaseClass()) {
+        if (walk == baseClass) return true;
+    }
+    return false;
+}
+
+CRuntimeClass* CRuntimeClass::FromName(LPCSTR className)
+{
+    return className != nullptr ? RuntimeClassTable::Instance().Find(className) : nullptr;
+}
+
+CRuntimeClass* CRuntimeClass::FromName(LPCWSTR className)
+{
+    if (className == nullptr) return nullptr;
+    try {
+        return RuntimeClassTable::Instance().Find(wren::utf8::FromWide(className).c_str());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+CObject* CRuntimeClass::CreateObject(LPCSTR className)
+{
+    const CRuntimeClass* runtimeClass = FromName(className);
+    return runtimeClass != nullptr ? runtimeClass->CreateObject() : nullptr;
+}
+
+CObject* CRuntimeClass::CreateObject(LPCWSTR className)
+{
+    const CRuntimeClass* runtimeClass = FromName(className);
+    return runtimeClass != nullptr ? runtimeClass->CreateObject() : nullptr;
+}
+
+wren::RuntimeClassRegistration::RuntimeClassRegistration(CRuntimeClass* runtimeClass)
+{
+    RuntimeClassTable::Instance().Add(runtimeClass);
+}
