@@ -1,5 +1,7 @@
 #include "platform/activation/Activation.h"
 
+#include "platform/xml/XmlDom.h"
+
 #include "platform/activation/ComModule.h"
 #include "platform/loader/Loader.h"
 #include "platform/registry/Registry.h"
@@ -151,6 +153,10 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, COSERVERINFO*, REF
             return object->QueryInterface(riid, ppv);
         }
         if ((dwClsContext & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
+        // Classes the platform itself serves need no registration.
+        if (const HRESULT hr = CreateXmlClassObject(rclsid, riid, ppv); hr != CLASS_E_CLASSNOTAVAILABLE) {
+            return hr;
+        }
 
         std::wstring path;
         if (const LONG read = ReadDefaultString(L"CLSID\\" + GuidToString(rclsid) + L"\\InprocServer32", path);
@@ -183,6 +189,12 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid)
     return wren::CallEntryPoint([&]() -> HRESULT {
         if (progId == nullptr || clsid == nullptr) return E_INVALIDARG;
         *clsid = CLSID_NULL;
+        for (const XmlBuiltinClass* c = XmlBuiltinClasses(); c->progId != nullptr; ++c) {
+            if (std::wstring_view(c->progId) == progId) {
+                *clsid = *c->clsid;
+                return S_OK;
+            }
+        }
         std::wstring name = progId;
         for (int step = 0; step <= kMaxCurVerSteps; ++step) {
             // A ProgID is one key name: a backslash would reach into other keys.

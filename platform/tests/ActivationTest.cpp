@@ -3,6 +3,7 @@
 #include "platform/loader/Loader.h"
 #include "platform/registry/RegKey.h"
 #include "platform/text/Utf8.h"
+#include "platform/xml/XmlDom.h"
 #include "platform/tests/testlib/WrenTestLib.h"
 #include "TempRegistry.h"
 #include "TestSupport.h"
@@ -328,6 +329,22 @@ TEST_F(Activation, RegistrationWithABadEntryWritesNothing)
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"CLSID"));
     ASSERT_OK(g_goodModule.RegisterServer());
     EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, L"Wren.Local\\CLSID", nullptr), GuidToString(kLocalClsid));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Activation, PlatformXmlClassesNeedNoRegistration)
+{
+    CComPtr<IXMLDOMDocument2> document;
+    ASSERT_OK(document.CoCreateInstance(L"Msxml2.DOMDocument.4.0"));
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    ASSERT_OK(document->loadXML(CComBSTR(L"<root a='1'/>"), &loaded));
+    EXPECT_EQ(loaded, VARIANT_TRUE);
+
+    CComPtr<IXMLDOMSchemaCollection> schemas;
+    EXPECT_OK(schemas.CoCreateInstance(CLSID_XMLSchemaCache40));
 }
 
 }  // namespace

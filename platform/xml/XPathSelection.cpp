@@ -1,0 +1,106 @@
+#include "platform/xml/internal/XPathSelection.h"
+
+#include "platform/xml/internal/XmlLibrary.h"
+#include "platform/xml/internal/XmlString.h"
+
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+#include <cwctype>
+#include <memory>
+
+namespace wren::xml {
+
+namespace {
+
+bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+
+bool IsNameChar(wchar_t c)
+{
+    return std::iswalnum(static_cast<wint_t>(c)) || c == L'_' || c == L'-' || c == L'.' || c > 0x7F;
+}
+
+struct XPathContextDeleter {
+    void operator()(xmlXPathContextPtr p) const { xmlXPathFreeContext(p); }
+};
+struct XPathCompDeleter {
+    void operator()(xmlXPathCompExprPtr p) const { xmlXPathFreeCompExpr(p); }
+};
+struct XPathObjectDeleter {
+    void operator()(xmlXPathObjectPtr p) const { xmlXPathFreeObject(p); }
+};
+
+}  // namespace
+
+HRESULT ParseSelectionNamespaces(std::wstring_view text, std::vector<SelectionNamespace>* out)
+{
+    std::vector<SelectionNamespace> result;
+    std::size_t i = 0;
+    auto skipSpace = [&] {
+        while (i < text.size() && IsSpace(text[i])) ++i;
+    };
+    for (;;) {
+        skipSpace();
+        if (i == text.size()) break;
+        if (text.substr(i, 5) != L"xmlns") return E_INVALIDARG;
+        i += 5;
+        std::wstring prefix;
+        if (i < text.size() && text[i] == L':') {
+            ++i;
+            const std::size_t start = i;
+            while (i < text.size() && IsNameChar(text[i])) ++i;
+            if (i == start) return E_INVALIDARG;
+            prefix = text.substr(start, i - start);
+        }
+        skipSpace();
+        if (i == text.size() || text[i] != L'=') return E_INVALIDARG;
+        ++i;
+        skipSpace();
+        if (i == text.size() || (text[i] != L'\'' && text[i] != L'"')) return E_INVALIDARG;
+        const wchar_t quote = text[i++];
+        const std::size_t end = text.find(quote, i);
+        if (end == std::wstring_view::npos) return E_INVALIDARG;
+        std::wstring uri(text.substr(i, end - i));
+        i = end + 1;
+        if (i < text.size() && !IsSpace(text[i])) return E_INVALIDARG;
+        result.push_back({ToUtf8(prefix), ToUtf8(uri)});
+    }
+    *out = std::move(result);
+    return S_OK;
+}
+
+HRESULT SelectNodes(xmlDocPtr doc, xmlNodePtr context, std::wstring_view expression,
+                    const std::vector<SelectionNamespace>& namespaces, bool firstOnly,
+                    std::vector<xmlNodePtr>* result)
+{
+    result->clear();
+    EnsureXmlLibrary();
+    ErrorCapture capture;
+    std::unique_ptr<xmlXPathContext, XPathContextDeleter> xpath(xmlXPathNewContext(doc));
+    if (!xpath) return E_OUTOFMEMORY;
+    xpath->node = context;
+    for (const SelectionNamespace& ns : namespaces) {
+        if (ns.prefix.empty()) continue;
+        if (xmlXPathRegisterNs(xpath.get(), reinterpret_cast<const xmlChar*>(ns.prefix.c_str()),
+                               reinterpret_cast<const xmlChar*>(ns.uri.c_str())) != 0) {
+            return E_FAIL;
+        }
+    }
+    const std::string text = ToUtf8(expression);
+    std::unique_ptr<xmlXPathCompExpr, XPathCompDeleter> compiled(
+        xmlXPathCtxtCompile(xpath.get(), reinterpret_cast<const xmlChar*>(text.c_str())));
+    if (!compiled) return E_FAIL;
+    std::unique_ptr<xmlXPathObject, XPathObjectDeleter> value(xmlXPathCompiledEval(compiled.get(), xpath.get()));
+    if (!value || value->type != XPATH_NODESET) return E_FAIL;
+    if (xmlNodeSetPtr set = value->nodesetval) {
+        for (int i = 0; i < set->nodeNr; ++i) {
+            xmlNodePtr node = set->nodeTab[i];
+            if (node == nullptr || node->type == XML_NAMESPACE_DECL) continue;
+            result->push_back(node);
+            if (firstOnly) break;
+        }
+    }
+    return S_OK;
+}
+
+}  // namespace wren::xml

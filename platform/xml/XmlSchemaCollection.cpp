@@ -1,0 +1,283 @@
+#include "platform/xml/internal/XmlCollections.h"
+
+#include "platform/xml/internal/XmlLibrary.h"
+#include "platform/xml/internal/XmlString.h"
+
+#include <libxml/schemasInternals.h>
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <string_view>
+
+namespace wren::xml {
+
+namespace {
+
+constexpr std::wstring_view kXdrNamespacePrefix = L"x-schema:";
+
+const VARIANT& Deref(const VARIANT& v)
+{
+    return v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal != nullptr ? *v.pvarVal : v;
+}
+
+// The path under which a file opens: as given, else with Windows separators turned around.
+bool ResolveFile(const std::wstring& path, std::string* resolved)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::wstring candidate = path;
+        if (attempt == 1) {
+            if (candidate.find(L'\\') == std::wstring::npos) break;
+            std::replace(candidate.begin(), candidate.end(), L'\\', L'/');
+        }
+        const std::string utf8 = ToUtf8(candidate);
+        if (std::ifstream(utf8, std::ios::binary)) {
+            *resolved = utf8;
+            return true;
+        }
+    }
+    return false;
+}
+
+struct SchemaParserDeleter {
+    void operator()(xmlSchemaParserCtxtPtr p) const { xmlSchemaFreeParserCtxt(p); }
+};
+struct SchemaValidDeleter {
+    void operator()(xmlSchemaValidCtxtPtr p) const { xmlSchemaFreeValidCtxt(p); }
+};
+
+}  // namespace
+
+CompiledSchema::~CompiledSchema()
+{
+    if (m_schema != nullptr) xmlSchemaFree(m_schema);
+}
+
+// Schemas by namespace. Any thread; entries are shared with running validations.
+class XmlSchemaCollection : public CComObjectRootEx<CComMultiThreadModel>,
+                            public IDispatchImpl<IXMLDOMSchemaCollection>,
+                            public IXmlSchemaSource {
+public:
+    BEGIN_COM_MAP(XmlSchemaCollection)
+        COM_INTERFACE_ENTRY(IXMLDOMSchemaCollection)
+        COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(IXmlSchemaSource)
+    END_COM_MAP()
+
+    struct Entry {
+        std::wstring namespaceUri;
+        std::wstring location;  // a file, or empty when the schema came as a document
+        std::string text;       // the schema document's text when it came as one
+        std::shared_ptr<const CompiledSchema> compiled;
+    };
+
+    STDMETHOD(add)(BSTR namespaceURI, VARIANT var) override
+    {
+        return ComGuard([&]() -> HRESULT {
+            Entry entry;
+            entry.namespaceUri = ArgView(namespaceURI);
+            const VARIANT& v = Deref(var);
+            if (v.vt == VT_BSTR || (v.vt == (VT_BYREF | VT_BSTR) && v.pbstrVal != nullptr)) {
+                entry.location = ArgView(v.vt == VT_BSTR ? v.bstrVal : *v.pbstrVal);
+                if (entry.location.empty()) return E_INVALIDARG;
+            } else if ((v.vt == VT_DISPATCH || v.vt == VT_UNKNOWN) && v.punkVal != nullptr) {
+                CComPtr<IXMLDOMNode> node;
+                if (FAILED(v.punkVal->QueryInterface(&node))) return E_INVALIDARG;
+                CComBSTR xml;
+                const HRESULT hr = node->get_xml(&xml);
+                if (FAILED(hr)) return hr;
+                entry.text = ToUtf8(xml.view());
+            } else {
+                return E_INVALIDARG;
+            }
+            // "x-schema:" namespaces name XDR schemas, which are recorded and validate nothing.
+            if (!entry.namespaceUri.starts_with(kXdrNamespacePrefix)) {
+                const HRESULT hr = Compile(&entry);
+                if (FAILED(hr)) return hr;
+            }
+            std::lock_guard lock(m_mutex);
+            auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                                   [&](const Entry& e) { return e.namespaceUri == entry.namespaceUri; });
+            if (it != m_entries.end()) {
+                *it = std::move(entry);
+            } else {
+                m_entries.push_back(std::move(entry));
+            }
+            return S_OK;
+        });
+    }
+    STDMETHOD(get)(BSTR namespaceURI, IXMLDOMNode** schemaNode) override
+    {
+        return ComGuard([&]() -> HRESULT {
+            if (schemaNode == nullptr) return E_POINTER;
+            *schemaNode = nullptr;
+            Entry entry;
+            if (!Find(std::wstring(ArgView(namespaceURI)), &entry)) return S_FALSE;
+            CComPtr<IXMLDOMDocument2> document;
+            HRESULT hr = CreateXmlDocument(&document);
+            if (FAILED(hr)) return hr;
+            VARIANT_BOOL loaded = VARIANT_FALSE;
+            if (entry.location.empty()) {
+                hr = document->loadXML(CComBSTR(FromUtf8(entry.text)), &loaded);
+            } else {
+                hr = document->load(CComVariant(entry.location.c_str()), &loaded);
+            }
+            if (FAILED(hr)) return hr;
+            if (loaded != VARIANT_TRUE) return E_FAIL;
+            return document->QueryInterface(schemaNode);
+        });
+    }
+    STDMETHOD(remove)(BSTR namespaceURI) override
+    {
+        return ComGuard([&]() -> HRESULT {
+            const std::wstring_view ns = ArgView(namespaceURI);
+            std::lock_guard lock(m_mutex);
+            auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                                   [&](const Entry& e) { return e.namespaceUri == ns; });
+            if (it == m_entries.end()) return S_FALSE;
+            m_entries.erase(it);
+            return S_OK;
+        });
+    }
+    STDMETHOD(get_length)(long* length) override
+    {
+        if (length == nullptr) return E_POINTER;
+        std::lock_guard lock(m_mutex);
+        *length = static_cast<long>(m_entries.size());
+        return S_OK;
+    }
+    STDMETHOD(get_namespaceURI)(long index, BSTR* uri) override
+    {
+        return ComGuard([&]() -> HRESULT {
+            if (uri == nullptr) return E_POINTER;
+            *uri = nullptr;
+            std::lock_guard lock(m_mutex);
+            if (index < 0 || static_cast<std::size_t>(index) >= m_entries.size()) return E_INVALIDARG;
+            return NewBstr(m_entries[static_cast<std::size_t>(index)].namespaceUri, uri);
+        });
+    }
+    STDMETHOD(addCollection)(IXMLDOMSchemaCollection* other) override
+    {
+        return ComGuard([&]() -> HRESULT {
+            CComPtr<IXmlSchemaSource> source;
+            if (other == nullptr || FAILED(other->QueryInterface(&source))) return E_INVALIDARG;
+            XmlSchemaCollection* from = source->Implementation();
+            if (from == this) return S_OK;
+            std::vector<Entry> entries;
+            {
+                std::lock_guard lock(from->m_mutex);
+                entries = from->m_entries;
+            }
+            std::lock_guard lock(m_mutex);
+            for (Entry& entry : entries) {
+                auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                                       [&](const Entry& e) { return e.namespaceUri == entry.namespaceUri; });
+                if (it != m_entries.end()) {
+                    *it = std::move(entry);
+                } else {
+                    m_entries.push_back(std::move(entry));
+                }
+            }
+            return S_OK;
+        });
+    }
+    STDMETHOD(get__newEnum)(IUnknown** enumerator) override
+    {
+        if (enumerator != nullptr) *enumerator = nullptr;
+        return E_NOTIMPL;
+    }
+
+    std::shared_ptr<const CompiledSchema> FindSchema(const std::string& namespaceUri) override
+    {
+        const std::wstring ns = FromUtf8(namespaceUri);
+        std::lock_guard lock(m_mutex);
+        for (const Entry& entry : m_entries) {
+            if (entry.namespaceUri == ns) return entry.compiled;
+        }
+        return nullptr;
+    }
+    XmlSchemaCollection* Implementation() override { return this; }
+
+protected:
+    XmlSchemaCollection() = default;
+    ~XmlSchemaCollection() = default;
+
+private:
+    bool Find(const std::wstring& ns, Entry* found)
+    {
+        std::lock_guard lock(m_mutex);
+        for (const Entry& entry : m_entries) {
+            if (entry.namespaceUri == ns) {
+                *found = entry;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Compiles an XSD schema; its target namespace must be the entry's namespace.
+    static HRESULT Compile(Entry* entry)
+    {
+        EnsureXmlLibrary();
+        ErrorCapture capture;
+        std::unique_ptr<xmlSchemaParserCtxt, SchemaParserDeleter> parser;
+        if (!entry->location.empty()) {
+            std::string path;
+            if (!ResolveFile(entry->location, &path)) return INET_E_OBJECT_NOT_FOUND;
+            parser.reset(xmlSchemaNewParserCtxt(path.c_str()));
+        } else {
+            parser.reset(xmlSchemaNewMemParserCtxt(entry->text.data(), static_cast<int>(entry->text.size())));
+        }
+        if (!parser) return E_OUTOFMEMORY;
+        xmlSchemaPtr schema = xmlSchemaParse(parser.get());
+        if (schema == nullptr) return E_FAIL;
+        auto compiled = std::make_shared<const CompiledSchema>(schema);
+        const std::wstring target = FromUtf8(schema->targetNamespace);
+        if (target != entry->namespaceUri) return E_INVALIDARG;
+        entry->compiled = std::move(compiled);
+        return S_OK;
+    }
+
+    std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+};
+
+HRESULT CreateSchemaCollectionInstance(REFIID riid, void** out)
+{
+    return ComGuard([&] { return CreateComInstance<XmlSchemaCollection>(riid, out); });
+}
+
+HRESULT ValidateWithSchemas(IXMLDOMSchemaCollection* collection, xmlDocPtr document, ParseErrorInfo* error)
+{
+    xmlNodePtr root = xmlDocGetRootElement(document);
+    CComPtr<IXmlSchemaSource> source;
+    if (root == nullptr || collection == nullptr || FAILED(collection->QueryInterface(&source))) return S_OK;
+    const std::string ns(root->ns != nullptr ? reinterpret_cast<const char*>(root->ns->href) : "");
+    std::shared_ptr<const CompiledSchema> schema = source->FindSchema(ns);
+    if (!schema) return S_OK;
+    EnsureXmlLibrary();
+    ErrorCapture capture;
+    std::unique_ptr<xmlSchemaValidCtxt, SchemaValidDeleter> validator(xmlSchemaNewValidCtxt(schema->Get()));
+    if (!validator) return E_OUTOFMEMORY;
+    const int rc = xmlSchemaValidateDoc(validator.get(), document);
+    if (rc == 0) return S_OK;
+    if (rc < 0) return E_FAIL;
+    error->code = XML_E_INVALID_BY_SCHEMA;
+    if (const auto& first = capture.First()) {
+        error->reason = FromUtf8(first->message);
+        error->line = first->line;
+        error->linePosition = first->column;
+    } else {
+        error->reason = L"The document does not match its schema.";
+    }
+    return S_FALSE;
+}
+
+}  // namespace wren::xml
+
+HRESULT CreateXmlSchemaCollection(IXMLDOMSchemaCollection** collection)
+{
+    if (collection == nullptr) return E_POINTER;
+    *collection = nullptr;
+    return wren::xml::CreateSchemaCollectionInstance(IID_IXMLDOMSchemaCollection, reinterpret_cast<void**>(collection));
+}
