@@ -11,6 +11,7 @@
 #include "platform/gendtm/XmlDocument.h"
 
 struct IXMLDOMElement;
+struct IXMLDOMNode;
 
 // LIBID of the type library GenericDtmWrenR1, version 1.0.
 inline constexpr GUID LIBID_GenericDtmWrenR1 = GuidFromLiteral("8E2BD091-289B-463C-A7A5-A6421833E847");
@@ -212,4 +213,155 @@ struct _OnlineCompare : IDispatch {
 
 protected:
     ~_OnlineCompare() = default;
+};
+
+// The frame's single-device read request: the ids of the items it selected.
+struct _SingleDevReadRequest : IDispatch {
+    // A SAFEARRAY of VT_I2 with lower bound 0, in request order; null (and success) when the
+    // request has no selection list. The caller owns it.
+    STDMETHOD(GetDtmItemSelectionList)(SAFEARRAY** itemIds) PURE;
+
+protected:
+    ~_SingleDevReadRequest() = default;
+};
+
+// The frame's single-device write request: ids and values of the items to write, by index
+// from 0 to GetItemListSize - 1. Parse reads them; ParseRequestData reads them again.
+struct _SingleDevWriteRequest : IDispatch {
+    STDMETHOD(ParseRequestData)() PURE;
+    STDMETHOD(GetItemListSize)(short* size) PURE;
+    // index is in/out and not changed.
+    STDMETHOD(GetItemID)(short* index, short* id) PURE;
+    // A copy of the item's value: the number or text as the document types it, or empty.
+    STDMETHOD(GetItemValue)(short* index, VARIANT* value) PURE;
+
+protected:
+    ~_SingleDevWriteRequest() = default;
+};
+
+// The answers to a single-device read and write: one item appended per call, with its value,
+// a communication error or an error description.
+struct _SingleDevReadResponse : IDispatch {
+    STDMETHOD(AddDtmItemInfo)(short id, BSTR timeStamp, BSTR qualityBits, BSTR dataType, BSTR numberData) PURE;
+    STDMETHOD(AddDtmItemInfoWithComError)(short id, BSTR timeStamp, BSTR qualityBits, BSTR communicationError,
+                                          BSTR tag) PURE;
+    STDMETHOD(AddDtmItemInfoWithError)(short id, BSTR timeStamp, BSTR qualityBits, BSTR errorDescription) PURE;
+
+protected:
+    ~_SingleDevReadResponse() = default;
+};
+
+struct _SingleDevWriteResponse : IDispatch {
+    STDMETHOD(AddDtmItemInfo)(short id, BSTR timeStamp, BSTR qualityBits, BSTR dataType, BSTR numberData) PURE;
+    STDMETHOD(AddDtmItemInfoWithComError)(short id, BSTR timeStamp, BSTR qualityBits, BSTR communicationError,
+                                          BSTR tag) PURE;
+    STDMETHOD(AddDtmItemInfoWithError)(short id, BSTR timeStamp, BSTR qualityBits, BSTR errorDescription) PURE;
+
+protected:
+    ~_SingleDevWriteResponse() = default;
+};
+
+// The list of the items offered for single-device access: one item appended per call.
+struct _SingleDeviceData : IDispatch {
+    STDMETHOD(AddDtmItemInfo)(short id, BSTR name, BSTR dataType, BSTR itemType, BSTR label, short readAccess,
+                              short writeAccess, BSTR applicationDomain, BSTR semanticId, BSTR itemKind) PURE;
+
+protected:
+    ~_SingleDeviceData() = default;
+};
+
+// The FDT version of the frame (its environment document) and of the parent component (its
+// connect response). A getter gives 0 when the version cannot be read.
+struct _FrameInformation : IDispatch {
+    STDMETHOD(get_MajorVersion)(short* major) PURE;
+    STDMETHOD(get_MinorVersion)(short* minor) PURE;
+    STDMETHOD(get_ReleaseVersion)(short* release) PURE;
+    STDMETHOD(get_BuildVersion)(short* build) PURE;
+    // The FDT version element, or S_FALSE and null.
+    STDMETHOD(GetFdtVersionNode)(IXMLDOMNode** node) PURE;
+
+protected:
+    ~_FrameInformation() = default;
+};
+
+struct _ParentInformation : IDispatch {
+    STDMETHOD(get_MajorVersion)(short* major) PURE;
+    STDMETHOD(get_MinorVersion)(short* minor) PURE;
+    STDMETHOD(get_ReleaseVersion)(short* release) PURE;
+    STDMETHOD(get_BuildVersion)(short* build) PURE;
+    // The FDT version element, or S_FALSE and null.
+    STDMETHOD(GetFdtVersionNode)(IXMLDOMNode** node) PURE;
+
+protected:
+    ~_ParentInformation() = default;
+};
+
+// The operation phase of the frame's request for the DTM's functions; empty when missing.
+struct _DTMGetFunctions : IDispatch {
+    STDMETHOD(get_OperationPhase)(BSTR* operationPhase) PURE;
+
+protected:
+    ~_DTMGetFunctions() = default;
+};
+
+// The label of the frame's system GUI label document; empty when missing.
+struct _SystemGuiLabel : IDispatch {
+    STDMETHOD(get_GuiLabel)(BSTR* guiLabel) PURE;
+
+protected:
+    ~_SystemGuiLabel() = default;
+};
+
+// A message box shown through the frame, and the frame's answer (ResultMessage). No member
+// fails; a value that cannot be read is an empty text.
+struct _FDTUserMessage : IDispatch {
+    STDMETHOD(get_ResultMessage)(BSTR* resultMessage) PURE;
+    STDMETHOD(get_MessageType)(BSTR* messageType) PURE;
+    STDMETHOD(put_MessageType)(BSTR messageType) PURE;
+    STDMETHOD(get_MessageButtons)(BSTR* messageButtons) PURE;
+    STDMETHOD(put_MessageButtons)(BSTR messageButtons) PURE;
+    STDMETHOD(get_MessageDefault)(BSTR* messageDefault) PURE;
+    STDMETHOD(put_MessageDefault)(BSTR messageDefault) PURE;
+    STDMETHOD(get_Title)(BSTR* title) PURE;
+    STDMETHOD(put_Title)(BSTR title) PURE;
+    STDMETHOD(AddTextLine)(BSTR textLine) PURE;
+
+protected:
+    ~_FDTUserMessage() = default;
+};
+
+// Whether a function of a functions document is printable; false for an unknown or malformed
+// id. Always succeeds.
+struct _DtmMenu : IDispatch {
+    STDMETHOD(IsPrintIsEnabled)(BSTR functionId, VARIANT_BOOL* printable) PURE;
+
+protected:
+    ~_DtmMenu() = default;
+};
+
+// The basic channel parameter document. The Get forms take in/out arguments and replace
+// (free) the texts they hold.
+struct _BasicChannelParameters : IDispatch {
+    STDMETHOD(SetVersionInformation)(BSTR dtmname, BSTR vendorname, BSTR dtmversion, DATE dtmdate) PURE;
+    STDMETHOD(GetVersionInformation)(BSTR* dtmname, BSTR* vendorname, BSTR* dtmversion, DATE* dtmdate) PURE;
+    STDMETHOD(SetBasicChannel)(BSTR tag, BSTR id) PURE;
+    STDMETHOD(GetBasicChannel)(BSTR* tag, BSTR* id) PURE;
+    STDMETHOD(get_GatewayBusCategory)(BSTR* category) PURE;
+    STDMETHOD(put_GatewayBusCategory)(BSTR category) PURE;
+
+protected:
+    ~_BasicChannelParameters() = default;
+};
+
+// A DTM functions document with document entries appended.
+struct _DtmFunctions : IDispatch {
+    // nodeElement is in/out and not changed.
+    STDMETHOD(AddAttribute)(IXMLDOMElement** nodeElement, BSTR attrbuteName, BSTR value) PURE;
+    STDMETHOD(CreateElementWithNameSpace)(IXMLDOMElement* parentElement, BSTR elementName,
+                                          IXMLDOMElement** element) PURE;
+    // The property's value is the document's path.
+    STDMETHOD(put_AddDocument)(BSTR labelName, BSTR mimeType, BSTR helpText, BSTR path) PURE;
+
+protected:
+    ~_DtmFunctions() = default;
 };

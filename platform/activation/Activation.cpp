@@ -1,5 +1,6 @@
 #include "platform/activation/Activation.h"
 
+#include "platform/apartment/BuiltinClasses.h"
 #include "platform/xml/XmlDom.h"
 
 #include "platform/activation/ComModule.h"
@@ -154,6 +155,9 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, COSERVERINFO*, REF
         }
         if ((dwClsContext & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
         // Classes the platform itself serves need no registration.
+        if (const HRESULT hr = CreateBuiltinClassObject(rclsid, riid, ppv); hr != REGDB_E_CLASSNOTREG) {
+            return hr;
+        }
         if (const HRESULT hr = CreateXmlClassObject(rclsid, riid, ppv); hr != CLASS_E_CLASSNOTAVAILABLE) {
             return hr;
         }

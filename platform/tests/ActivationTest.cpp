@@ -3,6 +3,7 @@
 #include "platform/loader/Loader.h"
 #include "platform/registry/RegKey.h"
 #include "platform/text/Utf8.h"
+#include "platform/apartment/GlobalInterfaceTable.h"
 #include "platform/xml/XmlDom.h"
 #include "platform/tests/testlib/WrenTestLib.h"
 #include "TempRegistry.h"
@@ -345,6 +346,16 @@ TEST_F(Activation, PlatformXmlClassesNeedNoRegistration)
 
     CComPtr<IXMLDOMSchemaCollection> schemas;
     EXPECT_OK(schemas.CoCreateInstance(CLSID_XMLSchemaCache40));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Activation, GlobalInterfaceTableIsCreatedWithoutRegistration)
+{
+    CComPtr<IGlobalInterfaceTable> table;
+    EXPECT_OK(table.CoCreateInstance(CLSID_StdGlobalInterfaceTable));
 }
 
 }  // namespace

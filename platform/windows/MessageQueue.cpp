@@ -1,0 +1,576 @@
+#include "platform/windows/MessageQueue.h"
+
+#include "platform/threading/Clock.h"
+#include "platform/threading/SyncCore.h"
+#include "platform/threading/ThreadState.h"
+#include "platform/threading/Timing.h"
+#include "platform/windows/WindowObject.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace wren::rt {
+namespace {
+
+// Guarded by SyncMutex().
+std::unordered_map<DWORD, std::shared_ptr<MessageQueue>>& Queues()
+{
+    static auto* queues = new std::unordered_map<DWORD, std::shared_ptr<MessageQueue>>;
+    return *queues;
+}
+
+thread_local int t_sentNesting = 0;  // > 0 while a window message sent by another thread is handled
+
+void TearDownQueue(const std::shared_ptr<MessageQueue>& queue)
+{
+    std::deque<std::shared_ptr<SentItem>> pending;
+    {
+        std::lock_guard<std::mutex> lock(SyncMutex());
+        queue->alive = false;
+        pending.swap(queue->sent);
+        queue->posted.clear();
+        queue->timers.clear();
+        Queues().erase(queue->threadId);
+        for (const auto& item : pending) {
+            if (item->waited) {
+                item->done = true;
+            }
+        }
+        WakeAll();
+    }
+    // Fire-and-forget closures are releases that belong to this thread: run them here.
+    for (const auto& item : pending) {
+        if (!item->waited && item->closure) {
+            item->closure();
+        }
+    }
+}
+
+bool PassesWindowFilter(HWND messageWindow, HWND filter)
+{
+    if (filter == nullptr) {
+        return true;
+    }
+    if (filter == reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1))) {
+        return messageWindow == nullptr;
+    }
+    return messageWindow == filter;
+}
+
+bool InRange(UINT message, UINT filterMin, UINT filterMax)
+{
+    if (filterMin == 0 && filterMax == 0) {
+        return true;
+    }
+    return message >= filterMin && message <= filterMax;
+}
+
+void Deliver(const std::shared_ptr<SentItem>& item)
+{
+    // Completes the item even when the handler throws, so that the sender never hangs.
+    struct Completion {
+        const std::shared_ptr<SentItem>& item;
+        ~Completion()
+        {
+            std::lock_guard<std::mutex> lock(SyncMutex());
+            item->done = true;
+            WakeAll();
+        }
+    } completion{item};
+    if (item->closure) {
+        item->closure();
+        item->delivered = true;
+        return;
+    }
+    bool valid = false;
+    ++t_sentNesting;
+    struct Nesting {
+        ~Nesting() { --t_sentNesting; }
+    } nesting;
+    item->result = CallProcOfWindow(item->hwnd, item->message, item->wParam, item->lParam, &valid);
+    item->delivered = valid;
+}
+
+}  // namespace
+
+std::shared_ptr<MessageQueue> CurrentQueue(bool create)
+{
+    auto queue = std::static_pointer_cast<MessageQueue>(GetThreadSlot(ThreadSlot::MessageQueue));
+    if (queue || !create) {
+        return queue;
+    }
+    queue = std::make_shared<MessageQueue>(CurrentThreadId());
+    if (!SetThreadSlot(ThreadSlot::MessageQueue, queue)) {
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(SyncMutex());
+        Queues()[queue->threadId] = queue;
+    }
+    AtCurrentThreadExit(kExitOrderQueue, [queue] { TearDownQueue(queue); });
+    return queue;
+}
+
+MessageQueue* QueueOfThreadLocked(DWORD threadId)
+{
+    const auto found = Queues().find(threadId);
+    return found == Queues().end() || !found->second->alive ? nullptr : found->second.get();
+}
+
+DWORD PostLocked(MessageQueue& queue, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!queue.alive) {
+        return ERROR_INVALID_THREAD_ID;
+    }
+    if (queue.posted.size() >= kPostedMessageQuota) {
+        return ERROR_NOT_ENOUGH_QUOTA;
+    }
+    queue.posted.push_back(MSG{hwnd, message, wParam, lParam, GetTickCount(), POINT{0, 0}});
+    WakeAll();
+    return 0;
+}
+
+DWORD SendToThread(DWORD threadId, const std::shared_ptr<SentItem>& item, std::int64_t deadlineNs,
+                   const std::function<bool()>& admit)
+{
+    const std::shared_ptr<MessageQueue> own = CurrentQueue(false);
+    std::unique_lock<std::mutex> lock(SyncMutex());
+    MessageQueue* target = QueueOfThreadLocked(threadId);
+    if (target == nullptr || (admit && !admit())) {
+        return ERROR_INVALID_THREAD_ID;
+    }
+    target->sent.push_back(item);
+    WakeAll();
+    if (!item->waited) {
+        return 0;
+    }
+    for (;;) {
+        if (item->done) {
+            return item->delivered ? 0 : ERROR_INVALID_THREAD_ID;
+        }
+        if (own && !own->sent.empty()) {
+            lock.unlock();
+            DeliverSentItems();
+            lock.lock();
+            continue;
+        }
+        if (!SyncWait(lock, deadlineNs)) {
+            return ERROR_TIMEOUT;
+        }
+    }
+}
+
+void DeliverSentItems()
+{
+    const std::shared_ptr<MessageQueue> queue = CurrentQueue(false);
+    if (!queue) {
+        return;
+    }
+    for (;;) {
+        std::shared_ptr<SentItem> item;
+        {
+            std::lock_guard<std::mutex> lock(SyncMutex());
+            if (queue->sent.empty()) {
+                return;
+            }
+            item = std::move(queue->sent.front());
+            queue->sent.pop_front();
+        }
+        Deliver(item);
+    }
+}
+
+void CancelSentItems(const void* tag)
+{
+    const std::shared_ptr<MessageQueue> queue = CurrentQueue(false);
+    if (!queue) {
+        return;
+    }
+    std::vector<std::shared_ptr<SentItem>> runs;
+    {
+        std::lock_guard<std::mutex> lock(SyncMutex());
+        for (auto it = queue->sent.begin(); it != queue->sent.end();) {
+            if ((*it)->tag != tag) {
+                ++it;
+                continue;
+            }
+            if ((*it)->waited) {
+                (*it)->done = true;
+            } else {
+                runs.push_back(*it);
+            }
+            it = queue->sent.erase(it);
+        }
+        WakeAll();
+    }
+    for (const auto& item : runs) {
+        if (item->closure) {
+            item->closure();
+        }
+    }
+}
+
+std::int64_t NextTimerDueLocked(const MessageQueue& queue, HWND hwnd, UINT filterMin, UINT filterMax)
+{
+    std::int64_t next = kNoDeadline;
+    if (!InRange(WM_TIMER, filterMin, filterMax)) {
+        return next;
+    }
+    for (const TimerEntry& timer : queue.timers) {
+        if (PassesWindowFilter(timer.hwnd, hwnd)) {
+            next = std::min(next, timer.due);
+        }
+    }
+    return next;
+}
+
+bool InputAvailableLocked(const MessageQueue& queue, UINT mask)
+{
+    if ((mask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) && (!queue.posted.empty() || queue.quitPending)) {
+        return true;
+    }
+    if ((mask & QS_SENDMESSAGE) && !queue.sent.empty()) {
+        return true;
+    }
+    if ((mask & QS_TIMER) && NextTimerDueLocked(queue) <= Clock::NowNs()) {
+        return true;
+    }
+    return false;
+}
+
+bool TakeMessageLocked(MessageQueue& queue, MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, bool remove,
+                       UINT kinds, const std::function<bool(const MSG&)>* stop, bool* stopped)
+{
+    auto offer = [&](const MSG& candidate) {
+        if (stop != nullptr && (*stop)(candidate)) {
+            *msg = candidate;
+            *stopped = true;
+            return false;
+        }
+        *msg = candidate;
+        return true;
+    };
+    if (stopped != nullptr) {
+        *stopped = false;
+    }
+    if (kinds & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) {
+        for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
+            if (PassesWindowFilter(it->hwnd, hwnd) && InRange(it->message, filterMin, filterMax)) {
+                if (!offer(*it)) {
+                    return false;
+                }
+                if (remove) {
+                    queue.posted.erase(it);
+                }
+                return true;
+            }
+        }
+        // WM_QUIT belongs to the thread, not to a window: a window filter does not see it.
+        const bool threadFilter = hwnd == nullptr || hwnd == reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1));
+        if (queue.quitPending && threadFilter && InRange(WM_QUIT, filterMin, filterMax)) {
+            if (!offer(MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, GetTickCount(), POINT{0, 0}})) {
+                return false;
+            }
+            if (remove) {
+                queue.quitPending = false;
+            }
+            return true;
+        }
+    }
+    if ((kinds & QS_TIMER) && InRange(WM_TIMER, filterMin, filterMax)) {
+        const std::int64_t now = Clock::NowNs();
+        TimerEntry* due = nullptr;
+        for (TimerEntry& timer : queue.timers) {
+            if (timer.due <= now && PassesWindowFilter(timer.hwnd, hwnd) && (due == nullptr || timer.due < due->due)) {
+                due = &timer;
+            }
+        }
+        if (due != nullptr) {
+            const MSG timerMessage{due->hwnd, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->proc),
+                                   static_cast<DWORD>(now / 1000000), POINT{0, 0}};
+            if (!offer(timerMessage)) {
+                return false;
+            }
+            if (remove) {
+                due->due = now + static_cast<std::int64_t>(due->interval) * 1000000;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+void KillTimersOfWindow(HWND hwnd)
+{
+    const std::shared_ptr<MessageQueue> queue = CurrentQueue(false);
+    if (!queue || hwnd == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(SyncMutex());
+    std::erase_if(queue->timers, [&](const TimerEntry& t) { return t.hwnd == hwnd; });
+}
+
+}  // namespace wren::rt
+
+using namespace wren::rt;
+
+namespace {
+
+UINT KindsOfPeekFlags(UINT flags)
+{
+    const UINT kinds = flags >> 16;
+    return kinds == 0 ? QS_ALLINPUT | QS_ALLPOSTMESSAGE : kinds;
+}
+
+// A window filter must name a window of the calling thread (or be null or -1).
+bool WindowFilterValid(HWND hwnd)
+{
+    if (hwnd == nullptr || hwnd == reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1))) {
+        return true;
+    }
+    const auto window = wren::GetWindowObject(hwnd);
+    return window && window->ThreadId() == CurrentThreadId();
+}
+
+}  // namespace
+
+BOOL PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    if (idThread == CurrentThreadId()) {
+        CurrentQueue(true);
+    }
+    std::lock_guard<std::mutex> lock(SyncMutex());
+    MessageQueue* queue = QueueOfThreadLocked(idThread);
+    const DWORD error = queue == nullptr ? ERROR_INVALID_THREAD_ID : PostLocked(*queue, nullptr, Msg, wParam, lParam);
+    if (error != 0) {
+        SetLastError(error);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void PostQuitMessage(int nExitCode)
+{
+    const auto queue = CurrentQueue(true);
+    if (!queue) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(SyncMutex());
+    queue->quitPending = true;
+    queue->quitCode = nExitCode;
+    WakeAll();
+}
+
+BOOL InSendMessage() { return t_sentNesting > 0 ? TRUE : FALSE; }
+
+BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg)
+{
+    if (lpMsg == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const auto queue = CurrentQueue(true);
+    if (!queue) {
+        return FALSE;
+    }
+    if (!WindowFilterValid(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    DeliverSentItems();
+    const UINT kinds = KindsOfPeekFlags(wRemoveMsg);
+    std::lock_guard<std::mutex> lock(SyncMutex());
+    return TakeMessageLocked(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0, kinds)
+               ? TRUE
+               : FALSE;
+}
+
+BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
+{
+    if (lpMsg == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    const auto queue = CurrentQueue(true);
+    if (!queue) {
+        return -1;
+    }
+    if (!WindowFilterValid(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return -1;
+    }
+    for (;;) {
+        DeliverSentItems();
+        std::unique_lock<std::mutex> lock(SyncMutex());
+        if (TakeMessageLocked(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true, QS_ALLINPUT | QS_ALLPOSTMESSAGE)) {
+            return lpMsg->message == WM_QUIT ? FALSE : TRUE;
+        }
+        if (queue->sent.empty()) {
+            SyncWait(lock, NextTimerDueLocked(*queue, hWnd, wMsgFilterMin, wMsgFilterMax));
+        }
+    }
+}
+
+BOOL WaitMessage()
+{
+    const auto queue = CurrentQueue(true);
+    if (!queue) {
+        return FALSE;
+    }
+    for (;;) {
+        DeliverSentItems();
+        std::unique_lock<std::mutex> lock(SyncMutex());
+        if (InputAvailableLocked(*queue, QS_ALLINPUT & ~QS_SENDMESSAGE)) {
+            return TRUE;
+        }
+        if (queue->sent.empty()) {
+            SyncWait(lock, NextTimerDueLocked(*queue));
+        }
+    }
+}
+
+DWORD GetQueueStatus(UINT flags)
+{
+    const auto queue = CurrentQueue(true);
+    if (!queue) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(SyncMutex());
+    UINT present = 0;
+    for (UINT kind : {QS_POSTMESSAGE | QS_ALLPOSTMESSAGE, QS_SENDMESSAGE, QS_TIMER}) {
+        if (InputAvailableLocked(*queue, kind)) {
+            present |= kind;
+        }
+    }
+    present &= flags;
+    return (static_cast<DWORD>(present) << 16) | present;
+}
+
+BOOL TranslateMessage(const MSG*)
+{
+    // No keyboard: there is nothing to translate.
+    return FALSE;
+}
+
+LRESULT DispatchMessageW(const MSG* lpMsg)
+{
+    if (lpMsg == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (lpMsg->message == WM_TIMER && lpMsg->lParam != 0) {
+        // Only a timer procedure that is still set for this timer is called.
+        const auto proc = reinterpret_cast<TIMERPROC>(lpMsg->lParam);
+        bool set = false;
+        if (const auto queue = CurrentQueue(false)) {
+            std::lock_guard<std::mutex> lock(SyncMutex());
+            set = std::any_of(queue->timers.begin(), queue->timers.end(), [&](const TimerEntry& t) {
+                return t.hwnd == lpMsg->hwnd && t.id == lpMsg->wParam && t.proc == proc;
+            });
+        }
+        if (set) {
+            proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, GetTickCount());
+        }
+        return 0;
+    }
+    if (lpMsg->hwnd == nullptr) {
+        return 0;
+    }
+    bool valid = false;
+    const LRESULT result = CallProcOfWindow(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam, &valid);
+    if (!valid) {
+        SetLastError(wren::GetWindowObject(lpMsg->hwnd) ? ERROR_WINDOW_OF_OTHER_THREAD : ERROR_INVALID_WINDOW_HANDLE);
+    }
+    return result;
+}
+
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc)
+{
+    if (hWnd != nullptr) {
+        const auto window = wren::GetWindowObject(hWnd);
+        if (!window) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        if (window->ThreadId() != CurrentThreadId()) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return 0;
+        }
+    }
+    const auto queue = CurrentQueue(true);
+    if (!queue) {
+        return 0;
+    }
+    const UINT interval = std::clamp(uElapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
+    static UINT_PTR nextThreadTimerId = 0x7FF0;  // under SyncMutex()
+    std::lock_guard<std::mutex> lock(SyncMutex());
+    const std::int64_t due = wren::Clock::NowNs() + static_cast<std::int64_t>(interval) * 1000000;
+    for (TimerEntry& timer : queue->timers) {
+        if (timer.hwnd == hWnd && timer.id == nIDEvent && (hWnd != nullptr || nIDEvent != 0)) {
+            timer.interval = interval;
+            timer.due = due;
+            timer.proc = lpTimerFunc;
+            return hWnd != nullptr ? std::max<UINT_PTR>(nIDEvent, 1) : timer.id;
+        }
+    }
+    UINT_PTR id = nIDEvent;
+    if (hWnd == nullptr) {
+        // Thread timers get an id of their own.
+        id = ++nextThreadTimerId;
+    }
+    queue->timers.push_back(TimerEntry{hWnd, id, interval, due, lpTimerFunc});
+    WakeAll();
+    // A window timer may have the id 0; success is still a non-zero result.
+    return std::max<UINT_PTR>(id, 1);
+}
+
+BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
+{
+    const auto queue = CurrentQueue(false);
+    if (queue) {
+        std::lock_guard<std::mutex> lock(SyncMutex());
+        const auto removed = std::erase_if(queue->timers, [&](const TimerEntry& t) { return t.hwnd == hWnd && t.id == uIDEvent; });
+        if (removed > 0) {
+            return TRUE;
+        }
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+}
+
+namespace {
+
+class QueueInput final : public wren::WaitCondition {
+public:
+    QueueInput(const MessageQueue& queue, DWORD mask) : m_queue(queue), m_mask(mask) {}
+    bool Ready() override { return InputAvailableLocked(m_queue, m_mask); }
+    std::int64_t NextDeadlineNs() override { return (m_mask & QS_TIMER) ? NextTimerDueLocked(m_queue) : kNoDeadline; }
+
+private:
+    const MessageQueue& m_queue;
+    const DWORD m_mask;
+};
+
+}  // namespace
+
+DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dwMilliseconds, DWORD dwWakeMask,
+                                  DWORD dwFlags)
+{
+    const auto queue = CurrentQueue(true);
+    if (!queue) {
+        SetLastError(ERROR_INVALID_THREAD_ID);
+        return WAIT_FAILED;
+    }
+    if (dwWakeMask & ~static_cast<DWORD>(QS_ALLINPUT | QS_ALLPOSTMESSAGE)) {
+        SetLastError(ERROR_INVALID_FLAGS);
+        return WAIT_FAILED;
+    }
+    QueueInput input(*queue, dwWakeMask);
+    return wren::WaitForObjects(nCount, pHandles, (dwFlags & MWMO_WAITALL) != 0, dwMilliseconds, &input);
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll, DWORD dwMilliseconds,
+                                DWORD dwWakeMask)
+{
+    return MsgWaitForMultipleObjectsEx(nCount, pHandles, dwMilliseconds, dwWakeMask, fWaitAll ? MWMO_WAITALL : 0);
+}

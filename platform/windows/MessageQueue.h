@@ -1,0 +1,102 @@
+#pragma once
+// Internal to the platform: the message queue of a thread.
+//
+// A thread's queue is created on first use and goes away when the thread ends (senders still
+// waiting are then failed). All queue state is guarded by the platform's SyncMutex(). Besides
+// posted window messages the queue carries "sent items": window messages sent from other threads
+// and closures run on the thread (the calls between apartments). Sent items are delivered, ahead
+// of posted messages, whenever the thread looks at its queue (PeekMessage, GetMessage,
+// WaitMessage) or waits for a sent item of its own.
+
+#include "platform/windows/WinUser.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace wren::rt {
+
+struct SentItem {
+    // A window message when closure is empty.
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    std::function<void()> closure;
+    // The apartment or other owner a closure belongs to, for CancelSentItems.
+    const void* tag = nullptr;
+    // True when the sender waits for the reply; false for fire-and-forget items.
+    bool waited = true;
+    // Written by the receiving thread; read by the sender once done is set (under SyncMutex()).
+    bool done = false;
+    bool delivered = false;
+    LRESULT result = 0;
+};
+
+struct TimerEntry {
+    HWND hwnd;
+    UINT_PTR id;
+    DWORD interval;
+    std::int64_t due;  // platform clock, ns
+    TIMERPROC proc;
+};
+
+class MessageQueue {
+public:
+    explicit MessageQueue(DWORD threadId) : threadId(threadId) {}
+
+    const DWORD threadId;
+    // Guarded by SyncMutex().
+    bool alive = true;
+    std::deque<MSG> posted;
+    std::deque<std::shared_ptr<SentItem>> sent;
+    bool quitPending = false;
+    int quitCode = 0;
+    std::vector<TimerEntry> timers;
+};
+
+// Posted messages a queue holds at most; PostMessage fails with ERROR_NOT_ENOUGH_QUOTA beyond.
+constexpr std::size_t kPostedMessageQuota = 10000;
+
+// The calling thread's queue; created when asked (null once the thread has ended).
+std::shared_ptr<MessageQueue> CurrentQueue(bool create);
+// Under SyncMutex(): the live queue of a thread, or null.
+MessageQueue* QueueOfThreadLocked(DWORD threadId);
+
+// Under SyncMutex(): posts a message; 0 or the Win32 error.
+[[nodiscard]] DWORD PostLocked(MessageQueue& queue, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Queues a sent item for the thread and, when the item is waited for, waits until it was handled
+// (handling the calling thread's own incoming sent items meanwhile) or the deadline passes.
+// Returns 0 when handled, else ERROR_INVALID_THREAD_ID (no such queue, the thread ended first,
+// or `admit`, checked under SyncMutex() before queueing, said no) or ERROR_TIMEOUT.
+[[nodiscard]] DWORD SendToThread(DWORD threadId, const std::shared_ptr<SentItem>& item, std::int64_t deadlineNs,
+                   const std::function<bool()>& admit = {});
+
+// Delivers the sent items waiting in the calling thread's queue.
+void DeliverSentItems();
+// For the calling thread's queue: removes the items with the tag; fails those that are waited for,
+// runs the others (they are releases that must happen on this thread).
+void CancelSentItems(const void* tag);
+
+// Under SyncMutex(): whether the queue holds input of the QS_ kinds in mask.
+bool InputAvailableLocked(const MessageQueue& queue, UINT mask);
+// Under SyncMutex(): the earliest deadline of the timers that pass the filter, or INT64_MAX.
+std::int64_t NextTimerDueLocked(const MessageQueue& queue, HWND hwnd = nullptr, UINT filterMin = 0, UINT filterMax = 0);
+
+// Under SyncMutex(): takes (or with remove false, copies) the first message that passes the
+// filter: posted messages first, then WM_QUIT, then a due timer. `stop`, when given, is shown
+// a message before it is removed: if it returns true the message stays and *stopped is set.
+bool TakeMessageLocked(MessageQueue& queue, MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, bool remove,
+                       UINT kinds, const std::function<bool(const MSG&)>* stop = nullptr, bool* stopped = nullptr);
+
+// Removes the timers of a window from the calling thread's queue.
+void KillTimersOfWindow(HWND hwnd);
+
+// Implemented with the windows: calls the window procedure of a window of the calling thread.
+// *valid is false (and 0 returned) when the window is gone or belongs to another thread.
+LRESULT CallProcOfWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* valid);
+
+}  // namespace wren::rt

@@ -1,0 +1,5 @@
+#include "xmldocs/SingleDevReadResponse.h"
+
+SingleDevReadResponse::SingleDevReadResponse() : SingleDeviceResponse(L"SingleDeviceReadResponse") {}
+
+SingleDevReadResponse::~SingleDevReadResponse() = default;

@@ -1,0 +1,5 @@
+#include "xmldocs/SingleDevWriteResponse.h"
+
+SingleDevWriteResponse::SingleDevWriteResponse() : SingleDeviceResponse(L"SingleDeviceWriteResponse") {}
+
+SingleDevWriteResponse::~SingleDevWriteResponse() = default;

@@ -1,0 +1,44 @@
+// DTMGetFunctions: the operation phase of the frame's request for the DTM's functions.
+
+#include "xmldocs/tests/XmlDocsTestSupport.h"
+
+#include <vector>
+
+namespace {
+
+using xmldocs_test::LogLines;
+
+constexpr wchar_t kClass[] = L"DTMGetFunctions";
+constexpr wchar_t kMissingAttributeEntry[] =
+    L"DTMGetFunctions|OperationPhase ErroCode = 91 ,Description = Object variable or With block variable not set";
+
+using DTMGetFunctions = xmldocs_test::RegisteredLibraryTest;
+
+TEST_F(DTMGetFunctions, OperationPhaseOfTheDocumentElement)
+{
+    struct Case {
+        const wchar_t* document;
+        const wchar_t* phase;
+        std::vector<std::wstring> entries;
+    };
+    const Case cases[] = {
+        {L"<FDT xmlns=\"x-schema:DTMOperationPhaseSchema.xml\" operationPhase=\"engineering\"/>", L"engineering", {}},
+        {L"<f:FDT xmlns:f=\"x-schema:Other.xml\" operationPhase=\"Commissioning phase\"/>", L"Commissioning phase", {}},
+        {L"<FDT xmlns=\"x-schema:DTMOperationPhaseSchema.xml\" operationPhase=\"\"/>", L"", {}},
+        {L"<FDT xmlns=\"x-schema:DTMOperationPhaseSchema.xml\"/>", L"", {kMissingAttributeEntry}},
+        {L"<Request xmlns=\"x-schema:DTMOperationPhaseSchema.xml\" operationPhase=\"engineering\"/>", L"",
+         {kMissingAttributeEntry}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.document, c.document + std::wcslen(c.document)));
+        dtm = wren::test::FakeGenericDtm::Create();
+        CComPtr<_DTMGetFunctions> request = CreateLoaded<_DTMGetFunctions>(kClass, c.document);
+        ASSERT_TRUE(request);
+        CComBSTR phase;
+        EXPECT_OK(request->get_OperationPhase(&phase));
+        EXPECT_EQ(phase.str(), c.phase);
+        EXPECT_EQ(LogLines(*dtm), c.entries);
+    }
+}
+
+}  // namespace
