@@ -2,6 +2,7 @@
 // Base of the converters that turn the bytes of one HART reply field into a host value.
 
 #include "platform/automation/Variant.h"
+#include "platform/runtime/RuntimeClass.h"
 
 #include <string>
 #include <vector>
@@ -11,10 +12,10 @@ namespace DtmLib {
 // One object per data-type name, shared by every command of its data source. The command
 // sets the public settings immediately before each Convert; they stay on the object until the
 // next caller overwrites them. Any thread, one conversion at a time.
-class DeviceToHostConverter {
+class DeviceToHostConverter : public CObject {
 public:
     DeviceToHostConverter() = default;
-    virtual ~DeviceToHostConverter();
+    ~DeviceToHostConverter() override;
     DeviceToHostConverter(const DeviceToHostConverter&) = delete;
     DeviceToHostConverter& operator=(const DeviceToHostConverter&) = delete;
 

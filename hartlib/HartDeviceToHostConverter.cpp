@@ -1,6 +1,7 @@
 #include "hartlib/HartDeviceToHostConverter.h"
 
-#include "hartlib/HartLogger.h"
+#include "DtmLib/BlockEntryLog.h"
+#include "DtmLib/DtmLogger.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +14,7 @@ namespace {
 // Logs a conversion failure and gives the failed result.
 int Fail(const char* text)
 {
-    LOG4CXX_ERROR(HartLogger(), text);
+    DTM_LOG_ERROR(text);
     return 0;
 }
 
@@ -68,6 +69,7 @@ bool ReadWord(const std::vector<unsigned char>& data, int position, std::uint16_
 
 int DeviceToHostUInt8Converter::Convert(const std::vector<unsigned char>& data, VARIANT* value, int)
 {
+    DTM_SCOPE_TRACE("DeviceToHostUInt8Converter::Convert");
     if (value == nullptr) {
         return 0;
     }
@@ -80,6 +82,7 @@ int DeviceToHostUInt8Converter::Convert(const std::vector<unsigned char>& data, 
 
 int DeviceToHostByteConverter::Convert(const std::vector<unsigned char>& data, VARIANT* value, int bitPosition)
 {
+    DTM_SCOPE_TRACE("DeviceToHostByteConverter::Convert");
     if (value == nullptr) {
         return 0;
     }
@@ -95,6 +98,7 @@ int DeviceToHostByteConverter::Convert(const std::vector<unsigned char>& data, V
 
 int DeviceToHostInt16Converter::Convert(const std::vector<unsigned char>& data, VARIANT* value, int bitPosition)
 {
+    DTM_SCOPE_TRACE("DeviceToHostInt16Converter::Convert");
     if (value == nullptr) {
         return 0;
     }
@@ -111,6 +115,7 @@ int DeviceToHostInt16Converter::Convert(const std::vector<unsigned char>& data, 
 
 int DeviceToHostUInt16Converter::Convert(const std::vector<unsigned char>& data, VARIANT* value, int bitPosition)
 {
+    DTM_SCOPE_TRACE("DeviceToHostUInt16Converter::Convert");
     if (value == nullptr) {
         return 0;
     }
@@ -127,6 +132,7 @@ int DeviceToHostUInt16Converter::Convert(const std::vector<unsigned char>& data,
 
 int DeviceToHostInt24Converter::Convert(const std::vector<unsigned char>& data, VARIANT* value, int)
 {
+    DTM_SCOPE_TRACE("DeviceToHostInt24Converter::Convert");
     if (value == nullptr) {
         return 0;
     }
@@ -139,6 +145,7 @@ int DeviceToHostInt24Converter::Convert(const std::vector<unsigned char>& data, 
 
 int DeviceToHostUInt24Converter::Convert(const std::vector<unsigned char>& data, VARIANT* value, int)
 {
+    DTM_SCOPE_TRACE("DeviceToHostUInt24Converter::Convert");
     if (value == nullptr) {
         return 0;
     }
@@ -151,6 +158,7 @@ int DeviceToHostUInt24Converter::Convert(const std::vector<unsigned char>& data,
 
 int DeviceToHostInt32Converter::Convert(const std::vector<unsigned char>& data, VARIANT* value, int)
 {
+    DTM_SCOPE_TRACE("DeviceToHostInt32Converter::Convert");
     if (value == nullptr) {
         return 0;
     }
@@ -163,6 +171,7 @@ int DeviceToHostInt32Converter::Convert(const std::vector<unsigned char>& data, 
 
 int DeviceToHostUInt32Converter::Convert(const std::vector<unsigned char>& data, VARIANT* value, int)
 {
+    DTM_SCOPE_TRACE("DeviceToHostUInt32Converter::Convert");
     if (value == nullptr) {
         return 0;
     }
@@ -175,6 +184,7 @@ int DeviceToHostUInt32Converter::Convert(const std::vector<unsigned char>& data,
 
 int DeviceToHostInt64Converter::Convert(const std::vector<unsigned char>& data, VARIANT* value, int)
 {
+    DTM_SCOPE_TRACE("DeviceToHostInt64Converter::Convert");
     if (value == nullptr) {
         return 0;
     }
@@ -187,6 +197,7 @@ int DeviceToHostInt64Converter::Convert(const std::vector<unsigned char>& data, 
 
 int DeviceToHostUInt64Converter::Convert(const std::vector<unsigned char>& data, VARIANT* value, int)
 {
+    DTM_SCOPE_TRACE("DeviceToHostUInt64Converter::Convert");
     if (value == nullptr) {
         return 0;
     }
@@ -199,6 +210,7 @@ int DeviceToHostUInt64Converter::Convert(const std::vector<unsigned char>& data,
 
 int DeviceToHostFloatConverter::Convert(const std::vector<unsigned char>& data, VARIANT* value, int)
 {
+    DTM_SCOPE_TRACE("DeviceToHostFloatConverter::Convert");
     if (value == nullptr) {
         return 0;
     }
@@ -219,6 +231,7 @@ int DeviceToHostFloatConverter::Convert(const std::vector<unsigned char>& data, 
 
 int DeviceToHostHexStringConverter::Convert(const std::vector<unsigned char>& data, VARIANT* value, int bitPosition)
 {
+    DTM_SCOPE_TRACE("DeviceToHostHexStringConverter::Convert");
     const std::vector<unsigned char> reversed(data.rbegin(), data.rend());
     DeviceToHostInt32Converter int32;
     return int32.Convert(reversed, value, bitPosition);
@@ -226,6 +239,7 @@ int DeviceToHostHexStringConverter::Convert(const std::vector<unsigned char>& da
 
 int DeviceToHostStringConverter::Convert(const std::vector<unsigned char>& data, VARIANT* value, int)
 {
+    DTM_SCOPE_TRACE("DeviceToHostStringConverter::Convert");
     if (value == nullptr) {
         return 0;
     }
@@ -267,6 +281,7 @@ int DeviceToHostPackedStringConverter::Convert(const std::vector<unsigned char>&
 
 int DeviceToHostBoolConverter::Convert(const std::vector<unsigned char>& data, VARIANT* value, int)
 {
+    DTM_SCOPE_TRACE("DeviceToHostBoolConverter::Convert");
     if (value == nullptr) {
         return 0;
     }
@@ -294,6 +309,7 @@ int DeviceToHostBitConverter::Convert(const std::vector<unsigned char>& data, VA
 
 int DeviceToHostProgVarStatusConverter::Convert(const std::vector<unsigned char>& data, VARIANT* value, int)
 {
+    DTM_SCOPE_TRACE("DeviceToHostProgVarStatusConverter::Convert");
     if (value == nullptr) {
         return 0;
     }
@@ -306,6 +322,7 @@ int DeviceToHostProgVarStatusConverter::Convert(const std::vector<unsigned char>
 
 int DeviceToHostDATEConverter::Convert(const std::vector<unsigned char>& data, VARIANT* value, int)
 {
+    DTM_SCOPE_TRACE("DeviceToHostDATEConverter::Convert");
     if (value == nullptr) {
         return 0;
     }
@@ -323,6 +340,7 @@ int DeviceToHostDATEConverter::Convert(const std::vector<unsigned char>& data, V
 
 int DeviceToHostTimeValueConverter::Convert(const std::vector<unsigned char>& data, VARIANT* value, int)
 {
+    DTM_SCOPE_TRACE("DeviceToHostTimeValueConverter::Convert");
     if (value == nullptr) {
         return 0;
     }

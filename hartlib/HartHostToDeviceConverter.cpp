@@ -1,6 +1,7 @@
 #include "hartlib/HartHostToDeviceConverter.h"
 
-#include "hartlib/HartLogger.h"
+#include "DtmLib/BlockEntryLog.h"
+#include "DtmLib/DtmLogger.h"
 
 #include <climits>
 #include <cstring>
@@ -168,6 +169,7 @@ std::size_t DateSeparator(std::wstring_view text)
 
 int HostToDeviceHexInt32Converter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
+    DTM_SCOPE_TRACE("HostToDeviceHexInt32Converter::Convert");
     if (data == nullptr || value.vt == VT_UNKNOWN) {
         return 0;
     }
@@ -181,6 +183,7 @@ int HostToDeviceHexInt32Converter::Convert(const VARIANT& value, std::vector<uns
 
 int HostToDeviceUInt8Converter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
+    DTM_SCOPE_TRACE("HostToDeviceUInt8Converter::Convert");
     std::optional<CComVariant> v = Prepare(value, VT_UI1, data, false);
     if (!v) {
         return 0;
@@ -191,6 +194,7 @@ int HostToDeviceUInt8Converter::Convert(const VARIANT& value, std::vector<unsign
 
 int HostToDeviceByteConverter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
+    DTM_SCOPE_TRACE("HostToDeviceByteConverter::Convert");
     std::optional<CComVariant> v = Prepare(value, VT_UI1, data, false);
     if (!v) {
         return 0;
@@ -201,6 +205,7 @@ int HostToDeviceByteConverter::Convert(const VARIANT& value, std::vector<unsigne
 
 int HostToDeviceInt16Converter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
+    DTM_SCOPE_TRACE("HostToDeviceInt16Converter::Convert");
     std::optional<CComVariant> v = Prepare(value, VT_I2, data, true);
     if (!v) {
         return 0;
@@ -211,6 +216,7 @@ int HostToDeviceInt16Converter::Convert(const VARIANT& value, std::vector<unsign
 
 int HostToDeviceUInt16Converter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
+    DTM_SCOPE_TRACE("HostToDeviceUInt16Converter::Convert");
     std::optional<CComVariant> v = Prepare(value, VT_UI2, data, true);
     if (!v) {
         return 0;
@@ -221,6 +227,7 @@ int HostToDeviceUInt16Converter::Convert(const VARIANT& value, std::vector<unsig
 
 int HostToDeviceInt24Converter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
+    DTM_SCOPE_TRACE("HostToDeviceInt24Converter::Convert");
     std::optional<CComVariant> v = Prepare(value, VT_I4, data, true);
     if (!v) {
         return 0;
@@ -231,6 +238,7 @@ int HostToDeviceInt24Converter::Convert(const VARIANT& value, std::vector<unsign
 
 int HostToDeviceUInt24Converter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
+    DTM_SCOPE_TRACE("HostToDeviceUInt24Converter::Convert");
     if (data == nullptr || value.vt == VT_UNKNOWN) {
         return 0;
     }
@@ -245,6 +253,7 @@ int HostToDeviceUInt24Converter::Convert(const VARIANT& value, std::vector<unsig
 
 int HostToDeviceInt32Converter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
+    DTM_SCOPE_TRACE("HostToDeviceInt32Converter::Convert");
     std::optional<CComVariant> v = Prepare(value, VT_I4, data, true);
     if (!v) {
         return 0;
@@ -255,6 +264,7 @@ int HostToDeviceInt32Converter::Convert(const VARIANT& value, std::vector<unsign
 
 int HostToDeviceUInt32Converter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
+    DTM_SCOPE_TRACE("HostToDeviceUInt32Converter::Convert");
     std::optional<CComVariant> v = Prepare(value, VT_UI4, data, true);
     if (!v) {
         return 0;
@@ -265,6 +275,7 @@ int HostToDeviceUInt32Converter::Convert(const VARIANT& value, std::vector<unsig
 
 int HostToDeviceInt64Converter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
+    DTM_SCOPE_TRACE("HostToDeviceInt64Converter::Convert");
     std::optional<CComVariant> v = Prepare(value, VT_I8, data, true);
     if (!v) {
         return 0;
@@ -275,6 +286,7 @@ int HostToDeviceInt64Converter::Convert(const VARIANT& value, std::vector<unsign
 
 int HostToDeviceUInt64Converter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
+    DTM_SCOPE_TRACE("HostToDeviceUInt64Converter::Convert");
     std::optional<CComVariant> v = Prepare(value, VT_UI8, data, true);
     if (!v) {
         return 0;
@@ -285,6 +297,7 @@ int HostToDeviceUInt64Converter::Convert(const VARIANT& value, std::vector<unsig
 
 int HostToDeviceFloatConverter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
+    DTM_SCOPE_TRACE("HostToDeviceFloatConverter::Convert");
     if (data == nullptr || value.vt == VT_UNKNOWN) {
         return 0;
     }
@@ -313,6 +326,7 @@ int HostToDeviceFloatConverter::Convert(const VARIANT& value, std::vector<unsign
 
 int HostToDeviceStringConverter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
+    DTM_SCOPE_TRACE("HostToDeviceStringConverter::Convert");
     if (data == nullptr) {
         return 0;
     }
@@ -329,6 +343,7 @@ int HostToDeviceStringConverter::Convert(const VARIANT& value, std::vector<unsig
 
 int HostToDevicePackedStringConverter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
+    DTM_SCOPE_TRACE("HostToDevicePackedStringConverter::Convert");
     if (data == nullptr) {
         return 0;
     }
@@ -337,7 +352,7 @@ int HostToDevicePackedStringConverter::Convert(const VARIANT& value, std::vector
         return 0;
     }
     if (_Length > MaxFieldBytes) {
-        LOG4CXX_ERROR(HartLogger(), "HostToDevicePackedStringConverter::Convert : Length above 336 " << _Length);
+        DTM_LOG_ERROR("HostToDevicePackedStringConverter::Convert : Length above 336 " << _Length);
         return 0;
     }
     const std::size_t length = _Length > 0 ? static_cast<std::size_t>(_Length) : 0;
@@ -372,6 +387,7 @@ int HostToDevicePackedStringConverter::Convert(const VARIANT& value, std::vector
 
 int HostToDeviceHexStringConverter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
+    DTM_SCOPE_TRACE("HostToDeviceHexStringConverter::Convert");
     std::optional<CComVariant> v = Prepare(value, VT_UI4, data, true);
     if (!v) {
         return 0;
@@ -386,6 +402,7 @@ int HostToDeviceHexStringConverter::Convert(const VARIANT& value, std::vector<un
 
 int HostToDeviceBoolConverter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
+    DTM_SCOPE_TRACE("HostToDeviceBoolConverter::Convert");
     std::optional<CComVariant> v = Prepare(value, VT_BOOL, data, false);
     if (!v) {
         return 0;
@@ -396,11 +413,12 @@ int HostToDeviceBoolConverter::Convert(const VARIANT& value, std::vector<unsigne
 
 int HostToDeviceBitConverter::Convert(const VARIANT& value, std::vector<unsigned char>*)
 {
+    DTM_SCOPE_TRACE("HostToDeviceBitConverter::Convert");
     HRESULT hr = S_OK;
     std::optional<CComVariant> reg = Coerce(_ProcessItemValue, VT_UI4, &hr);
     if (!reg) {
         // The register is left as it was rather than rebuilt from nothing.
-        LOG4CXX_ERROR(HartLogger(), "HostToDeviceBitConverter::Convert register is not a number hr = " << hr);
+        DTM_LOG_ERROR("HostToDeviceBitConverter::Convert register is not a number hr = " << hr);
         return 0;
     }
     const std::uint32_t mask = _BitPosition < 32 ? 1u << _BitPosition : 0u;
@@ -416,6 +434,7 @@ int HostToDeviceBitConverter::Convert(const VARIANT& value, std::vector<unsigned
 
 int HostToDeviceTimeValueConverter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
+    DTM_SCOPE_TRACE("HostToDeviceTimeValueConverter::Convert");
     if (data == nullptr || value.vt == VT_UNKNOWN) {
         return 0;
     }
@@ -455,35 +474,36 @@ int HostToDeviceTimeValueConverter::Convert(const VARIANT& value, std::vector<un
 
 int HostToDeviceDATEConverter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
+    DTM_SCOPE_TRACE("HostToDeviceDATEConverter::Convert");
     if (data == nullptr) {
         return 0;
     }
     if (value.vt == VT_UNKNOWN) {
-        LOG4CXX_ERROR(HartLogger(), "HostToDeviceDATEConverter::Convert dataItem VT is VT_UNKNOWN ");
+        DTM_LOG_ERROR("HostToDeviceDATEConverter::Convert dataItem VT is VT_UNKNOWN ");
         return 0;
     }
     HRESULT hr = S_OK;
     std::optional<CComVariant> v = Coerce(value, VT_BSTR, &hr);
     if (!v) {
-        LOG4CXX_ERROR(HartLogger(), "HostToDeviceDATEConverter::Convert VariantChangeType Failed hr = " << hr);
+        DTM_LOG_ERROR("HostToDeviceDATEConverter::Convert VariantChangeType Failed hr = " << hr);
         return 0;
     }
     const std::wstring text = TextOf(v->bstrVal);
-    LOG4CXX_DEBUG(HartLogger(), L"HostToDeviceDATEConverter::Convert date text " << text);
+    DTM_LOG_DEBUG(L"HostToDeviceDATEConverter::Convert date text " << text);
 
     const std::wstring_view all(text);
     const std::size_t first = DateSeparator(all);
     const int month = Wtoi(LeftOf(all, first));
     const std::wstring_view dayAndYear = RestAfter(all, first);
-    LOG4CXX_DEBUG(HartLogger(), L"HostToDeviceDATEConverter::Convert after month " << std::wstring(dayAndYear));
+    DTM_LOG_DEBUG(L"HostToDeviceDATEConverter::Convert after month " << std::wstring(dayAndYear));
 
     const std::size_t second = DateSeparator(dayAndYear);
     const int day = Wtoi(LeftOf(dayAndYear, second));
     const std::wstring_view year = RestAfter(dayAndYear, second);
-    LOG4CXX_DEBUG(HartLogger(), L"HostToDeviceDATEConverter::Convert after day " << std::wstring(year));
+    DTM_LOG_DEBUG(L"HostToDeviceDATEConverter::Convert after day " << std::wstring(year));
 
     const int years = Wtoi(year.substr(0, 4));
-    LOG4CXX_DEBUG(HartLogger(), "HostToDeviceDATEConverter::Convert day " << day << " month " << month << " year "
+    DTM_LOG_DEBUG("HostToDeviceDATEConverter::Convert day " << day << " month " << month << " year "
                                                                           << years);
     data->clear();
     data->push_back(static_cast<unsigned char>(day));

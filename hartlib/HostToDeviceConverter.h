@@ -2,6 +2,7 @@
 // Base of the converters that turn a host value into the bytes of one HART request field.
 
 #include "platform/automation/ComVariant.h"
+#include "platform/runtime/RuntimeClass.h"
 
 #include <string>
 #include <vector>
@@ -11,10 +12,10 @@ namespace DtmLib {
 // One object per data-type name, shared by every command of its data source. The command
 // sets the public settings immediately before each Convert; they stay on the object until the
 // next caller overwrites them. Any thread, one conversion at a time.
-class HostToDeviceConverter {
+class HostToDeviceConverter : public CObject {
 public:
     HostToDeviceConverter() = default;
-    virtual ~HostToDeviceConverter();
+    ~HostToDeviceConverter() override;
     HostToDeviceConverter(const HostToDeviceConverter&) = delete;
     HostToDeviceConverter& operator=(const HostToDeviceConverter&) = delete;
 
