@@ -27,10 +27,12 @@ public:
 
     // Reads the items and appends their results. The base fails with 0x80000000 and appends
     // nothing; reading commands override it.
-    virtual DtmLib::StatusCode Read(const DtmLib::ItemCollection& items, DtmLib::ItemValueResultCollection& results);
+    [[nodiscard]] virtual DtmLib::StatusCode Read(const DtmLib::ItemCollection& items,
+                                                  DtmLib::ItemValueResultCollection& results);
     // Writes the values and appends their results. The base fails with 0x80000000 and
     // appends nothing; writing commands override it.
-    virtual DtmLib::StatusCode Write(DtmLib::ItemValueCollection values, DtmLib::ItemResultCollection& results);
+    [[nodiscard]] virtual DtmLib::StatusCode Write(DtmLib::ItemValueCollection values,
+                                                   DtmLib::ItemResultCollection& results);
 
     // Enters every response name with its status. The map is not emptied first; a name
     // entered again takes the new status.
@@ -40,7 +42,7 @@ public:
     std::wstring GetResponseName(int responseCode) const;
     // The status that CommandStatusMap holds for the response name, compared exactly;
     // 0x80000000, logged, when it holds none.
-    DtmLib::StatusCode GetCommandSpecificStatusCode(const std::wstring& responseName) const;
+    [[nodiscard]] DtmLib::StatusCode GetCommandSpecificStatusCode(const std::wstring& responseName) const;
 
     // The definition as the HART command element it is; null when there is none.
     HartCommandDefinition* GetHartDefinition() const;

@@ -108,13 +108,14 @@ void HartConfiguration::BuildReadParameterMap(HartCommandDefinition* command)
 void HartConfiguration::BuildWriteParameterMap(HartCommandDefinition* command)
 {
     const bool writes = !command->IsReadCommand();
+    auto enter = [&](HartParameterDefinition* parameter) {
+        parameter->SetWriteCommand(command);
+        if (writes) {
+            _WriteParamMap[parameter->GetName()] = parameter;
+        }
+    };
     for (DtmLib::ConfigurationElementDefinition* transaction : *command->GetChildren()) {
-        ForEachParameter(DtmLib::TransactionDefinition::GetRequest(transaction), [&](HartParameterDefinition* parameter) {
-            parameter->SetWriteCommand(command);
-            if (writes) {
-                _WriteParamMap[parameter->GetName()] = parameter;
-            }
-        });
+        ForEachParameter(DtmLib::TransactionDefinition::GetRequest(transaction), enter);
     }
 }
 

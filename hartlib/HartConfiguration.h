@@ -26,7 +26,7 @@ public:
     void RegisterElementClasses() override;
     // The base load: S_OK when the file was read and its tree built, E_FAIL when it could not
     // be loaded.
-    HRESULT LoadConfiguration(std::wstring path) override;
+    [[nodiscard]] HRESULT LoadConfiguration(std::wstring path) override;
     // Indexes the parameters of every command of "commandSection" by data item name. Without
     // that section the maps stay empty.
     void Initialize() override;

@@ -32,7 +32,8 @@ public:
 
     // The "parameterGroup" children of transaction's "extensionReply", in document order; null
     // when it has none.
-    static DtmLib::ConfigurationElementList* GetExtensionReply(const DtmLib::ConfigurationElementDefinition* transaction);
+    static DtmLib::ConfigurationElementList* GetExtensionReply(
+        const DtmLib::ConfigurationElementDefinition* transaction);
 
 private:
     std::uint16_t _CommandNumber = 0;
@@ -80,7 +81,8 @@ public:
 
     // The "parameterGroup" children of transaction's "extensionReply", in document order; null
     // when it has none.
-    static DtmLib::ConfigurationElementList* GetExtensionReply(const DtmLib::ConfigurationElementDefinition* transaction);
+    static DtmLib::ConfigurationElementList* GetExtensionReply(
+        const DtmLib::ConfigurationElementDefinition* transaction);
 
 private:
     std::int32_t _Code = 0;

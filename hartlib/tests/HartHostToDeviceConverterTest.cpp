@@ -268,7 +268,8 @@ TEST(HostToDeviceDATEConverter, LogsRefusedValues)
         Dummy dummy;
         Bytes bytes;
         EXPECT_EQ(converter.Convert(CComVariant(static_cast<IUnknown*>(&dummy)), &bytes), 0);
-        EXPECT_EQ(log.Errors(), std::vector<std::string>{"HostToDeviceDATEConverter::Convert dataItem VT is VT_UNKNOWN "});
+        EXPECT_EQ(log.Errors(),
+                  std::vector<std::string>{"HostToDeviceDATEConverter::Convert dataItem VT is VT_UNKNOWN "});
     }
     {
         LogCapture log;
@@ -281,8 +282,9 @@ TEST(HostToDeviceDATEConverter, LogsRefusedValues)
         Bytes bytes = {0xAA};
         EXPECT_EQ(converter.Convert(null, &bytes), 0);
         EXPECT_EQ(bytes, Bytes{0xAA});
-        EXPECT_EQ(log.Errors(), std::vector<std::string>{"HostToDeviceDATEConverter::Convert VariantChangeType Failed hr = " +
-                                                         std::to_string(hr)});
+        EXPECT_EQ(log.Errors(),
+                  std::vector<std::string>{"HostToDeviceDATEConverter::Convert VariantChangeType Failed hr = " +
+                                           std::to_string(hr)});
     }
 }
 
@@ -294,7 +296,8 @@ TEST(HostToDevicePackedStringConverter, LogsAFieldLongerThanItsWorkArea)
     Bytes bytes;
     EXPECT_EQ(converter.Convert(CComVariant(L"abc"), &bytes), 0);
     EXPECT_TRUE(bytes.empty());
-    EXPECT_EQ(log.Errors(), std::vector<std::string>{"HostToDevicePackedStringConverter::Convert : Length above 336 337"});
+    EXPECT_EQ(log.Errors(),
+              std::vector<std::string>{"HostToDevicePackedStringConverter::Convert : Length above 336 337"});
 }
 
 TEST(HostToDeviceConverter, LeavesTheCallersValueUnchanged)
