@@ -1,6 +1,6 @@
 #include "DtmLib/AlertDefinitions.h"
 
-#include "DtmLib/ConfigurationLogging.h"
+#include "DtmLib/BlockEntryLog.h"
 
 namespace DtmLib {
 

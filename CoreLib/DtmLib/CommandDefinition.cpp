@@ -1,6 +1,6 @@
 #include "DtmLib/CommandDefinition.h"
 
-#include "DtmLib/ConfigurationLogging.h"
+#include "DtmLib/BlockEntryLog.h"
 #include "DtmLib/TransactionDefinitions.h"
 
 namespace DtmLib {

@@ -1,6 +1,6 @@
 #include "DtmLib/DataItemDefinition.h"
 
-#include "DtmLib/ConfigurationLogging.h"
+#include "DtmLib/BlockEntryLog.h"
 #include "DtmLib/DataItemChildDefinitions.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "DtmLib/EnumerationDefinitions.h"
 
-#include "DtmLib/ConfigurationLogging.h"
+#include "DtmLib/BlockEntryLog.h"
 
 namespace DtmLib {
 

@@ -163,6 +163,41 @@ HRESULT InterfaceProxyBase::MarshalFunction(const std::function<HRESULT()>& call
 
 void* InterfaceProxyBase::TargetPointer() const { return m_target->Object(); }
 
+HRESULT InterfaceProxyBase::HoldHandedOut(IUnknown* object, REFIID riid, std::shared_ptr<rt::ObjectHolder>* held) const
+{
+    // One of our proxies (an object of a third apartment): hold that object itself.
+    HRESULT hr = rt::HolderOfProxy(object, riid, held);
+    if (hr != S_FALSE) {
+        object->Release();
+        return FAILED(hr) ? hr : S_OK;
+    }
+    try {
+        *held = rt::ObjectHolder::Create(object, m_target->Home());
+    } catch (...) {
+        object->Release();
+        return E_OUTOFMEMORY;
+    }
+    return *held ? S_OK : RPC_E_DISCONNECTED;
+}
+
+HRESULT InterfaceProxyBase::UnmarshalHandedOut(const std::shared_ptr<rt::ObjectHolder>& held, REFIID riid, void** ppv)
+{
+    *ppv = nullptr;
+    if (riid != IID_IUnknown || held->IsDirect()) {
+        return rt::UnmarshalHeldObject(held, riid, ppv);
+    }
+    // No proxy is registered for IUnknown itself: the caller gets the proxy's identity.
+    if (!held->Home()->Alive()) {
+        return CO_E_OBJNOTCONNECTED;
+    }
+    auto* manager = new (std::nothrow) ProxyManager(held);
+    if (manager == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    *ppv = static_cast<IUnknown*>(static_cast<IWrenProxyManager*>(manager));
+    return S_OK;
+}
+
 ULONG InterfaceProxyBase::ManagerAddRef() { return m_manager.AddRef(); }
 
 ULONG InterfaceProxyBase::ManagerRelease() { return m_manager.Release(); }

@@ -17,11 +17,14 @@
 //   WREN_REGISTER_PROXY(IFoo, FooProxy);
 //
 // Arguments travel as they are (the caller waits, so pointers stay valid). Interface pointers
-// handed out by a proxied call (out-parameters) are NOT marshalled: they are the object's own
-// pointers, to be used on its thread; pass interfaces between threads through the Global
-// Interface Table. A proxy's QueryInterface asks the object (on its thread) and answers with a
-// proxy for the other interface when a factory is registered for it, else E_NOINTERFACE. The
-// proxy's last Release releases the object on its own thread. Proxies may be used from any thread.
+// handed out by a proxied call (out-parameters) are NOT marshalled by Marshal: they are the
+// object's own pointers, to be used on its thread. A method whose interface out-parameter
+// reaches objects bound to their thread uses MarshalOut instead, which hands the caller the
+// pointer as the Global Interface Table would. Interface in-parameters always travel as they
+// are; pass interfaces between threads through the Global Interface Table. A proxy's
+// QueryInterface asks the object (on its thread) and answers with a proxy for the other interface
+// when a factory is registered for it, else E_NOINTERFACE. The proxy's last Release releases the
+// object on its own thread. Proxies may be used from any thread.
 //
 // Any thread. Registration in a static library needs the object file to be linked in: keep
 // WREN_REGISTER_PROXY beside code that is referenced, or call wren::RegisterProxy<IFoo, FooProxy>().
@@ -65,9 +68,54 @@ protected:
             return E_OUTOFMEMORY;
         }
     }
+    // Like Marshal, for a call that hands out an interface pointer through *ppv: the caller gets
+    // it as the Global Interface Table would give it to the calling thread (the object itself
+    // where the caller may call it directly, else a proxy; for IUnknown a proxy's identity,
+    // which answers QueryInterface with the proxies registered). A *ppv the call leaves as it
+    // was counts as not handed out and stays. When the pointer cannot reach the caller (no proxy
+    // is registered for I, the object's apartment has ended) *ppv is null and the result is
+    // that failure.
+    template <class I, class F>
+    [[nodiscard]] HRESULT MarshalOut(I** ppv, F&& call) const noexcept
+    {
+        if (ppv == nullptr) {
+            return Marshal(call);
+        }
+        try {
+            I* const before = *ppv;
+            std::shared_ptr<rt::ObjectHolder> handedOut;
+            auto closure = [&]() -> HRESULT {
+                const HRESULT result = call();
+                I* const given = *ppv;
+                if (given == before || given == nullptr) {
+                    return result;
+                }
+                *ppv = nullptr;
+                const HRESULT held = HoldHandedOut(given, __uuidof(I), &handedOut);
+                return FAILED(held) ? held : result;
+            };
+            const HRESULT hr = MarshalFunction(std::function<HRESULT()>(std::ref(closure)));
+            if (!handedOut) {
+                return hr;
+            }
+            void* unmarshalled = nullptr;
+            const HRESULT given = UnmarshalHandedOut(handedOut, __uuidof(I), &unmarshalled);
+            *ppv = static_cast<I*>(unmarshalled);
+            return FAILED(given) ? given : hr;
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+    }
     [[nodiscard]] HRESULT MarshalFunction(const std::function<HRESULT()>& call) const;
     // The object's interface pointer, to be used inside Marshal's closure only.
     void* TargetPointer() const;
+
+    // On the object's thread: takes over the reference of an interface pointer the object
+    // handed out, for UnmarshalHandedOut. The reference is released when it fails.
+    [[nodiscard]] HRESULT HoldHandedOut(IUnknown* object, REFIID riid, std::shared_ptr<rt::ObjectHolder>* held) const;
+    // On the caller's thread: the held pointer for the calling thread, with a reference.
+    [[nodiscard]] static HRESULT UnmarshalHandedOut(const std::shared_ptr<rt::ObjectHolder>& held, REFIID riid,
+                                                    void** ppv);
 
     ULONG ManagerAddRef();
     ULONG ManagerRelease();

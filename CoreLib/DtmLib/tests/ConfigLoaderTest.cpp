@@ -1,6 +1,7 @@
 // The configuration loader: the element table, loading "DtmConfiguration.xml" into a tree,
 // the section and element queries and the use-case look-up.
 
+#include "CaptureAppender.h"
 #include "ConfigTestSupport.h"
 
 #include "DtmLib/DtmConfiguration.h"
@@ -395,4 +396,27 @@ TEST(DtmConfiguration, SecondLoadAddsToTheTree)
     ASSERT_OK(configuration->LoadConfiguration(second.Path()));
     EXPECT_EQ(SectionNames(*configuration), (std::vector<std::wstring>{L"featureSection", L"screenSection"}));
     EXPECT_EQ(configuration->GetFilePath(), second.Path());
+}
+
+TEST(DtmConfiguration, LogsWhyALoadOrALookUpFailed)
+{
+    DtmLibTest::LogCapture capture;
+    ConfigurationWithFailingElement configuration;
+    configuration.RegisterElementClasses();
+
+    const TempFile malformed("<configuration>");
+    EXPECT_HR(E_FAIL, configuration.LoadConfiguration(malformed.Path()));
+    const TempFile failing("<configuration><failing/></configuration>");
+    EXPECT_HR(E_UNEXPECTED, configuration.LoadConfiguration(failing.Path()));
+    EXPECT_EQ(configuration.GetUseCaseNameByID(L"100"), L"");
+    EXPECT_EQ(capture.Messages(log4cxx::Level::getError()),
+              (std::vector<std::string>{"DtmConfiguration::LoadConfiguration Failed to Load Configuration ",
+                                        "DtmConfiguration::LoadConfiguration Error Caught hr = " +
+                                            std::to_string(E_UNEXPECTED),
+                                        "DtmConfiguration::GetUseCaseNameByID useCaseSection null"}));
+
+    capture.Clear();
+    EXPECT_HR(E_FAIL, configuration.GetMenuItem(nullptr));
+    EXPECT_EQ(capture.Messages(), (std::vector<std::string>{" DtmConfiguration::GetMenuItem  Entering ",
+                                                            " DtmConfiguration::GetMenuItem  Leaving "}));
 }
