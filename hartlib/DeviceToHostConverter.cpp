@@ -1,0 +1,7 @@
+#include "hartlib/DeviceToHostConverter.h"
+
+namespace DtmLib {
+
+DeviceToHostConverter::~DeviceToHostConverter() = default;
+
+} // namespace DtmLib

@@ -1,0 +1,7 @@
+#include "hartlib/HostToDeviceConverter.h"
+
+namespace DtmLib {
+
+HostToDeviceConverter::~HostToDeviceConverter() = default;
+
+} // namespace DtmLib

@@ -1,0 +1,314 @@
+#include "hartlib/HartHostToDeviceConverter.h"
+
+#include "LogCapture.h"
+#include "VariantText.h"
+
+#include "platform/automation/ComVariant.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using HartLibTest::Hex;
+using HartLibTest::LogCapture;
+using HartLibTest::Show;
+using Bytes = std::vector<unsigned char>;
+
+// One conversion: the settings a write command copies from the request parameter, the value,
+// the bytes the vector held before, and what the converter leaves there.
+struct Case {
+    const wchar_t* type;
+    CComVariant value;
+    Bytes before;
+    int length = 0;
+    const wchar_t* format = L"";
+    int result = 1;
+    Bytes after = {};
+};
+
+std::ostream& operator<<(std::ostream& os, const Case& c)
+{
+    return os << std::string(c.type, c.type + std::wcslen(c.type)) << " " << Show(c.value) << " length " << c.length
+              << " format " << std::string(c.format, c.format + std::wcslen(c.format));
+}
+
+// A value that no converter may take: an interface pointer.
+class Dummy : public IUnknown {
+public:
+    HRESULT QueryInterface(const IID&, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+};
+
+Bytes Repeat(std::initializer_list<unsigned char> pattern, std::size_t count)
+{
+    Bytes bytes;
+    while (bytes.size() < count) bytes.insert(bytes.end(), pattern);
+    bytes.resize(count);
+    return bytes;
+}
+
+Bytes Concat(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class HostToDeviceConverterTable : public ::testing::Test {
+protected:
+    void SetUp() override { SKIP_WITHOUT_VARIANT_CONVERSION(); }
+
+    DtmLib::HostToDeviceConverter& Get(const wchar_t* type)
+    {
+        auto found = _Converters.find(type);
+        if (found == _Converters.end()) {
+            throw std::runtime_error("no converter");
+        }
+        return *found->second;
+    }
+
+    // Converts as the write command does: settings first, then the value.
+    int Convert(const Case& c, Bytes* bytes)
+    {
+        DtmLib::HostToDeviceConverter& converter = Get(c.type);
+        converter._Length = c.length;
+        converter._Format = c.format;
+        return converter.Convert(c.value, bytes);
+    }
+
+    HartLib::HostToDeviceConverterTable _Converters = HartLib::CreateHostToDeviceConverters();
+};
+
+TEST_F(HostToDeviceConverterTable, HoldsOneConverterPerTypeName)
+{
+    std::set<std::wstring> names;
+    for (const auto& [name, converter] : _Converters) {
+        ASSERT_NE(converter, nullptr);
+        names.insert(name);
+    }
+    const std::set<std::wstring> expected = {L"HexInt32", L"UInt8", L"Byte", L"Int16", L"UInt16", L"Int24",
+                                             L"UInt24", L"Int32", L"UInt32", L"Int64", L"UInt64", L"Float",
+                                             L"String", L"PackedAscii", L"HexString", L"Bool", L"Bit",
+                                             L"Time_Value", L"DATE"};
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(HostToDeviceConverterTable, ConvertsEveryTypeName)
+{
+    const Bytes held = {0xAA};  // what the request held before: kept by appending converters
+    const Bytes abcPacked = {0x04, 0x20, 0xE0, 0x82, 0x08, 0x20};  // "ABC" and five blanks
+    std::wstring long336;
+    for (int i = 0; i < 448; ++i) long336.push_back(L"test"[i % 4]);
+
+    const Case cases[] = {
+        {L"HexInt32", CComVariant(L"1A2B"), held, 0, L"", 1, {0xAA, 0x00, 0x00, 0x1A, 0x2B}},
+        {L"HexInt32", CComVariant(L"xyz"), held, 0, L"", 1, {0xAA, 0x00, 0x00, 0x00, 0x00}},
+        {L"HexInt32", CComVariant(L"  0x1a2bq"), {}, 0, L"", 1, {0x00, 0x00, 0x1A, 0x2B}},
+        {L"HexInt32", CComVariant(L"1FFFFFFFF"), {}, 0, L"", 1, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {L"HexInt32", CComVariant(L"-2"), {}, 0, L"", 1, {0xFF, 0xFF, 0xFF, 0xFE}},
+        {L"HexInt32", CComVariant(L""), {}, 0, L"", 1, {0x00, 0x00, 0x00, 0x00}},
+        {L"UInt8", CComVariant(200), held, 0, L"", 1, {0xAA, 0xC8}},
+        {L"UInt8", CComVariant(300), held, 0, L"", 0, held},
+        {L"Byte", CComVariant(L"7"), held, 0, L"", 1, {0xAA, 0x07}},
+        {L"Int16", CComVariant(-2), held, 0, L"", 1, {0xFF, 0xFE}},
+        {L"Int16", CComVariant(40000), held, 0, L"", 0, held},
+        {L"UInt16", CComVariant(0x1234), held, 0, L"", 1, {0x12, 0x34}},
+        {L"UInt16", CComVariant(-1), held, 0, L"", 0, held},
+        {L"Int24", CComVariant(-1), held, 0, L"", 1, {0xFF, 0xFF, 0xFF}},
+        {L"Int24", CComVariant(0x123456), held, 0, L"", 1, {0x12, 0x34, 0x56}},
+        {L"UInt24", CComVariant(16777216), held, 0, L"", 0, held},
+        {L"UInt24", CComVariant(16777215), held, 0, L"", 1, {0xFF, 0xFF, 0xFF}},
+        {L"Int32", CComVariant(-2), held, 0, L"", 1, {0xFF, 0xFF, 0xFF, 0xFE}},
+        {L"UInt32", CComVariant(0x89ABCDEFu), held, 0, L"", 1, {0x89, 0xAB, 0xCD, 0xEF}},
+        {L"Int64", CComVariant(-2LL), held, 0, L"", 1, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}},
+        {L"UInt64", CComVariant(0x0102030405060708ULL), held, 0, L"", 1, {1, 2, 3, 4, 5, 6, 7, 8}},
+        // Floats: out-of-range numbers give 0.0, the special texts give infinities and NaN.
+        {L"Float", CComVariant(1.0f), held, 0, L"", 1, {0xAA, 0x3F, 0x80, 0x00, 0x00}},
+        {L"Float", CComVariant(-2.5), {}, 0, L"", 1, {0xC0, 0x20, 0x00, 0x00}},
+        {L"Float", CComVariant(1e40), {}, 0, L"", 1, {0x00, 0x00, 0x00, 0x00}},
+        {L"Float", CComVariant(L"-1.#INF"), {}, 0, L"", 1, {0xFF, 0x80, 0x00, 0x00}},
+        {L"Float", CComVariant(L"1.#INF"), {}, 0, L"", 1, {0x7F, 0x80, 0x00, 0x00}},
+        {L"Float", CComVariant(L"1.#QNAN"), {}, 0, L"", 1, {0x7F, 0xC0, 0x00, 0x00}},
+        {L"Float", CComVariant(L"nan"), {}, 0, L"", 1, {0x7F, 0xC0, 0x00, 0x00}},
+        {L"Float", CComVariant(L"1.#QNB"), {}, 0, L"", 1, {0x7F, 0xC0, 0x00, 0x00}},
+        {L"Float", CComVariant(L"abc"), {}, 0, L"", 1, {0x00, 0x00, 0x00, 0x00}},
+        // Text fields: cut or blank-filled to the length.
+        {L"String", CComVariant(L"AB"), held, 8, L"", 1, {0xAA, 'A', 'B', ' ', ' ', ' ', ' ', ' ', ' '}},
+        {L"String", CComVariant(L"ABCDEFGHIJ"), {}, 8, L"", 1, {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}},
+        {L"String", CComVariant(L"A\u00E9"), {}, 2, L"", 1, {'A', 0xE9}},
+        {L"String", CComVariant(L"AB"), held, 0, L"", 1, held},
+        {L"String", CComVariant(), held, 8, L"", 0, held},
+        {L"String", CComVariant(12), {}, 3, L"", 1, {'1', '2', ' '}},
+        {L"PackedAscii", CComVariant(L"abc"), held, 6, L"", 1, Concat(held, abcPacked)},
+        {L"PackedAscii", CComVariant(L"abc"), {}, 9, L"", 1, Concat(abcPacked, {0x82, 0x08, 0x20})},
+        {L"PackedAscii", CComVariant(L"TEST"), {}, 3, L"", 1, {0x82, 0x08, 0x20}},
+        {L"PackedAscii", CComVariant(L"TESTTESTX"), {}, 6, L"", 1, {0x50, 0x54, 0xD4, 0x50, 0x54, 0xD4}},
+        {L"PackedAscii", CComVariant(L"abc"), held, 0, L"", 1, held},
+        {L"PackedAscii", CComVariant(), held, 6, L"", 0, held},
+        {L"PackedAscii", CComVariant(std::wstring_view(long336)), {}, 336, L"", 1, Repeat({0x50, 0x54, 0xD4}, 336)},
+        {L"PackedAscii", CComVariant(L"abc"), held, 337, L"", 0, held},
+        {L"HexString", CComVariant(0x01020304), held, 0, L"", 1, {0x01, 0x02, 0x03, 0x04}},
+        {L"Bool", CComVariant(true), held, 0, L"", 1, {0xAA, 0xFF}},
+        {L"Bool", CComVariant(false), {}, 0, L"", 1, {0x00}},
+        // Durations in 1/32 ms.
+        {L"Time_Value", CComVariant(L"01:02:03"), held, 0, L"%H:%M:%S", 1, {0x07, 0x19, 0xDF, 0x00}},
+        {L"Time_Value", CComVariant(L"45"), {}, 0, L"%H:%M:%S", 1, {0x05, 0x3C, 0x55, 0x00}},
+        {L"Time_Value", CComVariant(2), {}, 0, L"%M", 1, {0x00, 0x3A, 0x98, 0x00}},
+        {L"Time_Value", CComVariant(4), {}, 0, L"%S", 1, {0x00, 0x01, 0xF4, 0x00}},
+        {L"Time_Value", CComVariant(4), {}, 0, L"", 1, {0x00, 0x01, 0xF4, 0x00}},
+        {L"Time_Value", CComVariant(1), {}, 0, L"%H", 1, {0x06, 0xDD, 0xD0, 0x00}},
+        {L"Time_Value", CComVariant(5), {}, 0, L"%X", 1, {0x00, 0x00, 0x00, 0x05}},
+        {L"Time_Value", CComVariant(L"x"), held, 0, L"%S", 0, held},
+        // Dates: month/day/year to day, month, year - 1900.
+        {L"DATE", CComVariant(L"2/3/2010"), held, 0, L"", 1, {0x03, 0x02, 0x6E}},
+        {L"DATE", CComVariant(L"12/31/2009"), {}, 0, L"", 1, {31, 12, 109}},
+        {L"DATE", CComVariant(L"12-31-2009"), {}, 0, L"", 1, {31, 12, 109}},
+        {L"DATE", CComVariant(L"12/31-2009"), {}, 0, L"", 1, {31, 12, 109}},
+        {L"DATE", CComVariant(L"1/1/1900"), {}, 0, L"", 1, {1, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = c.before;
+        EXPECT_EQ(Convert(c, &bytes), c.result) << c;
+        EXPECT_EQ(Hex(bytes), Hex(c.after)) << c;
+    }
+}
+
+TEST_F(HostToDeviceConverterTable, RefusesInterfaceValues)
+{
+    Dummy dummy;
+    const CComVariant value(static_cast<IUnknown*>(&dummy));
+    for (const auto& [name, converter] : _Converters) {
+        if (name == L"Bit") continue;  // answers 0 whatever the value
+        Bytes bytes = {0xAA};
+        converter->_Length = 6;
+        converter->_Format = L"";
+        EXPECT_EQ(converter->Convert(value, &bytes), 0) << std::string(name.begin(), name.end());
+        EXPECT_EQ(bytes, Bytes{0xAA}) << std::string(name.begin(), name.end());
+    }
+}
+
+TEST_F(HostToDeviceConverterTable, NullByteVectorFailsCleanly)
+{
+    for (const auto& [name, converter] : _Converters) {
+        converter->_Length = 6;
+        EXPECT_EQ(converter->Convert(CComVariant(1), nullptr), 0) << std::string(name.begin(), name.end());
+    }
+}
+
+TEST(HostToDeviceBitConverter, SetsOrClearsOneRegisterBitAndWritesNoBytes)
+{
+    SKIP_WITHOUT_VARIANT_CONVERSION();
+    struct BitCase {
+        CComVariant reg;
+        int position;
+        CComVariant bit;
+        std::string after;
+    };
+    const BitCase cases[] = {
+        {CComVariant(0), 3, CComVariant(1), "UI4 8"},
+        {CComVariant(), 3, CComVariant(1), "UI4 8"},
+        {CComVariant(0xFF), 3, CComVariant(2), "UI4 247"},
+        {CComVariant(0xFF), 3, CComVariant(0), "UI4 247"},
+        {CComVariant(0xFF), 3, CComVariant(L"x"), "UI4 247"},
+        {CComVariant(0u), 31, CComVariant(true), "UI4 0"},  // VT_BOOL true is not the number 1
+        {CComVariant(0u), 31, CComVariant(L"1"), "UI4 2147483648"},
+        {CComVariant(5), 40, CComVariant(1), "UI4 5"},
+        {CComVariant(L"12"), 0, CComVariant(1), "UI4 13"},
+    };
+    HartLib::HostToDeviceBitConverter converter;
+    for (const BitCase& c : cases) {
+        converter._ProcessItemValue = c.reg;
+        converter._BitPosition = static_cast<BYTE>(c.position);
+        Bytes bytes;
+        EXPECT_EQ(converter.Convert(c.bit, &bytes), 0);
+        EXPECT_TRUE(bytes.empty());
+        EXPECT_EQ(Show(converter.GetProcessItemValue()), c.after) << Show(c.reg) << " bit " << c.position;
+    }
+}
+
+TEST(HostToDeviceBitConverter, KeepsARegisterThatIsNotANumber)
+{
+    SKIP_WITHOUT_VARIANT_CONVERSION();
+    LogCapture log;
+    HartLib::HostToDeviceBitConverter converter;
+    converter._ProcessItemValue = CComVariant(L"not a number");
+    converter._BitPosition = 1;
+    EXPECT_EQ(converter.Convert(CComVariant(1), nullptr), 0);
+    EXPECT_EQ(Show(converter._ProcessItemValue), "BSTR 'not a number'");
+    EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+TEST(HostToDeviceHexStringConverter, InvertsTheSelectedBitOnlyWhenOneIsSet)
+{
+    SKIP_WITHOUT_VARIANT_CONVERSION();
+    HartLib::HostToDeviceHexStringConverter converter;
+    Bytes bytes;
+    ASSERT_EQ(converter.Convert(CComVariant(0x80000001u), &bytes), 1);
+    EXPECT_EQ(Hex(bytes), "80 00 00 01");
+    converter._BitNumber = 1;
+    ASSERT_EQ(converter.Convert(CComVariant(0x80000001u), &bytes), 1);
+    EXPECT_EQ(Hex(bytes), "80 00 00 00");
+    converter._BitNumber = 32;
+    ASSERT_EQ(converter.Convert(CComVariant(0x80000001u), &bytes), 1);
+    EXPECT_EQ(Hex(bytes), "00 00 00 01");
+}
+
+TEST(HostToDeviceDATEConverter, LogsRefusedValues)
+{
+    SKIP_WITHOUT_VARIANT_CONVERSION();
+    HartLib::HostToDeviceDATEConverter converter;
+    {
+        LogCapture log;
+        Dummy dummy;
+        Bytes bytes;
+        EXPECT_EQ(converter.Convert(CComVariant(static_cast<IUnknown*>(&dummy)), &bytes), 0);
+        EXPECT_EQ(log.Errors(),
+                  std::vector<std::string>{"HostToDeviceDATEConverter::Convert dataItem VT is VT_UNKNOWN "});
+    }
+    {
+        LogCapture log;
+        VARIANT null;
+        VariantInit(&null);
+        null.vt = VT_NULL;
+        CComVariant probe;
+        const HRESULT hr = VariantChangeType(&probe, &null, 0, VT_BSTR);
+        ASSERT_TRUE(FAILED(hr));
+        Bytes bytes = {0xAA};
+        EXPECT_EQ(converter.Convert(null, &bytes), 0);
+        EXPECT_EQ(bytes, Bytes{0xAA});
+        EXPECT_EQ(log.Errors(),
+                  std::vector<std::string>{"HostToDeviceDATEConverter::Convert VariantChangeType Failed hr = " +
+                                           std::to_string(hr)});
+    }
+}
+
+TEST(HostToDevicePackedStringConverter, LogsAFieldLongerThanItsWorkArea)
+{
+    LogCapture log;
+    HartLib::HostToDevicePackedStringConverter converter;
+    converter._Length = 337;
+    Bytes bytes;
+    EXPECT_EQ(converter.Convert(CComVariant(L"abc"), &bytes), 0);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(log.Errors(),
+              std::vector<std::string>{"HostToDevicePackedStringConverter::Convert : Length above 336 337"});
+}
+
+TEST(HostToDeviceConverter, LeavesTheCallersValueUnchanged)
+{
+    SKIP_WITHOUT_VARIANT_CONVERSION();
+    HartLib::HostToDeviceUInt16Converter converter;
+    const CComVariant value(L"4660");
+    Bytes bytes;
+    ASSERT_EQ(converter.Convert(value, &bytes), 1);
+    EXPECT_EQ(Hex(bytes), "12 34");
+    EXPECT_EQ(Show(value), "BSTR '4660'");
+}
+
+} // namespace
