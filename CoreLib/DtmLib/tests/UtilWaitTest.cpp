@@ -47,12 +47,14 @@ protected:
         window = CreateWindow(kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
         g_dispatched = 0;
+        DtmLib::SetUserInterfaceThreadId(GetCurrentThreadId());
     }
     ~WaitWithMessageLoopTest() override
     {
         DestroyWindow(window);
         UnregisterClass(kWindowClass, nullptr);
         CloseHandle(event);
+        DtmLib::SetUserInterfaceThreadId(0);
         MSG message;
         while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
         }
@@ -90,11 +92,11 @@ TEST_F(WaitWithMessageLoopTest, SignalDuringDispatchIsNoticedAfterThatMessage)
     EXPECT_EQ(g_dispatched, 1);
 }
 
-TEST_F(WaitWithMessageLoopTest, KeepsDispatchingPastTheTimeOutWhileMessagesArrive)
+TEST_F(WaitWithMessageLoopTest, TimeOutHoldsWhileMessagesKeepArriving)
 {
     PostMessage(window, kCountMessage, 0, 200);
     EXPECT_EQ(DtmLib::WaitWithMessageLoop(event, 0), 0);
-    EXPECT_EQ(g_dispatched, 201);
+    EXPECT_LT(g_dispatched, 201);
 }
 
 TEST_F(WaitWithMessageLoopTest, EventSetByAnotherThreadEndsTheWait)
