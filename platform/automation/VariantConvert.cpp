@@ -1034,81 +1034,70 @@ HRESULT VariantChangeTypeEx(VARIANTARG* dest, const VARIANTARG* src, LCID lcid, 
     return S_OK;
 }
 
-HRESULT VarR8FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, DOUBLE* pdblOut)
+namespace {
+
+// The text conversion of one scalar, through a VARIANT of the target type.
+template <class T>
+HRESULT ScalarFromText(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, VARTYPE vt, T VARIANT::*member, T* out)
 {
-    if (pdblOut == nullptr) return E_INVALIDARG;
+    if (out == nullptr) return E_INVALIDARG;
     VARIANT v;
     VariantInit(&v);
-    const HRESULT hr = ConvertFromText(strIn, lcid, dwFlags, VT_R8, &v);
-    if (SUCCEEDED(hr)) *pdblOut = v.dblVal;
+    const HRESULT hr = ConvertFromText(strIn, lcid, dwFlags, vt, &v);
+    if (SUCCEEDED(hr)) *out = v.*member;
     return hr;
+}
+
+template <class T>
+HRESULT TextFromScalar(T value, VARTYPE vt, T VARIANT::*member, LCID lcid, ULONG dwFlags, BSTR* pbstrOut)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = vt;
+    v.*member = value;
+    return ConvertToText(v, lcid, dwFlags, pbstrOut);
+}
+
+}  // namespace
+
+HRESULT VarR8FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, DOUBLE* pdblOut)
+{
+    return ScalarFromText(strIn, lcid, dwFlags, VT_R8, &VARIANT::dblVal, pdblOut);
 }
 
 HRESULT VarR4FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, FLOAT* pfltOut)
 {
-    if (pfltOut == nullptr) return E_INVALIDARG;
-    VARIANT v;
-    VariantInit(&v);
-    const HRESULT hr = ConvertFromText(strIn, lcid, dwFlags, VT_R4, &v);
-    if (SUCCEEDED(hr)) *pfltOut = v.fltVal;
-    return hr;
+    return ScalarFromText(strIn, lcid, dwFlags, VT_R4, &VARIANT::fltVal, pfltOut);
 }
 
 HRESULT VarI4FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, LONG* plOut)
 {
-    if (plOut == nullptr) return E_INVALIDARG;
-    VARIANT v;
-    VariantInit(&v);
-    const HRESULT hr = ConvertFromText(strIn, lcid, dwFlags, VT_I4, &v);
-    if (SUCCEEDED(hr)) *plOut = v.lVal;
-    return hr;
+    return ScalarFromText(strIn, lcid, dwFlags, VT_I4, &VARIANT::lVal, plOut);
 }
 
 HRESULT VarBoolFromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, VARIANT_BOOL* pboolOut)
 {
-    if (pboolOut == nullptr) return E_INVALIDARG;
-    VARIANT v;
-    VariantInit(&v);
-    const HRESULT hr = ConvertFromText(strIn, lcid, dwFlags, VT_BOOL, &v);
-    if (SUCCEEDED(hr)) *pboolOut = v.boolVal;
-    return hr;
+    return ScalarFromText(strIn, lcid, dwFlags, VT_BOOL, &VARIANT::boolVal, pboolOut);
 }
 
 HRESULT VarDateFromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, DATE* pdateOut)
 {
-    if (pdateOut == nullptr) return E_INVALIDARG;
-    VARIANT v;
-    VariantInit(&v);
-    const HRESULT hr = ConvertFromText(strIn, lcid, dwFlags, VT_DATE, &v);
-    if (SUCCEEDED(hr)) *pdateOut = v.date;
-    return hr;
+    return ScalarFromText(strIn, lcid, dwFlags, VT_DATE, &VARIANT::date, pdateOut);
 }
 
 HRESULT VarBstrFromR8(DOUBLE dblIn, LCID lcid, ULONG dwFlags, BSTR* pbstrOut)
 {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_R8;
-    v.dblVal = dblIn;
-    return ConvertToText(v, lcid, dwFlags, pbstrOut);
+    return TextFromScalar(dblIn, VT_R8, &VARIANT::dblVal, lcid, dwFlags, pbstrOut);
 }
 
 HRESULT VarBstrFromR4(FLOAT fltIn, LCID lcid, ULONG dwFlags, BSTR* pbstrOut)
 {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_R4;
-    v.fltVal = fltIn;
-    return ConvertToText(v, lcid, dwFlags, pbstrOut);
+    return TextFromScalar(fltIn, VT_R4, &VARIANT::fltVal, lcid, dwFlags, pbstrOut);
 }
 
 HRESULT VarBstrFromI4(LONG lIn, LCID lcid, ULONG dwFlags, BSTR* pbstrOut)
 {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = lIn;
-    return ConvertToText(v, lcid, dwFlags, pbstrOut);
+    return TextFromScalar(lIn, VT_I4, &VARIANT::lVal, lcid, dwFlags, pbstrOut);
 }
 
 HRESULT VarBstrFromDate(DATE dateIn, LCID, ULONG dwFlags, BSTR* pbstrOut)
