@@ -76,8 +76,8 @@ private:
         std::wstring appPath, appData;
         if (!Settings(appPath, appData)) return SELFREG_E_CLASS;
         HKEY key = nullptr;
-        LONG result = RegCreateKeyEx(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                     KEY_WRITE, nullptr, &key, nullptr);
+        LONG result = RegCreateKeyEx(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                                     nullptr, &key, nullptr);
         for (const auto& [name, text] : {std::pair{kAppPath, &appPath}, std::pair{kAppData, &appData}}) {
             if (result == ERROR_SUCCESS) {
                 result = RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text->c_str()),
@@ -118,7 +118,8 @@ private:
         DWORD type = REG_NONE, bytes = 0;
         if (RegQueryValueEx(key, name, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || type != REG_SZ) return {};
         std::wstring text(bytes / sizeof(wchar_t), L'\0');
-        if (RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(text.data()), &bytes) != ERROR_SUCCESS) {
+        if (RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(text.data()), &bytes) !=
+            ERROR_SUCCESS) {
             return {};
         }
         text.resize(bytes / sizeof(wchar_t));

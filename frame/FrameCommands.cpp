@@ -251,7 +251,8 @@ int List(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
             if (result != ERROR_SUCCESS) break;
             ValueData value;
             if (ReadValue(key.key, name, value) == ERROR_SUCCESS) {
-                std::fprintf(out, "  %s = %s\n", length == 0 ? "@" : Narrow(name).c_str(), Display(value, true).c_str());
+                std::fprintf(out, "  %s = %s\n", length == 0 ? "@" : Narrow(name).c_str(),
+                             Display(value, true).c_str());
                 ++shown;
             }
         }
@@ -284,7 +285,8 @@ int Get(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
     LONG result = RegOpenKeyEx(name->root, name->path.c_str(), 0, KEY_READ, &key.key);
     if (result == ERROR_SUCCESS) result = ReadValue(key.key, valueName.c_str(), value);
     if (result != ERROR_SUCCESS) {
-        std::fprintf(err, "wren-frame: %s %s: %s\n", args[1].c_str(), args[2].c_str(), RegistryErrorText(result).c_str());
+        std::fprintf(err, "wren-frame: %s %s: %s\n", args[1].c_str(), args[2].c_str(),
+                     RegistryErrorText(result).c_str());
         return kExitFailed;
     }
     std::fprintf(out, "%s\n", Display(value, false).c_str());
@@ -329,10 +331,11 @@ int Set(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
                                  nullptr, &key.key, nullptr);
     const std::wstring valueName = ValueNameOf(operands[1]);
     if (result == ERROR_SUCCESS) {
-        result = dword ? RegSetValueEx(key.key, valueName.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                                       sizeof number)
-                       : RegSetValueEx(key.key, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+        result = dword
+                     ? RegSetValueEx(key.key, valueName.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                                     sizeof number)
+                     : RegSetValueEx(key.key, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                     static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
     }
     if (result != ERROR_SUCCESS) {
         std::fprintf(err, "wren-frame: cannot set %s %s: %s\n", operands[0].c_str(), operands[1].c_str(),

@@ -4,4 +4,4 @@ namespace DtmLib {
 
 DeviceToHostConverter::~DeviceToHostConverter() = default;
 
-} // namespace DtmLib
+}  // namespace DtmLib

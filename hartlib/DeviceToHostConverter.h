@@ -31,4 +31,4 @@ public:
     std::wstring _Format;  // "format"
 };
 
-} // namespace DtmLib
+}  // namespace DtmLib

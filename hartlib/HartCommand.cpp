@@ -10,10 +10,7 @@ IMPLEMENT_DYNAMIC(HartCommand, DtmLib::DtmCommand)
 
 HartCommand::HartCommand() = default;
 
-HartCommand::~HartCommand()
-{
-    CommandStatusMap.clear();
-}
+HartCommand::~HartCommand() { CommandStatusMap.clear(); }
 
 DtmLib::StatusCode HartCommand::Read(const DtmLib::ItemCollection&, DtmLib::ItemValueResultCollection&)
 {
@@ -55,10 +52,11 @@ DtmLib::StatusCode HartCommand::GetCommandSpecificStatusCode(const std::wstring&
     if (found != CommandStatusMap.end()) {
         return found->second;
     }
-    DTM_LOG_ERROR(L"Command Specific Response name not found in CommandStatusMap.Please verify and add "
-                  L"commandspecific ResponseName " +
-                  responseName + L" in CommandStatusMap");
+    DTM_LOG_ERROR(
+        L"Command Specific Response name not found in CommandStatusMap.Please verify and add "
+        L"commandspecific ResponseName " +
+        responseName + L" in CommandStatusMap");
     return DtmLib::kStatusFailure;
 }
 
-} // namespace HartLib
+}  // namespace HartLib

@@ -56,4 +56,4 @@ protected:
     std::map<std::wstring, DtmLib::StatusCode> CommandStatusMap;
 };
 
-} // namespace HartLib
+}  // namespace HartLib

@@ -351,7 +351,7 @@ constexpr ResponseStatus ResponseStatuses[] = {
     {L"Invalid_trend_number_label", 0x8000022CU},
 };
 
-} // namespace
+}  // namespace
 
 void HartCommand::InitializeCommandStatusMap()
 {
@@ -360,4 +360,4 @@ void HartCommand::InitializeCommandStatusMap()
     }
 }
 
-} // namespace HartLib
+}  // namespace HartLib

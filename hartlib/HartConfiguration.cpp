@@ -26,12 +26,9 @@ void ForEachParameter(DtmLib::ConfigurationElementList* parameters, Visit visit)
     }
 }
 
-} // namespace
+}  // namespace
 
-HartConfiguration::HartConfiguration()
-{
-    DTM_SCOPE_TRACE(" HartConfiguration::HartConfiguration");
-}
+HartConfiguration::HartConfiguration() { DTM_SCOPE_TRACE(" HartConfiguration::HartConfiguration"); }
 
 HartConfiguration::~HartConfiguration()
 {
@@ -137,4 +134,4 @@ HartCommandDefinition* HartConfiguration::GetWriteCommandDefinition(const std::w
     return found != _WriteParamMap.end() ? found->second->GetWriteCommand() : nullptr;
 }
 
-} // namespace HartLib
+}  // namespace HartLib

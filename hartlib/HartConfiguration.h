@@ -47,4 +47,4 @@ private:
     std::map<std::wstring, HartParameterDefinition*> _WriteParamMap;
 };
 
-} // namespace HartLib
+}  // namespace HartLib

@@ -56,4 +56,4 @@ void ResponseCodeDefinition::ParseXML(CComPtr<IXMLDOMNode> node)
     _Code = static_cast<std::uint8_t>(GetAttributeAsInt(L"code"));
 }
 
-} // namespace HartLib
+}  // namespace HartLib

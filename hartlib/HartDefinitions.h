@@ -142,4 +142,4 @@ private:
     std::uint8_t _Code = 0;
 };
 
-} // namespace HartLib
+}  // namespace HartLib

@@ -65,7 +65,7 @@ bool ReadWord(const std::vector<unsigned char>& data, int position, std::uint16_
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int DeviceToHostUInt8Converter::Convert(const std::vector<unsigned char>& data, VARIANT* value, int)
 {
@@ -268,8 +268,8 @@ int DeviceToHostPackedStringConverter::Convert(const std::vector<unsigned char>&
     std::wstring text;
     text.reserve(data.size() / 3 * 4);
     for (std::size_t i = 0; i < data.size(); i += 3) {
-        const std::uint32_t group = static_cast<std::uint32_t>(data[i]) << 16 |
-                                    static_cast<std::uint32_t>(data[i + 1]) << 8 | data[i + 2];
+        const std::uint32_t group =
+            static_cast<std::uint32_t>(data[i]) << 16 | static_cast<std::uint32_t>(data[i + 1]) << 8 | data[i + 2];
         for (int shift = 18; shift >= 0; shift -= 6) {
             const std::uint32_t code = group >> shift & 0x3Fu;
             text.push_back(static_cast<wchar_t>((code & 0x20u) != 0 ? code : code + 64));
@@ -391,4 +391,4 @@ DeviceToHostConverterTable CreateDeviceToHostConverters()
     return table;
 }
 
-} // namespace HartLib
+}  // namespace HartLib

@@ -134,4 +134,4 @@ using DeviceToHostConverterTable = std::map<std::wstring, std::unique_ptr<DtmLib
 // One object of every device-to-host converter, keyed by its type name.
 DeviceToHostConverterTable CreateDeviceToHostConverters();
 
-} // namespace HartLib
+}  // namespace HartLib

@@ -165,7 +165,7 @@ std::size_t DateSeparator(std::wstring_view text)
     return slash != std::wstring_view::npos ? slash : text.find(L'-');
 }
 
-} // namespace
+}  // namespace
 
 int HostToDeviceHexInt32Converter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
@@ -503,8 +503,7 @@ int HostToDeviceDATEConverter::Convert(const VARIANT& value, std::vector<unsigne
     DTM_LOG_DEBUG(L"HostToDeviceDATEConverter::Convert after day " << std::wstring(year));
 
     const int years = Wtoi(year.substr(0, 4));
-    DTM_LOG_DEBUG("HostToDeviceDATEConverter::Convert day " << day << " month " << month << " year "
-                                                                          << years);
+    DTM_LOG_DEBUG("HostToDeviceDATEConverter::Convert day " << day << " month " << month << " year " << years);
     data->clear();
     data->push_back(static_cast<unsigned char>(day));
     data->push_back(static_cast<unsigned char>(month));
@@ -537,4 +536,4 @@ HostToDeviceConverterTable CreateHostToDeviceConverters()
     return table;
 }
 
-} // namespace HartLib
+}  // namespace HartLib

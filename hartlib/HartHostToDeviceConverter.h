@@ -143,4 +143,4 @@ using HostToDeviceConverterTable = std::map<std::wstring, std::unique_ptr<DtmLib
 // One object of every host-to-device converter, keyed by its type name.
 HostToDeviceConverterTable CreateHostToDeviceConverters();
 
-} // namespace HartLib
+}  // namespace HartLib

@@ -4,4 +4,4 @@ namespace DtmLib {
 
 HostToDeviceConverter::~HostToDeviceConverter() = default;
 
-} // namespace DtmLib
+}  // namespace DtmLib

@@ -34,4 +34,4 @@ public:
     std::wstring _Format;           // "format"
 };
 
-} // namespace DtmLib
+}  // namespace DtmLib

@@ -303,8 +303,7 @@ STDMETHODIMP ChannelParameters::SetVersionInformation(BSTR dtmname, BSTR vendorn
     });
 }
 
-STDMETHODIMP ChannelParameters::GetVersionInformation(BSTR* dtmname, BSTR* vendorname, BSTR* dtmversion,
-                                                      DATE* dtmdate)
+STDMETHODIMP ChannelParameters::GetVersionInformation(BSTR* dtmname, BSTR* vendorname, BSTR* dtmversion, DATE* dtmdate)
 {
     if (dtmname == nullptr || vendorname == nullptr || dtmversion == nullptr || dtmdate == nullptr) return E_POINTER;
     return Handled(kVersionSource, L"FDTChannel GetFDTChannel ", [&]() -> HRESULT {

@@ -34,16 +34,17 @@ public:
 
     // Writes the first element written "fdt:VersionInformation" anywhere in the document.
     STDMETHOD(put_VendorInfo)(BSTR dtmname, BSTR vendorname, BSTR dtmversion, DATE value) override;
-    STDMETHOD(SetFDTChannel)(BSTR tag, BSTR id, VARIANT_BOOL channelprotected, BSTR datatype, short byteLength,
-                             BSTR signalType) override;
+    STDMETHOD(SetFDTChannel)
+    (BSTR tag, BSTR id, VARIANT_BOOL channelprotected, BSTR datatype, short byteLength, BSTR signalType) override;
     // channelRef holds the references from index 0; each call appends the command and one range group.
     STDMETHOD(SetReadCommand)(short CommandNumber, short channelRefcount, SAFEARRAY** channelRef) override;
-    STDMETHOD(SetWriteCommand)(short CommandNumber, short requestChannelRefCount, SAFEARRAY** requestChannelRef,
-                               short responseChannelRefCount, SAFEARRAY** responseChannelRef) override;
+    STDMETHOD(SetWriteCommand)
+    (short CommandNumber, short requestChannelRefCount, SAFEARRAY** requestChannelRef, short responseChannelRefCount,
+     SAFEARRAY** responseChannelRef) override;
     // Appends one empty range group to the channel element; fails (without logging) like a plain member.
     STDMETHOD(AddDummyFDTRanges)() override;
-    STDMETHOD(GetFDTChannel)(BSTR* tag, BSTR* id, VARIANT_BOOL* channelprotected, BSTR* datatype, short* byteLength,
-                             BSTR* signalType) override;
+    STDMETHOD(GetFDTChannel)
+    (BSTR* tag, BSTR* id, VARIANT_BOOL* channelprotected, BSTR* datatype, short* byteLength, BSTR* signalType) override;
     STDMETHOD(put_BasicChannel)(BSTR tag, BSTR value) override;
     STDMETHOD(SetVersionInformation)(BSTR dtmname, BSTR vendorname, BSTR dtmversion, DATE dtmdate) override;
     STDMETHOD(SetSemanticInformation)(BSTR applicationDomain, BSTR semanticId) override;

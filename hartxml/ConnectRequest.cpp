@@ -42,8 +42,11 @@ STDMETHODIMP ConnectRequest::LongAddress(short manufacturerId, short deviceTypeI
         hr = AsElement(created, &longAddress);
         if (FAILED(hr)) return hr;
         const std::pair<const wchar_t*, short> attributes[] = {
-            {L"manufacturerId", manufacturerId}, {L"deviceTypeId", deviceTypeId}, {L"address1", address1},
-            {L"address2", address2},             {L"address3", address3},
+            {L"manufacturerId", manufacturerId},
+            {L"deviceTypeId", deviceTypeId},
+            {L"address1", address1},
+            {L"address2", address2},
+            {L"address3", address3},
         };
         for (const auto& [name, value] : attributes) {
             hr = AddAttribute(longAddress, name, DecimalText(value));

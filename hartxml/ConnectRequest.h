@@ -25,8 +25,8 @@ public:
     STDMETHOD(put_tag)(BSTR tag) override;
     STDMETHOD(put_ShortAddress)(LONG shortAddress) override;
     // Logs "Connect Request Node null" and succeeds when the document has no request element.
-    STDMETHOD(LongAddress)(short manufacturerId, short deviceTypeId, short address1, short address2,
-                           short address3) override;
+    STDMETHOD(LongAddress)
+    (short manufacturerId, short deviceTypeId, short address1, short address2, short address3) override;
 
 protected:
     ~ConnectRequest() override;

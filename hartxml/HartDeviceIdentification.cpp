@@ -4,15 +4,11 @@ namespace HartXml {
 
 HartDeviceIdentification::HartDeviceIdentification()
     : HartXmlDocument(L"HartDeviceIdentification", kDeviceIdentificationNamespaces)
-{
-}
+{}
 
 HartDeviceIdentification::~HartDeviceIdentification() = default;
 
-HRESULT HartDeviceIdentification::OnInit()
-{
-    return Document()->put_validateOnParse(VARIANT_TRUE);
-}
+HRESULT HartDeviceIdentification::OnInit() { return Document()->put_validateOnParse(VARIANT_TRUE); }
 
 STDMETHODIMP HartDeviceIdentification::IsParseError(VARIANT_BOOL* isError)
 {

@@ -45,10 +45,7 @@ HartParameter::HartParameter() : HartXmlDocument(L"HartParameter", kParameterNam
 
 HartParameter::~HartParameter() = default;
 
-HRESULT HartParameter::OnInit()
-{
-    return Document()->put_validateOnParse(VARIANT_TRUE);
-}
+HRESULT HartParameter::OnInit() { return Document()->put_validateOnParse(VARIANT_TRUE); }
 
 // ---- Document states --------------------------------------------------------------------------
 
@@ -309,8 +306,8 @@ HRESULT HartParameter::NewVariant(BSTR name, BSTR datatype, IXMLDOMElement** var
     return AppendElementWithAttribute(value, L"fdt:Variant", L"dataType", BstrView(datatype), variant);
 }
 
-HRESULT HartParameter::AddSimpleVariant(BSTR name, BSTR datatype, std::wstring_view form,
-                                        std::wstring_view attribute, BSTR value)
+HRESULT HartParameter::AddSimpleVariant(BSTR name, BSTR datatype, std::wstring_view form, std::wstring_view attribute,
+                                        BSTR value)
 {
     CComPtr<IXMLDOMElement> variant, element;
     const HRESULT hr = NewVariant(name, datatype, &variant);
@@ -360,9 +357,8 @@ STDMETHODIMP HartParameter::AddDtmVariableVariantTimeDataNode(BSTR Name, BSTR da
 STDMETHODIMP HartParameter::AddDtmVariableVariantEnumeratorVariableNode(BSTR Name, BSTR datatype, BSTR index,
                                                                         BSTR nameStr)
 {
-    return CallGuarded([&] {
-        return AddEnumerator(Name, datatype, L"fdt:EnumeratorVariable", L"fdt:Variable", index, nameStr);
-    });
+    return CallGuarded(
+        [&] { return AddEnumerator(Name, datatype, L"fdt:EnumeratorVariable", L"fdt:Variable", index, nameStr); });
 }
 
 STDMETHODIMP HartParameter::AddDtmVariableVariantBitEnumeratorVariableNode(BSTR Name, BSTR datatype, BSTR index,

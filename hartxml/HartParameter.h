@@ -20,8 +20,7 @@
 
 namespace HartXml {
 
-class HartParameter : public HartXmlDocument<_HartParameter>,
-                      public CComCoClass<HartParameter, &CLSID_HartParameter> {
+class HartParameter : public HartXmlDocument<_HartParameter>, public CComCoClass<HartParameter, &CLSID_HartParameter> {
 public:
     BEGIN_COM_MAP(HartParameter)
         COM_INTERFACE_ENTRY(_HartParameter)
@@ -55,13 +54,12 @@ public:
     STDMETHOD(AddDtmVariableVariantStringDataNode)(BSTR Name, BSTR datatype, BSTR str) override;
     STDMETHOD(AddDtmVariableVariantNumberDataNode)(BSTR Name, BSTR datatype, BSTR number) override;
     STDMETHOD(AddDtmVariableVariantTimeDataNode)(BSTR Name, BSTR datatype, BSTR time) override;
-    STDMETHOD(AddDtmVariableVariantEnumeratorVariableNode)(BSTR Name, BSTR datatype, BSTR index,
-                                                           BSTR nameStr) override;
-    STDMETHOD(AddDtmVariableVariantBitEnumeratorVariableNode)(BSTR Name, BSTR datatype, BSTR index,
-                                                              BSTR nameStr) override;
+    STDMETHOD(AddDtmVariableVariantEnumeratorVariableNode)(BSTR Name, BSTR datatype, BSTR index, BSTR nameStr) override;
+    STDMETHOD(AddDtmVariableVariantBitEnumeratorVariableNode)
+    (BSTR Name, BSTR datatype, BSTR index, BSTR nameStr) override;
     STDMETHOD(AddDtmVariableVariantBinaryVariableNode)(BSTR Name, BSTR datatype, BSTR binData) override;
-    STDMETHOD(AddDtmVariableVariantStructuredVariableNode)(BSTR Name, BSTR datatype, BSTR binData, BSTR bitLength,
-                                                           BSTR str, BSTR reference) override;
+    STDMETHOD(AddDtmVariableVariantStructuredVariableNode)
+    (BSTR Name, BSTR datatype, BSTR binData, BSTR bitLength, BSTR str, BSTR reference) override;
     // "1" for VARIANT_TRUE, "0" for any other value; nothing when the document has no FDT element.
     STDMETHOD(AddModifiedInDevice)(VARIANT_BOOL modifiedInDevice) override;
     STDMETHOD(AddDtmDevTypeIdandVersion)(BSTR dtmDevTypeID, BSTR dtmDevTypeIDVersion) override;

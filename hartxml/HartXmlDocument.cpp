@@ -39,9 +39,6 @@ HRESULT ToAutomationError(HRESULT hr) noexcept
     return hr;
 }
 
-std::wstring DecimalText(long value)
-{
-    return std::to_wstring(value);
-}
+std::wstring DecimalText(long value) { return std::to_wstring(value); }
 
 }  // namespace HartXml

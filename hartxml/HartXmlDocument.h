@@ -61,8 +61,7 @@ class HartXmlDocument : public XmlDocumentComObject<DefaultInterface> {
 protected:
     HartXmlDocument(std::wstring sourceName, std::wstring_view selectionNamespaces)
         : XmlDocumentComObject<DefaultInterface>(std::move(sourceName)), m_selectionNamespaces(selectionNamespaces)
-    {
-    }
+    {}
     ~HartXmlDocument() override = default;
 
     [[nodiscard]] HRESULT ParseText(BSTR xmlData) override

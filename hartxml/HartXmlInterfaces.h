@@ -65,8 +65,8 @@ struct _ConnectRequest : IDispatch {
     STDMETHOD(put_tag)(BSTR tag) PURE;
     STDMETHOD(put_ShortAddress)(LONG shortAddress) PURE;
     // Inserts one more long address element as the first child of the request element.
-    STDMETHOD(LongAddress)(short manufacturerId, short deviceTypeId, short address1, short address2,
-                           short address3) PURE;
+    STDMETHOD(LongAddress)
+    (short manufacturerId, short deviceTypeId, short address1, short address2, short address3) PURE;
 
 protected:
     ~_ConnectRequest() = default;
@@ -164,11 +164,10 @@ struct _HartParameter : IDispatch {
     STDMETHOD(AddDtmVariableVariantNumberDataNode)(BSTR Name, BSTR datatype, BSTR number) PURE;
     STDMETHOD(AddDtmVariableVariantTimeDataNode)(BSTR Name, BSTR datatype, BSTR time) PURE;
     STDMETHOD(AddDtmVariableVariantEnumeratorVariableNode)(BSTR Name, BSTR datatype, BSTR index, BSTR nameStr) PURE;
-    STDMETHOD(AddDtmVariableVariantBitEnumeratorVariableNode)(BSTR Name, BSTR datatype, BSTR index,
-                                                              BSTR nameStr) PURE;
+    STDMETHOD(AddDtmVariableVariantBitEnumeratorVariableNode)(BSTR Name, BSTR datatype, BSTR index, BSTR nameStr) PURE;
     STDMETHOD(AddDtmVariableVariantBinaryVariableNode)(BSTR Name, BSTR datatype, BSTR binData) PURE;
-    STDMETHOD(AddDtmVariableVariantStructuredVariableNode)(BSTR Name, BSTR datatype, BSTR binData, BSTR bitLength,
-                                                           BSTR str, BSTR reference) PURE;
+    STDMETHOD(AddDtmVariableVariantStructuredVariableNode)
+    (BSTR Name, BSTR datatype, BSTR binData, BSTR bitLength, BSTR str, BSTR reference) PURE;
     STDMETHOD(AddModifiedInDevice)(VARIANT_BOOL modifiedInDevice) PURE;
     STDMETHOD(AddDtmDevTypeIdandVersion)(BSTR dtmDevTypeID, BSTR dtmDevTypeIDVersion) PURE;
     STDMETHOD(get_VersionName)(BSTR* name) PURE;
@@ -183,14 +182,15 @@ protected:
 // logs its failures and succeeds.
 struct _ChannelParameters : IDispatch {
     STDMETHOD(put_VendorInfo)(BSTR dtmname, BSTR vendorname, BSTR dtmversion, DATE value) PURE;
-    STDMETHOD(SetFDTChannel)(BSTR tag, BSTR id, VARIANT_BOOL channelprotected, BSTR datatype, short byteLength,
-                             BSTR signalType) PURE;
+    STDMETHOD(SetFDTChannel)
+    (BSTR tag, BSTR id, VARIANT_BOOL channelprotected, BSTR datatype, short byteLength, BSTR signalType) PURE;
     STDMETHOD(SetReadCommand)(short CommandNumber, short channelRefcount, SAFEARRAY** channelRef) PURE;
-    STDMETHOD(SetWriteCommand)(short CommandNumber, short requestChannelRefCount, SAFEARRAY** requestChannelRef,
-                               short responseChannelRefCount, SAFEARRAY** responseChannelRef) PURE;
+    STDMETHOD(SetWriteCommand)
+    (short CommandNumber, short requestChannelRefCount, SAFEARRAY** requestChannelRef, short responseChannelRefCount,
+     SAFEARRAY** responseChannelRef) PURE;
     STDMETHOD(AddDummyFDTRanges)() PURE;
-    STDMETHOD(GetFDTChannel)(BSTR* tag, BSTR* id, VARIANT_BOOL* channelprotected, BSTR* datatype, short* byteLength,
-                             BSTR* signalType) PURE;
+    STDMETHOD(GetFDTChannel)
+    (BSTR* tag, BSTR* id, VARIANT_BOOL* channelprotected, BSTR* datatype, short* byteLength, BSTR* signalType) PURE;
     STDMETHOD(put_BasicChannel)(BSTR tag, BSTR value) PURE;
     STDMETHOD(SetVersionInformation)(BSTR dtmname, BSTR vendorname, BSTR dtmversion, DATE dtmdate) PURE;
     STDMETHOD(SetSemanticInformation)(BSTR applicationDomain, BSTR semanticId) PURE;

@@ -18,8 +18,8 @@ constexpr const wchar_t* kApartment = L"Apartment";
 
 // The classes of the library (the HART document classes), in registration order.
 const ComClassEntry kClasses[] = {
-    {&CLSID_HartParameter, kProgIdHartParameter, nullptr, L"HartParameter", kApartment,
-     &HartParameter::CreateInstance, nullptr},
+    {&CLSID_HartParameter, kProgIdHartParameter, nullptr, L"HartParameter", kApartment, &HartParameter::CreateInstance,
+     nullptr},
     {&CLSID_ConnectRequest, kProgIdConnectRequest, nullptr, L"ConnectRequest", kApartment,
      &ConnectRequest::CreateInstance, nullptr},
     {&CLSID_ConnectResponse, kProgIdConnectResponse, nullptr, L"ConnectResponse", kApartment,
@@ -34,8 +34,8 @@ const ComClassEntry kClasses[] = {
      &DataExchangeResponse::CreateInstance, nullptr},
     {&CLSID_ChannelParameters, kProgIdChannelParameters, nullptr, L"ChannelParameters", kApartment,
      &ChannelParameters::CreateInstance, nullptr},
-    {&CLSID_HartDeviceIdentification, kProgIdHartDeviceIdentification, nullptr, L"HartDeviceIdentification",
-     kApartment, &HartDeviceIdentification::CreateInstance, nullptr},
+    {&CLSID_HartDeviceIdentification, kProgIdHartDeviceIdentification, nullptr, L"HartDeviceIdentification", kApartment,
+     &HartDeviceIdentification::CreateInstance, nullptr},
 };
 
 ComModule g_module(L"HartXMLWrenR1", kClasses);

@@ -73,10 +73,7 @@ HRESULT CallRecorder::ResultFor(std::wstring_view method, HRESULT usual) const
     return it == m_results.end() ? usual : it->second;
 }
 
-std::wstring ArgText(const wchar_t* text)
-{
-    return text == nullptr ? std::wstring(kNullText) : std::wstring(text);
-}
+std::wstring ArgText(const wchar_t* text) { return text == nullptr ? std::wstring(kNullText) : std::wstring(text); }
 
 std::wstring FlagText(VARIANT_BOOL flag) { return flag ? L"true" : L"false"; }
 

@@ -16,9 +16,9 @@
 namespace wren::test {
 
 struct RecordedCall {
-    std::wstring method;              // "Interface::Method"
-    std::vector<std::wstring> args;   // the in-arguments as text (ArgText)
-    std::thread::id thread;           // the thread the call ran on
+    std::wstring method;             // "Interface::Method"
+    std::vector<std::wstring> args;  // the in-arguments as text (ArgText)
+    std::thread::id thread;          // the thread the call ran on
 };
 
 class CallRecorder {

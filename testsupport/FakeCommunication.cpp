@@ -12,7 +12,8 @@ RequestMatcher AnyRequest()
 
 RequestMatcher RequestContains(std::wstring part)
 {
-    return [part = std::move(part)](std::wstring_view request) { return request.find(part) != std::wstring_view::npos; };
+    return
+        [part = std::move(part)](std::wstring_view request) { return request.find(part) != std::wstring_view::npos; };
 }
 
 TransactionReply TransactionReply::Respond(std::wstring document)
@@ -260,16 +261,10 @@ HRESULT FakeCommunication::Answer(const wchar_t* method, std::vector<std::wstrin
         return hr;
     }
     switch (reply.kind) {
-    case TransactionReply::Kind::Fail:
-        return reply.error;
-    case TransactionReply::Kind::Refuse:
-        *accepted = VARIANT_FALSE;
-        return hr;
-    case TransactionReply::Kind::TimeOut:
-        *accepted = VARIANT_TRUE;
-        return hr;
-    case TransactionReply::Kind::Respond:
-        break;
+    case TransactionReply::Kind::Fail: return reply.error;
+    case TransactionReply::Kind::Refuse: *accepted = VARIANT_FALSE; return hr;
+    case TransactionReply::Kind::TimeOut: *accepted = VARIANT_TRUE; return hr;
+    case TransactionReply::Kind::Respond: break;
     }
     *accepted = VARIANT_TRUE;
     std::wstring document = reply.responder ? reply.responder(invokeId, request) : std::wstring();
@@ -295,33 +290,34 @@ STDMETHODIMP FakeCommunication::ConnectRequest(IFdtCommunicationEvents* callback
         parentInformation = m_parentInformation;
         // An accepted connect makes callback the receiver of every later answer; it is kept
         // before the connect answer goes out, which may start transactions at once.
-        const bool taken = accepted != nullptr && SUCCEEDED(m_recorder->ResultFor(method, S_OK)) &&
-                           (reply.kind == TransactionReply::Kind::Respond || reply.kind == TransactionReply::Kind::TimeOut);
+        const bool taken =
+            accepted != nullptr && SUCCEEDED(m_recorder->ResultFor(method, S_OK)) &&
+            (reply.kind == TransactionReply::Kind::Respond || reply.kind == TransactionReply::Kind::TimeOut);
         if (taken) {
             previous.Attach(m_callback.Detach());
             m_callback = callback;
         }
     }
-    return Answer(method, {ArgText(invokeId), ArgText(protocolId), ArgText(request), ArgText(callback)}, reply,
-                  Text(invokeId), Text(request), accepted, [&](std::wstring document) -> Delivery {
-                      if (!events) {
-                          return nullptr;
-                      }
-                      CComQIPtr<IFdtCommunicationEvents2> events2(events.p);
-                      if (parentInformation && events2) {
-                          return [recorder = m_recorder, events2, id = Text(invokeId), parent = *parentInformation,
-                                  document = std::move(document)] {
-                              DeliverTexts(*recorder, L"IFdtCommunicationEvents2::OnConnectResponse2",
-                                           {id, parent, document}, [&](const std::vector<BSTR>& b) {
-                                               return events2->OnConnectResponse2(b[0], b[1], b[2]);
-                                           });
-                          };
-                      }
-                      return [recorder = m_recorder, events, id = Text(invokeId), document = std::move(document)] {
-                          DeliverTexts(*recorder, L"IFdtCommunicationEvents::OnConnectResponse", {id, document},
-                                       [&](const std::vector<BSTR>& b) { return events->OnConnectResponse(b[0], b[1]); });
-                      };
-                  });
+    return Answer(
+        method, {ArgText(invokeId), ArgText(protocolId), ArgText(request), ArgText(callback)}, reply, Text(invokeId),
+        Text(request), accepted, [&](std::wstring document) -> Delivery {
+            if (!events) {
+                return nullptr;
+            }
+            CComQIPtr<IFdtCommunicationEvents2> events2(events.p);
+            if (parentInformation && events2) {
+                return [recorder = m_recorder, events2, id = Text(invokeId), parent = *parentInformation,
+                        document = std::move(document)] {
+                    DeliverTexts(
+                        *recorder, L"IFdtCommunicationEvents2::OnConnectResponse2", {id, parent, document},
+                        [&](const std::vector<BSTR>& b) { return events2->OnConnectResponse2(b[0], b[1], b[2]); });
+                };
+            }
+            return [recorder = m_recorder, events, id = Text(invokeId), document = std::move(document)] {
+                DeliverTexts(*recorder, L"IFdtCommunicationEvents::OnConnectResponse", {id, document},
+                             [&](const std::vector<BSTR>& b) { return events->OnConnectResponse(b[0], b[1]); });
+            };
+        });
 }
 
 STDMETHODIMP FakeCommunication::DisconnectRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* accepted)
@@ -333,19 +329,17 @@ STDMETHODIMP FakeCommunication::DisconnectRequest(BSTR invokeId, BSTR request, V
         reply = m_disconnectReply;
         events = m_callback;
     }
-    const HRESULT hr = Answer(L"IFdtCommunication::DisconnectRequest", {ArgText(invokeId), ArgText(request)}, reply,
-                              Text(invokeId), Text(request), accepted, [&](std::wstring document) -> Delivery {
-                                  if (!events) {
-                                      return nullptr;
-                                  }
-                                  return [recorder = m_recorder, events, id = Text(invokeId),
-                                          document = std::move(document)] {
-                                      DeliverTexts(*recorder, L"IFdtCommunicationEvents::OnDisconnectResponse",
-                                                   {id, document}, [&](const std::vector<BSTR>& b) {
-                                                       return events->OnDisconnectResponse(b[0], b[1]);
-                                                   });
-                                  };
-                              });
+    const HRESULT hr = Answer(
+        L"IFdtCommunication::DisconnectRequest", {ArgText(invokeId), ArgText(request)}, reply, Text(invokeId),
+        Text(request), accepted, [&](std::wstring document) -> Delivery {
+            if (!events) {
+                return nullptr;
+            }
+            return [recorder = m_recorder, events, id = Text(invokeId), document = std::move(document)] {
+                DeliverTexts(*recorder, L"IFdtCommunicationEvents::OnDisconnectResponse", {id, document},
+                             [&](const std::vector<BSTR>& b) { return events->OnDisconnectResponse(b[0], b[1]); });
+            };
+        });
     // The channel is given back: let go of the DTM's callback (a delivery under way keeps its own).
     CComPtr<IFdtCommunicationEvents> released;
     {
@@ -370,10 +364,9 @@ STDMETHODIMP FakeCommunication::TransactionRequest(BSTR invokeId, BSTR request, 
                           return nullptr;
                       }
                       return [recorder = m_recorder, events, id = Text(invokeId), document = std::move(document)] {
-                          DeliverTexts(*recorder, L"IFdtCommunicationEvents::OnTransactionResponse", {id, document},
-                                       [&](const std::vector<BSTR>& b) {
-                                           return events->OnTransactionResponse(b[0], b[1]);
-                                       });
+                          DeliverTexts(
+                              *recorder, L"IFdtCommunicationEvents::OnTransactionResponse", {id, document},
+                              [&](const std::vector<BSTR>& b) { return events->OnTransactionResponse(b[0], b[1]); });
                       };
                   });
 }

@@ -101,8 +101,8 @@ public:
     // Stops the worker (undelivered responses are dropped) and lets go of the callback.
     void Shutdown();
 
-    STDMETHOD(ConnectRequest)(IFdtCommunicationEvents* callback, BSTR invokeId, BSTR protocolId, BSTR request,
-                              VARIANT_BOOL* accepted) override;
+    STDMETHOD(ConnectRequest)
+    (IFdtCommunicationEvents* callback, BSTR invokeId, BSTR protocolId, BSTR request, VARIANT_BOOL* accepted) override;
     STDMETHOD(DisconnectRequest)(BSTR invokeId, BSTR request, VARIANT_BOOL* accepted) override;
     STDMETHOD(TransactionRequest)(BSTR invokeId, BSTR request, VARIANT_BOOL* accepted) override;
 

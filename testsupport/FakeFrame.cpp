@@ -259,7 +259,8 @@ STDMETHODIMP FakeFrame::UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answe
 
 STDMETHODIMP FakeFrame::OpenActiveXControlRequest(BSTR systemTag, BSTR functionCall, VARIANT_BOOL* result)
 {
-    return AnswerFlag(L"IFdtActiveX::OpenActiveXControlRequest", {ArgText(systemTag), ArgText(functionCall)}, Read(m_activeXAnswer), result);
+    return AnswerFlag(L"IFdtActiveX::OpenActiveXControlRequest", {ArgText(systemTag), ArgText(functionCall)},
+                      Read(m_activeXAnswer), result);
 }
 
 STDMETHODIMP FakeFrame::CloseActiveXControlRequest(BSTR invokeId, VARIANT_BOOL* result)
@@ -270,8 +271,7 @@ STDMETHODIMP FakeFrame::CloseActiveXControlRequest(BSTR invokeId, VARIANT_BOOL* 
 STDMETHODIMP FakeFrame::OpenDialogActiveXControlRequest(BSTR systemTag, BSTR functionCall, VARIANT_BOOL* result)
 {
     return AnswerFlag(L"IFdtActiveX2::OpenDialogActiveXControlRequest", {ArgText(systemTag), ArgText(functionCall)},
-                      Read(m_activeXAnswer),
-                      result);
+                      Read(m_activeXAnswer), result);
 }
 
 // IFdtAuditTrailEvents

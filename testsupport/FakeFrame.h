@@ -82,9 +82,9 @@ public:
     void SetLockDataSetAnswer(VARIANT_BOOL answer);
     void SetUnlockDataSetAnswer(VARIANT_BOOL answer);
     void SetUserDialogAnswer(std::optional<std::wstring> answerDocument);  // default: null
-    void SetActiveXAnswer(VARIANT_BOOL answer);                          // open, close and dialog requests
-    void SetAuditTrailAnswer(VARIANT_BOOL answer);                       // start and end of a transaction
-    void SetTopologyDtm(IUnknown* dtm);                                  // default: none (E_FAIL)
+    void SetActiveXAnswer(VARIANT_BOOL answer);                            // open, close and dialog requests
+    void SetAuditTrailAnswer(VARIANT_BOOL answer);                         // start and end of a transaction
+    void SetTopologyDtm(IUnknown* dtm);                                    // default: none (E_FAIL)
     void SetReleaseDtmAnswer(VARIANT_BOOL answer);
 
     HRESULT _InternalQueryInterface(REFIID iid, void** ppv);

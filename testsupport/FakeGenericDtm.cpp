@@ -432,10 +432,7 @@ STDMETHODIMP FakeGenericDtm::GetCommunicationReference(BSTR* communicationRefere
 
 STDMETHODIMP FakeGenericDtm::GetAppPath(BSTR* path) { return AnswerText(L"IGenericDtm::GetAppPath", {}, path); }
 
-STDMETHODIMP FakeGenericDtm::GetAppDataPath(BSTR* path)
-{
-    return AnswerText(L"IGenericDtm::GetAppDataPath", {}, path);
-}
+STDMETHODIMP FakeGenericDtm::GetAppDataPath(BSTR* path) { return AnswerText(L"IGenericDtm::GetAppDataPath", {}, path); }
 
 STDMETHODIMP FakeGenericDtm::GetFileContentAsBSTR(BSTR fileName, BSTR* text, VARIANT_BOOL useCache)
 {
@@ -511,7 +508,10 @@ STDMETHODIMP FakeGenericDtm::GetModifiedOffLineItems(SAFEARRAY** items)
     return Items(L"IGenericDtm::GetModifiedOffLineItems", nullptr, items, nullptr);
 }
 
-STDMETHODIMP FakeGenericDtm::SetOffLineFile(BSTR path) { return Plain(L"IGenericDtm::SetOffLineFile", {ArgText(path)}); }
+STDMETHODIMP FakeGenericDtm::SetOffLineFile(BSTR path)
+{
+    return Plain(L"IGenericDtm::SetOffLineFile", {ArgText(path)});
+}
 
 STDMETHODIMP FakeGenericDtm::GetDtmContainerControl(BSTR invokeId, IDtmContainerControl** control)
 {
@@ -631,9 +631,9 @@ STDMETHODIMP FakeGenericDtm::UserDialog(BSTR userMessage, BSTR* answer)
 STDMETHODIMP FakeGenericDtm::ShowUserDialog(BSTR messageType, BSTR buttons, BSTR defaultButton, BSTR title,
                                             BSTR message, BSTR* answer)
 {
-    return AnswerText(L"IGenericDtm::ShowUserDialog",
-                      {ArgText(messageType), ArgText(buttons), ArgText(defaultButton), ArgText(title), ArgText(message)},
-                      answer);
+    return AnswerText(
+        L"IGenericDtm::ShowUserDialog",
+        {ArgText(messageType), ArgText(buttons), ArgText(defaultButton), ArgText(title), ArgText(message)}, answer);
 }
 
 STDMETHODIMP FakeGenericDtm::GetDtmDataExchangeCallback(BSTR invokeId, IDtmDataExchange** dataExchange)
@@ -851,12 +851,14 @@ STDMETHODIMP FakeGenericDtm::IsLanguageSupported(LONG languageId, VARIANT_BOOL* 
 
 STDMETHODIMP FakeGenericDtm::WriteAsync2(SAFEARRAY* values, BSTR invokeId, BSTR requestId, int priority)
 {
-    return Plain(L"IGenericDtm2::WriteAsync2", {ArgText(values), ArgText(invokeId), ArgText(requestId), ArgText(priority)});
+    return Plain(L"IGenericDtm2::WriteAsync2",
+                 {ArgText(values), ArgText(invokeId), ArgText(requestId), ArgText(priority)});
 }
 
 STDMETHODIMP FakeGenericDtm::ReadAsync2(SAFEARRAY* items, BSTR invokeId, BSTR requestId, int priority)
 {
-    return Plain(L"IGenericDtm2::ReadAsync2", {ArgText(items), ArgText(invokeId), ArgText(requestId), ArgText(priority)});
+    return Plain(L"IGenericDtm2::ReadAsync2",
+                 {ArgText(items), ArgText(invokeId), ArgText(requestId), ArgText(priority)});
 }
 
 STDMETHODIMP FakeGenericDtm::LockDataSet(VARIANT_BOOL* locked)

@@ -67,7 +67,8 @@ public:
     // items null for the last; status null where the method has none).
     using ItemHandler =
         std::function<HRESULT(const std::wstring& method, SAFEARRAY* items, SAFEARRAY** results, ULONG* status)>;
-    using ParseHandler = std::function<HRESULT(const std::wstring& progId, const std::wstring& xml, IXmlObject** object)>;
+    using ParseHandler =
+        std::function<HRESULT(const std::wstring& progId, const std::wstring& xml, IXmlObject** object)>;
 
     static CComPtr<FakeGenericDtm> Create();
 
@@ -157,13 +158,13 @@ public:
     STDMETHOD(GetApplicationData)(BSTR key, VARIANT* value, VARIANT_BOOL* found) override;
     STDMETHOD(SetApplicationData)(BSTR key, VARIANT value, VARIANT_BOOL* found) override;
     STDMETHOD(GetChannelData)(BSTR context, BSTR protocolId, BSTR channelId, BSTR* document) override;
-    STDMETHOD(SetChannelData)(BSTR context, BSTR protocolId, BSTR channelId, BSTR document,
-                              VARIANT_BOOL* accepted) override;
+    STDMETHOD(SetChannelData)
+    (BSTR context, BSTR protocolId, BSTR channelId, BSTR document, VARIANT_BOOL* accepted) override;
     STDMETHOD(GetMenuItem)(BSTR itemName, VARIANT* value) override;
     STDMETHOD(RefreshItems)(SAFEARRAY* items) override;
     STDMETHOD(UserDialog)(BSTR userMessage, BSTR* answer) override;
-    STDMETHOD(ShowUserDialog)(BSTR messageType, BSTR buttons, BSTR defaultButton, BSTR title, BSTR message,
-                              BSTR* answer) override;
+    STDMETHOD(ShowUserDialog)
+    (BSTR messageType, BSTR buttons, BSTR defaultButton, BSTR title, BSTR message, BSTR* answer) override;
     STDMETHOD(GetDtmDataExchangeCallback)(BSTR invokeId, IDtmDataExchange** dataExchange) override;
     STDMETHOD(ReadSyncWithoutMessage)(SAFEARRAY* items, SAFEARRAY** results, ULONG* status) override;
     STDMETHOD(GetString)(BSTR key, BSTR* text) override;

@@ -76,8 +76,7 @@ HRESULT BasicChannelParameters::ParseText(BSTR xmlData)
     return SetSelectionNamespaces(kSelectionNamespaces);
 }
 
-STDMETHODIMP BasicChannelParameters::SetVersionInformation(BSTR dtmname, BSTR vendorname, BSTR dtmversion,
-                                                           DATE dtmdate)
+STDMETHODIMP BasicChannelParameters::SetVersionInformation(BSTR dtmname, BSTR vendorname, BSTR dtmversion, DATE dtmdate)
 {
     return CallGuarded([&]() -> HRESULT {
         CComPtr<IXMLDOMElement> element;

@@ -7,8 +7,7 @@
 #include "xmldocs/GenericDtmWrenR1.h"
 #include "xmldocs/frame/XmlDocumentComObject.h"
 
-class DeviceStatus : public XmlDocumentComObject<_DeviceStatus>,
-                     public CComCoClass<DeviceStatus, &CLSID_DeviceStatus> {
+class DeviceStatus : public XmlDocumentComObject<_DeviceStatus>, public CComCoClass<DeviceStatus, &CLSID_DeviceStatus> {
 public:
     BEGIN_COM_MAP(DeviceStatus)
         COM_INTERFACE_ENTRY(_DeviceStatus)

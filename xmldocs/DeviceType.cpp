@@ -44,7 +44,8 @@ HRESULT DeviceType::CollectAttributes(std::wstring_view tag, std::wstring_view a
         return XMLOBJ_E_OVERFLOW;
     }
     // One entry more than there are values: the last one stays an empty string.
-    std::unique_ptr<SAFEARRAY, SafeArrayDeleter> array(SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(count) + 1));
+    std::unique_ptr<SAFEARRAY, SafeArrayDeleter> array(
+        SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(count) + 1));
     if (!array) {
         return E_OUTOFMEMORY;
     }

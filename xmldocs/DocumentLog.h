@@ -2,8 +2,8 @@
 // Log helpers of the document classes that write under a source other than their own, or
 // describe a caught failure in the form the log readers expect.
 
-#include "platform/com/WinTypes.h"
 #include "platform/com/HResult.h"
+#include "platform/com/WinTypes.h"
 
 #include <string>
 #include <string_view>

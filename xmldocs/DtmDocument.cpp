@@ -154,8 +154,8 @@ HRESULT DtmDocument::FindGroup(std::wstring_view groupName, IXMLDOMElement** gro
     return AsElement(found, group);
 }
 
-HRESULT DtmDocument::AddDocumentVariable(BSTR groupName, BSTR variableName, BSTR value, BSTR description,
-                                         BSTR status, IXMLDOMElement** variable)
+HRESULT DtmDocument::AddDocumentVariable(BSTR groupName, BSTR variableName, BSTR value, BSTR description, BSTR status,
+                                         IXMLDOMElement** variable)
 {
     *variable = nullptr;
     CComPtr<IXMLDOMElement> group;
@@ -310,8 +310,8 @@ STDMETHODIMP DtmDocument::AddGroup(BSTR groupName)
 STDMETHODIMP DtmDocument::AddVariable(BSTR groupName, BSTR variableName, BSTR value, BSTR description, BSTR status)
 {
     return CallGuarded([&] {
-        return AddVariableWith(groupName, variableName, value, description, status, nullptr, nullptr, nullptr,
-                               nullptr, false, false);
+        return AddVariableWith(groupName, variableName, value, description, status, nullptr, nullptr, nullptr, nullptr,
+                               false, false);
     });
 }
 
@@ -328,14 +328,14 @@ STDMETHODIMP DtmDocument::AddVariableWithUnit(BSTR groupName, BSTR variableName,
                                               BSTR unitValue, BSTR unitDescription, BSTR status)
 {
     return CallGuarded([&] {
-        return AddVariableWith(groupName, variableName, value, description, status, unitValue, unitDescription,
-                               nullptr, nullptr, true, false);
+        return AddVariableWith(groupName, variableName, value, description, status, unitValue, unitDescription, nullptr,
+                               nullptr, true, false);
     });
 }
 
-STDMETHODIMP DtmDocument::AddVariableWithUnitAndRange(BSTR groupName, BSTR variableName, BSTR value,
-                                                      BSTR description, BSTR unitValue, BSTR unitDescription,
-                                                      BSTR lowerRange, BSTR upperRange, BSTR status)
+STDMETHODIMP DtmDocument::AddVariableWithUnitAndRange(BSTR groupName, BSTR variableName, BSTR value, BSTR description,
+                                                      BSTR unitValue, BSTR unitDescription, BSTR lowerRange,
+                                                      BSTR upperRange, BSTR status)
 {
     return CallGuarded([&] {
         return AddVariableWith(groupName, variableName, value, description, status, unitValue, unitDescription,
@@ -410,10 +410,7 @@ STDMETHODIMP DtmDocument::SetVersion(BSTR version)
 
 // ---- _DtmDocument ------------------------------------------------------------------------------------------
 
-STDMETHODIMP DtmDocument::IGenericDtmDocument_AddGroup(BSTR groupName)
-{
-    return AddGroup(groupName);
-}
+STDMETHODIMP DtmDocument::IGenericDtmDocument_AddGroup(BSTR groupName) { return AddGroup(groupName); }
 
 STDMETHODIMP DtmDocument::IGenericDtmDocument_AddVariable(BSTR groupName, BSTR variableName, BSTR value,
                                                           BSTR description, BSTR status)
@@ -422,8 +419,8 @@ STDMETHODIMP DtmDocument::IGenericDtmDocument_AddVariable(BSTR groupName, BSTR v
 }
 
 STDMETHODIMP DtmDocument::IGenericDtmDocument_AddVariableWithRange(BSTR groupName, BSTR variableName, BSTR value,
-                                                                   BSTR description, BSTR lowerRange,
-                                                                   BSTR upperRange, BSTR status)
+                                                                   BSTR description, BSTR lowerRange, BSTR upperRange,
+                                                                   BSTR status)
 {
     return AddVariableWithRange(groupName, variableName, value, description, lowerRange, upperRange, status);
 }
@@ -435,35 +432,25 @@ STDMETHODIMP DtmDocument::IGenericDtmDocument_AddVariableWithUnit(BSTR groupName
     return AddVariableWithUnit(groupName, variableName, value, description, unitValue, unitDescription, status);
 }
 
-STDMETHODIMP DtmDocument::IGenericDtmDocument_AddVariableWithUnitAndRange(BSTR groupName, BSTR variableName,
-                                                                          BSTR value, BSTR description,
-                                                                          BSTR unitValue, BSTR unitDescription,
-                                                                          BSTR lowerRange, BSTR upperRange,
-                                                                          BSTR status)
+STDMETHODIMP DtmDocument::IGenericDtmDocument_AddVariableWithUnitAndRange(BSTR groupName, BSTR variableName, BSTR value,
+                                                                          BSTR description, BSTR unitValue,
+                                                                          BSTR unitDescription, BSTR lowerRange,
+                                                                          BSTR upperRange, BSTR status)
 {
     return AddVariableWithUnitAndRange(groupName, variableName, value, description, unitValue, unitDescription,
                                        lowerRange, upperRange, status);
 }
 
-STDMETHODIMP DtmDocument::IGenericDtmDocument_SetDate(BSTR dtmDate)
-{
-    return SetDate(dtmDate);
-}
+STDMETHODIMP DtmDocument::IGenericDtmDocument_SetDate(BSTR dtmDate) { return SetDate(dtmDate); }
 
-STDMETHODIMP DtmDocument::IGenericDtmDocument_SetDeviceDate(BSTR deviceDate)
-{
-    return SetDeviceDate(deviceDate);
-}
+STDMETHODIMP DtmDocument::IGenericDtmDocument_SetDeviceDate(BSTR deviceDate) { return SetDeviceDate(deviceDate); }
 
 STDMETHODIMP DtmDocument::IGenericDtmDocument_SetDeviceDescriptor(BSTR deviceDescriptor)
 {
     return SetDeviceDescriptor(deviceDescriptor);
 }
 
-STDMETHODIMP DtmDocument::IGenericDtmDocument_SetDeviceName(BSTR deviceName)
-{
-    return SetDeviceName(deviceName);
-}
+STDMETHODIMP DtmDocument::IGenericDtmDocument_SetDeviceName(BSTR deviceName) { return SetDeviceName(deviceName); }
 
 STDMETHODIMP DtmDocument::IGenericDtmDocument_SetDeviceTypeId(BSTR deviceTypeId)
 {
@@ -485,45 +472,24 @@ STDMETHODIMP DtmDocument::IGenericDtmDocument_SetMainGroupTitle(BSTR sectionTitl
     return SetMainGroupTitle(sectionTitle);
 }
 
-STDMETHODIMP DtmDocument::IGenericDtmDocument_SetManufacturerId(BSTR id)
-{
-    return SetManufacturerId(id);
-}
+STDMETHODIMP DtmDocument::IGenericDtmDocument_SetManufacturerId(BSTR id) { return SetManufacturerId(id); }
 
-STDMETHODIMP DtmDocument::IGenericDtmDocument_SetClassificationId(BSTR id)
-{
-    return SetClassificationId(id);
-}
+STDMETHODIMP DtmDocument::IGenericDtmDocument_SetClassificationId(BSTR id) { return SetClassificationId(id); }
 
-STDMETHODIMP DtmDocument::IGenericDtmDocument_SetTitle(BSTR title)
-{
-    return SetTitle(title);
-}
+STDMETHODIMP DtmDocument::IGenericDtmDocument_SetTitle(BSTR title) { return SetTitle(title); }
 
-STDMETHODIMP DtmDocument::IGenericDtmDocument_SetVendorName(BSTR vendorName)
-{
-    return SetVendorName(vendorName);
-}
+STDMETHODIMP DtmDocument::IGenericDtmDocument_SetVendorName(BSTR vendorName) { return SetVendorName(vendorName); }
 
-STDMETHODIMP DtmDocument::IGenericDtmDocument_SetVersion(BSTR version)
-{
-    return SetVersion(version);
-}
+STDMETHODIMP DtmDocument::IGenericDtmDocument_SetVersion(BSTR version) { return SetVersion(version); }
 
-STDMETHODIMP DtmDocument::IXmlBuilder_Build(BSTR* xml)
-{
-    return Build(xml);
-}
+STDMETHODIMP DtmDocument::IXmlBuilder_Build(BSTR* xml) { return Build(xml); }
 
 STDMETHODIMP DtmDocument::IXmlObject_Init(IGenericDtm* dtmLog, IDispatch* schemaCollection)
 {
     return Init(dtmLog, schemaCollection);
 }
 
-STDMETHODIMP DtmDocument::IXmlParser_Parse(BSTR xmlData)
-{
-    return Parse(xmlData);
-}
+STDMETHODIMP DtmDocument::IXmlParser_Parse(BSTR xmlData) { return Parse(xmlData); }
 
 STDMETHODIMP DtmDocument::CreateElementWithNameSpace(IXMLDOMElement* parentElement, BSTR elementName,
                                                      IXMLDOMElement** element)
@@ -532,8 +498,7 @@ STDMETHODIMP DtmDocument::CreateElementWithNameSpace(IXMLDOMElement* parentEleme
         if (element == nullptr) {
             return E_POINTER;
         }
-        return XmlDocumentObject::CreateElementWithNameSpace(parentElement, BstrView(elementName), kNamespace,
-                                                             element);
+        return XmlDocumentObject::CreateElementWithNameSpace(parentElement, BstrView(elementName), kNamespace, element);
     });
 }
 
@@ -557,8 +522,8 @@ STDMETHODIMP DtmDocument::AddAttribute(IXMLDOMElement** nodeElement, BSTR attrbu
     });
 }
 
-STDMETHODIMP DtmDocument::AddVariableWithUnit(IXMLDOMElement** variableElement, BSTR unitValue,
-                                              BSTR unitDescription, IXMLDOMElement** variable)
+STDMETHODIMP DtmDocument::AddVariableWithUnit(IXMLDOMElement** variableElement, BSTR unitValue, BSTR unitDescription,
+                                              IXMLDOMElement** variable)
 {
     return CallGuarded([&]() -> HRESULT {
         if (variableElement == nullptr || variable == nullptr) {

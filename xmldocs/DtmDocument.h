@@ -32,13 +32,15 @@ public:
     // IGenericDtmDocument
     STDMETHOD(AddGroup)(BSTR groupName) override;
     STDMETHOD(AddVariable)(BSTR groupName, BSTR variableName, BSTR value, BSTR description, BSTR status) override;
-    STDMETHOD(AddVariableWithRange)(BSTR groupName, BSTR variableName, BSTR value, BSTR description,
-                                    BSTR lowerRange, BSTR upperRange, BSTR status) override;
-    STDMETHOD(AddVariableWithUnit)(BSTR groupName, BSTR variableName, BSTR value, BSTR description,
-                                   BSTR unitValue, BSTR unitDescription, BSTR status) override;
-    STDMETHOD(AddVariableWithUnitAndRange)(BSTR groupName, BSTR variableName, BSTR value, BSTR description,
-                                           BSTR unitValue, BSTR unitDescription, BSTR lowerRange, BSTR upperRange,
-                                           BSTR status) override;
+    STDMETHOD(AddVariableWithRange)
+    (BSTR groupName, BSTR variableName, BSTR value, BSTR description, BSTR lowerRange, BSTR upperRange,
+     BSTR status) override;
+    STDMETHOD(AddVariableWithUnit)
+    (BSTR groupName, BSTR variableName, BSTR value, BSTR description, BSTR unitValue, BSTR unitDescription,
+     BSTR status) override;
+    STDMETHOD(AddVariableWithUnitAndRange)
+    (BSTR groupName, BSTR variableName, BSTR value, BSTR description, BSTR unitValue, BSTR unitDescription,
+     BSTR lowerRange, BSTR upperRange, BSTR status) override;
     STDMETHOD(SetDate)(BSTR dtmDate) override;
     STDMETHOD(SetDeviceDate)(BSTR deviceDate) override;
     STDMETHOD(SetDeviceDescriptor)(BSTR deviceDescriptor) override;
@@ -56,18 +58,17 @@ public:
     // _DtmDocument: the members above under their own names, the common interfaces, then the
     // element procedures.
     STDMETHOD(IGenericDtmDocument_AddGroup)(BSTR groupName) override;
-    STDMETHOD(IGenericDtmDocument_AddVariable)(BSTR groupName, BSTR variableName, BSTR value, BSTR description,
-                                               BSTR status) override;
-    STDMETHOD(IGenericDtmDocument_AddVariableWithRange)(BSTR groupName, BSTR variableName, BSTR value,
-                                                        BSTR description, BSTR lowerRange, BSTR upperRange,
-                                                        BSTR status) override;
-    STDMETHOD(IGenericDtmDocument_AddVariableWithUnit)(BSTR groupName, BSTR variableName, BSTR value,
-                                                       BSTR description, BSTR unitValue, BSTR unitDescription,
-                                                       BSTR status) override;
-    STDMETHOD(IGenericDtmDocument_AddVariableWithUnitAndRange)(BSTR groupName, BSTR variableName, BSTR value,
-                                                               BSTR description, BSTR unitValue,
-                                                               BSTR unitDescription, BSTR lowerRange,
-                                                               BSTR upperRange, BSTR status) override;
+    STDMETHOD(IGenericDtmDocument_AddVariable)
+    (BSTR groupName, BSTR variableName, BSTR value, BSTR description, BSTR status) override;
+    STDMETHOD(IGenericDtmDocument_AddVariableWithRange)
+    (BSTR groupName, BSTR variableName, BSTR value, BSTR description, BSTR lowerRange, BSTR upperRange,
+     BSTR status) override;
+    STDMETHOD(IGenericDtmDocument_AddVariableWithUnit)
+    (BSTR groupName, BSTR variableName, BSTR value, BSTR description, BSTR unitValue, BSTR unitDescription,
+     BSTR status) override;
+    STDMETHOD(IGenericDtmDocument_AddVariableWithUnitAndRange)
+    (BSTR groupName, BSTR variableName, BSTR value, BSTR description, BSTR unitValue, BSTR unitDescription,
+     BSTR lowerRange, BSTR upperRange, BSTR status) override;
     STDMETHOD(IGenericDtmDocument_SetDate)(BSTR dtmDate) override;
     STDMETHOD(IGenericDtmDocument_SetDeviceDate)(BSTR deviceDate) override;
     STDMETHOD(IGenericDtmDocument_SetDeviceDescriptor)(BSTR deviceDescriptor) override;
@@ -84,14 +85,14 @@ public:
     STDMETHOD(IXmlBuilder_Build)(BSTR* xml) override;
     STDMETHOD(IXmlObject_Init)(IGenericDtm* dtmLog, IDispatch* schemaCollection) override;
     STDMETHOD(IXmlParser_Parse)(BSTR xmlData) override;
-    STDMETHOD(CreateElementWithNameSpace)(IXMLDOMElement* parentElement, BSTR elementName,
-                                          IXMLDOMElement** element) override;
+    STDMETHOD(CreateElementWithNameSpace)
+    (IXMLDOMElement* parentElement, BSTR elementName, IXMLDOMElement** element) override;
     STDMETHOD(CreateElement)(IXMLDOMElement* parentElement, BSTR elementName, IXMLDOMElement** element) override;
     STDMETHOD(AddAttribute)(IXMLDOMElement** nodeElement, BSTR attrbuteName, BSTR value) override;
-    STDMETHOD(AddVariableWithUnit)(IXMLDOMElement** variableElement, BSTR unitValue, BSTR unitDescription,
-                                   IXMLDOMElement** variable) override;
-    STDMETHOD(AddVariableWithRange)(IXMLDOMElement** variableElement, BSTR lowerRange, BSTR upperRange,
-                                    IXMLDOMElement** variable) override;
+    STDMETHOD(AddVariableWithUnit)
+    (IXMLDOMElement** variableElement, BSTR unitValue, BSTR unitDescription, IXMLDOMElement** variable) override;
+    STDMETHOD(AddVariableWithRange)
+    (IXMLDOMElement** variableElement, BSTR lowerRange, BSTR upperRange, IXMLDOMElement** variable) override;
 
 protected:
     DtmDocument();
@@ -109,9 +110,9 @@ private:
     [[nodiscard]] HRESULT AddUnit(IXMLDOMElement* variableElement, BSTR unitValue, BSTR unitDescription,
                                   IXMLDOMElement** variable);
     [[nodiscard]] HRESULT AddRange(IXMLDOMElement* variableElement, BSTR lowerRange, BSTR upperRange);
-    [[nodiscard]] HRESULT AddVariableWith(BSTR groupName, BSTR variableName, BSTR value, BSTR description,
-                                          BSTR status, BSTR unitValue, BSTR unitDescription, BSTR lowerRange,
-                                          BSTR upperRange, bool withUnit, bool withRange);
+    [[nodiscard]] HRESULT AddVariableWith(BSTR groupName, BSTR variableName, BSTR value, BSTR description, BSTR status,
+                                          BSTR unitValue, BSTR unitDescription, BSTR lowerRange, BSTR upperRange,
+                                          bool withUnit, bool withRange);
     // Sets an existing attribute of the root, header or body; nothing when that is missing.
     [[nodiscard]] HRESULT SetPartAttribute(Part part, std::wstring_view attribute, BSTR value);
     [[nodiscard]] HRESULT DoSetMainGroupImage(BSTR title, BSTR path);

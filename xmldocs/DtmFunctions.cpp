@@ -90,8 +90,8 @@ STDMETHODIMP DtmFunctions::CreateElementWithNameSpace(IXMLDOMElement* parentElem
         if (element == nullptr) {
             return E_POINTER;
         }
-        return XmlDocumentObject::CreateElementWithNameSpace(parentElement, BstrView(elementName),
-                                                             kFunctionsNamespace, element);
+        return XmlDocumentObject::CreateElementWithNameSpace(parentElement, BstrView(elementName), kFunctionsNamespace,
+                                                             element);
     });
 }
 
@@ -99,8 +99,8 @@ STDMETHODIMP DtmFunctions::put_AddDocument(BSTR labelName, BSTR mimeType, BSTR h
 {
     return CallGuarded([&]() -> HRESULT {
         CComPtr<IXMLDOMElement> document;
-        HRESULT hr = XmlDocumentObject::CreateElementWithNameSpace(m_documentsParent, L"Document",
-                                                                   kFunctionsNamespace, &document);
+        HRESULT hr = XmlDocumentObject::CreateElementWithNameSpace(m_documentsParent, L"Document", kFunctionsNamespace,
+                                                                   &document);
         if (FAILED(hr)) {
             return hr;
         }

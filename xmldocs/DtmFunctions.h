@@ -7,8 +7,7 @@
 #include "xmldocs/GenericDtmWrenR1.h"
 #include "xmldocs/frame/XmlDocumentComObject.h"
 
-class DtmFunctions : public XmlDocumentComObject<_DtmFunctions>,
-                     public CComCoClass<DtmFunctions, &CLSID_DtmFunctions> {
+class DtmFunctions : public XmlDocumentComObject<_DtmFunctions>, public CComCoClass<DtmFunctions, &CLSID_DtmFunctions> {
 public:
     BEGIN_COM_MAP(DtmFunctions)
         COM_INTERFACE_ENTRY(_DtmFunctions)
@@ -25,8 +24,8 @@ public:
     // Puts a new attribute with a text value on the element, replacing one of the same name.
     STDMETHOD(AddAttribute)(IXMLDOMElement** nodeElement, BSTR attrbuteName, BSTR value) override;
     // A new element of the functions namespace, appended as the last child of parentElement.
-    STDMETHOD(CreateElementWithNameSpace)(IXMLDOMElement* parentElement, BSTR elementName,
-                                          IXMLDOMElement** element) override;
+    STDMETHOD(CreateElementWithNameSpace)
+    (IXMLDOMElement* parentElement, BSTR elementName, IXMLDOMElement** element) override;
     // Appends a Document entry (label, help, path) with its MimeType.
     STDMETHOD(put_AddDocument)(BSTR labelName, BSTR mimeType, BSTR helpText, BSTR path) override;
 

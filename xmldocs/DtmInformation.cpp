@@ -17,10 +17,7 @@ DtmInformation::DtmInformation() : XmlDocumentComObject(L"DtmInformation") {}
 
 DtmInformation::~DtmInformation() = default;
 
-HRESULT DtmInformation::ParseText(BSTR xmlData)
-{
-    return ParseFixedListForm(xmlData, kSelectionNamespaces);
-}
+HRESULT DtmInformation::ParseText(BSTR xmlData) { return ParseFixedListForm(xmlData, kSelectionNamespaces); }
 
 STDMETHODIMP DtmInformation::get_ImagePath(BSTR* path)
 {

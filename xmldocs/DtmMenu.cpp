@@ -18,8 +18,8 @@ constexpr wchar_t kMalformedFunctionIdText[] = L"The function id is not well for
 
 bool IsFunctionIdCharacter(wchar_t c)
 {
-    return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'-' ||
-           c == L'_' || c == L'.';
+    return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'-' || c == L'_' ||
+           c == L'.';
 }
 
 }  // namespace
@@ -105,8 +105,8 @@ STDMETHODIMP DtmMenu::IsPrintIsEnabled(BSTR functionId, VARIANT_BOOL* printable)
         std::wstring message = L"Error in IsPrintIsEnabled: ";
         message += std::to_wstring(XmlErrorNumber(failure));
         message += L"  ";
-        message += failure == kMalformedFunctionId ? std::wstring(kMalformedFunctionIdText)
-                                                   : XmlErrorDescription(failure);
+        message +=
+            failure == kMalformedFunctionId ? std::wstring(kMalformedFunctionIdText) : XmlErrorDescription(failure);
         const HRESULT hr = LogError(message);
         return FAILED(hr) ? hr : S_OK;
     });

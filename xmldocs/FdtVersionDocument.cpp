@@ -8,8 +8,7 @@ FdtVersionDocument<Interface>::FdtVersionDocument(std::wstring parseSource, std:
     : XmlDocumentComObject<Interface>(std::move(parseSource)),
       m_getterSource(std::move(getterSource)),
       m_versionPath(versionPath)
-{
-}
+{}
 
 template <class Interface>
 FdtVersionDocument<Interface>::~FdtVersionDocument() = default;

@@ -129,18 +129,17 @@ protected:
 // the common interfaces' methods, then the element procedures.
 struct _DtmDocument : IDispatch {
     STDMETHOD(IGenericDtmDocument_AddGroup)(BSTR groupName) PURE;
-    STDMETHOD(IGenericDtmDocument_AddVariable)(BSTR groupName, BSTR variableName, BSTR value, BSTR description,
-                                               BSTR status) PURE;
-    STDMETHOD(IGenericDtmDocument_AddVariableWithRange)(BSTR groupName, BSTR variableName, BSTR value,
-                                                        BSTR description, BSTR lowerRange, BSTR upperRange,
-                                                        BSTR status) PURE;
-    STDMETHOD(IGenericDtmDocument_AddVariableWithUnit)(BSTR groupName, BSTR variableName, BSTR value,
-                                                       BSTR description, BSTR unitValue, BSTR unitDescription,
-                                                       BSTR status) PURE;
-    STDMETHOD(IGenericDtmDocument_AddVariableWithUnitAndRange)(BSTR groupName, BSTR variableName, BSTR value,
-                                                               BSTR description, BSTR unitValue,
-                                                               BSTR unitDescription, BSTR lowerRange,
-                                                               BSTR upperRange, BSTR status) PURE;
+    STDMETHOD(IGenericDtmDocument_AddVariable)
+    (BSTR groupName, BSTR variableName, BSTR value, BSTR description, BSTR status) PURE;
+    STDMETHOD(IGenericDtmDocument_AddVariableWithRange)
+    (BSTR groupName, BSTR variableName, BSTR value, BSTR description, BSTR lowerRange, BSTR upperRange,
+     BSTR status) PURE;
+    STDMETHOD(IGenericDtmDocument_AddVariableWithUnit)
+    (BSTR groupName, BSTR variableName, BSTR value, BSTR description, BSTR unitValue, BSTR unitDescription,
+     BSTR status) PURE;
+    STDMETHOD(IGenericDtmDocument_AddVariableWithUnitAndRange)
+    (BSTR groupName, BSTR variableName, BSTR value, BSTR description, BSTR unitValue, BSTR unitDescription,
+     BSTR lowerRange, BSTR upperRange, BSTR status) PURE;
     STDMETHOD(IGenericDtmDocument_SetDate)(BSTR dtmDate) PURE;
     STDMETHOD(IGenericDtmDocument_SetDeviceDate)(BSTR deviceDate) PURE;
     STDMETHOD(IGenericDtmDocument_SetDeviceDescriptor)(BSTR deviceDescriptor) PURE;
@@ -157,16 +156,16 @@ struct _DtmDocument : IDispatch {
     STDMETHOD(IXmlBuilder_Build)(BSTR* xml) PURE;
     STDMETHOD(IXmlObject_Init)(IGenericDtm* dtmLog, IDispatch* schemaCollection) PURE;
     STDMETHOD(IXmlParser_Parse)(BSTR xmlData) PURE;
-    STDMETHOD(CreateElementWithNameSpace)(IXMLDOMElement* parentElement, BSTR elementName,
-                                          IXMLDOMElement** element) PURE;
+    STDMETHOD(CreateElementWithNameSpace)
+    (IXMLDOMElement* parentElement, BSTR elementName, IXMLDOMElement** element) PURE;
     STDMETHOD(CreateElement)(IXMLDOMElement* parentElement, BSTR elementName, IXMLDOMElement** element) PURE;
     STDMETHOD(AddAttribute)(IXMLDOMElement** nodeElement, BSTR attrbuteName, BSTR value) PURE;
     // Gives the variable its unit chain and hands out the "fdt:Variable" element made.
-    STDMETHOD(AddVariableWithUnit)(IXMLDOMElement** variableElement, BSTR unitValue, BSTR unitDescription,
-                                   IXMLDOMElement** variable) PURE;
+    STDMETHOD(AddVariableWithUnit)
+    (IXMLDOMElement** variableElement, BSTR unitValue, BSTR unitDescription, IXMLDOMElement** variable) PURE;
     // Gives the variable its range chain and hands the variable back.
-    STDMETHOD(AddVariableWithRange)(IXMLDOMElement** variableElement, BSTR lowerRange, BSTR upperRange,
-                                    IXMLDOMElement** variable) PURE;
+    STDMETHOD(AddVariableWithRange)
+    (IXMLDOMElement** variableElement, BSTR lowerRange, BSTR upperRange, IXMLDOMElement** variable) PURE;
 
 protected:
     ~_DtmDocument() = default;
@@ -243,8 +242,8 @@ protected:
 // a communication error or an error description.
 struct _SingleDevReadResponse : IDispatch {
     STDMETHOD(AddDtmItemInfo)(short id, BSTR timeStamp, BSTR qualityBits, BSTR dataType, BSTR numberData) PURE;
-    STDMETHOD(AddDtmItemInfoWithComError)(short id, BSTR timeStamp, BSTR qualityBits, BSTR communicationError,
-                                          BSTR tag) PURE;
+    STDMETHOD(AddDtmItemInfoWithComError)
+    (short id, BSTR timeStamp, BSTR qualityBits, BSTR communicationError, BSTR tag) PURE;
     STDMETHOD(AddDtmItemInfoWithError)(short id, BSTR timeStamp, BSTR qualityBits, BSTR errorDescription) PURE;
 
 protected:
@@ -253,8 +252,8 @@ protected:
 
 struct _SingleDevWriteResponse : IDispatch {
     STDMETHOD(AddDtmItemInfo)(short id, BSTR timeStamp, BSTR qualityBits, BSTR dataType, BSTR numberData) PURE;
-    STDMETHOD(AddDtmItemInfoWithComError)(short id, BSTR timeStamp, BSTR qualityBits, BSTR communicationError,
-                                          BSTR tag) PURE;
+    STDMETHOD(AddDtmItemInfoWithComError)
+    (short id, BSTR timeStamp, BSTR qualityBits, BSTR communicationError, BSTR tag) PURE;
     STDMETHOD(AddDtmItemInfoWithError)(short id, BSTR timeStamp, BSTR qualityBits, BSTR errorDescription) PURE;
 
 protected:
@@ -263,8 +262,9 @@ protected:
 
 // The list of the items offered for single-device access: one item appended per call.
 struct _SingleDeviceData : IDispatch {
-    STDMETHOD(AddDtmItemInfo)(short id, BSTR name, BSTR dataType, BSTR itemType, BSTR label, short readAccess,
-                              short writeAccess, BSTR applicationDomain, BSTR semanticId, BSTR itemKind) PURE;
+    STDMETHOD(AddDtmItemInfo)
+    (short id, BSTR name, BSTR dataType, BSTR itemType, BSTR label, short readAccess, short writeAccess,
+     BSTR applicationDomain, BSTR semanticId, BSTR itemKind) PURE;
 
 protected:
     ~_SingleDeviceData() = default;
@@ -357,8 +357,8 @@ protected:
 struct _DtmFunctions : IDispatch {
     // nodeElement is in/out and not changed.
     STDMETHOD(AddAttribute)(IXMLDOMElement** nodeElement, BSTR attrbuteName, BSTR value) PURE;
-    STDMETHOD(CreateElementWithNameSpace)(IXMLDOMElement* parentElement, BSTR elementName,
-                                          IXMLDOMElement** element) PURE;
+    STDMETHOD(CreateElementWithNameSpace)
+    (IXMLDOMElement* parentElement, BSTR elementName, IXMLDOMElement** element) PURE;
     // The property's value is the document's path.
     STDMETHOD(put_AddDocument)(BSTR labelName, BSTR mimeType, BSTR helpText, BSTR path) PURE;
 

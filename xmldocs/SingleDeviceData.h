@@ -17,8 +17,9 @@ public:
 
     // _SingleDeviceData
     // Appends one DtmItemInfo; does nothing (and logs nothing) without an item info list.
-    STDMETHOD(AddDtmItemInfo)(short id, BSTR name, BSTR dataType, BSTR itemType, BSTR label, short readAccess,
-                              short writeAccess, BSTR applicationDomain, BSTR semanticId, BSTR itemKind) override;
+    STDMETHOD(AddDtmItemInfo)
+    (short id, BSTR name, BSTR dataType, BSTR itemType, BSTR label, short readAccess, short writeAccess,
+     BSTR applicationDomain, BSTR semanticId, BSTR itemKind) override;
 
 protected:
     SingleDeviceData();

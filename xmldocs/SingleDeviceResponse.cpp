@@ -10,8 +10,7 @@ constexpr wchar_t kItemListNamespace[] = L"x-schema:DTMItemListSchema.xml";
 template <class Interface>
 SingleDeviceResponse<Interface>::SingleDeviceResponse(std::wstring sourceName)
     : XmlDocumentComObject<Interface>(std::move(sourceName))
-{
-}
+{}
 
 template <class Interface>
 SingleDeviceResponse<Interface>::~SingleDeviceResponse() = default;
@@ -65,8 +64,8 @@ HRESULT SingleDeviceResponse<Interface>::FindItemList(std::wstring_view member, 
 }
 
 template <class Interface>
-HRESULT SingleDeviceResponse<Interface>::AppendItem(IXMLDOMNode* itemList, short id, BSTR timeStamp,
-                                                    BSTR qualityBits, IXMLDOMElement** item)
+HRESULT SingleDeviceResponse<Interface>::AppendItem(IXMLDOMNode* itemList, short id, BSTR timeStamp, BSTR qualityBits,
+                                                    IXMLDOMElement** item)
 {
     HRESULT hr = this->CreateElementWithNameSpace(itemList, L"DtmItem", kItemListNamespace, item);
     if (FAILED(hr)) {
@@ -100,8 +99,8 @@ HRESULT SingleDeviceResponse<Interface>::AppendItemError(IXMLDOMElement* item, I
 }
 
 template <class Interface>
-STDMETHODIMP SingleDeviceResponse<Interface>::AddDtmItemInfo(short id, BSTR timeStamp, BSTR qualityBits,
-                                                             BSTR dataType, BSTR numberData)
+STDMETHODIMP SingleDeviceResponse<Interface>::AddDtmItemInfo(short id, BSTR timeStamp, BSTR qualityBits, BSTR dataType,
+                                                             BSTR numberData)
 {
     return CallGuarded([&]() -> HRESULT {
         CComPtr<IXMLDOMNode> itemList;

@@ -19,8 +19,8 @@ public:
     HRESULT ParseText(BSTR xmlData) override;
 
     STDMETHOD(AddDtmItemInfo)(short id, BSTR timeStamp, BSTR qualityBits, BSTR dataType, BSTR numberData) override;
-    STDMETHOD(AddDtmItemInfoWithComError)(short id, BSTR timeStamp, BSTR qualityBits, BSTR communicationError,
-                                          BSTR tag) override;
+    STDMETHOD(AddDtmItemInfoWithComError)
+    (short id, BSTR timeStamp, BSTR qualityBits, BSTR communicationError, BSTR tag) override;
     STDMETHOD(AddDtmItemInfoWithError)(short id, BSTR timeStamp, BSTR qualityBits, BSTR errorDescription) override;
 
 protected:

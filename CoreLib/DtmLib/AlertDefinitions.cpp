@@ -29,8 +29,8 @@ void Alert::ParseXML(CComPtr<IXMLDOMNode> node)
     m_controlUnitItem = GetAttribute(L"controlUnitItem");
     m_controlLabel = GetAttribute(L"controlLabel");
     m_isDetailAvailable = GetAttribute(L"isDetailAvailable");
-    m_launchType = GetAttribute(L"launchType") == L"InsideContainer" ? kAlertLaunchInsideContainer
-                                                                     : kAlertLaunchOutsideContainer;
+    m_launchType =
+        GetAttribute(L"launchType") == L"InsideContainer" ? kAlertLaunchInsideContainer : kAlertLaunchOutsideContainer;
     m_help = GetAttribute(L"help");
 }
 

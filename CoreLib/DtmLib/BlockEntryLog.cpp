@@ -10,15 +10,9 @@ namespace {
 std::atomic<bool> g_functionLogEnabled{true};
 }
 
-void SetFunctionLogEnabled(bool enabled) noexcept
-{
-    g_functionLogEnabled.store(enabled, std::memory_order_relaxed);
-}
+void SetFunctionLogEnabled(bool enabled) noexcept { g_functionLogEnabled.store(enabled, std::memory_order_relaxed); }
 
-bool IsFunctionLogEnabled() noexcept
-{
-    return g_functionLogEnabled.load(std::memory_order_relaxed);
-}
+bool IsFunctionLogEnabled() noexcept { return g_functionLogEnabled.load(std::memory_order_relaxed); }
 
 BlockEntryLog::BlockEntryLog(std::string functionName) : m_logger(DtmLogger())
 {

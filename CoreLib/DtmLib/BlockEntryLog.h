@@ -32,5 +32,4 @@ private:
 #define DTM_SCOPE_TRACE_JOIN2(a, b) a##b
 #define DTM_SCOPE_TRACE_JOIN(a, b) DTM_SCOPE_TRACE_JOIN2(a, b)
 // DTM_SCOPE_TRACE("Class::Method"): a BlockEntryLog for the rest of the enclosing scope.
-#define DTM_SCOPE_TRACE(name) \
-    const ::DtmLib::BlockEntryLog DTM_SCOPE_TRACE_JOIN(dtmScopeTrace_, __LINE__)(name)
+#define DTM_SCOPE_TRACE(name) const ::DtmLib::BlockEntryLog DTM_SCOPE_TRACE_JOIN(dtmScopeTrace_, __LINE__)(name)

@@ -30,7 +30,7 @@ public:
 
     // command's child of that name (called with "transaction"), or null.
     static ConfigurationElementDefinition* GetTransaction(const ConfigurationElementDefinition* command,
-                                                         const std::wstring& name);
+                                                          const std::wstring& name);
 
     int GetOperation() const { return m_operation; }
     std::wstring GetSource() const { return m_source; }

@@ -23,10 +23,7 @@ void ThrowIfFailed(HRESULT hr)
     }
 }
 
-std::wstring FromBstr(BSTR text)
-{
-    return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring();
-}
+std::wstring FromBstr(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
 
 }  // namespace
 
@@ -54,9 +51,9 @@ int ParseDecimalInt(std::wstring_view text) noexcept
     return magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);
 }
 
-ConfigurationElementDefinition::ConfigurationElementDefinition() : m_children(std::make_unique<ConfigurationElementList>())
-{
-}
+ConfigurationElementDefinition::ConfigurationElementDefinition()
+    : m_children(std::make_unique<ConfigurationElementList>())
+{}
 
 ConfigurationElementDefinition::~ConfigurationElementDefinition()
 {

@@ -13,10 +13,9 @@ namespace {
 
 // Indexed by the type's number.
 constexpr std::array<const wchar_t*, 22> kDataItemTypeNames = {
-    L"Bit",         L"Bool",        L"Byte",        L"UInt8",       L"Int16",       L"UInt16",
-    L"Int24",       L"UInt24",      L"Int32",       L"UInt32",      L"Float",       L"String",
-    L"Time_Value",  L"Time",        L"Duration",    L"PackedAscii", L"DATE",        L"BitString8",
-    L"BitString16", L"BitString32", L"BitString64", L"Date_Time",
+    L"Bit",   L"Bool",       L"Byte",        L"UInt8",       L"Int16",       L"UInt16",    L"Int24",    L"UInt24",
+    L"Int32", L"UInt32",     L"Float",       L"String",      L"Time_Value",  L"Time",      L"Duration", L"PackedAscii",
+    L"DATE",  L"BitString8", L"BitString16", L"BitString32", L"BitString64", L"Date_Time",
 };
 
 DataItemStorageType StorageTypeFromName(const std::wstring& name)

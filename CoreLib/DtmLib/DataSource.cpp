@@ -19,10 +19,7 @@ IMPLEMENT_DYNAMIC(DataSource, CObject)
 
 namespace {
 
-std::int64_t SystemTime()
-{
-    return static_cast<std::int64_t>(std::time(nullptr));
-}
+std::int64_t SystemTime() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 // A copy of value; a value that cannot be copied throws _com_error with the failure.
 CComVariant CopyValue(const VARIANT& value)
@@ -91,8 +88,7 @@ StatusCode DataSource::Process(Request* request)
             return Write(write);
         }
         break;
-    default:
-        return kStatusBadRequest;
+    default: return kStatusBadRequest;
     }
     DTM_LOG_ERROR("DataSource::Process request type does not match its class = " +
                   std::to_string(request->GetRequestType()));
@@ -131,24 +127,15 @@ CRuntimeClass* DataSource::GetCommandClass(const std::wstring& className)
     return found != _CommandClasses.end() ? found->second : nullptr;
 }
 
-long DataSource::LookupStatusCode(int /*code*/)
-{
-    return 0;
-}
+long DataSource::LookupStatusCode(int /*code*/) { return 0; }
 
 void DataSource::OnApplicationDataChanged(std::wstring /*key*/) {}
 
 void DataSource::SetProtocolConfiguration(DtmConfiguration* /*configuration*/) {}
 
-void DataSource::SetGenericDtm(IGenericDtm* genericDtm)
-{
-    _GenericDtmPtr = genericDtm;
-}
+void DataSource::SetGenericDtm(IGenericDtm* genericDtm) { _GenericDtmPtr = genericDtm; }
 
-void DataSource::SetFrameEvents(IDtmEvents* events)
-{
-    _FrameEvents = events;
-}
+void DataSource::SetFrameEvents(IDtmEvents* events) { _FrameEvents = events; }
 
 void DataSource::SetCommunicationReference(const std::wstring& reference)
 {
@@ -179,15 +166,9 @@ DataItemDefinition* DataSource::FindItemDefinition(const std::wstring& name) con
     return _ConfigurationHelper != nullptr ? _ConfigurationHelper->GetDataItemDefinition(name) : nullptr;
 }
 
-std::int64_t DataSource::CurrentTime() const
-{
-    return m_clock();
-}
+std::int64_t DataSource::CurrentTime() const { return m_clock(); }
 
-void DataSource::SetClockForTesting(Clock clock)
-{
-    m_clock = clock ? std::move(clock) : Clock(&SystemTime);
-}
+void DataSource::SetClockForTesting(Clock clock) { m_clock = clock ? std::move(clock) : Clock(&SystemTime); }
 
 bool DataSource::IsInCache(std::wstring name) const
 {
@@ -247,7 +228,8 @@ CComVariant DataSource::GetCachedValue(std::wstring name)
 void DataSource::UpdateCache(std::wstring name, CacheInfo info)
 {
     if (IsDynamic(FindItemDefinition(name))) {
-        DTM_LOG_ERROR("DataSource::UpdateCache Updating dynamic value in cache;Dynamic items should not be added into cache");
+        DTM_LOG_ERROR(
+            "DataSource::UpdateCache Updating dynamic value in cache;Dynamic items should not be added into cache");
     }
     const std::lock_guard<std::mutex> guard(m_cacheLock);
     m_cache[name] = std::move(info);

@@ -10,9 +10,6 @@ DtmCommand::DtmCommand() = default;
 
 DtmCommand::~DtmCommand() = default;
 
-void DtmCommand::SetGenericDtm(IGenericDtm* genericDtm)
-{
-    m_genericDtm = genericDtm;
-}
+void DtmCommand::SetGenericDtm(IGenericDtm* genericDtm) { m_genericDtm = genericDtm; }
 
 }  // namespace DtmLib

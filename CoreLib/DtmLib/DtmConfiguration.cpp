@@ -36,10 +36,7 @@ void ThrowIfFailed(HRESULT hr)
     }
 }
 
-std::wstring FromBstr(BSTR text)
-{
-    return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring();
-}
+std::wstring FromBstr(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
 
 HRESULT CopyToBstr(const std::wstring& text, BSTR* result)
 {
@@ -70,10 +67,7 @@ DtmConfiguration::DtmConfiguration() : m_ownProvider(std::make_unique<ElementCla
     m_provider = m_ownProvider.get();
 }
 
-DtmConfiguration::~DtmConfiguration()
-{
-    m_provider = nullptr;
-}
+DtmConfiguration::~DtmConfiguration() { m_provider = nullptr; }
 
 void DtmConfiguration::Initialize() {}
 

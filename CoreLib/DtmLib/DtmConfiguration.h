@@ -43,8 +43,7 @@ public:
     HRESULT GetSectionXml(BSTR sectionName, BSTR* xml) const;
     // The node of the element filed under elementName in the section; E_FAIL when the
     // section or the element is missing.
-    HRESULT GetElementNode(const std::wstring& sectionName, const std::wstring& elementName,
-                           IXMLDOMNode** node) const;
+    HRESULT GetElementNode(const std::wstring& sectionName, const std::wstring& elementName, IXMLDOMNode** node) const;
     // The XML text of that element's node as a new BSTR; E_FAIL when either is missing.
     HRESULT GetElementXml(BSTR sectionName, BSTR elementName, BSTR* xml) const;
     // The name of the first use case of "useCaseSection", in document order, whose id equals

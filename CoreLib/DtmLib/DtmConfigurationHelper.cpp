@@ -27,22 +27,16 @@ namespace {
 constexpr wchar_t kConfigurationFileName[] = L"DtmConfiguration.xml";
 constexpr wchar_t kDataModeKey[] = L"DATA_MODE";
 
-std::wstring FromBstr(BSTR text)
-{
-    return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring();
-}
+std::wstring FromBstr(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
 
 // A 16-bit VARIANT_TRUE in a flag or short value.
 bool IsTrueFlag(const VARIANT& value)
 {
     switch (value.vt) {
-    case VT_BOOL:
-        return value.boolVal == VARIANT_TRUE;
+    case VT_BOOL: return value.boolVal == VARIANT_TRUE;
     case VT_I2:
-    case VT_UI2:
-        return value.iVal == VARIANT_TRUE;
-    default:
-        return false;
+    case VT_UI2: return value.iVal == VARIANT_TRUE;
+    default: return false;
     }
 }
 
@@ -237,7 +231,8 @@ CComPtr<IXMLDOMNode> DtmConfigurationHelper::GetNavigation()
         DTM_LOG_DEBUG("DtmConfigurationHelper::GetNavigation PARAM_DATA_MODE true ... Getting online navigation");
         return GetSectionXmlNode(L"navigationSection");
     }
-    DTM_LOG_DEBUG("DtmConfigurationHelper::GetNavigation PARAM_DATA_MODE false \t\t\t\t\t\t  ... Getting offline navigation");
+    DTM_LOG_DEBUG(
+        "DtmConfigurationHelper::GetNavigation PARAM_DATA_MODE false \t\t\t\t\t\t  ... Getting offline navigation");
     return GetSectionXmlNode(L"offlineNavigationSection");
 }
 
@@ -426,10 +421,7 @@ ConfigurationElementList* DtmConfigurationHelper::GetSectionChildren(const wchar
     return section != nullptr ? section->GetChildren() : nullptr;
 }
 
-ConfigurationElementList* DtmConfigurationHelper::GetUploadSection()
-{
-    return GetSectionChildren(L"uploadSection");
-}
+ConfigurationElementList* DtmConfigurationHelper::GetUploadSection() { return GetSectionChildren(L"uploadSection"); }
 
 ConfigurationElementList* DtmConfigurationHelper::GetDownloadSection()
 {
@@ -477,9 +469,9 @@ void DtmConfigurationHelper::ClearCaches()
     {
         const std::lock_guard<std::mutex> guard(m_lock);
         root = std::move(_DtmConfiguration);
-        Cache* caches[] = {&m_dataItemCache, &m_enumerationCache, &m_screenCache,  &m_useCaseCache,
-                           &m_validatorCache, &m_featureCache,    &m_printCache,   &m_moduleCache,
-                           &m_deviceInformationCache, &m_alertCache, &m_channelModuleCache};
+        Cache* caches[] = {&m_dataItemCache,          &m_enumerationCache, &m_screenCache,       &m_useCaseCache,
+                           &m_validatorCache,         &m_featureCache,     &m_printCache,        &m_moduleCache,
+                           &m_deviceInformationCache, &m_alertCache,       &m_channelModuleCache};
         for (std::size_t i = 0; i < std::size(caches); ++i) {
             cleared[i].swap(*caches[i]);
         }

@@ -121,8 +121,8 @@ SAFEARRAY* ToRecordArray(const Collection& collection, IRecordInfo* recordInfo, 
     }
     ULONG recordSize = 0;
     if (FAILED(recordInfo->GetSize(&recordSize)) || recordSize != sizeof(Record)) {
-        DTM_LOG_ERROR(std::string(" ") + className + "::ToSafeArray RecordInfo does not describe the record, size = " +
-                      std::to_string(recordSize));
+        DTM_LOG_ERROR(std::string(" ") + className +
+                      "::ToSafeArray RecordInfo does not describe the record, size = " + std::to_string(recordSize));
         return nullptr;
     }
     ArrayOwner array(
@@ -146,8 +146,7 @@ SAFEARRAY* ToRecordArray(const Collection& collection, IRecordInfo* recordInfo, 
 // Adds one element per named record of the array to collection. add(record) builds and adds
 // the element; skipped(record) is called for a record without a name.
 template <class Record, class Add, class Skipped>
-HRESULT FromRecordArray(SAFEARRAY* array, const char* className, std::size_t collectionSize, Add add,
-                        Skipped skipped)
+HRESULT FromRecordArray(SAFEARRAY* array, const char* className, std::size_t collectionSize, Add add, Skipped skipped)
 {
     if (array == nullptr) {
         return kNullArrayError;
@@ -161,16 +160,16 @@ HRESULT FromRecordArray(SAFEARRAY* array, const char* className, std::size_t col
         return kNullArrayError;
     }
     if (FAILED(access.Result())) {
-        DTM_LOG_ERROR(std::string(" ") + className + "::FromSafeArray SafeArrayAccessData Failed hr = " +
-                      std::to_string(access.Result()) + " " + className + "::FromSafeArray : Item Collection size is " +
-                      std::to_string(collectionSize) + "\n");
+        DTM_LOG_ERROR(std::string(" ") + className +
+                      "::FromSafeArray SafeArrayAccessData Failed hr = " + std::to_string(access.Result()) + " " +
+                      className + "::FromSafeArray : Item Collection size is " + std::to_string(collectionSize) + "\n");
         return access.Result();
     }
     VARTYPE type = VT_EMPTY;
     if (SafeArrayGetDim(array) != 1 || FAILED(SafeArrayGetVartype(array, &type)) || type != VT_RECORD ||
         SafeArrayGetElemsize(array) != sizeof(Record)) {
-        DTM_LOG_ERROR(std::string(" ") + className + "::FromSafeArray array is not a vector of its records, hr = " +
-                      std::to_string(E_INVALIDARG));
+        DTM_LOG_ERROR(std::string(" ") + className +
+                      "::FromSafeArray array is not a vector of its records, hr = " + std::to_string(E_INVALIDARG));
         return E_INVALIDARG;
     }
     const std::int64_t count = static_cast<std::int64_t>(upper) - lower + 1;
@@ -282,8 +281,7 @@ ItemValueResultCollection ItemValueResultCollection::GetSubCollection(const Item
     return subset;
 }
 
-SAFEARRAY* ItemValueResultCollection::ToSafeArray(const ItemValueResultCollection& collection,
-                                                  IRecordInfo* recordInfo)
+SAFEARRAY* ItemValueResultCollection::ToSafeArray(const ItemValueResultCollection& collection, IRecordInfo* recordInfo)
 {
     return ToRecordArray<DataItemValueResult>(collection, recordInfo, "ItemValueResultCollection",
                                               " ItemValueResultCollection::ToSafeArray VariantClear Failed",
@@ -301,8 +299,7 @@ HRESULT ItemValueResultCollection::FromSafeArray(SAFEARRAY* array, ItemValueResu
         array, "ItemValueResultCollection", collection.size(),
         [&](const DataItemValueResult& record) {
             collection.Add(ItemValueResult(BstrToName(record.name), record.value,
-                                           StatusCode(static_cast<std::uint32_t>(record.status)),
-                                           record.deviceStatus));
+                                           StatusCode(static_cast<std::uint32_t>(record.status)), record.deviceStatus));
         },
         [](const DataItemValueResult&) {
             DTM_LOG_ERROR("ItemValueResultCollection::FromSafeArray dataItemValueResult Null ");

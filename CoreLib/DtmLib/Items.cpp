@@ -114,10 +114,7 @@ CComVariant ItemValue::ConvertedCopy(VARTYPE type, const char* failureText) cons
     return copy;
 }
 
-bool ItemValue::GetBoolValue() const
-{
-    return ConvertedCopy(VT_BOOL, "Not a boolean value").boolVal == VARIANT_TRUE;
-}
+bool ItemValue::GetBoolValue() const { return ConvertedCopy(VT_BOOL, "Not a boolean value").boolVal == VARIANT_TRUE; }
 
 std::int32_t ItemValue::GetIntValue() const { return ConvertedCopy(VT_I4, "Not an Integer value").lVal; }
 
@@ -159,18 +156,15 @@ ItemResult::ItemResult(const std::wstring& name, StatusCode status) : Item(name)
 
 ItemResult::ItemResult(const std::wstring& name, StatusCode status, BSTR message)
     : Item(name), m_status(status), m_message(CopyBstr(message))
-{
-}
+{}
 
 ItemResult::ItemResult(const ItemResult& other)
     : Item(other), m_status(other.m_status), m_message(CopyBstr(other.m_message))
-{
-}
+{}
 
 ItemResult::ItemResult(ItemResult&& other) noexcept
     : Item(std::move(other)), m_status(other.m_status), m_message(std::exchange(other.m_message, nullptr))
-{
-}
+{}
 
 ItemResult& ItemResult::operator=(const ItemResult& other)
 {
@@ -217,12 +211,10 @@ ItemValueResult::ItemValueResult(const std::wstring& name, StatusCode status) : 
 ItemValueResult::ItemValueResult(const std::wstring& name, const VARIANT& value, StatusCode status,
                                  std::int16_t deviceStatus)
     : ItemValue(name, value), deviceStatus(deviceStatus), m_status(status)
-{
-}
+{}
 
 ItemValueResult::ItemValueResult(const std::wstring& name, const VARIANT& value)
     : ItemValue(name, value), m_status(kStatusSuccess)
-{
-}
+{}
 
 }  // namespace DtmLib

@@ -27,10 +27,7 @@ constexpr wchar_t kNameAttribute[] = L"name";
 constexpr wchar_t kModifiedAttribute[] = L"isValueModified";
 constexpr wchar_t kReservedName[] = L"RESERVED";
 
-std::wstring FromBstr(BSTR text)
-{
-    return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring();
-}
+std::wstring FromBstr(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
 
 // A new, empty document that keeps white space, so that every value reads back as written.
 CComPtr<IXMLDOMDocument2> NewDocument()
@@ -213,31 +210,18 @@ StatusCode OffLineDataSource::ValidateValue(DataItemDefinition* definition, Item
     try {
         switch (definition->GetDataType()) {
         case DataItemType::Bit:
-        case DataItemType::UInt8:
-            static_cast<void>(value.GetShortValue());
-            break;
-        case DataItemType::Bool:
-            static_cast<void>(value.GetBoolValue());
-            break;
-        case DataItemType::Byte:
-            static_cast<void>(value.GetByteValue());
-            break;
+        case DataItemType::UInt8: static_cast<void>(value.GetShortValue()); break;
+        case DataItemType::Bool: static_cast<void>(value.GetBoolValue()); break;
+        case DataItemType::Byte: static_cast<void>(value.GetByteValue()); break;
         case DataItemType::Int16:
         case DataItemType::UInt16:
         case DataItemType::UInt24:
-        case DataItemType::UInt32:
-            static_cast<void>(value.GetIntValue());
-            break;
-        case DataItemType::Float:
-            static_cast<void>(value.GetFloatValue());
-            break;
+        case DataItemType::UInt32: static_cast<void>(value.GetIntValue()); break;
+        case DataItemType::Float: static_cast<void>(value.GetFloatValue()); break;
         case DataItemType::String:
         case DataItemType::Time_Value:
-        case DataItemType::PackedAscii:
-            static_cast<void>(value.GetStringValue());
-            break;
-        default:
-            break;
+        case DataItemType::PackedAscii: static_cast<void>(value.GetStringValue()); break;
+        default: break;
         }
     } catch (const std::exception&) {
         return kStatusValueNotConvertible;

@@ -56,8 +56,7 @@ void SeekTo(IStream* stream, const ULARGE_INTEGER& position)
 
 PersistManager::PersistManager(IPropertyBag* propertyBag, IErrorLog* errorLog)
     : m_propertyBag(propertyBag), m_errorLog(errorLog)
-{
-}
+{}
 
 PersistManager::PersistManager(IStream* stream) : m_stream(stream) {}
 

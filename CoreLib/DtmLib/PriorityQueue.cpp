@@ -7,10 +7,7 @@ namespace DtmLib {
 
 namespace {
 
-bool IdEquals(BSTR id, const wchar_t* text)
-{
-    return std::wcscmp(id != nullptr ? id : L"", text) == 0;
-}
+bool IdEquals(BSTR id, const wchar_t* text) { return std::wcscmp(id != nullptr ? id : L"", text) == 0; }
 
 }  // namespace
 
@@ -44,9 +41,6 @@ bool PriorityQueue::RemoveByRequestID(const wchar_t* requestId)
     return true;
 }
 
-void PriorityQueue::Clear()
-{
-    c.clear();
-}
+void PriorityQueue::Clear() { c.clear(); }
 
 }  // namespace DtmLib

@@ -22,10 +22,7 @@ CComBSTR CopyId(const wchar_t* text)
     return copy;
 }
 
-std::wstring IdText(BSTR id)
-{
-    return id != nullptr ? std::wstring(id, SysStringLen(id)) : std::wstring();
-}
+std::wstring IdText(BSTR id) { return id != nullptr ? std::wstring(id, SysStringLen(id)) : std::wstring(); }
 
 }  // namespace
 
@@ -33,10 +30,7 @@ Request::Request() : m_requestId(CopyId(L"")), m_invokeId(CopyId(L"")) {}
 
 Request::~Request() = default;
 
-void Request::Complete()
-{
-    MarkCompleted();
-}
+void Request::Complete() { MarkCompleted(); }
 
 void Request::MarkCompleted() noexcept
 {
@@ -45,25 +39,13 @@ void Request::MarkCompleted() noexcept
     }
 }
 
-void Request::SetRequestId(const wchar_t* requestId)
-{
-    m_requestId = CopyId(requestId);
-}
+void Request::SetRequestId(const wchar_t* requestId) { m_requestId = CopyId(requestId); }
 
-void Request::SetInvokeId(const wchar_t* invokeId)
-{
-    m_invokeId = CopyId(invokeId);
-}
+void Request::SetInvokeId(const wchar_t* invokeId) { m_invokeId = CopyId(invokeId); }
 
-std::wstring Request::GetRequestId() const
-{
-    return IdText(m_requestId);
-}
+std::wstring Request::GetRequestId() const { return IdText(m_requestId); }
 
-std::wstring Request::GetInvokeID() const
-{
-    return IdText(m_invokeId);
-}
+std::wstring Request::GetInvokeID() const { return IdText(m_invokeId); }
 
 bool Request::TryTake() noexcept
 {
@@ -82,15 +64,9 @@ bool Request::Cancel() noexcept
     return false;
 }
 
-void Request::SetDataExchange(IDtmDataExchange* dataExchange)
-{
-    m_dataExchange = dataExchange;
-}
+void Request::SetDataExchange(IDtmDataExchange* dataExchange) { m_dataExchange = dataExchange; }
 
-ReadAsyncRequest::ReadAsyncRequest()
-{
-    SetOwnRequest(0);
-}
+ReadAsyncRequest::ReadAsyncRequest() { SetOwnRequest(0); }
 
 void ReadAsyncRequest::Complete()
 {
@@ -102,10 +78,7 @@ void ReadAsyncRequest::Complete()
     MarkCompleted();
 }
 
-WriteAsyncRequest::WriteAsyncRequest()
-{
-    SetOwnRequest(0);
-}
+WriteAsyncRequest::WriteAsyncRequest() { SetOwnRequest(0); }
 
 void WriteAsyncRequest::Complete()
 {

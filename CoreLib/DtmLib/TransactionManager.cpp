@@ -294,12 +294,8 @@ void TransactionManager::ChangeDatasource()
 {
     CComCritSecLock lock(m_queueLock);
     switch (m_datasourceStatus) {
-    case kDatasourceNone:
-        DTM_LOG_ERROR("TransactionManager::ChangeDatasource _DatasourceStatus is configured");
-        break;
-    case kDatasourceApplied:
-        DTM_LOG_WARN("TransactionManager::ChangeDatasource _DatasourceStatus not changed");
-        break;
+    case kDatasourceNone: DTM_LOG_ERROR("TransactionManager::ChangeDatasource _DatasourceStatus is configured"); break;
+    case kDatasourceApplied: DTM_LOG_WARN("TransactionManager::ChangeDatasource _DatasourceStatus not changed"); break;
     case kSwitchToOnline:
         m_currentDataSource = m_onlineDataSource;
         m_datasourceStatus = kDatasourceApplied;
@@ -509,8 +505,7 @@ StatusCode TransactionManager::ExecuteCommand(wchar_t* invokeId, wchar_t* reques
             "transaction");
         ForgetPendingResponse();
         return kStatusCommunicationStatusChanged;
-    default:
-        return kStatusFailure;
+    default: return kStatusFailure;
     }
 }
 

@@ -97,15 +97,12 @@ SyncWaitOperation SyncCallback::WaitWithMessageLoop(void* event, unsigned long t
     // so a steady stream of messages cannot hold it past its time-out.
     const DWORD limit = timeoutMs >= INFINITE ? INFINITE : static_cast<DWORD>(timeoutMs);
     switch (wren::WaitWithMessageLoop(event, limit, options)) {
-    case wren::MessageWaitResult::Signalled:
-        return kSyncWaitSignalled;
-    case wren::MessageWaitResult::Stopped:
-        return kSyncWaitAborted;
+    case wren::MessageWaitResult::Signalled: return kSyncWaitSignalled;
+    case wren::MessageWaitResult::Stopped: return kSyncWaitAborted;
     case wren::MessageWaitResult::Failed:
         DTM_LOG_ERROR("SyncCallback::WaitWithMessageLoop wait failed, error = " + std::to_string(GetLastError()));
         return kSyncWaitTimedOut;
-    default:
-        return kSyncWaitTimedOut;
+    default: return kSyncWaitTimedOut;
     }
 }
 

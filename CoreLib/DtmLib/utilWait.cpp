@@ -36,8 +36,7 @@ int WaitWithMessageLoop(HANDLE handle, DWORD timeoutMs)
     // The platform's wait looks at the handle and the clock after every message, so a steady
     // stream of messages cannot hold it past its time-out.
     switch (wren::WaitWithMessageLoop(handle, timeoutMs)) {
-    case wren::MessageWaitResult::Signalled:
-        return 1;
+    case wren::MessageWaitResult::Signalled: return 1;
     case wren::MessageWaitResult::Failed:
         DTM_LOG_ERROR("DtmLib::WaitWithMessageLoop wait failed, error = " + std::to_string(GetLastError()));
         return 0;

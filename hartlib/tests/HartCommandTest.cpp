@@ -178,4 +178,4 @@ TEST(HartCommand, IsACommandOfTheGenericFamily)
     EXPECT_TRUE(command.IsKindOf(RUNTIME_CLASS(HartLib::HartCommand)));
 }
 
-} // namespace
+}  // namespace

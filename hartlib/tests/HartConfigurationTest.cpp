@@ -15,10 +15,7 @@ using HartLib::HartConfiguration;
 using HartLib::HartParameterDefinition;
 using HartLibTest::LogCapture;
 
-std::wstring DataPath(const wchar_t* name)
-{
-    return std::wstring(HARTLIB_TESTDATA) + name;
-}
+std::wstring DataPath(const wchar_t* name) { return std::wstring(HARTLIB_TESTDATA) + name; }
 
 std::wstring NameOf(const HartCommandDefinition* command)
 {
@@ -121,7 +118,7 @@ TEST_F(HartConfigurationFixture, ReadsTheHartAttributes)
     EXPECT_EQ(Command(L"Read_PV")->GetCommandNumber(), 1);
     EXPECT_EQ(Command(L"Read_PV")->GetType(), L"ReadCommand");
     EXPECT_EQ(Command(L"Write_Device_Variable")->GetCommandNumber(), 70000 - 65536);  // low 16 bits
-    EXPECT_EQ(Command(L"Write_Trim")->GetCommandNumber(), 0);                          // missing
+    EXPECT_EQ(Command(L"Write_Trim")->GetCommandNumber(), 0);                         // missing
 
     auto* transaction = DtmLib::DefinitionCast<HartLib::HartTransactionDefinition>(
         Command(L"Read_Device_Variable")->GetChild(L"transaction"));
@@ -183,4 +180,4 @@ TEST(HartConfiguration, FileWithoutCommandSectionGivesAnEmptyConfiguration)
     EXPECT_EQ(log.Errors().size(), 1u);
 }
 
-} // namespace
+}  // namespace

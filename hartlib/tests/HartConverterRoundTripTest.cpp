@@ -122,4 +122,4 @@ TEST_F(ConverterRoundTrip, BitMergedIntoARegisterReadsBack)
     EXPECT_EQ(Show(clear), "INT 0");
 }
 
-} // namespace
+}  // namespace

@@ -63,10 +63,10 @@ TEST_F(DeviceToHostConverterTable, HoldsOneConverterPerTypeName)
         ASSERT_NE(converter, nullptr);
         names.insert(name);
     }
-    const std::set<std::wstring> expected = {L"UInt8", L"Byte", L"Int16", L"UInt16", L"Int24", L"UInt24", L"Int32",
-                                             L"UInt32", L"Int64", L"UInt64", L"Float", L"HexString", L"String",
-                                             L"PackedAscii", L"Bool", L"Bit", L"ProgVarStatus", L"DATE",
-                                             L"Time_Value"};
+    const std::set<std::wstring> expected = {L"UInt8",  L"Byte",          L"Int16",  L"UInt16",      L"Int24",
+                                             L"UInt24", L"Int32",         L"UInt32", L"Int64",       L"UInt64",
+                                             L"Float",  L"HexString",     L"String", L"PackedAscii", L"Bool",
+                                             L"Bit",    L"ProgVarStatus", L"DATE",   L"Time_Value"};
     EXPECT_EQ(names, expected);
 }
 
@@ -228,8 +228,7 @@ TEST_F(DeviceToHostConverterTable, ReleasesWhatTheValueHeld)
 TEST_F(DeviceToHostConverterTable, NullValueFailsWithoutWriting)
 {
     for (const auto& [name, converter] : _Converters) {
-        EXPECT_EQ(converter->Convert({0x01, 0x02, 0x03, 0x04}, nullptr, 0), 0)
-            << std::string(name.begin(), name.end());
+        EXPECT_EQ(converter->Convert({0x01, 0x02, 0x03, 0x04}, nullptr, 0), 0) << std::string(name.begin(), name.end());
     }
 }
 
@@ -245,4 +244,4 @@ TEST(DeviceToHostConverter, CallerBytesStayUnchanged)
     EXPECT_EQ(data, (Bytes{0xAB, 0xCD}));
 }
 
-} // namespace
+}  // namespace

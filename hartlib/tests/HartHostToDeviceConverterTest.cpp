@@ -92,10 +92,10 @@ TEST_F(HostToDeviceConverterTable, HoldsOneConverterPerTypeName)
         ASSERT_NE(converter, nullptr);
         names.insert(name);
     }
-    const std::set<std::wstring> expected = {L"HexInt32", L"UInt8", L"Byte", L"Int16", L"UInt16", L"Int24",
-                                             L"UInt24", L"Int32", L"UInt32", L"Int64", L"UInt64", L"Float",
-                                             L"String", L"PackedAscii", L"HexString", L"Bool", L"Bit",
-                                             L"Time_Value", L"DATE"};
+    const std::set<std::wstring> expected = {L"HexInt32", L"UInt8",  L"Byte",       L"Int16",       L"UInt16",
+                                             L"Int24",    L"UInt24", L"Int32",      L"UInt32",      L"Int64",
+                                             L"UInt64",   L"Float",  L"String",     L"PackedAscii", L"HexString",
+                                             L"Bool",     L"Bit",    L"Time_Value", L"DATE"};
     EXPECT_EQ(names, expected);
 }
 
@@ -311,4 +311,4 @@ TEST(HostToDeviceConverter, LeavesTheCallersValueUnchanged)
     EXPECT_EQ(Show(value), "BSTR '4660'");
 }
 
-} // namespace
+}  // namespace

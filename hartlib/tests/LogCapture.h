@@ -86,4 +86,4 @@ private:
     std::shared_ptr<Appender> _Appender;
 };
 
-} // namespace HartLibTest
+}  // namespace HartLibTest

@@ -67,7 +67,7 @@ inline std::string Hex(const std::vector<unsigned char>& bytes)
     return text;
 }
 
-} // namespace HartLibTest
+}  // namespace HartLibTest
 
 namespace HartLibTest {
 
@@ -85,9 +85,9 @@ inline bool HasVariantConversion()
     return hr != E_NOTIMPL;
 }
 
-} // namespace HartLibTest
+}  // namespace HartLibTest
 
-#define SKIP_WITHOUT_VARIANT_CONVERSION()                            \
-    if (!::HartLibTest::HasVariantConversion()) {                    \
-        GTEST_SKIP() << "needs VariantChangeType";                   \
+#define SKIP_WITHOUT_VARIANT_CONVERSION()          \
+    if (!::HartLibTest::HasVariantConversion()) {  \
+        GTEST_SKIP() << "needs VariantChangeType"; \
     }

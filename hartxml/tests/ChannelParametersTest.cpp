@@ -1,5 +1,5 @@
-#include "hartxml/ChannelParameters.h"
 #include "HartXmlTestSupport.h"
+#include "hartxml/ChannelParameters.h"
 
 namespace {
 
@@ -243,7 +243,7 @@ TEST_F(ChannelParametersTest, ParseBeforeInitFails)
 {
     CComPtr<_ChannelParameters> channel;
     ASSERT_OK(HartXml::ChannelParameters::CreateInstance(nullptr, IID__ChannelParameters,
-                                                          reinterpret_cast<void**>(&channel)));
+                                                         reinterpret_cast<void**>(&channel)));
     CComQIPtr<IXmlParser> parser(channel);
     EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, parser->Parse(CComBSTR(Template("ChannelParameter.xml"))));
     EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, channel->AddDummyFDTRanges());
@@ -254,9 +254,9 @@ TEST_F(ChannelParametersTest, ASecondParseReplacesTheHeldCommands)
 {
     auto channel = Channel();
     CComQIPtr<IXmlParser> parser(channel);
-    ASSERT_OK(parser->Parse(CComBSTR(
-        L"<FDT xmlns='x-schema:FDTHARTChannelParameterSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
-        L"<FDTChannel><WriteCommand commandNumber='0'><Request/></WriteCommand></FDTChannel></FDT>")));
+    ASSERT_OK(parser->Parse(
+        CComBSTR(L"<FDT xmlns='x-schema:FDTHARTChannelParameterSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+                 L"<FDTChannel><WriteCommand commandNumber='0'><Request/></WriteCommand></FDTChannel></FDT>")));
     EXPECT_OK(SetRead(channel, 1, 0, {}));
     EXPECT_EQ(Errors().back().text, std::wstring(L"FDTChannel SetReadCommand ") + kNoObject);
     EXPECT_OK(SetWrite(channel, 6, {L"PV"}, {}));

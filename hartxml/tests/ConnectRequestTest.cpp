@@ -1,5 +1,5 @@
-#include "hartxml/ConnectRequest.h"
 #include "HartXmlTestSupport.h"
+#include "hartxml/ConnectRequest.h"
 
 namespace {
 

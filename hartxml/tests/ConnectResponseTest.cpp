@@ -1,5 +1,5 @@
-#include "hartxml/ConnectResponse.h"
 #include "HartXmlTestSupport.h"
+#include "hartxml/ConnectResponse.h"
 
 namespace {
 
@@ -93,9 +93,8 @@ TEST_F(ConnectResponseTest, ErrorDescriptorAndDataNeverFail)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto response = Parsed(std::wstring(
-                                   L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml' "
-                                   L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>") +
+        auto response = Parsed(std::wstring(L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml' "
+                                            L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>") +
                                c.error + L"</FDT>");
         CComBSTR descriptor;
         EXPECT_OK(response->get_CommunicationErrorDescriptor(&descriptor));

@@ -1,5 +1,5 @@
-#include "hartxml/DataExchangeRequest.h"
 #include "HartXmlTestSupport.h"
+#include "hartxml/DataExchangeRequest.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "hartxml/DataExchangeResponse.h"
 #include "HartXmlTestSupport.h"
+#include "hartxml/DataExchangeResponse.h"
 
 #include <functional>
 
@@ -79,8 +79,8 @@ TEST_F(DataExchangeResponseTest, StatusKindFollowsTheFirstChildOfTheStatusElemen
         EXPECT_OK(response->get_DeviceStatusType(&type));
         EXPECT_EQ(type, c.type);
     }
-    auto communication = Parsed(Response(L"commandNumber='1'", L"",
-                                         L"<Status deviceStatus='0'><CommunicationStatus value='136'/></Status>"));
+    auto communication = Parsed(
+        Response(L"commandNumber='1'", L"", L"<Status deviceStatus='0'><CommunicationStatus value='136'/></Status>"));
     short value = 0;
     EXPECT_OK(communication->get_CommunicationStatus(&value));
     EXPECT_EQ(value, 136);
@@ -119,8 +119,9 @@ TEST_F(DataExchangeResponseTest, ErrorOnlyResponseGivesItsTextAndNoData)
 
 TEST_F(DataExchangeResponseTest, ErrorUnderARootWithoutNamespaceIsFoundToo)
 {
-    auto response = Parsed(L"<FDT xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
-                           L"<fdt:CommunicationError communicationError='NoDevice'/></FDT>");
+    auto response = Parsed(
+        L"<FDT xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+        L"<fdt:CommunicationError communicationError='NoDevice'/></FDT>");
     CComBSTR error;
     EXPECT_OK(response->get_CommunicationError(&error));
     EXPECT_EQ(error.str(), L"NoDevice");
@@ -222,8 +223,7 @@ TEST_F(DataExchangeResponseTest, RejectsMalformedResponses)
          XMLOBJ_E_OVERFLOW},
         {"command number beyond a signed 16-bit value", Response(L"commandNumber='40000'", L"", ok), commandNumber,
          XMLOBJ_E_OVERFLOW},
-        {"missing communication reference", Response(L"commandNumber='1'", L"", ok), reference,
-         XMLOBJ_E_OBJECTNOTSET},
+        {"missing communication reference", Response(L"commandNumber='1'", L"", ok), reference, XMLOBJ_E_OBJECTNOTSET},
         {"missing device status", Response(L"commandNumber='1'", L"", L"<Status><CommandResponse value='0'/></Status>"),
          deviceStatus, XMLOBJ_E_OBJECTNOTSET},
         {"device status not a number",
@@ -270,7 +270,7 @@ TEST_F(DataExchangeResponseTest, EveryMemberFailsBeforeInit)
 {
     CComPtr<_DataExchangeResponse> response;
     ASSERT_OK(HartXml::DataExchangeResponse::CreateInstance(nullptr, IID__DataExchangeResponse,
-                                                             reinterpret_cast<void**>(&response)));
+                                                            reinterpret_cast<void**>(&response)));
     short value = 0;
     VARIANT_BOOL flag = VARIANT_FALSE;
     CComBSTR error;

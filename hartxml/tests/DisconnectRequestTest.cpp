@@ -1,6 +1,6 @@
+#include "HartXmlTestSupport.h"
 #include "hartxml/DisconnectRequest.h"
 #include "hartxml/DisconnectResponse.h"
-#include "HartXmlTestSupport.h"
 
 namespace {
 
@@ -35,8 +35,9 @@ TEST_F(DisconnectTest, WithoutItsElementIsLoggedWithoutItsAttributeFails)
 TEST_F(DisconnectTest, ResponseGivesTheReferenceBack)
 {
     auto response = Make<_DisconnectResponse, HartXml::DisconnectResponse>(
-        logger, L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml'>"
-                L"<DisconnectResponse communicationReference='ref-9'/></FDT>");
+        logger,
+        L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml'>"
+        L"<DisconnectResponse communicationReference='ref-9'/></FDT>");
     CComBSTR reference;
     EXPECT_OK(response->get_CommunicationReference(&reference));
     EXPECT_EQ(reference.str(), L"ref-9");

@@ -1,5 +1,5 @@
-#include "hartxml/HartDeviceIdentification.h"
 #include "HartXmlTestSupport.h"
+#include "hartxml/HartDeviceIdentification.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "hartxml/HartParameter.h"
 #include "HartXmlTestSupport.h"
+#include "hartxml/HartParameter.h"
 
 namespace {
 
@@ -75,8 +75,7 @@ TEST_F(HartParameterTest, WithoutRootElementTheModifiedFlagIsNoChange)
 
 TEST_F(HartParameterTest, ChannelReferencesAreCreatedFirstAndReused)
 {
-    auto parameter = Parameter(std::wstring(kOpen) +
-                               L"><DtmDevice fdt:tag=''><BusInformation/></DtmDevice></FDT>");
+    auto parameter = Parameter(std::wstring(kOpen) + L"><DtmDevice fdt:tag=''><BusInformation/></DtmDevice></FDT>");
     EXPECT_OK(parameter->AddChannelReference(CComBSTR(L"PV"), CComBSTR(L"FDT_HART"), CComBSTR(L"processValue")));
     EXPECT_OK(parameter->AddChannelReference1_2(CComBSTR(L"SV")));
     const Checked built(Built(parameter));
@@ -167,9 +166,8 @@ TEST_F(HartParameterTest, EveryAddedVariableIsANewElement)
     EXPECT_OK(parameter->AddDtmVariableVariantBinaryVariableNode(CComBSTR(L"7"), CComBSTR(L"binary"), CComBSTR(L"0A")));
     EXPECT_OK(parameter->AddDtmVariableVariantBitEnumeratorVariableNode(CComBSTR(L"8"), CComBSTR(L"bitEnumerator"),
                                                                         CComBSTR(L"4"), CComBSTR(L"bit 2")));
-    EXPECT_OK(parameter->AddDtmVariableVariantStructuredVariableNode(CComBSTR(L"9"), CComBSTR(L"structured"),
-                                                                     CComBSTR(L"FF"), CComBSTR(L"8"),
-                                                                     CComBSTR(L"text"), CComBSTR(L"ref")));
+    EXPECT_OK(parameter->AddDtmVariableVariantStructuredVariableNode(
+        CComBSTR(L"9"), CComBSTR(L"structured"), CComBSTR(L"FF"), CComBSTR(L"8"), CComBSTR(L"text"), CComBSTR(L"ref")));
     const Checked built(Built(parameter));
     EXPECT_EQ(built.Count(L"//fdt:DtmVariable[@name='5']"), 2);
     EXPECT_EQ(built.Text(L"//fdt:DtmVariable[@name='5'][2]/fdt:Value/fdt:Variant/fdt:NumberData/@number"), L"2");

@@ -1,8 +1,8 @@
 // The registered library: every class created by ProgID, with the behaviour all classes share.
+#include "HartXmlTestSupport.h"
 #include "platform/activation/Activation.h"
 #include "platform/loader/Loader.h"
 #include "platform/tests/TempRegistry.h"
-#include "HartXmlTestSupport.h"
 
 #include <cstring>
 
@@ -46,10 +46,7 @@ const ClassRow kClasses[] = {
      L"HartDeviceIdentification", S_OK},
 };
 
-std::string Name(const wchar_t* text)
-{
-    return std::string(text, text + std::wcslen(text));
-}
+std::string Name(const wchar_t* text) { return std::string(text, text + std::wcslen(text)); }
 
 class HartXmlLibrary : public HartXmlTest {
 protected:
@@ -140,11 +137,11 @@ TEST_F(HartXmlLibrary, OneReadTravelsAsRequestAndResponseDocuments)
     CComPtr<_DataExchangeResponse> response;
     ASSERT_OK(response.CoCreateInstance(kProgIdDataExchangeResponse));
     ASSERT_OK(CComQIPtr<IXmlObject>(response)->Init(logger, nullptr));
-    ASSERT_OK(CComQIPtr<IXmlParser>(response)->Parse(CComBSTR(
-        L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
-        L"<DataExchangeResponse commandNumber='1' communicationReference='ref-1'>"
-        L"<fdt:CommunicationData byteArray='0C42C80000'/>"
-        L"<Status deviceStatus='0'><CommandResponse value='0'/></Status></DataExchangeResponse></FDT>")));
+    ASSERT_OK(CComQIPtr<IXmlParser>(response)->Parse(
+        CComBSTR(L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+                 L"<DataExchangeResponse commandNumber='1' communicationReference='ref-1'>"
+                 L"<fdt:CommunicationData byteArray='0C42C80000'/>"
+                 L"<Status deviceStatus='0'><CommandResponse value='0'/></Status></DataExchangeResponse></FDT>")));
     short code = -1;
     EXPECT_OK(response->get_CommandResponse(&code));
     EXPECT_EQ(code, 0);

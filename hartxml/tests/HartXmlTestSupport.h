@@ -150,7 +150,6 @@ inline SAFEARRAY* StringArray(const std::vector<std::wstring>& texts)
     return array;
 }
 
-
 // The error lines the fake logger received.
 inline std::vector<wren::test::LogEntry> Errors(wren::test::FakeGenericDtm* logger)
 {

@@ -1,8 +1,8 @@
 // The templates of the data folder hold every element and attribute that the DTM's HART layer
 // writes into them, for FDT 1.2.1 frames and for FDT 1.2 frames.
+#include "HartXmlTestSupport.h"
 #include "hartxml/ChannelParameters.h"
 #include "hartxml/HartParameter.h"
-#include "HartXmlTestSupport.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ TEST_F(TemplatesTest, ChannelParameterTemplatesTakeTheChannelsSetters)
         SCOPED_TRACE(c.file);
         auto channel = Make<_ChannelParameters, HartXml::ChannelParameters>(logger, Template(c.file));
         ASSERT_TRUE(channel);
-        EXPECT_OK(channel->SetVersionInformation(CComBSTR(L"TT-101"), CComBSTR(L"Pellimore"), CComBSTR(L"1.0"),
-                                                 45000.0));
+        EXPECT_OK(
+            channel->SetVersionInformation(CComBSTR(L"TT-101"), CComBSTR(L"Pellimore"), CComBSTR(L"1.0"), 45000.0));
         EXPECT_OK(channel->SetFDTChannel(CComBSTR(L"PV"), CComBSTR(L"PV"), VARIANT_FALSE, CComBSTR(L"float"), 32,
                                          CComBSTR(L"input")));
         if (c.semanticInformation) {

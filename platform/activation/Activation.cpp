@@ -181,8 +181,8 @@ HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContex
         if (ppv == nullptr) return E_POINTER;
         *ppv = nullptr;
         CComPtr<IClassFactory> factory;
-        const HRESULT hr = CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory,
-                                            reinterpret_cast<void**>(&factory));
+        const HRESULT hr =
+            CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
         if (FAILED(hr)) return hr;
         return factory->CreateInstance(pUnkOuter, riid, ppv);
     });
@@ -211,7 +211,8 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid)
             if (read != ERROR_FILE_NOT_FOUND) return read == ERROR_INVALID_DATA ? CO_E_CLASSSTRING : REGDB_E_READREGDB;
             read = ReadDefaultString(name + L"\\CurVer", text);
             if (read != ERROR_SUCCESS) {
-                return read == ERROR_FILE_NOT_FOUND || read == ERROR_INVALID_DATA ? CO_E_CLASSSTRING : REGDB_E_READREGDB;
+                return read == ERROR_FILE_NOT_FOUND || read == ERROR_INVALID_DATA ? CO_E_CLASSSTRING
+                                                                                  : REGDB_E_READREGDB;
             }
             name = text;
         }

@@ -39,10 +39,10 @@
 
 struct ComClassEntry {
     const CLSID* clsid;
-    const wchar_t* progId;                     // may be null
-    const wchar_t* versionIndependentProgId;   // may be null
-    const wchar_t* description;                // may be null
-    const wchar_t* threadingModel;             // "Apartment", "Free", "Both"; may be null
+    const wchar_t* progId;                    // may be null
+    const wchar_t* versionIndependentProgId;  // may be null
+    const wchar_t* description;               // may be null
+    const wchar_t* threadingModel;            // "Apartment", "Free", "Both"; may be null
     HRESULT (*create)(IUnknown* outer, REFIID riid, void** ppv);
     const GUID* const* implementedCategories;  // null-terminated, may be null
 };
@@ -106,18 +106,21 @@ HRESULT CallEntryPoint(F&& body) noexcept
 
 }  // namespace wren
 
-#define WREN_COM_MODULE_ENTRY_POINTS(moduleExpr)                                                          \
-    STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv)                                    \
-    {                                                                                                     \
-        return ::wren::CallEntryPoint([&] { return (moduleExpr).GetClassObject(rclsid, riid, ppv); });   \
-    }                                                                                                     \
-    STDAPI DllCanUnloadNow() { return ::wren::CallEntryPoint([&] { return (moduleExpr).CanUnloadNow(); }); } \
-    STDAPI DllRegisterServer()                                                                            \
-    {                                                                                                     \
-        return ::wren::CallEntryPoint([&] { return (moduleExpr).RegisterServer(); });                    \
-    }                                                                                                     \
-    STDAPI DllUnregisterServer()                                                                          \
-    {                                                                                                     \
-        return ::wren::CallEntryPoint([&] { return (moduleExpr).UnregisterServer(); });                  \
-    }                                                                                                     \
+#define WREN_COM_MODULE_ENTRY_POINTS(moduleExpr)                                                       \
+    STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv)                                 \
+    {                                                                                                  \
+        return ::wren::CallEntryPoint([&] { return (moduleExpr).GetClassObject(rclsid, riid, ppv); }); \
+    }                                                                                                  \
+    STDAPI DllCanUnloadNow()                                                                           \
+    {                                                                                                  \
+        return ::wren::CallEntryPoint([&] { return (moduleExpr).CanUnloadNow(); });                    \
+    }                                                                                                  \
+    STDAPI DllRegisterServer()                                                                         \
+    {                                                                                                  \
+        return ::wren::CallEntryPoint([&] { return (moduleExpr).RegisterServer(); });                  \
+    }                                                                                                  \
+    STDAPI DllUnregisterServer()                                                                       \
+    {                                                                                                  \
+        return ::wren::CallEntryPoint([&] { return (moduleExpr).UnregisterServer(); });                \
+    }                                                                                                  \
     static_assert(true, "")

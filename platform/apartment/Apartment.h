@@ -40,7 +40,7 @@ HRESULT CoWaitForMultipleHandles(DWORD dwFlags, DWORD dwTimeout, ULONG cHandles,
 namespace wren {
 
 enum class ApartmentKind {
-    None,            // no CoInitialize: treated as the multi-threaded apartment
+    None,  // no CoInitialize: treated as the multi-threaded apartment
     SingleThreaded,
     MultiThreaded,
 };

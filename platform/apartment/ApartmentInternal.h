@@ -68,7 +68,9 @@ public:
 
 private:
     friend class Apartment;
-    ObjectHolder(IUnknown* object, std::shared_ptr<Apartment> apartment) : m_object(object), m_apartment(std::move(apartment)) {}
+    ObjectHolder(IUnknown* object, std::shared_ptr<Apartment> apartment)
+        : m_object(object), m_apartment(std::move(apartment))
+    {}
     IUnknown* const m_object;
     const std::shared_ptr<Apartment> m_apartment;
     bool m_released = false;  // guarded by SyncMutex()

@@ -49,7 +49,8 @@ HRESULT GetGlobalInterfaceTableClass(REFIID riid, void** ppv)
 
 struct BuiltinTable {
     std::mutex mutex;
-    std::map<CLSID, wren::BuiltinClassObjectGetter> classes{{CLSID_StdGlobalInterfaceTable, &GetGlobalInterfaceTableClass}};
+    std::map<CLSID, wren::BuiltinClassObjectGetter> classes{
+        {CLSID_StdGlobalInterfaceTable, &GetGlobalInterfaceTableClass}};
 };
 
 BuiltinTable& Builtins()

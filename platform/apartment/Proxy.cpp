@@ -154,12 +154,14 @@ FactoryTable& Factories()
 
 InterfaceProxyBase::InterfaceProxyBase(ProxyManager& manager, std::shared_ptr<rt::ObjectHolder> target)
     : m_manager(manager), m_target(std::move(target))
-{
-}
+{}
 
 InterfaceProxyBase::~InterfaceProxyBase() = default;
 
-HRESULT InterfaceProxyBase::MarshalFunction(const std::function<HRESULT()>& call) const { return m_target->Invoke(call); }
+HRESULT InterfaceProxyBase::MarshalFunction(const std::function<HRESULT()>& call) const
+{
+    return m_target->Invoke(call);
+}
 
 void* InterfaceProxyBase::TargetPointer() const { return m_target->Object(); }
 
@@ -202,7 +204,10 @@ ULONG InterfaceProxyBase::ManagerAddRef() { return m_manager.AddRef(); }
 
 ULONG InterfaceProxyBase::ManagerRelease() { return m_manager.Release(); }
 
-HRESULT InterfaceProxyBase::ManagerQueryInterface(REFIID riid, void** ppv) { return m_manager.QueryInterface(riid, ppv); }
+HRESULT InterfaceProxyBase::ManagerQueryInterface(REFIID riid, void** ppv)
+{
+    return m_manager.QueryInterface(riid, ppv);
+}
 
 HRESULT RegisterProxyFactory(REFIID riid, ProxyFactory factory)
 {

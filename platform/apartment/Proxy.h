@@ -132,8 +132,7 @@ class InterfaceProxy : public I, public InterfaceProxyBase {
 public:
     InterfaceProxy(ProxyManager& manager, std::shared_ptr<rt::ObjectHolder> target)
         : InterfaceProxyBase(manager, std::move(target))
-    {
-    }
+    {}
 
     STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override { return ManagerQueryInterface(riid, ppv); }
     STDMETHOD_(ULONG, AddRef)() override { return ManagerAddRef(); }
@@ -145,7 +144,7 @@ protected:
 };
 
 using ProxyFactory = std::unique_ptr<InterfaceProxyBase> (*)(ProxyManager& manager,
-                                                              std::shared_ptr<rt::ObjectHolder> target);
+                                                             std::shared_ptr<rt::ObjectHolder> target);
 
 template <class P>
 std::unique_ptr<InterfaceProxyBase> CreateProxy(ProxyManager& manager, std::shared_ptr<rt::ObjectHolder> target)
@@ -169,21 +168,24 @@ HRESULT RegisterProxy()
 #define WREN_PROXY_CONCAT_(a, b) a##b
 #define WREN_PROXY_CONCAT(a, b) WREN_PROXY_CONCAT_(a, b)
 // Registers ProxyClass as the proxy of Interface when the module is loaded.
-#define WREN_REGISTER_PROXY(Interface, ProxyClass)                                                          \
-    [[maybe_unused]] static const bool WREN_PROXY_CONCAT(wrenProxyRegistered_, __COUNTER__) =             \
+#define WREN_REGISTER_PROXY(Interface, ProxyClass)                                            \
+    [[maybe_unused]] static const bool WREN_PROXY_CONCAT(wrenProxyRegistered_, __COUNTER__) = \
         ::wren::RegisterProxy<Interface, ProxyClass>() >= 0
 
 // A proxy method that forwards its arguments: WREN_PROXY_METHOD(Add, (LONG a, LONG b, LONG* sum), (a, b, sum)).
-#define WREN_PROXY_METHOD(Method, Parameters, Arguments) \
-    STDMETHOD(Method) Parameters override { return Marshal([&]() -> HRESULT { return Target()->Method Arguments; }); }
+#define WREN_PROXY_METHOD(Method, Parameters, Arguments)                         \
+    STDMETHOD(Method) Parameters override                                        \
+    {                                                                            \
+        return Marshal([&]() -> HRESULT { return Target()->Method Arguments; }); \
+    }
 
 // The four IDispatch methods, for the proxies of dual interfaces.
-#define WREN_PROXY_IDISPATCH_METHODS()                                                                          \
-    WREN_PROXY_METHOD(GetTypeInfoCount, (UINT * pctinfo), (pctinfo))                                            \
-    WREN_PROXY_METHOD(GetTypeInfo, (UINT iTInfo, LCID lcid, ITypeInfo * *ppTInfo), (iTInfo, lcid, ppTInfo))     \
+#define WREN_PROXY_IDISPATCH_METHODS()                                                                               \
+    WREN_PROXY_METHOD(GetTypeInfoCount, (UINT * pctinfo), (pctinfo))                                                 \
+    WREN_PROXY_METHOD(GetTypeInfo, (UINT iTInfo, LCID lcid, ITypeInfo * *ppTInfo), (iTInfo, lcid, ppTInfo))          \
     WREN_PROXY_METHOD(GetIDsOfNames, (REFIID riid, LPOLESTR * rgszNames, UINT cNames, LCID lcid, DISPID * rgDispId), \
-                      (riid, rgszNames, cNames, lcid, rgDispId))                                                \
-    WREN_PROXY_METHOD(Invoke,                                                                                   \
-                      (DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS * pDispParams,     \
-                       VARIANT * pVarResult, EXCEPINFO * pExcepInfo, UINT * puArgErr),                         \
+                      (riid, rgszNames, cNames, lcid, rgDispId))                                                     \
+    WREN_PROXY_METHOD(Invoke,                                                                                        \
+                      (DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS * pDispParams,           \
+                       VARIANT * pVarResult, EXCEPINFO * pExcepInfo, UINT * puArgErr),                               \
                       (dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr))

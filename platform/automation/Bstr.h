@@ -9,10 +9,10 @@ using BSTR = OLECHAR*;
 using LPBSTR = BSTR*;
 
 BSTR SysAllocString(const OLECHAR* psz);
-BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui);        // strIn may be null: ui characters left zeroed
-BSTR SysAllocStringByteLen(const char* psz, UINT len);        // len bytes, rounded up to whole characters
+BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui);  // strIn may be null: ui characters left zeroed
+BSTR SysAllocStringByteLen(const char* psz, UINT len);  // len bytes, rounded up to whole characters
 INT SysReAllocString(BSTR* pbstr, const OLECHAR* psz);
 INT SysReAllocStringLen(BSTR* pbstr, const OLECHAR* psz, UINT len);
 void SysFreeString(BSTR bstrString);
-UINT SysStringLen(BSTR pbstr);                                 // characters; 0 for null
-UINT SysStringByteLen(BSTR bstr);                              // 2 * characters; 0 for null
+UINT SysStringLen(BSTR pbstr);     // characters; 0 for null
+UINT SysStringByteLen(BSTR bstr);  // 2 * characters; 0 for null

@@ -4,8 +4,8 @@
 #include "platform/automation/Bstr.h"
 
 #include <cassert>
-#include <memory>
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>

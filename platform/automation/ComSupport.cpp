@@ -81,23 +81,18 @@ _com_error::_com_error(HRESULT hr) : m_hr(hr), m_message(MessageOf(hr)) {}
 
 _com_error::_com_error(HRESULT hr, const wchar_t* description)
     : m_hr(hr), m_description(description ? description : L""), m_message(MessageOf(hr))
-{
-}
+{}
 
 _com_error::_com_error(HRESULT hr, const std::wstring& description)
     : m_hr(hr), m_description(description), m_message(MessageOf(hr))
-{
-}
+{}
 
 _com_error::~_com_error() = default;
 
 _bstr_t _com_error::Description() const { return _bstr_t(m_description); }
 _bstr_t _com_error::Source() const { return _bstr_t(); }
 
-HRESULT _com_error::WCodeToHRESULT(WORD wCode) noexcept
-{
-    return wCode >= 0xFE00 ? kWCodeLast : kWCodeFirst + wCode;
-}
+HRESULT _com_error::WCodeToHRESULT(WORD wCode) noexcept { return wCode >= 0xFE00 ? kWCodeLast : kWCodeFirst + wCode; }
 
 WORD _com_error::HRESULTToWCode(HRESULT hr) noexcept
 {
@@ -277,10 +272,7 @@ BSTR _bstr_t::copy(bool fCopy) const
 
 unsigned int _bstr_t::length() const noexcept { return m_data ? SysStringLen(m_data->wide) : 0; }
 
-void _bstr_t::Assign(BSTR s)
-{
-    *this = s ? _bstr_t(s, true) : _bstr_t();
-}
+void _bstr_t::Assign(BSTR s) { *this = s ? _bstr_t(s, true) : _bstr_t(); }
 
 BSTR& _bstr_t::GetBSTR()
 {

@@ -64,7 +64,7 @@ public:
     _bstr_t() noexcept = default;
     _bstr_t(const _bstr_t& s) noexcept;
     _bstr_t(_bstr_t&& s) noexcept : m_data(std::exchange(s.m_data, nullptr)) {}
-    _bstr_t(const char* s);     // UTF-8
+    _bstr_t(const char* s);  // UTF-8
     _bstr_t(const wchar_t* s);
     _bstr_t(const std::wstring& s);
     _bstr_t(std::wstring_view s);
@@ -90,7 +90,10 @@ public:
 
     // Content comparison; a null string equals an empty one.
     bool operator==(const _bstr_t& s) const noexcept { return Compare(s.View()) == 0; }
-    bool operator==(const wchar_t* s) const noexcept { return Compare(s ? std::wstring_view(s) : std::wstring_view()) == 0; }
+    bool operator==(const wchar_t* s) const noexcept
+    {
+        return Compare(s ? std::wstring_view(s) : std::wstring_view()) == 0;
+    }
     bool operator==(const char* s) const { return *this == _bstr_t(s); }
     bool operator!=(const _bstr_t& s) const noexcept { return !(*this == s); }
     bool operator!=(const wchar_t* s) const noexcept { return !(*this == s); }
@@ -141,22 +144,22 @@ public:
     _variant_t(const VARIANT* p);
     _variant_t(const _variant_t& v);
     _variant_t(_variant_t&& v) noexcept;
-    _variant_t(VARIANT& v, bool fCopy);  // fCopy false: takes v's value, v becomes VT_EMPTY
-    _variant_t(short s, VARTYPE vtSrc = VT_I2);         // VT_I2 or VT_BOOL
-    _variant_t(int i, VARTYPE vtSrc = VT_I4);           // VT_I4, VT_INT, VT_ERROR or VT_BOOL
-    _variant_t(long l);                                 // VT_I8
-    _variant_t(long long ll);                           // VT_I8
-    _variant_t(unsigned short us);                      // VT_UI2
+    _variant_t(VARIANT& v, bool fCopy);                   // fCopy false: takes v's value, v becomes VT_EMPTY
+    _variant_t(short s, VARTYPE vtSrc = VT_I2);           // VT_I2 or VT_BOOL
+    _variant_t(int i, VARTYPE vtSrc = VT_I4);             // VT_I4, VT_INT, VT_ERROR or VT_BOOL
+    _variant_t(long l);                                   // VT_I8
+    _variant_t(long long ll);                             // VT_I8
+    _variant_t(unsigned short us);                        // VT_UI2
     _variant_t(unsigned int ui, VARTYPE vtSrc = VT_UI4);  // VT_UI4 or VT_UINT
-    _variant_t(unsigned long ul);                       // VT_UI8
-    _variant_t(unsigned long long ull);                 // VT_UI8
+    _variant_t(unsigned long ul);                         // VT_UI8
+    _variant_t(unsigned long long ull);                   // VT_UI8
     _variant_t(float f);
-    _variant_t(double d, VARTYPE vtSrc = VT_R8);        // VT_R8 or VT_DATE
+    _variant_t(double d, VARTYPE vtSrc = VT_R8);  // VT_R8 or VT_DATE
     _variant_t(const CY& cy);
     _variant_t(bool b);
     _variant_t(BYTE b);
-    _variant_t(char c);                                 // VT_I1
-    _variant_t(signed char c);                          // VT_I1
+    _variant_t(char c);         // VT_I1
+    _variant_t(signed char c);  // VT_I1
     _variant_t(const _bstr_t& s);
     _variant_t(const wchar_t* s);
     _variant_t(const char* s);  // UTF-8
@@ -169,8 +172,9 @@ public:
     _variant_t& operator=(_variant_t&& v) noexcept;
     _variant_t& operator=(const VARIANT& v);
     template <class T>
-        requires(!std::is_base_of_v<VARIANT, std::remove_cvref_t<T>> && std::is_constructible_v<_variant_t, T &&>)
-    _variant_t& operator=(T&& value)
+    requires(!std::is_base_of_v<VARIANT, std::remove_cvref_t<T>> &&
+             std::is_constructible_v<_variant_t, T&&>) _variant_t&
+    operator=(T&& value)
     {
         _variant_t fresh(std::forward<T>(value));
         Swap(fresh);
@@ -258,14 +262,12 @@ public:
     _com_ptr_t(const _com_ptr_t& o) noexcept : _com_ptr_t(o.m_p) {}
     _com_ptr_t(_com_ptr_t&& o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
     template <class OtherIIID>
-        requires(!std::is_same_v<OtherIIID, IIID>)
-    _com_ptr_t(const _com_ptr_t<OtherIIID>& o)
+    requires(!std::is_same_v<OtherIIID, IIID>) _com_ptr_t(const _com_ptr_t<OtherIIID>& o)
     {
         QueryFrom(o.GetInterfacePtr());
     }
     template <class Q>
-        requires(std::is_base_of_v<IUnknown, Q> && !std::is_same_v<std::remove_cv_t<Q>, Interface>)
-    _com_ptr_t(Q* p)
+    requires(std::is_base_of_v<IUnknown, Q> && !std::is_same_v<std::remove_cv_t<Q>, Interface>) _com_ptr_t(Q* p)
     {
         QueryFrom(p);
     }
@@ -309,16 +311,15 @@ public:
         return *this;
     }
     template <class OtherIIID>
-        requires(!std::is_same_v<OtherIIID, IIID>)
-    _com_ptr_t& operator=(const _com_ptr_t<OtherIIID>& o)
+    requires(!std::is_same_v<OtherIIID, IIID>) _com_ptr_t& operator=(const _com_ptr_t<OtherIIID>& o)
     {
         _com_ptr_t fresh(o);
         std::swap(m_p, fresh.m_p);
         return *this;
     }
     template <class Q>
-        requires(std::is_base_of_v<IUnknown, Q> && !std::is_same_v<std::remove_cv_t<Q>, Interface>)
-    _com_ptr_t& operator=(Q* p)
+    requires(std::is_base_of_v<IUnknown, Q> && !std::is_same_v<std::remove_cv_t<Q>, Interface>) _com_ptr_t& operator=(
+        Q* p)
     {
         _com_ptr_t fresh(p);
         std::swap(m_p, fresh.m_p);
@@ -427,8 +428,8 @@ public:
     // Comparisons are by object identity: two interfaces of one object are equal.
     bool operator==(Interface* p) const noexcept { return wren::detail::SameComObject(m_p, p); }
     template <class Q>
-        requires(std::is_base_of_v<IUnknown, Q> && !std::is_same_v<std::remove_cv_t<Q>, Interface>)
-    bool operator==(Q* p) const noexcept
+    requires(std::is_base_of_v<IUnknown, Q> && !std::is_same_v<std::remove_cv_t<Q>, Interface>) bool operator==(
+        Q* p) const noexcept
     {
         return wren::detail::SameComObject(m_p, p);
     }

@@ -69,8 +69,7 @@ public:
         return *this;
     }
     template <class T>
-        requires(!std::is_base_of_v<VARIANT, std::remove_cvref_t<T>>)
-    CComVariant& operator=(T&& v)
+    requires(!std::is_base_of_v<VARIANT, std::remove_cvref_t<T>>) CComVariant& operator=(T&& v)
     {
         return *this = CComVariant(std::forward<T>(v));
     }

@@ -16,7 +16,7 @@ struct Setting {
     const wchar_t* value;
     std::size_t maxOverride;  // 0: not overridable
     bool mayBeEmpty;
-    bool separator;           // no digits allowed
+    bool separator;  // no digits allowed
 };
 
 constexpr Setting kSettings[] = {

@@ -27,29 +27,29 @@ constexpr WORD SUBLANGID(LANGID lang) { return static_cast<WORD>(lang >> 10); }
 constexpr LCID MAKELCID(LANGID lang, WORD sort) { return (static_cast<DWORD>(sort) << 16) | lang; }
 constexpr LANGID LANGIDFROMLCID(LCID lcid) { return static_cast<LANGID>(lcid & 0xffff); }
 
-constexpr LCID LOCALE_NEUTRAL = MAKELCID(MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), SORT_DEFAULT);       // 0x0000
-constexpr LCID LOCALE_INVARIANT = MAKELCID(MAKELANGID(LANG_INVARIANT, SUBLANG_NEUTRAL), SORT_DEFAULT);   // 0x007F
-constexpr LCID LOCALE_USER_DEFAULT = MAKELCID(MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), SORT_DEFAULT);  // 0x0400
+constexpr LCID LOCALE_NEUTRAL = MAKELCID(MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), SORT_DEFAULT);             // 0x0000
+constexpr LCID LOCALE_INVARIANT = MAKELCID(MAKELANGID(LANG_INVARIANT, SUBLANG_NEUTRAL), SORT_DEFAULT);         // 0x007F
+constexpr LCID LOCALE_USER_DEFAULT = MAKELCID(MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), SORT_DEFAULT);        // 0x0400
 constexpr LCID LOCALE_SYSTEM_DEFAULT = MAKELCID(MAKELANGID(LANG_NEUTRAL, SUBLANG_SYS_DEFAULT), SORT_DEFAULT);  // 0x0800
-constexpr LCID LOCALE_ENGLISH_US = MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT);  // 0x0409
+constexpr LCID LOCALE_ENGLISH_US = MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT);       // 0x0409
 
 // Flags added to an LCTYPE.
 constexpr LCTYPE LOCALE_NOUSEROVERRIDE = 0x80000000;
 
 // Settings (LCTYPE values).
-constexpr LCTYPE LOCALE_ILANGUAGE = 0x0001;       // "0409"
-constexpr LCTYPE LOCALE_SLIST = 0x000C;           // ","
-constexpr LCTYPE LOCALE_SDECIMAL = 0x000E;        // "."
-constexpr LCTYPE LOCALE_STHOUSAND = 0x000F;       // ","
-constexpr LCTYPE LOCALE_SDATE = 0x001D;           // "/"
-constexpr LCTYPE LOCALE_STIME = 0x001E;           // ":"
-constexpr LCTYPE LOCALE_SSHORTDATE = 0x001F;      // "M/d/yyyy"
-constexpr LCTYPE LOCALE_S1159 = 0x0028;           // "AM"
-constexpr LCTYPE LOCALE_S2359 = 0x0029;           // "PM"
-constexpr LCTYPE LOCALE_SPOSITIVESIGN = 0x0050;   // ""
-constexpr LCTYPE LOCALE_SNEGATIVESIGN = 0x0051;   // "-"
-constexpr LCTYPE LOCALE_SNAME = 0x005C;           // "en-US"
-constexpr LCTYPE LOCALE_STIMEFORMAT = 0x1003;     // "h:mm:ss tt"
+constexpr LCTYPE LOCALE_ILANGUAGE = 0x0001;      // "0409"
+constexpr LCTYPE LOCALE_SLIST = 0x000C;          // ","
+constexpr LCTYPE LOCALE_SDECIMAL = 0x000E;       // "."
+constexpr LCTYPE LOCALE_STHOUSAND = 0x000F;      // ","
+constexpr LCTYPE LOCALE_SDATE = 0x001D;          // "/"
+constexpr LCTYPE LOCALE_STIME = 0x001E;          // ":"
+constexpr LCTYPE LOCALE_SSHORTDATE = 0x001F;     // "M/d/yyyy"
+constexpr LCTYPE LOCALE_S1159 = 0x0028;          // "AM"
+constexpr LCTYPE LOCALE_S2359 = 0x0029;          // "PM"
+constexpr LCTYPE LOCALE_SPOSITIVESIGN = 0x0050;  // ""
+constexpr LCTYPE LOCALE_SNEGATIVESIGN = 0x0051;  // "-"
+constexpr LCTYPE LOCALE_SNAME = 0x005C;          // "en-US"
+constexpr LCTYPE LOCALE_STIMEFORMAT = 0x1003;    // "h:mm:ss tt"
 
 // Copies the setting with its terminator into data and returns the characters written (terminator
 // included). cchData 0 returns the size needed and writes nothing. Failures return 0 and set the

@@ -11,12 +11,25 @@ namespace {
 ULONG FieldBytes(VARTYPE vt)
 {
     switch (vt) {
-    case VT_I1: case VT_UI1: return 1;
-    case VT_I2: case VT_UI2: case VT_BOOL: return 2;
-    case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_R4: case VT_ERROR: return 4;
-    case VT_I8: case VT_UI8: case VT_R8: case VT_CY: case VT_DATE: return 8;
+    case VT_I1:
+    case VT_UI1: return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL: return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+    case VT_ERROR: return 4;
+    case VT_I8:
+    case VT_UI8:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE: return 8;
     case VT_BSTR: return sizeof(BSTR);
-    case VT_UNKNOWN: case VT_DISPATCH: return sizeof(IUnknown*);
+    case VT_UNKNOWN:
+    case VT_DISPATCH: return sizeof(IUnknown*);
     case VT_VARIANT: return sizeof(VARIANT);
     default: return 0;
     }
@@ -26,10 +39,14 @@ ULONG FieldAlignment(VARTYPE vt)
 {
     switch (vt) {
     case VT_BSTR: return alignof(BSTR);
-    case VT_UNKNOWN: case VT_DISPATCH: return alignof(IUnknown*);
+    case VT_UNKNOWN:
+    case VT_DISPATCH: return alignof(IUnknown*);
     case VT_VARIANT: return alignof(VARIANT);
-    case VT_I8: case VT_UI8: case VT_CY: return alignof(LONGLONG);
-    case VT_R8: case VT_DATE: return alignof(DOUBLE);
+    case VT_I8:
+    case VT_UI8:
+    case VT_CY: return alignof(LONGLONG);
+    case VT_R8:
+    case VT_DATE: return alignof(DOUBLE);
     default: return FieldBytes(vt);
     }
 }
@@ -251,8 +268,7 @@ STDMETHODIMP RecordType::GetField(PVOID pvData, LPCOLESTR szFieldName, VARIANT* 
     }
 }
 
-STDMETHODIMP RecordType::GetFieldNoCopy(PVOID pvData, LPCOLESTR szFieldName, VARIANT* pvarField,
-                                        PVOID* ppvDataCArray)
+STDMETHODIMP RecordType::GetFieldNoCopy(PVOID pvData, LPCOLESTR szFieldName, VARIANT* pvarField, PVOID* ppvDataCArray)
 {
     if (ppvDataCArray != nullptr) *ppvDataCArray = nullptr;
     if (pvData == nullptr || szFieldName == nullptr || pvarField == nullptr) return E_INVALIDARG;

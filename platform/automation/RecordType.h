@@ -61,8 +61,7 @@ public:
     STDMETHOD(GetSize)(ULONG* pcbSize) override;
     STDMETHOD(GetTypeInfo)(ITypeInfo** ppTypeInfo) override;
     STDMETHOD(GetField)(PVOID pvData, LPCOLESTR szFieldName, VARIANT* pvarField) override;
-    STDMETHOD(GetFieldNoCopy)(PVOID pvData, LPCOLESTR szFieldName, VARIANT* pvarField,
-                              PVOID* ppvDataCArray) override;
+    STDMETHOD(GetFieldNoCopy)(PVOID pvData, LPCOLESTR szFieldName, VARIANT* pvarField, PVOID* ppvDataCArray) override;
     STDMETHOD(PutField)(ULONG wFlags, PVOID pvData, LPCOLESTR szFieldName, VARIANT* pvarField) override;
     STDMETHOD(PutFieldNoCopy)(ULONG wFlags, PVOID pvData, LPCOLESTR szFieldName, VARIANT* pvarField) override;
     STDMETHOD(GetFieldNames)(ULONG* pcNames, BSTR* rgBstrNames) override;

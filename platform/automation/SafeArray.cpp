@@ -28,11 +28,25 @@ Prefix* PrefixOf(SAFEARRAY* psa)
 ULONG ElementSize(VARTYPE vt, IRecordInfo* record)
 {
     switch (vt) {
-    case VT_I1: case VT_UI1: return 1;
-    case VT_I2: case VT_UI2: case VT_BOOL: return 2;
-    case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_R4: case VT_ERROR: return 4;
-    case VT_I8: case VT_UI8: case VT_R8: case VT_CY: case VT_DATE: return 8;
-    case VT_BSTR: case VT_UNKNOWN: case VT_DISPATCH: return sizeof(void*);
+    case VT_I1:
+    case VT_UI1: return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL: return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+    case VT_ERROR: return 4;
+    case VT_I8:
+    case VT_UI8:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE: return 8;
+    case VT_BSTR:
+    case VT_UNKNOWN:
+    case VT_DISPATCH: return sizeof(void*);
     case VT_VARIANT: return sizeof(VARIANT);
     case VT_RECORD: {
         ULONG size = 0;
@@ -115,8 +129,7 @@ HRESULT CopyElement(SAFEARRAY* psa, const void* src, void* dst)
     case VT_VARIANT:
         VariantInit(static_cast<VARIANT*>(dst));
         return VariantCopy(static_cast<VARIANT*>(dst), static_cast<const VARIANT*>(src));
-    case VT_RECORD:
-        return PrefixOf(psa)->recordInfo->RecordCopy(const_cast<void*>(src), dst);
+    case VT_RECORD: return PrefixOf(psa)->recordInfo->RecordCopy(const_cast<void*>(src), dst);
     default: std::memcpy(dst, src, psa->cbElements); return S_OK;
     }
 }

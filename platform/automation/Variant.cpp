@@ -27,9 +27,7 @@ HRESULT VariantClear(VARIANTARG* v)
             }
         } else {
             switch (v->vt) {
-            case VT_BSTR:
-                SysFreeString(v->bstrVal);
-                break;
+            case VT_BSTR: SysFreeString(v->bstrVal); break;
             case VT_UNKNOWN:
             case VT_DISPATCH:
                 if (v->punkVal) v->punkVal->Release();
@@ -40,8 +38,7 @@ HRESULT VariantClear(VARIANTARG* v)
                     v->brecVal.pRecInfo->Release();
                 }
                 break;
-            default:
-                break;
+            default: break;
             }
         }
     }
@@ -88,16 +85,15 @@ HRESULT VariantCopy(VARIANTARG* dest, const VARIANTARG* src)
                 }
                 copy.brecVal.pvRecord = nullptr;
                 if (src->brecVal.pvRecord != nullptr) {
-                    const HRESULT hr = src->brecVal.pRecInfo->RecordCreateCopy(src->brecVal.pvRecord,
-                                                                               &copy.brecVal.pvRecord);
+                    const HRESULT hr =
+                        src->brecVal.pRecInfo->RecordCreateCopy(src->brecVal.pvRecord, &copy.brecVal.pvRecord);
                     if (FAILED(hr)) {
                         return hr;
                     }
                 }
                 copy.brecVal.pRecInfo->AddRef();
                 break;
-            default:
-                break;
+            default: break;
             }
         }
     }
@@ -128,12 +124,25 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANTARG* src)
         direct.parray = *src->pparray;
     } else {
         switch (vt) {
-        case VT_I1: case VT_UI1: direct.bVal = *src->pbVal; break;
-        case VT_I2: case VT_UI2: case VT_BOOL: direct.iVal = *src->piVal; break;
-        case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_ERROR: case VT_R4: direct.lVal = *src->plVal; break;
-        case VT_I8: case VT_UI8: case VT_R8: case VT_CY: case VT_DATE: direct.llVal = *src->pllVal; break;
+        case VT_I1:
+        case VT_UI1: direct.bVal = *src->pbVal; break;
+        case VT_I2:
+        case VT_UI2:
+        case VT_BOOL: direct.iVal = *src->piVal; break;
+        case VT_I4:
+        case VT_UI4:
+        case VT_INT:
+        case VT_UINT:
+        case VT_ERROR:
+        case VT_R4: direct.lVal = *src->plVal; break;
+        case VT_I8:
+        case VT_UI8:
+        case VT_R8:
+        case VT_CY:
+        case VT_DATE: direct.llVal = *src->pllVal; break;
         case VT_BSTR: direct.bstrVal = *src->pbstrVal; break;
-        case VT_UNKNOWN: case VT_DISPATCH: direct.punkVal = *src->ppunkVal; break;
+        case VT_UNKNOWN:
+        case VT_DISPATCH: direct.punkVal = *src->ppunkVal; break;
         default: return DISP_E_BADVARTYPE;
         }
     }

@@ -149,10 +149,14 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
     unsigned long long value = 0;
     for (const wchar_t c : s) {
         unsigned digit;
-        if (c >= L'0' && c <= L'9') digit = static_cast<unsigned>(c - L'0');
-        else if (c >= L'a' && c <= L'f') digit = static_cast<unsigned>(c - L'a' + 10);
-        else if (c >= L'A' && c <= L'F') digit = static_cast<unsigned>(c - L'A' + 10);
-        else return DISP_E_TYPEMISMATCH;
+        if (c >= L'0' && c <= L'9')
+            digit = static_cast<unsigned>(c - L'0');
+        else if (c >= L'a' && c <= L'f')
+            digit = static_cast<unsigned>(c - L'a' + 10);
+        else if (c >= L'A' && c <= L'F')
+            digit = static_cast<unsigned>(c - L'A' + 10);
+        else
+            return DISP_E_TYPEMISMATCH;
         if (digit >= base) return DISP_E_TYPEMISMATCH;
         if (value > (std::numeric_limits<unsigned long long>::max() - digit) / base) return DISP_E_OVERFLOW;
         value = value * base + digit;
@@ -266,8 +270,10 @@ std::wstring WithDecimal(std::string text, const Context& ctx)
 {
     std::wstring out;
     for (const char c : text) {
-        if (c == '.') out += ctx.decimal;
-        else out += static_cast<wchar_t>(c);
+        if (c == '.')
+            out += ctx.decimal;
+        else
+            out += static_cast<wchar_t>(c);
     }
     return out;
 }
@@ -390,14 +396,18 @@ std::wstring FormatTime(const DateParts& p)
 {
     DateParts p;
     if (!SplitDate(date, &p)) return E_INVALIDARG;
-    const std::wstring day =
-        std::to_wstring(p.month) + L"/" + std::to_wstring(p.day) + L"/" + std::to_wstring(p.year);
+    const std::wstring day = std::to_wstring(p.month) + L"/" + std::to_wstring(p.day) + L"/" + std::to_wstring(p.year);
     const bool midnight = p.hour == 0 && p.minute == 0 && p.second == 0;
-    if (varFlags & VAR_DATEVALUEONLY) *out = day;
-    else if (varFlags & VAR_TIMEVALUEONLY) *out = FormatTime(p);
-    else if (p.dayNumber == 0) *out = FormatTime(p);
-    else if (midnight) *out = day;
-    else *out = day + L" " + FormatTime(p);
+    if (varFlags & VAR_DATEVALUEONLY)
+        *out = day;
+    else if (varFlags & VAR_TIMEVALUEONLY)
+        *out = FormatTime(p);
+    else if (p.dayNumber == 0)
+        *out = FormatTime(p);
+    else if (midnight)
+        *out = day;
+    else
+        *out = day + L" " + FormatTime(p);
     return S_OK;
 }
 
@@ -530,10 +540,10 @@ bool ReadTime(DateReader& r, double* fraction)
 struct Scalar {
     enum class Kind { Empty, Signed, Unsigned, Real, Date, Currency, Bool, Text };
     Kind kind = Kind::Empty;
-    long long i = 0;          // Signed, Currency (ten-thousandths), Bool (-1 or 0)
+    long long i = 0;  // Signed, Currency (ten-thousandths), Bool (-1 or 0)
     unsigned long long u = 0;
-    double d = 0;             // Real, Date
-    bool single = false;      // Real from VT_R4
+    double d = 0;         // Real, Date
+    bool single = false;  // Real from VT_R4
     std::wstring_view text;
 };
 
@@ -792,8 +802,10 @@ bool InRange(double r, double lo, double hi) { return r >= lo && r < hi + 1.0; }
     case Kind::Date: return FormatDate(s.d, 0, out);
     case Kind::Currency: *out = FormatCurrency(s.i, ctx); return S_OK;
     case Kind::Bool:
-        if (ctx.flags & VARIANT_ALPHABOOL) *out = s.i ? L"True" : L"False";
-        else *out = s.i ? L"-1" : L"0";
+        if (ctx.flags & VARIANT_ALPHABOOL)
+            *out = s.i ? L"True" : L"False";
+        else
+            *out = s.i ? L"-1" : L"0";
         return S_OK;
     case Kind::Text: *out = std::wstring(s.text); return S_OK;
     }
@@ -806,13 +818,29 @@ bool InRange(double r, double lo, double hi) { return r >= lo && r < hi + 1.0; }
 bool IsScalarType(VARTYPE vt)
 {
     switch (vt) {
-    case VT_EMPTY: case VT_NULL: case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_INT:
-    case VT_UI1: case VT_UI2: case VT_UI4: case VT_UI8: case VT_UINT: case VT_R4: case VT_R8:
-    case VT_CY: case VT_DATE: case VT_BSTR: case VT_BOOL: case VT_ERROR: case VT_UNKNOWN: case VT_DISPATCH:
-    case VT_RECORD:
-        return true;
-    default:
-        return false;
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_I8:
+    case VT_INT:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_UI8:
+    case VT_UINT:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_BSTR:
+    case VT_BOOL:
+    case VT_ERROR:
+    case VT_UNKNOWN:
+    case VT_DISPATCH:
+    case VT_RECORD: return true;
+    default: return false;
     }
 }
 
@@ -952,8 +980,7 @@ bool IsKnownType(VARTYPE vt)
         if (SUCCEEDED(hr)) return StoreText(text, out);
         break;
     }
-    default:
-        return DISP_E_TYPEMISMATCH;
+    default: return DISP_E_TYPEMISMATCH;
     }
     if (FAILED(hr)) {
         VariantInit(out);

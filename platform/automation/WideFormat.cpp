@@ -1,15 +1,14 @@
 #include "platform/automation/WideFormat.h"
 
+#include <locale.h>
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
-#include <locale.h>
 #include <mutex>
 #include <string>
 #include <utility>
-
 
 namespace {
 
@@ -99,8 +98,7 @@ class Walker {
 public:
     Walker(std::wstring_view format, const FormatArgument* args, std::size_t count)
         : m_format(format), m_args(args), m_count(count)
-    {
-    }
+    {}
 
     std::wstring Run()
     {
@@ -131,12 +129,18 @@ private:
         bool failed = false;
         for (; i < n; ++i) {
             const wchar_t f = m_format[i];
-            if (f == L'-') d.left = true;
-            else if (f == L'+') d.plus = true;
-            else if (f == L' ') d.space = true;
-            else if (f == L'#') d.alternate = true;
-            else if (f == L'0') d.zero = true;
-            else break;
+            if (f == L'-')
+                d.left = true;
+            else if (f == L'+')
+                d.plus = true;
+            else if (f == L' ')
+                d.space = true;
+            else if (f == L'#')
+                d.alternate = true;
+            else if (f == L'0')
+                d.zero = true;
+            else
+                break;
         }
         // Width.
         if (i < n && m_format[i] == L'*') {
@@ -203,7 +207,10 @@ private:
         return end;
     }
 
-    static bool IsKnownConversion(wchar_t conv) { return conv != 0 && std::wcschr(L"diuoxXcCsSpfFeEgGaA", conv) != nullptr; }
+    static bool IsKnownConversion(wchar_t conv)
+    {
+        return conv != 0 && std::wcschr(L"diuoxXcCsSpfFeEgGaA", conv) != nullptr;
+    }
 
     std::size_t ReadSize(std::size_t i, Size* size) const
     {
@@ -262,8 +269,8 @@ private:
     bool Mismatch(const FormatArgument& a, std::size_t index, const wchar_t* expected, std::size_t start,
                   std::size_t end)
     {
-        Fail(L"argument " + std::to_wstring(index) + L" (" + WideFromAscii(a.typeName) + L") is no " + expected,
-             start, end);
+        Fail(L"argument " + std::to_wstring(index) + L" (" + WideFromAscii(a.typeName) + L") is no " + expected, start,
+             end);
         return false;
     }
 
@@ -347,16 +354,15 @@ private:
         }
         case L's':
         case L'S': {
-            const bool narrow =
-                d.size == Size::Short || (conv == L'S' && d.size != Size::Long && d.size != Size::Wide);
+            const bool narrow = d.size == Size::Short || (conv == L'S' && d.size != Size::Long && d.size != Size::Wide);
             std::wstring text;
             if (a->kind == Kind::Null || (a->kind == (narrow ? Kind::NarrowText : Kind::WideText) && a->p == nullptr)) {
                 text = L"(null)";
             } else if (narrow && a->kind == Kind::NarrowText) {
                 const auto* s = static_cast<const char*>(a->p);
-                text = wren::WideFromUtf8(a->length == FormatArgument::kZeroTerminated
-                                              ? std::string_view(s)
-                                              : std::string_view(s, a->length));
+                text =
+                    wren::WideFromUtf8(a->length == FormatArgument::kZeroTerminated ? std::string_view(s)
+                                                                                    : std::string_view(s, a->length));
             } else if (!narrow && a->kind == Kind::WideText) {
                 const auto* s = static_cast<const wchar_t*>(a->p);
                 text = a->length == FormatArgument::kZeroTerminated ? std::wstring(s) : std::wstring(s, a->length);

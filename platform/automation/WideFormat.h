@@ -45,35 +45,48 @@ struct FormatArgument {
     long long i = 0;
     unsigned long long u = 0;
     double d = 0;
-    const void* p = nullptr;                // texts and pointers
-    std::size_t length = kZeroTerminated;   // texts: characters, or zero-terminated
-    const char* typeName = "nullptr";       // for error reports
+    const void* p = nullptr;               // texts and pointers
+    std::size_t length = kZeroTerminated;  // texts: characters, or zero-terminated
+    const char* typeName = "nullptr";      // for error reports
 };
 
 namespace wren::detail {
 template <class T>
 constexpr const char* IntegerTypeName()
 {
-    if constexpr (std::is_same_v<T, bool>) return "bool";
-    else if constexpr (std::is_same_v<T, char>) return "char";
-    else if constexpr (std::is_same_v<T, wchar_t>) return "wchar_t";
-    else if constexpr (std::is_same_v<T, signed char>) return "signed char";
-    else if constexpr (std::is_same_v<T, unsigned char>) return "unsigned char";
-    else if constexpr (std::is_same_v<T, short>) return "short";
-    else if constexpr (std::is_same_v<T, unsigned short>) return "unsigned short";
-    else if constexpr (std::is_same_v<T, int>) return "int";
-    else if constexpr (std::is_same_v<T, unsigned int>) return "unsigned int";
-    else if constexpr (std::is_same_v<T, long>) return "long";
-    else if constexpr (std::is_same_v<T, unsigned long>) return "unsigned long";
-    else if constexpr (std::is_same_v<T, long long>) return "long long";
-    else if constexpr (std::is_same_v<T, unsigned long long>) return "unsigned long long";
-    else return "integer";
+    if constexpr (std::is_same_v<T, bool>)
+        return "bool";
+    else if constexpr (std::is_same_v<T, char>)
+        return "char";
+    else if constexpr (std::is_same_v<T, wchar_t>)
+        return "wchar_t";
+    else if constexpr (std::is_same_v<T, signed char>)
+        return "signed char";
+    else if constexpr (std::is_same_v<T, unsigned char>)
+        return "unsigned char";
+    else if constexpr (std::is_same_v<T, short>)
+        return "short";
+    else if constexpr (std::is_same_v<T, unsigned short>)
+        return "unsigned short";
+    else if constexpr (std::is_same_v<T, int>)
+        return "int";
+    else if constexpr (std::is_same_v<T, unsigned int>)
+        return "unsigned int";
+    else if constexpr (std::is_same_v<T, long>)
+        return "long";
+    else if constexpr (std::is_same_v<T, unsigned long>)
+        return "unsigned long";
+    else if constexpr (std::is_same_v<T, long long>)
+        return "long long";
+    else if constexpr (std::is_same_v<T, unsigned long long>)
+        return "unsigned long long";
+    else
+        return "integer";
 }
 }  // namespace wren::detail
 
 template <class T>
-    requires std::is_integral_v<T>
-FormatArgument WrenFormatArgument(T value)
+requires std::is_integral_v<T> FormatArgument WrenFormatArgument(T value)
 {
     FormatArgument a;
     if constexpr (std::is_signed_v<T>) {
@@ -88,8 +101,7 @@ FormatArgument WrenFormatArgument(T value)
 }
 
 template <class T>
-    requires std::is_enum_v<T>
-FormatArgument WrenFormatArgument(T value)
+requires std::is_enum_v<T> FormatArgument WrenFormatArgument(T value)
 {
     FormatArgument a = WrenFormatArgument(static_cast<std::underlying_type_t<T>>(value));
     a.typeName = "enumeration";
@@ -97,8 +109,7 @@ FormatArgument WrenFormatArgument(T value)
 }
 
 template <class T>
-    requires std::is_floating_point_v<T>
-FormatArgument WrenFormatArgument(T value)
+requires std::is_floating_point_v<T> FormatArgument WrenFormatArgument(T value)
 {
     FormatArgument a;
     a.kind = FormatArgument::Kind::Real;
@@ -115,7 +126,10 @@ inline FormatArgument WrenFormatArgument(const wchar_t* text)
     a.typeName = "wide text";
     return a;
 }
-inline FormatArgument WrenFormatArgument(wchar_t* text) { return WrenFormatArgument(static_cast<const wchar_t*>(text)); }
+inline FormatArgument WrenFormatArgument(wchar_t* text)
+{
+    return WrenFormatArgument(static_cast<const wchar_t*>(text));
+}
 
 inline FormatArgument WrenFormatArgument(std::wstring_view text)
 {
@@ -123,7 +137,10 @@ inline FormatArgument WrenFormatArgument(std::wstring_view text)
     a.length = text.size();
     return a;
 }
-inline FormatArgument WrenFormatArgument(const std::wstring& text) { return WrenFormatArgument(std::wstring_view(text)); }
+inline FormatArgument WrenFormatArgument(const std::wstring& text)
+{
+    return WrenFormatArgument(std::wstring_view(text));
+}
 
 inline FormatArgument WrenFormatArgument(const char* text)
 {

@@ -70,33 +70,32 @@ protected:
 template <class ThreadModel>
 class CComObjectRootEx : public CComObjectRootBase {};
 
-#define BEGIN_COM_MAP(Class)                                \
-public:                                                     \
-    using _ComMapClass = Class;                             \
-    static const ComMapEntry* _GetEntries()                 \
-    {                                                       \
+#define BEGIN_COM_MAP(Class)                \
+public:                                     \
+    using _ComMapClass = Class;             \
+    static const ComMapEntry* _GetEntries() \
+    {                                       \
         static const ComMapEntry _entries[] = {
-#define COM_INTERFACE_ENTRY(I)                                                                \
-            {&__uuidof(I), [](void* self) -> void* {                                          \
-                 return static_cast<I*>(static_cast<_ComMapClass*>(self));                    \
-             }},
+#define COM_INTERFACE_ENTRY(I) \
+    {&__uuidof(I), [](void* self) -> void* { return static_cast<I*>(static_cast<_ComMapClass*>(self)); }},
 // An interface reached through one of several bases that all derive from it.
-#define COM_INTERFACE_ENTRY2(I, Via)                                                          \
-            {&__uuidof(I), [](void* self) -> void* {                                          \
-                 return static_cast<I*>(static_cast<Via*>(static_cast<_ComMapClass*>(self))); \
-             }},
-#define COM_INTERFACE_ENTRY_IID(iid, I)                                                       \
-            {&(iid), [](void* self) -> void* {                                                \
-                 return static_cast<I*>(static_cast<_ComMapClass*>(self));                    \
-             }},
-#define END_COM_MAP()                                                                         \
-            {nullptr, nullptr}};                                                              \
-        return _entries;                                                                      \
-    }                                                                                         \
-    IUnknown* GetUnknown() { return static_cast<IUnknown*>(_GetEntries()[0].cast(this)); }    \
-    HRESULT _InternalQueryInterface(REFIID iid, void** ppv)                                   \
-    {                                                                                         \
-        return InternalQueryInterface(this, _GetEntries(), iid, ppv);                         \
+#define COM_INTERFACE_ENTRY2(I, Via) \
+    {&__uuidof(I),                   \
+     [](void* self) -> void* { return static_cast<I*>(static_cast<Via*>(static_cast<_ComMapClass*>(self))); }},
+#define COM_INTERFACE_ENTRY_IID(iid, I) \
+    {&(iid), [](void* self) -> void* { return static_cast<I*>(static_cast<_ComMapClass*>(self)); }},
+#define END_COM_MAP()                                                                      \
+    {                                                                                      \
+        nullptr, nullptr                                                                   \
+    }                                                                                      \
+    }                                                                                      \
+    ;                                                                                      \
+    return _entries;                                                                       \
+    }                                                                                      \
+    IUnknown* GetUnknown() { return static_cast<IUnknown*>(_GetEntries()[0].cast(this)); } \
+    HRESULT _InternalQueryInterface(REFIID iid, void** ppv)                                \
+    {                                                                                      \
+        return InternalQueryInterface(this, _GetEntries(), iid, ppv);                      \
     }
 
 // The concrete, counted form of a COM class.
@@ -105,8 +104,7 @@ class CComObject final : public Base {
 public:
     template <class... Args>
     explicit CComObject(Args&&... args) : Base(std::forward<Args>(args)...)
-    {
-    }
+    {}
     ~CComObject() { this->FinalRelease(); }
 
     STDMETHOD_(ULONG, AddRef)() override { return this->InternalAddRef(); }

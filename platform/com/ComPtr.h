@@ -19,10 +19,8 @@ public:
     CComPtr(const CComPtr& o) noexcept : CComPtr(o.p) {}
     CComPtr(CComPtr&& o) noexcept : p(std::exchange(o.p, nullptr)) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    CComPtr(const CComPtr<U>& o) noexcept : CComPtr(static_cast<T*>(o.p))
-    {
-    }
+    requires std::is_convertible_v<U*, T*> CComPtr(const CComPtr<U>& o)
+    noexcept : CComPtr(static_cast<T*>(o.p)) {}
     ~CComPtr() { Release(); }
 
     CComPtr& operator=(T* q) noexcept
@@ -109,13 +107,11 @@ class CComQIPtr : public CComPtr<T> {
 public:
     CComQIPtr() noexcept = default;
     CComQIPtr(T* p) noexcept : CComPtr<T>(p) {}
-    CComQIPtr(IUnknown* u) noexcept
-        requires(!std::is_same_v<T, IUnknown>)
+    CComQIPtr(IUnknown* u) noexcept requires(!std::is_same_v<T, IUnknown>)
     {
         if (u) u->QueryInterface(Iid(), reinterpret_cast<void**>(&this->p));
     }
-    CComQIPtr& operator=(IUnknown* u) noexcept
-        requires(!std::is_same_v<T, IUnknown>)
+    CComQIPtr& operator=(IUnknown* u) noexcept requires(!std::is_same_v<T, IUnknown>)
     {
         CComQIPtr tmp(u);
         std::swap(this->p, tmp.p);

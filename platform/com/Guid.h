@@ -51,10 +51,10 @@ using LPCLSID = CLSID*;
 namespace wren::detail {
 constexpr int HexDigit(char c)
 {
-    return (c >= '0' && c <= '9') ? c - '0'
-         : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-         : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                  : -1;
+    return (c >= '0' && c <= '9')   ? c - '0'
+           : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+           : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                    : -1;
 }
 constexpr unsigned long long HexField(std::string_view s, std::size_t pos, std::size_t len)
 {
@@ -113,15 +113,12 @@ constexpr const IID& uuidof()
 #define __uuidof(Type) (::uuidof<Type>())
 
 // Declares IID_<Name> and binds it to the interface type <Name>.
-#define DECLARE_IID(Name, text)                                  \
-    struct Name;                                                 \
-    inline constexpr IID IID_##Name = GuidFromLiteral(text);     \
-    template <class WrenT>                                       \
-        requires std::is_same_v<WrenT, Name>                     \
-    constexpr const IID& WrenIidOf(WrenT*)                       \
-    {                                                            \
-        return IID_##Name;                                       \
-    }                                                            \
+#define DECLARE_IID(Name, text)                                   \
+    struct Name;                                                  \
+    inline constexpr IID IID_##Name = GuidFromLiteral(text);      \
+    template <class WrenT>                                        \
+    requires std::is_same_v<WrenT, Name>                          \
+    constexpr const IID& WrenIidOf(WrenT*) { return IID_##Name; } \
     static_assert(true, "")
 
 // Declares a class identifier constant.
@@ -133,10 +130,11 @@ std::wstring GuidToString(REFGUID guid, bool braces = true);
 // Parses the braced or unbraced form, either case; false on anything else.
 bool GuidFromString(std::wstring_view text, GUID* guid);
 
-HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text);            // braced, CoTaskMemAlloc'ed
-HRESULT StringFromIID(REFIID iid, LPOLESTR* text);                  // braced, CoTaskMemAlloc'ed
-int StringFromGUID2(REFGUID guid, LPOLESTR buffer, int cchMax);     // characters written with the terminator, 0 if too small
-HRESULT CLSIDFromString(LPCOLESTR text, LPCLSID clsid);             // braced form; CO_E_CLASSSTRING otherwise
+HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text);  // braced, CoTaskMemAlloc'ed
+HRESULT StringFromIID(REFIID iid, LPOLESTR* text);        // braced, CoTaskMemAlloc'ed
+int StringFromGUID2(REFGUID guid, LPOLESTR buffer,
+                    int cchMax);                         // characters written with the terminator, 0 if too small
+HRESULT CLSIDFromString(LPCOLESTR text, LPCLSID clsid);  // braced form; CO_E_CLASSSTRING otherwise
 HRESULT IIDFromString(LPCOLESTR text, IID* iid);
 
 // New random GUIDs.

@@ -13,9 +13,9 @@ constexpr HRESULT MakeHResult(unsigned severity, unsigned facility, unsigned cod
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
 #define IS_ERROR(hr) (static_cast<unsigned long>(hr) >> 31 == 1)
-#define HRESULT_CODE(hr) ((hr) & 0xFFFF)
+#define HRESULT_CODE(hr) ((hr)&0xFFFF)
 #define HRESULT_FACILITY(hr) (((hr) >> 16) & 0x1fff)
-#define SCODE_CODE(sc) ((sc) & 0xFFFF)
+#define SCODE_CODE(sc) ((sc)&0xFFFF)
 #define MAKE_HRESULT(sev, fac, code) MakeHResult((sev), (fac), (code))
 
 #define FACILITY_NULL 0

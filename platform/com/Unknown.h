@@ -33,4 +33,5 @@ protected:
 };
 
 // For calls that take an IID and a void** out-parameter.
-#define IID_PPV_ARGS(pp) __uuidof(std::remove_pointer_t<std::remove_reference_t<decltype(*(pp))>>), reinterpret_cast<void**>(pp)
+#define IID_PPV_ARGS(pp) \
+    __uuidof(std::remove_pointer_t<std::remove_reference_t<decltype(*(pp))>>), reinterpret_cast<void**>(pp)

@@ -38,8 +38,8 @@ protected:
 // Every request is answered later through the IFdtCommunicationEvents given to ConnectRequest,
 // under the request's invoke id; accepted tells whether the channel took the request.
 struct IFdtCommunication : IDispatch {
-    STDMETHOD(ConnectRequest)(IFdtCommunicationEvents* callback, BSTR invokeId, BSTR protocolId, BSTR request,
-                              VARIANT_BOOL* accepted) PURE;
+    STDMETHOD(ConnectRequest)
+    (IFdtCommunicationEvents* callback, BSTR invokeId, BSTR protocolId, BSTR request, VARIANT_BOOL* accepted) PURE;
     STDMETHOD(DisconnectRequest)(BSTR invokeId, BSTR request, VARIANT_BOOL* accepted) PURE;
     STDMETHOD(TransactionRequest)(BSTR invokeId, BSTR request, VARIANT_BOOL* accepted) PURE;
 

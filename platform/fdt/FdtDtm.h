@@ -48,8 +48,7 @@ protected:
 // FDT 1.2.1 life cycle: the environment with the frame information document, and the label
 // under which the frame shows the instance.
 struct IDtm2 : IDispatch {
-    STDMETHOD(Environment2)(BSTR systemTag, IFdtContainer* container, BSTR frameInformation,
-                            VARIANT_BOOL* result) PURE;
+    STDMETHOD(Environment2)(BSTR systemTag, IFdtContainer* container, BSTR frameInformation, VARIANT_BOOL* result) PURE;
     STDMETHOD(SetSystemGuiLabel)(BSTR systemGuiLabel, VARIANT_BOOL* result) PURE;
 
 protected:

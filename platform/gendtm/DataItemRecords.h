@@ -83,8 +83,8 @@ inline constexpr ItemRecordField kDataItemValueResultFields[] = {
 
 // The four record types, in the order in which the business object loads them.
 inline constexpr ItemRecordType kItemRecordTypes[] = {
-    {kDataItemRecordName, GuidFromLiteral("88C89C9C-1072-46EB-9287-10F406EDAB4C"),
-     wren::detail::RecordSize<DataItem>(), wren::detail::kDataItemFields},
+    {kDataItemRecordName, GuidFromLiteral("88C89C9C-1072-46EB-9287-10F406EDAB4C"), wren::detail::RecordSize<DataItem>(),
+     wren::detail::kDataItemFields},
     {kDataItemValueRecordName, GuidFromLiteral("476A8403-EFFF-43B5-ABA6-C55CFD819C98"),
      wren::detail::RecordSize<DataItemValue>(), wren::detail::kDataItemValueFields},
     {kDataItemValueResultRecordName, GuidFromLiteral("742EE4CF-8396-405D-B8A5-328F798517EE"),

@@ -94,16 +94,16 @@ struct IGenericDtm : IDispatch {
     STDMETHOD(SetApplicationData)(BSTR key, VARIANT value, VARIANT_BOOL* found) PURE;
     // Channel parameter documents of a channel of the communication channel's protocol.
     STDMETHOD(GetChannelData)(BSTR context, BSTR protocolId, BSTR channelId, BSTR* document) PURE;
-    STDMETHOD(SetChannelData)(BSTR context, BSTR protocolId, BSTR channelId, BSTR document,
-                              VARIANT_BOOL* accepted) PURE;
+    STDMETHOD(SetChannelData)
+    (BSTR context, BSTR protocolId, BSTR channelId, BSTR document, VARIANT_BOOL* accepted) PURE;
     STDMETHOD(GetMenuItem)(BSTR itemName, VARIANT* value) PURE;
     // Hands an item list to every registered GUI object for a refresh.
     STDMETHOD(RefreshItems)(SAFEARRAY* items) PURE;
     // User dialogs through the frame: a whole user-message document, or one composed of five
     // texts; answer is the answer document, resp. the keyword of the pressed button.
     STDMETHOD(UserDialog)(BSTR userMessage, BSTR* answer) PURE;
-    STDMETHOD(ShowUserDialog)(BSTR messageType, BSTR buttons, BSTR defaultButton, BSTR title, BSTR message,
-                              BSTR* answer) PURE;
+    STDMETHOD(ShowUserDialog)
+    (BSTR messageType, BSTR buttons, BSTR defaultButton, BSTR title, BSTR message, BSTR* answer) PURE;
     STDMETHOD(GetDtmDataExchangeCallback)(BSTR invokeId, IDtmDataExchange** dataExchange) PURE;
     STDMETHOD(ReadSyncWithoutMessage)(SAFEARRAY* items, SAFEARRAY** results, ULONG* status) PURE;
     // The translation of a string key; the key itself when it has none.

@@ -43,13 +43,15 @@ protected:
 struct IGenericDtmDocument : IDispatch {
     STDMETHOD(AddGroup)(BSTR groupName) PURE;
     STDMETHOD(AddVariable)(BSTR groupName, BSTR variableName, BSTR value, BSTR description, BSTR status) PURE;
-    STDMETHOD(AddVariableWithRange)(BSTR groupName, BSTR variableName, BSTR value, BSTR description,
-                                    BSTR lowerRange, BSTR upperRange, BSTR status) PURE;
-    STDMETHOD(AddVariableWithUnit)(BSTR groupName, BSTR variableName, BSTR value, BSTR description,
-                                   BSTR unitValue, BSTR unitDescription, BSTR status) PURE;
-    STDMETHOD(AddVariableWithUnitAndRange)(BSTR groupName, BSTR variableName, BSTR value, BSTR description,
-                                           BSTR unitValue, BSTR unitDescription, BSTR lowerRange,
-                                           BSTR upperRange, BSTR status) PURE;
+    STDMETHOD(AddVariableWithRange)
+    (BSTR groupName, BSTR variableName, BSTR value, BSTR description, BSTR lowerRange, BSTR upperRange,
+     BSTR status) PURE;
+    STDMETHOD(AddVariableWithUnit)
+    (BSTR groupName, BSTR variableName, BSTR value, BSTR description, BSTR unitValue, BSTR unitDescription,
+     BSTR status) PURE;
+    STDMETHOD(AddVariableWithUnitAndRange)
+    (BSTR groupName, BSTR variableName, BSTR value, BSTR description, BSTR unitValue, BSTR unitDescription,
+     BSTR lowerRange, BSTR upperRange, BSTR status) PURE;
     STDMETHOD(SetDate)(BSTR dtmDate) PURE;
     STDMETHOD(SetDeviceDate)(BSTR deviceDate) PURE;
     STDMETHOD(SetDeviceDescriptor)(BSTR deviceDescriptor) PURE;

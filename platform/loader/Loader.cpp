@@ -2,16 +2,16 @@
 
 #include "platform/text/Utf8.h"
 
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
-#include <link.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
-#include <unistd.h>
 
 namespace {
 

@@ -95,8 +95,7 @@ STDMETHODIMP MemoryStream::SetSize(ULARGE_INTEGER libNewSize)
     return S_OK;
 }
 
-STDMETHODIMP MemoryStream::CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
-                                  ULARGE_INTEGER* pcbWritten)
+STDMETHODIMP MemoryStream::CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten)
 {
     if (pcbRead != nullptr) pcbRead->QuadPart = 0;
     if (pcbWritten != nullptr) pcbWritten->QuadPart = 0;

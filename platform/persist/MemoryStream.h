@@ -33,8 +33,7 @@ public:
     // IStream
     STDMETHOD(Seek)(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) override;
     STDMETHOD(SetSize)(ULARGE_INTEGER libNewSize) override;
-    STDMETHOD(CopyTo)(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
-                      ULARGE_INTEGER* pcbWritten) override;
+    STDMETHOD(CopyTo)(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) override;
     STDMETHOD(Commit)(DWORD grfCommitFlags) override;
     STDMETHOD(Revert)() override;
     STDMETHOD(LockRegion)(ULARGE_INTEGER libOffset, ULARGE_INTEGER cb, DWORD dwLockType) override;
@@ -49,10 +48,8 @@ protected:
     };
 
     MemoryStream() : MemoryStream(std::make_shared<Buffer>(), 0) {}
-    MemoryStream(std::shared_ptr<Buffer> buffer, ULONGLONG position)
-        : m_buffer(std::move(buffer)), m_position(position)
-    {
-    }
+    MemoryStream(std::shared_ptr<Buffer> buffer, ULONGLONG position) : m_buffer(std::move(buffer)), m_position(position)
+    {}
     ~MemoryStream() = default;
 
 private:

@@ -31,8 +31,7 @@ inline constexpr ULONG kMaxStringRecordBytes = 64u * 1024u * 1024u;
 
 // Writes value at the stream's position. Failures that can be seen before writing (a text too long,
 // a failed conversion, an object that cannot save itself: E_NOINTERFACE) write nothing.
-HRESULT WriteVariantToStream(IStream* stream, const VARIANT& value,
-                             ULONG maxStringRecordBytes = kMaxStringRecordBytes);
+HRESULT WriteVariantToStream(IStream* stream, const VARIANT& value, ULONG maxStringRecordBytes = kMaxStringRecordBytes);
 
 // Reads one variant into *value (which must hold a valid variant: it is cleared first).
 // A stream that ends early, N = 1, an odd N or N above the limit is E_FAIL; other stream failures
@@ -40,8 +39,7 @@ HRESULT WriteVariantToStream(IStream* stream, const VARIANT& value,
 // An object of the null class identifier is read as a null pointer of its type; any other class
 // must be created and loaded (its failure, REGDB_E_CLASSNOTREG included, fails the read).
 // After any failure *value is VT_EMPTY and the stream is back where the variant began.
-HRESULT ReadVariantFromStream(IStream* stream, VARIANT* value,
-                              ULONG maxStringRecordBytes = kMaxStringRecordBytes);
+HRESULT ReadVariantFromStream(IStream* stream, VARIANT* value, ULONG maxStringRecordBytes = kMaxStringRecordBytes);
 
 // One string record, on its own.
 HRESULT WriteBstrToStream(IStream* stream, BSTR text, ULONG maxStringRecordBytes = kMaxStringRecordBytes);

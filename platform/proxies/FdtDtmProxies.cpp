@@ -161,18 +161,15 @@ public:
 
 HRESULT RegisterFdtDtmProxies()
 {
-    return RegisterAll<ProxyOf<IDtm, DtmProxy>, ProxyOf<IDtm2, Dtm2Proxy>,
-                       ProxyOf<IDtmInformation, DtmInformationProxy>, ProxyOf<IDtmInformation2, DtmInformation2Proxy>,
-                       ProxyOf<IDtmDocumentation, DtmDocumentationProxy>,
-                       ProxyOf<IDtmActiveXInformation, DtmActiveXInformationProxy>,
-                       ProxyOf<IDtmParameter, DtmParameterProxy>,
-                       ProxyOf<IDtmOnlineParameter, DtmOnlineParameterProxy>,
-                       ProxyOf<IDtmDiagnosis, DtmDiagnosisProxy>,
-                       ProxyOf<IDtmOnlineDiagnosis, DtmOnlineDiagnosisProxy>, ProxyOf<IDtmChannel, DtmChannelProxy>,
-                       ProxyOf<IFdtEvents, FdtEventsProxy>,
-                       ProxyOf<IDtmSingleDeviceDataAccess, DtmSingleDeviceDataAccessProxy>,
-                       ProxyOf<IDtmSingleInstanceDataAccess, DtmSingleInstanceDataAccessProxy>,
-                       ProxyOf<IDtmActiveXControl, DtmActiveXControlProxy>>();
+    return RegisterAll<
+        ProxyOf<IDtm, DtmProxy>, ProxyOf<IDtm2, Dtm2Proxy>, ProxyOf<IDtmInformation, DtmInformationProxy>,
+        ProxyOf<IDtmInformation2, DtmInformation2Proxy>, ProxyOf<IDtmDocumentation, DtmDocumentationProxy>,
+        ProxyOf<IDtmActiveXInformation, DtmActiveXInformationProxy>, ProxyOf<IDtmParameter, DtmParameterProxy>,
+        ProxyOf<IDtmOnlineParameter, DtmOnlineParameterProxy>, ProxyOf<IDtmDiagnosis, DtmDiagnosisProxy>,
+        ProxyOf<IDtmOnlineDiagnosis, DtmOnlineDiagnosisProxy>, ProxyOf<IDtmChannel, DtmChannelProxy>,
+        ProxyOf<IFdtEvents, FdtEventsProxy>, ProxyOf<IDtmSingleDeviceDataAccess, DtmSingleDeviceDataAccessProxy>,
+        ProxyOf<IDtmSingleInstanceDataAccess, DtmSingleInstanceDataAccessProxy>,
+        ProxyOf<IDtmActiveXControl, DtmActiveXControlProxy>>();
 }
 
 }  // namespace wren::proxies

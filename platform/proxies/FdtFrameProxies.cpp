@@ -102,8 +102,7 @@ HRESULT RegisterFdtFrameProxies()
 {
     return RegisterAll<ProxyOf<IFdtContainer, FdtContainerProxy>, ProxyOf<IDtmEvents, DtmEventsProxy>,
                        ProxyOf<IFdtDialog, FdtDialogProxy>, ProxyOf<IFdtActiveX, FdtActiveXProxy>,
-                       ProxyOf<IFdtActiveX2, FdtActiveX2Proxy>,
-                       ProxyOf<IFdtAuditTrailEvents, FdtAuditTrailEventsProxy>,
+                       ProxyOf<IFdtActiveX2, FdtActiveX2Proxy>, ProxyOf<IFdtAuditTrailEvents, FdtAuditTrailEventsProxy>,
                        ProxyOf<IFdtTopology, FdtTopologyProxy>,
                        ProxyOf<IDtmSingleDeviceDataAccessEvents, DtmSingleDeviceDataAccessEventsProxy>>();
 }

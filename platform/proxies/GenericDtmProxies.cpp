@@ -204,14 +204,12 @@ public:
 
 HRESULT RegisterGenericDtmProxies()
 {
-    return RegisterAll<ProxyOf<IGenericDtm, GenericDtmProxy>, ProxyOf<IGenericDtm1, GenericDtm1Proxy>,
-                       ProxyOf<IGenericDtm2, GenericDtm2Proxy>, ProxyOf<IGenericAuditTrail, GenericAuditTrailProxy>,
-                       ProxyOf<ITypeInfoProvider, TypeInfoProviderProxy>,
-                       ProxyOf<IDtmDataExchange, DtmDataExchangeProxy>,
-                       ProxyOf<IGenericDtmExternal, GenericDtmExternalProxy>,
-                       ProxyOf<IDtmContainerControl, DtmContainerControlProxy>,
-                       ProxyOf<IDtmContainerControl1, DtmContainerControl1Proxy>,
-                       ProxyOf<IActiveXHost, ActiveXHostProxy>>();
+    return RegisterAll<
+        ProxyOf<IGenericDtm, GenericDtmProxy>, ProxyOf<IGenericDtm1, GenericDtm1Proxy>,
+        ProxyOf<IGenericDtm2, GenericDtm2Proxy>, ProxyOf<IGenericAuditTrail, GenericAuditTrailProxy>,
+        ProxyOf<ITypeInfoProvider, TypeInfoProviderProxy>, ProxyOf<IDtmDataExchange, DtmDataExchangeProxy>,
+        ProxyOf<IGenericDtmExternal, GenericDtmExternalProxy>, ProxyOf<IDtmContainerControl, DtmContainerControlProxy>,
+        ProxyOf<IDtmContainerControl1, DtmContainerControl1Proxy>, ProxyOf<IActiveXHost, ActiveXHostProxy>>();
 }
 
 }  // namespace wren::proxies

@@ -70,7 +70,8 @@ LONG CRegKey::QueryStringValue(LPCWSTR valueName, LPWSTR value, ULONG* chars) no
     }
     bytes = static_cast<DWORD>(*chars * sizeof(wchar_t));
     result = RegQueryValueEx(m_hKey, valueName, nullptr, &type, reinterpret_cast<LPBYTE>(value), &bytes);
-    if (result == ERROR_SUCCESS && type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_INVALID_DATA;  // changed meanwhile
+    if (result == ERROR_SUCCESS && type != REG_SZ && type != REG_EXPAND_SZ)
+        return ERROR_INVALID_DATA;  // changed meanwhile
     *chars = bytes / sizeof(wchar_t);
     return result;
 }

@@ -117,10 +117,7 @@ LONG Guarded(Body body) noexcept
 
 bool Allows(const KeyRef& ref, REGSAM right) { return (ref.access & right) == right; }
 
-bool SameData(const Value& a, const Value& b)
-{
-    return a.type == b.type && a.text == b.text && a.bytes == b.bytes;
-}
+bool SameData(const Value& a, const Value& b) { return a.type == b.type && a.text == b.text && a.bytes == b.bytes; }
 
 }  // namespace
 
@@ -263,9 +260,8 @@ LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LP
 }
 
 LONG RegQueryInfoKey(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD, LPDWORD lpcSubKeys,
-                     LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
-                     LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
-                     FILETIME* lpftLastWriteTime)
+                     LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen,
+                     LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor, FILETIME* lpftLastWriteTime)
 {
     return Guarded([&]() -> LONG {
         KeyRef ref;
@@ -334,7 +330,8 @@ LONG RegSetValueEx(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const BY
             if (!value.text.empty()) std::memcpy(value.text.data(), lpData, value.text.size() * sizeof(wchar_t));
             if (!value.text.empty() && value.text.back() == L'\0') value.text.pop_back();
         } else {
-            if ((dwType == REG_DWORD && cbData != sizeof(DWORD)) || (dwType == REG_QWORD && cbData != sizeof(ULONGLONG))) {
+            if ((dwType == REG_DWORD && cbData != sizeof(DWORD)) ||
+                (dwType == REG_QWORD && cbData != sizeof(ULONGLONG))) {
                 return kInvalidParameter;
             }
             if (cbData != 0) value.bytes.assign(lpData, lpData + cbData);
@@ -421,14 +418,14 @@ LONG RegGetValue(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags, LP
         if (result == kSuccess || result == kMoreData) {
             DWORD reported = type;
             if (type == REG_EXPAND_SZ && (dwFlags & RRF_NOEXPAND) == 0) reported = REG_SZ;  // never expanded here
-            const DWORD flag = reported == REG_NONE       ? RRF_RT_REG_NONE
-                             : reported == REG_SZ         ? RRF_RT_REG_SZ
-                             : reported == REG_EXPAND_SZ  ? RRF_RT_REG_EXPAND_SZ
-                             : reported == REG_BINARY     ? RRF_RT_REG_BINARY
-                             : reported == REG_DWORD      ? RRF_RT_REG_DWORD
-                             : reported == REG_MULTI_SZ   ? RRF_RT_REG_MULTI_SZ
-                             : reported == REG_QWORD      ? RRF_RT_REG_QWORD
-                                                          : 0;
+            const DWORD flag = reported == REG_NONE        ? RRF_RT_REG_NONE
+                               : reported == REG_SZ        ? RRF_RT_REG_SZ
+                               : reported == REG_EXPAND_SZ ? RRF_RT_REG_EXPAND_SZ
+                               : reported == REG_BINARY    ? RRF_RT_REG_BINARY
+                               : reported == REG_DWORD     ? RRF_RT_REG_DWORD
+                               : reported == REG_MULTI_SZ  ? RRF_RT_REG_MULTI_SZ
+                               : reported == REG_QWORD     ? RRF_RT_REG_QWORD
+                                                           : 0;
             if ((dwFlags & RRF_RT_ANY) != RRF_RT_ANY && (dwFlags & flag) == 0) {
                 result = ERROR_UNSUPPORTED_TYPE;
             } else if (pdwType != nullptr) {

@@ -84,9 +84,8 @@ constexpr DWORD RRF_ZEROONFAILURE = 0x20000000;
 LONG RegOpenKeyEx(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
 // Opens the key, creating it and every missing key on its path; the disposition (may be null)
 // tells REG_CREATED_NEW_KEY from REG_OPENED_EXISTING_KEY. Needs KEY_CREATE_SUB_KEY on hKey.
-LONG RegCreateKeyEx(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass, DWORD dwOptions,
-                    REGSAM samDesired, const SECURITY_ATTRIBUTES* lpSecurityAttributes, PHKEY phkResult,
-                    LPDWORD lpdwDisposition);
+LONG RegCreateKeyEx(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass, DWORD dwOptions, REGSAM samDesired,
+                    const SECURITY_ATTRIBUTES* lpSecurityAttributes, PHKEY phkResult, LPDWORD lpdwDisposition);
 LONG RegCloseKey(HKEY hKey);
 // Deletes a key without sub-keys (ERROR_ACCESS_DENIED when it has some, as on Windows).
 // An empty sub-key names hKey itself. A predefined root cannot be deleted.
@@ -100,9 +99,8 @@ LONG RegDeleteTree(HKEY hKey, LPCWSTR lpSubKey);
 LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved, LPWSTR lpClass,
                   LPDWORD lpcchClass, FILETIME* lpftLastWriteTime);
 LONG RegQueryInfoKey(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved, LPDWORD lpcSubKeys,
-                     LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
-                     LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
-                     FILETIME* lpftLastWriteTime);
+                     LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen,
+                     LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor, FILETIME* lpftLastWriteTime);
 
 // Values. A null or empty name is the key's default value.
 // RegQueryValueEx: with lpData null only the size is given; a short buffer gives ERROR_MORE_DATA

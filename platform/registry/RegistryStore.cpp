@@ -2,15 +2,15 @@
 
 #include "platform/text/Utf8.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace wren {
 
@@ -50,7 +50,7 @@ std::string SystemError(int error) { return std::strerror(error); }
 LONG WriteErrorOf(int error)
 {
     return (error == EACCES || error == EPERM || error == EROFS) ? static_cast<LONG>(ERROR_ACCESS_DENIED)
-                                                                   : static_cast<LONG>(ERROR_CANTWRITE);
+                                                                 : static_cast<LONG>(ERROR_CANTWRITE);
 }
 
 std::string ParentFolder(const std::string& path)
@@ -134,9 +134,9 @@ bool Store::Resolve(HKEY key, KeyRef& ref)
 {
     const auto value = reinterpret_cast<ULONG_PTR>(key);
     if (value == kClassesRoot || value == kCurrentUser || value == kLocalMachine) {
-        ref.root = value == kClassesRoot ? Root::ClassesRoot
-                 : value == kCurrentUser ? Root::CurrentUser
-                                         : Root::LocalMachine;
+        ref.root = value == kClassesRoot   ? Root::ClassesRoot
+                   : value == kCurrentUser ? Root::CurrentUser
+                                           : Root::LocalMachine;
         ref.path.clear();
         ref.access = KEY_ALL_ACCESS;
         return true;
@@ -177,7 +177,7 @@ LONG Store::Refresh(bool exclusiveHeld)
         }
         return ERROR_SUCCESS;
     }
-    const Stamp seen{true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim),
+    const Stamp seen{true,      st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim),
                      st.st_mode};
     if (m_loaded && seen == m_stamp) {
         return m_corrupt ? ERROR_REGISTRY_CORRUPT : ERROR_SUCCESS;
@@ -222,8 +222,13 @@ LONG Store::Refresh(bool exclusiveHeld)
         return ERROR_CANTREAD;
     }
     Hold(fd);
-    m_stamp = Stamp{true, opened.st_dev, opened.st_ino, opened.st_size, Nanoseconds(opened.st_mtim),
-                    Nanoseconds(opened.st_ctim), opened.st_mode};
+    m_stamp = Stamp{true,
+                    opened.st_dev,
+                    opened.st_ino,
+                    opened.st_size,
+                    Nanoseconds(opened.st_mtim),
+                    Nanoseconds(opened.st_ctim),
+                    opened.st_mode};
     m_loaded = true;
     std::string problem;
     m_corrupt = !ParseRegistryText(text, m_tree, problem);
@@ -285,8 +290,8 @@ LONG Store::Save()
         return ERROR_SUCCESS;
     }
     Hold(saved);
-    m_stamp = Stamp{true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim),
-                    st.st_mode};
+    m_stamp =
+        Stamp{true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim), st.st_mode};
     m_loaded = true;
     m_corrupt = false;
     return ERROR_SUCCESS;

@@ -6,11 +6,11 @@
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryTree.h"
 
+#include <sys/types.h>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace wren::registry {

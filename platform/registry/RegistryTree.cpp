@@ -83,9 +83,7 @@ void AppendValue(std::string& out, const Value& value)
     }
     out += '=';
     switch (value.type) {
-    case kRegSz:
-        AppendQuoted(out, value.text);
-        break;
+    case kRegSz: AppendQuoted(out, value.text); break;
     case kRegExpandSz:
         out += "expand:";
         AppendQuoted(out, value.text);
@@ -212,9 +210,7 @@ public:
                 m_pos += 2;
                 break;
             }
-            default:
-                error = std::string("unknown escape \\") + e;
-                return false;
+            default: error = std::string("unknown escape \\") + e; return false;
             }
         }
         text = utf8::ToWide(raw);
@@ -435,8 +431,8 @@ const Value* Key::FindValue(std::wstring_view name) const { return const_cast<Ke
 bool Key::RemoveValue(std::wstring_view name)
 {
     const std::wstring folded = FoldCase(name);
-    const auto it = std::find_if(values.begin(), values.end(),
-                                 [&](const Value& v) { return FoldCase(v.name) == folded; });
+    const auto it =
+        std::find_if(values.begin(), values.end(), [&](const Value& v) { return FoldCase(v.name) == folded; });
     if (it == values.end()) return false;
     values.erase(it);
     return true;

@@ -39,8 +39,8 @@ bool IsStringType(DWORD type);
 struct Value {
     std::wstring name;
     DWORD type = 0;
-    std::wstring text;         // string types: the characters without the final terminator
-    std::vector<BYTE> bytes;   // other types: the data as given
+    std::wstring text;        // string types: the characters without the final terminator
+    std::vector<BYTE> bytes;  // other types: the data as given
 };
 
 struct Key {

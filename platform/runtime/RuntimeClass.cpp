@@ -2,10 +2,10 @@
 
 #include "platform/text/Utf8.h"
 
-#include <map>
-#include <new>
-#include <mutex>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <new>
 #include <string>
 
 namespace {

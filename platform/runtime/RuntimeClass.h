@@ -76,37 +76,36 @@ struct RuntimeClassRegistration {
 #define RUNTIME_CLASS(cls) (cls::GetThisClass())
 
 // In the class body. Leaves the access at public.
-#define DECLARE_DYNAMIC(cls)                         \
-public:                                              \
-    static CRuntimeClass class##cls;                 \
-    static CRuntimeClass* GetThisClass();            \
+#define DECLARE_DYNAMIC(cls)              \
+public:                                   \
+    static CRuntimeClass class##cls;      \
+    static CRuntimeClass* GetThisClass(); \
     CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(cls) \
     DECLARE_DYNAMIC(cls)       \
     static CObject* CreateObject();
 
-#define WREN_IMPLEMENT_RUNTIMECLASS(cls, base, create)                                                 \
-    CRuntimeClass cls::class##cls = {#cls, static_cast<int>(sizeof(cls)), 0xFFFF, create,             \
-                                     &base::GetThisClass};                                             \
-    CRuntimeClass* cls::GetThisClass() { return &cls::class##cls; }                                     \
-    CRuntimeClass* cls::GetRuntimeClass() const { return &cls::class##cls; }                            \
+#define WREN_IMPLEMENT_RUNTIMECLASS(cls, base, create)                                                          \
+    CRuntimeClass cls::class##cls = {#cls, static_cast<int>(sizeof(cls)), 0xFFFF, create, &base::GetThisClass}; \
+    CRuntimeClass* cls::GetThisClass() { return &cls::class##cls; }                                             \
+    CRuntimeClass* cls::GetRuntimeClass() const { return &cls::class##cls; }                                    \
     static const ::wren::RuntimeClassRegistration wrenRuntimeClassRegistration_##cls(&cls::class##cls);
 
 // In the class's source file, in the class's namespace, with the class's own name unqualified.
 #define IMPLEMENT_DYNAMIC(cls, base) WREN_IMPLEMENT_RUNTIMECLASS(cls, base, nullptr)
 
 // An abstract class gets a record whose CreateObject gives null.
-#define IMPLEMENT_DYNCREATE(cls, base)                                                      \
-    CObject* cls::CreateObject()                                                            \
-    {                                                                                       \
-        return [](auto* tag) -> CObject* {                                                  \
-            using Created = std::remove_pointer_t<decltype(tag)>;                           \
-            if constexpr (std::is_abstract_v<Created>) {                                    \
-                return nullptr;                                                             \
-            } else {                                                                        \
-                return new (std::nothrow) Created;                                          \
-            }                                                                               \
-        }(static_cast<cls*>(nullptr));                                                      \
-    }                                                                                       \
+#define IMPLEMENT_DYNCREATE(cls, base)                            \
+    CObject* cls::CreateObject()                                  \
+    {                                                             \
+        return [](auto* tag) -> CObject* {                        \
+            using Created = std::remove_pointer_t<decltype(tag)>; \
+            if constexpr (std::is_abstract_v<Created>) {          \
+                return nullptr;                                   \
+            } else {                                              \
+                return new (std::nothrow) Created;                \
+            }                                                     \
+        }(static_cast<cls*>(nullptr));                            \
+    }                                                             \
     WREN_IMPLEMENT_RUNTIMECLASS(cls, base, &cls::CreateObject)

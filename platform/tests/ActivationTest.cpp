@@ -1,13 +1,13 @@
-#include "platform/activation/Activation.h"
-#include "platform/activation/ComModule.h"
-#include "platform/loader/Loader.h"
-#include "platform/registry/RegKey.h"
-#include "platform/text/Utf8.h"
-#include "platform/apartment/GlobalInterfaceTable.h"
-#include "platform/xml/XmlDom.h"
-#include "platform/tests/testlib/WrenTestLib.h"
 #include "TempRegistry.h"
 #include "TestSupport.h"
+#include "platform/activation/Activation.h"
+#include "platform/activation/ComModule.h"
+#include "platform/apartment/GlobalInterfaceTable.h"
+#include "platform/loader/Loader.h"
+#include "platform/registry/RegKey.h"
+#include "platform/tests/testlib/WrenTestLib.h"
+#include "platform/text/Utf8.h"
+#include "platform/xml/XmlDom.h"
 
 #include <fstream>
 #include <sstream>
@@ -152,8 +152,8 @@ TEST_F(Activation, ActivationFailuresHaveTheirCodes)
     };
     for (const auto& c : cases) {
         CComPtr<IUnknown> object;
-        EXPECT_HR(c.expected, CoCreateInstance(*c.clsid, nullptr, c.context, IID_IUnknown,
-                                               reinterpret_cast<void**>(&object)))
+        EXPECT_HR(c.expected,
+                  CoCreateInstance(*c.clsid, nullptr, c.context, IID_IUnknown, reinterpret_cast<void**>(&object)))
             << wren::utf8::FromWide(GuidToString(*c.clsid));
         EXPECT_EQ(object, nullptr);
     }
@@ -243,8 +243,9 @@ TEST_F(Activation, RegistrationWritesTheClassKeysOnce)
               kWrenTestCategoryName);
     EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, L"Component Categories\\" + catid, L"409"), kWrenTestCategoryName);
     EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, kWrenTestWidgetProgId, nullptr), kWrenTestWidgetDescription);
-    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, std::wstring(kWrenTestWidgetVersionIndependentProgId) + L"\\CurVer", nullptr),
-              kWrenTestWidgetProgId);
+    EXPECT_EQ(
+        ReadString(HKEY_CLASSES_ROOT, std::wstring(kWrenTestWidgetVersionIndependentProgId) + L"\\CurVer", nullptr),
+        kWrenTestWidgetProgId);
 
     // A stale value under the class key goes; registering again leaves the same file.
     WriteString(kWidgetKey, L"Stale", L"x");
@@ -293,7 +294,8 @@ public:
     static HRESULT Create(IUnknown*, REFIID riid, void** ppv) { return CreateComInstance<Local>(riid, ppv); }
 };
 const CLSID kLocalClsid = GuidFromLiteral("0D3C1F00-0000-4000-8000-0000000000CC");
-const ComClassEntry kGoodClasses[] = {{&kLocalClsid, L"Wren.Local", nullptr, nullptr, nullptr, &Local::Create, nullptr}};
+const ComClassEntry kGoodClasses[] = {
+    {&kLocalClsid, L"Wren.Local", nullptr, nullptr, nullptr, &Local::Create, nullptr}};
 const ComClassEntry kBadClasses[] = {
     {&kLocalClsid, L"Wren.Local", nullptr, L"Local", L"Both", &Local::Create, nullptr},
     {&CLSID_WrenTestWidget, L"CLSID\\Sneaky", nullptr, nullptr, nullptr, &Local::Create, nullptr},

@@ -51,7 +51,10 @@ public:
     WREN_PROXY_METHOD(Add, (LONG a, LONG b, LONG* sum), (a, b, sum))
     WREN_PROXY_METHOD(ThreadOfCall, (DWORD * thread), (thread))
     WREN_PROXY_METHOD(CallBack, (DWORD sinkCookie, LONG value), (sinkCookie, value))
-    STDMETHOD(Fail)() override { return Marshal([&] { return Target()->Fail(); }); }
+    STDMETHOD(Fail)() override
+    {
+        return Marshal([&] { return Target()->Fail(); });
+    }
 };
 WREN_REGISTER_PROXY(ITestCalculator, CalculatorProxy);
 
@@ -71,7 +74,9 @@ struct ObjectTrace {
 };
 
 // Single-threaded test object: calculator and sink.
-class Calculator : public CComObjectRootEx<CComSingleThreadModel>, public ITestCalculator, public ITestSink,
+class Calculator : public CComObjectRootEx<CComSingleThreadModel>,
+                   public ITestCalculator,
+                   public ITestSink,
                    public ITestUnproxied {
 public:
     explicit Calculator(ObjectTrace& trace) : m_trace(trace) {}

@@ -1,8 +1,8 @@
 #include "platform/automation/ComSupport.h"
 
+#include "TestSupport.h"
 #include "platform/automation/Locale.h"
 #include "platform/com/ComObject.h"
-#include "TestSupport.h"
 
 #include <cstring>
 #include <map>
@@ -13,14 +13,14 @@
 namespace {
 
 // Checks that a statement throws _com_error with the given HRESULT.
-#define EXPECT_COM_ERROR(expected, statement)                                  \
-    do {                                                                       \
-        try {                                                                  \
-            statement;                                                         \
-            ADD_FAILURE() << #statement " did not throw";                      \
-        } catch (const _com_error& e) {                                        \
-            EXPECT_HR(expected, e.Error());                                    \
-        }                                                                      \
+#define EXPECT_COM_ERROR(expected, statement)             \
+    do {                                                  \
+        try {                                             \
+            statement;                                    \
+            ADD_FAILURE() << #statement " did not throw"; \
+        } catch (const _com_error& e) {                   \
+            EXPECT_HR(expected, e.Error());               \
+        }                                                 \
     } while (false)
 
 DECLARE_IID(IAnimal, "3D1C5E7A-2B4F-4C6D-8E9F-0A1B2C3D4E01");
@@ -232,10 +232,14 @@ TEST(ComError, CarriesCodeMessageAndDescription)
 
 TEST(BstrT, NarrowFormIsUtf8)
 {
-    const _bstr_t text("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\xF0\x9D\x84\x9E");
+    const _bstr_t text(
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xE2\x82\xAC\xF0\x9D\x84\x9E");
     EXPECT_EQ(text.length(), 8u);  // one wide character per code point
     EXPECT_STREQ(static_cast<const wchar_t*>(text), L"Gr\u00FC\u00DFe \u20AC\U0001D11E");
-    EXPECT_STREQ(static_cast<const char*>(text), "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\xF0\x9D\x84\x9E");
+    EXPECT_STREQ(static_cast<const char*>(text),
+                 "Gr\xC3\xBC\xC3\x9F"
+                 "e \xE2\x82\xAC\xF0\x9D\x84\x9E");
     // The narrow form is kept with the shared string.
     EXPECT_EQ(static_cast<const char*>(text), static_cast<const char*>(_bstr_t(text)));
 

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "platform/com/ComObject.h"
 #include "platform/fdt/FdtCategories.h"
 #include "platform/fdt/FdtDtm.h"
@@ -9,7 +10,6 @@
 #include "platform/gendtm/DtmClasses.h"
 #include "platform/gendtm/GenericDtm.h"
 #include "platform/gendtm/XmlDocument.h"
-#include "TestSupport.h"
 
 #include <set>
 #include <string>
@@ -24,7 +24,10 @@ struct IidCase {
     const wchar_t* expected;  // registry form
 };
 
-#define WREN_IID_CASE(I, text) {#I, &__uuidof(I), L"{" text "}"}
+#define WREN_IID_CASE(I, text)          \
+    {                                   \
+#I, &__uuidof(I), L"{" text "}" \
+    }
 
 // The identifiers of the FDT interfaces, as the FDT frame and other DTMs know them.
 const IidCase kFdtIids[] = {
@@ -102,10 +105,7 @@ void ExpectIids(const IidCase* begin, const IidCase* end)
     }
 }
 
-TEST(FdtInterfaces, IidsAreTheFdtValues)
-{
-    ExpectIids(std::begin(kFdtIids), std::end(kFdtIids));
-}
+TEST(FdtInterfaces, IidsAreTheFdtValues) { ExpectIids(std::begin(kFdtIids), std::end(kFdtIids)); }
 
 TEST(GenericDtmInterfaces, IidsAreTheTypeLibraryValues)
 {
@@ -146,22 +146,21 @@ TEST(DtmClasses, ClassIdsAndHartIdentifiers)
 template <class... I>
 constexpr bool AllDualAndNotDeletable()
 {
-    return ((std::is_base_of_v<IDispatch, I> && std::is_abstract_v<I> && !std::is_destructible_v<I>) && ...);
+    return ((std::is_base_of_v<IDispatch, I> && std::is_abstract_v<I> && !std::is_destructible_v<I>)&&...);
 }
-static_assert(AllDualAndNotDeletable<IDtm, IDtm2, IDtmInformation, IDtmInformation2, IDtmDocumentation,
-                                     IDtmActiveXInformation, IDtmParameter, IDtmOnlineParameter, IDtmDiagnosis,
-                                     IDtmOnlineDiagnosis, IDtmChannel, IFdtEvents, IDtmSingleDeviceDataAccess,
-                                     IDtmSingleInstanceDataAccess, IDtmActiveXControl, IFdtContainer, IDtmEvents,
-                                     IFdtDialog, IFdtActiveX, IFdtActiveX2, IFdtAuditTrailEvents, IFdtTopology,
-                                     IDtmSingleDeviceDataAccessEvents, IFdtCommunication, IFdtCommunicationEvents,
-                                     IFdtCommunicationEvents2, IFdtChannelCollection>());
-static_assert(AllDualAndNotDeletable<IGenericDtm, IGenericDtm1, IGenericDtm2, IGenericAuditTrail, ITypeInfoProvider,
-                                     IDtmDataExchange, IGenericDtmExternal, IXmlObject, IXmlParser, IXmlBuilder,
-                                     IGenericDtmDocument, IDtmContainerControl, IDtmContainerControl1, IDtmControl,
-                                     IDTMDataControl, IDTMEnumeration, IDTMEnumeration1, IDtmNavigation,
-                                     IDtmDataSubscriptionControl, IDtmDataSubscriptionControlRange, IDtmTrendControl,
-                                     IDtmWaveFormControl, IDtmBarChartControl, IActiveXHost, IChannelDictionary,
-                                     IGenericFdtDtmChannel>());
+static_assert(
+    AllDualAndNotDeletable<IDtm, IDtm2, IDtmInformation, IDtmInformation2, IDtmDocumentation, IDtmActiveXInformation,
+                           IDtmParameter, IDtmOnlineParameter, IDtmDiagnosis, IDtmOnlineDiagnosis, IDtmChannel,
+                           IFdtEvents, IDtmSingleDeviceDataAccess, IDtmSingleInstanceDataAccess, IDtmActiveXControl,
+                           IFdtContainer, IDtmEvents, IFdtDialog, IFdtActiveX, IFdtActiveX2, IFdtAuditTrailEvents,
+                           IFdtTopology, IDtmSingleDeviceDataAccessEvents, IFdtCommunication, IFdtCommunicationEvents,
+                           IFdtCommunicationEvents2, IFdtChannelCollection>());
+static_assert(AllDualAndNotDeletable<
+              IGenericDtm, IGenericDtm1, IGenericDtm2, IGenericAuditTrail, ITypeInfoProvider, IDtmDataExchange,
+              IGenericDtmExternal, IXmlObject, IXmlParser, IXmlBuilder, IGenericDtmDocument, IDtmContainerControl,
+              IDtmContainerControl1, IDtmControl, IDTMDataControl, IDTMEnumeration, IDTMEnumeration1, IDtmNavigation,
+              IDtmDataSubscriptionControl, IDtmDataSubscriptionControlRange, IDtmTrendControl, IDtmWaveFormControl,
+              IDtmBarChartControl, IActiveXHost, IChannelDictionary, IGenericFdtDtmChannel>());
 
 // The business object answers both diagnosis interfaces; their two Compare methods must stay
 // two methods.

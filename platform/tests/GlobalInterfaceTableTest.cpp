@@ -76,12 +76,14 @@ TEST(GlobalInterfaceTable, DualInterfaceProxyCarriesTheDispatchMethodsToo)
 TEST(GlobalInterfaceTable, BuiltinClassObjectCreatesTheOneTable)
 {
     CComPtr<IClassFactory> factory;
-    ASSERT_OK(CreateBuiltinClassObject(CLSID_StdGlobalInterfaceTable, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
+    ASSERT_OK(
+        CreateBuiltinClassObject(CLSID_StdGlobalInterfaceTable, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
     CComPtr<IGlobalInterfaceTable> created;
     ASSERT_OK(factory->CreateInstance(nullptr, IID_IGlobalInterfaceTable, reinterpret_cast<void**>(&created)));
     EXPECT_EQ(created.p, Table().p);
     CComPtr<IUnknown> aggregated;
-    EXPECT_HR(CLASS_E_NOAGGREGATION, factory->CreateInstance(created, IID_IUnknown, reinterpret_cast<void**>(&aggregated)));
+    EXPECT_HR(CLASS_E_NOAGGREGATION,
+              factory->CreateInstance(created, IID_IUnknown, reinterpret_cast<void**>(&aggregated)));
     void* none = reinterpret_cast<void*>(1);
     EXPECT_HR(REGDB_E_CLASSNOTREG, CreateBuiltinClassObject(IID_ITestCalculator, IID_IClassFactory, &none));
     EXPECT_EQ(none, nullptr);

@@ -1,8 +1,8 @@
-#include "platform/loader/Loader.h"
-#include "platform/text/Utf8.h"
-#include "platform/tests/testlib/WrenTestLib.h"
 #include "TempRegistry.h"
 #include "TestSupport.h"
+#include "platform/loader/Loader.h"
+#include "platform/tests/testlib/WrenTestLib.h"
+#include "platform/text/Utf8.h"
 
 #include <fstream>
 

@@ -226,7 +226,8 @@ TEST_F(MessageQueue, MsgWaitReportsInputAfterTheHandles)
     EXPECT_EQ(MsgWaitForMultipleObjects(1, handles, FALSE, 0, QS_ALLINPUT), WAIT_TIMEOUT);
     PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0);
     EXPECT_EQ(MsgWaitForMultipleObjects(1, handles, FALSE, 0, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
-    EXPECT_EQ(MsgWaitForMultipleObjects(1, handles, FALSE, 0, QS_TIMER), WAIT_TIMEOUT) << "posted input is not timer input";
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, handles, FALSE, 0, QS_TIMER), WAIT_TIMEOUT)
+        << "posted input is not timer input";
     a.Set();
     EXPECT_EQ(MsgWaitForMultipleObjects(1, handles, FALSE, 0, QS_ALLINPUT), WAIT_OBJECT_0) << "handles come first";
     EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 0, 0x80000000u, 0), WAIT_FAILED);

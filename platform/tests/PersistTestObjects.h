@@ -133,8 +133,7 @@ class ScopedTestObjectCreator {
 public:
     explicit ScopedTestObjectCreator(ObjectCreator creator = CreateTestObject)
         : m_previous(SetObjectCreatorForTesting(creator))
-    {
-    }
+    {}
     ~ScopedTestObjectCreator() { SetObjectCreatorForTesting(m_previous); }
     ScopedTestObjectCreator(const ScopedTestObjectCreator&) = delete;
     ScopedTestObjectCreator& operator=(const ScopedTestObjectCreator&) = delete;

@@ -1,7 +1,7 @@
+#include "TestSupport.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/persist/MemoryPropertyBag.h"
 #include "platform/persist/Persist.h"
-#include "TestSupport.h"
 
 #include <string>
 #include <vector>

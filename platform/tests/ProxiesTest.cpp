@@ -24,7 +24,8 @@ struct ProxiedInterface {
     const IID* iid;
     const char* name;
 };
-#define PROXIED(I) ProxiedInterface{&IID_##I, #I}
+#define PROXIED(I) \
+    ProxiedInterface { &IID_##I, #I }
 
 // Every interface that threads other than the owner's call.
 const ProxiedInterface kProxiedInterfaces[] = {
@@ -475,12 +476,12 @@ TEST(InterfaceProxies, DtmInterfacesForwardEveryMethodToTheOwnerThread)
         fixture.CallBoth(methods);
         count += methods.size();
     };
-    both(std::vector{
-        WREN_SAMPLED(IDtm, Environment), WREN_SAMPLED(IDtm, InitNew), WREN_SAMPLED(IDtm, Config),
-        WREN_SAMPLED(IDtm, SetCommunication), WREN_SAMPLED(IDtm, PrepareToRelease),
-        WREN_SAMPLED(IDtm, PrepareToReleaseCommunication), WREN_SAMPLED(IDtm, ReleaseCommunication),
-        WREN_SAMPLED(IDtm, PrepareToDelete), WREN_SAMPLED(IDtm, SetLanguage), WREN_SAMPLED(IDtm, GetFunctions),
-        WREN_SAMPLED(IDtm, InvokeFunctionRequest), WREN_SAMPLED(IDtm, PrivateDialogEnabled)});
+    both(std::vector{WREN_SAMPLED(IDtm, Environment), WREN_SAMPLED(IDtm, InitNew), WREN_SAMPLED(IDtm, Config),
+                     WREN_SAMPLED(IDtm, SetCommunication), WREN_SAMPLED(IDtm, PrepareToRelease),
+                     WREN_SAMPLED(IDtm, PrepareToReleaseCommunication), WREN_SAMPLED(IDtm, ReleaseCommunication),
+                     WREN_SAMPLED(IDtm, PrepareToDelete), WREN_SAMPLED(IDtm, SetLanguage),
+                     WREN_SAMPLED(IDtm, GetFunctions), WREN_SAMPLED(IDtm, InvokeFunctionRequest),
+                     WREN_SAMPLED(IDtm, PrivateDialogEnabled)});
     both(std::vector{WREN_SAMPLED(IDtm2, Environment2), WREN_SAMPLED(IDtm2, SetSystemGuiLabel)});
     both(std::vector{WREN_SAMPLED(IDtmInformation, GetInformation)});
     both(std::vector{WREN_SAMPLED(IDtmInformation2, GetDeviceIdentificationInformation)});
@@ -517,12 +518,12 @@ TEST(InterfaceProxies, GuiAndMethodHostInterfacesForwardEveryMethodToTheOwnerThr
     };
     both(std::vector{WREN_SAMPLED(IDtmDataExchange, ReadAsyncCallback),
                      WREN_SAMPLED(IDtmDataExchange, WriteAsyncCallback)});
-    both(std::vector{
-        WREN_SAMPLED(IDtmContainerControl, UserValueChanged), WREN_SAMPLED(IDtmContainerControl, GetInvokeID),
-        WREN_SAMPLED(IDtmContainerControl, Notify), WREN_SAMPLED(IDtmContainerControl, NotifyPage),
-        WREN_SAMPLED(IDtmContainerControl, GetFunctionId), WREN_SAMPLED(IDtmContainerControl, RefreshWindow),
-        WREN_SAMPLED(IDtmContainerControl, RefreshItems), WREN_SAMPLED(IDtmContainerControl, LaunchUI),
-        WREN_SAMPLED(IDtmContainerControl, IsBusy)});
+    both(std::vector{WREN_SAMPLED(IDtmContainerControl, UserValueChanged),
+                     WREN_SAMPLED(IDtmContainerControl, GetInvokeID), WREN_SAMPLED(IDtmContainerControl, Notify),
+                     WREN_SAMPLED(IDtmContainerControl, NotifyPage), WREN_SAMPLED(IDtmContainerControl, GetFunctionId),
+                     WREN_SAMPLED(IDtmContainerControl, RefreshWindow),
+                     WREN_SAMPLED(IDtmContainerControl, RefreshItems), WREN_SAMPLED(IDtmContainerControl, LaunchUI),
+                     WREN_SAMPLED(IDtmContainerControl, IsBusy)});
     both(std::vector{WREN_SAMPLED(IDtmContainerControl1, CloseContainerControl)});
     both(std::vector{WREN_SAMPLED(IDtmActiveXControl, Init), WREN_SAMPLED(IDtmActiveXControl, PrepareToRelease)});
     both(std::vector{WREN_SAMPLED(IActiveXHost, Init), WREN_SAMPLED(IActiveXHost, CloseActiveXHostWindow),
@@ -557,8 +558,8 @@ TEST(InterfaceProxies, HandedOutInterfaceReachesTheCallerAsTheTableWouldGiveIt)
         auto make = [&] {
             channels = MakeComObject<ChannelCollection>();
             homeThread = GetCurrentThreadId();
-            EXPECT_OK(Table()->RegisterInterfaceInGlobal(channels->GetUnknown(), IID_IFdtChannelCollection,
-                                                         &channelsCookie));
+            EXPECT_OK(
+                Table()->RegisterInterfaceInGlobal(channels->GetUnknown(), IID_IFdtChannelCollection, &channelsCookie));
         };
         switch (c.home) {
         case Home::OwnerThread: fixture.owner.Run(make); break;

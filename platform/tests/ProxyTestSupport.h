@@ -188,8 +188,7 @@ public:
 };
 
 template <class P>
-    requires(!ComInterface<P> && !std::is_same_v<P, wchar_t> && !std::is_same_v<P, SAFEARRAY>)
-class Sample<P*> {
+requires(!ComInterface<P> && !std::is_same_v<P, wchar_t> && !std::is_same_v<P, SAFEARRAY>) class Sample<P*> {
 public:
     explicit Sample(int) {}
     P* Get() { return m_out.Get(); }

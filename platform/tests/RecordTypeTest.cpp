@@ -1,8 +1,8 @@
+#include "TestSupport.h"
 #include "platform/automation/ComBstr.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/automation/RecordType.h"
 #include "platform/automation/SafeArray.h"
-#include "TestSupport.h"
 
 #include <cstring>
 #include <string>
@@ -23,12 +23,12 @@ constexpr GUID kValueRecordGuid = GuidFromLiteral("{5D2C4E61-7A1B-4C3D-9E8F-0A1B
 
 RecordDescription ValueRecordDescription()
 {
-    return RecordDescription{L"ValueRecord",
-                             kValueRecordGuid,
-                             sizeof(ValueRecord),
-                             {RECORD_FIELD(ValueRecord, name, VT_BSTR), RECORD_FIELD(ValueRecord, value, VT_VARIANT),
-                              RECORD_FIELD(ValueRecord, status, VT_I4),
-                              RECORD_FIELD(ValueRecord, deviceStatus, VT_I2)}};
+    return RecordDescription{
+        L"ValueRecord",
+        kValueRecordGuid,
+        sizeof(ValueRecord),
+        {RECORD_FIELD(ValueRecord, name, VT_BSTR), RECORD_FIELD(ValueRecord, value, VT_VARIANT),
+         RECORD_FIELD(ValueRecord, status, VT_I4), RECORD_FIELD(ValueRecord, deviceStatus, VT_I2)}};
 }
 
 std::wstring Text(BSTR s) { return s ? std::wstring(s, SysStringLen(s)) : std::wstring(L"<null>"); }

@@ -1,16 +1,16 @@
+#include "TempRegistry.h"
+#include "TestSupport.h"
 #include "platform/registry/RegKey.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryTree.h"
 #include "platform/text/Utf8.h"
-#include "TempRegistry.h"
-#include "TestSupport.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -360,9 +360,9 @@ TEST_F(Registry, GetValueChecksTheTypeAndReadsSubkeys)
     EXPECT_EQ(number, 5u);
     wchar_t text[8] = {L'z'};
     size = sizeof text;
-    EXPECT_EQ(RegGetValue(HKEY_LOCAL_MACHINE, L"Get\\Sub", L"Text", RRF_RT_REG_DWORD | RRF_ZEROONFAILURE, &type, text,
-                          &size),
-              ERROR_UNSUPPORTED_TYPE);
+    EXPECT_EQ(
+        RegGetValue(HKEY_LOCAL_MACHINE, L"Get\\Sub", L"Text", RRF_RT_REG_DWORD | RRF_ZEROONFAILURE, &type, text, &size),
+        ERROR_UNSUPPORTED_TYPE);
     EXPECT_EQ(text[0], L'\0');
     size = sizeof text;
     EXPECT_EQ(RegGetValue(key, nullptr, L"Path", RRF_RT_REG_SZ, &type, text, &size), ERROR_SUCCESS);
@@ -611,9 +611,9 @@ TEST(Utf8, ReplacesMalformedInputAndKeepsEveryCodePoint)
 {
     const std::wstring text = L"aé€𝄞";
     EXPECT_EQ(wren::utf8::ToWide(wren::utf8::FromWide(text)), text);
-    EXPECT_EQ(wren::utf8::ToWide("\xC3"), L"\uFFFD");              // cut short
-    EXPECT_EQ(wren::utf8::ToWide("\xC0\xAF"), L"\uFFFD\uFFFD");    // overlong: bad lead byte, stray continuation
-    EXPECT_EQ(wren::utf8::ToWide("\xED\xA0\x80x"), L"\uFFFDx");    // a surrogate
+    EXPECT_EQ(wren::utf8::ToWide("\xC3"), L"\uFFFD");            // cut short
+    EXPECT_EQ(wren::utf8::ToWide("\xC0\xAF"), L"\uFFFD\uFFFD");  // overlong: bad lead byte, stray continuation
+    EXPECT_EQ(wren::utf8::ToWide("\xED\xA0\x80x"), L"\uFFFDx");  // a surrogate
     EXPECT_EQ(wren::utf8::FromWide(std::wstring(1, static_cast<wchar_t>(0x110000))), "\xEF\xBF\xBD");
 }
 

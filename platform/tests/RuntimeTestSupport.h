@@ -140,8 +140,7 @@ class Event {
 public:
     explicit Event(bool manualReset = true, bool signalled = false)
         : m_handle(CreateEventW(nullptr, manualReset ? TRUE : FALSE, signalled ? TRUE : FALSE, nullptr))
-    {
-    }
+    {}
     ~Event() { CloseHandle(m_handle); }
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;

@@ -1,7 +1,7 @@
+#include "TestSupport.h"
 #include "platform/automation/ComBstr.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/automation/SafeArray.h"
-#include "TestSupport.h"
 
 #include <climits>
 #include <cstring>
@@ -218,7 +218,7 @@ TEST(SafeArray, RefusesToCreateWhatItCannotHold)
     EXPECT_EQ(SafeArrayCreate(VT_I4, 0, &bound), nullptr);
     EXPECT_EQ(SafeArrayCreate(VT_I4, 1, nullptr), nullptr);
     EXPECT_EQ(SafeArrayCreateVector(VT_EMPTY, 0, 1), nullptr);
-    EXPECT_EQ(SafeArrayCreateVector(VT_RECORD, 0, 1), nullptr);        // needs its record information
+    EXPECT_EQ(SafeArrayCreateVector(VT_RECORD, 0, 1), nullptr);  // needs its record information
     EXPECT_EQ(SafeArrayCreateVectorEx(VT_RECORD, 0, 1, nullptr), nullptr);
     EXPECT_EQ(SafeArrayCreateVector(VT_I4, 0, 0x40000000u), nullptr);  // 4 GiB of data
     // Dimensions whose product overflows 64 bits.

@@ -1,7 +1,7 @@
-#include "platform/persist/MemoryStream.h"
-#include "platform/persist/OleStream.h"
 #include "PersistTestObjects.h"
 #include "TestSupport.h"
+#include "platform/persist/MemoryStream.h"
+#include "platform/persist/OleStream.h"
 
 #include <string>
 #include <vector>

@@ -12,8 +12,8 @@ inline ::testing::AssertionResult HrIs(const char* expectedExpr, const char* act
     if (expected == actual) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << actualExpr << " is " << HResultName(actual) << ", expected "
-                                         << expectedExpr << " (" << HResultName(expected) << ")";
+    return ::testing::AssertionFailure() << actualExpr << " is " << HResultName(actual) << ", expected " << expectedExpr
+                                         << " (" << HResultName(expected) << ")";
 }
 #define EXPECT_HR(expected, actual) EXPECT_PRED_FORMAT2(HrIs, expected, actual)
 #define ASSERT_HR(expected, actual) ASSERT_PRED_FORMAT2(HrIs, expected, actual)

@@ -5,12 +5,12 @@
 
 #include "platform/com/Guid.h"
 
-#include <cstdio>
 #include <spawn.h>
-#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
+#include <string>
 
 extern char** environ;
 

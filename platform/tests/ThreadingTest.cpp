@@ -3,10 +3,10 @@
 #include "RuntimeTestSupport.h"
 #include "TestSupport.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <set>
-#include <unistd.h>
 
 using wren::testing::Event;
 using wren::testing::TestThread;
@@ -96,7 +96,8 @@ TEST(Handle, DuplicateKeepsTheObjectAliveAfterTheOriginalCloses)
 {
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE copy = nullptr;
-    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), event, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS));
+    ASSERT_TRUE(
+        DuplicateHandle(GetCurrentProcess(), event, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS));
     ASSERT_NE(copy, event);
     CloseHandle(event);
     EXPECT_TRUE(SetEvent(copy));
@@ -136,9 +137,8 @@ TEST(Event, AutoResetReleasesExactlyOneWaiterPerSet)
     std::atomic<int> timedOut{0};
     std::vector<std::unique_ptr<TestThread>> waiters;
     for (int i = 0; i < 3; ++i) {
-        waiters.push_back(std::make_unique<TestThread>([&] {
-            (WaitForSingleObject(e, 1000) == WAIT_OBJECT_0 ? woken : timedOut)++;
-        }));
+        waiters.push_back(std::make_unique<TestThread>(
+            [&] { (WaitForSingleObject(e, 1000) == WAIT_OBJECT_0 ? woken : timedOut)++; }));
     }
     ASSERT_TRUE(clock.WaitForTimedWaiters(3));
     e.Set();

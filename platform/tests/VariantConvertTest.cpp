@@ -1,9 +1,9 @@
 #include "platform/automation/VariantConvert.h"
 
+#include "TestSupport.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/automation/SafeArray.h"
 #include "platform/com/ComObject.h"
-#include "TestSupport.h"
 
 #include <cfloat>
 #include <cmath>
@@ -20,22 +20,102 @@ CComVariant Typed(VARTYPE vt)
     v.vt = vt;
     return v;
 }
-CComVariant I1(int x) { auto v = Typed(VT_I1); v.cVal = static_cast<CHAR>(x); return v; }
-CComVariant I2(int x) { auto v = Typed(VT_I2); v.iVal = static_cast<SHORT>(x); return v; }
-CComVariant I4(long long x) { auto v = Typed(VT_I4); v.lVal = static_cast<LONG>(x); return v; }
-CComVariant Int(int x) { auto v = Typed(VT_INT); v.intVal = x; return v; }
-CComVariant I8(long long x) { auto v = Typed(VT_I8); v.llVal = x; return v; }
-CComVariant UI1(unsigned x) { auto v = Typed(VT_UI1); v.bVal = static_cast<BYTE>(x); return v; }
-CComVariant UI2(unsigned x) { auto v = Typed(VT_UI2); v.uiVal = static_cast<USHORT>(x); return v; }
-CComVariant UI4(unsigned long long x) { auto v = Typed(VT_UI4); v.ulVal = static_cast<ULONG>(x); return v; }
-CComVariant UInt(unsigned x) { auto v = Typed(VT_UINT); v.uintVal = x; return v; }
-CComVariant UI8(unsigned long long x) { auto v = Typed(VT_UI8); v.ullVal = x; return v; }
-CComVariant R4(float x) { auto v = Typed(VT_R4); v.fltVal = x; return v; }
-CComVariant R8(double x) { auto v = Typed(VT_R8); v.dblVal = x; return v; }
-CComVariant Date(double x) { auto v = Typed(VT_DATE); v.date = x; return v; }
-CComVariant Cy(long long tenThousandths) { auto v = Typed(VT_CY); v.cyVal.int64 = tenThousandths; return v; }
-CComVariant Bool(bool b) { auto v = Typed(VT_BOOL); v.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE; return v; }
-CComVariant Err(SCODE sc) { auto v = Typed(VT_ERROR); v.scode = sc; return v; }
+CComVariant I1(int x)
+{
+    auto v = Typed(VT_I1);
+    v.cVal = static_cast<CHAR>(x);
+    return v;
+}
+CComVariant I2(int x)
+{
+    auto v = Typed(VT_I2);
+    v.iVal = static_cast<SHORT>(x);
+    return v;
+}
+CComVariant I4(long long x)
+{
+    auto v = Typed(VT_I4);
+    v.lVal = static_cast<LONG>(x);
+    return v;
+}
+CComVariant Int(int x)
+{
+    auto v = Typed(VT_INT);
+    v.intVal = x;
+    return v;
+}
+CComVariant I8(long long x)
+{
+    auto v = Typed(VT_I8);
+    v.llVal = x;
+    return v;
+}
+CComVariant UI1(unsigned x)
+{
+    auto v = Typed(VT_UI1);
+    v.bVal = static_cast<BYTE>(x);
+    return v;
+}
+CComVariant UI2(unsigned x)
+{
+    auto v = Typed(VT_UI2);
+    v.uiVal = static_cast<USHORT>(x);
+    return v;
+}
+CComVariant UI4(unsigned long long x)
+{
+    auto v = Typed(VT_UI4);
+    v.ulVal = static_cast<ULONG>(x);
+    return v;
+}
+CComVariant UInt(unsigned x)
+{
+    auto v = Typed(VT_UINT);
+    v.uintVal = x;
+    return v;
+}
+CComVariant UI8(unsigned long long x)
+{
+    auto v = Typed(VT_UI8);
+    v.ullVal = x;
+    return v;
+}
+CComVariant R4(float x)
+{
+    auto v = Typed(VT_R4);
+    v.fltVal = x;
+    return v;
+}
+CComVariant R8(double x)
+{
+    auto v = Typed(VT_R8);
+    v.dblVal = x;
+    return v;
+}
+CComVariant Date(double x)
+{
+    auto v = Typed(VT_DATE);
+    v.date = x;
+    return v;
+}
+CComVariant Cy(long long tenThousandths)
+{
+    auto v = Typed(VT_CY);
+    v.cyVal.int64 = tenThousandths;
+    return v;
+}
+CComVariant Bool(bool b)
+{
+    auto v = Typed(VT_BOOL);
+    v.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
+    return v;
+}
+CComVariant Err(SCODE sc)
+{
+    auto v = Typed(VT_ERROR);
+    v.scode = sc;
+    return v;
+}
 CComVariant Str(const wchar_t* s) { return CComVariant(s); }
 CComVariant Empty() { return CComVariant(); }
 CComVariant Null() { return Typed(VT_NULL); }
@@ -44,7 +124,8 @@ std::wstring Describe(const VARIANT& v)
 {
     CComVariant text;
     const HRESULT hr = VariantChangeType(&text, &v, VARIANT_ALPHABOOL, VT_BSTR);
-    return L"vt " + std::to_wstring(v.vt) + L" " + (SUCCEEDED(hr) ? std::wstring(text.bstrVal ? text.bstrVal : L"") : L"?");
+    return L"vt " + std::to_wstring(v.vt) + L" " +
+           (SUCCEEDED(hr) ? std::wstring(text.bstrVal ? text.bstrVal : L"") : L"?");
 }
 
 struct Conversion {
@@ -63,8 +144,8 @@ protected:
     {
         for (std::size_t i = 0; i < cases.size(); ++i) {
             const Conversion& c = cases[i];
-            SCOPED_TRACE(testing::Message() << "case " << i << ": " << testing::PrintToString(Describe(c.from))
-                                            << " to vt " << c.to);
+            SCOPED_TRACE(testing::Message()
+                         << "case " << i << ": " << testing::PrintToString(Describe(c.from)) << " to vt " << c.to);
             CComVariant out;
             EXPECT_HR(c.hr, VariantChangeType(&out, &c.from, flags, c.to));
             if (SUCCEEDED(c.hr)) {
@@ -117,16 +198,16 @@ TEST_F(VariantChangeTypeTest, FloatingPointOverflowsAfterRounding)
 {
     Expect({
         {R8(127.4), VT_I1, S_OK, I1(127)},
-        {R8(127.5), VT_I1, DISP_E_OVERFLOW, {}},   // rounds to 128
-        {R8(-128.5), VT_I1, S_OK, I1(-128)},       // rounds to even -128
+        {R8(127.5), VT_I1, DISP_E_OVERFLOW, {}},  // rounds to 128
+        {R8(-128.5), VT_I1, S_OK, I1(-128)},      // rounds to even -128
         {R8(-128.6), VT_I1, DISP_E_OVERFLOW, {}},
         {R8(32767.5), VT_I2, DISP_E_OVERFLOW, {}},
         {R8(2147483647.4), VT_I4, S_OK, I4(2147483647)},
         {R8(2147483647.5), VT_I4, DISP_E_OVERFLOW, {}},
         {R8(-0.4), VT_UI1, S_OK, UI1(0)},
-        {R8(-0.5), VT_UI1, S_OK, UI1(0)},           // rounds to even 0
+        {R8(-0.5), VT_UI1, S_OK, UI1(0)},  // rounds to even 0
         {R8(-0.6), VT_UI1, DISP_E_OVERFLOW, {}},
-        {R8(255.5), VT_UI1, DISP_E_OVERFLOW, {}},   // rounds to 256
+        {R8(255.5), VT_UI1, DISP_E_OVERFLOW, {}},  // rounds to 256
         {R8(254.5), VT_UI1, S_OK, UI1(254)},
         {R8(9223372036854775808.0), VT_I8, DISP_E_OVERFLOW, {}},
         {R8(-9223372036854775808.0), VT_I8, S_OK, I8(std::numeric_limits<long long>::min())},
@@ -210,8 +291,8 @@ TEST_F(VariantChangeTypeTest, ReadsNumbersFromText)
 
 TEST_F(VariantChangeTypeTest, RejectsTextThatIsNoNumber)
 {
-    const wchar_t* bad[] = {L"", L"   ", L"abc", L"1.2.3", L"1e", L"1e+", L"- 5", L"12abc", L"1.5,3",
-                            L"+", L"-", L".", L",5", L"&H", L"&HG", L"&O8", L"1 2", L"NaN", L"inf"};
+    const wchar_t* bad[] = {L"",  L"   ", L"abc", L"1.2.3", L"1e",  L"1e+", L"- 5", L"12abc", L"1.5,3", L"+",
+                            L"-", L".",   L",5",  L"&H",    L"&HG", L"&O8", L"1 2", L"NaN",   L"inf"};
     for (const wchar_t* text : bad) {
         for (const VARTYPE vt : {VT_I4, VT_UI1, VT_R8, VT_R4, VT_CY, VT_I8}) {
             CComVariant out;
@@ -295,11 +376,13 @@ TEST_F(VariantChangeTypeTest, UsesTheUsersSeparatorsAndOnlyThem)
         {I4(1234), VT_BSTR, S_OK, Str(L"1234")},
     });
     // No user override: the built-in "." and ",".
-    Expect({
-        {Str(L"1.5"), VT_R8, S_OK, R8(1.5)},
-        {Str(L"1,234.5"), VT_R8, S_OK, R8(1234.5)},
-        {R8(1.5), VT_BSTR, S_OK, Str(L"1.5")},
-    }, VARIANT_NOUSEROVERRIDE);
+    Expect(
+        {
+            {Str(L"1.5"), VT_R8, S_OK, R8(1.5)},
+            {Str(L"1,234.5"), VT_R8, S_OK, R8(1234.5)},
+            {R8(1.5), VT_BSTR, S_OK, Str(L"1.5")},
+        },
+        VARIANT_NOUSEROVERRIDE);
 
     for (const LCID lcid : {LOCALE_INVARIANT, LOCALE_SYSTEM_DEFAULT}) {
         CComVariant out;
@@ -355,15 +438,19 @@ TEST_F(VariantChangeTypeTest, BooleansFollowTheAutomationForms)
         {Bool(true), VT_BSTR, S_OK, Str(L"-1")},
         {Bool(false), VT_BSTR, S_OK, Str(L"0")},
     });
-    Expect({
-        {Bool(true), VT_BSTR, S_OK, Str(L"True")},
-        {Bool(false), VT_BSTR, S_OK, Str(L"False")},
-        {Str(L"TRUE"), VT_BOOL, S_OK, Bool(true)},
-    }, VARIANT_ALPHABOOL);
-    Expect({
-        {Bool(true), VT_BSTR, S_OK, Str(L"True")},
-        {Str(L"False"), VT_BOOL, S_OK, Bool(false)},
-    }, VARIANT_ALPHABOOL | VARIANT_LOCALBOOL);
+    Expect(
+        {
+            {Bool(true), VT_BSTR, S_OK, Str(L"True")},
+            {Bool(false), VT_BSTR, S_OK, Str(L"False")},
+            {Str(L"TRUE"), VT_BOOL, S_OK, Bool(true)},
+        },
+        VARIANT_ALPHABOOL);
+    Expect(
+        {
+            {Bool(true), VT_BSTR, S_OK, Str(L"True")},
+            {Str(L"False"), VT_BOOL, S_OK, Bool(false)},
+        },
+        VARIANT_ALPHABOOL | VARIANT_LOCALBOOL);
     // LOCALBOOL alone changes nothing: there is only one language.
     Expect({{Str(L"true"), VT_BOOL, S_OK, Bool(true)}, {Bool(true), VT_BSTR, S_OK, Str(L"-1")}}, VARIANT_LOCALBOOL);
 }

@@ -1,9 +1,9 @@
+#include "PersistTestObjects.h"
+#include "TestSupport.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/automation/SafeArray.h"
 #include "platform/persist/MemoryStream.h"
 #include "platform/persist/VariantStream.h"
-#include "PersistTestObjects.h"
-#include "TestSupport.h"
 
 #include <cstring>
 #include <string>
@@ -133,9 +133,11 @@ TEST(VariantStream, StringRecordsCountBytesWithTheTerminator)
     const Case cases[] = {
         {"null", CComVariant(nullString), {0x08, 0x00, 0x00, 0x00, 0x00, 0x00}},
         {"empty", CComVariant(L""), {0x08, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00}},
-        {"embedded zero", CComVariant(std::wstring_view(L"a\0b", 3)),
+        {"embedded zero",
+         CComVariant(std::wstring_view(L"a\0b", 3)),
          {0x08, 0x00, 0x08, 0x00, 0x00, 0x00, 0x61, 0x00, 0x00, 0x00, 0x62, 0x00, 0x00, 0x00}},
-        {"beyond the BMP", CComVariant(L"\U0001F600"),
+        {"beyond the BMP",
+         CComVariant(L"\U0001F600"),
          {0x08, 0x00, 0x06, 0x00, 0x00, 0x00, 0x3D, 0xD8, 0x00, 0xDE, 0x00, 0x00}},
     };
     for (const Case& c : cases) {
@@ -154,7 +156,8 @@ TEST(VariantStream, StringRecordsCountBytesWithTheTerminator)
 TEST(VariantStream, LoneSurrogatesBecomeTheReplacementCharacter)
 {
     // On the stream: a high surrogate followed by a plain letter, and a low surrogate alone.
-    CComPtr<IStream> stream = StreamOf({0x08, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0xD8, 0x41, 0x00, 0x00, 0xDC, 0x00, 0x00});
+    CComPtr<IStream> stream =
+        StreamOf({0x08, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0xD8, 0x41, 0x00, 0x00, 0xDC, 0x00, 0x00});
     CComVariant read;
     ASSERT_OK(ReadVariantFromStream(stream, &read));
     EXPECT_EQ(Text(read.bstrVal), L"\uFFFDA\uFFFD");

@@ -1,7 +1,7 @@
 #include "platform/automation/WideFormat.h"
 
-#include "platform/automation/ComBstr.h"
 #include "TestSupport.h"
+#include "platform/automation/ComBstr.h"
 
 #include <limits>
 #include <string>
@@ -41,8 +41,8 @@ TEST_F(FormatWideTest, FormatsMatchingArgumentsLikeTheWindowsLibrary)
         {FormatWide(L"%5d|%-5d|%05d|%+d|% d", 42, 42, 42, 42, 42), L"   42|42   |00042|+42| 42"},
         {FormatWide(L"%x|%X|%#x|%o|%#o", 255, 255, 255, 8, 8), L"ff|FF|0xff|10|010"},
         {FormatWide(L"%x", -1), L"ffffffff"},
-        {FormatWide(L"%d", 0x100000001LL), L"1"},       // an unadorned size is 32 bits
-        {FormatWide(L"%ld", 0x100000001LL), L"1"},      // so is l, as on Windows
+        {FormatWide(L"%d", 0x100000001LL), L"1"},   // an unadorned size is 32 bits
+        {FormatWide(L"%ld", 0x100000001LL), L"1"},  // so is l, as on Windows
         {FormatWide(L"%lld|%I64d|%I64u", 0x100000001LL, -5LL, 18446744073709551615ULL),
          L"4294967297|-5|18446744073709551615"},
         {FormatWide(L"%hd|%hhu", 70000, 300), L"4464|44"},
@@ -147,7 +147,9 @@ TEST_F(FormatWideTest, HandlerCanBeReplacedAndRestored)
 TEST(Utf8, ConvertsBothWaysIncludingCharactersBeyondTheBasicPlane)
 {
     const std::wstring wide = L"Gr\u00FC\u00DFe \u20AC\U0001D11E";
-    const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\xF0\x9D\x84\x9E";
+    const std::string utf8 =
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xE2\x82\xAC\xF0\x9D\x84\x9E";
     EXPECT_EQ(wren::Utf8FromWide(wide), utf8);
     EXPECT_EQ(wren::WideFromUtf8(utf8), wide);
     // A UTF-16 surrogate pair held in two wide characters is joined.
@@ -160,12 +162,14 @@ TEST(Utf8, MalformedInputBecomesReplacementCharacters)
         std::string in;
         std::wstring out;
     } cases[] = {
-        {"a\xFF" "b", L"a\uFFFDb"},
-        {"\xC3", L"\uFFFD"},                          // cut short
-        {"\xC3(", L"\uFFFD("},                        // bad continuation
-        {"\xC0\xAF", L"\uFFFD\uFFFD"},                // overlong
-        {"\xED\xA0\x80", L"\uFFFD"},                  // encoded surrogate
-        {"\xF4\x90\x80\x80", L"\uFFFD"},              // beyond U+10FFFF
+        {"a\xFF"
+         "b",
+         L"a\uFFFDb"},
+        {"\xC3", L"\uFFFD"},              // cut short
+        {"\xC3(", L"\uFFFD("},            // bad continuation
+        {"\xC0\xAF", L"\uFFFD\uFFFD"},    // overlong
+        {"\xED\xA0\x80", L"\uFFFD"},      // encoded surrogate
+        {"\xF4\x90\x80\x80", L"\uFFFD"},  // beyond U+10FFFF
         {std::string("x\0y", 3), std::wstring(L"x\0y", 3)},
     };
     for (const auto& c : cases) {

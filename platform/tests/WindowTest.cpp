@@ -204,10 +204,10 @@ TEST_F(Window, DestroySendsDestroyTopDownAndNcDestroyBottomUp)
     windowClass.Log().Clear();
     ASSERT_TRUE(DestroyWindow(parent));
     using Step = std::pair<HWND, UINT>;
-    const std::vector<Step> expected = {
-        {owned, WM_DESTROY},        {owned, WM_NCDESTROY},     {parent, WM_DESTROY},       {child, WM_DESTROY},
-        {grandchild, WM_DESTROY},   {sibling, WM_DESTROY},     {sibling, WM_NCDESTROY},    {grandchild, WM_NCDESTROY},
-        {child, WM_NCDESTROY},      {parent, WM_NCDESTROY}};
+    const std::vector<Step> expected = {{owned, WM_DESTROY},     {owned, WM_NCDESTROY},      {parent, WM_DESTROY},
+                                        {child, WM_DESTROY},     {grandchild, WM_DESTROY},   {sibling, WM_DESTROY},
+                                        {sibling, WM_NCDESTROY}, {grandchild, WM_NCDESTROY}, {child, WM_NCDESTROY},
+                                        {parent, WM_NCDESTROY}};
     EXPECT_EQ(windowClass.Log().Sequence({WM_DESTROY, WM_NCDESTROY}), expected);
     for (HWND hwnd : {parent, child, grandchild, sibling, owned}) {
         EXPECT_FALSE(IsWindow(hwnd));
@@ -331,7 +331,8 @@ LRESULT CALLBACK Subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 TEST_F(Window, SubclassingReplacesTheProcedureAndChainsToTheOldOne)
 {
     HWND hwnd = Make(nullptr, WS_POPUP);
-    g_previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Subclass)));
+    g_previous =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Subclass)));
     ASSERT_NE(g_previous, nullptr);
     EXPECT_EQ(SendMessageW(hwnd, WM_APP + 1, 0, 0), 500);
     windowClass.Log().Clear();
@@ -451,9 +452,8 @@ TEST_F(Window, ChildOfAnotherThreadIsDestroyedOnItsOwnThread)
     other.Run([] {});  // the destruction was posted to the child's thread before this
     EXPECT_FALSE(IsWindow(child));
     const auto records = windowClass.Log().Records();
-    const auto childDestroy = std::find_if(records.begin(), records.end(), [&](const auto& r) {
-        return r.hwnd == child && r.message == WM_DESTROY;
-    });
+    const auto childDestroy = std::find_if(records.begin(), records.end(),
+                                           [&](const auto& r) { return r.hwnd == child && r.message == WM_DESTROY; });
     ASSERT_NE(childDestroy, records.end());
     EXPECT_EQ(childDestroy->threadId, other.Id());
 }

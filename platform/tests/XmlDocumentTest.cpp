@@ -35,8 +35,9 @@ ParseErrorFields ParseErrorOf(IXMLDOMDocument2* document)
 
 TEST(XmlDocument, LoadsTextAndDropsWhitespaceOnlyText)
 {
-    CComPtr<IXMLDOMDocument2> document = Parse(L"<configuration>\n  <dataSection>\n    <a/>\n    <b> x </b>\n"
-                                               L"  </dataSection>\n  \t\r\n</configuration>");
+    CComPtr<IXMLDOMDocument2> document = Parse(
+        L"<configuration>\n  <dataSection>\n    <a/>\n    <b> x </b>\n"
+        L"  </dataSection>\n  \t\r\n</configuration>");
     CComPtr<IXMLDOMElement> root;
     ASSERT_OK(document->get_documentElement(&root));
     CComPtr<IXMLDOMNodeList> children;
@@ -75,13 +76,9 @@ TEST(XmlDocument, MalformedTextGivesParseErrorAndEmptyDocument)
         long line;
     };
     const Case cases[] = {
-        {L"<a><b></a>", 1},
-        {L"", 1},
-        {L"<a>\n<b attr=noquotes/></a>", 2},
-        {L"<a/><b/>", 1},
-        {L"<fdt:a/>", 1},  // undeclared prefix: not namespace-well-formed
-        {L"<a>\x01</a>", 1},
-        {L"text only", 1},
+        {L"<a><b></a>", 1},  {L"", 1},          {L"<a>\n<b attr=noquotes/></a>", 2},
+        {L"<a/><b/>", 1},    {L"<fdt:a/>", 1},  // undeclared prefix: not namespace-well-formed
+        {L"<a>\x01</a>", 1}, {L"text only", 1},
     };
     for (const Case& c : cases) {
         CComPtr<IXMLDOMDocument2> document = Parse(L"<previous><content/></previous>");
@@ -221,8 +218,7 @@ TEST(XmlDocument, NeverLoadsExternalEntitiesButExpandsInternalOnes)
 TEST(XmlDocument, DoesNotFetchExternalDtd)
 {
     const auto start = std::chrono::steady_clock::now();
-    CComPtr<IXMLDOMDocument2> document =
-        Parse(L"<!DOCTYPE a SYSTEM 'http://192.0.2.1/unreachable.dtd'><a>text</a>");
+    CComPtr<IXMLDOMDocument2> document = Parse(L"<!DOCTYPE a SYSTEM 'http://192.0.2.1/unreachable.dtd'><a>text</a>");
     EXPECT_EQ(Text(document), L"text");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
@@ -346,9 +342,9 @@ namespace {
 
 TEST(XmlDocument, DropsDoctypeKeepsIdAttributesAndExpandsEntitiesInAttributes)
 {
-    CComPtr<IXMLDOMDocument2> document =
-        Parse(L"<!DOCTYPE r [<!ATTLIST e id ID #IMPLIED><!ENTITY v 'val'>]>"
-              L"<r><e id='a' k='&v;ue'/><e xml:id='b'>&v;&v;</e></r>");
+    CComPtr<IXMLDOMDocument2> document = Parse(
+        L"<!DOCTYPE r [<!ATTLIST e id ID #IMPLIED><!ENTITY v 'val'>]>"
+        L"<r><e id='a' k='&v;ue'/><e xml:id='b'>&v;&v;</e></r>");
     EXPECT_EQ(Xml(document), L"<r><e id=\"a\" k=\"value\"/><e xml:id=\"b\">valval</e></r>\r\n");
     CComPtr<IXMLDOMNode> second = Select(document, L"r/e[2]");
     CComPtr<IXMLDOMNodeList> children;

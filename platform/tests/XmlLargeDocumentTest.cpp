@@ -10,8 +10,9 @@ namespace {
 
 TEST(XmlLargeDocument, LoadsAndQueriesFiveMegabytes)
 {
-    std::wstring text = L"<?xml version=\"1.0\"?>\n<x:FDT xmlns:x=\"x-schema:DTMParameterSchema.xml\" "
-                        L"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">\n";
+    std::wstring text =
+        L"<?xml version=\"1.0\"?>\n<x:FDT xmlns:x=\"x-schema:DTMParameterSchema.xml\" "
+        L"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">\n";
     text.reserve(6 * 1024 * 1024);
     int items = 0;
     while (text.size() < 5 * 1024 * 1024) {

@@ -111,7 +111,13 @@ TEST(XmlNode, AttributesAreFoundByQualifiedNameAsWritten)
     CComPtr<IXMLDOMElement> request = AsElement(Select(Root(document), L"*"));
     CComPtr<IXMLDOMNamedNodeMap> attributes;
     ASSERT_OK(request->get_attributes(&attributes));
-    EXPECT_EQ([&] { long n = 0; attributes->get_length(&n); return n; }(), 3);
+    EXPECT_EQ(
+        [&] {
+            long n = 0;
+            attributes->get_length(&n);
+            return n;
+        }(),
+        3);
 
     CComPtr<IXMLDOMNode> prefixed, plain, missing;
     ASSERT_OK(attributes->getNamedItem(CComBSTR(L"fdt:tag"), &prefixed));
@@ -239,8 +245,9 @@ TEST(XmlNode, ElementsBuiltBottomUpResolvePrefixesWhenInserted)
     ASSERT_OK(Root(document)->appendChild(ranges, nullptr));
     SetProperty(document, L"SelectionNamespaces", L"xmlns:a=\"urn:x\" xmlns:b=\"urn:fdt\"");
     EXPECT_TRUE(Select(document, L"a:FDT/b:Ranges/b:Range[@b:low='0']"));
-    EXPECT_EQ(Xml(document), L"<x:FDT xmlns:x=\"urn:x\" xmlns:fdt=\"urn:fdt\"><fdt:Ranges><fdt:Range fdt:low=\"0\"/>"
-                             L"</fdt:Ranges></x:FDT>\r\n");
+    EXPECT_EQ(Xml(document),
+              L"<x:FDT xmlns:x=\"urn:x\" xmlns:fdt=\"urn:fdt\"><fdt:Ranges><fdt:Range fdt:low=\"0\"/>"
+              L"</fdt:Ranges></x:FDT>\r\n");
 }
 
 TEST(XmlNode, TreeChangesMoveInsertReplaceAndRemove)
@@ -270,7 +277,7 @@ TEST(XmlNode, TreeChangesMoveInsertReplaceAndRemove)
     ASSERT_OK(a->appendChild(b, nullptr));
     EXPECT_EQ(Xml(root), L"<r><a><c/><b/></a><d/></r>");
 
-    EXPECT_HR(E_FAIL, c->appendChild(root, nullptr));   // a node under its own descendant
+    EXPECT_HR(E_FAIL, c->appendChild(root, nullptr));  // a node under its own descendant
     EXPECT_HR(E_FAIL, a->appendChild(a, nullptr));
     EXPECT_HR(E_INVALIDARG, root->removeChild(c, nullptr));  // not a child of root
     EXPECT_HR(E_INVALIDARG, root->insertBefore(d, CComVariant(static_cast<IDispatch*>(c.p)), nullptr));
@@ -374,17 +381,17 @@ TEST(XmlNode, RemovedNodeKeepsNamespaceAndSerialisesItsDeclaration)
 
 TEST(XmlNode, MovedNodesKeepTheirNamespaceWhereTheirPrefixMeansAnother)
 {
-    CComPtr<IXMLDOMDocument2> document =
-        Parse(L"<r xmlns:p='urn:a'><p:e p:k='1'/><s xmlns:p='urn:b'/></r>");
+    CComPtr<IXMLDOMDocument2> document = Parse(L"<r xmlns:p='urn:a'><p:e p:k='1'/><s xmlns:p='urn:b'/></r>");
     CComPtr<IXMLDOMNode> e = Select(document, L"r/*[1]");
     CComPtr<IXMLDOMNode> s = Select(document, L"r/s");
     ASSERT_OK(s->appendChild(e, nullptr));
-    EXPECT_EQ(Xml(document), L"<r xmlns:p=\"urn:a\"><s xmlns:p=\"urn:b\"><p:e xmlns:p=\"urn:a\" p:k=\"1\"/></s></r>\r\n");
+    EXPECT_EQ(Xml(document),
+              L"<r xmlns:p=\"urn:a\"><s xmlns:p=\"urn:b\"><p:e xmlns:p=\"urn:a\" p:k=\"1\"/></s></r>\r\n");
 
     // An attribute cannot shadow its element's prefix: it gets a prefix of its own.
     CComPtr<IXMLDOMNode> attribute;
-    ASSERT_OK(document->createNode(CComVariant(static_cast<int>(NODE_ATTRIBUTE)), CComBSTR(L"p:k"),
-                                   CComBSTR(L"urn:a"), &attribute));
+    ASSERT_OK(document->createNode(CComVariant(static_cast<int>(NODE_ATTRIBUTE)), CComBSTR(L"p:k"), CComBSTR(L"urn:a"),
+                                   &attribute));
     CComPtr<IXMLDOMElement> sElement = AsElement(s);
     ASSERT_OK(sElement->setAttributeNode(CComQIPtr<IXMLDOMAttribute>(attribute), nullptr));
     CComBSTR uri;

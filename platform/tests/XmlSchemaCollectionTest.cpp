@@ -17,8 +17,8 @@ TEST(XmlSchemaCollection, RecordsXdrNamespacesWithoutValidating)
 {
     CComPtr<IXMLDOMSchemaCollection> collection = NewCollection();
     // The frame's schema folder is added file by file, whatever the files hold.
-    ASSERT_OK(collection->add(CComBSTR(L"x-schema:FDTDataTypesSchema.xml"),
-                              CComVariant(Fixture(L"NotASchema.txt").c_str())));
+    ASSERT_OK(
+        collection->add(CComBSTR(L"x-schema:FDTDataTypesSchema.xml"), CComVariant(Fixture(L"NotASchema.txt").c_str())));
     ASSERT_OK(collection->add(CComBSTR(L"x-schema:DTMParameterSchema.xml"),
                               CComVariant(Fixture(L"Configuration.xml").c_str())));
     ASSERT_OK(collection->add(CComBSTR(L"x-schema:FDTDataTypesSchema.xml"),

@@ -1,8 +1,8 @@
 #pragma once
 // Shared helpers of the XML DOM tests.
 
-#include "platform/xml/XmlDom.h"
 #include "TestSupport.h"
+#include "platform/xml/XmlDom.h"
 
 #include <string>
 #include <string_view>

@@ -13,13 +13,17 @@ namespace {
 constexpr const wchar_t* kNamespaces =
     L"xmlns:x='x-schema:FDTHARTCommunicationSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'";
 
-CComPtr<IXMLDOMDocument2> Response(const std::wstring& dataAttributes, const std::wstring& statusAttributes = L"deviceStatus='64'")
+CComPtr<IXMLDOMDocument2> Response(const std::wstring& dataAttributes,
+                                   const std::wstring& statusAttributes = L"deviceStatus='64'")
 {
-    CComPtr<IXMLDOMDocument2> document =
-        Parse(L"<x:FDT xmlns:x='x-schema:FDTHARTCommunicationSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
-              L"<x:DataExchangeResponse commandNumber='48' burstFrame='1' communicationReference='ref'>"
-              L"<fdt:CommunicationData " + dataAttributes + L"/>"
-              L"<x:Status " + statusAttributes + L"/></x:DataExchangeResponse></x:FDT>");
+    CComPtr<IXMLDOMDocument2> document = Parse(
+        L"<x:FDT xmlns:x='x-schema:FDTHARTCommunicationSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+        L"<x:DataExchangeResponse commandNumber='48' burstFrame='1' communicationReference='ref'>"
+        L"<fdt:CommunicationData " +
+        dataAttributes +
+        L"/>"
+        L"<x:Status " +
+        statusAttributes + L"/></x:DataExchangeResponse></x:FDT>");
     SetProperty(document, L"SelectionNamespaces", kNamespaces);
     return document;
 }
@@ -149,9 +153,9 @@ TEST(XmlTypedValue, WritesTypedValuesInTheirTextForm)
 
 TEST(XmlTypedValue, DatesReadAndWriteAsAutomationDates)
 {
-    CComPtr<IXMLDOMDocument2> document =
-        Parse(L"<x:FDT xmlns:x='x-schema:FDTHARTChannelParameterSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
-              L"<x:FDTChannelType><fdt:VersionInformation name='n' date='2014-05-06'/></x:FDTChannelType></x:FDT>");
+    CComPtr<IXMLDOMDocument2> document = Parse(
+        L"<x:FDT xmlns:x='x-schema:FDTHARTChannelParameterSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+        L"<x:FDTChannelType><fdt:VersionInformation name='n' date='2014-05-06'/></x:FDTChannelType></x:FDT>");
     CComPtr<IXMLDOMNode> date = Select(document, L"//@date");
     CComVariant value;
     ASSERT_OK(date->get_nodeTypedValue(&value));
@@ -171,7 +175,8 @@ TEST(XmlTypedValue, DatesReadAndWriteAsAutomationDates)
 
 TEST(XmlTypedValue, AttributesOutsideFdtNamespacesReadAsText)
 {
-    CComPtr<IXMLDOMDocument2> document = Parse(L"<Status deviceStatus='64'><CommunicationData byteArray='0A1'/></Status>");
+    CComPtr<IXMLDOMDocument2> document =
+        Parse(L"<Status deviceStatus='64'><CommunicationData byteArray='0A1'/></Status>");
     for (const wchar_t* path : {L"Status/@deviceStatus", L"Status/CommunicationData/@byteArray"}) {
         CComVariant value;
         ASSERT_OK(Select(document, path)->get_nodeTypedValue(&value));

@@ -50,9 +50,9 @@ TEST(XmlXPath, SelectSingleNodeGivesFirstInDocumentOrder)
     CComPtr<IXMLDOMDocument2> document = Parse(kResponse);
     SetProperty(document, L"SelectionNamespaces", kNamespaces);
     EXPECT_EQ(Attribute(Select(document, L"//x:DataExchangeResponse"), L"commandNumber"), L"3");
-    EXPECT_EQ(Attribute(Select(document, L"//x:DataExchangeResponse[2] | //x:DataExchangeResponse[1]"),
-                        L"commandNumber"),
-              L"3");
+    EXPECT_EQ(
+        Attribute(Select(document, L"//x:DataExchangeResponse[2] | //x:DataExchangeResponse[1]"), L"commandNumber"),
+        L"3");
     CComPtr<IXMLDOMNodeList> all;
     ASSERT_OK(document->selectNodes(CComBSTR(L"//x:DataExchangeResponse"), &all));
     ASSERT_EQ(Length(all), 2);
@@ -63,7 +63,8 @@ TEST(XmlXPath, SelectSingleNodeGivesFirstInDocumentOrder)
 
 TEST(XmlXPath, EvaluatesRelativeToTheContextNode)
 {
-    CComPtr<IXMLDOMDocument2> document = Parse(L"<c><dataSection><dataItem name='a'/><dataItem name='b'/></dataSection></c>");
+    CComPtr<IXMLDOMDocument2> document =
+        Parse(L"<c><dataSection><dataItem name='a'/><dataItem name='b'/></dataSection></c>");
     CComPtr<IXMLDOMNode> section = Select(document, L"c/dataSection");
     ASSERT_TRUE(section);
     EXPECT_EQ(Attribute(Select(section, L"dataItem[@name='b']"), L"name"), L"b");
@@ -106,10 +107,7 @@ TEST(XmlXPath, ParsesSelectionNamespacesRobustly)
         EXPECT_TRUE(Select(document, L"x:FDT")) << text;
     }
     const wchar_t* rejected[] = {
-        L"xmlns:x='unterminated",
-        L"xmlns:x=noquotes",
-        L"xmlnsx='urn:a'",
-        L"xmlns:='urn:a'",
+        L"xmlns:x='unterminated",          L"xmlns:x=noquotes", L"xmlnsx='urn:a'", L"xmlns:='urn:a'",
         L"xmlns:a='urn:a'xmlns:b='urn:b'",
     };
     for (const wchar_t* text : rejected) {
@@ -146,9 +144,9 @@ TEST(XmlXPath, SelectionsStayValidWhileTheTreeChanges)
 
 TEST(XmlElementsByTagName, MatchesQualifiedNameAsWrittenInDocumentOrder)
 {
-    CComPtr<IXMLDOMDocument2> document =
-        Parse(L"<fdt:FDT xmlns:fdt='urn:fdt' xmlns:o='urn:fdt'><fdt:DeviceIcon path='1'/><a><fdt:DeviceIcon path='2'/>"
-              L"<o:DeviceIcon path='3'/><DeviceIcon path='4'/></a></fdt:FDT>");
+    CComPtr<IXMLDOMDocument2> document = Parse(
+        L"<fdt:FDT xmlns:fdt='urn:fdt' xmlns:o='urn:fdt'><fdt:DeviceIcon path='1'/><a><fdt:DeviceIcon path='2'/>"
+        L"<o:DeviceIcon path='3'/><DeviceIcon path='4'/></a></fdt:FDT>");
     CComPtr<IXMLDOMNodeList> icons;
     ASSERT_OK(document->getElementsByTagName(CComBSTR(L"fdt:DeviceIcon"), &icons));
     ASSERT_EQ(Length(icons), 2);

@@ -8,16 +8,16 @@
 #include "platform/threading/TextConvert.h"
 #include "platform/threading/ThreadState.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
-#include <fcntl.h>
 #include <new>
 #include <string>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -37,8 +37,7 @@ int FlockRetry(int fd, int operation)
 bool IsPrivateFolder(const std::string& path)
 {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & 077) == 0;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
 bool MakePrivateFolder(const std::string& path)
@@ -277,8 +276,7 @@ class MutexObject final : public KernelObject, public std::enable_shared_from_th
 public:
     explicit MutexObject(std::unique_ptr<SharedMutexFiles> shared = nullptr)
         : KernelObject(ObjectKind::Mutex), m_shared(std::move(shared))
-    {
-    }
+    {}
 
     bool CanAcquire(DWORD threadId) override
     {

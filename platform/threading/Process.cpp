@@ -2,11 +2,11 @@
 
 #include "platform/threading/TextConvert.h"
 
+#include <unistd.h>
 #include <climits>
 #include <cstdlib>
 #include <cwchar>
 #include <mutex>
-#include <unistd.h>
 
 namespace {
 
@@ -81,8 +81,8 @@ BOOL SetEnvironmentVariableW(LPCWSTR lpName, LPCWSTR lpValue)
     }
     const std::string key = wren::rt::WideToUtf8(lpName);
     std::lock_guard<std::mutex> lock(EnvironmentMutex());
-    const int r = lpValue == nullptr ? ::unsetenv(key.c_str())
-                                     : ::setenv(key.c_str(), wren::rt::WideToUtf8(lpValue).c_str(), 1);
+    const int r =
+        lpValue == nullptr ? ::unsetenv(key.c_str()) : ::setenv(key.c_str(), wren::rt::WideToUtf8(lpValue).c_str(), 1);
     if (r != 0) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;

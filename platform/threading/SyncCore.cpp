@@ -14,8 +14,7 @@ enum class ClockMode { Real, Manual, Fast };
 
 std::int64_t RealNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -30,12 +29,10 @@ struct ClockState {
     std::int64_t NowLocked(std::int64_t real) const
     {
         switch (mode) {
-        case ClockMode::Manual:
-            return baseVirtual;
+        case ClockMode::Manual: return baseVirtual;
         case ClockMode::Fast:
             return baseVirtual + static_cast<std::int64_t>(static_cast<double>(real - baseReal) * speed);
-        case ClockMode::Real:
-            break;
+        case ClockMode::Real: break;
         }
         return baseVirtual + (real - baseReal);
     }
@@ -52,8 +49,8 @@ ClockState& TheClock()
 struct SyncState {
     std::mutex mutex;
     std::condition_variable wake;
-    std::multiset<std::int64_t> deadlines;      // of the threads in a timed SyncWait
-    std::condition_variable deadlinesChanged;   // for WaitForTimedWaiters
+    std::multiset<std::int64_t> deadlines;     // of the threads in a timed SyncWait
+    std::condition_variable deadlinesChanged;  // for WaitForTimedWaiters
 };
 
 SyncState& TheSync()
@@ -89,12 +86,9 @@ std::int64_t RealSpanFor(std::int64_t virtualSpan)
     ClockState& c = TheClock();
     std::lock_guard<std::mutex> lock(c.mutex);
     switch (c.mode) {
-    case ClockMode::Manual:
-        return -1;
-    case ClockMode::Fast:
-        return static_cast<std::int64_t>(static_cast<double>(virtualSpan) / c.speed) + 1;
-    case ClockMode::Real:
-        break;
+    case ClockMode::Manual: return -1;
+    case ClockMode::Fast: return static_cast<std::int64_t>(static_cast<double>(virtualSpan) / c.speed) + 1;
+    case ClockMode::Real: break;
     }
     return virtualSpan;
 }

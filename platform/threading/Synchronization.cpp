@@ -16,8 +16,7 @@ class EventObject final : public KernelObject {
 public:
     EventObject(bool manualReset, bool signalled)
         : KernelObject(ObjectKind::Event), m_manualReset(manualReset), m_signalled(signalled)
-    {
-    }
+    {}
     bool CanAcquire(DWORD) override { return m_signalled; }
     bool Acquire(DWORD) override
     {
@@ -35,7 +34,9 @@ private:
 
 class SemaphoreObject final : public KernelObject {
 public:
-    SemaphoreObject(LONG initial, LONG maximum) : KernelObject(ObjectKind::Semaphore), m_count(initial), m_maximum(maximum) {}
+    SemaphoreObject(LONG initial, LONG maximum)
+        : KernelObject(ObjectKind::Semaphore), m_count(initial), m_maximum(maximum)
+    {}
     bool CanAcquire(DWORD) override { return m_count > 0; }
     bool Acquire(DWORD) override
     {
@@ -69,7 +70,9 @@ using namespace wren::rt;
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState, LPCWSTR lpName)
 {
-    auto create = [&](DWORD*) -> ObjectPtr { return std::make_shared<EventObject>(bManualReset != FALSE, bInitialState != FALSE); };
+    auto create = [&](DWORD*) -> ObjectPtr {
+        return std::make_shared<EventObject>(bManualReset != FALSE, bInitialState != FALSE);
+    };
     if (lpName == nullptr || *lpName == L'\0') {
         SetLastError(ERROR_SUCCESS);
         DWORD unused = 0;

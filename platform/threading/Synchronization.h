@@ -107,7 +107,6 @@ public:
 protected:
     ~WaitCondition() = default;
 };
-DWORD WaitForObjects(DWORD nCount, const HANDLE* lpHandles, bool waitAll, DWORD dwMilliseconds,
-                     WaitCondition* extra);
+DWORD WaitForObjects(DWORD nCount, const HANDLE* lpHandles, bool waitAll, DWORD dwMilliseconds, WaitCondition* extra);
 
 }  // namespace wren

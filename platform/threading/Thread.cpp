@@ -4,11 +4,11 @@
 #include "platform/threading/SyncCore.h"
 #include "platform/threading/ThreadState.h"
 
+#include <limits.h>
+#include <pthread.h>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <limits.h>
-#include <pthread.h>
 
 namespace wren::rt {
 namespace {
@@ -16,9 +16,12 @@ namespace {
 class ThreadObject final : public KernelObject {
 public:
     ThreadObject(DWORD id, LPTHREAD_START_ROUTINE start, LPVOID parameter, bool suspended)
-        : KernelObject(ObjectKind::Thread), m_id(id), m_start(start), m_parameter(parameter), m_suspendCount(suspended ? 1 : 0)
-    {
-    }
+        : KernelObject(ObjectKind::Thread),
+          m_id(id),
+          m_start(start),
+          m_parameter(parameter),
+          m_suspendCount(suspended ? 1 : 0)
+    {}
 
     bool CanAcquire(DWORD) override { return m_ended; }
 
@@ -52,7 +55,8 @@ public:
         try {
             exitCode = self->m_start(self->m_parameter);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "wren: thread %u ended by exception: %s\n", static_cast<unsigned>(self->m_id), e.what());
+            std::fprintf(stderr, "wren: thread %u ended by exception: %s\n", static_cast<unsigned>(self->m_id),
+                         e.what());
         } catch (...) {
             std::fprintf(stderr, "wren: thread %u ended by an unknown exception\n", static_cast<unsigned>(self->m_id));
         }
@@ -88,7 +92,8 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize, LPTHREAD_START_RO
         return nullptr;
     }
     const DWORD id = AllocateThreadId();
-    auto thread = std::make_shared<ThreadObject>(id, lpStartAddress, lpParameter, (dwCreationFlags & CREATE_SUSPENDED) != 0);
+    auto thread =
+        std::make_shared<ThreadObject>(id, lpStartAddress, lpParameter, (dwCreationFlags & CREATE_SUSPENDED) != 0);
 
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);

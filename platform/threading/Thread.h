@@ -16,9 +16,8 @@ constexpr DWORD WREN_THREAD_EXCEPTION_EXIT_CODE = 0xE06D7363;
 
 // Starts a thread; null (with GetLastError) when the system refuses. CREATE_SUSPENDED holds it
 // until ResumeThread. A stack size of 0 takes the default.
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,
-                    LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags,
-                    LPDWORD lpThreadId);
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize, LPTHREAD_START_ROUTINE lpStartAddress,
+                    LPVOID lpParameter, DWORD dwCreationFlags, LPDWORD lpThreadId);
 // Previous suspend count, or (DWORD)-1 on a bad handle.
 DWORD ResumeThread(HANDLE hThread);
 BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);

@@ -286,8 +286,9 @@ bool TakeMessageLocked(MessageQueue& queue, MSG* msg, HWND hwnd, UINT filterMin,
             }
         }
         if (due != nullptr) {
-            const MSG timerMessage{due->hwnd, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->proc),
-                                   static_cast<DWORD>(now / 1000000), POINT{0, 0}};
+            const MSG timerMessage{
+                due->hwnd,  WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->proc), static_cast<DWORD>(now / 1000000),
+                POINT{0, 0}};
             if (!offer(timerMessage)) {
                 return false;
             }
@@ -402,7 +403,8 @@ BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
     for (;;) {
         DeliverSentItems();
         std::unique_lock<std::mutex> lock(SyncMutex());
-        if (TakeMessageLocked(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true, QS_ALLINPUT | QS_ALLPOSTMESSAGE)) {
+        if (TakeMessageLocked(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true,
+                              QS_ALLINPUT | QS_ALLPOSTMESSAGE)) {
             return lpMsg->message == WM_QUIT ? FALSE : TRUE;
         }
         if (queue->sent.empty()) {
@@ -529,7 +531,8 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
     const auto queue = CurrentQueue(false);
     if (queue) {
         std::lock_guard<std::mutex> lock(SyncMutex());
-        const auto removed = std::erase_if(queue->timers, [&](const TimerEntry& t) { return t.hwnd == hWnd && t.id == uIDEvent; });
+        const auto removed =
+            std::erase_if(queue->timers, [&](const TimerEntry& t) { return t.hwnd == hWnd && t.id == uIDEvent; });
         if (removed > 0) {
             return TRUE;
         }

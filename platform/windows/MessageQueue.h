@@ -73,7 +73,7 @@ MessageQueue* QueueOfThreadLocked(DWORD threadId);
 // Returns 0 when handled, else ERROR_INVALID_THREAD_ID (no such queue, the thread ended first,
 // or `admit`, checked under SyncMutex() before queueing, said no) or ERROR_TIMEOUT.
 [[nodiscard]] DWORD SendToThread(DWORD threadId, const std::shared_ptr<SentItem>& item, std::int64_t deadlineNs,
-                   const std::function<bool()>& admit = {});
+                                 const std::function<bool()>& admit = {});
 
 // Delivers the sent items waiting in the calling thread's queue.
 void DeliverSentItems();

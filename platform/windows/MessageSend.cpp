@@ -11,8 +11,8 @@ using namespace wren::rt;
 namespace {
 
 // Sends to a window of another thread; 0 or the Win32 error.
-DWORD SendAcross(DWORD threadId, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, std::int64_t deadline,
-                 bool waited, LRESULT* result)
+DWORD SendAcross(DWORD threadId, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, std::int64_t deadline, bool waited,
+                 LRESULT* result)
 {
     auto item = std::make_shared<SentItem>();
     item->hwnd = hWnd;

@@ -44,7 +44,8 @@ MessageWaitResult WaitWithMessageLoop(HANDLE handle, DWORD timeoutMs, const Mess
         bool stopped = false;
         {
             std::lock_guard<std::mutex> lock(SyncMutex());
-            taken = TakeMessageLocked(*queue, &msg, nullptr, 0, 0, true, QS_ALLINPUT | QS_ALLPOSTMESSAGE, stop, &stopped);
+            taken =
+                TakeMessageLocked(*queue, &msg, nullptr, 0, 0, true, QS_ALLINPUT | QS_ALLPOSTMESSAGE, stop, &stopped);
         }
         if (stopped) {
             return finish(MessageWaitResult::Stopped);

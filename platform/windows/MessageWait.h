@@ -15,8 +15,8 @@ namespace wren {
 enum class MessageWaitResult {
     Signalled,  // the handle was signalled (and, for an auto-reset event or a mutex, taken)
     TimedOut,
-    Stopped,    // options.stopAt matched a message, which stays in the queue
-    Failed,     // the handle is invalid (GetLastError tells)
+    Stopped,  // options.stopAt matched a message, which stays in the queue
+    Failed,   // the handle is invalid (GetLastError tells)
 };
 
 struct MessageWaitOptions {

@@ -152,7 +152,8 @@ constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
 constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
-constexpr DWORD WS_OVERLAPPEDWINDOW = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr DWORD WS_OVERLAPPEDWINDOW =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr DWORD WS_POPUPWINDOW = WS_POPUP | WS_BORDER | WS_SYSMENU;
 constexpr DWORD WS_CHILDWINDOW = WS_CHILD;
 
@@ -310,7 +311,10 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dw
 inline ATOM RegisterClassEx(const WNDCLASSEXW* c) { return RegisterClassExW(c); }
 inline ATOM RegisterClass(const WNDCLASSW* c) { return RegisterClassW(c); }
 inline BOOL UnregisterClass(LPCWSTR name, HINSTANCE instance) { return UnregisterClassW(name, instance); }
-inline BOOL GetClassInfoEx(HINSTANCE instance, LPCWSTR name, WNDCLASSEXW* c) { return GetClassInfoExW(instance, name, c); }
+inline BOOL GetClassInfoEx(HINSTANCE instance, LPCWSTR name, WNDCLASSEXW* c)
+{
+    return GetClassInfoExW(instance, name, c);
+}
 inline int GetClassName(HWND hwnd, LPWSTR name, int count) { return GetClassNameW(hwnd, name, count); }
 inline HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
@@ -351,12 +355,18 @@ inline LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
-inline BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return PostMessageW(hwnd, msg, wParam, lParam); }
+inline BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return PostMessageW(hwnd, msg, wParam, lParam);
+}
 inline BOOL PostThreadMessage(DWORD thread, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     return PostThreadMessageW(thread, msg, wParam, lParam);
 }
-inline LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return SendMessageW(hwnd, msg, wParam, lParam); }
+inline LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return SendMessageW(hwnd, msg, wParam, lParam);
+}
 inline LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
                                   PDWORD_PTR result)
 {
@@ -366,8 +376,14 @@ inline BOOL SendNotifyMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     return SendNotifyMessageW(hwnd, msg, wParam, lParam);
 }
-inline BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT min, UINT max, UINT remove) { return PeekMessageW(msg, hwnd, min, max, remove); }
-inline BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT min, UINT max, UINT remove) { return PeekMessageW(msg, hwnd, min, max, remove); }
+inline BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT min, UINT max, UINT remove)
+{
+    return PeekMessageW(msg, hwnd, min, max, remove);
+}
+inline BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT min, UINT max, UINT remove)
+{
+    return PeekMessageW(msg, hwnd, min, max, remove);
+}
 inline BOOL GetMessage(LPMSG msg, HWND hwnd, UINT min, UINT max) { return GetMessageW(msg, hwnd, min, max); }
 inline BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT min, UINT max) { return GetMessageW(msg, hwnd, min, max); }
 inline LRESULT DispatchMessage(const MSG* msg) { return DispatchMessageW(msg); }

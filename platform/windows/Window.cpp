@@ -188,7 +188,7 @@ void WindowAccess::EnsureThreadExitAction()
 }
 
 HWND WindowAccess::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
-                   int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+                          int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
     if (!CurrentQueue(true)) {
         SetLastError(ERROR_INVALID_THREAD_ID);
@@ -241,8 +241,9 @@ HWND WindowAccess::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, 
     }
     EnsureThreadExitAction();
 
-    CREATESTRUCTW create{param, instance, menu, messageOnly ? nullptr : parent,
-                         height, width, y, x, static_cast<LONG>(style), windowName, className, exStyle};
+    CREATESTRUCTW create{param,     instance, menu, messageOnly ? nullptr : parent, height,
+                         width,     y,        x,    static_cast<LONG>(style),       windowName,
+                         className, exStyle};
     if (SendMessageW(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)) == 0) {
         if (IsWindow(hwnd)) {
             SendMessageW(hwnd, WM_NCDESTROY, 0, 0);
@@ -374,10 +375,10 @@ LRESULT CallProcOfWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, 
 
 namespace wren {
 
-WindowObject::WindowObject(HWND hwnd, DWORD threadId, std::shared_ptr<rt::WindowClassRecord> windowClass, bool messageOnly)
+WindowObject::WindowObject(HWND hwnd, DWORD threadId, std::shared_ptr<rt::WindowClassRecord> windowClass,
+                           bool messageOnly)
     : m_hwnd(hwnd), m_threadId(threadId), m_class(std::move(windowClass)), m_messageOnly(messageOnly)
-{
-}
+{}
 
 WindowObject::~WindowObject() = default;
 
@@ -427,8 +428,8 @@ using wren::rt::WindowAccess;
 HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
                      int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
 {
-    return WindowAccess::Create(dwExStyle, lpClassName, lpWindowName, dwStyle, X, Y, nWidth, nHeight, hWndParent,
-                                hMenu, hInstance, lpParam);
+    return WindowAccess::Create(dwExStyle, lpClassName, lpWindowName, dwStyle, X, Y, nWidth, nHeight, hWndParent, hMenu,
+                                hInstance, lpParam);
 }
 
 BOOL DestroyWindow(HWND hWnd) { return WindowAccess::Destroy(hWnd); }

@@ -2,8 +2,8 @@
 
 #include "platform/windows/WindowInternal.h"
 
-using wren::rt::Registry;
 using wren::rt::CopyText;
+using wren::rt::Registry;
 using wren::rt::WindowAccess;
 using wren::rt::WindowClassRecord;
 
@@ -50,9 +50,10 @@ ATOM RegisterClassW(const WNDCLASSW* lpWndClass)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const WNDCLASSEXW ex{sizeof(WNDCLASSEXW), lpWndClass->style, lpWndClass->lpfnWndProc, lpWndClass->cbClsExtra,
-                         lpWndClass->cbWndExtra, lpWndClass->hInstance, lpWndClass->hIcon, lpWndClass->hCursor,
-                         lpWndClass->hbrBackground, lpWndClass->lpszMenuName, lpWndClass->lpszClassName, nullptr};
+    const WNDCLASSEXW ex{sizeof(WNDCLASSEXW),      lpWndClass->style,         lpWndClass->lpfnWndProc,
+                         lpWndClass->cbClsExtra,   lpWndClass->cbWndExtra,    lpWndClass->hInstance,
+                         lpWndClass->hIcon,        lpWndClass->hCursor,       lpWndClass->hbrBackground,
+                         lpWndClass->lpszMenuName, lpWndClass->lpszClassName, nullptr};
     return RegisterClassExW(&ex);
 }
 
@@ -86,9 +87,9 @@ BOOL GetClassInfoExW(HINSTANCE, LPCWSTR lpszClass, WNDCLASSEXW* lpwcx)
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
-    *lpwcx = WNDCLASSEXW{sizeof(WNDCLASSEXW), record->style, record->proc, record->classExtra, record->windowExtra,
-                         record->instance, record->icon, record->cursor, record->background, record->menuName,
-                         lpszClass, record->smallIcon};
+    *lpwcx = WNDCLASSEXW{sizeof(WNDCLASSEXW), record->style,    record->proc, record->classExtra,
+                         record->windowExtra, record->instance, record->icon, record->cursor,
+                         record->background,  record->menuName, lpszClass,    record->smallIcon};
     return record->atom;
 }
 

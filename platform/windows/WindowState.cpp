@@ -5,9 +5,9 @@
 
 #include "platform/threading/ThreadState.h"
 
+#include <unistd.h>
 #include <cstring>
 #include <cwchar>
-#include <unistd.h>
 
 namespace wren::rt {
 namespace {
@@ -25,29 +25,16 @@ std::wstring PropertyKey(LPCWSTR name)
 bool WindowAccess::ReadLongLocked(const WindowObject& window, int index, LONG_PTR* value, std::size_t width)
 {
     switch (index) {
-    case GWLP_WNDPROC:
-        *value = reinterpret_cast<LONG_PTR>(window.m_proc);
-        return width == sizeof(LONG_PTR);
-    case GWLP_HINSTANCE:
-        *value = reinterpret_cast<LONG_PTR>(window.m_instance);
-        return width == sizeof(LONG_PTR);
+    case GWLP_WNDPROC: *value = reinterpret_cast<LONG_PTR>(window.m_proc); return width == sizeof(LONG_PTR);
+    case GWLP_HINSTANCE: *value = reinterpret_cast<LONG_PTR>(window.m_instance); return width == sizeof(LONG_PTR);
     case GWLP_HWNDPARENT:
         *value = reinterpret_cast<LONG_PTR>(window.m_parent != nullptr ? window.m_parent : window.m_owner);
         return width == sizeof(LONG_PTR);
-    case GWLP_ID:
-        *value = window.m_id;
-        return true;
-    case GWL_STYLE:
-        *value = static_cast<LONG>(window.m_style);
-        return true;
-    case GWL_EXSTYLE:
-        *value = static_cast<LONG>(window.m_exStyle);
-        return true;
-    case GWLP_USERDATA:
-        *value = window.m_userData;
-        return true;
-    default:
-        break;
+    case GWLP_ID: *value = window.m_id; return true;
+    case GWL_STYLE: *value = static_cast<LONG>(window.m_style); return true;
+    case GWL_EXSTYLE: *value = static_cast<LONG>(window.m_exStyle); return true;
+    case GWLP_USERDATA: *value = window.m_userData; return true;
+    default: break;
     }
     if (index < 0 || static_cast<std::size_t>(index) + width > window.m_extraBytes.size()) {
         return false;
@@ -80,24 +67,12 @@ LONG_PTR WindowAccess::SetLong(HWND hwnd, int index, LONG_PTR newValue, std::siz
             }
             window.m_proc = reinterpret_cast<WNDPROC>(newValue);
             break;
-        case GWLP_HINSTANCE:
-            window.m_instance = reinterpret_cast<HINSTANCE>(newValue);
-            break;
-        case GWLP_HWNDPARENT:
-            window.m_owner = reinterpret_cast<HWND>(newValue);
-            break;
-        case GWLP_ID:
-            window.m_id = newValue;
-            break;
-        case GWL_STYLE:
-            window.m_style = static_cast<DWORD>(newValue);
-            break;
-        case GWL_EXSTYLE:
-            window.m_exStyle = static_cast<DWORD>(newValue);
-            break;
-        case GWLP_USERDATA:
-            window.m_userData = newValue;
-            break;
+        case GWLP_HINSTANCE: window.m_instance = reinterpret_cast<HINSTANCE>(newValue); break;
+        case GWLP_HWNDPARENT: window.m_owner = reinterpret_cast<HWND>(newValue); break;
+        case GWLP_ID: window.m_id = newValue; break;
+        case GWL_STYLE: window.m_style = static_cast<DWORD>(newValue); break;
+        case GWL_EXSTYLE: window.m_exStyle = static_cast<DWORD>(newValue); break;
+        case GWLP_USERDATA: window.m_userData = newValue; break;
         default:
             if (width == sizeof(LONG_PTR)) {
                 std::memcpy(window.m_extraBytes.data() + index, &newValue, width);
@@ -167,13 +142,9 @@ LRESULT WindowAccess::DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         WithWindow(hwnd, [&](WindowObject& window) { length = window.m_text.size(); });
         return static_cast<LRESULT>(length);
     }
-    case WM_CLOSE:
-        DestroyWindow(hwnd);
-        return 0;
-    case WM_QUERYENDSESSION:
-        return TRUE;
-    default:
-        return 0;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_QUERYENDSESSION: return TRUE;
+    default: return 0;
     }
 }
 
@@ -254,7 +225,8 @@ BOOL WindowAccess::SetProperty(HWND hwnd, LPCWSTR name, HANDLE data)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return WithWindow(hwnd, [&](WindowObject& window) { window.m_properties[PropertyKey(name)] = data; }) ? TRUE : FALSE;
+    return WithWindow(hwnd, [&](WindowObject& window) { window.m_properties[PropertyKey(name)] = data; }) ? TRUE
+                                                                                                          : FALSE;
 }
 
 HANDLE WindowAccess::Property(HWND hwnd, LPCWSTR name, bool remove)
@@ -300,7 +272,8 @@ int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount)
         return 0;
     }
     if (thread == GetCurrentThreadId()) {
-        return static_cast<int>(SendMessageW(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount), reinterpret_cast<LPARAM>(lpString)));
+        return static_cast<int>(
+            SendMessageW(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount), reinterpret_cast<LPARAM>(lpString)));
     }
     std::wstring text;
     WindowAccess::Text(hWnd, &text);
@@ -375,7 +348,10 @@ LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
     return WindowAccess::SetLong(hWnd, nIndex, dwNewLong, sizeof(LONG_PTR));
 }
 
-LONG GetWindowLongW(HWND hWnd, int nIndex) { return static_cast<LONG>(WindowAccess::GetLong(hWnd, nIndex, sizeof(LONG))); }
+LONG GetWindowLongW(HWND hWnd, int nIndex)
+{
+    return static_cast<LONG>(WindowAccess::GetLong(hWnd, nIndex, sizeof(LONG)));
+}
 
 LONG SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong)
 {

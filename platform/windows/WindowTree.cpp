@@ -118,11 +118,8 @@ HWND WindowAccess::Relative(HWND hwnd, UINT command)
         case GW_CHILD:
             if (!window.m_children.empty()) result = window.m_children.front();
             return;
-        case GW_OWNER:
-            result = window.m_owner;
-            return;
-        default:
-            break;
+        case GW_OWNER: result = window.m_owner; return;
+        default: break;
         }
         const std::vector<HWND> siblings = SiblingsLocked(window);
         const auto self = std::find(siblings.begin(), siblings.end(), hwnd);
@@ -130,21 +127,11 @@ HWND WindowAccess::Relative(HWND hwnd, UINT command)
             return;
         }
         switch (command) {
-        case GW_HWNDFIRST:
-            result = siblings.front();
-            break;
-        case GW_HWNDLAST:
-            result = siblings.back();
-            break;
-        case GW_HWNDNEXT:
-            result = std::next(self) == siblings.end() ? nullptr : *std::next(self);
-            break;
-        case GW_HWNDPREV:
-            result = self == siblings.begin() ? nullptr : *std::prev(self);
-            break;
-        default:
-            SetLastError(ERROR_INVALID_PARAMETER);
-            break;
+        case GW_HWNDFIRST: result = siblings.front(); break;
+        case GW_HWNDLAST: result = siblings.back(); break;
+        case GW_HWNDNEXT: result = std::next(self) == siblings.end() ? nullptr : *std::next(self); break;
+        case GW_HWNDPREV: result = self == siblings.begin() ? nullptr : *std::prev(self); break;
+        default: SetLastError(ERROR_INVALID_PARAMETER); break;
         }
     });
     return result;

@@ -242,7 +242,8 @@ HRESULT VariantToInteger(const VARIANT& in, long long* value)
     case VT_BOOL: *value = (byRef ? *v.pboolVal : v.boolVal) ? -1 : 0; return S_OK;
     case VT_R4:
     case VT_R8: {
-        const double d = (v.vt & ~VT_BYREF) == VT_R4 ? (byRef ? *v.pfltVal : v.fltVal) : (byRef ? *v.pdblVal : v.dblVal);
+        const double d =
+            (v.vt & ~VT_BYREF) == VT_R4 ? (byRef ? *v.pfltVal : v.fltVal) : (byRef ? *v.pdblVal : v.dblVal);
         if (!std::isfinite(d) || std::fabs(d) > 9.2e18) return DISP_E_OVERFLOW;
         *value = static_cast<long long>(std::nearbyint(d));
         return S_OK;
@@ -251,8 +252,7 @@ HRESULT VariantToInteger(const VARIANT& in, long long* value)
         const BSTR s = byRef ? (v.pbstrVal ? *v.pbstrVal : nullptr) : v.bstrVal;
         return ParseInteger(s ? std::wstring_view(s) : std::wstring_view(), value);
     }
-    default:
-        return DISP_E_TYPEMISMATCH;
+    default: return DISP_E_TYPEMISMATCH;
     }
 }
 
@@ -276,20 +276,17 @@ HRESULT VariantToText(const VARIANT& in, std::wstring* text)
     const VARTYPE vt = v.vt & ~VT_BYREF;
     switch (vt) {
     case VT_EMPTY:
-    case VT_NULL:
-        text->clear();
-        return S_OK;
+    case VT_NULL: text->clear(); return S_OK;
     case VT_BSTR: {
         const BSTR s = byRef ? (v.pbstrVal ? *v.pbstrVal : nullptr) : v.bstrVal;
         text->assign(s ? s : L"", s ? SysStringLen(s) : 0);
         return S_OK;
     }
-    case VT_BOOL:
-        *text = (byRef ? *v.pboolVal : v.boolVal) ? L"True" : L"False";
-        return S_OK;
+    case VT_BOOL: *text = (byRef ? *v.pboolVal : v.boolVal) ? L"True" : L"False"; return S_OK;
     case VT_R4:
     case VT_R8: {
-        const double d = vt == VT_R4 ? static_cast<double>(byRef ? *v.pfltVal : v.fltVal) : (byRef ? *v.pdblVal : v.dblVal);
+        const double d =
+            vt == VT_R4 ? static_cast<double>(byRef ? *v.pfltVal : v.fltVal) : (byRef ? *v.pdblVal : v.dblVal);
         char buffer[64];
         const auto result = vt == VT_R4 ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(d))
                                         : std::to_chars(buffer, buffer + sizeof buffer, d);
@@ -335,7 +332,8 @@ bool PartsToDate(const DateParts& p, DATE* date)
         p.second < 0 || p.second > 59) {
         return false;
     }
-    const long long days = DaysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) + kOleEpochFromUnix;
+    const long long days =
+        DaysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) + kOleEpochFromUnix;
     const double time = (p.hour * 3600 + p.minute * 60 + p.second) / kSecondsPerDay;
     *date = days >= 0 ? static_cast<double>(days) + time : static_cast<double>(days) - time;
     return true;
@@ -343,7 +341,8 @@ bool PartsToDate(const DateParts& p, DATE* date)
 
 bool DateToParts(DATE date, DateParts* p)
 {
-    if (!std::isfinite(date) || date < static_cast<double>(kMinOleDay - 1) || date > static_cast<double>(kMaxOleDay + 1)) {
+    if (!std::isfinite(date) || date < static_cast<double>(kMinOleDay - 1) ||
+        date > static_cast<double>(kMaxOleDay + 1)) {
         return false;
     }
     long long days = static_cast<long long>(std::trunc(date));
@@ -452,8 +451,7 @@ HRESULT FormatTypedValue(XmlDataType type, const VARIANT& in, std::wstring* text
     const VARIANT& v = *Deref(in);
     const VARTYPE vt = v.vt & ~VT_BYREF;
     switch (type) {
-    case XmlDataType::None:
-        return VariantToText(v, text);
+    case XmlDataType::None: return VariantToText(v, text);
     case XmlDataType::BinHex: {
         if (vt == (VT_ARRAY | VT_UI1)) {
             SAFEARRAY* array = (v.vt & VT_BYREF) ? (v.pparray ? *v.pparray : nullptr) : v.parray;

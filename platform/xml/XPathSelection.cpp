@@ -70,8 +70,7 @@ HRESULT ParseSelectionNamespaces(std::wstring_view text, std::vector<SelectionNa
 }
 
 HRESULT SelectNodes(xmlDocPtr doc, xmlNodePtr context, std::wstring_view expression,
-                    const std::vector<SelectionNamespace>& namespaces, bool firstOnly,
-                    std::vector<xmlNodePtr>* result)
+                    const std::vector<SelectionNamespace>& namespaces, bool firstOnly, std::vector<xmlNodePtr>* result)
 {
     result->clear();
     EnsureXmlLibrary();

@@ -71,8 +71,8 @@ private:
     xmlNodePtr FirstChild() const
     {
         xmlNodePtr node = m_owner->Node();
-        const bool hasChildren = node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE ||
-                                 node->type == XML_ATTRIBUTE_NODE;
+        const bool hasChildren =
+            node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE || node->type == XML_ATTRIBUTE_NODE;
         return hasChildren ? node->children : nullptr;
     }
     xmlNodePtr At(long index)
@@ -207,9 +207,8 @@ public:
     }
     STDMETHOD(removeNamedItem)(BSTR name, IXMLDOMNode** item) override
     {
-        return ComGuard([&]() -> HRESULT {
-            return Remove(FindAttribute(m_element->Node(), ToUtf8(ArgView(name))), item);
-        });
+        return ComGuard(
+            [&]() -> HRESULT { return Remove(FindAttribute(m_element->Node(), ToUtf8(ArgView(name))), item); });
     }
     STDMETHOD(get_item)(long index, IXMLDOMNode** item) override
     {

@@ -36,10 +36,7 @@ struct ParserDeleter {
     void operator()(xmlParserCtxtPtr ctxt) const { xmlFreeParserCtxt(ctxt); }
 };
 
-HRESULT ParseCode(int libraryCode)
-{
-    return XML_E_PARSE_BASE + std::clamp(libraryCode, 1, kMaxDistinctParseCode);
-}
+HRESULT ParseCode(int libraryCode) { return XML_E_PARSE_BASE + std::clamp(libraryCode, 1, kMaxDistinctParseCode); }
 
 const VARIANT& Deref(const VARIANT& v)
 {
@@ -249,14 +246,11 @@ HRESULT XmlDocument::CheckInsert(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
-    case XML_PI_NODE:
-        break;
-    default:
-        return E_INVALIDARG;
+    case XML_PI_NODE: break;
+    default: return E_INVALIDARG;
     }
     switch (parent->type) {
-    case XML_ELEMENT_NODE:
-        break;
+    case XML_ELEMENT_NODE: break;
     case XML_ATTRIBUTE_NODE:
         if (child->type != XML_TEXT_NODE) return E_FAIL;
         break;
@@ -268,8 +262,7 @@ HRESULT XmlDocument::CheckInsert(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr
             }
         }
         break;
-    default:
-        return E_FAIL;
+    default: return E_FAIL;
     }
     for (xmlNodePtr p = parent; p != nullptr; p = p->parent) {
         if (p == child) return E_FAIL;
@@ -716,8 +709,7 @@ STDMETHODIMP XmlDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI,
                     }
                 }
             } else {
-                xmlAttrPtr attribute =
-                    xmlNewDocProp(m_tree, Chars(inNamespace ? local : qualifiedName), nullptr);
+                xmlAttrPtr attribute = xmlNewDocProp(m_tree, Chars(inNamespace ? local : qualifiedName), nullptr);
                 if (attribute == nullptr) return E_OUTOFMEMORY;
                 if (inNamespace) attribute->ns = m_pool.Get(prefix.empty() ? nullptr : Chars(prefix), Chars(uri));
                 node = reinterpret_cast<xmlNodePtr>(attribute);
@@ -732,10 +724,8 @@ STDMETHODIMP XmlDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI,
             node = xmlNewDocPI(m_tree, Chars(qualifiedName), nullptr);
             break;
         case NODE_ENTITY_REFERENCE:
-        case NODE_DOCUMENT_FRAGMENT:
-            return E_NOTIMPL;
-        default:
-            return E_INVALIDARG;
+        case NODE_DOCUMENT_FRAGMENT: return E_NOTIMPL;
+        default: return E_INVALIDARG;
         }
         if (node == nullptr) return E_OUTOFMEMORY;
         AddDetached(node);
@@ -940,5 +930,7 @@ HRESULT CreateXmlDocument(IXMLDOMDocument2** document)
 {
     if (document == nullptr) return E_POINTER;
     *document = nullptr;
-    return wren::xml::ComGuard([&] { return CreateComInstance<wren::xml::XmlDocument>(IID_IXMLDOMDocument2, reinterpret_cast<void**>(document)); });
+    return wren::xml::ComGuard([&] {
+        return CreateComInstance<wren::xml::XmlDocument>(IID_IXMLDOMDocument2, reinterpret_cast<void**>(document));
+    });
 }

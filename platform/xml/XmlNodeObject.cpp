@@ -38,8 +38,7 @@ HRESULT ReferenceNode(XmlDocument& document, const VARIANT& ref, xmlNodePtr* nod
     *node = nullptr;
     switch (v->vt) {
     case VT_EMPTY:
-    case VT_NULL:
-        return S_OK;
+    case VT_NULL: return S_OK;
     case VT_DISPATCH:
     case VT_UNKNOWN: {
         IUnknown* object = v->vt == VT_DISPATCH ? static_cast<IUnknown*>(v->pdispVal) : v->punkVal;
@@ -47,8 +46,7 @@ HRESULT ReferenceNode(XmlDocument& document, const VARIANT& ref, xmlNodePtr* nod
         *node = document.OwnNode(object);
         return *node ? S_OK : E_INVALIDARG;
     }
-    default:
-        return E_INVALIDARG;
+    default: return E_INVALIDARG;
     }
 }
 
@@ -94,7 +92,10 @@ public:
 
     void Initialize(XmlDocument* document, xmlNodePtr node) { Bind(document, node, true); }
 
-    STDMETHOD(get_tagName)(BSTR* name) override { return ComGuard([&] { return DomNodeName(name); }); }
+    STDMETHOD(get_tagName)(BSTR* name) override
+    {
+        return ComGuard([&] { return DomNodeName(name); });
+    }
     STDMETHOD(getAttribute)(BSTR name, VARIANT* value) override
     {
         return ComGuard([&]() -> HRESULT {
@@ -213,9 +214,18 @@ public:
 
     void Initialize(XmlDocument* document, xmlNodePtr node) { Bind(document, node, true); }
 
-    STDMETHOD(get_name)(BSTR* name) override { return ComGuard([&] { return DomNodeName(name); }); }
-    STDMETHOD(get_value)(VARIANT* value) override { return ComGuard([&] { return DomNodeValue(value); }); }
-    STDMETHOD(put_value)(VARIANT value) override { return ComGuard([&] { return DomPutNodeValue(value); }); }
+    STDMETHOD(get_name)(BSTR* name) override
+    {
+        return ComGuard([&] { return DomNodeName(name); });
+    }
+    STDMETHOD(get_value)(VARIANT* value) override
+    {
+        return ComGuard([&] { return DomNodeValue(value); });
+    }
+    STDMETHOD(put_value)(VARIANT value) override
+    {
+        return ComGuard([&] { return DomPutNodeValue(value); });
+    }
 
 protected:
     XmlAttribute() = default;
@@ -298,9 +308,18 @@ public:
 
     void Initialize(XmlDocument* document, xmlNodePtr node) { Bind(document, node, true); }
 
-    STDMETHOD(get_target)(BSTR* name) override { return ComGuard([&] { return DomNodeName(name); }); }
-    STDMETHOD(get_data)(BSTR* value) override { return ComGuard([&] { return DomData(value); }); }
-    STDMETHOD(put_data)(BSTR value) override { return ComGuard([&] { return DomPutData(value); }); }
+    STDMETHOD(get_target)(BSTR* name) override
+    {
+        return ComGuard([&] { return DomNodeName(name); });
+    }
+    STDMETHOD(get_data)(BSTR* value) override
+    {
+        return ComGuard([&] { return DomData(value); });
+    }
+    STDMETHOD(put_data)(BSTR value) override
+    {
+        return ComGuard([&] { return DomPutData(value); });
+    }
 
 protected:
     XmlProcessingInstruction() = default;
@@ -525,17 +544,12 @@ HRESULT NodeObject::DomPutText(const OLECHAR* text)
     const std::string value = ToUtf8(ArgView(text));
     switch (m_node->type) {
     case XML_ELEMENT_NODE:
-    case XML_ATTRIBUTE_NODE:
-        m_document->SetTextContent(m_node, value);
-        return S_OK;
+    case XML_ATTRIBUTE_NODE: m_document->SetTextContent(m_node, value); return S_OK;
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
-    case XML_PI_NODE:
-        xmlNodeSetContentLen(m_node, Chars(value), static_cast<int>(value.size()));
-        return S_OK;
-    default:
-        return E_FAIL;
+    case XML_PI_NODE: xmlNodeSetContentLen(m_node, Chars(value), static_cast<int>(value.size())); return S_OK;
+    default: return E_FAIL;
     }
 }
 

@@ -132,8 +132,8 @@ public:
         return ComGuard([&]() -> HRESULT {
             const std::wstring_view ns = ArgView(namespaceURI);
             std::lock_guard lock(m_mutex);
-            auto it = std::find_if(m_entries.begin(), m_entries.end(),
-                                   [&](const Entry& e) { return e.namespaceUri == ns; });
+            auto it =
+                std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.namespaceUri == ns; });
             if (it == m_entries.end()) return S_FALSE;
             m_entries.erase(it);
             return S_OK;

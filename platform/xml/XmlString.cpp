@@ -116,9 +116,6 @@ HRESULT NewBstr(std::wstring_view text, BSTR* out)
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT NewBstrFromUtf8(std::string_view text, BSTR* out)
-{
-    return NewBstr(FromUtf8(text), out);
-}
+HRESULT NewBstrFromUtf8(std::string_view text, BSTR* out) { return NewBstr(FromUtf8(text), out); }
 
 }  // namespace wren::xml

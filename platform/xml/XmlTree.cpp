@@ -189,8 +189,7 @@ std::string SerializeElement(xmlDocPtr doc, xmlNodePtr root)
     return text;
 }
 
-xmlNodePtr CopyShallow(xmlDocPtr doc, xmlNodePtr src, std::unordered_map<xmlNsPtr, xmlNsPtr>& map,
-                       NamespacePool& pool)
+xmlNodePtr CopyShallow(xmlDocPtr doc, xmlNodePtr src, std::unordered_map<xmlNsPtr, xmlNsPtr>& map, NamespacePool& pool)
 {
     auto mapNs = [&](xmlNsPtr ns) -> xmlNsPtr {
         if (ns == nullptr || IsXmlNamespace(ns)) return ns;
@@ -241,23 +240,12 @@ xmlNodePtr CopyShallow(xmlDocPtr doc, xmlNodePtr src, std::unordered_map<xmlNsPt
         }
         break;
     }
-    case XML_TEXT_NODE:
-        copy = xmlNewDocTextLen(doc, src->content, xmlStrlen(src->content));
-        break;
-    case XML_CDATA_SECTION_NODE:
-        copy = xmlNewCDataBlock(doc, src->content, xmlStrlen(src->content));
-        break;
-    case XML_COMMENT_NODE:
-        copy = xmlNewDocComment(doc, src->content);
-        break;
-    case XML_PI_NODE:
-        copy = xmlNewDocPI(doc, src->name, src->content);
-        break;
-    case XML_ENTITY_REF_NODE:
-        copy = xmlNewReference(doc, src->name);
-        break;
-    default:
-        return nullptr;
+    case XML_TEXT_NODE: copy = xmlNewDocTextLen(doc, src->content, xmlStrlen(src->content)); break;
+    case XML_CDATA_SECTION_NODE: copy = xmlNewCDataBlock(doc, src->content, xmlStrlen(src->content)); break;
+    case XML_COMMENT_NODE: copy = xmlNewDocComment(doc, src->content); break;
+    case XML_PI_NODE: copy = xmlNewDocPI(doc, src->name, src->content); break;
+    case XML_ENTITY_REF_NODE: copy = xmlNewReference(doc, src->name); break;
+    default: return nullptr;
     }
     if (copy == nullptr) throw std::bad_alloc();
     return copy;
@@ -391,10 +379,8 @@ std::string_view LocalName(xmlNodePtr node)
         return colon == std::string_view::npos ? name : name.substr(colon + 1);
     }
     case XML_PI_NODE:
-    case XML_ENTITY_REF_NODE:
-        return View(node->name);
-    default:
-        return {};
+    case XML_ENTITY_REF_NODE: return View(node->name);
+    default: return {};
     }
 }
 
@@ -429,8 +415,7 @@ std::string TextOf(xmlNodePtr node)
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
-    case XML_PI_NODE:
-        return std::string(View(node->content));
+    case XML_PI_NODE: return std::string(View(node->content));
     case XML_ATTRIBUTE_NODE:
     case XML_ELEMENT_NODE:
     case XML_DOCUMENT_NODE: {
@@ -448,8 +433,7 @@ std::string TextOf(xmlNodePtr node)
         });
         return text;
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -621,7 +605,8 @@ void AdoptScope(xmlDocPtr doc, xmlNodePtr root)
             if (colon == std::string_view::npos) return;
             const std::string prefix(View(n->name).substr(0, colon));
             if (prefix == kXmlnsPrefix) return;
-            xmlNsPtr found = prefix == kXmlPrefix ? xmlSearchNs(doc, element, Chars(prefix)) : scope.Lookup(Chars(prefix));
+            xmlNsPtr found =
+                prefix == kXmlPrefix ? xmlSearchNs(doc, element, Chars(prefix)) : scope.Lookup(Chars(prefix));
             if (found == nullptr || found->href == nullptr || *found->href == 0) return;
             const std::string local(View(n->name).substr(colon + 1));
             xmlNodeSetName(n, Chars(local));
@@ -677,15 +662,12 @@ std::string SerializeNode(xmlDocPtr doc, xmlNodePtr node)
         text += '"';
         return text;
     }
-    case XML_ELEMENT_NODE:
-        return SerializeElement(doc, node);
+    case XML_ELEMENT_NODE: return SerializeElement(doc, node);
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
-    case XML_PI_NODE:
-        return Dump(doc, node);
-    default:
-        return {};
+    case XML_PI_NODE: return Dump(doc, node);
+    default: return {};
     }
 }
 

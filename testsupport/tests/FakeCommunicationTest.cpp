@@ -115,9 +115,9 @@ TEST_F(FakeCommunicationTest, UnmatchedRequestTimesOutUnlessAnotherReplyIsSet)
 TEST_F(FakeCommunicationTest, ResponderBuildsTheResponseFromInvokeIdAndRequest)
 {
     Connect();
-    channel->AddTransactionRule(AnyRequest(), TransactionReply::RespondWith([](const std::wstring& id, const std::wstring& request) {
-                                    return id + L":" + request;
-                                }));
+    channel->AddTransactionRule(
+        AnyRequest(), TransactionReply::RespondWith(
+                          [](const std::wstring& id, const std::wstring& request) { return id + L":" + request; }));
     Send(L"T7", L"cmd 48");
     ASSERT_EQ(Responses().size(), 1u);
     EXPECT_EQ(Responses()[0].args[1], L"T7:cmd 48");
@@ -127,9 +127,9 @@ TEST_F(FakeCommunicationTest, WorkerThreadDeliversInOrderOnItsOwnThread)
 {
     channel->SetDeliveryMode(DeliveryMode::WorkerThread);
     Connect();
-    channel->AddTransactionRule(AnyRequest(), TransactionReply::RespondWith([](const std::wstring& id, const std::wstring&) {
-                                    return L"answer " + id;
-                                }));
+    channel->AddTransactionRule(
+        AnyRequest(),
+        TransactionReply::RespondWith([](const std::wstring& id, const std::wstring&) { return L"answer " + id; }));
     for (const wchar_t* id : {L"1", L"2", L"3"}) {
         EXPECT_EQ(Send(id, L"<request/>"), VARIANT_TRUE);
     }
@@ -171,7 +171,8 @@ TEST_F(FakeCommunicationTest, NothingIsDeliveredWithoutAConnectedCallback)
 
     channel->SetConnectReply(TransactionReply::Refuse());
     VARIANT_BOOL accepted = VARIANT_TRUE;
-    EXPECT_OK(channel->ConnectRequest(events, CComBSTR(L"c"), CComBSTR(kFdtHartProtocolId), CComBSTR(L"<r/>"), &accepted));
+    EXPECT_OK(
+        channel->ConnectRequest(events, CComBSTR(L"c"), CComBSTR(kFdtHartProtocolId), CComBSTR(L"<r/>"), &accepted));
     EXPECT_EQ(accepted, VARIANT_FALSE);
     Send(L"T2", L"<request/>");
     EXPECT_EQ(channel->Recorder().Count(L"FakeCommunication::NoCallback"), 2u);
@@ -208,7 +209,8 @@ TEST_F(FakeCommunicationTest, ReleasingTheChannelWithDeliveriesQueuedDropsThemSa
     CComPtr<FakeCommunication> shortLived = FakeCommunication::Create();
     shortLived->SetDeliveryMode(DeliveryMode::WorkerThread);
     VARIANT_BOOL accepted = VARIANT_FALSE;
-    ASSERT_OK(shortLived->ConnectRequest(events, CComBSTR(L"c"), CComBSTR(kFdtHartProtocolId), CComBSTR(L"<r/>"), &accepted));
+    ASSERT_OK(
+        shortLived->ConnectRequest(events, CComBSTR(L"c"), CComBSTR(kFdtHartProtocolId), CComBSTR(L"<r/>"), &accepted));
     shortLived->AddTransactionRule(AnyRequest(), TransactionReply::Respond(L"<response/>"));
     for (int i = 0; i < 50; ++i) {
         shortLived->TransactionRequest(CComBSTR(L"T"), CComBSTR(L"<request/>"), &accepted);

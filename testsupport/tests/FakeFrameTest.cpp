@@ -52,7 +52,8 @@ TEST_F(FakeFrameTest, OffersEveryFrameInterfaceOfOneObjectUntilWithdrawn)
     CComPtr<IFdtContainer> container(frame);
     for (const Case& c : cases) {
         CComPtr<IUnknown> offered;
-        ASSERT_OK(container->QueryInterface(*c.iid, reinterpret_cast<void**>(&offered))) << GuidToString(*c.iid).c_str();
+        ASSERT_OK(container->QueryInterface(*c.iid, reinterpret_cast<void**>(&offered)))
+            << GuidToString(*c.iid).c_str();
         EXPECT_TRUE(offered.IsEqualObject(container));
 
         frame->Withdraw(c.which);

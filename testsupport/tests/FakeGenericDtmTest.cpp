@@ -1,5 +1,5 @@
-#include "testsupport/FakeGenericDtm.h"
 #include "testsupport/FakeFrame.h"
+#include "testsupport/FakeGenericDtm.h"
 
 #include "platform/automation/ComBstr.h"
 #include "platform/tests/TestSupport.h"
@@ -7,7 +7,8 @@
 namespace wren::test {
 namespace {
 
-constexpr wchar_t kConfiguration[] = LR"(<?xml version="1.0"?>
+constexpr wchar_t kConfiguration[] =
+    LR"(<?xml version="1.0"?>
 <configuration>
   <dataItemSection>
     <dataItem name="pv_value" type="Float" label="PV"/>
@@ -60,7 +61,7 @@ TEST_F(FakeGenericDtmTest, ServesElementsAndSectionsOfTheConfiguration)
         const wchar_t* section;
         const wchar_t* element;  // null: the whole section
         HRESULT hr;
-        const wchar_t* xml;      // null: no text
+        const wchar_t* xml;  // null: no text
     };
     const Case cases[] = {
         // The later of two sections of one name counts.
@@ -76,8 +77,8 @@ TEST_F(FakeGenericDtmTest, ServesElementsAndSectionsOfTheConfiguration)
     };
     for (const Case& c : cases) {
         CComBSTR xml;
-        const HRESULT hr = c.element ? ElementXml(c.section, c.element, xml)
-                                     : dtm->GetSectionXml(CComBSTR(c.section), &xml);
+        const HRESULT hr =
+            c.element ? ElementXml(c.section, c.element, xml) : dtm->GetSectionXml(CComBSTR(c.section), &xml);
         EXPECT_HR(c.hr, hr) << c.section;
         if (c.xml) {
             EXPECT_EQ(xml, c.xml) << c.section;
@@ -214,8 +215,8 @@ TEST_F(FakeGenericDtmTest, ExpressionsHonourTheFixedMarkers)
 {
     dtm->SetExpressionResult(L"IsWired", true);
     const std::pair<const wchar_t*, VARIANT_BOOL> cases[] = {
-        {L"", VARIANT_TRUE},           {L"$__TRUE__$", VARIANT_TRUE}, {L"$__FALSE__$", VARIANT_FALSE},
-        {L"IsWired", VARIANT_TRUE},    {L"IsWireless", VARIANT_FALSE},
+        {L"", VARIANT_TRUE},        {L"$__TRUE__$", VARIANT_TRUE},  {L"$__FALSE__$", VARIANT_FALSE},
+        {L"IsWired", VARIANT_TRUE}, {L"IsWireless", VARIANT_FALSE},
     };
     for (const auto& [expression, expected] : cases) {
         VARIANT_BOOL result = 7;

@@ -105,10 +105,10 @@ TEST(FdtCommunicationProxy, ForwardsEveryMethodAsADirectCallDoes)
 TEST(FdtCommunicationEventsProxy, ForwardsEveryMethodAsADirectCallDoes)
 {
     TwinFakes<RecordingCommunicationEvents, IFdtCommunicationEvents> fakes;
-    fakes.CallBoth(std::vector{
-        WREN_SAMPLED(IFdtCommunicationEvents, OnAbort), WREN_SAMPLED(IFdtCommunicationEvents, OnConnectResponse),
-        WREN_SAMPLED(IFdtCommunicationEvents, OnDisconnectResponse),
-        WREN_SAMPLED(IFdtCommunicationEvents, OnTransactionResponse)});
+    fakes.CallBoth(std::vector{WREN_SAMPLED(IFdtCommunicationEvents, OnAbort),
+                               WREN_SAMPLED(IFdtCommunicationEvents, OnConnectResponse),
+                               WREN_SAMPLED(IFdtCommunicationEvents, OnDisconnectResponse),
+                               WREN_SAMPLED(IFdtCommunicationEvents, OnTransactionResponse)});
     fakes.CallBoth(std::vector{WREN_SAMPLED(IFdtCommunicationEvents2, OnConnectResponse2)});
     fakes.ExpectSameCalls();
 }
@@ -116,9 +116,9 @@ TEST(FdtCommunicationEventsProxy, ForwardsEveryMethodAsADirectCallDoes)
 TEST(FdtFrameProxy, ForwardsEveryMethodOfTheFrameInterfacesAsADirectCallDoes)
 {
     TwinFakes<FakeFrame, IFdtContainer> fakes;
-    fakes.CallBoth(std::vector{
-        WREN_SAMPLED(IFdtContainer, SaveRequest), WREN_SAMPLED(IFdtContainer, LockDataSet),
-        WREN_SAMPLED(IFdtContainer, UnlockDataSet), WREN_SAMPLED(IFdtContainer, GetXmlSchemaPath)});
+    fakes.CallBoth(std::vector{WREN_SAMPLED(IFdtContainer, SaveRequest), WREN_SAMPLED(IFdtContainer, LockDataSet),
+                               WREN_SAMPLED(IFdtContainer, UnlockDataSet),
+                               WREN_SAMPLED(IFdtContainer, GetXmlSchemaPath)});
     fakes.CallBoth(std::vector{
         WREN_SAMPLED(IDtmEvents, OnParameterChanged), WREN_SAMPLED(IDtmEvents, OnErrorMessage),
         WREN_SAMPLED(IDtmEvents, OnProgress), WREN_SAMPLED(IDtmEvents, OnUploadFinished),
@@ -132,11 +132,11 @@ TEST(FdtFrameProxy, ForwardsEveryMethodOfTheFrameInterfacesAsADirectCallDoes)
     fakes.CallBoth(std::vector{WREN_SAMPLED(IFdtAuditTrailEvents, OnStartTransaction),
                                WREN_SAMPLED(IFdtAuditTrailEvents, OnAuditTrailEvent),
                                WREN_SAMPLED(IFdtAuditTrailEvents, OnEndTransaction)});
-    fakes.CallBoth(std::vector{
-        WREN_SAMPLED(IFdtTopology, Reserved1), WREN_SAMPLED(IFdtTopology, Reserved2),
-        WREN_SAMPLED(IFdtTopology, Reserved3), WREN_SAMPLED(IFdtTopology, Reserved4),
-        WREN_SAMPLED(IFdtTopology, GetDtmForSystemTag), WREN_SAMPLED(IFdtTopology, Reserved6),
-        WREN_SAMPLED(IFdtTopology, Reserved7), WREN_SAMPLED(IFdtTopology, ReleaseDtmForSystemTag)});
+    fakes.CallBoth(std::vector{WREN_SAMPLED(IFdtTopology, Reserved1), WREN_SAMPLED(IFdtTopology, Reserved2),
+                               WREN_SAMPLED(IFdtTopology, Reserved3), WREN_SAMPLED(IFdtTopology, Reserved4),
+                               WREN_SAMPLED(IFdtTopology, GetDtmForSystemTag), WREN_SAMPLED(IFdtTopology, Reserved6),
+                               WREN_SAMPLED(IFdtTopology, Reserved7),
+                               WREN_SAMPLED(IFdtTopology, ReleaseDtmForSystemTag)});
     fakes.CallBoth(std::vector{WREN_SAMPLED(IDtmSingleDeviceDataAccessEvents, OnItemListResponse),
                                WREN_SAMPLED(IDtmSingleDeviceDataAccessEvents, ReservedAnswer2),
                                WREN_SAMPLED(IDtmSingleDeviceDataAccessEvents, OnReadResponse),
@@ -204,13 +204,12 @@ TEST(GenericDtmProxy, ForwardsEveryMethodOfTheBusinessObjectsInterfacesAsADirect
         WREN_SAMPLED(IGenericDtm, GetProtocolErrorDescription),
     });
     fakes.CallBoth(std::vector{WREN_SAMPLED(IGenericDtm1, ReadDataFromCache)});
-    fakes.CallBoth(std::vector{
-        WREN_SAMPLED(IGenericDtm2, RemoveRequestFromQueueByRequestID),
-        WREN_SAMPLED(IGenericDtm2, ReportErrorMessageToFrame),
-        WREN_SAMPLED(IGenericDtm2, FdtDeviceTypeSupported), WREN_SAMPLED(IGenericDtm2, IsLanguageSupported),
-        WREN_SAMPLED(IGenericDtm2, WriteAsync2), WREN_SAMPLED(IGenericDtm2, ReadAsync2),
-        WREN_SAMPLED(IGenericDtm2, LockDataSet), WREN_SAMPLED(IGenericDtm2, UnlockDataSet),
-        WREN_SAMPLED(IGenericDtm2, IsDataSetLocked)});
+    fakes.CallBoth(std::vector{WREN_SAMPLED(IGenericDtm2, RemoveRequestFromQueueByRequestID),
+                               WREN_SAMPLED(IGenericDtm2, ReportErrorMessageToFrame),
+                               WREN_SAMPLED(IGenericDtm2, FdtDeviceTypeSupported),
+                               WREN_SAMPLED(IGenericDtm2, IsLanguageSupported), WREN_SAMPLED(IGenericDtm2, WriteAsync2),
+                               WREN_SAMPLED(IGenericDtm2, ReadAsync2), WREN_SAMPLED(IGenericDtm2, LockDataSet),
+                               WREN_SAMPLED(IGenericDtm2, UnlockDataSet), WREN_SAMPLED(IGenericDtm2, IsDataSetLocked)});
     fakes.CallBoth(std::vector{WREN_SAMPLED(IGenericAuditTrail, StartAuditSequence),
                                WREN_SAMPLED(IGenericAuditTrail, EndAuditSequence),
                                WREN_SAMPLED(IGenericAuditTrail, AuditTrailEvent)});
@@ -309,7 +308,8 @@ using GenericDtmProxyOnOwner = OwnerThreadTest;
 TEST_F(GenericDtmProxyOnOwner, WorkerReachesTheBusinessObjectOnItsThread)
 {
     CComPtr<FakeGenericDtm> dtm = FakeGenericDtm::Create();
-    ASSERT_OK(dtm->LoadConfiguration(LR"(<configuration><dataItemSection><dataItem name="pv_value" type="Float"/>
+    ASSERT_OK(
+        dtm->LoadConfiguration(LR"(<configuration><dataItemSection><dataItem name="pv_value" type="Float"/>
         </dataItemSection></configuration>)"));
     const DWORD cookie = Register<IGenericDtm>(dtm->GetUnknown());
 
@@ -463,9 +463,9 @@ TEST_F(DtmDataExchangeProxyOnOwner, ResultsFromAWorkerReachTheReceiverOnItsThrea
     EXPECT_EQ(received[0].requestId, L"read-7");
     EXPECT_EQ(received[0].status, 0x04000000u);
     EXPECT_EQ(received[0].records,
-              (std::vector<std::wstring>{L"pv_value=vt 5 21.5/0/64",
-                                         L"tag=vt 8 TT-101 \u00e9/" + std::to_wstring(static_cast<LONG>(0x80000016)) +
-                                             L"/-1"}));
+              (std::vector<std::wstring>{
+                  L"pv_value=vt 5 21.5/0/64",
+                  L"tag=vt 8 TT-101 \u00e9/" + std::to_wstring(static_cast<LONG>(0x80000016)) + L"/-1"}));
 }
 
 TEST_F(GenericDtmProxyOnOwner, DataExchangeCallbackIsHandedOutAsAProxyToItsThread)

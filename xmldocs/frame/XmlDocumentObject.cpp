@@ -68,10 +68,7 @@ HRESULT XmlDocumentObject::InitObject(IGenericDtm* dtmLog, IDispatch* schemaColl
     return OnInit();
 }
 
-HRESULT XmlDocumentObject::ParseText(BSTR xmlData)
-{
-    return ParseCommonForm(xmlData);
-}
+HRESULT XmlDocumentObject::ParseText(BSTR xmlData) { return ParseCommonForm(xmlData); }
 
 HRESULT XmlDocumentObject::BuildText(BSTR* xml)
 {
@@ -192,15 +189,9 @@ HRESULT XmlDocumentObject::Log(bool error, std::wstring_view text)
     return error ? m_dtmLog->Error(source, message) : m_dtmLog->Debug(source, message);
 }
 
-HRESULT XmlDocumentObject::LogError(std::wstring_view text)
-{
-    return Log(true, text);
-}
+HRESULT XmlDocumentObject::LogError(std::wstring_view text) { return Log(true, text); }
 
-HRESULT XmlDocumentObject::LogDebug(std::wstring_view text)
-{
-    return Log(false, text);
-}
+HRESULT XmlDocumentObject::LogDebug(std::wstring_view text) { return Log(false, text); }
 
 std::wstring XmlDocumentObject::LastParseErrorReason() const
 {
@@ -241,10 +232,7 @@ HRESULT XmlDocumentObject::HandleFailure(std::wstring_view label, std::wstring_v
 
 // ---- Nodes ---------------------------------------------------------------------------------------
 
-HRESULT XmlDocumentObject::RequireDocument() const
-{
-    return m_document ? S_OK : XMLOBJ_E_OBJECTNOTSET;
-}
+HRESULT XmlDocumentObject::RequireDocument() const { return m_document ? S_OK : XMLOBJ_E_OBJECTNOTSET; }
 
 HRESULT XmlDocumentObject::SelectNode(std::wstring_view xpath, IXMLDOMNode** node) const
 {
@@ -424,32 +412,32 @@ HRESULT ReadTyped(T* out, VARTYPE type, Get&& get, T VARIANT::*field)
 
 HRESULT XmlDocumentObject::GetString(const XmlNodePath& path, std::wstring_view name, BSTR* value) const
 {
-    return ReadTyped(value, VT_BSTR, [&](VARTYPE t, VARIANT* v) { return GetAttributeValue(path, name, t, v); },
-                     &VARIANT::bstrVal);
+    return ReadTyped(
+        value, VT_BSTR, [&](VARTYPE t, VARIANT* v) { return GetAttributeValue(path, name, t, v); }, &VARIANT::bstrVal);
 }
 
 HRESULT XmlDocumentObject::GetShort(const XmlNodePath& path, std::wstring_view name, short* value) const
 {
-    return ReadTyped(value, VT_I2, [&](VARTYPE t, VARIANT* v) { return GetAttributeValue(path, name, t, v); },
-                     &VARIANT::iVal);
+    return ReadTyped(
+        value, VT_I2, [&](VARTYPE t, VARIANT* v) { return GetAttributeValue(path, name, t, v); }, &VARIANT::iVal);
 }
 
 HRESULT XmlDocumentObject::GetLong(const XmlNodePath& path, std::wstring_view name, LONG* value) const
 {
-    return ReadTyped(value, VT_I4, [&](VARTYPE t, VARIANT* v) { return GetAttributeValue(path, name, t, v); },
-                     &VARIANT::lVal);
+    return ReadTyped(
+        value, VT_I4, [&](VARTYPE t, VARIANT* v) { return GetAttributeValue(path, name, t, v); }, &VARIANT::lVal);
 }
 
 HRESULT XmlDocumentObject::GetBool(const XmlNodePath& path, std::wstring_view name, VARIANT_BOOL* value) const
 {
-    return ReadTyped(value, VT_BOOL, [&](VARTYPE t, VARIANT* v) { return GetAttributeValue(path, name, t, v); },
-                     &VARIANT::boolVal);
+    return ReadTyped(
+        value, VT_BOOL, [&](VARTYPE t, VARIANT* v) { return GetAttributeValue(path, name, t, v); }, &VARIANT::boolVal);
 }
 
 HRESULT XmlDocumentObject::GetDate(const XmlNodePath& path, std::wstring_view name, DATE* value) const
 {
-    return ReadTyped(value, VT_DATE, [&](VARTYPE t, VARIANT* v) { return GetAttributeValue(path, name, t, v); },
-                     &VARIANT::date);
+    return ReadTyped(
+        value, VT_DATE, [&](VARTYPE t, VARIANT* v) { return GetAttributeValue(path, name, t, v); }, &VARIANT::date);
 }
 
 HRESULT XmlDocumentObject::PutString(const XmlNodePath& path, std::wstring_view name, BSTR value)

@@ -70,7 +70,8 @@ public:
     // The same, failing with XMLOBJ_E_OBJECTNOTSET when the attribute is missing.
     [[nodiscard]] static HRESULT FindAttribute(IXMLDOMNode* element, std::wstring_view name, IXMLDOMNode** attribute);
     // The attribute's typed value converted to type.
-    [[nodiscard]] static HRESULT ReadAttribute(IXMLDOMNode* element, std::wstring_view name, VARTYPE type, VARIANT* value);
+    [[nodiscard]] static HRESULT ReadAttribute(IXMLDOMNode* element, std::wstring_view name, VARTYPE type,
+                                               VARIANT* value);
     // Sets the typed value of an existing attribute.
     [[nodiscard]] static HRESULT WriteAttribute(IXMLDOMNode* element, std::wstring_view name, const VARIANT& value);
 

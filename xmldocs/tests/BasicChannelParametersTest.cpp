@@ -23,7 +23,8 @@ constexpr DATE k20000101 = 36526;
 std::wstring ChannelDocument(const std::wstring& body)
 {
     return L"<FDT xmlns=\"x-schema:FDTBasicChannelParameterSchema.xml\" "
-           L"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">" + body + L"</FDT>";
+           L"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">" +
+           body + L"</FDT>";
 }
 
 // An in/out string argument holding a text of its own; the callee replaces it.

@@ -10,7 +10,8 @@ std::wstring CallDocument(std::wstring_view attributes, std::wstring_view root =
 {
     return L"<" + std::wstring(root) +
            L" xmlns=\"x-schema:DTMFunctionCallSchema.xml\" xmlns:func=\"x-schema:DTMFunctionsSchema.xml\">"
-           L"<FDTFunctionCall " + std::wstring(attributes) + L"/></" + std::wstring(root) + L">";
+           L"<FDTFunctionCall " +
+           std::wstring(attributes) + L"/></" + std::wstring(root) + L">";
 }
 
 class DTMFunctionCallDocument : public RegisteredLibraryTest {

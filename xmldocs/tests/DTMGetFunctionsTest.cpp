@@ -26,7 +26,8 @@ TEST_F(DTMGetFunctions, OperationPhaseOfTheDocumentElement)
         {L"<f:FDT xmlns:f=\"x-schema:Other.xml\" operationPhase=\"Commissioning phase\"/>", L"Commissioning phase", {}},
         {L"<FDT xmlns=\"x-schema:DTMOperationPhaseSchema.xml\" operationPhase=\"\"/>", L"", {}},
         {L"<FDT xmlns=\"x-schema:DTMOperationPhaseSchema.xml\"/>", L"", {kMissingAttributeEntry}},
-        {L"<Request xmlns=\"x-schema:DTMOperationPhaseSchema.xml\" operationPhase=\"engineering\"/>", L"",
+        {L"<Request xmlns=\"x-schema:DTMOperationPhaseSchema.xml\" operationPhase=\"engineering\"/>",
+         L"",
          {kMissingAttributeEntry}},
     };
     for (const Case& c : cases) {

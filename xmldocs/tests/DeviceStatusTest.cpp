@@ -45,8 +45,9 @@ TEST_F(DeviceStatusDocument, SecondEntryMakesNoSecondStatusInformation)
 
 TEST_F(DeviceStatusDocument, EntriesGoIntoTheTemplatesStatusInformationInTheDataTypesNamespace)
 {
-    auto status = Load(L"<FDT xmlns=\"x-schema:DTMDeviceStatusSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
-                       L"<DtmDeviceStatus fdt:statusFlag=\"ok\"><fdt:StatusInformation/></DtmDeviceStatus></FDT>");
+    auto status = Load(
+        L"<FDT xmlns=\"x-schema:DTMDeviceStatusSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+        L"<DtmDeviceStatus fdt:statusFlag=\"ok\"><fdt:StatusInformation/></DtmDeviceStatus></FDT>");
     EXPECT_OK(status->put_StatusEntry(1, CComBSTR(L"a"), CComBSTR(L"A")));
     XmlView view(BuildText(status), kNamespaces);
     EXPECT_EQ(view.Count(kInformation), 1);

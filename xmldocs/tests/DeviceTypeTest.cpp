@@ -42,9 +42,10 @@ protected:
 
 TEST_F(DeviceTypeDocument, ListsValuesInDocumentOrderFollowedByOneEmptyEntry)
 {
-    auto types = Load(DeviceTypes(L"<fdt:BusCategories><fdt:BusCategory busCategory=\"036d1498-387b-11d4-86e1-00e0987270b9\"/>"
-                                  L"<fdt:BusCategory busCategory=\"PROFIBUS\"/></fdt:BusCategories>"
-                                  L"<BusCategory busCategory=\"not counted\"/>"));
+    auto types =
+        Load(DeviceTypes(L"<fdt:BusCategories><fdt:BusCategory busCategory=\"036d1498-387b-11d4-86e1-00e0987270b9\"/>"
+                         L"<fdt:BusCategory busCategory=\"PROFIBUS\"/></fdt:BusCategories>"
+                         L"<BusCategory busCategory=\"not counted\"/>"));
     SAFEARRAY* array = nullptr;
     ASSERT_OK(types->get_BusCategory(&array));
     const ArrayContent categories = Read(array);

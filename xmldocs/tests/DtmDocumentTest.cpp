@@ -92,8 +92,8 @@ TEST_F(DtmDocumentation, VariableOfAnUnknownGroupChangesNothing)
     auto document = LoadTemplate();
     ASSERT_OK(document->AddGroup(CComBSTR(L"Sensor")));
     const std::wstring before = BuildText(document);
-    EXPECT_OK(document->AddVariable(CComBSTR(L"sensor"), CComBSTR(L"v"), CComBSTR(L"1"), CComBSTR(L"d"),
-                                    CComBSTR(L"ok")));
+    EXPECT_OK(
+        document->AddVariable(CComBSTR(L"sensor"), CComBSTR(L"v"), CComBSTR(L"1"), CComBSTR(L"d"), CComBSTR(L"ok")));
     EXPECT_OK(document->AddVariableWithUnitAndRange(CComBSTR(L"Nothing"), CComBSTR(L"v"), CComBSTR(L"1"),
                                                     CComBSTR(L"d"), CComBSTR(L"degC"), CComBSTR(L"Celsius"),
                                                     CComBSTR(L"0"), CComBSTR(L"1"), CComBSTR(L"ok")));
@@ -117,10 +117,9 @@ TEST_F(DtmDocumentation, UnitComesBeforeRange)
 {
     auto document = LoadTemplate();
     ASSERT_OK(document->AddGroup(CComBSTR(L"Process")));
-    ASSERT_OK(document->AddVariableWithUnitAndRange(CComBSTR(L"Process"), CComBSTR(L"pv"), CComBSTR(L"21.5"),
-                                                    CComBSTR(L"Temperature"), CComBSTR(L"degC"),
-                                                    CComBSTR(L"degrees Celsius"), CComBSTR(L"-40"), CComBSTR(L"85"),
-                                                    CComBSTR(L"ok")));
+    ASSERT_OK(document->AddVariableWithUnitAndRange(
+        CComBSTR(L"Process"), CComBSTR(L"pv"), CComBSTR(L"21.5"), CComBSTR(L"Temperature"), CComBSTR(L"degC"),
+        CComBSTR(L"degrees Celsius"), CComBSTR(L"-40"), CComBSTR(L"85"), CComBSTR(L"ok")));
     ASSERT_OK(document->AddVariableWithUnit(CComBSTR(L"Process"), CComBSTR(L"units"), CComBSTR(L"degC"),
                                             CComBSTR(L"Units"), CComBSTR(L"degC"), CComBSTR(L"Celsius"),
                                             CComBSTR(L"ok")));
@@ -146,8 +145,9 @@ TEST_F(DtmDocumentation, UnitComesBeforeRange)
 
 TEST_F(DtmDocumentation, MainGroupImageNeedsAChildOfTheBody)
 {
-    auto document = Load(L"<FDT xmlns=\"x-schema:DTMDocumentationSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
-                         L"<DocumentHeader name=\"\"/><DocumentVariables fdt:name=\"\"/></FDT>");
+    auto document = Load(
+        L"<FDT xmlns=\"x-schema:DTMDocumentationSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+        L"<DocumentHeader name=\"\"/><DocumentVariables fdt:name=\"\"/></FDT>");
     const std::wstring before = BuildText(document);
     EXPECT_OK(document->SetMainGroupImage(CComBSTR(L"t"), CComBSTR(L"p")));
     EXPECT_EQ(BuildText(document), before);
@@ -155,7 +155,8 @@ TEST_F(DtmDocumentation, MainGroupImageNeedsAChildOfTheBody)
 
 TEST_F(DtmDocumentation, SetterOfAnAttributeTheTemplateLacksFails)
 {
-    auto document = Load(L"<FDT xmlns=\"x-schema:DTMDocumentationSchema.xml\"><DocumentHeader/><DocumentVariables/></FDT>");
+    auto document =
+        Load(L"<FDT xmlns=\"x-schema:DTMDocumentationSchema.xml\"><DocumentHeader/><DocumentVariables/></FDT>");
     EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, document->SetTitle(CComBSTR(L"t")));
     EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, document->SetVendorName(CComBSTR(L"v")));
     EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, document->SetMainGroupTitle(CComBSTR(L"m")));
@@ -163,10 +164,11 @@ TEST_F(DtmDocumentation, SetterOfAnAttributeTheTemplateLacksFails)
 
 TEST_F(DtmDocumentation, GroupWithoutNameMakesTheAddersFail)
 {
-    auto document = Load(L"<FDT xmlns=\"x-schema:DTMDocumentationSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
-                         L"<DocumentHeader/><DocumentVariables><DocumentVariables/></DocumentVariables></FDT>");
-    EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, document->AddVariable(CComBSTR(L"g"), CComBSTR(L"v"), CComBSTR(L"1"),
-                                                           CComBSTR(L"d"), CComBSTR(L"ok")));
+    auto document = Load(
+        L"<FDT xmlns=\"x-schema:DTMDocumentationSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+        L"<DocumentHeader/><DocumentVariables><DocumentVariables/></DocumentVariables></FDT>");
+    EXPECT_HR(XMLOBJ_E_OBJECTNOTSET,
+              document->AddVariable(CComBSTR(L"g"), CComBSTR(L"v"), CComBSTR(L"1"), CComBSTR(L"d"), CComBSTR(L"ok")));
 }
 
 TEST_F(DtmDocumentation, CommentAmongTheFirstChildrenFailsParse)
@@ -182,8 +184,8 @@ TEST_F(DtmDocumentation, TemplateThatDoesNotLoadLeavesSettersIdleAndAddersFailin
     EXPECT_OK(document->SetTitle(CComBSTR(L"t")));
     EXPECT_OK(document->SetMainGroupImage(CComBSTR(L"t"), CComBSTR(L"p")));
     EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, document->AddGroup(CComBSTR(L"g")));
-    EXPECT_TRUE(FAILED(document->AddVariable(CComBSTR(L"g"), CComBSTR(L"v"), CComBSTR(L"1"), CComBSTR(L"d"),
-                                             CComBSTR(L"ok"))));
+    EXPECT_TRUE(
+        FAILED(document->AddVariable(CComBSTR(L"g"), CComBSTR(L"v"), CComBSTR(L"1"), CComBSTR(L"d"), CComBSTR(L"ok"))));
     EXPECT_EQ(BuildText(document), L"");
 }
 
@@ -194,8 +196,8 @@ TEST_F(DtmDocumentation, DefaultInterfaceOffersTheSameMembers)
     ASSERT_OK(document->IXmlParser_Parse(CComBSTR(ReadTemplate("DocumentTemplate.xml"))));
     ASSERT_OK(document->IGenericDtmDocument_AddGroup(CComBSTR(L"Extra")));
     ASSERT_OK(document->IGenericDtmDocument_AddVariableWithRange(CComBSTR(L"Extra"), CComBSTR(L"v"), CComBSTR(L"1"),
-                                                                CComBSTR(L"d"), CComBSTR(L"0"), CComBSTR(L"9"),
-                                                                CComBSTR(L"ok")));
+                                                                 CComBSTR(L"d"), CComBSTR(L"0"), CComBSTR(L"9"),
+                                                                 CComBSTR(L"ok")));
     ASSERT_OK(document->IGenericDtmDocument_SetTitle(CComBSTR(L"Title")));
     CComBSTR xml;
     ASSERT_OK(document->IXmlBuilder_Build(&xml));

@@ -9,7 +9,7 @@ constexpr wchar_t kNamespaces[] =
 constexpr wchar_t kDtmVersion[] = L"i:FDT/i:DtmInfo/d:VersionInformation";
 constexpr wchar_t kDeviceType[] = L"i:FDT/i:DtmInfo/i:DtmDeviceTypes/d:DtmDeviceType";
 constexpr wchar_t kFdtVersion[] = L"i:FDT/i:DtmInfo/i:FDTVersion";
-constexpr DATE kJune2011 = 40695;  // 2011-06-01
+constexpr DATE kJune2011 = 40695;     // 2011-06-01
 constexpr DATE kLeapDay2024 = 45351;  // 2024-02-29
 
 class DtmInformationDocument : public RegisteredLibraryTest {

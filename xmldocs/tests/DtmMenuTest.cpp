@@ -97,11 +97,13 @@ TEST_F(DtmMenu, HostileIdIsNotPrintableAndNeverChangesTheQuery)
 
 TEST_F(DtmMenu, WellFormedIdsOfEveryShapeAreLookedUp)
 {
-    CComPtr<_DtmMenu> menu = CreateLoaded<_DtmMenu>(
-        kClass, L"<FDT xmlns=\"x-schema:DTMFunctionsSchema.xml\">"
-                L"<Function functionId=\"Online-Parameterize_2.1\" printable=\"true\"/>"
-                L"<Function functionId=\"-7\" printable=\"1\"/>"
-                L"<Function functionId=\"" + std::wstring(64, L'9') + L"\" printable=\"1\"/></FDT>");
+    CComPtr<_DtmMenu> menu =
+        CreateLoaded<_DtmMenu>(kClass,
+                               L"<FDT xmlns=\"x-schema:DTMFunctionsSchema.xml\">"
+                               L"<Function functionId=\"Online-Parameterize_2.1\" printable=\"true\"/>"
+                               L"<Function functionId=\"-7\" printable=\"1\"/>"
+                               L"<Function functionId=\"" +
+                                   std::wstring(64, L'9') + L"\" printable=\"1\"/></FDT>");
     ASSERT_TRUE(menu);
     EXPECT_TRUE(IsPrintable(menu, L"Online-Parameterize_2.1"));
     EXPECT_TRUE(IsPrintable(menu, L"-7"));
@@ -117,9 +119,9 @@ TEST_F(DtmMenu, InstalledFunctionSetsMarkScreensPrintableAndMethodsNot)
         bool printable;
     };
     const Case cases[] = {
-        {"DTMFunctions.xml", L"1", true},          {"DTMFunctions.xml", L"10", true},
-        {"DTMFunctions.xml", L"30", false},        {"DTMFunctionsOffLine.xml", L"2", true},
-        {"DTMFunctionsOffLine.xml", L"12", true},  {"DTMFunctionsInvalidDevice.xml", L"11", true},
+        {"DTMFunctions.xml", L"1", true},         {"DTMFunctions.xml", L"10", true},
+        {"DTMFunctions.xml", L"30", false},       {"DTMFunctionsOffLine.xml", L"2", true},
+        {"DTMFunctionsOffLine.xml", L"12", true}, {"DTMFunctionsInvalidDevice.xml", L"11", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file));

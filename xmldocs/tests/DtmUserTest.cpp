@@ -26,9 +26,8 @@ protected:
 TEST_F(DtmUserInformation, CopiesTheDocumentsProperties)
 {
     auto document = CreateLoaded<IXmlObject>(
-        L"UserInformation",
-        UserDocument(L"projectName=\"Plant\" userName=\"ana\" userLevel=\"Planning Engineer\" "
-                     L"loginLocation=\"site\" sessionDescription=\"s\" administrator=\"1\""));
+        L"UserInformation", UserDocument(L"projectName=\"Plant\" userName=\"ana\" userLevel=\"Planning Engineer\" "
+                                         L"loginLocation=\"site\" sessionDescription=\"s\" administrator=\"1\""));
     DtmLib::DtmUser user(document);
     EXPECT_EQ(user.GetProjectName(), L"Plant");
     EXPECT_EQ(user.GetUserName(), L"ana");
@@ -47,11 +46,11 @@ TEST_F(DtmUserInformation, LevelTable)
         bool agrees;
     };
     const Case cases[] = {
-        {L"Observer", L"observer", true},   {L"Observer", L"Operator", false},
-        {L"Operator", L"observer", false},  {L"Operator", L"Operator", true},
-        {L"Operator", L"OPERATOR", true},   {L"", L"observer", true},
-        {L"", L"Operator", true},           {L"Operator", L"Op", false},
-        {L"Operator", L"Operators", true},  {L"Maintenance", L"observer", false},
+        {L"Observer", L"observer", true},  {L"Observer", L"Operator", false},
+        {L"Operator", L"observer", false}, {L"Operator", L"Operator", true},
+        {L"Operator", L"OPERATOR", true},  {L"", L"observer", true},
+        {L"", L"Operator", true},          {L"Operator", L"Op", false},
+        {L"Operator", L"Operators", true}, {L"Maintenance", L"observer", false},
     };
     for (const Case& c : cases) {
         DtmLib::DtmUser user(Document(c.userLevel));

@@ -93,9 +93,9 @@ TEST_F(FDTUserMessage, MissingAttributeGivesAnEmptyTextOrChangesNothingWithOneEn
     EXPECT_OK(message->put_Title(CComBSTR(L"never written")));
     EXPECT_EQ(BuildText(message), before);
     const std::wstring objectNotSet(kObjectNotSet);
-    EXPECT_EQ(LogLines(*dtm), (std::vector<std::wstring>{
-                                  L"FDTUserMessage|GetAttributeText::GetAttributeText::" + objectNotSet,
-                                  L"FDTUserMessage|SetAttributeText::SetAttributeText::" + objectNotSet}));
+    EXPECT_EQ(LogLines(*dtm),
+              (std::vector<std::wstring>{L"FDTUserMessage|GetAttributeText::GetAttributeText::" + objectNotSet,
+                                         L"FDTUserMessage|SetAttributeText::SetAttributeText::" + objectNotSet}));
 }
 
 TEST_F(FDTUserMessage, DocumentWithoutMessageFailsNoMember)

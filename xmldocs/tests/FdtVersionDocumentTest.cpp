@@ -11,21 +11,20 @@ using xmldocs_test::LogLines;
 constexpr wchar_t kFrame[] = L"FrameInformation";
 constexpr wchar_t kParent[] = L"ParentInformation";
 
-std::wstring Version(const std::wstring& attributes)
-{
-    return L"<info:FDTVersion " + attributes + L"/>";
-}
+std::wstring Version(const std::wstring& attributes) { return L"<info:FDTVersion " + attributes + L"/>"; }
 
 std::wstring Environment(const std::wstring& version)
 {
     return L"<FDT xmlns=\"x-schema:DTMEnvironmentSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" "
-           L"xmlns:info=\"x-schema:DTMInformationSchema.xml\"><FrameVersion>" + version + L"</FrameVersion></FDT>";
+           L"xmlns:info=\"x-schema:DTMInformationSchema.xml\"><FrameVersion>" +
+           version + L"</FrameVersion></FDT>";
 }
 
 std::wstring ConnectResponse(const std::wstring& version)
 {
     return L"<FDT xmlns=\"x-schema:FDTConnectResponseSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" "
-           L"xmlns:info=\"x-schema:DTMInformationSchema.xml\"><ParentVersion>" + version + L"</ParentVersion></FDT>";
+           L"xmlns:info=\"x-schema:DTMInformationSchema.xml\"><ParentVersion>" +
+           version + L"</ParentVersion></FDT>";
 }
 
 const std::wstring kVersion125 = Version(L"major=\"1\" minor=\"2\" release=\"1\" build=\"5\"");
@@ -87,11 +86,14 @@ TEST_F(FdtVersionDocument, UnreadableNumberGivesZeroAndOneEntryOthersUnaffected)
         const wchar_t* entry;
     };
     const Case cases[] = {
-        {L"major=\"1\" minor=\"2\" release=\"1\"", {1, 2, 1, 0},
+        {L"major=\"1\" minor=\"2\" release=\"1\"",
+         {1, 2, 1, 0},
          L"FrameInformation|BuildVersion ErroCode = 91 ,Description = Object variable or With block variable not set"},
-        {L"major=\"70000\" minor=\"2\" release=\"1\" build=\"5\"", {0, 2, 1, 5},
+        {L"major=\"70000\" minor=\"2\" release=\"1\" build=\"5\"",
+         {0, 2, 1, 5},
          L"FrameInformation|MajorVersion ErroCode = 6 ,Description = Overflow"},
-        {L"major=\"1\" minor=\"two\" release=\"1\" build=\"5\"", {1, 0, 1, 5},
+        {L"major=\"1\" minor=\"two\" release=\"1\" build=\"5\"",
+         {1, 0, 1, 5},
          L"FrameInformation|MinorVersion ErroCode = 13 ,Description = Type mismatch"},
     };
     for (const Case& c : cases) {

@@ -54,7 +54,8 @@ TEST_F(GenericDtmWrenR1Library, EveryClassGivesItsDefaultAndTheCommonInterfaces)
         SCOPED_TRACE(Narrow(c.name));
         CComPtr<IUnknown> object = Create<IUnknown>(c.name);
         ASSERT_TRUE(object);
-        for (const IID* iid : {c.defaultInterface, &IID_IDispatch, &IID_IXmlObject, &IID_IXmlParser, &IID_IXmlBuilder}) {
+        for (const IID* iid :
+             {c.defaultInterface, &IID_IDispatch, &IID_IXmlObject, &IID_IXmlParser, &IID_IXmlBuilder}) {
             CComPtr<IUnknown> itf;
             EXPECT_OK(object->QueryInterface(*iid, reinterpret_cast<void**>(&itf))) << GuidToString(*iid).c_str();
         }

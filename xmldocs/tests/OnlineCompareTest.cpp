@@ -11,7 +11,10 @@ constexpr wchar_t kInformation[] = L"c:FDT/c:CompareResult/d:StatusInformation";
 
 class OnlineCompareDocument : public RegisteredLibraryTest {
 protected:
-    CComPtr<_OnlineCompare> Load(const std::wstring& xml) { return CreateLoaded<_OnlineCompare>(L"OnlineCompare", xml); }
+    CComPtr<_OnlineCompare> Load(const std::wstring& xml)
+    {
+        return CreateLoaded<_OnlineCompare>(L"OnlineCompare", xml);
+    }
     CComPtr<_OnlineCompare> LoadTemplate() { return Load(ReadTemplate("OnlineCompare.xml")); }
 };
 
@@ -30,8 +33,9 @@ TEST_F(OnlineCompareDocument, SetsTheResultAndCollectsEntriesInOneStatusInformat
 
 TEST_F(OnlineCompareDocument, StatusInformationOfTheTemplateIsNotUsed)
 {
-    auto compare = Load(L"<FDT xmlns=\"x-schema:DTMOnlineCompareSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
-                        L"<CompareResult statusFlag=\"equal\"><fdt:StatusInformation/></CompareResult></FDT>");
+    auto compare = Load(
+        L"<FDT xmlns=\"x-schema:DTMOnlineCompareSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+        L"<CompareResult statusFlag=\"equal\"><fdt:StatusInformation/></CompareResult></FDT>");
     EXPECT_OK(compare->put_StatusEntry(1, CComBSTR(L"a"), CComBSTR(L"A")));
     XmlView view(BuildText(compare), kNamespaces);
     EXPECT_EQ(view.Count(kInformation), 2);

@@ -16,17 +16,15 @@ std::wstring Request(const std::wstring& body)
            L"</FDT>";
 }
 
-std::wstring ItemList(const std::wstring& items)
-{
-    return Request(L"<DtmItemList>" + items + L"</DtmItemList>");
-}
+std::wstring ItemList(const std::wstring& items) { return Request(L"<DtmItemList>" + items + L"</DtmItemList>"); }
 
 // An item with time stamp, quality and the given value holder content.
 std::wstring Item(const std::wstring& id, const std::wstring& holderContent)
 {
-    return L"<DtmItem fdt:id=\"" + id + L"\"><TimeStamp fdt:time=\"2014-05-06T10:11:12\"/>"
-           L"<Quality qualityBits=\"good\"/><fdt:Variant dataType=\"float\">" + holderContent +
-           L"</fdt:Variant></DtmItem>";
+    return L"<DtmItem fdt:id=\"" + id +
+           L"\"><TimeStamp fdt:time=\"2014-05-06T10:11:12\"/>"
+           L"<Quality qualityBits=\"good\"/><fdt:Variant dataType=\"float\">" +
+           holderContent + L"</fdt:Variant></DtmItem>";
 }
 
 std::wstring NumberItem(const std::wstring& id, const std::wstring& number)

@@ -41,8 +41,12 @@ TEST_F(SingleDeviceData, ItemInfoCarriesEveryValueInOrder)
               (std::vector<std::wstring>{L"fdt:id", L"fdt:name", L"fdt:dataType", L"itemType", L"label",
                                          L"fdt:readAccess", L"fdt:writeAccess"}));
     const std::pair<const wchar_t*, const wchar_t*> values[] = {
-        {L"fdt:id", L"4"},         {L"fdt:name", L"PV"},        {L"fdt:dataType", L"float"},
-        {L"itemType", L"variable"}, {L"label", L"Primary variable"}, {L"fdt:readAccess", L"1"},
+        {L"fdt:id", L"4"},
+        {L"fdt:name", L"PV"},
+        {L"fdt:dataType", L"float"},
+        {L"itemType", L"variable"},
+        {L"label", L"Primary variable"},
+        {L"fdt:readAccess", L"1"},
         {L"fdt:writeAccess", L"0"},
     };
     for (const auto& [name, value] : values) {
@@ -77,8 +81,8 @@ TEST_F(SingleDeviceData, ItemsFollowTheCallOrderWithSignedAccessAndEmptyTexts)
 
 TEST_F(SingleDeviceData, DocumentWithoutItemInfoListIsLeftAloneSilently)
 {
-    CComPtr<_SingleDeviceData> list = CreateLoaded<_SingleDeviceData>(
-        kClass, L"<FDT xmlns=\"x-schema:DTMItemListSchema.xml\"><DtmItemList/></FDT>");
+    CComPtr<_SingleDeviceData> list =
+        CreateLoaded<_SingleDeviceData>(kClass, L"<FDT xmlns=\"x-schema:DTMItemListSchema.xml\"><DtmItemList/></FDT>");
     ASSERT_TRUE(list);
     const std::wstring before = BuildText(list);
     EXPECT_OK(Add(list, 1, L"first", 1, 1));

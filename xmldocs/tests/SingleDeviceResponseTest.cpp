@@ -91,8 +91,8 @@ TYPED_TEST(SingleDeviceResponse, ErrorItemsCarryTheirErrorInsteadOfAValue)
     ASSERT_TRUE(response);
     ASSERT_OK(response->AddDtmItemInfoWithComError(3, CComBSTR(L"t1"), CComBSTR(L"bad"), CComBSTR(L"timeout"),
                                                    CComBSTR(L"TT-101")));
-    ASSERT_OK(response->AddDtmItemInfoWithError(4, CComBSTR(L"t2"), CComBSTR(L"uncertain"),
-                                                CComBSTR(L"Value out of range")));
+    ASSERT_OK(
+        response->AddDtmItemInfoWithError(4, CComBSTR(L"t2"), CComBSTR(L"uncertain"), CComBSTR(L"Value out of range")));
     XmlView view(xmldocs_test::BuildText(response), kNamespaces);
     const std::wstring first = L"i:FDT/i:DtmItemList/i:DtmItem[1]";
     const std::wstring second = L"i:FDT/i:DtmItemList/i:DtmItem[2]";
@@ -133,10 +133,10 @@ TYPED_TEST(SingleDeviceResponse, DocumentWithoutItemListIsLoggedPerMemberAndLeft
     EXPECT_OK(response->AddDtmItemInfoWithComError(1, t, q, CComBSTR(L"c"), CComBSTR(L"x")));
     EXPECT_OK(response->AddDtmItemInfoWithError(1, t, q, CComBSTR(L"e")));
     const std::wstring source = std::wstring(TypeParam::kSource) + L"|";
-    EXPECT_EQ(LogLines(*this->dtm), (std::vector<std::wstring>{
-                                        source + L"AddDtmItemInfo dtmItemList Node is empty",
-                                        source + L"AddDtmItemInfoWithComError dtmItemList Node is empty",
-                                        source + L"AddDtmItemInfoWithError dtmItemList Node is empty"}));
+    EXPECT_EQ(LogLines(*this->dtm),
+              (std::vector<std::wstring>{source + L"AddDtmItemInfo dtmItemList Node is empty",
+                                         source + L"AddDtmItemInfoWithComError dtmItemList Node is empty",
+                                         source + L"AddDtmItemInfoWithError dtmItemList Node is empty"}));
     EXPECT_EQ(xmldocs_test::BuildText(response), before);
 }
 

@@ -30,7 +30,9 @@ TEST_F(SystemGuiLabel, LabelOrEmptyText)
         {"label", L"<SystemGuiLabel fdt:systemGuiLabel=\"TT-101 Wren\"/>", L"TT-101 Wren", {}},
         {"empty label", L"<SystemGuiLabel fdt:systemGuiLabel=\"\"/>", L"", {}},
         {"no label element", L"<Other fdt:systemGuiLabel=\"x\"/>", L"", {}},
-        {"label without its attribute", L"<SystemGuiLabel systemGuiLabel=\"x\"/>", L"",
+        {"label without its attribute",
+         L"<SystemGuiLabel systemGuiLabel=\"x\"/>",
+         L"",
          {L"SystemGuiLabel|GuiLabel ErroCode = 91 ,Description = Object variable or With block variable not set"}},
     };
     for (const Case& c : cases) {

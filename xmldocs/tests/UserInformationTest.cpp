@@ -7,7 +7,8 @@ using namespace xmldocs_test;
 std::wstring UserDocument(std::wstring_view attributes)
 {
     return L"<FDT xmlns=\"x-schema:DTMUserInformationSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
-           L"<FDTUserInformation " + std::wstring(attributes) + L"/></FDT>";
+           L"<FDTUserInformation " +
+           std::wstring(attributes) + L"/></FDT>";
 }
 
 constexpr wchar_t kFullUser[] =
@@ -77,9 +78,9 @@ TEST_F(UserInformationDocument, WithoutTheElementTextsFailAndFlagsReadFalse)
 {
     auto user = CreateLoaded<_UserInformation>(
         L"UserInformation", L"<FDT xmlns=\"x-schema:DTMUserInformationSchema.xml\"><Other userLevel=\"x\"/></FDT>");
-    for (auto get : {&_UserInformation::get_ProjectName, &_UserInformation::get_UserName,
-                     &_UserInformation::get_UserLevel, &_UserInformation::get_LoginLocation,
-                     &_UserInformation::get_SessionDescription}) {
+    for (auto get :
+         {&_UserInformation::get_ProjectName, &_UserInformation::get_UserName, &_UserInformation::get_UserLevel,
+          &_UserInformation::get_LoginLocation, &_UserInformation::get_SessionDescription}) {
         EXPECT_EQ(Text(get, user, XMLOBJ_E_OBJECTNOTSET), L"");
     }
     EXPECT_EQ(Flag(&_UserInformation::get_Administrator, user), VARIANT_FALSE);

@@ -204,7 +204,8 @@ TEST_F(XmlDocumentFrame, GettersConvertAsAutomationDoes)
         {L"missing", VT_I4, XMLOBJ_E_OBJECTNOTSET, 0},
     };
     for (const Conversion& c : cases) {
-        SCOPED_TRACE(std::string(c.attribute, c.attribute + std::wcslen(c.attribute)) + " as " + std::to_string(c.type));
+        SCOPED_TRACE(std::string(c.attribute, c.attribute + std::wcslen(c.attribute)) + " as " +
+                     std::to_string(c.type));
         HRESULT hr = E_FAIL;
         double value = 0;
         if (c.type == VT_I2) {
@@ -232,8 +233,8 @@ TEST_F(XmlDocumentFrame, PutsChangeExistingAttributesOnly)
     ASSERT_OK(document->PutLong(kItem, L"big", -5));
     const std::wstring before = Built();
     EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, document->PutString(kItem, L"absent", CComBSTR(L"x")));
-    EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, document->PutString(XmlNodePath::XPath(L"fdt:FDT/fdt:None"), L"text",
-                                                         CComBSTR(L"x")));
+    EXPECT_HR(XMLOBJ_E_OBJECTNOTSET,
+              document->PutString(XmlNodePath::XPath(L"fdt:FDT/fdt:None"), L"text", CComBSTR(L"x")));
     EXPECT_EQ(Built(), before) << "a failed put leaves the document unchanged";
     XmlView view(before, L"xmlns:t='x-schema:TestSchema.xml'");
     EXPECT_EQ(view.Attribute(L"t:FDT/t:Item", L"text"), L"changed");
@@ -250,7 +251,8 @@ TEST_F(XmlDocumentFrame, HandlerLogsTheReasonLineThenTheErrorLineAndSucceeds)
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], L"TestDocument|StatusEntry::");
     EXPECT_EQ(lines[1],
-              L"TestDocument|StatusEntry::Entry::ErroCode = 91 ,Description = Object variable or With block variable not set");
+              L"TestDocument|StatusEntry::Entry::ErroCode = 91 ,Description = Object variable or With block variable "
+              L"not set");
     EXPECT_EQ(lines[3], L"TestDocument|Other::Other::ErroCode = -2147467259 ,Description = Unspecified error");
 }
 
@@ -266,8 +268,8 @@ TEST_F(XmlDocumentFrame, ElementProceduresAppendInTheirNamespaceOrWithout)
     ASSERT_OK(Load());
     CComPtr<IXMLDOMElement> root, withNamespace, withoutNamespace;
     ASSERT_OK(document->SelectElement(L"fdt:FDT", &root));
-    ASSERT_OK(document->CreateElementWithNameSpace(root, L"fdt:Status", L"x-schema:FDTDataTypesSchema.xml",
-                                                   &withNamespace));
+    ASSERT_OK(
+        document->CreateElementWithNameSpace(root, L"fdt:Status", L"x-schema:FDTDataTypesSchema.xml", &withNamespace));
     ASSERT_OK(document->CreateElement(root, L"fdt:Unit", &withoutNamespace));
     ASSERT_OK(document->AddAttribute(withNamespace, L"index", L"1"));
     ASSERT_OK(document->AddAttribute(withNamespace, L"index", L"2"));

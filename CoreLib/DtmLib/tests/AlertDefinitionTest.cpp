@@ -17,9 +17,9 @@ TEST(Alert, AnAlertWithOnlyANameHasEmptyTextsZeroNumbersAndLaunchType1)
     EXPECT_EQ(alert->GetNameAttribute(), L"a1");
     for (const std::wstring& text :
          {alert->GetItemName(), alert->GetIncludeIf(), alert->GetLabel(), alert->GetHelp(), alert->GetDescription(),
-          alert->GetRecommendedAction(), alert->GetControlName(), alert->GetStatusImageName(),
-          alert->GetControlType(), alert->GetControlUnitItem(), alert->GetControlLabel(),
-          alert->GetIsDetailAvailable(), alert->GetTextboxLabel(), alert->GetGaugeStatusImage()}) {
+          alert->GetRecommendedAction(), alert->GetControlName(), alert->GetStatusImageName(), alert->GetControlType(),
+          alert->GetControlUnitItem(), alert->GetControlLabel(), alert->GetIsDetailAvailable(),
+          alert->GetTextboxLabel(), alert->GetGaugeStatusImage()}) {
         EXPECT_EQ(text, L"");
     }
     for (int number : {alert->GetFunctionId(), alert->GetHeight(), alert->GetLabelHeight(),

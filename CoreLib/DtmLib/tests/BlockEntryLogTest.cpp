@@ -34,8 +34,9 @@ TEST_F(BlockEntryLogTest, ScopeTraceMacroMarksTheEnclosingScope)
         DTM_SCOPE_TRACE(" DtmConfiguration::GetMenuItem ");
         DTM_SCOPE_TRACE("Inner");
     }
-    EXPECT_EQ(capture.Messages(), (std::vector<std::string>{" DtmConfiguration::GetMenuItem  Entering ", "Inner Entering ",
-                                                            "Inner Leaving ", " DtmConfiguration::GetMenuItem  Leaving "}));
+    EXPECT_EQ(capture.Messages(),
+              (std::vector<std::string>{" DtmConfiguration::GetMenuItem  Entering ", "Inner Entering ",
+                                        "Inner Leaving ", " DtmConfiguration::GetMenuItem  Leaving "}));
 }
 
 TEST_F(BlockEntryLogTest, WritesNothingWhileSwitchIsOff)
@@ -57,7 +58,4 @@ TEST_F(BlockEntryLogTest, WritesNothingWhenDebugIsDisabled)
     EXPECT_TRUE(capture.Messages().empty());
 }
 
-TEST_F(BlockEntryLogTest, SwitchIsOnAtStart)
-{
-    EXPECT_TRUE(DtmLib::IsFunctionLogEnabled());
-}
+TEST_F(BlockEntryLogTest, SwitchIsOnAtStart) { EXPECT_TRUE(DtmLib::IsFunctionLogEnabled()); }

@@ -1,6 +1,6 @@
 // Completion callbacks and the message-pumping waits of the user-interface thread.
-#include "DtmLib/callback.h"
 #include "DtmLib/ReadWriteCallbackInterface.h"
+#include "DtmLib/callback.h"
 #include "DtmLib/util.h"
 
 #include "CaptureAppender.h"
@@ -52,7 +52,8 @@ protected:
     {
         DestroyWindow(window);
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {}
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
         SetUserInterfaceThreadId(0);
     }
 

@@ -9,8 +9,8 @@ IMPLEMENT_LOG4CXX_OBJECT(CaptureAppender)
 void CaptureAppender::append(const ::log4cxx::spi::LoggingEventPtr& event, ::log4cxx::helpers::Pool&)
 {
     const std::lock_guard lock(m_mutex);
-    m_events.push_back({event->getLevel()->toInt(), event->getRenderedMessage(),
-                        event->getLocationInformation().getFileName()});
+    m_events.push_back(
+        {event->getLevel()->toInt(), event->getRenderedMessage(), event->getLocationInformation().getFileName()});
 }
 
 std::vector<CapturedEvent> CaptureAppender::Events() const

@@ -44,7 +44,8 @@ TEST(ChannelDefinition, ReadsItsAttributesKeepingTheLow16Bits)
         EXPECT_EQ(channel->GetApi(), c.api);
         EXPECT_EQ(channel->GetCommandNumber(), c.commandNumber);
     }
-    const auto texts = parser.Parse<ChannelDefinition>(L"<channel dataType='Float' channelType='analog' operation='input'/>");
+    const auto texts =
+        parser.Parse<ChannelDefinition>(L"<channel dataType='Float' channelType='analog' operation='input'/>");
     EXPECT_EQ(texts->GetDataType(), L"Float");
     EXPECT_EQ(texts->GetChannelType(), L"analog");
     EXPECT_EQ(texts->GetOperation(), L"input");

@@ -51,8 +51,8 @@ TEST(DtmTrendDefinition, ReadsItsAttributesAndFindsItsSources)
 TEST(DtmTrendDefinition, FindsSourcesOnlyByTheirName)
 {
     ElementParser parser;
-    const auto trend = parser.Parse<DtmTrendDefinition>(
-        L"<dtmTrend name='t'><trendSource name='main' itemName='pv'/></dtmTrend>");
+    const auto trend =
+        parser.Parse<DtmTrendDefinition>(L"<dtmTrend name='t'><trendSource name='main' itemName='pv'/></dtmTrend>");
     EXPECT_EQ(trend->GetTrendSource(), nullptr);
     EXPECT_EQ(trend->GetTrendRangeSource(), nullptr);
     EXPECT_EQ(trend->GetTrendLimitSource(), nullptr);

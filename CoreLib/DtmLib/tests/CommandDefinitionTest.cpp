@@ -93,7 +93,8 @@ TEST(CommandDefinition, GivesRequestAndReplyParameters)
     ASSERT_NE(command->GetRequestParameters(), nullptr);
     EXPECT_TRUE(command->GetRequestParameters()->empty());
 
-    const DtmLib::ConfigurationElementDefinition* transaction = CommandDefinition::GetTransaction(command.get(), L"transaction");
+    const DtmLib::ConfigurationElementDefinition* transaction =
+        CommandDefinition::GetTransaction(command.get(), L"transaction");
     ASSERT_NE(transaction, nullptr);
     EXPECT_EQ(TransactionDefinition::GetReply(transaction), command->GetReplyParameters());
     EXPECT_EQ(TransactionDefinition::GetRequest(transaction), command->GetRequestParameters());

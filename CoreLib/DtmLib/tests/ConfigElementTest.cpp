@@ -175,8 +175,9 @@ TEST(ConfigurationElementDefinition, DestroyingTheRootDestroysEveryElementOnce)
     {
         auto root = std::make_unique<CountedDefinition>();
         root->SetRuntimeClassProvider(&provider);
-        root->ParseXML(LoadXmlElement(L"<counted><counted name='a'><counted/><counted/></counted>"
-                                      L"<counted name='a'><counted><counted/></counted></counted></counted>"));
+        root->ParseXML(
+            LoadXmlElement(L"<counted><counted name='a'><counted/><counted/></counted>"
+                           L"<counted name='a'><counted><counted/></counted></counted></counted>"));
         EXPECT_EQ(CountedDefinition::live, 7);
     }
     EXPECT_EQ(CountedDefinition::live, 0);

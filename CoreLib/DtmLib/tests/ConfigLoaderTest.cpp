@@ -222,12 +222,14 @@ TEST(DtmConfiguration, HandsOutSectionAndElementXml)
 
     CComBSTR sectionXml;
     ASSERT_OK(configuration->GetSectionXml(Bstr(L"featureSection"), &sectionXml));
-    EXPECT_STREQ(sectionXml, L"<featureSection><feature name=\"isWired\" module=\"DTMWrenRev1.IsWired\"/></featureSection>");
+    EXPECT_STREQ(sectionXml,
+                 L"<featureSection><feature name=\"isWired\" module=\"DTMWrenRev1.IsWired\"/></featureSection>");
 
     CComBSTR elementXml;
     ASSERT_OK(configuration->GetElementXml(Bstr(L"dataItemSection"), Bstr(L"sensor1_upper_range"), &elementXml));
-    EXPECT_STREQ(elementXml, L"<dataItem name=\"sensor1_upper_range\" type=\"Float\" storageType=\"NonVolatile\" "
-                             L"unitItem=\"sensor1_digital_units\"/>");
+    EXPECT_STREQ(elementXml,
+                 L"<dataItem name=\"sensor1_upper_range\" type=\"Float\" storageType=\"NonVolatile\" "
+                 L"unitItem=\"sensor1_digital_units\"/>");
 
     CComPtr<IXMLDOMNode> sectionNode;
     ASSERT_OK(configuration->GetSectionNode(L"useCaseSection", &sectionNode));
@@ -270,12 +272,9 @@ TEST(DtmConfiguration, FindsUseCaseNamesById)
         const wchar_t* id;
         const wchar_t* name;
     } cases[] = {
-        {L"100", L"Overview"},
-        {L"200", L"ConfigureSensor"},  // the first of two alike
-        {L"300", L"MasterReset"},
-        {L" 100", L""},
-        {L"0100", L""},
-        {L"999", L""},
+        {L"100", L"Overview"},    {L"200", L"ConfigureSensor"},  // the first of two alike
+        {L"300", L"MasterReset"}, {L" 100", L""},
+        {L"0100", L""},           {L"999", L""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(configuration->GetUseCaseNameByID(c.id), c.name) << "id \"" << c.id << "\"";
@@ -410,10 +409,10 @@ TEST(DtmConfiguration, LogsWhyALoadOrALookUpFailed)
     EXPECT_HR(E_UNEXPECTED, configuration.LoadConfiguration(failing.Path()));
     EXPECT_EQ(configuration.GetUseCaseNameByID(L"100"), L"");
     EXPECT_EQ(capture.Messages(log4cxx::Level::getError()),
-              (std::vector<std::string>{"DtmConfiguration::LoadConfiguration Failed to Load Configuration ",
-                                        "DtmConfiguration::LoadConfiguration Error Caught hr = " +
-                                            std::to_string(E_UNEXPECTED),
-                                        "DtmConfiguration::GetUseCaseNameByID useCaseSection null"}));
+              (std::vector<std::string>{
+                  "DtmConfiguration::LoadConfiguration Failed to Load Configuration ",
+                  "DtmConfiguration::LoadConfiguration Error Caught hr = " + std::to_string(E_UNEXPECTED),
+                  "DtmConfiguration::GetUseCaseNameByID useCaseSection null"}));
 
     capture.Clear();
     EXPECT_HR(E_FAIL, configuration.GetMenuItem(nullptr));

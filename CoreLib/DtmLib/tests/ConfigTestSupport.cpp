@@ -28,17 +28,14 @@ CComPtr<IXMLDOMNode> LoadXmlElement(const std::wstring& xml)
     return CComPtr<IXMLDOMNode>(element);
 }
 
-std::wstring TestDataPath(const std::wstring& fileName)
-{
-    return std::wstring(WREN_DTMLIB_TESTDATA) + L"/" + fileName;
-}
+std::wstring TestDataPath(const std::wstring& fileName) { return std::wstring(WREN_DTMLIB_TESTDATA) + L"/" + fileName; }
 
 TempFile::TempFile(const std::string& content)
 {
     static std::atomic<int> counter{0};
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("wren-config-" + std::to_string(getpid()) + "-" +
-                                        std::to_string(counter.fetch_add(1)) + ".xml");
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("wren-config-" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".xml");
     m_path = path.string();
     m_widePath = path.wstring();
     std::ofstream(m_path, std::ios::binary) << content;

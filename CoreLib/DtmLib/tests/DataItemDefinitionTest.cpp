@@ -61,9 +61,10 @@ TEST(DataItemDefinition, AnItemWithOnlyANameHasTheDefaults)
 TEST(DataItemDefinition, ReadsTheTypeByItsExactName)
 {
     const wchar_t* const names[] = {
-        L"Bit",        L"Bool",     L"Byte",     L"UInt8",       L"Int16", L"UInt16",     L"Int24",      L"UInt24",
-        L"Int32",      L"UInt32",   L"Float",    L"String",      L"Time_Value", L"Time",  L"Duration",   L"PackedAscii",
-        L"DATE",       L"BitString8", L"BitString16", L"BitString32", L"BitString64", L"Date_Time",
+        L"Bit",         L"Bool",        L"Byte",        L"UInt8",       L"Int16", L"UInt16",
+        L"Int24",       L"UInt24",      L"Int32",       L"UInt32",      L"Float", L"String",
+        L"Time_Value",  L"Time",        L"Duration",    L"PackedAscii", L"DATE",  L"BitString8",
+        L"BitString16", L"BitString32", L"BitString64", L"Date_Time",
     };
     ElementParser parser;
     for (int number = 0; number < 22; ++number) {
@@ -184,20 +185,20 @@ TEST(DataItemDefinition, ListsItsGroupEntriesInDocumentOrder)
     ASSERT_NE(item->GetRefreshItems(), nullptr);
     EXPECT_EQ(Names(item->GetRefreshItems()), (std::vector<std::wstring>{L"upper", L"lower"}));
     ASSERT_NE(item->GetPostEditActions(), nullptr);
-    const auto* edited = DtmLib::DefinitionCast<DtmLib::PostEditActionElementDefinition>(
-        item->GetPostEditActions()->Find(L"edited"));
+    const auto* edited =
+        DtmLib::DefinitionCast<DtmLib::PostEditActionElementDefinition>(item->GetPostEditActions()->Find(L"edited"));
     ASSERT_NE(edited, nullptr);
     EXPECT_EQ(edited->GetIncludeIf(), L"isWired");
     ASSERT_NE(item->GetPostReadActions(), nullptr);
     EXPECT_EQ(Names(item->GetPostReadActions()), (std::vector<std::wstring>{L"read1", L"read2"}));
-    const auto* read = DtmLib::DefinitionCast<DtmLib::PostReadActionElementDefinition>(
-        item->GetPostReadActions()->Find(L"read1"));
+    const auto* read =
+        DtmLib::DefinitionCast<DtmLib::PostReadActionElementDefinition>(item->GetPostReadActions()->Find(L"read1"));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetIncludeIf(), L"");
     ASSERT_NE(item->GetPostWriteActions(), nullptr);
-    EXPECT_NE(DtmLib::DefinitionCast<DtmLib::PostWriteActionElementDefinition>(
-                  item->GetPostWriteActions()->Find(L"written")),
-              nullptr);
+    EXPECT_NE(
+        DtmLib::DefinitionCast<DtmLib::PostWriteActionElementDefinition>(item->GetPostWriteActions()->Find(L"written")),
+        nullptr);
     ASSERT_NE(item->GetPreWriteActions(), nullptr);
     EXPECT_TRUE(item->GetPreWriteActions()->empty());
 }
@@ -220,8 +221,8 @@ TEST(DataItemChildDefinitions, SubscriptionItemsAndFunctionElementsReadTheirAttr
     EXPECT_EQ(subscription->GetIncludeIf(), L"isWired");
     EXPECT_EQ(parser.Parse<DtmLib::SubscriptionItemDefinition>(L"<subscriptionItem name='pv'/>")->GetIncludeIf(), L"");
 
-    const auto validatorModule =
-        parser.Parse<DtmLib::ValidatorDefinition>(L"<validatorModule name='rangeValidation' module='DTMWrenRev1.RangeValidator'/>");
+    const auto validatorModule = parser.Parse<DtmLib::ValidatorDefinition>(
+        L"<validatorModule name='rangeValidation' module='DTMWrenRev1.RangeValidator'/>");
     EXPECT_EQ(validatorModule->GetModule(), L"DTMWrenRev1.RangeValidator");
     EXPECT_EQ(parser.Parse<DtmLib::FeatureDefinition>(L"<feature name='isWired'/>")->GetModule(), L"");
 }

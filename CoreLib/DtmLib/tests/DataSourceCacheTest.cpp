@@ -48,7 +48,10 @@ protected:
         source.SetClockForTesting([this] { return now.load(); });
     }
 
-    void Store(const wchar_t* name, int value) { source.UpdateCacheValue(name, source.CurrentTime(), CComVariant(value)); }
+    void Store(const wchar_t* name, int value)
+    {
+        source.UpdateCacheValue(name, source.CurrentTime(), CComVariant(value));
+    }
     int Cached(const wchar_t* name) { return CComVariant(source.GetCachedValue(name)).intVal; }
 
     // The data source's own lines at that level (the helper logs its look-ups too).
@@ -252,7 +255,9 @@ TEST_F(DataSourceCache, UserInterfaceAndWorkerThreadsShareTheCache)
         int i = 0;
         while (!stop) {
             const std::wstring& name = names[i % std::size(names)];
-            source.UpdateCacheValue(name, source.CurrentTime(), CComVariant(std::wstring_view(std::wstring(64, static_cast<wchar_t>(L'a' + i % 26)))));
+            source.UpdateCacheValue(
+                name, source.CurrentTime(),
+                CComVariant(std::wstring_view(std::wstring(64, static_cast<wchar_t>(L'a' + i % 26)))));
             source.ExpireRefreshItems(fixture.helper.GetDataItemDefinition(L"units"));
             ++i;
         }

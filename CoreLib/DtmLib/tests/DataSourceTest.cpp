@@ -36,10 +36,7 @@ namespace {
 
 constexpr StatusCode kWarning{0x04000006u};
 
-std::vector<std::string> Errors(const LogCapture& log)
-{
-    return log.Messages(log4cxx::Level::getError());
-}
+std::vector<std::string> Errors(const LogCapture& log) { return log.Messages(log4cxx::Level::getError()); }
 
 ULONG References(IUnknown* object)
 {
@@ -167,21 +164,24 @@ TEST(DataSource, ProcessDispatchesByRequestType)
              request->SetRequestType(kWriteRequest);
              return request;
          },
-         {"Write(request)"}, StatusCode(0x00000007u)},
+         {"Write(request)"},
+         StatusCode(0x00000007u)},
         {"type 2",
          [] {
              auto request = std::make_unique<DtmReadRequest>();
              request->SetRequestType(2);
              return request;
          },
-         {}, kStatusBadRequest},
+         {},
+         kStatusBadRequest},
         {"negative type",
          [] {
              auto request = std::make_unique<DtmWriteRequest>();
              request->SetRequestType(-1);
              return request;
          },
-         {}, kStatusBadRequest},
+         {},
+         kStatusBadRequest},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

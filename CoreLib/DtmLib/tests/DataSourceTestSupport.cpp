@@ -28,9 +28,6 @@ HelperFixture::HelperFixture(const std::wstring& configurationXml) : dtm(wren::t
     helper.Initialize();
 }
 
-HelperFixture::~HelperFixture()
-{
-    helper.ClearCaches();
-}
+HelperFixture::~HelperFixture() { helper.ClearCaches(); }
 
 }  // namespace DtmLibTest

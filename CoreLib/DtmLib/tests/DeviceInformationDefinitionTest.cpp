@@ -109,8 +109,8 @@ TEST(DeviceInformationDefinition, ReadsTextsAndListsRevisionsAndVersions)
     EXPECT_EQ(hardware->GetRevision(), L"A");
 
     ASSERT_NE(information->GetFDTversions(), nullptr);
-    const auto* version = DtmLib::DefinitionCast<DtmLib::FdtVersionDefinition>(
-        information->GetFDTversions()->Find(L"fdtVersion"));
+    const auto* version =
+        DtmLib::DefinitionCast<DtmLib::FdtVersionDefinition>(information->GetFDTversions()->Find(L"fdtVersion"));
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->GetMajor(), L"1");
     EXPECT_EQ(version->GetMinor(), L"2");
@@ -134,7 +134,8 @@ TEST(DtmDataGaugeDefinition, KeepsItsAttributesAsText)
 
     const auto full = parser.Parse<DtmLib::DtmDataGaugeDefinition>(
         L"<dtmDataGauge highLimit='high_item' lowLimit='10' highHighLimit='90' lowLowLimit='0' "
-        L"highLimitColor='#FFA500' lowLimitColor='RGB(0, 0, 255)' highHighLimitColor='red' lowLowLimitColor='0x0000FF'/>");
+        L"highLimitColor='#FFA500' lowLimitColor='RGB(0, 0, 255)' highHighLimitColor='red' "
+        L"lowLowLimitColor='0x0000FF'/>");
     EXPECT_EQ(full->GetHighLimit(), L"high_item");
     EXPECT_EQ(full->GetLowLimit(), L"10");
     EXPECT_EQ(full->GetHighHighLimit(), L"90");

@@ -35,20 +35,11 @@ namespace {
 
 constexpr wchar_t kGetElementXml[] = L"IGenericDtm::GetElementXml";
 
-std::wstring FixtureConfiguration()
-{
-    return DtmLibTest::ReadTestData(L"DtmConfiguration.xml");
-}
+std::wstring FixtureConfiguration() { return DtmLibTest::ReadTestData(L"DtmConfiguration.xml"); }
 
-std::string Narrow(const std::wstring& text)
-{
-    return wren::test::ToUtf8(text);
-}
+std::string Narrow(const std::wstring& text) { return wren::test::ToUtf8(text); }
 
-std::vector<std::string> Errors(const LogCapture& log)
-{
-    return log.Messages(log4cxx::Level::getError());
-}
+std::vector<std::string> Errors(const LogCapture& log) { return log.Messages(log4cxx::Level::getError()); }
 
 // One getter of the family with an element of the fixture configuration.
 struct GetterCase {
@@ -123,8 +114,8 @@ const std::vector<GetterCase>& GetterCases()
         {"GetDtmBarChartDefinition", Getter(&H::GetDtmBarChartDefinition), L"dtmBarChartSection", L"sensorBars", false,
          "DtmConfigurationHelper::GetDtmBarChartDefinition itemName is empty",
          L"DtmConfigurationHelper::GetDtmBarChartDefinition datanode is null for item =  "},
-        {"GetDeviceValidityItemDefinition", Getter(&H::GetDeviceValidityItemDefinition),
-         L"deviceValidityItemSection", L"Wren V01 Wireless DTM 5B1F01h", false,
+        {"GetDeviceValidityItemDefinition", Getter(&H::GetDeviceValidityItemDefinition), L"deviceValidityItemSection",
+         L"Wren V01 Wireless DTM 5B1F01h", false,
          "DtmConfigurationHelper::GetDeviceValidityDefinition itemName is empty",
          L"DtmConfigurationHelper::GetDeviceValidityDefinition datanode is null for item =  "},
     };
@@ -235,10 +226,11 @@ TEST(DtmConfigurationHelper, ClearCachesEmptiesElevenCachesAndKeepsTheOthers)
         ConfigurationElementDefinition* after = c.get(fixture.helper, c.element);
         if (c.clearedByClearCaches) {
             EXPECT_EQ(after, nullptr);
-            EXPECT_THAT(Errors(log),
-                        ElementsAre("DtmConfigurationHelper::GetSectionElementXmlNode _GenericDtmPtr is NULL sectionName = " +
-                                        Narrow(c.section),
-                                    Narrow(c.notFoundMessage) + Narrow(c.element)));
+            EXPECT_THAT(
+                Errors(log),
+                ElementsAre("DtmConfigurationHelper::GetSectionElementXmlNode _GenericDtmPtr is NULL sectionName = " +
+                                Narrow(c.section),
+                            Narrow(c.notFoundMessage) + Narrow(c.element)));
         } else {
             EXPECT_EQ(after, before[i]);
         }
@@ -349,8 +341,9 @@ TEST(DtmConfigurationHelper, InitializeNeedsTheBusinessObjectAndLogsAFailedLoad)
     helper.SetGenericDtm(dtm);
     LogCapture log;
     helper.Initialize();
-    EXPECT_THAT(Errors(log), ::testing::Contains(" DtmConfigurationHelper::Initialize DtmConfiguration Load failed: hResult =" +
-                                                 std::to_string(static_cast<long>(E_FAIL))));
+    EXPECT_THAT(Errors(log),
+                ::testing::Contains(" DtmConfigurationHelper::Initialize DtmConfiguration Load failed: hResult =" +
+                                    std::to_string(static_cast<long>(E_FAIL))));
     // The root stays, with its registry, so definitions can still be built.
     ASSERT_NE(helper.GetConfiguration(), nullptr);
     EXPECT_GT(helper.GetConfiguration()->GetRuntimeClassProvider()->Count(), 0u);

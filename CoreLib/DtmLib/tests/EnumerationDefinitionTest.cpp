@@ -21,9 +21,8 @@ TEST(EnumerationDefinition, GivesTheLabelOfTheFirstEntryWithTheExactCode)
         const wchar_t* code;
         const wchar_t* label;
     } cases[] = {
-        {L"1", L"first"}, {L"01", L"second"}, {L" 1", L""}, {L"1 ", L""},
-        {L"x", L""},  // matched, without a label
-        {L"a", L""},      {L"A", L"upper"},  {L"", L""},
+        {L"1", L"first"}, {L"01", L"second"}, {L" 1", L""}, {L"1 ", L""}, {L"x", L""},  // matched, without a label
+        {L"a", L""},      {L"A", L"upper"},   {L"", L""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(enumeration->GetEnumLabel(c.code), c.label) << "code \"" << c.code << "\"";
@@ -62,7 +61,8 @@ TEST(ScreenItemDefinition, ReadsTypeAndUnitItem)
 {
     ElementParser parser;
     const auto items = parser.Parse<DtmLib::ScreenItemsDefinition>(
-        L"<screenItems name='overview'><screenItem name='pv' type='gauge' unitItem='units'/><screenItem/></screenItems>");
+        L"<screenItems name='overview'><screenItem name='pv' type='gauge' "
+        L"unitItem='units'/><screenItem/></screenItems>");
     ASSERT_EQ(items->GetChildren()->Count(), 2u);
     const auto* pv = DtmLib::DefinitionCast<DtmLib::ScreenItemDefinition>(items->GetChild(L"pv"));
     ASSERT_NE(pv, nullptr);

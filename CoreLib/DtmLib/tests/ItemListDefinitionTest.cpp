@@ -36,7 +36,8 @@ TEST(ItemListDefinitions, UploadAndDownloadItemsShareOneClass)
 {
     ElementParser parser;
     const auto upload = parser.Parse<Section>(
-        L"<uploadSection><uploadDataItem name='tag' includeIf='isWired'/><downloadDataItem name='units'/></uploadSection>");
+        L"<uploadSection><uploadDataItem name='tag' includeIf='isWired'/><downloadDataItem "
+        L"name='units'/></uploadSection>");
     const auto* uploadItem = DefinitionCast<UploadDownloadItemDefinition>(upload->GetChild(L"tag"));
     const auto* downloadItem = DefinitionCast<UploadDownloadItemDefinition>(upload->GetChild(L"units"));
     ASSERT_NE(uploadItem, nullptr);

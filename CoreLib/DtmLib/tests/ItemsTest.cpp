@@ -41,11 +41,21 @@ std::string Outcome(const ItemValue& item, Getter getter)
 }
 
 using GetterText = std::function<std::string(const ItemValue&)>;
-const GetterText Bool = [](const ItemValue& i) { return Outcome(i, [](const ItemValue& v) { return v.GetBoolValue(); }); };
-const GetterText Int = [](const ItemValue& i) { return Outcome(i, [](const ItemValue& v) { return v.GetIntValue(); }); };
-const GetterText Short = [](const ItemValue& i) { return Outcome(i, [](const ItemValue& v) { return v.GetShortValue(); }); };
-const GetterText Float = [](const ItemValue& i) { return Outcome(i, [](const ItemValue& v) { return v.GetFloatValue(); }); };
-const GetterText String = [](const ItemValue& i) { return Outcome(i, [](const ItemValue& v) { return v.GetStringValue(); }); };
+const GetterText Bool = [](const ItemValue& i) {
+    return Outcome(i, [](const ItemValue& v) { return v.GetBoolValue(); });
+};
+const GetterText Int = [](const ItemValue& i) {
+    return Outcome(i, [](const ItemValue& v) { return v.GetIntValue(); });
+};
+const GetterText Short = [](const ItemValue& i) {
+    return Outcome(i, [](const ItemValue& v) { return v.GetShortValue(); });
+};
+const GetterText Float = [](const ItemValue& i) {
+    return Outcome(i, [](const ItemValue& v) { return v.GetFloatValue(); });
+};
+const GetterText String = [](const ItemValue& i) {
+    return Outcome(i, [](const ItemValue& v) { return v.GetStringValue(); });
+};
 const GetterText Byte = [](const ItemValue& i) {
     return Outcome(i, [](const ItemValue& v) { return static_cast<int>(v.GetByteValue()); });
 };

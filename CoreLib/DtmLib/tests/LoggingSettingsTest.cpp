@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utime.h>
 #include <cstdlib>
 #include <fstream>
-#include <utime.h>
 
 namespace fs = std::filesystem;
 using DtmLibTest::TempFolder;
@@ -34,7 +34,10 @@ protected:
         ::unsetenv(DtmLib::kLogPidVariable);
     }
 
-    void RootHasAppender() { log4cxx::Logger::getRootLogger()->addAppender(std::make_shared<DtmLibTest::CaptureAppender>()); }
+    void RootHasAppender()
+    {
+        log4cxx::Logger::getRootLogger()->addAppender(std::make_shared<DtmLibTest::CaptureAppender>());
+    }
     bool RootAppenders() const { return !log4cxx::Logger::getRootLogger()->getAllAppenders().empty(); }
 
     CComPtr<FakeGenericDtm> dtm = FakeGenericDtm::Create();
@@ -42,10 +45,7 @@ protected:
 
 }  // namespace
 
-TEST_F(LoggingSettings, IsLogEnabledWithoutBusinessObjectIsFalse)
-{
-    EXPECT_FALSE(DtmLib::IsLogEnabled(nullptr));
-}
+TEST_F(LoggingSettings, IsLogEnabledWithoutBusinessObjectIsFalse) { EXPECT_FALSE(DtmLib::IsLogEnabled(nullptr)); }
 
 TEST_F(LoggingSettings, IsLogEnabledIsTrueWhenEnableLogIsNotAnswered)
 {

@@ -82,15 +82,9 @@ TEST(Logging, RecognisesOnlyTheDtmLogFileNames)
         std::wstring name;
         bool own;
     } cases[] = {
-        {L"WrenDtm-frame-12.log", true},
-        {L"WrenDtm-frame-12.3.log", true},
-        {L"WrenDtm-.log", true},
-        {L"WrenDtm-.Log", false},
-        {L"wrendtm-frame-12.log", false},
-        {L"WrenDtm-frame-12.log.bak", false},
-        {L"Project.log", false},
-        {L"WrenDtm-notes.txt", false},
-        {L"WrenDtm.log", false},
+        {L"WrenDtm-frame-12.log", true}, {L"WrenDtm-frame-12.3.log", true}, {L"WrenDtm-.log", true},
+        {L"WrenDtm-.Log", false},        {L"wrendtm-frame-12.log", false},  {L"WrenDtm-frame-12.log.bak", false},
+        {L"Project.log", false},         {L"WrenDtm-notes.txt", false},     {L"WrenDtm.log", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DtmLib::IsDtmLogFileName(c.name), c.own) << std::string(c.name.begin(), c.name.end());

@@ -198,7 +198,7 @@ namespace {
 class RefusingStream : public CComObjectRootEx<CComMultiThreadModel>, public IStream {
 public:
     BEGIN_COM_MAP(RefusingStream)
-    COM_INTERFACE_ENTRY(IStream)
+        COM_INTERFACE_ENTRY(IStream)
     END_COM_MAP()
     STDMETHOD(Read)(void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }
     STDMETHOD(Write)(const void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }

@@ -47,8 +47,8 @@ bool Contains(const std::vector<std::string>& messages, const std::string& text)
 class ResponseSink : public CComObjectRootEx<CComMultiThreadModel>, public IDispatchImpl<IFdtCommunicationEvents> {
 public:
     BEGIN_COM_MAP(ResponseSink)
-    COM_INTERFACE_ENTRY(IFdtCommunicationEvents)
-    COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(IFdtCommunicationEvents)
+        COM_INTERFACE_ENTRY(IDispatch)
     END_COM_MAP()
 
     void SetTarget(TransactionManager* target) { m_target = target; }
@@ -418,8 +418,8 @@ private:
 class RecordingDataExchange : public CComObjectRootEx<CComMultiThreadModel>, public IDispatchImpl<IDtmDataExchange> {
 public:
     BEGIN_COM_MAP(RecordingDataExchange)
-    COM_INTERFACE_ENTRY(IDtmDataExchange)
-    COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(IDtmDataExchange)
+        COM_INTERFACE_ENTRY(IDispatch)
     END_COM_MAP()
     STDMETHOD(ReadAsyncCallback)(SAFEARRAY*, LPWSTR, ULONG) override { return S_OK; }
     STDMETHOD(WriteAsyncCallback)(SAFEARRAY*, LPWSTR, ULONG) override { return S_OK; }

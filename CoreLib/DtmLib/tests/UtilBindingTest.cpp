@@ -34,7 +34,8 @@ TEST(UtilBinding, QualifiedNameSplitsAtTheFirstPoint)
     };
     for (const auto& c : cases) {
         DtmLib::DtmFunction function = DtmLib::GetFunctionByQualifiedName(kLibraryFolder, c.qualifiedName);
-        EXPECT_EQ(function ? reinterpret_cast<int (*)()>(function)() : 0, c.result) << std::string(c.qualifiedName.begin(), c.qualifiedName.end());
+        EXPECT_EQ(function ? reinterpret_cast<int (*)()>(function)() : 0, c.result)
+            << std::string(c.qualifiedName.begin(), c.qualifiedName.end());
     }
 }
 

@@ -89,9 +89,10 @@ TEST(UtilFiles, ReadOfMissingFileLogsAndLeavesTextUnchanged)
     std::wstring text = L"unchanged";
     EXPECT_FALSE(DtmLib::ReadFileToString(L"/nonexistent/DtmConfiguration.xml", text));
     EXPECT_EQ(text, L"unchanged");
-    EXPECT_EQ(capture.Messages(log4cxx::Level::getError()),
-              std::vector<std::string>{"DtmLib::ReadFileToString : Requested file is missing to read, from the physical "
-                                       "path = /nonexistent/DtmConfiguration.xml"});
+    EXPECT_EQ(
+        capture.Messages(log4cxx::Level::getError()),
+        std::vector<std::string>{"DtmLib::ReadFileToString : Requested file is missing to read, from the physical "
+                                 "path = /nonexistent/DtmConfiguration.xml"});
 }
 
 TEST(UtilFiles, ReadOfFolderFails)
@@ -109,10 +110,14 @@ TEST(UtilFiles, ReadConvertsUtf8AndMarksMalformedBytes)
         std::string bytes;
         std::wstring text;
     } cases[] = {
-        {"<a>Gr\xC3\xBC\xC3\x9F" "e</a>\r\n", L"<a>Gr\u00FC\u00DFe</a>\r\n"},
+        {"<a>Gr\xC3\xBC\xC3\x9F"
+         "e</a>\r\n",
+         L"<a>Gr\u00FC\u00DFe</a>\r\n"},
         {"\xE2\x82\xAC 5", L"\u20AC 5"},
-        {"a\xFF" "b", L"a\uFFFDb"},  // not UTF-8
-        {"x\xC3", L"x\uFFFD"},       // sequence cut short
+        {"a\xFF"
+         "b",
+         L"a\uFFFDb"},                      // not UTF-8
+        {"x\xC3", L"x\uFFFD"},              // sequence cut short
         {std::string("ab\0cd", 5), L"ab"},  // stops at the first zero byte
     };
     for (const auto& c : cases) {
@@ -248,15 +253,32 @@ TEST(UtilDataTypes, FdtTypeForEachConfigurationTypeName)
         const wchar_t* type;
         const wchar_t* fdt;
     } cases[] = {
-        {L"Bit", L"byte"},           {L"Bool", L"byte"},           {L"Byte", L"byte"},
-        {L"UInt8", L"byte"},         {L"Int16", L"int"},           {L"UInt16", L"int"},
-        {L"Int24", L"int"},          {L"UInt24", L"int"},          {L"Int32", L"int"},
-        {L"UInt32", L"int"},         {L"Float", L"float"},         {L"String", L"ascii"},
-        {L"Time_Value", L"time"},    {L"Time", L"time"},           {L"Duration", L"time"},
-        {L"PackedAscii", L"packedAscii"}, {L"DATE", L"date"},      {L"BitString8", L"bitString"},
-        {L"BitString16", L"bitString"}, {L"BitString32", L"bitString"}, {L"BitString64", L"bitString"},
-        {L"Date_Time", L"date"},     {L"float", L"int"},           {L"", L"int"},
-        {L"Double", L"int"},         {L"Date", L"int"},
+        {L"Bit", L"byte"},
+        {L"Bool", L"byte"},
+        {L"Byte", L"byte"},
+        {L"UInt8", L"byte"},
+        {L"Int16", L"int"},
+        {L"UInt16", L"int"},
+        {L"Int24", L"int"},
+        {L"UInt24", L"int"},
+        {L"Int32", L"int"},
+        {L"UInt32", L"int"},
+        {L"Float", L"float"},
+        {L"String", L"ascii"},
+        {L"Time_Value", L"time"},
+        {L"Time", L"time"},
+        {L"Duration", L"time"},
+        {L"PackedAscii", L"packedAscii"},
+        {L"DATE", L"date"},
+        {L"BitString8", L"bitString"},
+        {L"BitString16", L"bitString"},
+        {L"BitString32", L"bitString"},
+        {L"BitString64", L"bitString"},
+        {L"Date_Time", L"date"},
+        {L"float", L"int"},
+        {L"", L"int"},
+        {L"Double", L"int"},
+        {L"Date", L"int"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DtmLib::GetFdtDataType(c.type), c.fdt) << std::wstring(c.type).size();
@@ -296,7 +318,7 @@ TEST(UtilInvokeIds, RecognisesTheDtmOwnShape)
         {L"85858585-1A2B-9999-8C9D-0123456789AB", true},
         {L"{{85858585-1A2B-9999-8C9D}}", true},
         {L"85858585--1A2B--9999-8C9D", true},  // empty tokens are skipped
-        {L"85858585-0000-9999", false},         // three groups only
+        {L"85858585-0000-9999", false},        // three groups only
         {L"{6B29FC40-CA47-1067-B31D-00DD010662DA}", false},
         {L"85858585-1A2B-9998-8C9D-0123456789AB", false},
         {L"8585858-1A2B-9999-8C9D-0123456789AB", false},

@@ -20,7 +20,8 @@ std::wstring Widen(const char* text)
     std::size_t n;
     const char* p = text;
     const char* end = text + std::strlen(text);
-    while (p < end && (n = std::mbrtowc(&c, p, static_cast<std::size_t>(end - p), &state)) != 0 && n < static_cast<std::size_t>(-2)) {
+    while (p < end && (n = std::mbrtowc(&c, p, static_cast<std::size_t>(end - p), &state)) != 0 &&
+           n < static_cast<std::size_t>(-2)) {
         out += c;
         p += n;
     }

@@ -26,8 +26,8 @@ public:
 const GUID* const kWidgetCategories[] = {&CATID_WrenTestCategory, nullptr};
 
 const ComClassEntry kClasses[] = {
-    {&CLSID_WrenTestWidget, kWrenTestWidgetProgId, kWrenTestWidgetVersionIndependentProgId,
-     kWrenTestWidgetDescription, L"Apartment", &CWrenTestWidget::CreateInstance, kWidgetCategories},
+    {&CLSID_WrenTestWidget, kWrenTestWidgetProgId, kWrenTestWidgetVersionIndependentProgId, kWrenTestWidgetDescription,
+     L"Apartment", &CWrenTestWidget::CreateInstance, kWidgetCategories},
 };
 
 const ComCategoryEntry kCategories[] = {{&CATID_WrenTestCategory, kWrenTestCategoryName}};

@@ -126,7 +126,7 @@ private:
     // Loads bytes (text: UTF-16 text converted to UTF-8 by loadXML; else a file's bytes).
     [[nodiscard]] HRESULT LoadBytes(const std::string& bytes, bool isText, const std::wstring& url, VARIANT_BOOL* ok);
     [[nodiscard]] HRESULT SetParseError(HRESULT code, const std::wstring& reason, long line, long column,
-                          const std::string& source, const std::wstring& url);
+                                        const std::string& source, const std::wstring& url);
     void ClearContent();
     [[nodiscard]] HRESULT CheckInsert(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr replaced) const;
     void Unlink(xmlNodePtr node);

@@ -107,20 +107,50 @@ public:
     NodeObject* GetNodeObject() override { return this; }
     IXMLDOMNode* NodeInterface() override { return static_cast<IXMLDOMNode*>(static_cast<Itf*>(this)); }
 
-    STDMETHOD(get_nodeName)(BSTR* p) override { return ComGuard([&] { return DomNodeName(p); }); }
-    STDMETHOD(get_nodeValue)(VARIANT* p) override { return ComGuard([&] { return DomNodeValue(p); }); }
-    STDMETHOD(put_nodeValue)(VARIANT v) override { return ComGuard([&] { return DomPutNodeValue(v); }); }
-    STDMETHOD(get_nodeType)(DOMNodeType* p) override { return ComGuard([&] { return DomNodeType(p); }); }
-    STDMETHOD(get_parentNode)(IXMLDOMNode** p) override { return ComGuard([&] { return DomParentNode(p); }); }
-    STDMETHOD(get_childNodes)(IXMLDOMNodeList** p) override { return ComGuard([&] { return DomChildNodes(p); }); }
-    STDMETHOD(get_firstChild)(IXMLDOMNode** p) override { return ComGuard([&] { return DomFirstChild(p); }); }
-    STDMETHOD(get_lastChild)(IXMLDOMNode** p) override { return ComGuard([&] { return DomLastChild(p); }); }
+    STDMETHOD(get_nodeName)(BSTR* p) override
+    {
+        return ComGuard([&] { return DomNodeName(p); });
+    }
+    STDMETHOD(get_nodeValue)(VARIANT* p) override
+    {
+        return ComGuard([&] { return DomNodeValue(p); });
+    }
+    STDMETHOD(put_nodeValue)(VARIANT v) override
+    {
+        return ComGuard([&] { return DomPutNodeValue(v); });
+    }
+    STDMETHOD(get_nodeType)(DOMNodeType* p) override
+    {
+        return ComGuard([&] { return DomNodeType(p); });
+    }
+    STDMETHOD(get_parentNode)(IXMLDOMNode** p) override
+    {
+        return ComGuard([&] { return DomParentNode(p); });
+    }
+    STDMETHOD(get_childNodes)(IXMLDOMNodeList** p) override
+    {
+        return ComGuard([&] { return DomChildNodes(p); });
+    }
+    STDMETHOD(get_firstChild)(IXMLDOMNode** p) override
+    {
+        return ComGuard([&] { return DomFirstChild(p); });
+    }
+    STDMETHOD(get_lastChild)(IXMLDOMNode** p) override
+    {
+        return ComGuard([&] { return DomLastChild(p); });
+    }
     STDMETHOD(get_previousSibling)(IXMLDOMNode** p) override
     {
         return ComGuard([&] { return DomPreviousSibling(p); });
     }
-    STDMETHOD(get_nextSibling)(IXMLDOMNode** p) override { return ComGuard([&] { return DomNextSibling(p); }); }
-    STDMETHOD(get_attributes)(IXMLDOMNamedNodeMap** p) override { return ComGuard([&] { return DomAttributes(p); }); }
+    STDMETHOD(get_nextSibling)(IXMLDOMNode** p) override
+    {
+        return ComGuard([&] { return DomNextSibling(p); });
+    }
+    STDMETHOD(get_attributes)(IXMLDOMNamedNodeMap** p) override
+    {
+        return ComGuard([&] { return DomAttributes(p); });
+    }
     STDMETHOD(insertBefore)(IXMLDOMNode* n, VARIANT ref, IXMLDOMNode** p) override
     {
         return ComGuard([&] { return DomInsertBefore(n, ref, p); });
@@ -137,15 +167,30 @@ public:
     {
         return ComGuard([&] { return DomAppendChild(n, p); });
     }
-    STDMETHOD(hasChildNodes)(VARIANT_BOOL* p) override { return ComGuard([&] { return DomHasChildNodes(p); }); }
-    STDMETHOD(get_ownerDocument)(IXMLDOMDocument** p) override { return ComGuard([&] { return DomOwnerDocument(p); }); }
+    STDMETHOD(hasChildNodes)(VARIANT_BOOL* p) override
+    {
+        return ComGuard([&] { return DomHasChildNodes(p); });
+    }
+    STDMETHOD(get_ownerDocument)(IXMLDOMDocument** p) override
+    {
+        return ComGuard([&] { return DomOwnerDocument(p); });
+    }
     STDMETHOD(cloneNode)(VARIANT_BOOL deep, IXMLDOMNode** p) override
     {
         return ComGuard([&] { return DomCloneNode(deep, p); });
     }
-    STDMETHOD(get_nodeTypeString)(BSTR* p) override { return ComGuard([&] { return DomNodeTypeString(p); }); }
-    STDMETHOD(get_text)(BSTR* p) override { return ComGuard([&] { return DomText(p); }); }
-    STDMETHOD(put_text)(BSTR v) override { return ComGuard([&] { return DomPutText(v); }); }
+    STDMETHOD(get_nodeTypeString)(BSTR* p) override
+    {
+        return ComGuard([&] { return DomNodeTypeString(p); });
+    }
+    STDMETHOD(get_text)(BSTR* p) override
+    {
+        return ComGuard([&] { return DomText(p); });
+    }
+    STDMETHOD(put_text)(BSTR v) override
+    {
+        return ComGuard([&] { return DomPutText(v); });
+    }
     STDMETHOD(get_specified)(VARIANT_BOOL* p) override
     {
         if (p == nullptr) return E_POINTER;
@@ -158,11 +203,23 @@ public:
         *p = nullptr;
         return S_FALSE;
     }
-    STDMETHOD(get_nodeTypedValue)(VARIANT* p) override { return ComGuard([&] { return DomNodeTypedValue(p); }); }
-    STDMETHOD(put_nodeTypedValue)(VARIANT v) override { return ComGuard([&] { return DomPutNodeTypedValue(v); }); }
-    STDMETHOD(get_dataType)(VARIANT* p) override { return ComGuard([&] { return DomDataType(p); }); }
+    STDMETHOD(get_nodeTypedValue)(VARIANT* p) override
+    {
+        return ComGuard([&] { return DomNodeTypedValue(p); });
+    }
+    STDMETHOD(put_nodeTypedValue)(VARIANT v) override
+    {
+        return ComGuard([&] { return DomPutNodeTypedValue(v); });
+    }
+    STDMETHOD(get_dataType)(VARIANT* p) override
+    {
+        return ComGuard([&] { return DomDataType(p); });
+    }
     STDMETHOD(put_dataType)(BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(get_xml)(BSTR* p) override { return ComGuard([&] { return DomXml(p); }); }
+    STDMETHOD(get_xml)(BSTR* p) override
+    {
+        return ComGuard([&] { return DomXml(p); });
+    }
     STDMETHOD(transformNode)(IXMLDOMNode*, BSTR* p) override
     {
         if (p) *p = nullptr;
@@ -182,9 +239,18 @@ public:
         *p = VARIANT_TRUE;
         return S_OK;
     }
-    STDMETHOD(get_namespaceURI)(BSTR* p) override { return ComGuard([&] { return DomNamespaceUri(p); }); }
-    STDMETHOD(get_prefix)(BSTR* p) override { return ComGuard([&] { return DomPrefix(p); }); }
-    STDMETHOD(get_baseName)(BSTR* p) override { return ComGuard([&] { return DomBaseName(p); }); }
+    STDMETHOD(get_namespaceURI)(BSTR* p) override
+    {
+        return ComGuard([&] { return DomNamespaceUri(p); });
+    }
+    STDMETHOD(get_prefix)(BSTR* p) override
+    {
+        return ComGuard([&] { return DomPrefix(p); });
+    }
+    STDMETHOD(get_baseName)(BSTR* p) override
+    {
+        return ComGuard([&] { return DomBaseName(p); });
+    }
     STDMETHOD(transformNodeToObject)(IXMLDOMNode*, VARIANT) override { return E_NOTIMPL; }
 
 protected:
@@ -195,9 +261,18 @@ protected:
 template <class Itf>
 class CharacterDataImpl : public NodeImpl<Itf> {
 public:
-    STDMETHOD(get_data)(BSTR* p) override { return ComGuard([&] { return this->DomData(p); }); }
-    STDMETHOD(put_data)(BSTR v) override { return ComGuard([&] { return this->DomPutData(v); }); }
-    STDMETHOD(get_length)(long* p) override { return ComGuard([&] { return this->DomLength(p); }); }
+    STDMETHOD(get_data)(BSTR* p) override
+    {
+        return ComGuard([&] { return this->DomData(p); });
+    }
+    STDMETHOD(put_data)(BSTR v) override
+    {
+        return ComGuard([&] { return this->DomPutData(v); });
+    }
+    STDMETHOD(get_length)(long* p) override
+    {
+        return ComGuard([&] { return this->DomLength(p); });
+    }
     STDMETHOD(substringData)(long offset, long count, BSTR* p) override
     {
         return ComGuard([&] { return this->DomSubstringData(offset, count, p); });

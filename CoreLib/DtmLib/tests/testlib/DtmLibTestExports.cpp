@@ -15,5 +15,4 @@ WREN_EXPORT const DtmLib::RuntimeClassRecord* GetDtmRuntimeClass(std::wstring sc
     static const DtmLib::RuntimeClassRecord kTab{nullptr, 9794};
     return screenName == L"Tab" ? &kTab : nullptr;
 }
-
 }
