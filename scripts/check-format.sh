@@ -8,11 +8,9 @@ if [ "${1:-}" = "--fix" ]; then
   clang-format -i "${files[@]}"
   exit 0
 fi
-bad=0
-for f in "${files[@]}"; do
-  if ! clang-format "$f" | cmp -s "$f" -; then
-    echo "not formatted: $f (run scripts/check-format.sh --fix)" >&2
-    bad=1
-  fi
-done
-exit $bad
+if ! clang-format --dry-run -Werror "${files[@]}" 2>/tmp/wren-format.$$; then
+  grep -o '^[^:]*:' /tmp/wren-format.$$ | sort -u | sed 's/:$/: not formatted (run scripts\/check-format.sh --fix)/' >&2
+  rm -f /tmp/wren-format.$$
+  exit 1
+fi
+rm -f /tmp/wren-format.$$
