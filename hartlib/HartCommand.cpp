@@ -2,7 +2,7 @@
 
 #include "hartlib/HartDefinitions.h"
 
-#include "DtmLib/DtmLogger.h"
+#include "DtmLib/logging/DtmLogger.h"
 
 namespace HartLib {
 

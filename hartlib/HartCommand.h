@@ -2,9 +2,9 @@
 // HartCommand: the base of every HART command object, and the table that turns the name of a
 // command-specific response code into a status.
 
-#include "DtmLib/DtmCommand.h"
-#include "DtmLib/ItemCollections.h"
-#include "DtmLib/Items.h"
+#include "DtmLib/data/DtmCommand.h"
+#include "DtmLib/data/ItemCollections.h"
+#include "DtmLib/data/Items.h"
 
 #include <map>
 #include <string>

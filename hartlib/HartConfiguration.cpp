@@ -1,8 +1,8 @@
 #include "hartlib/HartConfiguration.h"
 
-#include "DtmLib/BlockEntryLog.h"
-#include "DtmLib/DtmLogger.h"
-#include "DtmLib/Section.h"
+#include "DtmLib/config/Section.h"
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
 
 #include <utility>
 

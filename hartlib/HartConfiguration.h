@@ -8,7 +8,7 @@
 
 #include "hartlib/HartDefinitions.h"
 
-#include "DtmLib/DtmConfiguration.h"
+#include "DtmLib/config/DtmConfiguration.h"
 
 #include <map>
 #include <string>

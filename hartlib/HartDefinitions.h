@@ -6,10 +6,10 @@
 //
 // Not thread-safe: a tree is built once, then only read.
 
-#include "DtmLib/CommandDefinition.h"
-#include "DtmLib/ConfigurationElementDefinition.h"
-#include "DtmLib/ParameterDefinition.h"
-#include "DtmLib/TransactionDefinitions.h"
+#include "DtmLib/config/CommandDefinition.h"
+#include "DtmLib/config/ConfigurationElementDefinition.h"
+#include "DtmLib/config/ParameterDefinition.h"
+#include "DtmLib/config/TransactionDefinitions.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "hartlib/HartDeviceToHostConverter.h"
 
-#include "DtmLib/BlockEntryLog.h"
-#include "DtmLib/DtmLogger.h"
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
 
 #include <cstdint>
 #include <cstdio>

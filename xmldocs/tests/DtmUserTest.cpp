@@ -1,4 +1,4 @@
-#include "DtmLib/DtmUser.h"
+#include "DtmLib/util/DtmUser.h"
 
 #include "platform/automation/ComSupport.h"
 #include "xmldocs/tests/XmlDocsTestSupport.h"

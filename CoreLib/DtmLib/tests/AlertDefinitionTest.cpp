@@ -2,7 +2,7 @@
 
 #include "ConfigTestSupport.h"
 
-#include "DtmLib/AlertDefinitions.h"
+#include "DtmLib/config/AlertDefinitions.h"
 
 #include <gtest/gtest.h>
 

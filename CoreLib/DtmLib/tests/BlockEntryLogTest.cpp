@@ -1,4 +1,4 @@
-#include "DtmLib/BlockEntryLog.h"
+#include "DtmLib/logging/BlockEntryLog.h"
 
 #include "CaptureAppender.h"
 

@@ -1,7 +1,7 @@
 // Completion callbacks and the message-pumping waits of the user-interface thread.
-#include "DtmLib/ReadWriteCallbackInterface.h"
-#include "DtmLib/callback.h"
-#include "DtmLib/util.h"
+#include "DtmLib/util/util.h"
+#include "DtmLib/worker/ReadWriteCallbackInterface.h"
+#include "DtmLib/worker/callback.h"
 
 #include "CaptureAppender.h"
 

@@ -1,6 +1,6 @@
 #include "CaptureAppender.h"
 
-#include "DtmLib/DtmLogger.h"
+#include "DtmLib/logging/DtmLogger.h"
 
 namespace DtmLibTest {
 

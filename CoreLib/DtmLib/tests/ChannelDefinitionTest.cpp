@@ -2,7 +2,7 @@
 
 #include "ConfigTestSupport.h"
 
-#include "DtmLib/ChannelDefinitions.h"
+#include "DtmLib/config/ChannelDefinitions.h"
 
 #include <gtest/gtest.h>
 

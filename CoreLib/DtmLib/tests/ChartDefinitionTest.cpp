@@ -2,7 +2,7 @@
 
 #include "ConfigTestSupport.h"
 
-#include "DtmLib/ChartDefinitions.h"
+#include "DtmLib/config/ChartDefinitions.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 
 #include "ConfigTestSupport.h"
 
-#include "DtmLib/CommandDefinition.h"
-#include "DtmLib/ParameterDefinition.h"
-#include "DtmLib/Section.h"
-#include "DtmLib/TransactionDefinitions.h"
+#include "DtmLib/config/CommandDefinition.h"
+#include "DtmLib/config/ParameterDefinition.h"
+#include "DtmLib/config/Section.h"
+#include "DtmLib/config/TransactionDefinitions.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "ConfigTestSupport.h"
 
-#include "DtmLib/ConditionalElementDefinition.h"
-#include "DtmLib/DataItemDefinition.h"
-#include "DtmLib/Section.h"
+#include "DtmLib/config/ConditionalElementDefinition.h"
+#include "DtmLib/config/DataItemDefinition.h"
+#include "DtmLib/config/Section.h"
 #include "platform/automation/ComSupport.h"
 
 #include <gtest/gtest.h>

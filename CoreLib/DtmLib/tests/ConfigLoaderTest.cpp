@@ -4,8 +4,8 @@
 #include "CaptureAppender.h"
 #include "ConfigTestSupport.h"
 
-#include "DtmLib/DtmConfiguration.h"
-#include "DtmLib/Section.h"
+#include "DtmLib/config/DtmConfiguration.h"
+#include "DtmLib/config/Section.h"
 #include "platform/automation/ComSupport.h"
 
 #include <gtest/gtest.h>

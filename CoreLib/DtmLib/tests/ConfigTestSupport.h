@@ -2,7 +2,7 @@
 // Helpers of the configuration tests: element nodes from XML text, definitions parsed with the
 // element table of "DtmConfiguration.xml", and the path of the test data.
 
-#include "DtmLib/DtmConfiguration.h"
+#include "DtmLib/config/DtmConfiguration.h"
 #include "platform/tests/TestSupport.h"
 
 #include <memory>

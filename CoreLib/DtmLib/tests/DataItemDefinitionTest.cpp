@@ -2,9 +2,9 @@
 
 #include "ConfigTestSupport.h"
 
-#include "DtmLib/DataItemChildDefinitions.h"
-#include "DtmLib/DataItemDefinition.h"
-#include "DtmLib/FunctionDefinitions.h"
+#include "DtmLib/config/DataItemChildDefinitions.h"
+#include "DtmLib/config/DataItemDefinition.h"
+#include "DtmLib/config/FunctionDefinitions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The data-set lock: requests to the frame's container and the frame's notifications.
-#include "DtmLib/DataSetHandler.h"
+#include "DtmLib/data/DataSetHandler.h"
 
 #include "CaptureAppender.h"
 

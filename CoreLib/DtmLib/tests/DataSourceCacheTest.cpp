@@ -1,9 +1,9 @@
-#include "DtmLib/DataSource.h"
+#include "DtmLib/data/DataSource.h"
 
 #include "CaptureAppender.h"
 #include "DataSourceTestSupport.h"
 
-#include "DtmLib/DataItemDefinition.h"
+#include "DtmLib/config/DataItemDefinition.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
-#include "DtmLib/DataSource.h"
+#include "DtmLib/data/DataSource.h"
 
 #include "CaptureAppender.h"
 #include "ConfigTestSupport.h"
 #include "DataSourceTestSupport.h"
 
-#include "DtmLib/CommandDefinition.h"
-#include "DtmLib/DataItemDefinition.h"
-#include "DtmLib/IReadWrite.h"
-#include "DtmLib/Section.h"
+#include "DtmLib/config/CommandDefinition.h"
+#include "DtmLib/config/DataItemDefinition.h"
+#include "DtmLib/config/Section.h"
+#include "DtmLib/data/IReadWrite.h"
 
 #include "platform/gendtm/GenericDtm.h"
 

@@ -2,7 +2,7 @@
 // Helpers of the data source and configuration helper tests: the text of a test data file,
 // and a configuration helper served by a fake business object that holds a configuration.
 
-#include "DtmLib/DtmConfigurationHelper.h"
+#include "DtmLib/config/DtmConfigurationHelper.h"
 
 #include "platform/tests/TestSupport.h"
 #include "testsupport/FakeGenericDtm.h"

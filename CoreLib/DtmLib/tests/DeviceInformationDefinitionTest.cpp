@@ -2,8 +2,8 @@
 
 #include "ConfigTestSupport.h"
 
-#include "DtmLib/DeviceInformationDefinitions.h"
-#include "DtmLib/DtmDataGaugeDefinition.h"
+#include "DtmLib/config/DeviceInformationDefinitions.h"
+#include "DtmLib/config/DtmDataGaugeDefinition.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "ConfigTestSupport.h"
 
-#include "DtmLib/EnumerationDefinitions.h"
-#include "DtmLib/ScreenItemDefinitions.h"
+#include "DtmLib/config/EnumerationDefinitions.h"
+#include "DtmLib/config/ScreenItemDefinitions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "DtmLib/ItemCollections.h"
+#include "DtmLib/data/ItemCollections.h"
 
 #include <gtest/gtest.h>
 

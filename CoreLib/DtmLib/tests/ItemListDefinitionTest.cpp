@@ -2,8 +2,8 @@
 
 #include "ConfigTestSupport.h"
 
-#include "DtmLib/ItemListDefinitions.h"
-#include "DtmLib/Section.h"
+#include "DtmLib/config/ItemListDefinitions.h"
+#include "DtmLib/config/Section.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Item collections to and from SAFEARRAYs of their records.
-#include "DtmLib/ItemCollections.h"
+#include "DtmLib/data/ItemCollections.h"
 
 #include "CaptureAppender.h"
 

@@ -1,4 +1,4 @@
-#include "DtmLib/Items.h"
+#include "DtmLib/data/Items.h"
 
 #include "TestUnknown.h"
 

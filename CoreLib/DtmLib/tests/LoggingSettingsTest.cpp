@@ -1,7 +1,7 @@
 // Logging started by a user-interface object from the business object's settings.
-#include "DtmLib/Logging.h"
+#include "DtmLib/logging/Logging.h"
 
-#include "DtmLib/DtmLogger.h"
+#include "DtmLib/logging/DtmLogger.h"
 
 #include "CaptureAppender.h"
 #include "TempFolder.h"

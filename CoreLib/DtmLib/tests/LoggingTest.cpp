@@ -1,6 +1,6 @@
-#include "DtmLib/Logging.h"
+#include "DtmLib/logging/Logging.h"
 
-#include "DtmLib/DtmLogger.h"
+#include "DtmLib/logging/DtmLogger.h"
 
 #include "CaptureAppender.h"
 #include "TempFolder.h"

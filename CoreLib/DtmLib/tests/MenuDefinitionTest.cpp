@@ -2,8 +2,8 @@
 
 #include "ConfigTestSupport.h"
 
-#include "DtmLib/MenuDefinitions.h"
-#include "DtmLib/Section.h"
+#include "DtmLib/config/MenuDefinitions.h"
+#include "DtmLib/config/Section.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "DtmLib/OffLineDataSource.h"
+#include "DtmLib/data/OffLineDataSource.h"
 
 #include "CaptureAppender.h"
 #include "DataSourceTestSupport.h"
 
-#include "DtmLib/DataItemDefinition.h"
-#include "DtmLib/util.h"
+#include "DtmLib/config/DataItemDefinition.h"
+#include "DtmLib/util/util.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

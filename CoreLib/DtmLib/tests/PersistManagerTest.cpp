@@ -1,5 +1,5 @@
 // The persistence adapter over a property bag and over a stream.
-#include "DtmLib/PersistManager.h"
+#include "DtmLib/data/PersistManager.h"
 
 #include "CaptureAppender.h"
 

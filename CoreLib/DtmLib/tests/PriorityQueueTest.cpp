@@ -1,4 +1,4 @@
-#include "DtmLib/PriorityQueue.h"
+#include "DtmLib/worker/PriorityQueue.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

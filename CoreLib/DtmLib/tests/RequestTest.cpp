@@ -1,4 +1,4 @@
-#include "DtmLib/Request.h"
+#include "DtmLib/worker/Request.h"
 
 #include "platform/automation/ComSupport.h"
 #include "platform/automation/Dispatch.h"

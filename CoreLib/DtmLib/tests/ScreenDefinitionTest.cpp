@@ -2,9 +2,9 @@
 
 #include "ConfigTestSupport.h"
 
-#include "DtmLib/FunctionDefinitions.h"
-#include "DtmLib/ScreenDefinition.h"
-#include "DtmLib/UseCaseDefinitions.h"
+#include "DtmLib/config/FunctionDefinitions.h"
+#include "DtmLib/config/ScreenDefinition.h"
+#include "DtmLib/config/UseCaseDefinitions.h"
 
 #include <gtest/gtest.h>
 

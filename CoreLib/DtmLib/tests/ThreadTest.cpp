@@ -1,5 +1,5 @@
 // The worker thread base: the order of its steps, its flags and auto-delete.
-#include "DtmLib/Thread.h"
+#include "DtmLib/worker/Thread.h"
 
 #include "platform/tests/RuntimeTestSupport.h"
 

@@ -1,9 +1,9 @@
 // The transaction manager: transactions on the frame's channel, the worker's queue and data
 // sources, and the stop protocol.
-#include "DtmLib/TransactionManager.h"
+#include "DtmLib/worker/TransactionManager.h"
 
-#include "DtmLib/DataSource.h"
-#include "DtmLib/callback.h"
+#include "DtmLib/data/DataSource.h"
+#include "DtmLib/worker/callback.h"
 
 #include "CaptureAppender.h"
 

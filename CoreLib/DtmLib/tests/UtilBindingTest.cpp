@@ -1,5 +1,5 @@
 // Binding exports of a module by name.
-#include "DtmLib/util.h"
+#include "DtmLib/util/util.h"
 
 #include "CaptureAppender.h"
 

@@ -1,7 +1,7 @@
 // Numbers in the user's locale.
-#include "DtmLib/util.h"
+#include "DtmLib/util/util.h"
 
-#include "DtmLib/Items.h"
+#include "DtmLib/data/Items.h"
 
 #include "platform/automation/ComVariant.h"
 #include "platform/automation/Locale.h"

@@ -1,4 +1,4 @@
-#include "DtmLib/util.h"
+#include "DtmLib/util/util.h"
 
 #include "CaptureAppender.h"
 #include "TempFolder.h"

@@ -1,5 +1,5 @@
 // Waiting on a handle while window messages keep flowing.
-#include "DtmLib/util.h"
+#include "DtmLib/util/util.h"
 
 #include "CaptureAppender.h"
 

@@ -1,6 +1,6 @@
 // A test library whose exports the DtmLib tests bind by name.
 
-#include "DtmLib/util.h"
+#include "DtmLib/util/util.h"
 
 extern "C" {
 

@@ -1,7 +1,0 @@
-#include "DtmLib/Section.h"
-
-namespace DtmLib {
-
-IMPLEMENT_DYNCREATE(Section, ConfigurationElementDefinition)
-
-}  // namespace DtmLib

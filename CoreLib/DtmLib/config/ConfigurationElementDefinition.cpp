@@ -1,0 +1,222 @@
+#include "DtmLib/config/ConfigurationElementDefinition.h"
+
+#include "platform/automation/ComSupport.h"
+
+#include <climits>
+#include <cstdint>
+
+namespace DtmLib {
+
+IMPLEMENT_DYNCREATE(ConfigurationElementDefinition, CObject)
+
+namespace {
+
+bool IsDecimalSpace(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r';
+}
+
+void ThrowIfFailed(HRESULT hr)
+{
+    if (FAILED(hr)) {
+        _com_issue_error(hr);
+    }
+}
+
+std::wstring FromBstr(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
+
+}  // namespace
+
+int ParseDecimalInt(std::wstring_view text) noexcept
+{
+    std::size_t pos = 0;
+    while (pos < text.size() && IsDecimalSpace(text[pos])) {
+        ++pos;
+    }
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == L'+' || text[pos] == L'-')) {
+        negative = text[pos] == L'-';
+        ++pos;
+    }
+    std::int64_t magnitude = 0;
+    constexpr std::int64_t kLimit = static_cast<std::int64_t>(INT_MAX) + 1;
+    for (; pos < text.size() && text[pos] >= L'0' && text[pos] <= L'9'; ++pos) {
+        if (magnitude <= kLimit) {
+            magnitude = magnitude * 10 + (text[pos] - L'0');
+        }
+    }
+    if (negative) {
+        return magnitude >= kLimit ? INT_MIN : static_cast<int>(-magnitude);
+    }
+    return magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);
+}
+
+ConfigurationElementDefinition::ConfigurationElementDefinition()
+    : m_children(std::make_unique<ConfigurationElementList>())
+{}
+
+ConfigurationElementDefinition::~ConfigurationElementDefinition()
+{
+    if (m_children) {
+        const ConfigurationElementList::List doomed = m_children->GetList();
+        m_children->Clear();
+        for (ConfigurationElementDefinition* child : doomed) {
+            delete child;
+        }
+    }
+}
+
+void ConfigurationElementDefinition::AddChild(ConfigurationElementDefinition* child)
+{
+    if (m_children && child != nullptr) {
+        m_children->Add(child->m_name, child);
+    }
+}
+
+void ConfigurationElementDefinition::RemoveChild(ConfigurationElementDefinition* child)
+{
+    if (m_children) {
+        m_children->Remove(child);
+    }
+}
+
+void ConfigurationElementDefinition::ParseXML(CComPtr<IXMLDOMNode> node)
+{
+    if (!node) {
+        _com_issue_error(E_POINTER);
+    }
+    m_node = node;
+    m_name = GetAttribute(L"name");
+    if (m_name.empty()) {
+        m_name = GetNodeName(node);
+    }
+    m_type = GetAttribute(L"type");
+    m_value = GetAttribute(L"value");
+    m_label = GetAttribute(L"label");
+    m_id = GetAttribute(L"id");
+
+    CComPtr<IXMLDOMNodeList> childNodes;
+    ThrowIfFailed(node->get_childNodes(&childNodes));
+    if (!childNodes) {
+        return;
+    }
+    long count = 0;
+    ThrowIfFailed(childNodes->get_length(&count));
+    for (long i = 0; i < count; ++i) {
+        CComPtr<IXMLDOMNode> childNode;
+        ThrowIfFailed(childNodes->get_item(i, &childNode));
+        CreateChild(this, childNode);
+    }
+}
+
+void ConfigurationElementDefinition::CreateChild(ConfigurationElementDefinition* parent, IXMLDOMNode* node)
+{
+    if (node == nullptr || parent == nullptr) {
+        return;
+    }
+    const std::wstring elementName = GetNodeName(node);
+    if (elementName.empty()) {
+        return;
+    }
+    std::unique_ptr<ConfigurationElementDefinition> child(CreateElementDefinition(m_provider, elementName));
+    if (!child) {
+        return;
+    }
+    child->ParseXML(node);
+    parent->AddChild(child.release());
+}
+
+ConfigurationElementDefinition* ConfigurationElementDefinition::GetChild(const std::wstring& name) const
+{
+    return m_children ? m_children->Find(name) : nullptr;
+}
+
+std::wstring ConfigurationElementDefinition::GetNodeName(IXMLDOMNode* node)
+{
+    if (node == nullptr) {
+        _com_issue_error(E_POINTER);
+    }
+    CComBSTR name;
+    ThrowIfFailed(node->get_nodeName(&name));
+    return FromBstr(name);
+}
+
+std::wstring ConfigurationElementDefinition::GetNodeAttribute(IXMLDOMNode* node, const std::wstring& attributeName)
+{
+    if (node == nullptr) {
+        _com_issue_error(E_POINTER);
+    }
+    CComQIPtr<IXMLDOMElement> element(node);
+    if (!element) {
+        return {};  // only elements carry attributes
+    }
+    CComBSTR name(attributeName);
+    if (!name && !attributeName.empty()) {
+        _com_issue_error(E_OUTOFMEMORY);
+    }
+    CComVariant value;
+    ThrowIfFailed(element->getAttribute(name, &value));
+    if (value.vt != VT_BSTR) {
+        return {};  // S_FALSE with VT_NULL: no such attribute
+    }
+    return FromBstr(value.bstrVal);
+}
+
+std::wstring ConfigurationElementDefinition::GetAttribute(const std::wstring& attributeName) const
+{
+    return GetNodeAttribute(m_node, attributeName);
+}
+
+int ConfigurationElementDefinition::GetAttributeAsInt(const std::wstring& attributeName) const
+{
+    return ParseDecimalInt(GetAttribute(attributeName));
+}
+
+bool ConfigurationElementDefinition::GetAttributeAsBool(const std::wstring& attributeName) const
+{
+    return GetAttribute(attributeName) == L"true";
+}
+
+bool ConfigurationElementDefinition::GetAttributeAsNotFalse(const std::wstring& attributeName) const
+{
+    return GetAttribute(attributeName) != L"false";
+}
+
+CComVariant ConfigurationElementDefinition::GetAttributeAsVariant(const std::wstring& attributeName) const
+{
+    const std::wstring text = GetAttribute(attributeName);
+    BSTR copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    if (copy == nullptr) {
+        _com_issue_error(E_OUTOFMEMORY);
+    }
+    CComVariant result;
+    result.vt = VT_BSTR;
+    result.bstrVal = copy;
+    return result;
+}
+
+CRuntimeClass* GetElementRuntimeClass(const ElementClassProvider* provider, const std::wstring& elementName)
+{
+    return provider != nullptr ? provider->Find(elementName) : nullptr;
+}
+
+ConfigurationElementDefinition* CreateElementDefinition(ElementClassProvider* provider, const std::wstring& elementName)
+{
+    CRuntimeClass* runtimeClass = GetElementRuntimeClass(provider, elementName);
+    if (runtimeClass == nullptr) {
+        return nullptr;
+    }
+    CObject* created = runtimeClass->CreateObject();
+    if (created == nullptr) {
+        return nullptr;
+    }
+    if (!created->IsKindOf(RUNTIME_CLASS(ConfigurationElementDefinition))) {
+        delete created;
+        return nullptr;
+    }
+    auto* element = static_cast<ConfigurationElementDefinition*>(created);
+    element->SetRuntimeClassProvider(provider);
+    return element;
+}
+
+}  // namespace DtmLib

@@ -1,0 +1,7 @@
+#include "DtmLib/config/Section.h"
+
+namespace DtmLib {
+
+IMPLEMENT_DYNCREATE(Section, ConfigurationElementDefinition)
+
+}  // namespace DtmLib

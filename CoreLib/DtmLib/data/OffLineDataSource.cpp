@@ -1,0 +1,364 @@
+#include "DtmLib/data/OffLineDataSource.h"
+
+#include "DtmLib/config/DataItemDefinition.h"
+#include "DtmLib/config/DtmConfigurationHelper.h"
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+
+#include "platform/automation/ComSupport.h"
+#include "platform/automation/WideFormat.h"
+
+#include <exception>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace DtmLib {
+
+IMPLEMENT_DYNCREATE(OffLineDataSource, DataSource)
+
+namespace {
+
+constexpr wchar_t kRootName[] = L"configuration";
+constexpr wchar_t kDataSectionPath[] = L"configuration/dataSection";
+constexpr wchar_t kDataItemPath[] = L"configuration/dataSection/dataItem";
+constexpr wchar_t kDataItemName[] = L"dataItem";
+constexpr wchar_t kNameAttribute[] = L"name";
+constexpr wchar_t kModifiedAttribute[] = L"isValueModified";
+constexpr wchar_t kReservedName[] = L"RESERVED";
+
+std::wstring FromBstr(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
+
+// A new, empty document that keeps white space, so that every value reads back as written.
+CComPtr<IXMLDOMDocument2> NewDocument()
+{
+    CComPtr<IXMLDOMDocument2> document;
+    if (FAILED(CreateXmlDocument(&document)) || !document) {
+        return nullptr;
+    }
+    document->put_async(VARIANT_FALSE);
+    document->put_preserveWhiteSpace(VARIANT_TRUE);
+    return document;
+}
+
+// The attribute node of that name, or null.
+CComPtr<IXMLDOMNode> AttributeNode(IXMLDOMNode* node, const wchar_t* name)
+{
+    CComPtr<IXMLDOMNamedNodeMap> attributes;
+    if (node->get_attributes(&attributes) != S_OK || !attributes) {
+        return nullptr;
+    }
+    CComPtr<IXMLDOMNode> attribute;
+    if (attributes->getNamedItem(CComBSTR(name), &attribute) != S_OK) {
+        return nullptr;
+    }
+    return attribute;
+}
+
+std::optional<std::wstring> AttributeText(IXMLDOMNode* node, const wchar_t* name)
+{
+    CComPtr<IXMLDOMNode> attribute = AttributeNode(node, name);
+    if (!attribute) {
+        return std::nullopt;
+    }
+    CComBSTR text;
+    if (FAILED(attribute->get_text(&text))) {
+        return std::nullopt;
+    }
+    return FromBstr(text);
+}
+
+// The nodes of the path, in document order.
+std::vector<CComPtr<IXMLDOMNode>> SelectNodes(IXMLDOMDocument2* document, const wchar_t* path)
+{
+    std::vector<CComPtr<IXMLDOMNode>> nodes;
+    CComPtr<IXMLDOMNodeList> list;
+    if (document == nullptr || FAILED(document->selectNodes(CComBSTR(path), &list)) || !list) {
+        return nodes;
+    }
+    long count = 0;
+    if (FAILED(list->get_length(&count))) {
+        return nodes;
+    }
+    for (long i = 0; i < count; ++i) {
+        CComPtr<IXMLDOMNode> node;
+        if (list->get_item(i, &node) == S_OK && node) {
+            nodes.push_back(node);
+        }
+    }
+    return nodes;
+}
+
+// The value in the text form of the offline data set; throws when it does not convert.
+std::wstring ValueText(const DataItemDefinition& definition, const ItemValue& value)
+{
+    if (definition.GetDataType() == DataItemType::Float) {
+        return FormatWide(L"%.20f", static_cast<double>(value.GetFloatValue()));
+    }
+    return value.GetStringValue();
+}
+
+}  // namespace
+
+OffLineDataSource::OffLineDataSource() : m_document(NewDocument())
+{
+    if (!m_document) {
+        DTM_LOG_ERROR("OffLineDataSource::OffLineDataSource Dom Document could not be created");
+    }
+}
+
+OffLineDataSource::~OffLineDataSource() = default;
+
+void OffLineDataSource::Initialize() {}
+
+short OffLineDataSource::LoadXML(const std::wstring& xml)
+{
+    DTM_SCOPE_TRACE(" OffLineDataSource::LoadXML");
+    {
+        const std::lock_guard<std::mutex> guard(m_documentLock);
+        if (!m_document) {
+            DTM_LOG_ERROR("OffLineDataSource::LoadXML Dom Document null");
+            return VARIANT_FALSE;
+        }
+    }
+    // Parsed into a new document first: a text that is refused leaves the data set alone.
+    CComPtr<IXMLDOMDocument2> loaded = NewDocument();
+    VARIANT_BOOL parsed = VARIANT_FALSE;
+    if (!loaded || FAILED(loaded->loadXML(CComBSTR(xml), &parsed)) || parsed != VARIANT_TRUE) {
+        DTM_LOG_ERROR("OffLineDataSource::LoadXML Loading XML failed");
+        return VARIANT_FALSE;
+    }
+    CComPtr<IXMLDOMElement> root;
+    CComBSTR rootName;
+    if (loaded->get_documentElement(&root) != S_OK || !root || FAILED(root->get_nodeName(&rootName)) ||
+        FromBstr(rootName) != kRootName) {
+        DTM_LOG_ERROR("OffLineDataSource::LoadXML Loading XML failed: not an offline data set");
+        return VARIANT_FALSE;
+    }
+    const std::lock_guard<std::mutex> guard(m_documentLock);
+    m_document = loaded;
+    return VARIANT_TRUE;
+}
+
+std::wstring OffLineDataSource::GetXML() const
+{
+    const std::lock_guard<std::mutex> guard(m_documentLock);
+    if (!m_document) {
+        return std::wstring();
+    }
+    CComBSTR xml;
+    if (FAILED(m_document->get_xml(&xml))) {
+        DTM_LOG_ERROR("OffLineDataSource::GetXML serialising failed");
+        return std::wstring();
+    }
+    return FromBstr(xml);
+}
+
+void OffLineDataSource::GetOffLineItems(ItemCollection& items) const
+{
+    const std::lock_guard<std::mutex> guard(m_documentLock);
+    for (const CComPtr<IXMLDOMNode>& node : SelectNodes(m_document, kDataItemPath)) {
+        const std::wstring name = AttributeText(node, kNameAttribute).value_or(std::wstring());
+        if (name != kReservedName) {
+            items.Add(Item(name));
+        }
+    }
+}
+
+CComPtr<IXMLDOMNode> OffLineDataSource::GetDataItemNode(std::wstring name) const
+{
+    DTM_SCOPE_TRACE("OffLineDataSource::GetDataItemNode");
+    const std::lock_guard<std::mutex> guard(m_documentLock);
+    return FindDataItemNodeLocked(name);
+}
+
+CComPtr<IXMLDOMNode> OffLineDataSource::FindDataItemNodeLocked(const std::wstring& name) const
+{
+    // Compared here rather than in the path, so that every name is matched as plain text.
+    for (const CComPtr<IXMLDOMNode>& node : SelectNodes(m_document, kDataItemPath)) {
+        if (AttributeText(node, kNameAttribute) == name) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<std::wstring> OffLineDataSource::ReadTextLocked(const std::wstring& name) const
+{
+    CComPtr<IXMLDOMNode> node = FindDataItemNodeLocked(name);
+    if (!node) {
+        return std::nullopt;
+    }
+    CComBSTR text;
+    if (FAILED(node->get_text(&text))) {
+        return std::nullopt;
+    }
+    return FromBstr(text);
+}
+
+bool OffLineDataSource::IsItemCachable(std::wstring name) const
+{
+    const DataItemDefinition* definition = FindItemDefinition(name);
+    return definition != nullptr && definition->IsCachable();
+}
+
+StatusCode OffLineDataSource::ValidateValue(DataItemDefinition* definition, ItemValue value)
+{
+    if (definition == nullptr) {
+        return kStatusSuccess;
+    }
+    try {
+        switch (definition->GetDataType()) {
+        case DataItemType::Bit:
+        case DataItemType::UInt8: static_cast<void>(value.GetShortValue()); break;
+        case DataItemType::Bool: static_cast<void>(value.GetBoolValue()); break;
+        case DataItemType::Byte: static_cast<void>(value.GetByteValue()); break;
+        case DataItemType::Int16:
+        case DataItemType::UInt16:
+        case DataItemType::UInt24:
+        case DataItemType::UInt32: static_cast<void>(value.GetIntValue()); break;
+        case DataItemType::Float: static_cast<void>(value.GetFloatValue()); break;
+        case DataItemType::String:
+        case DataItemType::Time_Value:
+        case DataItemType::PackedAscii: static_cast<void>(value.GetStringValue()); break;
+        default: break;
+        }
+    } catch (const std::exception&) {
+        return kStatusValueNotConvertible;
+    }
+    return kStatusSuccess;
+}
+
+StatusCode OffLineDataSource::Read(ItemCollection& items, ItemValueResultCollection& results)
+{
+    DTM_SCOPE_TRACE("OffLineDataSource::Read");
+    std::vector<std::optional<std::wstring>> texts;
+    texts.reserve(items.size());
+    {
+        const std::lock_guard<std::mutex> guard(m_documentLock);
+        for (const Item& item : items) {
+            texts.push_back(ReadTextLocked(item.GetName()));
+        }
+    }
+    bool found = false;
+    std::size_t index = 0;
+    for (const Item& item : items) {
+        const std::optional<std::wstring>& text = texts[index++];
+        if (!text) {
+            results.Add(ItemValueResult(item.GetName(), CComVariant(), kStatusItemNotInDataSet));
+            continue;
+        }
+        const CComVariant value{std::wstring_view(*text)};
+        results.Add(ItemValueResult(item.GetName(), value, kStatusSuccess));
+        if (IsItemCachable(item.GetName())) {
+            UpdateCacheValue(item.GetName(), CurrentTime(), value);
+        }
+        found = true;
+    }
+    return found ? kStatusSuccess : kStatusFailure;
+}
+
+StatusCode OffLineDataSource::Read(DtmReadRequest* request)
+{
+    if (request == nullptr) {
+        return kStatusBadRequest;
+    }
+    ItemCollection items = request->GetItems();
+    ItemValueResultCollection results;
+    const StatusCode status = Read(items, results);
+    request->results = results;
+    request->SetStatusCode(status);
+    return status;
+}
+
+StatusCode OffLineDataSource::StoreTextLocked(const std::wstring& name, const std::wstring& text)
+{
+    if (!m_document) {
+        return kStatusFailure;
+    }
+    if (CComPtr<IXMLDOMNode> node = FindDataItemNodeLocked(name)) {
+        CComPtr<IXMLDOMNode> modified = AttributeNode(node, kModifiedAttribute);
+        CComBSTR previous;
+        if (FAILED(node->get_text(&previous)) || FAILED(node->put_text(CComBSTR(text)))) {
+            return kStatusFailure;
+        }
+        if (modified && FAILED(modified->put_text(CComBSTR(L"true")))) {
+            node->put_text(previous);  // all or nothing
+            return kStatusFailure;
+        }
+        return kStatusSuccess;
+    }
+    CComPtr<IXMLDOMNode> section;
+    if (m_document->selectSingleNode(CComBSTR(kDataSectionPath), &section) != S_OK || !section) {
+        return kStatusItemNotInDataSet;
+    }
+    CComPtr<IXMLDOMElement> element;
+    if (FAILED(m_document->createElement(CComBSTR(kDataItemName), &element)) || !element ||
+        FAILED(element->setAttribute(CComBSTR(kNameAttribute), CComVariant(std::wstring_view(name)))) ||
+        FAILED(element->setAttribute(CComBSTR(kModifiedAttribute), CComVariant(L"false"))) ||
+        FAILED(element->put_text(CComBSTR(text)))) {
+        return kStatusFailure;
+    }
+    if (FAILED(section->appendChild(element, nullptr))) {
+        return kStatusFailure;
+    }
+    return kStatusSuccess;
+}
+
+StatusCode OffLineDataSource::Write(ItemValueCollection& values, ItemResultCollection& results)
+{
+    DTM_SCOPE_TRACE("OffLineDataSource::Write");
+    for (const ItemValue& value : values) {
+        const std::wstring& name = value.GetName();
+        if (name.empty()) {
+            continue;
+        }
+        DataItemDefinition* definition = FindItemDefinition(name);
+        if (definition == nullptr) {
+            // An item the configuration does not know has no text form: refuse it.
+            DTM_LOG_ERROR(L"OffLineDataSource::Write no definition for item = " + name);
+            results.Add(ItemResult(name, kStatusFailure));
+            continue;
+        }
+        const StatusCode valid = ValidateValue(definition, value);
+        if (!valid.IsSuccess()) {
+            results.Add(ItemResult(name, valid));
+            continue;
+        }
+        std::wstring text;
+        try {
+            text = ValueText(*definition, value);
+        } catch (const std::exception&) {
+            results.Add(ItemResult(name, kStatusValueNotConvertible));
+            continue;
+        }
+        StatusCode stored = kStatusFailure;
+        try {
+            const std::lock_guard<std::mutex> guard(m_documentLock);
+            stored = StoreTextLocked(name, text);
+        } catch (const std::exception&) {
+            stored = kStatusFailure;
+        }
+        if (!stored.IsSuccess()) {
+            DTM_LOG_ERROR(L"OffLineDataSource::Write item not stored = " + name + L" status = " +
+                          std::to_wstring(static_cast<std::int32_t>(stored.GetCode())));
+        }
+        results.Add(ItemResult(name, stored));
+    }
+    return kStatusSuccess;
+}
+
+StatusCode OffLineDataSource::Write(DtmWriteRequest* request)
+{
+    if (request == nullptr) {
+        return kStatusBadRequest;
+    }
+    ItemValueCollection values = request->GetValues();
+    ItemResultCollection results;
+    const StatusCode status = Write(values, results);
+    request->results = results;
+    request->SetStatusCode(status);
+    return status;
+}
+
+}  // namespace DtmLib

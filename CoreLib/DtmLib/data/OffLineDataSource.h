@@ -1,0 +1,89 @@
+#pragma once
+// OffLineDataSource: the data source that answers reads and writes from the offline data set,
+// an XML document persisted with the DTM:
+//
+//   <configuration>
+//     <dataSection>
+//       <dataItem name="tag" isValueModified="false">WREN</dataItem>
+//       ...
+//
+// one text value per item (reads give the text as a string, not converted to the item's
+// type). Items named "RESERVED" are left out of the list of offline items but can be read and
+// written. Everything else in the document is kept as it is. A write of an existing item sets
+// its isValueModified mark to "true" (when it has the attribute); an item added by a write
+// starts with "false".
+//
+// Threads: reads and writes run on the worker thread while the business object loads, saves
+// and lists the data set on the user-interface thread; the document is guarded by a lock,
+// which is not held while the configuration helper or the value cache is used.
+
+#include "DtmLib/data/DataSource.h"
+
+#include "platform/com/ComPtr.h"
+#include "platform/xml/XmlDom.h"
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace DtmLib {
+
+class DataItemDefinition;
+
+class OffLineDataSource : public DataSource {
+    DECLARE_DYNCREATE(OffLineDataSource)
+
+public:
+    using DataSource::Read;
+    using DataSource::Write;
+
+    // Creates an empty document; when that fails the source has none (logged): reads find no
+    // item, writes fail per item, LoadXML gives 0 and GetXML "".
+    OffLineDataSource();
+    ~OffLineDataSource() override;
+
+    void Initialize() override;
+
+    // Replaces the data set by the parsed text: VARIANT_TRUE (-1) when loaded. Text that does
+    // not parse, or whose document element is no "configuration", is refused (logged) with
+    // VARIANT_FALSE (0) and the data set stays as it was.
+    short LoadXML(const std::wstring& xml);
+    // The whole data set as XML text; "" without a document.
+    std::wstring GetXML() const;
+    // Appends one item per "configuration/dataSection/dataItem", in document order, named by
+    // its "name" (empty when missing), leaving out "RESERVED". items is not emptied first.
+    void GetOffLineItems(ItemCollection& items) const;
+
+    // One result per item in order: the text (VT_BSTR) and 0, or VT_EMPTY and 0x8000002D
+    // when the data set has no such item. Cachable items go into the value cache. 0 when at
+    // least one item was found, else 0x80000000.
+    StatusCode Read(ItemCollection& items, ItemValueResultCollection& results) override;
+    // Reads the request's items into its results and status; returns the status.
+    StatusCode Read(DtmReadRequest* request) override;
+    // One result per value with a name, in order; the overall status is 0. Per item: 0 when
+    // stored; 0x8000001B when the value does not convert to the item's type; 0x80000000 when
+    // the item has no definition or the document cannot be changed; 0x8000002D when the item
+    // is new and the data set has no "dataSection" to take it. A failed item changes nothing.
+    StatusCode Write(ItemValueCollection& values, ItemResultCollection& results) override;
+    // Writes the request's values into its results and status; returns the status.
+    StatusCode Write(DtmWriteRequest* request) override;
+
+    // The "dataItem" whose "name" equals name exactly (quotation marks and all), or null.
+    CComPtr<IXMLDOMNode> GetDataItemNode(std::wstring name) const;
+    // The "cachable" flag of the item's definition; false without one.
+    bool IsItemCachable(std::wstring name) const;
+    // 0 when the value converts to the definition's data type, else 0x8000001B.
+    StatusCode ValidateValue(DataItemDefinition* definition, ItemValue value);
+
+private:
+    CComPtr<IXMLDOMNode> FindDataItemNodeLocked(const std::wstring& name) const;
+    // The text of the item's node, or nothing when there is none.
+    std::optional<std::wstring> ReadTextLocked(const std::wstring& name) const;
+    // Stores the text; the status of the item.
+    StatusCode StoreTextLocked(const std::wstring& name, const std::wstring& text);
+
+    mutable std::mutex m_documentLock;
+    CComPtr<IXMLDOMDocument2> m_document;
+};
+
+}  // namespace DtmLib

@@ -1,0 +1,93 @@
+#include "DtmLib/worker/Request.h"
+
+#include "DtmLib/logging/DtmLogger.h"
+
+#include "platform/automation/ComSupport.h"
+#include "platform/gendtm/GenericDtm.h"
+
+namespace DtmLib {
+
+namespace {
+
+// A copy of text for an id field; null stays null.
+CComBSTR CopyId(const wchar_t* text)
+{
+    if (text == nullptr) {
+        return CComBSTR();
+    }
+    CComBSTR copy(text);
+    if (!copy) {
+        _com_issue_error(E_OUTOFMEMORY);
+    }
+    return copy;
+}
+
+std::wstring IdText(BSTR id) { return id != nullptr ? std::wstring(id, SysStringLen(id)) : std::wstring(); }
+
+}  // namespace
+
+Request::Request() : m_requestId(CopyId(L"")), m_invokeId(CopyId(L"")) {}
+
+Request::~Request() = default;
+
+void Request::Complete() { MarkCompleted(); }
+
+void Request::MarkCompleted() noexcept
+{
+    std::int32_t state = m_state.load();
+    while (state != kRequestCancelled && !m_state.compare_exchange_weak(state, kRequestCompleted)) {
+    }
+}
+
+void Request::SetRequestId(const wchar_t* requestId) { m_requestId = CopyId(requestId); }
+
+void Request::SetInvokeId(const wchar_t* invokeId) { m_invokeId = CopyId(invokeId); }
+
+std::wstring Request::GetRequestId() const { return IdText(m_requestId); }
+
+std::wstring Request::GetInvokeID() const { return IdText(m_invokeId); }
+
+bool Request::TryTake() noexcept
+{
+    std::int32_t expected = kRequestQueued;
+    return m_state.compare_exchange_strong(expected, kRequestTaken);
+}
+
+bool Request::Cancel() noexcept
+{
+    std::int32_t state = m_state.load();
+    while (state == kRequestQueued || state == kRequestTaken) {
+        if (m_state.compare_exchange_weak(state, kRequestCancelled)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Request::SetDataExchange(IDtmDataExchange* dataExchange) { m_dataExchange = dataExchange; }
+
+ReadAsyncRequest::ReadAsyncRequest() { SetOwnRequest(0); }
+
+void ReadAsyncRequest::Complete()
+{
+    if (RequestOwner* owner = GetOwner()) {
+        owner->ReadAsyncCallback(this);
+        return;
+    }
+    DTM_LOG_ERROR(L"ReadAsyncRequest::Complete no owner for request = " + GetRequestId());
+    MarkCompleted();
+}
+
+WriteAsyncRequest::WriteAsyncRequest() { SetOwnRequest(0); }
+
+void WriteAsyncRequest::Complete()
+{
+    if (RequestOwner* owner = GetOwner()) {
+        owner->WriteAsyncCallback(this);
+        return;
+    }
+    DTM_LOG_ERROR(L"WriteAsyncRequest::Complete no owner for request = " + GetRequestId());
+    MarkCompleted();
+}
+
+}  // namespace DtmLib
