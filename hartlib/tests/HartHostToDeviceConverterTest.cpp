@@ -1,7 +1,7 @@
 #include "hartlib/HartHostToDeviceConverter.h"
 
-#include "LogCapture.h"
 #include "VariantText.h"
+#include "testsupport/LogCapture.h"
 
 #include "platform/automation/ComVariant.h"
 
@@ -11,9 +11,9 @@
 
 namespace {
 
-using HartLibTest::Hex;
-using HartLibTest::LogCapture;
-using HartLibTest::Show;
+using wren::test::Hex;
+using wren::test::LogCapture;
+using wren::test::Show;
 using Bytes = std::vector<unsigned char>;
 
 // One conversion: the settings a write command copies from the request parameter, the value,

@@ -5,9 +5,9 @@
 #include "hartxml/HartXmlInterfaces.h"
 #include "platform/automation/ComBstr.h"
 #include "platform/automation/ComVariant.h"
-#include "platform/tests/TestSupport.h"
 #include "platform/xml/XmlDom.h"
 #include "testsupport/FakeGenericDtm.h"
+#include "testsupport/HResultChecks.h"
 #include "xmldocs/frame/XmlObjectErrors.h"
 
 #include <fstream>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace hartxml_test {
+namespace wren::test {
 
 // The namespaces the checks bind (the same prefixes the documents' own classes use).
 inline constexpr const wchar_t* kCheckNamespaces =
@@ -165,7 +165,7 @@ class HartXmlTest : public ::testing::Test {
 protected:
     CComPtr<wren::test::FakeGenericDtm> logger = wren::test::FakeGenericDtm::Create();
 
-    std::vector<wren::test::LogEntry> Errors() const { return hartxml_test::Errors(logger); }
+    std::vector<wren::test::LogEntry> Errors() const { return wren::test::Errors(logger); }
 };
 
-}  // namespace hartxml_test
+}  // namespace wren::test

@@ -311,26 +311,19 @@ BSTR _bstr_t::Detach()
 // ---------------------------------------------------------------------------------------------
 // _variant_t
 
-namespace {
-
-void Check(HRESULT hr)
-{
-    if (FAILED(hr)) _com_issue_error(hr);
-}
-
-}  // namespace
+using wren::ThrowIfFailed;
 
 _variant_t::_variant_t(const VARIANT& v)
 {
     VariantInit(this);
-    Check(VariantCopy(this, &v));
+    ThrowIfFailed(VariantCopy(this, &v));
 }
 
 _variant_t::_variant_t(const VARIANT* p)
 {
     VariantInit(this);
     if (p == nullptr) _com_issue_error(E_POINTER);
-    Check(VariantCopy(this, p));
+    ThrowIfFailed(VariantCopy(this, p));
 }
 
 _variant_t::_variant_t(const _variant_t& v) : _variant_t(static_cast<const VARIANT&>(v)) {}
@@ -345,7 +338,7 @@ _variant_t::_variant_t(VARIANT& v, bool fCopy)
 {
     VariantInit(this);
     if (fCopy) {
-        Check(VariantCopy(this, &v));
+        ThrowIfFailed(VariantCopy(this, &v));
     } else {
         std::memcpy(static_cast<VARIANT*>(this), &v, sizeof(VARIANT));
         v.vt = VT_EMPTY;
@@ -551,13 +544,13 @@ void _variant_t::Swap(_variant_t& other) noexcept
     std::memcpy(static_cast<VARIANT*>(&other), &held, sizeof held);
 }
 
-void _variant_t::Clear() { Check(VariantClear(this)); }
+void _variant_t::Clear() { ThrowIfFailed(VariantClear(this)); }
 
 void _variant_t::ChangeType(VARTYPE vartype, const _variant_t* src)
 {
     if (src == nullptr) src = this;
     if (src != this || vartype != vt) {
-        Check(VariantChangeType(this, src, 0, vartype));
+        ThrowIfFailed(VariantChangeType(this, src, 0, vartype));
     }
 }
 
@@ -623,7 +616,7 @@ bool _variant_t::operator==(const VARIANT& v) const noexcept
 const VARIANT& _variant_t::As(VARTYPE type, _variant_t& holder) const
 {
     if (vt == type) return *this;
-    Check(VariantChangeType(&holder, this, 0, type));
+    ThrowIfFailed(VariantChangeType(&holder, this, 0, type));
     return holder;
 }
 
@@ -701,7 +694,7 @@ _variant_t::operator _bstr_t() const
 {
     if (vt == VT_BSTR) return _bstr_t(bstrVal, true);
     _variant_t h;
-    Check(VariantChangeType(&h, this, 0, VT_BSTR));
+    ThrowIfFailed(VariantChangeType(&h, this, 0, VT_BSTR));
     return _bstr_t(std::exchange(h.bstrVal, nullptr), false);
 }
 _variant_t::operator IDispatch*() const

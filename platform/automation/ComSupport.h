@@ -55,6 +55,18 @@ private:
 [[noreturn]] void _com_issue_error(HRESULT hr, const std::wstring& description);
 [[noreturn]] void _com_issue_errorex(HRESULT hr, IUnknown* punk, REFIID riid);
 
+namespace wren {
+
+// Throws _com_error(hr) when hr is a failure; for code that works with exceptions between COM calls.
+inline void ThrowIfFailed(HRESULT hr)
+{
+    if (FAILED(hr)) {
+        _com_issue_error(hr);
+    }
+}
+
+}  // namespace wren
+
 // ---------------------------------------------------------------------------------------------
 // _bstr_t: a shared, reference-counted BSTR. Copies share one string; changes (+=, assignment) make a
 // new one, so a copy never sees them. Writing through GetBSTR or the wchar_t* conversion changes every

@@ -1,5 +1,4 @@
 #include "TempRegistry.h"
-#include "TestSupport.h"
 #include "platform/activation/Activation.h"
 #include "platform/activation/ComModule.h"
 #include "platform/apartment/GlobalInterfaceTable.h"
@@ -8,6 +7,7 @@
 #include "platform/tests/testlib/WrenTestLib.h"
 #include "platform/text/Utf8.h"
 #include "platform/xml/XmlDom.h"
+#include "testsupport/HResultChecks.h"
 
 #include <fstream>
 #include <sstream>
@@ -16,7 +16,6 @@
 
 namespace {
 
-const std::wstring kLibraryDir = L"" WREN_TEST_LIBRARY_DIR;
 const std::wstring kTestLibrary = kLibraryDir + L"/libWrenTestLib.so";
 const std::wstring kWidgetKey = L"CLSID\\" + GuidToString(CLSID_WrenTestWidget);
 

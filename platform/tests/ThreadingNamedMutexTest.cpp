@@ -1,7 +1,7 @@
 // Named mutexes seen from a second process (the MutexProbe helper program).
 
 #include "RuntimeTestSupport.h"
-#include "TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include "platform/com/Guid.h"
 

@@ -1,7 +1,7 @@
 #include "platform/automation/WideFormat.h"
 
-#include "TestSupport.h"
 #include "platform/automation/ComBstr.h"
+#include "testsupport/HResultChecks.h"
 
 #include <limits>
 #include <string>

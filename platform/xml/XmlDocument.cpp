@@ -38,11 +38,6 @@ struct ParserDeleter {
 
 HRESULT ParseCode(int libraryCode) { return XML_E_PARSE_BASE + std::clamp(libraryCode, 1, kMaxDistinctParseCode); }
 
-const VARIANT& Deref(const VARIANT& v)
-{
-    return v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal != nullptr ? *v.pvarVal : v;
-}
-
 // The string of a VT_BSTR (or by-reference VT_BSTR) VARIANT.
 bool StringOf(const VARIANT& in, std::wstring_view* text)
 {

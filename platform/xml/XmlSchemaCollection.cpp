@@ -16,11 +16,6 @@ namespace {
 
 constexpr std::wstring_view kXdrNamespacePrefix = L"x-schema:";
 
-const VARIANT& Deref(const VARIANT& v)
-{
-    return v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal != nullptr ? *v.pvarVal : v;
-}
-
 // The path under which a file opens: as given, else with Windows separators turned around.
 bool ResolveFile(const std::wstring& path, std::string* resolved)
 {

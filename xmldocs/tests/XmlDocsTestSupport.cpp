@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace xmldocs_test {
+namespace wren::test {
 
 namespace {
 
@@ -157,4 +157,4 @@ std::wstring XmlView::NamespaceOf(std::wstring_view xpath) const
     return uri.str();
 }
 
-}  // namespace xmldocs_test
+}  // namespace wren::test

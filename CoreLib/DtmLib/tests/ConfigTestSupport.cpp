@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace DtmLibTest {
+namespace wren::test {
 
 CComPtr<IXMLDOMNode> LoadXmlElement(const std::wstring& xml)
 {
@@ -47,4 +47,4 @@ TempFile::~TempFile()
     std::filesystem::remove(m_path, ignored);
 }
 
-}  // namespace DtmLibTest
+}  // namespace wren::test

@@ -1,7 +1,7 @@
 #include "DtmLib/data/OffLineDataSource.h"
 
-#include "CaptureAppender.h"
 #include "DataSourceTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include "DtmLib/config/DataItemDefinition.h"
 #include "DtmLib/util/util.h"
@@ -16,9 +16,9 @@
 #include <vector>
 
 using namespace DtmLib;
-using DtmLibTest::LogCapture;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using wren::test::LogCapture;
 
 namespace {
 
@@ -42,12 +42,12 @@ std::vector<std::wstring> Names(const ItemCollection& items)
 // An offline source over the test data set, with the test configuration's definitions.
 class OffLineDataSourceTest : public ::testing::Test {
 protected:
-    OffLineDataSourceTest() : fixture(DtmLibTest::ReadTestData(L"DataSourceConfiguration.xml"))
+    OffLineDataSourceTest() : fixture(wren::test::ReadTestData(L"DataSourceConfiguration.xml"))
     {
         source.SetConfigurationHelper(&fixture.helper);
         source.SetGenericDtm(fixture.dtm);
         source.SetClockForTesting([] { return kNow; });
-        EXPECT_EQ(source.LoadXML(DtmLibTest::ReadTestData(L"OffLineDataSet.xml")), VARIANT_TRUE);
+        EXPECT_EQ(source.LoadXML(wren::test::ReadTestData(L"OffLineDataSet.xml")), VARIANT_TRUE);
     }
 
     // The stored text of the item, or nothing when the data set has no such item.
@@ -90,7 +90,7 @@ protected:
         return results.empty() ? ItemResult() : results.GetList().front();
     }
 
-    DtmLibTest::HelperFixture fixture;
+    wren::test::HelperFixture fixture;
     OffLineDataSource source;
 };
 

@@ -3,6 +3,7 @@
 // and the UTF-8 of the parser.
 
 #include "platform/automation/Bstr.h"
+#include "platform/automation/Variant.h"
 
 #include <string>
 #include <string_view>
@@ -21,6 +22,12 @@ inline std::wstring FromUtf8(const unsigned char* text)
 
 // A BSTR argument read up to its first zero character (null reads as empty).
 inline std::wstring_view ArgView(const OLECHAR* s) { return s ? std::wstring_view(s) : std::wstring_view(); }
+
+// A VARIANT argument, followed through one VT_BYREF | VT_VARIANT.
+inline const VARIANT& Deref(const VARIANT& v)
+{
+    return v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal != nullptr ? *v.pvarVal : v;
+}
 
 // A new BSTR holding text; E_OUTOFMEMORY when it cannot be allocated.
 [[nodiscard]] HRESULT NewBstr(std::wstring_view text, BSTR* out);
