@@ -34,7 +34,7 @@ public:
 
     HRESULT RegisterServer() noexcept override
     {
-        return wren::CallEntryPoint([&]() -> HRESULT {
+        return wren::CallGuarded([&]() -> HRESULT {
             wren::RegistryWriteBatch batch;
             HRESULT hr = ComModule::RegisterServer();
             if (SUCCEEDED(hr)) hr = WriteSettings();
@@ -44,7 +44,7 @@ public:
 
     HRESULT UnregisterServer() noexcept override
     {
-        return wren::CallEntryPoint([&]() -> HRESULT {
+        return wren::CallGuarded([&]() -> HRESULT {
             wren::RegistryWriteBatch batch;
             HRESULT hr = ComModule::UnregisterServer();
             if (SUCCEEDED(hr)) hr = RemoveSettings();

@@ -3,6 +3,8 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
+#include "platform/text/Decimal.h"
+
 #include <climits>
 #include <cstring>
 #include <cwctype>
@@ -56,8 +58,6 @@ std::optional<CComVariant> Prepare(const VARIANT& value, VARTYPE vt, std::vector
     return coerced;
 }
 
-std::wstring TextOf(BSTR text) { return text == nullptr ? std::wstring() : std::wstring(text, SysStringLen(text)); }
-
 // The value as text: a BSTR as it is, anything else coerced; nothing for an empty value or
 // one without a text form.
 std::optional<std::wstring> ValueText(const VARIANT& value)
@@ -66,7 +66,7 @@ std::optional<std::wstring> ValueText(const VARIANT& value)
         return std::nullopt;
     }
     if (value.vt == VT_BSTR) {
-        return TextOf(value.bstrVal);
+        return wren::BstrToWString(value.bstrVal);
     }
     if (value.vt == VT_UNKNOWN) {
         return std::nullopt;
@@ -75,36 +75,7 @@ std::optional<std::wstring> ValueText(const VARIANT& value)
     if (!text) {
         return std::nullopt;
     }
-    return TextOf(text->bstrVal);
-}
-
-// A decimal number the way the C run-time's _wtoi reads it: leading white space, a sign,
-// then digits up to the first other character; no digits give 0, overflow saturates.
-int Wtoi(std::wstring_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && std::iswspace(static_cast<wint_t>(text[i]))) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) {
-        negative = text[i] == L'-';
-        ++i;
-    }
-    long long number = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-        number = number * 10 + (text[i] - L'0');
-        if (number > static_cast<long long>(INT_MAX) + 1) {
-            number = static_cast<long long>(INT_MAX) + 1;
-        }
-    }
-    if (negative) {
-        number = -number;
-    }
-    if (number > INT_MAX) {
-        return INT_MAX;
-    }
-    return static_cast<int>(number);
+    return wren::BstrToWString(text->bstrVal);
 }
 
 // A hexadecimal number the way the C run-time's 32-bit wcstoul reads it with base 16: leading
@@ -177,7 +148,7 @@ int HostToDeviceHexInt32Converter::Convert(const VARIANT& value, std::vector<uns
     if (!text) {
         return 0;
     }
-    AppendBigEndian(data, HexToULong(TextOf(text->bstrVal)), 4);
+    AppendBigEndian(data, HexToULong(wren::BstrToWString(text->bstrVal)), 4);
     return 1;
 }
 
@@ -307,7 +278,7 @@ int HostToDeviceFloatConverter::Convert(const VARIANT& value, std::vector<unsign
         static_assert(sizeof bits == sizeof v->fltVal);
         std::memcpy(&bits, &v->fltVal, sizeof bits);
     } else if (hr != DISP_E_OVERFLOW && value.vt == VT_BSTR) {
-        std::wstring text = TextOf(value.bstrVal);
+        std::wstring text = wren::BstrToWString(value.bstrVal);
         for (wchar_t& c : text) {
             c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
         }
@@ -444,13 +415,13 @@ int HostToDeviceTimeValueConverter::Convert(const VARIANT& value, std::vector<un
         if (!v) {
             return 0;
         }
-        const std::wstring text = TextOf(v->bstrVal);
+        const std::wstring text = wren::BstrToWString(v->bstrVal);
         const std::wstring_view view(text);
         const std::size_t first = view.find(L':');
         const std::size_t last = view.rfind(L':');
-        const long long hours = Wtoi(LeftOf(view, first));
-        const long long minutes = Wtoi(RestAfter(view, first).substr(0, 2));
-        const long long seconds = Wtoi(RestAfter(view, last));
+        const long long hours = wren::ParseDecimalInt(LeftOf(view, first));
+        const long long minutes = wren::ParseDecimalInt(RestAfter(view, first).substr(0, 2));
+        const long long seconds = wren::ParseDecimalInt(RestAfter(view, last));
         units = static_cast<std::uint32_t>((hours * 3600 + minutes * 60 + seconds) * UnitsPerSecond);
     } else {
         std::optional<CComVariant> v = Coerce(value, VT_I4);
@@ -488,21 +459,21 @@ int HostToDeviceDATEConverter::Convert(const VARIANT& value, std::vector<unsigne
         DTM_LOG_ERROR("HostToDeviceDATEConverter::Convert VariantChangeType Failed hr = " << hr);
         return 0;
     }
-    const std::wstring text = TextOf(v->bstrVal);
+    const std::wstring text = wren::BstrToWString(v->bstrVal);
     DTM_LOG_DEBUG(L"HostToDeviceDATEConverter::Convert date text " << text);
 
     const std::wstring_view all(text);
     const std::size_t first = DateSeparator(all);
-    const int month = Wtoi(LeftOf(all, first));
+    const int month = wren::ParseDecimalInt(LeftOf(all, first));
     const std::wstring_view dayAndYear = RestAfter(all, first);
     DTM_LOG_DEBUG(L"HostToDeviceDATEConverter::Convert after month " << std::wstring(dayAndYear));
 
     const std::size_t second = DateSeparator(dayAndYear);
-    const int day = Wtoi(LeftOf(dayAndYear, second));
+    const int day = wren::ParseDecimalInt(LeftOf(dayAndYear, second));
     const std::wstring_view year = RestAfter(dayAndYear, second);
     DTM_LOG_DEBUG(L"HostToDeviceDATEConverter::Convert after day " << std::wstring(year));
 
-    const int years = Wtoi(year.substr(0, 4));
+    const int years = wren::ParseDecimalInt(year.substr(0, 4));
     DTM_LOG_DEBUG("HostToDeviceDATEConverter::Convert day " << day << " month " << month << " year " << years);
     data->clear();
     data->push_back(static_cast<unsigned char>(day));

@@ -1,5 +1,7 @@
 #include "platform/automation/ComSupport.h"
 
+#include "platform/text/Utf8.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -160,7 +162,7 @@ _bstr_t::_bstr_t(const _bstr_t& s) noexcept : m_data(s.m_data)
 _bstr_t::_bstr_t(const char* s)
 {
     if (s != nullptr) {
-        const std::wstring wide = wren::WideFromUtf8(s);
+        const std::wstring wide = wren::utf8::ToWide(s);
         m_data = NewData(AllocOrThrow(wide.data(), wide.size()));
     }
 }
@@ -236,7 +238,7 @@ _bstr_t::operator const char*() const
 {
     if (m_data == nullptr || m_data->wide == nullptr) return nullptr;
     if (char* cached = m_data->narrow.load()) return cached;
-    const std::string utf8 = wren::Utf8FromWide(View());
+    const std::string utf8 = wren::utf8::FromWide(View());
     char* fresh = new char[utf8.size() + 1];
     std::memcpy(fresh, utf8.c_str(), utf8.size() + 1);
     char* expected = nullptr;
@@ -479,7 +481,7 @@ _variant_t::_variant_t(const char* s)
 {
     VariantInit(this);
     if (s != nullptr) {
-        const std::wstring wide = wren::WideFromUtf8(s);
+        const std::wstring wide = wren::utf8::ToWide(s);
         bstrVal = AllocOrThrow(wide.data(), wide.size());
     }
     vt = VT_BSTR;

@@ -13,6 +13,7 @@
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/WideFormat.h"
 #include "platform/com/ComPtr.h"
+#include "platform/text/Utf8.h"
 
 #include <string>
 #include <string_view>
@@ -375,7 +376,7 @@ public:
             ReleaseIfAny();
             return E_INVALIDARG;
         }
-        return CreateInstance(wren::WideFromUtf8(clsidOrProgId).c_str(), outer, context);
+        return CreateInstance(wren::utf8::ToWide(clsidOrProgId).c_str(), outer, context);
     }
 
     template <class T>

@@ -607,14 +607,4 @@ TEST(RegistryText, FormatAndParseKeepEveryName)
     }
 }
 
-TEST(Utf8, ReplacesMalformedInputAndKeepsEveryCodePoint)
-{
-    const std::wstring text = L"aé€𝄞";
-    EXPECT_EQ(wren::utf8::ToWide(wren::utf8::FromWide(text)), text);
-    EXPECT_EQ(wren::utf8::ToWide("\xC3"), L"\uFFFD");            // cut short
-    EXPECT_EQ(wren::utf8::ToWide("\xC0\xAF"), L"\uFFFD\uFFFD");  // overlong: bad lead byte, stray continuation
-    EXPECT_EQ(wren::utf8::ToWide("\xED\xA0\x80x"), L"\uFFFDx");  // a surrogate
-    EXPECT_EQ(wren::utf8::FromWide(std::wstring(1, static_cast<wchar_t>(0x110000))), "\xEF\xBF\xBD");
-}
-
 }  // namespace

@@ -507,7 +507,7 @@ HRESULT XmlDocument::LoadBytes(const std::string& bytes, bool isText, const std:
 
 STDMETHODIMP XmlDocument::load(VARIANT xmlSource, VARIANT_BOOL* isSuccessful)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (isSuccessful != nullptr) *isSuccessful = VARIANT_FALSE;
         std::wstring_view source;
         if (!StringOf(xmlSource, &source)) return E_INVALIDARG;
@@ -533,7 +533,7 @@ STDMETHODIMP XmlDocument::load(VARIANT xmlSource, VARIANT_BOOL* isSuccessful)
 
 STDMETHODIMP XmlDocument::loadXML(BSTR xml, VARIANT_BOOL* isSuccessful)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (isSuccessful != nullptr) *isSuccessful = VARIANT_FALSE;
         return LoadBytes(ToUtf8(ArgView(xml)), true, std::wstring(), isSuccessful);
     });
@@ -556,7 +556,7 @@ STDMETHODIMP XmlDocument::get_implementation(IXMLDOMImplementation** impl)
 
 STDMETHODIMP XmlDocument::get_documentElement(IXMLDOMElement** element)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (element == nullptr) return E_POINTER;
         *element = nullptr;
         xmlNodePtr root = xmlDocGetRootElement(m_tree);
@@ -566,7 +566,7 @@ STDMETHODIMP XmlDocument::get_documentElement(IXMLDOMElement** element)
 
 STDMETHODIMP XmlDocument::putref_documentElement(IXMLDOMElement* element)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         xmlNodePtr node = OwnNode(element);
         if (node == nullptr || node->type != XML_ELEMENT_NODE) return E_INVALIDARG;
         xmlNodePtr root = xmlDocGetRootElement(m_tree);
@@ -578,7 +578,7 @@ STDMETHODIMP XmlDocument::putref_documentElement(IXMLDOMElement* element)
 
 STDMETHODIMP XmlDocument::createElement(BSTR tagName, IXMLDOMElement** element)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (element == nullptr) return E_POINTER;
         *element = nullptr;
         const std::string name = ToUtf8(ArgView(tagName));
@@ -598,7 +598,7 @@ STDMETHODIMP XmlDocument::createDocumentFragment(IXMLDOMDocumentFragment** fragm
 
 STDMETHODIMP XmlDocument::createTextNode(BSTR data, IXMLDOMText** text)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (text == nullptr) return E_POINTER;
         *text = nullptr;
         const std::string value = ToUtf8(ArgView(data));
@@ -611,7 +611,7 @@ STDMETHODIMP XmlDocument::createTextNode(BSTR data, IXMLDOMText** text)
 
 STDMETHODIMP XmlDocument::createComment(BSTR data, IXMLDOMComment** comment)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (comment == nullptr) return E_POINTER;
         *comment = nullptr;
         const std::string value = ToUtf8(ArgView(data));
@@ -624,7 +624,7 @@ STDMETHODIMP XmlDocument::createComment(BSTR data, IXMLDOMComment** comment)
 
 STDMETHODIMP XmlDocument::createCDATASection(BSTR data, IXMLDOMCDATASection** cdata)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (cdata == nullptr) return E_POINTER;
         *cdata = nullptr;
         const std::string value = ToUtf8(ArgView(data));
@@ -637,7 +637,7 @@ STDMETHODIMP XmlDocument::createCDATASection(BSTR data, IXMLDOMCDATASection** cd
 
 STDMETHODIMP XmlDocument::createProcessingInstruction(BSTR target, BSTR data, IXMLDOMProcessingInstruction** pi)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (pi == nullptr) return E_POINTER;
         *pi = nullptr;
         const std::string name = ToUtf8(ArgView(target));
@@ -652,7 +652,7 @@ STDMETHODIMP XmlDocument::createProcessingInstruction(BSTR target, BSTR data, IX
 
 STDMETHODIMP XmlDocument::createAttribute(BSTR name, IXMLDOMAttribute** attribute)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (attribute == nullptr) return E_POINTER;
         *attribute = nullptr;
         const std::string qualifiedName = ToUtf8(ArgView(name));
@@ -672,12 +672,12 @@ STDMETHODIMP XmlDocument::createEntityReference(BSTR, IXMLDOMEntityReference** e
 
 STDMETHODIMP XmlDocument::getElementsByTagName(BSTR tagName, IXMLDOMNodeList** list)
 {
-    return ComGuard([&] { return ElementsByTagName(reinterpret_cast<xmlNodePtr>(m_tree), ArgView(tagName), list); });
+    return CallGuarded([&] { return ElementsByTagName(reinterpret_cast<xmlNodePtr>(m_tree), ArgView(tagName), list); });
 }
 
 STDMETHODIMP XmlDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXMLDOMNode** out)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (out == nullptr) return E_POINTER;
         *out = nullptr;
         long kind = NODE_INVALID;
@@ -745,7 +745,7 @@ STDMETHODIMP XmlDocument::get_parseError(IXMLDOMParseError** errorObj) { return 
 
 STDMETHODIMP XmlDocument::get_url(BSTR* url)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (url == nullptr) return E_POINTER;
         *url = nullptr;
         return m_url.empty() ? S_FALSE : NewBstr(m_url, url);
@@ -858,7 +858,7 @@ STDMETHODIMP XmlDocument::putref_schemas(VARIANT collection)
 
 STDMETHODIMP XmlDocument::validate(IXMLDOMParseError** errorObj)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (errorObj != nullptr) *errorObj = nullptr;
         ParseErrorInfo info;
         HRESULT result = S_OK;
@@ -880,7 +880,7 @@ STDMETHODIMP XmlDocument::validate(IXMLDOMParseError** errorObj)
 
 STDMETHODIMP XmlDocument::setProperty(BSTR name, VARIANT value)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         const std::wstring_view property = ArgView(name);
         std::wstring_view text;
         if (property == kSelectionLanguage) {
@@ -903,7 +903,7 @@ STDMETHODIMP XmlDocument::setProperty(BSTR name, VARIANT value)
 
 STDMETHODIMP XmlDocument::getProperty(BSTR name, VARIANT* value)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (value == nullptr) return E_POINTER;
         VariantInit(value);
         const std::wstring_view property = ArgView(name);
@@ -925,7 +925,7 @@ HRESULT CreateXmlDocument(IXMLDOMDocument2** document)
 {
     if (document == nullptr) return E_POINTER;
     *document = nullptr;
-    return wren::xml::ComGuard([&] {
+    return wren::CallGuarded([&] {
         return CreateComInstance<wren::xml::XmlDocument>(IID_IXMLDOMDocument2, reinterpret_cast<void**>(document));
     });
 }

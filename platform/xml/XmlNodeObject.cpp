@@ -94,11 +94,11 @@ public:
 
     STDMETHOD(get_tagName)(BSTR* name) override
     {
-        return ComGuard([&] { return DomNodeName(name); });
+        return CallGuarded([&] { return DomNodeName(name); });
     }
     STDMETHOD(getAttribute)(BSTR name, VARIANT* value) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             if (value == nullptr) return E_POINTER;
             VariantInit(value);
             xmlAttrPtr attribute = FindAttribute(Node(), ToUtf8(ArgView(name)));
@@ -116,7 +116,7 @@ public:
     }
     STDMETHOD(setAttribute)(BSTR name, VARIANT value) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             const std::string qualifiedName = ToUtf8(ArgView(name));
             if (xmlValidateQName(Chars(qualifiedName), 0) != 0) return E_INVALIDARG;
             std::wstring text;
@@ -127,7 +127,7 @@ public:
     }
     STDMETHOD(removeAttribute)(BSTR name) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             xmlAttrPtr attribute = FindAttribute(Node(), ToUtf8(ArgView(name)));
             if (attribute == nullptr) return S_FALSE;
             return Document().RemoveAttributeNode(Node(), attribute);
@@ -135,7 +135,7 @@ public:
     }
     STDMETHOD(getAttributeNode)(BSTR name, IXMLDOMAttribute** attributeNode) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             if (attributeNode == nullptr) return E_POINTER;
             *attributeNode = nullptr;
             xmlAttrPtr attribute = FindAttribute(Node(), ToUtf8(ArgView(name)));
@@ -145,7 +145,7 @@ public:
     }
     STDMETHOD(setAttributeNode)(IXMLDOMAttribute* newAttribute, IXMLDOMAttribute** replaced) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             if (replaced != nullptr) *replaced = nullptr;
             xmlNodePtr node = Document().OwnNode(newAttribute);
             if (node == nullptr || node->type != XML_ATTRIBUTE_NODE) return E_INVALIDARG;
@@ -159,7 +159,7 @@ public:
     }
     STDMETHOD(removeAttributeNode)(IXMLDOMAttribute* attribute, IXMLDOMAttribute** removed) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             if (removed != nullptr) *removed = nullptr;
             xmlNodePtr node = Document().OwnNode(attribute);
             if (node == nullptr || node->type != XML_ATTRIBUTE_NODE) return E_INVALIDARG;
@@ -170,11 +170,11 @@ public:
     }
     STDMETHOD(getElementsByTagName)(BSTR tagName, IXMLDOMNodeList** list) override
     {
-        return ComGuard([&] { return Document().ElementsByTagName(Node(), ArgView(tagName), list); });
+        return CallGuarded([&] { return Document().ElementsByTagName(Node(), ArgView(tagName), list); });
     }
     STDMETHOD(normalize)() override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             std::vector<xmlNodePtr> parents;
             WalkTree(Node(), [&](xmlNodePtr n) {
                 if (n->type != XML_ELEMENT_NODE) return false;
@@ -216,15 +216,15 @@ public:
 
     STDMETHOD(get_name)(BSTR* name) override
     {
-        return ComGuard([&] { return DomNodeName(name); });
+        return CallGuarded([&] { return DomNodeName(name); });
     }
     STDMETHOD(get_value)(VARIANT* value) override
     {
-        return ComGuard([&] { return DomNodeValue(value); });
+        return CallGuarded([&] { return DomNodeValue(value); });
     }
     STDMETHOD(put_value)(VARIANT value) override
     {
-        return ComGuard([&] { return DomPutNodeValue(value); });
+        return CallGuarded([&] { return DomPutNodeValue(value); });
     }
 
 protected:
@@ -237,7 +237,7 @@ class TextImpl : public CharacterDataImpl<Itf> {
 public:
     STDMETHOD(splitText)(long offset, IXMLDOMText** right) override
     {
-        return ComGuard([&] { return this->DomSplitText(offset, right); });
+        return CallGuarded([&] { return this->DomSplitText(offset, right); });
     }
 
 protected:
@@ -310,15 +310,15 @@ public:
 
     STDMETHOD(get_target)(BSTR* name) override
     {
-        return ComGuard([&] { return DomNodeName(name); });
+        return CallGuarded([&] { return DomNodeName(name); });
     }
     STDMETHOD(get_data)(BSTR* value) override
     {
-        return ComGuard([&] { return DomData(value); });
+        return CallGuarded([&] { return DomData(value); });
     }
     STDMETHOD(put_data)(BSTR value) override
     {
-        return ComGuard([&] { return DomPutData(value); });
+        return CallGuarded([&] { return DomPutData(value); });
     }
 
 protected:

@@ -68,7 +68,7 @@ public:
 
     STDMETHOD(add)(BSTR namespaceURI, VARIANT var) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             Entry entry;
             entry.namespaceUri = ArgView(namespaceURI);
             const VARIANT& v = Deref(var);
@@ -103,7 +103,7 @@ public:
     }
     STDMETHOD(get)(BSTR namespaceURI, IXMLDOMNode** schemaNode) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             if (schemaNode == nullptr) return E_POINTER;
             *schemaNode = nullptr;
             Entry entry;
@@ -124,7 +124,7 @@ public:
     }
     STDMETHOD(remove)(BSTR namespaceURI) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             const std::wstring_view ns = ArgView(namespaceURI);
             std::lock_guard lock(m_mutex);
             auto it =
@@ -143,7 +143,7 @@ public:
     }
     STDMETHOD(get_namespaceURI)(long index, BSTR* uri) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             if (uri == nullptr) return E_POINTER;
             *uri = nullptr;
             std::lock_guard lock(m_mutex);
@@ -153,7 +153,7 @@ public:
     }
     STDMETHOD(addCollection)(IXMLDOMSchemaCollection* other) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             CComPtr<IXmlSchemaSource> source;
             if (other == nullptr || FAILED(other->QueryInterface(&source))) return E_INVALIDARG;
             XmlSchemaCollection* from = source->Implementation();
@@ -239,7 +239,7 @@ private:
 
 HRESULT CreateSchemaCollectionInstance(REFIID riid, void** out)
 {
-    return ComGuard([&] { return CreateComInstance<XmlSchemaCollection>(riid, out); });
+    return CallGuarded([&] { return CreateComInstance<XmlSchemaCollection>(riid, out); });
 }
 
 HRESULT ValidateWithSchemas(IXMLDOMSchemaCollection* collection, xmlDocPtr document, ParseErrorInfo* error)

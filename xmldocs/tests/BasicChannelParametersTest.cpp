@@ -33,7 +33,7 @@ struct InOutText {
     ~InOutText() { SysFreeString(text); }
     InOutText(const InOutText&) = delete;
     InOutText& operator=(const InOutText&) = delete;
-    std::wstring str() const { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
+    std::wstring str() const { return wren::BstrToWString(text); }
     BSTR text;
 };
 

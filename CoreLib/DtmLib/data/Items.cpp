@@ -137,7 +137,7 @@ std::wstring ItemValue::GetStringValue() const
     if (FAILED(VariantChangeTypeString(&copy, &copy))) {
         throw std::runtime_error("Not a String value");
     }
-    return copy.bstrVal != nullptr ? std::wstring(copy.bstrVal, SysStringLen(copy.bstrVal)) : std::wstring();
+    return wren::BstrToWString(copy.bstrVal);
 }
 
 // ItemResult

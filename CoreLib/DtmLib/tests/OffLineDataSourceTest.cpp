@@ -26,8 +26,7 @@ constexpr std::int64_t kNow = 1'700'000'000;
 
 std::wstring Text(const VARIANT& value)
 {
-    return value.vt == VT_BSTR && value.bstrVal != nullptr ? std::wstring(value.bstrVal, SysStringLen(value.bstrVal))
-                                                           : std::wstring();
+    return value.vt == VT_BSTR ? wren::BstrToWString(value.bstrVal) : std::wstring();
 }
 
 std::vector<std::wstring> Names(const ItemCollection& items)
@@ -459,11 +458,11 @@ TEST_F(OffLineDataSourceTest, WorkerWritesWhileTheUserInterfaceSavesAndLists)
             values.Add(ItemValue(L"counter", CComVariant(i)));
             values.Add(ItemValue(L"message", CComVariant(L"m")));
             ItemResultCollection results;
-            source.Write(values, results);
+            (void)source.Write(values, results);
             ItemCollection items;
             items.Add(Item(L"units"));
             ItemValueResultCollection read;
-            source.Read(items, read);
+            (void)source.Read(items, read);
             ++i;
         }
     });

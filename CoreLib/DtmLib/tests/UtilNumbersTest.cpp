@@ -13,8 +13,7 @@ namespace {
 
 std::wstring NumberText(const VARIANT& value)
 {
-    return value.vt == VT_BSTR && value.bstrVal ? std::wstring(value.bstrVal, SysStringLen(value.bstrVal))
-                                                : L"<not text>";
+    return value.vt == VT_BSTR && value.bstrVal ? wren::BstrToWString(value.bstrVal) : L"<not text>";
 }
 
 // Runs a test under a user locale whose decimal separator is the comma.

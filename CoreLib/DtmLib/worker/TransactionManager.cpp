@@ -166,7 +166,7 @@ void TransactionManager::ProcessRequest(Request* request)
         }
     }
     if (DataSource* source = GetCurrentDataSource()) {
-        source->Process(request);  // the source puts the status into the request
+        (void)source->Process(request);  // the source puts the status into the request
     } else {
         DTM_LOG_ERROR("TransactionManager::Run no data source is current, request failed");
         request->SetStatusCode(kStatusFailure);
