@@ -225,8 +225,7 @@ HRESULT CDeviceDtmBase::GetRecordInfo(BSTR recordName, IRecordInfo** recordInfo)
     *recordInfo = nullptr;
     const auto found = _RecordMap.find(BstrText(recordName));
     if (found == _RecordMap.end() || !found->second) {
-        DTM_LOG_ERROR(L"CDeviceDtmBase::GetRecordInfo Unable to find item from _RecordMap for " +
-                      BstrText(recordName));
+        DTM_LOG_ERROR(L"CDeviceDtmBase::GetRecordInfo Unable to find item from _RecordMap for " + BstrText(recordName));
         return E_FAIL;
     }
     return found->second.CopyTo(recordInfo);
@@ -312,6 +311,9 @@ HRESULT CDeviceDtmBase::RefuseNotImplemented(const char* operation, VARIANT_BOOL
     return S_OK;
 }
 
-void CDeviceDtmBase::NotAvailable(const char* step) { DTM_LOG_WARN(std::string(step) + " is not available in this build"); }
+void CDeviceDtmBase::NotAvailable(const char* step)
+{
+    DTM_LOG_WARN(std::string(step) + " is not available in this build");
+}
 
 }  // namespace DtmLib

@@ -305,8 +305,7 @@ protected:
     virtual StatusCode GetDeviceStatus() = 0;
     virtual HRESULT HandleGetChannelsCollection(IFdtChannelCollection** channels) = 0;
     virtual HRESULT HandleTransactionResponse(BSTR invokeId, BSTR response) = 0;
-    virtual HRESULT HandleDeviceIdentificationInformation(BSTR deviceTypeId, BSTR protocolId,
-                                                          BSTR* identification) = 0;
+    virtual HRESULT HandleDeviceIdentificationInformation(BSTR deviceTypeId, BSTR protocolId, BSTR* identification) = 0;
     // 1: the default channels are created (none here).
     virtual int InitializeChannels(int mode);
     virtual int ReleaseChannels();

@@ -242,9 +242,10 @@ HRESULT CDeviceDtmBase::RevokeInterfaceFromGlobal(DWORD& cookie)
     if (cookie == 0) return S_OK;
     const HRESULT hr = _GIT->RevokeInterfaceFromGlobal(cookie);
     if (FAILED(hr)) {
-        DTM_LOG_ERROR("CDeviceDtmBase::RevokeInterfaceFromGlobal failed for dwCookie while removing comm interface "
-                      "from GIT hr = " +
-                      std::to_string(hr) + ", cookie = " + std::to_string(cookie));
+        DTM_LOG_ERROR(
+            "CDeviceDtmBase::RevokeInterfaceFromGlobal failed for dwCookie while removing comm interface "
+            "from GIT hr = " +
+            std::to_string(hr) + ", cookie = " + std::to_string(cookie));
     }
     cookie = 0;
     return hr;

@@ -120,7 +120,10 @@ HRESULT CDeviceDtmBase::OnConnectResponse2(BSTR, BSTR, BSTR)
     return NotImplemented("CDeviceDtmBase::OnConnectResponse2");
 }
 
-HRESULT CDeviceDtmBase::OnDisconnectResponse(BSTR, BSTR) { return NotImplemented("CDeviceDtmBase::OnDisconnectResponse"); }
+HRESULT CDeviceDtmBase::OnDisconnectResponse(BSTR, BSTR)
+{
+    return NotImplemented("CDeviceDtmBase::OnDisconnectResponse");
+}
 
 int CDeviceDtmBase::InitializeCommunication()
 {
@@ -200,7 +203,10 @@ HRESULT CDeviceDtmBase::OpenDialogActiveXControl(int)
     return NotImplemented("CDeviceDtmBase::OpenDialogActiveXControl");
 }
 
-HRESULT CDeviceDtmBase::CloseActiveXByInvokeID(BSTR) { return NotImplemented("CDeviceDtmBase::CloseActiveXByInvokeID"); }
+HRESULT CDeviceDtmBase::CloseActiveXByInvokeID(BSTR)
+{
+    return NotImplemented("CDeviceDtmBase::CloseActiveXByInvokeID");
+}
 
 HRESULT CDeviceDtmBase::CloseActiveXByInvokeIDInternal(const std::wstring& invokeId)
 {
@@ -308,7 +314,10 @@ HRESULT CDeviceDtmBase::InitCompare(BSTR, VARIANT_BOOL* result)
     return RefuseNotImplemented("CDeviceDtmBase::InitCompare", result);
 }
 
-HRESULT CDeviceDtmBase::Compare(VARIANT_BOOL* result) { return RefuseNotImplemented("CDeviceDtmBase::Compare", result); }
+HRESULT CDeviceDtmBase::Compare(VARIANT_BOOL* result)
+{
+    return RefuseNotImplemented("CDeviceDtmBase::Compare", result);
+}
 
 HRESULT CDeviceDtmBase::ReleaseCompare(VARIANT_BOOL* result)
 {
@@ -461,7 +470,10 @@ HRESULT CDeviceDtmBase::ReadDataFromCache(SAFEARRAY*, SAFEARRAY** results, ULONG
 
 HRESULT CDeviceDtmBase::ReadAsync2(SAFEARRAY*, BSTR, BSTR, int) { return NotImplemented("CDeviceDtmBase::ReadAsync2"); }
 
-HRESULT CDeviceDtmBase::WriteAsync2(SAFEARRAY*, BSTR, BSTR, int) { return NotImplemented("CDeviceDtmBase::WriteAsync2"); }
+HRESULT CDeviceDtmBase::WriteAsync2(SAFEARRAY*, BSTR, BSTR, int)
+{
+    return NotImplemented("CDeviceDtmBase::WriteAsync2");
+}
 
 HRESULT CDeviceDtmBase::RemoveRequestFromQueueByRequestID(BSTR)
 {
@@ -514,7 +526,10 @@ HRESULT CDeviceDtmBase::GetUserLevel(BSTR* userLevel)
 
 HRESULT CDeviceDtmBase::UploadFinished(BSTR, LONG) { return NotImplemented("CDeviceDtmBase::UploadFinished"); }
 
-HRESULT CDeviceDtmBase::SetAllDataLoaded(BSTR, VARIANT_BOOL) { return NotImplemented("CDeviceDtmBase::SetAllDataLoaded"); }
+HRESULT CDeviceDtmBase::SetAllDataLoaded(BSTR, VARIANT_BOOL)
+{
+    return NotImplemented("CDeviceDtmBase::SetAllDataLoaded");
+}
 
 HRESULT CDeviceDtmBase::DeviceValidityCallBack(SAFEARRAY*, int)
 {

@@ -139,7 +139,8 @@ public:
     }
     STDMETHOD(PrepareToReleaseCommunication)(VARIANT_BOOL* result) override
     {
-        return Traced("IDtm::PrepareToReleaseCommunication", [&] { return _Dtm->PrepareToReleaseCommunication(result); });
+        return Traced("IDtm::PrepareToReleaseCommunication",
+                      [&] { return _Dtm->PrepareToReleaseCommunication(result); });
     }
     STDMETHOD(ReleaseCommunication)(VARIANT_BOOL* result) override
     {
@@ -304,8 +305,8 @@ public:
     }
 
     // IDtm2, IDtmInformation2
-    STDMETHOD(Environment2)(BSTR systemTag, IFdtContainer* container, BSTR frameInformation,
-                            VARIANT_BOOL* result) override
+    STDMETHOD(Environment2)
+    (BSTR systemTag, IFdtContainer* container, BSTR frameInformation, VARIANT_BOOL* result) override
     {
         return Direct("IDtm2::Environment2",
                       [&] { return _Dtm->Environment2(systemTag, container, frameInformation, result); });
@@ -531,7 +532,8 @@ public:
     }
     STDMETHOD(NotifyModule)(int unused, int functionId, int notification) override
     {
-        return Direct("IGenericDtm::NotifyModule", [&] { return _Dtm->NotifyModule(unused, functionId, notification); });
+        return Direct("IGenericDtm::NotifyModule",
+                      [&] { return _Dtm->NotifyModule(unused, functionId, notification); });
     }
     STDMETHOD(NotifyPage)(int first, int functionId, BSTR page, int last) override
     {

@@ -10,11 +10,10 @@ namespace {
 
 constexpr std::uint32_t Bit(DtmState state) { return 1u << static_cast<std::int32_t>(state); }
 
-constexpr std::uint32_t kEveryState = Bit(DtmState::Created) | Bit(DtmState::InitializedNew) |
-                                      Bit(DtmState::EnvironmentSet) | Bit(DtmState::Loaded) |
-                                      Bit(DtmState::Initialized) | Bit(DtmState::Configured) |
-                                      Bit(DtmState::CommunicationSet) | Bit(DtmState::PreparedToDelete) |
-                                      Bit(DtmState::Zombie);
+constexpr std::uint32_t kEveryState =
+    Bit(DtmState::Created) | Bit(DtmState::InitializedNew) | Bit(DtmState::EnvironmentSet) | Bit(DtmState::Loaded) |
+    Bit(DtmState::Initialized) | Bit(DtmState::Configured) | Bit(DtmState::CommunicationSet) |
+    Bit(DtmState::PreparedToDelete) | Bit(DtmState::Zombie);
 // The states in which the frame has given the environment and not yet taken the instance down.
 constexpr std::uint32_t kEnvironmentTaken = Bit(DtmState::EnvironmentSet) | Bit(DtmState::Initialized) |
                                             Bit(DtmState::Configured) | Bit(DtmState::CommunicationSet);
@@ -96,34 +95,25 @@ bool IsDtmOperationAccepted(DtmOperation operation, DtmState state)
 DtmState GetNextDtmState(DtmOperation operation, DtmState from)
 {
     switch (operation) {
-    case PersistInitNew:
-        return DtmState::InitializedNew;
+    case PersistInitNew: return DtmState::InitializedNew;
     case LoadPropertyBag:
-    case LoadStream:
-        return DtmState::Loaded;
-    case Environment:
-        return from == DtmState::Loaded ? DtmState::Initialized : DtmState::EnvironmentSet;
-    case InitNew:
-        return DtmState::Initialized;
+    case LoadStream: return DtmState::Loaded;
+    case Environment: return from == DtmState::Loaded ? DtmState::Initialized : DtmState::EnvironmentSet;
+    case InitNew: return DtmState::Initialized;
     case Config:
-    case ReleaseCommunication:
-        return DtmState::Configured;
+    case ReleaseCommunication: return DtmState::Configured;
     case SetCommunication:
-    case OnAbort:
-        return DtmState::CommunicationSet;
-    case PrepareToDelete:
-        return DtmState::PreparedToDelete;
-    case PrepareToRelease:
-        return DtmState::Zombie;
-    default:
-        return from;
+    case OnAbort: return DtmState::CommunicationSet;
+    case PrepareToDelete: return DtmState::PreparedToDelete;
+    case PrepareToRelease: return DtmState::Zombie;
+    default: return from;
     }
 }
 
 std::string GetDtmStateRefusalText(DtmOperation operation, DtmState state)
 {
-    return std::string(GetDtmOperationRule(operation).logName) + " state machine failed, current state = " +
-           std::to_string(static_cast<std::int32_t>(state));
+    return std::string(GetDtmOperationRule(operation).logName) +
+           " state machine failed, current state = " + std::to_string(static_cast<std::int32_t>(state));
 }
 
 std::optional<HRESULT> CheckDtmState(DtmOperation operation, DtmState state)
@@ -131,14 +121,9 @@ std::optional<HRESULT> CheckDtmState(DtmOperation operation, DtmState state)
     if (IsDtmOperationAccepted(operation, state)) return std::nullopt;
     const DtmOperationRule& rule = GetDtmOperationRule(operation);
     switch (rule.log) {
-    case Error:
-        DTM_LOG_ERROR(GetDtmStateRefusalText(operation, state));
-        break;
-    case Warning:
-        DTM_LOG_WARN(GetDtmStateRefusalText(operation, state));
-        break;
-    case None:
-        break;
+    case Error: DTM_LOG_ERROR(GetDtmStateRefusalText(operation, state)); break;
+    case Warning: DTM_LOG_WARN(GetDtmStateRefusalText(operation, state)); break;
+    case None: break;
     }
     return rule.refusal;
 }

@@ -37,8 +37,8 @@ enum class DtmState : std::int32_t {
 
 // Every state, in the order of their numbers.
 inline constexpr DtmState kAllDtmStates[] = {
-    DtmState::Created,    DtmState::InitializedNew,   DtmState::EnvironmentSet,
-    DtmState::Loaded,     DtmState::Initialized,      DtmState::Configured,
+    DtmState::Created,          DtmState::InitializedNew,   DtmState::EnvironmentSet,
+    DtmState::Loaded,           DtmState::Initialized,      DtmState::Configured,
     DtmState::CommunicationSet, DtmState::PreparedToDelete, DtmState::Zombie,
 };
 

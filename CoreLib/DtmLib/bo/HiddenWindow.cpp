@@ -25,8 +25,7 @@ void FreeCloseParameter(LPARAM lParam) { delete reinterpret_cast<std::wstring*>(
 CHiddenWindow::CHiddenWindow()
 {
     if (!RegisterHiddenWindowClass(&CHiddenWindow::WindowProc)) {
-        DTM_LOG_ERROR("CHiddenWindow::CHiddenWindow RegisterClassEx failed, error = " +
-                      std::to_string(GetLastError()));
+        DTM_LOG_ERROR("CHiddenWindow::CHiddenWindow RegisterClassEx failed, error = " + std::to_string(GetLastError()));
         return;
     }
     m_hwnd = CreateWindowExW(0, kHiddenWindowClassName, kHiddenWindowName, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,

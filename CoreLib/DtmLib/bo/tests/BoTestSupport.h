@@ -4,6 +4,9 @@
 // messages) until a condition holds.
 
 #include "platform/apartment/Apartment.h"
+#include "platform/fdt/FdtDtm.h"
+#include "platform/gendtm/GenericDtm.h"
+#include "platform/persist/Persist.h"
 #include "platform/threading/Threading.h"
 #include "platform/windows/WinUser.h"
 
@@ -13,6 +16,35 @@
 #include <functional>
 
 namespace bo_test {
+
+// The interfaces a business object answers besides IUnknown and IDispatch, in the order of its map.
+inline const IID* const kBusinessObjectInterfaces[] = {
+    &IID_IDtm,
+    &IID_IDtmInformation,
+    &IID_IDtmDocumentation,
+    &IID_IGenericAuditTrail,
+    &IID_IPersistPropertyBag,
+    &IID_IPersistStreamInit,
+    &IID_IDtmActiveXInformation,
+    &IID_IDtmParameter,
+    &IID_IFdtCommunicationEvents,
+    &IID_IDtmOnlineDiagnosis,
+    &IID_IFdtEvents,
+    &IID_IGenericDtm,
+    &IID_IGenericDtm1,
+    &IID_IGenericDtm2,
+    &IID_ITypeInfoProvider,
+    &IID_IDtmChannel,
+    &IID_IDtmDataExchange,
+    &IID_IDtm2,
+    &IID_IDtmInformation2,
+    &IID_IDtmDiagnosis,
+    &IID_IDtmSingleInstanceDataAccess,
+    &IID_IFdtCommunicationEvents2,
+    &IID_IDtmOnlineParameter,
+    &IID_IDtmSingleDeviceDataAccess,
+    &IID_IGenericDtmExternal,
+};
 
 // The calling thread is a single-threaded apartment while the object lives.
 class ApartmentScope {

@@ -3,6 +3,7 @@
 // trace its logs know it by; the interface map; the few methods that answer themselves.
 #include "DtmLib/bo/DtmImpl.h"
 
+#include "BoTestSupport.h"
 #include "CaptureAppender.h"
 
 #include "platform/gendtm/DtmClasses.h"
@@ -14,8 +15,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <set>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -41,11 +42,7 @@ std::string Text(const void* pointer)
     return buffer;
 }
 template <class I>
-    requires std::is_integral_v<I>
-std::string Text(I number)
-{
-    return std::to_string(number);
-}
+requires std::is_integral_v<I> std::string Text(I number) { return std::to_string(number); }
 std::string Text(const VARIANT& value) { return "vt " + std::to_string(value.vt) + " " + std::to_string(value.lVal); }
 
 struct RecordedOperation {
@@ -86,7 +83,10 @@ public:
     HRESULT PrivateDialogEnabled(VARIANT_BOOL a, VARIANT_BOOL* b) { return Record("PrivateDialogEnabled", a, b); }
     HRESULT Import(IStream* a, VARIANT_BOOL* b) { return Record("Import", a, b); }
     HRESULT Export(IStream* a, VARIANT_BOOL* b) { return Record("Export", a, b); }
-    HRESULT Environment2(BSTR a, IFdtContainer* b, BSTR c, VARIANT_BOOL* d) { return Record("Environment2", a, b, c, d); }
+    HRESULT Environment2(BSTR a, IFdtContainer* b, BSTR c, VARIANT_BOOL* d)
+    {
+        return Record("Environment2", a, b, c, d);
+    }
     HRESULT SetSystemGuiLabel(BSTR a, VARIANT_BOOL* b) { return Record("SetSystemGuiLabel", a, b); }
     HRESULT GetInformation(BSTR* a) { return Record("GetInformation", a); }
     HRESULT GetDeviceIdentificationInformation(BSTR a, BSTR b, BSTR* c)
@@ -182,8 +182,14 @@ public:
     {
         return Record("ShowUserDialog", a, b, c, d, e, f);
     }
-    HRESULT GetDtmDataExchangeCallback(BSTR a, IDtmDataExchange** b) { return Record("GetDtmDataExchangeCallback", a, b); }
-    HRESULT ReadSyncWithoutMessage(SAFEARRAY* a, SAFEARRAY** b, ULONG* c) { return Record("ReadSyncWithoutMessage", a, b, c); }
+    HRESULT GetDtmDataExchangeCallback(BSTR a, IDtmDataExchange** b)
+    {
+        return Record("GetDtmDataExchangeCallback", a, b);
+    }
+    HRESULT ReadSyncWithoutMessage(SAFEARRAY* a, SAFEARRAY** b, ULONG* c)
+    {
+        return Record("ReadSyncWithoutMessage", a, b, c);
+    }
     HRESULT GetString(BSTR a, BSTR* b) { return Record("GetString", a, b); }
     HRESULT Fatal(BSTR a, BSTR b) { return Record("Fatal", a, b); }
     HRESULT Error(BSTR a, BSTR b) { return Record("Error", a, b); }
@@ -300,102 +306,169 @@ std::vector<Forwarding> DtmImplForwarding::Table()
     value.lVal = 77;
     return {
         // IDtm
-        {"IDtm::Environment", "Environment",
-         [=, this] { return dtmItf->Environment(one, As<IFdtContainer*>(), &flag); }, {"one", p, f}},
+        {"IDtm::Environment",
+         "Environment",
+         [=, this] { return dtmItf->Environment(one, As<IFdtContainer*>(), &flag); },
+         {"one", p, f}},
         {"IDtm::InitNew", "InitNew", [=, this] { return dtmItf->InitNew(one, &flag); }, {"one", f}},
         {"IDtm::Config", "Config", [=, this] { return dtmItf->Config(one, &flag); }, {"one", f}},
-        {"IDtm::SetCommunication", "SetCommunication",
-         [=, this] { return dtmItf->SetCommunication(As<IFdtCommunication*>(), &flag); }, {p, f}},
+        {"IDtm::SetCommunication",
+         "SetCommunication",
+         [=, this] { return dtmItf->SetCommunication(As<IFdtCommunication*>(), &flag); },
+         {p, f}},
         {"IDtm::PrepareToRelease", "PrepareToRelease", [=, this] { return dtmItf->PrepareToRelease(&flag); }, {f}},
-        {"IDtm::PrepareToReleaseCommunication", "PrepareToReleaseCommunication",
-         [=, this] { return dtmItf->PrepareToReleaseCommunication(&flag); }, {f}},
-        {"IDtm::ReleaseCommunication", "ReleaseCommunication",
-         [=, this] { return dtmItf->ReleaseCommunication(&flag); }, {f}},
+        {"IDtm::PrepareToReleaseCommunication",
+         "PrepareToReleaseCommunication",
+         [=, this] { return dtmItf->PrepareToReleaseCommunication(&flag); },
+         {f}},
+        {"IDtm::ReleaseCommunication",
+         "ReleaseCommunication",
+         [=, this] { return dtmItf->ReleaseCommunication(&flag); },
+         {f}},
         {"IDtm::PrepareToDelete", "PrepareToDelete", [=, this] { return dtmItf->PrepareToDelete(&flag); }, {f}},
         {"IDtm::SetLanguage", "SetLanguage", [=, this] { return dtmItf->SetLanguage(1031, &flag); }, {"1031", f}},
         {"IDtm::GetFunctions", "GetFunctions", [=, this] { return dtmItf->GetFunctions(one, &text); }, {"one", t}},
-        {"IDtm::InvokeFunctionRequest", "InvokeFunctionRequest",
-         [=, this] { return dtmItf->InvokeFunctionRequest(one, two, &flag); }, {"one", "two", f}},
-        {"", "PrivateDialogEnabled", [=, this] { return dtmItf->PrivateDialogEnabled(VARIANT_TRUE, &flag); },
+        {"IDtm::InvokeFunctionRequest",
+         "InvokeFunctionRequest",
+         [=, this] { return dtmItf->InvokeFunctionRequest(one, two, &flag); },
+         {"one", "two", f}},
+        {"",
+         "PrivateDialogEnabled",
+         [=, this] { return dtmItf->PrivateDialogEnabled(VARIANT_TRUE, &flag); },
          {"-1", f}},
         {"", "Import", [=, this] { return object->Import(As<IStream*>(), &flag); }, {p, f}},
         {"", "Export", [=, this] { return object->Export(As<IStream*>(), &flag); }, {p, f}},
         // IDtm2, information, documentation, user interfaces
-        {"", "Environment2",
-         [=, this] { return dtm2->Environment2(one, As<IFdtContainer*>(), two, &flag); }, {"one", p, "two", f}},
+        {"",
+         "Environment2",
+         [=, this] { return dtm2->Environment2(one, As<IFdtContainer*>(), two, &flag); },
+         {"one", p, "two", f}},
         {"", "SetSystemGuiLabel", [=, this] { return dtm2->SetSystemGuiLabel(one, &flag); }, {"one", f}},
-        {"IDtmInformation::GetInformation", "GetInformation", [=, this] { return information->GetInformation(&text); },
+        {"IDtmInformation::GetInformation",
+         "GetInformation",
+         [=, this] { return information->GetInformation(&text); },
          {t}},
-        {"IDtmInformation2::GetDeviceIdentificationInformation", "GetDeviceIdentificationInformation",
-         [=, this] { return information2->GetDeviceIdentificationInformation(one, two, &text); }, {"one", "two", t}},
+        {"IDtmInformation2::GetDeviceIdentificationInformation",
+         "GetDeviceIdentificationInformation",
+         [=, this] { return information2->GetDeviceIdentificationInformation(one, two, &text); },
+         {"one", "two", t}},
         {"", "GetDocumentation", [=, this] { return documentation->GetDocumentation(one, &text); }, {"one", t}},
-        {"IDtmActiveXInformation::GetActiveXGuid", "GetActiveXGuid",
-         [=, this] { return activeX->GetActiveXGuid(one, &text); }, {"one", t}},
-        {"IDtmActiveXInformation::GetActiveXProgId", "GetActiveXProgId",
-         [=, this] { return activeX->GetActiveXProgId(one, &text); }, {"one", t}},
-        // Parameters, upload and download
-        {"IDtmParameter::GetParameters", "GetParameters", [=, this] { return parameter->GetParameters(one, &text); },
+        {"IDtmActiveXInformation::GetActiveXGuid",
+         "GetActiveXGuid",
+         [=, this] { return activeX->GetActiveXGuid(one, &text); },
          {"one", t}},
-        {"IDtmParameter::SetParameters", "SetParameters",
-         [=, this] { return parameter->SetParameters(one, two, &flag); }, {"one", "two", f}},
-        {"IDtmOnlineParameter::CancelAction", "CancelAction",
-         [=, this] { return onlineParameter->CancelAction(one, &flag); }, {"one", f}},
-        {"IDtmOnlineParameter::DownloadRequest", "DownloadRequest",
-         [=, this] { return onlineParameter->DownloadRequest(one, two, &flag); }, {"one", "two", f}},
-        {"IDtmOnlineParameter::UploadRequest", "UploadRequest",
-         [=, this] { return onlineParameter->UploadRequest(one, two, &flag); }, {"one", "two", f}},
+        {"IDtmActiveXInformation::GetActiveXProgId",
+         "GetActiveXProgId",
+         [=, this] { return activeX->GetActiveXProgId(one, &text); },
+         {"one", t}},
+        // Parameters, upload and download
+        {"IDtmParameter::GetParameters",
+         "GetParameters",
+         [=, this] { return parameter->GetParameters(one, &text); },
+         {"one", t}},
+        {"IDtmParameter::SetParameters",
+         "SetParameters",
+         [=, this] { return parameter->SetParameters(one, two, &flag); },
+         {"one", "two", f}},
+        {"IDtmOnlineParameter::CancelAction",
+         "CancelAction",
+         [=, this] { return onlineParameter->CancelAction(one, &flag); },
+         {"one", f}},
+        {"IDtmOnlineParameter::DownloadRequest",
+         "DownloadRequest",
+         [=, this] { return onlineParameter->DownloadRequest(one, two, &flag); },
+         {"one", "two", f}},
+        {"IDtmOnlineParameter::UploadRequest",
+         "UploadRequest",
+         [=, this] { return onlineParameter->UploadRequest(one, two, &flag); },
+         {"one", "two", f}},
         // Communication answers, channels
         {"IFdtCommunicationEvents::OnAbort", "OnAbort", [=, this] { return events->OnAbort(one); }, {"one"}},
-        {"IFdtCommunicationEvents::OnConnectResponse", "OnConnectResponse",
-         [=, this] { return events->OnConnectResponse(one, two); }, {"one", "two"}},
-        {"IFdtCommunicationEvents::OnDisconnectResponse", "OnDisconnectResponse",
-         [=, this] { return events->OnDisconnectResponse(one, two); }, {"one", "two"}},
-        {"IFdtCommunicationEvents::OnTransactionResponse", "OnTransactionResponse",
-         [=, this] { return events->OnTransactionResponse(one, two); }, {"one", "two"}},
-        {"IFdtCommunicationEvents::OnConnectResponse2", "OnConnectResponse2",
-         [=, this] { return events2->OnConnectResponse2(one, two, three); }, {"one", "two", "three"}},
+        {"IFdtCommunicationEvents::OnConnectResponse",
+         "OnConnectResponse",
+         [=, this] { return events->OnConnectResponse(one, two); },
+         {"one", "two"}},
+        {"IFdtCommunicationEvents::OnDisconnectResponse",
+         "OnDisconnectResponse",
+         [=, this] { return events->OnDisconnectResponse(one, two); },
+         {"one", "two"}},
+        {"IFdtCommunicationEvents::OnTransactionResponse",
+         "OnTransactionResponse",
+         [=, this] { return events->OnTransactionResponse(one, two); },
+         {"one", "two"}},
+        {"IFdtCommunicationEvents::OnConnectResponse2",
+         "OnConnectResponse2",
+         [=, this] { return events2->OnConnectResponse2(one, two, three); },
+         {"one", "two", "three"}},
         {"", "GetChannels", [=, this] { return channel->GetChannels(As<IFdtChannelCollection**>()); }, {p}},
         // Diagnosis
-        {"IDtmOnlineDiagnosis::Compare", "Compare(online)", [=, this] { return onlineDiagnosis->Compare(&text); },
+        {"IDtmOnlineDiagnosis::Compare", "Compare(online)", [=, this] { return onlineDiagnosis->Compare(&text); }, {t}},
+        {"IDtmOnlineDiagnosis::GetDeviceStatus",
+         "GetDeviceStatus",
+         [=, this] { return onlineDiagnosis->GetDeviceStatus(&text); },
          {t}},
-        {"IDtmOnlineDiagnosis::GetDeviceStatus", "GetDeviceStatus",
-         [=, this] { return onlineDiagnosis->GetDeviceStatus(&text); }, {t}},
         {"IDtmDiagnosis::Verify", "Verify", [=, this] { return diagnosis->Verify(&flag); }, {f}},
-        {"IDtmDiagnosis::InitCompare", "InitCompare", [=, this] { return diagnosis->InitCompare(one, &flag); },
+        {"IDtmDiagnosis::InitCompare",
+         "InitCompare",
+         [=, this] { return diagnosis->InitCompare(one, &flag); },
          {"one", f}},
         {"IDtmDiagnosis::Compare", "Compare(diagnosis)", [=, this] { return diagnosis->Compare(&flag); }, {f}},
-        {"IDtmDiagnosis::ReleaseCompare", "ReleaseCompare", [=, this] { return diagnosis->ReleaseCompare(&flag); },
+        {"IDtmDiagnosis::ReleaseCompare",
+         "ReleaseCompare",
+         [=, this] { return diagnosis->ReleaseCompare(&flag); },
          {f}},
         // Frame events
-        {"IFdtEvents::OnChildParameterChanged", "OnChildParameterChanged",
-         [=, this] { return fdtEvents->OnChildParameterChanged(one); }, {}},
-        {"IFdtEvents::OnParameterChanged", "OnParameterChanged",
-         [=, this] { return fdtEvents->OnParameterChanged(one, two); }, {"one", "two"}},
-        {"IFdtEvents::OnLockDataSet", "OnLockDataSet", [=, this] { return fdtEvents->OnLockDataSet(one, two); },
+        {"IFdtEvents::OnChildParameterChanged",
+         "OnChildParameterChanged",
+         [=, this] { return fdtEvents->OnChildParameterChanged(one); },
+         {}},
+        {"IFdtEvents::OnParameterChanged",
+         "OnParameterChanged",
+         [=, this] { return fdtEvents->OnParameterChanged(one, two); },
          {"one", "two"}},
-        {"IFdtEvents::OnUnlockDataSet", "OnUnlockDataSet",
-         [=, this] { return fdtEvents->OnUnlockDataSet(one, two, &flag); }, {"one", "two", f}},
+        {"IFdtEvents::OnLockDataSet",
+         "OnLockDataSet",
+         [=, this] { return fdtEvents->OnLockDataSet(one, two); },
+         {"one", "two"}},
+        {"IFdtEvents::OnUnlockDataSet",
+         "OnUnlockDataSet",
+         [=, this] { return fdtEvents->OnUnlockDataSet(one, two, &flag); },
+         {"one", "two", f}},
         // Single-device data access (three of them under the single-instance name)
-        {"IDtmSingleDeviceDataAccess::CancelRequest", "CancelRequest",
-         [=, this] { return singleDevice->CancelRequest(one, &flag); }, {"one", f}},
-        {"IDtmSingleInstanceDataAccess::ItemListRequest", "ItemListRequest",
-         [=, this] { return singleDevice->ItemListRequest(one); }, {"one"}},
-        {"IDtmSingleInstanceDataAccess::ReadRequest", "ReadRequest",
-         [=, this] { return singleDevice->ReadRequest(one, two); }, {"one", "two"}},
-        {"IDtmSingleInstanceDataAccess::DtmWriteRequest", "WriteRequest",
-         [=, this] { return singleDevice->WriteRequest(one, two); }, {"one", "two"}},
+        {"IDtmSingleDeviceDataAccess::CancelRequest",
+         "CancelRequest",
+         [=, this] { return singleDevice->CancelRequest(one, &flag); },
+         {"one", f}},
+        {"IDtmSingleInstanceDataAccess::ItemListRequest",
+         "ItemListRequest",
+         [=, this] { return singleDevice->ItemListRequest(one); },
+         {"one"}},
+        {"IDtmSingleInstanceDataAccess::ReadRequest",
+         "ReadRequest",
+         [=, this] { return singleDevice->ReadRequest(one, two); },
+         {"one", "two"}},
+        {"IDtmSingleInstanceDataAccess::DtmWriteRequest",
+         "WriteRequest",
+         [=, this] { return singleDevice->WriteRequest(one, two); },
+         {"one", "two"}},
         // Persistence
         {"IPersistPropertyBag::InitNew", "InitNew(persist)", [=, this] { return bag->InitNew(); }, {}},
         {"IPersistPropertyBag::InitNew", "InitNew(persist)", [=, this] { return stream->InitNew(); }, {}},
-        {"IPersistPropertyBag::Load", "Load(bag)",
-         [=, this] { return bag->Load(As<IPropertyBag*>(), As<IErrorLog*>()); }, {p, p}},
-        {"IPersistPropertyBag::Save", "Save(bag)", [=, this] { return bag->Save(As<IPropertyBag*>(), TRUE, TRUE); },
+        {"IPersistPropertyBag::Load",
+         "Load(bag)",
+         [=, this] { return bag->Load(As<IPropertyBag*>(), As<IErrorLog*>()); },
+         {p, p}},
+        {"IPersistPropertyBag::Save",
+         "Save(bag)",
+         [=, this] { return bag->Save(As<IPropertyBag*>(), TRUE, TRUE); },
          {p}},
         {"IPersistStreamInit::IsDirty", "IsDirty", [=, this] { return stream->IsDirty(); }, {}},
         {"IPersistStreamInit::Load", "Load(stream)", [=, this] { return stream->Load(As<IStream*>()); }, {p}},
         {"IPersistStreamInit::Save", "Save(stream)", [=, this] { return stream->Save(As<IStream*>(), TRUE); }, {p}},
-        {"IPersistStreamInit::GetSizeMax", "GetSizeMax",
-         [=, this] { return stream->GetSizeMax(As<ULARGE_INTEGER*>()); }, {p}},
+        {"IPersistStreamInit::GetSizeMax",
+         "GetSizeMax",
+         [=, this] { return stream->GetSizeMax(As<ULARGE_INTEGER*>()); },
+         {p}},
         // IGenericDtm
         {"", "GetFrameApplication", [=, this] { return generic->GetFrameApplication(&unknown); }, {u}},
         {"", "OpenActiveXControl", [=, this] { return generic->OpenActiveXControl(7); }, {"7"}},
@@ -405,7 +478,9 @@ std::vector<Forwarding> DtmImplForwarding::Table()
         {"", "CloseActiveX", [=, this] { return generic->CloseActiveX(As<IDtmContainerControl*>()); }, {p}},
         {"", "ReleaseActiveX", [=, this] { return generic->ReleaseActiveX(one); }, {"one"}},
         {"", "CloseAllActiveXControls", [=, this] { return generic->CloseAllActiveXControls(); }, {}},
-        {"", "DtmFunctionCall", [=, this] { return generic->DtmFunctionCall(one, two, three); },
+        {"",
+         "DtmFunctionCall",
+         [=, this] { return generic->DtmFunctionCall(one, two, three); },
          {"one", "two", "three"}},
         {"", "Validate", [=, this] { return generic->Validate(one, value, &text, &flag); }, {"one", "vt 3 77", t, f}},
         {"", "GetSystemTag", [=, this] { return generic->GetSystemTag(&text); }, {t}},
@@ -414,7 +489,9 @@ std::vector<Forwarding> DtmImplForwarding::Table()
         {"", "GetCommunicationReference", [=, this] { return generic->GetCommunicationReference(&text); }, {t}},
         {"", "GetAppPath", [=, this] { return generic->GetAppPath(&text); }, {t}},
         {"", "GetAppDataPath", [=, this] { return generic->GetAppDataPath(&text); }, {t}},
-        {"", "GetFileContentAsBSTR", [=, this] { return generic->GetFileContentAsBSTR(one, &text, VARIANT_TRUE); },
+        {"",
+         "GetFileContentAsBSTR",
+         [=, this] { return generic->GetFileContentAsBSTR(one, &text, VARIANT_TRUE); },
          {"one", t, "-1"}},
         {"", "SaveRequest", [=, this] { return generic->SaveRequest(&flag); }, {f}},
         {"", "Parse", [=, this] { return generic->Parse(one, two, As<IXmlObject**>()); }, {"one", "two", p}},
@@ -425,31 +502,49 @@ std::vector<Forwarding> DtmImplForwarding::Table()
         {"", "WriteOffLineItems", [=, this] { return generic->WriteOffLineItems(array, &arrayOut); }, {a, ao}},
         {"", "GetModifiedOffLineItems", [=, this] { return generic->GetModifiedOffLineItems(&arrayOut); }, {ao}},
         {"", "SetOffLineFile", [=, this] { return generic->SetOffLineFile(one); }, {"one"}},
-        {"", "GetDtmContainerControl",
-         [=, this] { return generic->GetDtmContainerControl(one, As<IDtmContainerControl**>()); }, {"one", p}},
+        {"",
+         "GetDtmContainerControl",
+         [=, this] { return generic->GetDtmContainerControl(one, As<IDtmContainerControl**>()); },
+         {"one", p}},
         {"", "GetUserLevel", [=, this] { return generic->GetUserLevel(&text); }, {t}},
-        {"", "UploadFinished", [=, this] { return generic->UploadFinished(one, 0x80000027); },
+        {"",
+         "UploadFinished",
+         [=, this] { return generic->UploadFinished(one, 0x80000027); },
          {"one", std::to_string(static_cast<LONG>(0x80000027))}},
         {"", "SetAllDataLoaded", [=, this] { return generic->SetAllDataLoaded(one, VARIANT_TRUE); }, {"one", "-1"}},
         {"", "DeviceValidityCallBack", [=, this] { return generic->DeviceValidityCallBack(array, 1); }, {a, "1"}},
         {"", "NotifyModule", [=, this] { return generic->NotifyModule(1, 2, 3); }, {"1", "2", "3"}},
         {"", "NotifyPage", [=, this] { return generic->NotifyPage(1, 2, one, 3); }, {"1", "2", "one", "3"}},
-        {"IGenericDtm::GetApplicationData", "HandleGetApplicationData",
-         [=, this] { return generic->GetApplicationData(one, &value, &flag); }, {"one", v, f}},
-        {"IGenericDtm::SetApplicationData", "HandleSetApplicationData",
-         [=, this] { return generic->SetApplicationData(one, value, &flag); }, {"one", "vt 3 77", f}},
-        {"", "HandleGetChannelData", [=, this] { return generic->GetChannelData(one, two, three, &text); },
+        {"IGenericDtm::GetApplicationData",
+         "HandleGetApplicationData",
+         [=, this] { return generic->GetApplicationData(one, &value, &flag); },
+         {"one", v, f}},
+        {"IGenericDtm::SetApplicationData",
+         "HandleSetApplicationData",
+         [=, this] { return generic->SetApplicationData(one, value, &flag); },
+         {"one", "vt 3 77", f}},
+        {"",
+         "HandleGetChannelData",
+         [=, this] { return generic->GetChannelData(one, two, three, &text); },
          {"one", "two", "three", t}},
-        {"", "HandleSetChannelData", [=, this] { return generic->SetChannelData(one, two, three, four, &flag); },
+        {"",
+         "HandleSetChannelData",
+         [=, this] { return generic->SetChannelData(one, two, three, four, &flag); },
          {"one", "two", "three", "four", f}},
         {"", "GetMenuItem", [=, this] { return generic->GetMenuItem(one, &value); }, {"one", v}},
         {"", "RefreshItems", [=, this] { return generic->RefreshItems(array); }, {a}},
         {"", "UserDialog", [=, this] { return generic->UserDialog(one, &text); }, {"one", t}},
-        {"", "ShowUserDialog", [=, this] { return generic->ShowUserDialog(one, two, three, four, five, &text); },
+        {"",
+         "ShowUserDialog",
+         [=, this] { return generic->ShowUserDialog(one, two, three, four, five, &text); },
          {"one", "two", "three", "four", "five", t}},
-        {"", "GetDtmDataExchangeCallback",
-         [=, this] { return generic->GetDtmDataExchangeCallback(one, As<IDtmDataExchange**>()); }, {"one", p}},
-        {"", "ReadSyncWithoutMessage", [=, this] { return generic->ReadSyncWithoutMessage(array, &arrayOut, &status); },
+        {"",
+         "GetDtmDataExchangeCallback",
+         [=, this] { return generic->GetDtmDataExchangeCallback(one, As<IDtmDataExchange**>()); },
+         {"one", p}},
+        {"",
+         "ReadSyncWithoutMessage",
+         [=, this] { return generic->ReadSyncWithoutMessage(array, &arrayOut, &status); },
          {a, ao, s}},
         {"", "GetString", [=, this] { return generic->GetString(one, &text); }, {"one", t}},
         {"", "Fatal", [=, this] { return generic->Fatal(one, two); }, {"one", "two"}},
@@ -460,16 +555,21 @@ std::vector<Forwarding> DtmImplForwarding::Table()
         {"", "GetUseCaseNameByID", [=, this] { return generic->GetUseCaseNameByID(one, &text); }, {"one", t}},
         {"", "NotifyPreparedToRelease", [=, this] { return generic->NotifyPreparedToRelease(); }, {}},
         {"", "EvaluateExpression", [=, this] { return generic->EvaluateExpression(one, &flag); }, {"one", f}},
-        {"", "GetProtocolErrorDescription", [=, this] { return generic->GetProtocolErrorDescription(64, &text); },
+        {"",
+         "GetProtocolErrorDescription",
+         [=, this] { return generic->GetProtocolErrorDescription(64, &text); },
          {"64", t}},
         // IGenericDtm1, IGenericDtm2
-        {"", "ReadDataFromCache", [=, this] { return generic1->ReadDataFromCache(array, &arrayOut, &status); },
+        {"",
+         "ReadDataFromCache",
+         [=, this] { return generic1->ReadDataFromCache(array, &arrayOut, &status); },
          {a, ao, s}},
-        {"", "RemoveRequestFromQueueByRequestID", [=, this] { return generic2->RemoveRequestFromQueueByRequestID(one); },
+        {"",
+         "RemoveRequestFromQueueByRequestID",
+         [=, this] { return generic2->RemoveRequestFromQueueByRequestID(one); },
          {"one"}},
         {"", "ReportErrorMessageToFrame", [=, this] { return generic2->ReportErrorMessageToFrame(one); }, {"one"}},
-        {"", "FdtDeviceTypeSupported", [=, this] { return generic2->FdtDeviceTypeSupported(one, &flag); },
-         {"one", f}},
+        {"", "FdtDeviceTypeSupported", [=, this] { return generic2->FdtDeviceTypeSupported(one, &flag); }, {"one", f}},
         {"", "IsLanguageSupported", [=, this] { return generic2->IsLanguageSupported(1033, &flag); }, {"1033", f}},
         {"", "WriteAsync2", [=, this] { return generic2->WriteAsync2(array, one, two, 5); }, {a, "one", "two", "5"}},
         {"", "ReadAsync2", [=, this] { return generic2->ReadAsync2(array, one, two, 5); }, {a, "one", "two", "5"}},
@@ -478,20 +578,29 @@ std::vector<Forwarding> DtmImplForwarding::Table()
         {"", "EndAuditSequence", [=, this] { return audit->EndAuditSequence(&flag); }, {f}},
         {"", "AuditTrailEvent", [=, this] { return audit->AuditTrailEvent(one); }, {"one"}},
         {"", "GetRecordInfo", [=, this] { return typeInfo->GetRecordInfo(one, As<IRecordInfo**>()); }, {"one", p}},
-        {"", "HandleOwnReadResults", [=, this] { return exchange->ReadAsyncCallback(array, one, 9); },
-         {a, "one", "9"}},
+        {"", "HandleOwnReadResults", [=, this] { return exchange->ReadAsyncCallback(array, one, 9); }, {a, "one", "9"}},
         // IGenericDtmExternal
-        {"DtmImpl::GetFunctionCallDocument", "GetFunctionCallDocument",
-         [=, this] { return external->GetFunctionCallDocument(4, &text); }, {"4", t}},
+        {"DtmImpl::GetFunctionCallDocument",
+         "GetFunctionCallDocument",
+         [=, this] { return external->GetFunctionCallDocument(4, &text); },
+         {"4", t}},
         {"DtmImpl::GetMeta", "GetMeta", [=, this] { return external->GetMeta(4, &text); }, {"4", t}},
-        {"DtmImpl::RegisterMethodHost", "RegisterMethodHost",
-         [=, this] { return external->RegisterMethodHost(As<IUnknown*>(), one, 4); }, {p, "one", "4"}},
-        {"DtmImpl::UnRegisterMethodHost", "UnRegisterMethodHost",
-         [=, this] { return external->UnRegisterMethodHost(one); }, {"one"}},
-        {"DtmImpl::GetMethodHostByFunctionId", "GetMethodHostByInvokeId",
-         [=, this] { return external->GetMethodHostByFunctionId(4, &unknown); }, {"4", u}},
-        {"DtmImpl::IsPrivateDialogEnabled", "IsPrivateDialogEnabled",
-         [=, this] { return external->IsPrivateDialogEnabled(&flag); }, {f}},
+        {"DtmImpl::RegisterMethodHost",
+         "RegisterMethodHost",
+         [=, this] { return external->RegisterMethodHost(As<IUnknown*>(), one, 4); },
+         {p, "one", "4"}},
+        {"DtmImpl::UnRegisterMethodHost",
+         "UnRegisterMethodHost",
+         [=, this] { return external->UnRegisterMethodHost(one); },
+         {"one"}},
+        {"DtmImpl::GetMethodHostByFunctionId",
+         "GetMethodHostByInvokeId",
+         [=, this] { return external->GetMethodHostByFunctionId(4, &unknown); },
+         {"4", u}},
+        {"DtmImpl::IsPrivateDialogEnabled",
+         "IsPrivateDialogEnabled",
+         [=, this] { return external->IsPrivateDialogEnabled(&flag); },
+         {f}},
     };
 }
 
@@ -547,33 +656,6 @@ TEST_F(DtmImplForwarding, ExceptionsOfAnOperationBecomeFailureResults)
 
 TEST(DtmImplInterfaces, AnswersTheInterfacesOfItsMapAndNoOther)
 {
-    const IID* const answered[] = {
-        &IID_IDtm,
-        &IID_IDtmInformation,
-        &IID_IDtmDocumentation,
-        &IID_IGenericAuditTrail,
-        &IID_IPersistPropertyBag,
-        &IID_IPersistStreamInit,
-        &IID_IDtmActiveXInformation,
-        &IID_IDtmParameter,
-        &IID_IFdtCommunicationEvents,
-        &IID_IDtmOnlineDiagnosis,
-        &IID_IFdtEvents,
-        &IID_IGenericDtm,
-        &IID_IGenericDtm1,
-        &IID_IGenericDtm2,
-        &IID_ITypeInfoProvider,
-        &IID_IDtmChannel,
-        &IID_IDtmDataExchange,
-        &IID_IDtm2,
-        &IID_IDtmInformation2,
-        &IID_IDtmDiagnosis,
-        &IID_IDtmSingleInstanceDataAccess,
-        &IID_IFdtCommunicationEvents2,
-        &IID_IDtmOnlineParameter,
-        &IID_IDtmSingleDeviceDataAccess,
-        &IID_IGenericDtmExternal,
-    };
     auto object = MakeComObject<RecordingBusinessObject>();
     ASSERT_TRUE(object);
     CComPtr<IUnknown> identity;
@@ -584,7 +666,7 @@ TEST(DtmImplInterfaces, AnswersTheInterfacesOfItsMapAndNoOther)
     CComPtr<IDispatch> dispatch;
     ASSERT_OK(object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)));
     EXPECT_EQ(static_cast<IUnknown*>(dispatch.p), static_cast<IUnknown*>(dtm.p)) << "IDispatch is the IDtm pointer";
-    for (const IID* iid : answered) {
+    for (const IID* iid : bo_test::kBusinessObjectInterfaces) {
         SCOPED_TRACE(GuidToString(*iid).c_str());
         CComPtr<IUnknown> itf;
         EXPECT_OK(object->QueryInterface(*iid, reinterpret_cast<void**>(&itf)));
@@ -594,8 +676,8 @@ TEST(DtmImplInterfaces, AnswersTheInterfacesOfItsMapAndNoOther)
         EXPECT_EQ(back.p, identity.p) << "one identity";
         EXPECT_TRUE(RecordingBusinessObject::AnswersInterface(*iid));
     }
-    for (const IID* iid : {&IID_IPersist, &IID_IPersistStream, &IID_IDtmBO, &IID_IDtmActiveXControl,
-                           &IID_IFdtContainer, &IID_IXmlObject}) {
+    for (const IID* iid : {&IID_IPersist, &IID_IPersistStream, &IID_IDtmBO, &IID_IDtmActiveXControl, &IID_IFdtContainer,
+                           &IID_IXmlObject}) {
         SCOPED_TRACE(GuidToString(*iid).c_str());
         void* itf = &itf;
         EXPECT_HR(E_NOINTERFACE, object->QueryInterface(*iid, &itf));

@@ -54,16 +54,18 @@ const std::vector<Row>& ExpectedTable()
         // Operations that change the state.
         {PersistInitNew, "CDeviceDtmBase::InitNew", To(S::InitializedNew, {S::Created}), S_FALSE, Logged::Error},
         {LoadPropertyBag, "CDeviceDtmBase::Load", To(S::Loaded, {S::Created, S::Zombie}), S_FALSE, Logged::Error},
-        {LoadStream, "CDeviceDtmBase::Load(LPSTREAM)", To(S::Loaded, {S::Created, S::Zombie}), S_FALSE,
+        {LoadStream, "CDeviceDtmBase::Load(LPSTREAM)", To(S::Loaded, {S::Created, S::Zombie}), S_FALSE, Logged::Error},
+        {Environment,
+         "CDeviceDtmBase::Environment",
+         {{S::InitializedNew, S::EnvironmentSet}, {S::Loaded, S::Initialized}},
+         S_OK,
          Logged::Error},
-        {Environment, "CDeviceDtmBase::Environment",
-         {{S::InitializedNew, S::EnvironmentSet}, {S::Loaded, S::Initialized}}, S_OK, Logged::Error},
         {InitNew, "CDeviceDtmBase::InitNew", To(S::Initialized, {S::EnvironmentSet}), S_OK, Logged::Error},
         {Config, "CDeviceDtmBase::Config", To(S::Configured, {S::Initialized}), S_OK, Logged::Warning},
         {SetCommunication, "CDeviceDtmBase::SetCommunication", To(S::CommunicationSet, {S::Configured}), S_OK,
          Logged::Error},
-        {ReleaseCommunication, "CDeviceDtmBase::ReleaseCommunication", To(S::Configured, {S::CommunicationSet}),
-         S_OK, Logged::Error},
+        {ReleaseCommunication, "CDeviceDtmBase::ReleaseCommunication", To(S::Configured, {S::CommunicationSet}), S_OK,
+         Logged::Error},
         {OnAbort, "CDeviceDtmBase::OnAbort", To(S::CommunicationSet, {S::CommunicationSet}), S_OK, Logged::Error},
         {PrepareToDelete, "CDeviceDtmBase::PrepareToDelete", To(S::PreparedToDelete, {S::Configured}), S_OK,
          Logged::Error},
@@ -143,9 +145,7 @@ TEST(DtmStateMachine, AcceptsLeadsOnAndRefusesAsTheTableSays)
                 EXPECT_EQ(capture.Messages(log4cxx::Level::getWarn()), std::vector<std::string>{text});
                 EXPECT_EQ(capture.Messages().size(), 1u);
                 break;
-            case Logged::Nothing:
-                EXPECT_TRUE(capture.Messages().empty());
-                break;
+            case Logged::Nothing: EXPECT_TRUE(capture.Messages().empty()); break;
             }
         }
     }
