@@ -15,13 +15,14 @@ inline constexpr wchar_t kDtmRegistryKey[] = L"Pellimore\\DTMWrenRev1";
 
 class CDtmBO : public DtmLib::DtmImpl<CDtmBO, &CLSID_DtmBO, CComSingleThreadModel> {
 public:
-    CDtmBO();
-    ~CDtmBO();
-
     HRESULT FinalConstruct();
     void FinalRelease();
 
     // The class table's creator: an interface the object does not answer is refused before
     // anything is created.
     static HRESULT CreateForFactory(IUnknown* outer, REFIID riid, void** ppv);
+
+protected:
+    CDtmBO();
+    ~CDtmBO();
 };

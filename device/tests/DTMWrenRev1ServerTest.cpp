@@ -103,17 +103,34 @@ std::vector<std::string> ExpectedRegistration()
     const std::string clsid = std::string("CLSID\\") + kDtmBO;
     std::vector<std::string> lines = {
         // The server's AppID.
-        K("AppID"), K(app), V(app, "@", "DTMWrenRev1"), K("AppID\\DTMWrenRev1.DLL"),
+        K("AppID"),
+        K(app),
+        V(app, "@", "DTMWrenRev1"),
+        K("AppID\\DTMWrenRev1.DLL"),
         V("AppID\\DTMWrenRev1.DLL", "AppID", kAppId),
         // DtmBO.
-        K("DTMWrenRev1.DtmBO.1"), V("DTMWrenRev1.DtmBO.1", "@", "DtmBO Class"), K("DTMWrenRev1.DtmBO.1\\CLSID"),
-        V("DTMWrenRev1.DtmBO.1\\CLSID", "@", kDtmBO), K("DTMWrenRev1.DtmBO"), V("DTMWrenRev1.DtmBO", "@", "DtmBO Class"),
-        K("DTMWrenRev1.DtmBO\\CLSID"), V("DTMWrenRev1.DtmBO\\CLSID", "@", kDtmBO), K("DTMWrenRev1.DtmBO\\CurVer"),
-        V("DTMWrenRev1.DtmBO\\CurVer", "@", "DTMWrenRev1.DtmBO.1"), K("CLSID"), K(clsid),
-        V(clsid, "@", "DtmBO Class"), K(clsid + "\\ProgID"), V(clsid + "\\ProgID", "@", "DTMWrenRev1.DtmBO.1"),
-        K(clsid + "\\VersionIndependentProgID"), V(clsid + "\\VersionIndependentProgID", "@", "DTMWrenRev1.DtmBO"),
-        K(clsid + "\\Programmable"), K(clsid + "\\InprocServer32"), V(clsid + "\\InprocServer32", "@", kLibrary),
-        V(clsid + "\\InprocServer32", "ThreadingModel", "Apartment"), K(clsid + "\\TypeLib"),
+        K("DTMWrenRev1.DtmBO.1"),
+        V("DTMWrenRev1.DtmBO.1", "@", "DtmBO Class"),
+        K("DTMWrenRev1.DtmBO.1\\CLSID"),
+        V("DTMWrenRev1.DtmBO.1\\CLSID", "@", kDtmBO),
+        K("DTMWrenRev1.DtmBO"),
+        V("DTMWrenRev1.DtmBO", "@", "DtmBO Class"),
+        K("DTMWrenRev1.DtmBO\\CLSID"),
+        V("DTMWrenRev1.DtmBO\\CLSID", "@", kDtmBO),
+        K("DTMWrenRev1.DtmBO\\CurVer"),
+        V("DTMWrenRev1.DtmBO\\CurVer", "@", "DTMWrenRev1.DtmBO.1"),
+        K("CLSID"),
+        K(clsid),
+        V(clsid, "@", "DtmBO Class"),
+        K(clsid + "\\ProgID"),
+        V(clsid + "\\ProgID", "@", "DTMWrenRev1.DtmBO.1"),
+        K(clsid + "\\VersionIndependentProgID"),
+        V(clsid + "\\VersionIndependentProgID", "@", "DTMWrenRev1.DtmBO"),
+        K(clsid + "\\Programmable"),
+        K(clsid + "\\InprocServer32"),
+        V(clsid + "\\InprocServer32", "@", kLibrary),
+        V(clsid + "\\InprocServer32", "ThreadingModel", "Apartment"),
+        K(clsid + "\\TypeLib"),
         V(clsid + "\\TypeLib", "@", kLibId),
     };
     const std::vector<std::string> categoryKeys = CategoryKeys();
@@ -134,17 +151,38 @@ std::vector<std::string> ExpectedRegistration()
         const std::string description = std::string(c.name) + " Class";
         const std::string key = std::string("CLSID\\") + c.clsid;
         const std::vector<std::string> more = {
-            K(progId + ".1"), V(progId + ".1", "@", description), K(progId + ".1\\CLSID"),
-            V(progId + ".1\\CLSID", "@", c.clsid), K(progId), V(progId, "@", description), K(progId + "\\CLSID"),
-            V(progId + "\\CLSID", "@", c.clsid), K(progId + "\\CurVer"), V(progId + "\\CurVer", "@", progId + ".1"),
-            K(key), V(key, "@", description), V(key, "AppID", ""), K(key + "\\ProgID"),
-            V(key + "\\ProgID", "@", progId + ".1"), K(key + "\\VersionIndependentProgID"),
-            V(key + "\\VersionIndependentProgID", "@", progId), K(key + "\\Programmable"), K(key + "\\InprocServer32"),
-            V(key + "\\InprocServer32", "@", kLibrary), V(key + "\\InprocServer32", "ThreadingModel", "Apartment"),
-            K(key + "\\Control"), K(key + "\\ToolboxBitmap32"),
-            V(key + "\\ToolboxBitmap32", "@", kLibrary + ", " + c.bitmap), K(key + "\\MiscStatus"),
-            V(key + "\\MiscStatus", "@", "0"), K(key + "\\MiscStatus\\1"), V(key + "\\MiscStatus\\1", "@", "131473"),
-            K(key + "\\TypeLib"), V(key + "\\TypeLib", "@", kLibId), K(key + "\\Version"), V(key + "\\Version", "@", "1.0"),
+            K(progId + ".1"),
+            V(progId + ".1", "@", description),
+            K(progId + ".1\\CLSID"),
+            V(progId + ".1\\CLSID", "@", c.clsid),
+            K(progId),
+            V(progId, "@", description),
+            K(progId + "\\CLSID"),
+            V(progId + "\\CLSID", "@", c.clsid),
+            K(progId + "\\CurVer"),
+            V(progId + "\\CurVer", "@", progId + ".1"),
+            K(key),
+            V(key, "@", description),
+            V(key, "AppID", ""),
+            K(key + "\\ProgID"),
+            V(key + "\\ProgID", "@", progId + ".1"),
+            K(key + "\\VersionIndependentProgID"),
+            V(key + "\\VersionIndependentProgID", "@", progId),
+            K(key + "\\Programmable"),
+            K(key + "\\InprocServer32"),
+            V(key + "\\InprocServer32", "@", kLibrary),
+            V(key + "\\InprocServer32", "ThreadingModel", "Apartment"),
+            K(key + "\\Control"),
+            K(key + "\\ToolboxBitmap32"),
+            V(key + "\\ToolboxBitmap32", "@", kLibrary + ", " + c.bitmap),
+            K(key + "\\MiscStatus"),
+            V(key + "\\MiscStatus", "@", "0"),
+            K(key + "\\MiscStatus\\1"),
+            V(key + "\\MiscStatus\\1", "@", "131473"),
+            K(key + "\\TypeLib"),
+            V(key + "\\TypeLib", "@", kLibId),
+            K(key + "\\Version"),
+            V(key + "\\Version", "@", "1.0"),
         };
         lines.insert(lines.end(), more.begin(), more.end());
     }
@@ -304,8 +342,8 @@ TEST_F(BusinessObject, CreatedByProgIdAnsweringItsInterfacesAndKeepingTheModuleU
 TEST_F(BusinessObject, FreshObjectIsCreatedAndRefusesReleaseUntilItHasAnEnvironment)
 {
     CComPtr<IGenericDtm> dtm;
-    ASSERT_OK(CoCreateInstance(CLSID_DtmBO, nullptr, CLSCTX_INPROC_SERVER, IID_IGenericDtm,
-                               reinterpret_cast<void**>(&dtm)));
+    ASSERT_OK(
+        CoCreateInstance(CLSID_DtmBO, nullptr, CLSCTX_INPROC_SERVER, IID_IGenericDtm, reinterpret_cast<void**>(&dtm)));
     CComVariant state;
     VARIANT_BOOL found = VARIANT_FALSE;
     EXPECT_OK(dtm->GetApplicationData(CComBSTR(L"DTM_STATE_MACHINE"), &state, &found));

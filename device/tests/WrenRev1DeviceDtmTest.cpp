@@ -55,8 +55,9 @@ TEST(CWrenRev1DeviceDtm, TransactionResponsesReachTheTransactionManagerOnlyWhile
     {
         DtmLibTest::LogCapture capture(log4cxx::Level::getError());
         EXPECT_OK(dtm.OnTransactionResponse(invokeId, response)) << "dropped";
-        EXPECT_EQ(capture.Messages(), std::vector<std::string>{
-                                          "CDeviceDtmBase::OnTransactionResponse state machine failed, current state = 2"});
+        EXPECT_EQ(
+            capture.Messages(),
+            std::vector<std::string>{"CDeviceDtmBase::OnTransactionResponse state machine failed, current state = 2"});
     }
     dtm.SetDtmState(DtmState::CommunicationSet);
     {
@@ -68,8 +69,8 @@ TEST(CWrenRev1DeviceDtm, TransactionResponsesReachTheTransactionManagerOnlyWhile
     {
         DtmLibTest::LogCapture capture(log4cxx::Level::getError());
         EXPECT_HR(S_FALSE, dtm.OnTransactionResponse(invokeId, response));
-        EXPECT_EQ(capture.Messages(), std::vector<std::string>{
-                                          "CWrenRev1DeviceDtm::HandleTransactionResponse TransactionManager  null"});
+        EXPECT_EQ(capture.Messages(),
+                  std::vector<std::string>{"CWrenRev1DeviceDtm::HandleTransactionResponse TransactionManager  null"});
     }
 }
 

@@ -136,8 +136,7 @@ private:
 DECLARE_CLSID(TestBusinessObject, "0B7C4E2A-6D1F-4F58-A3C2-8E5D9B1A7F60");
 
 // A business object over the test device DTM, set up as the DTM's own is.
-class TestBusinessObject
-    : public DtmImpl<TestBusinessObject, &CLSID_TestBusinessObject, CComSingleThreadModel> {
+class TestBusinessObject : public DtmImpl<TestBusinessObject, &CLSID_TestBusinessObject, CComSingleThreadModel> {
 public:
     TestBusinessObject() : m_device(new TestDeviceDtm()) { _Dtm = m_device; }
     ~TestBusinessObject()
@@ -202,9 +201,9 @@ TEST(CDeviceDtmBase, InitializeWithoutAConfigurationFailsBeforeTheProtocolLayerI
     EXPECT_EQ(dtm.RegistryKey(), kRegistryKey);
     EXPECT_TRUE(dtm.hooks.empty()) << "no data source, protocol configuration or error texts";
     EXPECT_EQ(capture.Messages(log4cxx::Level::getError()),
-              (std::vector<std::string>{" CDeviceDtmBase::Initialize DtmConfiguration Load failed: hResult =" +
-                                            std::to_string(E_NOTIMPL),
-                                        "CDeviceDtmBase::DtmFinalConstruct : Initialize Failed"}));
+              (std::vector<std::string>{
+                  " CDeviceDtmBase::Initialize DtmConfiguration Load failed: hResult =" + std::to_string(E_NOTIMPL),
+                  "CDeviceDtmBase::DtmFinalConstruct : Initialize Failed"}));
     EXPECT_EQ(dtm.Initialize(kRegistryKey), 0);
 }
 
@@ -246,7 +245,8 @@ TEST(CDeviceDtmBase, SetGenericDtmKeepsTheOwnerInTheGlobalInterfaceTableUntilRel
     dtm.SetDtmState(DtmState::Zombie);
     EXPECT_OK(dtm.NotifyPreparedToRelease());
     EXPECT_EQ(dtm.GenericDtmCookie(), 0u);
-    EXPECT_HR(E_INVALIDARG, table->GetInterfaceFromGlobal(cookie, IID_IGenericDtm, reinterpret_cast<void**>(&fromTable)));
+    EXPECT_HR(E_INVALIDARG,
+              table->GetInterfaceFromGlobal(cookie, IID_IGenericDtm, reinterpret_cast<void**>(&fromTable)));
 
     // The owner's own device DTM lets go of it the same way.
     owner->Device().SetDtmState(DtmState::Zombie);
@@ -411,8 +411,9 @@ TEST(CDeviceDtmBase, HandleMessageClosesForItsOwnMessageWithAnInvokeIdOnly)
     EXPECT_EQ(notOurs, L"kept");
     EXPECT_TRUE(capture.Messages().empty());
     dtm.HandleMessage(WM_DTM_CLOSE_ACTIVEX, new std::wstring(L"gui-7"));  // freed by the handler
-    EXPECT_EQ(capture.Messages(), std::vector<std::string>{
-                                      "CDeviceDtmBase::CloseActiveXByInvokeIDInternal is not implemented, invoke id gui-7"});
+    EXPECT_EQ(
+        capture.Messages(),
+        std::vector<std::string>{"CDeviceDtmBase::CloseActiveXByInvokeIDInternal is not implemented, invoke id gui-7"});
 }
 
 TEST(CDeviceDtmBase, DeferredCloseRunsWhenTheHiddenWindowsMessageIsDispatched)
@@ -544,8 +545,9 @@ TEST(CDeviceDtmBase, RecordInformationIsMissingWithoutTheTypeLibrary)
     IRecordInfo* record = nullptr;
     EXPECT_HR(E_FAIL, dtm.GetRecordInfo(CComBSTR(L"DataItem"), &record));
     EXPECT_EQ(record, nullptr);
-    EXPECT_EQ(capture.Messages(),
-              std::vector<std::string>{"CDeviceDtmBase::GetRecordInfo Unable to find item from _RecordMap for DataItem"});
+    EXPECT_EQ(
+        capture.Messages(),
+        std::vector<std::string>{"CDeviceDtmBase::GetRecordInfo Unable to find item from _RecordMap for DataItem"});
 }
 
 // --- The road of a new instance: environment, transaction manager, release ------------------
