@@ -17,7 +17,8 @@
 // - Of the commands with the request's number, the first whose constant request parameters
 //   match the data is served; too few data bytes for it give 5, no match 2, no command 64.
 //   A command with parameter groups (read per device variable) takes the group whose code is
-//   its first data byte.
+//   its first data byte. A read command whose request carries items (commands 11 and 21: a tag)
+//   is answered only when they hold the device's own values; otherwise the device stays silent.
 // - A write command is refused with 7 while "write_protect" is 1; after a write the
 //   configuration change counter counts up and the status byte reports the change until
 //   command 38. Command 42 restarts the device (cold start reported in the next reply).
@@ -130,6 +131,8 @@ private:
     HartReply CarryOutLocked(const HartRequest& request);
     Bytes ReplyDataLocked(const Command& command, const Bytes& requestData) const;
     void StoreRequestLocked(const Command& command, const Bytes& data);
+    // Whether the items a read command sends (a tag, for commands 11 and 21) are the device's own.
+    bool AddressedLocked(const Command& command, const Bytes& data) const;
 
     // Faults first, then the command itself.
     HartReply AnswerLocked(const HartRequest& request, std::uint16_t command);

@@ -215,6 +215,11 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
         return StatusOnlyLocked(selection.responseCode);
     }
     const Command& command = *selection.command;
+    if (!command.writes && !AddressedLocked(command, request.data)) {
+        HartReply silent;
+        silent.kind = HartReply::Kind::NoAnswer;
+        return silent;
+    }
     if (command.writes) {
         const auto protect = m_state.find(kWriteProtectItem);
         if (protect != m_state.end() && AsInteger(protect->second) == 1) {
@@ -241,6 +246,29 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
     }
     reply.deviceStatus = DeviceStatusLocked();
     return reply;
+}
+
+bool WrenSimulator::AddressedLocked(const Command& command, const Bytes& data) const
+{
+    // Texts compare without the blanks that fill their fields.
+    auto trimmed = [](const Value& value) {
+        std::wstring text = AsText(value);
+        text.erase(text.find_last_not_of(L' ') + 1);
+        return text;
+    };
+    for (const Parameter& parameter : command.request) {
+        if (parameter.constant) {
+            continue;
+        }
+        const auto own = m_state.find(parameter.name);
+        const std::optional<Value> sent = DecodeField(parameter.layout, data, parameter.position);
+        if (own == m_state.end() || !sent ||
+            (std::holds_alternative<std::wstring>(*sent) ? trimmed(*sent) != trimmed(own->second)
+                                                         : *sent != own->second)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void WrenSimulator::StoreRequestLocked(const Command& command, const Bytes& data)

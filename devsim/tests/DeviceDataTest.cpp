@@ -369,9 +369,9 @@ TEST_F(DeviceDataTest, CommandLayoutsAreOnesTheDtmAndTheDeviceAgreeOn)
         const int start = extended ? 2 : 0;  // extended data starts with the command number
 
         // The DTM lays requests out parameter after parameter; the device reads them at their
-        // positions. A read sends only constants (other parameters would come from its cache),
-        // and a write completes what it does not write by reading it, unless the items can only
-        // be written (and so are written together).
+        // positions. A read sends constants, or items another command reads (they come from the
+        // DTM's cache); a write completes what it does not write by reading it, unless the items
+        // can only be written (and so are written together).
         int next = start;
         std::wstring selection;
         for (HartParameterDefinition* parameter : Parameters(DtmLib::TransactionDefinition::GetRequest(transaction))) {
@@ -381,7 +381,9 @@ TEST_F(DeviceDataTest, CommandLayoutsAreOnesTheDtmAndTheDeviceAgreeOn)
             if (parameter->IsConstantParam()) {
                 selection += std::to_wstring(parameter->GetPosition()) + L"=" + parameter->GetValue() + L";";
             } else if (command->IsReadCommand()) {
-                ADD_FAILURE() << "a read command sends the item " << ToUtf8(parameter->GetName());
+                const HartCommandDefinition* reader = s_hart->GetReadCommandDefinition(parameter->GetName());
+                EXPECT_TRUE(reader != nullptr && reader != command)
+                    << "a read command sends " << ToUtf8(parameter->GetName()) << ", which no other command reads";
             } else if (items.count(parameter->GetName()) &&
                        items.at(parameter->GetName())->GetAccess() != DtmLib::DataItemAccess::Write) {
                 EXPECT_TRUE(s_hart->GetReadCommandDefinition(parameter->GetName()))
@@ -394,6 +396,26 @@ TEST_F(DeviceDataTest, CommandLayoutsAreOnesTheDtmAndTheDeviceAgreeOn)
             EXPECT_GE(parameter->GetPosition(), start) << "reply parameter " << ToUtf8(parameter->GetName());
             EXPECT_GT(parameter->GetLength(), 0) << ToUtf8(parameter->GetName());
         }
+    }
+}
+
+TEST_F(DeviceDataTest, TheLastCommandWhoseRequestCarriesAnItemWritesIt)
+{
+    // The DTM writes an item with the last command in the file whose request carries it, a read
+    // command included (its write map may take read commands' requests): that must be a write.
+    std::map<std::wstring, HartCommandDefinition*> last;
+    for (HartCommandDefinition* command : Commands()) {
+        for (HartParameterDefinition* parameter :
+             Parameters(DtmLib::TransactionDefinition::GetRequest(Transaction(command)))) {
+            if (!parameter->IsConstantParam()) {
+                last[parameter->GetName()] = command;
+            }
+        }
+    }
+    for (const auto& [item, command] : last) {
+        EXPECT_FALSE(command->IsReadCommand())
+            << ToUtf8(item) << " is last sent by the read command " << ToUtf8(command->GetName());
+        EXPECT_EQ(s_hart->GetWriteCommandDefinition(item), command) << ToUtf8(item);
     }
 }
 

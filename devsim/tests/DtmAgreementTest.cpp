@@ -71,17 +71,24 @@ void ExpectReadAs(const VARIANT& read, const Value& value, const HartParameterDe
     }
 }
 
-// The request bytes the DTM's read command sends: its constants, converted as it converts them.
-Bytes RequestOfConstants(const std::vector<HartParameterDefinition*>& request,
-                         HartLib::HostToDeviceConverterTable& converters)
+// The request bytes the DTM's read command sends: its constants, and the items it sends from its
+// cache (the device's own values), converted as it converts them.
+Bytes ReadRequest(const std::vector<HartParameterDefinition*>& request, const WrenSimulator& device,
+                  HartLib::HostToDeviceConverterTable& converters)
 {
     Bytes data;
     for (HartParameterDefinition* parameter : request) {
+        CComVariant value(parameter->GetValue().c_str());
+        if (!parameter->IsConstantParam()) {
+            const Value own = *device.Get(parameter->GetName());
+            value = std::holds_alternative<std::wstring>(own) ? CComVariant(DevSim::AsText(own).c_str())
+                                                              : CComVariant(static_cast<int>(DevSim::AsInteger(own)));
+        }
         DtmLib::HostToDeviceConverter& converter = *converters.at(parameter->GetType());
+        converter._Length = static_cast<unsigned>(parameter->GetLength());
         converter._Format = parameter->GetFormat();
         std::vector<unsigned char> field;
-        EXPECT_EQ(converter.Convert(CComVariant(parameter->GetValue().c_str()), &field), 1)
-            << ToUtf8(parameter->GetName());
+        EXPECT_EQ(converter.Convert(value, &field), 1) << ToUtf8(parameter->GetName());
         data.insert(data.end(), field.begin(), field.end());
     }
     return data;
@@ -137,7 +144,7 @@ TEST_F(DtmAgreementTest, EveryReplyFieldReadsAsTheDeviceStateHoldsIt)
         SCOPED_TRACE(ToUtf8(command->GetName()));
         const auto reply = Parameters(DtmLib::TransactionDefinition::GetReply(transaction));
         const Bytes request =
-            RequestOfConstants(Parameters(DtmLib::TransactionDefinition::GetRequest(transaction)), writers);
+            ReadRequest(Parameters(DtmLib::TransactionDefinition::GetRequest(transaction)), device, writers);
 
         // A command with parameter groups is sent once per group, its code as the only data byte;
         // the group's items are read through the reply parameters they name.

@@ -97,6 +97,21 @@ TEST_F(WrenSimulatorTest, AnswersTheUniversalReadCommandsInHartLayout)
     EXPECT_EQ(Hex(Bytes(longTag.data.end() - 2, longTag.data.end())), "0000") << "the long tag is filled with zeros";
 }
 
+TEST_F(WrenSimulatorTest, AnswersTheTagCommandsOnlyToItsOwnTag)
+{
+    Bytes tag(6, 0);
+    ASSERT_TRUE(DevSim::EncodeField({L"PackedAscii", 6}, std::wstring(L"WREN0001"), tag, 0));
+    EXPECT_EQ(Text(device.Exchange({11, tag})), Text(Send(0))) << "the reply of command 0";
+    ASSERT_TRUE(DevSim::EncodeField({L"PackedAscii", 6}, std::wstring(L"OTHER"), tag, 0));
+    EXPECT_EQ(device.Exchange({11, tag}).kind, HartReply::Kind::NoAnswer) << "another device's tag";
+
+    // The long tag as the DTM sends it, filled with blanks.
+    Bytes longTag(32, 0);
+    ASSERT_TRUE(DevSim::EncodeField({L"String", 32}, std::wstring(L"Wren wireless temperature 0001  "), longTag, 0));
+    EXPECT_EQ(device.Exchange({21, longTag}).responseCode, 0);
+    EXPECT_EQ(Text(Send(21, "00")), "5/0/") << "too short for a long tag";
+}
+
 TEST_F(WrenSimulatorTest, AWriteChangesTheStateThatLaterReadsAnswer)
 {
     // Command 18: tag, descriptor, date.
