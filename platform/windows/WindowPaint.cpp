@@ -561,7 +561,8 @@ BOOL UpdateWindow(HWND hWnd)
     if (!IsWindow(hWnd)) {
         return FALSE;
     }
-    WindowAccess::PaintNow(hWnd, RDW_NOCHILDREN, false);
+    // As RDW_UPDATENOW | RDW_ALLCHILDREN: what is pending below the window is painted too.
+    WindowAccess::PaintNow(hWnd, RDW_ALLCHILDREN, false);
     return TRUE;
 }
 
