@@ -237,11 +237,13 @@ HWND KeyTarget(bool* active)
     return state.focus != nullptr ? state.focus : state.active;
 }
 
+// The top-level window a window belongs to (owners are not followed).
 HWND RootOf(HWND hwnd)
 {
     HWND root = hwnd;
-    while (HWND parent = WindowAccess::Parent(root)) {
-        root = parent;
+    std::lock_guard<std::mutex> lock(Registry().mutex);
+    for (WindowObject* w = WindowAccess::FindLocked(hwnd); w != nullptr; w = WindowAccess::ParentLocked(*w)) {
+        root = w->Handle();
     }
     return root;
 }
@@ -472,13 +474,13 @@ LRESULT WindowAccess::DefaultInputMessage(HWND hwnd, UINT message, WPARAM wParam
             SetFocus(hwnd);
         }
         return 0;
-    case WM_NCACTIVATE: {
-        RECT whole{};
-        GetWindowRect(hwnd, &whole);
-        Redraw(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN | RDW_NOERASE);
-        ValidateRect(hwnd, nullptr);
+    case WM_NCACTIVATE:
+        // The caption changes colour: the frame alone is repainted.
+        WithWindow(hwnd, [](WindowObject& window) {
+            window.m_ncPaint = true;
+            UpdatePaintStateLocked(window);
+        });
         return TRUE;
-    }
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) {
             HMENU menu = GetSystemMenu(hwnd, FALSE);
