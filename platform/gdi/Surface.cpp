@@ -71,7 +71,7 @@ std::shared_ptr<Surface> DecodeBmp(const std::vector<BYTE>& b)
         return nullptr;
     }
     std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
-    if (bits == 32) {
+    if (bits >= 24) {
         masks[0] = 0xFF0000;
         masks[1] = 0x00FF00;
         masks[2] = 0x0000FF;
