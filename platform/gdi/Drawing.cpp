@@ -624,8 +624,8 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
     return Blit(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, rop);
 }
 
-BOOL TransparentBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
-                    int wSrc, int hSrc, UINT transparentColor)
+BOOL TransparentBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
+                    int hSrc, UINT transparentColor)
 {
     const COLORREF transparent = transparentColor;
     return Blit(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, SRCCOPY, &transparent);
@@ -763,10 +763,18 @@ BOOL DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT uState)
         for (int i = 0; i < size; ++i) {
             const int half = i;
             switch (direction) {
-            case 0: FillColor(*dc, RECT{cx - half, cy - size / 2 + i, cx + half + 1, cy - size / 2 + i + 1}, color); break;
-            case 1: FillColor(*dc, RECT{cx - half, cy + size / 2 - i, cx + half + 1, cy + size / 2 - i + 1}, color); break;
-            case 2: FillColor(*dc, RECT{cx - size / 2 + i, cy - half, cx - size / 2 + i + 1, cy + half + 1}, color); break;
-            default: FillColor(*dc, RECT{cx + size / 2 - i, cy - half, cx + size / 2 - i + 1, cy + half + 1}, color); break;
+            case 0:
+                FillColor(*dc, RECT{cx - half, cy - size / 2 + i, cx + half + 1, cy - size / 2 + i + 1}, color);
+                break;
+            case 1:
+                FillColor(*dc, RECT{cx - half, cy + size / 2 - i, cx + half + 1, cy + size / 2 - i + 1}, color);
+                break;
+            case 2:
+                FillColor(*dc, RECT{cx - size / 2 + i, cy - half, cx - size / 2 + i + 1, cy + half + 1}, color);
+                break;
+            default:
+                FillColor(*dc, RECT{cx + size / 2 - i, cy - half, cx + size / 2 - i + 1, cy + half + 1}, color);
+                break;
             }
         }
     };
@@ -786,7 +794,8 @@ BOOL DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT uState)
         const COLORREF color = GetSysColor(inactive ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
         const int inset = (r.right - r.left) / 4;
         for (int i = 0; i <= r.right - r.left - 2 * inset - 1; ++i) {
-            FillColor(*dc, RECT{r.left + inset + i, r.top + inset + i, r.left + inset + i + 2, r.top + inset + i + 1}, color);
+            FillColor(*dc, RECT{r.left + inset + i, r.top + inset + i, r.left + inset + i + 2, r.top + inset + i + 1},
+                      color);
             FillColor(*dc, RECT{r.right - inset - i - 2, r.top + inset + i, r.right - inset - i, r.top + inset + i + 1},
                       color);
         }

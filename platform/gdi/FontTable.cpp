@@ -92,10 +92,7 @@ public:
     ~FreeTypeFace() override { cairo_font_face_destroy(m_cairo); }
 
     cairo_font_face_t* Cairo() const override { return m_cairo; }
-    unsigned long GlyphIndex(wchar_t c) const override
-    {
-        return FT_Get_Char_Index(m_face, static_cast<FT_ULong>(c));
-    }
+    unsigned long GlyphIndex(wchar_t c) const override { return FT_Get_Char_Index(m_face, static_cast<FT_ULong>(c)); }
     int UnitsPerEm() const override { return m_face->units_per_EM; }
     int Ascent() const override { return m_ascent; }
     int Descent() const override { return m_descent; }

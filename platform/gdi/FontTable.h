@@ -23,8 +23,8 @@ public:
     virtual cairo_font_face_t* Cairo() const = 0;
     virtual unsigned long GlyphIndex(wchar_t c) const = 0;
     virtual int UnitsPerEm() const = 0;
-    virtual int Ascent() const = 0;   // Windows ascent (OS/2 usWinAscent)
-    virtual int Descent() const = 0;  // Windows descent (OS/2 usWinDescent)
+    virtual int Ascent() const = 0;        // Windows ascent (OS/2 usWinAscent)
+    virtual int Descent() const = 0;       // Windows descent (OS/2 usWinDescent)
     virtual int AverageWidth() const = 0;  // OS/2 xAvgCharWidth
     virtual const std::string& File() const = 0;
     virtual const std::wstring& Family() const = 0;

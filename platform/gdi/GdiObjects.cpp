@@ -130,14 +130,16 @@ void BitmapObject::SyncFromDib()
     const int width = surface->Width();
     const int height = surface->Height();
     const int bytes = dibBitCount / 8;
-    const std::size_t stride = ((static_cast<std::size_t>(width) * static_cast<std::size_t>(dibBitCount) + 31) / 32) * 4;
+    const std::size_t stride =
+        ((static_cast<std::size_t>(width) * static_cast<std::size_t>(dibBitCount) + 31) / 32) * 4;
     surface->Flush();
     for (int y = 0; y < height; ++y) {
         const BYTE* in = dibBits.data() + stride * static_cast<std::size_t>(dibTopDown ? y : height - 1 - y);
         std::uint32_t* out = surface->Row(y);
         for (int x = 0; x < width; ++x) {
             const BYTE* p = in + static_cast<std::ptrdiff_t>(x) * bytes;
-            out[x] = 0xFF000000u | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
+            out[x] =
+                0xFF000000u | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
         }
     }
     surface->MarkDirty();
@@ -705,19 +707,19 @@ int GetObjectW(HGDIOBJ h, int c, LPVOID pv)
     }
 }
 
-#define WREN_DC_PROPERTY(Get, Set, Type, member)   \
-    Type Set(HDC hdc, Type value)                  \
-    {                                              \
-        const auto dc = FindDc(hdc);               \
-        if (!dc) {                                 \
-            return 0;                              \
-        }                                          \
+#define WREN_DC_PROPERTY(Get, Set, Type, member)       \
+    Type Set(HDC hdc, Type value)                      \
+    {                                                  \
+        const auto dc = FindDc(hdc);                   \
+        if (!dc) {                                     \
+            return 0;                                  \
+        }                                              \
         return std::exchange(dc->state.member, value); \
-    }                                              \
-    Type Get(HDC hdc)                              \
-    {                                              \
-        const auto dc = FindDc(hdc);               \
-        return dc ? dc->state.member : 0;          \
+    }                                                  \
+    Type Get(HDC hdc)                                  \
+    {                                                  \
+        const auto dc = FindDc(hdc);                   \
+        return dc ? dc->state.member : 0;              \
     }
 
 WREN_DC_PROPERTY(GetTextColor, SetTextColor, COLORREF, textColor)
@@ -1014,8 +1016,8 @@ BOOL SetRectRgn(HRGN hrgn, int left, int top, int right, int bottom)
     if (!object) {
         return FALSE;
     }
-    object->region = Region(RECT{std::min(left, right), std::min(top, bottom), std::max(left, right),
-                                 std::max(top, bottom)});
+    object->region =
+        Region(RECT{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)});
     return TRUE;
 }
 
@@ -1121,8 +1123,8 @@ int ChangeClipRect(HDC hdc, int left, int top, int right, int bottom, bool inter
     const POINT a = dc->ToDevice(left, top);
     const POINT b = dc->ToDevice(right, bottom);
     const Region rect(RECT{a.x, a.y, b.x, b.y});
-    const Region current = dc->state.clip ? *dc->state.clip
-                                          : Region(RECT{-0x8000000, -0x8000000, 0x8000000, 0x8000000});
+    const Region current =
+        dc->state.clip ? *dc->state.clip : Region(RECT{-0x8000000, -0x8000000, 0x8000000, 0x8000000});
     dc->state.clip = intersect ? current.Intersect(rect) : current.Subtract(rect);
     RECT box{};
     return GetClipBox(hdc, &box);
@@ -1176,8 +1178,8 @@ BOOL RectVisible(HDC hdc, const RECT* lprect)
     }
     const POINT a = dc->ToDevice(lprect->left, lprect->top);
     const POINT b = dc->ToDevice(lprect->right, lprect->bottom);
-    return dc->EffectiveClip().Intersects(RECT{a.x + dc->origin.x, a.y + dc->origin.y, b.x + dc->origin.x,
-                                               b.y + dc->origin.y})
+    return dc->EffectiveClip().Intersects(
+               RECT{a.x + dc->origin.x, a.y + dc->origin.y, b.x + dc->origin.x, b.y + dc->origin.y})
                ? TRUE
                : FALSE;
 }

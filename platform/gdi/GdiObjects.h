@@ -54,6 +54,8 @@ struct FontObject : GdiObject {
     FontObject() : GdiObject(OBJ_FONT) {}
     ~FontObject() override;
     LOGFONTW logFont{};
+    // Guards what follows: stock fonts are shared by every thread that draws.
+    std::mutex mutex;
     // Resolved on first use.
     std::shared_ptr<FontFace> face;
     double emPixels = 0;

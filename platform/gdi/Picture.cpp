@@ -71,8 +71,9 @@ public:
         *pHeight = ToHimetric(m_surface->Height());
         return S_OK;
     }
-    STDMETHOD(Render)(HDC hDC, LONG x, LONG y, LONG cx, LONG cy, OLE_XPOS_HIMETRIC xSrc, OLE_YPOS_HIMETRIC ySrc,
-                      OLE_XSIZE_HIMETRIC cxSrc, OLE_YSIZE_HIMETRIC cySrc, LPCRECT) override
+    STDMETHOD(Render)
+    (HDC hDC, LONG x, LONG y, LONG cx, LONG cy, OLE_XPOS_HIMETRIC xSrc, OLE_YPOS_HIMETRIC ySrc,
+     OLE_XSIZE_HIMETRIC cxSrc, OLE_YSIZE_HIMETRIC cySrc, LPCRECT) override
     {
         if (hDC == nullptr) {
             return E_INVALIDARG;
@@ -88,8 +89,8 @@ public:
         }
         HDC memory = CreateCompatibleDC(hDC);
         HGDIOBJ old = SelectObject(memory, m_bitmap);
-        const BOOL drawn = StretchBlt(hDC, x, y, cx, cy, memory, toPixels(xSrc), srcTop, toPixels(cxSrc), srcHeight,
-                                      SRCCOPY);
+        const BOOL drawn =
+            StretchBlt(hDC, x, y, cx, cy, memory, toPixels(xSrc), srcTop, toPixels(cxSrc), srcHeight, SRCCOPY);
         SelectObject(memory, old);
         DeleteDC(memory);
         return drawn ? S_OK : E_FAIL;

@@ -31,8 +31,9 @@ struct IPicture : IUnknown {
     STDMETHOD(get_Height)(OLE_YSIZE_HIMETRIC* pHeight) PURE;
     // Draws the source part (HIMETRIC, y from the bottom as OLE has it: a negative cySrc draws
     // the picture upright from ySrc = its height) into the rectangle x, y, cx, cy of the DC.
-    STDMETHOD(Render)(HDC hDC, LONG x, LONG y, LONG cx, LONG cy, OLE_XPOS_HIMETRIC xSrc, OLE_YPOS_HIMETRIC ySrc,
-                      OLE_XSIZE_HIMETRIC cxSrc, OLE_YSIZE_HIMETRIC cySrc, LPCRECT pRcWBounds) PURE;
+    STDMETHOD(Render)
+    (HDC hDC, LONG x, LONG y, LONG cx, LONG cy, OLE_XPOS_HIMETRIC xSrc, OLE_YPOS_HIMETRIC ySrc,
+     OLE_XSIZE_HIMETRIC cxSrc, OLE_YSIZE_HIMETRIC cySrc, LPCRECT pRcWBounds) PURE;
     STDMETHOD(set_hPal)(OLE_HANDLE hPal) PURE;
     STDMETHOD(get_CurDC)(HDC* phDC) PURE;
     STDMETHOD(SelectPicture)(HDC hDCIn, HDC* phDCOut, OLE_HANDLE* phBmpOut) PURE;

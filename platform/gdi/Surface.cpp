@@ -150,8 +150,8 @@ Surface::~Surface() { cairo_surface_destroy(m_surface); }
 
 std::shared_ptr<Surface> Surface::Create(int width, int height, COLORREF fill, bool alpha)
 {
-    cairo_surface_t* s =
-        cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, std::max(width, 1), std::max(height, 1));
+    cairo_surface_t* s = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
+                                                    std::max(width, 1), std::max(height, 1));
     std::shared_ptr<Surface> surface(new Surface(s, alpha));
     const std::uint32_t value = (alpha ? 0u : 0xFF000000u) | (static_cast<std::uint32_t>(GetRValue(fill)) << 16) |
                                 (static_cast<std::uint32_t>(GetGValue(fill)) << 8) | GetBValue(fill);
@@ -166,7 +166,8 @@ std::shared_ptr<Surface> Surface::Create(int width, int height, COLORREF fill, b
 std::shared_ptr<Surface> Surface::Decode(const std::vector<BYTE>& bytes)
 {
     static constexpr BYTE kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() >= sizeof kPngSignature && std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin())) {
+    if (bytes.size() >= sizeof kPngSignature &&
+        std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin())) {
         ReadCursor cursor{&bytes, 0};
         cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadBytes, &cursor);
         if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
@@ -219,8 +220,9 @@ std::uint32_t* Surface::Row(int y)
 
 const std::uint32_t* Surface::Row(int y) const
 {
-    return reinterpret_cast<const std::uint32_t*>(
-        cairo_image_surface_get_data(m_surface) + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(m_surface));
+    return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(m_surface) +
+                                                  static_cast<std::ptrdiff_t>(y) *
+                                                      cairo_image_surface_get_stride(m_surface));
 }
 
 void Surface::Flush() const { cairo_surface_flush(m_surface); }
@@ -297,9 +299,10 @@ ImageDifference CompareImages(const Surface& expected, const Surface& actual, in
                 result.picture->SetPixel(x, y, RGB(255, 0, 0));
             } else if (e != CLR_INVALID) {
                 // The expected image, faded, so the differences stand out.
-                result.picture->SetPixel(x, y,
-                                         RGB(static_cast<BYTE>(192 + GetRValue(e) / 4), static_cast<BYTE>(192 + GetGValue(e) / 4),
-                                             static_cast<BYTE>(192 + GetBValue(e) / 4)));
+                result.picture->SetPixel(
+                    x, y,
+                    RGB(static_cast<BYTE>(192 + GetRValue(e) / 4), static_cast<BYTE>(192 + GetGValue(e) / 4),
+                        static_cast<BYTE>(192 + GetBValue(e) / 4)));
             }
         }
     }

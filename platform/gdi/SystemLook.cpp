@@ -51,17 +51,50 @@ struct Metric {
 
 // Classic metrics at 96 DPI on a 1024x768 screen.
 constexpr Metric kMetrics[] = {
-    {SM_CXSCREEN, 1024},   {SM_CYSCREEN, 768},      {SM_CXVSCROLL, 16},      {SM_CYHSCROLL, 16},
-    {SM_CYCAPTION, 19},    {SM_CXBORDER, 1},        {SM_CYBORDER, 1},        {SM_CXDLGFRAME, 3},
-    {SM_CYDLGFRAME, 3},    {SM_CYVTHUMB, 16},       {SM_CXHTHUMB, 16},       {SM_CXICON, 32},
-    {SM_CYICON, 32},       {SM_CXCURSOR, 32},       {SM_CYCURSOR, 32},       {SM_CYMENU, 19},
-    {SM_CXFULLSCREEN, 1024}, {SM_CYFULLSCREEN, 749}, {SM_CYVSCROLL, 16},      {SM_CXHSCROLL, 16},
-    {SM_SWAPBUTTON, 0},    {SM_CXMIN, 112},         {SM_CYMIN, 27},          {SM_CXSIZE, 18},
-    {SM_CYSIZE, 18},       {SM_CXFRAME, 4},         {SM_CYFRAME, 4},         {SM_CXDOUBLECLK, 4},
-    {SM_CYDOUBLECLK, 4},   {SM_CXEDGE, 2},          {SM_CYEDGE, 2},          {SM_CXSMICON, 16},
-    {SM_CYSMICON, 16},     {SM_CYSMCAPTION, 15},    {SM_CXMENUCHECK, 13},    {SM_CYMENUCHECK, 13},
-    {SM_CXDRAG, 4},        {SM_CYDRAG, 4},          {SM_MOUSEPRESENT, 1},    {SM_MOUSEWHEELPRESENT, 1},
-    {SM_CMOUSEBUTTONS, 3}, {SM_CXVIRTUALSCREEN, 1024}, {SM_CYVIRTUALSCREEN, 768}, {SM_CMONITORS, 1},
+    {SM_CXSCREEN, 1024},
+    {SM_CYSCREEN, 768},
+    {SM_CXVSCROLL, 16},
+    {SM_CYHSCROLL, 16},
+    {SM_CYCAPTION, 19},
+    {SM_CXBORDER, 1},
+    {SM_CYBORDER, 1},
+    {SM_CXDLGFRAME, 3},
+    {SM_CYDLGFRAME, 3},
+    {SM_CYVTHUMB, 16},
+    {SM_CXHTHUMB, 16},
+    {SM_CXICON, 32},
+    {SM_CYICON, 32},
+    {SM_CXCURSOR, 32},
+    {SM_CYCURSOR, 32},
+    {SM_CYMENU, 19},
+    {SM_CXFULLSCREEN, 1024},
+    {SM_CYFULLSCREEN, 749},
+    {SM_CYVSCROLL, 16},
+    {SM_CXHSCROLL, 16},
+    {SM_SWAPBUTTON, 0},
+    {SM_CXMIN, 112},
+    {SM_CYMIN, 27},
+    {SM_CXSIZE, 18},
+    {SM_CYSIZE, 18},
+    {SM_CXFRAME, 4},
+    {SM_CYFRAME, 4},
+    {SM_CXDOUBLECLK, 4},
+    {SM_CYDOUBLECLK, 4},
+    {SM_CXEDGE, 2},
+    {SM_CYEDGE, 2},
+    {SM_CXSMICON, 16},
+    {SM_CYSMICON, 16},
+    {SM_CYSMCAPTION, 15},
+    {SM_CXMENUCHECK, 13},
+    {SM_CYMENUCHECK, 13},
+    {SM_CXDRAG, 4},
+    {SM_CYDRAG, 4},
+    {SM_MOUSEPRESENT, 1},
+    {SM_MOUSEWHEELPRESENT, 1},
+    {SM_CMOUSEBUTTONS, 3},
+    {SM_CXVIRTUALSCREEN, 1024},
+    {SM_CYVIRTUALSCREEN, 768},
+    {SM_CMONITORS, 1},
 };
 
 constexpr UINT kDefaultWheelLines = 3;
@@ -127,8 +160,7 @@ BOOL SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT)
         if (pvParam == nullptr) {
             return FALSE;
         }
-        *static_cast<RECT*>(pvParam) =
-            RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - 30};
+        *static_cast<RECT*>(pvParam) = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - 30};
         return TRUE;
     case SPI_GETNONCLIENTMETRICS: {
         auto* metrics = static_cast<NONCLIENTMETRICSW*>(pvParam);

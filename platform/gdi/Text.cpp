@@ -21,6 +21,7 @@ constexpr double kDefaultEm = 12.0;
 // Resolves the face, size and metrics of a font on first use.
 bool Resolve(FontObject& font)
 {
+    std::lock_guard<std::mutex> lock(font.mutex);
     if (font.scaled != nullptr) {
         return true;
     }
@@ -87,6 +88,7 @@ bool Resolve(FontObject& font)
 
 std::pair<unsigned long, int> Glyph(FontObject& font, wchar_t c)
 {
+    std::lock_guard<std::mutex> lock(font.mutex);
     const auto found = font.glyphs.find(c);
     if (found != font.glyphs.end()) {
         return found->second;
@@ -213,7 +215,8 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl)
     if (!font || psizl == nullptr || (lpString == nullptr && c > 0) || c < 0) {
         return FALSE;
     }
-    const Layout layout = LayOut(*font, std::wstring(lpString != nullptr ? lpString : L"", static_cast<std::size_t>(c)));
+    const Layout layout =
+        LayOut(*font, std::wstring(lpString != nullptr ? lpString : L"", static_cast<std::size_t>(c)));
     *psizl = SIZE{layout.width, font->metrics.tmHeight};
     return TRUE;
 }

@@ -206,8 +206,8 @@ TEST_F(Canvas, DisabledStateTextIsEmbossed)
 TEST(GdiText, DialogFontGivesSixByThirteenBaseUnits)
 {
     HDC dc = CreateCompatibleDC(nullptr);
-    HFONT font = CreateFontW(-MulDiv(8, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                             L"MS Shell Dlg");
+    HFONT font =
+        CreateFontW(-MulDiv(8, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
     SelectObject(dc, font);
     const wchar_t* letters = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     SIZE size{};
@@ -231,7 +231,7 @@ TEST(GdiText, DrawTextMeasuresAndPlacesLines)
         const char* name;
         const wchar_t* text;
         UINT format;
-        LONG width;   // of the measuring rectangle
+        LONG width;  // of the measuring rectangle
         LONG expectedRight;
         LONG expectedBottom;
         int expectedReturn;
@@ -266,9 +266,12 @@ TEST(GdiText, FontTableMapsNamedFilesToDejaVu)
         const char* file;
     };
     const Row rows[] = {
-        {L"MS Shell Dlg", "DejaVuSansCondensed.ttf"}, {L"Tahoma", "DejaVuSansCondensed.ttf"},
-        {L"SSERIFE.FON", "DejaVuSansCondensed.ttf"},  {L"arial.ttf", "DejaVuSans.ttf"},
-        {L"C:\\Windows\\Fonts\\arialbd.ttf", "DejaVuSans-Bold.ttf"}, {L"timesbi.ttf", "DejaVuSerif-BoldItalic.ttf"},
+        {L"MS Shell Dlg", "DejaVuSansCondensed.ttf"},
+        {L"Tahoma", "DejaVuSansCondensed.ttf"},
+        {L"SSERIFE.FON", "DejaVuSansCondensed.ttf"},
+        {L"arial.ttf", "DejaVuSans.ttf"},
+        {L"C:\\Windows\\Fonts\\arialbd.ttf", "DejaVuSans-Bold.ttf"},
+        {L"timesbi.ttf", "DejaVuSerif-BoldItalic.ttf"},
         {L"Unknown Face", "DejaVuSans.ttf"},
     };
     for (const Row& row : rows) {
@@ -425,8 +428,8 @@ protected:
 
 TEST_F(GdiPrimitives, WindowMatchesTheGoldenImageAndRendersTheSameBytesTwice)
 {
-    HWND hwnd = Make(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, RECT{0, 0, 320, 260}, 0,
-                     L"GDI primitives");
+    HWND hwnd =
+        Make(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, RECT{0, 0, 320, 260}, 0, L"GDI primitives");
     wren::PumpPendingMessages();
     const auto first = wren::RenderWindow(hwnd);
     ASSERT_TRUE(first);

@@ -21,10 +21,10 @@ std::vector<BYTE> PngOf(int width, int height, COLORREF color)
 std::vector<BYTE> SmallBmp()
 {
     std::vector<BYTE> b = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
-                           40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0,
-                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    const BYTE rows[] = {255, 0, 0, 255, 255, 255, 0, 0,   // bottom row: blue, white (BGR), padding
-                         0, 0, 255, 0, 255, 0, 0, 0};      // top row: red, green
+                           40,  0,   0,  0, 2, 0, 0, 0, 2, 0, 0,  0, 1, 0, 24, 0, 0, 0, 0, 0,
+                           16,  0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0};
+    const BYTE rows[] = {255, 0, 0,   255, 255, 255, 0, 0,   // bottom row: blue, white (BGR), padding
+                         0,   0, 255, 0,   255, 0,   0, 0};  // top row: red, green
     b.insert(b.end(), std::begin(rows), std::end(rows));
     return b;
 }
@@ -113,8 +113,8 @@ TEST(Picture, LoadsFromAPathWithEitherSeparator)
     std::filesystem::create_directories(folder);
     const auto file = folder / "logo.bmp";
     const std::vector<BYTE> bytes = SmallBmp();
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     std::wstring path = folder.wstring() + L"\\logo.bmp";
     CComPtr<IPicture> picture;
     EXPECT_EQ(OleLoadPicturePath(path.c_str(), nullptr, 0, 0, __uuidof(IPicture), reinterpret_cast<void**>(&picture)),

@@ -14,11 +14,21 @@ namespace {
 using wren::UserInput;
 
 const std::map<UINT, const char*> kNames = {
-    {WM_MOUSEACTIVATE, "mouseactivate"}, {WM_NCACTIVATE, "ncactivate"},     {WM_ACTIVATE, "activate"},
-    {WM_SETFOCUS, "setfocus"},           {WM_KILLFOCUS, "killfocus"},       {WM_SETCURSOR, "setcursor"},
-    {WM_MOUSEMOVE, "move"},              {WM_LBUTTONDOWN, "down"},          {WM_LBUTTONUP, "up"},
-    {WM_LBUTTONDBLCLK, "dblclk"},        {WM_CAPTURECHANGED, "capturechanged"}, {WM_KEYDOWN, "keydown"},
-    {WM_KEYUP, "keyup"},                 {WM_CHAR, "char"},                 {WM_MOUSEWHEEL, "wheel"},
+    {WM_MOUSEACTIVATE, "mouseactivate"},
+    {WM_NCACTIVATE, "ncactivate"},
+    {WM_ACTIVATE, "activate"},
+    {WM_SETFOCUS, "setfocus"},
+    {WM_KILLFOCUS, "killfocus"},
+    {WM_SETCURSOR, "setcursor"},
+    {WM_MOUSEMOVE, "move"},
+    {WM_LBUTTONDOWN, "down"},
+    {WM_LBUTTONUP, "up"},
+    {WM_LBUTTONDBLCLK, "dblclk"},
+    {WM_CAPTURECHANGED, "capturechanged"},
+    {WM_KEYDOWN, "keydown"},
+    {WM_KEYUP, "keyup"},
+    {WM_CHAR, "char"},
+    {WM_MOUSEWHEEL, "wheel"},
     {WM_VSCROLL, "vscroll"},
 };
 
@@ -47,7 +57,8 @@ public:
                 }
                 return false;
             case WM_KEYDOWN:
-                notes += (GetKeyState(VK_SHIFT) < 0 ? "+shift" : "") + std::string(GetKeyState(VK_CONTROL) < 0 ? "+ctrl" : "");
+                notes += (GetKeyState(VK_SHIFT) < 0 ? "+shift" : "") +
+                         std::string(GetKeyState(VK_CONTROL) < 0 ? "+ctrl" : "");
                 return false;
             case WM_CHAR: notes += static_cast<char>(wParam); return false;
             case WM_MOUSEWHEEL:
@@ -115,13 +126,18 @@ TEST_F(UserInputTest, ScriptedInputTable)
         const char* received;
     };
     const Step steps[] = {
-        {"pointer onto A", [](UserInputTest& t) { UserInput::MoveTo(t.a, POINT{5, 5}); },
+        {"pointer onto A",
+         [](UserInputTest& t) {
+             UserInput::MoveTo(t.a, POINT{5, 5});
+         },
          "A:setcursor P:setcursor A:move"},
-        {"press on A: activation, then A takes focus and capture",
-         [](UserInputTest&) { UserInput::ButtonDown(); },
+        {"press on A: activation, then A takes focus and capture", [](UserInputTest&) { UserInput::ButtonDown(); },
          "A:mouseactivate P:mouseactivate P:ncactivate P:activate P:setfocus A:setcursor P:setcursor A:down "
          "P:killfocus A:setfocus [@5,5]"},
-        {"drag over B: the moves stay with A", [](UserInputTest& t) { UserInput::MoveTo(t.b, POINT{5, 5}); },
+        {"drag over B: the moves stay with A",
+         [](UserInputTest& t) {
+             UserInput::MoveTo(t.b, POINT{5, 5});
+         },
          "A:move [@145,5]"},
         {"release: capture goes", [](UserInputTest&) { UserInput::ButtonUp(); }, "A:up A:capturechanged"},
         {"keys go to the focus window, with the shift state",
@@ -133,18 +149,25 @@ TEST_F(UserInputTest, ScriptedInputTable)
          "A:keydown A:keydown A:char A:keyup A:keyup [+shift+shiftX]"},
         {"typing", [](UserInputTest&) { UserInput::Type(L"a1"); },
          "A:keydown A:char A:keyup A:keydown A:char A:keyup [a1]"},
-        {"control down", [](UserInputTest&) {
+        {"control down",
+         [](UserInputTest&) {
              UserInput::KeyDown(VK_CONTROL);
              UserInput::Key('A');
              UserInput::KeyUp(VK_CONTROL);
          },
          "A:keydown A:keydown A:char A:keyup A:keyup [+ctrl+ctrl\x01]"},
-        {"a click on B moves the focus", [](UserInputTest& t) { UserInput::Click(t.b, POINT{60, 30}); },
+        {"a click on B moves the focus",
+         [](UserInputTest& t) {
+             UserInput::Click(t.b, POINT{60, 30});
+         },
          "B:setcursor P:setcursor B:move B:setcursor P:setcursor B:down A:killfocus B:setfocus B:up "
          "B:capturechanged [@60,30]"},
         {"the wheel goes to the focus window and up to its parent", [](UserInputTest&) { UserInput::Wheel(-240); },
          "B:wheel P:wheel P:vscroll P:vscroll"},
-        {"a double click", [](UserInputTest& t) { UserInput::DoubleClick(t.b, POINT{3, 4}); },
+        {"a double click",
+         [](UserInputTest& t) {
+             UserInput::DoubleClick(t.b, POINT{3, 4});
+         },
          "B:setcursor P:setcursor B:move B:setcursor P:setcursor B:down B:up B:capturechanged B:setcursor "
          "P:setcursor B:move B:setcursor P:setcursor B:dblclk B:setcursor P:setcursor B:up [@3,4]"},
     };

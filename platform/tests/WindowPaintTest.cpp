@@ -3,6 +3,7 @@
 
 #include "platform/gdi/GdiObjects.h"
 #include "platform/tests/UiTestSupport.h"
+#include "platform/windows/OwnerDraw.h"
 #include "platform/windows/WindowImage.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,9 @@ public:
         for (const auto& [hwnd, message] : windowClass.Log().Sequence({WM_NCPAINT, WM_ERASEBKGND, WM_PAINT})) {
             const auto name = names.find(hwnd);
             out += (out.empty() ? "" : " ") + (name == names.end() ? std::string("?") : name->second) + ":" +
-                   (message == WM_NCPAINT ? "nc" : message == WM_ERASEBKGND ? "erase" : "paint");
+                   (message == WM_NCPAINT      ? "nc"
+                    : message == WM_ERASEBKGND ? "erase"
+                                               : "paint");
         }
         windowClass.Log().Clear();
         return out.empty() ? "-" : out;
@@ -59,7 +62,7 @@ TEST_F(WindowPaint, PaintTable)
         const char* immediately;  // before the queue is pumped
         const char* whenIdle;     // after
     };
-    const RECT overB{25, 25, 35, 35};   // in A's client area, over B
+    const RECT overB{25, 25, 35, 35};    // in A's client area, over B
     const RECT besideB{80, 5, 120, 15};  // in A's client area, not over B
     const Row rows[] = {
         {"InvalidateRect erase: children too (no WS_CLIPCHILDREN)", 0,
@@ -70,8 +73,8 @@ TEST_F(WindowPaint, PaintTable)
         {"WS_CLIPCHILDREN keeps children out", WS_CLIPCHILDREN,
          [](WindowPaint& t) { InvalidateRect(t.p, nullptr, TRUE); }, "-", "P:paint P:erase"},
         {"RDW_NOCHILDREN", 0,
-         [](WindowPaint& t) { RedrawWindow(t.p, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN); },
-         "-", "P:paint P:erase"},
+         [](WindowPaint& t) { RedrawWindow(t.p, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN); }, "-",
+         "P:paint P:erase"},
         {"RDW_ALLCHILDREN despite WS_CLIPCHILDREN", WS_CLIPCHILDREN,
          [](WindowPaint& t) { RedrawWindow(t.p, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN); }, "-",
          "P:paint A:paint C:paint B:paint"},
@@ -114,8 +117,8 @@ TEST_F(WindowPaint, PaintTable)
          },
          "P:erase P:paint A:erase A:paint B:erase B:paint C:erase C:paint", "-"},
         {"RDW_FRAME repaints the frame", WS_CAPTION,
-         [](WindowPaint& t) { RedrawWindow(t.p, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN); },
-         "-", "P:paint P:nc"},
+         [](WindowPaint& t) { RedrawWindow(t.p, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN); }, "-",
+         "P:paint P:nc"},
         {"RDW_INTERNALPAINT gives WM_PAINT without an update region", 0,
          [](WindowPaint& t) { RedrawWindow(t.p, nullptr, nullptr, RDW_INTERNALPAINT | RDW_NOCHILDREN); }, "-",
          "P:paint"},
@@ -150,8 +153,7 @@ TEST_F(WindowPaint, PaintComesWhenTheQueueIsIdleBeforeTimers)
 
 TEST_F(WindowPaint, GeometryConvertsBetweenClientAndScreen)
 {
-    p = Make(nullptr, WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{100, 50, 400, 250}, 0, L"Framed",
-             WS_EX_CLIENTEDGE);
+    p = Make(nullptr, WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{100, 50, 400, 250}, 0, L"Framed", WS_EX_CLIENTEDGE);
     a = Make(p, WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{10, 20, 110, 70}, 1);
     RECT window{};
     GetWindowRect(a, &window);
@@ -272,8 +274,7 @@ TEST_F(WindowPaint, ControlColorsDefaultToTheSystemColours)
     p = Make(nullptr, WS_POPUP, RECT{0, 0, 50, 50});
     HDC dc = GetDC(p);
     EXPECT_EQ(GetBkColor(dc), RGB(255, 255, 255)) << "a fresh DC has a white background";
-    const auto brush =
-        reinterpret_cast<HBRUSH>(DefWindowProcW(p, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), 0));
+    const auto brush = reinterpret_cast<HBRUSH>(DefWindowProcW(p, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), 0));
     EXPECT_EQ(brush, GetSysColorBrush(COLOR_BTNFACE));
     EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(reinterpret_cast<HBRUSH>(DefWindowProcW(p, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), 0)),
@@ -295,6 +296,74 @@ TEST_F(WindowPaint, SystemMenuCloseGreyedStopsSysCommandClose)
     SendMessageW(p, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_FALSE(IsWindow(p));
     EXPECT_EQ(GetSystemMenu(Make(nullptr, WS_POPUP, RECT{0, 0, 10, 10}), FALSE), nullptr) << "no WS_SYSMENU";
+}
+
+}  // namespace
+
+namespace {
+
+class OwnerDrawTest : public wren::testing::UiFixture {
+public:
+    OwnerDrawTest() : UiFixture(L"WrenOwnerDraw") {}
+};
+
+TEST_F(OwnerDrawTest, ParentAnswersColourDrawAndCustomDraw)
+{
+    HBRUSH yellow = CreateSolidBrush(RGB(255, 255, 0));
+    std::vector<DWORD> stages;
+    UINT drawnItem = 0;
+    bool answerColour = true;
+    windowClass.SetHandler([&](HWND, UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
+        switch (message) {
+        case WM_CTLCOLORSTATIC:
+            if (!answerColour) {
+                return false;
+            }
+            *result = reinterpret_cast<LRESULT>(yellow);
+            return true;
+        case WM_DRAWITEM: {
+            const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            drawnItem = dis->itemID;
+            EXPECT_EQ(dis->CtlType, ODT_COMBOBOX);
+            EXPECT_TRUE(dis->itemState & ODS_FOCUS);
+            *result = TRUE;
+            return true;
+        }
+        case WM_NOTIFY: {
+            auto* nm = reinterpret_cast<NMCUSTOMDRAW*>(lParam);
+            if (nm->hdr.code != NM_CUSTOMDRAW) {
+                return false;
+            }
+            stages.push_back(nm->dwDrawStage);
+            if (nm->dwDrawStage == CDDS_PREPAINT) {
+                *result = CDRF_NOTIFYITEMDRAW;
+            } else if (nm->dwDrawStage == CDDS_ITEMPREPAINT) {
+                nm->uItemState &= ~CDIS_FOCUS;  // as the grid does: no default focus rectangle
+                *result = CDRF_NOTIFYPOSTPAINT | CDRF_NOTIFYSUBITEMDRAW;
+            }
+            return true;
+        }
+        default: return false;
+        }
+    });
+    HWND parent = Make(nullptr, WS_POPUP, RECT{0, 0, 100, 100});
+    HWND control = Make(parent, WS_CHILD, RECT{0, 0, 50, 20}, 1083);
+    HDC dc = GetDC(control);
+    EXPECT_EQ(wren::SendControlColor(control, dc, WM_CTLCOLORSTATIC), yellow);
+    answerColour = false;
+    EXPECT_EQ(wren::SendControlColor(control, dc, WM_CTLCOLORSTATIC), GetSysColorBrush(COLOR_BTNFACE));
+    EXPECT_TRUE(wren::SendDrawItem(control, ODT_COMBOBOX, 2, ODA_DRAWENTIRE, ODS_FOCUS, dc, RECT{0, 0, 50, 15}));
+    EXPECT_EQ(drawnItem, 2u);
+    wren::CustomDraw draw(control, dc, RECT{0, 0, 50, 20});
+    const LRESULT pre = draw.PrePaint();
+    UINT state = CDIS_FOCUS | CDIS_SELECTED;
+    const LRESULT item = draw.ItemPrePaint(0, &state, RECT{0, 0, 50, 10});
+    EXPECT_EQ(state, CDIS_SELECTED) << "the parent took the focus bit away";
+    draw.ItemPostPaint(0, state, RECT{0, 0, 50, 10}, item);
+    draw.PostPaint(pre);
+    EXPECT_EQ(stages, (std::vector<DWORD>{CDDS_PREPAINT, CDDS_ITEMPREPAINT, CDDS_ITEMPOSTPAINT}));
+    ReleaseDC(control, dc);
+    DeleteObject(yellow);
 }
 
 }  // namespace

@@ -159,13 +159,14 @@ HMENU WindowAccess::SystemMenu(HWND hwnd, bool revert)
     HMENU menu = nullptr;
     HMENU dropped = nullptr;
     bool hasMenu = false;
-    if (!WithWindow(hwnd, [&](WindowObject& window) {
-            hasMenu = (window.m_style & WS_SYSMENU) != 0;
-            menu = window.m_systemMenu;
-            if (revert) {
-                dropped = std::exchange(window.m_systemMenu, nullptr);
-            }
-        }) ||
+    if (!WithWindow(hwnd,
+                    [&](WindowObject& window) {
+                        hasMenu = (window.m_style & WS_SYSMENU) != 0;
+                        menu = window.m_systemMenu;
+                        if (revert) {
+                            dropped = std::exchange(window.m_systemMenu, nullptr);
+                        }
+                    }) ||
         !hasMenu) {
         return nullptr;
     }

@@ -6,6 +6,7 @@
 #include "platform/windows/WindowObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
@@ -35,7 +36,7 @@ struct ButtonKind {
     const wchar_t* name;
 };
 constexpr ButtonKind kButtonKinds[] = {
-    {IDOK, L"OK", L"IDOK"},         {IDCANCEL, L"Cancel", L"IDCANCEL"}, {IDABORT, L"&Abort", L"IDABORT"},
+    {IDOK, L"OK", L"IDOK"},           {IDCANCEL, L"Cancel", L"IDCANCEL"},  {IDABORT, L"&Abort", L"IDABORT"},
     {IDRETRY, L"&Retry", L"IDRETRY"}, {IDIGNORE, L"&Ignore", L"IDIGNORE"}, {IDYES, L"&Yes", L"IDYES"},
     {IDNO, L"&No", L"IDNO"},
 };
@@ -83,8 +84,8 @@ Script& TheScript()
 
 // The state of an open box, attached to its window.
 struct BoxState : WindowExtension {
-    MessageBoxInfo info;
-    bool done = false;
+    MessageBoxInfo info;            // the box's thread only
+    std::atomic<bool> done{false};  // read by FindMessageBox on any thread
     std::size_t historyIndex = 0;
 };
 
@@ -142,7 +143,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         GetClientRect(hwnd, &r);
         const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         if (pressed && PtInRect(&r, p)) {
-            PostMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), 0), reinterpret_cast<LPARAM>(hwnd));
+            PostMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), 0),
+                         reinterpret_cast<LPARAM>(hwnd));
         }
         return 0;
     }
@@ -192,9 +194,17 @@ void DrawIcon(HDC hdc, int x, int y, UINT icon)
     COLORREF ring = RGB(0, 0, 128);
     const wchar_t* symbol = L"i";
     switch (icon) {
-    case MB_ICONSTOP: fill = RGB(255, 0, 0); ring = RGB(128, 0, 0); symbol = L"X"; break;
+    case MB_ICONSTOP:
+        fill = RGB(255, 0, 0);
+        ring = RGB(128, 0, 0);
+        symbol = L"X";
+        break;
     case MB_ICONQUESTION: symbol = L"?"; break;
-    case MB_ICONEXCLAMATION: fill = RGB(255, 255, 0); ring = RGB(0, 0, 0); symbol = L"!"; break;
+    case MB_ICONEXCLAMATION:
+        fill = RGB(255, 255, 0);
+        ring = RGB(0, 0, 0);
+        symbol = L"!";
+        break;
     default: break;
     }
     HBRUSH brush = CreateSolidBrush(fill);
@@ -202,7 +212,8 @@ void DrawIcon(HDC hdc, int x, int y, UINT icon)
     HGDIOBJ oldBrush = SelectObject(hdc, brush);
     HGDIOBJ oldPen = SelectObject(hdc, pen);
     if (icon == MB_ICONEXCLAMATION) {
-        const POINT triangle[] = {{x + kIconSize / 2, y + 1}, {x + kIconSize - 2, y + kIconSize - 3}, {x + 1, y + kIconSize - 3}};
+        const POINT triangle[] = {
+            {x + kIconSize / 2, y + 1}, {x + kIconSize - 2, y + kIconSize - 3}, {x + 1, y + kIconSize - 3}};
         Polygon(hdc, triangle, 3);
     } else {
         Ellipse(hdc, x + 1, y + 1, x + kIconSize - 1, y + kIconSize - 1);
@@ -246,7 +257,8 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND: {
         const auto state = StateOf(hwnd);
         const int id = LOWORD(wParam);
-        if (state && std::find(state->info.buttons.begin(), state->info.buttons.end(), id) != state->info.buttons.end()) {
+        if (state &&
+            std::find(state->info.buttons.begin(), state->info.buttons.end(), id) != state->info.buttons.end()) {
             Finish(hwnd, id);
         }
         return 0;
@@ -443,8 +455,9 @@ int MessageBoxButtonOfName(const std::wstring& name)
     }
     wchar_t* end = nullptr;
     const long number = std::wcstol(name.c_str(), &end, 10);
-    return end != name.c_str() && *end == L'\0' && KindOf(static_cast<int>(number)) != nullptr ? static_cast<int>(number)
-                                                                                            : 0;
+    return end != name.c_str() && *end == L'\0' && KindOf(static_cast<int>(number)) != nullptr
+               ? static_cast<int>(number)
+               : 0;
 }
 
 HWND FindMessageBox()
@@ -567,7 +580,8 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType)
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
-        if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && (msg.hwnd == box || IsChild(box, msg.hwnd))) {
+        if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
+            (msg.hwnd == box || IsChild(box, msg.hwnd))) {
             SendMessageW(box, WM_KEYDOWN, msg.wParam, msg.lParam);
             continue;
         }

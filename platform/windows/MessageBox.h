@@ -8,7 +8,7 @@
 // Without a script the answers come from $WREN_MESSAGEBOX_ANSWERS when set: a comma-separated
 // list of button names ("IDYES,IDNO,IDOK") or numbers, taken in order, one per box.
 //
-// Any thread.
+// MessageBoxScript: any thread.
 
 #include "platform/windows/WinUser.h"
 
@@ -41,8 +41,10 @@ public:
     static void Reset();
 };
 
-// The message box open on any thread (the most recent), or null.
+// The message box open on any thread (the most recent), or null. Any thread.
 HWND FindMessageBox();
+// What a box shows and which button is the default, on the box's own thread (a handler of
+// MessageBoxScript runs there).
 bool GetMessageBoxInfo(HWND box, MessageBoxInfo* info);
 // The button id of a button name ("IDYES", "Yes", "6"); 0 when unknown.
 int MessageBoxButtonOfName(const std::wstring& name);

@@ -350,9 +350,8 @@ bool TakeMessageLocked(MessageQueue& queue, MSG* msg, HWND hwnd, UINT filterMin,
         // WM_PAINT stays until the window is validated.
         const PaintEntry* first = nullptr;
         for (const PaintEntry& entry : queue.paints) {
-            if (PassesWindowFilter(entry.hwnd, hwnd) &&
-                (first == nullptr || entry.depth < first->depth ||
-                 (entry.depth == first->depth && entry.order < first->order))) {
+            if (PassesWindowFilter(entry.hwnd, hwnd) && (first == nullptr || entry.depth < first->depth ||
+                                                         (entry.depth == first->depth && entry.order < first->order))) {
                 first = &entry;
             }
         }
@@ -503,8 +502,8 @@ BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
     bool taken = false;
     {
         std::lock_guard<std::mutex> lock(SyncMutex());
-        taken = TakeMessageLocked(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0,
-                                  kinds);
+        taken =
+            TakeMessageLocked(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0, kinds);
     }
     if (taken && (wRemoveMsg & PM_REMOVE)) {
         CallGetMessageHooks(lpMsg);

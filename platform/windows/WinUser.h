@@ -387,7 +387,6 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
 DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dwMilliseconds, DWORD dwWakeMask,
                                   DWORD dwFlags);
 
-
 // ---- Geometry. Window rectangles are on the (virtual) screen; a top-level window's position is
 // its screen position, a child's is relative to its parent's client area. The client area is
 // what is left inside the borders, caption and scroll bars that the styles ask for.

@@ -81,9 +81,9 @@ struct SystemCursor {
     const wchar_t* name;
 };
 constexpr SystemCursor kCursors[] = {
-    {32512, L"IDC_ARROW"},  {32513, L"IDC_IBEAM"},   {32514, L"IDC_WAIT"},        {32515, L"IDC_CROSS"},
-    {32516, L"IDC_UPARROW"}, {32642, L"IDC_SIZENWSE"}, {32643, L"IDC_SIZENESW"},   {32644, L"IDC_SIZEWE"},
-    {32645, L"IDC_SIZENS"}, {32646, L"IDC_SIZEALL"}, {32648, L"IDC_NO"},          {32649, L"IDC_HAND"},
+    {32512, L"IDC_ARROW"},       {32513, L"IDC_IBEAM"},    {32514, L"IDC_WAIT"},     {32515, L"IDC_CROSS"},
+    {32516, L"IDC_UPARROW"},     {32642, L"IDC_SIZENWSE"}, {32643, L"IDC_SIZENESW"}, {32644, L"IDC_SIZEWE"},
+    {32645, L"IDC_SIZENS"},      {32646, L"IDC_SIZEALL"},  {32648, L"IDC_NO"},       {32649, L"IDC_HAND"},
     {32650, L"IDC_APPSTARTING"}, {32651, L"IDC_HELP"},
 };
 constexpr std::uintptr_t kCursorBase = 0x60000;
@@ -112,7 +112,6 @@ Clipboard& TheClipboard()
     return *clipboard;
 }
 
-
 // The character a key gives on a US layout, or 0.
 wchar_t KeyCharacter(int vk, bool shift, bool control)
 {
@@ -138,13 +137,12 @@ wchar_t KeyCharacter(int vk, bool shift, bool control)
         wchar_t shifted;
     };
     static constexpr Key kKeys[] = {
-        {VK_SPACE, L' ', L' '},      {VK_RETURN, L'\r', L'\r'},    {VK_BACK, L'\b', L'\b'},
-        {VK_TAB, L'\t', L'\t'},      {VK_ESCAPE, 27, 27},          {VK_OEM_1, L';', L':'},
-        {VK_OEM_PLUS, L'=', L'+'},   {VK_OEM_COMMA, L',', L'<'},   {VK_OEM_MINUS, L'-', L'_'},
-        {VK_OEM_PERIOD, L'.', L'>'}, {VK_OEM_2, L'/', L'?'},       {0xC0, L'`', L'~'},
-        {0xDB, L'[', L'{'},          {0xDC, L'\\', L'|'},          {0xDD, L']', L'}'},
-        {0xDE, L'\'', L'"'},         {VK_MULTIPLY, L'*', L'*'},    {VK_ADD, L'+', L'+'},
-        {VK_SUBTRACT, L'-', L'-'},   {VK_DECIMAL, L'.', L'.'},     {VK_DIVIDE, L'/', L'/'},
+        {VK_SPACE, L' ', L' '},     {VK_RETURN, L'\r', L'\r'},   {VK_BACK, L'\b', L'\b'},   {VK_TAB, L'\t', L'\t'},
+        {VK_ESCAPE, 27, 27},        {VK_OEM_1, L';', L':'},      {VK_OEM_PLUS, L'=', L'+'}, {VK_OEM_COMMA, L',', L'<'},
+        {VK_OEM_MINUS, L'-', L'_'}, {VK_OEM_PERIOD, L'.', L'>'}, {VK_OEM_2, L'/', L'?'},    {0xC0, L'`', L'~'},
+        {0xDB, L'[', L'{'},         {0xDC, L'\\', L'|'},         {0xDD, L']', L'}'},        {0xDE, L'\'', L'"'},
+        {VK_MULTIPLY, L'*', L'*'},  {VK_ADD, L'+', L'+'},        {VK_SUBTRACT, L'-', L'-'}, {VK_DECIMAL, L'.', L'.'},
+        {VK_DIVIDE, L'/', L'/'},
     };
     for (const Key& key : kKeys) {
         if (key.vk == vk) {

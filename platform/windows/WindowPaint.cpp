@@ -298,7 +298,8 @@ int WindowAccess::Scroll(HWND hwnd, int dx, int dy, const RECT* scroll, const RE
     WithWindow(hwnd, [&](WindowObject& window) {
         // What was waiting to be painted moves along.
         const gdi::Region inside = window.m_update.Intersect(gdi::Region(source));
-        window.m_update = window.m_update.Subtract(inside).Union(inside.Offset(dx, dy).Intersect(gdi::Region(clipArea)));
+        window.m_update =
+            window.m_update.Subtract(inside).Union(inside.Offset(dx, dy).Intersect(gdi::Region(clipArea)));
         UpdatePaintStateLocked(window);
         if (flags & SW_SCROLLCHILDREN) {
             for (HWND c : window.m_children) {
@@ -318,7 +319,8 @@ int WindowAccess::Scroll(HWND hwnd, int dx, int dy, const RECT* scroll, const RE
     }
     if (flags & (SW_INVALIDATE | SW_ERASE)) {
         Redraw(hwnd, nullptr, &uncovered,
-               RDW_INVALIDATE | ((flags & SW_ERASE) ? RDW_ERASE : 0) | ((flags & SW_SCROLLCHILDREN) ? RDW_ALLCHILDREN : 0));
+               RDW_INVALIDATE | ((flags & SW_ERASE) ? RDW_ERASE : 0) |
+                   ((flags & SW_SCROLLCHILDREN) ? RDW_ALLCHILDREN : 0));
     }
     if (updateRgn != nullptr) {
         gdi::AssignRegion(updateRgn, uncovered);
@@ -348,7 +350,8 @@ void WindowAccess::DrawNonClient(HWND hwnd)
             client = ClientAreaLocked(window);
             insets = FrameInsets(style, exStyle);
             caption = window.m_text;
-            active = Registry().foreground == window.m_hwnd || Registry().threadInput[window.m_threadId].active == window.m_hwnd;
+            active = Registry().foreground == window.m_hwnd ||
+                     Registry().threadInput[window.m_threadId].active == window.m_hwnd;
             for (int bar : {SB_HORZ, SB_VERT}) {
                 shown[bar] = ScrollBarRects(window, bar, &bars[bar], nullptr);
             }
@@ -451,7 +454,8 @@ LRESULT WindowAccess::DefaultPaintMessage(HWND hwnd, UINT message, WPARAM wParam
         const int background = field ? COLOR_WINDOW : COLOR_BTNFACE;
         SetTextColor(hdc, GetSysColor(field ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
         SetBkColor(hdc, GetSysColor(background));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(message == WM_CTLCOLORSCROLLBAR ? COLOR_SCROLLBAR : background));
+        return reinterpret_cast<LRESULT>(
+            GetSysColorBrush(message == WM_CTLCOLORSCROLLBAR ? COLOR_SCROLLBAR : background));
     }
     case WM_PRINTCLIENT: return 0;
     default: *handled = false; return 0;
@@ -591,8 +595,7 @@ int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT*
     return WindowAccess::Scroll(hWnd, dx, dy, prcScroll, prcClip, hrgnUpdate, prcUpdate, flags);
 }
 
-BOOL ScrollDC(HDC hDC, int dx, int dy, const RECT* lprcScroll, const RECT* lprcClip, HRGN hrgnUpdate,
-              LPRECT lprcUpdate)
+BOOL ScrollDC(HDC hDC, int dx, int dy, const RECT* lprcScroll, const RECT* lprcClip, HRGN hrgnUpdate, LPRECT lprcUpdate)
 {
     RECT box{};
     if (GetClipBox(hDC, &box) == ERROR) {
@@ -608,8 +611,8 @@ BOOL ScrollDC(HDC hDC, int dx, int dy, const RECT* lprcScroll, const RECT* lprcC
     BitBlt(hDC, scroll.left + dx, scroll.top + dy, scroll.right - scroll.left, scroll.bottom - scroll.top, hDC,
            scroll.left, scroll.top, SRCCOPY);
     RestoreDC(hDC, saved);
-    const wren::gdi::Region uncovered = wren::gdi::Region(scroll).Intersect(wren::gdi::Region(clip)).Subtract(
-        wren::gdi::Region(target));
+    const wren::gdi::Region uncovered =
+        wren::gdi::Region(scroll).Intersect(wren::gdi::Region(clip)).Subtract(wren::gdi::Region(target));
     if (hrgnUpdate != nullptr) {
         wren::gdi::AssignRegion(hrgnUpdate, uncovered);
     }

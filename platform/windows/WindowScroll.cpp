@@ -12,19 +12,16 @@ constexpr int kThumbPart = 0;
 constexpr int kOtherPart = 1;
 constexpr int kMinimumThumb = 8;
 
-int LargestPosition(const SCROLLINFO& si)
-{
-    return si.nMax - std::max(static_cast<int>(si.nPage) - 1, 0);
-}
+int LargestPosition(const SCROLLINFO& si) { return si.nMax - std::max(static_cast<int>(si.nPage) - 1, 0); }
 
 bool Scrollable(const SCROLLINFO& si) { return LargestPosition(si) > si.nMin; }
 
 struct BarLayout {
-    int start;      // where the track begins (after the first arrow), along the bar
-    int length;     // track length
-    int arrow;      // arrow button size
-    int thumbStart; // along the bar
-    int thumbSize;  // 0 when there is no thumb
+    int start;       // where the track begins (after the first arrow), along the bar
+    int length;      // track length
+    int arrow;       // arrow button size
+    int thumbStart;  // along the bar
+    int thumbSize;   // 0 when there is no thumb
 };
 
 BarLayout Layout(const RECT& bar, bool vertical, const SCROLLINFO& si, int position)
@@ -225,7 +222,8 @@ LRESULT WindowAccess::DefaultScrollMessage(HWND hwnd, UINT message, WPARAM wPara
     *handled = false;
     int tracking = -1;
     WithWindow(hwnd, [&](WindowObject& window) { tracking = window.m_scrollTracking; });
-    if (message == WM_NCLBUTTONDOWN && (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL))) {
+    if (message == WM_NCLBUTTONDOWN &&
+        (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL))) {
         *handled = true;
         const int bar = wParam == static_cast<WPARAM>(HTVSCROLL) ? SB_VERT : SB_HORZ;
         const POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
