@@ -367,3 +367,19 @@ TEST_F(OwnerDrawTest, ParentAnswersColourDrawAndCustomDraw)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowPaint, DestroyingAVisibleChildRepaintsItsPlace)
+{
+    Build();
+    DestroyWindow(c);
+    c = nullptr;
+    PumpPendingMessages();
+    EXPECT_EQ(Painted(), "P:paint P:erase");
+    SetWindowTextW(p, L"New title");
+    PumpPendingMessages();
+    EXPECT_EQ(Painted(), "-") << "no caption, nothing to repaint";
+}
+
+}  // namespace

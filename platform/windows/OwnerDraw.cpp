@@ -30,8 +30,7 @@ BOOL SendDrawItem(HWND control, UINT controlType, UINT itemId, UINT action, UINT
     return SendMessageW(parent, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis)) != 0 ? TRUE : FALSE;
 }
 
-CustomDraw::CustomDraw(HWND control, HDC hdc, const RECT& bounds) : m_control(control), m_hdc(hdc), m_bounds(bounds)
-{}
+CustomDraw::CustomDraw(HWND control, HDC hdc, const RECT& bounds) : m_control(control), m_hdc(hdc), m_bounds(bounds) {}
 
 LRESULT CustomDraw::Send(DWORD stage, DWORD_PTR item, UINT* state, const RECT& rect)
 {

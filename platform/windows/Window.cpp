@@ -290,6 +290,8 @@ BOOL WindowAccess::Destroy(HWND hwnd)
     std::vector<std::shared_ptr<WindowObject>> subtree;
     std::vector<HWND> owned;
     std::vector<std::pair<DWORD, HWND>> foreign;
+    HWND uncoverParent = nullptr;
+    RECT uncovered{};
     {
         std::lock_guard<std::mutex> lock(Registry().mutex);
         WindowObject* window = FindLocked(hwnd);
@@ -303,6 +305,13 @@ BOOL WindowAccess::Destroy(HWND hwnd)
         }
         if (window->m_state == State::Destroying) {
             return TRUE;
+        }
+        // A visible child leaves its parent to show again where it was.
+        if (WindowObject* parent = ParentLocked(*window); parent != nullptr && VisibleLocked(*window)) {
+            uncoverParent = parent->m_hwnd;
+            uncovered = window->m_rect;
+            const RECT client = ClientAreaLocked(*parent);
+            OffsetRect(&uncovered, client.left, client.top);
         }
         for (const auto& [value, other] : Registry().windows) {
             if (other->m_owner == hwnd && other->m_state == State::Alive) {
@@ -363,6 +372,10 @@ BOOL WindowAccess::Destroy(HWND hwnd)
         bool valid = false;
         CallProcOfWindow((*it)->m_hwnd, WM_NCDESTROY, 0, 0, &valid);
         Forget(**it);
+    }
+    if (uncoverParent != nullptr && IsWindow(uncoverParent)) {
+        const gdi::Region area(uncovered);
+        Redraw(uncoverParent, nullptr, &area, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     }
     return TRUE;
 }

@@ -156,7 +156,17 @@ LRESULT WindowAccess::DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     }
     case WM_SETTEXT: {
         const std::wstring text = lParam != 0 ? reinterpret_cast<LPCWSTR>(lParam) : L"";
-        return WithWindow(hwnd, [&](WindowObject& window) { window.m_text = text; }) ? TRUE : FALSE;
+        return WithWindow(hwnd,
+                          [&](WindowObject& window) {
+                              window.m_text = text;
+                              if ((window.m_style & WS_CAPTION) == WS_CAPTION) {
+                                  // The caption shows the text.
+                                  window.m_ncPaint = true;
+                                  UpdatePaintStateLocked(window);
+                              }
+                          })
+                   ? TRUE
+                   : FALSE;
     }
     case WM_GETTEXT: {
         auto* buffer = reinterpret_cast<LPWSTR>(lParam);
