@@ -2,6 +2,7 @@
 // RedrawWindow flag set; scrolling moves pixels and children; scroll bars and thumb tracking.
 
 #include "platform/gdi/GdiObjects.h"
+#include "platform/tests/GoldenImage.h"
 #include "platform/tests/UiTestSupport.h"
 #include "platform/windows/OwnerDraw.h"
 #include "platform/windows/WindowImage.h"
@@ -380,6 +381,40 @@ TEST_F(WindowPaint, DestroyingAVisibleChildRepaintsItsPlace)
     SetWindowTextW(p, L"New title");
     PumpPendingMessages();
     EXPECT_EQ(Painted(), "-") << "no caption, nothing to repaint";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowPaint, ZOrderDecidesWhichSiblingIsHit)
+{
+    p = Make(nullptr, WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100});
+    a = Make(p, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, RECT{0, 0, 100, 100}, 1);
+    b = Make(p, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, RECT{50, 0, 150, 100}, 2);
+    EXPECT_EQ(GetWindow(p, GW_CHILD), a) << "the first made is on top";
+    EXPECT_EQ(ChildWindowFromPoint(p, POINT{75, 50}), a);
+    SetWindowPos(a, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(GetWindow(p, GW_CHILD), b);
+    EXPECT_EQ(ChildWindowFromPoint(p, POINT{75, 50}), b);
+    POINT screen{75, 50};
+    ClientToScreen(p, &screen);
+    EXPECT_EQ(WindowFromPoint(screen), b);
+}
+
+TEST_F(WindowPaint, FramedWindowWithScrollBarsMatchesTheGoldenImage)
+{
+    p = Make(nullptr, WS_OVERLAPPEDWINDOW, RECT{0, 0, 240, 160}, 0, L"Scrolled view", WS_EX_CLIENTEDGE);
+    a = Make(p, WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{10, 10, 120, 50}, 1);
+    SCROLLINFO vertical{sizeof vertical, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 299, 100, 50, 0};
+    SetScrollInfo(p, SB_VERT, &vertical, FALSE);
+    SCROLLINFO horizontal{sizeof horizontal, SIF_RANGE | SIF_PAGE, 0, 399, 200, 0, 0};
+    SetScrollInfo(p, SB_HORZ, &horizontal, FALSE);
+    ShowWindow(p, SW_SHOW);
+    PumpPendingMessages();
+    const auto image = wren::RenderWindow(p);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(wren::testing::MatchesGolden(*image, "framed-window"));
 }
 
 }  // namespace
