@@ -2,10 +2,11 @@
 // Message queues and headless windows with the Win32 user functions.
 //
 // Every thread has a message queue, created on first use. A window belongs to the thread that
-// created it; its procedure only ever runs on that thread. Windows draw nothing: they keep real
-// state (tree, text, styles, visibility, enabled state, position, properties) that tests read and
-// drive through these functions; wren::WindowObject (WindowObject.h) lets later code attach its
-// own data to a window.
+// created it; its procedure only ever runs on that thread. Windows keep real state (tree, text,
+// styles, visibility, enabled state, geometry, properties, update regions, scroll bars, focus)
+// and paint with GDI (platform/gdi) into an image per top-level window, which WindowImage.h
+// renders to PNG; there is no screen. Input comes from wren::UserInput (UserInput.h);
+// wren::WindowObject (WindowObject.h) lets later code attach its own data to a window.
 //
 // SendMessage to a window of another thread queues the message for that thread and waits; the
 // receiving thread handles it when it looks at its queue (PeekMessage, GetMessage, WaitMessage,
@@ -15,7 +16,8 @@
 // MsgWaitForMultipleObjects and WaitMessage report input that is in the queue (as with
 // MWMO_INPUTAVAILABLE), not only input that arrived since the queue was last looked at; with
 // MWMO_WAITALL the wait ends when all handles are signalled or when input is there.
-// WM_TIMER is generated when due, after posted messages and WM_QUIT. Wide functions only; the
+// Posted messages come first, then input, WM_QUIT, WM_PAINT (while a visible window needs it) and
+// WM_TIMER when due. Wide functions only; the
 // unsuffixed names are the wide ones and the A forms of message retrieval and dispatch equal
 // the W forms (every window is a Unicode window).
 
@@ -351,7 +353,8 @@ LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 LONG GetWindowLongW(HWND hWnd, int nIndex);
 LONG SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong);
 DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
-// Positions are kept as given (no screen geometry); WM_SIZE / WM_MOVE report changes.
+// WM_WINDOWPOSCHANGING, then WM_WINDOWPOSCHANGED, whose default handling sends WM_SIZE (client
+// size) and WM_MOVE; the window and the place it left are repainted unless SWP_NOREDRAW.
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect);
