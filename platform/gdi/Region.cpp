@@ -63,34 +63,64 @@ bool Region::Contains(int x, int y) const { return Inside(m_rects, x, y); }
 
 bool Region::Intersects(const RECT& rect) const { return !Intersect(Region(rect)).Empty(); }
 
-// Decomposes the plane along every edge of both regions; each cell is in or out of each region,
-// and keep() decides. Cells are then merged into rows and rows of equal spans into bands.
+// Cuts the plane into bands at every top and bottom edge of both regions; in each band each region
+// is a sorted list of spans, which keep() combines edge by edge. Bands with the same spans as the
+// band above, and touching it, are merged, so the result is canonical.
 template <class Keep>
 Region Region::Combine(const Region& other, Keep keep) const
 {
-    const std::vector<LONG> xs = Edges(m_rects, other.m_rects, true);
     const std::vector<LONG> ys = Edges(m_rects, other.m_rects, false);
+    // The spans of one region that cover the band starting at y, sorted and merged.
+    auto spansAt = [](const std::vector<RECT>& rects, LONG y) {
+        std::vector<std::pair<LONG, LONG>> spans;
+        for (const RECT& r : rects) {
+            if (r.top <= y && y < r.bottom) {
+                spans.emplace_back(r.left, r.right);
+            }
+        }
+        std::sort(spans.begin(), spans.end());
+        std::vector<std::pair<LONG, LONG>> merged;
+        for (const auto& span : spans) {
+            if (!merged.empty() && span.first <= merged.back().second) {
+                merged.back().second = std::max(merged.back().second, span.second);
+            } else {
+                merged.push_back(span);
+            }
+        }
+        return merged;
+    };
+    auto inside = [](const std::vector<std::pair<LONG, LONG>>& spans, LONG x) {
+        return std::any_of(spans.begin(), spans.end(), [&](const auto& s) { return x >= s.first && x < s.second; });
+    };
     Region result;
     std::vector<RECT> previousRow;
     for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
-        std::vector<RECT> row;
-        for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
-            const LONG x = xs[i];
-            const LONG y = ys[j];
-            if (!keep(Inside(m_rects, x, y), Inside(other.m_rects, x, y))) {
-                continue;
-            }
-            if (!row.empty() && row.back().right == x) {
-                row.back().right = xs[i + 1];
-            } else {
-                row.push_back(RECT{x, ys[j], xs[i + 1], ys[j + 1]});
+        const auto a = spansAt(m_rects, ys[j]);
+        const auto b = spansAt(other.m_rects, ys[j]);
+        std::vector<LONG> xs;
+        for (const auto* list : {&a, &b}) {
+            for (const auto& span : *list) {
+                xs.push_back(span.first);
+                xs.push_back(span.second);
             }
         }
-        // A row with the same spans as the one above, and touching it, extends that band.
+        std::sort(xs.begin(), xs.end());
+        xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+        std::vector<RECT> row;
+        for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+            if (!keep(inside(a, xs[i]), inside(b, xs[i]))) {
+                continue;
+            }
+            if (!row.empty() && row.back().right == xs[i]) {
+                row.back().right = xs[i + 1];
+            } else {
+                row.push_back(RECT{xs[i], ys[j], xs[i + 1], ys[j + 1]});
+            }
+        }
         const bool sameSpans =
             !row.empty() && row.size() == previousRow.size() && previousRow.front().bottom == ys[j] &&
             std::equal(row.begin(), row.end(), previousRow.begin(),
-                       [](const RECT& a, const RECT& b) { return a.left == b.left && a.right == b.right; });
+                       [](const RECT& x, const RECT& y) { return x.left == y.left && x.right == y.right; });
         if (sameSpans) {
             const std::size_t first = result.m_rects.size() - previousRow.size();
             for (std::size_t k = first; k < result.m_rects.size(); ++k) {
