@@ -188,9 +188,8 @@ DWORD HashControlPropertyName(std::wstring_view name)
 
 const ControlPropertyValue* ControlPropertySet::Find(std::wstring_view name) const
 {
-    const DWORD hash = HashControlPropertyName(name);
     for (const ControlProperty& property : m_properties) {
-        if (HashControlPropertyName(property.name) == hash && SameName(property.name, name)) return &property.value;
+        if (SameName(property.name, name)) return &property.value;
     }
     return nullptr;
 }
