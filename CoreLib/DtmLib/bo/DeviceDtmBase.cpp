@@ -23,8 +23,6 @@ namespace {
 
 constexpr long kDefaultLogLifeDays = 7;
 
-std::wstring BstrText(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
-
 }  // namespace
 
 CDeviceDtmBase::CDeviceDtmBase()

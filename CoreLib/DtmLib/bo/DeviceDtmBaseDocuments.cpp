@@ -23,11 +23,9 @@ namespace DtmLib {
 namespace {
 
 // Every server kind: only in-process servers exist, the others are accepted as Windows does.
-constexpr DWORD kDocumentClassContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER |
-                                        CLSCTX_REMOTE_SERVER;
+constexpr DWORD kDocumentClassContext =
+    CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
 constexpr wchar_t kSchemaNamespacePrefix[] = L"x-schema:";
-
-std::wstring BstrText(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
 
 }  // namespace
 
@@ -167,8 +165,8 @@ int CDeviceDtmBase::FindFileAndAddToSchemaCache(const std::wstring& folder)
             }
             if (!entry.is_regular_file(error)) continue;
             const std::wstring uri = kSchemaNamespacePrefix + name;
-            const HRESULT hr = _pSchemaCache ? _pSchemaCache->add(CComBSTR(uri.c_str()), CComVariant(location.c_str()))
-                                             : E_POINTER;
+            const HRESULT hr =
+                _pSchemaCache ? _pSchemaCache->add(CComBSTR(uri.c_str()), CComVariant(location.c_str())) : E_POINTER;
             if (FAILED(hr)) {
                 DTM_LOG_ERROR("CDeviceDtmBase::InitializeSchemaCache _pSchemaCache add failed. Error is, " +
                               std::to_string(hr));

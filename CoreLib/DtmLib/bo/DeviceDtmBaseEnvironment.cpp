@@ -24,8 +24,6 @@ namespace {
 constexpr wchar_t kTestFrameName[] = L"probelark";
 constexpr wchar_t kMutexNamePrefix[] = L"Global\\";
 
-std::wstring BstrText(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
-
 void SetAnswer(VARIANT_BOOL* answer, VARIANT_BOOL value)
 {
     if (answer != nullptr) *answer = value;

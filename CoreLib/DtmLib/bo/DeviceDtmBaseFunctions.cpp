@@ -31,13 +31,10 @@ constexpr DWORD kConnectResponseWaitMs = 20000;
 const wchar_t* CDeviceDtmBase::FunctionsDocumentName() const
 {
     switch (_ConnectionStatus) {
-    case kConnectionConnected:
-        return kFunctionsOnline;
+    case kConnectionConnected: return kFunctionsOnline;
     case kConnectionNotConnected:
-    case kConnectionAborted:
-        return kFunctionsOffline;
-    default:
-        return kFunctionsInvalidDevice;
+    case kConnectionAborted: return kFunctionsOffline;
+    default: return kFunctionsInvalidDevice;
     }
 }
 

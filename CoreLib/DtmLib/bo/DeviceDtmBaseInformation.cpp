@@ -25,16 +25,14 @@ constexpr wchar_t kDeviceIconFile[] = L"images/devicesmall.ico";
 // The folder of the DTM's own schemas below the data folder.
 constexpr wchar_t kDtmSchemaFolder[] = L"Schemas/74D29D22-F752-40EF-A747-ACA72C791155";
 
-std::wstring BstrText(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
-
 }  // namespace
 
 HRESULT CDeviceDtmBase::ReadDeviceTypeList(_DeviceType* deviceType, DeviceTypeList list,
                                            std::vector<std::wstring>& entries)
 {
     SAFEARRAY* array = nullptr;
-    const HRESULT hr = list == DeviceTypeList::BusCategories ? deviceType->get_BusCategory(&array)
-                                                              : deviceType->get_Language(&array);
+    const HRESULT hr =
+        list == DeviceTypeList::BusCategories ? deviceType->get_BusCategory(&array) : deviceType->get_Language(&array);
     const std::unique_ptr<SAFEARRAY, HRESULT (*)(SAFEARRAY*)> owned(array, SafeArrayDestroy);
     if (FAILED(hr)) return hr;
     if (array == nullptr) return E_FAIL;
@@ -111,9 +109,11 @@ void CDeviceDtmBase::LoadDtmInformation()
     readText(&_DtmInformation::get_dtmversion, _DtmVersion);
     readText(&_DtmInformation::get_vendorname, _VendorName);
     hr = information->get_deviceTypeId(&_DeviceTypeId);
-    if (hr != S_OK) DTM_LOG_ERROR("CDeviceDtmBase::LoadDtmInformation get_deviceTypeId failed hr = " + std::to_string(hr));
+    if (hr != S_OK)
+        DTM_LOG_ERROR("CDeviceDtmBase::LoadDtmInformation get_deviceTypeId failed hr = " + std::to_string(hr));
     hr = information->get_ManufacturerId(&_ManufacturerId);
-    if (hr != S_OK) DTM_LOG_ERROR("CDeviceDtmBase::LoadDtmInformation get_ManufacturerId failed hr = " + std::to_string(hr));
+    if (hr != S_OK)
+        DTM_LOG_ERROR("CDeviceDtmBase::LoadDtmInformation get_ManufacturerId failed hr = " + std::to_string(hr));
     readText(&_DtmInformation::get_ClassificationId, _ClassificationId);
 }
 
@@ -149,10 +149,12 @@ HRESULT CDeviceDtmBase::GetInformation(BSTR* information)
         }
         if (_FrameFdtVersion.release != 0) {
             hr = dtmInformation->put_DtmSchemaPath(CComBSTR(_AppDataFolder + kDtmSchemaFolder));
-            if (FAILED(hr)) DTM_LOG_ERROR("CDeviceDtmBase::GetInformation put_DtmSchemaPath failed hr = " + std::to_string(hr));
+            if (FAILED(hr))
+                DTM_LOG_ERROR("CDeviceDtmBase::GetInformation put_DtmSchemaPath failed hr = " + std::to_string(hr));
             hr = dtmInformation->AddReleaseAndBuildInfo(_DtmFdtVersion.release, _DtmFdtVersion.build);
             if (hr != S_OK) {
-                DTM_LOG_ERROR("CDeviceDtmBase::GetInformation AddReleaseAndBuildInfo failed hr = " + std::to_string(hr));
+                DTM_LOG_ERROR("CDeviceDtmBase::GetInformation AddReleaseAndBuildInfo failed hr = " +
+                              std::to_string(hr));
                 return hr;
             }
             hr = dtmInformation->AddDtmDevTypeIdandVersion(_DtmDeviceTypeId, _DtmDeviceTypeVersion);

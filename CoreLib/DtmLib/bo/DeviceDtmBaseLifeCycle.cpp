@@ -34,8 +34,6 @@ constexpr wchar_t kButtonYes[] = L"buttonYes";
 constexpr VARIANT_BOOL kAskToClose = 0;
 constexpr VARIANT_BOOL kForceClose = -1;
 
-std::wstring BstrText(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
-
 void SetAnswer(VARIANT_BOOL* answer, VARIANT_BOOL value)
 {
     if (answer != nullptr) *answer = value;

@@ -17,8 +17,6 @@ namespace {
 constexpr wchar_t kUserMessageTemplate[] = L"FDtUserMessageTemplate.xml";
 constexpr unsigned int kFullProgress = 100;
 
-std::wstring BstrText(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
-
 // The logging methods of IGenericDtm write under the logger their caller names.
 log4cxx::LoggerPtr SourceLogger(BSTR source) { return log4cxx::Logger::getLogger(BstrText(source)); }
 
@@ -106,8 +104,8 @@ void CDeviceDtmBase::ReportErrorToFrame(const std::wstring& message)
     }
     try {
         CComPtr<IFdtContainer> container;
-        HRESULT hr = _GIT->GetInterfaceFromGlobal(_FdtContainerCookie, IID_IFdtContainer,
-                                                  reinterpret_cast<void**>(&container));
+        HRESULT hr =
+            _GIT->GetInterfaceFromGlobal(_FdtContainerCookie, IID_IFdtContainer, reinterpret_cast<void**>(&container));
         CComPtr<IDtmEvents> events;
         if (SUCCEEDED(hr) && container) hr = container.QueryInterface(&events);
         if (FAILED(hr) || !events) {
@@ -116,7 +114,8 @@ void CDeviceDtmBase::ReportErrorToFrame(const std::wstring& message)
             return;
         }
         hr = events->OnErrorMessage(_SystemTag, CComBSTR(message));
-        if (FAILED(hr)) DTM_LOG_ERROR("CDeviceDtmBase::ReportErrorToFrame OnErrorMessage failed  hr = " + std::to_string(hr));
+        if (FAILED(hr))
+            DTM_LOG_ERROR("CDeviceDtmBase::ReportErrorToFrame OnErrorMessage failed  hr = " + std::to_string(hr));
     } catch (const _com_error& error) {
         DTM_LOG_ERROR(L"CDeviceDtmBase::ReportErrorToFrame catch block hr = " + std::to_wstring(error.Error()) +
                       L", Description = " + BstrText(error.Description()));

@@ -21,12 +21,7 @@ constexpr wchar_t kStringEntryPath[] = L"/configuration/stringSection/string[@na
 // In a translation, backslash and n stand for a line break.
 constexpr wchar_t kLineBreakEscape[] = L"\\n";
 
-std::wstring BstrText(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
-
-BSTR CopyToBstr(const std::wstring& text)
-{
-    return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-}
+BSTR CopyToBstr(const std::wstring& text) { return SysAllocStringLen(text.data(), static_cast<UINT>(text.size())); }
 
 // The text as an XPath string literal, whatever quotes it holds: a key cannot change the
 // expression it is looked up with.

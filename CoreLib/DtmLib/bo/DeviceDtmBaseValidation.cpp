@@ -12,12 +12,6 @@
 
 namespace DtmLib {
 
-namespace {
-
-std::wstring BstrText(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
-
-}  // namespace
-
 // The first validator that refuses decides, and its message is the caller's.
 HRESULT CDeviceDtmBase::Validate(BSTR itemName, VARIANT value, BSTR* message, VARIANT_BOOL* accepted)
 {
@@ -80,8 +74,8 @@ HRESULT CDeviceDtmBase::GetCommunicationDtm(IUnknown** communication)
         DTM_LOG_ERROR("CDeviceDtmBase::GetCommunicationDtm _GIT Null");
         return S_OK;
     }
-    const HRESULT hr =
-        _GIT->GetInterfaceFromGlobal(_CommunicationCookie, IID_IFdtCommunication, reinterpret_cast<void**>(communication));
+    const HRESULT hr = _GIT->GetInterfaceFromGlobal(_CommunicationCookie, IID_IFdtCommunication,
+                                                    reinterpret_cast<void**>(communication));
     if (hr != S_OK) {
         DTM_LOG_ERROR("CDeviceDtmBase::GetCommunicationDtm Query interface failed");
         return S_FALSE;

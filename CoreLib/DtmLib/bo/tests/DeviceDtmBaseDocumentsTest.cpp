@@ -173,7 +173,8 @@ TEST_F(InstalledObject, SchemaFolderIsWalkedOnceWithEveryFileNamedByItsBareName)
     ASSERT_OK(fresh.CreateSchemaCache());
     DtmLibTest::LogCapture capture(log4cxx::Level::getError());
     EXPECT_EQ(fresh.InitializeSchemaCache(L"/no/such/folder"), 0);
-    EXPECT_TRUE(ContainsPrefix(capture.Messages(), "CDeviceDtmBase::InitializeSchemaCache Invalid file handle. Error is, "));
+    EXPECT_TRUE(
+        ContainsPrefix(capture.Messages(), "CDeviceDtmBase::InitializeSchemaCache Invalid file handle. Error is, "));
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ TEST_F(Information, WithoutTheDocumentLibraryTheTemplateReachesTheFrameUnchanged
     CRegKey classes(HKEY_CLASSES_ROOT);
     ASSERT_EQ(classes.RecurseDeleteKey(L"GenericDtmWrenR1.DtmInformation"), ERROR_SUCCESS);
     (void)classes.Detach();
-    EXPECT_EQ(GetInformation(), wren::test::FromUtf8(InstalledDtm::ReadFile(installed.DataPath("DtmInformation1_2.xml"))));
+    EXPECT_EQ(GetInformation(),
+              wren::test::FromUtf8(InstalledDtm::ReadFile(installed.DataPath("DtmInformation1_2.xml"))));
 }
 
 // --- Functions ------------------------------------------------------------------------------
@@ -154,7 +155,7 @@ protected:
 TEST_F(Functions, TheConnectionStateChoosesTheDocument)
 {
     const std::pair<long, const wchar_t*> rows[] = {
-        {0, L"offline parameterize"}, {1, L"online parameterize"}, {2, L"offline parameterize"},
+        {0, L"offline parameterize"}, {1, L"online parameterize"},  {2, L"offline parameterize"},
         {3, L"invalid parameterize"}, {7, L"invalid parameterize"},
     };
     for (const auto& [status, label] : rows) {

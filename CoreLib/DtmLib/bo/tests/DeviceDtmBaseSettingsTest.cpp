@@ -48,7 +48,7 @@ TEST(CDeviceDtmBaseSettings, OnlyTheDecimalNumberOneSwitchesOn)
         std::optional<std::wstring> text;
         bool on;
     } rows[] = {
-        {L"1", true}, {L"01", true}, {L" 1", true}, {L"0", false}, {L"", false},
+        {L"1", true},     {L"01", true},   {L" 1", true}, {L"0", false},         {L"", false},
         {L"true", false}, {L"yes", false}, {L"2", false}, {std::nullopt, false},
     };
     for (const auto& row : rows) {
@@ -109,7 +109,8 @@ TEST(CDeviceDtmBaseSettings, LogLifeAndLogDirectory)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.life ? "\"" + wren::utf8::FromWide(*row.life) + "\"" : std::string("missing"));
         TestDeviceDtm dtm;
-        ReadSettings(installed, dtm, {{L"AppPath", L"/opt/wren"}, {L"LogLife", row.life}, {L"LogDirectory", row.directory}});
+        ReadSettings(installed, dtm,
+                     {{L"AppPath", L"/opt/wren"}, {L"LogLife", row.life}, {L"LogDirectory", row.directory}});
         EXPECT_EQ(dtm._LogLife, row.days);
         EXPECT_EQ(dtm.GetLogDirectory(), row.logDirectory);
     }

@@ -82,8 +82,9 @@ TEST_F(Strings, SetLanguageLoadsTheLanguageOrFallsBackToEnglish)
     EXPECT_EQ(answer, VARIANT_FALSE);
     EXPECT_EQ(Dtm().Language(), 0x409u);
     EXPECT_EQ(Translate(L"Empty_value_not_allowed"), L"An empty value is not allowed");
-    EXPECT_TRUE(ContainsPrefix(capture.Messages(), "CDeviceDtmBase::SetLanguage DTM not support language 1036. "
-                                                   "loading default language strings"));
+    EXPECT_TRUE(ContainsPrefix(capture.Messages(),
+                               "CDeviceDtmBase::SetLanguage DTM not support language 1036. "
+                               "loading default language strings"));
 }
 
 TEST_F(Strings, LanguagesOfTheDtmInformationAreSupported)
@@ -91,7 +92,8 @@ TEST_F(Strings, LanguagesOfTheDtmInformationAreSupported)
     TakeEnvironment();
     EXPECT_EQ(Dtm()._SupportedLanguages, (std::vector<long>{1033, 1031}));
     CComQIPtr<IGenericDtm2> generic2 = As<IGenericDtm2>();
-    const std::pair<LONG, VARIANT_BOOL> rows[] = {{1033, VARIANT_TRUE}, {1031, VARIANT_TRUE}, {1036, VARIANT_FALSE}, {0, VARIANT_FALSE}};
+    const std::pair<LONG, VARIANT_BOOL> rows[] = {
+        {1033, VARIANT_TRUE}, {1031, VARIANT_TRUE}, {1036, VARIANT_FALSE}, {0, VARIANT_FALSE}};
     for (const auto& [language, supported] : rows) {
         VARIANT_BOOL answer = 1;
         EXPECT_OK(generic2->IsLanguageSupported(language, &answer));

@@ -52,6 +52,13 @@ std::int32_t StateOf(IGenericDtm* dtm)
     return value.lVal;
 }
 
+std::wstring DialogAnswer(const wchar_t* button)
+{
+    return L"<FDT xmlns=\"x-schema:FDTUserMessageSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+           L"<FDTUserMessage resultMessage=\"" +
+           std::wstring(button) + L"\"/></FDT>";
+}
+
 // --- InstalledDtm ---------------------------------------------------------------------------
 
 InstalledDtm::InstalledDtm()

@@ -176,6 +176,9 @@ using BusinessObject = CComPtr<CComObject<TestBusinessObject>>;
 
 std::int32_t StateOf(IGenericDtm* dtm);
 
+// The frame's answer to a user dialog in which the user pressed the button.
+std::wstring DialogAnswer(const wchar_t* button);
+
 // A DTM installed for one test: $WREN_REGISTRY points to a registry of its own, in which the
 // document library is registered and the DTM's settings name a copy of the fixture data folder
 // (AppData) and the folder of the test validators (AppPath).

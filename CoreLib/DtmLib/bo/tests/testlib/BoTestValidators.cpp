@@ -31,7 +31,8 @@ WREN_EXPORT VARIANT_BOOL RefuseNegative(const wchar_t* itemName, IGenericDtm*, V
     VariantInit(&number);
     const HRESULT hr = VariantChangeType(&number, &value, 0, VT_R8);
     VariantClear(&value);
-    if (FAILED(hr) || number.dblVal < 0) return Refuse(message, (std::wstring(itemName) + L" must not be negative").c_str());
+    if (FAILED(hr) || number.dblVal < 0)
+        return Refuse(message, (std::wstring(itemName) + L" must not be negative").c_str());
     return VARIANT_TRUE;
 }
 
