@@ -332,8 +332,10 @@ public:
     // printable.
     bool IsPrintEnabledForFunctionID(const std::wstring& functionId);
 
-    // Messages to the frame (DeviceDtmBaseMessages.cpp). ReportErrorToFrame may be called on any
-    // thread: it takes the frame from the Global Interface Table.
+    // Messages to the frame (DeviceDtmBaseMessages.cpp). ShowProgress uses the frame's events
+    // interface directly (user-interface thread; nothing before the environment);
+    // ReportErrorToFrame may be called on any thread: it takes the frame from the Global
+    // Interface Table.
     virtual HRESULT GetUserDialogResult(BSTR userMessage, BSTR* pressedButton);
     void ShowProgress(unsigned int percentage, const std::wstring& text, VARIANT_BOOL show);
     void ReportErrorToFrame(const std::wstring& message);

@@ -76,7 +76,7 @@ int CDeviceDtmBase::IsValidDevice()
     return 0;
 }
 
-// --- Information, functions, user interfaces ------------------------------------------------
+// --- Device identification, documentation, user interfaces ---------------------------------
 
 HRESULT CDeviceDtmBase::GetDeviceIdentificationInformation(BSTR, BSTR, BSTR* identification)
 {
@@ -254,14 +254,12 @@ HRESULT CDeviceDtmBase::ReadRequest(BSTR, BSTR) { return NotImplemented("CDevice
 
 HRESULT CDeviceDtmBase::WriteRequest(BSTR, BSTR) { return NotImplemented("CDeviceDtmBase::WriteRequest"); }
 
-// --- Frame accessors, validation, messages --------------------------------------------------
+// --- Offline data set save request, menu items ----------------------------------------------
 
 HRESULT CDeviceDtmBase::SaveRequest(VARIANT_BOOL* result)
 {
     return RefuseNotImplemented("CDeviceDtmBase::SaveRequest", result);
 }
-
-// --- Files, documents, strings --------------------------------------------------------------
 
 HRESULT CDeviceDtmBase::GetMenuItem(BSTR, VARIANT*) { return NotImplemented("CDeviceDtmBase::GetMenuItem"); }
 
@@ -429,7 +427,7 @@ HRESULT CDeviceDtmBase::IsPrivateDialogEnabled(VARIANT_BOOL* enabled)
     return RefuseNotImplemented("CDeviceDtmBase::IsPrivateDialogEnabled", enabled);
 }
 
-// --- Steps of Initialize and Environment ----------------------------------------------------
+// --- A step of the environment ---------------------------------------------------------------
 
 void CDeviceDtmBase::ReadDeviceFeatures() { NotAvailable("CDeviceDtmBase::ReadDeviceFeatures"); }
 
