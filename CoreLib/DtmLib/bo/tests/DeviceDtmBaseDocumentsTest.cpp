@@ -161,12 +161,12 @@ TEST_F(InstalledObject, SchemaFolderIsWalkedOnceWithEveryFileNamedByItsBareName)
     TestDeviceDtm& dtm = Dtm();
     ASSERT_OK(dtm.CreateSchemaCache());
     EXPECT_EQ(dtm.InitializeSchemaCache(WREN_BO_TESTSCHEMAS_W), 1);
+    // "readme.txt" is no schema: the collection refuses it, the walk logs that and goes on.
     EXPECT_EQ(dtm._SchemaNamespaces,
-              (std::vector<std::wstring>{L"x-schema:DTMInformationSchema.xml", L"x-schema:FDTDataTypesSchema.xml",
-                                         L"x-schema:readme.txt"}));
+              (std::vector<std::wstring>{L"x-schema:DTMInformationSchema.xml", L"x-schema:FDTDataTypesSchema.xml"}));
     long length = 0;
     EXPECT_OK(dtm.SchemaCache()->get_length(&length));
-    EXPECT_EQ(length, 3);
+    EXPECT_EQ(length, 2);
     EXPECT_EQ(dtm.InitializeSchemaCache(L"/no/such/folder"), 1) << "walked before";
 
     TestDeviceDtm fresh;
