@@ -1,21 +1,131 @@
-// The COM server module of DTMWrenRev1: its class table, its exported entry points, and the
-// installation settings that registration writes for the DTM.
+// The COM server module of DTMWrenRev1: its class table, its registration (the classes, the
+// server's AppID and the FDT component categories, as the registration scripts of the server
+// write them), its exported entry points, and the installation settings that registration
+// writes for the DTM.
+#include "device/DTMWrenRev1Module.h"
+#include "device/DtmBO.h"
+#include "device/RegistryScript.h"
+
 #include "platform/activation/ComModule.h"
+#include "platform/fdt/FdtCategories.h"
+#include "platform/gendtm/DtmClasses.h"
 #include "platform/registry/Registry.h"
 
 #include <string>
 
 namespace {
 
-// The FDT component categories the DTM's classes implement.
-constexpr GUID CATID_FdtDtm = GuidFromLiteral("036D1490-387B-11D4-86E1-00E0987270B9");
-constexpr GUID CATID_FdtDtmDevice = GuidFromLiteral("036D1491-387B-11D4-86E1-00E0987270B9");
-constexpr GUID CATID_FdtFieldbusHart = GuidFromLiteral("036D1498-387B-11D4-86E1-00E0987270B9");
-const ComCategoryEntry kCategories[] = {
-    {&CATID_FdtDtm, L"FDT DTM"},
-    {&CATID_FdtDtmDevice, L"FDT DTM Device"},
-    {&CATID_FdtFieldbusHart, L"FDT FIELDBUS HART"},
+constexpr wchar_t kApartment[] = L"Apartment";
+constexpr wchar_t kServerName[] = L"DTMWrenRev1";
+constexpr GUID kAppId = GuidFromLiteral("54658923-788E-4AAE-B742-E6A8E8E72413");
+// The type library that declares the classes (not registered: the platform has none).
+constexpr GUID LIBID_DTMWrenRev1 = GuidFromLiteral("4410E74F-C4EA-42A9-8CB6-0CC76A47F276");
+constexpr wchar_t kTypeLibraryVersion[] = L"1.0";
+// OLEMISC_RECOMPOSEONRESIZE | CANTLINKINSIDE | INSIDEOUT | ACTIVATEWHENVISIBLE | SETCLIENTSITEFIRST.
+constexpr wchar_t kControlMiscStatus[] = L"131473";
+
+// The classes of the library, in registration order. Only DtmBO is created here; the three
+// user-interface classes are registered for the frame and cannot be created yet (E_NOTIMPL).
+const GUID* const kDtmBOCategories[] = {&CATID_FdtDtm, &CATID_FdtDtmDevice, &CATID_FdtFieldbusHart, nullptr};
+const ComClassEntry kClasses[] = {
+    {&CLSID_DtmBO, L"DTMWrenRev1.DtmBO.1", kProgIdDtmBO, L"DtmBO Class", kApartment, &CDtmBO::CreateForFactory,
+     kDtmBOCategories},
+    {&CLSID_NavigationContainer, L"DTMWrenRev1.NavigationContainer.1", kProgIdNavigationContainer,
+     L"NavigationContainer Class", kApartment, nullptr, nullptr},
+    {&CLSID_DtmGuiContainer, L"DTMWrenRev1.DtmGuiContainer.1", kProgIdDtmGuiContainer, L"DtmGuiContainer Class",
+     kApartment, nullptr, nullptr},
+    {&CLSID_DtmMethod, L"DTMWrenRev1.DtmMethod.1", kProgIdDtmMethod, L"DtmMethod Class", kApartment, nullptr, nullptr},
 };
+
+// The user-interface classes are controls, each with its toolbox bitmap.
+struct ControlClass {
+    const CLSID* clsid;
+    int toolboxBitmap;
+};
+constexpr ControlClass kControls[] = {
+    {&CLSID_NavigationContainer, 5002},
+    {&CLSID_DtmGuiContainer, 5005},
+    {&CLSID_DtmMethod, 5008},
+};
+
+const ComCategoryEntry kCategories[] = {
+    {&CATID_FdtDtm, kFdtDtmCategoryName},
+    {&CATID_FdtDtmDevice, kFdtDtmDeviceCategoryName},
+    {&CATID_FdtFieldbusHart, kFdtFieldbusHartCategoryName},
+};
+
+const wchar_t* CategoryName(const GUID& catid)
+{
+    for (const ComCategoryEntry& category : kCategories) {
+        if (*category.catid == catid) return category.name;
+    }
+    return L"";
+}
+
+int ToolboxBitmap(const CLSID& clsid)
+{
+    for (const ControlClass& control : kControls) {
+        if (*control.clsid == clsid) return control.toolboxBitmap;
+    }
+    return 0;
+}
+
+// The server's own keys: its AppID.
+RegistryScript ServerScript()
+{
+    const std::wstring appId = GuidToString(kAppId);
+    RegistryScript script;
+    script.AddKey(L"AppID", RegistryScript::kKeep);
+    script.AddKey(L"AppID\\" + appId).values = {{L"", kServerName}};
+    script.AddKey(std::wstring(L"AppID\\") + kServerName + L".DLL").values = {{L"AppID", appId}};
+    return script;
+}
+
+// The keys of one class; modulePath is the library's file.
+RegistryScript ClassScript(const ComClassEntry& entry, const std::wstring& modulePath)
+{
+    const std::wstring clsid = GuidToString(*entry.clsid);
+    const std::wstring classKey = L"CLSID\\" + clsid;
+    const int toolboxBitmap = ToolboxBitmap(*entry.clsid);
+    RegistryScript script;
+    script.AddKey(entry.progId).values = {{L"", entry.description}};
+    script.AddKey(std::wstring(entry.progId) + L"\\CLSID").values = {{L"", clsid}};
+    script.AddKey(entry.versionIndependentProgId).values = {{L"", entry.description}};
+    script.AddKey(std::wstring(entry.versionIndependentProgId) + L"\\CLSID").values = {{L"", clsid}};
+    script.AddKey(std::wstring(entry.versionIndependentProgId) + L"\\CurVer").values = {{L"", entry.progId}};
+    script.AddKey(L"CLSID", RegistryScript::kKeep);
+    RegistryScriptKey& classEntry = script.AddKey(classKey, RegistryScript::kReplace);
+    classEntry.values = {{L"", entry.description}};
+    if (toolboxBitmap != 0) classEntry.values.push_back({L"AppID", L""});
+    script.AddKey(classKey + L"\\ProgID").values = {{L"", entry.progId}};
+    script.AddKey(classKey + L"\\VersionIndependentProgID").values = {{L"", entry.versionIndependentProgId}};
+    script.AddKey(classKey + L"\\Programmable");
+    script.AddKey(classKey + L"\\InprocServer32").values = {{L"", modulePath},
+                                                            {L"ThreadingModel", entry.threadingModel}};
+    if (toolboxBitmap != 0) {
+        script.AddKey(classKey + L"\\Control");
+        script.AddKey(classKey + L"\\ToolboxBitmap32").values = {
+            {L"", modulePath + L", " + std::to_wstring(toolboxBitmap)}};
+        script.AddKey(classKey + L"\\MiscStatus").values = {{L"", L"0"}};
+        script.AddKey(classKey + L"\\MiscStatus\\1").values = {{L"", kControlMiscStatus}};
+    }
+    script.AddKey(classKey + L"\\TypeLib").values = {{L"", GuidToString(LIBID_DTMWrenRev1)}};
+    if (toolboxBitmap != 0) script.AddKey(classKey + L"\\Version").values = {{L"", kTypeLibraryVersion}};
+    if (entry.implementedCategories != nullptr) {
+        const std::wstring categoriesKey = classKey + L"\\Implemented Categories";
+        script.AddKey(categoriesKey, RegistryScript::kKeep);
+        for (const GUID* const* catid = entry.implementedCategories; *catid != nullptr; ++catid) {
+            script.AddKey(categoriesKey + L"\\" + GuidToString(**catid), RegistryScript::kKeep).values = {
+                {L"", CategoryName(**catid)}};
+        }
+    }
+    return script;
+}
+
+HRESULT ResultOf(LONG result)
+{
+    return result == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(static_cast<unsigned long>(result));
+}
 
 // HKEY_LOCAL_MACHINE key of the DTM's settings.
 constexpr const wchar_t* kSettingsKey = L"SOFTWARE\\Pellimore\\DTMWrenRev1";
@@ -24,19 +134,27 @@ constexpr const wchar_t* kAppPath = L"AppPath";
 constexpr const wchar_t* kAppData = L"AppData";
 constexpr const wchar_t* kDataFolder = L"data/";
 
-// The module of the DTM. Registration also installs the settings that say where the DTM's
-// library and data folder are (AppPath, AppData); the other settings (EnableLog, LogDirectory...)
-// belong to the user and are left as they are.
+// The module of the DTM. Registration writes the server's AppID (its result is not looked at)
+// and the keys of every class in table order, the first failure ending it; then the settings
+// that say where the DTM's library and data folder are (AppPath, AppData). Unregistration
+// removes them again; the other settings (EnableLog, LogDirectory...) belong to the user and
+// are left as they are. The registration is written at once or not at all.
 class CDTMWrenRev1Module final : public ComModule {
 public:
-    // The classes of the library, in registration order: none yet.
-    CDTMWrenRev1Module() : ComModule(L"DTMWrenRev1", std::span<const ComClassEntry>{}, kCategories) {}
+    CDTMWrenRev1Module() : ComModule(kServerName, kClasses, kCategories) {}
 
     HRESULT RegisterServer() noexcept override
     {
         return wren::CallGuarded([&]() -> HRESULT {
             wren::RegistryWriteBatch batch;
-            HRESULT hr = ComModule::RegisterServer();
+            const std::wstring modulePath = ModulePath();
+            if (modulePath.empty()) return Finish(batch, SELFREG_E_CLASS);
+            (void)ServerScript().Register();
+            HRESULT hr = S_OK;
+            for (const ComClassEntry& entry : Classes()) {
+                hr = ResultOf(ClassScript(entry, modulePath).Register());
+                if (FAILED(hr)) break;
+            }
             if (SUCCEEDED(hr)) hr = WriteSettings();
             return Finish(batch, hr);
         });
@@ -46,7 +164,13 @@ public:
     {
         return wren::CallGuarded([&]() -> HRESULT {
             wren::RegistryWriteBatch batch;
-            HRESULT hr = ComModule::UnregisterServer();
+            (void)ServerScript().Unregister();
+            const std::wstring modulePath = ModulePath();
+            HRESULT hr = S_OK;
+            for (const ComClassEntry& entry : Classes()) {
+                hr = ResultOf(ClassScript(entry, modulePath).Unregister());
+                if (FAILED(hr)) break;
+            }
             if (SUCCEEDED(hr)) hr = RemoveSettings();
             return Finish(batch, hr);
         });
@@ -142,5 +266,7 @@ private:
 CDTMWrenRev1Module g_module;
 
 }  // namespace
+
+ComModule& GetDTMWrenRev1Module() { return g_module; }
 
 WREN_COM_MODULE_ENTRY_POINTS(g_module);

@@ -2,12 +2,18 @@
 // HartCommand: the base of every HART command object, and the table that turns the name of a
 // command-specific response code into a status.
 
+#include "hartlib/HartExchange.h"
+
+#include "DtmLib/config/ConfigurationElementDefinition.h"
 #include "DtmLib/data/DtmCommand.h"
 #include "DtmLib/data/ItemCollections.h"
 #include "DtmLib/data/Items.h"
 
+#include "platform/automation/ComVariant.h"
+
 #include <map>
 #include <string>
+#include <vector>
 
 namespace HartLib {
 
@@ -51,6 +57,39 @@ public:
     void SetDataSource(HartDataSource* dataSource) { _DataSource = dataSource; }
 
 protected:
+    // Edited registers of bit fields, by register item name.
+    using RegisterValues = std::map<std::wstring, CComVariant>;
+
+    // The status of a response code: the configured name's entry in CommandStatusMap.
+    [[nodiscard]] DtmLib::StatusCode StatusOfResponseCode(int responseCode) const;
+    // Reads the items through the data source and appends to values those read without
+    // failure. The read's status.
+    [[nodiscard]] DtmLib::StatusCode ReadIntoValues(DtmLib::ItemCollection items, DtmLib::ItemValueCollection& values);
+    // The request bytes of a write, in parameter order. Bit fields (parameters with a
+    // "processItemName") that are written are merged first into their register, which comes
+    // from an earlier merge, values, a fresh cache entry or a read of the device, in this
+    // order; the edited register replaces the register's entry in values (so that its own
+    // parameter sends it) and goes to *registers; a bit field adds no bytes itself. Every other
+    // parameter adds its converter's bytes: a constant its "value" text, others their first
+    // entry in values or, with cacheFallback, their cached value. A field that cannot be built
+    // (no value, no converter, a refused conversion, an unknown register) fails the request:
+    // logged with who, a failure status returned, *bytes to be dropped.
+    [[nodiscard]] DtmLib::StatusCode BuildWriteRequest(const DtmLib::ConfigurationElementList* parameters,
+                                                       DtmLib::ItemValueCollection& values, bool cacheFallback,
+                                                       const std::string& who, std::vector<unsigned char>* bytes,
+                                                       RegisterValues* registers);
+    // The status every written item gets from a write response: a communication error gives
+    // 0x80000016, a communication status 0x80000002, a response of neither kind 0x8000000B, a
+    // command response its code's status (0 for code 0).
+    [[nodiscard]] DtmLib::StatusCode WriteResponseStatus(const HartResponse& response, const std::string& who) const;
+    // After a write exchange: one result per entry of values with status; cachable items are
+    // expired; edited registers are cached only when the write did not fail.
+    void CompleteWrite(const DtmLib::ItemValueCollection& values, DtmLib::StatusCode status,
+                       const RegisterValues& registers, const std::string& who, DtmLib::ItemResultCollection& results);
+    // One result per named item with status (no value).
+    static void FailItems(const std::vector<std::wstring>& names, DtmLib::StatusCode status,
+                          DtmLib::ItemResultCollection& results);
+
     HartDataSource* _DataSource = nullptr;
     // Response name to status; case-sensitive.
     std::map<std::wstring, DtmLib::StatusCode> CommandStatusMap;

@@ -361,8 +361,9 @@ int DeviceToHostTimeValueConverter::Convert(const std::vector<unsigned char>& da
         std::swprintf(text, sizeof text / sizeof text[0], L"%02u:%02u:%02u", seconds / 3600, seconds % 3600 / 60,
                       seconds % 60);
         SetText(value, text);
+    } else {
+        return Fail("DeviceToHostTimeValueConverter::Convert : Unknown format");
     }
-    // Any other format leaves the value as it was.
     return 1;
 }
 

@@ -4,6 +4,7 @@
 // byte first.
 
 #include "hartlib/DeviceToHostConverter.h"
+#include "hartlib/HartFieldLimits.h"
 
 #include <map>
 #include <memory>
@@ -92,8 +93,7 @@ public:
 // "PackedAscii": four 6-bit characters in every three bytes, VT_BSTR.
 class DeviceToHostPackedStringConverter : public DtmLib::DeviceToHostConverter {
 public:
-    // Largest field: 336 characters.
-    static constexpr std::size_t MaxFieldBytes = 252;
+    static constexpr std::size_t MaxFieldBytes = kMaxPackedAsciiBytes;
 
     int Convert(const std::vector<unsigned char>& data, VARIANT* value, int bitPosition) override;
 };
@@ -122,7 +122,8 @@ public:
     int Convert(const std::vector<unsigned char>& data, VARIANT* value, int bitPosition) override;
 };
 
-// "Time_Value": a count of 1/32 ms shown as _Format says.
+// "Time_Value": a count of 1/32 ms shown as _Format says ("%S", "%M", "%H" or an empty format
+// give whole seconds, minutes or hours as VT_I4, "%H:%M:%S" the text); another format fails.
 class DeviceToHostTimeValueConverter : public DtmLib::DeviceToHostConverter {
 public:
     int Convert(const std::vector<unsigned char>& data, VARIANT* value, int bitPosition) override;

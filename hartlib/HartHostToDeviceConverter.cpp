@@ -1,11 +1,13 @@
 #include "hartlib/HartHostToDeviceConverter.h"
 
+#include "DtmLib/config/ConfigurationElementDefinition.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
 #include "platform/text/Decimal.h"
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <cwctype>
 #include <optional>
@@ -18,7 +20,10 @@ namespace {
 constexpr std::uint32_t UnitsPerSecond = 32000;  // Time_Value counts 1/32 ms
 constexpr std::uint32_t FloatNegativeInfinity = 0xFF800000;
 constexpr std::uint32_t FloatPositiveInfinity = 0x7F800000;
-constexpr std::uint32_t FloatQuietNaN = 0x7FC00000;
+constexpr std::uint32_t HartNotANumber = 0x7FA00000;  // the NaN HART devices and hosts exchange
+constexpr std::uint64_t MaxTimeUnits = 0xFFFFFFFF;
+constexpr int FirstYear = 1900;  // a HART date holds the year - 1900 in one byte
+constexpr int LastYear = FirstYear + 255;
 constexpr unsigned char Blank = 0x20;
 constexpr unsigned char PackedBlanks[3] = {0x82, 0x08, 0x20};  // four packed blanks
 
@@ -44,20 +49,6 @@ void AppendBigEndian(std::vector<unsigned char>* data, std::uint64_t number, int
     }
 }
 
-// Coerces value to vt, then (for a clearing converter) empties *data; shared first steps of
-// the number converters. Interface values are refused.
-std::optional<CComVariant> Prepare(const VARIANT& value, VARTYPE vt, std::vector<unsigned char>* data, bool clear)
-{
-    if (data == nullptr || value.vt == VT_UNKNOWN) {
-        return std::nullopt;
-    }
-    std::optional<CComVariant> coerced = Coerce(value, vt);
-    if (coerced && clear) {
-        data->clear();
-    }
-    return coerced;
-}
-
 // The value as text: a BSTR as it is, anything else coerced; nothing for an empty value or
 // one without a text form.
 std::optional<std::wstring> ValueText(const VARIANT& value)
@@ -76,6 +67,31 @@ std::optional<std::wstring> ValueText(const VARIANT& value)
         return std::nullopt;
     }
     return wren::BstrToWString(text->bstrVal);
+}
+
+struct TextField {
+    std::wstring text;
+    std::size_t length = 0;
+};
+
+// The text and field length of a text conversion; nothing when there is no byte vector or no
+// text, or (logged) when the length is above limit.
+std::optional<TextField> PrepareTextField(const VARIANT& value, const std::vector<unsigned char>* data,
+                                          int lengthSetting, std::size_t limit, const char* who)
+{
+    if (data == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::wstring> text = ValueText(value);
+    if (!text) {
+        return std::nullopt;
+    }
+    const std::size_t length = lengthSetting > 0 ? static_cast<std::size_t>(lengthSetting) : 0;
+    if (length > limit) {
+        DTM_LOG_ERROR(who << " : Length above " << limit << " " << lengthSetting);
+        return std::nullopt;
+    }
+    return TextField{std::move(*text), length};
 }
 
 // A hexadecimal number the way the C run-time's 32-bit wcstoul reads it with base 16: leading
@@ -129,11 +145,130 @@ std::wstring_view RestAfter(std::wstring_view text, std::size_t separator)
     return separator == std::wstring_view::npos ? text : text.substr(separator + 1);
 }
 
-// The first "/", or when there is none the first "-".
-std::size_t DateSeparator(std::wstring_view text)
+// The number a coerced integer VARIANT holds, as its two's complement bits.
+std::uint64_t IntegerBits(const VARIANT& value)
 {
-    const std::size_t slash = text.find(L'/');
-    return slash != std::wstring_view::npos ? slash : text.find(L'-');
+    switch (value.vt) {
+    case VT_UI1: return value.bVal;
+    case VT_I2: return static_cast<std::uint64_t>(static_cast<std::int64_t>(value.iVal));
+    case VT_UI2: return value.uiVal;
+    case VT_BOOL: return static_cast<std::uint16_t>(value.boolVal);
+    case VT_I4: return static_cast<std::uint64_t>(static_cast<std::int64_t>(value.lVal));
+    case VT_UI4: return value.ulVal;
+    case VT_I8: return static_cast<std::uint64_t>(value.llVal);
+    case VT_UI8: return value.ullVal;
+    default: return 0;
+    }
+}
+
+// The bit pattern of a single-precision float.
+std::uint32_t FloatBits(float single)
+{
+    std::uint32_t bits = 0;
+    static_assert(sizeof bits == sizeof single);
+    std::memcpy(&bits, &single, sizeof bits);
+    return bits;
+}
+
+// The pattern of a number that is infinite or not a number; nothing for a finite number or a
+// value that is no floating-point number.
+std::optional<std::uint32_t> SpecialFloatBits(const VARIANT& value)
+{
+    double number = 0;
+    if (value.vt == VT_R8) {
+        number = value.dblVal;
+    } else if (value.vt == VT_R4) {
+        number = value.fltVal;
+    } else {
+        return std::nullopt;
+    }
+    if (std::isnan(number)) {
+        return HartNotANumber;
+    }
+    if (std::isinf(number)) {
+        return number < 0 ? FloatNegativeInfinity : FloatPositiveInfinity;
+    }
+    return std::nullopt;
+}
+
+// The pattern the special texts stand for ("-1.#INF", "1.#INF", "NAN", "QNB", in any case);
+// nothing for other text.
+std::optional<std::uint32_t> SpecialFloatText(std::wstring text)
+{
+    for (wchar_t& c : text) {
+        c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+    }
+    // "-1.#INF" also contains "1.#INF", so it is tested first.
+    if (text.find(L"-1.#INF") != std::wstring::npos) {
+        return FloatNegativeInfinity;
+    }
+    if (text.find(L"1.#INF") != std::wstring::npos) {
+        return FloatPositiveInfinity;
+    }
+    if (text.find(L"NAN") != std::wstring::npos || text.find(L"QNB") != std::wstring::npos) {
+        return HartNotANumber;
+    }
+    return std::nullopt;
+}
+
+// Reads the digits at text[*i] onward as a decimal number; nothing when there is no digit or
+// more than four.
+std::optional<int> DateNumber(std::wstring_view text, std::size_t* i)
+{
+    constexpr std::size_t MaxDigits = 4;
+    const std::size_t first = *i;
+    int number = 0;
+    while (*i < text.size() && text[*i] >= L'0' && text[*i] <= L'9' && *i - first < MaxDigits) {
+        number = number * 10 + (text[*i] - L'0');
+        ++*i;
+    }
+    if (*i == first || (*i < text.size() && text[*i] >= L'0' && text[*i] <= L'9')) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+struct HartDate {
+    int month = 0;
+    int day = 0;
+    int year = 0;
+};
+
+// month/day/year, each separator "/" or "-", with white space around it and, after a blank, a
+// time of day (as a date converted to text carries); nothing for any other text.
+std::optional<HartDate> ParseDate(std::wstring_view text)
+{
+    std::size_t i = 0;
+    auto skipSpace = [&] {
+        while (i < text.size() && std::iswspace(static_cast<wint_t>(text[i]))) ++i;
+    };
+    auto separator = [&] {
+        if (i < text.size() && (text[i] == L'/' || text[i] == L'-')) {
+            ++i;
+            return true;
+        }
+        return false;
+    };
+    skipSpace();
+    HartDate date;
+    std::optional<int> number = DateNumber(text, &i);
+    if (!number || !separator()) return std::nullopt;
+    date.month = *number;
+    number = DateNumber(text, &i);
+    if (!number || !separator()) return std::nullopt;
+    date.day = *number;
+    number = DateNumber(text, &i);
+    if (!number) return std::nullopt;
+    date.year = *number;
+    if (i < text.size() && !std::iswspace(static_cast<wint_t>(text[i]))) return std::nullopt;
+    return date;
+}
+
+std::string Narrow(std::wstring_view text)
+{
+    std::string narrow;
+    for (wchar_t c : text) narrow.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
+    return narrow;
 }
 
 }  // namespace
@@ -152,118 +287,40 @@ int HostToDeviceHexInt32Converter::Convert(const VARIANT& value, std::vector<uns
     return 1;
 }
 
-int HostToDeviceUInt8Converter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
+int HostToDeviceIntegerConverter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
-    DTM_SCOPE_TRACE("HostToDeviceUInt8Converter::Convert");
-    std::optional<CComVariant> v = Prepare(value, VT_UI1, data, false);
-    if (!v) {
-        return 0;
-    }
-    data->push_back(v->bVal);
-    return 1;
-}
-
-int HostToDeviceByteConverter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
-{
-    DTM_SCOPE_TRACE("HostToDeviceByteConverter::Convert");
-    std::optional<CComVariant> v = Prepare(value, VT_UI1, data, false);
-    if (!v) {
-        return 0;
-    }
-    data->push_back(v->bVal);
-    return 1;
-}
-
-int HostToDeviceInt16Converter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
-{
-    DTM_SCOPE_TRACE("HostToDeviceInt16Converter::Convert");
-    std::optional<CComVariant> v = Prepare(value, VT_I2, data, true);
-    if (!v) {
-        return 0;
-    }
-    AppendBigEndian(data, static_cast<std::uint16_t>(v->iVal), 2);
-    return 1;
-}
-
-int HostToDeviceUInt16Converter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
-{
-    DTM_SCOPE_TRACE("HostToDeviceUInt16Converter::Convert");
-    std::optional<CComVariant> v = Prepare(value, VT_UI2, data, true);
-    if (!v) {
-        return 0;
-    }
-    AppendBigEndian(data, v->uiVal, 2);
-    return 1;
-}
-
-int HostToDeviceInt24Converter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
-{
-    DTM_SCOPE_TRACE("HostToDeviceInt24Converter::Convert");
-    std::optional<CComVariant> v = Prepare(value, VT_I4, data, true);
-    if (!v) {
-        return 0;
-    }
-    AppendBigEndian(data, static_cast<std::uint32_t>(v->lVal), 3);
-    return 1;
-}
-
-int HostToDeviceUInt24Converter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
-{
-    DTM_SCOPE_TRACE("HostToDeviceUInt24Converter::Convert");
+    const std::string name = _Shape.name;
+    DTM_SCOPE_TRACE(name + "::Convert");
     if (data == nullptr || value.vt == VT_UNKNOWN) {
         return 0;
     }
-    std::optional<CComVariant> v = Coerce(value, VT_UI4);
-    if (!v || v->ulVal >= Limit) {
+    HRESULT hr = S_OK;
+    std::optional<CComVariant> coerced = Coerce(value, _Shape.vt, &hr);
+    if (!coerced) {
+        DTM_LOG_ERROR(name << "::Convert : value does not fit the type, hr = " << hr);
         return 0;
     }
-    data->clear();
-    AppendBigEndian(data, v->ulVal, 3);
+    const std::uint64_t bits = IntegerBits(*coerced);
+    const bool isUnsigned64 = _Shape.vt == VT_UI8;
+    const auto number = static_cast<std::int64_t>(bits);
+    if (!isUnsigned64 && (number < _Shape.lowest || number > _Shape.highest)) {
+        DTM_LOG_ERROR(name << "::Convert : value " << number << " outside " << _Shape.lowest << " to "
+                           << _Shape.highest);
+        return 0;
+    }
+    if (_Shape.clears) {
+        data->clear();
+    }
+    AppendBigEndian(data, Adjust(bits), _Shape.bytes);
     return 1;
 }
 
-int HostToDeviceInt32Converter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
+std::uint64_t HostToDeviceHexStringConverter::Adjust(std::uint64_t number) const
 {
-    DTM_SCOPE_TRACE("HostToDeviceInt32Converter::Convert");
-    std::optional<CComVariant> v = Prepare(value, VT_I4, data, true);
-    if (!v) {
-        return 0;
+    if (_BitNumber >= 1 && _BitNumber <= 32) {
+        number ^= 1u << (_BitNumber - 1);
     }
-    AppendBigEndian(data, static_cast<std::uint32_t>(v->lVal), 4);
-    return 1;
-}
-
-int HostToDeviceUInt32Converter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
-{
-    DTM_SCOPE_TRACE("HostToDeviceUInt32Converter::Convert");
-    std::optional<CComVariant> v = Prepare(value, VT_UI4, data, true);
-    if (!v) {
-        return 0;
-    }
-    AppendBigEndian(data, v->ulVal, 4);
-    return 1;
-}
-
-int HostToDeviceInt64Converter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
-{
-    DTM_SCOPE_TRACE("HostToDeviceInt64Converter::Convert");
-    std::optional<CComVariant> v = Prepare(value, VT_I8, data, true);
-    if (!v) {
-        return 0;
-    }
-    AppendBigEndian(data, static_cast<std::uint64_t>(v->llVal), 8);
-    return 1;
-}
-
-int HostToDeviceUInt64Converter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
-{
-    DTM_SCOPE_TRACE("HostToDeviceUInt64Converter::Convert");
-    std::optional<CComVariant> v = Prepare(value, VT_UI8, data, true);
-    if (!v) {
-        return 0;
-    }
-    AppendBigEndian(data, v->ullVal, 8);
-    return 1;
+    return number;
 }
 
 int HostToDeviceFloatConverter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
@@ -272,42 +329,36 @@ int HostToDeviceFloatConverter::Convert(const VARIANT& value, std::vector<unsign
     if (data == nullptr || value.vt == VT_UNKNOWN) {
         return 0;
     }
-    std::uint32_t bits = 0;  // 0.0
+    std::optional<std::uint32_t> bits = SpecialFloatBits(value);
     HRESULT hr = S_OK;
-    if (std::optional<CComVariant> v = Coerce(value, VT_R4, &hr)) {
-        static_assert(sizeof bits == sizeof v->fltVal);
-        std::memcpy(&bits, &v->fltVal, sizeof bits);
-    } else if (hr != DISP_E_OVERFLOW && value.vt == VT_BSTR) {
-        std::wstring text = wren::BstrToWString(value.bstrVal);
-        for (wchar_t& c : text) {
-            c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
-        }
-        // "-1.#INF" also contains "1.#INF", so it is tested first.
-        if (text.find(L"-1.#INF") != std::wstring::npos) {
-            bits = FloatNegativeInfinity;
-        } else if (text.find(L"1.#INF") != std::wstring::npos) {
-            bits = FloatPositiveInfinity;
-        } else if (text.find(L"NAN") != std::wstring::npos || text.find(L"QNB") != std::wstring::npos) {
-            bits = FloatQuietNaN;
-        }
+    if (bits) {
+        // an infinity or not-a-number, written as such
+    } else if (std::optional<CComVariant> v = Coerce(value, VT_R4, &hr)) {
+        bits = std::isnan(v->fltVal) ? HartNotANumber : FloatBits(v->fltVal);
+    } else if (hr == DISP_E_OVERFLOW) {
+        DTM_LOG_ERROR("HostToDeviceFloatConverter::Convert : value beyond the single-precision range");
+        return 0;
+    } else if (value.vt == VT_BSTR) {
+        bits = SpecialFloatText(wren::BstrToWString(value.bstrVal));
     }
-    AppendBigEndian(data, bits, 4);
+    if (!bits) {
+        DTM_LOG_ERROR("HostToDeviceFloatConverter::Convert : value is not a number, hr = " << hr);
+        return 0;
+    }
+    AppendBigEndian(data, *bits, 4);
     return 1;
 }
 
 int HostToDeviceStringConverter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
     DTM_SCOPE_TRACE("HostToDeviceStringConverter::Convert");
-    if (data == nullptr) {
+    const std::optional<TextField> field =
+        PrepareTextField(value, data, _Length, kMaxFieldBytes, "HostToDeviceStringConverter::Convert");
+    if (!field) {
         return 0;
     }
-    std::optional<std::wstring> text = ValueText(value);
-    if (!text) {
-        return 0;
-    }
-    const std::size_t length = _Length > 0 ? static_cast<std::size_t>(_Length) : 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        data->push_back(i < text->size() ? static_cast<unsigned char>((*text)[i] & 0xFF) : Blank);
+    for (std::size_t i = 0; i < field->length; ++i) {
+        data->push_back(i < field->text.size() ? static_cast<unsigned char>(field->text[i] & 0xFF) : Blank);
     }
     return 1;
 }
@@ -315,70 +366,33 @@ int HostToDeviceStringConverter::Convert(const VARIANT& value, std::vector<unsig
 int HostToDevicePackedStringConverter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
     DTM_SCOPE_TRACE("HostToDevicePackedStringConverter::Convert");
-    if (data == nullptr) {
+    const std::optional<TextField> textField =
+        PrepareTextField(value, data, _Length, MaxFieldBytes, "HostToDevicePackedStringConverter::Convert");
+    if (!textField) {
         return 0;
     }
-    std::optional<std::wstring> text = ValueText(value);
-    if (!text) {
+    const std::wstring* text = &textField->text;
+    const std::size_t length = textField->length;
+    if (length % kPackedAsciiBytesPerGroup != 0) {
+        DTM_LOG_ERROR("HostToDevicePackedStringConverter::Convert : Length not a multiple of 3 " << _Length);
         return 0;
     }
-    if (_Length > MaxFieldBytes) {
-        DTM_LOG_ERROR("HostToDevicePackedStringConverter::Convert : Length above 336 " << _Length);
-        return 0;
-    }
-    const std::size_t length = _Length > 0 ? static_cast<std::size_t>(_Length) : 0;
-    const std::size_t characters = length / 6 * 8;
-
-    std::string narrow;
-    narrow.reserve(characters);
-    for (std::size_t i = 0; i < characters; ++i) {
-        narrow.push_back(i < text->size() ? static_cast<char>((*text)[i] & 0xFF) : ' ');
-    }
-
-    std::vector<unsigned char> field(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        field[i] = PackedBlanks[i % 3];
-    }
-    for (std::size_t group = 0; group < characters / 4; ++group) {
+    const std::size_t groups = length / kPackedAsciiBytesPerGroup;
+    std::vector<unsigned char> field;
+    field.reserve(length);
+    for (std::size_t group = 0; group < groups; ++group) {
         std::uint32_t packed = 0;
-        for (std::size_t k = 0; k < 4; ++k) {
-            unsigned char c = static_cast<unsigned char>(narrow[group * 4 + k]);
-            if (c >= 'a' && c <= 'z') {
-                c = static_cast<unsigned char>(c - 'a' + 'A');
+        for (std::size_t k = 0; k < kPackedAsciiCharactersPerGroup; ++k) {
+            const std::size_t i = group * kPackedAsciiCharactersPerGroup + k;
+            wchar_t c = i < text->size() ? static_cast<wchar_t>((*text)[i] & 0xFF) : L' ';
+            if (c >= L'a' && c <= L'z') {
+                c = static_cast<wchar_t>(c - L'a' + L'A');
             }
-            packed = packed << 6 | (c & 0x3Fu);
+            packed = packed << 6 | (static_cast<std::uint32_t>(c) & 0x3Fu);
         }
-        field[group * 3] = static_cast<unsigned char>(packed >> 16);
-        field[group * 3 + 1] = static_cast<unsigned char>(packed >> 8);
-        field[group * 3 + 2] = static_cast<unsigned char>(packed);
+        AppendBigEndian(&field, packed, static_cast<int>(kPackedAsciiBytesPerGroup));
     }
     data->insert(data->end(), field.begin(), field.end());
-    return 1;
-}
-
-int HostToDeviceHexStringConverter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
-{
-    DTM_SCOPE_TRACE("HostToDeviceHexStringConverter::Convert");
-    std::optional<CComVariant> v = Prepare(value, VT_UI4, data, true);
-    if (!v) {
-        return 0;
-    }
-    std::uint32_t number = v->ulVal;
-    if (_BitNumber >= 1 && _BitNumber <= 32) {
-        number ^= 1u << (_BitNumber - 1);
-    }
-    AppendBigEndian(data, number, 4);
-    return 1;
-}
-
-int HostToDeviceBoolConverter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
-{
-    DTM_SCOPE_TRACE("HostToDeviceBoolConverter::Convert");
-    std::optional<CComVariant> v = Prepare(value, VT_BOOL, data, false);
-    if (!v) {
-        return 0;
-    }
-    data->push_back(LOBYTE(static_cast<std::uint16_t>(v->boolVal)));
     return 1;
 }
 
@@ -409,7 +423,7 @@ int HostToDeviceTimeValueConverter::Convert(const VARIANT& value, std::vector<un
     if (data == nullptr || value.vt == VT_UNKNOWN) {
         return 0;
     }
-    std::uint32_t units = 0;
+    std::int64_t units = 0;
     if (_Format == L"%H:%M:%S") {
         std::optional<CComVariant> v = Coerce(value, VT_BSTR);
         if (!v) {
@@ -419,16 +433,16 @@ int HostToDeviceTimeValueConverter::Convert(const VARIANT& value, std::vector<un
         const std::wstring_view view(text);
         const std::size_t first = view.find(L':');
         const std::size_t last = view.rfind(L':');
-        const long long hours = wren::ParseDecimalInt(LeftOf(view, first));
-        const long long minutes = wren::ParseDecimalInt(RestAfter(view, first).substr(0, 2));
-        const long long seconds = wren::ParseDecimalInt(RestAfter(view, last));
-        units = static_cast<std::uint32_t>((hours * 3600 + minutes * 60 + seconds) * UnitsPerSecond);
+        const std::int64_t hours = wren::ParseDecimalInt(LeftOf(view, first));
+        const std::int64_t minutes = wren::ParseDecimalInt(RestAfter(view, first).substr(0, 2));
+        const std::int64_t seconds = wren::ParseDecimalInt(RestAfter(view, last));
+        units = (hours * 3600 + minutes * 60 + seconds) * UnitsPerSecond;
     } else {
         std::optional<CComVariant> v = Coerce(value, VT_I4);
         if (!v) {
             return 0;
         }
-        std::uint32_t factor = 1;
+        std::int64_t factor = 1;
         if (_Format == L"%S" || _Format.empty()) {
             factor = UnitsPerSecond;
         } else if (_Format == L"%M") {
@@ -436,10 +450,15 @@ int HostToDeviceTimeValueConverter::Convert(const VARIANT& value, std::vector<un
         } else if (_Format == L"%H") {
             factor = UnitsPerSecond * 3600;
         }
-        units = static_cast<std::uint32_t>(v->lVal) * factor;
+        units = std::int64_t{v->lVal} * factor;
+    }
+    if (units < 0 || static_cast<std::uint64_t>(units) > MaxTimeUnits) {
+        DTM_LOG_ERROR("HostToDeviceTimeValueConverter::Convert : duration outside 0 to 37:16:57, "
+                      << units << " units of 1/32 ms");
+        return 0;
     }
     data->clear();
-    AppendBigEndian(data, units, 4);
+    AppendBigEndian(data, static_cast<std::uint64_t>(units), 4);
     return 1;
 }
 
@@ -461,24 +480,25 @@ int HostToDeviceDATEConverter::Convert(const VARIANT& value, std::vector<unsigne
     }
     const std::wstring text = wren::BstrToWString(v->bstrVal);
     DTM_LOG_DEBUG(L"HostToDeviceDATEConverter::Convert date text " << text);
-
-    const std::wstring_view all(text);
-    const std::size_t first = DateSeparator(all);
-    const int month = wren::ParseDecimalInt(LeftOf(all, first));
-    const std::wstring_view dayAndYear = RestAfter(all, first);
-    DTM_LOG_DEBUG(L"HostToDeviceDATEConverter::Convert after month " << std::wstring(dayAndYear));
-
-    const std::size_t second = DateSeparator(dayAndYear);
-    const int day = wren::ParseDecimalInt(LeftOf(dayAndYear, second));
-    const std::wstring_view year = RestAfter(dayAndYear, second);
-    DTM_LOG_DEBUG(L"HostToDeviceDATEConverter::Convert after day " << std::wstring(year));
-
-    const int years = wren::ParseDecimalInt(year.substr(0, 4));
-    DTM_LOG_DEBUG("HostToDeviceDATEConverter::Convert day " << day << " month " << month << " year " << years);
+    const std::optional<HartDate> date = ParseDate(text);
+    if (!date) {
+        DTM_LOG_ERROR("HostToDeviceDATEConverter::Convert : not a date month/day/year '" << Narrow(text) << "'");
+        return 0;
+    }
+    DTM_LOG_DEBUG("HostToDeviceDATEConverter::Convert day " << date->day << " month " << date->month << " year "
+                                                            << date->year);
+    if (date->day < 1 || date->day > 31 || date->month < 1 || date->month > 12 || date->year < FirstYear ||
+        date->year > LastYear) {
+        DTM_LOG_ERROR(
+            "HostToDeviceDATEConverter::Convert : date outside day 1 to 31, month 1 to 12, year 1900 to "
+            "2155: day "
+            << date->day << " month " << date->month << " year " << date->year);
+        return 0;
+    }
     data->clear();
-    data->push_back(static_cast<unsigned char>(day));
-    data->push_back(static_cast<unsigned char>(month));
-    data->push_back(static_cast<unsigned char>(years - 1900));
+    data->push_back(static_cast<unsigned char>(date->day));
+    data->push_back(static_cast<unsigned char>(date->month));
+    data->push_back(static_cast<unsigned char>(date->year - FirstYear));
     return 1;
 }
 

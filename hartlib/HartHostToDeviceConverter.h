@@ -1,8 +1,11 @@
 #pragma once
 // The host-to-device converters, one class per HART data-type name. Multi-byte numbers are
 // written most significant byte first. A clearing converter empties the byte vector after a
-// successful coercion and before it writes; the others append to what the vector holds.
+// successful coercion and before it writes; the others append to what the vector holds. A value
+// that cannot be written as it is (out of range, unreadable) is refused: the result is 0, the
+// vector stays as it was, and the refusal is logged.
 
+#include "hartlib/HartFieldLimits.h"
 #include "hartlib/HostToDeviceConverter.h"
 
 #include <cstdint>
@@ -18,103 +21,143 @@ public:
     int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
 };
 
-// "UInt8": 1 byte; appends.
-class HostToDeviceUInt8Converter : public DtmLib::HostToDeviceConverter {
+// The integer converters share one shape: an interface value is refused; the value is coerced
+// to the converter's VARTYPE (the coercion is the range check of the type; a narrower field
+// also checks its own range); a clearing converter then empties the vector; the number's low
+// bytes are appended, most significant first. A refusal leaves the vector as it was and logs
+// why.
+class HostToDeviceIntegerConverter : public DtmLib::HostToDeviceConverter {
 public:
     int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
+
+protected:
+    struct Shape {
+        const char* name;  // the class name, for the scope trace and the log
+        VARTYPE vt;        // what the value is coerced to
+        int bytes;         // bytes written
+        bool clears;       // empties the vector before writing
+        // The range of the coerced number, when narrower than its VARTYPE's.
+        std::int64_t lowest = INT64_MIN;
+        std::int64_t highest = INT64_MAX;
+    };
+
+    explicit HostToDeviceIntegerConverter(const Shape& shape) : _Shape(shape) {}
+
+    // The number written, from the coerced one; HexString inverts a bit.
+    virtual std::uint64_t Adjust(std::uint64_t number) const { return number; }
+
+private:
+    Shape _Shape;
+};
+
+// "UInt8": 1 byte; appends.
+class HostToDeviceUInt8Converter : public HostToDeviceIntegerConverter {
+public:
+    HostToDeviceUInt8Converter() : HostToDeviceIntegerConverter({"HostToDeviceUInt8Converter", VT_UI1, 1, false}) {}
 };
 
 // "Byte": 1 byte; appends.
-class HostToDeviceByteConverter : public DtmLib::HostToDeviceConverter {
+class HostToDeviceByteConverter : public HostToDeviceIntegerConverter {
 public:
-    int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
+    HostToDeviceByteConverter() : HostToDeviceIntegerConverter({"HostToDeviceByteConverter", VT_UI1, 1, false}) {}
 };
 
 // "Int16": 2 bytes; clears.
-class HostToDeviceInt16Converter : public DtmLib::HostToDeviceConverter {
+class HostToDeviceInt16Converter : public HostToDeviceIntegerConverter {
 public:
-    int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
+    HostToDeviceInt16Converter() : HostToDeviceIntegerConverter({"HostToDeviceInt16Converter", VT_I2, 2, true}) {}
 };
 
 // "UInt16": 2 bytes; clears (the extended commands rely on it for the command number).
-class HostToDeviceUInt16Converter : public DtmLib::HostToDeviceConverter {
+class HostToDeviceUInt16Converter : public HostToDeviceIntegerConverter {
 public:
-    int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
+    HostToDeviceUInt16Converter() : HostToDeviceIntegerConverter({"HostToDeviceUInt16Converter", VT_UI2, 2, true}) {}
 };
 
-// "Int24": the low 24 bits of a 32-bit number, 3 bytes; clears.
-class HostToDeviceInt24Converter : public DtmLib::HostToDeviceConverter {
+// "Int24": -0x800000 to 0xFFFFFF (read back unsigned), the low 24 bits in 3 bytes; clears.
+class HostToDeviceInt24Converter : public HostToDeviceIntegerConverter {
 public:
-    int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
+    HostToDeviceInt24Converter()
+        : HostToDeviceIntegerConverter({"HostToDeviceInt24Converter", VT_I4, 3, true, -0x800000, 0xFFFFFF})
+    {}
 };
 
 // "UInt24": a number below 0x1000000, 3 bytes; clears.
-class HostToDeviceUInt24Converter : public DtmLib::HostToDeviceConverter {
+class HostToDeviceUInt24Converter : public HostToDeviceIntegerConverter {
 public:
     static constexpr ULONG Limit = 0x1000000;
 
-    int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
+    HostToDeviceUInt24Converter()
+        : HostToDeviceIntegerConverter({"HostToDeviceUInt24Converter", VT_UI4, 3, true, 0, Limit - 1})
+    {}
 };
 
 // "Int32": 4 bytes; clears.
-class HostToDeviceInt32Converter : public DtmLib::HostToDeviceConverter {
+class HostToDeviceInt32Converter : public HostToDeviceIntegerConverter {
 public:
-    int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
+    HostToDeviceInt32Converter() : HostToDeviceIntegerConverter({"HostToDeviceInt32Converter", VT_I4, 4, true}) {}
 };
 
 // "UInt32": 4 bytes; clears.
-class HostToDeviceUInt32Converter : public DtmLib::HostToDeviceConverter {
+class HostToDeviceUInt32Converter : public HostToDeviceIntegerConverter {
 public:
-    int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
+    HostToDeviceUInt32Converter() : HostToDeviceIntegerConverter({"HostToDeviceUInt32Converter", VT_UI4, 4, true}) {}
 };
 
 // "Int64": 8 bytes; clears.
-class HostToDeviceInt64Converter : public DtmLib::HostToDeviceConverter {
+class HostToDeviceInt64Converter : public HostToDeviceIntegerConverter {
 public:
-    int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
+    HostToDeviceInt64Converter() : HostToDeviceIntegerConverter({"HostToDeviceInt64Converter", VT_I8, 8, true}) {}
 };
 
 // "UInt64": 8 bytes; clears.
-class HostToDeviceUInt64Converter : public DtmLib::HostToDeviceConverter {
+class HostToDeviceUInt64Converter : public HostToDeviceIntegerConverter {
 public:
-    int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
+    HostToDeviceUInt64Converter() : HostToDeviceIntegerConverter({"HostToDeviceUInt64Converter", VT_UI8, 8, true}) {}
 };
 
-// "Float": an IEEE 754 single, 4 bytes; appends. Numbers out of range give 0.0; the texts
-// "-1.#INF", "1.#INF" and "NAN" give the infinities and a quiet NaN.
+// "Float": an IEEE 754 single, 4 bytes; appends. An infinity is written as the IEEE infinity,
+// any not-a-number (and a text holding "NAN" or "QNB") as HART's not-a-number 0x7FA00000, the
+// texts "-1.#INF" and "1.#INF" as the infinities; a finite number beyond the single-precision
+// range and a text that is no number are refused.
 class HostToDeviceFloatConverter : public DtmLib::HostToDeviceConverter {
 public:
     int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
 };
 
 // "String": the text, one byte per character, cut or blank-filled to _Length bytes; appends.
+// A field longer than a HART frame's data (255 bytes) is refused.
 class HostToDeviceStringConverter : public DtmLib::HostToDeviceConverter {
 public:
     int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
 };
 
-// "PackedAscii": (_Length / 6) * 8 upper-case characters, four in every three bytes, in a
-// field of _Length bytes; appends.
+// "PackedAscii": _Length / 3 * 4 upper-case characters, four in every three bytes, in a field
+// of _Length bytes; appends. A length that is not a multiple of 3 or above 252 is refused.
 class HostToDevicePackedStringConverter : public DtmLib::HostToDeviceConverter {
 public:
-    static constexpr int MaxFieldBytes = 336;
+    static constexpr std::size_t MaxFieldBytes = kMaxPackedAsciiBytes;
 
     int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
 };
 
 // "HexString": a 32-bit number, 4 bytes; clears. When _BitNumber is 1 to 32, bit
 // _BitNumber - 1 is inverted first; 0 leaves the number as it is.
-class HostToDeviceHexStringConverter : public DtmLib::HostToDeviceConverter {
+class HostToDeviceHexStringConverter : public HostToDeviceIntegerConverter {
 public:
-    int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
+    HostToDeviceHexStringConverter() : HostToDeviceIntegerConverter({"HostToDeviceHexStringConverter", VT_UI4, 4, true})
+    {}
 
     std::uint16_t _BitNumber = 0;
+
+protected:
+    std::uint64_t Adjust(std::uint64_t number) const override;
 };
 
-// "Bool": 0xFF for true, 0x00 for false; appends.
-class HostToDeviceBoolConverter : public DtmLib::HostToDeviceConverter {
+// "Bool": the low byte of the VARIANT_BOOL, 0xFF for true, 0x00 for false; appends.
+class HostToDeviceBoolConverter : public HostToDeviceIntegerConverter {
 public:
-    int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
+    HostToDeviceBoolConverter() : HostToDeviceIntegerConverter({"HostToDeviceBoolConverter", VT_BOOL, 1, false}) {}
 };
 
 // "Bit": sets bit _BitPosition of the register in _ProcessItemValue when the value is 1 and
@@ -125,13 +168,16 @@ public:
 };
 
 // "Time_Value": a duration in 1/32 ms by _Format ("%H:%M:%S" text, or a number of "%S",
-// "%M" or "%H"), 4 bytes; clears.
+// "%M" or "%H"; any other format takes the number unscaled), 4 bytes; clears. A duration below
+// 0 or beyond the 32-bit count (about 37 hours 16 minutes) is refused.
 class HostToDeviceTimeValueConverter : public DtmLib::HostToDeviceConverter {
 public:
     int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
 };
 
-// "DATE": the text month/day/year as day, month, year - 1900, 3 bytes; clears.
+// "DATE": the text month/day/year (either separator "/" or "-", an optional time after a blank)
+// as day, month, year - 1900, 3 bytes; clears. Text that is not a date, and a day outside 1 to
+// 31, a month outside 1 to 12 or a year outside 1900 to 2155, are refused.
 class HostToDeviceDATEConverter : public DtmLib::HostToDeviceConverter {
 public:
     int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;

@@ -73,5 +73,7 @@ private:
 
 // One of the lines is text.
 bool Contains(const std::vector<std::string>& lines, const std::string& text);
+// One of the lines starts with prefix.
+bool ContainsPrefix(const std::vector<std::string>& lines, const std::string& prefix);
 
 }  // namespace wren::test

@@ -161,7 +161,6 @@ TEST_F(DeviceToHostConverterTable, ConvertsEveryTypeName)
         {L"Time_Value", {0x06, 0xDD, 0xD0, 0x00}, 0, 0, 0, 0, L"%H:%M:%S", "BSTR '01:00:00'"},
         {L"Time_Value", {0x07, 0x19, 0xDF, 0x00}, 0, 0, 0, 0, L"%H:%M:%S", "BSTR '01:02:03'"},
         {L"Time_Value", {0xFF, 0xFF, 0xFF, 0xFF}, 0, 0, 0, 0, L"%H:%M:%S", "BSTR '37:16:57'"},
-        {L"Time_Value", {0x00, 0x01, 0xF4, 0x00}, 0, 0, 0, 0, L"%s", "EMPTY"},
     };
     for (const DeviceCase& c : cases) {
         CComVariant value;
@@ -210,6 +209,18 @@ TEST_F(DeviceToHostConverterTable, ShortFieldFailsWithItsTextAndKeepsTheValue)
         EXPECT_EQ(Convert(f.conversion, &value), 0) << f.conversion;
         EXPECT_EQ(Show(value), "I4 77") << f.conversion;
         EXPECT_EQ(log.Errors(), std::vector<std::string>{f.text}) << f.conversion;
+    }
+}
+
+TEST_F(DeviceToHostConverterTable, TimeValueOfUnknownFormatFailsInsteadOfReportingAValue)
+{
+    for (const wchar_t* format : {L"%s", L"%X", L"%H:%M"}) {
+        LogCapture log;
+        CComVariant value(77);
+        const DeviceCase c{L"Time_Value", {0x00, 0x01, 0xF4, 0x00}, 0, 0, 0, 0, format};
+        EXPECT_EQ(Convert(c, &value), 0) << c;
+        EXPECT_EQ(Show(value), "I4 77") << c;
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{"DeviceToHostTimeValueConverter::Convert : Unknown format"});
     }
 }
 

@@ -1,5 +1,7 @@
 #include "hartlib/HartHostToDeviceConverter.h"
 
+#include "hartlib/HartDeviceToHostConverter.h"
+
 #include "VariantText.h"
 #include "testsupport/LogCapture.h"
 
@@ -7,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 namespace {
@@ -26,6 +29,8 @@ struct Case {
     const wchar_t* format = L"";
     int result = 1;
     Bytes after = {};
+    // A refusal's error text (a part of it); no error may be logged when empty.
+    std::string message = {};
 };
 
 std::ostream& operator<<(std::ostream& os, const Case& c)
@@ -82,6 +87,24 @@ protected:
         return converter.Convert(c.value, bytes);
     }
 
+    // Converts every case and checks result, bytes and what was logged.
+    void Check(const std::vector<Case>& cases)
+    {
+        for (const Case& c : cases) {
+            LogCapture log;
+            Bytes bytes = c.before;
+            EXPECT_EQ(Convert(c, &bytes), c.result) << c;
+            EXPECT_EQ(Hex(bytes), Hex(c.after)) << c;
+            const std::vector<std::string> errors = log.Errors();
+            if (c.message.empty()) {
+                EXPECT_TRUE(errors.empty()) << c << ": " << (errors.empty() ? "" : errors.front());
+            } else {
+                ASSERT_EQ(errors.size(), 1u) << c;
+                EXPECT_NE(errors.front().find(c.message), std::string::npos) << c << ": " << errors.front();
+            }
+        }
+    }
+
     HartLib::HostToDeviceConverterTable _Converters = HartLib::CreateHostToDeviceConverters();
 };
 
@@ -99,84 +122,218 @@ TEST_F(HostToDeviceConverterTable, HoldsOneConverterPerTypeName)
     EXPECT_EQ(names, expected);
 }
 
-TEST_F(HostToDeviceConverterTable, ConvertsEveryTypeName)
-{
-    const Bytes held = {0xAA};  // what the request held before: kept by appending converters
-    const Bytes abcPacked = {0x04, 0x20, 0xE0, 0x82, 0x08, 0x20};  // "ABC" and five blanks
-    std::wstring long336;
-    for (int i = 0; i < 448; ++i) long336.push_back(L"test"[i % 4]);
+const Bytes held = {0xAA};  // what the request held before: kept by appending converters
 
-    const Case cases[] = {
+TEST_F(HostToDeviceConverterTable, HexInt32ReadsTheTextAsHexadecimal)
+{
+    Check({
         {L"HexInt32", CComVariant(L"1A2B"), held, 0, L"", 1, {0xAA, 0x00, 0x00, 0x1A, 0x2B}},
         {L"HexInt32", CComVariant(L"xyz"), held, 0, L"", 1, {0xAA, 0x00, 0x00, 0x00, 0x00}},
         {L"HexInt32", CComVariant(L"  0x1a2bq"), {}, 0, L"", 1, {0x00, 0x00, 0x1A, 0x2B}},
         {L"HexInt32", CComVariant(L"1FFFFFFFF"), {}, 0, L"", 1, {0xFF, 0xFF, 0xFF, 0xFF}},
         {L"HexInt32", CComVariant(L"-2"), {}, 0, L"", 1, {0xFF, 0xFF, 0xFF, 0xFE}},
         {L"HexInt32", CComVariant(L""), {}, 0, L"", 1, {0x00, 0x00, 0x00, 0x00}},
+    });
+}
+
+TEST_F(HostToDeviceConverterTable, IntegersWriteTheirBytesOrRefuseWhatDoesNotFit)
+{
+    const char* noFit = "::Convert : value does not fit the type";
+    Check({
         {L"UInt8", CComVariant(200), held, 0, L"", 1, {0xAA, 0xC8}},
-        {L"UInt8", CComVariant(300), held, 0, L"", 0, held},
+        {L"UInt8", CComVariant(300), held, 0, L"", 0, held, "HostToDeviceUInt8Converter" + std::string(noFit)},
+        {L"UInt8", CComVariant(L"x"), held, 0, L"", 0, held, noFit},
         {L"Byte", CComVariant(L"7"), held, 0, L"", 1, {0xAA, 0x07}},
+        {L"Byte", CComVariant(-1), held, 0, L"", 0, held, "HostToDeviceByteConverter" + std::string(noFit)},
         {L"Int16", CComVariant(-2), held, 0, L"", 1, {0xFF, 0xFE}},
-        {L"Int16", CComVariant(40000), held, 0, L"", 0, held},
+        {L"Int16", CComVariant(40000), held, 0, L"", 0, held, noFit},
         {L"UInt16", CComVariant(0x1234), held, 0, L"", 1, {0x12, 0x34}},
-        {L"UInt16", CComVariant(-1), held, 0, L"", 0, held},
+        {L"UInt16", CComVariant(-1), held, 0, L"", 0, held, noFit},
         {L"Int24", CComVariant(-1), held, 0, L"", 1, {0xFF, 0xFF, 0xFF}},
         {L"Int24", CComVariant(0x123456), held, 0, L"", 1, {0x12, 0x34, 0x56}},
-        {L"UInt24", CComVariant(16777216), held, 0, L"", 0, held},
+        {L"Int24", CComVariant(-0x800000), held, 0, L"", 1, {0x80, 0x00, 0x00}},
+        {L"Int24", CComVariant(0xFFFFFF), held, 0, L"", 1, {0xFF, 0xFF, 0xFF}},
         {L"UInt24", CComVariant(16777215), held, 0, L"", 1, {0xFF, 0xFF, 0xFF}},
+        {L"UInt24", CComVariant(16777216), held, 0, L"", 0, held, "value 16777216 outside 0 to 16777215"},
         {L"Int32", CComVariant(-2), held, 0, L"", 1, {0xFF, 0xFF, 0xFF, 0xFE}},
+        {L"Int32", CComVariant(3e9), held, 0, L"", 0, held, noFit},
         {L"UInt32", CComVariant(0x89ABCDEFu), held, 0, L"", 1, {0x89, 0xAB, 0xCD, 0xEF}},
         {L"Int64", CComVariant(-2LL), held, 0, L"", 1, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}},
         {L"UInt64", CComVariant(0x0102030405060708ULL), held, 0, L"", 1, {1, 2, 3, 4, 5, 6, 7, 8}},
-        // Floats: out-of-range numbers give 0.0, the special texts give infinities and NaN.
+        {L"UInt64", CComVariant(0xFFFFFFFFFFFFFFFFULL), held, 0, L"", 1, Bytes(8, 0xFF)},
+        {L"HexString", CComVariant(0x01020304), held, 0, L"", 1, {0x01, 0x02, 0x03, 0x04}},
+        {L"HexString", CComVariant(-1), held, 0, L"", 0, held, noFit},
+        // Bool is written as the low byte of VARIANT_BOOL.
+        {L"Bool", CComVariant(true), held, 0, L"", 1, {0xAA, 0xFF}},
+        {L"Bool", CComVariant(false), {}, 0, L"", 1, {0x00}},
+    });
+}
+
+TEST_F(HostToDeviceConverterTable, Int24RefusesNumbersBeyondTwentyFourBitsInsteadOfCuttingThem)
+{
+    Check({
+        {L"Int24", CComVariant(0x1000000), held, 0, L"", 0, held, "value 16777216 outside -8388608 to 16777215"},
+        {L"Int24", CComVariant(-0x800001), held, 0, L"", 0, held, "outside -8388608 to 16777215"},
+        {L"Int24", CComVariant(0x7FFFFFFF), held, 0, L"", 0, held, "outside -8388608 to 16777215"},
+    });
+}
+
+TEST_F(HostToDeviceConverterTable, FloatWritesTheSinglePatternOrRefusesWhatItCannotWrite)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    Check({
         {L"Float", CComVariant(1.0f), held, 0, L"", 1, {0xAA, 0x3F, 0x80, 0x00, 0x00}},
         {L"Float", CComVariant(-2.5), {}, 0, L"", 1, {0xC0, 0x20, 0x00, 0x00}},
-        {L"Float", CComVariant(1e40), {}, 0, L"", 1, {0x00, 0x00, 0x00, 0x00}},
+        {L"Float", CComVariant(L"0.5"), {}, 0, L"", 1, {0x3F, 0x00, 0x00, 0x00}},
+        {L"Float", CComVariant(3.4028234663852886e38), {}, 0, L"", 1, {0x7F, 0x7F, 0xFF, 0xFF}},
+        // Infinities are valid HART floats.
+        {L"Float", CComVariant(infinity), held, 0, L"", 1, {0xAA, 0x7F, 0x80, 0x00, 0x00}},
+        {L"Float", CComVariant(-infinity), {}, 0, L"", 1, {0xFF, 0x80, 0x00, 0x00}},
+        {L"Float", CComVariant(std::numeric_limits<float>::infinity()), {}, 0, L"", 1, {0x7F, 0x80, 0x00, 0x00}},
         {L"Float", CComVariant(L"-1.#INF"), {}, 0, L"", 1, {0xFF, 0x80, 0x00, 0x00}},
         {L"Float", CComVariant(L"1.#INF"), {}, 0, L"", 1, {0x7F, 0x80, 0x00, 0x00}},
-        {L"Float", CComVariant(L"1.#QNAN"), {}, 0, L"", 1, {0x7F, 0xC0, 0x00, 0x00}},
-        {L"Float", CComVariant(L"nan"), {}, 0, L"", 1, {0x7F, 0xC0, 0x00, 0x00}},
-        {L"Float", CComVariant(L"1.#QNB"), {}, 0, L"", 1, {0x7F, 0xC0, 0x00, 0x00}},
-        {L"Float", CComVariant(L"abc"), {}, 0, L"", 1, {0x00, 0x00, 0x00, 0x00}},
-        // Text fields: cut or blank-filled to the length.
+        // Any not-a-number is HART's 0x7FA00000.
+        {L"Float", CComVariant(L"NAN"), {}, 0, L"", 1, {0x7F, 0xA0, 0x00, 0x00}},
+        {L"Float", CComVariant(L"nan"), {}, 0, L"", 1, {0x7F, 0xA0, 0x00, 0x00}},
+        {L"Float", CComVariant(L"1.#QNAN"), {}, 0, L"", 1, {0x7F, 0xA0, 0x00, 0x00}},
+        {L"Float", CComVariant(L"1.#QNB"), {}, 0, L"", 1, {0x7F, 0xA0, 0x00, 0x00}},
+        {L"Float", CComVariant(std::numeric_limits<double>::quiet_NaN()), {}, 0, L"", 1, {0x7F, 0xA0, 0x00, 0x00}},
+        // Refused: finite numbers beyond the range, text that is no number.
+        {L"Float", CComVariant(1e39), held, 0, L"", 0, held, "value beyond the single-precision range"},
+        {L"Float", CComVariant(-1e40), held, 0, L"", 0, held, "value beyond the single-precision range"},
+        {L"Float", CComVariant(L"1e39"), held, 0, L"", 0, held, "value beyond the single-precision range"},
+        {L"Float", CComVariant(L"abc"), held, 0, L"", 0, held, "value is not a number"},
+        {L"Float", CComVariant(L""), held, 0, L"", 0, held, "value is not a number"},
+    });
+}
+
+TEST_F(HostToDeviceConverterTable, StringCutsOrFillsToTheLengthAndRefusesFieldsAboveAFrame)
+{
+    Check({
         {L"String", CComVariant(L"AB"), held, 8, L"", 1, {0xAA, 'A', 'B', ' ', ' ', ' ', ' ', ' ', ' '}},
         {L"String", CComVariant(L"ABCDEFGHIJ"), {}, 8, L"", 1, {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}},
         {L"String", CComVariant(L"A\u00E9"), {}, 2, L"", 1, {'A', 0xE9}},
         {L"String", CComVariant(L"AB"), held, 0, L"", 1, held},
         {L"String", CComVariant(), held, 8, L"", 0, held},
         {L"String", CComVariant(12), {}, 3, L"", 1, {'1', '2', ' '}},
+        {L"String", CComVariant(L"AB"), {}, 255, L"", 1, Concat({'A', 'B'}, Bytes(253, ' '))},
+        {L"String", CComVariant(L"AB"), held, 256, L"", 0, held,
+         "HostToDeviceStringConverter::Convert : Length above 255 256"},
+        {L"String", CComVariant(L"AB"), held, 100000000, L"", 0, held, "Length above 255"},
+    });
+}
+
+TEST_F(HostToDeviceConverterTable, PackedAsciiFillsEveryGroupOfThreeBytes)
+{
+    const Bytes abcPacked = {0x04, 0x20, 0xE0, 0x82, 0x08, 0x20};  // "ABC" and five blanks
+    const Bytes testPacked = {0x50, 0x54, 0xD4};                   // "TEST"
+    std::wstring long336;
+    for (int i = 0; i < 448; ++i) long336.push_back(L"test"[i % 4]);
+    Check({
         {L"PackedAscii", CComVariant(L"abc"), held, 6, L"", 1, Concat(held, abcPacked)},
         {L"PackedAscii", CComVariant(L"abc"), {}, 9, L"", 1, Concat(abcPacked, {0x82, 0x08, 0x20})},
-        {L"PackedAscii", CComVariant(L"TEST"), {}, 3, L"", 1, {0x82, 0x08, 0x20}},
-        {L"PackedAscii", CComVariant(L"TESTTESTX"), {}, 6, L"", 1, {0x50, 0x54, 0xD4, 0x50, 0x54, 0xD4}},
+        {L"PackedAscii", CComVariant(L"TEST"), {}, 3, L"", 1, testPacked},
+        {L"PackedAscii", CComVariant(L"TESTTESTX"), {}, 6, L"", 1, Concat(testPacked, testPacked)},
+        {L"PackedAscii", CComVariant(L"TESTTESTTEST"), {}, 9, L"", 1, Repeat({0x50, 0x54, 0xD4}, 9)},
         {L"PackedAscii", CComVariant(L"abc"), held, 0, L"", 1, held},
         {L"PackedAscii", CComVariant(), held, 6, L"", 0, held},
-        {L"PackedAscii", CComVariant(std::wstring_view(long336)), {}, 336, L"", 1, Repeat({0x50, 0x54, 0xD4}, 336)},
-        {L"PackedAscii", CComVariant(L"abc"), held, 337, L"", 0, held},
-        {L"HexString", CComVariant(0x01020304), held, 0, L"", 1, {0x01, 0x02, 0x03, 0x04}},
-        {L"Bool", CComVariant(true), held, 0, L"", 1, {0xAA, 0xFF}},
-        {L"Bool", CComVariant(false), {}, 0, L"", 1, {0x00}},
-        // Durations in 1/32 ms.
+        {L"PackedAscii", CComVariant(std::wstring_view(long336)), {}, 252, L"", 1, Repeat({0x50, 0x54, 0xD4}, 252)},
+        // Refused: lengths the encoding cannot fill, and fields above the read limit.
+        {L"PackedAscii", CComVariant(L"abc"), held, 4, L"", 0, held, "Length not a multiple of 3 4"},
+        {L"PackedAscii", CComVariant(L"abc"), held, 8, L"", 0, held, "Length not a multiple of 3 8"},
+        {L"PackedAscii", CComVariant(L"abc"), held, 255, L"", 0, held, "Length above 252 255"},
+        {L"PackedAscii", CComVariant(L"abc"), held, 336, L"", 0, held, "Length above 252 336"},
+    });
+}
+
+TEST_F(HostToDeviceConverterTable, PackedAsciiNoLongerDropsTheCharactersOfAPartialSixByteGroup)
+{
+    // A 9-byte field holds 12 characters; a 3-byte field holds 4.
+    Check({
+        {L"PackedAscii",
+         CComVariant(L"ABCDEFGHIJKL"),
+         {},
+         9,
+         L"",
+         1,
+         {0x04, 0x20, 0xC4, 0x14, 0x61, 0xC8, 0x24, 0xA2, 0xCC}},
+        {L"PackedAscii", CComVariant(L"WREN"), {}, 3, L"", 1, {0x5D, 0x21, 0x4E}},
+    });
+}
+
+TEST_F(HostToDeviceConverterTable, PackedAsciiReadAndWriteShareTheirLimit)
+{
+    EXPECT_EQ(HartLib::HostToDevicePackedStringConverter::MaxFieldBytes,
+              HartLib::DeviceToHostPackedStringConverter::MaxFieldBytes);
+    EXPECT_EQ(HartLib::HostToDevicePackedStringConverter::MaxFieldBytes, 252u);
+}
+
+TEST_F(HostToDeviceConverterTable, TimeValueCountsThirtySecondsOfAMillisecond)
+{
+    Check({
         {L"Time_Value", CComVariant(L"01:02:03"), held, 0, L"%H:%M:%S", 1, {0x07, 0x19, 0xDF, 0x00}},
         {L"Time_Value", CComVariant(L"45"), {}, 0, L"%H:%M:%S", 1, {0x05, 0x3C, 0x55, 0x00}},
+        {L"Time_Value", CComVariant(L"37:16:57"), {}, 0, L"%H:%M:%S", 1, {0xFF, 0xFF, 0xA5, 0x00}},
         {L"Time_Value", CComVariant(2), {}, 0, L"%M", 1, {0x00, 0x3A, 0x98, 0x00}},
         {L"Time_Value", CComVariant(4), {}, 0, L"%S", 1, {0x00, 0x01, 0xF4, 0x00}},
         {L"Time_Value", CComVariant(4), {}, 0, L"", 1, {0x00, 0x01, 0xF4, 0x00}},
         {L"Time_Value", CComVariant(1), {}, 0, L"%H", 1, {0x06, 0xDD, 0xD0, 0x00}},
+        {L"Time_Value", CComVariant(37), {}, 0, L"%H", 1, {0xFE, 0x0F, 0x10, 0x00}},
         {L"Time_Value", CComVariant(5), {}, 0, L"%X", 1, {0x00, 0x00, 0x00, 0x05}},
         {L"Time_Value", CComVariant(L"x"), held, 0, L"%S", 0, held},
-        // Dates: month/day/year to day, month, year - 1900.
+    });
+}
+
+TEST_F(HostToDeviceConverterTable, TimeValueRefusesDurationsOutsideTheFieldInsteadOfWrapping)
+{
+    const char* outside = "HostToDeviceTimeValueConverter::Convert : duration outside 0 to 37:16:57";
+    Check({
+        {L"Time_Value", CComVariant(L"38:00:00"), held, 0, L"%H:%M:%S", 0, held, outside},
+        {L"Time_Value", CComVariant(L"37:16:58"), held, 0, L"%H:%M:%S", 0, held, outside},
+        {L"Time_Value", CComVariant(L"-1:00:00"), held, 0, L"%H:%M:%S", 0, held, outside},
+        {L"Time_Value", CComVariant(L"99999999999:00:00"), held, 0, L"%H:%M:%S", 0, held, outside},
+        {L"Time_Value", CComVariant(38), held, 0, L"%H", 0, held, outside},
+        {L"Time_Value", CComVariant(2237), held, 0, L"%M", 0, held, outside},
+        {L"Time_Value", CComVariant(134218), held, 0, L"%S", 0, held, outside},
+        {L"Time_Value", CComVariant(-1), held, 0, L"%S", 0, held, outside},
+        {L"Time_Value", CComVariant(-5), held, 0, L"%X", 0, held, outside},
+    });
+}
+
+TEST_F(HostToDeviceConverterTable, DateWritesDayMonthAndYearSince1900)
+{
+    Check({
         {L"DATE", CComVariant(L"2/3/2010"), held, 0, L"", 1, {0x03, 0x02, 0x6E}},
         {L"DATE", CComVariant(L"12/31/2009"), {}, 0, L"", 1, {31, 12, 109}},
         {L"DATE", CComVariant(L"12-31-2009"), {}, 0, L"", 1, {31, 12, 109}},
         {L"DATE", CComVariant(L"12/31-2009"), {}, 0, L"", 1, {31, 12, 109}},
+        {L"DATE", CComVariant(L" 12/31/2009 10:30:00"), {}, 0, L"", 1, {31, 12, 109}},
         {L"DATE", CComVariant(L"1/1/1900"), {}, 0, L"", 1, {1, 1, 0}},
-    };
-    for (const Case& c : cases) {
-        Bytes bytes = c.before;
-        EXPECT_EQ(Convert(c, &bytes), c.result) << c;
-        EXPECT_EQ(Hex(bytes), Hex(c.after)) << c;
-    }
+        {L"DATE", CComVariant(L"12/31/2155"), {}, 0, L"", 1, {31, 12, 255}},
+    });
+}
+
+TEST_F(HostToDeviceConverterTable, DateRefusesDaysMonthsYearsOutOfRangeAndTextThatIsNoDate)
+{
+    const char* range =
+        "HostToDeviceDATEConverter::Convert : date outside day 1 to 31, month 1 to 12, year 1900 to 2155";
+    const char* unreadable = "HostToDeviceDATEConverter::Convert : not a date month/day/year";
+    Check({
+        {L"DATE", CComVariant(L"1/1/2156"), held, 0, L"", 0, held, range},
+        {L"DATE", CComVariant(L"1/1/1899"), held, 0, L"", 0, held, range},
+        {L"DATE", CComVariant(L"13/45/2000"), held, 0, L"", 0, held, range},
+        {L"DATE", CComVariant(L"0/10/2000"), held, 0, L"", 0, held, range},
+        {L"DATE", CComVariant(L"2/0/2000"), held, 0, L"", 0, held, range},
+        {L"DATE", CComVariant(L"2/32/2000"), held, 0, L"", 0, held, range},
+        {L"DATE", CComVariant(L"2/3/10"), held, 0, L"", 0, held, range},
+        {L"DATE", CComVariant(L"yesterday"), held, 0, L"", 0, held, unreadable},
+        {L"DATE", CComVariant(L""), held, 0, L"", 0, held, unreadable},
+        {L"DATE", CComVariant(L"2/3"), held, 0, L"", 0, held, unreadable},
+        {L"DATE", CComVariant(L"2/3/2010x"), held, 0, L"", 0, held, unreadable},
+        {L"DATE", CComVariant(L"2.3.2010"), held, 0, L"", 0, held, unreadable},
+        {L"DATE", CComVariant(L"2/3/20100"), held, 0, L"", 0, held, unreadable},
+        {L"DATE", CComVariant(20100203), held, 0, L"", 0, held, unreadable},
+    });
 }
 
 TEST_F(HostToDeviceConverterTable, RefusesInterfaceValues)
@@ -286,18 +443,6 @@ TEST(HostToDeviceDATEConverter, LogsRefusedValues)
                   std::vector<std::string>{"HostToDeviceDATEConverter::Convert VariantChangeType Failed hr = " +
                                            std::to_string(hr)});
     }
-}
-
-TEST(HostToDevicePackedStringConverter, LogsAFieldLongerThanItsWorkArea)
-{
-    LogCapture log;
-    HartLib::HostToDevicePackedStringConverter converter;
-    converter._Length = 337;
-    Bytes bytes;
-    EXPECT_EQ(converter.Convert(CComVariant(L"abc"), &bytes), 0);
-    EXPECT_TRUE(bytes.empty());
-    EXPECT_EQ(log.Errors(),
-              std::vector<std::string>{"HostToDevicePackedStringConverter::Convert : Length above 336 337"});
 }
 
 TEST(HostToDeviceConverter, LeavesTheCallersValueUnchanged)

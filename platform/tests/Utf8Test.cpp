@@ -1,9 +1,9 @@
 // The platform's one UTF-8 codec, and the parts of the platform that hand text to the system
 // through it (named mutexes, environment variables).
 
-#include "testsupport/HResultChecks.h"
-#include "platform/threading/Threading.h"
 #include "platform/text/Utf8.h"
+#include "platform/threading/Threading.h"
+#include "testsupport/HResultChecks.h"
 
 #include <cstdlib>
 #include <string>
@@ -35,8 +35,8 @@ TEST(Utf8, CharactersBeyondTheBasicPlaneTakeFourBytesAndLoneSurrogatesOneReplace
         {L"\U0001F600", "\xF0\x9F\x98\x80"},
         {std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}, "\xF0\x9F\x98\x80"},  // the pair is joined
         {L"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
-        {std::wstring{wchar_t(0xD83D)}, "\xEF\xBF\xBD"},                       // lone high surrogate
-        {std::wstring{wchar_t(0xDE00)}, "\xEF\xBF\xBD"},                       // lone low surrogate
+        {std::wstring{wchar_t(0xD83D)}, "\xEF\xBF\xBD"},                               // lone high surrogate
+        {std::wstring{wchar_t(0xDE00)}, "\xEF\xBF\xBD"},                               // lone low surrogate
         {std::wstring{wchar_t(0xDE00), wchar_t(0xD83D)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // reversed pair
         {std::wstring{wchar_t(0xD83D), L'x'}, "\xEF\xBF\xBDx"},
         {std::wstring{wchar_t(0x110000)}, "\xEF\xBF\xBD"},  // beyond Unicode
@@ -55,13 +55,13 @@ TEST(Utf8, MalformedInputBecomesReplacementCharacters)
         {"a\xFF"
          "b",
          L"a\uFFFDb"},
-        {"\xC3", L"\uFFFD"},                  // cut short
-        {"\xC3(", L"\uFFFD("},                // bad continuation
-        {"\xC0\xAF", L"\uFFFD\uFFFD"},        // overlong: bad lead byte, stray continuation
-        {"\xED\xA0\x80", L"\uFFFD"},          // encoded high surrogate
-        {"\xED\xB8\x80x", L"\uFFFDx"},        // encoded low surrogate
-        {"\xF0\x9F\x98", L"\uFFFD"},          // four-byte form cut short
-        {"\xF4\x90\x80\x80", L"\uFFFD"},      // beyond U+10FFFF
+        {"\xC3", L"\uFFFD"},              // cut short
+        {"\xC3(", L"\uFFFD("},            // bad continuation
+        {"\xC0\xAF", L"\uFFFD\uFFFD"},    // overlong: bad lead byte, stray continuation
+        {"\xED\xA0\x80", L"\uFFFD"},      // encoded high surrogate
+        {"\xED\xB8\x80x", L"\uFFFDx"},    // encoded low surrogate
+        {"\xF0\x9F\x98", L"\uFFFD"},      // four-byte form cut short
+        {"\xF4\x90\x80\x80", L"\uFFFD"},  // beyond U+10FFFF
         {std::string("x\0y", 3), std::wstring(L"x\0y", 3)},
     };
     for (const auto& c : cases) {

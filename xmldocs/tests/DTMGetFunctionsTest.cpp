@@ -10,7 +10,8 @@ using wren::test::LogLines;
 
 constexpr wchar_t kDTMGetFunctionsClass[] = L"DTMGetFunctions";
 constexpr wchar_t kMissingAttributeEntry[] =
-    L"DTMGetFunctions|OperationPhase ErroCode = 91 ,Description = Object variable or With block variable not set";
+    L"DTMGetFunctions|OperationPhase ErroCode = -2146828197 ,Description = Object variable or With block variable not "
+    L"set";
 
 using DTMGetFunctions = wren::test::RegisteredLibraryTest;
 

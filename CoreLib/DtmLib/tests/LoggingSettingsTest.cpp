@@ -3,8 +3,8 @@
 
 #include "DtmLib/logging/DtmLogger.h"
 
-#include "TempFolder.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/TempFolder.h"
 
 #include "testsupport/FakeGenericDtm.h"
 

@@ -2,8 +2,8 @@
 
 #include "DtmLib/logging/DtmLogger.h"
 
-#include "TempFolder.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/TempFolder.h"
 
 #include <log4cxx/logmanager.h>
 

@@ -1,7 +1,7 @@
 #include "DtmLib/util/util.h"
 
-#include "TempFolder.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/TempFolder.h"
 
 #include "platform/automation/ComBstr.h"
 #include "testsupport/HResultChecks.h"

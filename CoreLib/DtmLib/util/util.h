@@ -55,6 +55,11 @@ std::wstring Trim(const std::wstring& text);
 bool Contains(const std::wstring& text, const std::wstring& part);
 // False for '0'..'9', '.' and '-'; true for every other character code.
 bool IsNonNumericChar(int character);
+// Sets *answer when the caller gave a place for it (an optional out-parameter).
+inline void SetAnswer(VARIANT_BOOL* answer, VARIANT_BOOL value)
+{
+    if (answer != nullptr) *answer = value;
+}
 
 // Binding functions that the configuration names by module and function.
 // The generic pointer type (the one a function pointer casts to and from without complaint);

@@ -4,10 +4,12 @@
 #include "platform/com/CallGuarded.h"
 #include "platform/com/ComObject.h"
 #include "platform/xml/XmlDom.h"
+#include "platform/xml/internal/XmlString.h"
 
 #include <libxml/tree.h>
 
 #include <string>
+#include <string_view>
 
 namespace wren::xml {
 
@@ -52,7 +54,9 @@ public:
     HRESULT DomCloneNode(VARIANT_BOOL deep, IXMLDOMNode** clone);
     HRESULT DomNodeTypeString(BSTR* text);
     HRESULT DomText(BSTR* text);
-    HRESULT DomPutText(const OLECHAR* text);
+    // Replaces the node's text; XML_E_INVALID_CHARACTER (nothing changed) for a text the node
+    // cannot hold.
+    HRESULT DomPutText(std::wstring_view text);
     HRESULT DomNodeTypedValue(VARIANT* value);
     HRESULT DomPutNodeTypedValue(const VARIANT& value);
     HRESULT DomDataType(VARIANT* name);
@@ -65,10 +69,10 @@ public:
 
     // Character data (text, CDATA, comment) and processing instructions.
     HRESULT DomData(BSTR* data);
-    HRESULT DomPutData(const OLECHAR* data);
+    HRESULT DomPutData(std::wstring_view data);
     HRESULT DomLength(long* length);
     HRESULT DomSubstringData(long offset, long count, BSTR* data);
-    HRESULT DomEditData(long offset, long count, const OLECHAR* insert);  // replace count chars at offset
+    HRESULT DomEditData(long offset, long count, std::wstring_view insert);  // replace count chars at offset
     HRESULT DomSplitText(long offset, IXMLDOMText** right);
 
 protected:
@@ -176,7 +180,7 @@ public:
     }
     STDMETHOD(put_text)(BSTR v) override
     {
-        return CallGuarded([&] { return DomPutText(v); });
+        return CallGuarded([&] { return DomPutText(CountedView(v)); });
     }
     STDMETHOD(get_specified)(VARIANT_BOOL* p) override
     {
@@ -254,7 +258,7 @@ public:
     }
     STDMETHOD(put_data)(BSTR v) override
     {
-        return CallGuarded([&] { return this->DomPutData(v); });
+        return CallGuarded([&] { return this->DomPutData(CountedView(v)); });
     }
     STDMETHOD(get_length)(long* p) override
     {
@@ -269,12 +273,12 @@ public:
         return CallGuarded([&] {
             long length = 0;
             const HRESULT hr = this->DomLength(&length);
-            return FAILED(hr) ? hr : this->DomEditData(length, 0, v);
+            return FAILED(hr) ? hr : this->DomEditData(length, 0, CountedView(v));
         });
     }
     STDMETHOD(insertData)(long offset, BSTR v) override
     {
-        return CallGuarded([&] { return this->DomEditData(offset, 0, v); });
+        return CallGuarded([&] { return this->DomEditData(offset, 0, CountedView(v)); });
     }
     STDMETHOD(deleteData)(long offset, long count) override
     {
@@ -282,7 +286,7 @@ public:
     }
     STDMETHOD(replaceData)(long offset, long count, BSTR v) override
     {
-        return CallGuarded([&] { return this->DomEditData(offset, count, v); });
+        return CallGuarded([&] { return this->DomEditData(offset, count, CountedView(v)); });
     }
 
 protected:

@@ -1,0 +1,22 @@
+#pragma once
+// IMessageHandler: the receiver of the messages posted to the device DTM's hidden window.
+//
+// Called on the window's thread (the user-interface thread).
+
+#include "platform/windows/WinUser.h"
+
+namespace DtmLib {
+
+// The deferred close of a user-interface control: lParam is a heap-allocated std::wstring
+// holding the control's invoke id, which the receiver deletes.
+inline constexpr UINT WM_DTM_CLOSE_ACTIVEX = WM_USER + 1235;
+
+class IMessageHandler {
+public:
+    virtual void HandleMessage(UINT message, void* parameter) = 0;
+
+protected:
+    ~IMessageHandler() = default;
+};
+
+}  // namespace DtmLib

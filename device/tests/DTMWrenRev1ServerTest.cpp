@@ -1,0 +1,368 @@
+// DTMWrenRev1 as the frame meets it: registration and unregistration compared key by key with
+// the server's registration scripts written out here, the business object created by ProgID
+// with its interfaces, and the module staying loaded while an object lives.
+#include "testsupport/BoTestSupport.h"
+
+#include "platform/activation/Activation.h"
+#include "platform/automation/ComBstr.h"
+#include "platform/automation/ComVariant.h"
+#include "platform/fdt/FdtDtm.h"
+#include "platform/gendtm/DtmClasses.h"
+#include "platform/gendtm/GenericDtm.h"
+#include "platform/loader/Loader.h"
+#include "platform/persist/Persist.h"
+#include "platform/registry/Registry.h"
+#include "platform/tests/TempRegistry.h"
+#include "platform/text/Utf8.h"
+#include "testsupport/FakeFrame.h"
+#include "testsupport/HResultChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using EntryPoint = HRESULT (*)();
+using GetClassObjectEntry = HRESULT (*)(REFCLSID, REFIID, void**);
+
+constexpr char kAppId[] = "{54658923-788E-4AAE-B742-E6A8E8E72413}";
+constexpr char kLibId[] = "{4410E74F-C4EA-42A9-8CB6-0CC76A47F276}";
+constexpr char kDtmBO[] = "{4FEB710B-DFB4-40C9-B285-4EBDE59FB998}";
+const std::string kLibrary = WREN_DTM_LIBRARY;
+
+// The registry below a root as lines "K <key>" and "V <key> | <name> = <text>" (name @ for the
+// default value), sorted.
+void Dump(HKEY root, const std::wstring& path, std::vector<std::string>& lines)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    const std::string narrowPath = wren::utf8::FromWide(path);
+    if (!path.empty()) lines.push_back("K " + narrowPath);
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];
+        DWORD nameLength = 256;
+        DWORD type = REG_NONE;
+        wchar_t data[1024] = {};
+        DWORD bytes = sizeof data - sizeof(wchar_t);
+        if (RegEnumValue(key, index, name, &nameLength, nullptr, &type, reinterpret_cast<LPBYTE>(data), &bytes) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        const std::string valueName = nameLength == 0 ? "@" : wren::utf8::FromWide(name);
+        lines.push_back("V " + narrowPath + " | " + valueName + " = " + wren::utf8::FromWide(data));
+    }
+    std::vector<std::wstring> subKeys;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];
+        DWORD nameLength = 256;
+        if (RegEnumKeyEx(key, index, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        subKeys.emplace_back(name);
+    }
+    RegCloseKey(key);
+    for (const std::wstring& sub : subKeys) Dump(root, path.empty() ? sub : path + L"\\" + sub, lines);
+}
+
+std::vector<std::string> ClassesRoot()
+{
+    std::vector<std::string> lines;
+    Dump(HKEY_CLASSES_ROOT, L"", lines);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+std::string K(const std::string& key) { return "K " + key; }
+std::string V(const std::string& key, const std::string& name, const std::string& text)
+{
+    return "V " + key + " | " + name + " = " + text;
+}
+
+// The business object's FDT categories, which unregistration keeps.
+std::vector<std::string> CategoryKeys()
+{
+    const std::string categories = std::string("CLSID\\") + kDtmBO + "\\Implemented Categories";
+    std::vector<std::string> lines = {K(categories)};
+    const std::pair<const char*, const char*> fdtCategories[] = {
+        {"{036D1490-387B-11D4-86E1-00E0987270B9}", "FDT DTM"},
+        {"{036D1491-387B-11D4-86E1-00E0987270B9}", "FDT DTM Device"},
+        {"{036D1498-387B-11D4-86E1-00E0987270B9}", "FDT FIELDBUS HART"},
+    };
+    for (const auto& [catid, name] : fdtCategories) {
+        lines.push_back(K(categories + "\\" + catid));
+        lines.push_back(V(categories + "\\" + catid, "@", name));
+    }
+    return lines;
+}
+
+// What the registration scripts of the server write, written out from them.
+std::vector<std::string> ExpectedRegistration()
+{
+    const std::string app = std::string("AppID\\") + kAppId;
+    const std::string clsid = std::string("CLSID\\") + kDtmBO;
+    std::vector<std::string> lines = {
+        // The server's AppID.
+        K("AppID"),
+        K(app),
+        V(app, "@", "DTMWrenRev1"),
+        K("AppID\\DTMWrenRev1.DLL"),
+        V("AppID\\DTMWrenRev1.DLL", "AppID", kAppId),
+        // DtmBO.
+        K("DTMWrenRev1.DtmBO.1"),
+        V("DTMWrenRev1.DtmBO.1", "@", "DtmBO Class"),
+        K("DTMWrenRev1.DtmBO.1\\CLSID"),
+        V("DTMWrenRev1.DtmBO.1\\CLSID", "@", kDtmBO),
+        K("DTMWrenRev1.DtmBO"),
+        V("DTMWrenRev1.DtmBO", "@", "DtmBO Class"),
+        K("DTMWrenRev1.DtmBO\\CLSID"),
+        V("DTMWrenRev1.DtmBO\\CLSID", "@", kDtmBO),
+        K("DTMWrenRev1.DtmBO\\CurVer"),
+        V("DTMWrenRev1.DtmBO\\CurVer", "@", "DTMWrenRev1.DtmBO.1"),
+        K("CLSID"),
+        K(clsid),
+        V(clsid, "@", "DtmBO Class"),
+        K(clsid + "\\ProgID"),
+        V(clsid + "\\ProgID", "@", "DTMWrenRev1.DtmBO.1"),
+        K(clsid + "\\VersionIndependentProgID"),
+        V(clsid + "\\VersionIndependentProgID", "@", "DTMWrenRev1.DtmBO"),
+        K(clsid + "\\Programmable"),
+        K(clsid + "\\InprocServer32"),
+        V(clsid + "\\InprocServer32", "@", kLibrary),
+        V(clsid + "\\InprocServer32", "ThreadingModel", "Apartment"),
+        K(clsid + "\\TypeLib"),
+        V(clsid + "\\TypeLib", "@", kLibId),
+    };
+    const std::vector<std::string> categoryKeys = CategoryKeys();
+    lines.insert(lines.end(), categoryKeys.begin(), categoryKeys.end());
+    // The three controls share one shape.
+    struct Control {
+        const char* name;
+        const char* clsid;
+        const char* bitmap;
+    };
+    const Control controls[] = {
+        {"NavigationContainer", "{3B99770B-89F2-46AB-A7B6-82D730FB3003}", "5002"},
+        {"DtmGuiContainer", "{8AB95B8A-1F4B-48F3-B19B-0B5926CCA850}", "5005"},
+        {"DtmMethod", "{F2C74FCB-F81C-465F-BCDA-763D680DA473}", "5008"},
+    };
+    for (const Control& c : controls) {
+        const std::string progId = std::string("DTMWrenRev1.") + c.name;
+        const std::string description = std::string(c.name) + " Class";
+        const std::string key = std::string("CLSID\\") + c.clsid;
+        const std::vector<std::string> more = {
+            K(progId + ".1"),
+            V(progId + ".1", "@", description),
+            K(progId + ".1\\CLSID"),
+            V(progId + ".1\\CLSID", "@", c.clsid),
+            K(progId),
+            V(progId, "@", description),
+            K(progId + "\\CLSID"),
+            V(progId + "\\CLSID", "@", c.clsid),
+            K(progId + "\\CurVer"),
+            V(progId + "\\CurVer", "@", progId + ".1"),
+            K(key),
+            V(key, "@", description),
+            V(key, "AppID", ""),
+            K(key + "\\ProgID"),
+            V(key + "\\ProgID", "@", progId + ".1"),
+            K(key + "\\VersionIndependentProgID"),
+            V(key + "\\VersionIndependentProgID", "@", progId),
+            K(key + "\\Programmable"),
+            K(key + "\\InprocServer32"),
+            V(key + "\\InprocServer32", "@", kLibrary),
+            V(key + "\\InprocServer32", "ThreadingModel", "Apartment"),
+            K(key + "\\Control"),
+            K(key + "\\ToolboxBitmap32"),
+            V(key + "\\ToolboxBitmap32", "@", kLibrary + ", " + c.bitmap),
+            K(key + "\\MiscStatus"),
+            V(key + "\\MiscStatus", "@", "0"),
+            K(key + "\\MiscStatus\\1"),
+            V(key + "\\MiscStatus\\1", "@", "131473"),
+            K(key + "\\TypeLib"),
+            V(key + "\\TypeLib", "@", kLibId),
+            K(key + "\\Version"),
+            V(key + "\\Version", "@", "1.0"),
+        };
+        lines.insert(lines.end(), more.begin(), more.end());
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+class DTMWrenRev1Server : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        module = LoadLibrary(wren::utf8::ToWide(kLibrary).c_str());
+        ASSERT_NE(module, nullptr);
+        registerServer = reinterpret_cast<EntryPoint>(GetProcAddress(module, "DllRegisterServer"));
+        unregisterServer = reinterpret_cast<EntryPoint>(GetProcAddress(module, "DllUnregisterServer"));
+        canUnloadNow = reinterpret_cast<EntryPoint>(GetProcAddress(module, "DllCanUnloadNow"));
+        getClassObject = reinterpret_cast<GetClassObjectEntry>(GetProcAddress(module, "DllGetClassObject"));
+        ASSERT_TRUE(registerServer && unregisterServer && canUnloadNow && getClassObject);
+    }
+
+    static std::wstring Setting(const wchar_t* name)
+    {
+        wchar_t text[512] = {};
+        DWORD bytes = sizeof text;
+        if (RegGetValue(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Pellimore\\DTMWrenRev1", name, RRF_RT_REG_SZ, nullptr, text,
+                        &bytes) != ERROR_SUCCESS) {
+            return L"(missing)";
+        }
+        return text;
+    }
+
+    TempRegistry registry;
+    HMODULE module = nullptr;
+    EntryPoint registerServer = nullptr;
+    EntryPoint unregisterServer = nullptr;
+    EntryPoint canUnloadNow = nullptr;
+    GetClassObjectEntry getClassObject = nullptr;
+};
+
+TEST_F(DTMWrenRev1Server, RegistrationWritesExactlyTheKeysOfItsScripts)
+{
+    ASSERT_OK(registerServer());
+    EXPECT_EQ(ClassesRoot(), ExpectedRegistration());
+    // Where the DTM's library and data folder are.
+    const std::wstring folder = wren::utf8::ToWide(kLibrary.substr(0, kLibrary.rfind('/') + 1));
+    EXPECT_EQ(Setting(L"AppPath"), folder);
+    EXPECT_EQ(Setting(L"AppData"), folder + L"data/");
+}
+
+TEST_F(DTMWrenRev1Server, RegisteringTwiceLeavesTheSameKeys)
+{
+    ASSERT_OK(registerServer());
+    ASSERT_OK(registerServer());
+    EXPECT_EQ(ClassesRoot(), ExpectedRegistration());
+}
+
+TEST_F(DTMWrenRev1Server, UnregistrationLeavesOnlyTheKeysThatAreNeverRemoved)
+{
+    ASSERT_OK(registerServer());
+    ASSERT_OK(unregisterServer());
+    std::vector<std::string> kept = CategoryKeys();
+    for (const std::string& key : {std::string("AppID"), std::string("CLSID"), std::string("CLSID\\") + kDtmBO}) {
+        kept.push_back(K(key));
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(ClassesRoot(), kept);
+    EXPECT_EQ(Setting(L"AppPath"), L"(missing)");
+    CLSID clsid{};
+    EXPECT_HR(CO_E_CLASSSTRING, CLSIDFromProgID(L"DTMWrenRev1.DtmBO", &clsid));
+    // And registering again after that gives the whole registration back.
+    ASSERT_OK(registerServer());
+    EXPECT_EQ(ClassesRoot(), ExpectedRegistration());
+}
+
+TEST_F(DTMWrenRev1Server, ClassObjectsOfTheTableOnly)
+{
+    CComPtr<IClassFactory> factory;
+    EXPECT_HR(CLASS_E_CLASSNOTAVAILABLE,
+              getClassObject(IID_IDtmBO, IID_IClassFactory, reinterpret_cast<void**>(&factory)))
+        << "an interface is not a class";
+    ASSERT_OK(getClassObject(CLSID_DtmGuiContainer, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
+    CComPtr<IUnknown> control;
+    EXPECT_HR(E_NOTIMPL, factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&control)))
+        << "the user-interface classes are registered, not built yet";
+    EXPECT_OK(canUnloadNow());
+    EXPECT_OK(factory->LockServer(TRUE));
+    EXPECT_HR(S_FALSE, canUnloadNow());
+    EXPECT_OK(factory->LockServer(FALSE));
+    EXPECT_OK(canUnloadNow());
+}
+
+TEST_F(DTMWrenRev1Server, RefusedInterfaceLeavesNoObjectBehind)
+{
+    wren::test::ApartmentScope apartment;
+    CComPtr<IClassFactory> factory;
+    ASSERT_OK(getClassObject(CLSID_DtmBO, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
+    void* itf = &itf;
+    EXPECT_HR(E_NOINTERFACE, factory->CreateInstance(nullptr, IID_IPersist, &itf));
+    EXPECT_EQ(itf, nullptr);
+    EXPECT_OK(canUnloadNow()) << "no business object keeps the module";
+}
+
+// The business object as the frame creates and takes it down.
+class BusinessObject : public DTMWrenRev1Server {
+protected:
+    void SetUp() override
+    {
+        DTMWrenRev1Server::SetUp();
+        ASSERT_OK(registerServer());
+    }
+
+    wren::test::ApartmentScope apartment;
+    CComPtr<wren::test::FakeFrame> frame = wren::test::FakeFrame::Create();
+};
+
+TEST_F(BusinessObject, CreatedByProgIdAnsweringItsInterfacesAndKeepingTheModuleUntilReleased)
+{
+    CLSID clsid{};
+    ASSERT_OK(CLSIDFromProgID(L"DTMWrenRev1.DtmBO", &clsid));
+    EXPECT_EQ(clsid, CLSID_DtmBO);
+    CComPtr<IDtm> dtm;
+    ASSERT_OK(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDtm, reinterpret_cast<void**>(&dtm)));
+    EXPECT_HR(S_FALSE, canUnloadNow());
+
+    for (const IID* iid : wren::test::kBusinessObjectInterfaces) {
+        CComPtr<IUnknown> itf;
+        EXPECT_OK(dtm->QueryInterface(*iid, reinterpret_cast<void**>(&itf))) << GuidToString(*iid).c_str();
+    }
+    for (const IID* iid : {&IID_IUnknown, &IID_IDispatch}) {
+        CComPtr<IUnknown> itf;
+        EXPECT_OK(dtm->QueryInterface(*iid, reinterpret_cast<void**>(&itf)));
+        EXPECT_EQ(itf.p, static_cast<IUnknown*>(dtm.p)) << "answered with IDtm";
+    }
+    for (const IID* iid : {&IID_IPersist, &IID_IDtmBO}) {
+        CComPtr<IUnknown> itf;
+        EXPECT_HR(E_NOINTERFACE, dtm->QueryInterface(*iid, reinterpret_cast<void**>(&itf)));
+    }
+    CLSID classId{};
+    EXPECT_OK(CComQIPtr<IPersistPropertyBag>(dtm.p)->GetClassID(&classId));
+    EXPECT_EQ(classId, CLSID_DtmBO);
+
+    // The release road: a new instance with the frame's environment, prepared to release; the
+    // worker tells the frame, and the frame lets go.
+    ASSERT_OK(CComQIPtr<IPersistStreamInit>(dtm.p)->InitNew());
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    CComBSTR tag(L"wren-1");
+    ASSERT_OK(dtm->Environment(tag, frame, &answer));
+    EXPECT_EQ(answer, VARIANT_TRUE);
+    ASSERT_OK(dtm->PrepareToRelease(&answer));
+    EXPECT_EQ(answer, VARIANT_TRUE);
+    ASSERT_TRUE(
+        wren::test::PumpUntil([&] { return frame->Recorder().Count(L"IDtmEvents::OnPreparedToRelease") == 1; }));
+    EXPECT_HR(S_FALSE, canUnloadNow()) << "still referenced by the frame";
+    dtm.Release();
+    EXPECT_TRUE(wren::test::PumpUntil([&] { return canUnloadNow() == S_OK; })) << "the business object is never freed";
+}
+
+TEST_F(BusinessObject, FreshObjectIsCreatedAndRefusesReleaseUntilItHasAnEnvironment)
+{
+    CComPtr<IGenericDtm> dtm;
+    ASSERT_OK(
+        CoCreateInstance(CLSID_DtmBO, nullptr, CLSCTX_INPROC_SERVER, IID_IGenericDtm, reinterpret_cast<void**>(&dtm)));
+    CComVariant state;
+    VARIANT_BOOL found = VARIANT_FALSE;
+    EXPECT_OK(dtm->GetApplicationData(CComBSTR(L"DTM_STATE_MACHINE"), &state, &found));
+    EXPECT_EQ(found, VARIANT_TRUE);
+    EXPECT_EQ(state.lVal, 0);
+    // The frame must take it down before it lets go of it.
+    CComQIPtr<IDtm> lifeCycle(dtm.p);
+    VARIANT_BOOL answer = VARIANT_TRUE;
+    EXPECT_OK(lifeCycle->PrepareToRelease(&answer));
+    EXPECT_EQ(answer, VARIANT_FALSE) << "refused while Created";
+    ASSERT_OK(CComQIPtr<IPersistPropertyBag>(dtm.p)->InitNew());
+    ASSERT_OK(lifeCycle->Environment(CComBSTR(L"wren-2"), frame, &answer));
+    ASSERT_OK(lifeCycle->PrepareToRelease(&answer));
+    ASSERT_TRUE(
+        wren::test::PumpUntil([&] { return frame->Recorder().Count(L"IDtmEvents::OnPreparedToRelease") == 1; }));
+    dtm.Release();
+    lifeCycle.Release();
+    EXPECT_TRUE(wren::test::PumpUntil([&] { return canUnloadNow() == S_OK; }));
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// HartCommand: what the writing commands share: request fields, response status, results.
+#include "hartlib/HartCommand.h"
+
+#include "hartlib/HartDataSource.h"
+#include "hartlib/HartDefinitions.h"
+
+#include "DtmLib/config/DataItemDefinition.h"
+#include "DtmLib/config/DtmConfigurationHelper.h"
+#include "DtmLib/data/DataSource.h"
+#include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/util/util.h"
+
+namespace HartLib {
+
+namespace {
+
+// The first entry of values with the name, in list order.
+const DtmLib::ItemValue* FirstValue(const DtmLib::ItemValueCollection& values, const std::wstring& name)
+{
+    for (const DtmLib::ItemValue& value : values) {
+        if (value.GetName() == name) {
+            return &value;
+        }
+    }
+    return nullptr;
+}
+
+bool HasParameter(const DtmLib::ConfigurationElementList* parameters, const std::wstring& name)
+{
+    for (DtmLib::ConfigurationElementDefinition* element : *parameters) {
+        if (element != nullptr && element->GetName() == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The converter of the parameter's type with the parameter's settings; null (logged) when the
+// type has none.
+DtmLib::HostToDeviceConverter* PreparedConverter(HartDataSource& source, const HartParameterDefinition& parameter,
+                                                 const std::string& who)
+{
+    DtmLib::HostToDeviceConverter* converter = source.GetHostToDeviceConverter(parameter.GetType());
+    if (converter == nullptr) {
+        DTM_LOG_ERROR(Wide(who) << L" : HostToDeviceConverter not found for the item  " << parameter.GetName());
+        return nullptr;
+    }
+    converter->_Length = parameter.GetLength();
+    converter->_Format = parameter.GetFormat();
+    converter->_BitPosition = static_cast<BYTE>(parameter.GetBitPosition());
+    return converter;
+}
+
+}  // namespace
+
+DtmLib::StatusCode HartCommand::StatusOfResponseCode(int responseCode) const
+{
+    return GetCommandSpecificStatusCode(GetResponseName(responseCode));
+}
+
+DtmLib::StatusCode HartCommand::ReadIntoValues(DtmLib::ItemCollection items, DtmLib::ItemValueCollection& values)
+{
+    DtmLib::ItemValueResultCollection read;
+    const DtmLib::StatusCode status = _DataSource->Read(items, read);
+    if (IsFailure(status)) {
+        return status;
+    }
+    for (const DtmLib::ItemValueResult& result : read) {
+        if (!IsFailure(result.GetStatus()) && result.GetValueRef().vt != VT_EMPTY) {
+            values.Add(DtmLib::ItemValue(result.GetName(), result.GetValueRef()));
+        }
+    }
+    return status;
+}
+
+DtmLib::StatusCode HartCommand::BuildWriteRequest(const DtmLib::ConfigurationElementList* parameters,
+                                                  DtmLib::ItemValueCollection& values, bool cacheFallback,
+                                                  const std::string& who, std::vector<unsigned char>* bytes,
+                                                  RegisterValues* registers)
+{
+    if (parameters == nullptr) {
+        return DtmLib::kStatusSuccess;
+    }
+    // Bit fields first, so that their register's own parameter sends the edited register
+    // wherever it stands.
+    for (DtmLib::ConfigurationElementDefinition* element : *parameters) {
+        const auto* parameter = DtmLib::DefinitionCast<HartParameterDefinition>(element);
+        if (parameter == nullptr || parameter->GetProcessItemName().empty()) {
+            continue;
+        }
+        const DtmLib::ItemValue* written = FirstValue(values, parameter->GetName());
+        if (written == nullptr) {
+            continue;
+        }
+        const std::wstring registerName = parameter->GetProcessItemName();
+        if (!HasParameter(parameters, registerName)) {
+            DTM_LOG_ERROR(Wide(who) << L" : register " << registerName << L" of the bit field " << parameter->GetName()
+                                    << L" is not sent by the request");
+            return kStatusConversionFailed;
+        }
+        CComVariant registerValue;
+        if (registers->count(registerName) != 0) {
+            registerValue = (*registers)[registerName];
+        } else if (const DtmLib::ItemValue* given = FirstValue(values, registerName)) {
+            registerValue = given->GetValueRef();
+        } else if (_DataSource->IsInCache(registerName) && !_DataSource->IsItemCacheExpired(registerName)) {
+            registerValue = _DataSource->GetCachedValue(registerName);
+        } else {
+            DtmLib::ItemValueCollection read;
+            DtmLib::ItemCollection items;
+            items.Add(DtmLib::Item(registerName));
+            const DtmLib::StatusCode status = ReadIntoValues(items, read);
+            const DtmLib::ItemValue* current = FirstValue(read, registerName);
+            if (IsFailure(status) || current == nullptr) {
+                DTM_LOG_ERROR(Wide(who) << L" : the value of register " << registerName << L" is unknown, status "
+                                        << status.GetCode());
+                return IsFailure(status) ? status : DtmLib::kStatusFailure;
+            }
+            registerValue = current->GetValueRef();
+        }
+        DtmLib::HostToDeviceConverter* converter = PreparedConverter(*_DataSource, *parameter, who);
+        if (converter == nullptr) {
+            return kStatusConversionFailed;
+        }
+        converter->_ProcessItemValue = registerValue;
+        std::vector<unsigned char> dropped;
+        (void)converter->Convert(written->GetValueRef(), &dropped);
+        CComVariant edited = converter->GetProcessItemValue();
+        if (FAILED(VariantChangeType(&edited, &edited, 0, VT_UI4))) {
+            DTM_LOG_ERROR(Wide(who) << L" : register " << registerName << L" is not a number");
+            return kStatusConversionFailed;
+        }
+        (*registers)[registerName] = edited;
+    }
+    for (const auto& [name, value] : *registers) {
+        values.Remove(name);
+        values.Add(DtmLib::ItemValue(name, value));
+    }
+
+    for (DtmLib::ConfigurationElementDefinition* element : *parameters) {
+        const auto* parameter = DtmLib::DefinitionCast<HartParameterDefinition>(element);
+        if (parameter == nullptr || !parameter->GetProcessItemName().empty()) {
+            continue;
+        }
+        DtmLib::HostToDeviceConverter* converter = PreparedConverter(*_DataSource, *parameter, who);
+        if (converter == nullptr) {
+            return kStatusConversionFailed;
+        }
+        CComVariant value;
+        if (parameter->IsConstantParam()) {
+            value = parameter->GetValue().c_str();
+        } else if (const DtmLib::ItemValue* given = FirstValue(values, parameter->GetName())) {
+            value = given->GetValueRef();
+        } else if (cacheFallback && _DataSource->IsInCache(parameter->GetName())) {
+            value = _DataSource->GetCachedValue(parameter->GetName());
+        } else {
+            DTM_LOG_ERROR(Wide(who) << L" value missing for item = " << parameter->GetName());
+            return kStatusConversionFailed;
+        }
+        std::vector<unsigned char> field;
+        if (converter->Convert(value, &field) == 0) {
+            DTM_LOG_ERROR(Wide(who) << L" Convert operation failed for item " << parameter->GetName());
+            return kStatusConversionFailed;
+        }
+        DtmLib::AppendBytes(*bytes, field);
+    }
+    return DtmLib::kStatusSuccess;
+}
+
+DtmLib::StatusCode HartCommand::WriteResponseStatus(const HartResponse& response, const std::string& who) const
+{
+    if (response.communicationError) {
+        DTM_LOG_ERROR(Wide(who) << L" Communication Error =  " << *response.communicationError);
+        return kStatusCommunicationTimeout;
+    }
+    switch (response.statusType) {
+    case HartCommandResponse:
+        return response.responseCode == 0 ? DtmLib::kStatusSuccess : StatusOfResponseCode(response.responseCode);
+    case HartCommunicationStatus:
+        DTM_LOG_ERROR(who << " responseType is HartCommunicationStatus");
+        return kStatusCommunicationError;
+    default: DTM_LOG_ERROR(who << " response is neither a command response nor a communication status");
+    }
+    return kStatusNoCommandResponse;
+}
+
+void HartCommand::CompleteWrite(const DtmLib::ItemValueCollection& values, DtmLib::StatusCode status,
+                                const RegisterValues& registers, const std::string& who,
+                                DtmLib::ItemResultCollection& results)
+{
+    if (!IsFailure(status)) {
+        for (const auto& [name, value] : registers) {
+            _DataSource->UpdateCacheValue(name, _DataSource->CurrentTime(), value);
+        }
+    }
+    for (const DtmLib::ItemValue& value : values) {
+        results.Add(DtmLib::ItemResult(value.GetName(), status));
+        const DtmLib::DataItemDefinition* definition =
+            GetConfigurationHelper() != nullptr ? GetConfigurationHelper()->GetDataItemDefinition(value.GetName())
+                                                : nullptr;
+        if (definition == nullptr) {
+            DTM_LOG_ERROR(Wide(who) << L" : dataItemDefinition null for item " << value.GetName());
+        } else if (definition->IsCachable()) {
+            _DataSource->ExpireCache(value.GetName());
+        }
+    }
+}
+
+void HartCommand::FailItems(const std::vector<std::wstring>& names, DtmLib::StatusCode status,
+                            DtmLib::ItemResultCollection& results)
+{
+    for (const std::wstring& name : names) {
+        results.Add(DtmLib::ItemResult(name, status));
+    }
+}
+
+}  // namespace HartLib
