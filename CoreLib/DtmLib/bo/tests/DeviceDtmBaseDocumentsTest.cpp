@@ -22,11 +22,6 @@ using namespace wren::test;
 
 namespace {
 
-bool ContainsPrefix(const std::vector<std::string>& messages, const std::string& prefix)
-{
-    return std::any_of(messages.begin(), messages.end(), [&](const std::string& m) { return m.rfind(prefix, 0) == 0; });
-}
-
 // --- Set-up of a new business object --------------------------------------------------------
 
 TEST_F(InstalledObject, InitializeReadsTheSettingsLoadsConfigurationAndRecordTypesThenSetsUpTheProtocolLayer)

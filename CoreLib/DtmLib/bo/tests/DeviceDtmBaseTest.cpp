@@ -31,16 +31,6 @@ using namespace wren::test;
 
 namespace {
 
-bool Contains(const std::vector<std::string>& messages, const std::string& text)
-{
-    return std::find(messages.begin(), messages.end(), text) != messages.end();
-}
-
-bool ContainsPrefix(const std::vector<std::string>& messages, const std::string& prefix)
-{
-    return std::any_of(messages.begin(), messages.end(), [&](const std::string& m) { return m.rfind(prefix, 0) == 0; });
-}
-
 // --- Construction and set-up ----------------------------------------------------------------
 
 TEST(CDeviceDtmBase, FreshObjectStartsCreatedWithItsDefaults)
