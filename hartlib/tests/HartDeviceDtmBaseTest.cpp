@@ -65,7 +65,6 @@ TEST_F(HartDtmTest, WithoutItsConfigurationTheDtmHasNoSourcesAndNoErrorTexts)
 
 TEST(CHartDeviceDtmBase, WithoutTheChannelDictionaryConstructionGoesOnAndTheFailureIsLogged)
 {
-    bo_test::ApartmentScope apartment;
     TempRegistry registry;
     HartLibTest::LogCapture capture;
     TestHartDtm dtm;

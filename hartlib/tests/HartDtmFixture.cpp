@@ -4,11 +4,14 @@
 #include "platform/loader/Loader.h"
 #include "platform/registry/RegKey.h"
 #include "platform/text/Utf8.h"
+#include "testsupport/MainApartment.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <utility>
+
+WREN_TEST_MAIN_APARTMENT(COINIT_APARTMENTTHREADED);
 
 namespace HartDtmTest {
 

@@ -5,7 +5,7 @@
 // exported item list; a business object over a HART device DTM that opens its members to the
 // test; and a recording frame.
 //
-// The test thread is the business object's single-threaded apartment.
+// The test program's main thread is the business object's single-threaded apartment.
 
 #include "BoTestSupport.h"
 #include "LogCapture.h"
@@ -160,7 +160,6 @@ protected:
     // The number of recorded frame calls of one method.
     size_t FrameCalls(const wchar_t* method) { return frame->Recorder().Count(method); }
 
-    bo_test::ApartmentScope apartment;
     HartDtmInstallation installation;
     CComPtr<wren::test::FakeFrame> frame = wren::test::FakeFrame::Create();
     CComPtr<CComObject<HartTestBusinessObject>> object;
