@@ -119,12 +119,22 @@ constexpr wchar_t kApartment[] = L"Apartment";
 
 const ComClassEntry kChannelComponentClasses[] = {
     {&CLSID_ChannelDictionary, kChannelDictionaryProgId, nullptr, L"ChannelDictionary", kApartment,
-     &CChannelDictionary::CreateInstance, nullptr},
+     &CreateChannelDictionary, nullptr},
     {&CLSID_GenericFdtChannel, kGenericFdtChannelProgId, nullptr, L"GenricFdtDtmChannel", kApartment,
-     &CGenericFdtChannel::CreateInstance, nullptr},
+     &CreateGenericFdtChannel, nullptr},
 };
 
 }  // namespace
+
+HRESULT CreateChannelDictionary(IUnknown* outer, REFIID riid, void** ppv)
+{
+    return CChannelDictionary::CreateInstance(outer, riid, ppv);
+}
+
+HRESULT CreateGenericFdtChannel(IUnknown* outer, REFIID riid, void** ppv)
+{
+    return CGenericFdtChannel::CreateInstance(outer, riid, ppv);
+}
 
 std::span<const ComClassEntry> ChannelComponentClasses() { return kChannelComponentClasses; }
 

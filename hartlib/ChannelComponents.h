@@ -57,6 +57,10 @@ protected:
 
 namespace HartLib {
 
+// The creators of the two components, for a module's class table.
+HRESULT CreateChannelDictionary(IUnknown* outer, REFIID riid, void** ppv);
+HRESULT CreateGenericFdtChannel(IUnknown* outer, REFIID riid, void** ppv);
+
 // The class table rows of the two components (ProgIDs above, apartment-threaded).
 std::span<const ComClassEntry> ChannelComponentClasses();
 
