@@ -66,7 +66,7 @@ TEST_F(HartDtmTest, WithoutItsConfigurationTheDtmHasNoSourcesAndNoErrorTexts)
 TEST(CHartDeviceDtmBase, WithoutTheChannelDictionaryConstructionGoesOnAndTheFailureIsLogged)
 {
     TempRegistry registry;
-    HartLibTest::LogCapture capture;
+    wren::test::LogCapture capture;
     TestHartDtm dtm;
     EXPECT_FALSE(dtm._ChannelsDictionary);
     const std::vector<std::string> errors = capture.Errors();
@@ -110,7 +110,7 @@ TEST_F(HartDtmTest, RequestTemplatesThatDoNotParseGiveNoDocument)
     installation.RemoveFile("ConnectRequest.xml");
     installation.RemoveFile("DisconnectRequest.xml");
     Create();
-    HartLibTest::LogCapture capture;
+    wren::test::LogCapture capture;
     EXPECT_EQ(Dtm().PrepareConnectRequest(), nullptr);
     EXPECT_EQ(Dtm().PrepareDisConnectRequest(), nullptr);
     const std::vector<std::string> errors = capture.Errors();
@@ -236,7 +236,7 @@ TEST_F(HartDtmTest, DeviceStatusFollowsTheDeviceStatusItem)
 TEST_F(HartDtmTest, TransactionResponsesWithoutTransactionManagerAreLoggedAndDropped)
 {
     Create(false);
-    HartLibTest::LogCapture capture;
+    wren::test::LogCapture capture;
     EXPECT_OK(Dtm().HandleTransactionResponse(CComBSTR(L"id-1"), CComBSTR(L"<r/>")));
     EXPECT_EQ(capture.Errors(),
               (std::vector<std::string>{"CHartDeviceDtmBase::HandleTransactionResponse TransactionManager  null",

@@ -79,7 +79,7 @@ TEST_F(HartDtmTest, ModulesWithoutConfigurationOrChannelsAddNoChannels)
     installation.WriteFile("DefaultChannelConfiguration.ini",
                            "[Modules]\nmissing = any\nsensor = none\noutput = unknown\nlater = x\n");
     Create(false);
-    HartLibTest::LogCapture capture;
+    wren::test::LogCapture capture;
     ASSERT_OK(As<IPersistStreamInit>()->InitNew());
     EXPECT_TRUE(ChannelNames().empty());
     EXPECT_EQ(Sections(Dtm()._ChannelConfiguration), std::list<std::wstring>{L"Modules"});

@@ -167,7 +167,7 @@ void HartDtmTest::Release(CComPtr<CComObject<HartTestBusinessObject>> released)
         device.SetDtmState(DtmState::EnvironmentSet);
         VARIANT_BOOL answer = VARIANT_FALSE;
         EXPECT_OK(CComQIPtr<IDtm>(static_cast<IDtm*>(released.p))->PrepareToRelease(&answer));
-        EXPECT_TRUE(bo_test::PumpUntil([&] { return device.GenericDtmCookie() == 0; }));
+        EXPECT_TRUE(wren::test::PumpUntil([&] { return device.GenericDtmCookie() == 0; }));
     } else {
         (void)device.ReleaseChannels();
         device.SetDtmState(DtmState::Zombie);
@@ -177,7 +177,7 @@ void HartDtmTest::Release(CComPtr<CComObject<HartTestBusinessObject>> released)
     }
     const std::shared_ptr<std::atomic<bool>> destroyed = released->destroyed;
     released.Release();
-    EXPECT_TRUE(bo_test::PumpUntil([&] { return destroyed->load(); })) << "the business object stays alive";
+    EXPECT_TRUE(wren::test::PumpUntil([&] { return destroyed->load(); })) << "the business object stays alive";
 }
 
 std::vector<std::wstring> HartDtmTest::ChannelNames()

@@ -7,8 +7,8 @@
 //
 // The test program's main thread is the business object's single-threaded apartment.
 
-#include "BoTestSupport.h"
-#include "LogCapture.h"
+#include "testsupport/BoTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include "hartlib/ChannelComponents.h"
 #include "hartlib/HartDeviceDtmBase.h"
@@ -18,7 +18,7 @@
 #include "DtmLib/data/ItemCollections.h"
 
 #include "platform/tests/TempRegistry.h"
-#include "platform/tests/TestSupport.h"
+#include "testsupport/HResultChecks.h"
 #include "testsupport/FakeFrame.h"
 
 #include <gtest/gtest.h>
