@@ -18,8 +18,8 @@
 #include "DtmLib/data/ItemCollections.h"
 
 #include "platform/tests/TempRegistry.h"
-#include "testsupport/HResultChecks.h"
 #include "testsupport/FakeFrame.h"
+#include "testsupport/HResultChecks.h"
 
 #include <gtest/gtest.h>
 
