@@ -120,6 +120,7 @@ HRESULT CDeviceDtmBase::Environment(BSTR systemTag, IFdtContainer* container, VA
     SetDtmState(GetNextDtmState(DtmOperation::Environment, _DtmState));
     InitializeDtmInformation();
     StartTransactionManager();
+    m_dataSourceStatus = kSwitchToOffline;  // the cache read is the offline one until a connect
     LoadDtmInformation();
     ApplyDeviceInformation();
     (void)LoadLocalizationStrings(kDefaultLanguageId);
