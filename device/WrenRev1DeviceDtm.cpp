@@ -83,3 +83,29 @@ HRESULT CWrenRev1DeviceDtm::HandleDeviceIdentificationInformation(BSTR, BSTR, BS
 int CWrenRev1DeviceDtm::GetFeatureItems(DtmLib::ItemCollection&) { return 0; }
 
 int CWrenRev1DeviceDtm::ReservedHook() { return 0; }
+
+DtmLib::TransactionManager* CWrenRev1DeviceDtm::CreateTransactionManager()
+{
+    auto* manager = new HartLib::HartTransactionManager();
+    manager->SetObserver(this);
+    return manager;
+}
+
+void CWrenRev1DeviceDtm::SetCommunicationErrorType(DtmLib::CommunicationErrorType type, const std::wstring& text)
+{
+    CDeviceDtmBase::SetCommunicationErrorType(type, text);
+}
+
+void CWrenRev1DeviceDtm::ShowProgress(int percent, const std::wstring& text, bool visible)
+{
+    HRESULT hr = S_OK;
+    const CComPtr<IDtmEvents> events = FrameEventsFromGlobal(hr);
+    if (!events) {
+        DTM_LOG_ERROR("CWrenRev1DeviceDtm::ShowProgress the frame's events cannot be had hr = " + std::to_string(hr));
+        return;
+    }
+    (void)events->OnProgress(_SystemTag, CComBSTR(text.c_str()), static_cast<SHORT>(percent),
+                             visible ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+std::wstring CWrenRev1DeviceDtm::GetFrameApplicationName() { return _FrameSchemaPath; }

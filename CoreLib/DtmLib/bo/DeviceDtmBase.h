@@ -327,7 +327,7 @@ public:
     // Online communication (DeviceDtmBaseCommunication.cpp). The transaction manager reports
     // the communication error of each transaction (worker thread): the text reaches the frame
     // once per change of the type.
-    void SetCommunicationErrorType(CommunicationErrorType type, std::wstring message);
+    void SetCommunicationErrorType(CommunicationErrorType type, const std::wstring& message);
     HRESULT DisconnectRequest();
     long GetConnectionStatus() const { return _ConnectionStatus; }
 

@@ -273,7 +273,7 @@ HRESULT CDeviceDtmBase::OnAbort(BSTR)
     return S_OK;
 }
 
-void CDeviceDtmBase::SetCommunicationErrorType(CommunicationErrorType type, std::wstring message)
+void CDeviceDtmBase::SetCommunicationErrorType(CommunicationErrorType type, const std::wstring& message)
 {
     if (type != static_cast<CommunicationErrorType>(_CommunicationErrorType)) {
         (void)ReportErrorMessageToFrame(CComBSTR(message.c_str()));
@@ -297,8 +297,7 @@ HRESULT CDeviceDtmBase::DisconnectRequest()
     CComBSTR request;
     (void)builder->Build(&request);
     VARIANT_BOOL accepted = VARIANT_FALSE;
-    const HRESULT hr =
-        _Communication->DisconnectRequest(CComBSTR(CreateGuidString().c_str()), request, &accepted);
+    const HRESULT hr = _Communication->DisconnectRequest(CComBSTR(CreateGuidString().c_str()), request, &accepted);
     if (FAILED(hr)) DTM_LOG_ERROR("Communication->DisconnectRequest failed with code " + Number(hr));
     return hr;
 }
@@ -385,8 +384,8 @@ int CDeviceDtmBase::IsValidDevice()
     if (validity == nullptr) return 1;
     ItemCollection items;
     for (const std::wstring& name :
-         {validity->GetManufacturerCodeItem(), validity->GetSoftwareRevisionItem(),
-          validity->GetHardwareRevisionItem(), validity->GetDeviceTypeIdItem(), validity->GetDeviceRevisionItem()}) {
+         {validity->GetManufacturerCodeItem(), validity->GetSoftwareRevisionItem(), validity->GetHardwareRevisionItem(),
+          validity->GetDeviceTypeIdItem(), validity->GetDeviceRevisionItem()}) {
         items.Add(Item(name));
     }
     const CComPtr<IRecordInfo> record = RecordInfoFromProvider(L"DataItem");
@@ -472,8 +471,8 @@ HRESULT CDeviceDtmBase::DeviceValidityCallBack(SAFEARRAY* results, int readOk)
                 const std::size_t last = name.rfind(L' ');
                 const std::wstring head = first == std::wstring::npos ? name : name.substr(0, first);
                 const std::wstring allButLast = last == std::wstring::npos ? name : name.substr(0, last);
-                ReportErrorToFrame(FormatWide(GetLocalizedString(L"WARNING_MESSAGE_FOR_TRANSMITTER_REVISION").c_str(), head,
-                                              configured, allButLast));
+                ReportErrorToFrame(FormatWide(GetLocalizedString(L"WARNING_MESSAGE_FOR_TRANSMITTER_REVISION").c_str(),
+                                              head, configured, allButLast));
             }
         }
     }

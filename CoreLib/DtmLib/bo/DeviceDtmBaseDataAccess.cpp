@@ -199,8 +199,7 @@ HRESULT CDeviceDtmBase::GetDtmDataExchangeCallback(BSTR invokeId, IDtmDataExchan
     const std::wstring id = BstrText(invokeId);
     const auto found = _ContainerMap.find(id);
     if (found != _ContainerMap.end() && found->second) {
-        const HRESULT hr =
-            found->second->QueryInterface(IID_IDtmDataExchange, reinterpret_cast<void**>(dataExchange));
+        const HRESULT hr = found->second->QueryInterface(IID_IDtmDataExchange, reinterpret_cast<void**>(dataExchange));
         if (FAILED(hr)) {
             DTM_LOG_ERROR(
                 "CDeviceDtmBase::GetDtmDataExchangeCallback QueryInterface failed for IID_IDtmDataExchange hr = " +
@@ -388,8 +387,7 @@ int CDeviceDtmBase::WaitWithoutMessageLoop(Request* request, unsigned long timeo
 
 // --- Synchronous reads --------------------------------------------------------------------------
 
-StatusCode CDeviceDtmBase::ReadItemsWaiting(ItemCollection& items, ItemValueResultCollection& results,
-                                            bool messageLoop)
+StatusCode CDeviceDtmBase::ReadItemsWaiting(ItemCollection& items, ItemValueResultCollection& results, bool messageLoop)
 {
     if (items.empty()) return kStatusFailure;
     auto* request = NewSyncRequest<DtmReadRequest>(kReadRequest);

@@ -135,8 +135,8 @@ HRESULT RefuseTransfer(const char* operation, const char* verb, DtmState state, 
     const std::string name = std::string("CDeviceDtmBase::") + operation;
     try {
         if (state != DtmState::Configured) {
-            DTM_LOG_ERROR(name + " state machine failed, current state = " +
-                          std::to_string(static_cast<std::int32_t>(state)));
+            DTM_LOG_ERROR(name +
+                          " state machine failed, current state = " + std::to_string(static_cast<std::int32_t>(state)));
             return S_OK;
         }
         if (user != nullptr && user->IsUserLevel(kObserverLevel)) {

@@ -122,9 +122,8 @@ HRESULT CDeviceDtmBase::StartAuditSequence(VARIANT_BOOL* result)
         const HRESULT hr = events->OnStartTransaction(_SystemTag, result);
         if (hr != S_OK) DTM_LOG_ERROR("CDeviceDtmBase::StartAuditSequence Failed; Error Code " + Number(hr));
     } else {
-        DTM_LOG_DEBUG(
-            "CDeviceDtmBase::StartAuditSequence alredy called skipping this call, _AuditSequenceCount = " +
-            Number(_AuditSequenceCount));
+        DTM_LOG_DEBUG("CDeviceDtmBase::StartAuditSequence alredy called skipping this call, _AuditSequenceCount = " +
+                      Number(_AuditSequenceCount));
     }
     return S_OK;
 }

@@ -168,9 +168,14 @@ TEST_F(Values, ConditionsEvaluateThroughTheBoundFunctions)
         const wchar_t* expression;
         VARIANT_BOOL result;
     } cases[] = {
-        {L"", VARIANT_TRUE},         {L"   ", VARIANT_TRUE},       {L" $__TRUE__$ ", VARIANT_TRUE},
-        {L" $__FALSE__$ ", VARIANT_FALSE}, {L"always", VARIANT_TRUE}, {L"never", VARIANT_FALSE},
-        {L"unbound", VARIANT_FALSE}, {L"undefined", VARIANT_FALSE},
+        {L"", VARIANT_TRUE},
+        {L"   ", VARIANT_TRUE},
+        {L" $__TRUE__$ ", VARIANT_TRUE},
+        {L" $__FALSE__$ ", VARIANT_FALSE},
+        {L"always", VARIANT_TRUE},
+        {L"never", VARIANT_FALSE},
+        {L"unbound", VARIANT_FALSE},
+        {L"undefined", VARIANT_FALSE},
     };
     Configure();
     for (const auto& c : cases) {

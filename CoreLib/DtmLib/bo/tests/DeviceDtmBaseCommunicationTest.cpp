@@ -95,7 +95,8 @@ TEST_F(Communication, NullChannelDetachesOnlyFromCommunicationSet)
     DtmLibTest::LogCapture capture(log4cxx::Level::getError());
     EXPECT_EQ(SetChannel(nullptr), VARIANT_FALSE) << "a DTM without a channel has none to give back";
     EXPECT_EQ(State(), 5);
-    EXPECT_TRUE(Contains(capture.Messages(), "CDeviceDtmBase::SetCommunication state machine failed, current state = 5"));
+    EXPECT_TRUE(
+        Contains(capture.Messages(), "CDeviceDtmBase::SetCommunication state machine failed, current state = 5"));
 
     EXPECT_EQ(SetChannel(frame->Channel()), VARIANT_TRUE);
     ASSERT_EQ(State(), 6);
@@ -242,9 +243,9 @@ TEST_F(Communication, AConnectResponse2WithAnErrorDoesNotReadTheParentInformatio
     Dtm().handlesConnectResponse = true;
     ASSERT_EQ(SetChannel(frame->Channel()), VARIANT_TRUE);
     CComQIPtr<IFdtCommunicationEvents2> events(static_cast<IDtm*>(object.p));
-    EXPECT_EQ(events->OnConnectResponse2(CComBSTR(L"id"), CComBSTR(L"<not parsed/>"),
-                                         CComBSTR(L"<communicationError/>")),
-              S_FALSE);
+    EXPECT_EQ(
+        events->OnConnectResponse2(CComBSTR(L"id"), CComBSTR(L"<not parsed/>"), CComBSTR(L"<communicationError/>")),
+        S_FALSE);
     EXPECT_EQ(Dtm()._ConnectionStatus, kConnectionNotConnected);
 }
 
@@ -299,8 +300,7 @@ TEST_F(Validity, TheIdentityReadDecidesWhetherTheDeviceIsValid)
         {"another manufacturer", 37, L"5B1F", 3, kConnectionInvalidDevice, L"Not a Wren Wireless Transmitter", false},
         {"type in another case", 38, L"5b1f", 3, kConnectionInvalidDevice, L"Not a Wren Wireless Transmitter", false},
         {"older revision", 38, L"5B1F", 2, kConnectionInvalidDevice, L"Revision 2 read, 3 expected", false},
-        {"newer revision", 38, L"5B1F", 4, kConnectionConnected, L"Newer Wren than revision 3 of Wren Wireless",
-         true},
+        {"newer revision", 38, L"5B1F", 4, kConnectionConnected, L"Newer Wren than revision 3 of Wren Wireless", true},
     };
     Configure();
     Dtm().featureItems = {L"pressure"};
@@ -392,8 +392,8 @@ TEST_F(Validity, DeviceIdentificationAnswersOnlyForThisDtmAndProtocol)
         const wchar_t* protocol;
         bool handled;
     } cases[] = {
-        {"own type, protocol in lower case", L"x-4FEB710B-DFB4-40C9-B285-4EBDE59FB998", L"036d1498-387b-11d4-86e1-00e0987270b9",
-         true},
+        {"own type, protocol in lower case", L"x-4FEB710B-DFB4-40C9-B285-4EBDE59FB998",
+         L"036d1498-387b-11d4-86e1-00e0987270b9", true},
         {"another type", L"0000", kHartBusCategory, false},
         {"another protocol", L"4FEB710B-DFB4-40C9-B285-4EBDE59FB998", L"1234", false},
     };

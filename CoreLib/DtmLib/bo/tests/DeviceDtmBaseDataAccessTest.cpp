@@ -160,7 +160,8 @@ TEST_F(DataAccess, AWriteItsCallerGaveUpOnNeverReachesTheDeviceAndFreesTheDataSe
     Dtm().waitClockStepMs = 0;
 
     offline->Release();
-    ASSERT_TRUE(PumpUntil([&] { return Dtm().PendingRequests() == 0 && Dtm().GetTransactionManager()->GetQueueSize() == 0; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Dtm().PendingRequests() == 0 && Dtm().GetTransactionManager()->GetQueueSize() == 0; }));
     // One more request after it: once that is served, the worker is past the abandoned write.
     SafeArrayHolder items(Items({L"level"}));
     ASSERT_OK(As<IGenericDtm>()->ReadAsync(items.array, CComBSTR(L"gui-1"), CComBSTR(L"after")));

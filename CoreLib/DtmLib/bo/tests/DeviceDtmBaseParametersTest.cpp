@@ -105,8 +105,8 @@ TEST_F(Parameters, NestedSequencesReachTheFrameAsOne)
     EXPECT_OK(audit->EndAuditSequence(&result));
     EXPECT_OK(audit->EndAuditSequence(&result));
     EXPECT_OK(audit->AuditTrailEvent(CComBSTR(L"<outside/>")));
-    EXPECT_EQ(AuditCalls(), (std::vector<std::wstring>{L"OnStartTransaction", L"OnAuditTrailEvent",
-                                                       L"OnEndTransaction", L"OnAuditTrailEvent"}));
+    EXPECT_EQ(AuditCalls(), (std::vector<std::wstring>{L"OnStartTransaction", L"OnAuditTrailEvent", L"OnEndTransaction",
+                                                       L"OnAuditTrailEvent"}));
     EXPECT_EQ(Dtm()._AuditSequenceCount, 0);
 }
 
