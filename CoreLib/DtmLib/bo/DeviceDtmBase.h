@@ -90,13 +90,15 @@ using ValidatorFunction = VARIANT_BOOL (*)(const wchar_t* itemName, IGenericDtm*
                                            DtmConfigurationHelper* helper);
 
 // The text of a BSTR, its whole length; a null BSTR is an empty text.
-inline std::wstring BstrText(BSTR text)
-{
-    return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring();
-}
+inline std::wstring BstrText(BSTR text) { return wren::BstrToWString(text); }
 
 // The language of a new instance and the fallback for an unsupported one (English).
 inline constexpr LCID kDefaultLanguageId = 0x409;
+
+// The name in the frame's schema folder (lower case) by which the test frame is recognised.
+inline constexpr wchar_t kTestFrameName[] = L"probelark";
+// The user level that may look but not change.
+inline constexpr wchar_t kObserverLevel[] = L"observer";
 
 // Application-data keys served here.
 inline constexpr wchar_t kDtmStateMachineKey[] = L"DTM_STATE_MACHINE";

@@ -21,7 +21,6 @@ namespace DtmLib {
 
 namespace {
 
-constexpr wchar_t kTestFrameName[] = L"probelark";
 // A key without translation stands for itself.
 constexpr wchar_t kValidityReadFailedKey[] =
     L"The identity of the connected device could not be read: communication with the device failed.";
@@ -31,15 +30,8 @@ constexpr int kNotifyCheckIsDirty = 333;
 constexpr int kNotifyApplyAll = 111;
 constexpr int kNotifyRedraw = 222;
 
-void SetAnswer(VARIANT_BOOL* answer, VARIANT_BOOL value)
-{
-    if (answer != nullptr) *answer = value;
-}
-
-std::string Number(long long value) { return std::to_string(value); }
-
 // The text of a value of the validity read; an empty value gives an empty text.
-std::wstring TextOf(const ItemValueResult& result)
+std::wstring ReadText(const ItemValueResult& result)
 {
     try {
         return result.GetStringValue();
@@ -50,7 +42,7 @@ std::wstring TextOf(const ItemValueResult& result)
 
 // The integer of a value of the validity read; an empty value, or one that is no number,
 // gives 0.
-long IntegerOf(const ItemValueResult& result)
+long ReadInteger(const ItemValueResult& result)
 {
     try {
         return result.GetIntValue();
@@ -109,7 +101,7 @@ void CDeviceDtmBase::DetachCommunication()
             DTM_LOG_ERROR(
                 "CDeviceDtmBase::PrepareToReleaseCommunication: RevokeInterfaceFromGlobal failed for "
                 "_CommunicationCookie while removing comm interface from GIT, hr = " +
-                Number(hr));
+                std::to_string(hr));
         }
         _CommunicationCookie = 0;
     }
@@ -152,7 +144,7 @@ HRESULT CDeviceDtmBase::SetCommunication(IFdtCommunication* communication, VARIA
     const HRESULT hr = _GIT->RegisterInterfaceInGlobal(communication, IID_IFdtCommunication, &cookie);
     if (FAILED(hr)) {
         DTM_LOG_ERROR("CDeviceDtmBase::SetCommunication RegisterInterfaceInGlobal failed for IFdtCommunication, hr = " +
-                      Number(hr));
+                      std::to_string(hr));
         return S_OK;
     }
     SetDtmState(GetNextDtmState(DtmOperation::SetCommunication, _DtmState));
@@ -202,7 +194,7 @@ int CDeviceDtmBase::InitializeCommunication()
     CComBSTR request;
     HRESULT hr = builder->Build(&request);
     if (hr != S_OK) {
-        DTM_LOG_ERROR("CDeviceDtmBase::InitializeCommunication XmlBuilder Build failed hr = " + Number(hr));
+        DTM_LOG_ERROR("CDeviceDtmBase::InitializeCommunication XmlBuilder Build failed hr = " + std::to_string(hr));
         return 0;
     }
     CComPtr<IFdtCommunicationEvents> callback;
@@ -217,7 +209,7 @@ int CDeviceDtmBase::InitializeCommunication()
     hr = _Communication->ConnectRequest(callback, invokeId, _ProtocolId, request, &accepted);
     if (FAILED(hr) || accepted == VARIANT_FALSE || IsTestFrame()) {
         DTM_LOG_ERROR("CDeviceDtmBase::InitializeCommunication _Communication->ConnectRequest Failed hr = " +
-                      Number(hr) + ", result = " + Number(accepted));
+                      std::to_string(hr) + ", result = " + std::to_string(accepted));
         return ConnectFailed();
     }
     return 1;
@@ -298,7 +290,7 @@ HRESULT CDeviceDtmBase::DisconnectRequest()
     (void)builder->Build(&request);
     VARIANT_BOOL accepted = VARIANT_FALSE;
     const HRESULT hr = _Communication->DisconnectRequest(CComBSTR(CreateGuidString().c_str()), request, &accepted);
-    if (FAILED(hr)) DTM_LOG_ERROR("Communication->DisconnectRequest failed with code " + Number(hr));
+    if (FAILED(hr)) DTM_LOG_ERROR("Communication->DisconnectRequest failed with code " + std::to_string(hr));
     return hr;
 }
 
@@ -410,7 +402,7 @@ HRESULT CDeviceDtmBase::HandleOwnReadResults(SAFEARRAY* results, LPWSTR requestI
         // the user learns that the device could not be checked, not that it is another one.
         if ((status & StatusCode::kFailureBit) != 0) {
             DTM_LOG_ERROR("CDeviceDtmBase::HandleOwnReadResults device validity read failed, status = " +
-                          Number(status));
+                          std::to_string(status));
             ReportErrorToFrame(GetLocalizedString(kValidityReadFailedKey));
             return S_OK;
         }
@@ -442,11 +434,11 @@ HRESULT CDeviceDtmBase::DeviceValidityCallBack(SAFEARRAY* results, int readOk)
             const auto found = values.GetIndex().find(name);
             return found != values.GetIndex().end() ? found->second : ItemValueResult();
         };
-        const long manufacturer = IntegerOf(valueOf(validity->GetManufacturerCodeItem()));
-        const std::wstring deviceType = TextOf(valueOf(validity->GetDeviceTypeIdItem()));
+        const long manufacturer = ReadInteger(valueOf(validity->GetManufacturerCodeItem()));
+        const std::wstring deviceType = ReadText(valueOf(validity->GetDeviceTypeIdItem()));
         const ItemValueResult revisionRead = valueOf(validity->GetDeviceRevisionItem());
-        const long revision = IntegerOf(revisionRead);
-        const std::wstring revisionText = TextOf(revisionRead);
+        const long revision = ReadInteger(revisionRead);
+        const std::wstring revisionText = ReadText(revisionRead);
         const std::wstring deviceName = info->GetDeviceName();
         if (manufacturer != info->GetManufacturerCode() || deviceType != info->GetDeviceTypeId()) {
             DTM_LOG_ERROR(L"DeviceValidityCallBack connected device not valid one. Expected Manufacture ID = " +
@@ -491,7 +483,7 @@ void CDeviceDtmBase::ReportInvalidDevice(const std::wstring& message)
     const CComPtr<IDtmEvents> events = FrameEventsFromGlobal(hr);
     if (!events) {
         DTM_LOG_ERROR("CDeviceDtmBase::ReportInvalidDevice GetInterfaceFromGlobal failed for IID_IFdtEvents hr = " +
-                      Number(hr));
+                      std::to_string(hr));
         return;
     }
     ReportErrorToFrame(message);
@@ -545,7 +537,7 @@ bool CDeviceDtmBase::ValidateRevision(const std::wstring& revision, DeviceInform
     if (FrameEventsFromGlobal(hr)) {
         ReportErrorToFrame(message);
     } else {
-        DTM_LOG_ERROR("ReportInvalidDevice GetInterfaceFromGlobal failed for IID_IFdtEvents hr = " + Number(hr));
+        DTM_LOG_ERROR("ReportInvalidDevice GetInterfaceFromGlobal failed for IID_IFdtEvents hr = " + std::to_string(hr));
     }
     return false;
 }

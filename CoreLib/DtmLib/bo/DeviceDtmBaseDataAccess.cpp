@@ -20,9 +20,7 @@ namespace {
 
 constexpr std::int32_t kAsyncReadPriority = 1;
 
-std::string Number(long long value) { return std::to_string(value); }
-
-bool Failed(StatusCode status) { return (status.GetCode() & StatusCode::kFailureBit) != 0; }
+bool IsFailure(StatusCode status) { return (status.GetCode() & StatusCode::kFailureBit) != 0; }
 
 // A synchronous request of this DTM: a new GUID as request id, priority 2, no data exchange.
 template <class R>
@@ -127,7 +125,7 @@ HRESULT CDeviceDtmBase::ReadAsync2(SAFEARRAY* items, BSTR invokeId, BSTR request
         DTM_LOG_ERROR(
             "CDeviceDtmBase::ReadAsync2 eighter Dtm state is Zombie OR Transaction manager is NULL so read request "
             "rejected...DtmState = " +
-            Number(static_cast<std::int32_t>(_DtmState)));
+            std::to_string(static_cast<std::int32_t>(_DtmState)));
         return E_FAIL;
     }
     if (items == nullptr) {
@@ -137,7 +135,7 @@ HRESULT CDeviceDtmBase::ReadAsync2(SAFEARRAY* items, BSTR invokeId, BSTR request
     auto* request = new ReadAsyncRequest();
     const HRESULT hr = ItemCollection::FromSafeArray(items, request->items);
     if (FAILED(hr)) {
-        DTM_LOG_ERROR("CDeviceDtmBase::ReadAsync2 ItemCollection::FromSafeArray failed hr = " + Number(hr));
+        DTM_LOG_ERROR("CDeviceDtmBase::ReadAsync2 ItemCollection::FromSafeArray failed hr = " + std::to_string(hr));
         delete request;
         return hr;
     }
@@ -157,7 +155,7 @@ HRESULT CDeviceDtmBase::WriteAsync2(SAFEARRAY* values, BSTR invokeId, BSTR reque
         DTM_LOG_ERROR(
             "CDeviceDtmBase::WriteAsync2 : eighter Dtm state is Zombie OR Transaction manager is NULL so read "
             "request rejected...DtmState = " +
-            Number(static_cast<std::int32_t>(_DtmState)));
+            std::to_string(static_cast<std::int32_t>(_DtmState)));
         return S_FALSE;
     }
     auto* request = new WriteAsyncRequest();
@@ -203,7 +201,7 @@ HRESULT CDeviceDtmBase::GetDtmDataExchangeCallback(BSTR invokeId, IDtmDataExchan
         if (FAILED(hr)) {
             DTM_LOG_ERROR(
                 "CDeviceDtmBase::GetDtmDataExchangeCallback QueryInterface failed for IID_IDtmDataExchange hr = " +
-                Number(hr));
+                std::to_string(hr));
         }
         return hr;
     }
@@ -214,7 +212,7 @@ HRESULT CDeviceDtmBase::GetDtmDataExchangeCallback(BSTR invokeId, IDtmDataExchan
             DTM_LOG_ERROR(
                 "CDeviceDtmBase::GetDtmDataExchangeCallback QueryInterface(DEVICE_VALIDATION_CALLBACK) failed for "
                 "IID_IDtmDataExchange hr = " +
-                Number(hr));
+                std::to_string(hr));
         }
         return hr;
     }
@@ -446,7 +444,7 @@ HRESULT CDeviceDtmBase::ReadSync(SAFEARRAY* items, SAFEARRAY** results, ULONG* s
         DTM_LOG_ERROR(
             "CDeviceDtmBase::ReadSync eighter Dtm state is Zombie OR Transaction manager is NULL so read request "
             "rejected...DtmState = " +
-            Number(static_cast<std::int32_t>(_DtmState)));
+            std::to_string(static_cast<std::int32_t>(_DtmState)));
         *status = kStatusRejectedNoManager.GetCode();
         return S_FALSE;
     }
@@ -455,7 +453,7 @@ HRESULT CDeviceDtmBase::ReadSync(SAFEARRAY* items, SAFEARRAY** results, ULONG* s
     ItemValueResultCollection read;
     const StatusCode result = ReadItems(collection, read);
     *status = result.GetCode();
-    if (Failed(result)) return E_FAIL;
+    if (IsFailure(result)) return E_FAIL;
     CComPtr<IRecordInfo> record;
     if (FAILED(GetRecordInfo(CComBSTR(L"DataItemValueResult"), &record)) || !record) {
         DTM_LOG_ERROR("CDeviceDtmBase::ReadSync pRecInfo null");
@@ -479,7 +477,7 @@ HRESULT CDeviceDtmBase::WriteSyncWaiting(SAFEARRAY* values, SAFEARRAY** results,
         DTM_LOG_ERROR(
             "CDeviceDtmBase::WriteSync eighter Dtm state is Zombie OR Transaction manager is NULL so read request "
             "rejected...DtmState = " +
-            Number(static_cast<std::int32_t>(_DtmState)));
+            std::to_string(static_cast<std::int32_t>(_DtmState)));
         *status = kStatusRejectedNoManager.GetCode();
         return S_FALSE;
     }

@@ -20,14 +20,7 @@ namespace DtmLib {
 
 namespace {
 
-// The test frame, which refuses an environment whose frame information cannot be read.
-constexpr wchar_t kTestFrameName[] = L"probelark";
 constexpr wchar_t kMutexNamePrefix[] = L"Global\\";
-
-void SetAnswer(VARIANT_BOOL* answer, VARIANT_BOOL value)
-{
-    if (answer != nullptr) *answer = value;
-}
 
 // The four numbers of the FDT version that a frame or parent information document holds; a
 // number that cannot be read keeps its value.

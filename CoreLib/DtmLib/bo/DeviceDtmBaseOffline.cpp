@@ -14,12 +14,6 @@
 
 namespace DtmLib {
 
-namespace {
-
-constexpr wchar_t kObserverLevel[] = L"observer";
-
-}  // namespace
-
 HRESULT CDeviceDtmBase::ReadOffLineItems(SAFEARRAY* items, SAFEARRAY** results)
 {
     DTM_SCOPE_TRACE("CDeviceDtmBase::ReadOffLineItems");

@@ -12,14 +12,6 @@
 
 namespace DtmLib {
 
-namespace {
-
-constexpr wchar_t kObserverLevel[] = L"observer";
-
-std::string Number(long long value) { return std::to_string(value); }
-
-}  // namespace
-
 // --- Parameters -----------------------------------------------------------------------------------
 
 HRESULT CDeviceDtmBase::GetParameters(BSTR parameterPath, BSTR* parameters)
@@ -59,8 +51,8 @@ HRESULT CDeviceDtmBase::OnParameterChanged(BSTR, BSTR parameterDocument)
     VARIANT_BOOL applied = VARIANT_FALSE;
     const HRESULT hr = HandleSetParameter(nullptr, parameterDocument, &applied);
     if (hr != S_OK || applied == VARIANT_FALSE) {
-        DTM_LOG_ERROR("CDeviceDtmBase::OnParameterChanged HandleSetParameter failed hr = " + Number(hr) +
-                      " Result =  " + Number(applied));
+        DTM_LOG_ERROR("CDeviceDtmBase::OnParameterChanged HandleSetParameter failed hr = " + std::to_string(hr) +
+                      " Result =  " + std::to_string(applied));
     }
     return S_OK;
 }
@@ -120,10 +112,10 @@ HRESULT CDeviceDtmBase::StartAuditSequence(VARIANT_BOOL* result)
     }
     if (++_AuditSequenceCount == 1) {
         const HRESULT hr = events->OnStartTransaction(_SystemTag, result);
-        if (hr != S_OK) DTM_LOG_ERROR("CDeviceDtmBase::StartAuditSequence Failed; Error Code " + Number(hr));
+        if (hr != S_OK) DTM_LOG_ERROR("CDeviceDtmBase::StartAuditSequence Failed; Error Code " + std::to_string(hr));
     } else {
         DTM_LOG_DEBUG("CDeviceDtmBase::StartAuditSequence alredy called skipping this call, _AuditSequenceCount = " +
-                      Number(_AuditSequenceCount));
+                      std::to_string(_AuditSequenceCount));
     }
     return S_OK;
 }
@@ -138,12 +130,12 @@ HRESULT CDeviceDtmBase::EndAuditSequence(VARIANT_BOOL* result)
     }
     if (--_AuditSequenceCount == 0) {
         const HRESULT hr = events->OnEndTransaction(_SystemTag, result);
-        if (hr != S_OK) DTM_LOG_ERROR("CDeviceDtmBase::EndAuditSequence Failed; Error Code " + Number(hr));
+        if (hr != S_OK) DTM_LOG_ERROR("CDeviceDtmBase::EndAuditSequence Failed; Error Code " + std::to_string(hr));
     } else {
         DTM_LOG_DEBUG(
             "CDeviceDtmBase::EndAuditSequence AuditSequenceCount is more than zero skipping this call, "
             "_AuditSequenceCount = " +
-            Number(_AuditSequenceCount));
+            std::to_string(_AuditSequenceCount));
     }
     return S_OK;
 }
@@ -157,7 +149,7 @@ HRESULT CDeviceDtmBase::AuditTrailEvent(BSTR eventDocument)
         return S_OK;
     }
     const HRESULT hr = events->OnAuditTrailEvent(_SystemTag, eventDocument);
-    if (hr != S_OK) DTM_LOG_ERROR("CDeviceDtmBase::AuditTrailEvent Failed; Error Code " + Number(hr));
+    if (hr != S_OK) DTM_LOG_ERROR("CDeviceDtmBase::AuditTrailEvent Failed; Error Code " + std::to_string(hr));
     return S_OK;
 }
 

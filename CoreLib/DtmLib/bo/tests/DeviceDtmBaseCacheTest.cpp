@@ -3,7 +3,7 @@
 // interface, and the application-data keys.
 #include "DtmLib/bo/DeviceDtmBase.h"
 
-#include "CaptureAppender.h"
+#include "testsupport/LogCapture.h"
 #include "DeviceDtmTestSupport.h"
 
 #include "DtmLib/data/OffLineDataSource.h"
@@ -16,7 +16,7 @@
 #include <fstream>
 
 using namespace DtmLib;
-using namespace bo_test;
+using namespace wren::test;
 
 namespace {
 
@@ -150,7 +150,7 @@ TEST_F(Values, WriteDataToCacheGoesThroughTheCacheKeys)
 TEST_F(Values, AFeatureReadOfTheDeviceDtmsItems)
 {
     Configure();
-    DtmLibTest::LogCapture capture(log4cxx::Level::getInfo());
+    wren::test::LogCapture capture(log4cxx::Level::getInfo());
     Dtm().ReadDeviceFeatures();
     EXPECT_EQ(Dtm().PendingRequests(), 0u) << "no feature items: nothing read";
     Dtm().featureItems = {L"level"};

@@ -4,7 +4,7 @@
 // identification.
 #include "DtmLib/bo/DeviceDtmBase.h"
 
-#include "CaptureAppender.h"
+#include "testsupport/LogCapture.h"
 #include "DeviceDtmTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +12,10 @@
 #include <algorithm>
 
 using namespace DtmLib;
-using namespace bo_test;
+using namespace wren::test;
 using wren::test::TransactionReply;
 
 namespace {
-
-bool Contains(const std::vector<std::string>& messages, const std::string& part)
-{
-    return std::any_of(messages.begin(), messages.end(),
-                       [&](const std::string& m) { return m.find(part) != std::string::npos; });
-}
 
 class Communication : public ConfiguredObject {
 protected:
@@ -82,17 +76,17 @@ TEST_F(Communication, ARefusedConnectLeavesTheChannelHeldButTheDeviceNotConnecte
 TEST_F(Communication, WithoutAConnectRequestDocumentNothingIsSentAndOnlyTheLogTells)
 {
     Configure();
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     EXPECT_EQ(SetChannel(frame->Channel()), VARIANT_TRUE);
     EXPECT_EQ(frame->Channel()->Recorder().Count(L"IFdtCommunication::ConnectRequest"), 0u);
     EXPECT_EQ(FrameCalls(L"IDtmEvents::OnFunctionChanged"), 0u);
-    EXPECT_TRUE(Contains(capture.Messages(), "CDeviceDtmBase::InitializeCommunication PrepareConnectRequest failed"));
+    EXPECT_TRUE(capture.Contains("CDeviceDtmBase::InitializeCommunication PrepareConnectRequest failed"));
 }
 
 TEST_F(Communication, NullChannelDetachesOnlyFromCommunicationSet)
 {
     Configure();
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     EXPECT_EQ(SetChannel(nullptr), VARIANT_FALSE) << "a DTM without a channel has none to give back";
     EXPECT_EQ(State(), 5);
     EXPECT_TRUE(

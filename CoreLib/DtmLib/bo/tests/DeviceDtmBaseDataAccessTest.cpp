@@ -12,7 +12,7 @@
 #include <thread>
 
 using namespace DtmLib;
-using namespace bo_test;
+using namespace wren::test;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 using namespace DtmLib;
-using namespace bo_test;
+using namespace wren::test;
 
 namespace {
 
