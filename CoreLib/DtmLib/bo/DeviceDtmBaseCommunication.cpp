@@ -537,7 +537,8 @@ bool CDeviceDtmBase::ValidateRevision(const std::wstring& revision, DeviceInform
     if (FrameEventsFromGlobal(hr)) {
         ReportErrorToFrame(message);
     } else {
-        DTM_LOG_ERROR("ReportInvalidDevice GetInterfaceFromGlobal failed for IID_IFdtEvents hr = " + std::to_string(hr));
+        DTM_LOG_ERROR("ReportInvalidDevice GetInterfaceFromGlobal failed for IID_IFdtEvents hr = " +
+                      std::to_string(hr));
     }
     return false;
 }

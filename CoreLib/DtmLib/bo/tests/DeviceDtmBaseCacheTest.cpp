@@ -3,8 +3,8 @@
 // interface, and the application-data keys.
 #include "DtmLib/bo/DeviceDtmBase.h"
 
-#include "testsupport/LogCapture.h"
 #include "DeviceDtmTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include "DtmLib/data/OffLineDataSource.h"
 

@@ -4,8 +4,8 @@
 // identification.
 #include "DtmLib/bo/DeviceDtmBase.h"
 
-#include "testsupport/LogCapture.h"
 #include "DeviceDtmTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
