@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 using namespace DtmLib;
 
@@ -25,6 +26,7 @@ public:
     std::wstring ProtocolId() const { return static_cast<const wchar_t*>(_ProtocolId); }
     // A manager of the test's own, not started, in the place of the one Environment starts.
     void UseManager(TransactionManager* manager) { _TransactionManager = manager; }
+    using CWrenRev1DeviceDtm::CreateTransactionManager;
 };
 
 bool Contains(const std::vector<std::string>& messages, const std::string& text)
@@ -41,6 +43,13 @@ TEST(CWrenRev1DeviceDtm, NamesTheDeviceAndTheHartProtocol)
     EXPECT_EQ(dtm.GetFeatureItems(items), 0);
     EXPECT_EQ(items.size(), 0u);
     EXPECT_EQ(dtm.ExtendInformationDocument(nullptr), 0);
+}
+
+TEST(CWrenRev1DeviceDtm, RunsTheHartTransactionManager)
+{
+    OpenWrenDtm dtm;
+    std::unique_ptr<TransactionManager> manager(dtm.CreateTransactionManager());
+    EXPECT_NE(dynamic_cast<HartLib::HartTransactionManager*>(manager.get()), nullptr) << "with the HART retry rules";
 }
 
 TEST(CWrenRev1DeviceDtm, TransactionResponsesReachTheTransactionManagerOnlyWhileOnline)

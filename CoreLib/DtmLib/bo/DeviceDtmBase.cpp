@@ -197,31 +197,6 @@ HRESULT CDeviceDtmBase::GetUseCaseNameByID(BSTR useCaseId, BSTR* name)
 
 HRESULT CDeviceDtmBase::GetProtocolErrorDescription(LONG, BSTR*) { return S_FALSE; }
 
-HRESULT CDeviceDtmBase::HandleGetApplicationData(BSTR key, VARIANT* value, VARIANT_BOOL* found)
-{
-    if (value == nullptr || found == nullptr) return E_POINTER;
-    const std::wstring name = BstrText(key);
-    long number = 0;
-    if (name == kDtmStateMachineKey) {
-        number = static_cast<std::int32_t>(_DtmState);
-    } else if (name == kActiveControlsCountKey) {
-        number = static_cast<long>(_ContainerMap.size());
-    } else {
-        return S_OK;  // a key served nowhere leaves value and flag as they are
-    }
-    VariantClear(value);
-    value->vt = VT_I4;
-    value->lVal = number;
-    *found = VARIANT_TRUE;
-    return S_OK;
-}
-
-HRESULT CDeviceDtmBase::HandleSetApplicationData(BSTR, VARIANT, VARIANT_BOOL* found)
-{
-    // No key is taken yet: value and flag stay as they are.
-    return found != nullptr ? S_OK : E_POINTER;
-}
-
 HRESULT CDeviceDtmBase::HandleGetChannelData(BSTR, BSTR, BSTR, BSTR*) { return E_FAIL; }
 
 HRESULT CDeviceDtmBase::HandleSetChannelData(BSTR, BSTR, BSTR, BSTR, VARIANT_BOOL* found)

@@ -26,6 +26,7 @@
 #include "DtmLib/bo/MessageHandler.h"
 #include "DtmLib/config/DtmConfigurationHelper.h"
 #include "DtmLib/data/IReadWrite.h"
+#include "DtmLib/worker/Request.h"
 
 #include "platform/apartment/GlobalInterfaceTable.h"
 #include "platform/automation/ComSupport.h"
@@ -40,6 +41,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,8 +56,9 @@ class DataSource;
 class DtmConfiguration;
 class DtmUser;
 class PersistManager;
-class Request;
+class DeviceInformationDefinition;
 class TransactionManager;
+enum CommunicationErrorType : int;
 
 // A method host started for a function (the out-of-process user interface of a method).
 struct MethodHostRecord {
@@ -92,10 +95,41 @@ inline std::wstring BstrText(BSTR text) { return wren::BstrToWString(text); }
 // The language of a new instance and the fallback for an unsupported one (English).
 inline constexpr LCID kDefaultLanguageId = 0x409;
 
+// The name in the frame's schema folder (lower case) by which the test frame is recognised.
+inline constexpr wchar_t kTestFrameName[] = L"probelark";
+// The user level that may look but not change.
+inline constexpr wchar_t kObserverLevel[] = L"observer";
+
 // Application-data keys served here.
 inline constexpr wchar_t kDtmStateMachineKey[] = L"DTM_STATE_MACHINE";
 
-class CDeviceDtmBase : public IReadWrite, public IMessageHandler {
+// The connection to the device (_ConnectionStatus); the transaction manager keeps the first
+// three of its own.
+enum ConnectionStatus : long {
+    kConnectionNotConnected = 0,
+    kConnectionConnected = 1,
+    kConnectionAborted = 2,
+    kConnectionInvalidDevice = 3,
+};
+
+// The ids (invoke id and request id at once) of the DTM's own background reads, whose results
+// the business object receives itself.
+inline constexpr wchar_t kDeviceValidationRequestId[] = L"Generic dtm device validation callback";
+inline constexpr wchar_t kFeaturesReadRequestId[] = L"Features Read";
+
+// Status codes of the data access.
+inline constexpr StatusCode kStatusNotInCache{0x80000012u};
+inline constexpr StatusCode kStatusWaitTimedOut{0x80000016u};
+inline constexpr StatusCode kStatusRecordInfoMissing{0x80000028u};
+inline constexpr StatusCode kStatusRejectedNoManager{0x80000029u};
+inline constexpr StatusCode kStatusLockRefused{0x8000002Bu};
+inline constexpr StatusCode kStatusQueueRefused{0x80004005u};
+// The answer of the COM cache read when an item has no cached value.
+inline constexpr HRESULT kNotInCacheResult = static_cast<HRESULT>(0xE0000001u);
+// The time a synchronous request may stay queued before its caller gives up.
+inline constexpr unsigned long kSyncRequestTimeoutMs = 20000;
+
+class CDeviceDtmBase : public IReadWrite, public IMessageHandler, public RequestOwner {
 public:
     CDeviceDtmBase();
     ~CDeviceDtmBase() override;
@@ -104,6 +138,7 @@ public:
 
     // IReadWrite
     using IReadWrite::ReadDataFromCache;
+    using IReadWrite::ReadItem;
     using IReadWrite::WriteDataToCache;
     StatusCode ReadItems(ItemCollection& items, ItemValueResultCollection& results) override;
     StatusCode ReadDataFromCache(ItemCollection& items, ItemValueResultCollection& results) override;
@@ -291,6 +326,49 @@ public:
     virtual HRESULT GetMethodHostByInvokeId(int functionId, IUnknown** host);
     virtual HRESULT IsPrivateDialogEnabled(VARIANT_BOOL* enabled);
 
+    // Online communication (DeviceDtmBaseCommunication.cpp). The transaction manager reports
+    // the communication error of each transaction (worker thread): the text reaches the frame
+    // once per change of the type.
+    void SetCommunicationErrorType(CommunicationErrorType type, const std::wstring& message);
+    HRESULT DisconnectRequest();
+    long GetConnectionStatus() const { return _ConnectionStatus; }
+
+    // Device validity (DeviceDtmBaseCommunication.cpp).
+    virtual bool ValidateSoftwareRevisions(std::wstring revision, DeviceInformationDefinition* deviceInfo);
+    virtual bool ValidateHardwareRevisions(std::wstring revision, DeviceInformationDefinition* deviceInfo);
+    void ReportInvalidDevice(const std::wstring& message);
+
+    // Synchronous reads and writes (DeviceDtmBaseSyncAccess.cpp). The forms with a message loop
+    // serve the user-interface thread, the others worker threads without one.
+    StatusCode ReadItemsWithoutMessageQueue(ItemCollection& items, ItemValueResultCollection& results);
+    StatusCode ReadItemWithoutMessageQueue(const Item& item, ItemValueResult& result);
+    StatusCode WriteItems(ItemValueCollection& values, ItemResultCollection& results);
+    StatusCode WriteItemsWithoutMessageLoop(ItemValueCollection& values, ItemResultCollection& results);
+    StatusCode WriteItem(const ItemValue& value, ItemResult& result);
+    // 1 when the request is done, 0 when the wait ended first (still queued after the time-out,
+    // Zombie state, no request).
+    int WaitWithMessageLoop(Request* request, unsigned long timeoutMs);
+    int WaitWithoutMessageLoop(Request* request, unsigned long timeoutMs);
+
+    // Asynchronous requests (DeviceDtmBaseAsyncAccess.cpp). Every admitted request is pending
+    // under its request id until it completes or is cancelled.
+    bool PutRequestInQueue(Request* request);
+    void RemovePendingRequest(const std::wstring& requestId);
+    Request* FindPendingRequest(const std::wstring& requestId);
+    // RequestOwner: the completions of asynchronous requests (worker thread).
+    void ReadAsyncCallback(DtmReadRequest* request) override;
+    void WriteAsyncCallback(DtmWriteRequest* request) override;
+    void SetDataSourceStatus(long status);
+
+    // Value cache, offline items, conditions and features (DeviceDtmBaseCache.cpp).
+    ItemValueResult GetCachedItem(const std::wstring& name);
+    StatusCode ReadOffLineItems(ItemCollection& items, ItemValueResultCollection& results);
+    StatusCode ReadOffLineItem(const Item& item, ItemValueResult& result);
+    void ReadFeatures(ItemCollection items);
+    void ReadFeature(const std::wstring& name);
+    virtual long FeaturesReadCallback(SAFEARRAY* results);
+    void RefreshRelationItems(ConfigurationElementDefinition& itemDefinition);
+
     // The end of the release road: the transaction worker calls it (through the business
     // object) once it has stopped, PrepareToRelease itself when there is no worker.
     HRESULT NotifyPreparedToRelease();
@@ -336,6 +414,9 @@ public:
     virtual HRESULT GetUserDialogResult(BSTR userMessage, BSTR* pressedButton);
     void ShowProgress(unsigned int percentage, const std::wstring& text, VARIANT_BOOL show);
     void ReportErrorToFrame(const std::wstring& message);
+    // The frame's events interface for the calling thread, from the Global Interface Table;
+    // null (hr tells why) when it cannot be had.
+    CComPtr<IDtmEvents> FrameEventsFromGlobal(HRESULT& hr);
 
     // Life cycle (DeviceDtmBaseLifeCycle.cpp): a notification code for the control registered
     // under the invoke id, if any.
@@ -431,7 +512,7 @@ protected:
     void UnlockAfterSave();
     void NotifyParameterChange();
 
-    // Steps that belong to later concerns.
+    // The background read of the feature items (GetFeatureItems), which refreshes the cache.
     void ReadDeviceFeatures();
     // Creates the transaction manager, hands it what it needs and starts its worker; false
     // (logged, nothing kept) when it cannot be started.
@@ -449,6 +530,30 @@ protected:
     // A step that is not built yet and that its operation goes on without (logged at warning
     // level).
     static void NotAvailable(const char* step);
+
+    // Online communication: the unsaved-changes question before a connect or disconnect
+    // (true: go on); the connect request failed or was not sent; the test frame.
+    bool CheckUnsavedChanges();
+    int ConnectFailed();
+    bool IsTestFrame() const;
+    // The revision test of ValidateSoftwareRevisions (software) and ValidateHardwareRevisions.
+    bool ValidateRevision(const std::wstring& revision, DeviceInformationDefinition* deviceInfo, bool software);
+    // Drops the channel: the transaction manager forgets it, the cookie is revoked, the offline
+    // source becomes current.
+    void DetachCommunication();
+
+    // Synchronous requests: the reads' common road; a write through the frame's data-set lock
+    // with one of the two waits; a request whose wait ended early is taken back.
+    StatusCode ReadItemsWaiting(ItemCollection& items, ItemValueResultCollection& results, bool messageLoop);
+    HRESULT WriteSyncWaiting(SAFEARRAY* values, SAFEARRAY** results, ULONG* status, bool messageLoop,
+                             const char* operation);
+    StatusCode WriteItemsThrough(ItemValueCollection& values, ItemResultCollection& results, bool messageLoop);
+    void AbandonRequest(Request* request);
+    void KeepFinishedRequest(Request* request);
+    // The business object's record information, for the C++ entry points; null when missing.
+    CComPtr<IRecordInfo> RecordInfoFromProvider(const wchar_t* recordName);
+    // The performance counter the waits measure time by (tests replace it).
+    virtual LONGLONG QueryWaitCounter();
 
     // Members, by the concern that owns them.
     std::map<std::wstring, std::unique_ptr<MethodHostRecord>> _DtmExternalHostMap;
@@ -533,7 +638,9 @@ protected:
     bool _IgnoreDeviceValidity = false;
     DtmConfigurationHelper _DtmConfigurationHelper;
     LONGLONG m_performanceFrequency = 0;
-    // Neither map nor list owns the requests in it.
+    // The map does not own its requests; the list owns the finished synchronous ones. Both
+    // are guarded by m_requestLock (user-interface, worker and handler threads).
+    std::mutex m_requestLock;
     std::map<std::wstring, Request*> m_pendingRequests;
     std::list<Request*> m_finishedRequests;
     bool _ConnectPending = false;

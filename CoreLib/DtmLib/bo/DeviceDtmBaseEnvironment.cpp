@@ -20,8 +20,6 @@ namespace DtmLib {
 
 namespace {
 
-// The test frame, which refuses an environment whose frame information cannot be read.
-constexpr wchar_t kTestFrameName[] = L"probelark";
 constexpr wchar_t kMutexNamePrefix[] = L"Global\\";
 
 // The four numbers of the FDT version that a frame or parent information document holds; a
@@ -115,6 +113,7 @@ HRESULT CDeviceDtmBase::Environment(BSTR systemTag, IFdtContainer* container, VA
     SetDtmState(GetNextDtmState(DtmOperation::Environment, _DtmState));
     InitializeDtmInformation();
     StartTransactionManager();
+    m_dataSourceStatus = kSwitchToOffline;  // the cache read is the offline one until a connect
     LoadDtmInformation();
     ApplyDeviceInformation();
     (void)LoadLocalizationStrings(kDefaultLanguageId);

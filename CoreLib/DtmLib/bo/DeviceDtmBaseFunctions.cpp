@@ -13,11 +13,6 @@ namespace DtmLib {
 
 namespace {
 
-// The connection states that choose the document (_ConnectionStatus).
-constexpr long kConnectionNotConnected = 0;
-constexpr long kConnectionConnected = 1;
-constexpr long kConnectionAborted = 2;
-
 constexpr wchar_t kFunctionsOnline[] = L"DTMFunctions.xml";
 constexpr wchar_t kFunctionsOffline[] = L"DTMFunctionsOffLine.xml";
 constexpr wchar_t kFunctionsInvalidDevice[] = L"DTMFunctionsInvalidDevice.xml";
@@ -44,7 +39,7 @@ HRESULT CDeviceDtmBase::GetFunctions(BSTR operationPhase, BSTR* functions)
     if (functions == nullptr) return E_POINTER;
     if (_ConnectPending) {
         DTM_LOG_INFO("CDeviceDtmBase::GetFunctions Waiting for connectResponse ...");
-        (void)WaitWithMessageLoop(_EventOnline, kConnectResponseWaitMs);
+        (void)DtmLib::WaitWithMessageLoop(_EventOnline, kConnectResponseWaitMs);
     }
     if (const auto refusal = CheckState(DtmOperation::GetFunctions)) {
         *functions = SysAllocString(L"");

@@ -193,8 +193,12 @@ HRESULT CDeviceDtmBase::NotifyPreparedToRelease()
 {
     DTM_SCOPE_TRACE("CDeviceDtmBase::NotifyPreparedToRelease");
     try {
-        for (Request* request : m_finishedRequests) delete request;
-        m_finishedRequests.clear();
+        std::list<Request*> finished;
+        {
+            std::lock_guard lock(m_requestLock);
+            finished.swap(m_finishedRequests);
+        }
+        for (Request* request : finished) delete request;
         if (const auto refusal = CheckState(DtmOperation::NotifyPreparedToRelease)) return *refusal;
 
         const std::pair<DWORD*, const char*> cookies[] = {

@@ -96,6 +96,18 @@ void CDeviceDtmBase::ShowProgress(unsigned int percentage, const std::wstring& t
     (void)_DtmEventsPtr->OnProgress(_SystemTag, CComBSTR(text), shown, show);
 }
 
+CComPtr<IDtmEvents> CDeviceDtmBase::FrameEventsFromGlobal(HRESULT& hr)
+{
+    CComPtr<IFdtContainer> container;
+    hr = _GIT ? _GIT->GetInterfaceFromGlobal(_FdtContainerCookie, IID_IFdtContainer,
+                                             reinterpret_cast<void**>(&container))
+              : E_POINTER;
+    CComPtr<IDtmEvents> events;
+    if (SUCCEEDED(hr) && container) hr = container.QueryInterface(&events);
+    if (SUCCEEDED(hr) && !events) hr = E_NOINTERFACE;
+    return events;
+}
+
 void CDeviceDtmBase::ReportErrorToFrame(const std::wstring& message)
 {
     if (!_GIT) {
@@ -103,12 +115,9 @@ void CDeviceDtmBase::ReportErrorToFrame(const std::wstring& message)
         return;
     }
     try {
-        CComPtr<IFdtContainer> container;
-        HRESULT hr =
-            _GIT->GetInterfaceFromGlobal(_FdtContainerCookie, IID_IFdtContainer, reinterpret_cast<void**>(&container));
-        CComPtr<IDtmEvents> events;
-        if (SUCCEEDED(hr) && container) hr = container.QueryInterface(&events);
-        if (FAILED(hr) || !events) {
+        HRESULT hr = S_OK;
+        const CComPtr<IDtmEvents> events = FrameEventsFromGlobal(hr);
+        if (!events) {
             DTM_LOG_ERROR("CDeviceDtmBase::ReportErrorToFrame GetInterfaceFromGlobal failed for IID_IFdtEvents hr = " +
                           std::to_string(hr));
             return;

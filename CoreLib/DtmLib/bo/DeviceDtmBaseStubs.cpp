@@ -18,72 +18,7 @@ void ClearOut(T** out)
 
 }  // namespace
 
-// --- Online communication -------------------------------------------------------------------
-
-HRESULT CDeviceDtmBase::SetCommunication(IFdtCommunication* communication, VARIANT_BOOL* result)
-{
-    // Without a channel the call detaches; which states allow that is decided with the
-    // online communication itself.
-    if (communication != nullptr) {
-        if (const auto refusal = CheckState(DtmOperation::SetCommunication, result)) return *refusal;
-    }
-    return RefuseNotImplemented("CDeviceDtmBase::SetCommunication", result);
-}
-
-HRESULT CDeviceDtmBase::PrepareToReleaseCommunication(VARIANT_BOOL* result)
-{
-    if (const auto refusal = CheckState(DtmOperation::PrepareToReleaseCommunication, result)) return *refusal;
-    return RefuseNotImplemented("CDeviceDtmBase::PrepareToReleaseCommunication", result);
-}
-
-HRESULT CDeviceDtmBase::ReleaseCommunication(VARIANT_BOOL* result)
-{
-    if (const auto refusal = CheckState(DtmOperation::ReleaseCommunication, result)) return *refusal;
-    return RefuseNotImplemented("CDeviceDtmBase::ReleaseCommunication", result);
-}
-
-HRESULT CDeviceDtmBase::OnAbort(BSTR)
-{
-    if (const auto refusal = CheckState(DtmOperation::OnAbort)) return *refusal;
-    return NotImplemented("CDeviceDtmBase::OnAbort");
-}
-
-HRESULT CDeviceDtmBase::OnConnectResponse(BSTR, BSTR)
-{
-    if (const auto refusal = CheckState(DtmOperation::OnConnectResponse)) return *refusal;
-    return NotImplemented("CDeviceDtmBase::OnConnectResponse");
-}
-
-HRESULT CDeviceDtmBase::OnConnectResponse2(BSTR, BSTR, BSTR)
-{
-    return NotImplemented("CDeviceDtmBase::OnConnectResponse2");
-}
-
-HRESULT CDeviceDtmBase::OnDisconnectResponse(BSTR, BSTR)
-{
-    return NotImplemented("CDeviceDtmBase::OnDisconnectResponse");
-}
-
-int CDeviceDtmBase::InitializeCommunication()
-{
-    NotImplemented("CDeviceDtmBase::InitializeCommunication");
-    return 0;
-}
-
-int CDeviceDtmBase::IsValidDevice()
-{
-    NotImplemented("CDeviceDtmBase::IsValidDevice");
-    return 0;
-}
-
-// --- Device identification, documentation, user interfaces ---------------------------------
-
-HRESULT CDeviceDtmBase::GetDeviceIdentificationInformation(BSTR, BSTR, BSTR* identification)
-{
-    ClearOut(identification);
-    if (const auto refusal = CheckState(DtmOperation::GetDeviceIdentificationInformation)) return *refusal;
-    return NotImplemented("IDtmInformation2::GetDeviceIdentificationInformation");
-}
+// --- Documentation, user interfaces ---------------------------------------------------------
 
 HRESULT CDeviceDtmBase::GetDocumentation(BSTR, BSTR* documentation)
 {
@@ -137,12 +72,6 @@ HRESULT CDeviceDtmBase::CloseAllActiveXControls()
 
 HRESULT CDeviceDtmBase::DtmFunctionCall(BSTR, BSTR, BSTR) { return NotImplemented("CDeviceDtmBase::DtmFunctionCall"); }
 
-HRESULT CDeviceDtmBase::GetDtmContainerControl(BSTR, IDtmContainerControl** control)
-{
-    ClearOut(control);
-    return NotImplemented("CDeviceDtmBase::GetDtmContainerControl");
-}
-
 HRESULT CDeviceDtmBase::NotifyModule(int, int, int) { return NotImplemented("CDeviceDtmBase::NotifyModule"); }
 
 HRESULT CDeviceDtmBase::NotifyPage(int, int, BSTR, int) { return NotImplemented("CDeviceDtmBase::NotifyPage"); }
@@ -155,20 +84,7 @@ void CDeviceDtmBase::PollDtmMethodHostAndRemove()
     if (!_DtmExternalHostMap.empty()) NotAvailable("CDeviceDtmBase::PollDtmMethodHostAndRemove");
 }
 
-// --- Parameters, upload and download, diagnosis, single-device access -----------------------
-
-HRESULT CDeviceDtmBase::GetParameters(BSTR, BSTR* parameters)
-{
-    ClearOut(parameters);
-    if (const auto refusal = CheckState(DtmOperation::GetParameters)) return *refusal;
-    return NotImplemented("CDeviceDtmBase::GetParameters");
-}
-
-HRESULT CDeviceDtmBase::SetParameters(BSTR, BSTR, VARIANT_BOOL* result)
-{
-    if (const auto refusal = CheckState(DtmOperation::SetParameters, result)) return *refusal;
-    return RefuseNotImplemented("CDeviceDtmBase::SetParameters", result);
-}
+// --- Upload and download, diagnosis, single-device access --------------------------------------
 
 HRESULT CDeviceDtmBase::CancelAction(BSTR, VARIANT_BOOL* result)
 {
@@ -186,18 +102,6 @@ HRESULT CDeviceDtmBase::UploadRequest(BSTR, BSTR, VARIANT_BOOL* result)
 {
     if (const auto refusal = CheckState(DtmOperation::UploadRequest, result)) return *refusal;
     return RefuseNotImplemented("CDeviceDtmBase::UploadRequest", result);
-}
-
-HRESULT CDeviceDtmBase::Import(IStream*, VARIANT_BOOL* result)
-{
-    if (const auto refusal = CheckState(DtmOperation::Import, result)) return *refusal;
-    return RefuseNotImplemented("CDeviceDtmBase::Import", result);
-}
-
-HRESULT CDeviceDtmBase::Export(IStream*, VARIANT_BOOL* result)
-{
-    if (const auto refusal = CheckState(DtmOperation::Export, result)) return *refusal;
-    return RefuseNotImplemented("CDeviceDtmBase::Export", result);
 }
 
 HRESULT CDeviceDtmBase::Compare(BSTR* compareResult)
@@ -232,17 +136,6 @@ HRESULT CDeviceDtmBase::ReleaseCompare(VARIANT_BOOL* result)
     return RefuseNotImplemented("CDeviceDtmBase::ReleaseCompare", result);
 }
 
-HRESULT CDeviceDtmBase::OnChildParameterChanged() { return NotImplemented("CDeviceDtmBase::OnChildParameterChanged"); }
-
-HRESULT CDeviceDtmBase::OnParameterChanged(BSTR, BSTR) { return NotImplemented("CDeviceDtmBase::OnParameterChanged"); }
-
-HRESULT CDeviceDtmBase::OnLockDataSet(BSTR, BSTR) { return NotImplemented("CDeviceDtmBase::OnLockDataSet"); }
-
-HRESULT CDeviceDtmBase::OnUnlockDataSet(BSTR, BSTR, VARIANT_BOOL* result)
-{
-    return RefuseNotImplemented("CDeviceDtmBase::OnUnlockDataSet", result);
-}
-
 HRESULT CDeviceDtmBase::CancelRequest(BSTR, VARIANT_BOOL* result)
 {
     return RefuseNotImplemented("CDeviceDtmBase::CancelRequest", result);
@@ -254,116 +147,7 @@ HRESULT CDeviceDtmBase::ReadRequest(BSTR, BSTR) { return NotImplemented("CDevice
 
 HRESULT CDeviceDtmBase::WriteRequest(BSTR, BSTR) { return NotImplemented("CDeviceDtmBase::WriteRequest"); }
 
-// --- Offline data set save request, menu items ----------------------------------------------
-
-HRESULT CDeviceDtmBase::SaveRequest(VARIANT_BOOL* result)
-{
-    return RefuseNotImplemented("CDeviceDtmBase::SaveRequest", result);
-}
-
-HRESULT CDeviceDtmBase::GetMenuItem(BSTR, VARIANT*) { return NotImplemented("CDeviceDtmBase::GetMenuItem"); }
-
-// --- Data access ----------------------------------------------------------------------------
-
-StatusCode CDeviceDtmBase::ReadItems(ItemCollection&, ItemValueResultCollection&)
-{
-    NotImplemented("CDeviceDtmBase::ReadItems");
-    return kStatusFailure;
-}
-
-StatusCode CDeviceDtmBase::ReadDataFromCache(ItemCollection&, ItemValueResultCollection&)
-{
-    NotImplemented("CDeviceDtmBase::ReadDataFromCache");
-    return kStatusFailure;
-}
-
-long CDeviceDtmBase::WriteDataToCache(ItemValueCollection)
-{
-    NotImplemented("CDeviceDtmBase::WriteDataToCache");
-    return static_cast<long>(kStatusFailure.GetCode());
-}
-
-HRESULT CDeviceDtmBase::ReadAsync(SAFEARRAY*, BSTR, BSTR) { return NotImplemented("CDeviceDtmBase::ReadAsync"); }
-
-HRESULT CDeviceDtmBase::ReadSync(SAFEARRAY*, SAFEARRAY** results, ULONG*)
-{
-    ClearOut(results);
-    return NotImplemented("CDeviceDtmBase::ReadSync");
-}
-
-HRESULT CDeviceDtmBase::WriteSync(SAFEARRAY*, SAFEARRAY** results, ULONG*)
-{
-    ClearOut(results);
-    return NotImplemented("CDeviceDtmBase::WriteSync");
-}
-
-HRESULT CDeviceDtmBase::WriteSyncWithoutMessageLoop(SAFEARRAY*, SAFEARRAY** results, ULONG*)
-{
-    ClearOut(results);
-    return NotImplemented("CDeviceDtmBase::WriteSyncWithoutMessageLoop");
-}
-
-HRESULT CDeviceDtmBase::ReadSyncWithoutMessage(SAFEARRAY*, SAFEARRAY** results, ULONG*)
-{
-    ClearOut(results);
-    return NotImplemented("CDeviceDtmBase::ReadSyncWithoutMessage");
-}
-
-HRESULT CDeviceDtmBase::ReadDataFromCache(SAFEARRAY*, SAFEARRAY** results, ULONG*)
-{
-    ClearOut(results);
-    return NotImplemented("CDeviceDtmBase::ReadDataFromCache");
-}
-
-HRESULT CDeviceDtmBase::ReadAsync2(SAFEARRAY*, BSTR, BSTR, int) { return NotImplemented("CDeviceDtmBase::ReadAsync2"); }
-
-HRESULT CDeviceDtmBase::WriteAsync2(SAFEARRAY*, BSTR, BSTR, int)
-{
-    return NotImplemented("CDeviceDtmBase::WriteAsync2");
-}
-
-HRESULT CDeviceDtmBase::RemoveRequestFromQueueByRequestID(BSTR)
-{
-    return NotImplemented("CDeviceDtmBase::RemoveRequestFromQueueByRequestID");
-}
-
-HRESULT CDeviceDtmBase::GetDtmDataExchangeCallback(BSTR, IDtmDataExchange** dataExchange)
-{
-    ClearOut(dataExchange);
-    return NotImplemented("CDeviceDtmBase::GetDtmDataExchangeCallback");
-}
-
-HRESULT CDeviceDtmBase::HandleOwnReadResults(SAFEARRAY*, LPWSTR, ULONG)
-{
-    return NotImplemented("CDeviceDtmBase::HandleOwnReadResults");
-}
-
-HRESULT CDeviceDtmBase::EvaluateExpression(BSTR, VARIANT_BOOL* result)
-{
-    return RefuseNotImplemented("CDeviceDtmBase::EvaluateExpression", result);
-}
-
-// --- Offline data set, upload and download, device validity ---------------------------------
-
-HRESULT CDeviceDtmBase::ReadOffLineItems(SAFEARRAY*, SAFEARRAY** results)
-{
-    ClearOut(results);
-    return NotImplemented("CDeviceDtmBase::ReadOffLineItems");
-}
-
-HRESULT CDeviceDtmBase::WriteOffLineItems(SAFEARRAY*, SAFEARRAY** results)
-{
-    ClearOut(results);
-    return NotImplemented("CDeviceDtmBase::WriteOffLineItems");
-}
-
-HRESULT CDeviceDtmBase::GetModifiedOffLineItems(SAFEARRAY** items)
-{
-    ClearOut(items);
-    return NotImplemented("CDeviceDtmBase::GetModifiedOffLineItems");
-}
-
-HRESULT CDeviceDtmBase::SetOffLineFile(BSTR) { return NotImplemented("CDeviceDtmBase::SetOffLineFile"); }
+// --- User level, upload and download -----------------------------------------------------------
 
 HRESULT CDeviceDtmBase::GetUserLevel(BSTR* userLevel)
 {
@@ -378,24 +162,7 @@ HRESULT CDeviceDtmBase::SetAllDataLoaded(BSTR, VARIANT_BOOL)
     return NotImplemented("CDeviceDtmBase::SetAllDataLoaded");
 }
 
-HRESULT CDeviceDtmBase::DeviceValidityCallBack(SAFEARRAY*, int)
-{
-    return NotImplemented("CDeviceDtmBase::DeviceValidityCallBack");
-}
-
-// --- Audit trail, method hosts --------------------------------------------------------------
-
-HRESULT CDeviceDtmBase::StartAuditSequence(VARIANT_BOOL* result)
-{
-    return RefuseNotImplemented("CDeviceDtmBase::StartAuditSequence", result);
-}
-
-HRESULT CDeviceDtmBase::EndAuditSequence(VARIANT_BOOL* result)
-{
-    return RefuseNotImplemented("CDeviceDtmBase::EndAuditSequence", result);
-}
-
-HRESULT CDeviceDtmBase::AuditTrailEvent(BSTR) { return NotImplemented("CDeviceDtmBase::AuditTrailEvent"); }
+// --- Method hosts --------------------------------------------------------------------------------
 
 HRESULT CDeviceDtmBase::GetFunctionCallDocument(int, BSTR* functionCall)
 {
@@ -426,9 +193,5 @@ HRESULT CDeviceDtmBase::IsPrivateDialogEnabled(VARIANT_BOOL* enabled)
 {
     return RefuseNotImplemented("CDeviceDtmBase::IsPrivateDialogEnabled", enabled);
 }
-
-// --- A step of the environment ---------------------------------------------------------------
-
-void CDeviceDtmBase::ReadDeviceFeatures() { NotAvailable("CDeviceDtmBase::ReadDeviceFeatures"); }
 
 }  // namespace DtmLib

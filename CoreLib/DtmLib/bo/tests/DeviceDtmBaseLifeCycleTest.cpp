@@ -24,25 +24,6 @@ namespace {
 
 using wren::test::ContainsPrefix;
 
-std::wstring DeviceTypes(std::initializer_list<const wchar_t*> categories)
-{
-    std::wstring xml =
-        L"<FDT xmlns=\"x-schema:DTMDeviceTypeSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
-        L"<fdt:BusCategories>";
-    for (const wchar_t* category : categories)
-        xml += L"<fdt:BusCategory busCategory=\"" + std::wstring(category) + L"\"/>";
-    return xml + L"</fdt:BusCategories></FDT>";
-}
-
-std::wstring UserInformation(const wchar_t* level)
-{
-    return L"<FDT xmlns=\"x-schema:DTMUserInformationSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
-           L"<FDTUserInformation projectName=\"Plant 4\" userName=\"ana\" userLevel=\"" +
-           std::wstring(level) +
-           L"\" loginLocation=\"control room\" sessionDescription=\"night\" administrator=\"false\" "
-           L"oemService=\"false\"/></FDT>";
-}
-
 class LifeCycle : public InstalledObject {
 protected:
     VARIANT_BOOL InitNewDevice(const std::wstring& deviceTypes)
@@ -55,9 +36,9 @@ protected:
     void Configure()
     {
         TakeEnvironment();
-        ASSERT_EQ(InitNewDevice(DeviceTypes({kHartBusCategory})), VARIANT_TRUE);
+        ASSERT_EQ(InitNewDevice(DeviceTypesDocument({kHartBusCategory})), VARIANT_TRUE);
         VARIANT_BOOL answer = VARIANT_FALSE;
-        ASSERT_OK(As<IDtm>()->Config(CComBSTR(UserInformation(L"Maintenance")), &answer));
+        ASSERT_OK(As<IDtm>()->Config(CComBSTR(UserInformationDocument(L"Maintenance")), &answer));
         ASSERT_EQ(answer, VARIANT_TRUE);
     }
     // Pumps until the frame heard that the instance is prepared to release; that call's thread.
@@ -82,10 +63,10 @@ TEST_F(LifeCycle, NewInstanceFromInitNewToTheWorkersNoticeOnTheFramesThread)
     EXPECT_OK(dtm->Environment(tag, frame, &answer));
     EXPECT_EQ(answer, VARIANT_TRUE);
     EXPECT_EQ(State(), 2);
-    EXPECT_EQ(InitNewDevice(DeviceTypes({L"036d1498-387B-11d4-86e1-00E0987270b9"})), VARIANT_TRUE)
+    EXPECT_EQ(InitNewDevice(DeviceTypesDocument({L"036d1498-387B-11d4-86e1-00E0987270b9"})), VARIANT_TRUE)
         << "the bus category in another letter case";
     EXPECT_EQ(State(), 4);
-    EXPECT_OK(dtm->Config(CComBSTR(UserInformation(L"Maintenance")), &answer));
+    EXPECT_OK(dtm->Config(CComBSTR(UserInformationDocument(L"Maintenance")), &answer));
     EXPECT_EQ(answer, VARIANT_TRUE);
     EXPECT_EQ(State(), 5);
     EXPECT_EQ(Dtm()._UserLevel, L"Maintenance");
@@ -130,7 +111,7 @@ TEST_F(LifeCycle, RestoredInstanceFromLoadThroughDeletionToTheWorkersNotice)
     CComBSTR text;
     EXPECT_OK(As<IGenericDtm>()->GetString(CComBSTR(L"Empty_value_not_allowed"), &text));
     EXPECT_EQ(text.str(), L"An empty value is not allowed") << "English, whatever language was stored";
-    EXPECT_OK(dtm->Config(CComBSTR(UserInformation(L"Observer")), &answer));
+    EXPECT_OK(dtm->Config(CComBSTR(UserInformationDocument(L"Observer")), &answer));
     EXPECT_EQ(State(), 5);
 
     EXPECT_OK(dtm->PrepareToDelete(&answer));
@@ -164,9 +145,9 @@ TEST_F(LifeCycle, TheFirstBusCategoryOfTheDeviceTypeDecides)
         std::wstring document;
         const char* logged;
     } rows[] = {
-        {"no bus category", DeviceTypes({}),
+        {"no bus category", DeviceTypesDocument({}),
          "CDeviceDtmBase::InitNew protocol id not given by frame application. invalid configuration"},
-        {"only the second served", DeviceTypes({L"PROFIBUS", kHartBusCategory}),
+        {"only the second served", DeviceTypesDocument({L"PROFIBUS", kHartBusCategory}),
          "CDeviceDtmBase::InitNew Porotocol id PROFIBUS Not supported by this DTM"},
         {"not XML", L"<FDT>", "CDeviceDtmBase::InitNew failed to create pxmlObject hr = "},
     };
@@ -182,7 +163,7 @@ TEST_F(LifeCycle, TheFirstBusCategoryOfTheDeviceTypeDecides)
 TEST_F(LifeCycle, ConfigWithoutReadableUserInformationKeepsTheState)
 {
     TakeEnvironment();
-    ASSERT_EQ(InitNewDevice(DeviceTypes({kHartBusCategory})), VARIANT_TRUE);
+    ASSERT_EQ(InitNewDevice(DeviceTypesDocument({kHartBusCategory})), VARIANT_TRUE);
     wren::test::LogCapture capture(log4cxx::Level::getError());
     VARIANT_BOOL answer = VARIANT_TRUE;
     EXPECT_OK(As<IDtm>()->Config(CComBSTR(L"not a user"), &answer));
@@ -193,31 +174,6 @@ TEST_F(LifeCycle, ConfigWithoutReadableUserInformationKeepsTheState)
 }
 
 // --- Deletion -------------------------------------------------------------------------------
-
-// An open GUI object: counts its notifications.
-class FakeControl : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<IDtmContainerControl> {
-public:
-    BEGIN_COM_MAP(FakeControl)
-        COM_INTERFACE_ENTRY(IDtmContainerControl)
-        COM_INTERFACE_ENTRY(IDispatch)
-    END_COM_MAP()
-
-    std::vector<int> notified;
-
-    STDMETHOD(UserValueChanged)(IDtmControl*) override { return S_OK; }
-    STDMETHOD(GetInvokeID)(BSTR* invokeId) override { return CComBSTR(L"gui-1").CopyTo(invokeId); }
-    STDMETHOD(Notify)(int code) override
-    {
-        notified.push_back(code);
-        return S_OK;
-    }
-    STDMETHOD(NotifyPage)(int, LPWSTR, int) override { return S_OK; }
-    STDMETHOD(GetFunctionId)(LONG* functionId) override { return *functionId = 10, S_OK; }
-    STDMETHOD(RefreshWindow)() override { return S_OK; }
-    STDMETHOD(RefreshItems)(SAFEARRAY**) override { return S_OK; }
-    STDMETHOD(LaunchUI)(int) override { return S_OK; }
-    STDMETHOD(IsBusy)(VARIANT_BOOL* busy) override { return *busy = VARIANT_FALSE, S_OK; }
-};
 
 // A method host that closes when forced, and when asked only if told so.
 class FakeMethodHost : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<IActiveXHost> {
@@ -244,7 +200,7 @@ public:
 TEST_F(LifeCycle, PrepareToDeleteIsRefusedWhileAControlIsOpen)
 {
     Configure();
-    auto control = MakeComObject<FakeControl>();
+    auto control = MakeComObject<FakeGuiObject>();
     Dtm()._ContainerMap[L"gui-1"] = control.p;
     wren::test::LogCapture capture(log4cxx::Level::getError());
     VARIANT_BOOL answer = VARIANT_TRUE;

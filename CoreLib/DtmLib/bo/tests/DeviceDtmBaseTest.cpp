@@ -162,8 +162,10 @@ std::vector<GovernedCall> GovernedCalls(IFdtCommunication* channel)
         {NotifyPreparedToRelease, false, [](TestDeviceDtm& d, VARIANT_BOOL*) { return d.NotifyPreparedToRelease(); }},
         {SetLanguage, true, [](TestDeviceDtm& d, VARIANT_BOOL* f) { return d.SetLanguage(1033, f); }},
         {GetInformation, false, out([](TestDeviceDtm& d, BSTR* t) { return d.GetInformation(t); })},
-        {GetDeviceIdentificationInformation, false,
-         out([](TestDeviceDtm& d, BSTR* t) { return d.GetDeviceIdentificationInformation(a, b, t); })},
+        {GetDeviceIdentificationInformation, false, out([](TestDeviceDtm& d, BSTR* t) {
+             d._SupportedBusCategories = {L"B"};  // the state decides, not the protocol
+             return d.GetDeviceIdentificationInformation(a, b, t);
+         })},
         {GetFunctions, false, out([](TestDeviceDtm& d, BSTR* t) { return d.GetFunctions(a, t); })},
         {GetChannels, false,
          [](TestDeviceDtm& d, VARIANT_BOOL*) {

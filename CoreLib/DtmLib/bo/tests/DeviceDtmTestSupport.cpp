@@ -46,6 +46,205 @@ DtmLib::TransactionManager* TestDeviceDtm::CreateTransactionManager()
     return new ProbeManager(managerDestroyed);
 }
 
+// --- ScriptedSource ---------------------------------------------------------------------------
+
+ScriptedSource::ScriptedSource() : m_gate(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
+
+ScriptedSource::~ScriptedSource()
+{
+    if (m_gate != nullptr) CloseHandle(m_gate);
+}
+
+void ScriptedSource::SetAnswer(const std::wstring& name, const CComVariant& value, DtmLib::StatusCode status)
+{
+    std::lock_guard lock(m_lock);
+    m_answers[name] = {value, status};
+}
+
+void ScriptedSource::Hold() { ResetEvent(m_gate); }
+
+void ScriptedSource::Release() { SetEvent(m_gate); }
+
+void ScriptedSource::CallBackThrough(IGlobalInterfaceTable* table, DWORD cookie)
+{
+    m_table = table;
+    m_cookie = cookie;
+}
+
+std::vector<std::wstring> ScriptedSource::Processed()
+{
+    std::lock_guard lock(m_lock);
+    return m_processed;
+}
+
+void ScriptedSource::Enter(const DtmLib::Request& request)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_processed.push_back(request.GetRequestId());
+    }
+    if (WaitForSingleObject(m_gate, 0) != WAIT_OBJECT_0) {
+        holding = true;
+        (void)WaitForSingleObject(m_gate, 20000);
+        holding = false;
+    }
+    if (m_table) {
+        CComPtr<IGenericDtm> dtm;
+        if (SUCCEEDED(m_table->GetInterfaceFromGlobal(m_cookie, IID_IGenericDtm, reinterpret_cast<void**>(&dtm)))) {
+            CComVariant value;
+            VARIANT_BOOL found = VARIANT_FALSE;
+            (void)dtm->GetApplicationData(CComBSTR(DtmLib::kDtmStateMachineKey), &value, &found);
+        }
+    }
+}
+
+DtmLib::StatusCode ScriptedSource::Read(DtmLib::DtmReadRequest* request)
+{
+    Enter(*request);
+    const DtmLib::StatusCode status = Read(request->items, request->results);
+    request->SetStatusCode(requestStatus.load());
+    return status;
+}
+
+DtmLib::StatusCode ScriptedSource::Read(DtmLib::ItemCollection& items, DtmLib::ItemValueResultCollection& results)
+{
+    ++reads;
+    std::lock_guard lock(m_lock);
+    for (const DtmLib::Item& item : items) {
+        const auto found = m_answers.find(item.name);
+        if (found == m_answers.end()) {
+            results.Add(DtmLib::ItemValueResult(item.name, DtmLib::kStatusItemNotInDataSet));
+        } else {
+            results.Add(DtmLib::ItemValueResult(item.name, found->second.first, found->second.second));
+        }
+    }
+    return requestStatus.load();
+}
+
+DtmLib::StatusCode ScriptedSource::Write(DtmLib::DtmWriteRequest* request)
+{
+    Enter(*request);
+    const DtmLib::StatusCode status = Write(request->values, request->results);
+    request->SetStatusCode(status);
+    return status;
+}
+
+DtmLib::StatusCode ScriptedSource::Write(DtmLib::ItemValueCollection& values, DtmLib::ItemResultCollection& results)
+{
+    ++writes;
+    for (const DtmLib::ItemValue& value : values) {
+        results.Add(DtmLib::ItemResult(value.name, DtmLib::StatusCode(requestStatus.load())));
+    }
+    return requestStatus.load();
+}
+
+// --- FakeGuiObject ------------------------------------------------------------------------------
+
+STDMETHODIMP FakeGuiObject::Notify(int code)
+{
+    notified.push_back(code);
+    if (code == 333 && reportsDirtyTo != nullptr) {
+        VARIANT_BOOL found = VARIANT_FALSE;
+        (void)reportsDirtyTo->SetApplicationData(CComBSTR(L"SET_CHECK_IS_DIRTY"), CComVariant(true), &found);
+    }
+    return S_OK;
+}
+
+namespace {
+
+long ElementsOf(SAFEARRAY* array)
+{
+    if (array == nullptr) return -1;
+    LONG lower = 0;
+    LONG upper = -1;
+    (void)SafeArrayGetLBound(array, 1, &lower);
+    (void)SafeArrayGetUBound(array, 1, &upper);
+    return upper - lower + 1;
+}
+
+}  // namespace
+
+STDMETHODIMP FakeGuiObject::ReadAsyncCallback(SAFEARRAY* results, LPWSTR requestId, ULONG status)
+{
+    deliveries.push_back(
+        {L"read", requestId != nullptr ? requestId : L"", status, ElementsOf(results), std::this_thread::get_id()});
+    return S_OK;
+}
+
+STDMETHODIMP FakeGuiObject::WriteAsyncCallback(SAFEARRAY* results, LPWSTR requestId, ULONG status)
+{
+    deliveries.push_back(
+        {L"write", requestId != nullptr ? requestId : L"", status, ElementsOf(results), std::this_thread::get_id()});
+    return S_OK;
+}
+
+// --- TestDeviceDtm's protocol part ----------------------------------------------------------------
+
+namespace {
+
+IXmlObject* NewFixedDocument(const std::wstring& text)
+{
+    if (text.empty()) return nullptr;
+    auto document = MakeComObject<FixedDocument>();
+    document->text = text;
+    IXmlObject* object = nullptr;
+    (void)document->QueryInterface(IID_IXmlObject, reinterpret_cast<void**>(&object));
+    return object;
+}
+
+}  // namespace
+
+IXmlObject* TestDeviceDtm::PrepareConnectRequest()
+{
+    hooks.push_back("PrepareConnectRequest");
+    return NewFixedDocument(connectRequest);
+}
+
+IXmlObject* TestDeviceDtm::PrepareDisConnectRequest()
+{
+    hooks.push_back("PrepareDisConnectRequest");
+    return NewFixedDocument(disconnectRequest);
+}
+
+HRESULT TestDeviceDtm::HandleConnectResponse(BSTR, BSTR response)
+{
+    hooks.push_back("HandleConnectResponse");
+    if (!handlesConnectResponse) return S_OK;
+    const bool failed = DtmLib::BstrText(response).find(L"communicationError") != std::wstring::npos;
+    if (failed) {
+        if (_DtmEventsPtr) (void)_DtmEventsPtr->OnOnlineStateChanged(_SystemTag, VARIANT_FALSE);
+        SetDataSourceStatus(DtmLib::kSwitchToOffline);
+        _ConnectionStatus = DtmLib::kConnectionNotConnected;
+        return S_FALSE;
+    }
+    _ConnectionStatus = DtmLib::kConnectionConnected;
+    if (DtmLib::TransactionManager* manager = GetTransactionManager()) {
+        manager->SetCommunicationCookie(_CommunicationCookie);
+        manager->SetCommunicationStatus(DtmLib::kConnected);
+        manager->SetOnlineDataSource(_DataSource.get());
+    }
+    if (_DtmEventsPtr) (void)_DtmEventsPtr->OnOnlineStateChanged(_SystemTag, VARIANT_TRUE);
+    SetDataSourceStatus(DtmLib::kSwitchToOnline);
+    SetEvent(_EventOnline);
+    if (!_IgnoreDeviceValidity) (void)IsValidDevice();
+    return S_OK;
+}
+
+int TestDeviceDtm::GetFeatureItems(DtmLib::ItemCollection& items)
+{
+    if (featureItems.empty()) return 1;
+    for (const std::wstring& name : featureItems) items.Add(DtmLib::Item(name));
+    return 0;
+}
+
+LONGLONG TestDeviceDtm::QueryWaitCounter()
+{
+    const long long step = waitClockStepMs.load();
+    if (step == 0) return CDeviceDtmBase::QueryWaitCounter();
+    m_waitCounter += step * (m_performanceFrequency / 1000);
+    return m_waitCounter;
+}
+
 std::int32_t StateOf(IGenericDtm* dtm)
 {
     CComVariant value;
@@ -168,6 +367,67 @@ void InstalledObject::TakeEnvironment()
     VARIANT_BOOL taken = VARIANT_FALSE;
     ASSERT_OK(As<IDtm>()->Environment(tag, frame, &taken));
     ASSERT_EQ(taken, VARIANT_TRUE);
+}
+
+// --- Documents and the configured object -----------------------------------------------------
+
+std::wstring DeviceTypesDocument(std::initializer_list<const wchar_t*> categories)
+{
+    std::wstring xml =
+        L"<FDT xmlns=\"x-schema:DTMDeviceTypeSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+        L"<fdt:BusCategories>";
+    for (const wchar_t* category : categories)
+        xml += L"<fdt:BusCategory busCategory=\"" + std::wstring(category) + L"\"/>";
+    return xml + L"</fdt:BusCategories></FDT>";
+}
+
+std::wstring UserInformationDocument(const wchar_t* level)
+{
+    return L"<FDT xmlns=\"x-schema:DTMUserInformationSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+           L"<FDTUserInformation projectName=\"Plant 4\" userName=\"ana\" userLevel=\"" +
+           std::wstring(level) +
+           L"\" loginLocation=\"control room\" sessionDescription=\"night\" administrator=\"false\" "
+           L"oemService=\"false\"/></FDT>";
+}
+
+void ConfiguredObject::Configure(std::unique_ptr<DtmLib::DataSource> offlineSource)
+{
+    if (!offlineSource) {
+        auto scripted = std::make_unique<ScriptedSource>();
+        offline = scripted.get();
+        offlineSource = std::move(scripted);
+    }
+    Dtm()._OffLineDataStore = std::move(offlineSource);
+    // No schemas: what is tested here does not validate documents.
+    std::filesystem::create_directories(installed.DataPath("no-schemas"));
+    frame->SetXmlSchemaPath(installed.DataPath("no-schemas").wstring());
+    TakeEnvironment();
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    ASSERT_OK(As<IDtm>()->InitNew(CComBSTR(DeviceTypesDocument({kHartBusCategory})), &answer));
+    ASSERT_EQ(answer, VARIANT_TRUE);
+    answer = VARIANT_FALSE;
+    ASSERT_OK(As<IDtm>()->Config(CComBSTR(UserInformationDocument(L"Maintenance")), &answer));
+    ASSERT_EQ(answer, VARIANT_TRUE);
+}
+
+void ConfiguredObject::TearDown()
+{
+    // The channel keeps the connect request's callback: let it go before the object.
+    frame->Channel()->Shutdown();
+    if (offline != nullptr) offline->Release();
+    InstalledObject::TearDown();
+}
+
+void ConfiguredObject::Connect()
+{
+    Dtm().connectRequest = L"<connect/>";
+    Dtm().disconnectRequest = L"<disconnect/>";
+    Dtm().handlesConnectResponse = true;
+    frame->Channel()->SetConnectReply(wren::test::TransactionReply::Respond(L"<connected/>"));
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    ASSERT_OK(As<IDtm>()->SetCommunication(frame->Channel(), &answer));
+    ASSERT_EQ(answer, VARIANT_TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return !Dtm()._ConnectPending; }));
 }
 
 // --- XmlReader ------------------------------------------------------------------------------

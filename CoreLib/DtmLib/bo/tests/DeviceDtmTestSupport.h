@@ -10,6 +10,7 @@
 
 #include "DtmLib/bo/DeviceDtmBase.h"
 #include "DtmLib/bo/DtmImpl.h"
+#include "DtmLib/data/DataSource.h"
 #include "DtmLib/worker/TransactionManager.h"
 
 #include "platform/tests/TempRegistry.h"
@@ -20,8 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace wren::test {
@@ -41,35 +45,147 @@ private:
     std::atomic<bool>& m_destroyed;
 };
 
+// A data source that answers from a table: each item read gets its scripted value and status
+// (VT_EMPTY and 0x8000002D when it has none), each request the request status. Hold() keeps
+// the worker inside the next request until Release(); a source given the business object's
+// cookie calls back into it (through the Global Interface Table) while it reads, as the HART
+// source does, so that a read only ends while the business object's thread is served.
+class ScriptedSource : public DtmLib::DataSource {
+public:
+    ScriptedSource();
+    ~ScriptedSource() override;
+
+    void SetAnswer(const std::wstring& name, const CComVariant& value, DtmLib::StatusCode status = 0u);
+    std::atomic<std::uint32_t> requestStatus{0};
+    void Hold();
+    void Release();
+    // True once the worker waits inside a held request.
+    std::atomic<bool> holding{false};
+    void CallBackThrough(IGlobalInterfaceTable* table, DWORD cookie);
+
+    std::atomic<int> reads{0};
+    std::atomic<int> writes{0};
+    // The request ids of the requests processed, in order.
+    std::vector<std::wstring> Processed();
+    std::vector<std::wstring> applicationDataChanges;
+
+    void Initialize() override {}
+    DtmLib::StatusCode Read(DtmLib::DtmReadRequest* request) override;
+    DtmLib::StatusCode Read(DtmLib::ItemCollection& items, DtmLib::ItemValueResultCollection& results) override;
+    DtmLib::StatusCode Write(DtmLib::DtmWriteRequest* request) override;
+    DtmLib::StatusCode Write(DtmLib::ItemValueCollection& values, DtmLib::ItemResultCollection& results) override;
+    void OnApplicationDataChanged(std::wstring key) override { applicationDataChanges.push_back(key); }
+
+private:
+    void Enter(const DtmLib::Request& request);
+
+    std::mutex m_lock;
+    std::map<std::wstring, std::pair<CComVariant, DtmLib::StatusCode>> m_answers;
+    std::vector<std::wstring> m_processed;
+    HANDLE m_gate = nullptr;
+    CComPtr<IGlobalInterfaceTable> m_table;
+    DWORD m_cookie = 0;
+};
+
+// An open user-interface object: records the notifications it gets and the results delivered
+// to it, with the thread they arrive on.
+class FakeGuiObject : public CComObjectRootEx<CComSingleThreadModel>,
+                      public IDispatchImpl<IDtmContainerControl>,
+                      public IDispatchImpl<IDtmDataExchange> {
+public:
+    BEGIN_COM_MAP(FakeGuiObject)
+        COM_INTERFACE_ENTRY(IDtmContainerControl)
+        COM_INTERFACE_ENTRY2(IDispatch, IDtmContainerControl)
+        COM_INTERFACE_ENTRY(IDtmDataExchange)
+    END_COM_MAP()
+
+    struct Delivery {
+        std::wstring kind;  // "read" or "write"
+        std::wstring requestId;
+        ULONG status = 0;
+        long count = -1;  // elements of the result array; -1 for none
+        std::thread::id thread;
+    };
+    std::vector<int> notified;
+    std::vector<Delivery> deliveries;
+    // A screen with unsaved changes answers the notification 333 by telling this business object.
+    IGenericDtm* reportsDirtyTo = nullptr;
+
+    STDMETHOD(UserValueChanged)(IDtmControl*) override { return S_OK; }
+    STDMETHOD(GetInvokeID)(BSTR* invokeId) override { return CComBSTR(L"gui-1").CopyTo(invokeId); }
+    STDMETHOD(Notify)(int code) override;
+    STDMETHOD(NotifyPage)(int, LPWSTR, int) override { return S_OK; }
+    STDMETHOD(GetFunctionId)(LONG* functionId) override { return *functionId = 10, S_OK; }
+    STDMETHOD(RefreshWindow)() override { return S_OK; }
+    STDMETHOD(RefreshItems)(SAFEARRAY**) override { return S_OK; }
+    STDMETHOD(LaunchUI)(int) override { return S_OK; }
+    STDMETHOD(IsBusy)(VARIANT_BOOL* busy) override { return *busy = VARIANT_FALSE, S_OK; }
+    STDMETHOD(ReadAsyncCallback)(SAFEARRAY* results, LPWSTR requestId, ULONG status) override;
+    STDMETHOD(WriteAsyncCallback)(SAFEARRAY* results, LPWSTR requestId, ULONG status) override;
+};
+
+// A document object that builds a fixed text (the connect and disconnect requests).
+class FixedDocument : public CComObjectRootEx<CComSingleThreadModel>,
+                      public IDispatchImpl<IXmlObject>,
+                      public IDispatchImpl<IXmlBuilder> {
+public:
+    BEGIN_COM_MAP(FixedDocument)
+        COM_INTERFACE_ENTRY(IXmlObject)
+        COM_INTERFACE_ENTRY2(IDispatch, IXmlObject)
+        COM_INTERFACE_ENTRY(IXmlBuilder)
+    END_COM_MAP()
+
+    std::wstring text;
+    STDMETHOD(Init)(IGenericDtm*, IDispatch*) override { return S_OK; }
+    STDMETHOD(Build)(BSTR* xml) override { return CComBSTR(text.c_str()).CopyTo(xml); }
+};
+
 // The most derived class of the tests: records the hooks it is asked for.
 class TestDeviceDtm : public DtmLib::CDeviceDtmBase {
 public:
     using CDeviceDtmBase::AddHelpDocument;
     using CDeviceDtmBase::GetDeviceStatus;
-    using CDeviceDtmBase::GetFeatureItems;
     using CDeviceDtmBase::InitializeChannels;
     using CDeviceDtmBase::ReleaseChannels;
     // Steps and members the tests reach.
     using CDeviceDtmBase::_AppDataFolder;
+    using CDeviceDtmBase::_AuditSequenceCount;
+    using CDeviceDtmBase::_CheckedBoxes;
+    using CDeviceDtmBase::_CheckIsDirty;
+    using CDeviceDtmBase::_Communication;
+    using CDeviceDtmBase::_CommunicationCookie;
     using CDeviceDtmBase::_ConnectionStatus;
+    using CDeviceDtmBase::_ConnectPending;
     using CDeviceDtmBase::_ContainerMap;
+    using CDeviceDtmBase::_DataSource;
     using CDeviceDtmBase::_DelayedResponseWaitTime;
     using CDeviceDtmBase::_DeviceTypeId;
+    using CDeviceDtmBase::_DownloadItems;
+    using CDeviceDtmBase::_DtmConfigurationHelper;
     using CDeviceDtmBase::_DtmDate;
     using CDeviceDtmBase::_DtmExternalHostMap;
     using CDeviceDtmBase::_DtmFdtVersion;
     using CDeviceDtmBase::_DtmName;
     using CDeviceDtmBase::_DtmVersion;
     using CDeviceDtmBase::_EnableLog;
+    using CDeviceDtmBase::_EventOnline;
     using CDeviceDtmBase::_FrameFdtVersion;
+    using CDeviceDtmBase::_GIT;
     using CDeviceDtmBase::_IgnoreDeviceValidity;
+    using CDeviceDtmBase::_IsUpDownloadRunning;
     using CDeviceDtmBase::_LogConfigFile;
     using CDeviceDtmBase::_LogDirectory;
     using CDeviceDtmBase::_LogLife;
     using CDeviceDtmBase::_ManufacturerId;
     using CDeviceDtmBase::_MaxDelayedResponseTries;
+    using CDeviceDtmBase::_ModifiedInDevice;
+    using CDeviceDtmBase::_OffLineDataStore;
+    using CDeviceDtmBase::_OfflineGuiRequested;
+    using CDeviceDtmBase::_OfflineUiHandle;
+    using CDeviceDtmBase::_OnlineUiHandle;
     using CDeviceDtmBase::_ParentFdtVersion;
     using CDeviceDtmBase::_PrivateDialogEnabled;
+    using CDeviceDtmBase::_ProtocolId;
     using CDeviceDtmBase::_SchemaNamespaces;
     using CDeviceDtmBase::_StringCache;
     using CDeviceDtmBase::_SupportedBusCategories;
@@ -80,7 +196,31 @@ public:
     using CDeviceDtmBase::CreateSchemaCache;
     using CDeviceDtmBase::InitializeSchemaCache;
     using CDeviceDtmBase::m_appPath;
+    using CDeviceDtmBase::m_dataSourceStatus;
+    using CDeviceDtmBase::ReadDeviceFeatures;
     using CDeviceDtmBase::UpdateRegistryInfo;
+
+    // Plays the protocol layer's part: the connect and disconnect request documents (none
+    // while empty), and a connect response handled as the HART layer does (a response that
+    // holds "communicationError" is a failed connect).
+    std::wstring connectRequest;
+    std::wstring disconnectRequest;
+    bool handlesConnectResponse = false;
+    // Items GetFeatureItems hands out (none: no feature read, as the base).
+    std::vector<std::wstring> featureItems;
+    int GetFeatureItems(DtmLib::ItemCollection& items) override;
+    // Each reading of the wait clock advances it by this many milliseconds (0: the real clock).
+    std::atomic<long long> waitClockStepMs{0};
+    std::size_t PendingRequests()
+    {
+        std::lock_guard lock(m_requestLock);
+        return m_pendingRequests.size();
+    }
+    std::size_t FinishedRequests()
+    {
+        std::lock_guard lock(m_requestLock);
+        return m_finishedRequests.size();
+    }
 
     std::vector<std::string> hooks;
     bool createsManager = true;
@@ -119,9 +259,10 @@ protected:
     HRESULT HandleGetParameter(BSTR, BSTR*) override { return Hook("HandleGetParameter"); }
     HRESULT HandleSetParameter(BSTR, BSTR, VARIANT_BOOL*) override { return Hook("HandleSetParameter"); }
     int ExtendInformationDocument(IXmlObject*) override { return Hook("ExtendInformationDocument"); }
-    HRESULT HandleConnectResponse(BSTR, BSTR) override { return Hook("HandleConnectResponse"); }
-    IXmlObject* PrepareConnectRequest() override { return Hook("PrepareConnectRequest"), nullptr; }
-    IXmlObject* PrepareDisConnectRequest() override { return Hook("PrepareDisConnectRequest"), nullptr; }
+    HRESULT HandleConnectResponse(BSTR invokeId, BSTR response) override;
+    IXmlObject* PrepareConnectRequest() override;
+    IXmlObject* PrepareDisConnectRequest() override;
+    LONGLONG QueryWaitCounter() override;
     DtmLib::StatusCode GetDeviceStatus() override { return Hook("GetDeviceStatus"), DtmLib::kStatusFailure; }
     HRESULT HandleGetChannelsCollection(IFdtChannelCollection**) override
     {
@@ -141,6 +282,7 @@ private:
         hooks.push_back(name);
         return S_OK;
     }
+    LONGLONG m_waitCounter = 0;
 };
 
 DECLARE_CLSID(TestBusinessObject, "0B7C4E2A-6D1F-4F58-A3C2-8E5D9B1A7F60");
@@ -239,6 +381,24 @@ protected:
     CComPtr<wren::test::FakeFrame> frame = wren::test::FakeFrame::Create();
     CComBSTR tag{L"wren-1"};
     BusinessObject object;
+};
+
+// The frame's documents of a device type with these bus categories and of a user with this level.
+std::wstring DeviceTypesDocument(std::initializer_list<const wchar_t*> categories);
+std::wstring UserInformationDocument(const wchar_t* level);
+
+// An installed object taken to Configured through the frame's calls (Configure), with the
+// offline data source and, optionally, an online one set up first.
+class ConfiguredObject : public InstalledObject {
+protected:
+    // With a scripted offline source (offline), or with the one given.
+    void Configure(std::unique_ptr<DtmLib::DataSource> offlineSource = {});
+    // A connected device: SetCommunication with the frame's channel, which answers the connect
+    // request with a response the test device DTM takes as a connect.
+    void Connect();
+
+    ScriptedSource* offline = nullptr;  // owned by the device DTM
+    void TearDown() override;
 };
 
 // A document read back for checks, with prefixes for XPath bound by namespaces (a

@@ -1,10 +1,14 @@
-// Validators that the business object's tests bind by name from their configuration, with a
-// count of the calls each received.
+// Validators and conditions that the business object's tests bind by name from their
+// configuration, with a count of the calls each validator received.
 
 #include "DtmLib/bo/DeviceDtmBase.h"
 
 #include <atomic>
 #include <type_traits>
+
+namespace DtmLib {
+class FeatureDefinition;
+}
 
 namespace {
 
@@ -58,6 +62,14 @@ WREN_EXPORT void BoTestValidatorCalls(int* refuseNegative, int* refuseAll, int* 
     *refuseAll = g_refuseAllCalls;
     *countCalls = g_countCallsCalls;
 }
+
+// Conditions: true only when called with the DTM and the feature definition.
+WREN_EXPORT int AlwaysTrue(DtmLib::CDeviceDtmBase* dtm, DtmLib::FeatureDefinition* feature)
+{
+    return dtm != nullptr && feature != nullptr ? 1 : 0;
+}
+
+WREN_EXPORT int NeverTrue(DtmLib::CDeviceDtmBase*, DtmLib::FeatureDefinition*) { return 0; }
 }
 
 static_assert(std::is_same_v<decltype(&RefuseNegative), DtmLib::ValidatorFunction>);

@@ -1,0 +1,585 @@
+// CDeviceDtmBase: online communication (the frame's channel, connect and disconnect, aborts,
+// transaction responses, communication errors) and the validity of the connected device (its
+// identity read after a connect, revisions, the FDT 1.2.1 device identification).
+#include "DtmLib/bo/DeviceDtmBase.h"
+
+#include "DtmLib/config/DeviceInformationDefinitions.h"
+#include "DtmLib/config/ItemListDefinitions.h"
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/util/util.h"
+#include "DtmLib/worker/TransactionManager.h"
+
+#include "platform/automation/WideFormat.h"
+#include "platform/threading/Threading.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <exception>
+
+namespace DtmLib {
+
+namespace {
+
+// A key without translation stands for itself.
+constexpr wchar_t kValidityReadFailedKey[] =
+    L"The identity of the connected device could not be read: communication with the device failed.";
+
+// Codes sent to the open screens before a connect or a disconnect.
+constexpr int kNotifyCheckIsDirty = 333;
+constexpr int kNotifyApplyAll = 111;
+constexpr int kNotifyRedraw = 222;
+
+// The text of a value of the validity read; an empty value gives an empty text.
+std::wstring ReadText(const ItemValueResult& result)
+{
+    try {
+        return result.GetStringValue();
+    } catch (const std::exception&) {
+        return std::wstring();
+    }
+}
+
+// The integer of a value of the validity read; an empty value, or one that is no number,
+// gives 0.
+long ReadInteger(const ItemValueResult& result)
+{
+    try {
+        return result.GetIntValue();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+// --- Taking the channel -----------------------------------------------------------------------
+
+bool CDeviceDtmBase::IsTestFrame() const
+{
+    std::wstring path = _FrameSchemaPath;
+    std::transform(path.begin(), path.end(), path.begin(),
+                   [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    return path.find(kTestFrameName) != std::wstring::npos;
+}
+
+bool CDeviceDtmBase::CheckUnsavedChanges()
+{
+    if (!_OnlineUiHandle.empty()) NotifyActiveX(_OnlineUiHandle, kNotifyCheckIsDirty);
+    if (!_CheckIsDirty && !_OfflineUiHandle.empty()) NotifyActiveX(_OfflineUiHandle, kNotifyCheckIsDirty);
+    if (!_CheckIsDirty || !m_genericDtm) return true;
+
+    CComBSTR title;
+    CComBSTR text;
+    (void)m_genericDtm->GetString(CComBSTR(L"INFORMATION"), &title);
+    (void)m_genericDtm->GetString(CComBSTR(L"DIRTY_ITEM_WARNING"), &text);
+    CComBSTR answer;
+    const HRESULT hr = m_genericDtm->ShowUserDialog(CComBSTR(L"messageQuestion"), CComBSTR(L"buttonsYesNoCancel"),
+                                                    CComBSTR(L"buttonCancel"), title, text, &answer);
+    if (FAILED(hr) || !answer) return true;
+    const std::wstring pressed = BstrText(answer);
+    if (pressed == L"buttonCancel") return false;
+    const int code = pressed == L"buttonYes" ? kNotifyApplyAll : pressed == L"buttonNo" ? kNotifyRedraw : 0;
+    if (code == 0) return true;
+    if (!_OnlineUiHandle.empty()) NotifyActiveX(_OnlineUiHandle, code);
+    if (!_OfflineUiHandle.empty()) NotifyActiveX(_OfflineUiHandle, code);
+    _CheckIsDirty = false;
+    return true;
+}
+
+void CDeviceDtmBase::DetachCommunication()
+{
+    _Communication.Release();
+    if (_TransactionManager != nullptr) {
+        _TransactionManager->ClearCommunicationCookie();
+        _TransactionManager->SwitchDatasource(kSwitchToOffline);
+    }
+    m_dataSourceStatus = kSwitchToOffline;
+    if (_CommunicationCookie != 0) {
+        const HRESULT hr = RevokeInterfaceFromGlobal(_CommunicationCookie);
+        if (FAILED(hr)) {
+            DTM_LOG_ERROR(
+                "CDeviceDtmBase::PrepareToReleaseCommunication: RevokeInterfaceFromGlobal failed for "
+                "_CommunicationCookie while removing comm interface from GIT, hr = " +
+                std::to_string(hr));
+        }
+        _CommunicationCookie = 0;
+    }
+}
+
+HRESULT CDeviceDtmBase::SetCommunication(IFdtCommunication* communication, VARIANT_BOOL* result)
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::SetCommunication");
+    SetAnswer(result, VARIANT_FALSE);
+    if (_OfflineGuiRequested) {
+        CComBSTR answer;
+        const HRESULT hr = ShowUserDialog(CComBSTR(L"messageQuestion"), CComBSTR(L"buttonsYesNo"),
+                                          CComBSTR(L"buttonCancel"), CComBSTR(L"Warning"),
+                                          CComBSTR(L"Offline screens are open. Do you want to proceed with connect "
+                                                   L"request?"),
+                                          &answer);
+        if (SUCCEEDED(hr) && BstrText(answer) == L"buttonNo") return S_OK;
+    }
+    if (!CheckUnsavedChanges()) return S_OK;
+
+    if (communication == nullptr) {
+        DTM_LOG_ERROR("CDeviceDtmBase::SetCommunication Icommunication parameter is NULL");
+        // Only a DTM that holds a channel can give it back.
+        if (_DtmState != DtmState::CommunicationSet) {
+            DTM_LOG_ERROR(GetDtmStateRefusalText(DtmOperation::SetCommunication, _DtmState));
+            return S_OK;
+        }
+        DetachCommunication();
+        SetAnswer(result, VARIANT_TRUE);
+        return S_OK;
+    }
+    if (const auto refusal = CheckState(DtmOperation::SetCommunication, result)) return *refusal;
+
+    // The channel is taken only once it is registered: a failure leaves the DTM as it was.
+    if (!_GIT) {
+        DTM_LOG_ERROR("CDeviceDtmBase::SetCommunication _GIT Null");
+        return S_OK;
+    }
+    DWORD cookie = 0;
+    const HRESULT hr = _GIT->RegisterInterfaceInGlobal(communication, IID_IFdtCommunication, &cookie);
+    if (FAILED(hr)) {
+        DTM_LOG_ERROR("CDeviceDtmBase::SetCommunication RegisterInterfaceInGlobal failed for IFdtCommunication, hr = " +
+                      std::to_string(hr));
+        return S_OK;
+    }
+    SetDtmState(GetNextDtmState(DtmOperation::SetCommunication, _DtmState));
+    _Communication = communication;
+    _CommunicationCookie = cookie;
+    if (_TransactionManager != nullptr) {
+        _TransactionManager->SetCommunicationCookie(_CommunicationCookie);
+    } else {
+        DTM_LOG_ERROR("CDeviceDtmBase::SetCommunication _TransactionManager Null");
+    }
+    SetAnswer(result, VARIANT_TRUE);
+    if (!InitializeCommunication()) {
+        DTM_LOG_ERROR("CDeviceDtmBase::SetCommunication InitializeCommunication failed");
+        return S_OK;
+    }
+    _PrepareToReleaseCalled = 0;
+    _OpenScreenCount = 0;
+    return S_OK;
+}
+
+int CDeviceDtmBase::ConnectFailed()
+{
+    _ConnectionStatus = kConnectionNotConnected;
+    if (!_DtmEventsPtr) {
+        DTM_LOG_ERROR("CDeviceDtmBase::InitializeCommunication _DtmEventsPtr Null ");
+        return 0;
+    }
+    if (_DtmEventsPtr->OnFunctionChanged(_SystemTag) != S_OK) {
+        DTM_LOG_ERROR("CDeviceDtmBase::InitializeCommunication OnFunctionChanged Failed");
+        return 0;
+    }
+    return 1;
+}
+
+int CDeviceDtmBase::InitializeCommunication()
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::InitializeCommunication");
+    _ConnectPending = true;
+    CComPtr<IXmlObject> document;
+    document.Attach(PrepareConnectRequest());
+    CComPtr<IXmlBuilder> builder;
+    if (document) (void)document.QueryInterface(&builder);
+    if (!builder) {
+        DTM_LOG_ERROR("CDeviceDtmBase::InitializeCommunication PrepareConnectRequest failed");
+        return 0;
+    }
+    CComBSTR request;
+    HRESULT hr = builder->Build(&request);
+    if (hr != S_OK) {
+        DTM_LOG_ERROR("CDeviceDtmBase::InitializeCommunication XmlBuilder Build failed hr = " + std::to_string(hr));
+        return 0;
+    }
+    CComPtr<IFdtCommunicationEvents> callback;
+    if (m_genericDtm) (void)m_genericDtm.QueryInterface(&callback);
+    const CComBSTR invokeId(CreateGuidString().c_str());
+    if (!_Communication) {
+        DTM_LOG_ERROR("CDeviceDtmBase::InitializeCommunication _Communication Null");
+        (void)ConnectFailed();
+        return 0;
+    }
+    VARIANT_BOOL accepted = VARIANT_FALSE;
+    hr = _Communication->ConnectRequest(callback, invokeId, _ProtocolId, request, &accepted);
+    if (FAILED(hr) || accepted == VARIANT_FALSE || IsTestFrame()) {
+        DTM_LOG_ERROR("CDeviceDtmBase::InitializeCommunication _Communication->ConnectRequest Failed hr = " +
+                      std::to_string(hr) + ", result = " + std::to_string(accepted));
+        return ConnectFailed();
+    }
+    return 1;
+}
+
+// --- The channel's answers --------------------------------------------------------------------
+
+HRESULT CDeviceDtmBase::OnConnectResponse(BSTR invokeId, BSTR response)
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::OnConnectResponse");
+    DTM_LOG_DEBUG(L"CDeviceDtmBase::OnConnectResponse " + BstrText(response));
+    if (const auto refusal = CheckState(DtmOperation::OnConnectResponse)) return *refusal;
+    _ConnectPending = false;
+    return HandleConnectResponse(invokeId, response);
+}
+
+HRESULT CDeviceDtmBase::OnConnectResponse2(BSTR invokeId, BSTR parentInformation, BSTR response)
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::OnConnectResponse2");
+    const HRESULT hr = OnConnectResponse(invokeId, response);
+    if (hr != S_OK) {
+        DTM_LOG_ERROR("CDeviceDtmBase::OnConnectResponse2  OnConnectResponse failed");
+        return hr;
+    }
+    return HandleParentInformation(parentInformation);
+}
+
+HRESULT CDeviceDtmBase::OnDisconnectResponse(BSTR, BSTR)
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::OnDisconnectResponse");
+    if (_DtmEventsPtr) (void)_DtmEventsPtr->OnOnlineStateChanged(_SystemTag, VARIANT_FALSE);
+    return S_OK;
+}
+
+HRESULT CDeviceDtmBase::OnAbort(BSTR)
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::OnAbort");
+    if (const auto refusal = CheckState(DtmOperation::OnAbort)) return *refusal;
+    if (_DtmEventsPtr) (void)_DtmEventsPtr->OnOnlineStateChanged(_SystemTag, VARIANT_FALSE);
+    _ConnectionStatus = kConnectionAborted;
+    if (!_DtmEventsPtr) {
+        DTM_LOG_ERROR("CDeviceDtmBase::OnAbort _DtmEventsPtr Null ");
+        return S_OK;
+    }
+    const HRESULT hr = _DtmEventsPtr->OnFunctionChanged(_SystemTag);
+    if (hr != S_OK) {
+        DTM_LOG_ERROR("CDeviceDtmBase::OnAbort OnFunctionChanged Failed");
+        return hr;
+    }
+    if (_TransactionManager != nullptr) _TransactionManager->AbortCommunication();
+    ReportErrorToFrame(GetLocalizedString(L"COMMUNICATION_ABORT_MSG"));
+    SetDtmState(GetNextDtmState(DtmOperation::OnAbort, _DtmState));
+    return S_OK;
+}
+
+void CDeviceDtmBase::SetCommunicationErrorType(CommunicationErrorType type, const std::wstring& message)
+{
+    if (type != static_cast<CommunicationErrorType>(_CommunicationErrorType)) {
+        (void)ReportErrorMessageToFrame(CComBSTR(message.c_str()));
+    }
+    _CommunicationErrorType = type;
+}
+
+// --- Giving the channel back ------------------------------------------------------------------
+
+HRESULT CDeviceDtmBase::DisconnectRequest()
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::DisconnectRequest");
+    CComPtr<IXmlObject> document;
+    document.Attach(PrepareDisConnectRequest());
+    if (!document) {
+        DTM_LOG_ERROR("CDeviceDtmBase::DisconnectRequest xmlObjPtr NULL");
+        return S_OK;
+    }
+    CComPtr<IXmlBuilder> builder;
+    if (FAILED(document.QueryInterface(&builder)) || !builder || !_Communication) return S_OK;
+    CComBSTR request;
+    (void)builder->Build(&request);
+    VARIANT_BOOL accepted = VARIANT_FALSE;
+    const HRESULT hr = _Communication->DisconnectRequest(CComBSTR(CreateGuidString().c_str()), request, &accepted);
+    if (FAILED(hr)) DTM_LOG_ERROR("Communication->DisconnectRequest failed with code " + std::to_string(hr));
+    return hr;
+}
+
+HRESULT CDeviceDtmBase::PrepareToReleaseCommunication(VARIANT_BOOL* result)
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::PrepareToReleaseCommunication");
+    SetAnswer(result, VARIANT_FALSE);
+    _PrepareToReleaseCalled = 1;
+    if (_OnlineGuiRequested && !IsTestFrame()) {
+        CComBSTR answer;
+        const HRESULT hr = ShowUserDialog(CComBSTR(L"messageQuestion"), CComBSTR(L"buttonsYesNo"),
+                                          CComBSTR(L"buttonCancel"), CComBSTR(L"Warning"),
+                                          CComBSTR(L"Online screens are open. Do you want to proceed with disconnect "
+                                                   L"request?"),
+                                          &answer);
+        if (SUCCEEDED(hr) && BstrText(answer) == L"buttonNo") return S_OK;
+    }
+    if (!CheckUnsavedChanges()) return S_OK;
+    for (HANDLE worker : {_SingleDeviceReadThread, _SingleDeviceWriteThread, _DownloadThread}) {
+        if (worker != nullptr) (void)DtmLib::WaitWithMessageLoop(worker, INFINITE);
+    }
+    if (const auto refusal = CheckState(DtmOperation::PrepareToReleaseCommunication, result)) return *refusal;
+    if (_IsUpDownloadRunning) {
+        DTM_LOG_ERROR(
+            "CDeviceDtmBase::PrepareToReleaseCommunication Upload or Download in progress unable to release "
+            "communication return false");
+        return S_OK;
+    }
+    if (!_DtmEventsPtr) {
+        DTM_LOG_ERROR("CDeviceDtmBase::PrepareToReleaseCommunication _DtmEventsPtr Null ");
+        return S_OK;
+    }
+    (void)DisconnectRequest();
+    // The channel itself stays held until ReleaseCommunication.
+    CComPtr<IFdtCommunication> channel = _Communication;
+    DetachCommunication();
+    _Communication = channel;
+    HRESULT hr = _DtmEventsPtr->OnPreparedToReleaseCommunication(_SystemTag);
+    if (hr != S_OK) {
+        DTM_LOG_ERROR("CDeviceDtmBase::PrepareToReleaseCommunication OnPreparedToReleaseCommunication Failed");
+        return hr;
+    }
+    _ConnectionStatus = kConnectionNotConnected;
+    hr = _DtmEventsPtr->OnFunctionChanged(_SystemTag);
+    if (hr != S_OK) {
+        DTM_LOG_ERROR("CDeviceDtmBase::PrepareToReleaseCommunication OnFunctionChanged Failed");
+        return hr;
+    }
+    SetAnswer(result, VARIANT_TRUE);
+    _OpenScreenCount = 0;
+    return S_OK;
+}
+
+HRESULT CDeviceDtmBase::ReleaseCommunication(VARIANT_BOOL* result)
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::ReleaseCommunication");
+    if (const auto refusal = CheckState(DtmOperation::ReleaseCommunication, result)) return *refusal;
+    if (_TransactionManager != nullptr) _TransactionManager->SetCommunicationStatus(kNotConnected);
+    _Communication.Release();
+    SetDtmState(GetNextDtmState(DtmOperation::ReleaseCommunication, _DtmState));
+    _ConnectionStatus = kConnectionNotConnected;
+    if (_EventOnline != nullptr) ResetEvent(_EventOnline);
+    if (!_DtmEventsPtr) {
+        DTM_LOG_ERROR("CDeviceDtmBase::ReleaseCommunication _DtmEventsPtr Null ");
+        return S_OK;
+    }
+    const HRESULT hr = _DtmEventsPtr->OnFunctionChanged(_SystemTag);
+    if (hr != S_OK) {
+        DTM_LOG_ERROR("CDeviceDtmBase::ReleaseCommunication: OnFunctionChanged Failed");
+        return hr;
+    }
+    if (_TransactionManager != nullptr) _TransactionManager->ExpireAllItemsCache();
+    SetAnswer(result, VARIANT_TRUE);
+    return S_OK;
+}
+
+// --- Device validity --------------------------------------------------------------------------
+
+int CDeviceDtmBase::IsValidDevice()
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::IsValidDevice");
+    const DeviceValidityItemDefinition* validity = _DtmConfigurationHelper.GetDeviceValidityItemDefinition(_DtmName);
+    if (validity == nullptr) return 1;
+    ItemCollection items;
+    for (const std::wstring& name :
+         {validity->GetManufacturerCodeItem(), validity->GetSoftwareRevisionItem(), validity->GetHardwareRevisionItem(),
+          validity->GetDeviceTypeIdItem(), validity->GetDeviceRevisionItem()}) {
+        items.Add(Item(name));
+    }
+    const CComPtr<IRecordInfo> record = RecordInfoFromProvider(L"DataItem");
+    if (!record) {
+        DTM_LOG_ERROR(" CDeviceDtmBase::IsValidDevice : typeInfoProvider is Null");
+        return 0;
+    }
+    SAFEARRAY* array = ItemCollection::ToSafeArray(items, record);
+    const CComBSTR id(kDeviceValidationRequestId);
+    (void)ReadAsync(array, id, id);
+    if (array != nullptr) SafeArrayDestroy(array);
+    return 1;
+}
+
+HRESULT CDeviceDtmBase::HandleOwnReadResults(SAFEARRAY* results, LPWSTR requestId, ULONG status)
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::HandleOwnReadResults");
+    const std::wstring id = requestId != nullptr ? std::wstring(requestId) : std::wstring();
+    if (id == kDeviceValidationRequestId) {
+        if (StatusCode(status) == kStatusTransactionRefused) return S_OK;
+        // A read that failed (a time-out, a lost connection) says nothing about the device:
+        // the user learns that the device could not be checked, not that it is another one.
+        if ((status & StatusCode::kFailureBit) != 0) {
+            DTM_LOG_ERROR("CDeviceDtmBase::HandleOwnReadResults device validity read failed, status = " +
+                          std::to_string(status));
+            ReportErrorToFrame(GetLocalizedString(kValidityReadFailedKey));
+            return S_OK;
+        }
+        (void)DeviceValidityCallBack(results, 1);
+    } else if (id == kFeaturesReadRequestId) {
+        (void)FeaturesReadCallback(results);
+    }
+    return S_OK;
+}
+
+HRESULT CDeviceDtmBase::DeviceValidityCallBack(SAFEARRAY* results, int readOk)
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::DeviceValidityCallBack");
+    if (readOk == 0) {
+        ReportInvalidDevice(GetLocalizedString(L"INVALID_DEVICE"));
+        return S_OK;
+    }
+    ItemValueResultCollection values;
+    (void)ItemValueResultCollection::FromSafeArray(results, values);
+    const DeviceInformationDefinition* info = _DtmConfigurationHelper.GetDeviceInformationDefinition(_DtmName);
+    if (info == nullptr) {
+        DTM_LOG_ERROR("DeviceValidityCallBack deviceInfo  Null");
+        return S_OK;
+    }
+    bool failed = false;
+    const DeviceValidityItemDefinition* validity = _DtmConfigurationHelper.GetDeviceValidityItemDefinition(_DtmName);
+    if (validity != nullptr) {
+        const auto valueOf = [&](const std::wstring& name) {
+            const auto found = values.GetIndex().find(name);
+            return found != values.GetIndex().end() ? found->second : ItemValueResult();
+        };
+        const long manufacturer = ReadInteger(valueOf(validity->GetManufacturerCodeItem()));
+        const std::wstring deviceType = ReadText(valueOf(validity->GetDeviceTypeIdItem()));
+        const ItemValueResult revisionRead = valueOf(validity->GetDeviceRevisionItem());
+        const long revision = ReadInteger(revisionRead);
+        const std::wstring revisionText = ReadText(revisionRead);
+        const std::wstring deviceName = info->GetDeviceName();
+        if (manufacturer != info->GetManufacturerCode() || deviceType != info->GetDeviceTypeId()) {
+            DTM_LOG_ERROR(L"DeviceValidityCallBack connected device not valid one. Expected Manufacture ID = " +
+                          std::to_wstring(info->GetManufacturerCode()) + L", Device ID = " + info->GetDeviceTypeId());
+            DTM_LOG_ERROR(L"DeviceValidityCallBack Connected device Manufacture ID = " + std::to_wstring(manufacturer) +
+                          L", Device ID = " + deviceType);
+            DTM_LOG_ERROR(L"DeviceValidityCallBack Connected device Device Revision = " + std::to_wstring(revision) +
+                          L", Device ID = " + deviceType);
+            ReportInvalidDevice(FormatWide(GetLocalizedString(L"INVALID_DEVICE").c_str(), deviceName));
+            failed = true;
+        } else {
+            const std::wstring configured = info->GetDeviceRevision();
+            // Decimal reading: "0x03" is 0.
+            const long expected = std::wcstol(configured.c_str(), nullptr, 10);
+            if (revision < expected) {
+                ReportInvalidDevice(
+                    FormatWide(GetLocalizedString(L"INVALID_TRANSMITTER_REVISION").c_str(), revisionText, configured));
+                failed = true;
+            } else if (revision > expected) {
+                const std::wstring name = Trim(deviceName);
+                const std::size_t first = name.find(L' ');
+                const std::size_t last = name.rfind(L' ');
+                const std::wstring head = first == std::wstring::npos ? name : name.substr(0, first);
+                const std::wstring allButLast = last == std::wstring::npos ? name : name.substr(0, last);
+                ReportErrorToFrame(FormatWide(GetLocalizedString(L"WARNING_MESSAGE_FOR_TRANSMITTER_REVISION").c_str(),
+                                              head, configured, allButLast));
+            }
+        }
+    }
+    if (!failed) ReadDeviceFeatures();
+    return S_OK;
+}
+
+void CDeviceDtmBase::ReportInvalidDevice(const std::wstring& message)
+{
+    _ConnectionStatus = kConnectionInvalidDevice;
+    if (!_GIT) {
+        DTM_LOG_ERROR("CDeviceDtmBase::ReportInvalidDevice GIT is NULL");
+        return;
+    }
+    HRESULT hr = S_OK;
+    const CComPtr<IDtmEvents> events = FrameEventsFromGlobal(hr);
+    if (!events) {
+        DTM_LOG_ERROR("CDeviceDtmBase::ReportInvalidDevice GetInterfaceFromGlobal failed for IID_IFdtEvents hr = " +
+                      std::to_string(hr));
+        return;
+    }
+    ReportErrorToFrame(message);
+    (void)events->OnOnlineStateChanged(_SystemTag, VARIANT_FALSE);
+    (void)events->OnFunctionChanged(_SystemTag);
+}
+
+namespace {
+
+// The revision lists of the device information and the texts of their test.
+struct RevisionList {
+    ConfigurationElementList* (DeviceInformationDefinition::*list)() const;
+    const char* missingLog;
+    const wchar_t* messageKey;
+};
+
+template <class Revision>
+std::wstring RevisionText(const ConfigurationElementDefinition* element)
+{
+    const auto* entry = dynamic_cast<const Revision*>(element);
+    return entry != nullptr ? entry->GetRevision() : std::wstring();
+}
+
+}  // namespace
+
+bool CDeviceDtmBase::ValidateRevision(const std::wstring& revision, DeviceInformationDefinition* deviceInfo,
+                                      bool software)
+{
+    static const RevisionList kLists[] = {
+        {&DeviceInformationDefinition::GetHardwareRevisions,
+         "CDeviceDtmBase::ValidateHardwareRevisions hardwareRevs NULL", L"INVALID_HARDWARE_REVISION"},
+        {&DeviceInformationDefinition::GetSoftwareRevisions,
+         "CDeviceDtmBase::ValidateSoftwareRevisions softwareRevs NULL", L"INVALID_SOFTWARE_REVISION"},
+    };
+    const RevisionList& which = kLists[software ? 1 : 0];
+    const ConfigurationElementList* revisions = deviceInfo != nullptr ? (deviceInfo->*which.list)() : nullptr;
+    if (revisions == nullptr) {
+        DTM_LOG_ERROR(std::string(which.missingLog));
+        return false;
+    }
+    std::wstring allowed;
+    for (const ConfigurationElementDefinition* element : *revisions) {
+        const std::wstring text = software ? RevisionText<SoftwareRevisionDefinition>(element)
+                                           : RevisionText<HardwareRevisionDefinition>(element);
+        if (text.empty()) continue;
+        if (text == revision) return true;
+        allowed += text + L";";
+    }
+    const std::wstring message = FormatWide(GetLocalizedString(which.messageKey).c_str(), revision, allowed);
+    HRESULT hr = S_OK;
+    if (FrameEventsFromGlobal(hr)) {
+        ReportErrorToFrame(message);
+    } else {
+        DTM_LOG_ERROR("ReportInvalidDevice GetInterfaceFromGlobal failed for IID_IFdtEvents hr = " +
+                      std::to_string(hr));
+    }
+    return false;
+}
+
+bool CDeviceDtmBase::ValidateSoftwareRevisions(std::wstring revision, DeviceInformationDefinition* deviceInfo)
+{
+    return ValidateRevision(revision, deviceInfo, true);
+}
+
+bool CDeviceDtmBase::ValidateHardwareRevisions(std::wstring revision, DeviceInformationDefinition* deviceInfo)
+{
+    return ValidateRevision(revision, deviceInfo, false);
+}
+
+// --- Device identification --------------------------------------------------------------------
+
+HRESULT CDeviceDtmBase::GetDeviceIdentificationInformation(BSTR deviceTypeId, BSTR protocolId, BSTR* identification)
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::GetDeviceIdentificationInformation");
+    if (identification == nullptr) return E_POINTER;
+    *identification = SysAllocString(L"");
+    const std::wstring own(_DtmDeviceTypeId.length() != 0 ? static_cast<const wchar_t*>(_DtmDeviceTypeId) : L"");
+    if (BstrText(deviceTypeId).find(own) == std::wstring::npos) {
+        ReportErrorToFrame(L"DTMdeviceID is not supported; Not possible to send device identificationInformation");
+        return S_OK;
+    }
+    if (!IsFdtDeviceTypeSupported(BstrText(protocolId))) {
+        DTM_LOG_INFO("IDtmInformation2::GetDeviceIdentificationInformation ProtocolD is not supported");
+        ReportErrorToFrame(L"ProtocolD is not supported; Not possible to send device identificationInformation");
+        return S_OK;
+    }
+    if (const auto refusal = CheckState(DtmOperation::GetDeviceIdentificationInformation)) return S_OK;
+    SysFreeString(*identification);
+    *identification = nullptr;
+    const HRESULT hr = HandleDeviceIdentificationInformation(deviceTypeId, protocolId, identification);
+    if (hr != S_OK) {
+        DTM_LOG_ERROR(
+            "IDtmInformation2::GetDeviceIdentificationInformation HandleDeviceIdentificationInformation Failed");
+        return hr;
+    }
+    return S_OK;
+}
+
+}  // namespace DtmLib
