@@ -6,8 +6,6 @@
 #include "device/DtmBO.h"
 #include "device/RegistryScript.h"
 
-#include "hartlib/ChannelComponents.h"
-
 #include "platform/activation/ComModule.h"
 #include "platform/fdt/FdtCategories.h"
 #include "platform/gendtm/DtmClasses.h"
@@ -26,8 +24,8 @@ constexpr wchar_t kTypeLibraryVersion[] = L"1.0";
 // OLEMISC_RECOMPOSEONRESIZE | CANTLINKINSIDE | INSIDEOUT | ACTIVATEWHENVISIBLE | SETCLIENTSITEFIRST.
 constexpr wchar_t kControlMiscStatus[] = L"131473";
 
-// The classes of the library, in registration order. The three user-interface classes are
-// registered for the frame and cannot be created yet (E_NOTIMPL).
+// The classes of the library, in registration order. Only DtmBO is created here; the three
+// user-interface classes are registered for the frame and cannot be created yet (E_NOTIMPL).
 const GUID* const kDtmBOCategories[] = {&CATID_FdtDtm, &CATID_FdtDtmDevice, &CATID_FdtFieldbusHart, nullptr};
 const ComClassEntry kClasses[] = {
     {&CLSID_DtmBO, L"DTMWrenRev1.DtmBO.1", kProgIdDtmBO, L"DtmBO Class", kApartment, &CDtmBO::CreateForFactory,
@@ -37,11 +35,6 @@ const ComClassEntry kClasses[] = {
     {&CLSID_DtmGuiContainer, L"DTMWrenRev1.DtmGuiContainer.1", kProgIdDtmGuiContainer, L"DtmGuiContainer Class",
      kApartment, nullptr, nullptr},
     {&CLSID_DtmMethod, L"DTMWrenRev1.DtmMethod.1", kProgIdDtmMethod, L"DtmMethod Class", kApartment, nullptr, nullptr},
-    // Stand-ins for the channel components the HART device DTM base creates by ProgID.
-    {&CLSID_ChannelDictionary, nullptr, kChannelDictionaryProgId, L"ChannelDictionary Class", kApartment,
-     &HartLib::CreateChannelDictionary, nullptr},
-    {&CLSID_GenericFdtChannel, nullptr, kGenericFdtChannelProgId, L"GenricFdtDtmChannel Class", kApartment,
-     &HartLib::CreateGenericFdtChannel, nullptr},
 };
 
 // The user-interface classes are controls, each with its toolbox bitmap.
