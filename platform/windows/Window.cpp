@@ -185,7 +185,7 @@ void WindowAccess::DestroyThreadWindows(DWORD threadId)
         }
     }
     for (const auto& [thread, child] : foreignChildren) {
-        PostClosure(thread, [child] { DestroyWindow(child); });
+        PostClosure(thread, [child = child] { DestroyWindow(child); });
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/xml/internal/XmlLibrary.h"
 #include "platform/xml/internal/XmlString.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 
 #include <algorithm>
@@ -18,7 +19,11 @@ namespace {
 
 // Entity expansion may add this much beside ten times the size of the document.
 constexpr std::size_t kExpansionAllowance = 1 << 20;
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_BIG_LINES;
+// Each entity the parser expands inside another costs this much beside its text.
+constexpr std::size_t kEntityCost = 32;
+// XML_PARSE_HUGE lifts libxml2's own limits (10 MB texts, its entity heuristics); EntityGuard
+// and NormalizeParsed keep the DOM's.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_BIG_LINES | XML_PARSE_HUGE;
 constexpr long kReadyStateComplete = 4;
 // Parser error numbers above this share one code.
 constexpr int kMaxDistinctParseCode = 0xF00;
@@ -26,6 +31,7 @@ constexpr int kMaxDistinctParseCode = 0xF00;
 constexpr std::wstring_view kSelectionLanguage = L"SelectionLanguage";
 constexpr std::wstring_view kSelectionNamespaces = L"SelectionNamespaces";
 constexpr std::wstring_view kFileUrlPrefix = L"file://";
+constexpr const wchar_t* kExpansionLimitReason = L"Entities expand beyond the size limit.";
 
 struct DocDeleter {
     void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
@@ -34,6 +40,42 @@ using DocPtr = std::unique_ptr<xmlDoc, DocDeleter>;
 
 struct ParserDeleter {
     void operator()(xmlParserCtxtPtr ctxt) const { xmlFreeParserCtxt(ctxt); }
+};
+
+// Bounds what the parser expands itself: it expands entities nested in an entity referenced
+// from an attribute value in full, which without a bound is the billion-laughs attack. Every
+// entity looked up inside another is charged its text against the load's budget; past the
+// budget or kMaxEntityDepth the parse stops. References written in the document itself are not
+// charged here: NormalizeParsed expands them against what is left of the budget.
+class EntityGuard {
+public:
+    EntityGuard(xmlParserCtxtPtr parser, std::size_t budget) : m_budget(budget)
+    {
+        parser->_private = this;
+        parser->sax->getEntity = &EntityGuard::GetEntity;
+    }
+    bool Exceeded() const { return m_exceeded; }
+    std::size_t Remaining() const { return m_budget; }
+
+private:
+    static xmlEntityPtr GetEntity(void* context, const xmlChar* name)
+    {
+        auto* parser = static_cast<xmlParserCtxtPtr>(context);
+        auto* self = static_cast<EntityGuard*>(parser->_private);
+        xmlEntityPtr entity = xmlSAX2GetEntity(context, name);
+        if (entity == nullptr || parser->depth == 0) return entity;
+        const std::size_t cost = kEntityCost + static_cast<std::size_t>(xmlStrlen(entity->content));
+        if (parser->depth > kMaxEntityDepth || cost > self->m_budget) {
+            self->m_exceeded = true;
+            xmlStopParser(parser);
+            return nullptr;
+        }
+        self->m_budget -= cost;
+        return entity;
+    }
+
+    std::size_t m_budget;
+    bool m_exceeded = false;
 };
 
 HRESULT ParseCode(int libraryCode) { return XML_E_PARSE_BASE + std::clamp(libraryCode, 1, kMaxDistinctParseCode); }
@@ -412,21 +454,11 @@ HRESULT XmlDocument::CloneDocument(bool deep, IXMLDOMNode** clone)
     return S_OK;
 }
 
-HRESULT XmlDocument::ElementsByTagName(xmlNodePtr parent, std::wstring_view tagName, IXMLDOMNodeList** list)
+HRESULT XmlDocument::ElementsByTagName(NodeObject* parent, std::wstring_view tagName, IXMLDOMNodeList** list)
 {
     if (list == nullptr) return E_POINTER;
     *list = nullptr;
-    const std::string name = ToUtf8(tagName);
-    const bool all = name == "*";
-    std::vector<xmlNodePtr> nodes;
-    WalkTree(parent, [&](xmlNodePtr n) {
-        if (n->type == XML_ELEMENT_NODE) {
-            if (n != parent && (all || HasQualifiedName(n, name))) nodes.push_back(n);
-            return true;
-        }
-        return n->type == XML_DOCUMENT_NODE;
-    });
-    return CreateSnapshotList(this, std::move(nodes), list);
+    return CreateElementList(parent, ToUtf8(tagName), list);
 }
 
 // ---- loading ------------------------------------------------------------------------------------
@@ -464,12 +496,14 @@ HRESULT XmlDocument::LoadBytes(const std::string& bytes, bool isText, const std:
     ErrorCapture capture;
     std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(xmlNewParserCtxt());
     if (!parser) return E_OUTOFMEMORY;
+    EntityGuard guard(parser.get(), bytes.size() * 10 + kExpansionAllowance);
     const std::string urlText = ToUtf8(url);
     DocPtr parsed(xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()),
                                     url.empty() ? nullptr : urlText.c_str(), isText ? "UTF-8" : nullptr,
                                     kParseOptions));
     const bool wellFormed = parsed && parser->wellFormed && parser->nsWellFormed;
     parser.reset();
+    if (guard.Exceeded()) return fail(XML_E_EXPANSION_LIMIT, kExpansionLimitReason, 0, 0);
     if (!wellFormed) {
         if (const auto& error = capture.First()) {
             return fail(ParseCode(error->code), FromUtf8(error->message), error->line, error->column);
@@ -477,8 +511,9 @@ HRESULT XmlDocument::LoadBytes(const std::string& bytes, bool isText, const std:
         return fail(ParseCode(XML_ERR_INTERNAL_ERROR), L"The document is not well-formed.", 0, 0);
     }
 
-    HRESULT hr = NormalizeParsed(parsed.get(), m_preserveWhiteSpace, bytes.size() * 10 + kExpansionAllowance);
-    if (hr == XML_E_EXPANSION_LIMIT) return fail(hr, L"Entities expand beyond the size limit.", 0, 0);
+    HRESULT hr = NormalizeParsed(parsed.get(), m_preserveWhiteSpace, guard.Remaining());
+    if (hr == XML_E_EXPANSION_LIMIT) return fail(hr, kExpansionLimitReason, 0, 0);
+    if (hr == XML_E_TEXT_LIMIT) return fail(hr, L"A text of the document is longer than 64 MiB.", 0, 0);
     if (FAILED(hr)) return hr;
 
     if (m_validateOnParse && m_schemas) {
@@ -586,7 +621,9 @@ STDMETHODIMP XmlDocument::createElement(BSTR tagName, IXMLDOMElement** element)
     return ComGuard([&]() -> HRESULT {
         if (element == nullptr) return E_POINTER;
         *element = nullptr;
-        const std::string name = ToUtf8(ArgView(tagName));
+        std::string name;
+        const HRESULT hr = StoredUtf8(tagName, &name);
+        if (FAILED(hr)) return hr;
         if (xmlValidateQName(Chars(name), 0) != 0) return E_INVALIDARG;
         xmlNodePtr node = xmlNewDocNode(m_tree, nullptr, Chars(name), nullptr);
         if (node == nullptr) return E_OUTOFMEMORY;
@@ -606,7 +643,9 @@ STDMETHODIMP XmlDocument::createTextNode(BSTR data, IXMLDOMText** text)
     return ComGuard([&]() -> HRESULT {
         if (text == nullptr) return E_POINTER;
         *text = nullptr;
-        const std::string value = ToUtf8(ArgView(data));
+        std::string value;
+        const HRESULT hr = StoredUtf8(data, &value);
+        if (FAILED(hr)) return hr;
         xmlNodePtr node = xmlNewDocTextLen(m_tree, Chars(value), static_cast<int>(value.size()));
         if (node == nullptr) return E_OUTOFMEMORY;
         AddDetached(node);
@@ -619,7 +658,9 @@ STDMETHODIMP XmlDocument::createComment(BSTR data, IXMLDOMComment** comment)
     return ComGuard([&]() -> HRESULT {
         if (comment == nullptr) return E_POINTER;
         *comment = nullptr;
-        const std::string value = ToUtf8(ArgView(data));
+        std::string value;
+        const HRESULT hr = StoredUtf8(data, &value, TextKind::Comment);
+        if (FAILED(hr)) return hr;
         xmlNodePtr node = xmlNewDocComment(m_tree, Chars(value));
         if (node == nullptr) return E_OUTOFMEMORY;
         AddDetached(node);
@@ -632,7 +673,9 @@ STDMETHODIMP XmlDocument::createCDATASection(BSTR data, IXMLDOMCDATASection** cd
     return ComGuard([&]() -> HRESULT {
         if (cdata == nullptr) return E_POINTER;
         *cdata = nullptr;
-        const std::string value = ToUtf8(ArgView(data));
+        std::string value;
+        const HRESULT hr = StoredUtf8(data, &value, TextKind::CData);
+        if (FAILED(hr)) return hr;
         xmlNodePtr node = xmlNewCDataBlock(m_tree, Chars(value), static_cast<int>(value.size()));
         if (node == nullptr) return E_OUTOFMEMORY;
         AddDetached(node);
@@ -645,8 +688,10 @@ STDMETHODIMP XmlDocument::createProcessingInstruction(BSTR target, BSTR data, IX
     return ComGuard([&]() -> HRESULT {
         if (pi == nullptr) return E_POINTER;
         *pi = nullptr;
-        const std::string name = ToUtf8(ArgView(target));
-        const std::string value = ToUtf8(ArgView(data));
+        std::string name, value;
+        HRESULT hr = StoredUtf8(target, &name);
+        if (SUCCEEDED(hr)) hr = StoredUtf8(data, &value, TextKind::ProcessingInstruction);
+        if (FAILED(hr)) return hr;
         if (xmlValidateName(Chars(name), 0) != 0) return E_INVALIDARG;
         xmlNodePtr node = xmlNewDocPI(m_tree, Chars(name), value.empty() ? nullptr : Chars(value));
         if (node == nullptr) return E_OUTOFMEMORY;
@@ -660,7 +705,9 @@ STDMETHODIMP XmlDocument::createAttribute(BSTR name, IXMLDOMAttribute** attribut
     return ComGuard([&]() -> HRESULT {
         if (attribute == nullptr) return E_POINTER;
         *attribute = nullptr;
-        const std::string qualifiedName = ToUtf8(ArgView(name));
+        std::string qualifiedName;
+        const HRESULT hr = StoredUtf8(name, &qualifiedName);
+        if (FAILED(hr)) return hr;
         if (xmlValidateQName(Chars(qualifiedName), 0) != 0) return E_INVALIDARG;
         xmlAttrPtr node = xmlNewDocProp(m_tree, Chars(qualifiedName), nullptr);
         if (node == nullptr) return E_OUTOFMEMORY;
@@ -677,7 +724,7 @@ STDMETHODIMP XmlDocument::createEntityReference(BSTR, IXMLDOMEntityReference** e
 
 STDMETHODIMP XmlDocument::getElementsByTagName(BSTR tagName, IXMLDOMNodeList** list)
 {
-    return ComGuard([&] { return ElementsByTagName(reinterpret_cast<xmlNodePtr>(m_tree), ArgView(tagName), list); });
+    return ComGuard([&] { return ElementsByTagName(this, ArgView(tagName), list); });
 }
 
 STDMETHODIMP XmlDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXMLDOMNode** out)
@@ -687,8 +734,10 @@ STDMETHODIMP XmlDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI,
         *out = nullptr;
         long kind = NODE_INVALID;
         if (!NodeTypeOf(type, &kind)) return E_INVALIDARG;
-        const std::string qualifiedName = ToUtf8(ArgView(name));
-        const std::string uri = ToUtf8(ArgView(namespaceURI));
+        std::string qualifiedName, uri;
+        HRESULT hr = StoredUtf8(name, &qualifiedName);
+        if (SUCCEEDED(hr)) hr = StoredUtf8(namespaceURI, &uri);
+        if (FAILED(hr)) return hr;
         xmlNodePtr node = nullptr;
         switch (kind) {
         case NODE_ELEMENT:

@@ -17,17 +17,22 @@
 //   document is then empty and parseError tells why (errorCode is XML_E_PARSE_BASE plus the
 //   parser's error number, INET_E_OBJECT_NOT_FOUND for a missing file). Nothing is fetched
 //   over the network, no external entity or DTD is loaded, DOCTYPE declarations are not kept,
-//   internal entities are expanded (within a size budget) and whitespace-only text is
-//   dropped unless preserveWhiteSpace is set.
+//   internal entities are expanded (within a budget of ten times the document's size plus
+//   1 MiB, nested at most 40 deep: XML_E_EXPANSION_LIMIT beyond), a text may be up to 64 MiB
+//   long (XML_E_TEXT_LIMIT beyond) and whitespace-only text is dropped unless
+//   preserveWhiteSpace is set.
 // - An XML declaration is kept as the processing instruction "xml" (without its encoding).
 //   xml serialises compactly; each top-level node of a document ends with "\r\n". A node's
-//   own xml carries the namespace declarations its content needs.
+//   own xml carries the namespace declarations its content needs, xmlns="" included where an
+//   element in no namespace stands under a default namespace (so a reload keeps its namespace).
 // - createElement("p:name") makes an element named exactly so, with no namespace of its own:
 //   it serialises as <p:name/>, and when it is put under an element where the prefix p is
 //   declared it takes that namespace (so XPath finds it). Unprefixed names stay in no
 //   namespace. createNode(NODE_ELEMENT, name, uri) declares its namespace on the element.
 // - Names of elements and attributes are compared as written, prefix included
 //   (getAttribute, getNamedItem, getElementsByTagName): "fdt:tag" is not "tag".
+// - childNodes, attributes and getElementsByTagName lists are live: they show the tree as it is
+//   when they are read. selectNodes gives the nodes found when it ran.
 // - SelectionNamespaces takes declarations "xmlns:p='uri'" (single or double quotes,
 //   separated by white space); a default declaration xmlns='uri' is accepted but XPath 1.0
 //   cannot use it: bind a prefix instead. SelectionLanguage accepts "XPath" and "XSLPattern"
@@ -35,7 +40,13 @@
 // - nodeTypedValue follows the table of TypedValueTable.cpp for attributes of FDT documents
 //   (bin.hex byte arrays, booleans, dates, integers); every other node reads as its text.
 // - Namespace declarations are not attributes here: they do not appear in attributes.
-// - BSTR arguments are read up to their first zero character, so plain wide literals work.
+// - Texts and names the DOM stores (text, nodeValue, value, data, attribute values, the data
+//   and names of created nodes) are counted BSTRs read with their whole length; a text or name
+//   holding a character XML 1.0 cannot hold (a control character other than tab, line feed and
+//   carriage return, a zero, a lone surrogate, U+FFFE, U+FFFF), or the end marker of a comment,
+//   CDATA section or processing instruction, is refused with XML_E_INVALID_CHARACTER and
+//   nothing changes, so the document always serialises to text that parses again. Other BSTR
+//   arguments (queries, names looked up) are read up to their first zero character.
 // - Nodes move only within their document (another document's node gives E_INVALIDARG).
 //   Removed nodes, nodes not yet inserted and the content replaced by a load stay usable and
 //   may be inserted again; the document frees them once nothing refers to them.
@@ -71,8 +82,12 @@ enum DOMNodeType {
 constexpr HRESULT XML_E_PARSE_BASE = HResultOf(0xC00CE000);
 // A document whose entities would expand beyond the size budget.
 constexpr HRESULT XML_E_EXPANSION_LIMIT = HResultOf(0xC00CEFFE);
+// A document holding a text (text node, attribute value, comment) longer than 64 MiB.
+constexpr HRESULT XML_E_TEXT_LIMIT = HResultOf(0xC00CEFFC);
 // A document that does not match a schema of its schema collection.
 constexpr HRESULT XML_E_INVALID_BY_SCHEMA = HResultOf(0xC00CEFFD);
+// A text or name that XML 1.0 cannot hold (see above); nothing was changed.
+constexpr HRESULT XML_E_INVALID_CHARACTER = HResultOf(0xC00CEFF0);
 // The file (or resource) to load does not exist.
 constexpr HRESULT INET_E_OBJECT_NOT_FOUND = HResultOf(0x800C0006);
 
@@ -332,9 +347,12 @@ protected:
     ~IXMLDOMDocument2() = default;
 };
 
-// Schemas by namespace URI. "x-schema:" namespaces are recorded with their location and
-// validate nothing; other namespaces take an XSD file path (or a document holding the
-// schema), compiled at add and used by validate and validateOnParse.
+// Schemas by namespace URI: a file path or a document holding the schema, compiled at add
+// (E_INVALIDARG for what is no schema, INET_E_OBJECT_NOT_FOUND for a missing file) and used by
+// validate and validateOnParse for documents whose document element is in that namespace.
+// "x-schema:" namespaces take XDR schemas (the subset internal/XdrSchema.h names), whose types
+// may refer to the XDR schemas of other namespaces of the same collection; other namespaces
+// take XSD schemas.
 struct IXMLDOMSchemaCollection : IDispatch {
     STDMETHOD(add)(BSTR namespaceURI, VARIANT var) PURE;
     STDMETHOD(get)(BSTR namespaceURI, IXMLDOMNode** schemaNode) PURE;
