@@ -2,11 +2,14 @@
 #include "controls/Logger.h"
 #include "platform/activation/Activation.h"
 #include "platform/loader/Loader.h"
-#include "platform/tests/TestSupport.h"
 #include "testsupport/FakeGenericDtm.h"
+#include "testsupport/HResultChecks.h"
 
 #include <string>
 #include <vector>
+#include "testsupport/MainApartment.h"
+
+WREN_TEST_MAIN_APARTMENT(COINIT_APARTMENTTHREADED);
 
 namespace {
 

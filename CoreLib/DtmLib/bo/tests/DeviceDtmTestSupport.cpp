@@ -10,8 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "testsupport/MainApartment.h"
 
-namespace bo_test {
+// The frame calls the business object from its single-threaded apartment.
+WREN_TEST_MAIN_APARTMENT(COINIT_APARTMENTTHREADED);
+
+namespace wren::test {
 
 namespace {
 
@@ -146,7 +150,8 @@ void BusinessObjectTest::TearDown()
 
 void InstalledObject::SetUp()
 {
-    frame->SetXmlSchemaPath(WREN_BO_TESTSCHEMAS_W);
+    // The frame serves the FDT schemas a frame installs.
+    frame->SetXmlSchemaPath(WREN_FRAME_SCHEMAS_W);
     object = CreateObject();
     ASSERT_TRUE(object);
 }
@@ -193,4 +198,4 @@ std::wstring XmlReader::Attribute(const wchar_t* xpath, const wchar_t* name) con
     return value.bstrVal != nullptr ? value.bstrVal : L"";
 }
 
-}  // namespace bo_test
+}  // namespace wren::test
