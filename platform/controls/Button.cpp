@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace wren::controls {
+namespace wren::controls::button {
 namespace {
 
 const int kKey = 0;
@@ -429,4 +429,4 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 [[maybe_unused]] const bool kRegistered = (RegisterControlClass(L"Button", ButtonProc, CS_DBLCLKS), true);
 
 }  // namespace
-}  // namespace wren::controls
+}  // namespace wren::controls::button

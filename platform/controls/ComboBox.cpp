@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace wren::controls {
+namespace wren::controls::combobox {
 namespace {
 
 const int kKey = 0;
@@ -494,4 +494,4 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 [[maybe_unused]] const bool kRegistered = (RegisterControlClass(L"ComboBox", ComboBoxProc, CS_DBLCLKS), true);
 
 }  // namespace
-}  // namespace wren::controls
+}  // namespace wren::controls::combobox

@@ -14,7 +14,7 @@
 #include <cwctype>
 #include <vector>
 
-namespace wren::controls {
+namespace wren::controls::edit {
 namespace {
 
 const int kKey = 0;
@@ -716,4 +716,4 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 [[maybe_unused]] const bool kRegistered = (RegisterControlClass(L"Edit", EditProc, CS_DBLCLKS, IDC_IBEAM), true);
 
 }  // namespace
-}  // namespace wren::controls
+}  // namespace wren::controls::edit

@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace wren::controls {
+namespace wren::controls::header {
 namespace {
 
 const int kKey = 0;
@@ -202,8 +202,8 @@ LRESULT HeaderMessage(HWND hwnd, HeaderState& s, UINT message, WPARAM wParam, LP
         if (layout == nullptr || layout->prc == nullptr) return FALSE;
         const int height = FontCell(s.font).cy + 6;
         if (layout->pwpos != nullptr) {
-            *layout->pwpos = WINDOWPOS{hwnd, nullptr, layout->prc->left, layout->prc->top,
-                                       layout->prc->right - layout->prc->left, height, 0};
+            *layout->pwpos = WINDOWPOS{
+                hwnd, nullptr, layout->prc->left, layout->prc->top, layout->prc->right - layout->prc->left, height, 0};
         }
         layout->prc->top += height;
         return TRUE;
@@ -309,4 +309,4 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 [[maybe_unused]] const bool kRegistered = (RegisterControlClass(WC_HEADERW, HeaderProc, CS_DBLCLKS), true);
 
 }  // namespace
-}  // namespace wren::controls
+}  // namespace wren::controls::header

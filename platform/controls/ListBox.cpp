@@ -15,7 +15,7 @@
 #include <cwctype>
 #include <vector>
 
-namespace wren::controls {
+namespace wren::controls::listbox {
 namespace {
 
 const int kKey = 0;
@@ -631,4 +631,4 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
                                            RegisterControlClass(L"ComboLBox", ListBoxProc, CS_DBLCLKS), true);
 
 }  // namespace
-}  // namespace wren::controls
+}  // namespace wren::controls::listbox

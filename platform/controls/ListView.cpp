@@ -16,7 +16,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace wren::controls {
+namespace wren::controls::listview {
 namespace {
 
 const int kKey = 0;
@@ -86,8 +86,13 @@ std::wstring TextOf(const Row& row, int sub)
 void UpdateScrollBar(HWND hwnd, const ListViewState& s)
 {
     if (StyleOf(hwnd) & LVS_NOSCROLL) return;
-    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, Count(s) - 1),
-                  static_cast<UINT>(PerPage(hwnd, s)), s.top, 0};
+    SCROLLINFO si{sizeof si,
+                  SIF_RANGE | SIF_PAGE | SIF_POS,
+                  0,
+                  std::max(0, Count(s) - 1),
+                  static_cast<UINT>(PerPage(hwnd, s)),
+                  s.top,
+                  0};
     SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
 }
 
@@ -98,8 +103,9 @@ void LayoutHeader(HWND hwnd, const ListViewState& s)
     WINDOWPOS pos{};
     HDLAYOUT layout{&client, &pos};
     SendMessageW(s.header, HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout));
-    SetWindowPos(s.header, nullptr, pos.x, pos.y, pos.cx, pos.cy,
-                 SWP_NOZORDER | SWP_NOACTIVATE | ((StyleOf(hwnd) & LVS_NOCOLUMNHEADER) ? SWP_HIDEWINDOW : SWP_SHOWWINDOW));
+    SetWindowPos(
+        s.header, nullptr, pos.x, pos.y, pos.cx, pos.cy,
+        SWP_NOZORDER | SWP_NOACTIVATE | ((StyleOf(hwnd) & LVS_NOCOLUMNHEADER) ? SWP_HIDEWINDOW : SWP_SHOWWINDOW));
 }
 
 void SetTop(HWND hwnd, ListViewState& s, int top)
@@ -114,8 +120,10 @@ void SetTop(HWND hwnd, ListViewState& s, int top)
 
 void EnsureVisible(HWND hwnd, ListViewState& s, int index)
 {
-    if (index < s.top) SetTop(hwnd, s, index);
-    else if (index >= s.top + PerPage(hwnd, s)) SetTop(hwnd, s, index - PerPage(hwnd, s) + 1);
+    if (index < s.top)
+        SetTop(hwnd, s, index);
+    else if (index >= s.top + PerPage(hwnd, s))
+        SetTop(hwnd, s, index - PerPage(hwnd, s) + 1);
 }
 
 LRESULT NotifyItem(HWND hwnd, UINT code, int item, int sub = 0, UINT newState = 0, UINT oldState = 0, UINT changed = 0,
@@ -338,7 +346,8 @@ LRESULT SetItem(HWND hwnd, ListViewState& s, const Item* item, bool textOnly, in
     if (item == nullptr || index < 0 || index >= Count(s) || item->iSubItem < 0) return FALSE;
     Row& row = s.rows[static_cast<std::size_t>(index)];
     if (textOnly || (item->mask & LVIF_TEXT)) {
-        if (static_cast<int>(row.texts.size()) <= item->iSubItem) row.texts.resize(static_cast<std::size_t>(item->iSubItem) + 1);
+        if (static_cast<int>(row.texts.size()) <= item->iSubItem)
+            row.texts.resize(static_cast<std::size_t>(item->iSubItem) + 1);
         row.texts[static_cast<std::size_t>(item->iSubItem)] = ItemText(*item);
     }
     if (!textOnly && item->iSubItem == 0) {
@@ -356,7 +365,8 @@ LRESULT GetItem(const ListViewState& s, Item* item, bool textOnly, int index)
     if (item == nullptr || index < 0 || index >= Count(s)) return textOnly ? 0 : FALSE;
     const Row& row = s.rows[static_cast<std::size_t>(index)];
     int copied = 0;
-    if (textOnly || (item->mask & LVIF_TEXT)) copied = CopyText(TextOf(row, item->iSubItem), item->pszText, item->cchTextMax);
+    if (textOnly || (item->mask & LVIF_TEXT))
+        copied = CopyText(TextOf(row, item->iSubItem), item->pszText, item->cchTextMax);
     if (textOnly) return copied;
     if (item->mask & LVIF_PARAM) item->lParam = row.param;
     if (item->mask & LVIF_IMAGE) item->iImage = row.image;
@@ -431,8 +441,10 @@ LRESULT ListViewMessage(HWND hwnd, ListViewState& s, UINT message, WPARAM wParam
     const int index = static_cast<int>(wParam);
     const bool valid = index >= 0 && index < Count(s);
     switch (message) {
-    case LVM_INSERTCOLUMNW: return ColumnMessage(hwnd, s, LVM_INSERTCOLUMNW, index, reinterpret_cast<LVCOLUMNW*>(lParam));
-    case LVM_INSERTCOLUMNA: return ColumnMessage(hwnd, s, LVM_INSERTCOLUMNW, index, reinterpret_cast<LVCOLUMNA*>(lParam));
+    case LVM_INSERTCOLUMNW:
+        return ColumnMessage(hwnd, s, LVM_INSERTCOLUMNW, index, reinterpret_cast<LVCOLUMNW*>(lParam));
+    case LVM_INSERTCOLUMNA:
+        return ColumnMessage(hwnd, s, LVM_INSERTCOLUMNW, index, reinterpret_cast<LVCOLUMNA*>(lParam));
     case LVM_SETCOLUMNW: return ColumnMessage(hwnd, s, LVM_SETCOLUMNW, index, reinterpret_cast<LVCOLUMNW*>(lParam));
     case LVM_SETCOLUMNA: return ColumnMessage(hwnd, s, LVM_SETCOLUMNW, index, reinterpret_cast<LVCOLUMNA*>(lParam));
     case LVM_GETCOLUMNW: return ColumnMessage(hwnd, s, LVM_GETCOLUMNW, index, reinterpret_cast<LVCOLUMNW*>(lParam));
@@ -478,8 +490,8 @@ LRESULT ListViewMessage(HWND hwnd, ListViewState& s, UINT message, WPARAM wParam
     case LVM_GETHEADER: return reinterpret_cast<LRESULT>(s.header);
     case LVM_SETCOLUMNORDERARRAY:
     case LVM_GETCOLUMNORDERARRAY: {
-        const LRESULT ok = SendMessageW(s.header, message == LVM_SETCOLUMNORDERARRAY ? HDM_SETORDERARRAY : HDM_GETORDERARRAY,
-                                        wParam, lParam);
+        const LRESULT ok = SendMessageW(
+            s.header, message == LVM_SETCOLUMNORDERARRAY ? HDM_SETORDERARRAY : HDM_GETORDERARRAY, wParam, lParam);
         InvalidateRect(hwnd, nullptr, TRUE);
         return ok;
     }
@@ -509,8 +521,10 @@ LRESULT ListViewMessage(HWND hwnd, ListViewState& s, UINT message, WPARAM wParam
         if (!valid) return FALSE;
         NotifyItem(hwnd, LVN_DELETEITEM, index, 0, 0, 0, 0, s.rows[static_cast<std::size_t>(index)].param);
         s.rows.erase(s.rows.begin() + index);
-        if (s.mark == index) s.mark = -1;
-        else if (s.mark > index) --s.mark;
+        if (s.mark == index)
+            s.mark = -1;
+        else if (s.mark > index)
+            --s.mark;
         SetTop(hwnd, s, s.top);
         InvalidateRect(hwnd, nullptr, TRUE);
         return TRUE;
@@ -527,9 +541,7 @@ LRESULT ListViewMessage(HWND hwnd, ListViewState& s, UINT message, WPARAM wParam
         InvalidateRect(hwnd, nullptr, TRUE);
         return TRUE;
     case LVM_GETITEMCOUNT: return Count(s);
-    case LVM_SETITEMCOUNT:
-        s.rows.reserve(wParam);
-        return TRUE;
+    case LVM_SETITEMCOUNT: s.rows.reserve(wParam); return TRUE;
     case LVM_SETITEMSTATE: {
         const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
         if (item == nullptr) return FALSE;
@@ -545,7 +557,8 @@ LRESULT ListViewMessage(HWND hwnd, ListViewState& s, UINT message, WPARAM wParam
         SetState(hwnd, s, index, item->state, item->stateMask);
         return TRUE;
     }
-    case LVM_GETITEMSTATE: return valid ? static_cast<LRESULT>(s.rows[static_cast<std::size_t>(index)].state & lParam) : 0;
+    case LVM_GETITEMSTATE:
+        return valid ? static_cast<LRESULT>(s.rows[static_cast<std::size_t>(index)].state & lParam) : 0;
     case LVM_GETNEXTITEM: return NextItem(s, index, static_cast<UINT>(lParam));
     case LVM_GETSELECTEDCOUNT:
         return std::count_if(s.rows.begin(), s.rows.end(), [](const Row& r) { return (r.state & LVIS_SELECTED) != 0; });
@@ -583,7 +596,8 @@ LRESULT ListViewMessage(HWND hwnd, ListViewState& s, UINT message, WPARAM wParam
         if (info == nullptr) return -1;
         int sub = -1;
         info->iItem = HitTest(hwnd, s, info->pt, &sub, &info->flags);
-        if (message == LVM_SUBITEMHITTEST) info->iSubItem = info->iItem >= 0 ? sub : -1;
+        if (message == LVM_SUBITEMHITTEST)
+            info->iSubItem = info->iItem >= 0 ? sub : -1;
         else if (info->iItem >= 0 && sub != 0 && !(s.exStyle & LVS_EX_FULLROWSELECT)) {
             info->flags = LVHT_NOWHERE;
             info->iItem = -1;
@@ -616,8 +630,9 @@ LRESULT ListViewMessage(HWND hwnd, ListViewState& s, UINT message, WPARAM wParam
     case LVM_SORTITEMS: {
         const auto compare = reinterpret_cast<PFNLVCOMPARE>(lParam);
         if (compare == nullptr) return FALSE;
-        std::stable_sort(s.rows.begin(), s.rows.end(),
-                         [&](const Row& a, const Row& b) { return compare(a.param, b.param, static_cast<LPARAM>(wParam)) < 0; });
+        std::stable_sort(s.rows.begin(), s.rows.end(), [&](const Row& a, const Row& b) {
+            return compare(a.param, b.param, static_cast<LPARAM>(wParam)) < 0;
+        });
         InvalidateRect(hwnd, nullptr, TRUE);
         return TRUE;
     }
@@ -663,8 +678,9 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
     case WM_CREATE: {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        s.header = CreateWindowExW(0, WC_HEADERW, L"", WS_CHILD | WS_VISIBLE, 0, 0, create->cx, 20, hwnd,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kHeaderId)), create->hInstance, nullptr);
+        s.header =
+            CreateWindowExW(0, WC_HEADERW, L"", WS_CHILD | WS_VISIBLE, 0, 0, create->cx, 20, hwnd,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kHeaderId)), create->hInstance, nullptr);
         LayoutHeader(hwnd, s);
         UpdateScrollBar(hwnd, s);
         return s.header != nullptr ? 0 : -1;
@@ -716,7 +732,8 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_KEYDOWN: KeyDown(hwnd, s, wParam); return 0;
     case WM_VSCROLL:
-        SetTop(hwnd, s, ScrolledTop(LOWORD(wParam), static_cast<short>(HIWORD(wParam)), s.top, PerPage(hwnd, s), Count(s)));
+        SetTop(hwnd, s,
+               ScrolledTop(LOWORD(wParam), static_cast<short>(HIWORD(wParam)), s.top, PerPage(hwnd, s), Count(s)));
         return 0;
     case WM_MOUSEWHEEL: SetTop(hwnd, s, s.top - 3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA); return 0;
     case WM_NOTIFY: {
@@ -738,4 +755,4 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 [[maybe_unused]] const bool kRegistered = (RegisterControlClass(WC_LISTVIEWW, ListViewProc, CS_DBLCLKS), true);
 
 }  // namespace
-}  // namespace wren::controls
+}  // namespace wren::controls::listview

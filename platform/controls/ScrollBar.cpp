@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace wren::controls {
+namespace wren::controls::scrollbar {
 namespace {
 
 const int kKey = 0;
@@ -232,4 +232,4 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 [[maybe_unused]] const bool kRegistered = (RegisterControlClass(L"ScrollBar", ScrollBarProc, CS_DBLCLKS), true);
 
 }  // namespace
-}  // namespace wren::controls
+}  // namespace wren::controls::scrollbar

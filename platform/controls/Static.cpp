@@ -9,7 +9,7 @@
 #include "platform/gdi/SystemLook.h"
 #include "platform/resources/Resources.h"
 
-namespace wren::controls {
+namespace wren::controls::statics {
 namespace {
 
 const int kKey = 0;
@@ -210,4 +210,4 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 [[maybe_unused]] const bool kRegistered = (RegisterControlClass(L"Static", StaticProc, CS_DBLCLKS), true);
 
 }  // namespace
-}  // namespace wren::controls
+}  // namespace wren::controls::statics

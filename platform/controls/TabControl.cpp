@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace wren::controls {
+namespace wren::controls::tabs {
 namespace {
 
 const int kKey = 0;
@@ -209,8 +209,10 @@ LRESULT TabMessage(HWND hwnd, TabState& s, UINT message, WPARAM wParam, LPARAM l
     case TCM_DELETEITEM:
         if (index < 0 || index >= Count(s)) return FALSE;
         s.tabs.erase(s.tabs.begin() + index);
-        if (s.current == index) s.current = -1;
-        else if (s.current > index) --s.current;
+        if (s.current == index)
+            s.current = -1;
+        else if (s.current > index)
+            --s.current;
         if (s.focus >= index) s.focus = std::max(-1, s.focus - 1);
         InvalidateRect(hwnd, nullptr, TRUE);
         return TRUE;
@@ -343,4 +345,4 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 [[maybe_unused]] const bool kRegistered = (RegisterControlClass(WC_TABCONTROLW, TabProc, CS_DBLCLKS), true);
 
 }  // namespace
-}  // namespace wren::controls
+}  // namespace wren::controls::tabs

@@ -19,7 +19,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace wren::controls {
+namespace wren::controls::tooltip {
 namespace {
 
 const int kKey = 0;
@@ -158,7 +158,8 @@ std::wstring TextOf(HWND hwnd, const Tool& tool)
 {
     if (tool.resource != 0) {
         const wchar_t* text = nullptr;
-        const int length = LoadStringW(tool.instance, static_cast<UINT>(tool.resource), reinterpret_cast<LPWSTR>(&text), 0);
+        const int length =
+            LoadStringW(tool.instance, static_cast<UINT>(tool.resource), reinterpret_cast<LPWSTR>(&text), 0);
         return length > 0 ? std::wstring(text, static_cast<std::size_t>(length)) : std::wstring();
     }
     if (!tool.callback) {
@@ -296,8 +297,10 @@ LRESULT ToolMessage(HWND hwnd, TooltipState& s, UINT kind, Info* info)
     const int index = Find(s, info->hwnd, info->uId);
     switch (kind) {
     case TTM_ADDTOOLW:
-        if (index >= 0) s.tools[static_cast<std::size_t>(index)] = ToolOf(info);
-        else s.tools.push_back(ToolOf(info));
+        if (index >= 0)
+            s.tools[static_cast<std::size_t>(index)] = ToolOf(info);
+        else
+            s.tools.push_back(ToolOf(info));
         return TRUE;
     case TTM_DELTOOLW:
         if (index < 0) return FALSE;
@@ -455,9 +458,7 @@ LRESULT TooltipMessage(HWND hwnd, TooltipState& s, UINT message, WPARAM wParam, 
         if (KnownSize(info)) Show(hwnd, s, Find(s, info->hwnd, info->uId), s.trackAt);
         return 0;
     }
-    case TTM_UPDATE:
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
+    case TTM_UPDATE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case TTM_WINDOWFROMPOINT: {
         const auto* p = reinterpret_cast<const POINT*>(lParam);
         return p != nullptr ? reinterpret_cast<LRESULT>(WindowFromPoint(*p)) : 0;
@@ -495,8 +496,10 @@ LRESULT CALLBACK TooltipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             POINT p{};
             GetCursorPos(&p);
             const int tool = ToolAt(s, nullptr, p);
-            if (tool >= 0 && tool == s.current) Show(hwnd, s, tool, POINT{p.x, p.y + kPointerGap});
-            else KillTimer(hwnd, kShowTimer);
+            if (tool >= 0 && tool == s.current)
+                Show(hwnd, s, tool, POINT{p.x, p.y + kPointerGap});
+            else
+                KillTimer(hwnd, kShowTimer);
         } else if (wParam == kPopTimer) {
             Pop(hwnd, s);
         }
@@ -508,4 +511,4 @@ LRESULT CALLBACK TooltipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 [[maybe_unused]] const bool kRegistered = (RegisterControlClass(TOOLTIPS_CLASSW, TooltipProc, CS_DBLCLKS), true);
 
 }  // namespace
-}  // namespace wren::controls
+}  // namespace wren::controls::tooltip

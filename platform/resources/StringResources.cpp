@@ -17,7 +17,7 @@ struct StringCache {
     std::map<std::pair<HINSTANCE, UINT>, std::wstring> strings;
 };
 
-StringCache& Cache()
+StringCache& LoadedStrings()
 {
     static auto* cache = new StringCache;
     return *cache;
@@ -75,7 +75,7 @@ int LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax
         return 0;
     }
     if (cchBufferMax == 0) {
-        StringCache& cache = Cache();
+        StringCache& cache = LoadedStrings();
         std::lock_guard<std::mutex> lock(cache.mutex);
         const std::wstring& kept = cache.strings.emplace(std::make_pair(hInstance, uID), text).first->second;
         *reinterpret_cast<LPCWSTR*>(lpBuffer) = kept.c_str();

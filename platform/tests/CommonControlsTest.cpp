@@ -13,9 +13,9 @@
 namespace {
 
 using wren::UserInput;
-using wren::testing::DialogFixture;
-using wren::testing::Notification;
-using wren::testing::Recorder;
+using wren::test::DialogFixture;
+using wren::test::Notification;
+using wren::test::Recorder;
 
 class CommonControls : public DialogFixture {
 protected:
@@ -24,7 +24,7 @@ protected:
     bool Matches(const std::string& golden) const
     {
         const auto image = wren::RenderWindowWithPopups(dialog);
-        return image && wren::testing::MatchesGolden(*image, golden, 8, 40);
+        return image && wren::test::MatchesGolden(*image, golden, 8, 40);
     }
     static POINT CentreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
@@ -53,14 +53,16 @@ protected:
             int width;
             int format;
         };
-        const Column columns[] = {{L"Parameter", 150, LVCFMT_LEFT}, {L"Value", 90, LVCFMT_RIGHT}, {L"Unit", 60, LVCFMT_LEFT}};
+        const Column columns[] = {
+            {L"Parameter", 150, LVCFMT_LEFT}, {L"Value", 90, LVCFMT_RIGHT}, {L"Unit", 60, LVCFMT_LEFT}};
         for (int c = 0; c < 3; ++c) {
             LVCOLUMNW column{};
             column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
             column.pszText = const_cast<LPWSTR>(columns[c].title);
             column.cx = columns[c].width;
             column.fmt = columns[c].format;
-            ASSERT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column)), c);
+            ASSERT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column)),
+                      c);
         }
         for (int i = 0; i < count; ++i) {
             const std::wstring name = L"Variable " + std::to_wstring(i);
@@ -77,7 +79,9 @@ protected:
             SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&sub));
             LVITEMA unit{};
             unit.iSubItem = 2;
-            unit.pszText = const_cast<LPSTR>("\xC2\xB0" "C");
+            unit.pszText = const_cast<LPSTR>(
+                "\xC2\xB0"
+                "C");
             SendMessageW(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&unit));
         }
     }
@@ -134,7 +138,8 @@ TEST_F(CommonControls, TabChangesByClickAndArrowsTheParentMayVeto)
         int item;
         UINT flags;
     };
-    const Hit hits[] = {{CentreOf(first), 0, TCHT_ONITEMLABEL}, {CentreOf(second), 1, TCHT_ONITEMLABEL},
+    const Hit hits[] = {{CentreOf(first), 0, TCHT_ONITEMLABEL},
+                        {CentreOf(second), 1, TCHT_ONITEMLABEL},
                         {POINT{second.left + 1, 200}, -1, TCHT_NOWHERE}};
     for (const Hit& hit : hits) {
         TCHITTESTINFO info{hit.at, 0};
@@ -186,10 +191,9 @@ TEST_F(CommonControls, ListViewSelectionScrollingAndColumns)
     UserInput::Key(VK_DOWN);
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
     EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1) << "single selection";
-    EXPECT_EQ(Recorder().Notifies(), (std::vector<Notification>{{1200, LVN_ITEMCHANGED},
-                                                                {1200, LVN_ITEMCHANGED},
-                                                                {1200, LVN_ITEMCHANGED},
-                                                                {1200, LVN_ITEMCHANGED}}))
+    EXPECT_EQ(Recorder().Notifies(),
+              (std::vector<Notification>{
+                  {1200, LVN_ITEMCHANGED}, {1200, LVN_ITEMCHANGED}, {1200, LVN_ITEMCHANGED}, {1200, LVN_ITEMCHANGED}}))
         << "the new item, then the old one losing focus and selection, then the next";
 
     // End scrolls the last row into view.
@@ -246,7 +250,9 @@ TEST_F(CommonControls, ListViewSelectionScrollingAndColumns)
     getA.pszText = ansi;
     getA.cchTextMax = 16;
     SendMessageW(list, LVM_GETITEMTEXTA, 4, reinterpret_cast<LPARAM>(&getA));
-    EXPECT_STREQ(ansi, "\xC2\xB0" "C");
+    EXPECT_STREQ(ansi,
+                 "\xC2\xB0"
+                 "C");
 }
 
 TEST_F(CommonControls, TooltipShowsAfterItsDelayAndSpeaksBothRecordForms)
@@ -264,7 +270,7 @@ TEST_F(CommonControls, TooltipShowsAfterItsDelayAndSpeaksBothRecordForms)
     ok.hwnd = dialog;
     ok.uId = reinterpret_cast<UINT_PTR>(Item(IDOK));
     ok.lpszText = const_cast<LPSTR>("Accept the changes");
-    ok.lParam = 77;  // beyond cbSize: not read
+    ok.lParam = 77;                                                           // beyond cbSize: not read
     EXPECT_TRUE(SendMessageW(tip, 0x404, 0, reinterpret_cast<LPARAM>(&ok)));  // TTM_ADDTOOLA
     TTTOOLINFOA tooShort = ok;
     tooShort.cbSize = 20;
@@ -282,9 +288,9 @@ TEST_F(CommonControls, TooltipShowsAfterItsDelayAndSpeaksBothRecordForms)
     EXPECT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&list)));
     EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
 
-    SendMessageW(tip, 0x403, TTDT_INITIAL, 300);  // TTM_SETDELAYTIME
+    SendMessageW(tip, 0x403, TTDT_INITIAL, 300);                // TTM_SETDELAYTIME
     EXPECT_EQ(SendMessageW(tip, 0x415, TTDT_INITIAL, 0), 300);  // TTM_GETDELAYTIME
-    EXPECT_EQ(SendMessageW(tip, 0x418, 0, 200), -1);  // TTM_SETMAXTIPWIDTH answers the old width
+    EXPECT_EQ(SendMessageW(tip, 0x418, 0, 200), -1);            // TTM_SETMAXTIPWIDTH answers the old width
     EXPECT_EQ(SendMessageW(tip, TTM_GETMAXTIPWIDTH, 0, 0), 200);
 
     TTTOOLINFOA back{};
@@ -340,10 +346,10 @@ TEST_F(CommonControls, TooltipShowsAfterItsDelayAndSpeaksBothRecordForms)
     clock.Advance(static_cast<DWORD>(SendMessageW(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0)) + 1);
     wren::PumpPendingMessages();
     EXPECT_FALSE(IsWindowVisible(tip));
-    EXPECT_EQ(Recorder().Notifies(), (std::vector<Notification>{{static_cast<int>(ok.uId), TTN_SHOW},
-                                                                {static_cast<int>(ok.uId), TTN_POP},
-                                                                {5, TTN_SHOW},
-                                                                {5, TTN_POP}}));
+    EXPECT_EQ(
+        Recorder().Notifies(),
+        (std::vector<Notification>{
+            {static_cast<int>(ok.uId), TTN_SHOW}, {static_cast<int>(ok.uId), TTN_POP}, {5, TTN_SHOW}, {5, TTN_POP}}));
     DestroyWindow(tip);
 }
 

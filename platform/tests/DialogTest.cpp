@@ -11,9 +11,9 @@
 
 namespace {
 
-using wren::testing::DialogFixture;
-using wren::testing::Notification;
-using wren::testing::Recorder;
+using wren::test::DialogFixture;
+using wren::test::Notification;
+using wren::test::Recorder;
 
 TEST_F(DialogFixture, ControlsDialogLooksLikeItsTemplate)
 {
@@ -21,11 +21,11 @@ TEST_F(DialogFixture, ControlsDialogLooksLikeItsTemplate)
     ASSERT_NE(dialog, nullptr);
     const auto image = wren::RenderWindow(dialog);
     ASSERT_TRUE(image);
-    EXPECT_TRUE(wren::testing::MatchesGolden(*image, "dialog-controls", 8, 40));
+    EXPECT_TRUE(wren::test::MatchesGolden(*image, "dialog-controls", 8, 40));
     // The template's items reached the list and combo boxes.
     EXPECT_EQ(SendDlgItemMessageW(dialog, 1020, LB_GETCOUNT, 0, 0), 5);
     EXPECT_EQ(SendDlgItemMessageW(dialog, 1021, CB_GETCOUNT, 0, 0), 3);
-    EXPECT_EQ(wren::testing::TextOf(GetDlgItem(dialog, 1011)), L"Wren");
+    EXPECT_EQ(wren::test::TextOf(GetDlgItem(dialog, 1011)), L"Wren");
 }
 
 TEST_F(DialogFixture, DialogUnitsFollowTheTemplateFont)
@@ -80,15 +80,14 @@ TEST_F(DialogFixture, ModalDialogEndsByItsButtonWhileATimerFires)
     };
     Recorder().endOn = IDOK;
     Recorder().only = {BN_CLICKED};
-    wren::testing::TestThread worker([&] {
+    wren::test::TestThread worker([&] {
         while (!ended) {
             if (clock.WaitForTimedWaiters(1, 200)) {
                 clock.Advance(50);
             }
         }
     });
-    const INT_PTR result =
-        DialogBoxParamW(Module(), MAKEINTRESOURCEW(101), owner, &wren::testing::RecordingDialogProc, 0);
+    const INT_PTR result = DialogBoxParamW(Module(), MAKEINTRESOURCEW(101), owner, &wren::test::RecordingDialogProc, 0);
     ended = true;
     worker.JoinPumping();
     EXPECT_EQ(result, IDOK);

@@ -14,7 +14,7 @@
 #include <ostream>
 #include <vector>
 
-namespace wren::testing {
+namespace wren::test {
 
 struct Notification {
     int id;
@@ -177,4 +177,4 @@ private:
     std::vector<HWND> m_dialogs;
 };
 
-}  // namespace wren::testing
+}  // namespace wren::test

@@ -8,10 +8,10 @@
 namespace {
 
 using wren::UserInput;
-using wren::testing::DialogFixture;
-using wren::testing::Notification;
-using wren::testing::Recorder;
-using wren::testing::TextOf;
+using wren::test::DialogFixture;
+using wren::test::Notification;
+using wren::test::Recorder;
+using wren::test::TextOf;
 
 class StandardControls : public DialogFixture {
 protected:
@@ -22,7 +22,7 @@ protected:
     bool Matches(const std::string& golden) const
     {
         const auto image = wren::RenderWindowWithPopups(dialog);
-        return image && wren::testing::MatchesGolden(*image, golden, 8, 40);
+        return image && wren::test::MatchesGolden(*image, golden, 8, 40);
     }
 
     HWND dialog = nullptr;
