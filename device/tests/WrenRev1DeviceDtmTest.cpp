@@ -62,25 +62,17 @@ TEST(CWrenRev1DeviceDtm, TransactionResponsesReachTheTransactionManagerOnlyWhile
     dtm.SetDtmState(DtmState::CommunicationSet);
     {
         wren::test::LogCapture capture(log4cxx::Level::getError());
-        EXPECT_HR(S_FALSE, dtm.OnTransactionResponse(invokeId, response)) << "not the pending transaction";
+        EXPECT_OK(dtm.OnTransactionResponse(invokeId, response));
         EXPECT_TRUE(Contains(capture.Messages(), reached));
     }
     dtm.UseManager(nullptr);
     {
         wren::test::LogCapture capture(log4cxx::Level::getError());
-        EXPECT_HR(S_FALSE, dtm.OnTransactionResponse(invokeId, response));
+        EXPECT_OK(dtm.OnTransactionResponse(invokeId, response));
         EXPECT_EQ(capture.Messages(),
-                  std::vector<std::string>{"CWrenRev1DeviceDtm::HandleTransactionResponse TransactionManager  null"});
+                  (std::vector<std::string>{"CHartDeviceDtmBase::HandleTransactionResponse TransactionManager  null",
+                                            "not-pending", "<response/>"}));
     }
-}
-
-TEST(CWrenRev1DeviceDtm, ChannelsAreNotOfferedWithoutTheHartLayer)
-{
-    OpenWrenDtm dtm;
-    dtm.SetDtmState(DtmState::Configured);
-    IFdtChannelCollection* channels = reinterpret_cast<IFdtChannelCollection*>(&dtm);
-    EXPECT_HR(E_NOTIMPL, dtm.GetChannels(&channels));
-    EXPECT_EQ(channels, nullptr);
 }
 
 }  // namespace

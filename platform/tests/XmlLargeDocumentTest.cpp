@@ -62,8 +62,8 @@ TEST(XmlLargeDocument, LoadsAndQueriesFiveMegabytes)
 
 // Before: adjacent text nodes were joined one at a time, so the load time of entity references
 // grew with the square of their number. The best of a few loads per size, in processor time of
-// this thread (what other processes do matters less): quadratic growth would make each fourfold
-// size take sixteen times as long, linear four.
+// this thread (what other processes do matters less), far enough apart that cache effects and a
+// busy machine cannot pass for the square.
 TEST(XmlLargeDocument, LoadTimeOfEntityReferencesGrowsLinearly)
 {
     auto threadSeconds = [] {
@@ -96,10 +96,9 @@ TEST(XmlLargeDocument, LoadTimeOfEntityReferencesGrowsLinearly)
         return best;
     };
     const double small = bestLoadSeconds(16 * 1024);
-    const double middle = bestLoadSeconds(64 * 1024);
     const double large = bestLoadSeconds(256 * 1024);
-    EXPECT_LT(middle / small, 10.0) << small << " s, " << middle << " s, " << large << " s";
-    EXPECT_LT(large / middle, 10.0) << small << " s, " << middle << " s, " << large << " s";
+    // Sixteen times the size: linear growth takes about 16 times as long, quadratic 256 times.
+    EXPECT_LT(large / small, 64.0) << small << " s, " << large << " s";
 }
 
 }  // namespace

@@ -1,0 +1,166 @@
+// CHartDeviceDtmBase: construction, the data sources and the HART configuration, the protocol
+// error texts and the document helpers shared by the other sources of the class.
+#include "hartlib/HartDeviceDtmBase.h"
+
+#include "hartlib/HartConfiguration.h"
+#include "hartlib/HartDataSource.h"
+#include "hartlib/HartTransactionManager.h"
+
+#include "DtmLib/data/OffLineDataSource.h"
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/util/util.h"
+
+#include "platform/activation/Activation.h"
+#include "platform/fdt/FdtCategories.h"
+
+#include <new>
+
+namespace HartLib {
+
+namespace {
+
+constexpr wchar_t kHartXmlLibrary[] = L"HartXMLWrenR1";
+constexpr wchar_t kOffLineTemplate[] = L"OffLineDataSourceTemplate.xml";
+constexpr wchar_t kHartConfigurationFile[] = L"HartConfiguration.xml";
+constexpr wchar_t kUnknownError[] = L"Unknown Error";
+
+// The generic HART protocol error texts; a derived DTM adds its own after these.
+struct ProtocolErrorRow {
+    LONG code;
+    const wchar_t* textKey;
+};
+constexpr ProtocolErrorRow kProtocolErrors[] = {
+    {kBadSimulationFileAccessDenied, L"BadSimulationFileAccessDenied_Label"},
+};
+
+}  // namespace
+
+CHartDeviceDtmBase::CHartDeviceDtmBase()
+{
+    DTM_SCOPE_TRACE("CHartDeviceDtmBase::CHartDeviceDtmBase");
+    CLSID clsid{};
+    HRESULT hr = CLSIDFromProgID(kChannelDictionaryProgId, &clsid);
+    if (SUCCEEDED(hr)) {
+        hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IChannelDictionary,
+                              reinterpret_cast<void**>(&_ChannelsDictionary));
+    }
+    if (FAILED(hr)) {
+        _ChannelsDictionary.Release();
+        DTM_LOG_ERROR(" CHartDeviceDtmBase::CHartDeviceDtmBase Failed to create _ChannelsDictionary hr = " +
+                      std::to_string(hr));
+    }
+    _HartDataSourceCreated = false;
+    _ProtocolId = kFdtHartProtocolId;
+}
+
+CHartDeviceDtmBase::~CHartDeviceDtmBase()
+{
+    {
+        DTM_SCOPE_TRACE("CHartDeviceDtmBase::~CHartDeviceDtmBase");
+        _BusAddress = 0;
+        _ProtocolConfiguration.reset();
+    }
+    if (_ChannelsDictionary) (void)_ChannelsDictionary->Clear();
+}
+
+DtmLib::TransactionManager* CHartDeviceDtmBase::CreateTransactionManager()
+{
+    DTM_SCOPE_TRACE("CHartDeviceDtmBase::CreateTransactionManager");
+    return new (std::nothrow) HartTransactionManager();
+}
+
+void CHartDeviceDtmBase::InitializeDataSource()
+{
+    DTM_SCOPE_TRACE("CHartDeviceDtmBase::InitializeDataSource");
+    auto offline = std::make_unique<DtmLib::OffLineDataSource>();
+    offline->SetConfigurationHelper(&_DtmConfigurationHelper);
+    offline->SetGenericDtm(m_genericDtm);
+    std::wstring text;
+    if (DtmLib::ReadFileToString(_AppDataFolder + kOffLineTemplate, text)) (void)offline->LoadXML(text);
+    _OffLineDataStore = std::move(offline);
+}
+
+void CHartDeviceDtmBase::InitializeProtocolConfiguration()
+{
+    DTM_SCOPE_TRACE("CHartDeviceDtmBase::InitializeProtocolConfiguration");
+    auto configuration = std::make_unique<HartConfiguration>();
+    configuration->RegisterElementClasses();
+    if (configuration->LoadConfiguration(_AppDataFolder + kHartConfigurationFile) == S_OK) {
+        configuration->Initialize();
+    }
+    _ProtocolConfiguration = std::move(configuration);
+}
+
+void CHartDeviceDtmBase::InitializeProtocolErrorDescription()
+{
+    DTM_SCOPE_TRACE("CHartDeviceDtmBase::InitializeProtocolErrorDescription");
+    for (const ProtocolErrorRow& row : kProtocolErrors) _ProtocolErrorDescriptions[row.code] = row.textKey;
+}
+
+HRESULT CHartDeviceDtmBase::GetProtocolErrorDescription(LONG code, BSTR* text)
+{
+    DTM_SCOPE_TRACE("CHartDeviceDtmBase::GetProtocolErrorDescription");
+    if (text == nullptr) return E_POINTER;
+    std::wstring description = kUnknownError;
+    if (const auto found = _ProtocolErrorDescriptions.find(code);
+        found != _ProtocolErrorDescriptions.end() && !found->second.empty()) {
+        description = GetLocalizedString(found->second);
+    }
+    *text = SysAllocString(description.c_str());
+    return S_OK;
+}
+
+int CHartDeviceDtmBase::InitializeCommunication()
+{
+    DTM_SCOPE_TRACE("CHartDeviceDtmBase::InitializeCommunication");
+    return CDeviceDtmBase::InitializeCommunication();
+}
+
+void CHartDeviceDtmBase::InitializeHartDataSource()
+{
+    DTM_SCOPE_TRACE("CHartDeviceDtmBase::InitializeHartDataSource");
+    auto dataSource = std::make_unique<HartDataSource>();
+    WireHartDataSource(dataSource.get());
+    _DataSource = std::move(dataSource);
+}
+
+void CHartDeviceDtmBase::WireHartDataSource(DtmLib::DataSource* dataSource)
+{
+    dataSource->SetGenericDtm(m_genericDtm);
+    dataSource->SetDelayedResponseWaitTime(_DelayedResponseWaitTime);
+    dataSource->SetDelayedResponseTries(_MaxDelayedResponseTries);
+    dataSource->SetFrameEvents(_DtmEventsPtr);
+    dataSource->SetTransactionManager(_TransactionManager);
+    dataSource->Initialize();
+    dataSource->SetProtocolConfiguration(dynamic_cast<DtmLib::DtmConfiguration*>(_ProtocolConfiguration.get()));
+    dataSource->SetConfigurationHelper(&_DtmConfigurationHelper);
+}
+
+// --- Documents ------------------------------------------------------------------------------
+
+HRESULT CHartDeviceDtmBase::ParseHartDocument(const wchar_t* className, BSTR xml, CComPtr<IXmlObject>& document)
+{
+    document.Release();
+    const CComBSTR progId((std::wstring(kHartXmlLibrary) + L"." + className).c_str());
+    IXmlObject* object = nullptr;
+    const HRESULT hr = Parse(progId, xml, &object);
+    document.Attach(object);
+    if (SUCCEEDED(hr) && document) return hr;
+    document.Release();
+    return FAILED(hr) ? hr : E_FAIL;
+}
+
+HRESULT CHartDeviceDtmBase::ParseHartTemplate(const wchar_t* className, const wchar_t* templateName,
+                                              CComPtr<IXmlObject>& document)
+{
+    document.Release();
+    CComBSTR text;
+    if (!GetFileContent(templateName, &text)) {
+        DTM_LOG_ERROR(std::wstring(L"CHartDeviceDtmBase cannot read the template ") + templateName);
+        return E_FAIL;
+    }
+    return ParseHartDocument(className, text, document);
+}
+
+}  // namespace HartLib
