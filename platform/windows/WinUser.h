@@ -23,6 +23,7 @@
 
 #include "platform/gdi/WinGdi.h"
 #include "platform/threading/Thread.h"
+#include "platform/windows/StandardControls.h"
 #include "platform/windows/WindowMessages.h"
 
 using PDWORD_PTR = DWORD_PTR*;
@@ -114,6 +115,15 @@ struct MEASUREITEMSTRUCT {
     ULONG_PTR itemData;
 };
 using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;
+
+struct DELETEITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    HWND hwndItem;
+    ULONG_PTR itemData;
+};
+using LPDELETEITEMSTRUCT = DELETEITEMSTRUCT*;
 
 struct CWPSTRUCT {
     LPARAM lParam;
@@ -398,7 +408,8 @@ BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint);
 int MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints);
 BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle);
 BOOL BringWindowToTop(HWND hWnd);
-// The deepest visible window at a screen point (disabled children answer for their parent).
+// The deepest visible window at a screen point (disabled children answer for their parent; windows
+// of the calling thread that answer WM_NCHITTEST with HTTRANSPARENT let the point through).
 HWND WindowFromPoint(POINT Point);
 constexpr UINT CWP_ALL = 0x0000;
 constexpr UINT CWP_SKIPINVISIBLE = 0x0001;

@@ -79,7 +79,13 @@ std::shared_ptr<WindowClassRecord> WindowAccess::FindClassLocked(LPCWSTR name)
         return nullptr;
     }
     if (IS_INTRESOURCE(name)) {
-        const auto found = r.classAtoms.find(static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name)));
+        const auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name));
+        if (name == WC_DIALOG) {
+            // The dialog class keeps its Windows atom: WC_DIALOG names "#32770".
+            const auto dialog = r.classes.find(L"#32770");
+            return dialog == r.classes.end() ? nullptr : dialog->second;
+        }
+        const auto found = r.classAtoms.find(atom);
         return found == r.classAtoms.end() ? nullptr : found->second;
     }
     const auto found = r.classes.find(Folded(name));

@@ -209,11 +209,12 @@ LRESULT WindowAccess::HitTestLocked(const WindowObject& window, POINT screen)
     return HTBORDER;
 }
 
-HWND WindowAccess::ChildFromPointLocked(const WindowObject& parent, POINT client, UINT flags)
+HWND WindowAccess::ChildFromPointLocked(const WindowObject& parent, POINT client, UINT flags,
+                                        const std::vector<HWND>& skip)
 {
     for (HWND c : parent.m_children) {
         const WindowObject* w = FindLocked(c);
-        if (w == nullptr || !PtInRect(&w->m_rect, client)) {
+        if (w == nullptr || !PtInRect(&w->m_rect, client) || std::find(skip.begin(), skip.end(), c) != skip.end()) {
             continue;
         }
         if ((flags & CWP_SKIPINVISIBLE) && !(w->m_style & WS_VISIBLE)) {
@@ -230,12 +231,13 @@ HWND WindowAccess::ChildFromPointLocked(const WindowObject& parent, POINT client
     return nullptr;
 }
 
-HWND WindowAccess::WindowFromPoint(POINT screen)
+HWND WindowAccess::WindowFromPoint(POINT screen, const std::vector<HWND>& skip)
 {
     std::lock_guard<std::mutex> lock(Registry().mutex);
     for (HWND top : Registry().zOrder) {
         const WindowObject* w = FindLocked(top);
-        if (w == nullptr || !(w->m_style & WS_VISIBLE) || !PtInRect(&w->m_rect, screen)) {
+        if (w == nullptr || !(w->m_style & WS_VISIBLE) || !PtInRect(&w->m_rect, screen) ||
+            std::find(skip.begin(), skip.end(), top) != skip.end()) {
             continue;
         }
         // Down through the visible, enabled children under the point.
@@ -246,7 +248,7 @@ HWND WindowAccess::WindowFromPoint(POINT screen)
             if (!PtInRect(&client, POINT{p.x + client.left, p.y + client.top})) {
                 return w->m_hwnd;
             }
-            const HWND child = ChildFromPointLocked(*w, p, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+            const HWND child = ChildFromPointLocked(*w, p, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT, skip);
             const WindowObject* c = child != nullptr ? FindLocked(child) : nullptr;
             if (c == nullptr || (c->m_style & WS_DISABLED)) {
                 return w->m_hwnd;
@@ -460,7 +462,19 @@ BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL, DWORD dwExStyle)
     return TRUE;
 }
 
-HWND WindowFromPoint(POINT Point) { return WindowAccess::WindowFromPoint(Point); }
+HWND WindowFromPoint(POINT Point)
+{
+    // Windows of the calling thread that answer HTTRANSPARENT let the point through.
+    std::vector<HWND> transparent;
+    for (;;) {
+        const HWND found = WindowAccess::WindowFromPoint(Point, transparent);
+        if (found == nullptr || WindowAccess::ThreadOf(found) != GetCurrentThreadId() ||
+            SendMessageW(found, WM_NCHITTEST, 0, MAKELPARAM(Point.x, Point.y)) != HTTRANSPARENT) {
+            return found;
+        }
+        transparent.push_back(found);
+    }
+}
 
 HWND ChildWindowFromPointEx(HWND hwnd, POINT pt, UINT flags)
 {

@@ -1,5 +1,6 @@
 #include "platform/windows/WindowImage.h"
 
+#include "platform/gdi/SystemLook.h"
 #include "platform/windows/WindowInternal.h"
 
 namespace wren {
@@ -16,6 +17,40 @@ bool RenderWindowToPng(HWND hwnd, const std::string& path, bool clientOnly)
 {
     const auto image = RenderWindow(hwnd, clientOnly);
     return image && image->WritePng(path);
+}
+
+std::shared_ptr<gdi::Surface> RenderWindowWithPopups(HWND hwnd)
+{
+    const auto base = RenderWindow(hwnd);
+    RECT frame{};
+    if (!base || !GetWindowRect(hwnd, &frame)) {
+        return nullptr;
+    }
+    const std::vector<HWND> popups = rt::WindowAccess::OwnedPopups(hwnd);
+    RECT all = frame;
+    std::vector<std::pair<RECT, std::shared_ptr<gdi::Surface>>> images;
+    for (HWND popup : popups) {
+        RECT r{};
+        auto image = RenderWindow(popup);
+        if (image && GetWindowRect(popup, &r)) {
+            UnionRect(&all, &all, &r);
+            images.emplace_back(r, std::move(image));
+        }
+    }
+    auto result = gdi::Surface::Create(all.right - all.left, all.bottom - all.top, GetSysColor(COLOR_BACKGROUND));
+    result->Flush();
+    auto place = [&](const gdi::Surface& image, const RECT& at) {
+        image.Flush();
+        for (int y = 0; y < image.Height(); ++y) {
+            std::copy_n(image.Row(y), image.Width(), result->Row(at.top - all.top + y) + (at.left - all.left));
+        }
+    };
+    place(*base, frame);
+    for (const auto& [r, image] : images) {
+        place(*image, r);
+    }
+    result->MarkDirty();
+    return result;
 }
 
 }  // namespace wren
@@ -40,6 +75,32 @@ std::shared_ptr<gdi::Surface> WindowAccess::Render(HWND hwnd, bool clientOnly)
         copy = surface->Copy(area);
     });
     return copy;
+}
+
+std::vector<HWND> WindowAccess::OwnedPopups(HWND hwnd)
+{
+    std::vector<HWND> popups;
+    std::lock_guard<std::mutex> lock(Registry().mutex);
+    const auto& order = Registry().zOrder;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const WindowObject* w = FindLocked(*it);
+        if (w == nullptr || *it == hwnd || !VisibleLocked(*w)) {
+            continue;
+        }
+        // Owned when an owner along the chain is hwnd or lies below it.
+        bool owned = false;
+        for (const WindowObject* o = w; o != nullptr && !owned;) {
+            const WindowObject* owner = o->m_owner != nullptr ? FindLocked(o->m_owner) : nullptr;
+            for (const WindowObject* a = owner; a != nullptr && !owned; a = ParentLocked(*a)) {
+                owned = a->m_hwnd == hwnd;
+            }
+            o = owner;
+        }
+        if (owned) {
+            popups.push_back(*it);
+        }
+    }
+    return popups;
 }
 
 }  // namespace wren::rt

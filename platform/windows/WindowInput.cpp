@@ -276,11 +276,20 @@ void Mouse(MouseEvent event, int button)
     HWND target = SystemCapture();
     LRESULT hit = HTCLIENT;
     if (target == nullptr) {
-        target = WindowAccess::WindowFromPoint(pointer);
-        if (target == nullptr) {
-            return;
+        // A window that answers HTTRANSPARENT (a static label, a group box) lets the pointer through
+        // to what lies below it.
+        std::vector<HWND> transparent;
+        for (;;) {
+            target = WindowAccess::WindowFromPoint(pointer, transparent);
+            if (target == nullptr) {
+                return;
+            }
+            hit = SendMessageW(target, WM_NCHITTEST, 0, screen);
+            if (hit != HTTRANSPARENT) {
+                break;
+            }
+            transparent.push_back(target);
         }
-        hit = SendMessageW(target, WM_NCHITTEST, 0, screen);
         if (event == MouseEvent::Down) {
             const HWND root = RootOf(target);
             if (GetActiveWindow() != root && WindowAccess::ThreadOf(root) == CurrentThreadId()) {

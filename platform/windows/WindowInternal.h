@@ -149,8 +149,10 @@ struct WindowAccess {
     // The top-level window's image, made or resized to the window's size.
     static std::shared_ptr<gdi::Surface> SurfaceLocked(WindowObject& root);
     static LRESULT HitTestLocked(const WindowObject& window, POINT screen);
-    static HWND ChildFromPointLocked(const WindowObject& parent, POINT client, UINT flags);
-    static HWND WindowFromPoint(POINT screen);
+    // Windows in `skip` are passed over (they answered HTTRANSPARENT).
+    static HWND ChildFromPointLocked(const WindowObject& parent, POINT client, UINT flags,
+                                     const std::vector<HWND>& skip = {});
+    static HWND WindowFromPoint(POINT screen, const std::vector<HWND>& skip = {});
     static bool ClientRect(HWND hwnd, RECT* rect);
     static bool ScreenOrigin(HWND hwnd, bool client, POINT* origin);
     static BOOL SetPosition(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
@@ -175,6 +177,8 @@ struct WindowAccess {
     static void DrawScrollBar(HWND hwnd, HDC hdc, int bar);
     // A copy of the window's pixels (WindowImage.cpp).
     static std::shared_ptr<gdi::Surface> Render(HWND hwnd, bool clientOnly);
+    // The visible top-level windows owned by hwnd or one of its descendants, bottom-most first.
+    static std::vector<HWND> OwnedPopups(HWND hwnd);
 
     // Scroll bars (WindowScroll.cpp).
     static int SetScroll(HWND hwnd, int bar, const SCROLLINFO& info, bool redraw);

@@ -4,29 +4,37 @@
 #include "platform/windows/WindowInternal.h"
 
 #include "platform/gdi/SystemLook.h"
+#include "platform/windows/ScrollBarLook.h"
 
-namespace wren::rt {
+namespace wren {
 namespace {
 
-constexpr int kThumbPart = 0;
-constexpr int kOtherPart = 1;
 constexpr int kMinimumThumb = 8;
 
-int LargestPosition(const SCROLLINFO& si) { return si.nMax - std::max(static_cast<int>(si.nPage) - 1, 0); }
+}  // namespace
 
-bool Scrollable(const SCROLLINFO& si) { return LargestPosition(si) > si.nMin; }
+int LargestScrollPosition(const SCROLLINFO& si) { return si.nMax - std::max(static_cast<int>(si.nPage) - 1, 0); }
 
-struct BarLayout {
-    int start;       // where the track begins (after the first arrow), along the bar
-    int length;      // track length
-    int arrow;       // arrow button size
-    int thumbStart;  // along the bar
-    int thumbSize;   // 0 when there is no thumb
-};
+bool Scrollable(const SCROLLINFO& si) { return LargestScrollPosition(si) > si.nMin; }
 
-BarLayout Layout(const RECT& bar, bool vertical, const SCROLLINFO& si, int position)
+void MergeScrollInfo(SCROLLINFO& si, const SCROLLINFO& info)
 {
-    BarLayout layout{};
+    if (info.fMask & SIF_RANGE) {
+        si.nMin = info.nMin;
+        si.nMax = std::max(info.nMax, info.nMin);
+    }
+    if (info.fMask & SIF_PAGE) {
+        si.nPage = std::min<UINT>(info.nPage, static_cast<UINT>(si.nMax - si.nMin + 1));
+    }
+    if (info.fMask & SIF_POS) {
+        si.nPos = info.nPos;
+    }
+    si.nPos = std::clamp(si.nPos, si.nMin, std::max(si.nMin, LargestScrollPosition(si)));
+}
+
+ScrollBarLayout LayoutScrollBar(const RECT& bar, bool vertical, const SCROLLINFO& si, int position)
+{
+    ScrollBarLayout layout{};
     const int along = vertical ? bar.bottom - bar.top : bar.right - bar.left;
     layout.arrow = std::min(GetSystemMetrics(vertical ? SM_CYVSCROLL : SM_CXHSCROLL), along / 2);
     layout.start = layout.arrow;
@@ -42,68 +50,44 @@ BarLayout Layout(const RECT& bar, bool vertical, const SCROLLINFO& si, int posit
         layout.thumbSize = 0;
         return layout;
     }
-    const int span = LargestPosition(si) - si.nMin;
+    const int span = LargestScrollPosition(si) - si.nMin;
     layout.thumbStart = layout.start + static_cast<int>(static_cast<long long>(layout.length - layout.thumbSize) *
                                                         (position - si.nMin) / span);
     return layout;
 }
 
-}  // namespace
-
-bool WindowAccess::ScrollBarRects(const WindowObject& window, int bar, RECT* whole, RECT* thumb)
+RECT ScrollBarThumbRect(const RECT& bar, bool vertical, const ScrollBarLayout& layout)
 {
-    if (!window.m_scrollShown[bar]) {
-        return false;
+    if (layout.thumbSize == 0) {
+        return RECT{0, 0, 0, 0};
     }
-    const RECT client = ClientAreaLocked(window);
-    RECT r{};
-    if (bar == SB_VERT) {
-        r = RECT{client.right, client.top, client.right + GetSystemMetrics(SM_CXVSCROLL), client.bottom};
-    } else {
-        r = RECT{client.left, client.bottom, client.right, client.bottom + GetSystemMetrics(SM_CYHSCROLL)};
+    if (vertical) {
+        return RECT{bar.left, bar.top + layout.thumbStart, bar.right, bar.top + layout.thumbStart + layout.thumbSize};
     }
-    if (whole != nullptr) {
-        *whole = r;
-    }
-    if (thumb != nullptr) {
-        const SCROLLINFO& si = window.m_scroll[bar];
-        const bool tracking = window.m_scrollTracking == bar + 2 * kThumbPart;
-        const BarLayout layout = Layout(r, bar == SB_VERT, si, tracking ? si.nTrackPos : si.nPos);
-        if (layout.thumbSize == 0) {
-            *thumb = RECT{0, 0, 0, 0};
-        } else if (bar == SB_VERT) {
-            *thumb = RECT{r.left, r.top + layout.thumbStart, r.right, r.top + layout.thumbStart + layout.thumbSize};
-        } else {
-            *thumb = RECT{r.left + layout.thumbStart, r.top, r.left + layout.thumbStart + layout.thumbSize, r.bottom};
-        }
-    }
-    return true;
+    return RECT{bar.left + layout.thumbStart, bar.top, bar.left + layout.thumbStart + layout.thumbSize, bar.bottom};
 }
 
-void WindowAccess::DrawScrollBar(HWND hwnd, HDC hdc, int bar)
+int ScrollPositionOfThumb(const ScrollBarLayout& layout, const SCROLLINFO& si, int thumbStart)
 {
-    RECT whole{};
-    RECT thumb{};
-    bool enabled = false;
-    if (!WithWindow(hwnd, [&](WindowObject& window) {
-            ScrollBarRects(window, bar, &whole, &thumb);
-            enabled = Scrollable(window.m_scroll[bar]);
-        })) {
-        return;
-    }
-    const bool vertical = bar == SB_VERT;
-    const int arrow = std::min<int>(GetSystemMetrics(vertical ? SM_CYVSCROLL : SM_CXHSCROLL),
-                                    (vertical ? whole.bottom - whole.top : whole.right - whole.left) / 2);
+    const int free = layout.length - layout.thumbSize;
+    const int start = std::clamp(thumbStart - layout.start, 0, std::max(free, 0));
+    const int span = LargestScrollPosition(si) - si.nMin;
+    return free > 0 ? si.nMin + static_cast<int>((static_cast<long long>(start) * span + free / 2) / free) : si.nMin;
+}
+
+void DrawScrollBarLook(HDC hdc, const RECT& whole, bool vertical, const SCROLLINFO& si, int position, bool enabled)
+{
+    const ScrollBarLayout layout = LayoutScrollBar(whole, vertical, si, position);
     RECT first = whole;
     RECT second = whole;
     if (vertical) {
-        first.bottom = first.top + arrow;
-        second.top = second.bottom - arrow;
+        first.bottom = first.top + layout.arrow;
+        second.top = second.bottom - layout.arrow;
     } else {
-        first.right = first.left + arrow;
-        second.left = second.right - arrow;
+        first.right = first.left + layout.arrow;
+        second.left = second.right - layout.arrow;
     }
-    const UINT inactive = enabled ? 0 : DFCS_INACTIVE;
+    const UINT inactive = enabled && Scrollable(si) ? 0 : DFCS_INACTIVE;
     DrawFrameControl(hdc, &first, DFC_SCROLL, (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | inactive);
     DrawFrameControl(hdc, &second, DFC_SCROLL, (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | inactive);
     RECT track = whole;
@@ -128,9 +112,60 @@ void WindowAccess::DrawScrollBar(HWND hwnd, HDC hdc, int bar)
     FillRect(hdc, &track, brush);
     DeleteObject(brush);
     DeleteObject(pattern);
-    if (!IsRectEmpty(&thumb)) {
+    RECT thumb = ScrollBarThumbRect(whole, vertical, layout);
+    if (enabled && !IsRectEmpty(&thumb)) {
         DrawEdge(hdc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);
     }
+}
+
+}  // namespace wren
+
+namespace wren::rt {
+namespace {
+
+constexpr int kThumbPart = 0;
+constexpr int kOtherPart = 1;
+
+}  // namespace
+
+bool WindowAccess::ScrollBarRects(const WindowObject& window, int bar, RECT* whole, RECT* thumb)
+{
+    if (!window.m_scrollShown[bar]) {
+        return false;
+    }
+    const RECT client = ClientAreaLocked(window);
+    RECT r{};
+    if (bar == SB_VERT) {
+        r = RECT{client.right, client.top, client.right + GetSystemMetrics(SM_CXVSCROLL), client.bottom};
+    } else {
+        r = RECT{client.left, client.bottom, client.right, client.bottom + GetSystemMetrics(SM_CYHSCROLL)};
+    }
+    if (whole != nullptr) {
+        *whole = r;
+    }
+    if (thumb != nullptr) {
+        const SCROLLINFO& si = window.m_scroll[bar];
+        const bool tracking = window.m_scrollTracking == bar + 2 * kThumbPart;
+        const ScrollBarLayout layout = LayoutScrollBar(r, bar == SB_VERT, si, tracking ? si.nTrackPos : si.nPos);
+        *thumb = ScrollBarThumbRect(r, bar == SB_VERT, layout);
+    }
+    return true;
+}
+
+void WindowAccess::DrawScrollBar(HWND hwnd, HDC hdc, int bar)
+{
+    RECT whole{};
+    SCROLLINFO si{};
+    int position = 0;
+    if (!WithWindow(hwnd, [&](WindowObject& window) {
+            ScrollBarRects(window, bar, &whole, nullptr);
+            si = window.m_scroll[bar];
+            const bool tracking = window.m_scrollTracking == bar + 2 * kThumbPart;
+            position = tracking ? si.nTrackPos : si.nPos;
+        })) {
+        return;
+    }
+    DrawScrollBarLook(hdc, whole, bar == SB_VERT, si, position, true);
 }
 
 int WindowAccess::SetScroll(HWND hwnd, int bar, const SCROLLINFO& info, bool redraw)
@@ -145,17 +180,7 @@ int WindowAccess::SetScroll(HWND hwnd, int bar, const SCROLLINFO& info, bool red
     RECT client{};
     if (!WithWindow(hwnd, [&](WindowObject& window) {
             SCROLLINFO& si = window.m_scroll[bar];
-            if (info.fMask & SIF_RANGE) {
-                si.nMin = info.nMin;
-                si.nMax = std::max(info.nMax, info.nMin);
-            }
-            if (info.fMask & SIF_PAGE) {
-                si.nPage = std::min<UINT>(info.nPage, static_cast<UINT>(si.nMax - si.nMin + 1));
-            }
-            if (info.fMask & SIF_POS) {
-                si.nPos = info.nPos;
-            }
-            si.nPos = std::clamp(si.nPos, si.nMin, std::max(si.nMin, LargestPosition(si)));
+            MergeScrollInfo(si, info);
             if (window.m_scrollTracking < 0 || window.m_scrollTracking % 2 != bar) {
                 si.nTrackPos = si.nPos;
             }
@@ -240,7 +265,8 @@ LRESULT WindowAccess::DefaultScrollMessage(HWND hwnd, UINT message, WPARAM wPara
             const bool vertical = bar == SB_VERT;
             const int along = vertical ? p.y - whole.top : p.x - whole.left;
             const int size = vertical ? whole.bottom - whole.top : whole.right - whole.left;
-            const BarLayout layout = Layout(whole, vertical, window.m_scroll[bar], window.m_scroll[bar].nPos);
+            const ScrollBarLayout layout =
+                LayoutScrollBar(whole, vertical, window.m_scroll[bar], window.m_scroll[bar].nPos);
             if (along < layout.arrow) {
                 code = SB_LINEUP;
             } else if (along >= size - layout.arrow) {
@@ -279,16 +305,12 @@ LRESULT WindowAccess::DefaultScrollMessage(HWND hwnd, UINT message, WPARAM wPara
             ScrollBarRects(window, bar, &whole, nullptr);
             SCROLLINFO& si = window.m_scroll[bar];
             const bool vertical = bar == SB_VERT;
-            const BarLayout layout = Layout(whole, vertical, si, si.nPos);
+            const ScrollBarLayout layout = LayoutScrollBar(whole, vertical, si, si.nPos);
             const RECT client = ClientAreaLocked(window);
             // The pointer in client coordinates, along the bar in window coordinates.
             const int pointer = vertical ? GET_Y_LPARAM(lParam) + client.top - whole.top
                                          : GET_X_LPARAM(lParam) + client.left - whole.left;
-            const int free = layout.length - layout.thumbSize;
-            const int start = std::clamp(pointer - window.m_trackOffset - layout.start, 0, std::max(free, 0));
-            const int span = LargestPosition(si) - si.nMin;
-            position = free > 0 ? si.nMin + static_cast<int>((static_cast<long long>(start) * span + free / 2) / free)
-                                : si.nMin;
+            position = ScrollPositionOfThumb(layout, si, pointer - window.m_trackOffset);
             moved = position != si.nTrackPos;
             si.nTrackPos = position;
             barRect = whole;
@@ -335,16 +357,24 @@ bool WindowAccess::ShowBar(HWND hwnd, int bar, bool show)
 
 using wren::rt::WindowAccess;
 
+// SB_CTL addresses a scroll-bar control, which answers SBM_SETSCROLLINFO and SBM_GETSCROLLINFO.
 int SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw)
 {
     if (lpsi == nullptr) {
         return 0;
+    }
+    if (nBar == SB_CTL) {
+        return static_cast<int>(SendMessageW(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(lpsi)));
     }
     return WindowAccess::SetScroll(hwnd, nBar, *lpsi, redraw != FALSE);
 }
 
 BOOL GetScrollInfo(HWND hwnd, int nBar, LPSCROLLINFO lpsi)
 {
+    if (nBar == SB_CTL) {
+        return lpsi != nullptr && SendMessageW(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(lpsi)) ? TRUE
+                                                                                                           : FALSE;
+    }
     return WindowAccess::GetScroll(hwnd, nBar, lpsi) ? TRUE : FALSE;
 }
 
@@ -352,27 +382,27 @@ int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw)
 {
     const int previous = GetScrollPos(hWnd, nBar);
     SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, nPos, 0};
-    WindowAccess::SetScroll(hWnd, nBar, si, bRedraw != FALSE);
+    SetScrollInfo(hWnd, nBar, &si, bRedraw);
     return previous;
 }
 
 int GetScrollPos(HWND hWnd, int nBar)
 {
     SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 0, 0};
-    return WindowAccess::GetScroll(hWnd, nBar, &si) ? si.nPos : 0;
+    return GetScrollInfo(hWnd, nBar, &si) ? si.nPos : 0;
 }
 
 BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw)
 {
     SCROLLINFO si{sizeof si, SIF_RANGE, nMinPos, nMaxPos, 0, 0, 0};
-    WindowAccess::SetScroll(hWnd, nBar, si, bRedraw != FALSE);
+    SetScrollInfo(hWnd, nBar, &si, bRedraw);
     return IsWindow(hWnd);
 }
 
 BOOL GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos)
 {
     SCROLLINFO si{sizeof si, SIF_RANGE, 0, 0, 0, 0, 0};
-    if (!WindowAccess::GetScroll(hWnd, nBar, &si) || lpMinPos == nullptr || lpMaxPos == nullptr) {
+    if (!GetScrollInfo(hWnd, nBar, &si) || lpMinPos == nullptr || lpMaxPos == nullptr) {
         return FALSE;
     }
     *lpMinPos = si.nMin;
