@@ -173,7 +173,7 @@ void WindowAccess::DestroyThreadWindows(DWORD threadId)
         }
     }
     for (const auto& [thread, child] : foreignChildren) {
-        PostClosure(thread, [child] { DestroyWindow(child); });
+        PostClosure(thread, [window = child] { DestroyWindow(window); });
     }
 }
 
