@@ -46,6 +46,23 @@ TransactionReply TransactionReply::Fail(HRESULT error)
     return reply;
 }
 
+TransactionReply TransactionReply::Decide(Decider decider)
+{
+    TransactionReply reply;
+    reply.kind = Kind::Decide;
+    reply.decider = std::move(decider);
+    return reply;
+}
+
+TransactionReply TransactionReply::For(const std::wstring& invokeId, const std::wstring& request) const
+{
+    if (kind != Kind::Decide) {
+        return *this;
+    }
+    TransactionReply decided = decider ? decider(invokeId, request) : TimeOut();
+    return decided.kind == Kind::Decide ? TimeOut() : decided;
+}
+
 // The delivering thread and its queue; shared with the thread, so that a channel released on
 // that very thread leaves it a valid queue to finish with.
 struct FakeCommunication::Worker {
@@ -261,9 +278,10 @@ HRESULT FakeCommunication::Answer(const wchar_t* method, std::vector<std::wstrin
         return hr;
     }
     switch (reply.kind) {
+    case TransactionReply::Kind::Decide:  // not met: the request methods ask the decider first
+    case TransactionReply::Kind::TimeOut: *accepted = VARIANT_TRUE; return hr;
     case TransactionReply::Kind::Fail: return reply.error;
     case TransactionReply::Kind::Refuse: *accepted = VARIANT_FALSE; return hr;
-    case TransactionReply::Kind::TimeOut: *accepted = VARIANT_TRUE; return hr;
     case TransactionReply::Kind::Respond: break;
     }
     *accepted = VARIANT_TRUE;
@@ -287,6 +305,10 @@ STDMETHODIMP FakeCommunication::ConnectRequest(IFdtCommunicationEvents* callback
     {
         std::lock_guard guard(m_lock);
         reply = m_connectReply;
+    }
+    reply = reply.For(Text(invokeId), Text(request));
+    {
+        std::lock_guard guard(m_lock);
         parentInformation = m_parentInformation;
         // An accepted connect makes callback the receiver of every later answer; it is kept
         // before the connect answer goes out, which may start transactions at once.
@@ -329,6 +351,7 @@ STDMETHODIMP FakeCommunication::DisconnectRequest(BSTR invokeId, BSTR request, V
         reply = m_disconnectReply;
         events = m_callback;
     }
+    reply = reply.For(Text(invokeId), Text(request));
     const HRESULT hr = Answer(
         L"IFdtCommunication::DisconnectRequest", {ArgText(invokeId), ArgText(request)}, reply, Text(invokeId),
         Text(request), accepted, [&](std::wstring document) -> Delivery {
@@ -352,7 +375,7 @@ STDMETHODIMP FakeCommunication::DisconnectRequest(BSTR invokeId, BSTR request, V
 STDMETHODIMP FakeCommunication::TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* accepted)
 {
     const std::wstring requestText = Text(request);
-    const TransactionReply reply = ChooseReply(requestText);
+    const TransactionReply reply = ChooseReply(requestText).For(Text(invokeId), requestText);
     CComPtr<IFdtCommunicationEvents> events;
     {
         std::lock_guard guard(m_lock);

@@ -1,9 +1,11 @@
 #pragma once
 // A scripted FDT communication channel for tests. It records every request and answers
 // transaction requests from a script: a table of (request matcher -> reply), where a reply is a
-// response document, a time-out (accepted, never answered), a refusal (accepted = false) or a
-// failure HRESULT. Responses go to the IFdtCommunicationEvents given with the connect request,
-// either at once inside the request call or from a worker thread of the channel, in order.
+// response document, a time-out (accepted, never answered), a refusal (accepted = false), a
+// failure HRESULT or a decision taken per request (how a simulated device answers, see
+// devsim/FakeChannelBinding.h). Responses go to the IFdtCommunicationEvents given with the
+// connect request, either at once inside the request call or from a worker thread of the
+// channel, in order.
 //
 // Any thread. The channel keeps the connect request's callback until a disconnect request or
 // Shutdown(), so a test that connects must do one of them to break the reference cycle with
@@ -35,17 +37,26 @@ RequestMatcher RequestContains(std::wstring part);
 
 // What the channel does with a request.
 struct TransactionReply {
-    enum class Kind { Respond, TimeOut, Refuse, Fail };
+    enum class Kind { Respond, TimeOut, Refuse, Fail, Decide };
     using Responder = std::function<std::wstring(const std::wstring& invokeId, const std::wstring& request)>;
+    using Decider = std::function<TransactionReply(const std::wstring& invokeId, const std::wstring& request)>;
 
     static TransactionReply Respond(std::wstring document);
     static TransactionReply RespondWith(Responder responder);
     static TransactionReply TimeOut();
     static TransactionReply Refuse();
     static TransactionReply Fail(HRESULT error);
+    // Asks decider, on the requesting thread and outside the channel's lock, what to do with each
+    // request: the answering side of a simulated device plugs in here.
+    static TransactionReply Decide(Decider decider);
+
+    // The reply for this request: a decided reply asks its decider (a decider that decides again
+    // gives a time-out); any other reply is itself.
+    TransactionReply For(const std::wstring& invokeId, const std::wstring& request) const;
 
     Kind kind = Kind::TimeOut;
     Responder responder;
+    Decider decider;
     HRESULT error = S_OK;
 };
 

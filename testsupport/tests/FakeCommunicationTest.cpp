@@ -5,6 +5,7 @@
 #include "platform/tests/TestSupport.h"
 
 #include <thread>
+#include <vector>
 
 namespace wren::test {
 namespace {
@@ -121,6 +122,35 @@ TEST_F(FakeCommunicationTest, ResponderBuildsTheResponseFromInvokeIdAndRequest)
     Send(L"T7", L"cmd 48");
     ASSERT_EQ(Responses().size(), 1u);
     EXPECT_EQ(Responses()[0].args[1], L"T7:cmd 48");
+}
+
+TEST_F(FakeCommunicationTest, DecidedReplyIsChosenPerRequest)
+{
+    // The decider sees invoke id and request and may answer, stay silent or refuse.
+    std::vector<std::wstring> seen;
+    channel->SetConnectReply(TransactionReply::Decide([&](const std::wstring& id, const std::wstring&) {
+        seen.push_back(id);
+        return TransactionReply::Respond(L"<connected/>");
+    }));
+    channel->SetUnmatchedReply(TransactionReply::Decide([&](const std::wstring& id, const std::wstring& request) {
+        seen.push_back(id);
+        if (request == L"silent") return TransactionReply::TimeOut();
+        if (request == L"refused") return TransactionReply::Refuse();
+        if (request == L"undecided") return TransactionReply::Decide(nullptr);
+        return TransactionReply::Respond(L"<answer " + request + L"/>");
+    }));
+    Connect();
+    EXPECT_EQ(events->Recorder().Count(L"IFdtCommunicationEvents::OnConnectResponse"), 1u);
+
+    EXPECT_EQ(Send(L"1", L"a"), VARIANT_TRUE);
+    EXPECT_EQ(Send(L"2", L"silent"), VARIANT_TRUE);
+    EXPECT_EQ(Send(L"3", L"refused"), VARIANT_FALSE);
+    EXPECT_EQ(Send(L"4", L"undecided"), VARIANT_TRUE) << "a decider that decides again times out";
+
+    const auto responses = Responses();
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_EQ(responses[0].args[1], L"<answer a/>");
+    EXPECT_EQ(seen, (std::vector<std::wstring>{L"connect-1", L"1", L"2", L"3", L"4"}));
 }
 
 TEST_F(FakeCommunicationTest, WorkerThreadDeliversInOrderOnItsOwnThread)

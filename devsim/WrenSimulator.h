@@ -1,0 +1,160 @@
+#pragma once
+// WrenSimulator: a HART field device that plays the Wren for the DTM when no real device is at
+// hand. It answers the commands of "HartConfiguration.xml" from its state, a value per data item
+// (the Wren's defaults, WrenDefaults.h): a read command's reply is its reply parameters encoded
+// from the state, a write command stores its request parameters into the state first. The
+// layouts come from the file, so the device speaks exactly the byte layouts the DTM expects; the
+// encoding is the device's own (FieldCodec.h), not the DTM's converters.
+//
+//   auto device = std::make_shared<DevSim::WrenSimulator>();
+//   device->LoadCommands(dataFolder + L"/HartConfiguration.xml");
+//   device->Inject(DevSim::Fault::Busy(), 2);          // the next two requests get "busy"
+//   DevSim::HartReply reply = device->Exchange({13, {}});
+//
+// How a request is answered:
+// - Command 31 carries an extended command: its first two data bytes are the command number,
+//   and the reply data starts with them again. Fewer than two bytes give response code 5.
+// - Of the commands with the request's number, the first whose constant request parameters
+//   match the data is served; too few data bytes for it give 5, no match 2, no command 64.
+//   A command with parameter groups (read per device variable) takes the group whose code is
+//   its first data byte. A read command whose request carries items (commands 11 and 21: a tag)
+//   is answered only when they hold the device's own values; otherwise the device stays silent.
+// - A write command is refused with 7 while "write_protect" is 1; after a write the
+//   configuration change counter counts up and the status byte reports the change until
+//   command 38. Command 42 restarts the device (cold start reported in the next reply).
+// - Faults switched on with Inject come first (Fault.h).
+// - Every request is counted, also those a fault answers.
+//
+// Any thread: one lock guards state, faults and counters; nothing is called out under it.
+
+#include "devsim/Fault.h"
+#include "devsim/HartExchange.h"
+#include "devsim/Value.h"
+
+#include "platform/com/HResult.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace DevSim {
+
+class WrenSimulator {
+public:
+    static constexpr int kEveryTime = -1;
+
+    // The Wren with its default state; it knows no command until LoadCommands.
+    WrenSimulator();
+    explicit WrenSimulator(std::map<std::wstring, Value> state);
+
+    WrenSimulator(const WrenSimulator&) = delete;
+    WrenSimulator& operator=(const WrenSimulator&) = delete;
+
+    // Learns the commands of a "HartConfiguration.xml", read with the HART layer's loader, in
+    // place of those it knew. S_OK when the file loaded, else the loader's error (the device then
+    // knows no command). Commands it cannot serve (unknown data types, bad constants, parameter
+    // groups that name no reply parameter) are left out and listed by Problems().
+    HRESULT LoadCommands(const std::wstring& path);
+    std::vector<std::wstring> Problems() const;
+    // The data items that the known commands carry, and those of them the state has no value
+    // for (their bytes are sent as zero).
+    std::set<std::wstring> CarriedItems() const;
+    std::vector<std::wstring> ItemsWithoutValue() const;
+
+    // Answers one request.
+    HartReply Exchange(const HartRequest& request);
+
+    std::optional<Value> Get(const std::wstring& item) const;
+    void Set(const std::wstring& item, Value value);
+    std::map<std::wstring, Value> State() const;
+
+    // Bits OR-ed into the status byte of every reply (device malfunction 0x80, ...).
+    void SetDeviceStatusBits(std::uint8_t bits);
+
+    // The next `times` requests (kEveryTime: all) of `command` (any command when none; for
+    // command 31 the extended number) meet the fault. Faults are tried in the order injected.
+    void Inject(const Fault& fault, int times = 1, std::optional<std::uint16_t> command = std::nullopt);
+    void ClearFaults();
+
+    // Requests received, in all and of one command (extended number for command 31), and the
+    // number of different requests (command number and data) among them.
+    std::size_t RequestCount() const;
+    std::size_t RequestCount(std::uint16_t command) const;
+    std::size_t DistinctRequestCount() const;
+    void ResetCounters();
+
+private:
+    struct Parameter {
+        std::wstring name;
+        FieldLayout layout;
+        std::size_t position = 0;
+        std::optional<Value> constant;
+    };
+    struct Group {
+        std::int64_t code = 0;
+        std::vector<std::pair<std::wstring, std::wstring>> items;  // item, reply parameter it fills
+    };
+    struct Command {
+        std::wstring name;
+        std::uint16_t number = 0;
+        bool extended = false;  // served through command 31
+        bool writes = false;
+        std::vector<Parameter> request;
+        std::vector<Parameter> reply;
+        std::vector<Group> groups;
+    };
+    struct FaultRule {
+        Fault fault;
+        int remaining = 1;
+        std::optional<std::uint16_t> command;
+    };
+    struct DelayedRequest {
+        HartRequest request;
+        int running = 0;
+    };
+    // Outcome of choosing the command for a request: the command, or the response code.
+    struct Selection {
+        const Command* command = nullptr;
+        std::uint8_t responseCode = kResponseSuccess;
+    };
+
+    // WrenSimulatorCommands.cpp: the command table and carrying a request out.
+    static std::vector<Command> ReadCommands(const std::wstring& path, HRESULT* result,
+                                             std::vector<std::wstring>* problems);
+    Selection SelectLocked(std::uint16_t number, bool extended, const Bytes& data) const;
+    HartReply CarryOutLocked(const HartRequest& request);
+    Bytes ReplyDataLocked(const Command& command, const Bytes& requestData) const;
+    void StoreRequestLocked(const Command& command, const Bytes& data);
+    // Whether the items a read command sends (a tag, for commands 11 and 21) are the device's own.
+    bool AddressedLocked(const Command& command, const Bytes& data) const;
+
+    // Faults first, then the command itself.
+    HartReply AnswerLocked(const HartRequest& request, std::uint16_t command);
+    // The command number that faults and counters see: the extended one for command 31.
+    static std::uint16_t EffectiveCommand(const HartRequest& request);
+    HartReply StatusOnlyLocked(std::uint8_t responseCode);
+    std::uint8_t DeviceStatusLocked();
+    // The first fault that applies to the command, using it up once.
+    std::optional<Fault> TakeFaultLocked(std::uint16_t command);
+
+    mutable std::mutex m_lock;
+    std::map<std::wstring, Value> m_state;
+    std::vector<Command> m_commands;
+    std::vector<std::wstring> m_problems;
+    std::vector<FaultRule> m_faults;
+    std::optional<DelayedRequest> m_delayed;
+    std::uint8_t m_statusBits = 0;
+    bool m_configurationChanged = false;
+    bool m_coldStart = false;
+    std::size_t m_requests = 0;
+    std::map<std::uint16_t, std::size_t> m_requestsByCommand;
+    std::set<std::pair<std::uint16_t, Bytes>> m_distinctRequests;
+};
+
+}  // namespace DevSim
