@@ -71,8 +71,10 @@ STDMETHODIMP MemoryPropertyBag::Write(LPCOLESTR pszPropName, VARIANT* pVar)
 {
     if (pszPropName == nullptr || pVar == nullptr) return E_POINTER;
     try {
+        // By-reference values are stored as the values they point to: the caller's storage
+        // may be gone by the time the value is read.
         CComVariant copy;
-        const HRESULT hr = VariantCopy(&copy, pVar);
+        const HRESULT hr = VariantCopyInd(&copy, pVar);
         if (FAILED(hr)) return hr;
         std::lock_guard<std::mutex> guard(m_lock);
         m_values[pszPropName] = std::move(copy);

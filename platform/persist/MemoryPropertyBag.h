@@ -27,7 +27,8 @@ public:
     // previous content is released. A missing name is E_INVALIDARG and is reported to pErrorLog.
     // On failure pVar is left as it came.
     STDMETHOD(Read)(LPCOLESTR pszPropName, VARIANT* pVar, IErrorLog* pErrorLog) override;
-    // Write: stores a copy of *pVar under the name, replacing what was there.
+    // Write: stores a copy of *pVar under the name, replacing what was there; a by-reference
+    // value is stored as the value it refers to.
     STDMETHOD(Write)(LPCOLESTR pszPropName, VARIANT* pVar) override;
 
 protected:

@@ -173,6 +173,7 @@ LONG Store::Refresh(bool exclusiveHeld)
             m_tree.Clear();
             m_stamp = Stamp{};
             m_corrupt = false;
+            m_legacy = false;
             m_loaded = true;
         }
         return ERROR_SUCCESS;
@@ -231,7 +232,7 @@ LONG Store::Refresh(bool exclusiveHeld)
                     opened.st_mode};
     m_loaded = true;
     std::string problem;
-    m_corrupt = !ParseRegistryText(text, m_tree, problem);
+    m_corrupt = !ParseRegistryText(text, m_tree, problem, &m_legacy);
     if (m_corrupt) {
         LogError("the registry file " + file + " cannot be read, " + problem +
                  "; it is left untouched until it is mended or removed");
@@ -294,7 +295,21 @@ LONG Store::Save()
         Stamp{true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim), st.st_mode};
     m_loaded = true;
     m_corrupt = false;
+    m_legacy = false;
     return ERROR_SUCCESS;
+}
+
+void Store::Migrate()
+{
+    if (m_stamp == m_unmigratable) return;
+    m_unmigratable = m_stamp;  // tried once for this file; a failure is logged once
+    const std::string file = utf8::FromWide(m_path);
+    LockFile exclusive;
+    if (exclusive.Acquire(file, LOCK_EX) != ERROR_SUCCESS) return;
+    if (Refresh(true) != ERROR_SUCCESS || !m_legacy) return;
+    if (Save() == ERROR_SUCCESS) {
+        LogError("the registry file " + file + " was written anew in the present format");
+    }
 }
 
 void Store::Hold(int fd)
@@ -309,6 +324,12 @@ LONG Store::Read(const std::function<LONG(const Tree&)>& fn)
     if (m_batchDepth == 0) {
         if (const LONG result = Refresh(false); result != ERROR_SUCCESS) {
             return result;
+        }
+        if (m_legacy) {
+            Migrate();  // a file that cannot be written anew is still read
+            if (const LONG result = Refresh(false); result != ERROR_SUCCESS) {
+                return result;
+            }
         }
     }
     return fn(m_tree);
@@ -332,7 +353,7 @@ LONG Store::Write(const std::function<LONG(Tree&, bool& changed)>& fn)
         return result;
     }
     const LONG result = fn(m_tree, changed);
-    if (changed) {
+    if (changed || m_legacy) {
         if (const LONG saved = Save(); saved != ERROR_SUCCESS) {
             return saved;
         }
@@ -358,7 +379,7 @@ LONG Store::BeginBatch()
             m_mutex.unlock();
             return result;
         }
-        m_dirty = false;
+        m_dirty = m_legacy;  // an earlier format is written anew with the batch
         m_abandoned = false;
     }
     ++m_batchDepth;

@@ -71,6 +71,8 @@ private:
     Store() = default;
     [[nodiscard]] LONG Refresh(bool exclusiveHeld);
     [[nodiscard]] LONG Save();
+    // Writes a file of an earlier format anew in the present one, once per file.
+    void Migrate();
     void Hold(int fd);
 
     std::recursive_mutex m_mutex;
@@ -82,6 +84,8 @@ private:
     int m_heldFile = -1;
     bool m_loaded = false;
     bool m_corrupt = false;
+    bool m_legacy = false;  // the file read is of an earlier format
+    Stamp m_unmigratable;   // the file a migration was last tried on
     int m_batchDepth = 0;
     bool m_dirty = false;
     bool m_abandoned = false;

@@ -16,6 +16,10 @@ constexpr DWORD kRegSz = 1, kRegExpandSz = 2, kRegBinary = 3, kRegDword = 4, kRe
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+// The first and last lines of a file of the present format. Files of format 1 had no end line.
+constexpr std::string_view kHeaderLine = "; Wren registry, format 2.";
+constexpr std::string_view kEndLine = "; end of the Wren registry";
+
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -385,6 +389,15 @@ std::string_view TrimBlanks(std::string_view s)
     return s;
 }
 
+// The text without blank lines (and blanks) at its start and end.
+std::string_view TrimLines(std::string_view s)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
 }  // namespace
 
 const wchar_t* RootName(Root root) { return kRootNames[static_cast<std::size_t>(root)]; }
@@ -446,9 +459,27 @@ void Tree::Clear()
     }
 }
 
-bool ParseRegistryText(std::string_view text, Tree& tree, std::string& error)
+bool ParseRegistryText(std::string_view text, Tree& tree, std::string& error, bool* legacy)
 {
     tree.Clear();
+    if (legacy != nullptr) *legacy = false;
+    const std::string_view trimmed = TrimLines(text);
+    if (std::string_view(kHeaderLine).starts_with(trimmed)) {
+        error = trimmed.empty() ? "the file is empty" : "the file ends in its first line";
+        return false;
+    }
+    const bool current = trimmed.starts_with(kHeaderLine);
+    if (current) {
+        // Everything up to the end line counts; a file cut short has none.
+        const std::size_t lastLine = trimmed.rfind('\n') + 1;  // 0 without a line break
+        if (TrimBlanks(trimmed.substr(lastLine)) != kEndLine) {
+            error = "the file has no end line \"" + std::string(kEndLine) + "\" (it was cut short)";
+            return false;
+        }
+        text = text.substr(0, static_cast<std::size_t>(trimmed.data() - text.data()) + lastLine);
+    } else if (legacy != nullptr) {
+        *legacy = true;
+    }
     Key* key = nullptr;
     int lineNumber = 0;
     std::size_t start = 0;
@@ -486,9 +517,11 @@ bool ParseRegistryText(std::string_view text, Tree& tree, std::string& error)
 
 std::string FormatRegistryText(const Tree& tree)
 {
-    std::string out =
-        "; Wren registry, format 1. Each [key] line is followed by the key's values:\n"
-        "; \"name\"=\"text\", @= for the default value, expand:\"...\", multi:\"...\", dword:, qword:, hex:.\n";
+    std::string out(kHeaderLine);
+    out +=
+        " Each [key] line is followed by the key's values:\n"
+        "; \"name\"=\"text\", @= for the default value, expand:\"...\", multi:\"...\", dword:, qword:, hex:.\n"
+        "; The last line must stay the end line: a file without it is taken as cut short.\n";
     std::string path;
     for (std::size_t r = 0; r < kRootCount; ++r) {
         const Key& root = tree.roots[r];
@@ -503,6 +536,8 @@ std::string FormatRegistryText(const Tree& tree)
             }
         }
     }
+    out += kEndLine;
+    out += '\n';
     return out;
 }
 

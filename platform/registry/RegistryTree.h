@@ -3,6 +3,7 @@
 //
 // The text form, one line at a time (UTF-8):
 //
+//   ; Wren registry, format 2. ...                        the first line
 //   ; a comment (also #), blank lines are ignored
 //   [HKEY_LOCAL_MACHINE\SOFTWARE\Pellimore\DTMWrenRev1]    a key, with every key on its path
 //   "AppPath"="/opt/wren/"                                 REG_SZ
@@ -14,6 +15,11 @@
 // Quoted texts escape \\ \" \n \r \t \0 and other control characters as \xHH. Key names (which
 // cannot hold a backslash) escape % and control characters as %HH. A value
 // after a key belongs to that key; the same value given twice keeps the last.
+//
+// The last line is "; end of the Wren registry": a file that starts with the format 2 line and
+// does not end so was cut short and is corrupt, as is an empty file (or one cut inside its first
+// line). A file without the format 2 line (format 1, or written by hand) has no end line to
+// check: it is read as it is and is to be written anew in the present format.
 
 #include "platform/com/WinTypes.h"
 
@@ -65,8 +71,9 @@ struct Tree {
 };
 
 // Parses the text form into an empty tree. On failure the tree is left cleared and error holds
-// "line N: what is wrong".
-bool ParseRegistryText(std::string_view text, Tree& tree, std::string& error);
+// "line N: what is wrong" (or what is wrong with the file as a whole). *legacy tells whether
+// the text was of an earlier format, without end line.
+bool ParseRegistryText(std::string_view text, Tree& tree, std::string& error, bool* legacy = nullptr);
 std::string FormatRegistryText(const Tree& tree);
 
 }  // namespace wren::registry

@@ -105,6 +105,34 @@ TEST_F(MemoryPropertyBagTest, ReadGivesTheTypeThatThePassedVariantAsksFor)
     EXPECT_EQ(number.lVal, 7);
 }
 
+TEST_F(MemoryPropertyBagTest, ByReferenceValueIsStoredNotItsPointer)
+{
+    // Before: the bag kept the caller's pointers, which dangled once the caller's storage went.
+    {
+        LONG address = 12;
+        BSTR tag = SysAllocString(L"TT-101");
+        VARIANT byRef;
+        VariantInit(&byRef);
+        byRef.vt = VT_BYREF | VT_I4;
+        byRef.plVal = &address;
+        ASSERT_OK(bag->Write(L"BusAddress", &byRef));
+        byRef.vt = VT_BYREF | VT_BSTR;
+        byRef.pbstrVal = &tag;
+        ASSERT_OK(bag->Write(L"DeviceTag", &byRef));
+        address = 99;
+        SysFreeString(tag);
+        tag = nullptr;
+    }
+    CComVariant address;
+    ASSERT_OK(bag->Read(L"BusAddress", &address, nullptr));
+    EXPECT_EQ(address.vt, VT_I4);
+    EXPECT_EQ(address.lVal, 12);
+    CComVariant tag;
+    ASSERT_OK(bag->Read(L"DeviceTag", &tag, nullptr));
+    ASSERT_EQ(tag.vt, VT_BSTR);
+    EXPECT_EQ(Text(tag.bstrVal), L"TT-101");
+}
+
 TEST_F(MemoryPropertyBagTest, RejectsNullArguments)
 {
     CComVariant value;

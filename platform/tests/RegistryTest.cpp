@@ -532,6 +532,59 @@ TEST_F(Registry, UnreadableFileIsReportedAndNeverOverwritten)
     EXPECT_EQ(QueryString(HKEY_LOCAL_MACHINE, L"A", L"v"), L"ok");
 }
 
+// Before: a file cut short was read as a smaller registry (and an empty file as an empty one),
+// and the next write made the loss permanent.
+TEST_F(Registry, FileCutShortIsCorruptAndLeftUntouched)
+{
+    {
+        CRegKey key;
+        ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Pellimore\\DTMWrenRev1"), ERROR_SUCCESS);
+        ASSERT_EQ(key.SetStringValue(L"AppPath", L"/opt/wren/"), ERROR_SUCCESS);
+        ASSERT_EQ(key.SetDWORDValue(L"EnableLog", 1), ERROR_SUCCESS);
+        CRegKey other;
+        ASSERT_EQ(other.Create(HKEY_CURRENT_USER, L"Software\\Wren"), ERROR_SUCCESS);
+        ASSERT_EQ(other.SetStringValue(L"LastProject", L"plant.fdt"), ERROR_SUCCESS);
+    }
+    const std::string whole = ReadFile(registry.File());
+    ASSERT_GT(whole.size(), 2u);
+    for (std::size_t cut = 0; cut + 1 < whole.size(); ++cut) {
+        const std::string text = whole.substr(0, cut);
+        WriteFile(registry.File(), text);
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, &key), ERROR_REGISTRY_CORRUPT) << cut;
+        EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, L"B", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_REGISTRY_CORRUPT)
+            << cut;
+        ASSERT_EQ(ReadFile(registry.File()), text) << cut;
+    }
+    // Only the final line break missing: nothing is lost.
+    WriteFile(registry.File(), whole.substr(0, whole.size() - 1));
+    EXPECT_EQ(QueryString(HKEY_CURRENT_USER, L"Software\\Wren", L"LastProject"), L"plant.fdt");
+    WriteFile(registry.File(), whole + "\n\n");
+    EXPECT_EQ(QueryString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Pellimore\\DTMWrenRev1", L"AppPath"), L"/opt/wren/");
+    WriteFile(registry.File(), whole + "[HKEY_CURRENT_USER\\After]\n");
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, &key), ERROR_REGISTRY_CORRUPT);
+}
+
+TEST_F(Registry, FileOfTheEarlierFormatIsReadAndWrittenAnewOnce)
+{
+    const std::string earlier =
+        "; Wren registry, format 1. Each [key] line is followed by the key's values:\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Pellimore\\DTMWrenRev1]\n"
+        "\"AppPath\"=\"/opt/wren/\"\n";
+    WriteFile(registry.File(), earlier);
+    EXPECT_EQ(QueryString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Pellimore\\DTMWrenRev1", L"AppPath"), L"/opt/wren/");
+    const std::string migrated = ReadFile(registry.File());
+    EXPECT_TRUE(migrated.starts_with("; Wren registry, format 2.")) << migrated;
+    EXPECT_TRUE(migrated.ends_with("; end of the Wren registry\n")) << migrated;
+    EXPECT_NE(migrated.find("\"AppPath\"=\"/opt/wren/\"\n"), std::string::npos) << migrated;
+    // From now on a cut is seen.
+    WriteFile(registry.File(), migrated.substr(0, migrated.size() - 5));
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_READ, &key), ERROR_REGISTRY_CORRUPT);
+}
+
 TEST_F(Registry, FileIsHumanReadableAndHandEditsAreRead)
 {
     WriteFile(registry.File(),
