@@ -13,6 +13,7 @@
 #include "platform/automation/Locale.h"
 #include "platform/automation/VariantConvert.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -49,8 +50,10 @@ void CheckConversion(const VARIANT& source, VARTYPE vt, LCID lcid, unsigned shor
     FUZZ_CHECK(fuzz::SameVariant(inPlace, dest), "in place " + Text(source) + " gives " + Text(inPlace) +
                                                      " instead of " + Text(dest));
 
-    // The value's text reads back as the same value, and the text is stable after one round.
+    // The value's text reads back as the same value, and the text is stable after one round. The
+    // texts of infinities and NaN ("1.#INF", "1.#QNAN") are for people: they do not read back.
     if (vt == VT_EMPTY || vt == VT_NULL || vt == VT_ERROR) return;
+    if ((vt == VT_R8 && !std::isfinite(dest.dblVal)) || (vt == VT_R4 && !std::isfinite(dest.fltVal))) return;
     CComVariant text1;
     FUZZ_CHECK(SUCCEEDED(VariantChangeTypeEx(&text1, &dest, lcid, flags, VT_BSTR)),
                "a converted value has no text: " + Text(dest));
@@ -117,8 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         // A scalar of one of the number types, with the input's bits.
         CComVariant value;
-        value.vt = kTypes[2 + (source & 0x0F) % 15];  // VT_I1 .. VT_BOOL
+        // Numbers only: a date's bits would mostly be no date at all.
+        static constexpr VARTYPE numbers[] = {VT_I1, VT_UI1, VT_I2, VT_UI2, VT_I4, VT_UI4, VT_I8,
+                                              VT_UI8, VT_INT, VT_UINT, VT_R4, VT_R8, VT_CY, VT_BOOL};
+        value.vt = numbers[(source & 0x0F) % std::size(numbers)];
         input.Fill(&value.llVal, sizeof(LONGLONG));
+        if (value.vt == VT_BOOL) value.boolVal = value.boolVal != 0 ? VARIANT_TRUE : VARIANT_FALSE;
         CheckConversion(value, vt, lcid, flags);
     }
     return 0;
