@@ -9,10 +9,10 @@
 #include "FuzzSupport.h"
 
 #include "DtmLib/config/DtmConfiguration.h"
-#include "platform/automation/ComSupport.h"
 #include "DtmLib/config/DtmConfigurationHelper.h"
 #include "hartlib/HartConfiguration.h"
 #include "hartlib/HartDefinitions.h"
+#include "platform/automation/ComSupport.h"
 #include "testsupport/FakeGenericDtm.h"
 
 #include <unistd.h>
@@ -45,8 +45,8 @@ void Dump(DtmLib::ConfigurationElementDefinition* element, std::string& out, int
 {
     if (budget == 0) return;
     --budget;
-    out += std::string(static_cast<std::size_t>(depth), ' ') + fuzz::Narrow(element->GetName()) + " type=" +
-           fuzz::Narrow(element->GetType()) + " label=" + fuzz::Narrow(element->GetLabel()) +
+    out += std::string(static_cast<std::size_t>(depth), ' ') + fuzz::Narrow(element->GetName()) +
+           " type=" + fuzz::Narrow(element->GetType()) + " label=" + fuzz::Narrow(element->GetLabel()) +
            " id=" + fuzz::Narrow(element->GetId()) + " value=" + fuzz::Narrow(element->GetValue()) + "\n";
     if (DtmLib::ConfigurationElementList* children = element->GetChildren()) {
         for (DtmLib::ConfigurationElementDefinition* child : *children) Dump(child, out, depth + 1, budget);

@@ -19,7 +19,6 @@
 #include "platform/gendtm/XmlDocument.h"
 #include "testsupport/FakeGenericDtm.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,9 +82,9 @@ struct DocumentClass {
     const char* name;
     HRESULT (*create)(IUnknown* outer, REFIID iid, void** object);
     // The class's readers; the object is its IXmlObject.
-    std::function<void(IUnknown* object, Answers& answers)> read;
+    void (*read)(IUnknown* object, Answers& answers);
     // The class's changes; bit i of mask runs change i.
-    std::function<void(IUnknown* object, std::uint8_t mask, const Arguments& args)> change;
+    void (*change)(IUnknown* object, std::uint8_t mask, const Arguments& args);
     // False for a class whose Parse takes its template apart (drops a sample element, detaches
     // elements it adds back later) or whose Build changes the document (DataExchangeRequest): what
     // it builds must parse again, but builds otherwise after that.
@@ -138,8 +137,9 @@ inline void CheckRebuild(const DocumentClass& type, IGenericDtm* dtm, const std:
     if (answers != nullptr) {
         Answers second;
         type.read(again, second);
-        FUZZ_CHECK(second.Get() == *answers, std::string(type.name) + ": the readers answer otherwise after a rebuild:\n" +
-                                                 *answers + "---\n" + second.Get());
+        FUZZ_CHECK(second.Get() == *answers, std::string(type.name) +
+                                                 ": the readers answer otherwise after a rebuild:\n" + *answers +
+                                                 "---\n" + second.Get());
     }
 }
 
@@ -180,41 +180,32 @@ inline void RunDocument(const DocumentClass* classes, std::size_t count, const s
 
 }  // namespace fuzz
 
-// Readers and changes through the class's default interface.
-#define FUZZ_READ(Interface, ...)                                    \
-    [](IUnknown* object, ::fuzz::Answers& answers) {                  \
-        CComQIPtr<Interface> doc(object);                             \
-        FUZZ_CHECK(doc, "no " #Interface);                            \
-        __VA_ARGS__                                                   \
-    }
-#define FUZZ_CHANGE(Interface, ...)                                                             \
-    [](IUnknown* object, std::uint8_t mask, const ::fuzz::Arguments& args) {                     \
-        CComQIPtr<Interface> doc(object);                                                        \
-        FUZZ_CHECK(doc, "no " #Interface);                                                       \
-        static_cast<void>(mask);                                                                 \
-        static_cast<void>(args);                                                                 \
-        __VA_ARGS__                                                                              \
-    }
-// One reader of a type: TEXT (BSTR), SHORT, LONG, BOOL, DATE, ARRAY (SAFEARRAY*).
-#define READ_TEXT(method)                         \
-    {                                             \
-        CComBSTR value;                           \
-        const HRESULT hr = doc->method(&value);   \
-        answers.Text(#method, hr, value);         \
-    }
-#define READ_NUMBER(type, method)                                         \
-    {                                                                     \
-        type value{};                                                     \
-        const HRESULT hr = doc->method(&value);                           \
+// The class's default interface of the object, as doc, in a reader or a change.
+#define FUZZ_DOCUMENT(Interface)      \
+    CComQIPtr<Interface> doc(object); \
+    FUZZ_CHECK(doc, "no " #Interface)
+
+// One reader of a type: TEXT (BSTR), NUMBER (any number type), ARRAY (SAFEARRAY*).
+#define READ_TEXT(method)                       \
+    do {                                        \
+        CComBSTR value;                         \
+        const HRESULT hr = doc->method(&value); \
+        answers.Text(#method, hr, value);       \
+    } while (false)
+#define READ_NUMBER(type, method)                                             \
+    do {                                                                      \
+        type value{};                                                         \
+        const HRESULT hr = doc->method(&value);                               \
         answers.Add(#method, hr, std::to_string(static_cast<double>(value))); \
-    }
-#define READ_ARRAY(method)                        \
-    {                                             \
-        SAFEARRAY* value = nullptr;               \
-        const HRESULT hr = doc->method(&value);   \
-        answers.Array(#method, hr, value);        \
-    }
-#define CHANGE(bit, call)                  \
-    if ((mask & (1u << (bit))) != 0) {     \
-        static_cast<void>(doc->call);      \
-    }
+    } while (false)
+#define READ_ARRAY(method)                      \
+    do {                                        \
+        SAFEARRAY* value = nullptr;             \
+        const HRESULT hr = doc->method(&value); \
+        answers.Array(#method, hr, value);      \
+    } while (false)
+// One change, run when bit `bit` of mask is set; its result does not matter.
+#define CHANGE(bit, call)                           \
+    do {                                            \
+        if ((mask & (1u << (bit))) != 0) doc->call; \
+    } while (false)

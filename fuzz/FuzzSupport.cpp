@@ -90,31 +90,25 @@ namespace {
 std::size_t ScalarSize(VARTYPE vt)
 {
     switch (vt) {
-        case VT_EMPTY:
-        case VT_NULL:
-            return 0;
-        case VT_I1:
-        case VT_UI1:
-            return 1;
-        case VT_I2:
-        case VT_UI2:
-        case VT_BOOL:
-            return 2;
-        case VT_I4:
-        case VT_UI4:
-        case VT_R4:
-        case VT_INT:
-        case VT_UINT:
-        case VT_ERROR:
-            return 4;
-        case VT_I8:
-        case VT_UI8:
-        case VT_R8:
-        case VT_CY:
-        case VT_DATE:
-            return 8;
-        default:
-            return SIZE_MAX;
+    case VT_EMPTY:
+    case VT_NULL: return 0;
+    case VT_I1:
+    case VT_UI1: return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL: return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_R4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_ERROR: return 4;
+    case VT_I8:
+    case VT_UI8:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE: return 8;
+    default: return SIZE_MAX;
     }
 }
 
@@ -157,8 +151,8 @@ bool SameVariant(const VARIANT& a, const VARIANT& b)
     if (a.vt == VT_BSTR) {
         const UINT la = a.bstrVal != nullptr ? SysStringLen(a.bstrVal) : 0;
         const UINT lb = b.bstrVal != nullptr ? SysStringLen(b.bstrVal) : 0;
-        return la == lb && std::wmemcmp(a.bstrVal != nullptr ? a.bstrVal : L"", b.bstrVal != nullptr ? b.bstrVal : L"",
-                                        la) == 0;
+        return la == lb &&
+               std::wmemcmp(a.bstrVal != nullptr ? a.bstrVal : L"", b.bstrVal != nullptr ? b.bstrVal : L"", la) == 0;
     }
     if ((a.vt & VT_ARRAY) != 0 && (a.vt & VT_BYREF) == 0) return SameArray(a.parray, b.parray);
     const std::size_t size = ScalarSize(a.vt);

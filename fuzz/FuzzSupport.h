@@ -68,14 +68,14 @@ void SetUpProcess();
 
 }  // namespace fuzz
 
-#define FUZZ_CHECK(condition, detail)                                          \
-    do {                                                                       \
+#define FUZZ_CHECK(condition, detail)                                           \
+    do {                                                                        \
         if (!(condition)) ::fuzz::Fail(__FILE__, __LINE__, #condition, detail); \
     } while (false)
 
-#define FUZZ_TARGET_SETUP                                  \
-    extern "C" int LLVMFuzzerInitialize(int*, char***)     \
-    {                                                      \
-        ::fuzz::SetUpProcess();                            \
-        return 0;                                          \
+#define FUZZ_TARGET_SETUP                              \
+    extern "C" int LLVMFuzzerInitialize(int*, char***) \
+    {                                                  \
+        ::fuzz::SetUpProcess();                        \
+        return 0;                                      \
     }

@@ -12,6 +12,7 @@
 #include "hartlib/HartDeviceToHostConverter.h"
 #include "hartlib/HartHostToDeviceConverter.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -19,16 +20,16 @@ namespace {
 
 struct TypeInfo {
     const wchar_t* name;
-    VARTYPE vt;       // what the reader gives
-    bool roundTrip;   // a value read with plain settings writes back to the same value
+    VARTYPE vt;      // what the reader gives
+    bool roundTrip;  // a value read with plain settings writes back to the same value
 };
 
 const TypeInfo kTypes[] = {
-    {L"UInt8", VT_UI1, true},         {L"Byte", VT_UI1, true},      {L"Int16", VT_I2, true},
-    {L"UInt16", VT_UI2, true},        {L"Int24", VT_I4, false},     {L"UInt24", VT_UI4, true},
-    {L"Int32", VT_I4, true},          {L"UInt32", VT_UI4, true},    {L"Int64", VT_I8, true},
-    {L"UInt64", VT_UI8, true},        {L"Float", VT_R4, true},      {L"HexString", VT_I4, false},
-    {L"String", VT_BSTR, false},      {L"PackedAscii", VT_BSTR, true}, {L"Bool", VT_BOOL, false},
+    {L"UInt8", VT_UI1, true},         {L"Byte", VT_UI1, true},           {L"Int16", VT_I2, true},
+    {L"UInt16", VT_UI2, true},        {L"Int24", VT_I4, false},          {L"UInt24", VT_UI4, true},
+    {L"Int32", VT_I4, true},          {L"UInt32", VT_UI4, true},         {L"Int64", VT_I8, true},
+    {L"UInt64", VT_UI8, true},        {L"Float", VT_R4, true},           {L"HexString", VT_I4, false},
+    {L"String", VT_BSTR, false},      {L"PackedAscii", VT_BSTR, true},   {L"Bool", VT_BOOL, false},
     {L"Bit", VT_INT, false},          {L"ProgVarStatus", VT_UI1, false}, {L"DATE", VT_BSTR, true},
     {L"Time_Value", VT_EMPTY, false},
 };
@@ -48,6 +49,13 @@ HartLib::HostToDeviceConverterTable& ToDevice()
 }
 
 std::string Name(const TypeInfo& type) { return fuzz::Narrow(type.name); }
+
+// Equal values; every not-a-number goes to the device as HART's own, so NaNs are equal.
+bool SameValue(const VARIANT& a, const VARIANT& b)
+{
+    if (a.vt == VT_R4 && b.vt == VT_R4 && std::isnan(a.fltVal) && std::isnan(b.fltVal)) return true;
+    return fuzz::SameVariant(a, b);
+}
 
 // Reads bytes with plain settings; false when the reader refuses them.
 bool ReadPlain(const TypeInfo& type, const fuzz::Bytes& bytes, const std::wstring& format, CComVariant* value)
@@ -99,17 +107,17 @@ void DeviceToHost(fuzz::Input& input, const TypeInfo& type)
     if (!WritePlain(type, value, static_cast<int>(bytes.size()), reader._Format, &written)) return;
     CComVariant back;
     FUZZ_CHECK(ReadPlain(type, written, reader._Format, &back),
-               Name(type) + ": the field written from " + fuzz::Describe(value) + " does not read: " +
-                   fuzz::Hex(written.data(), written.size()));
-    FUZZ_CHECK(fuzz::SameVariant(back, value), Name(type) + ": " + fuzz::Describe(value) + " went out as " +
-                                                   fuzz::Hex(written.data(), written.size()) + " and came back as " +
-                                                   fuzz::Describe(back));
+               Name(type) + ": the field written from " + fuzz::Describe(value) +
+                   " does not read: " + fuzz::Hex(written.data(), written.size()));
+    FUZZ_CHECK(SameValue(back, value), Name(type) + ": " + fuzz::Describe(value) + " went out as " +
+                                           fuzz::Hex(written.data(), written.size()) + " and came back as " +
+                                           fuzz::Describe(back));
 }
 
 CComVariant HostValue(fuzz::Input& input)
 {
-    static const VARTYPE scalars[] = {VT_I1, VT_UI1, VT_I2, VT_UI2, VT_I4, VT_UI4, VT_I8,
-                                      VT_UI8, VT_INT, VT_UINT, VT_R4, VT_R8, VT_BOOL, VT_DATE, VT_CY};
+    static const VARTYPE scalars[] = {VT_I1,  VT_UI1,  VT_I2, VT_UI2, VT_I4,   VT_UI4,  VT_I8, VT_UI8,
+                                      VT_INT, VT_UINT, VT_R4, VT_R8,  VT_BOOL, VT_DATE, VT_CY};
     const std::size_t choice = input.Pick(std::size(scalars) + 4);
     CComVariant value;
     if (choice < std::size(scalars)) {
@@ -151,9 +159,8 @@ void HostToDevice(fuzz::Input& input, const TypeInfo& type)
     if (!type.roundTrip || std::wstring_view(type.name) == L"Byte") return;  // Byte reads at bitPosition
 
     CComVariant back;
-    FUZZ_CHECK(ReadPlain(type, field, format, &back), Name(type) + ": the field written from " +
-                                                          fuzz::Describe(value) + " does not read: " +
-                                                          fuzz::Hex(field.data(), field.size()));
+    FUZZ_CHECK(ReadPlain(type, field, format, &back), Name(type) + ": the field written from " + fuzz::Describe(value) +
+                                                          " does not read: " + fuzz::Hex(field.data(), field.size()));
     fuzz::Bytes again;
     FUZZ_CHECK(WritePlain(type, back, length, format, &again),
                Name(type) + ": the value read back, " + fuzz::Describe(back) + ", does not write");

@@ -45,116 +45,183 @@ SAFEARRAY* ShortsOf(BSTR text)
     return array;
 }
 
+using fuzz::Answers;
+using fuzz::Arguments;
+
+void ReadParameter(IUnknown* object, Answers& answers)
+{
+    FUZZ_DOCUMENT(_HartParameter);
+    READ_TEXT(get_StorageState);
+    READ_NUMBER(VARIANT_BOOL, get_modifiedInDevice);
+    READ_TEXT(get_DataSetState);
+    READ_NUMBER(short, get_SlaveAddress);
+    READ_NUMBER(VARIANT_BOOL, get_ReadAccess);
+    READ_NUMBER(VARIANT_BOOL, get_WriteAccess);
+    READ_TEXT(get_DeviceTag);
+    READ_TEXT(get_VersionName);
+    SAFEARRAY* variables = SafeArrayCreateVector(VT_VARIANT, 1, 0);
+    const HRESULT hr = doc->GetExportedVariables(&variables);
+    answers.Array("GetExportedVariables", hr, variables);
+}
+
+void ChangeParameter(IUnknown* object, std::uint8_t mask, const Arguments& args)
+{
+    FUZZ_DOCUMENT(_HartParameter);
+    CHANGE(0, put_StorageState(args.a));
+    CHANGE(1, put_DeviceTag(args.b));
+    CHANGE(2, put_SlaveAddress(args.Number()));
+    CHANGE(3, AddChannelReference(args.a, args.b, args.c));
+    CHANGE(4, AddDtmVariableVariantNumberDataNode(args.a, args.b, args.c));
+    CHANGE(5, AddDtmVariableVariantEnumeratorVariableNode(args.a, args.b, args.c, args.a));
+    CHANGE(6, AddDtmVariableVariantStructuredVariableNode(args.a, args.b, args.c, args.a, args.b, args.c));
+    CHANGE(7, put_VersionName(args.c));
+    if ((mask & 0x11) == 0x11) {
+        static_cast<void>(doc->AddDtmVariableDisplayNode(args.b, args.c));
+        static_cast<void>(doc->AddDtmVariableVariantStringDataNode(args.c, args.a, args.b));
+        static_cast<void>(doc->AddDtmVariableVariantTimeDataNode(args.a, args.b, args.c));
+        static_cast<void>(doc->AddDtmVariableVariantBitEnumeratorVariableNode(args.a, args.b, args.c, args.b));
+        static_cast<void>(doc->AddDtmVariableVariantBinaryVariableNode(args.a, args.b, args.c));
+        static_cast<void>(doc->AddModifiedInDevice(VARIANT_TRUE));
+        static_cast<void>(doc->AddDtmDevTypeIdandVersion(args.a, args.b));
+        static_cast<void>(doc->AddChannelReference1_2(args.c));
+        static_cast<void>(doc->put_DataSetState(args.c));
+    }
+}
+
+void ChangeConnectRequest(IUnknown* object, std::uint8_t mask, const Arguments& args)
+{
+    FUZZ_DOCUMENT(_ConnectRequest);
+    CHANGE(0, put_tag(args.a));
+    CHANGE(1, put_ShortAddress(args.Number()));
+    CHANGE(2, LongAddress(args.Number(), 2, 3, 4, 5));
+}
+
+void ReadConnectResponse(IUnknown* object, Answers& answers)
+{
+    FUZZ_DOCUMENT(_ConnectResponse);
+    READ_TEXT(get_tag);
+    READ_NUMBER(short, get_PreambleCount);
+    READ_NUMBER(VARIANT_BOOL, get_PrimaryMaster);
+    READ_TEXT(get_CommunicationReference);
+    READ_NUMBER(short, get_ShortAddress);
+    READ_NUMBER(VARIANT_BOOL, get_IsLongAddressSupported);
+    READ_NUMBER(short, get_manufacturerId);
+    READ_NUMBER(short, get_deviceTypeId);
+    READ_NUMBER(short, get_address1);
+    READ_NUMBER(short, get_address2);
+    READ_NUMBER(short, get_address3);
+    READ_NUMBER(VARIANT_BOOL, get_IsCommunicationError);
+    READ_TEXT(get_CommunicationErrorString);
+    READ_TEXT(get_CommunicationErrorTag);
+    READ_TEXT(get_CommunicationErrorDescriptor);
+    READ_ARRAY(get_CommunicationErrorData);
+}
+
+void ChangeDisconnectRequest(IUnknown* object, std::uint8_t mask, const Arguments& args)
+{
+    FUZZ_DOCUMENT(_DisconnectRequest);
+    CHANGE(0, put_CommunicationReference(args.a));
+}
+
+void ReadDisconnectResponse(IUnknown* object, Answers& answers)
+{
+    FUZZ_DOCUMENT(_DisconnectResponse);
+    READ_TEXT(get_CommunicationReference);
+}
+
+void ChangeExchangeRequest(IUnknown* object, std::uint8_t mask, const Arguments& args)
+{
+    FUZZ_DOCUMENT(_DataExchangeRequest);
+    CHANGE(0, put_CommandNumber(args.Number()));
+    CHANGE(1, put_CommunicationReference(args.b));
+    if ((mask & 4) != 0) {
+        SAFEARRAY* data = BytesOf(args.c);
+        static_cast<void>(doc->put_CommunicationData(&data));
+        static_cast<void>(SafeArrayDestroy(data));
+    }
+}
+
+void ReadExchangeResponse(IUnknown* object, Answers& answers)
+{
+    FUZZ_DOCUMENT(_DataExchangeResponse);
+    READ_NUMBER(short, get_CommandNumber);
+    READ_TEXT(get_CommunicationReference);
+    READ_TEXT(get_CommunicationError);
+    READ_NUMBER(VARIANT_BOOL, get_IsBurstFrame);
+    READ_ARRAY(get_CommunicationData);
+    READ_NUMBER(VARIANT_BOOL, get_IsCommunicationDataAvailable);
+    READ_NUMBER(short, get_DeviceStatus);
+    READ_NUMBER(HartStatusResponseType, get_DeviceStatusType);
+    READ_NUMBER(short, get_CommunicationStatus);
+    READ_NUMBER(short, get_CommandResponse);
+}
+
+void ReadChannel(IUnknown* object, Answers& answers)
+{
+    FUZZ_DOCUMENT(_ChannelParameters);
+    CComBSTR tag, id, datatype, signal;
+    VARIANT_BOOL isProtected = VARIANT_FALSE;
+    short length = 0;
+    const HRESULT hr = doc->GetFDTChannel(&tag, &id, &isProtected, &datatype, &length, &signal);
+    answers.Text("GetFDTChannel", hr, tag);
+    answers.Text("id", hr, id);
+    answers.Add("protected", hr, std::to_string(isProtected));
+    answers.Text("datatype", hr, datatype);
+    answers.Add("length", hr, std::to_string(length));
+    answers.Text("signal", hr, signal);
+    CComBSTR name, vendor, version;
+    DATE date = 0;
+    const HRESULT info = doc->GetVersionInformation(&name, &vendor, &version, &date);
+    answers.Text("GetVersionInformation", info, name);
+    answers.Text("vendor", info, vendor);
+    answers.Text("version", info, version);
+    answers.Add("date", info, std::to_string(date));
+}
+
+void ChangeChannel(IUnknown* object, std::uint8_t mask, const Arguments& args)
+{
+    FUZZ_DOCUMENT(_ChannelParameters);
+    CHANGE(0, put_VendorInfo(args.a, args.b, args.c, kSomeDate));
+    CHANGE(1, SetFDTChannel(args.a, args.b, VARIANT_TRUE, args.c, args.Number(), args.a));
+    CHANGE(2, AddDummyFDTRanges());
+    CHANGE(3, put_BasicChannel(args.a, args.c));
+    CHANGE(4, SetVersionInformation(args.c, args.b, args.a, kSomeDate));
+    CHANGE(5, SetSemanticInformation(args.a, args.b));
+    CHANGE(6, SetParameterAddress(args.c, args.Number(), 3));
+    if ((mask & 0x80) != 0) {
+        // Counts from the input, which need not match the arrays.
+        SAFEARRAY* references = ShortsOf(args.a);
+        SAFEARRAY* responses = ShortsOf(args.b);
+        const auto count = static_cast<short>(args.a.Length());
+        static_cast<void>(doc->SetReadCommand(args.Number(), count, &references));
+        static_cast<void>(doc->SetWriteCommand(args.Number(), count, &references,
+                                               static_cast<short>(args.b.Length() + (args.c.Length() & 3)),
+                                               &responses));
+        static_cast<void>(SafeArrayDestroy(references));
+        static_cast<void>(SafeArrayDestroy(responses));
+    }
+}
+
+void ReadIdentification(IUnknown* object, Answers& answers)
+{
+    FUZZ_DOCUMENT(_HartDeviceIdentification);
+    READ_NUMBER(VARIANT_BOOL, IsParseError);
+}
+
+void ReadNothing(IUnknown*, Answers&) {}
+
+// The classes in the order of the module's class table. The last column is false for the
+// classes whose Parse takes their template apart or whose Build changes the document.
 const fuzz::DocumentClass kClasses[] = {
-    {"HartParameter", &HartParameter::CreateInstance,
-     FUZZ_READ(_HartParameter,
-               READ_TEXT(get_StorageState) READ_NUMBER(VARIANT_BOOL, get_modifiedInDevice) READ_TEXT(get_DataSetState)
-                   READ_NUMBER(short, get_SlaveAddress) READ_NUMBER(VARIANT_BOOL, get_ReadAccess)
-                       READ_NUMBER(VARIANT_BOOL, get_WriteAccess) READ_TEXT(get_DeviceTag) READ_TEXT(get_VersionName) {
-                           SAFEARRAY* variables = SafeArrayCreateVector(VT_VARIANT, 1, 0);
-                           const HRESULT hr = doc->GetExportedVariables(&variables);
-                           answers.Array("GetExportedVariables", hr, variables);
-                       }),
-     FUZZ_CHANGE(_HartParameter,
-                 CHANGE(0, put_StorageState(args.a)) CHANGE(1, put_DeviceTag(args.b))
-                     CHANGE(2, put_SlaveAddress(args.Number())) CHANGE(3, AddChannelReference(args.a, args.b, args.c))
-                         CHANGE(4, AddDtmVariableVariantNumberDataNode(args.a, args.b, args.c))
-                             CHANGE(5, AddDtmVariableVariantEnumeratorVariableNode(args.a, args.b, args.c, args.a))
-                                 CHANGE(6, AddDtmVariableVariantStructuredVariableNode(args.a, args.b, args.c, args.a,
-                                                                                       args.b, args.c))
-                                     CHANGE(7, put_VersionName(args.c)) if ((mask & 0x11) == 0x11) {
-                                         static_cast<void>(doc->AddDtmVariableDisplayNode(args.b, args.c));
-                                         static_cast<void>(doc->AddDtmVariableVariantStringDataNode(args.c, args.a,
-                                                                                                    args.b));
-                                         static_cast<void>(doc->AddDtmVariableVariantTimeDataNode(args.a, args.b,
-                                                                                                  args.c));
-                                         static_cast<void>(doc->AddDtmVariableVariantBitEnumeratorVariableNode(
-                                             args.a, args.b, args.c, args.b));
-                                         static_cast<void>(doc->AddDtmVariableVariantBinaryVariableNode(args.a, args.b,
-                                                                                                        args.c));
-                                         static_cast<void>(doc->AddModifiedInDevice(VARIANT_TRUE));
-                                         static_cast<void>(doc->AddDtmDevTypeIdandVersion(args.a, args.b));
-                                         static_cast<void>(doc->AddChannelReference1_2(args.c));
-                                         static_cast<void>(doc->put_DataSetState(args.c));
-                                     })},
-    {"ConnectRequest", &ConnectRequest::CreateInstance, FUZZ_READ(_ConnectRequest, static_cast<void>(doc); (void)answers;),
-     FUZZ_CHANGE(_ConnectRequest, CHANGE(0, put_tag(args.a)) CHANGE(1, put_ShortAddress(args.Number()))
-                                      CHANGE(2, LongAddress(args.Number(), 2, 3, 4, 5)))},
-    {"ConnectResponse", &ConnectResponse::CreateInstance,
-     FUZZ_READ(_ConnectResponse,
-               READ_TEXT(get_tag) READ_NUMBER(short, get_PreambleCount) READ_NUMBER(VARIANT_BOOL, get_PrimaryMaster)
-                   READ_TEXT(get_CommunicationReference) READ_NUMBER(short, get_ShortAddress)
-                       READ_NUMBER(VARIANT_BOOL, get_IsLongAddressSupported) READ_NUMBER(short, get_manufacturerId)
-                           READ_NUMBER(short, get_deviceTypeId) READ_NUMBER(short, get_address1)
-                               READ_NUMBER(short, get_address2) READ_NUMBER(short, get_address3)
-                                   READ_NUMBER(VARIANT_BOOL, get_IsCommunicationError)
-                                       READ_TEXT(get_CommunicationErrorString) READ_TEXT(get_CommunicationErrorTag)
-                                           READ_TEXT(get_CommunicationErrorDescriptor)
-                                               READ_ARRAY(get_CommunicationErrorData)),
-     nullptr},
-    {"DisconnectRequest", &DisconnectRequest::CreateInstance,
-     FUZZ_READ(_DisconnectRequest, static_cast<void>(doc); (void)answers;),
-     FUZZ_CHANGE(_DisconnectRequest, CHANGE(0, put_CommunicationReference(args.a)))},
-    {"DisconnectResponse", &DisconnectResponse::CreateInstance,
-     FUZZ_READ(_DisconnectResponse, READ_TEXT(get_CommunicationReference)), nullptr},
-    {"DataExchangeRequest", &DataExchangeRequest::CreateInstance,
-     FUZZ_READ(_DataExchangeRequest, static_cast<void>(doc); (void)answers;),
-     FUZZ_CHANGE(_DataExchangeRequest, CHANGE(0, put_CommandNumber(args.Number()))
-                                           CHANGE(1, put_CommunicationReference(args.b)) if ((mask & 4) != 0) {
-                                               SAFEARRAY* data = BytesOf(args.c);
-                                               static_cast<void>(doc->put_CommunicationData(&data));
-                                               static_cast<void>(SafeArrayDestroy(data));
-                                           }),
-     false},
-    {"DataExchangeResponse", &DataExchangeResponse::CreateInstance,
-     FUZZ_READ(_DataExchangeResponse,
-               READ_NUMBER(short, get_CommandNumber) READ_TEXT(get_CommunicationReference)
-                   READ_TEXT(get_CommunicationError) READ_NUMBER(VARIANT_BOOL, get_IsBurstFrame)
-                       READ_ARRAY(get_CommunicationData) READ_NUMBER(VARIANT_BOOL, get_IsCommunicationDataAvailable)
-                           READ_NUMBER(short, get_DeviceStatus) READ_NUMBER(HartStatusResponseType, get_DeviceStatusType)
-                               READ_NUMBER(short, get_CommunicationStatus) READ_NUMBER(short, get_CommandResponse)),
-     nullptr},
-    {"ChannelParameters", &ChannelParameters::CreateInstance,
-     FUZZ_READ(_ChannelParameters,
-               {
-                   CComBSTR tag, id, datatype, signal;
-                   VARIANT_BOOL isProtected = VARIANT_FALSE;
-                   short length = 0;
-                   const HRESULT hr = doc->GetFDTChannel(&tag, &id, &isProtected, &datatype, &length, &signal);
-                   answers.Text("GetFDTChannel", hr, tag);
-                   answers.Text("id", hr, id);
-                   answers.Add("protected", hr, std::to_string(isProtected));
-                   answers.Text("datatype", hr, datatype);
-                   answers.Add("length", hr, std::to_string(length));
-                   answers.Text("signal", hr, signal);
-                   CComBSTR name, vendor, version;
-                   DATE date = 0;
-                   const HRESULT info = doc->GetVersionInformation(&name, &vendor, &version, &date);
-                   answers.Text("GetVersionInformation", info, name);
-                   answers.Text("vendor", info, vendor);
-                   answers.Text("version", info, version);
-                   answers.Add("date", info, std::to_string(date));
-               }),
-     FUZZ_CHANGE(_ChannelParameters,
-                 CHANGE(0, put_VendorInfo(args.a, args.b, args.c, kSomeDate))
-                     CHANGE(1, SetFDTChannel(args.a, args.b, VARIANT_TRUE, args.c, args.Number(), args.a))
-                         CHANGE(2, AddDummyFDTRanges()) CHANGE(3, put_BasicChannel(args.a, args.c))
-                             CHANGE(4, SetVersionInformation(args.c, args.b, args.a, kSomeDate))
-                                 CHANGE(5, SetSemanticInformation(args.a, args.b))
-                                     CHANGE(6, SetParameterAddress(args.c, args.Number(), 3)) if ((mask & 0x80) != 0) {
-                                         SAFEARRAY* references = ShortsOf(args.a);
-                                         SAFEARRAY* responses = ShortsOf(args.b);
-                                         static_cast<void>(doc->SetReadCommand(
-                                             args.Number(), static_cast<short>(args.a.Length()), &references));
-                                         static_cast<void>(doc->SetWriteCommand(
-                                             args.Number(), static_cast<short>(args.a.Length()), &references,
-                                             static_cast<short>(args.b.Length() + (args.c.Length() & 3)), &responses));
-                                         static_cast<void>(SafeArrayDestroy(references));
-                                         static_cast<void>(SafeArrayDestroy(responses));
-                                     }),
-     false},
-    {"HartDeviceIdentification", &HartDeviceIdentification::CreateInstance,
-     FUZZ_READ(_HartDeviceIdentification, READ_NUMBER(VARIANT_BOOL, IsParseError)), nullptr},
+    {"HartParameter", &HartParameter::CreateInstance, ReadParameter, ChangeParameter},
+    {"ConnectRequest", &ConnectRequest::CreateInstance, ReadNothing, ChangeConnectRequest},
+    {"ConnectResponse", &ConnectResponse::CreateInstance, ReadConnectResponse, nullptr},
+    {"DisconnectRequest", &DisconnectRequest::CreateInstance, ReadNothing, ChangeDisconnectRequest},
+    {"DisconnectResponse", &DisconnectResponse::CreateInstance, ReadDisconnectResponse, nullptr},
+    {"DataExchangeRequest", &DataExchangeRequest::CreateInstance, ReadNothing, ChangeExchangeRequest, false},
+    {"DataExchangeResponse", &DataExchangeResponse::CreateInstance, ReadExchangeResponse, nullptr},
+    {"ChannelParameters", &ChannelParameters::CreateInstance, ReadChannel, ChangeChannel, false},
+    {"HartDeviceIdentification", &HartDeviceIdentification::CreateInstance, ReadIdentification, nullptr},
 };
 
 }  // namespace

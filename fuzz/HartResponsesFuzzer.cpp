@@ -32,12 +32,12 @@
 
 namespace {
 
-const wchar_t* const kItems[] = {L"pv",        L"pv_units",   L"tag",          L"variable_value", L"echo_units",
-                                 L"alarm_register", L"ext_value", L"ext_setting", L"temp1",          L"temp2",
-                                 L"alert_a",   L"alert_b",    L"DEVICE_STATUS", L"odd_item",       L"static_a",
-                                 L"orphan_item"};
-const wchar_t* const kWritable[] = {L"pv_units",    L"alarm_enable", L"alarm_latch", L"alarm_register", L"ext_setting",
-                                    L"ext_mode",    L"static_c",     L"odd_item",    L"reset_device",   L"tag"};
+const wchar_t* const kItems[] = {
+    L"pv",          L"pv_units",   L"tag",   L"variable_value", L"echo_units", L"alarm_register", L"ext_value",
+    L"ext_setting", L"temp1",      L"temp2", L"alert_a",        L"alert_b",    L"DEVICE_STATUS",  L"odd_item",
+    L"static_a",    L"orphan_item"};
+const wchar_t* const kWritable[] = {L"pv_units", L"alarm_enable", L"alarm_latch", L"alarm_register", L"ext_setting",
+                                    L"ext_mode", L"static_c",     L"odd_item",    L"reset_device",   L"tag"};
 
 std::wstring FileText(const std::string& relative)
 {
@@ -82,7 +82,8 @@ HRESULT MakeDocument(IGenericDtm* logger, const std::wstring& progId, const std:
     if (progId == kProgIdDataExchangeRequest) {
         hr = HartXml::DataExchangeRequest::CreateInstance(nullptr, IID_IXmlObject, reinterpret_cast<void**>(&document));
     } else if (progId == kProgIdDataExchangeResponse) {
-        hr = HartXml::DataExchangeResponse::CreateInstance(nullptr, IID_IXmlObject, reinterpret_cast<void**>(&document));
+        hr =
+            HartXml::DataExchangeResponse::CreateInstance(nullptr, IID_IXmlObject, reinterpret_cast<void**>(&document));
     }
     if (FAILED(hr)) return hr;
     document->Init(logger, nullptr);

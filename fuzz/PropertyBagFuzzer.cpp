@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr VARTYPE kScalars[] = {VT_I1, VT_UI1, VT_I2,  VT_UI2, VT_I4, VT_UI4, VT_I8,   VT_UI8,  VT_INT,
-                                VT_UINT, VT_R4, VT_R8, VT_CY,  VT_DATE, VT_BOOL, VT_ERROR, VT_EMPTY, VT_NULL};
+constexpr VARTYPE kScalars[] = {VT_I1,   VT_UI1, VT_I2, VT_UI2, VT_I4,   VT_UI4,  VT_I8,    VT_UI8,   VT_INT,
+                                VT_UINT, VT_R4,  VT_R8, VT_CY,  VT_DATE, VT_BOOL, VT_ERROR, VT_EMPTY, VT_NULL};
 constexpr VARTYPE kWanted[] = {VT_EMPTY, VT_I2, VT_I4, VT_UI1, VT_R8, VT_BSTR, VT_BOOL, VT_DATE, VT_CY, VT_I8, VT_NULL};
 
 class CountingErrorLog : public CComObjectRootEx<CComMultiThreadModel>, public IErrorLog {
@@ -53,37 +53,37 @@ CComVariant Value(fuzz::Input& input, std::unique_ptr<VARIANT>* storage)
 {
     CComVariant value;
     switch (input.Pick(4)) {
-        case 0: {
-            value = CComVariant(fuzz::Wide(input.Until('\0')).c_str());
-            break;
-        }
-        case 1: {
-            const fuzz::Bytes bytes = input.Take(input.Pick(16));
-            SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
-            FUZZ_CHECK(array != nullptr, "array");
-            void* data = nullptr;
-            FUZZ_CHECK(SUCCEEDED(SafeArrayAccessData(array, &data)), "array data");
-            if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
-            static_cast<void>(SafeArrayUnaccessData(array));
-            value.vt = VT_ARRAY | VT_UI1;
-            value.parray = array;
-            break;
-        }
-        case 2: {
-            // A reference to a scalar that is gone once the write returns.
-            *storage = std::make_unique<VARIANT>();
-            VariantInit(storage->get());
-            (*storage)->vt = kScalars[input.Pick(16)];
-            input.Fill(&(*storage)->llVal, sizeof(LONGLONG));
-            value.vt = static_cast<VARTYPE>((*storage)->vt | VT_BYREF);
-            value.byref = &(*storage)->llVal;
-            break;
-        }
-        default: {
-            value.vt = kScalars[input.Pick(std::size(kScalars))];
-            if (value.vt != VT_EMPTY && value.vt != VT_NULL) input.Fill(&value.llVal, sizeof(LONGLONG));
-            break;
-        }
+    case 0: {
+        value = CComVariant(fuzz::Wide(input.Until('\0')).c_str());
+        break;
+    }
+    case 1: {
+        const fuzz::Bytes bytes = input.Take(input.Pick(16));
+        SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+        FUZZ_CHECK(array != nullptr, "array");
+        void* data = nullptr;
+        FUZZ_CHECK(SUCCEEDED(SafeArrayAccessData(array, &data)), "array data");
+        if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+        static_cast<void>(SafeArrayUnaccessData(array));
+        value.vt = VT_ARRAY | VT_UI1;
+        value.parray = array;
+        break;
+    }
+    case 2: {
+        // A reference to a scalar that is gone once the write returns.
+        *storage = std::make_unique<VARIANT>();
+        VariantInit(storage->get());
+        (*storage)->vt = kScalars[input.Pick(16)];
+        input.Fill(&(*storage)->llVal, sizeof(LONGLONG));
+        value.vt = static_cast<VARTYPE>((*storage)->vt | VT_BYREF);
+        value.byref = &(*storage)->llVal;
+        break;
+    }
+    default: {
+        value.vt = kScalars[input.Pick(std::size(kScalars))];
+        if (value.vt != VT_EMPTY && value.vt != VT_NULL) input.Fill(&value.llVal, sizeof(LONGLONG));
+        break;
+    }
     }
     return value;
 }

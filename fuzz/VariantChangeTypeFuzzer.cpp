@@ -18,18 +18,16 @@
 
 namespace {
 
-constexpr VARTYPE kTypes[] = {VT_EMPTY, VT_NULL, VT_I1,   VT_UI1,  VT_I2, VT_UI2,   VT_I4,   VT_UI4,
-                              VT_I8,    VT_UI8,  VT_INT,  VT_UINT, VT_R4, VT_R8,    VT_CY,   VT_DATE,
-                              VT_BOOL,  VT_BSTR, VT_ERROR, VT_DECIMAL, VT_VARIANT, VT_UNKNOWN, 0x7F, VT_BSTR | VT_BYREF};
+constexpr VARTYPE kTypes[] = {VT_EMPTY, VT_NULL,    VT_I1,      VT_UI1,     VT_I2,   VT_UI2,
+                              VT_I4,    VT_UI4,     VT_I8,      VT_UI8,     VT_INT,  VT_UINT,
+                              VT_R4,    VT_R8,      VT_CY,      VT_DATE,    VT_BOOL, VT_BSTR,
+                              VT_ERROR, VT_DECIMAL, VT_VARIANT, VT_UNKNOWN, 0x7F,    VT_BSTR | VT_BYREF};
 constexpr unsigned short kFlags[] = {0, VARIANT_ALPHABOOL, VARIANT_NOVALUEPROP, VARIANT_NOUSEROVERRIDE,
                                      VARIANT_LOCALBOOL | VARIANT_ALPHABOOL};
 constexpr LCID kLocales[] = {LOCALE_USER_DEFAULT, LOCALE_INVARIANT, LOCALE_ENGLISH_US, 0x0407 /* German */,
                              0x040C /* French */};
 
-bool Exact(VARTYPE vt)
-{
-    return vt != VT_R4 && vt != VT_R8 && vt != VT_DATE;
-}
+bool Exact(VARTYPE vt) { return vt != VT_R4 && vt != VT_R8 && vt != VT_DATE; }
 
 std::string Text(const VARIANT& v) { return fuzz::Describe(v); }
 
@@ -47,8 +45,8 @@ void CheckConversion(const VARIANT& source, VARTYPE vt, LCID lcid, unsigned shor
     CComVariant inPlace(source);
     const HRESULT again = VariantChangeTypeEx(&inPlace, &inPlace, lcid, flags, vt);
     FUZZ_CHECK(again == hr, "in place the conversion of " + Text(source) + " answers otherwise");
-    FUZZ_CHECK(fuzz::SameVariant(inPlace, dest), "in place " + Text(source) + " gives " + Text(inPlace) +
-                                                     " instead of " + Text(dest));
+    FUZZ_CHECK(fuzz::SameVariant(inPlace, dest),
+               "in place " + Text(source) + " gives " + Text(inPlace) + " instead of " + Text(dest));
 
     // The value's text reads back as the same value, and the text is stable after one round. The
     // texts of infinities and NaN ("1.#INF", "1.#QNAN") are for people: they do not read back.
@@ -61,8 +59,8 @@ void CheckConversion(const VARIANT& source, VARTYPE vt, LCID lcid, unsigned shor
     FUZZ_CHECK(SUCCEEDED(VariantChangeTypeEx(&value2, &text1, lcid, flags, vt)),
                "the text of " + Text(dest) + " does not read back: " + Text(text1));
     if (Exact(vt)) {
-        FUZZ_CHECK(fuzz::SameVariant(dest, value2), Text(dest) + " reads back from " + Text(text1) + " as " +
-                                                        Text(value2));
+        FUZZ_CHECK(fuzz::SameVariant(dest, value2),
+                   Text(dest) + " reads back from " + Text(text1) + " as " + Text(value2));
     }
     CComVariant text2;
     FUZZ_CHECK(SUCCEEDED(VariantChangeTypeEx(&text2, &value2, lcid, flags, VT_BSTR)), "no text the second time");
@@ -121,8 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A scalar of one of the number types, with the input's bits.
         CComVariant value;
         // Numbers only: a date's bits would mostly be no date at all.
-        static constexpr VARTYPE numbers[] = {VT_I1, VT_UI1, VT_I2, VT_UI2, VT_I4, VT_UI4, VT_I8,
-                                              VT_UI8, VT_INT, VT_UINT, VT_R4, VT_R8, VT_CY, VT_BOOL};
+        static constexpr VARTYPE numbers[] = {VT_I1,  VT_UI1, VT_I2,   VT_UI2, VT_I4, VT_UI4, VT_I8,
+                                              VT_UI8, VT_INT, VT_UINT, VT_R4,  VT_R8, VT_CY,  VT_BOOL};
         value.vt = numbers[(source & 0x0F) % std::size(numbers)];
         input.Fill(&value.llVal, sizeof(LONGLONG));
         if (value.vt == VT_BOOL) value.boolVal = value.boolVal != 0 ? VARIANT_TRUE : VARIANT_FALSE;

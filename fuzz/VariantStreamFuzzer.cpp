@@ -50,8 +50,8 @@ bool WriteAlone(const VARIANT& value, ULONG limit, Bytes* bytes)
     const HRESULT hr = WriteVariantToStream(stream, value, limit);
     *bytes = Contents(stream);
     if (FAILED(hr)) {
-        FUZZ_CHECK(bytes->empty(), "a refused write wrote " + fuzz::Hex(bytes->data(), bytes->size()) + " of " +
-                                       fuzz::Describe(value));
+        FUZZ_CHECK(bytes->empty(),
+                   "a refused write wrote " + fuzz::Hex(bytes->data(), bytes->size()) + " of " + fuzz::Describe(value));
         return false;
     }
     return true;
@@ -73,8 +73,8 @@ void CheckRoundTrip(const VARIANT& value, ULONG limit)
                "read back differs: " + fuzz::Describe(value) + " became " + fuzz::Describe(again));
     Bytes rewritten;
     FUZZ_CHECK(WriteAlone(again, limit, &rewritten), "what was read back does not write");
-    FUZZ_CHECK(rewritten == written, "a second write differs: " + fuzz::Hex(written.data(), written.size()) +
-                                         " then " + fuzz::Hex(rewritten.data(), rewritten.size()));
+    FUZZ_CHECK(rewritten == written, "a second write differs: " + fuzz::Hex(written.data(), written.size()) + " then " +
+                                         fuzz::Hex(rewritten.data(), rewritten.size()));
 }
 
 void ReadVariants(const Bytes& bytes, ULONG limit)

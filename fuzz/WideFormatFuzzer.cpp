@@ -28,35 +28,25 @@ struct Arguments {
 void AddFreeArgument(fuzz::Input& input, Arguments& args)
 {
     switch (input.Pick(8)) {
-        case 0:
-            args.list.push_back(WrenFormatArgument(static_cast<int>(input.Dword())));
-            break;
-        case 1:
-            args.list.push_back(WrenFormatArgument(static_cast<long long>(input.Dword()) << 32 | input.Dword()));
-            break;
-        case 2:
-            args.list.push_back(WrenFormatArgument(static_cast<unsigned short>(input.Word())));
-            break;
-        case 3: {
-            double value = 0;
-            input.Fill(&value, sizeof value);
-            args.list.push_back(WrenFormatArgument(value));
-            break;
-        }
-        case 4:
-            args.wideTexts.push_back(fuzz::Wide(input.Until('\0')));
-            args.list.push_back(WrenFormatArgument(std::wstring_view(args.wideTexts.back())));
-            break;
-        case 5:
-            args.narrowTexts.push_back(std::string(input.Until('\0')));
-            args.list.push_back(WrenFormatArgument(args.narrowTexts.back().c_str()));
-            break;
-        case 6:
-            args.list.push_back(WrenFormatArgument(static_cast<const void*>(&args)));
-            break;
-        default:
-            args.list.push_back(WrenFormatArgument(nullptr));
-            break;
+    case 0: args.list.push_back(WrenFormatArgument(static_cast<int>(input.Dword()))); break;
+    case 1: args.list.push_back(WrenFormatArgument(static_cast<long long>(input.Dword()) << 32 | input.Dword())); break;
+    case 2: args.list.push_back(WrenFormatArgument(static_cast<unsigned short>(input.Word()))); break;
+    case 3: {
+        double value = 0;
+        input.Fill(&value, sizeof value);
+        args.list.push_back(WrenFormatArgument(value));
+        break;
+    }
+    case 4:
+        args.wideTexts.push_back(fuzz::Wide(input.Until('\0')));
+        args.list.push_back(WrenFormatArgument(std::wstring_view(args.wideTexts.back())));
+        break;
+    case 5:
+        args.narrowTexts.push_back(std::string(input.Until('\0')));
+        args.list.push_back(WrenFormatArgument(args.narrowTexts.back().c_str()));
+        break;
+    case 6: args.list.push_back(WrenFormatArgument(static_cast<const void*>(&args))); break;
+    default: args.list.push_back(WrenFormatArgument(nullptr)); break;
     }
 }
 
@@ -96,39 +86,39 @@ void AddDirective(fuzz::Input& input, std::wstring& format, std::string& expecte
     char buffer[1024];
     std::wstring directive;
     switch (conversion) {
-        case 's': {
-            // Wide text is %s here and %ls in C; ASCII keeps the C library's byte counts right.
-            std::string text(input.Until('\0'));
-            for (char& c : text) c = static_cast<char>(0x20 + (static_cast<unsigned char>(c) % 0x5F));
-            args.wideTexts.push_back(std::wstring(text.begin(), text.end()));
-            args.list.push_back(WrenFormatArgument(args.wideTexts.back()));
-            std::snprintf(buffer, sizeof buffer, (spec + "s").c_str(), text.c_str());
-            directive = wideSpec + L's';
-            break;
+    case 's': {
+        // Wide text is %s here and %ls in C; ASCII keeps the C library's byte counts right.
+        std::string text(input.Until('\0'));
+        for (char& c : text) c = static_cast<char>(0x20 + (static_cast<unsigned char>(c) % 0x5F));
+        args.wideTexts.push_back(std::wstring(text.begin(), text.end()));
+        args.list.push_back(WrenFormatArgument(args.wideTexts.back()));
+        std::snprintf(buffer, sizeof buffer, (spec + "s").c_str(), text.c_str());
+        directive = wideSpec + L's';
+        break;
+    }
+    case 'c':
+    case 'C': {
+        // %c takes a wide character here, %C a narrow one.
+        const char c = static_cast<char>(0x20 + input.Byte() % 0x5F);
+        if (conversion == 'c') {
+            args.list.push_back(WrenFormatArgument(static_cast<wchar_t>(c)));
+        } else {
+            args.list.push_back(WrenFormatArgument(c));
         }
-        case 'c':
-        case 'C': {
-            // %c takes a wide character here, %C a narrow one.
-            const char c = static_cast<char>(0x20 + input.Byte() % 0x5F);
-            if (conversion == 'c') {
-                args.list.push_back(WrenFormatArgument(static_cast<wchar_t>(c)));
-            } else {
-                args.list.push_back(WrenFormatArgument(c));
-            }
-            std::snprintf(buffer, sizeof buffer, (spec + "c").c_str(), c);
-            directive = wideSpec + static_cast<wchar_t>(conversion);
-            break;
-        }
-        default: {
-            // 64-bit integers: I64 here, ll in C.
-            const long long value = static_cast<long long>(static_cast<unsigned long long>(input.Dword()) << 32 |
-                                                           input.Dword()) >>
-                                    (input.Byte() % 64);
-            args.list.push_back(WrenFormatArgument(value));
-            std::snprintf(buffer, sizeof buffer, (spec + "ll" + conversion).c_str(), value);
-            directive = wideSpec + L"I64" + static_cast<wchar_t>(conversion);
-            break;
-        }
+        std::snprintf(buffer, sizeof buffer, (spec + "c").c_str(), c);
+        directive = wideSpec + static_cast<wchar_t>(conversion);
+        break;
+    }
+    default: {
+        // 64-bit integers: I64 here, ll in C.
+        const long long value =
+            static_cast<long long>(static_cast<unsigned long long>(input.Dword()) << 32 | input.Dword()) >>
+            (input.Byte() % 64);
+        args.list.push_back(WrenFormatArgument(value));
+        std::snprintf(buffer, sizeof buffer, (spec + "ll" + conversion).c_str(), value);
+        directive = wideSpec + L"I64" + static_cast<wchar_t>(conversion);
+        break;
+    }
     }
     format += directive;
     expected += buffer;

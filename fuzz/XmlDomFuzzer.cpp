@@ -114,8 +114,8 @@ long Query(IXMLDOMDocument2* document, BSTR query)
     FUZZ_CHECK(SUCCEEDED(list->get_length(&count)), "length");
     for (long i = 0; i < count && i < kMaxSelected; ++i) {
         CComPtr<IXMLDOMNode> node;
-        FUZZ_CHECK(SUCCEEDED(list->get_item(i, &node)) && node, "item " + std::to_string(i) + " of " +
-                                                                     std::to_string(count));
+        FUZZ_CHECK(SUCCEEDED(list->get_item(i, &node)) && node,
+                   "item " + std::to_string(i) + " of " + std::to_string(count));
         CComBSTR name;
         FUZZ_CHECK(SUCCEEDED(node->get_nodeName(&name)), "name of a selected node");
         static_cast<void>(Xml(node));
