@@ -8,6 +8,7 @@
 #include "platform/tests/TestSupport.h"
 #include "platform/xml/XmlDom.h"
 #include "testsupport/FakeGenericDtm.h"
+#include "testsupport/MainApartment.h"
 #include "xmldocs/frame/XmlObjectErrors.h"
 
 #include <fstream>
@@ -15,6 +16,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+// The documents' classes are single-threaded: the tests create and use them on an STA.
+WREN_TEST_MAIN_APARTMENT(COINIT_APARTMENTTHREADED);
 
 namespace hartxml_test {
 

@@ -1,5 +1,7 @@
 #include "platform/activation/Activation.h"
 
+#include "platform/apartment/Apartment.h"
+#include "platform/apartment/ApartmentInternal.h"
 #include "platform/apartment/BuiltinClasses.h"
 #include "platform/xml/XmlDom.h"
 
@@ -8,7 +10,9 @@
 #include "platform/registry/Registry.h"
 #include "platform/text/Utf8.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cwctype>
 #include <map>
 #include <mutex>
 #include <set>
@@ -17,6 +21,13 @@
 namespace {
 
 using DllGetClassObjectFunction = HRESULT (*)(REFCLSID, REFIID, void**);
+
+bool IsApartmentModel(std::wstring_view model)
+{
+    constexpr std::wstring_view kApartment = L"Apartment";
+    return std::equal(model.begin(), model.end(), kApartment.begin(), kApartment.end(),
+                      [](wchar_t a, wchar_t b) { return std::towlower(a) == std::towlower(b); });
+}
 
 constexpr int kMaxCurVerSteps = 8;
 
@@ -136,6 +147,56 @@ private:
     return result;
 }
 
+// Whether objects of the class live in single-threaded apartments only: its registered
+// ThreadingModel is "Apartment" or missing. Classes served by this process or by the platform
+// itself live anywhere.
+bool IsSingleThreadedClass(REFCLSID clsid)
+{
+    CComPtr<IUnknown> served;
+    if (ActivationState::Instance().FindClassObject(clsid, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, served)) {
+        return false;
+    }
+    for (const XmlBuiltinClass* c = XmlBuiltinClasses(); c->progId != nullptr; ++c) {
+        if (*c->clsid == clsid) return c->threadingModel == nullptr || IsApartmentModel(c->threadingModel);
+    }
+    CComPtr<IUnknown> builtin;
+    if (CreateBuiltinClassObject(clsid, IID_IUnknown, reinterpret_cast<void**>(&builtin)) == S_OK) {
+        return false;
+    }
+    HKEY key = nullptr;
+    const std::wstring path = L"CLSID\\" + GuidToString(clsid) + L"\\InprocServer32";
+    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return false;  // not registered: activation fails as it would anyway
+    }
+    wchar_t model[32] = {};
+    DWORD type = REG_NONE;
+    DWORD bytes = sizeof model - sizeof(wchar_t);
+    const LONG read = RegQueryValueEx(key, L"ThreadingModel", nullptr, &type, reinterpret_cast<LPBYTE>(model), &bytes);
+    RegCloseKey(key);
+    if (read == ERROR_FILE_NOT_FOUND) return true;
+    return read == ERROR_SUCCESS && type == REG_SZ && IsApartmentModel(model);
+}
+
+// CoCreateInstance of a single-threaded class from the MTA: the object is made on the host
+// apartment and reached through a proxy.
+HRESULT CreateOnHostApartment(REFCLSID clsid, DWORD context, REFIID riid, void** ppv)
+{
+    std::shared_ptr<wren::rt::Apartment> host;
+    HRESULT hr = wren::rt::GetHostApartment(&host);
+    if (FAILED(hr)) return hr;
+    std::shared_ptr<wren::rt::ObjectHolder> holder;
+    hr = host->Invoke([&]() -> HRESULT {
+        void* raw = nullptr;
+        const HRESULT created = CoCreateInstance(clsid, nullptr, context, riid, &raw);
+        if (FAILED(created)) return created;
+        if (raw == nullptr) return E_NOINTERFACE;
+        holder = wren::rt::ObjectHolder::Create(static_cast<IUnknown*>(raw), host);
+        return holder ? S_OK : RPC_E_DISCONNECTED;
+    });
+    if (FAILED(hr)) return hr;
+    return wren::rt::UnmarshalHeldObject(holder, riid, ppv);
+}
+
 HRESULT RegistryReadFailure(LONG result)
 {
     return (result == ERROR_FILE_NOT_FOUND || result == ERROR_INVALID_DATA) ? REGDB_E_CLASSNOTREG : REGDB_E_READREGDB;
@@ -148,6 +209,7 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, COSERVERINFO*, REF
     return wren::CallEntryPoint([&]() -> HRESULT {
         if (ppv == nullptr) return E_POINTER;
         *ppv = nullptr;
+        if (wren::GetCurrentApartmentKind() == wren::ApartmentKind::None) return CO_E_NOTINITIALIZED;
         ActivationState& state = ActivationState::Instance();
         CComPtr<IUnknown> object;
         if (state.FindClassObject(rclsid, dwClsContext & (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER), object)) {
@@ -180,6 +242,13 @@ HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContex
     return wren::CallEntryPoint([&]() -> HRESULT {
         if (ppv == nullptr) return E_POINTER;
         *ppv = nullptr;
+        const wren::ApartmentKind apartment = wren::GetCurrentApartmentKind();
+        if (apartment == wren::ApartmentKind::None) return CO_E_NOTINITIALIZED;
+        if (apartment == wren::ApartmentKind::MultiThreaded && IsSingleThreadedClass(rclsid)) {
+            // An aggregate cannot span two apartments.
+            if (pUnkOuter != nullptr) return CLASS_E_NOAGGREGATION;
+            return CreateOnHostApartment(rclsid, dwClsContext, riid, ppv);
+        }
         CComPtr<IClassFactory> factory;
         const HRESULT hr =
             CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));

@@ -4,7 +4,8 @@
 // and the ProgID <-> CLSID mapping. A server library is loaded once, on first use, and stays
 // loaded for the life of the process.
 //
-// No apartment needs to be entered first. Any thread.
+// The calling thread must have called CoInitialize(Ex): CO_E_NOTINITIALIZED otherwise.
+// CoCreateInstance honours the class's ThreadingModel (see Apartment.h). Any thread.
 
 #include "platform/com/ComPtr.h"
 

@@ -5,6 +5,7 @@
 #include "platform/threading/ThreadState.h"
 #include "platform/windows/MessageQueue.h"
 
+#include <atomic>
 #include <new>
 #include <vector>
 
@@ -31,6 +32,12 @@ std::shared_ptr<ThreadCom> CurrentCom(bool create)
     return com;
 }
 
+std::atomic<std::uint64_t>& NextApartmentId()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last;
+}
+
 void EndApartment(ThreadCom& com)
 {
     std::shared_ptr<Apartment> apartment = std::move(com.apartment);
@@ -54,10 +61,18 @@ HRESULT CallAndCatch(const std::function<HRESULT()>& call)
     }
 }
 
+Apartment::Apartment(DWORD ownerThread) : m_owner(ownerThread), m_id(++NextApartmentId()) {}
+
 std::shared_ptr<Apartment> Apartment::Current()
 {
     const auto com = CurrentCom(false);
     return com ? com->apartment : nullptr;
+}
+
+std::uint64_t Apartment::CurrentId()
+{
+    const auto apartment = Current();
+    return apartment ? apartment->Id() : 0;
 }
 
 bool Apartment::IsOwnerThread() const { return CurrentThreadId() == m_owner; }
@@ -121,7 +136,13 @@ void Apartment::TearDown()
 
 std::shared_ptr<ObjectHolder> ObjectHolder::Create(IUnknown* object, std::shared_ptr<Apartment> apartment)
 {
-    std::shared_ptr<ObjectHolder> holder(new ObjectHolder(object, apartment));
+    const void* identity = object;
+    void* unknown = nullptr;
+    if (SUCCEEDED(object->QueryInterface(IID_IUnknown, &unknown)) && unknown != nullptr) {
+        identity = unknown;
+        static_cast<IUnknown*>(unknown)->Release();  // the held reference keeps the object
+    }
+    std::shared_ptr<ObjectHolder> holder(new ObjectHolder(object, identity, apartment));
     if (apartment) {
         std::lock_guard<std::mutex> lock(SyncMutex());
         if (apartment->m_alive) {

@@ -5,7 +5,15 @@
 // single-threaded apartment (STA): objects registered by it in the Global Interface Table are
 // called on it only, through its message queue, which the apartment creates. CoInitializeEx
 // (COINIT_MULTITHREADED) joins the one multi-threaded apartment (MTA), whose objects are called
-// directly from any thread. A thread that never called CoInitialize(Ex) counts as MTA.
+// directly from any thread. A thread that has not called CoInitialize(Ex) is in no apartment:
+// CoCreateInstance, CoGetClassObject and the Global Interface Table answer it CO_E_NOTINITIALIZED
+// (there is no implicit MTA: every thread that uses COM initialises it).
+//
+// CoCreateInstance honours a class's registered ThreadingModel: an object of an "Apartment" class
+// (or of a class without ThreadingModel) created from the MTA lives on the process's host STA
+// thread, and the caller gets a proxy (E_NOINTERFACE when no proxy is registered for the
+// interface asked for). "Both", "Free" and "Neutral" objects are created where they are asked for,
+// as are all objects created from an STA.
 //
 // An STA ends with its last CoUninitialize or with its thread: pending calls into it fail with
 // RPC_E_DISCONNECTED, and the references the Global Interface Table and proxies held on its
@@ -40,7 +48,7 @@ HRESULT CoWaitForMultipleHandles(DWORD dwFlags, DWORD dwTimeout, ULONG cHandles,
 namespace wren {
 
 enum class ApartmentKind {
-    None,  // no CoInitialize: treated as the multi-threaded apartment
+    None,  // no CoInitialize: COM refuses the thread with CO_E_NOTINITIALIZED
     SingleThreaded,
     MultiThreaded,
 };

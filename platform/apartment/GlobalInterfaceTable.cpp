@@ -1,5 +1,6 @@
 #include "platform/apartment/GlobalInterfaceTable.h"
 
+#include "platform/apartment/Apartment.h"
 #include "platform/apartment/ApartmentInternal.h"
 
 #include <map>
@@ -28,6 +29,9 @@ public:
 
     STDMETHOD(RegisterInterfaceInGlobal)(IUnknown* pUnk, REFIID riid, DWORD* pdwCookie) override
     {
+        if (GetCurrentApartmentKind() == ApartmentKind::None) {
+            return CO_E_NOTINITIALIZED;
+        }
         try {
             return RegisterInterfaceInGlobalImpl(pUnk, riid, pdwCookie);
         } catch (...) {
@@ -71,6 +75,9 @@ public:
 
     STDMETHOD(RevokeInterfaceFromGlobal)(DWORD dwCookie) override
     {
+        if (GetCurrentApartmentKind() == ApartmentKind::None) {
+            return CO_E_NOTINITIALIZED;
+        }
         try {
             return RevokeInterfaceFromGlobalImpl(dwCookie);
         } catch (...) {
@@ -93,6 +100,9 @@ public:
 
     STDMETHOD(GetInterfaceFromGlobal)(DWORD dwCookie, REFIID riid, void** ppv) override
     {
+        if (GetCurrentApartmentKind() == ApartmentKind::None) {
+            return CO_E_NOTINITIALIZED;
+        }
         try {
             return GetInterfaceFromGlobalImpl(dwCookie, riid, ppv);
         } catch (...) {

@@ -3,11 +3,13 @@
 //
 // RegisterInterfaceInGlobal keeps a reference on the object (registering one of our proxies
 // registers the object behind it). GetInterfaceFromGlobal gives:
-//  - on the registering STA thread, or for an object registered from the MTA (or from a thread
-//    without CoInitialize), the object's own interface pointer;
+//  - on the registering STA thread, or for an object registered from the MTA, the object's own
+//    interface pointer;
 //  - on any other thread, a proxy (Proxy.h) whose calls run on the registering thread; E_NOINTERFACE
 //    when no proxy factory is registered for riid, CO_E_OBJNOTCONNECTED when that thread's
-//    apartment has ended. Every call gives a new proxy.
+//    apartment has ended. The proxies one apartment gets of one object share one identity
+//    (QueryInterface for IUnknown gives the same pointer), as long as any of them lives.
+// Every method answers CO_E_NOTINITIALIZED on a thread that has not called CoInitialize(Ex).
 // RevokeInterfaceFromGlobal drops the table's reference, which is released on the object's thread.
 // Cookies are never 0 and never reused; an unknown cookie gives E_INVALIDARG.
 //

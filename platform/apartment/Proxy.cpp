@@ -3,6 +3,7 @@
 #include "platform/apartment/ApartmentInternal.h"
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <new>
@@ -18,11 +19,56 @@ protected:
 
 namespace wren {
 
-// The identity of one proxy: it owns the interface proxies made for it and answers IUnknown.
-// Any thread.
+namespace {
+
+// The proxy managers that exist, by the apartment they were given to and the object's identity:
+// one apartment sees one identity of an object.
+struct ManagerKey {
+    std::uint64_t apartment;
+    const void* identity;
+    auto operator<=>(const ManagerKey&) const = default;
+};
+
+struct ManagerTable {
+    std::mutex mutex;
+    std::map<ManagerKey, ProxyManager*> managers;
+};
+
+ManagerTable& Managers()
+{
+    static auto* table = new ManagerTable;
+    return *table;
+}
+
+}  // namespace
+
+// The identity of one object in one apartment: it owns the interface proxies made for it and
+// answers IUnknown. Any thread.
 class ProxyManager final : public IWrenProxyManager {
 public:
-    explicit ProxyManager(std::shared_ptr<rt::ObjectHolder> identity) : m_identity(std::move(identity)) {}
+    // The manager of the holder's object for the calling thread's apartment, with a reference for
+    // the caller; null when out of memory.
+    static ProxyManager* Acquire(const std::shared_ptr<rt::ObjectHolder>& holder)
+    {
+        const ManagerKey key{rt::Apartment::CurrentId(), holder->Identity()};
+        ManagerTable& table = Managers();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        const auto found = table.managers.find(key);
+        if (found != table.managers.end() && found->second->TryAddRef()) {
+            return found->second;
+        }
+        // None yet, or the one there is on its way out (it leaves the table only if still its entry).
+        auto* manager = new (std::nothrow) ProxyManager(holder, key);
+        if (manager == nullptr) {
+            return nullptr;
+        }
+        try {
+            table.managers[key] = manager;
+        } catch (...) {
+            manager->m_registered = false;
+        }
+        return manager;
+    }
 
     STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override
     {
@@ -74,7 +120,33 @@ public:
     }
 
 private:
-    ~ProxyManager() = default;
+    ProxyManager(std::shared_ptr<rt::ObjectHolder> identity, ManagerKey key)
+        : m_identity(std::move(identity)), m_key(key)
+    {}
+    ~ProxyManager()
+    {
+        if (!m_registered) {
+            return;
+        }
+        ManagerTable& table = Managers();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        const auto found = table.managers.find(m_key);
+        if (found != table.managers.end() && found->second == this) {
+            table.managers.erase(found);
+        }
+    }
+
+    // Under the table's lock: a reference unless the last one has gone already.
+    bool TryAddRef()
+    {
+        ULONG refs = m_refs.load();
+        while (refs != 0) {
+            if (m_refs.compare_exchange_weak(refs, refs + 1)) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     HRESULT QueryInterfaceOrThrow(REFIID riid, void** ppv)
     {
@@ -133,6 +205,8 @@ private:
 
     std::atomic<ULONG> m_refs{1};
     const std::shared_ptr<rt::ObjectHolder> m_identity;
+    const ManagerKey m_key;
+    bool m_registered = true;  // in the table (until destroyed)
     std::mutex m_mutex;
     std::vector<std::pair<IID, std::unique_ptr<InterfaceProxyBase>>> m_proxies;
 };
@@ -184,20 +258,7 @@ HRESULT InterfaceProxyBase::HoldHandedOut(IUnknown* object, REFIID riid, std::sh
 
 HRESULT InterfaceProxyBase::UnmarshalHandedOut(const std::shared_ptr<rt::ObjectHolder>& held, REFIID riid, void** ppv)
 {
-    *ppv = nullptr;
-    if (riid != IID_IUnknown || held->IsDirect()) {
-        return rt::UnmarshalHeldObject(held, riid, ppv);
-    }
-    // No proxy is registered for IUnknown itself: the caller gets the proxy's identity.
-    if (!held->Home()->Alive()) {
-        return CO_E_OBJNOTCONNECTED;
-    }
-    auto* manager = new (std::nothrow) ProxyManager(held);
-    if (manager == nullptr) {
-        return E_OUTOFMEMORY;
-    }
-    *ppv = static_cast<IUnknown*>(static_cast<IWrenProxyManager*>(manager));
-    return S_OK;
+    return rt::UnmarshalHeldObject(held, riid, ppv);
 }
 
 ULONG InterfaceProxyBase::ManagerAddRef() { return m_manager.AddRef(); }
@@ -242,10 +303,11 @@ HRESULT UnmarshalHeldObject(const std::shared_ptr<ObjectHolder>& holder, REFIID 
     if (holder->IsDirect()) {
         return holder->Object()->QueryInterface(riid, ppv);
     }
-    if (FindProxyFactory(riid) == nullptr) {
+    // IUnknown needs no proxy factory: it is the manager, the proxy's identity.
+    if (riid != IID_IUnknown && FindProxyFactory(riid) == nullptr) {
         return E_NOINTERFACE;
     }
-    auto* manager = new (std::nothrow) ProxyManager(holder);
+    ProxyManager* manager = ProxyManager::Acquire(holder);
     if (manager == nullptr) {
         return E_OUTOFMEMORY;
     }

@@ -1,8 +1,11 @@
+#include "ApartmentTestObjects.h"
 #include "TempRegistry.h"
 #include "TestSupport.h"
 #include "platform/activation/Activation.h"
 #include "platform/activation/ComModule.h"
+#include "platform/apartment/Apartment.h"
 #include "platform/apartment/GlobalInterfaceTable.h"
+#include "platform/apartment/Proxy.h"
 #include "platform/loader/Loader.h"
 #include "platform/registry/RegKey.h"
 #include "platform/tests/testlib/WrenTestLib.h"
@@ -15,6 +18,8 @@
 #include <vector>
 
 namespace {
+
+using wren::testing::ScopedApartment;
 
 const std::wstring kLibraryDir = L"" WREN_TEST_LIBRARY_DIR;
 const std::wstring kTestLibrary = kLibraryDir + L"/libWrenTestLib.so";
@@ -70,6 +75,7 @@ void RegisterClassAt(REFCLSID clsid, const std::wstring& library)
 class Activation : public ::testing::Test {
 protected:
     TempRegistry registry;
+    ScopedApartment apartment;
 };
 
 TEST_F(Activation, RegisteredClassIsCreatedByProgId)
@@ -191,12 +197,97 @@ TEST_F(Activation, ConcurrentFirstActivationsAllSucceed)
     std::vector<std::thread> threads;
     for (HRESULT& result : results) {
         threads.emplace_back([&result] {
+            ScopedApartment own;
             CComPtr<IWrenTestWidget> widget;
             result = widget.CoCreateInstance(CLSID_WrenTestWidget);
         });
     }
     for (std::thread& thread : threads) thread.join();
     for (HRESULT result : results) EXPECT_OK(result);
+}
+
+class WidgetProxy : public wren::InterfaceProxy<IWrenTestWidget> {
+public:
+    using InterfaceProxy::InterfaceProxy;
+    WREN_PROXY_METHOD(GetAnswer, (LONG * answer), (answer))
+    WREN_PROXY_METHOD(ThreadOfCall, (DWORD * thread), (thread))
+};
+WREN_REGISTER_PROXY(IWrenTestWidget, WidgetProxy);
+
+// The thread a widget created on a new thread in the given apartment runs its calls on, and the
+// thread that created it; 0 when it could not be created or called.
+struct Created {
+    HRESULT result = E_FAIL;
+    DWORD creator = 0;
+    DWORD callThread = 0;
+};
+Created CreateWidgetOnNewThread(DWORD mode)
+{
+    Created created;
+    wren::testing::TestThread thread([&] {
+        ScopedApartment own(mode);
+        created.creator = GetCurrentThreadId();
+        CComPtr<IWrenTestWidget> widget;
+        created.result = widget.CoCreateInstance(CLSID_WrenTestWidget);
+        if (widget) {
+            EXPECT_OK(widget->ThreadOfCall(&created.callThread));
+        }
+    });
+    thread.Join();
+    return created;
+}
+
+// Before: CoCreateInstance ignored ThreadingModel, so an "Apartment" object created from the MTA
+// was called on whatever thread held it.
+TEST_F(Activation, ApartmentClassCreatedFromTheMtaLivesOnTheHostApartment)
+{
+    ASSERT_OK(CallEntryPoint(kTestLibrary, "DllRegisterServer"));
+    ASSERT_EQ(ReadString(HKEY_CLASSES_ROOT, kWidgetKey + L"\\InprocServer32", L"ThreadingModel"), L"Apartment");
+    const Created fromMta = CreateWidgetOnNewThread(COINIT_MULTITHREADED);
+    ASSERT_OK(fromMta.result);
+    EXPECT_NE(fromMta.callThread, 0u);
+    EXPECT_NE(fromMta.callThread, fromMta.creator);
+    const Created again = CreateWidgetOnNewThread(COINIT_MULTITHREADED);
+    EXPECT_EQ(again.callThread, fromMta.callThread);  // one host apartment per process
+    const Created fromSta = CreateWidgetOnNewThread(COINIT_APARTMENTTHREADED);
+    ASSERT_OK(fromSta.result);
+    EXPECT_EQ(fromSta.callThread, fromSta.creator);
+
+    // A class free to live anywhere, or asked for from an STA, is made where it is asked for.
+    WriteString(kWidgetKey + L"\\InprocServer32", L"ThreadingModel", L"Both");
+    const Created both = CreateWidgetOnNewThread(COINIT_MULTITHREADED);
+    ASSERT_OK(both.result);
+    EXPECT_EQ(both.callThread, both.creator);
+}
+
+TEST_F(Activation, ThreadWithoutCoInitializeIsRefused)
+{
+    RegisterClassAt(CLSID_WrenTestWidget, kTestLibrary);
+    CComPtr<IGlobalInterfaceTable> table;
+    ASSERT_OK(table.CoCreateInstance(CLSID_StdGlobalInterfaceTable));
+    DWORD cookie = 0;
+    ASSERT_OK(table->RegisterInterfaceInGlobal(table, IID_IGlobalInterfaceTable, &cookie));
+    wren::testing::TestThread thread([&] {
+        CComPtr<IWrenTestWidget> widget;
+        EXPECT_HR(CO_E_NOTINITIALIZED, widget.CoCreateInstance(CLSID_WrenTestWidget));
+        CComPtr<IClassFactory> factory;
+        EXPECT_HR(CO_E_NOTINITIALIZED, CoGetClassObject(CLSID_WrenTestWidget, CLSCTX_INPROC_SERVER, nullptr,
+                                                        IID_IClassFactory, reinterpret_cast<void**>(&factory)));
+        CComPtr<IUnknown> fetched;
+        EXPECT_HR(CO_E_NOTINITIALIZED,
+                  table->GetInterfaceFromGlobal(cookie, IID_IUnknown, reinterpret_cast<void**>(&fetched)));
+        DWORD other = 0;
+        EXPECT_HR(CO_E_NOTINITIALIZED, table->RegisterInterfaceInGlobal(table, IID_IUnknown, &other));
+        EXPECT_HR(CO_E_NOTINITIALIZED, table->RevokeInterfaceFromGlobal(cookie));
+
+        ScopedApartment initialised(COINIT_MULTITHREADED);
+        CComPtr<IUnknown> reached;
+        EXPECT_OK(table->GetInterfaceFromGlobal(cookie, IID_IUnknown, reinterpret_cast<void**>(&reached)));
+        CComPtr<IWrenTestWidget> made;
+        EXPECT_OK(made.CoCreateInstance(CLSID_WrenTestWidget));  // without ThreadingModel: on the host
+    });
+    thread.Join();
+    EXPECT_OK(table->RevokeInterfaceFromGlobal(cookie));
 }
 
 // A class object served by the process itself.
@@ -289,6 +380,11 @@ public:
     STDMETHOD(GetAnswer)(LONG* answer) override
     {
         *answer = 7;
+        return S_OK;
+    }
+    STDMETHOD(ThreadOfCall)(DWORD* thread) override
+    {
+        *thread = GetCurrentThreadId();
         return S_OK;
     }
     static HRESULT Create(IUnknown*, REFIID riid, void** ppv) { return CreateComInstance<Local>(riid, ppv); }

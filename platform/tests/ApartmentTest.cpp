@@ -58,6 +58,7 @@ TEST(Apartment, CoWaitServesCallsIntoTheWaitingApartment)
     Event done;
     LONG sum = 0;
     TestThread worker([&] {
+        ScopedApartment own(COINIT_MULTITHREADED);
         CComPtr<ITestCalculator> calculator;
         EXPECT_OK(Fetch(cookie, calculator));
         EXPECT_OK(calculator->Add(2, 3, &sum));

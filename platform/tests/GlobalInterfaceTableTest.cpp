@@ -49,6 +49,7 @@ public:
 
 TEST(GlobalInterfaceTable, DualInterfaceProxyCarriesTheDispatchMethodsToo)
 {
+    ScopedApartment client(COINIT_MULTITHREADED);
     PumpingThread owner([] { CoInitialize(nullptr); }, [] { CoUninitialize(); });
     DWORD cookie = 0;
     CComPtr<CComObject<DualObject>> object;
@@ -91,6 +92,7 @@ TEST(GlobalInterfaceTable, BuiltinClassObjectCreatesTheOneTable)
 
 TEST(GlobalInterfaceTable, CookiesAreCheckedAndRevokedOnce)
 {
+    ScopedApartment client(COINIT_MULTITHREADED);
     ObjectTrace trace;
     auto object = MakeComObject<Calculator>(trace);
     DWORD cookie = 0;
@@ -136,7 +138,7 @@ TEST(GlobalInterfaceTable, CallFromAWorkerRunsOnTheOwnerThreadWhileTheOwnerPumps
         LONG sum = 0;
         DWORD callThread = 0;
     };
-    Seen inApartment, withoutApartment;
+    Seen inApartment, inMultiThreaded, withoutApartment;
     auto work = [&](Seen& seen) {
         CComPtr<ITestCalculator> calculator;
         seen.fetch = Fetch(cookie, calculator);
@@ -150,12 +152,17 @@ TEST(GlobalInterfaceTable, CallFromAWorkerRunsOnTheOwnerThreadWhileTheOwnerPumps
             ScopedApartment own;
             work(inApartment);
         }
+        {
+            ScopedApartment own(COINIT_MULTITHREADED);
+            work(inMultiThreaded);
+        }
         work(withoutApartment);
         done.Set();
     });
     EXPECT_EQ(wren::WaitWithMessageLoop(done, INFINITE), MessageWaitResult::Signalled);
     worker.Join();
-    for (const Seen* seen : {&inApartment, &withoutApartment}) {
+    EXPECT_HR(CO_E_NOTINITIALIZED, withoutApartment.fetch);
+    for (const Seen* seen : {&inApartment, &inMultiThreaded}) {
         EXPECT_OK(seen->fetch);
         EXPECT_OK(seen->add);
         EXPECT_EQ(seen->sum, 42);
@@ -167,6 +174,53 @@ TEST(GlobalInterfaceTable, CallFromAWorkerRunsOnTheOwnerThreadWhileTheOwnerPumps
     wren::PumpPendingMessages();
     EXPECT_TRUE(trace.destroyed.load());
     EXPECT_EQ(trace.destroyedOn.load(), owner);
+}
+
+// Before: each fetch made a new proxy, so one object had many identities in one apartment.
+TEST(GlobalInterfaceTable, OneApartmentSeesOneIdentityOfAnObject)
+{
+    PumpingThread owner([] { CoInitialize(nullptr); }, [] { CoUninitialize(); });
+    ObjectTrace trace;
+    DWORD calculatorCookie = 0, sinkCookie = 0;
+    owner.Run([&] {
+        auto object = MakeComObject<Calculator>(trace);
+        EXPECT_OK(Table()->RegisterInterfaceInGlobal(object->GetUnknown(), IID_ITestCalculator, &calculatorCookie));
+        EXPECT_OK(Table()->RegisterInterfaceInGlobal(object->GetUnknown(), IID_ITestSink, &sinkCookie));
+    });
+    auto identities = [&] {
+        CComPtr<ITestCalculator> first, second;
+        CComPtr<ITestSink> sink;
+        CComPtr<IUnknown> unknown;
+        EXPECT_OK(Fetch(calculatorCookie, first));
+        EXPECT_OK(Fetch(calculatorCookie, second));
+        EXPECT_OK(Fetch(sinkCookie, sink));
+        EXPECT_OK(Fetch(sinkCookie, unknown));
+        EXPECT_EQ(first.p, second.p);
+        for (IUnknown* object : {static_cast<IUnknown*>(first.p), static_cast<IUnknown*>(sink.p)}) {
+            CComPtr<IUnknown> identity;
+            EXPECT_OK(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)));
+            EXPECT_EQ(identity.p, unknown.p);
+        }
+        return unknown;
+    };
+    {
+        ScopedApartment apartment;
+        CComPtr<IUnknown> here = identities();
+        TestThread other([&] {
+            ScopedApartment own(COINIT_MULTITHREADED);
+            CComPtr<IUnknown> elsewhere = identities();
+            EXPECT_NE(elsewhere.p, here.p);  // another apartment has an identity of its own
+        });
+        other.Join();
+    }
+    owner.Run([&] {
+        EXPECT_OK(Table()->RevokeInterfaceFromGlobal(calculatorCookie));
+        EXPECT_OK(Table()->RevokeInterfaceFromGlobal(sinkCookie));
+    });
+    owner.Quit();
+    owner.Join();
+    EXPECT_TRUE(trace.destroyed.load());
+    EXPECT_EQ(trace.destroyedOn.load(), owner.Id());
 }
 
 TEST(GlobalInterfaceTable, CallBackIntoTheWaitingCallersApartmentDoesNotDeadlock)
@@ -203,6 +257,7 @@ TEST(GlobalInterfaceTable, CallBackIntoTheWaitingCallersApartmentDoesNotDeadlock
 
 TEST(GlobalInterfaceTable, ExceptionInACallBecomesServerFault)
 {
+    ScopedApartment client(COINIT_MULTITHREADED);
     PumpingThread owner([] { CoInitialize(nullptr); }, [] { CoUninitialize(); });
     ObjectTrace trace;
     DWORD cookie = 0;
@@ -223,6 +278,7 @@ TEST(GlobalInterfaceTable, InterfaceWithoutProxyIsRefusedAcrossSingleThreadedApa
     const DWORD cookie = RegisterCalculator(trace, IID_ITestUnproxied);
     HRESULT across = S_OK;
     TestThread([&] {
+        ScopedApartment own(COINIT_MULTITHREADED);
         CComPtr<ITestUnproxied> unproxied;
         across = Fetch(cookie, unproxied);
     }).Join();
@@ -232,6 +288,7 @@ TEST(GlobalInterfaceTable, InterfaceWithoutProxyIsRefusedAcrossSingleThreadedApa
 
 TEST(GlobalInterfaceTable, ObjectOfTheMultiThreadedApartmentIsCalledDirectly)
 {
+    ScopedApartment client(COINIT_MULTITHREADED);
     ObjectTrace trace;
     DWORD cookie = 0;
     ITestUnproxied* registered = nullptr;
@@ -258,7 +315,10 @@ TEST(GlobalInterfaceTable, ProxyReleaseReleasesTheObjectOnItsOwnThread)
     ObjectTrace trace;
     const DWORD cookie = RegisterCalculator(trace);
     CComPtr<ITestCalculator> held;
-    TestThread([&] { EXPECT_OK(Fetch(cookie, held)); }).JoinPumping();
+    TestThread([&] {
+        ScopedApartment own(COINIT_MULTITHREADED);
+        EXPECT_OK(Fetch(cookie, held));
+    }).JoinPumping();
     EXPECT_OK(Table()->RevokeInterfaceFromGlobal(cookie));
     EXPECT_FALSE(trace.destroyed.load()) << "the proxy still holds the object";
     TestThread([&] { held = nullptr; }).Join();
@@ -273,7 +333,10 @@ TEST(GlobalInterfaceTable, RevokeFromAnotherThreadReleasesOnTheOwnerThread)
     ScopedApartment apartment;
     ObjectTrace trace;
     const DWORD cookie = RegisterCalculator(trace);
-    TestThread([&] { EXPECT_OK(Table()->RevokeInterfaceFromGlobal(cookie)); }).Join();
+    TestThread([&] {
+        ScopedApartment own(COINIT_MULTITHREADED);
+        EXPECT_OK(Table()->RevokeInterfaceFromGlobal(cookie));
+    }).Join();
     EXPECT_FALSE(trace.destroyed.load());
     wren::PumpPendingMessages();
     EXPECT_EQ(trace.destroyedOn.load(), GetCurrentThreadId());
@@ -281,6 +344,7 @@ TEST(GlobalInterfaceTable, RevokeFromAnotherThreadReleasesOnTheOwnerThread)
 
 TEST(GlobalInterfaceTable, ProxyAsksTheObjectForOtherInterfacesAndKeepsOneIdentity)
 {
+    ScopedApartment client(COINIT_MULTITHREADED);
     PumpingThread owner([] { CoInitialize(nullptr); }, [] { CoUninitialize(); });
     ObjectTrace trace;
     DWORD cookie = 0;
@@ -316,6 +380,7 @@ TEST(GlobalInterfaceTable, ProxyAsksTheObjectForOtherInterfacesAndKeepsOneIdenti
 
 TEST(GlobalInterfaceTable, RegisteringAProxyRegistersTheObjectBehindIt)
 {
+    ScopedApartment client(COINIT_MULTITHREADED);
     PumpingThread owner([] { CoInitialize(nullptr); }, [] { CoUninitialize(); });
     ObjectTrace trace;
     DWORD cookie = 0;
@@ -339,6 +404,7 @@ TEST(GlobalInterfaceTable, RegisteringAProxyRegistersTheObjectBehindIt)
 
 TEST(GlobalInterfaceTable, EndOfTheOwnerApartmentDisconnectsAndReleasesThere)
 {
+    ScopedApartment client(COINIT_MULTITHREADED);
     ObjectTrace trace;
     DWORD cookie = 0;
     CComPtr<ITestCalculator> calculator;
@@ -365,6 +431,7 @@ TEST(GlobalInterfaceTable, EndOfTheOwnerApartmentDisconnectsAndReleasesThere)
 
 TEST(GlobalInterfaceTable, PendingCallFailsWhenTheOwnerEndsWithoutServingIt)
 {
+    ScopedApartment client(COINIT_MULTITHREADED);
     ObjectTrace trace;
     DWORD cookie = 0;
     Event registered, stopServing, stoppedServing;
@@ -396,6 +463,7 @@ TEST(GlobalInterfaceTable, PendingCallFailsWhenTheOwnerEndsWithoutServingIt)
 
 TEST(GlobalInterfaceTable, CoUninitializeEndsTheApartmentOfAThreadThatGoesOn)
 {
+    ScopedApartment client(COINIT_MULTITHREADED);
     ObjectTrace trace;
     DWORD cookie = 0;
     TestThread([&] {
@@ -403,6 +471,7 @@ TEST(GlobalInterfaceTable, CoUninitializeEndsTheApartmentOfAThreadThatGoesOn)
         cookie = RegisterCalculator(trace);
         CoUninitialize();
         EXPECT_TRUE(trace.destroyed.load());
+        ScopedApartment again(COINIT_MULTITHREADED);
         CComPtr<ITestCalculator> calculator;
         EXPECT_HR(CO_E_OBJNOTCONNECTED, Fetch(cookie, calculator));
     }).Join();

@@ -233,17 +233,72 @@ TEST(XmlDocument, RejectsEntityExpansionBombs)
     }
     laughs += L"]><z>&l9;</z>";
 
+    // The parser itself expands entities nested in one referenced from an attribute value.
+    std::wstring inAttribute = laughs;
+    inAttribute.replace(inAttribute.find(L"<z>&l9;</z>"), std::wstring::npos, L"<z k='&l9;'/>");
+    std::wstring inDefault = laughs;
+    inDefault.replace(inDefault.find(L"]><z>&l9;</z>"), std::wstring::npos, L"<!ATTLIST z k CDATA '&l9;'>]><z/>");
+    const std::wstring loop = L"<!DOCTYPE z [<!ENTITY a '&b;'><!ENTITY b '&a;'>]><z k='&a;'/>";
+
     std::wstring quadratic = L"<!DOCTYPE z [<!ENTITY big '" + std::wstring(50000, L'x') + L"'>]><z>";
     for (int i = 0; i < 2000; ++i) quadratic += L"&big;";
     quadratic += L"</z>";
 
-    for (const std::wstring& text : {laughs, quadratic}) {
+    for (const std::wstring& text : {laughs, inAttribute, inDefault, loop, quadratic}) {
         CComPtr<IXMLDOMDocument2> document = NewDocument();
         VARIANT_BOOL loaded = VARIANT_TRUE;
-        EXPECT_HR(S_FALSE, document->loadXML(CComBSTR(text), &loaded));
+        EXPECT_HR(S_FALSE, document->loadXML(CComBSTR(text), &loaded)) << text.substr(text.size() - 40);
         EXPECT_EQ(loaded, VARIANT_FALSE);
         EXPECT_NE(ParseErrorOf(document).code, 0);
     }
+}
+
+TEST(XmlDocument, LoadsHarmlessNestedEntitiesThatTheParserAloneRefused)
+{
+    // A thousand expansions of a one-letter entity, three levels deep: within the budget.
+    std::wstring entities = L"<!ENTITY a 'x'>";
+    for (const wchar_t* level : {L"b", L"c", L"d"}) {
+        const wchar_t below = static_cast<wchar_t>(level[0] - 1);
+        entities += L"<!ENTITY " + std::wstring(level) + L" '";
+        for (int i = 0; i < 10; ++i) entities += std::wstring(L"&") + below + L";";
+        entities += L"'>";
+    }
+    CComPtr<IXMLDOMDocument2> document = Parse(L"<!DOCTYPE r [" + entities + L"]><r k='&d;'>&d;</r>");
+    EXPECT_EQ(Text(document), std::wstring(1000, L'x'));
+    EXPECT_EQ(Text(Select(document, L"r/@k")), std::wstring(1000, L'x'));
+}
+
+TEST(XmlDocument, LoadsTextsLongerThanTheParsersTenMegabytes)
+{
+    // Before: libxml2's own limit of 10,000,000 bytes refused these.
+    const std::wstring text(6'000'000, L'\u00e9');  // 12 MB of UTF-8
+    const std::wstring comment(11'000'000, L'c');
+    CComPtr<IXMLDOMDocument2> document = Parse(L"<r a='" + text + L"'><!--" + comment + L"-->" + text + L"</r>");
+    CComPtr<IXMLDOMNode> root = Select(document, L"r");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(Text(root).size(), text.size());
+    EXPECT_EQ(Text(Select(root, L"@a")).size(), text.size());
+    EXPECT_EQ(Text(Select(root, L"comment()")).size(), comment.size());
+}
+
+TEST(XmlDocument, RefusesTextLongerThanSixtyFourMegabytes)
+{
+    // Entities within the budget that join to one text of 65 MiB.
+    const std::wstring entity(1 << 20, L'x');
+    std::wstring text = L"<!DOCTYPE r [<!ENTITY m '" + entity + L"'>]><r><!--" + std::wstring(6 << 20, L'c') + L"-->";
+    for (int i = 0; i < 65; ++i) text += L"&m;";
+    text += L"</r>";
+    CComPtr<IXMLDOMDocument2> document = NewDocument();
+    VARIANT_BOOL loaded = VARIANT_TRUE;
+    EXPECT_HR(S_FALSE, document->loadXML(CComBSTR(text), &loaded));
+    EXPECT_EQ(loaded, VARIANT_FALSE);
+    EXPECT_EQ(ParseErrorOf(document).code, XML_E_TEXT_LIMIT);
+
+    text.replace(text.rfind(L"&m;"), 3, L"");  // 64 MiB is allowed
+    EXPECT_HR(S_OK, document->loadXML(CComBSTR(text), &loaded));
+    CComPtr<IXMLDOMNodeList> children;
+    ASSERT_OK(Select(document, L"r")->get_childNodes(&children));
+    EXPECT_EQ(Length(children), 2);  // the comment and one text
 }
 
 TEST(XmlDocument, DocumentHasOneDocumentElement)

@@ -2,7 +2,9 @@
 
 #include "XmlTestSupport.h"
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 
 using namespace xmltest;
 
@@ -59,6 +61,48 @@ TEST(XmlLargeDocument, LoadsAndQueriesFiveMegabytes)
     EXPECT_GT(Xml(document).size(), 4u * 1024 * 1024);
     // About two seconds under AddressSanitizer; the bound catches behaviour that grows faster than the size.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+// Before: adjacent text nodes were joined one at a time, so the load time of entity references
+// grew with the square of their number. The best of a few loads per size, in processor time of
+// this thread (what other processes do matters less): quadratic growth would make each fourfold
+// size take sixteen times as long, linear four.
+TEST(XmlLargeDocument, LoadTimeOfEntityReferencesGrowsLinearly)
+{
+    auto threadSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    };
+    auto bestLoadSeconds = [&](int references) {
+        std::wstring text = L"<!DOCTYPE r [<!ENTITY e 'x'>]><r>";
+        text.reserve(text.size() + 3 * static_cast<std::size_t>(references) + 8);
+        for (int i = 0; i < references; ++i) text += L"&e;";
+        text += L"</r>";
+        const CComBSTR source(text);
+        double best = 1e9;
+        for (int run = 0; run < 5; ++run) {
+            CComPtr<IXMLDOMDocument2> document = NewDocument();
+            VARIANT_BOOL loaded = VARIANT_FALSE;
+            const double start = threadSeconds();
+            EXPECT_OK(document->loadXML(source, &loaded));
+            best = std::min(best, threadSeconds() - start);
+            EXPECT_EQ(loaded, VARIANT_TRUE);
+            if (run == 0) {
+                CComPtr<IXMLDOMElement> root;
+                EXPECT_OK(document->get_documentElement(&root));
+                CComBSTR joined;
+                EXPECT_OK(root->get_text(&joined));
+                EXPECT_EQ(joined.Length(), static_cast<unsigned>(references));
+            }
+        }
+        return best;
+    };
+    const double small = bestLoadSeconds(16 * 1024);
+    const double middle = bestLoadSeconds(64 * 1024);
+    const double large = bestLoadSeconds(256 * 1024);
+    EXPECT_LT(middle / small, 10.0) << small << " s, " << middle << " s, " << large << " s";
+    EXPECT_LT(large / middle, 10.0) << small << " s, " << middle << " s, " << large << " s";
 }
 
 }  // namespace

@@ -234,6 +234,31 @@ TEST(XmlNode, CreateElementKeepsPrefixWithoutDeclarationAndCreateNodeDeclares)
     EXPECT_HR(E_INVALIDARG, document->createElement(CComBSTR(L"1bad"), &invalid));
 }
 
+TEST(XmlNode, ElementInNoNamespaceUnderDefaultNamespaceKeepsItThroughReload)
+{
+    // Before: <c/> was written without xmlns="", so a reload put it in the parent's namespace.
+    CComPtr<IXMLDOMDocument2> document = Parse(L"<r xmlns='urn:r'><kept/></r>");
+    CComPtr<IXMLDOMElement> c, d;
+    ASSERT_OK(document->createElement(CComBSTR(L"c"), &c));
+    ASSERT_OK(document->createElement(CComBSTR(L"d"), &d));
+    ASSERT_OK(c->appendChild(d, nullptr));
+    CComPtr<IXMLDOMNode> inNamespace;
+    ASSERT_OK(document->createNode(CComVariant(static_cast<int>(NODE_ELEMENT)), CComBSTR(L"e"), CComBSTR(L"urn:r"),
+                                   &inNamespace));
+    ASSERT_OK(d->appendChild(inNamespace, nullptr));
+    ASSERT_OK(Root(document)->appendChild(c, nullptr));
+    EXPECT_EQ(Xml(document), L"<r xmlns=\"urn:r\"><kept/><c xmlns=\"\"><d><e xmlns=\"urn:r\"/></d></c></r>\r\n");
+    EXPECT_EQ(Xml(c), L"<c><d><e xmlns=\"urn:r\"/></d></c>");  // on its own, no default is in scope
+
+    CComPtr<IXMLDOMDocument2> reloaded = Parse(Xml(document));
+    SetProperty(reloaded, L"SelectionNamespaces", L"xmlns:r='urn:r'");
+    EXPECT_TRUE(Select(reloaded, L"r:r/r:kept"));
+    CComPtr<IXMLDOMNode> found = Select(reloaded, L"r:r/c/d/r:e");
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(Select(reloaded, L"r:r/r:c"));
+    EXPECT_EQ(Xml(reloaded), Xml(document));
+}
+
 TEST(XmlNode, ElementsBuiltBottomUpResolvePrefixesWhenInserted)
 {
     CComPtr<IXMLDOMDocument2> document = Parse(L"<x:FDT xmlns:x='urn:x' xmlns:fdt='urn:fdt'/>");

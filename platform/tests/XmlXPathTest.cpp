@@ -170,4 +170,35 @@ TEST(XmlElementsByTagName, MatchesQualifiedNameAsWrittenInDocumentOrder)
     EXPECT_HR(S_FALSE, none->get_item(0, &missing));
 }
 
+// Before: the list was a snapshot; MSXML documents it as live, reflecting later changes.
+TEST(XmlElementsByTagName, ListIsLive)
+{
+    CComPtr<IXMLDOMDocument2> document = Parse(L"<r><item n='1'/><group><item n='2'/></group></r>");
+    CComPtr<IXMLDOMNodeList> items;
+    ASSERT_OK(document->getElementsByTagName(CComBSTR(L"item"), &items));
+    CComPtr<IXMLDOMElement> group;
+    ASSERT_OK(Select(document, L"r/group")->QueryInterface(&group));
+    CComPtr<IXMLDOMNodeList> inGroup;
+    ASSERT_OK(group->getElementsByTagName(CComBSTR(L"*"), &inGroup));
+    EXPECT_EQ(Length(items), 2);
+    EXPECT_EQ(Length(inGroup), 1);
+
+    CComPtr<IXMLDOMElement> added;
+    ASSERT_OK(document->createElement(CComBSTR(L"item"), &added));
+    ASSERT_OK(added->setAttribute(CComBSTR(L"n"), CComVariant(L"0")));
+    ASSERT_OK(group->insertBefore(added, CComVariant(), nullptr));
+    EXPECT_EQ(Length(items), 3);
+    EXPECT_EQ(Length(inGroup), 2);
+    CComPtr<IXMLDOMNode> last;
+    ASSERT_OK(items->get_item(2, &last));
+    EXPECT_EQ(Attribute(last, L"n"), L"0");  // document order
+
+    ASSERT_OK(Select(document, L"r")->removeChild(group, nullptr));
+    EXPECT_EQ(Length(items), 1);
+    EXPECT_EQ(Length(inGroup), 2);  // the removed element keeps its own content
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    ASSERT_OK(document->loadXML(CComBSTR(L"<other/>"), &loaded));
+    EXPECT_EQ(Length(items), 0);
+}
+
 }  // namespace

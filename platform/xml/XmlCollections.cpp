@@ -14,9 +14,35 @@ HRESULT NoItem(IXMLDOMNode** item)
     return S_FALSE;
 }
 
+// What every list of nodes (Itf: IXMLDOMNodeList or IXMLDOMNamedNodeMap) shares: walking it with
+// nextNode over get_item.
+template <class Itf>
+class NodeListBase : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<Itf> {
+public:
+    STDMETHOD(nextNode)(IXMLDOMNode** item) override
+    {
+        const HRESULT hr = this->get_item(m_next, item);
+        if (hr == S_OK) ++m_next;
+        return hr;
+    }
+    STDMETHOD(reset)() override
+    {
+        m_next = 0;
+        return S_OK;
+    }
+    STDMETHOD(get__newEnum)(IUnknown** enumerator) override
+    {
+        if (enumerator != nullptr) *enumerator = nullptr;
+        return E_NOTIMPL;
+    }
+
+private:
+    long m_next = 0;
+};
+
 // The live children of a node. Walking by index remembers where it was, so that going
 // through the list in order costs one step per item. One thread at a time (the document's).
-class XmlChildList : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<IXMLDOMNodeList> {
+class XmlChildList : public NodeListBase<IXMLDOMNodeList> {
 public:
     BEGIN_COM_MAP(XmlChildList)
         COM_INTERFACE_ENTRY(IXMLDOMNodeList)
@@ -45,22 +71,6 @@ public:
         for (xmlNodePtr c = FirstChild(); c != nullptr; c = c->next) ++count;
         *length = count;
         return S_OK;
-    }
-    STDMETHOD(nextNode)(IXMLDOMNode** item) override
-    {
-        const HRESULT hr = get_item(m_next, item);
-        if (hr == S_OK) ++m_next;
-        return hr;
-    }
-    STDMETHOD(reset)() override
-    {
-        m_next = 0;
-        return S_OK;
-    }
-    STDMETHOD(get__newEnum)(IUnknown** enumerator) override
-    {
-        if (enumerator != nullptr) *enumerator = nullptr;
-        return E_NOTIMPL;
     }
 
 protected:
@@ -99,15 +109,81 @@ private:
 
     NodeObject* m_owner = nullptr;
     CComPtr<IXMLDOMNode> m_ownerRef;
-    long m_next = 0;
     std::uint64_t m_cachedVersion = 0;
     long m_cachedIndex = 0;
     xmlNodePtr m_cachedNode = nullptr;
 };
 
+// The live list of the elements below a node that have a qualified name ("*": every element),
+// in document order. The search runs again when the document has changed since the last one.
+// One thread at a time (the document's).
+class XmlElementList : public NodeListBase<IXMLDOMNodeList> {
+public:
+    BEGIN_COM_MAP(XmlElementList)
+        COM_INTERFACE_ENTRY(IXMLDOMNodeList)
+        COM_INTERFACE_ENTRY(IDispatch)
+    END_COM_MAP()
+
+    void Initialize(NodeObject* owner, std::string name)
+    {
+        m_owner = owner;
+        m_ownerRef = owner->NodeInterface();
+        m_name = std::move(name);
+    }
+
+    STDMETHOD(get_item)(long index, IXMLDOMNode** item) override
+    {
+        return ComGuard([&]() -> HRESULT {
+            const std::vector<xmlNodePtr>& nodes = Nodes();
+            if (index < 0 || static_cast<std::size_t>(index) >= nodes.size()) return NoItem(item);
+            return m_owner->Document().Wrap(nodes[static_cast<std::size_t>(index)], item);
+        });
+    }
+    STDMETHOD(get_length)(long* length) override
+    {
+        return ComGuard([&]() -> HRESULT {
+            if (length == nullptr) return E_POINTER;
+            *length = static_cast<long>(Nodes().size());
+            return S_OK;
+        });
+    }
+
+protected:
+    XmlElementList() = default;
+    ~XmlElementList() = default;
+
+private:
+    const std::vector<xmlNodePtr>& Nodes()
+    {
+        const std::uint64_t version = m_owner->Document().Version();
+        if (m_searched && version == m_version) return m_nodes;
+        xmlNodePtr root = m_owner->Node();
+        const bool all = m_name == "*";
+        m_nodes.clear();
+        m_searched = false;
+        WalkTree(root, [&](xmlNodePtr n) {
+            if (n->type == XML_ELEMENT_NODE) {
+                if (n != root && (all || HasQualifiedName(n, m_name))) m_nodes.push_back(n);
+                return true;
+            }
+            return n->type == XML_DOCUMENT_NODE;
+        });
+        m_searched = true;
+        m_version = version;
+        return m_nodes;
+    }
+
+    NodeObject* m_owner = nullptr;
+    CComPtr<IXMLDOMNode> m_ownerRef;
+    std::string m_name;
+    bool m_searched = false;
+    std::uint64_t m_version = 0;
+    std::vector<xmlNodePtr> m_nodes;
+};
+
 // Nodes as a selection or search found them. The document keeps them while the list lives.
 // One thread at a time (the document's).
-class XmlSnapshotList : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<IXMLDOMNodeList> {
+class XmlSnapshotList : public NodeListBase<IXMLDOMNodeList> {
 public:
     BEGIN_COM_MAP(XmlSnapshotList)
         COM_INTERFACE_ENTRY(IXMLDOMNodeList)
@@ -135,22 +211,6 @@ public:
         *length = static_cast<long>(m_nodes.size());
         return S_OK;
     }
-    STDMETHOD(nextNode)(IXMLDOMNode** item) override
-    {
-        const HRESULT hr = get_item(m_next, item);
-        if (hr == S_OK) ++m_next;
-        return hr;
-    }
-    STDMETHOD(reset)() override
-    {
-        m_next = 0;
-        return S_OK;
-    }
-    STDMETHOD(get__newEnum)(IUnknown** enumerator) override
-    {
-        if (enumerator != nullptr) *enumerator = nullptr;
-        return E_NOTIMPL;
-    }
 
 protected:
     XmlSnapshotList() = default;
@@ -163,11 +223,10 @@ private:
     XmlDocument* m_document = nullptr;
     CComPtr<IUnknown> m_documentRef;
     std::vector<xmlNodePtr> m_nodes;
-    long m_next = 0;
 };
 
 // The live attributes of an element. One thread at a time (the document's).
-class XmlAttributeMap : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<IXMLDOMNamedNodeMap> {
+class XmlAttributeMap : public NodeListBase<IXMLDOMNamedNodeMap> {
 public:
     BEGIN_COM_MAP(XmlAttributeMap)
         COM_INTERFACE_ENTRY(IXMLDOMNamedNodeMap)
@@ -237,22 +296,6 @@ public:
     {
         return ComGuard([&] { return Remove(FindQualified(baseName, namespaceURI), item); });
     }
-    STDMETHOD(nextNode)(IXMLDOMNode** item) override
-    {
-        const HRESULT hr = get_item(m_next, item);
-        if (hr == S_OK) ++m_next;
-        return hr;
-    }
-    STDMETHOD(reset)() override
-    {
-        m_next = 0;
-        return S_OK;
-    }
-    STDMETHOD(get__newEnum)(IUnknown** enumerator) override
-    {
-        if (enumerator != nullptr) *enumerator = nullptr;
-        return E_NOTIMPL;
-    }
 
 protected:
     XmlAttributeMap() = default;
@@ -291,7 +334,6 @@ private:
 
     NodeObject* m_element = nullptr;
     CComPtr<IXMLDOMNode> m_elementRef;
-    long m_next = 0;
 };
 
 // A parse or validation error; immutable, any thread.
@@ -358,6 +400,12 @@ HRESULT CreateInitialized(REFIID riid, void** out, Args&&... args)
 HRESULT CreateChildList(NodeObject* owner, IXMLDOMNodeList** list)
 {
     return CreateInitialized<XmlChildList>(IID_IXMLDOMNodeList, reinterpret_cast<void**>(list), owner);
+}
+
+HRESULT CreateElementList(NodeObject* owner, std::string name, IXMLDOMNodeList** list)
+{
+    return CreateInitialized<XmlElementList>(IID_IXMLDOMNodeList, reinterpret_cast<void**>(list), owner,
+                                             std::move(name));
 }
 
 HRESULT CreateSnapshotList(XmlDocument* document, std::vector<xmlNodePtr> nodes, IXMLDOMNodeList** list)

@@ -4,6 +4,7 @@
 #include "platform/xml/internal/XmlLibrary.h"
 #include "platform/xml/internal/XmlString.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 
 #include <algorithm>
@@ -18,7 +19,11 @@ namespace {
 
 // Entity expansion may add this much beside ten times the size of the document.
 constexpr std::size_t kExpansionAllowance = 1 << 20;
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_BIG_LINES;
+// Each entity the parser expands inside another costs this much beside its text.
+constexpr std::size_t kEntityCost = 32;
+// XML_PARSE_HUGE lifts libxml2's own limits (10 MB texts, its entity heuristics); EntityGuard
+// and NormalizeParsed keep the DOM's.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_BIG_LINES | XML_PARSE_HUGE;
 constexpr long kReadyStateComplete = 4;
 // Parser error numbers above this share one code.
 constexpr int kMaxDistinctParseCode = 0xF00;
@@ -26,6 +31,7 @@ constexpr int kMaxDistinctParseCode = 0xF00;
 constexpr std::wstring_view kSelectionLanguage = L"SelectionLanguage";
 constexpr std::wstring_view kSelectionNamespaces = L"SelectionNamespaces";
 constexpr std::wstring_view kFileUrlPrefix = L"file://";
+constexpr const wchar_t* kExpansionLimitReason = L"Entities expand beyond the size limit.";
 
 struct DocDeleter {
     void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
@@ -34,6 +40,42 @@ using DocPtr = std::unique_ptr<xmlDoc, DocDeleter>;
 
 struct ParserDeleter {
     void operator()(xmlParserCtxtPtr ctxt) const { xmlFreeParserCtxt(ctxt); }
+};
+
+// Bounds what the parser expands itself: it expands entities nested in an entity referenced
+// from an attribute value in full, which without a bound is the billion-laughs attack. Every
+// entity looked up inside another is charged its text against the load's budget; past the
+// budget or kMaxEntityDepth the parse stops. References written in the document itself are not
+// charged here: NormalizeParsed expands them against what is left of the budget.
+class EntityGuard {
+public:
+    EntityGuard(xmlParserCtxtPtr parser, std::size_t budget) : m_budget(budget)
+    {
+        parser->_private = this;
+        parser->sax->getEntity = &EntityGuard::GetEntity;
+    }
+    bool Exceeded() const { return m_exceeded; }
+    std::size_t Remaining() const { return m_budget; }
+
+private:
+    static xmlEntityPtr GetEntity(void* context, const xmlChar* name)
+    {
+        auto* parser = static_cast<xmlParserCtxtPtr>(context);
+        auto* self = static_cast<EntityGuard*>(parser->_private);
+        xmlEntityPtr entity = xmlSAX2GetEntity(context, name);
+        if (entity == nullptr || parser->depth == 0) return entity;
+        const std::size_t cost = kEntityCost + static_cast<std::size_t>(xmlStrlen(entity->content));
+        if (parser->depth > kMaxEntityDepth || cost > self->m_budget) {
+            self->m_exceeded = true;
+            xmlStopParser(parser);
+            return nullptr;
+        }
+        self->m_budget -= cost;
+        return entity;
+    }
+
+    std::size_t m_budget;
+    bool m_exceeded = false;
 };
 
 HRESULT ParseCode(int libraryCode) { return XML_E_PARSE_BASE + std::clamp(libraryCode, 1, kMaxDistinctParseCode); }
@@ -412,21 +454,11 @@ HRESULT XmlDocument::CloneDocument(bool deep, IXMLDOMNode** clone)
     return S_OK;
 }
 
-HRESULT XmlDocument::ElementsByTagName(xmlNodePtr parent, std::wstring_view tagName, IXMLDOMNodeList** list)
+HRESULT XmlDocument::ElementsByTagName(NodeObject* parent, std::wstring_view tagName, IXMLDOMNodeList** list)
 {
     if (list == nullptr) return E_POINTER;
     *list = nullptr;
-    const std::string name = ToUtf8(tagName);
-    const bool all = name == "*";
-    std::vector<xmlNodePtr> nodes;
-    WalkTree(parent, [&](xmlNodePtr n) {
-        if (n->type == XML_ELEMENT_NODE) {
-            if (n != parent && (all || HasQualifiedName(n, name))) nodes.push_back(n);
-            return true;
-        }
-        return n->type == XML_DOCUMENT_NODE;
-    });
-    return CreateSnapshotList(this, std::move(nodes), list);
+    return CreateElementList(parent, ToUtf8(tagName), list);
 }
 
 // ---- loading ------------------------------------------------------------------------------------
@@ -464,12 +496,14 @@ HRESULT XmlDocument::LoadBytes(const std::string& bytes, bool isText, const std:
     ErrorCapture capture;
     std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(xmlNewParserCtxt());
     if (!parser) return E_OUTOFMEMORY;
+    EntityGuard guard(parser.get(), bytes.size() * 10 + kExpansionAllowance);
     const std::string urlText = ToUtf8(url);
     DocPtr parsed(xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()),
                                     url.empty() ? nullptr : urlText.c_str(), isText ? "UTF-8" : nullptr,
                                     kParseOptions));
     const bool wellFormed = parsed && parser->wellFormed && parser->nsWellFormed;
     parser.reset();
+    if (guard.Exceeded()) return fail(XML_E_EXPANSION_LIMIT, kExpansionLimitReason, 0, 0);
     if (!wellFormed) {
         if (const auto& error = capture.First()) {
             return fail(ParseCode(error->code), FromUtf8(error->message), error->line, error->column);
@@ -477,8 +511,9 @@ HRESULT XmlDocument::LoadBytes(const std::string& bytes, bool isText, const std:
         return fail(ParseCode(XML_ERR_INTERNAL_ERROR), L"The document is not well-formed.", 0, 0);
     }
 
-    HRESULT hr = NormalizeParsed(parsed.get(), m_preserveWhiteSpace, bytes.size() * 10 + kExpansionAllowance);
-    if (hr == XML_E_EXPANSION_LIMIT) return fail(hr, L"Entities expand beyond the size limit.", 0, 0);
+    HRESULT hr = NormalizeParsed(parsed.get(), m_preserveWhiteSpace, guard.Remaining());
+    if (hr == XML_E_EXPANSION_LIMIT) return fail(hr, kExpansionLimitReason, 0, 0);
+    if (hr == XML_E_TEXT_LIMIT) return fail(hr, L"A text of the document is longer than 64 MiB.", 0, 0);
     if (FAILED(hr)) return hr;
 
     if (m_validateOnParse && m_schemas) {
@@ -677,7 +712,7 @@ STDMETHODIMP XmlDocument::createEntityReference(BSTR, IXMLDOMEntityReference** e
 
 STDMETHODIMP XmlDocument::getElementsByTagName(BSTR tagName, IXMLDOMNodeList** list)
 {
-    return ComGuard([&] { return ElementsByTagName(reinterpret_cast<xmlNodePtr>(m_tree), ArgView(tagName), list); });
+    return ComGuard([&] { return ElementsByTagName(this, ArgView(tagName), list); });
 }
 
 STDMETHODIMP XmlDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXMLDOMNode** out)

@@ -17,17 +17,22 @@
 //   document is then empty and parseError tells why (errorCode is XML_E_PARSE_BASE plus the
 //   parser's error number, INET_E_OBJECT_NOT_FOUND for a missing file). Nothing is fetched
 //   over the network, no external entity or DTD is loaded, DOCTYPE declarations are not kept,
-//   internal entities are expanded (within a size budget) and whitespace-only text is
-//   dropped unless preserveWhiteSpace is set.
+//   internal entities are expanded (within a budget of ten times the document's size plus
+//   1 MiB, nested at most 40 deep: XML_E_EXPANSION_LIMIT beyond), a text may be up to 64 MiB
+//   long (XML_E_TEXT_LIMIT beyond) and whitespace-only text is dropped unless
+//   preserveWhiteSpace is set.
 // - An XML declaration is kept as the processing instruction "xml" (without its encoding).
 //   xml serialises compactly; each top-level node of a document ends with "\r\n". A node's
-//   own xml carries the namespace declarations its content needs.
+//   own xml carries the namespace declarations its content needs, xmlns="" included where an
+//   element in no namespace stands under a default namespace (so a reload keeps its namespace).
 // - createElement("p:name") makes an element named exactly so, with no namespace of its own:
 //   it serialises as <p:name/>, and when it is put under an element where the prefix p is
 //   declared it takes that namespace (so XPath finds it). Unprefixed names stay in no
 //   namespace. createNode(NODE_ELEMENT, name, uri) declares its namespace on the element.
 // - Names of elements and attributes are compared as written, prefix included
 //   (getAttribute, getNamedItem, getElementsByTagName): "fdt:tag" is not "tag".
+// - childNodes, attributes and getElementsByTagName lists are live: they show the tree as it is
+//   when they are read. selectNodes gives the nodes found when it ran.
 // - SelectionNamespaces takes declarations "xmlns:p='uri'" (single or double quotes,
 //   separated by white space); a default declaration xmlns='uri' is accepted but XPath 1.0
 //   cannot use it: bind a prefix instead. SelectionLanguage accepts "XPath" and "XSLPattern"
@@ -71,6 +76,8 @@ enum DOMNodeType {
 constexpr HRESULT XML_E_PARSE_BASE = HResultOf(0xC00CE000);
 // A document whose entities would expand beyond the size budget.
 constexpr HRESULT XML_E_EXPANSION_LIMIT = HResultOf(0xC00CEFFE);
+// A document holding a text (text node, attribute value, comment) longer than 64 MiB.
+constexpr HRESULT XML_E_TEXT_LIMIT = HResultOf(0xC00CEFFC);
 // A document that does not match a schema of its schema collection.
 constexpr HRESULT XML_E_INVALID_BY_SCHEMA = HResultOf(0xC00CEFFD);
 // The file (or resource) to load does not exist.

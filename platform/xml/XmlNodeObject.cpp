@@ -170,7 +170,7 @@ public:
     }
     STDMETHOD(getElementsByTagName)(BSTR tagName, IXMLDOMNodeList** list) override
     {
-        return ComGuard([&] { return Document().ElementsByTagName(Node(), ArgView(tagName), list); });
+        return ComGuard([&] { return Document().ElementsByTagName(this, ArgView(tagName), list); });
     }
     STDMETHOD(normalize)() override
     {

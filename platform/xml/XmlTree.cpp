@@ -18,8 +18,6 @@ constexpr std::string_view kXmlPrefix = "xml";
 constexpr std::string_view kXmlnsPrefix = "xmlns";
 // Accounting of expanded entity content: each node counts this much beside its text.
 constexpr std::size_t kNodeCost = 32;
-// Entity references inside entity content are expanded over at most this many rounds.
-constexpr int kMaxEntityDepth = 40;
 
 bool IsElementOrAttribute(xmlNodePtr node)
 {
@@ -164,6 +162,17 @@ std::string SerializeElement(xmlDocPtr doc, xmlNodePtr root)
             if (n->type != XML_ELEMENT_NODE) return false;
             scope.Push(n);
             declare(n, n, n->ns);
+            if (n->ns == nullptr && LiteralColon(n) == std::string_view::npos) {
+                // An element in no namespace under a default namespace says so: read back
+                // without xmlns="" it would be in the default namespace.
+                xmlNsPtr bound = scope.Lookup(nullptr);
+                if (bound != nullptr && !View(bound->href).empty()) {
+                    if (xmlNsPtr d = xmlNewNs(n, reinterpret_cast<const xmlChar*>(""), nullptr)) {
+                        added.emplace_back(n, d);
+                        scope.AddToCurrentFrame(d);
+                    }
+                }
+            }
             for (xmlAttrPtr a = n->properties; a != nullptr; a = a->next) {
                 declare(n, reinterpret_cast<xmlNodePtr>(a), a->ns);
             }
@@ -330,19 +339,60 @@ HRESULT ExpandEntityReferences(xmlDocPtr doc, NamespacePool& pool, std::size_t& 
     return S_OK;
 }
 
-void MergeAdjacentText(xmlNodePtr parent)
+bool IsTextFollowedByText(xmlNodePtr node)
 {
-    xmlNodePtr c = parent->children;
-    while (c != nullptr && c->next != nullptr) {
-        if (c->type == XML_TEXT_NODE && c->next->type == XML_TEXT_NODE) {
+    return node->type == XML_TEXT_NODE && node->next != nullptr && node->next->type == XML_TEXT_NODE;
+}
+
+// Joins each run of adjacent text nodes into its first node, copying every text once;
+// XML_E_TEXT_LIMIT when a joined text would be longer than kMaxTextBytes.
+HRESULT MergeAdjacentText(xmlNodePtr parent)
+{
+    std::string joined;
+    for (xmlNodePtr c = parent->children; c != nullptr; c = c->next) {
+        if (!IsTextFollowedByText(c)) continue;
+        joined.assign(View(c->content));
+        while (IsTextFollowedByText(c)) {
             xmlNodePtr next = c->next;
-            xmlNodeAddContent(c, next->content);
+            if (joined.size() + static_cast<std::size_t>(xmlStrlen(next->content)) > kMaxTextBytes) {
+                return XML_E_TEXT_LIMIT;
+            }
+            joined += View(next->content);
             xmlUnlinkNode(next);
             xmlFreeNode(next);
-        } else {
-            c = c->next;
         }
+        xmlNodeSetContentLen(c, Chars(joined), static_cast<int>(joined.size()));
     }
+    return S_OK;
+}
+
+// XML_E_TEXT_LIMIT when a text, attribute value, comment or processing instruction of the
+// document is longer than kMaxTextBytes.
+HRESULT CheckTextLengths(xmlDocPtr doc)
+{
+    HRESULT result = S_OK;
+    auto tooLong = [](xmlNodePtr n) {
+        std::size_t length = 0;
+        if (n->type == XML_ATTRIBUTE_NODE) {
+            for (xmlNodePtr c = n->children; c != nullptr; c = c->next) length += xmlStrlen(c->content);
+        } else {
+            length = static_cast<std::size_t>(xmlStrlen(n->content));
+        }
+        return length > kMaxTextBytes;
+    };
+    WalkTree(reinterpret_cast<xmlNodePtr>(doc), [&](xmlNodePtr n) {
+        if (FAILED(result)) return false;
+        if (n->type == XML_ELEMENT_NODE) {
+            for (xmlAttrPtr a = n->properties; a != nullptr; a = a->next) {
+                if (tooLong(reinterpret_cast<xmlNodePtr>(a))) result = XML_E_TEXT_LIMIT;
+            }
+            return true;
+        }
+        if (n->type == XML_DOCUMENT_NODE) return true;
+        if (tooLong(n)) result = XML_E_TEXT_LIMIT;
+        return false;
+    });
+    return result;
 }
 
 }  // namespace
@@ -703,9 +753,13 @@ HRESULT NormalizeParsed(xmlDocPtr doc, bool preserveWhiteSpace, std::size_t budg
                 }
                 return n->type == XML_DOCUMENT_NODE;
             });
-            for (xmlNodePtr p : parents) MergeAdjacentText(p);
+            for (xmlNodePtr p : parents) {
+                const HRESULT hr = MergeAdjacentText(p);
+                if (FAILED(hr)) return hr;
+            }
         }
     }
+    if (const HRESULT hr = CheckTextLengths(doc); FAILED(hr)) return hr;
 
     if (!preserveWhiteSpace) {
         std::vector<xmlNodePtr> blanks;

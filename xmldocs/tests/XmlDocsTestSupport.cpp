@@ -3,9 +3,13 @@
 #include "platform/activation/Activation.h"
 #include "platform/loader/Loader.h"
 #include "platform/text/Utf8.h"
+#include "testsupport/MainApartment.h"
 
 #include <fstream>
 #include <sstream>
+
+// The documents' classes are single-threaded: the tests create and use them on an STA.
+WREN_TEST_MAIN_APARTMENT(COINIT_APARTMENTTHREADED);
 
 namespace xmldocs_test {
 

@@ -1,10 +1,15 @@
 #include "ConfigTestSupport.h"
 
+#include "testsupport/MainApartment.h"
+
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+
+// Objects the tests register from the main thread are called directly from the worker threads.
+WREN_TEST_MAIN_APARTMENT(COINIT_MULTITHREADED);
 
 namespace DtmLibTest {
 

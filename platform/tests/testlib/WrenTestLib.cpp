@@ -4,6 +4,7 @@
 
 #include "platform/activation/ComModule.h"
 #include "platform/runtime/RuntimeClass.h"
+#include "platform/threading/Thread.h"
 
 namespace {
 
@@ -19,6 +20,12 @@ public:
     {
         if (answer == nullptr) return E_POINTER;
         *answer = kWrenTestWidgetAnswer;
+        return S_OK;
+    }
+    STDMETHOD(ThreadOfCall)(DWORD* thread) override
+    {
+        if (thread == nullptr) return E_POINTER;
+        *thread = GetCurrentThreadId();
         return S_OK;
     }
 };

@@ -6,6 +6,8 @@
 DECLARE_IID(IWrenTestWidget, "6A1F3C52-7E0B-4B8D-9C21-3D54E6F7A801");
 struct IWrenTestWidget : IUnknown {
     STDMETHOD(GetAnswer)(LONG* answer) PURE;
+    // The thread the call runs on.
+    STDMETHOD(ThreadOfCall)(DWORD* thread) PURE;
 
 protected:
     ~IWrenTestWidget() = default;

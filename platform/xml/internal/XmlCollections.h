@@ -14,6 +14,8 @@ namespace wren::xml {
 
 // The live list of a node's children. One thread at a time.
 [[nodiscard]] HRESULT CreateChildList(NodeObject* owner, IXMLDOMNodeList** list);
+// The live list of the elements below owner with a qualified name ("*": all), in document order.
+[[nodiscard]] HRESULT CreateElementList(NodeObject* owner, std::string name, IXMLDOMNodeList** list);
 // A list of the given nodes of the document, as they were when it was made.
 [[nodiscard]] HRESULT CreateSnapshotList(XmlDocument* document, std::vector<xmlNodePtr> nodes, IXMLDOMNodeList** list);
 // The live attributes of an element.

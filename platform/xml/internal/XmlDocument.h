@@ -115,8 +115,8 @@ public:
 
     // A new document with a copy of this one's content and settings.
     [[nodiscard]] HRESULT CloneDocument(bool deep, IXMLDOMNode** clone);
-    // Elements below parent (in document order) named so ("*": all).
-    [[nodiscard]] HRESULT ElementsByTagName(xmlNodePtr parent, std::wstring_view tagName, IXMLDOMNodeList** list);
+    // The live list of the elements below parent (in document order) named so ("*": all).
+    [[nodiscard]] HRESULT ElementsByTagName(NodeObject* parent, std::wstring_view tagName, IXMLDOMNodeList** list);
 
 protected:
     XmlDocument() = default;

@@ -106,10 +106,17 @@ std::string SerializeNode(xmlDocPtr doc, xmlNodePtr node);
 // linked nowhere. Entity references are copied as references.
 xmlNodePtr CopySubtree(xmlDocPtr doc, xmlNodePtr src, bool deep, NamespacePool& pool);
 
+// Entities nest at most this deep (expansions inside expansions).
+inline constexpr int kMaxEntityDepth = 40;
+
+// The longest text (text node, attribute value, comment, processing instruction) a loaded
+// document may hold, in UTF-8 bytes: the platform's limit for persisted texts.
+inline constexpr std::size_t kMaxTextBytes = 64u * 1024u * 1024u;
+
 // Prepares a freshly parsed document for the DOM: expands entity references (failing with
-// XML_E_EXPANSION_LIMIT beyond budget bytes), merges the text this leaves side by side, drops
-// whitespace-only text unless preserveWhiteSpace (xml:space="preserve" is honoured) and
-// removes the DTD.
+// XML_E_EXPANSION_LIMIT beyond budget bytes), merges the text this leaves side by side, checks
+// every text against kMaxTextBytes (XML_E_TEXT_LIMIT), drops whitespace-only text unless
+// preserveWhiteSpace (xml:space="preserve" is honoured) and removes the DTD.
 [[nodiscard]] HRESULT NormalizeParsed(xmlDocPtr doc, bool preserveWhiteSpace, std::size_t budget);
 
 // Moves every top-level node of from to the end of to (their owner document becomes to).
