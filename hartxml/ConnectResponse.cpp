@@ -9,7 +9,9 @@ constexpr XmlNodePath kShortAddress = XmlNodePath::XPath(L"x:FDT/x:ConnectRespon
 constexpr std::wstring_view kLongAddressPath = L"x:FDT/x:ConnectResponse/x:LongAddress";
 constexpr XmlNodePath kLongAddress = XmlNodePath::XPath(kLongAddressPath);
 constexpr XmlNodePath kCommunicationError = XmlNodePath::XPath(L"x:FDT/fdt:CommunicationError");
-constexpr std::wstring_view kCommunicationErrorTag = L"fdt:CommunicationError";
+// Any element of the FDT data types named CommunicationError, at any depth, whatever prefix the
+// document writes for the namespace (fdt is bound to it by Parse).
+constexpr std::wstring_view kAnyCommunicationError = L"//fdt:CommunicationError";
 
 // The answer of CommunicationErrorData when there is no error data: one byte holding 0.
 HRESULT NoErrorData(SAFEARRAY** data)
@@ -85,11 +87,8 @@ STDMETHODIMP ConnectResponse::get_IsCommunicationError(VARIANT_BOOL* isError)
     return CallGuarded([&]() -> HRESULT {
         if (isError == nullptr) return E_POINTER;
         *isError = VARIANT_FALSE;
-        CComPtr<IXMLDOMNodeList> errors;
-        HRESULT hr = ElementsByTag(kCommunicationErrorTag, &errors);
-        if (FAILED(hr)) return hr;
         CComPtr<IXMLDOMNode> first;
-        hr = errors->get_item(0, &first);
+        const HRESULT hr = SelectNode(kAnyCommunicationError, &first);
         if (FAILED(hr)) return hr;
         *isError = first ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;

@@ -108,14 +108,18 @@ STDMETHODIMP DataExchangeResponse::get_DeviceStatusType(HartStatusResponseType* 
         CComPtr<IXMLDOMNode> first;
         hr = status->get_firstChild(&first);
         if (FAILED(hr) || !first) return FAILED(hr) ? hr : S_OK;
-        CComBSTR name;
-        hr = first->get_nodeName(&name);
+        // By namespace and local name: the frame may write the communication namespace under
+        // any prefix.
+        bool named = false;
+        hr = IsElementNamed(first, kCommunicationNamespaceUri, L"CommunicationStatus", &named);
         if (FAILED(hr)) return hr;
-        if (name.view() == L"CommunicationStatus") {
+        if (named) {
             *type = HartCommunicationStatus;
-        } else if (name.view() == L"CommandResponse") {
-            *type = HartCommandResponse;
+            return S_OK;
         }
+        hr = IsElementNamed(first, kCommunicationNamespaceUri, L"CommandResponse", &named);
+        if (FAILED(hr)) return hr;
+        if (named) *type = HartCommandResponse;
         return S_OK;
     });
 }

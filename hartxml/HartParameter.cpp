@@ -93,7 +93,8 @@ STDMETHODIMP HartParameter::AddModifiedInDevice(VARIANT_BOOL modifiedInDevice)
         CComPtr<IXMLDOMElement> root;
         hr = AsElement(node, &root);
         if (FAILED(hr)) return hr;
-        return AddAttribute(root, kModifiedInDevice, modifiedInDevice == VARIANT_TRUE ? L"1" : L"0");
+        // Any non-zero value is true, as for the modifiedInDevice property.
+        return AddAttribute(root, kModifiedInDevice, modifiedInDevice != VARIANT_FALSE ? L"1" : L"0");
     });
 }
 

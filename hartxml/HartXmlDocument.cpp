@@ -13,6 +13,20 @@ std::wstring FailureText(std::wstring_view prefix, HRESULT failure, std::wstring
     return text;
 }
 
+HRESULT IsElementNamed(IXMLDOMNode* node, std::wstring_view namespaceUri, std::wstring_view localName, bool* named)
+{
+    *named = false;
+    DOMNodeType type = NODE_INVALID;
+    HRESULT hr = node->get_nodeType(&type);
+    if (FAILED(hr) || type != NODE_ELEMENT) return FAILED(hr) ? hr : S_OK;
+    CComBSTR uri, name;
+    hr = node->get_namespaceURI(&uri);
+    if (SUCCEEDED(hr)) hr = node->get_baseName(&name);
+    if (FAILED(hr)) return hr;
+    *named = uri.view() == namespaceUri && name.view() == localName;
+    return S_OK;
+}
+
 HRESULT LogErrorTo(IGenericDtm* logger, std::wstring_view source, std::wstring_view text)
 {
     if (logger == nullptr) return XMLOBJ_E_OBJECTNOTSET;

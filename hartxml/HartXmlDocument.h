@@ -34,6 +34,13 @@ inline constexpr std::wstring_view kDeviceIdentificationNamespaces =
 
 // The namespace of the HART communication documents (elements created through a namespace URI).
 inline constexpr std::wstring_view kCommunicationNamespaceUri = L"x-schema:FDTHARTCommunicationSchema.xml";
+// The namespace of the FDT data types (the prefix fdt of every class).
+inline constexpr std::wstring_view kDataTypesNamespaceUri = L"x-schema:FDTDataTypesSchema.xml";
+
+// Whether a node is the element of that namespace and local name, whatever prefix the document
+// writes for the namespace.
+[[nodiscard]] HRESULT IsElementNamed(IXMLDOMNode* node, std::wstring_view namespaceUri, std::wstring_view localName,
+                                     bool* named);
 
 // The separators between error number and description in the failure lines.
 inline constexpr std::wstring_view kBlankSeparator = L"  ";

@@ -42,7 +42,7 @@ HRESULT LogDebugAs(IGenericDtm* logger, std::wstring_view source, std::wstring_v
 std::wstring ErrorCodeText(HRESULT failure)
 {
     std::wstring text = L"ErroCode = ";
-    text += std::to_wstring(XmlErrorNumber(failure));
+    text += std::to_wstring(XmlResultNumber(failure));
     text += L" ,Description = ";
     text += XmlErrorDescription(failure);
     return text;

@@ -103,7 +103,7 @@ STDMETHODIMP DtmMenu::IsPrintIsEnabled(BSTR functionId, VARIANT_BOOL* printable)
         }
         *printable = VARIANT_FALSE;
         std::wstring message = L"Error in IsPrintIsEnabled: ";
-        message += std::to_wstring(XmlErrorNumber(failure));
+        message += std::to_wstring(XmlResultNumber(failure));
         message += L"  ";
         message +=
             failure == kMalformedFunctionId ? std::wstring(kMalformedFunctionIdText) : XmlErrorDescription(failure);

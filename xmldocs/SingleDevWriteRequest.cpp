@@ -24,6 +24,8 @@ SingleDevWriteRequest::~SingleDevWriteRequest() = default;
 
 HRESULT SingleDevWriteRequest::ParseText(BSTR xmlData)
 {
+    // A new request: nothing of an earlier one stays, whether this one parses or not.
+    ForgetItems();
     const HRESULT hr = ParseCommonForm(xmlData);
     if (FAILED(hr)) {
         return hr;
@@ -58,14 +60,13 @@ HRESULT SingleDevWriteRequest::ReadRequestData()
             return hr;
         }
     }
+    // Nothing of an earlier request stays behind, also when this one fails.
+    ForgetItems();
     if (count > std::numeric_limits<short>::max()) {
         return XMLOBJ_E_OVERFLOW;
     }
     m_itemNodes = items;
     m_itemCount = static_cast<short>(count);
-    // Nothing of an earlier request stays behind, also when this one fails.
-    m_itemIds.clear();
-    m_itemValues.clear();
     if (count == 0) {
         return XMLOBJ_E_SUBSCRIPTOUTOFRANGE;
     }
@@ -91,6 +92,14 @@ HRESULT SingleDevWriteRequest::ReadRequestData()
         m_itemValues[static_cast<std::size_t>(index)] = std::move(value);
     }
     return S_OK;
+}
+
+void SingleDevWriteRequest::ForgetItems()
+{
+    m_itemNodes.Release();
+    m_itemCount = 0;
+    m_itemIds.clear();
+    m_itemValues.clear();
 }
 
 HRESULT SingleDevWriteRequest::GetVariantValue(IXMLDOMNode* item, VARIANT* value)

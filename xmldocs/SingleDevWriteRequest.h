@@ -33,6 +33,8 @@ protected:
 
 private:
     [[nodiscard]] HRESULT ReadRequestData();
+    // No items: count 0 and no lists.
+    void ForgetItems();
     // The value of one item: the typed value of the number or string of its value holder,
     // empty when the item has no value holder or the holder another kind of value.
     [[nodiscard]] static HRESULT GetVariantValue(IXMLDOMNode* item, VARIANT* value);

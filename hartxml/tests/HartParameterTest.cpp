@@ -53,13 +53,19 @@ TEST_F(HartParameterTest, FillsTheTemplate)
     EXPECT_TRUE(Errors().empty());
 }
 
-TEST_F(HartParameterTest, ModifiedInDeviceIsOneOnlyForAutomationTrue)
+TEST_F(HartParameterTest, AddModifiedInDeviceWritesOneForAnyNonZeroNotOnlyAutomationTrue)
 {
     auto parameter = Parameter();
-    const std::pair<VARIANT_BOOL, const wchar_t*> cases[] = {{VARIANT_TRUE, L"1"}, {VARIANT_FALSE, L"0"}, {1, L"0"}};
+    const std::pair<VARIANT_BOOL, const wchar_t*> cases[] = {
+        {VARIANT_TRUE, L"1"}, {VARIANT_FALSE, L"0"}, {1, L"1"}, {2, L"1"}, {VARIANT_FALSE, L"0"}};
     for (const auto& [value, text] : cases) {
+        SCOPED_TRACE(value);
         EXPECT_OK(parameter->AddModifiedInDevice(value));
         EXPECT_EQ(Checked(Built(parameter)).Text(L"/p:FDT/@fdt:modifiedInDevice"), text);
+        // The property reads it as the same truth.
+        VARIANT_BOOL read = VARIANT_FALSE;
+        EXPECT_OK(parameter->get_modifiedInDevice(&read));
+        EXPECT_EQ(read != VARIANT_FALSE, value != VARIANT_FALSE);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "HartXmlTestSupport.h"
 #include "platform/activation/Activation.h"
 #include "platform/loader/Loader.h"
+#include "platform/registry/RegKey.h"
 #include "platform/tests/TempRegistry.h"
 
 #include <cstring>
@@ -82,6 +83,21 @@ TEST_F(HartXmlLibrary, EveryClassIsCreatedByProgIdWithItsInterfaces)
         ASSERT_OK(ProgIDFromCLSID(*row.clsid, &progId));
         EXPECT_STREQ(progId, row.progId);
         CoTaskMemFree(progId);
+    }
+}
+
+TEST_F(HartXmlLibrary, RegistersEveryClassApartmentThreaded)
+{
+    static_assert(std::size(kClasses) == 9);
+    for (const ClassRow& row : kClasses) {
+        SCOPED_TRACE(Name(row.progId));
+        CRegKey key;
+        const std::wstring server = L"CLSID\\" + GuidToString(*row.clsid) + L"\\InprocServer32";
+        ASSERT_EQ(key.Open(HKEY_CLASSES_ROOT, server.c_str(), KEY_READ), ERROR_SUCCESS);
+        wchar_t model[32] = {};
+        ULONG chars = 32;
+        EXPECT_EQ(key.QueryStringValue(L"ThreadingModel", model, &chars), ERROR_SUCCESS);
+        EXPECT_STREQ(model, L"Apartment");
     }
 }
 

@@ -621,7 +621,9 @@ STDMETHODIMP XmlDocument::createElement(BSTR tagName, IXMLDOMElement** element)
     return ComGuard([&]() -> HRESULT {
         if (element == nullptr) return E_POINTER;
         *element = nullptr;
-        const std::string name = ToUtf8(ArgView(tagName));
+        std::string name;
+        const HRESULT hr = StoredUtf8(tagName, &name);
+        if (FAILED(hr)) return hr;
         if (xmlValidateQName(Chars(name), 0) != 0) return E_INVALIDARG;
         xmlNodePtr node = xmlNewDocNode(m_tree, nullptr, Chars(name), nullptr);
         if (node == nullptr) return E_OUTOFMEMORY;
@@ -641,7 +643,9 @@ STDMETHODIMP XmlDocument::createTextNode(BSTR data, IXMLDOMText** text)
     return ComGuard([&]() -> HRESULT {
         if (text == nullptr) return E_POINTER;
         *text = nullptr;
-        const std::string value = ToUtf8(ArgView(data));
+        std::string value;
+        const HRESULT hr = StoredUtf8(data, &value);
+        if (FAILED(hr)) return hr;
         xmlNodePtr node = xmlNewDocTextLen(m_tree, Chars(value), static_cast<int>(value.size()));
         if (node == nullptr) return E_OUTOFMEMORY;
         AddDetached(node);
@@ -654,7 +658,9 @@ STDMETHODIMP XmlDocument::createComment(BSTR data, IXMLDOMComment** comment)
     return ComGuard([&]() -> HRESULT {
         if (comment == nullptr) return E_POINTER;
         *comment = nullptr;
-        const std::string value = ToUtf8(ArgView(data));
+        std::string value;
+        const HRESULT hr = StoredUtf8(data, &value, TextKind::Comment);
+        if (FAILED(hr)) return hr;
         xmlNodePtr node = xmlNewDocComment(m_tree, Chars(value));
         if (node == nullptr) return E_OUTOFMEMORY;
         AddDetached(node);
@@ -667,7 +673,9 @@ STDMETHODIMP XmlDocument::createCDATASection(BSTR data, IXMLDOMCDATASection** cd
     return ComGuard([&]() -> HRESULT {
         if (cdata == nullptr) return E_POINTER;
         *cdata = nullptr;
-        const std::string value = ToUtf8(ArgView(data));
+        std::string value;
+        const HRESULT hr = StoredUtf8(data, &value, TextKind::CData);
+        if (FAILED(hr)) return hr;
         xmlNodePtr node = xmlNewCDataBlock(m_tree, Chars(value), static_cast<int>(value.size()));
         if (node == nullptr) return E_OUTOFMEMORY;
         AddDetached(node);
@@ -680,8 +688,10 @@ STDMETHODIMP XmlDocument::createProcessingInstruction(BSTR target, BSTR data, IX
     return ComGuard([&]() -> HRESULT {
         if (pi == nullptr) return E_POINTER;
         *pi = nullptr;
-        const std::string name = ToUtf8(ArgView(target));
-        const std::string value = ToUtf8(ArgView(data));
+        std::string name, value;
+        HRESULT hr = StoredUtf8(target, &name);
+        if (SUCCEEDED(hr)) hr = StoredUtf8(data, &value, TextKind::ProcessingInstruction);
+        if (FAILED(hr)) return hr;
         if (xmlValidateName(Chars(name), 0) != 0) return E_INVALIDARG;
         xmlNodePtr node = xmlNewDocPI(m_tree, Chars(name), value.empty() ? nullptr : Chars(value));
         if (node == nullptr) return E_OUTOFMEMORY;
@@ -695,7 +705,9 @@ STDMETHODIMP XmlDocument::createAttribute(BSTR name, IXMLDOMAttribute** attribut
     return ComGuard([&]() -> HRESULT {
         if (attribute == nullptr) return E_POINTER;
         *attribute = nullptr;
-        const std::string qualifiedName = ToUtf8(ArgView(name));
+        std::string qualifiedName;
+        const HRESULT hr = StoredUtf8(name, &qualifiedName);
+        if (FAILED(hr)) return hr;
         if (xmlValidateQName(Chars(qualifiedName), 0) != 0) return E_INVALIDARG;
         xmlAttrPtr node = xmlNewDocProp(m_tree, Chars(qualifiedName), nullptr);
         if (node == nullptr) return E_OUTOFMEMORY;
@@ -722,8 +734,10 @@ STDMETHODIMP XmlDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI,
         *out = nullptr;
         long kind = NODE_INVALID;
         if (!NodeTypeOf(type, &kind)) return E_INVALIDARG;
-        const std::string qualifiedName = ToUtf8(ArgView(name));
-        const std::string uri = ToUtf8(ArgView(namespaceURI));
+        std::string qualifiedName, uri;
+        HRESULT hr = StoredUtf8(name, &qualifiedName);
+        if (SUCCEEDED(hr)) hr = StoredUtf8(namespaceURI, &uri);
+        if (FAILED(hr)) return hr;
         xmlNodePtr node = nullptr;
         switch (kind) {
         case NODE_ELEMENT:

@@ -40,7 +40,13 @@
 // - nodeTypedValue follows the table of TypedValueTable.cpp for attributes of FDT documents
 //   (bin.hex byte arrays, booleans, dates, integers); every other node reads as its text.
 // - Namespace declarations are not attributes here: they do not appear in attributes.
-// - BSTR arguments are read up to their first zero character, so plain wide literals work.
+// - Texts and names the DOM stores (text, nodeValue, value, data, attribute values, the data
+//   and names of created nodes) are counted BSTRs read with their whole length; a text or name
+//   holding a character XML 1.0 cannot hold (a control character other than tab, line feed and
+//   carriage return, a zero, a lone surrogate, U+FFFE, U+FFFF), or the end marker of a comment,
+//   CDATA section or processing instruction, is refused with XML_E_INVALID_CHARACTER and
+//   nothing changes, so the document always serialises to text that parses again. Other BSTR
+//   arguments (queries, names looked up) are read up to their first zero character.
 // - Nodes move only within their document (another document's node gives E_INVALIDARG).
 //   Removed nodes, nodes not yet inserted and the content replaced by a load stay usable and
 //   may be inserted again; the document frees them once nothing refers to them.
@@ -80,6 +86,8 @@ constexpr HRESULT XML_E_EXPANSION_LIMIT = HResultOf(0xC00CEFFE);
 constexpr HRESULT XML_E_TEXT_LIMIT = HResultOf(0xC00CEFFC);
 // A document that does not match a schema of its schema collection.
 constexpr HRESULT XML_E_INVALID_BY_SCHEMA = HResultOf(0xC00CEFFD);
+// A text or name that XML 1.0 cannot hold (see above); nothing was changed.
+constexpr HRESULT XML_E_INVALID_CHARACTER = HResultOf(0xC00CEFF0);
 // The file (or resource) to load does not exist.
 constexpr HRESULT INET_E_OBJECT_NOT_FOUND = HResultOf(0x800C0006);
 

@@ -117,10 +117,14 @@ public:
     STDMETHOD(setAttribute)(BSTR name, VARIANT value) override
     {
         return ComGuard([&]() -> HRESULT {
-            const std::string qualifiedName = ToUtf8(ArgView(name));
+            std::string qualifiedName;
+            HRESULT hr = StoredUtf8(name, &qualifiedName);
+            if (FAILED(hr)) return hr;
             if (xmlValidateQName(Chars(qualifiedName), 0) != 0) return E_INVALIDARG;
             std::wstring text;
-            const HRESULT hr = FormatTypedValue(XmlDataType::None, value, &text);
+            hr = FormatTypedValue(XmlDataType::None, value, &text);
+            if (FAILED(hr)) return hr;
+            hr = CheckText(text);
             if (FAILED(hr)) return hr;
             return Document().SetAttribute(Node(), qualifiedName, ToUtf8(text));
         });
@@ -411,7 +415,7 @@ HRESULT NodeObject::DomPutNodeValue(const VARIANT& value)
     std::wstring text;
     const HRESULT hr = FormatTypedValue(XmlDataType::None, value, &text);
     if (FAILED(hr)) return hr;
-    return DomPutText(text.c_str());
+    return DomPutText(text);
 }
 
 HRESULT NodeObject::DomNodeType(DOMNodeType* type)
@@ -539,9 +543,18 @@ HRESULT NodeObject::DomNodeTypeString(BSTR* text) { return NewBstr(NodeTypeStrin
 
 HRESULT NodeObject::DomText(BSTR* text) { return NewBstrFromUtf8(TextOf(m_node), text); }
 
-HRESULT NodeObject::DomPutText(const OLECHAR* text)
+HRESULT NodeObject::DomPutText(std::wstring_view text)
 {
-    const std::string value = ToUtf8(ArgView(text));
+    TextKind kind = TextKind::Text;
+    switch (m_node->type) {
+    case XML_COMMENT_NODE: kind = TextKind::Comment; break;
+    case XML_CDATA_SECTION_NODE: kind = TextKind::CData; break;
+    case XML_PI_NODE: kind = TextKind::ProcessingInstruction; break;
+    default: break;
+    }
+    const HRESULT hr = CheckText(text, kind);
+    if (FAILED(hr)) return hr;
+    const std::string value = ToUtf8(text);
     switch (m_node->type) {
     case XML_ELEMENT_NODE:
     case XML_ATTRIBUTE_NODE: m_document->SetTextContent(m_node, value); return S_OK;
@@ -564,7 +577,7 @@ HRESULT NodeObject::DomPutNodeTypedValue(const VARIANT& value)
     std::wstring text;
     const HRESULT hr = FormatTypedValue(TypeOf(m_node), value, &text);
     if (FAILED(hr)) return hr;
-    return DomPutText(text.c_str());
+    return DomPutText(text);
 }
 
 HRESULT NodeObject::DomDataType(VARIANT* name)
@@ -614,7 +627,7 @@ HRESULT NodeObject::DomBaseName(BSTR* name) { return NewBstrFromUtf8(LocalName(m
 
 HRESULT NodeObject::DomData(BSTR* data) { return NewBstrFromUtf8(TextOf(m_node), data); }
 
-HRESULT NodeObject::DomPutData(const OLECHAR* data) { return DomPutText(data); }
+HRESULT NodeObject::DomPutData(std::wstring_view data) { return DomPutText(data); }
 
 HRESULT NodeObject::DomLength(long* length)
 {
@@ -634,13 +647,13 @@ HRESULT NodeObject::DomSubstringData(long offset, long count, BSTR* data)
                    data);
 }
 
-HRESULT NodeObject::DomEditData(long offset, long count, const OLECHAR* insert)
+HRESULT NodeObject::DomEditData(long offset, long count, std::wstring_view insert)
 {
     std::wstring text = FromUtf8(TextOf(m_node));
     const HRESULT hr = CheckRange(text, offset, count);
     if (FAILED(hr)) return hr;
-    text.replace(static_cast<std::size_t>(offset), static_cast<std::size_t>(count), ArgView(insert));
-    return DomPutText(text.c_str());
+    text.replace(static_cast<std::size_t>(offset), static_cast<std::size_t>(count), insert);
+    return DomPutText(text);
 }
 
 HRESULT NodeObject::DomSplitText(long offset, IXMLDOMText** right)

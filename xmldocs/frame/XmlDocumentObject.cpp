@@ -50,22 +50,28 @@ HRESULT XmlDocumentObject::InitObject(IGenericDtm* dtmLog, IDispatch* schemaColl
 {
     m_dtmLog = dtmLog;
     m_document.Release();
+    // The new document is kept only once it is set up: a failed Init (a schema collection that
+    // is none) leaves the object without a document.
     CComPtr<IXMLDOMDocument2> document;
     HRESULT hr = CreateXmlDocument(&document);
     if (FAILED(hr)) {
         return hr;
     }
-    m_document = document;
     CComVariant schemas(schemaCollection);
-    hr = m_document->putref_schemas(schemas);
+    hr = document->putref_schemas(schemas);
     if (FAILED(hr)) {
         return hr;
     }
-    hr = m_document->put_async(VARIANT_FALSE);
+    hr = document->put_async(VARIANT_FALSE);
     if (FAILED(hr)) {
         return hr;
     }
-    return OnInit();
+    m_document = document;
+    hr = OnInit();
+    if (FAILED(hr)) {
+        m_document.Release();
+    }
+    return hr;
 }
 
 HRESULT XmlDocumentObject::ParseText(BSTR xmlData) { return ParseCommonForm(xmlData); }
@@ -223,7 +229,7 @@ HRESULT XmlDocumentObject::HandleFailure(std::wstring_view label, std::wstring_v
     std::wstring second(label);
     second += errorLabel;
     second += L"ErroCode = ";
-    second += std::to_wstring(XmlErrorNumber(failure));
+    second += std::to_wstring(XmlResultNumber(failure));
     second += L" ,Description = ";
     second += XmlErrorDescription(failure);
     hr = LogError(second);

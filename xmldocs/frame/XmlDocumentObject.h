@@ -16,7 +16,8 @@
 //   attribute.
 // - A missing document (a call before Init), element or attribute fails with
 //   XMLOBJ_E_OBJECTNOTSET, a value that does not convert with XMLOBJ_E_TYPEMISMATCH or
-//   XMLOBJ_E_OVERFLOW; a failing DOM call fails with its own HRESULT. Nothing is logged.
+//   XMLOBJ_E_OVERFLOW; a failing DOM call fails with its own HRESULT (a value holding a
+//   character XML cannot hold, XML_E_INVALID_CHARACTER). Nothing is logged.
 //
 // User-interface thread only: objects are apartment-threaded and hold no shared state.
 
@@ -49,6 +50,8 @@ public:
     //
     // Init keeps the logger, creates a new document (dropping an earlier one with all it held),
     // gives it the schema collection and turns asynchronous loading off, then calls OnInit.
+    // When any step fails (an object that is not a schema collection gives E_INVALIDARG) the
+    // object keeps no document.
     [[nodiscard]] HRESULT InitObject(IGenericDtm* dtmLog, IDispatch* schemaCollection);
     // The class's form of Parse; the common form unless the class overrides it.
     [[nodiscard]] virtual HRESULT ParseText(BSTR xmlData);
@@ -108,7 +111,8 @@ protected:
     [[nodiscard]] HRESULT LogDebug(std::wstring_view text);
     // The logging handler of the procedures that catch their failures: logs label followed by
     // the reason of the document's last parse error, then label, errorLabel, "ErroCode = ",
-    // the error number, " ,Description = " and the description, and returns S_OK. Fails with
+    // the result code as a signed number, " ,Description = " and the description, and returns
+    // S_OK. Fails with
     // XMLOBJ_E_OBJECTNOTSET when there is no logger, or with the logger's own failure.
     [[nodiscard]] HRESULT HandleFailure(std::wstring_view label, std::wstring_view errorLabel, HRESULT failure);
     // The reason text of the document's last parse error; empty when there is none.
@@ -163,9 +167,10 @@ private:
     CComPtr<IXMLDOMDocument2> m_document;
 };
 
-// A BSTR argument as a view up to its first zero character (so plain wide literals work too);
-// null is empty.
+// A BSTR argument as a view of its whole length, zeros included (null is empty): a zero inside
+// a value reaches the DOM, which refuses it, instead of cutting the value short. Only for real
+// BSTRs, never for plain wide literals.
 inline std::wstring_view BstrView(const wchar_t* text) noexcept
 {
-    return text != nullptr ? std::wstring_view(text) : std::wstring_view();
+    return text != nullptr ? std::wstring_view(text, SysStringLen(const_cast<BSTR>(text))) : std::wstring_view();
 }

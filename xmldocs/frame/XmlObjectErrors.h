@@ -21,8 +21,11 @@ constexpr HRESULT XMLOBJ_E_TYPEMISMATCH = AutomationError(13);
 // Error 91: a node, attribute or document that is not there (0x800A005B).
 constexpr HRESULT XMLOBJ_E_OBJECTNOTSET = AutomationError(91);
 
-// The error number that the logs show for a failure: the run-time error number for the
-// automation errors above (91), the HRESULT as a signed number for every other failure.
+// The error number that the logs of the FDT document library show for a failure: its result
+// code as a signed number (-2146828197 for XMLOBJ_E_OBJECTNOTSET).
+constexpr LONG XmlResultNumber(HRESULT hr) { return static_cast<LONG>(hr); }
+// The error number that the logs of the HART document library show: the run-time error number
+// for the automation errors above (91), the HRESULT as a signed number for every other failure.
 LONG XmlErrorNumber(HRESULT hr);
 
 // The description of a failure: the run-time error's text, else the system's text for the

@@ -54,7 +54,8 @@ TEST_F(AuditTrialDocument, TemplateWithoutRootElementLogsAndAddsNothing)
     EXPECT_OK(audit->FunctionEvent(CComBSTR(L"f")));
     EXPECT_OK(audit->VariableEvent(CComBSTR(L"v"), CComBSTR(L"1"), CComBSTR(L"2")));
     EXPECT_EQ(BuildText(audit), before);
-    const std::wstring description = L"ErroCode = 91 ,Description = Object variable or With block variable not set";
+    const std::wstring description =
+        L"ErroCode = -2146828197 ,Description = Object variable or With block variable not set";
     EXPECT_EQ(LogLines(*dtm), (std::vector<std::wstring>{
                                   L"AuditTrial|FunctionEvent::nodeFDT is NULL",
                                   L"AuditTrial|FunctionEvent::",

@@ -10,7 +10,8 @@ using xmldocs_test::LogLines;
 
 constexpr wchar_t kClass[] = L"DTMGetFunctions";
 constexpr wchar_t kMissingAttributeEntry[] =
-    L"DTMGetFunctions|OperationPhase ErroCode = 91 ,Description = Object variable or With block variable not set";
+    L"DTMGetFunctions|OperationPhase ErroCode = -2146828197 ,Description = Object variable or With block variable not "
+    L"set";
 
 using DTMGetFunctions = xmldocs_test::RegisteredLibraryTest;
 

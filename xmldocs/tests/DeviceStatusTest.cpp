@@ -60,11 +60,10 @@ TEST_F(DeviceStatusDocument, EntryWithoutDeviceStatusIsLoggedAndAddsNothing)
     const std::wstring before = BuildText(status);
     EXPECT_OK(status->put_StatusEntry(1, CComBSTR(L"a"), CComBSTR(L"A")));
     EXPECT_EQ(BuildText(status), before);
-    EXPECT_EQ(LogLines(*dtm),
-              (std::vector<std::wstring>{
-                  L"DeviceStatus|StatusEntry::",
-                  L"DeviceStatus|StatusEntry::StatusEntry::ErroCode = 91 ,Description = Object variable or With block "
-                  L"variable not set"}));
+    EXPECT_EQ(LogLines(*dtm), (std::vector<std::wstring>{L"DeviceStatus|StatusEntry::",
+                                                         L"DeviceStatus|StatusEntry::StatusEntry::ErroCode = "
+                                                         L"-2146828197 ,Description = Object variable or With block "
+                                                         L"variable not set"}));
 }
 
 TEST_F(DeviceStatusDocument, SetterFailsWithoutItsAttribute)

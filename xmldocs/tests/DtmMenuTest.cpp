@@ -48,8 +48,8 @@ TEST_F(DtmMenu, AnswersThePrintableFlagOfTheFirstFunctionWithTheId)
         {L"15", true, nullptr},  // the first of two decides
         {L"99", false, L"DtmMenu|Given function id 99 Not defined in the xml data"},
         {L"012", false, L"DtmMenu|Given function id 012 Not defined in the xml data"},  // compared as text
-        {L"14", false, L"DtmMenu|Error in IsPrintIsEnabled: 91  Object variable"},
-        {L"16", false, L"DtmMenu|Error in IsPrintIsEnabled: 13  Type mismatch"},
+        {L"14", false, L"DtmMenu|Error in IsPrintIsEnabled: -2146828197  Object variable"},
+        {L"16", false, L"DtmMenu|Error in IsPrintIsEnabled: -2146828275  Type mismatch"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::wstring(L"id ") + c.id);

@@ -15,7 +15,8 @@ constexpr wchar_t kClass[] = L"FDTUserMessage";
 constexpr wchar_t kNamespaces[] =
     L"xmlns:m='x-schema:FDTUserMessageSchema.xml' xmlns:d='x-schema:FDTDataTypesSchema.xml'";
 constexpr wchar_t kMessage[] = L"m:FDT/m:FDTUserMessage";
-constexpr wchar_t kObjectNotSet[] = L"ErroCode = 91 ,Description = Object variable or With block variable not set";
+constexpr wchar_t kObjectNotSet[] =
+    L"ErroCode = -2146828197 ,Description = Object variable or With block variable not set";
 
 std::wstring MessageDocument(const std::wstring& message)
 {

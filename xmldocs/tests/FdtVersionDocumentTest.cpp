@@ -88,13 +88,14 @@ TEST_F(FdtVersionDocument, UnreadableNumberGivesZeroAndOneEntryOthersUnaffected)
     const Case cases[] = {
         {L"major=\"1\" minor=\"2\" release=\"1\"",
          {1, 2, 1, 0},
-         L"FrameInformation|BuildVersion ErroCode = 91 ,Description = Object variable or With block variable not set"},
+         L"FrameInformation|BuildVersion ErroCode = -2146828197 ,Description = Object variable or With block variable "
+         L"not set"},
         {L"major=\"70000\" minor=\"2\" release=\"1\" build=\"5\"",
          {0, 2, 1, 5},
-         L"FrameInformation|MajorVersion ErroCode = 6 ,Description = Overflow"},
+         L"FrameInformation|MajorVersion ErroCode = -2146828282 ,Description = Overflow"},
         {L"major=\"1\" minor=\"two\" release=\"1\" build=\"5\"",
          {1, 0, 1, 5},
-         L"FrameInformation|MinorVersion ErroCode = 13 ,Description = Type mismatch"},
+         L"FrameInformation|MinorVersion ErroCode = -2146828275 ,Description = Type mismatch"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.attributes, c.attributes + std::wcslen(c.attributes)));
@@ -116,7 +117,8 @@ TEST_F(FdtVersionDocument, ParentLogsUnderItsOwnName)
     EXPECT_EQ(build, 0);
     const auto lines = LogLines(*dtm);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].starts_with(L"ParentInformation|BuildVersion ErroCode = 91 ,Description = ")) << lines[0];
+    EXPECT_TRUE(lines[0].starts_with(L"ParentInformation|BuildVersion ErroCode = -2146828197 ,Description = "))
+        << lines[0];
 }
 
 TEST_F(FdtVersionDocument, MalformedTextFailsTheFrameWithTheParseErrorButNotTheParent)

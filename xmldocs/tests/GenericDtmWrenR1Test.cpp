@@ -4,6 +4,9 @@
 #include "platform/registry/RegKey.h"
 #include "xmldocs/tests/XmlDocsTestSupport.h"
 
+#include <iterator>
+#include <optional>
+
 namespace {
 
 using namespace xmldocs_test;
@@ -12,9 +15,12 @@ struct DocumentClass {
     const wchar_t* name;
     const CLSID* clsid;
     const IID* defaultInterface;
-    HRESULT malformedParse;  // what Parse answers for a text that does not load
+    // What Parse answers for a text that does not load, for the classes that log it under their
+    // class name; nothing for the others (their Parts give them sources of their own).
+    std::optional<HRESULT> malformedParse;
 };
 
+// Every class of the library.
 const DocumentClass kClasses[] = {
     {L"DTMFunctionCall", &CLSID_DTMFunctionCall, &IID__DTMFunctionCall, XMLOBJ_E_OBJECTNOTSET},
     {L"UserInformation", &CLSID_UserInformation, &IID__UserInformation, XMLOBJ_E_OBJECTNOTSET},
@@ -24,7 +30,21 @@ const DocumentClass kClasses[] = {
     {L"AuditTrial", &CLSID_AuditTrial, &IID__AuditTrial, XMLOBJ_E_OBJECTNOTSET},
     {L"DeviceStatus", &CLSID_DeviceStatus, &IID__DeviceStatus, XMLOBJ_E_OBJECTNOTSET},
     {L"OnlineCompare", &CLSID_OnlineCompare, &IID__OnlineCompare, XMLOBJ_E_OBJECTNOTSET},
+    {L"DtmFunctions", &CLSID_DtmFunctions, &IID__DtmFunctions, std::nullopt},
+    {L"FDTUserMessage", &CLSID_FDTUserMessage, &IID__FDTUserMessage, std::nullopt},
+    {L"DTMGetFunctions", &CLSID_DTMGetFunctions, &IID__DTMGetFunctions, std::nullopt},
+    {L"SingleDeviceData", &CLSID_SingleDeviceData, &IID__SingleDeviceData, std::nullopt},
+    {L"DtmMenu", &CLSID_DtmMenu, &IID__DtmMenu, std::nullopt},
+    {L"ParentInformation", &CLSID_ParentInformation, &IID__ParentInformation, std::nullopt},
+    {L"SystemGuiLabel", &CLSID_SystemGuiLabel, &IID__SystemGuiLabel, std::nullopt},
+    {L"FrameInformation", &CLSID_FrameInformation, &IID__FrameInformation, std::nullopt},
+    {L"SingleDevReadResponse", &CLSID_SingleDevReadResponse, &IID__SingleDevReadResponse, std::nullopt},
+    {L"BasicChannelParameters", &CLSID_BasicChannelParameters, &IID__BasicChannelParameters, std::nullopt},
+    {L"SingleDevReadRequest", &CLSID_SingleDevReadRequest, &IID__SingleDevReadRequest, std::nullopt},
+    {L"SingleDevWriteRequest", &CLSID_SingleDevWriteRequest, &IID__SingleDevWriteRequest, std::nullopt},
+    {L"SingleDevWriteResponse", &CLSID_SingleDevWriteResponse, &IID__SingleDevWriteResponse, std::nullopt},
 };
+static_assert(std::size(kClasses) == 21);
 
 std::string Narrow(const wchar_t* text) { return std::string(text, text + std::wcslen(text)); }
 
@@ -81,9 +101,10 @@ TEST_F(GenericDtmWrenR1Library, EveryClassFailsBeforeInitAndLogsNothing)
 TEST_F(GenericDtmWrenR1Library, TextThatIsNotXmlIsLoggedOnceUnderTheClassAndAnsweredByItsParseForm)
 {
     for (const DocumentClass& c : kClasses) {
+        if (!c.malformedParse) continue;
         SCOPED_TRACE(Narrow(c.name));
         dtm = wren::test::FakeGenericDtm::Create();
-        CComPtr<IUnknown> object = CreateLoaded<IUnknown>(c.name, L"<FDT><open></FDT>", c.malformedParse);
+        CComPtr<IUnknown> object = CreateLoaded<IUnknown>(c.name, L"<FDT><open></FDT>", *c.malformedParse);
         ASSERT_TRUE(object);
         const auto lines = LogLines(*dtm);
         ASSERT_EQ(lines.size(), 1u);

@@ -67,11 +67,12 @@ TEST_F(OnlineCompareDocument, EntryWithoutCompareResultIsLoggedUnderTheClass)
 {
     auto compare = Load(L"<FDT xmlns=\"x-schema:DTMOnlineCompareSchema.xml\"/>");
     EXPECT_OK(compare->put_StatusEntry(1, CComBSTR(L"a"), CComBSTR(L"A")));
-    EXPECT_EQ(LogLines(*dtm),
-              (std::vector<std::wstring>{
-                  L"OnlineCompare|StatusEntry::",
-                  L"OnlineCompare|StatusEntry::StatusEntry::ErroCode = 91 ,Description = Object variable or With "
-                  L"block variable not set"}));
+    EXPECT_EQ(
+        LogLines(*dtm),
+        (std::vector<std::wstring>{
+            L"OnlineCompare|StatusEntry::",
+            L"OnlineCompare|StatusEntry::StatusEntry::ErroCode = -2146828197 ,Description = Object variable or With "
+            L"block variable not set"}));
 }
 
 }  // namespace

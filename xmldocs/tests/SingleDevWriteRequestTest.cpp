@@ -144,6 +144,28 @@ TEST_F(SingleDevWriteRequest, FailedRequestLeavesNothingOfTheEarlierOne)
     EXPECT_HR(XMLOBJ_E_SUBSCRIPTOUTOFRANGE, request->GetItemID(&index, &id));
 }
 
+TEST_F(SingleDevWriteRequest, FailedReparseDropsTheItemsOfTheFirstRequest)
+{
+    const std::wstring failing[] = {
+        L"<FDT><DtmItemList></FDT>",  // does not parse
+        L"",                          // nothing at all
+        Request(L""),                 // no item list: logged, no items
+    };
+    for (const std::wstring& text : failing) {
+        SCOPED_TRACE(wren::test::ToUtf8(text));
+        CComPtr<_SingleDevWriteRequest> request =
+            CreateLoaded<_SingleDevWriteRequest>(kClass, ItemList(NumberItem(L"5", L"1")));
+        ASSERT_TRUE(request);
+        ASSERT_EQ(Count(request), 1);
+        static_cast<void>(CComQIPtr<IXmlParser>(request.p)->Parse(CComBSTR(text)));
+        EXPECT_EQ(Count(request), 0);
+        short index = 0, id = 0;
+        EXPECT_HR(XMLOBJ_E_SUBSCRIPTOUTOFRANGE, request->GetItemID(&index, &id));
+        CComVariant value;
+        EXPECT_HR(XMLOBJ_E_SUBSCRIPTOUTOFRANGE, request->GetItemValue(&index, &value));
+    }
+}
+
 TEST_F(SingleDevWriteRequest, ParseRequestDataAgainReadsTheSameItems)
 {
     CComPtr<_SingleDevWriteRequest> request =

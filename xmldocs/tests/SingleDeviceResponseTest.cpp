@@ -59,6 +59,24 @@ TYPED_TEST(SingleDeviceResponse, TemplateLosesItsPlaceholderItem)
     EXPECT_TRUE(this->dtm->LogEntries().empty());
 }
 
+TYPED_TEST(SingleDeviceResponse, OnlyTheFirstOfSeveralPlaceholdersIsRemoved)
+{
+    auto response = this->Load(
+        L"<FDT xmlns=\"x-schema:DTMItemListSchema.xml\" "
+        L"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><DtmItemList>"
+        L"<DtmItem fdt:id=\"1\"/><DtmItem fdt:id=\"2\"/><DtmItem fdt:id=\"3\"/>"
+        L"</DtmItemList></FDT>");
+    ASSERT_TRUE(response);
+    ASSERT_OK(response->AddDtmItemInfo(4, CComBSTR(L"2014-05-06T10:11:12"), CComBSTR(L"good"), CComBSTR(L"float"),
+                                       CComBSTR(L"1")));
+    XmlView view(xmldocs_test::BuildText(response), kNamespaces);
+    ASSERT_EQ(view.Count(kItems), 3);
+    EXPECT_EQ(view.Attribute(L"i:FDT/i:DtmItemList/i:DtmItem[1]", L"fdt:id"), L"2");
+    EXPECT_EQ(view.Attribute(L"i:FDT/i:DtmItemList/i:DtmItem[2]", L"fdt:id"), L"3");
+    EXPECT_EQ(view.Attribute(L"i:FDT/i:DtmItemList/i:DtmItem[3]", L"fdt:id"), L"4");
+    EXPECT_TRUE(this->dtm->LogEntries().empty());
+}
+
 TYPED_TEST(SingleDeviceResponse, EmptyItemListStaysEmptyWithoutALogEntry)
 {
     auto response = this->Load(kEmptyList);

@@ -33,7 +33,8 @@ TEST_F(SystemGuiLabel, LabelOrEmptyText)
         {"label without its attribute",
          L"<SystemGuiLabel systemGuiLabel=\"x\"/>",
          L"",
-         {L"SystemGuiLabel|GuiLabel ErroCode = 91 ,Description = Object variable or With block variable not set"}},
+         {L"SystemGuiLabel|GuiLabel ErroCode = -2146828197 ,Description = Object variable or With block variable not "
+          L"set"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

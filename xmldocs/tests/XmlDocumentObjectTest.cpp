@@ -148,6 +148,22 @@ TEST_F(XmlDocumentFrame, SecondInitDropsTheFirstDocument)
     EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, document->GetString(XmlNodePath::Tag(L"Item"), L"text", &text));
 }
 
+TEST_F(XmlDocumentFrame, InitWithAnObjectThatIsNoSchemaCollectionFailsAndKeepsNoDocument)
+{
+    ASSERT_OK(Load());
+    CComPtr<IXMLDOMDocument2> notACollection;
+    ASSERT_OK(CreateXmlDocument(&notACollection));
+    EXPECT_HR(E_INVALIDARG, document->Init(dtm, notACollection));
+    CComBSTR xml;
+    EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, document->Build(&xml));
+    EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, document->Parse(CComBSTR(kDocument)));
+
+    CComPtr<IXMLDOMSchemaCollection> schemas;
+    ASSERT_OK(CreateXmlSchemaCollection(&schemas));
+    ASSERT_OK(document->Init(dtm, schemas));
+    EXPECT_OK(document->Parse(CComBSTR(kDocument)));
+}
+
 TEST_F(XmlDocumentFrame, PrefixFdtStandsForTheRootNamespaceWhateverTheDocumentWritesForIt)
 {
     ASSERT_OK(Load(L"<r:FDT xmlns:r=\"x-schema:Other.xml\"><r:Item text=\"x\"/></r:FDT>"));
@@ -242,7 +258,7 @@ TEST_F(XmlDocumentFrame, PutsChangeExistingAttributesOnly)
     EXPECT_EQ(view.Attribute(L"t:FDT/t:Item", L"absent"), xmldocs_test::kMissing);
 }
 
-TEST_F(XmlDocumentFrame, HandlerLogsTheReasonLineThenTheErrorLineAndSucceeds)
+TEST_F(XmlDocumentFrame, HandlerLogsReasonThenTheSignedResultCodeNotTheRunTimeErrorNumber)
 {
     ASSERT_OK(Load());
     EXPECT_OK(document->HandleFailure(L"StatusEntry::", L"Entry::", XMLOBJ_E_OBJECTNOTSET));
@@ -251,7 +267,8 @@ TEST_F(XmlDocumentFrame, HandlerLogsTheReasonLineThenTheErrorLineAndSucceeds)
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], L"TestDocument|StatusEntry::");
     EXPECT_EQ(lines[1],
-              L"TestDocument|StatusEntry::Entry::ErroCode = 91 ,Description = Object variable or With block variable "
+              L"TestDocument|StatusEntry::Entry::ErroCode = -2146828197 ,Description = Object variable or With block "
+              L"variable "
               L"not set");
     EXPECT_EQ(lines[3], L"TestDocument|Other::Other::ErroCode = -2147467259 ,Description = Unspecified error");
 }

@@ -276,11 +276,18 @@ StatusCode OffLineDataSource::StoreTextLocked(const std::wstring& name, const st
     if (!m_document) {
         return kStatusFailure;
     }
+    // A text the document cannot hold (a control character, a zero) is refused by the DOM
+    // before anything changes, so the saved data set always loads again.
+    const auto failure = [](HRESULT hr) {
+        return hr == XML_E_INVALID_CHARACTER ? kStatusValueNotConvertible : kStatusFailure;
+    };
     if (CComPtr<IXMLDOMNode> node = FindDataItemNodeLocked(name)) {
         CComPtr<IXMLDOMNode> modified = AttributeNode(node, kModifiedAttribute);
         CComBSTR previous;
-        if (FAILED(node->get_text(&previous)) || FAILED(node->put_text(CComBSTR(text)))) {
-            return kStatusFailure;
+        HRESULT hr = node->get_text(&previous);
+        if (SUCCEEDED(hr)) hr = node->put_text(CComBSTR(text));
+        if (FAILED(hr)) {
+            return failure(hr);
         }
         if (modified && FAILED(modified->put_text(CComBSTR(L"true")))) {
             node->put_text(previous);  // all or nothing
@@ -293,16 +300,12 @@ StatusCode OffLineDataSource::StoreTextLocked(const std::wstring& name, const st
         return kStatusItemNotInDataSet;
     }
     CComPtr<IXMLDOMElement> element;
-    if (FAILED(m_document->createElement(CComBSTR(kDataItemName), &element)) || !element ||
-        FAILED(element->setAttribute(CComBSTR(kNameAttribute), CComVariant(std::wstring_view(name)))) ||
-        FAILED(element->setAttribute(CComBSTR(kModifiedAttribute), CComVariant(L"false"))) ||
-        FAILED(element->put_text(CComBSTR(text)))) {
-        return kStatusFailure;
-    }
-    if (FAILED(section->appendChild(element, nullptr))) {
-        return kStatusFailure;
-    }
-    return kStatusSuccess;
+    HRESULT hr = m_document->createElement(CComBSTR(kDataItemName), &element);
+    if (SUCCEEDED(hr)) hr = element->setAttribute(CComBSTR(kNameAttribute), CComVariant(std::wstring_view(name)));
+    if (SUCCEEDED(hr)) hr = element->setAttribute(CComBSTR(kModifiedAttribute), CComVariant(L"false"));
+    if (SUCCEEDED(hr)) hr = element->put_text(CComBSTR(text));
+    if (SUCCEEDED(hr)) hr = section->appendChild(element, nullptr);
+    return SUCCEEDED(hr) ? kStatusSuccess : failure(hr);
 }
 
 StatusCode OffLineDataSource::Write(ItemValueCollection& values, ItemResultCollection& results)

@@ -61,7 +61,8 @@ public:
     // Reads the request's items into its results and status; returns the status.
     StatusCode Read(DtmReadRequest* request) override;
     // One result per value with a name, in order; the overall status is 0. Per item: 0 when
-    // stored; 0x8000001B when the value does not convert to the item's type; 0x80000000 when
+    // stored; 0x8000001B when the value does not convert to the item's type or its text holds
+    // a character XML cannot hold (a control character, a zero); 0x80000000 when
     // the item has no definition or the document cannot be changed; 0x8000002D when the item
     // is new and the data set has no "dataSection" to take it. A failed item changes nothing.
     StatusCode Write(ItemValueCollection& values, ItemResultCollection& results) override;

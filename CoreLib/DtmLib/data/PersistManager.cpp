@@ -91,15 +91,25 @@ long PersistManager::Read(_bstr_t name, CComVariant& value)
         hr = m_propertyBag->Read(name, &value, nullptr);
     }
     if (m_stream) {
+        ULARGE_INTEGER pairStart{};
+        hr = TellPosition(m_stream, &pairStart);
         CComVariant key;
-        hr = ReadPlainVariant(m_stream, &key);
+        if (SUCCEEDED(hr)) hr = ReadPlainVariant(m_stream, &key);
         if (FAILED(hr)) {
             DTM_LOG_ERROR("PersistManager::Read from stream failed for key");
         } else {
-            // The stored name is not compared with the requested one; it must be text, though.
             _variant_t keyText;
             const HRESULT converted = VariantChangeType(&keyText, &key, 0, VT_BSTR);
             if (FAILED(converted)) _com_issue_error(converted);
+            // A pair of another name (a stream written in another order) would put its value
+            // into the wrong field: refused, with the stream back at the pair and value as it was.
+            const std::wstring_view stored(keyText.bstrVal, SysStringLen(keyText.bstrVal));
+            if (stored != name.View()) {
+                SeekTo(m_stream, pairStart);
+                DTM_LOG_ERROR("PersistManager::Read stored name " + wren::utf8::FromWide(std::wstring(stored)) +
+                              " is not the name asked for " + wren::utf8::FromWide(std::wstring(name.View())));
+                throw std::runtime_error(kReadFailed);
+            }
             hr = ReadPlainVariant(m_stream, &value);
             if (FAILED(hr)) DTM_LOG_ERROR("PersistManager::Read from stream failed for value");
         }

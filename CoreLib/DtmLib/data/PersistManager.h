@@ -6,8 +6,8 @@
 // In a stream the pairs lie one after the other, each as the name (a VT_BSTR variant) followed
 // by the value (a variant of its own type), in the platform's variant stream form
 // (platform/persist/VariantStream.h), whose one text limit (kMaxStringRecordBytes) holds for
-// writing and reading alike. A stream is read strictly in the order it was written: the name
-// given to Read only documents which pair the caller expects.
+// writing and reading alike. A stream is read strictly in the order it was written, and each
+// stored name must be the one asked for.
 //
 // The DTM never persists objects, so a stream value of type VT_UNKNOWN or VT_DISPATCH is
 // refused on reading (kPersistObjectRefused) instead of creating an object of whatever class
@@ -43,8 +43,9 @@ public:
     // Reads one pair into value (its previous content is released). S_FALSE when the adapter
     // has neither bag nor stream; a failure (a property missing from the bag, a stream that
     // ends early or holds an object or a bad record) is logged and throws
-    // std::runtime_error("Read Failed"), leaving value empty. A stored name that cannot be
-    // converted to text throws _com_error.
+    // std::runtime_error("Read Failed"), leaving value empty. A stream pair whose stored name
+    // is not name (exactly) throws the same, leaving value as it was and the stream at the start
+    // of that pair. A stored name that cannot be converted to text throws _com_error.
     long Read(_bstr_t name, CComVariant& value);
 
 private:

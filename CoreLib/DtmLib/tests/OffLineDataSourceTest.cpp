@@ -381,6 +381,61 @@ TEST_F(OffLineDataSourceTest, RoundTripThroughThePersistedText)
     EXPECT_NE(saved.find(L"name=\"upper_range\" isValueModified=\"true\""), std::wstring::npos);
 }
 
+TEST_F(OffLineDataSourceTest, ValueXmlCannotHoldIsRefusedAndTheSavedTextAlwaysLoads)
+{
+    struct Case {
+        const char* label;
+        std::wstring value;
+        bool stored;
+        std::wstring readBack = value;  // what a stored value reads back as
+    };
+    const Case cases[] = {
+        {"ordinary text", L"TT-101 \"left\" <&>", true},
+        {"tab, line feed, carriage return", L"a\tb\nc\r\nd", true},
+        {"latin-1 and beyond the basic plane", L"caf\xE9 \x1F600", true},
+        {"leading and trailing blanks", L"  x  ", true},
+        {"start of heading", L"a\x01", false},
+        {"vertical tab", L"\x0B", false},
+        {"escape of a HART Latin-1 string", L"\x1B[1m", false},
+        {"zero inside", std::wstring(L"ab\0cd", 5), false},
+        {"lone surrogate", L"\xD800", false},
+        {"surrogate pair in wide text", L"\xD83D\xDE00", true, L"\x1F600"},  // the character it encodes
+        {"U+FFFE", L"\xFFFE", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // An item already in the data set and one that a write adds.
+        for (const wchar_t* name : {L"message", L"install_date"}) {
+            SCOPED_TRACE(wren::test::ToUtf8(name));
+            OffLineDataSource written;
+            written.SetConfigurationHelper(&fixture.helper);
+            ASSERT_EQ(written.LoadXML(DtmLibTest::ReadTestData(L"OffLineDataSet.xml")), VARIANT_TRUE);
+            const std::wstring before = written.GetXML();
+
+            ItemValueCollection values;
+            values.Add(ItemValue(name, CComVariant(std::wstring_view(c.value))));
+            ItemResultCollection results;
+            EXPECT_EQ(written.Write(values, results), kStatusSuccess);
+            ASSERT_EQ(results.size(), 1u);
+            const std::wstring saved = written.GetXML();
+            if (!c.stored) {
+                EXPECT_EQ(results.GetList()[0].GetStatus(), kStatusValueNotConvertible);
+                EXPECT_EQ(saved, before);
+                continue;
+            }
+            EXPECT_EQ(results.GetList()[0].GetStatus(), kStatusSuccess);
+            OffLineDataSource loaded;
+            loaded.SetConfigurationHelper(&fixture.helper);
+            ASSERT_EQ(loaded.LoadXML(saved), VARIANT_TRUE);
+            ItemCollection items;
+            items.Add(Item(name));
+            ItemValueResultCollection read;
+            ASSERT_EQ(loaded.Read(items, read), kStatusSuccess);
+            EXPECT_EQ(Text(read.GetList()[0].GetValueRef()), c.readBack);
+        }
+    }
+}
+
 TEST_F(OffLineDataSourceTest, BadPersistedTextIsRefusedAndTheDataSetKept)
 {
     WriteOne(L"message", CComVariant(L"keep me"));

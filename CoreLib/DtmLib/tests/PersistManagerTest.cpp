@@ -156,7 +156,7 @@ TEST_F(PersistManagerStream, ValuesOfEachKindRoundTripThroughASecondAdapter)
     }
 }
 
-TEST_F(PersistManagerStream, PairsAreReadInWrittenOrderWhateverNameIsAsked)
+TEST_F(PersistManagerStream, PairOfAnotherNameIsACleanReadFailureNotAValueForTheWrongField)
 {
     {
         PersistManager writer(stream);
@@ -166,11 +166,23 @@ TEST_F(PersistManagerStream, PairsAreReadInWrittenOrderWhateverNameIsAsked)
     }
     Rewind();
     PersistManager reader(stream);
-    CComVariant value;
-    EXPECT_EQ(reader.Read(L"DeviceTag", value), S_OK) << "the first pair is read, not the one named";
+    CComVariant value(L"as it was");
+    {
+        DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+        ExpectFailure([&] { reader.Read(L"DeviceTag", value); }, "Read Failed");
+        EXPECT_EQ(capture.Messages(), std::vector<std::string>{"PersistManager::Read stored name DtmDataStage is not "
+                                                               "the name asked for DeviceTag"});
+    }
+    ASSERT_EQ(value.vt, VT_BSTR);
+    EXPECT_EQ(std::wstring(value.bstrVal), L"as it was");
+    EXPECT_EQ(Position(stream), 0u) << "back at the start of the pair";
+    ExpectFailure([&] { reader.Read(L"dtmDataStage", value); }, "Read Failed");  // letter case counts
+
+    // Asked in the order written, the pairs read as before.
+    EXPECT_EQ(reader.Read(L"DtmDataStage", value), S_OK);
     EXPECT_EQ(value.vt, VT_I4);
     EXPECT_EQ(value.lVal, 1);
-    EXPECT_EQ(reader.Read(L"anything", value), S_OK);
+    EXPECT_EQ(reader.Read(L"DeviceTag", value), S_OK);
     ASSERT_EQ(value.vt, VT_BSTR);
     EXPECT_EQ(std::wstring(value.bstrVal), L"TT-101");
 }

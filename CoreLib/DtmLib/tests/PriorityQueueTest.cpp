@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,7 +53,7 @@ using Order = std::vector<std::wstring>;
 
 }  // namespace
 
-TEST(PriorityQueue, PopsByPriorityAndThenByHeapOrder)
+TEST(PriorityQueue, PopsByPriorityAndEqualPrioritiesInArrivalOrderNotHeapOrder)
 {
     struct Case {
         const char* what;
@@ -59,8 +61,14 @@ TEST(PriorityQueue, PopsByPriorityAndThenByHeapOrder)
         Order expected;
     };
     const Case cases[] = {
-        {"equal priorities", {{L"A", 2}, {L"B", 2}, {L"C", 2}, {L"D", 2}}, {L"A", L"C", L"B", L"D"}},
-        {"mixed priorities", {{L"A", 2}, {L"B", 3}, {L"C", 2}, {L"D", 1}}, {L"B", L"C", L"A", L"D"}},
+        {"equal priorities", {{L"A", 2}, {L"B", 2}, {L"C", 2}, {L"D", 2}}, {L"A", L"B", L"C", L"D"}},
+        {"mixed priorities", {{L"A", 2}, {L"B", 3}, {L"C", 2}, {L"D", 1}}, {L"B", L"A", L"C", L"D"}},
+        {"a write, then a read of the same item",
+         {{L"write", 2}, {L"other", 2}, {L"read", 2}, {L"urgent", 5}, {L"late", 2}},
+         {L"urgent", L"write", L"other", L"read", L"late"}},
+        {"many of each",
+         {{L"a1", 1}, {L"b1", 3}, {L"a2", 1}, {L"c1", 2}, {L"b2", 3}, {L"a3", 1}, {L"c2", 2}, {L"b3", 3}, {L"c3", 2}},
+         {L"b1", L"b2", L"b3", L"c1", L"c2", L"c3", L"a1", L"a2", L"a3"}},
         {"ascending", {{L"A", 1}, {L"B", 2}, {L"C", 3}}, {L"C", L"B", L"A"}},
         {"negative below zero", {{L"A", -1}, {L"B", 0}, {L"C", -5}}, {L"B", L"A", L"C"}},
         {"extremes", {{L"A", INT32_MIN}, {L"B", INT32_MAX}, {L"C", 0}}, {L"B", L"C", L"A"}},
@@ -89,6 +97,33 @@ TEST(PriorityQueue, RemoveByRequestIdRemovesOnlyTheFirstInStorageOrder)
         fixture.queue.pop();
     }
     EXPECT_THAT(left, ::testing::UnorderedElementsAre(fixture.requests[1].get(), fixture.requests[2].get()));
+}
+
+TEST(PriorityQueue, RemovalByRequestIdKeepsThePriorityAndArrivalOrder)
+{
+    // Every single removal out of a queue of mixed priorities leaves the others in order.
+    const std::initializer_list<Queued> queued = {{L"A", 2}, {L"B", 5}, {L"C", 1}, {L"D", 5}, {L"E", 2},
+                                                  {L"F", 3}, {L"G", 1}, {L"H", 2}, {L"I", 5}};
+    const Order served = {L"B", L"D", L"I", L"F", L"A", L"E", L"H", L"C", L"G"};
+    for (const Queued& removed : queued) {
+        SCOPED_TRACE(::testing::Message() << removed.name);
+        QueueFixture fixture(queued);
+        ASSERT_TRUE(fixture.queue.RemoveByRequestID(removed.name));
+        Order expected;
+        std::copy_if(served.begin(), served.end(), std::back_inserter(expected),
+                     [&](const std::wstring& name) { return name != removed.name; });
+        EXPECT_EQ(fixture.Drain(), expected);
+    }
+    // Removals between pushes and pops as well.
+    QueueFixture fixture(queued);
+    fixture.queue.pop();  // B
+    ASSERT_TRUE(fixture.queue.RemoveByRequestID(L"I"));
+    ASSERT_TRUE(fixture.queue.RemoveByRequestID(L"A"));
+    auto late = std::make_unique<DtmReadRequest>();
+    late->SetRequestId(L"J");
+    late->SetPriority(2);
+    fixture.queue.push(late.get());
+    EXPECT_EQ(fixture.Drain(), (Order{L"D", L"F", L"E", L"H", L"J", L"C", L"G"}));
 }
 
 TEST(PriorityQueue, RemoveByRequestIdWithoutMatchRemovesNothing)
@@ -153,7 +188,7 @@ TEST(PriorityQueue, CancelledRequestIsPoppedButNotTaken)
 {
     // The issuer cancels a queued request; the worker still pops it, and skips it.
     QueueFixture fixture({{L"A", 2}, {L"B", 3}, {L"C", 1}});
-    ASSERT_TRUE(fixture.requests[1]->Cancel());
+    ASSERT_EQ(fixture.requests[1]->Cancel(), kCancelledQueued);
     std::vector<std::wstring> taken;
     std::vector<std::wstring> skipped;
     while (!fixture.queue.empty()) {
@@ -165,7 +200,7 @@ TEST(PriorityQueue, CancelledRequestIsPoppedButNotTaken)
     EXPECT_EQ(skipped, (Order{L"B"}));
     EXPECT_EQ(fixture.requests[1]->GetState(), kRequestCancelled);
     // A request the worker holds can still be cancelled, a completed one no longer.
-    EXPECT_TRUE(fixture.requests[0]->Cancel());
+    EXPECT_EQ(fixture.requests[0]->Cancel(), kCancelledTaken);
     fixture.requests[2]->Complete();
-    EXPECT_FALSE(fixture.requests[2]->Cancel());
+    EXPECT_EQ(fixture.requests[2]->Cancel(), kNotCancelled);
 }

@@ -118,19 +118,19 @@ TEST(Request, CompleteKeepsACancelledRequestCancelled)
     EXPECT_EQ(request.GetState(), kRequestCancelled);
 }
 
-TEST(Request, StateTransitionsOfTakingAndCancelling)
+TEST(Request, CancelTellsWhetherTheRequestWasStillQueuedOrAlreadyTaken)
 {
     struct Case {
         RequestState from;
         bool taken;
-        bool cancelled;
+        CancelResult cancelled;
         RequestState afterCancel;
     };
     const Case cases[] = {
-        {kRequestQueued, true, true, kRequestCancelled},
-        {kRequestTaken, false, true, kRequestCancelled},
-        {kRequestCompleted, false, false, kRequestCompleted},
-        {kRequestCancelled, false, false, kRequestCancelled},
+        {kRequestQueued, true, kCancelledQueued, kRequestCancelled},
+        {kRequestTaken, false, kCancelledTaken, kRequestCancelled},
+        {kRequestCompleted, false, kNotCancelled, kRequestCompleted},
+        {kRequestCancelled, false, kNotCancelled, kRequestCancelled},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.from));

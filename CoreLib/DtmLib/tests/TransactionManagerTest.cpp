@@ -104,6 +104,36 @@ protected:
 
     std::size_t Sent() const { return channel->Recorder().Count(kTransactionRequest); }
 
+    // One transaction that gets no answer, with the default timings (15 s in slices of 1 s) on
+    // a clock the test moves; *slices tells how many slices the wait took.
+    StatusCode ExecuteWithDefaultTimings(TransactionManager& manager, int* slices)
+    {
+        wren::ManualClockForTesting clock;
+        manager.SetTimings(TransactionManagerTimings{});
+        manager.SetTransactionTimeout(kDefaultTransactionTimeoutMs);
+        channel->SetUnmatchedReply(TransactionReply::TimeOut());
+        std::atomic<bool> done{false};
+        std::atomic<int> moved{0};
+        TestThread ticker([&] {
+            while (!done) {
+                if (clock.WaitForTimedWaiters(1, 50) && !done) {
+                    // Counted only when the clock moves: the waiter may not have woken yet.
+                    const std::int64_t before = wren::Clock::NowNs();
+                    clock.AdvanceToNextDeadline();
+                    if (wren::Clock::NowNs() > before) ++moved;
+                }
+            }
+        });
+        wchar_t* response = nullptr;
+        const StatusCode result =
+            manager.ExecuteCommand(const_cast<wchar_t*>(L"{tx-1}"), const_cast<wchar_t*>(L"<request/>"), &response);
+        done = true;
+        ticker.Join();
+        SysFreeString(response);
+        *slices = moved.load();
+        return result;
+    }
+
     // Runs action on another thread as soon as the channel has taken a request.
     std::unique_ptr<TestThread> WhenSent(std::function<void()> action)
     {
@@ -206,34 +236,13 @@ TEST_F(ChannelFixture, ExecuteCommandSendsTheInvokeIdAndTheRequest)
 
 TEST_F(ChannelFixture, ExecuteCommandTimesOutAfterTheSlicesOfItsTimeOut)
 {
-    // The defaults: 15 s in slices of 1 s, on a clock the test moves.
-    wren::ManualClockForTesting clock;
     TransactionManager manager;
     Prepare(manager);
-    manager.SetTimings(TransactionManagerTimings{});
-    manager.SetTransactionTimeout(kDefaultTransactionTimeoutMs);
-    channel->SetUnmatchedReply(TransactionReply::TimeOut());
-    std::atomic<bool> done{false};
-    std::atomic<int> slices{0};
-    TestThread ticker([&] {
-        while (!done) {
-            if (clock.WaitForTimedWaiters(1, 50) && !done) {
-                // Counted only when the clock moves: the waiter may not have woken yet.
-                const std::int64_t before = wren::Clock::NowNs();
-                clock.AdvanceToNextDeadline();
-                if (wren::Clock::NowNs() > before) ++slices;
-            }
-        }
-    });
-    wchar_t* response = nullptr;
     DtmLibTest::LogCapture capture(log4cxx::Level::getError());
-    const StatusCode result =
-        manager.ExecuteCommand(const_cast<wchar_t*>(L"{tx-1}"), const_cast<wchar_t*>(L"<request/>"), &response);
-    done = true;
-    ticker.Join();
-    EXPECT_EQ(result, kStatusTransactionTimedOut);
-    EXPECT_GE(slices.load(), 15);
-    EXPECT_LE(slices.load(), 16);
+    int slices = 0;
+    EXPECT_EQ(ExecuteWithDefaultTimings(manager, &slices), kStatusTransactionTimedOut);
+    EXPECT_GE(slices, 15);
+    EXPECT_LE(slices, 16);
     EXPECT_TRUE(Contains(capture.Messages(log4cxx::Level::getError()),
                          "TransactionManager::ExecuteCommand : TransactionRequest Time out occured"));
 }
@@ -298,6 +307,78 @@ TEST_F(ChannelFixture, ClearedCookieKeepsTheChannelUntilTheWorkersNextRequest)
     EXPECT_EQ(manager.ExecuteCommand(const_cast<wchar_t*>(L"{tx-2}"), const_cast<wchar_t*>(L"<r/>"), &response),
               kStatusSuccess);
     SysFreeString(response);
+}
+
+TEST_F(ChannelFixture, AbortFollowedByAReconnectBeforeTheWorkerLooksIsNoSuccess)
+{
+    // The abort and the reconnect both happen while the frame takes the request; the abort's
+    // response event is still set when the wait begins, with no response behind it.
+    TransactionManager manager;
+    Prepare(manager);
+    manager.SetTransactionTimeout(kLongWait);
+    channel->SetUnmatchedReply(TransactionReply::RespondWith([&](const std::wstring&, const std::wstring&) {
+        sink->SetTarget(nullptr);  // the frame's own answer never arrives
+        manager.AbortCommunication();
+        manager.SetCommunicationStatus(kConnected);
+        return std::wstring(L"<ignored/>");
+    }));
+    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wchar_t* response = nullptr;
+    EXPECT_EQ(manager.ExecuteCommand(const_cast<wchar_t*>(L"{tx-1}"), const_cast<wchar_t*>(L"<r/>"), &response),
+              kStatusNotConnected);
+    EXPECT_EQ(response, nullptr);
+    EXPECT_TRUE(Contains(capture.Messages(log4cxx::Level::getError()),
+                         "TransactionManager::ExecuteCommand : TransactionRequest ended without a response"));
+    EXPECT_TRUE(channel->WaitForDeliveries());
+}
+
+TEST_F(ChannelFixture, AbortThenReconnectDuringTheWaitIsNeverASuccess)
+{
+    // Whichever the worker sees first, the abort or the reconnect, it has no response.
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        channel->Recorder().Clear();
+        channel->SetUnmatchedReply(TransactionReply::TimeOut());
+        TransactionManager manager;
+        Prepare(manager);
+        manager.SetTransactionTimeout(kLongWait);
+        std::unique_ptr<TestThread> helper = WhenSent([&] {
+            manager.AbortCommunication();
+            manager.SetCommunicationStatus(kConnected);
+        });
+        wchar_t* response = nullptr;
+        const StatusCode result =
+            manager.ExecuteCommand(const_cast<wchar_t*>(L"{tx-1}"), const_cast<wchar_t*>(L"<r/>"), &response);
+        helper.reset();
+        EXPECT_NE(result, kStatusSuccess);
+        EXPECT_EQ(response, nullptr);
+        sink->SetTarget(nullptr);
+    }
+}
+
+TEST_F(ChannelFixture, NullResponseIsAFailureNotASuccess)
+{
+    TransactionManager manager;
+    Prepare(manager);
+    manager.SetTransactionTimeout(kLongWait);
+    channel->SetUnmatchedReply(TransactionReply::TimeOut());
+    std::unique_ptr<TestThread> helper =
+        WhenSent([&] { EXPECT_EQ(manager.OnTransactionResponse(const_cast<wchar_t*>(L"{tx-1}"), nullptr), 0); });
+    wchar_t* response = nullptr;
+    EXPECT_EQ(manager.ExecuteCommand(const_cast<wchar_t*>(L"{tx-1}"), const_cast<wchar_t*>(L"<r/>"), &response),
+              kStatusNotConnected);
+    helper.reset();
+    EXPECT_EQ(response, nullptr);
+}
+
+TEST_F(ChannelFixture, TransactionStartedWhileNotConnectedEndsWithinOneSlice)
+{
+    TransactionManager manager;
+    Prepare(manager);
+    manager.SetCommunicationStatus(kNotConnected);
+    int slices = 0;
+    EXPECT_EQ(ExecuteWithDefaultTimings(manager, &slices), kStatusNotConnected);
+    EXPECT_LE(slices, 1) << "not after its full time-out";
 }
 
 TEST(TransactionManager, CommunicationErrorTablesHoldEveryCode)
@@ -381,6 +462,7 @@ public:
         const std::wstring id = request->GetRequestId();
         m_journal.Add(m_name + L" " + id);
         dataExchangeSeen = request->GetDataExchange();
+        stateSeen = request->GetState();
         StatusCode status = kStatusSuccess;
         if (id.rfind(L"hold", 0) == 0) {
             holding.Set();
@@ -408,6 +490,7 @@ public:
     Event gate;
     Event holding;
     std::atomic<IDtmDataExchange*> dataExchangeSeen{nullptr};
+    std::atomic<std::int32_t> stateSeen{-1};
 
 private:
     Journal& m_journal;
@@ -421,8 +504,41 @@ public:
         COM_INTERFACE_ENTRY(IDtmDataExchange)
         COM_INTERFACE_ENTRY(IDispatch)
     END_COM_MAP()
-    STDMETHOD(ReadAsyncCallback)(SAFEARRAY*, LPWSTR, ULONG) override { return S_OK; }
+    STDMETHOD(ReadAsyncCallback)(SAFEARRAY*, LPWSTR requestId, ULONG status) override
+    {
+        std::lock_guard guard(lock);
+        reads.emplace_back(requestId != nullptr ? requestId : L"", status);
+        return S_OK;
+    }
     STDMETHOD(WriteAsyncCallback)(SAFEARRAY*, LPWSTR, ULONG) override { return S_OK; }
+
+    std::vector<std::pair<std::wstring, ULONG>> Reads()
+    {
+        std::lock_guard guard(lock);
+        return reads;
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::pair<std::wstring, ULONG>> reads;
+};
+
+// Plays the business object's delivery of asynchronous reads: the answer goes to the asking
+// object's data exchange the worker looked up, then the request is destroyed.
+class ExchangeDelivery : public RequestOwner {
+public:
+    void ReadAsyncCallback(DtmReadRequest* request) override
+    {
+        if (IDtmDataExchange* exchange = request->GetDataExchange()) {
+            std::wstring id = request->GetRequestId();
+            exchange->ReadAsyncCallback(nullptr, id.data(), request->GetStatusCode().GetCode());
+        }
+        delete request;
+        ++delivered;
+    }
+    void WriteAsyncCallback(DtmWriteRequest* request) override { delete request; }
+
+    std::atomic<int> delivered{0};
 };
 
 // A manager that tells when it is gone.
@@ -569,6 +685,60 @@ TEST_F(WorkerFixture, RunsQueuedRequestsHighestPriorityFirst)
     }
 }
 
+TEST_F(WorkerFixture, RequestIsMarkedTakenWhenTheWorkerTakesIt)
+{
+    Start();
+    TrackedRead request(journal, L"R");
+    EXPECT_EQ(request.GetState(), kRequestQueued);
+    Queue(request);
+    AwaitCompletion(request);
+    EXPECT_EQ(offline.stateSeen.load(), kRequestTaken) << "while the source processed it";
+    EXPECT_EQ(request.GetState(), kRequestCompleted);
+}
+
+TEST_F(WorkerFixture, EqualPrioritiesAreServedInArrivalOrder)
+{
+    Start();
+    TrackedRead blocker(journal, L"hold"), write(journal, L"write"), other(journal, L"other"), read(journal, L"read");
+    Queue(blocker);
+    ASSERT_EQ(WaitForSingleObject(offline.holding, kLongWait), WAIT_OBJECT_0);
+    for (TrackedRead* request : {&write, &other, &read}) Queue(*request);
+    offline.gate.Set();
+    AwaitCompletion(read);
+    EXPECT_EQ(journal.Entries(),
+              (std::vector<std::wstring>{L"offline hold", L"complete hold", L"offline write", L"complete write",
+                                         L"offline other", L"complete other", L"offline read", L"complete read"}));
+}
+
+TEST_F(WorkerFixture, CancelProtocolTellsRemovedFromTakenFromCompleted)
+{
+    Start();
+    TrackedRead held(journal, L"hold"), queued(journal, L"Q"), done(journal, L"D");
+    Queue(done);
+    AwaitCompletion(done);
+    Queue(held);
+    ASSERT_EQ(WaitForSingleObject(offline.holding, kLongWait), WAIT_OBJECT_0);
+    Queue(queued);
+
+    // Still queued: removed, the issuer may destroy it.
+    EXPECT_TRUE(manager->RemoveRequestFromQueueByRequestID(L"Q"));
+    EXPECT_EQ(queued.Cancel(), kCancelledQueued);
+    // Held by the worker: not in the queue; cancelled, but still completed.
+    EXPECT_FALSE(manager->RemoveRequestFromQueueByRequestID(L"hold"));
+    EXPECT_EQ(held.Cancel(), kCancelledTaken);
+    // Completed already.
+    EXPECT_FALSE(manager->RemoveRequestFromQueueByRequestID(L"D"));
+    EXPECT_EQ(done.Cancel(), kNotCancelled);
+
+    offline.gate.Set();
+    AwaitCompletion(held);
+    EXPECT_EQ(held.completions.load(), 1);
+    EXPECT_EQ(held.GetState(), kRequestCancelled);
+    Stop();
+    EXPECT_EQ(queued.completions.load(), 0);
+    EXPECT_EQ(journal.Count(L"offline Q"), 0u);
+}
+
 TEST_F(WorkerFixture, CancelledRequestIsSkippedWithoutCompletion)
 {
     Start();
@@ -577,7 +747,7 @@ TEST_F(WorkerFixture, CancelledRequestIsSkippedWithoutCompletion)
     ASSERT_EQ(WaitForSingleObject(offline.holding, kLongWait), WAIT_OBJECT_0);
     Queue(cancelled);
     Queue(next);
-    EXPECT_TRUE(cancelled.Cancel());
+    EXPECT_EQ(cancelled.Cancel(), kCancelledQueued);
     offline.gate.Set();
     AwaitCompletion(next);
     EXPECT_EQ(cancelled.completions.load(), 0);
@@ -709,7 +879,7 @@ TEST_F(WorkerFixture, StopCompletesTheRequestsStillQueuedWithAFailure)
     Queue(first);
     Queue(second);
     Queue(cancelled);
-    EXPECT_TRUE(cancelled.Cancel());
+    EXPECT_EQ(cancelled.Cancel(), kCancelledQueued);
     RequestStop();
     offline.gate.Set();
     AwaitEnd();
@@ -722,6 +892,30 @@ TEST_F(WorkerFixture, StopCompletesTheRequestsStillQueuedWithAFailure)
     EXPECT_EQ(blocker.GetStatusCode(), kStatusSuccess);
     EXPECT_EQ(journal.Count(L"offline Q"), 0u) << "not processed";
     EXPECT_EQ(Calls(L"IGenericDtm::NotifyPreparedToRelease"), 1u);
+}
+
+TEST_F(WorkerFixture, StopGivesThePageOfAQueuedReadTheFailureThroughItsDataExchange)
+{
+    auto exchange = MakeComObject<RecordingDataExchange>();
+    dtm->SetDataExchangeCallback(L"page-1", exchange);
+    Start();
+    TrackedRead blocker(journal, L"hold");
+    Queue(blocker);
+    ASSERT_EQ(WaitForSingleObject(offline.holding, kLongWait), WAIT_OBJECT_0);
+    ExchangeDelivery delivery;
+    auto* read = new ReadAsyncRequest;
+    read->SetRequestId(L"page-read");
+    read->SetInvokeId(L"page-1");
+    read->SetOwner(&delivery);
+    read->SetAsynchronous(true);
+    ASSERT_TRUE(manager->AddRequestToQueue(read));
+    RequestStop();
+    offline.gate.Set();
+    AwaitEnd();
+    EXPECT_EQ(delivery.delivered.load(), 1);
+    EXPECT_EQ(exchange->Reads(),
+              (std::vector<std::pair<std::wstring, ULONG>>{{L"page-read", kStatusFailure.GetCode()}}));
+    EXPECT_EQ(journal.Count(L"offline page-read"), 0u) << "not processed";
 }
 
 TEST_F(WorkerFixture, StopEndsATransactionUnderWayAtOnce)

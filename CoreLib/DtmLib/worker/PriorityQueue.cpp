@@ -13,6 +13,14 @@ bool IdEquals(BSTR id, const wchar_t* text) { return std::wcscmp(id != nullptr ?
 
 PriorityQueue::~PriorityQueue() = default;
 
+void PriorityQueue::push(Request* request)
+{
+    if (request != nullptr) {
+        request->SetArrival(m_nextArrival++);
+    }
+    std::priority_queue<Request*, std::vector<Request*>, LowPriority>::push(request);
+}
+
 void PriorityQueue::RemoveByInvokeID(const wchar_t* invokeId)
 {
     if (invokeId == nullptr) {

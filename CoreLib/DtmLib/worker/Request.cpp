@@ -53,15 +53,15 @@ bool Request::TryTake() noexcept
     return m_state.compare_exchange_strong(expected, kRequestTaken);
 }
 
-bool Request::Cancel() noexcept
+CancelResult Request::Cancel() noexcept
 {
     std::int32_t state = m_state.load();
     while (state == kRequestQueued || state == kRequestTaken) {
         if (m_state.compare_exchange_weak(state, kRequestCancelled)) {
-            return true;
+            return state == kRequestQueued ? kCancelledQueued : kCancelledTaken;
         }
     }
-    return false;
+    return kNotCancelled;
 }
 
 void Request::SetDataExchange(IDtmDataExchange* dataExchange) { m_dataExchange = dataExchange; }

@@ -47,6 +47,14 @@ enum RequestState : std::int32_t {
     kRequestCancelled = 3,  // taken back by its issuer
 };
 
+// What Cancel found. Converts to false only for kNotCancelled.
+enum CancelResult : std::int32_t {
+    kNotCancelled = 0,     // completed (or cancelled) already: nothing changed
+    kCancelledQueued = 1,  // not taken by the worker yet: it will skip the request if it pops it
+    kCancelledTaken = 2,   // the worker holds it: it still calls Complete, so the issuer must not
+                           // destroy the request before that
+};
+
 // The priority a request has unless its issuer sets another; larger is served first.
 inline constexpr std::int32_t kDefaultRequestPriority = 2;
 
@@ -86,6 +94,10 @@ public:
 
     std::int32_t GetPriority() const noexcept { return m_priority; }
     void SetPriority(std::int32_t priority) noexcept { m_priority = priority; }
+    // The order of arrival in the queue, stamped by PriorityQueue::push (a tie-break among
+    // equal priorities).
+    std::uint64_t GetArrival() const noexcept { return m_arrival; }
+    void SetArrival(std::uint64_t arrival) noexcept { m_arrival = arrival; }
     // 1 when the business object issued the request for itself (no data exchange look-up),
     // 0 when it asked on behalf of a user-interface object.
     std::int32_t GetOwnRequest() const noexcept { return m_ownRequest; }
@@ -103,9 +115,10 @@ public:
     // The worker takes the request: queued becomes taken. False (state unchanged) when the
     // request is in any other state, a cancelled one above all.
     bool TryTake() noexcept;
-    // The issuer takes the request back: queued or taken becomes cancelled. False when it is
-    // completed (or already cancelled).
-    bool Cancel() noexcept;
+    // The issuer takes the request back: queued or taken becomes cancelled, and the answer says
+    // which it was (see TransactionManager for the whole protocol); kNotCancelled when it is
+    // completed or already cancelled.
+    CancelResult Cancel() noexcept;
 
     RequestOwner* GetOwner() const noexcept { return m_owner; }
     void SetOwner(RequestOwner* owner) noexcept { m_owner = owner; }
@@ -122,6 +135,7 @@ private:
     CComBSTR m_requestId;
     CComBSTR m_invokeId;
     std::int32_t m_priority = kDefaultRequestPriority;
+    std::uint64_t m_arrival = 0;
     std::int32_t m_ownRequest = 0;
     std::int32_t m_requestType = kReadRequest;
     std::atomic<std::int32_t> m_state{kRequestQueued};

@@ -7,6 +7,7 @@
 #include "platform/apartment/Apartment.h"
 #include "platform/automation/ComSupport.h"
 
+#include <functional>
 #include <string>
 
 namespace DtmLib {
@@ -113,13 +114,19 @@ void TransactionManager::StopThread()
     if (m_stopEvent != nullptr) SetEvent(m_stopEvent);
 }
 
-Request* TransactionManager::TakeNextRequest()
+Request* TransactionManager::TakeNextRequest(bool* cancelled)
 {
+    *cancelled = false;
     CComCritSecLock lock(m_queueLock);
     if (m_queue.empty()) return nullptr;
     Request* request = m_queue.top();
     m_queue.pop();
-    if (request != nullptr) request->TryTake();  // a cancelled request stays cancelled
+    // Decided under the lock: a cancelled request belongs to its issuer again and is not
+    // touched once the lock is released.
+    if (request != nullptr && !request->TryTake()) {
+        *cancelled = true;
+        return nullptr;
+    }
     return request;
 }
 
@@ -132,14 +139,15 @@ void TransactionManager::Run()
             continue;
         }
         DTM_LOG_DEBUG("TransactionManager::Run() queue size = " + Decimal(static_cast<long long>(queued)));
-        Request* request = TakeNextRequest();
-        if (request == nullptr) {
-            DTM_LOG_DEBUG("TransactionManager::Run request null continuing ....");
-            continue;
-        }
-        if (request->GetState() == kRequestCancelled) {
+        bool cancelled = false;
+        Request* request = TakeNextRequest(&cancelled);
+        if (cancelled) {
             // Its issuer has taken it back.
             DTM_LOG_DEBUG("TransactionManager::Run request cancelled continuing ....");
+            continue;
+        }
+        if (request == nullptr) {
+            DTM_LOG_DEBUG("TransactionManager::Run request null continuing ....");
             continue;
         }
         ProcessRequest(request);
@@ -162,6 +170,20 @@ void TransactionManager::ProcessRequest(Request* request)
         m_communication.Release();
         SetEvent(m_statusEvent);
     }
+    CompleteRequest(request, [this](Request* taken) {
+        if (DataSource* source = GetCurrentDataSource()) {
+            source->Process(taken);  // the source puts the status into the request
+        } else {
+            DTM_LOG_ERROR("TransactionManager::Run no data source is current, request failed");
+            taken->SetStatusCode(kStatusFailure);
+        }
+    });
+}
+
+void TransactionManager::CompleteRequest(Request* request, const std::function<void(Request*)>& process)
+{
+    // The worker's own reference to the asking object's data exchange, held until the request
+    // is completed: the completion delivers through it.
     CComPtr<IDtmDataExchange> dataExchange;
     if (request->GetOwnRequest() == 0 && m_genericDtm) {
         _bstr_t invokeId(request->GetInvokeID());
@@ -169,12 +191,7 @@ void TransactionManager::ProcessRequest(Request* request)
             request->SetDataExchange(dataExchange);
         }
     }
-    if (DataSource* source = GetCurrentDataSource()) {
-        source->Process(request);  // the source puts the status into the request
-    } else {
-        DTM_LOG_ERROR("TransactionManager::Run no data source is current, request failed");
-        request->SetStatusCode(kStatusFailure);
-    }
+    process(request);
     // The request belongs to its issuer again once completed: it is not touched afterwards.
     request->Complete();
 }
@@ -205,12 +222,15 @@ void TransactionManager::StopProtocol()
 
 void TransactionManager::CompleteQueuedRequests()
 {
-    // A request still queued is told that it failed, so that a waiting issuer wakes up and an
-    // asynchronous one is delivered (and destroyed) by its owner.
-    while (Request* request = TakeNextRequest()) {
-        if (request->GetState() == kRequestCancelled) continue;
-        request->SetStatusCode(kStatusFailure);
-        request->Complete();
+    // A request still queued is told that it failed, on the road of a processed one: a waiting
+    // issuer wakes up, and an asynchronous one is delivered to the asking object's data
+    // exchange (and destroyed) by its owner.
+    for (;;) {
+        bool cancelled = false;
+        Request* request = TakeNextRequest(&cancelled);
+        if (cancelled) continue;
+        if (request == nullptr) break;
+        CompleteRequest(request, [](Request* taken) { taken->SetStatusCode(kStatusFailure); });
     }
     CComCritSecLock lock(m_queueLock);
     m_queue.Clear();
@@ -259,10 +279,10 @@ void TransactionManager::RemoveRequestsByInvokeID(const wchar_t* invokeId)
     m_queue.RemoveByInvokeID(invokeId);
 }
 
-void TransactionManager::RemoveRequestFromQueueByRequestID(const wchar_t* requestId)
+bool TransactionManager::RemoveRequestFromQueueByRequestID(const wchar_t* requestId)
 {
     CComCritSecLock lock(m_queueLock);
-    m_queue.RemoveByRequestID(requestId);
+    return m_queue.RemoveByRequestID(requestId);
 }
 
 std::size_t TransactionManager::GetQueueSize()
@@ -488,6 +508,12 @@ StatusCode TransactionManager::ExecuteCommand(wchar_t* invokeId, wchar_t* reques
     switch (waited) {
     case WAIT_OBJECT_0 + kResponseEvent: {
         CComCritSecLock lock(m_queueLock);
+        if (m_pendingResponse == nullptr) {
+            // An abort (perhaps followed by a reconnect before the worker looked) or a null
+            // response from the frame: no answer, so no success.
+            DTM_LOG_ERROR("TransactionManager::ExecuteCommand : TransactionRequest ended without a response");
+            return kStatusNotConnected;
+        }
         if (response != nullptr) {
             *response = m_pendingResponse;
         } else {

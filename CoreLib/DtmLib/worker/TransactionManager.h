@@ -22,8 +22,9 @@
 // the offline source, the transaction time-out and SwitchDatasource(kSwitchToOffline), sets
 // auto-delete and starts it with CreateNewThread. StopThread ends it: a transaction under way
 // returns at once, the worker waits for the open user-interface controls to close (at most
-// stopWaitSlices slices), completes every request still queued with a failure status, tells
-// the business object NotifyPreparedToRelease once, and the manager deletes itself.
+// stopWaitSlices slices), completes every request still queued with a failure status (with
+// the asking object's data exchange looked up, as for a processed request), tells the
+// business object NotifyPreparedToRelease once, and the manager deletes itself.
 
 #include "DtmLib/data/Items.h"
 #include "DtmLib/worker/HiPerfTimer.h"
@@ -38,6 +39,7 @@
 #include "platform/threading/Threading.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -110,7 +112,8 @@ public:
 
     // Sends one transaction on the frame's channel and waits for its response (worker thread).
     // kStatusSuccess hands the response (a BSTR) to the caller, who frees it; any other code
-    // leaves *response unwritten.
+    // leaves *response unwritten. A wait ended by the response event without a response (an
+    // abort, even one followed by a reconnect, or a null response) is kStatusNotConnected.
     virtual StatusCode ExecuteCommand(wchar_t* invokeId, wchar_t* request, wchar_t** response);
     // The frame's response to the pending transaction (any thread): 0 when taken, 1 when its
     // invoke id is not the pending one (exact comparison).
@@ -118,9 +121,15 @@ public:
 
     // The queue. AddRequestToQueue refuses (false) once the stop is requested: the request stays
     // with its issuer. Removal neither completes nor destroys the removed requests.
+    //
+    // Taking a request back (the issuer, any thread): first RemoveRequestFromQueueByRequestID;
+    // true means the request was still queued and the worker will never see it, so the issuer
+    // may destroy it. Otherwise Request::Cancel tells the rest: kCancelledTaken means the worker
+    // holds it and will still complete it (an asynchronous one reaches its owner, which destroys
+    // it), so it must not be destroyed before; kNotCancelled means it was already completed.
     bool AddRequestToQueue(Request* request);
     void RemoveRequestsByInvokeID(const wchar_t* invokeId);
-    void RemoveRequestFromQueueByRequestID(const wchar_t* requestId);
+    bool RemoveRequestFromQueueByRequestID(const wchar_t* requestId);
     std::size_t GetQueueSize();
 
     // Data sources (not owned). Setting a source does not make it current.
@@ -169,10 +178,14 @@ protected:
     CComPtr<IFdtCommunication> m_communication;
 
 private:
-    // Pops the next request under the lock; marks it taken unless it was cancelled.
-    Request* TakeNextRequest();
+    // Pops the next request under the lock and marks it taken; null when the queue is empty or
+    // the request popped was cancelled (*cancelled, and it is not touched again).
+    Request* TakeNextRequest(bool* cancelled);
     // Runs one request on the current data source and completes it (worker thread).
     void ProcessRequest(Request* request);
+    // The road of every taken request: the asking object's data exchange is looked up, process
+    // sets the result, and the request is completed (worker thread).
+    void CompleteRequest(Request* request, const std::function<void(Request*)>& process);
     // The stop protocol (worker thread).
     void StopProtocol();
     // Completes every request still queued with a failure status (worker thread).

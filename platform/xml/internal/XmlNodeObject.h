@@ -3,11 +3,13 @@
 
 #include "platform/com/ComObject.h"
 #include "platform/xml/XmlDom.h"
+#include "platform/xml/internal/XmlString.h"
 
 #include <libxml/tree.h>
 
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace wren::xml {
 
@@ -65,7 +67,9 @@ public:
     HRESULT DomCloneNode(VARIANT_BOOL deep, IXMLDOMNode** clone);
     HRESULT DomNodeTypeString(BSTR* text);
     HRESULT DomText(BSTR* text);
-    HRESULT DomPutText(const OLECHAR* text);
+    // Replaces the node's text; XML_E_INVALID_CHARACTER (nothing changed) for a text the node
+    // cannot hold.
+    HRESULT DomPutText(std::wstring_view text);
     HRESULT DomNodeTypedValue(VARIANT* value);
     HRESULT DomPutNodeTypedValue(const VARIANT& value);
     HRESULT DomDataType(VARIANT* name);
@@ -78,10 +82,10 @@ public:
 
     // Character data (text, CDATA, comment) and processing instructions.
     HRESULT DomData(BSTR* data);
-    HRESULT DomPutData(const OLECHAR* data);
+    HRESULT DomPutData(std::wstring_view data);
     HRESULT DomLength(long* length);
     HRESULT DomSubstringData(long offset, long count, BSTR* data);
-    HRESULT DomEditData(long offset, long count, const OLECHAR* insert);  // replace count chars at offset
+    HRESULT DomEditData(long offset, long count, std::wstring_view insert);  // replace count chars at offset
     HRESULT DomSplitText(long offset, IXMLDOMText** right);
 
 protected:
@@ -189,7 +193,7 @@ public:
     }
     STDMETHOD(put_text)(BSTR v) override
     {
-        return ComGuard([&] { return DomPutText(v); });
+        return ComGuard([&] { return DomPutText(CountedView(v)); });
     }
     STDMETHOD(get_specified)(VARIANT_BOOL* p) override
     {
@@ -267,7 +271,7 @@ public:
     }
     STDMETHOD(put_data)(BSTR v) override
     {
-        return ComGuard([&] { return this->DomPutData(v); });
+        return ComGuard([&] { return this->DomPutData(CountedView(v)); });
     }
     STDMETHOD(get_length)(long* p) override
     {
@@ -282,12 +286,12 @@ public:
         return ComGuard([&] {
             long length = 0;
             const HRESULT hr = this->DomLength(&length);
-            return FAILED(hr) ? hr : this->DomEditData(length, 0, v);
+            return FAILED(hr) ? hr : this->DomEditData(length, 0, CountedView(v));
         });
     }
     STDMETHOD(insertData)(long offset, BSTR v) override
     {
-        return ComGuard([&] { return this->DomEditData(offset, 0, v); });
+        return ComGuard([&] { return this->DomEditData(offset, 0, CountedView(v)); });
     }
     STDMETHOD(deleteData)(long offset, long count) override
     {
@@ -295,7 +299,7 @@ public:
     }
     STDMETHOD(replaceData)(long offset, long count, BSTR v) override
     {
-        return ComGuard([&] { return this->DomEditData(offset, count, v); });
+        return ComGuard([&] { return this->DomEditData(offset, count, CountedView(v)); });
     }
 
 protected:
