@@ -125,6 +125,7 @@ inline bool BuildOf(IXmlObject* object, std::wstring* text)
 inline void CheckRebuild(const DocumentClass& type, IGenericDtm* dtm, const std::wstring& built,
                          const std::string* answers)
 {
+    DumpIfAsked(built);
     CComPtr<IXmlObject> again = NewDocumentObject(type, dtm);
     FUZZ_CHECK(SUCCEEDED(ParseInto(again, CComBSTR(built.c_str()))),
                std::string(type.name) + ": what Build gave does not parse:\n" + Narrow(built).substr(0, 3000));
@@ -132,8 +133,8 @@ inline void CheckRebuild(const DocumentClass& type, IGenericDtm* dtm, const std:
     const bool builtAgain = BuildOf(again, &rebuilt);
     if (!type.stableBuild) return;
     FUZZ_CHECK(builtAgain, std::string(type.name) + ": Build fails on what Build gave");
-    FUZZ_CHECK(rebuilt == built, std::string(type.name) + ": the text changed on its way through Parse:\n" +
-                                     Narrow(built).substr(0, 2000) + "\n---\n" + Narrow(rebuilt).substr(0, 2000));
+    FUZZ_CHECK(rebuilt == built,
+               std::string(type.name) + ": the text changed on its way through Parse; " + Difference(built, rebuilt));
     if (answers != nullptr) {
         Answers second;
         type.read(again, second);

@@ -85,6 +85,26 @@ std::string Describe(const VARIANT& value)
     return text;
 }
 
+void DumpIfAsked(std::wstring_view text)
+{
+    const char* path = std::getenv("WREN_FUZZ_DUMP");
+    if (path == nullptr || *path == '\0') return;
+    if (std::FILE* file = std::fopen(path, "wb")) {
+        const std::string bytes = Narrow(text);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+}
+
+std::string Difference(std::wstring_view a, std::wstring_view b)
+{
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    const std::size_t from = at > 300 ? at - 300 : 0;
+    return "they differ at character " + std::to_string(at) + ":\n" + Narrow(a.substr(from, at - from + 300)) +
+           "\n---\n" + Narrow(b.substr(from, at - from + 300));
+}
+
 namespace {
 
 std::size_t ScalarSize(VARTYPE vt)

@@ -56,6 +56,13 @@ std::string Narrow(std::wstring_view text);
 std::string Hex(const void* data, std::size_t size);
 std::string Describe(const VARIANT& value);
 
+// Writes text (UTF-8) to the file $WREN_FUZZ_DUMP names, when it names one: for replaying an
+// input whose report shows only part of a long text.
+void DumpIfAsked(std::wstring_view text);
+
+// Where two texts first differ, with some text around it from each.
+std::string Difference(std::wstring_view a, std::wstring_view b);
+
 // True when both variants have the same type and the same value; texts compare by their
 // characters, reals by their bits (so NaN equals NaN), arrays element by element.
 bool SameVariant(const VARIANT& a, const VARIANT& b);

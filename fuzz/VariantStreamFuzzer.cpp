@@ -6,8 +6,9 @@
 // - What was read writes back (objects aside), and what was written reads back to the same value
 //   and the same bytes, taking all of them.
 // - A string record read on its own behaves the same way.
-// - The persistence adapter reads the same bytes as name/value pairs: a failure leaves the value
-//   empty, and the pairs read write back and read again alike.
+// - The persistence adapter reads the same bytes as name/value pairs, each under its stored name: a
+//   failure leaves the value empty (or, for a pair of another name, as it was), and the pairs read
+//   write back and read again alike.
 #include "FuzzSupport.h"
 
 #include "DtmLib/data/PersistManager.h"
@@ -121,21 +122,34 @@ void ReadPairs(const Bytes& bytes)
 {
     CComPtr<IStream> stream;
     FUZZ_CHECK(SUCCEEDED(CreateStreamOnBytes(bytes, &stream)), "new stream");
-    std::vector<CComVariant> values;
+    std::vector<std::pair<std::wstring, CComVariant>> pairs;
     {
         DtmLib::PersistManager reader(stream);
         for (int i = 0; i < 16; ++i) {
-            CComVariant value(7);
+            // The adapter reads a pair only under its own name: the name is looked at first.
+            const ULONGLONG start = Position(stream);
+            CComVariant stored;
+            std::wstring name = L"item";
+            if (SUCCEEDED(ReadVariantFromStream(stream, &stored)) && stored.vt == VT_BSTR &&
+                stored.bstrVal != nullptr) {
+                name.assign(stored.bstrVal, SysStringLen(stored.bstrVal));
+            }
+            LARGE_INTEGER back{};
+            back.QuadPart = static_cast<LONGLONG>(start);
+            FUZZ_CHECK(SUCCEEDED(stream->Seek(back, STREAM_SEEK_SET, nullptr)), "seek");
+            const CComVariant before(7);
+            CComVariant value(before);
             try {
-                reader.Read(L"item", value);
+                reader.Read(name.c_str(), value);
             } catch (const std::runtime_error&) {
-                FUZZ_CHECK(value.vt == VT_EMPTY, "a failed adapter read left " + fuzz::Describe(value));
+                FUZZ_CHECK(value.vt == VT_EMPTY || fuzz::SameVariant(value, before),
+                           "a failed adapter read left " + fuzz::Describe(value));
                 break;
             } catch (const _com_error&) {
                 break;  // a stored name that is no text
             }
             FUZZ_CHECK(!HoldsObject(value), "the adapter read an object");
-            values.push_back(value);
+            pairs.emplace_back(name, value);
         }
     }
     CComPtr<IStream> copy;
@@ -143,9 +157,9 @@ void ReadPairs(const Bytes& bytes)
     std::size_t written = 0;
     {
         DtmLib::PersistManager writer(copy);
-        for (CComVariant& value : values) {
+        for (auto& [name, value] : pairs) {
             try {
-                writer.Write(L"item", value);
+                writer.Write(name.c_str(), value);
             } catch (const std::runtime_error&) {
                 break;  // a value with no stream form (an array, say): the rest is not written
             }
@@ -157,12 +171,12 @@ void ReadPairs(const Bytes& bytes)
     for (std::size_t i = 0; i < written; ++i) {
         CComVariant value;
         try {
-            again.Read(L"item", value);
+            again.Read(pairs[i].first.c_str(), value);
         } catch (const std::exception&) {
-            FUZZ_CHECK(false, "a pair the adapter wrote does not read back: " + fuzz::Describe(values[i]));
+            FUZZ_CHECK(false, "a pair the adapter wrote does not read back: " + fuzz::Describe(pairs[i].second));
         }
-        FUZZ_CHECK(fuzz::SameVariant(value, values[i]),
-                   "pair read back differs: " + fuzz::Describe(values[i]) + " became " + fuzz::Describe(value));
+        FUZZ_CHECK(fuzz::SameVariant(value, pairs[i].second),
+                   "pair read back differs: " + fuzz::Describe(pairs[i].second) + " became " + fuzz::Describe(value));
     }
 }
 

@@ -1,10 +1,12 @@
 // The XML DOM: a document loaded from the input, walked, written and queried with XPath.
 //
-// Input: a flags byte (bit 0 preserveWhiteSpace, bit 1 a namespace binding for the query), an
-// XPath expression up to a zero byte, then the document text (UTF-8).
+// Input: a flags byte (bit 0 preserveWhiteSpace, bit 1 a namespace binding for the query, bit 2
+// new elements and attributes named by the query text), an XPath expression up to a zero byte,
+// then the document text (UTF-8).
 // - A failed load leaves an empty document with a parse error.
-// - What the DOM writes parses again, to a document that writes the same text; each element's own
-//   text parses on its own.
+// - What the DOM writes parses again, to a document that writes the same text and holds the same
+//   nodes (names, namespaces, texts), also after elements and attributes were added to it; each
+//   element's own text parses on its own.
 // - Every node answers its name, type, text, typed value and namespace, and its attributes theirs.
 // - The query either fails or selects nodes; it selects as many in the reloaded document, and its
 //   first node is the one selectSingleNode gives (one object per node).
@@ -105,6 +107,74 @@ void Walk(IXMLDOMNode* node, bool preserveWhiteSpace, int& budget)
     }
 }
 
+// The nodes under node as text: type, name, namespace and, for other nodes than elements, text.
+void Signature(IXMLDOMNode* node, bool preserveWhiteSpace, std::wstring& out, int& budget)
+{
+    if (--budget < 0) return;
+    DOMNodeType type = NODE_INVALID;
+    CComBSTR name, uri, text;
+    FUZZ_CHECK(SUCCEEDED(node->get_nodeType(&type)), "nodeType");
+    FUZZ_CHECK(SUCCEEDED(node->get_nodeName(&name)), "nodeName");
+    FUZZ_CHECK(SUCCEEDED(node->get_namespaceURI(&uri)), "namespaceURI");
+    if (type != NODE_ELEMENT && type != NODE_DOCUMENT) FUZZ_CHECK(SUCCEEDED(node->get_text(&text)), "text");
+    out += std::to_wstring(type) + L" " + std::wstring(name.view()) + L" {" + std::wstring(uri.view()) + L"} " +
+           std::wstring(text.view()) + L"\n";
+    if (type == NODE_ELEMENT) {
+        CComPtr<IXMLDOMNamedNodeMap> attributes;
+        FUZZ_CHECK(SUCCEEDED(node->get_attributes(&attributes)) && attributes, "attributes");
+        long count = 0;
+        FUZZ_CHECK(SUCCEEDED(attributes->get_length(&count)), "attribute count");
+        for (long i = 0; i < count && budget >= 0; ++i) {
+            CComPtr<IXMLDOMNode> attribute;
+            FUZZ_CHECK(SUCCEEDED(attributes->get_item(i, &attribute)) && attribute, "attribute");
+            Signature(attribute, preserveWhiteSpace, out, budget);
+        }
+    }
+    CComPtr<IXMLDOMNode> child;
+    static_cast<void>(node->get_firstChild(&child));
+    while (child && budget >= 0) {
+        Signature(child, preserveWhiteSpace, out, budget);
+        CComPtr<IXMLDOMNode> next;
+        static_cast<void>(child->get_nextSibling(&next));
+        child = next;
+    }
+}
+
+std::wstring Signature(IXMLDOMNode* node, bool preserveWhiteSpace)
+{
+    std::wstring out;
+    int budget = kMaxNodes;
+    Signature(node, preserveWhiteSpace, out, budget);
+    return out;
+}
+
+// Adds to the first elements a new element (of no namespace, or of a namespace of its own) and an
+// attribute, named by name; names that XML refuses are refused.
+void AddNodes(IXMLDOMDocument2* document, const std::wstring& name)
+{
+    CComPtr<IXMLDOMNodeList> elements;
+    if (FAILED(document->selectNodes(CComBSTR(L"//*"), &elements)) || !elements) return;
+    long count = 0;
+    FUZZ_CHECK(SUCCEEDED(elements->get_length(&count)), "length");
+    for (long i = 0; i < count && i < 4; ++i) {
+        CComPtr<IXMLDOMNode> parent;
+        FUZZ_CHECK(SUCCEEDED(elements->get_item(i, &parent)) && parent, "element");
+        CComPtr<IXMLDOMNode> created;
+        if ((i & 1) == 0) {
+            CComPtr<IXMLDOMElement> element;
+            if (FAILED(document->createElement(CComBSTR(name.c_str()), &element))) continue;
+            created = element.p;
+        } else if (FAILED(document->createNode(CComVariant(static_cast<int>(NODE_ELEMENT)), CComBSTR(name.c_str()),
+                                               CComBSTR(L"urn:fuzz"), &created))) {
+            continue;
+        }
+        CComPtr<IXMLDOMNode> appended;
+        static_cast<void>(parent->appendChild(created, &appended));
+        CComQIPtr<IXMLDOMElement> element(parent);
+        if (element) static_cast<void>(element->setAttribute(CComBSTR(name.c_str()), CComVariant(L"v")));
+    }
+}
+
 // The number of nodes the query selects, or -1 when it fails.
 long Query(IXMLDOMDocument2* document, BSTR query)
 {
@@ -170,9 +240,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(Load(reloaded, CComBSTR(written.c_str())),
                "what the DOM wrote does not parse:\n" + fuzz::Narrow(written).substr(0, 4000));
     const std::wstring rewritten = Xml(reloaded);
-    FUZZ_CHECK(rewritten == written, "the document changed on its way through its text:\n" +
-                                         fuzz::Narrow(written).substr(0, 2000) + "\n---\n" +
-                                         fuzz::Narrow(rewritten).substr(0, 2000));
+    FUZZ_CHECK(rewritten == written,
+               "the document changed on its way through its text; " + fuzz::Difference(written, rewritten));
+
+    FUZZ_CHECK(Signature(reloaded, preserveWhiteSpace) == Signature(document, preserveWhiteSpace),
+               "the nodes changed on their way through the text; " +
+                   fuzz::Difference(Signature(document, preserveWhiteSpace), Signature(reloaded, preserveWhiteSpace)));
+    if ((flags & 4) != 0) {
+        AddNodes(document, std::wstring(query.view()));
+        const std::wstring changed = Xml(document);
+        CComPtr<IXMLDOMDocument2> again = NewDocument(preserveWhiteSpace);
+        FUZZ_CHECK(Load(again, CComBSTR(changed.c_str())),
+                   "what the DOM wrote after a change does not parse:\n" + fuzz::Narrow(changed).substr(0, 4000));
+        FUZZ_CHECK(Signature(again, preserveWhiteSpace) == Signature(document, preserveWhiteSpace),
+                   "added nodes changed on their way through the text; " +
+                       fuzz::Difference(Signature(document, preserveWhiteSpace), Signature(again, preserveWhiteSpace)));
+        return 0;
+    }
 
     int budget = kMaxNodes;
     Walk(document, preserveWhiteSpace, budget);

@@ -95,6 +95,8 @@ write("registry_text", "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n\"Old\"=\"format 1\"\n")
 queries = ["//*", "/*/*[1]/@*", "//fdt:*", "//text()", "count(//*)", "//*[@name='x']/..", "/fdt:FDT//*[last()]"]
 for i, path in enumerate(sorted(DATA.glob("*.xml"))):
     write("xml_dom", bytes([2 | (i & 1)]) + queries[i % len(queries)].encode() + b"\0" + path.read_bytes())
+for name, path in [("x", "DeviceStatus.xml"), ("fdt:x", "DataExchangeRequest.xml"), ("y", "OnlineCompare.xml")]:
+    write("xml_dom", b"\x06" + name.encode() + b"\0" + template(path))  # elements and attributes added
 write("xml_dom", b"\x02//a\0<!DOCTYPE r [<!ENTITY e 'x&amp;y'>]><r xmlns='urn:a'><a>&e;</a><![CDATA[<b>]]><?pi d?><!--c--></r>")
 
 # --- the document classes: class, changes, three arguments, the text -----------------------
