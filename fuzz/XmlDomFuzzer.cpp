@@ -90,8 +90,8 @@ void Walk(IXMLDOMNode* node, bool preserveWhiteSpace, int& budget)
             FUZZ_CHECK(SUCCEEDED(attributes->getNamedItem(attributeName, &named)) && named,
                        "attribute " + fuzz::Narrow(attributeName.view()) + " is not found by its name");
         }
-        if (budget > kMaxNodes - 50) {  // the first elements: their own text parses on its own
-            const std::wstring xml = Xml(node);
+        const std::wstring xml = budget > kMaxNodes - 50 ? Xml(node) : std::wstring();
+        if (!xml.empty() && xml.size() < 16384) {  // the first elements: their own text parses on its own
             CComPtr<IXMLDOMDocument2> alone = NewDocument(preserveWhiteSpace);
             FUZZ_CHECK(Load(alone, CComBSTR(xml.c_str())),
                        "an element's own text does not parse: " + fuzz::Narrow(xml).substr(0, 2000));

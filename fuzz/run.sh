@@ -74,10 +74,11 @@ for t in "${chosen[@]}"; do
   args=("${common[@]}" -dict="fuzz/dict/${dict[$t]}.dict" -artifact_prefix="build-fuzz/artifacts/$t/")
   case "$mode" in
     ci)
-      # New inputs go to a scratch folder: the repository's corpus is only read.
+      # New inputs go to a scratch folder: the repository's corpus is only read. A fixed seed makes
+      # the run repeatable.
       scratch=$(mktemp -d)
       status=0
-      "build-fuzz/bin/$t" "${args[@]}" -runs="${ciRuns[$t]:-$ciDefaultRuns}" -max_total_time=$ciSecondsCap \
+      "build-fuzz/bin/$t" "${args[@]}" -seed=1 -runs="${ciRuns[$t]:-$ciDefaultRuns}" -max_total_time=$ciSecondsCap \
         "$scratch" "fuzz/corpus/$t" >"$log" 2>&1 || status=$?
       rm -rf "$scratch"
       ;;
@@ -88,7 +89,9 @@ for t in "${chosen[@]}"; do
       ;;
     merge)
       status=0
-      "build-fuzz/bin/$t" "${args[@]}" -merge=1 "fuzz/corpus/$t" "build-fuzz/corpus/$t" >"$log" 2>&1 || status=$?
+      # Edges only (no hit counts), so that few inputs are kept.
+      "build-fuzz/bin/$t" "${args[@]}" -merge=1 -use_counters=0 "fuzz/corpus/$t" "build-fuzz/corpus/$t" >"$log" 2>&1 ||
+        status=$?
       ;;
   esac
   if [ $status -eq 0 ]; then
