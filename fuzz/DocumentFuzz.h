@@ -5,7 +5,7 @@
 // argument texts each ended by a zero byte, then the frame's text (UTF-8).
 //
 // For the class chosen: Init with a fake business object, Parse the text, then
-// - a failed Parse leaves nothing to build (an empty text);
+// - after a failed Parse, Build fails or gives a text that loads;
 // - after a successful Parse every reader of the class answers (what it answers is noted); Build
 //   fails cleanly or gives a text that a new object parses, whose readers answer the same and
 //   whose Build gives the same text (unless the class's Parse takes a template apart);
@@ -179,8 +179,17 @@ inline void RunDocument(const DocumentClass* classes, std::size_t count, const s
     CComPtr<IXmlObject> object = NewDocumentObject(type, dtm);
     std::wstring built;
     if (FAILED(ParseInto(object, text))) {
-        FUZZ_CHECK(!BuildOf(object, &built) || built.empty(),
-                   std::string(type.name) + ": a failed Parse left a document");
+        // Some classes fail after the load (DtmDocument without its header): what is left must
+        // still build to a text that loads.
+        if (BuildOf(object, &built) && !built.empty() && !UsesUndeclaredPrefix(built)) {
+            CComPtr<IXMLDOMDocument2> document;
+            FUZZ_CHECK(SUCCEEDED(CreateXmlDocument(&document)), "no document");
+            VARIANT_BOOL loaded = VARIANT_FALSE;
+            static_cast<void>(document->loadXML(CComBSTR(built.c_str()), &loaded));
+            FUZZ_CHECK(loaded == VARIANT_TRUE, std::string(type.name) +
+                                                   ": after a failed Parse Build gives a text "
+                                                   "that does not load");
+        }
         return;
     }
     Answers answers;
