@@ -49,8 +49,11 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DWREN_FUZZ=ON -DWREN_TESTS=OFF -DCMAKE_BUILD_TYPE=Debug \
   "${launcher[@]}" >/dev/null
-cmake --build build-fuzz -j"${WREN_FUZZ_JOBS:-$(nproc)}" --target wren-fuzz 2>&1 | grep -E ' error|error:' || true
-[ "${PIPESTATUS[0]}" -eq 0 ] || { echo "the fuzz build failed" >&2; exit 1; }
+if ! cmake --build build-fuzz -j"${WREN_FUZZ_JOBS:-$(nproc)}" --target wren-fuzz >build-fuzz/build.log 2>&1; then
+  grep -E -A3 ' error|error:' build-fuzz/build.log | head -60 >&2
+  echo "the fuzz build failed (build-fuzz/build.log)" >&2
+  exit 1
+fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
