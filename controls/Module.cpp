@@ -1,10 +1,18 @@
 // The COM server module of DTMControlsWrenR1: its class table and its exported entry points.
+#include "controls/Logger.h"
 #include "platform/activation/ComModule.h"
 
 namespace {
 
-// The classes of the library (the controls), in registration order.
-ComModule g_module(L"DTMControlsWrenR1", std::span<const ComClassEntry>{});
+constexpr wchar_t kApartment[] = L"Apartment";
+
+// The classes of the library that clients create, in registration order. Each is registered
+// under the ProgID "DTMControlsWrenR1." followed by its class name.
+const ComClassEntry kClasses[] = {
+    {&CLSID_Logger, L"DTMControlsWrenR1.Logger", nullptr, L"Logger", kApartment, &Logger::CreateInstance, nullptr},
+};
+
+ComModule g_module(kDtmControlsLibrary, kClasses);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config git googletest libgtest-dev libgmock-dev
           libxml2-dev liblog4cxx-dev libsimpleini-dev uuid-dev clang-format
+          libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

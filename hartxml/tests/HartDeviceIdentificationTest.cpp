@@ -35,6 +35,49 @@ TEST_F(HartDeviceIdentificationTest, InstanceDocumentLoadsAndIsHandedBack)
     EXPECT_TRUE(Errors().empty());
 }
 
+TEST_F(HartDeviceIdentificationTest, InstanceDocumentIsValidatedAgainstTheIdentificationSchemas)
+{
+    const std::wstring instance = Template("DTMDeviceIdentificationInstance.xml");
+    struct Case {
+        const char* label;
+        std::wstring from;  // a part of the instance document...
+        std::wstring to;    // ...replaced by this
+        bool valid;
+    };
+    const Case cases[] = {
+        {"the instance as installed", L"", L"", true},
+        {"wrong type of the device type id", L"dtmDevTypeID=\"4FEB710B-DFB4-40C9-B285-4EBDE59FB998\"",
+         L"dtmDevTypeID=\"Wren\"", false},
+        {"wrong type of a HART criterion", L"value=\"5B1F\"", L"value=\"5B1G\"", false},
+        {"missing required attribute", L" protocolId=\"036D1498-387B-11D4-86E1-00E0987270B9\"", L"", false},
+        {"unknown element", L"</DeviceTypeIdentification>", L"<Extra/></DeviceTypeIdentification>", false},
+        {"unknown HART criterion", L"<hartident:DeviceRevision", L"<hartident:SoftwareRevision", false},
+    };
+    CComPtr<IXMLDOMSchemaCollection> schemas = FdtSchemas();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        logger = wren::test::FakeGenericDtm::Create();
+        std::wstring text = instance;
+        if (!c.from.empty()) {
+            const std::size_t at = text.find(c.from);
+            ASSERT_NE(at, std::wstring::npos);
+            text.replace(at, c.from.size(), c.to);
+        }
+        auto identification = Make<_HartDeviceIdentification, HartXml::HartDeviceIdentification>(logger, text, schemas);
+        EXPECT_EQ(ParseError(identification), c.valid ? VARIANT_FALSE : VARIANT_TRUE);
+        const auto errors = Errors();
+        if (c.valid) {
+            EXPECT_TRUE(errors.empty());
+            EXPECT_EQ(Checked(Built(identification)).Count(L"//*[local-name()='IdentSet']"), 1);
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].source, L"HartDeviceIdentification");
+            EXPECT_EQ(errors[0].text.rfind(L"IXmlParser_Parse::", 0), 0u);
+            EXPECT_EQ(Built(identification), L"");
+        }
+    }
+}
+
 TEST_F(HartDeviceIdentificationTest, MalformedTextIsAParseError)
 {
     auto identification = Identification(L"<FDT><unclosed></FDT>");

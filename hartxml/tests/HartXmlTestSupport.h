@@ -11,6 +11,7 @@
 #include "testsupport/MainApartment.h"
 #include "xmldocs/frame/XmlObjectErrors.h"
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -85,15 +86,31 @@ private:
     CComPtr<IXMLDOMDocument2> m_document;
 };
 
-// A document object of class T, initialised with logger (no schema collection) and parsed from xml.
+// The schema collection of the FDT schemas that the DTM validates against (our own XDR stand-ins
+// in the data folder's "schemas"), every file added as the business object adds the frame's
+// schema folder.
+inline CComPtr<IXMLDOMSchemaCollection> FdtSchemas()
+{
+    CComPtr<IXMLDOMSchemaCollection> schemas;
+    EXPECT_OK(CreateXmlSchemaCollection(&schemas));
+    for (const auto& file : std::filesystem::directory_iterator(std::string(WREN_DATA_DIR) + "/schemas")) {
+        const std::wstring name = file.path().filename().wstring();
+        EXPECT_OK(schemas->add(CComBSTR(L"x-schema:" + name), CComVariant(file.path().wstring().c_str())))
+            << file.path();
+    }
+    return schemas;
+}
+
+// A document object of class T, initialised with logger and the schema collection (none by
+// default) and parsed from xml.
 template <class Interface, class T>
-CComPtr<Interface> Make(IGenericDtm* logger, const std::wstring& xml)
+CComPtr<Interface> Make(IGenericDtm* logger, const std::wstring& xml, IXMLDOMSchemaCollection* schemas = nullptr)
 {
     CComPtr<Interface> object;
     EXPECT_OK(T::CreateInstance(nullptr, __uuidof(Interface), reinterpret_cast<void**>(&object)));
     if (!object) return nullptr;
     CComQIPtr<IXmlObject> xmlObject(object);
-    EXPECT_OK(xmlObject->Init(logger, nullptr));
+    EXPECT_OK(xmlObject->Init(logger, schemas));
     CComQIPtr<IXmlParser> parser(object);
     EXPECT_OK(parser->Parse(CComBSTR(xml)));
     return object;

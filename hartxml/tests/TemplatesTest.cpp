@@ -73,6 +73,42 @@ TEST_F(TemplatesTest, ParameterTemplatesTakeTheParameterSetters)
     }
 }
 
+TEST_F(TemplatesTest, ParameterTemplatesAndWhatTheSettersMakeOfThemValidate)
+{
+    // Against our own parameter and data-types schemas: the class validates on parse.
+    CComPtr<IXMLDOMSchemaCollection> schemas = FdtSchemas();
+    for (const char* file : {"DTMParameterInstance.xml", "DTMParameterInstance1_2.xml"}) {
+        SCOPED_TRACE(file);
+        auto parameter = Make<_HartParameter, HartXml::HartParameter>(logger, Template(file), schemas);
+        ASSERT_TRUE(parameter);
+        EXPECT_TRUE(Errors().empty()) << "the template validates";
+        EXPECT_OK(parameter->AddChannelReference(CComBSTR(L"PV"), CComBSTR(L"036D1498-387B-11D4-86E1-00E0987270B9"),
+                                                 CComBSTR(L"processValue")));
+        EXPECT_OK(parameter->AddChannelReference1_2(CComBSTR(L"SV")));
+        EXPECT_OK(parameter->AddModifiedInDevice(VARIANT_TRUE));
+        EXPECT_OK(parameter->put_DeviceTag(CComBSTR(L"TT-101")));
+        EXPECT_OK(parameter->AddDtmVariableDisplayNode(CComBSTR(L"0"), CComBSTR(L"shown")));
+        EXPECT_OK(parameter->AddDtmVariableVariantNumberDataNode(CComBSTR(L"1"), CComBSTR(L"float"), CComBSTR(L"1.5")));
+        EXPECT_OK(parameter->AddDtmVariableVariantEnumeratorVariableNode(CComBSTR(L"2"), CComBSTR(L"enumerator"),
+                                                                         CComBSTR(L"1"), CComBSTR(L"on")));
+        EXPECT_OK(parameter->AddDtmVariableVariantStructuredVariableNode(
+            CComBSTR(L"3"), CComBSTR(L"structured"), CComBSTR(L"0A"), CComBSTR(L"8"), CComBSTR(L"x"), CComBSTR(L"r")));
+        // The built text, parsed again with the schemas, validates.
+        auto reparsed = Make<_HartParameter, HartXml::HartParameter>(logger, Built(parameter), schemas);
+        EXPECT_TRUE(Errors().empty());
+        VARIANT_BOOL modified = VARIANT_FALSE;
+        EXPECT_OK(reparsed->get_modifiedInDevice(&modified));
+        EXPECT_EQ(modified, VARIANT_TRUE);
+    }
+    // A parameter document the schema rejects does not load.
+    std::wstring wrongType = Template("DTMParameterInstance.xml");
+    const std::wstring_view address = L"slaveAddress=\"0\"";
+    wrongType.replace(wrongType.find(address), address.size(), L"slaveAddress=\"300\"");
+    Make<_HartParameter, HartXml::HartParameter>(logger, wrongType, schemas);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].text.find(L"ui1"), std::wstring::npos);
+}
+
 TEST_F(TemplatesTest, RequestTemplatesTakeTheirSetters)
 {
     // Read back as the frame would get them.

@@ -62,7 +62,8 @@ public:
     }
     bool operator!() const noexcept { return p == nullptr; }
     explicit operator bool() const noexcept { return p != nullptr; }
-    bool operator==(const T* q) const noexcept { return p == q; }
+    bool operator==(const CComPtr& other) const noexcept { return p == other.p; }
+    bool operator==(T* q) const noexcept { return p == q; }
     bool operator==(std::nullptr_t) const noexcept { return p == nullptr; }
 
     void Release() noexcept

@@ -2,6 +2,7 @@
 
 #include "platform/automation/Dispatch.h"
 #include "platform/com/ComPtr.h"
+#include "platform/persist/LittleEndian.h"
 #include "platform/persist/OleStream.h"
 #include "platform/persist/Persist.h"
 
@@ -19,7 +20,6 @@ constexpr ULONG kClassIdBytes = 16;
 // Record bodies are read in pieces, so that a count larger than what the stream holds
 // costs no more memory than the stream's own bytes.
 constexpr ULONG kReadChunk = 64 * 1024;
-constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
 // The writer's answer to a text longer than the limit.
 constexpr HRESULT kStringTooLong = STG_E_MEDIUMFULL;
 
@@ -48,55 +48,10 @@ int FixedPayloadBytes(VARTYPE vt)
 
 bool IsObjectType(VARTYPE vt) { return vt == VT_UNKNOWN || vt == VT_DISPATCH; }
 
-void AppendLittleEndian(std::vector<BYTE>& out, std::uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<BYTE>(value >> (8 * i)));
-}
-
-std::uint64_t LittleEndian(const BYTE* in, int bytes)
-{
-    std::uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | in[i];
-    return value;
-}
-
-bool IsHighSurrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
-void AppendUtf16(std::vector<BYTE>& out, const OLECHAR* text, UINT length)
-{
-    for (UINT i = 0; i < length; ++i) {
-        std::uint32_t c = static_cast<std::uint32_t>(text[i]);
-        if (IsHighSurrogate(c) || IsLowSurrogate(c) || c > 0x10FFFF) c = kReplacementCharacter;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            AppendLittleEndian(out, 0xD800 | (c >> 10), 2);
-            AppendLittleEndian(out, 0xDC00 | (c & 0x3FF), 2);
-        } else {
-            AppendLittleEndian(out, c, 2);
-        }
-    }
-}
-
-std::wstring DecodeUtf16(const BYTE* bytes, std::size_t units)
-{
-    std::wstring text;
-    text.reserve(units);
-    for (std::size_t i = 0; i < units; ++i) {
-        const auto unit = static_cast<std::uint32_t>(LittleEndian(bytes + 2 * i, 2));
-        if (IsHighSurrogate(unit) && i + 1 < units) {
-            const auto next = static_cast<std::uint32_t>(LittleEndian(bytes + 2 * (i + 1), 2));
-            if (IsLowSurrogate(next)) {
-                text.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00)));
-                ++i;
-                continue;
-            }
-        }
-        const bool lone = IsHighSurrogate(unit) || IsLowSurrogate(unit);
-        text.push_back(static_cast<wchar_t>(lone ? kReplacementCharacter : unit));
-    }
-    return text;
-}
+using wren::persist::AppendLittleEndian;
+using wren::persist::AppendUtf16;
+using wren::persist::DecodeUtf16;
+using wren::persist::LittleEndian;
 
 // Appends the string record of text to out; nothing is appended when it is too long.
 [[nodiscard]] HRESULT AppendStringRecord(std::vector<BYTE>& out, BSTR text, ULONG maxBytes)
@@ -110,7 +65,7 @@ std::wstring DecodeUtf16(const BYTE* bytes, std::size_t units)
     if (2ull * length + kTerminatorBytes > maxBytes) return kStringTooLong;
     const std::size_t start = out.size();
     AppendLittleEndian(out, 0, kCountBytes);
-    AppendUtf16(out, text, length);
+    AppendUtf16(out, std::wstring_view(text, length));
     const std::uint64_t count = out.size() - start - kCountBytes + kTerminatorBytes;
     if (count > maxBytes) {
         out.resize(start);

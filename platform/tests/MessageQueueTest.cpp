@@ -4,6 +4,8 @@
 #include "RuntimeTestSupport.h"
 #include "TestSupport.h"
 
+#include <unistd.h>
+
 #include <atomic>
 
 using wren::MessageWaitOptions;
@@ -477,6 +479,27 @@ TEST(RegisterWindowMessage, SameNameSameNumberInTheRegisteredRange)
     EXPECT_NE(RegisterWindowMessageW(L"WrenTestMessage2"), a);
     EXPECT_EQ(RegisterWindowMessageW(L""), 0u);
     EXPECT_EQ(RegisterWindowMessageW(nullptr), 0u);
+}
+
+// In a child process: filling the table would leave the test program without registered messages.
+TEST(RegisterWindowMessageDeathTest, KeepsWindowsLimitOf16384Names)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const UINT first = RegisterWindowMessageW(L"WrenLimit.0");
+            UINT last = first;
+            for (int i = 1; last != 0; ++i) {
+                last = RegisterWindowMessageW((L"WrenLimit." + std::to_wstring(i)).c_str());
+                if (last == 0) {
+                    // Beyond 0xFFFF: 16,384 names in all, the known ones still answer.
+                    const bool known = RegisterWindowMessageW(L"WrenLimit.0") == first;
+                    _exit(i == static_cast<int>(0x10000 - first) && known ? 0 : 1);
+                }
+            }
+            _exit(2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MessageQueue, SentMessagesAreHandledByAPeekForSentMessagesOnly)

@@ -386,10 +386,12 @@ TEST_F(Window, MovingAndSizingReportTheChanges)
     HWND hwnd = Make(nullptr, WS_POPUP);
     windowClass.Log().Clear();
     MoveWindow(hwnd, 10, 20, 100, 50, TRUE);  // same size as created
-    EXPECT_EQ(windowClass.Log().Messages(hwnd), std::vector<UINT>{WM_MOVE});
+    EXPECT_EQ(windowClass.Log().Messages(hwnd),
+              (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE}));
     windowClass.Log().Clear();
     SetWindowPos(hwnd, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
-    EXPECT_EQ(windowClass.Log().Messages(hwnd), (std::vector<UINT>{WM_SIZE, WM_SHOWWINDOW}));
+    EXPECT_EQ(windowClass.Log().Messages(hwnd),
+              (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_SIZE, WM_SHOWWINDOW}));
     RECT rect{};
     GetWindowRect(hwnd, &rect);
     EXPECT_EQ(rect.left, 10);

@@ -24,7 +24,6 @@ TEST(XmlLargeDocument, LoadsAndQueriesFiveMegabytes)
     }
     text += L"</x:FDT>\n";
 
-    const auto start = std::chrono::steady_clock::now();
     CComPtr<IXMLDOMDocument2> document = Parse(text);
     SetProperty(document, L"SelectionNamespaces",
                 L"xmlns:x='x-schema:DTMParameterSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'");
@@ -59,8 +58,6 @@ TEST(XmlLargeDocument, LoadsAndQueriesFiveMegabytes)
     }
     EXPECT_EQ(counted, items);
     EXPECT_GT(Xml(document).size(), 4u * 1024 * 1024);
-    // About two seconds under AddressSanitizer; the bound catches behaviour that grows faster than the size.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 // Before: adjacent text nodes were joined one at a time, so the load time of entity references

@@ -13,44 +13,48 @@ CComPtr<IXMLDOMSchemaCollection> NewCollection()
     return collection;
 }
 
-TEST(XmlSchemaCollection, RecordsXdrNamespacesWithoutValidating)
+TEST(XmlSchemaCollection, XdrNamespacesTakeXdrSchemasAndValidate)
 {
     CComPtr<IXMLDOMSchemaCollection> collection = NewCollection();
-    // The frame's schema folder is added file by file, whatever the files hold.
-    ASSERT_OK(
-        collection->add(CComBSTR(L"x-schema:FDTDataTypesSchema.xml"), CComVariant(Fixture(L"NotASchema.txt").c_str())));
-    ASSERT_OK(collection->add(CComBSTR(L"x-schema:DTMParameterSchema.xml"),
-                              CComVariant(Fixture(L"Configuration.xml").c_str())));
-    ASSERT_OK(collection->add(CComBSTR(L"x-schema:FDTDataTypesSchema.xml"),
-                              CComVariant(Fixture(L"Configuration.xml").c_str())));  // replaces
+    // The frame's schema folder is added file by file: what is no XDR schema is refused.
+    EXPECT_HR(E_INVALIDARG, collection->add(CComBSTR(L"x-schema:FDTDataTypesSchema.xml"),
+                                            CComVariant(Fixture(L"NotASchema.txt").c_str())));
+    EXPECT_HR(E_INVALIDARG, collection->add(CComBSTR(L"x-schema:DTMParameterSchema.xml"),
+                                            CComVariant(Fixture(L"Configuration.xml").c_str())));
+    ASSERT_OK(collection->add(CComBSTR(L"x-schema:XdrTypes.xml"), CComVariant(Fixture(L"XdrTypes.xml").c_str())));
+    ASSERT_OK(collection->add(CComBSTR(L"x-schema:XdrStation.xml"), CComVariant(Fixture(L"XdrStation.xml").c_str())));
+    ASSERT_OK(collection->add(CComBSTR(L"x-schema:XdrTypes.xml"),
+                              CComVariant(Fixture(L"XdrTypes.xml").c_str())));  // replaces
     long length = 0;
     ASSERT_OK(collection->get_length(&length));
     EXPECT_EQ(length, 2);
     CComBSTR first;
     ASSERT_OK(collection->get_namespaceURI(0, &first));
-    EXPECT_EQ(first.str(), L"x-schema:FDTDataTypesSchema.xml");
+    EXPECT_EQ(first.str(), L"x-schema:XdrTypes.xml");
     CComBSTR beyond;
     EXPECT_HR(E_INVALIDARG, collection->get_namespaceURI(2, &beyond));
 
     CComPtr<IXMLDOMNode> schema;
-    ASSERT_OK(collection->get(CComBSTR(L"x-schema:DTMParameterSchema.xml"), &schema));
-    EXPECT_TRUE(Select(schema, L"configuration"));
+    ASSERT_OK(collection->get(CComBSTR(L"x-schema:XdrTypes.xml"), &schema));
+    EXPECT_TRUE(Select(schema, L"*[local-name()='Schema']/*[@name='Gateway']"));
 
-    // Documents of those namespaces load and validate as they are.
+    // Documents of those namespaces are validated.
     CComPtr<IXMLDOMDocument2> document = NewDocument();
-    ASSERT_OK(document->putref_schemas(CComVariant(static_cast<IDispatch*>(collection.p))));
+    ASSERT_OK(document->putref_schemas(CComVariant(static_cast<IDispatch*>(collection))));
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    ASSERT_OK(document->loadXML(CComBSTR(L"<FDT xmlns='x-schema:FDTDataTypesSchema.xml'><Anything/></FDT>"), &loaded));
+    ASSERT_OK(document->loadXML(CComBSTR(L"<Gateway xmlns='x-schema:XdrTypes.xml' address='01'/>"), &loaded));
     EXPECT_EQ(loaded, VARIANT_TRUE);
     CComPtr<IXMLDOMParseError> error;
     EXPECT_OK(document->validate(&error));
+    EXPECT_HR(S_FALSE,
+              document->loadXML(CComBSTR(L"<Gateway xmlns='x-schema:XdrTypes.xml'><Anything/></Gateway>"), &loaded));
 
-    ASSERT_OK(collection->remove(CComBSTR(L"x-schema:DTMParameterSchema.xml")));
-    EXPECT_HR(S_FALSE, collection->remove(CComBSTR(L"x-schema:DTMParameterSchema.xml")));
+    ASSERT_OK(collection->remove(CComBSTR(L"x-schema:XdrStation.xml")));
+    EXPECT_HR(S_FALSE, collection->remove(CComBSTR(L"x-schema:XdrStation.xml")));
     ASSERT_OK(collection->get_length(&length));
     EXPECT_EQ(length, 1);
     CComPtr<IXMLDOMNode> gone;
-    EXPECT_HR(S_FALSE, collection->get(CComBSTR(L"x-schema:DTMParameterSchema.xml"), &gone));
+    EXPECT_HR(S_FALSE, collection->get(CComBSTR(L"x-schema:XdrStation.xml"), &gone));
 }
 
 TEST(XmlSchemaCollection, DocumentsHoldTheirCollection)
@@ -107,7 +111,7 @@ TEST(XmlSchemaCollection, ValidatesAgainstXsdSchemas)
 TEST(XmlSchemaCollection, AddCollectionCopiesEntries)
 {
     CComPtr<IXMLDOMSchemaCollection> from = NewCollection(), to = NewCollection();
-    ASSERT_OK(from->add(CComBSTR(L"x-schema:A.xml"), CComVariant(L"A.xml")));
+    ASSERT_OK(from->add(CComBSTR(L"x-schema:XdrTypes.xml"), CComVariant(Fixture(L"XdrTypes.xml").c_str())));
     ASSERT_OK(from->add(CComBSTR(L"urn:wren:test:item"), CComVariant(Fixture(L"Item.xsd").c_str())));
     ASSERT_OK(to->addCollection(from));
     long length = 0;
@@ -145,7 +149,8 @@ TEST(XmlSchemaCollection, SharedCollectionServesDocumentsOnSeveralThreads)
                 document->loadXML(CComBSTR(text), &loaded);
                 if ((loaded == VARIANT_TRUE) != valid) ++failures;
                 if (t == 0) {
-                    collection->add(CComBSTR(L"x-schema:Extra" + std::to_wstring(i) + L".xml"), CComVariant(L"x"));
+                    collection->add(CComBSTR(L"x-schema:Extra" + std::to_wstring(i) + L".xml"),
+                                    CComVariant(Fixture(L"XdrTypes.xml").c_str()));
                 }
             }
         });

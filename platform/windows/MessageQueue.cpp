@@ -29,6 +29,8 @@ void TearDownQueue(const std::shared_ptr<MessageQueue>& queue)
         queue->alive = false;
         pending.swap(queue->sent);
         queue->posted.clear();
+        queue->input.clear();
+        queue->paints.clear();
         queue->timers.clear();
         Queues().erase(queue->threadId);
         for (const auto& item : pending) {
@@ -65,6 +67,51 @@ bool InRange(UINT message, UINT filterMin, UINT filterMax)
     return message >= filterMin && message <= filterMax;
 }
 
+// The thread's key states follow the input messages it takes.
+void NoteKeyState(MessageQueue& queue, const MSG& msg)
+{
+    auto press = [&](int vk, bool down) {
+        BYTE& state = queue.keyState[vk & 0xFF];
+        if (down && !(state & 0x80)) {
+            state ^= 0x01;
+        }
+        state = static_cast<BYTE>((state & 0x01) | (down ? 0x80 : 0));
+    };
+    switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+        const int vk = static_cast<int>(msg.wParam);
+        press(vk, down);
+        if (vk == VK_LSHIFT || vk == VK_RSHIFT) {
+            press(VK_SHIFT, down);
+        } else if (vk == VK_LCONTROL || vk == VK_RCONTROL) {
+            press(VK_CONTROL, down);
+        } else if (vk == VK_LMENU || vk == VK_RMENU) {
+            press(VK_MENU, down);
+        }
+        break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK: press(VK_LBUTTON, true); break;
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP: press(VK_LBUTTON, false); break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN: press(VK_RBUTTON, true); break;
+    case WM_RBUTTONUP:
+    case WM_NCRBUTTONUP: press(VK_RBUTTON, false); break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: press(VK_MBUTTON, true); break;
+    case WM_MBUTTONUP: press(VK_MBUTTON, false); break;
+    default: break;
+    }
+}
+
 void Deliver(const std::shared_ptr<SentItem>& item)
 {
     // Completes the item even when the handler throws, so that the sender never hangs.
@@ -87,7 +134,7 @@ void Deliver(const std::shared_ptr<SentItem>& item)
     struct Nesting {
         ~Nesting() { --t_sentNesting; }
     } nesting;
-    item->result = CallProcOfWindow(item->hwnd, item->message, item->wParam, item->lParam, &valid);
+    item->result = CallProcSentOfWindow(item->hwnd, item->message, item->wParam, item->lParam, &valid);
     item->delivered = valid;
 }
 
@@ -232,6 +279,12 @@ bool InputAvailableLocked(const MessageQueue& queue, UINT mask)
     if ((mask & QS_SENDMESSAGE) && !queue.sent.empty()) {
         return true;
     }
+    if ((mask & QS_INPUT) && !queue.input.empty()) {
+        return true;
+    }
+    if ((mask & QS_PAINT) && !queue.paints.empty()) {
+        return true;
+    }
     if ((mask & QS_TIMER) && NextTimerDueLocked(queue) <= Clock::NowNs()) {
         return true;
     }
@@ -265,6 +318,22 @@ bool TakeMessageLocked(MessageQueue& queue, MSG* msg, HWND hwnd, UINT filterMin,
                 return true;
             }
         }
+    }
+    if (kinds & QS_INPUT) {
+        for (auto it = queue.input.begin(); it != queue.input.end(); ++it) {
+            if (PassesWindowFilter(it->hwnd, hwnd) && InRange(it->message, filterMin, filterMax)) {
+                if (!offer(*it)) {
+                    return false;
+                }
+                if (remove) {
+                    NoteKeyState(queue, *it);
+                    queue.input.erase(it);
+                }
+                return true;
+            }
+        }
+    }
+    if (kinds & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) {
         // WM_QUIT belongs to the thread, not to a window: a window filter does not see it.
         const bool threadFilter = hwnd == nullptr || hwnd == reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1));
         if (queue.quitPending && threadFilter && InRange(WM_QUIT, filterMin, filterMax)) {
@@ -275,6 +344,19 @@ bool TakeMessageLocked(MessageQueue& queue, MSG* msg, HWND hwnd, UINT filterMin,
                 queue.quitPending = false;
             }
             return true;
+        }
+    }
+    if ((kinds & QS_PAINT) && InRange(WM_PAINT, filterMin, filterMax)) {
+        // WM_PAINT stays until the window is validated.
+        const PaintEntry* first = nullptr;
+        for (const PaintEntry& entry : queue.paints) {
+            if (PassesWindowFilter(entry.hwnd, hwnd) && (first == nullptr || entry.depth < first->depth ||
+                                                         (entry.depth == first->depth && entry.order < first->order))) {
+                first = &entry;
+            }
+        }
+        if (first != nullptr) {
+            return offer(MSG{first->hwnd, WM_PAINT, 0, 0, GetTickCount(), POINT{0, 0}});
         }
     }
     if ((kinds & QS_TIMER) && InRange(WM_TIMER, filterMin, filterMax)) {
@@ -299,6 +381,43 @@ bool TakeMessageLocked(MessageQueue& queue, MSG* msg, HWND hwnd, UINT filterMin,
         }
     }
     return false;
+}
+
+void SetPaintPendingLocked(DWORD threadId, HWND hwnd, int depth, bool pending)
+{
+    static std::uint64_t order = 0;
+    MessageQueue* queue = QueueOfThreadLocked(threadId);
+    if (queue == nullptr) {
+        return;
+    }
+    const auto found =
+        std::find_if(queue->paints.begin(), queue->paints.end(), [&](const PaintEntry& e) { return e.hwnd == hwnd; });
+    if (!pending) {
+        if (found != queue->paints.end()) {
+            queue->paints.erase(found);
+        }
+        return;
+    }
+    if (found == queue->paints.end()) {
+        queue->paints.push_back(PaintEntry{hwnd, depth, ++order});
+        WakeAll();
+    } else {
+        found->depth = depth;
+    }
+}
+
+DWORD PostInputLocked(DWORD threadId, const MSG& msg)
+{
+    MessageQueue* queue = QueueOfThreadLocked(threadId);
+    if (queue == nullptr) {
+        return ERROR_INVALID_THREAD_ID;
+    }
+    if (queue->input.size() >= kPostedMessageQuota) {
+        return ERROR_NOT_ENOUGH_QUOTA;
+    }
+    queue->input.push_back(msg);
+    WakeAll();
+    return 0;
 }
 
 void KillTimersOfWindow(HWND hwnd)
@@ -380,10 +499,16 @@ BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
     }
     DeliverSentItems();
     const UINT kinds = KindsOfPeekFlags(wRemoveMsg);
-    std::lock_guard<std::mutex> lock(SyncMutex());
-    return TakeMessageLocked(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0, kinds)
-               ? TRUE
-               : FALSE;
+    bool taken = false;
+    {
+        std::lock_guard<std::mutex> lock(SyncMutex());
+        taken =
+            TakeMessageLocked(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0, kinds);
+    }
+    if (taken && (wRemoveMsg & PM_REMOVE)) {
+        CallGetMessageHooks(lpMsg);
+    }
+    return taken ? TRUE : FALSE;
 }
 
 BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
@@ -405,6 +530,8 @@ BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
         std::unique_lock<std::mutex> lock(SyncMutex());
         if (TakeMessageLocked(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true,
                               QS_ALLINPUT | QS_ALLPOSTMESSAGE)) {
+            lock.unlock();
+            CallGetMessageHooks(lpMsg);
             return lpMsg->message == WM_QUIT ? FALSE : TRUE;
         }
         if (queue->sent.empty()) {
@@ -439,19 +566,13 @@ DWORD GetQueueStatus(UINT flags)
     }
     std::lock_guard<std::mutex> lock(SyncMutex());
     UINT present = 0;
-    for (UINT kind : {QS_POSTMESSAGE | QS_ALLPOSTMESSAGE, QS_SENDMESSAGE, QS_TIMER}) {
+    for (UINT kind : {QS_POSTMESSAGE | QS_ALLPOSTMESSAGE, QS_SENDMESSAGE, QS_TIMER, QS_PAINT, QS_INPUT}) {
         if (InputAvailableLocked(*queue, kind)) {
             present |= kind;
         }
     }
     present &= flags;
     return (static_cast<DWORD>(present) << 16) | present;
-}
-
-BOOL TranslateMessage(const MSG*)
-{
-    // No keyboard: there is nothing to translate.
-    return FALSE;
 }
 
 LRESULT DispatchMessageW(const MSG* lpMsg)

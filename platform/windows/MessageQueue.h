@@ -43,6 +43,13 @@ struct TimerEntry {
     TIMERPROC proc;
 };
 
+// A window of the thread with something to paint; WM_PAINT goes to the shallowest first.
+struct PaintEntry {
+    HWND hwnd;
+    int depth;  // number of ancestors
+    std::uint64_t order;
+};
+
 class MessageQueue {
 public:
     explicit MessageQueue(DWORD threadId) : threadId(threadId) {}
@@ -55,6 +62,11 @@ public:
     bool quitPending = false;
     int quitCode = 0;
     std::vector<TimerEntry> timers;
+    // Mouse and keyboard messages, taken after posted messages.
+    std::deque<MSG> input;
+    std::vector<PaintEntry> paints;
+    // Key states as of the last input message taken (GetKeyState).
+    BYTE keyState[256] = {};
 };
 
 // Posted messages a queue holds at most; PostMessage fails with ERROR_NOT_ENOUGH_QUOTA beyond.
@@ -92,11 +104,21 @@ std::int64_t NextTimerDueLocked(const MessageQueue& queue, HWND hwnd = nullptr, 
 bool TakeMessageLocked(MessageQueue& queue, MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, bool remove,
                        UINT kinds, const std::function<bool(const MSG&)>* stop = nullptr, bool* stopped = nullptr);
 
+// Under SyncMutex(): marks a window of the thread as having (or no longer having) something to
+// paint.
+void SetPaintPendingLocked(DWORD threadId, HWND hwnd, int depth, bool pending);
+// Under SyncMutex(): queues an input message for a thread; 0 or the Win32 error.
+[[nodiscard]] DWORD PostInputLocked(DWORD threadId, const MSG& msg);
+
 // Removes the timers of a window from the calling thread's queue.
 void KillTimersOfWindow(HWND hwnd);
 
 // Implemented with the windows: calls the window procedure of a window of the calling thread.
 // *valid is false (and 0 returned) when the window is gone or belongs to another thread.
 LRESULT CallProcOfWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* valid);
+// The same for a sent message: the WH_CALLWNDPROC and WH_CALLWNDPROCRET hooks see it.
+LRESULT CallProcSentOfWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* valid);
+// Shows a message taken from the queue to the WH_GETMESSAGE hooks.
+void CallGetMessageHooks(MSG* msg);
 
 }  // namespace wren::rt

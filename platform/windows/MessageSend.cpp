@@ -65,7 +65,7 @@ LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     }
     if (window->ThreadId() == CurrentThreadId()) {
         bool valid = false;
-        const LRESULT result = CallProcOfWindow(hWnd, Msg, wParam, lParam, &valid);
+        const LRESULT result = CallProcSentOfWindow(hWnd, Msg, wParam, lParam, &valid);
         if (!valid) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         }
@@ -91,7 +91,7 @@ LRESULT SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, U
     LRESULT result = 0;
     if (window->ThreadId() == CurrentThreadId()) {
         bool valid = false;
-        result = CallProcOfWindow(hWnd, Msg, wParam, lParam, &valid);
+        result = CallProcSentOfWindow(hWnd, Msg, wParam, lParam, &valid);
         if (!valid) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
@@ -119,7 +119,7 @@ BOOL SendNotifyMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     }
     if (window->ThreadId() == CurrentThreadId()) {
         bool valid = false;
-        CallProcOfWindow(hWnd, Msg, wParam, lParam, &valid);
+        CallProcSentOfWindow(hWnd, Msg, wParam, lParam, &valid);
         return valid ? TRUE : FALSE;
     }
     const DWORD error = SendAcross(window->ThreadId(), hWnd, Msg, wParam, lParam, kNoDeadline, false, nullptr);

@@ -127,6 +127,12 @@ void WindowAccess::ForgetLocked(WindowObject& window, std::vector<std::shared_pt
         released.push_back(std::move(extension));
     }
     window.m_extensions.clear();
+    window.m_surface.reset();
+    ForgetInputLocked(window.m_hwnd);
+    {
+        std::lock_guard<std::mutex> sync(SyncMutex());
+        SetPaintPendingLocked(window.m_threadId, window.m_hwnd, 0, false);
+    }
     --window.m_class->windows;
     Registry().windows.erase(reinterpret_cast<std::uintptr_t>(window.m_hwnd));
 }
@@ -173,7 +179,7 @@ void WindowAccess::DestroyThreadWindows(DWORD threadId)
         }
     }
     for (const auto& [thread, child] : foreignChildren) {
-        PostClosure(thread, [window = child] { DestroyWindow(window); });
+        PostClosure(thread, [child = child] { DestroyWindow(child); });
     }
 }
 
@@ -227,6 +233,14 @@ HWND WindowAccess::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, 
         window->m_rect = RECT{x == CW_USEDEFAULT ? 0 : x, y == CW_USEDEFAULT ? 0 : y,
                               (x == CW_USEDEFAULT ? 0 : x) + (width == CW_USEDEFAULT ? 0 : width),
                               (y == CW_USEDEFAULT ? 0 : y) + (height == CW_USEDEFAULT ? 0 : height)};
+        // Windows made with scroll-bar styles show their bars, range 0 to 100.
+        for (int bar : {SB_HORZ, SB_VERT}) {
+            window->m_scroll[bar] = SCROLLINFO{sizeof(SCROLLINFO), 0, 0, 100, 0, 0, 0};
+            window->m_scrollShown[bar] = (style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
+        }
+        if (!messageOnly && !(parentWindow != nullptr && (style & WS_CHILD))) {
+            r.zOrder.insert(r.zOrder.begin(), hwnd);
+        }
         if (parentWindow != nullptr) {
             if (style & WS_CHILD) {
                 window->m_parent = parent;
@@ -260,10 +274,13 @@ HWND WindowAccess::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, 
     if (!IsWindow(hwnd)) {
         return nullptr;  // destroyed while being created
     }
-    const int w = width == CW_USEDEFAULT ? 0 : width;
-    const int h = height == CW_USEDEFAULT ? 0 : height;
-    SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w, h));
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
     SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(x == CW_USEDEFAULT ? 0 : x, y == CW_USEDEFAULT ? 0 : y));
+    if (IsWindow(hwnd) && (style & WS_VISIBLE)) {
+        Redraw(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    }
     return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
@@ -273,6 +290,8 @@ BOOL WindowAccess::Destroy(HWND hwnd)
     std::vector<std::shared_ptr<WindowObject>> subtree;
     std::vector<HWND> owned;
     std::vector<std::pair<DWORD, HWND>> foreign;
+    HWND uncoverParent = nullptr;
+    RECT uncovered{};
     {
         std::lock_guard<std::mutex> lock(Registry().mutex);
         WindowObject* window = FindLocked(hwnd);
@@ -286,6 +305,13 @@ BOOL WindowAccess::Destroy(HWND hwnd)
         }
         if (window->m_state == State::Destroying) {
             return TRUE;
+        }
+        // A visible child leaves its parent to show again where it was.
+        if (WindowObject* parent = ParentLocked(*window); parent != nullptr && VisibleLocked(*window)) {
+            uncoverParent = parent->m_hwnd;
+            uncovered = window->m_rect;
+            const RECT client = ClientAreaLocked(*parent);
+            OffsetRect(&uncovered, client.left, client.top);
         }
         for (const auto& [value, other] : Registry().windows) {
             if (other->m_owner == hwnd && other->m_state == State::Alive) {
@@ -346,6 +372,10 @@ BOOL WindowAccess::Destroy(HWND hwnd)
         bool valid = false;
         CallProcOfWindow((*it)->m_hwnd, WM_NCDESTROY, 0, 0, &valid);
         Forget(**it);
+    }
+    if (uncoverParent != nullptr && IsWindow(uncoverParent)) {
+        const gdi::Region area(uncovered);
+        Redraw(uncoverParent, nullptr, &area, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     }
     return TRUE;
 }

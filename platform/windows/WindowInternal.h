@@ -42,6 +42,16 @@ struct WindowRegistry {
     ATOM nextClassAtom = 0xC000;
     std::unordered_map<std::wstring, UINT> messages;  // by folded name
     UINT nextMessage = WREN_FIRST_REGISTERED_MESSAGE;
+    // Top-level windows, topmost first.
+    std::vector<HWND> zOrder;
+    // Per thread: the focus, active and capture windows.
+    struct ThreadInput {
+        HWND focus = nullptr;
+        HWND active = nullptr;
+        HWND capture = nullptr;
+    };
+    std::unordered_map<DWORD, ThreadInput> threadInput;
+    HWND foreground = nullptr;
 };
 
 WindowRegistry& Registry();
@@ -51,6 +61,9 @@ std::wstring Folded(std::wstring_view text);
 
 // Copies text with its terminator into a buffer of `size` characters, truncating; the count copied.
 int CopyText(const std::wstring& text, LPWSTR buffer, int size);
+
+// The thickness of the frame and caption a window's styles give it on each side.
+RECT FrameInsets(DWORD style, DWORD exStyle);
 
 // Everything that reads or changes the private state of windows. Any thread.
 struct WindowAccess {
@@ -108,17 +121,74 @@ struct WindowAccess {
     static LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR newValue, std::size_t width);
     static LONG_PTR GetLong(HWND hwnd, int index, std::size_t width);
     static LRESULT DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    static BOOL Reposition(HWND hwnd, const RECT& newRect, bool move, bool size);
     // The text of a window, read directly.
     static bool Text(HWND hwnd, std::wstring* text);
     static bool Style(HWND hwnd, DWORD* style);
     // Changes style bits; false when the window is gone.
     static bool ChangeStyle(HWND hwnd, DWORD set, DWORD clear, DWORD* old);
     static bool VisibleWithAncestors(HWND hwnd);
+    // Sets or clears WS_VISIBLE and repaints what shows or shows again.
+    static void ShowChange(HWND hwnd, bool visible);
     static bool Rect(HWND hwnd, RECT* rect);
     static BOOL SetProperty(HWND hwnd, LPCWSTR name, HANDLE data);
     static HANDLE Property(HWND hwnd, LPCWSTR name, bool remove);
     static DWORD ThreadOf(HWND hwnd);
+
+    // Geometry (WindowGeometry.cpp). Rectangles "in window coordinates" are relative to the
+    // window's top-left corner; "root" coordinates are those of the top-level window's image.
+    static WindowObject* ParentLocked(const WindowObject& window);
+    static WindowObject* RootLocked(WindowObject& window);
+    static RECT ClientAreaLocked(const WindowObject& window);
+    static POINT ScreenOriginLocked(const WindowObject& window);
+    static POINT RootOffsetLocked(const WindowObject& window);
+    static int DepthLocked(const WindowObject& window);
+    static bool VisibleLocked(const WindowObject& window);
+    static bool EnabledLocked(const WindowObject& window);
+    // The pixels of the window (client area or whole window) that show, in root coordinates.
+    static gdi::Region VisibleRegionLocked(const WindowObject& window, bool client, bool clipChildren);
+    // The top-level window's image, made or resized to the window's size.
+    static std::shared_ptr<gdi::Surface> SurfaceLocked(WindowObject& root);
+    static LRESULT HitTestLocked(const WindowObject& window, POINT screen);
+    static HWND ChildFromPointLocked(const WindowObject& parent, POINT client, UINT flags);
+    static HWND WindowFromPoint(POINT screen);
+    static bool ClientRect(HWND hwnd, RECT* rect);
+    static bool ScreenOrigin(HWND hwnd, bool client, POINT* origin);
+    static BOOL SetPosition(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+
+    // Painting (WindowPaint.cpp).
+    static void UpdatePaintStateLocked(WindowObject& window);
+    static void ApplyRedrawLocked(WindowObject& window, const gdi::Region& area, UINT flags,
+                                  std::vector<HWND>& affected);
+    // Sends the pending WM_NCPAINT, WM_ERASEBKGND and (unless eraseOnly) WM_PAINT of a window and,
+    // as the flags say, of its children.
+    static void PaintNow(HWND hwnd, UINT flags, bool eraseOnly);
+    static void EraseNow(HWND hwnd);
+    static BOOL Redraw(HWND hwnd, const RECT* rect, const gdi::Region* region, UINT flags);
+    static HDC MakeDc(HWND hwnd, bool client, bool clipChildren, const gdi::Region* limit);
+    static HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
+    static bool UpdateRegion(HWND hwnd, gdi::Region* region, bool erase);
+    static int Scroll(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN updateRgn, RECT* updateRect,
+                      UINT flags);
+    static LRESULT DefaultPaintMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
+    static void DrawNonClient(HWND hwnd);
+    static gdi::Region ClientRegionOfLocked(const WindowObject& window);
+    static void DrawScrollBar(HWND hwnd, HDC hdc, int bar);
+    // A copy of the window's pixels (WindowImage.cpp).
+    static std::shared_ptr<gdi::Surface> Render(HWND hwnd, bool clientOnly);
+
+    // Scroll bars (WindowScroll.cpp).
+    static int SetScroll(HWND hwnd, int bar, const SCROLLINFO& info, bool redraw);
+    static bool GetScroll(HWND hwnd, int bar, SCROLLINFO* info);
+    static bool ShowBar(HWND hwnd, int bar, bool show);
+    static bool ScrollBarRects(const WindowObject& window, int bar, RECT* whole, RECT* thumb);
+    static LRESULT DefaultScrollMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
+
+    // Input, focus, activation, capture (WindowInput.cpp).
+    static LRESULT DefaultInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
+    static void ForgetInputLocked(HWND hwnd);
+
+    // The system menu of a window, made on first use (Menu.cpp).
+    static HMENU SystemMenu(HWND hwnd, bool revert);
 };
 
 }  // namespace wren::rt

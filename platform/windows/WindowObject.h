@@ -6,6 +6,7 @@
 // Any thread: the window's state is guarded by the window core's lock; the window procedure runs
 // only on ThreadId().
 
+#include "platform/gdi/Region.h"
 #include "platform/windows/WinUser.h"
 
 #include <map>
@@ -14,6 +15,10 @@
 #include <vector>
 
 namespace wren {
+
+namespace gdi {
+class Surface;
+}
 
 namespace rt {
 struct WindowAccess;
@@ -72,7 +77,20 @@ private:
     HINSTANCE m_instance = nullptr;
     WNDPROC m_proc = nullptr;
     std::vector<unsigned char> m_extraBytes;
-    RECT m_rect{};
+    RECT m_rect{};  // in the parent's client coordinates, or on the screen for top-level windows
+    // Painting: the update region in client coordinates and what else is pending.
+    gdi::Region m_update;
+    bool m_erase = false;
+    bool m_ncPaint = false;
+    bool m_internalPaint = false;
+    // The image of a top-level window (children draw into their top-level window's image).
+    std::shared_ptr<gdi::Surface> m_surface;
+    // Scroll bars: SB_HORZ, SB_VERT.
+    SCROLLINFO m_scroll[2]{};
+    bool m_scrollShown[2] = {false, false};
+    int m_scrollTracking = -1;  // the bar whose thumb is dragged, or -1
+    int m_trackOffset = 0;      // pointer offset inside the thumb while dragging
+    HMENU m_systemMenu = nullptr;
     std::map<std::wstring, HANDLE> m_properties;
     std::map<const void*, std::shared_ptr<WindowExtension>> m_extensions;
 };

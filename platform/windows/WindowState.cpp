@@ -111,7 +111,41 @@ LONG_PTR WindowAccess::GetLong(HWND hwnd, int index, std::size_t width)
 
 LRESULT WindowAccess::DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    bool handled = false;
+    LRESULT result = DefaultScrollMessage(hwnd, message, wParam, lParam, &handled);
+    if (!handled) {
+        result = DefaultPaintMessage(hwnd, message, wParam, lParam, &handled);
+    }
+    if (!handled) {
+        result = DefaultInputMessage(hwnd, message, wParam, lParam, &handled);
+    }
+    if (handled) {
+        return result;
+    }
     switch (message) {
+    case WM_WINDOWPOSCHANGED: {
+        // The size and move messages come from here, as on Windows.
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (pos == nullptr) {
+            return 0;
+        }
+        if (!(pos->flags & SWP_NOSIZE)) {
+            RECT client{};
+            GetClientRect(hwnd, &client);
+            SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+        }
+        if (!(pos->flags & SWP_NOMOVE)) {
+            RECT client{};
+            GetClientRect(hwnd, &client);
+            POINT origin{0, 0};
+            ClientToScreen(hwnd, &origin);
+            if (const HWND parent = Parent(hwnd)) {
+                ScreenToClient(parent, &origin);
+            }
+            SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+        }
+        return 0;
+    }
     case WM_NCCREATE: {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         if (create != nullptr && create->lpszName != nullptr && !IS_INTRESOURCE(create->lpszName)) {
@@ -122,7 +156,17 @@ LRESULT WindowAccess::DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     }
     case WM_SETTEXT: {
         const std::wstring text = lParam != 0 ? reinterpret_cast<LPCWSTR>(lParam) : L"";
-        return WithWindow(hwnd, [&](WindowObject& window) { window.m_text = text; }) ? TRUE : FALSE;
+        return WithWindow(hwnd,
+                          [&](WindowObject& window) {
+                              window.m_text = text;
+                              if ((window.m_style & WS_CAPTION) == WS_CAPTION) {
+                                  // The caption shows the text.
+                                  window.m_ncPaint = true;
+                                  UpdatePaintStateLocked(window);
+                              }
+                          })
+                   ? TRUE
+                   : FALSE;
     }
     case WM_GETTEXT: {
         auto* buffer = reinterpret_cast<LPWSTR>(lParam);
@@ -148,35 +192,33 @@ LRESULT WindowAccess::DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-BOOL WindowAccess::Reposition(HWND hwnd, const RECT& newRect, bool move, bool size)
+void WindowAccess::ShowChange(HWND hwnd, bool visible)
 {
-    RECT old{};
+    HWND parent = nullptr;
+    RECT where{};
+    std::vector<HWND> subtree;
     if (!WithWindow(hwnd, [&](WindowObject& window) {
-            old = window.m_rect;
-            if (move) {
-                const LONG w = window.m_rect.right - window.m_rect.left;
-                const LONG h = window.m_rect.bottom - window.m_rect.top;
-                window.m_rect.left = newRect.left;
-                window.m_rect.top = newRect.top;
-                window.m_rect.right = newRect.left + w;
-                window.m_rect.bottom = newRect.top + h;
+            window.m_style = visible ? (window.m_style | WS_VISIBLE) : (window.m_style & ~WS_VISIBLE);
+            parent = window.m_parent;
+            where = window.m_rect;
+            if (WindowObject* p = ParentLocked(window)) {
+                const RECT client = ClientAreaLocked(*p);
+                OffsetRect(&where, client.left, client.top);
             }
-            if (size) {
-                window.m_rect.right = window.m_rect.left + (newRect.right - newRect.left);
-                window.m_rect.bottom = window.m_rect.top + (newRect.bottom - newRect.top);
+            std::vector<std::shared_ptr<WindowObject>> all;
+            SubtreeLocked(window, all);
+            for (const auto& w : all) {
+                UpdatePaintStateLocked(*w);
             }
         })) {
-        return FALSE;
+        return;
     }
-    RECT now{};
-    GetWindowRect(hwnd, &now);
-    if (now.right - now.left != old.right - old.left || now.bottom - now.top != old.bottom - old.top) {
-        SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(now.right - now.left, now.bottom - now.top));
+    if (visible) {
+        Redraw(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    } else if (parent != nullptr) {
+        const gdi::Region uncovered(where);
+        Redraw(parent, nullptr, &uncovered, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     }
-    if (now.left != old.left || now.top != old.top) {
-        SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(now.left, now.top));
-    }
-    return TRUE;
 }
 
 // The text of a window, read directly.
@@ -314,8 +356,11 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
     const bool visible = nCmdShow != SW_HIDE;
     if (visible != wasVisible) {
         SendMessageW(hWnd, WM_SHOWWINDOW, visible ? TRUE : FALSE, 0);
-        DWORD old = 0;
-        WindowAccess::ChangeStyle(hWnd, visible ? WS_VISIBLE : 0, visible ? 0 : WS_VISIBLE, &old);
+        WindowAccess::ShowChange(hWnd, visible);
+    }
+    if (visible && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_SHOWMINNOACTIVE &&
+        !(style & WS_CHILD) && WindowAccess::ThreadOf(hWnd) == GetCurrentThreadId()) {
+        SetActiveWindow(hWnd);
     }
     return wasVisible ? TRUE : FALSE;
 }
@@ -369,43 +414,6 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId)
         *lpdwProcessId = static_cast<DWORD>(::getpid());
     }
     return thread;
-}
-
-BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL)
-{
-    return WindowAccess::Reposition(hWnd, RECT{X, Y, X + nWidth, Y + nHeight}, true, true);
-}
-
-BOOL SetWindowPos(HWND hWnd, HWND, int X, int Y, int cx, int cy, UINT uFlags)
-{
-    if (!WindowAccess::Reposition(hWnd, RECT{X, Y, X + cx, Y + cy}, !(uFlags & SWP_NOMOVE), !(uFlags & SWP_NOSIZE))) {
-        return FALSE;
-    }
-    if (uFlags & SWP_SHOWWINDOW) {
-        ShowWindow(hWnd, SW_SHOWNA);
-    } else if (uFlags & SWP_HIDEWINDOW) {
-        ShowWindow(hWnd, SW_HIDE);
-    }
-    return TRUE;
-}
-
-BOOL GetWindowRect(HWND hWnd, LPRECT lpRect)
-{
-    if (lpRect == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    return WindowAccess::Rect(hWnd, lpRect) ? TRUE : FALSE;
-}
-
-BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
-{
-    RECT rect{};
-    if (lpRect == nullptr || !WindowAccess::Rect(hWnd, &rect)) {
-        return FALSE;
-    }
-    *lpRect = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
-    return TRUE;
 }
 
 BOOL SetPropW(HWND hWnd, LPCWSTR lpString, HANDLE hData) { return WindowAccess::SetProperty(hWnd, lpString, hData); }

@@ -347,9 +347,12 @@ protected:
     ~IXMLDOMDocument2() = default;
 };
 
-// Schemas by namespace URI. "x-schema:" namespaces are recorded with their location and
-// validate nothing; other namespaces take an XSD file path (or a document holding the
-// schema), compiled at add and used by validate and validateOnParse.
+// Schemas by namespace URI: a file path or a document holding the schema, compiled at add
+// (E_INVALIDARG for what is no schema, INET_E_OBJECT_NOT_FOUND for a missing file) and used by
+// validate and validateOnParse for documents whose document element is in that namespace.
+// "x-schema:" namespaces take XDR schemas (the subset internal/XdrSchema.h names), whose types
+// may refer to the XDR schemas of other namespaces of the same collection; other namespaces
+// take XSD schemas.
 struct IXMLDOMSchemaCollection : IDispatch {
     STDMETHOD(add)(BSTR namespaceURI, VARIANT var) PURE;
     STDMETHOD(get)(BSTR namespaceURI, IXMLDOMNode** schemaNode) PURE;

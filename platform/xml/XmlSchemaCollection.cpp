@@ -1,5 +1,6 @@
 #include "platform/xml/internal/XmlCollections.h"
 
+#include "platform/xml/internal/XdrSchema.h"
 #include "platform/xml/internal/XmlLibrary.h"
 #include "platform/xml/internal/XmlString.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string_view>
 
@@ -69,6 +71,7 @@ public:
         std::wstring location;  // a file, or empty when the schema came as a document
         std::string text;       // the schema document's text when it came as one
         std::shared_ptr<const CompiledSchema> compiled;
+        std::shared_ptr<const XdrSchema> xdr;  // "x-schema:" namespaces
     };
 
     STDMETHOD(add)(BSTR namespaceURI, VARIANT var) override
@@ -90,11 +93,10 @@ public:
             } else {
                 return E_INVALIDARG;
             }
-            // "x-schema:" namespaces name XDR schemas, which are recorded and validate nothing.
-            if (!entry.namespaceUri.starts_with(kXdrNamespacePrefix)) {
-                const HRESULT hr = Compile(&entry);
-                if (FAILED(hr)) return hr;
-            }
+            // "x-schema:" namespaces name XDR schemas, other namespaces XSD schemas.
+            const HRESULT hr =
+                entry.namespaceUri.starts_with(kXdrNamespacePrefix) ? CompileXdr(&entry) : Compile(&entry);
+            if (FAILED(hr)) return hr;
             std::lock_guard lock(m_mutex);
             auto it = std::find_if(m_entries.begin(), m_entries.end(),
                                    [&](const Entry& e) { return e.namespaceUri == entry.namespaceUri; });
@@ -198,6 +200,17 @@ public:
     }
     XmlSchemaCollection* Implementation() override { return this; }
 
+    // The XDR schema of a namespace, or null.
+    std::shared_ptr<const XdrSchema> FindXdrSchema(std::string_view namespaceUri)
+    {
+        const std::wstring ns = FromUtf8(namespaceUri);
+        std::lock_guard lock(m_mutex);
+        for (const Entry& entry : m_entries) {
+            if (entry.namespaceUri == ns) return entry.xdr;
+        }
+        return nullptr;
+    }
+
 protected:
     XmlSchemaCollection() = default;
     ~XmlSchemaCollection() = default;
@@ -213,6 +226,21 @@ private:
             }
         }
         return false;
+    }
+
+    // Compiles an XDR schema, from its file or its text.
+    static HRESULT CompileXdr(Entry* entry)
+    {
+        std::string text = entry->text;
+        if (!entry->location.empty()) {
+            std::string path;
+            if (!ResolveFile(entry->location, &path)) return INET_E_OBJECT_NOT_FOUND;
+            std::ifstream in(path, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (in.bad()) return INET_E_OBJECT_NOT_FOUND;
+        }
+        std::wstring reason;
+        return CompileXdrSchema(ToUtf8(entry->namespaceUri), text, &entry->xdr, &reason);
     }
 
     // Compiles an XSD schema; its target namespace must be the entry's namespace.
@@ -253,6 +281,11 @@ HRESULT ValidateWithSchemas(IXMLDOMSchemaCollection* collection, xmlDocPtr docum
     CComPtr<IXmlSchemaSource> source;
     if (root == nullptr || collection == nullptr || FAILED(collection->QueryInterface(&source))) return S_OK;
     const std::string ns(root->ns != nullptr ? reinterpret_cast<const char*>(root->ns->href) : "");
+    XmlSchemaCollection* schemas = source->Implementation();
+    if (std::shared_ptr<const XdrSchema> xdr = schemas->FindXdrSchema(ns)) {
+        return ValidateWithXdr(
+            *xdr, document, [schemas](std::string_view other) { return schemas->FindXdrSchema(other); }, error);
+    }
     std::shared_ptr<const CompiledSchema> schema = source->FindSchema(ns);
     if (!schema) return S_OK;
     EnsureXmlLibrary();

@@ -21,13 +21,7 @@ namespace DtmLib {
 
 namespace {
 
-constexpr LCID kEnglishLanguageId = 0x409;
 constexpr long kDefaultLogLifeDays = 7;
-
-std::wstring BstrText(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
-
-// The logging methods of IGenericDtm write under the logger their caller names.
-log4cxx::LoggerPtr SourceLogger(BSTR source) { return log4cxx::Logger::getLogger(BstrText(source)); }
 
 }  // namespace
 
@@ -44,7 +38,7 @@ CDeviceDtmBase::CDeviceDtmBase()
     _StorageState = L"transient";
     _DataState = L"default";
     _OperationalMode = L"OnlineOffline";
-    m_languageId = kEnglishLanguageId;
+    m_languageId = kDefaultLanguageId;
     _TransactionTimeOut = kDefaultTransactionTimeoutMs;
     _DelayedResponseWaitTime = kDefaultDelayedResponseWaitMs;
     _LogLife = kDefaultLogLifeDays;
@@ -199,36 +193,6 @@ HRESULT CDeviceDtmBase::GetUseCaseNameByID(BSTR useCaseId, BSTR* name)
         return E_FAIL;
     }
     return CComBSTR(_Configuration->GetUseCaseNameByID(BstrText(useCaseId))).CopyTo(name);
-}
-
-HRESULT CDeviceDtmBase::Fatal(BSTR source, BSTR text)
-{
-    LOG4CXX_FATAL(SourceLogger(source), BstrText(text));
-    return S_OK;
-}
-
-HRESULT CDeviceDtmBase::Error(BSTR source, BSTR text)
-{
-    LOG4CXX_ERROR(SourceLogger(source), BstrText(text));
-    return S_OK;
-}
-
-HRESULT CDeviceDtmBase::Debug(BSTR source, BSTR text)
-{
-    LOG4CXX_DEBUG(SourceLogger(source), BstrText(text));
-    return S_OK;
-}
-
-HRESULT CDeviceDtmBase::GetRecordInfo(BSTR recordName, IRecordInfo** recordInfo)
-{
-    if (recordInfo == nullptr) return E_POINTER;
-    *recordInfo = nullptr;
-    const auto found = _RecordMap.find(BstrText(recordName));
-    if (found == _RecordMap.end() || !found->second) {
-        DTM_LOG_ERROR(L"CDeviceDtmBase::GetRecordInfo Unable to find item from _RecordMap for " + BstrText(recordName));
-        return E_FAIL;
-    }
-    return found->second.CopyTo(recordInfo);
 }
 
 HRESULT CDeviceDtmBase::GetProtocolErrorDescription(LONG, BSTR*) { return S_FALSE; }

@@ -34,6 +34,7 @@
 #include "platform/gendtm/GenericDtm.h"
 #include "platform/gendtm/XmlDocument.h"
 #include "platform/persist/Persist.h"
+#include "platform/registry/Registry.h"
 #include "platform/xml/XmlDom.h"
 
 #include <list>
@@ -42,6 +43,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+struct _DeviceType;
 
 namespace DtmLib {
 
@@ -75,6 +78,22 @@ struct FdtVersionTexts {
     _bstr_t build;
     _bstr_t release;
 };
+
+// A validator that the configuration names ("validatorModule"), exported by a module of the
+// program folder: the item's name, the business object, a copy of the value (the validator
+// clears it), the message for a refused value (set by the validator, freed by the caller) and
+// the configuration helper; VARIANT_TRUE accepts the value.
+using ValidatorFunction = VARIANT_BOOL (*)(const wchar_t* itemName, IGenericDtm* dtm, VARIANT value, BSTR* message,
+                                           DtmConfigurationHelper* helper);
+
+// The text of a BSTR, its whole length; a null BSTR is an empty text.
+inline std::wstring BstrText(BSTR text)
+{
+    return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring();
+}
+
+// The language of a new instance and the fallback for an unsupported one (English).
+inline constexpr LCID kDefaultLanguageId = 0x409;
 
 // Application-data keys served here.
 inline constexpr wchar_t kDtmStateMachineKey[] = L"DTM_STATE_MACHINE";
@@ -289,6 +308,44 @@ public:
     DataSetHandler* GetDataSetHandler() const { return _DataSetHandler.get(); }
     TransactionManager* GetTransactionManager() const { return _TransactionManager; }
 
+    // Settings (DeviceDtmBaseSettings.cpp): the folder of the log files.
+    std::wstring GetLogDirectory() const;
+
+    // Data files (DeviceDtmBaseDocuments.cpp): the text of a file of the data folder, cached
+    // once read. False, with an empty text, when the file cannot be read; a failed read is not
+    // cached, so the next call tries again.
+    bool GetFileContent(const std::wstring& fileName, BSTR* text);
+
+    // Localised strings (DeviceDtmBaseStrings.cpp). A key without translation stands for itself.
+    bool LoadLocalizationStrings(int languageId);
+    std::wstring GetString(const std::wstring& key);
+    std::wstring GetLocalizedString(const std::wstring& key);
+    // The item that holds the item's unit ("unitItem"); empty without a definition.
+    std::wstring GetUnitItemName(const std::wstring& itemName);
+    // 1 when the DTM information lists the language, else 0.
+    int IsValidLanguageID(long languageId) const;
+
+    // DTM information and functions (DeviceDtmBaseInformation.cpp, DeviceDtmBaseFunctions.cpp).
+    // The bus category (any letter case) is one the DTM information lists.
+    bool IsFdtDeviceTypeSupported(const std::wstring& busCategory) const;
+    // False only when the functions document of the connection state says the function is not
+    // printable.
+    bool IsPrintEnabledForFunctionID(const std::wstring& functionId);
+
+    // Messages to the frame (DeviceDtmBaseMessages.cpp). ShowProgress uses the frame's events
+    // interface directly (user-interface thread; nothing before the environment);
+    // ReportErrorToFrame may be called on any thread: it takes the frame from the Global
+    // Interface Table.
+    virtual HRESULT GetUserDialogResult(BSTR userMessage, BSTR* pressedButton);
+    void ShowProgress(unsigned int percentage, const std::wstring& text, VARIANT_BOOL show);
+    void ReportErrorToFrame(const std::wstring& message);
+
+    // Life cycle (DeviceDtmBaseLifeCycle.cpp): a notification code for the control registered
+    // under the invoke id, if any.
+    void NotifyActiveX(std::wstring invokeId, int code);
+    // 1 for the texts of infinities and undefined values ("1.#INF", "NaN"), else 0.
+    static int IsNotANumber(std::wstring text);
+
 protected:
     // Hooks of the protocol layer and the device class.
     virtual void InitializeDataSource() = 0;
@@ -322,19 +379,62 @@ protected:
     // when the operation is accepted, else its refusal (logged).
     [[nodiscard]] std::optional<HRESULT> CheckState(DtmOperation operation, VARIANT_BOOL* answer = nullptr) const;
 
-    // Steps of Initialize and Environment.
+    // Registry settings and logging (DeviceDtmBaseSettings.cpp).
     void UpdateRegistryInfo(const std::wstring& registryKey);
     void SetUpLogging();
+    // The text of a value of an open key, of any length; false when it cannot be read as text.
+    static bool ReadRegistryText(HKEY key, const wchar_t* valueName, std::wstring& text);
+
+    // Configuration, record types and schemas (DeviceDtmBaseDocuments.cpp).
     long LoadTypeLibrary();
+    HRESULT LoadType(const std::wstring& recordName, REFGUID recordGuid);
     long LoadConfiguration(const std::wstring& path);
     HRESULT CreateSchemaCache();
+    // 1 when the folder was walked (now or before), 0 when it cannot be opened.
     int InitializeSchemaCache(const std::wstring& folder);
+    int FindFileAndAddToSchemaCache(const std::wstring& folder);
+    // Removes every namespace added from the collection and lets it go; a failure is logged as
+    // failurePrefix, the namespace and the HRESULT.
+    void ReleaseSchemaCache(const std::wstring& failurePrefix);
+    // Parse of a document of the FDT document library by its class name ("DtmInformation"):
+    // the object in document when it was created and parsed; otherwise the failure (E_FAIL when
+    // no object came) and no object. Callers log their own texts.
+    [[nodiscard]] HRESULT ParseDocument(const wchar_t* className, BSTR xml, CComPtr<IXmlObject>& document);
+
+    // DTM information (DeviceDtmBaseInformation.cpp).
     void InitializeDtmInformation();
     void LoadDtmInformation();
+    // The upper-case texts of the bus categories or languages of a device type document; the
+    // failure of the property (E_FAIL when it gave no array).
+    enum class DeviceTypeList { BusCategories, Languages };
+    [[nodiscard]] static HRESULT ReadDeviceTypeList(_DeviceType* deviceType, DeviceTypeList list,
+                                                    std::vector<std::wstring>& entries);
+    // "DtmInformation.xml" for a frame that reported an FDT release, else "DtmInformation1_2.xml".
+    const wchar_t* InformationTemplateName() const;
+
+    // Functions documents (DeviceDtmBaseFunctions.cpp): the document of the connection state.
+    const wchar_t* FunctionsDocumentName() const;
+
+    // Frame environment (DeviceDtmBaseEnvironment.cpp).
     void ApplyDeviceInformation();
-    void LoadLocalizationStrings();
-    void ClearLocalizationStrings();
     void UpdateFDTVersion();
+
+    // Localised strings (DeviceDtmBaseStrings.cpp).
+    void ClearLocalizationStrings();
+
+    // Life cycle (DeviceDtmBaseLifeCycle.cpp): empties the configuration helper's caches, which
+    // deletes the configuration root it holds.
+    void ClearConfigurationCaches();
+
+    // Persistence (DeviceDtmBasePersistence.cpp): the common part of the two forms of Load and
+    // Save, the unlock of the data set after a save, and the frame's notice that the
+    // parameters changed.
+    HRESULT LoadFrom(PersistManager& persist);
+    HRESULT SaveTo(PersistManager& persist);
+    void UnlockAfterSave();
+    void NotifyParameterChange();
+
+    // Steps that belong to later concerns.
     void ReadDeviceFeatures();
     // Creates the transaction manager, hands it what it needs and starts its worker; false
     // (logged, nothing kept) when it cannot be started.
@@ -423,8 +523,8 @@ protected:
     std::wstring _DtmVersion;
     DATE _DtmDate = 0;
     std::wstring _VendorName;
-    long _DeviceTypeId = 0;
-    long _ManufacturerId = 0;
+    LONG _DeviceTypeId = 0;
+    LONG _ManufacturerId = 0;
     std::wstring _ClassificationId;
     std::wstring _LogConfigFile;
     std::wstring _RegistryKey;

@@ -1,5 +1,6 @@
-// CDeviceDtmBase: the road of the life cycle that a DTM without its later services travels
-// (new instance, environment, release) and the transaction manager's start and stop.
+// CDeviceDtmBase: the life-cycle operations besides the environment and persistence: the
+// device type of a new instance, the user, the language, deletion and release, and the
+// transaction manager's start and stop.
 #include "DtmLib/bo/DeviceDtmBase.h"
 
 #include "DtmLib/config/DtmConfiguration.h"
@@ -12,21 +13,26 @@
 #include "DtmLib/worker/Request.h"
 #include "DtmLib/worker/TransactionManager.h"
 
+#include "platform/gendtm/ActiveXHost.h"
 #include "platform/threading/Threading.h"
+#include "xmldocs/GenericDtmWrenR1.h"
 
 #include <algorithm>
 #include <cwctype>
+#include <exception>
+#include <memory>
 #include <utility>
 
 namespace DtmLib {
 
 namespace {
 
-// The test frame, which refuses an environment whose frame information cannot be read.
-constexpr wchar_t kTestFrameName[] = L"probelark";
-constexpr wchar_t kMutexNamePrefix[] = L"Global\\";
-
-std::wstring BstrText(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
+constexpr wchar_t kZombieDataState[] = L"zombie";
+// The answer of the user dialog that forces a method host closed.
+constexpr wchar_t kButtonYes[] = L"buttonYes";
+// CloseActiveXHostWindow: ask, or force.
+constexpr VARIANT_BOOL kAskToClose = 0;
+constexpr VARIANT_BOOL kForceClose = -1;
 
 void SetAnswer(VARIANT_BOOL* answer, VARIANT_BOOL value)
 {
@@ -35,125 +41,136 @@ void SetAnswer(VARIANT_BOOL* answer, VARIANT_BOOL value)
 
 }  // namespace
 
-// --- Persistence: a new instance ------------------------------------------------------------
+// --- Device type, user, language ------------------------------------------------------------
 
-HRESULT CDeviceDtmBase::InitNew()
+HRESULT CDeviceDtmBase::InitNew(BSTR deviceType, VARIANT_BOOL* result)
 {
     DTM_SCOPE_TRACE("CDeviceDtmBase::InitNew");
-    if (const auto refusal = CheckState(DtmOperation::PersistInitNew)) return *refusal;
-    SetDtmState(GetNextDtmState(DtmOperation::PersistInitNew, _DtmState));
-    InitializeChannels(0);
-    return S_OK;
-}
-
-HRESULT CDeviceDtmBase::IsDirty() { return _StorageState == L"transient" ? S_OK : S_FALSE; }
-
-// --- The frame's environment ----------------------------------------------------------------
-
-HRESULT CDeviceDtmBase::Environment(BSTR systemTag, IFdtContainer* container, VARIANT_BOOL* result)
-{
-    DTM_SCOPE_TRACE("CDeviceDtmBase::Environment");
-    if (const auto refusal = CheckState(DtmOperation::Environment, result)) return *refusal;
-
-    _SystemTag.Empty();
-    if (systemTag != nullptr) {
-        _SystemTag.Attach(SysAllocStringLen(systemTag, SysStringLen(systemTag)));
-        if (!_SystemTag) throw _com_error(E_OUTOFMEMORY);
-    }
-    DTM_LOG_INFO(L"System Tag: " + BstrText(_SystemTag));
-
-    _FdtContainer.Release();
-    HRESULT hr = container != nullptr
-                     ? container->QueryInterface(IID_IFdtContainer, reinterpret_cast<void**>(&_FdtContainer))
-                     : E_POINTER;
-    if (FAILED(hr) || !_FdtContainer) {
-        DTM_LOG_ERROR("CDeviceDtmBase::Environment : _FdtContainer is Null hr = " + std::to_string(hr));
-        return S_OK;
-    }
-    _DtmEventsPtr.Release();
-    hr = _FdtContainer.QueryInterface(&_DtmEventsPtr);
-    if (FAILED(hr) || !_DtmEventsPtr) {
-        DTM_LOG_ERROR("CDeviceDtmBase::Environment: Query Interface failed for is DtmEvents hr = " +
-                      std::to_string(hr));
-        return S_OK;
-    }
-    _FdtDialog.Release();
-    hr = _FdtContainer.QueryInterface(&_FdtDialog);
-    if (FAILED(hr) || !_FdtDialog) {
-        DTM_LOG_ERROR("CDeviceDtmBase::Environment: Query Interface failed for is IFdtDialog hr = " +
-                      std::to_string(hr));
-    }
-    // An earlier call that stopped after registering left its entry: replace it.
-    if (_FdtContainerCookie != 0) (void)RevokeInterfaceFromGlobal(_FdtContainerCookie);
-    hr = _GIT ? _GIT->RegisterInterfaceInGlobal(_FdtContainer, IID_IFdtContainer, &_FdtContainerCookie) : E_POINTER;
+    if (const auto refusal = CheckState(DtmOperation::InitNew, result)) return *refusal;
+    CComPtr<IXmlObject> document;
+    HRESULT hr = ParseDocument(L"DeviceType", deviceType, document);
     if (FAILED(hr)) {
-        DTM_LOG_ERROR("CDeviceDtmBase::Environment RegisterInterfaceInGlobal fialed for FdtContainer, hr = " +
-                      std::to_string(hr));
+        DTM_LOG_ERROR("CDeviceDtmBase::InitNew failed to create pxmlObject hr = " + std::to_string(hr));
         return S_OK;
     }
-    CComBSTR schemaPath;
-    hr = _FdtContainer->GetXmlSchemaPath(&schemaPath);
+    CComPtr<_DeviceType> types;
+    if (FAILED(document.QueryInterface(&types)) || !types) {
+        DTM_LOG_ERROR("CDeviceDtmBase::InitNew pDeviceType Null");
+        return S_OK;
+    }
+    std::vector<std::wstring> categories;
+    hr = ReadDeviceTypeList(types, DeviceTypeList::BusCategories, categories);
     if (FAILED(hr)) {
-        DTM_LOG_ERROR("CDeviceDtmBase::Environment : Could not get Schema path from frame. Error Code: " +
-                      std::to_string(hr));
+        DTM_LOG_ERROR("CDeviceDtmBase::InitNew get_BusCategory failed hr =" + std::to_string(hr));
         return S_OK;
     }
-    _FrameSchemaPath = schemaPath.str();
-    if (!_FrameSchemaPath.empty() && _FrameSchemaPath.back() == L'\\') _FrameSchemaPath.pop_back();
-    DTM_LOG_INFO(L"XmlSchema Path: " + _FrameSchemaPath);
-
-    hr = CreateSchemaCache();
-    if (SUCCEEDED(hr)) {
-        InitializeSchemaCache(_FrameSchemaPath);
-    } else {
-        DTM_LOG_ERROR("CDeviceDtmBase::Environment: _pSchemaCache creation failed hr = " + std::to_string(hr));
+    if (categories.empty()) {
+        DTM_LOG_ERROR("CDeviceDtmBase::InitNew protocol id not given by frame application. invalid configuration");
+        return S_OK;
     }
-    _DataSetHandler = std::make_unique<DataSetHandler>(_GIT, _FdtContainerCookie, m_genericDtm, _SystemTag);
-    SetDtmState(GetNextDtmState(DtmOperation::Environment, _DtmState));
-    InitializeDtmInformation();
-    StartTransactionManager();
-    LoadDtmInformation();
-    ApplyDeviceInformation();
-    LoadLocalizationStrings();
-    _MutexName = kMutexNamePrefix + CreateGuidString();
-    _Mutex = CreateMutex(nullptr, TRUE, _MutexName.c_str());
-    if (_Mutex == nullptr) {
-        DTM_LOG_ERROR(L"CDeviceDtmBase::Environment CreateMutex failed for " + _MutexName + L", error = " +
-                      std::to_wstring(GetLastError()));
+    // Only the first bus category counts.
+    if (!IsFdtDeviceTypeSupported(categories.front())) {
+        DTM_LOG_ERROR(L"CDeviceDtmBase::InitNew Porotocol id " + categories.front() + L" Not supported by this DTM");
+        return S_OK;
     }
-    UpdateFDTVersion();
+    SetDtmState(GetNextDtmState(DtmOperation::InitNew, _DtmState));
     SetAnswer(result, VARIANT_TRUE);
-    ReadDeviceFeatures();
     return S_OK;
 }
 
-HRESULT CDeviceDtmBase::Environment2(BSTR systemTag, IFdtContainer* container, BSTR frameInformation,
-                                     VARIANT_BOOL* result)
+HRESULT CDeviceDtmBase::Config(BSTR userInformation, VARIANT_BOOL* result)
 {
-    DTM_SCOPE_TRACE("CDeviceDtmBase::Environment2");
-    SetAnswer(result, VARIANT_FALSE);
-    if (container == nullptr) {
-        DTM_LOG_DEBUG("Environment2 container is NULL pointer");
+    DTM_SCOPE_TRACE("CDeviceDtmBase::Config");
+    if (const auto refusal = CheckState(DtmOperation::Config, result)) return *refusal;
+    try {
+        CComPtr<IXmlObject> document;
+        if (FAILED(ParseDocument(L"UserInformation", userInformation, document))) {
+            DTM_LOG_ERROR("CDeviceDtmBase::Config Failed to get user information");
+            return S_OK;
+        }
+        _DtmUser = std::make_unique<DtmUser>(document);
+        SetDtmState(GetNextDtmState(DtmOperation::Config, _DtmState));
+        _UserLevel = _DtmUser->GetUserLevel();
+        SetAnswer(result, VARIANT_TRUE);
+    } catch (const _com_error& error) {
+        DTM_LOG_ERROR(L" CDeviceDtmBase::Config Configuring catch block hr = " + std::to_wstring(error.Error()) +
+                      L", Description = " + BstrText(error.Description()));
+    } catch (const std::exception& error) {
+        DTM_LOG_ERROR(std::string("CDeviceDtmBase::Config Exception in Configuring ") + error.what());
+    }
+    return S_OK;
+}
+
+HRESULT CDeviceDtmBase::SetLanguage(LONG languageId, VARIANT_BOOL* result)
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::SetLanguage");
+    if (const auto refusal = CheckState(DtmOperation::SetLanguage, result)) return *refusal;
+    if (IsValidLanguageID(languageId) == 1) {
+        m_languageId = static_cast<LCID>(languageId);
+        SetAnswer(result, VARIANT_TRUE);
+    } else {
+        m_languageId = kDefaultLanguageId;
+        DTM_LOG_ERROR("CDeviceDtmBase::SetLanguage DTM not support language " + std::to_string(languageId) +
+                      ". loading default language strings");
+    }
+    (void)LoadLocalizationStrings(static_cast<int>(m_languageId));
+    return S_OK;
+}
+
+// --- Deletion -------------------------------------------------------------------------------
+
+HRESULT CDeviceDtmBase::PrepareToDelete(VARIANT_BOOL* result)
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::PrepareToDelete");
+    if (const auto refusal = CheckState(DtmOperation::PrepareToDelete, result)) return *refusal;
+    PollDtmMethodHostAndRemove();
+
+    // A host released on the way leaves the map: walk a copy of its keys.
+    std::vector<std::wstring> invokeIds;
+    for (const auto& entry : _DtmExternalHostMap) invokeIds.push_back(entry.first);
+    for (const std::wstring& invokeId : invokeIds) {
+        const auto found = _DtmExternalHostMap.find(invokeId);
+        if (found == _DtmExternalHostMap.end()) continue;
+        if (!found->second || !found->second->m_pInterface) {
+            DTM_LOG_ERROR("CDeviceDtmBase::PrepareToDelete ended up with pInfo == NULL || pInfo->m_pInterface == NULL");
+            continue;
+        }
+        CComPtr<IActiveXHost> host;
+        if (FAILED(found->second->m_pInterface.QueryInterface(&host)) || !host) continue;
+        try {
+            VARIANT_BOOL closed = VARIANT_FALSE;
+            if (SUCCEEDED(host->CloseActiveXHostWindow(kAskToClose, &closed)) && closed == VARIANT_TRUE) continue;
+            CComBSTR answer;
+            (void)ShowUserDialog(CComBSTR(L"messageQuestion"), CComBSTR(L"buttonsYesNo"), CComBSTR(kButtonYes),
+                                 CComBSTR(GetString(L"Abort method execution")),
+                                 CComBSTR(GetString(L"Do you want to force close the method?")), &answer);
+            if (answer != kButtonYes) continue;  // the method goes on
+            DTM_LOG_ERROR(
+                "CDeviceDtmBase::PrepareToDelete DtmMethodHost refused to close forfully closing the process");
+            (void)ReleaseActiveX(CComBSTR(invokeId));
+            (void)host->CloseActiveXHostWindow(kForceClose, &closed);
+        } catch (...) {
+            DTM_LOG_ERROR(L"CDeviceDtmBase::PrepareToDelete the method host " + invokeId + L" could not be closed");
+        }
+    }
+    if (!_ContainerMap.empty()) {
+        DTM_LOG_ERROR("CDeviceDtmBase::PrepareToDelete dtm activex control(s) currently opened");
         return S_OK;
     }
-    VARIANT_BOOL taken = VARIANT_FALSE;
-    const HRESULT hr = Environment(systemTag, container, &taken);
-    if (taken == VARIANT_TRUE) taken = HandleFrameInfo(frameInformation) == 1 ? VARIANT_FALSE : VARIANT_TRUE;
-    SetAnswer(result, taken);
-    return hr;
+    ReleaseSchemaCache(L"CDeviceDtmBase::PrepareToDelete failed to remove ");
+    ClearConfigurationCaches();
+    SetDtmState(GetNextDtmState(DtmOperation::PrepareToDelete, _DtmState));
+    _DataState = kZombieDataState;
+    SetAnswer(result, VARIANT_TRUE);
+    return S_OK;
 }
 
-long CDeviceDtmBase::HandleFrameInfo(BSTR frameInformation)
+void CDeviceDtmBase::ClearConfigurationCaches()
 {
-    DTM_LOG_INFO(L"CDeviceDtmBase::HandleFrameInfo XML :" + BstrText(frameInformation));
-    // The frame's FDT version cannot be read yet: taken as a frame whose information does not
-    // parse, which every frame but the test frame may give.
-    DTM_LOG_WARN("CDeviceDtmBase::HandleFrameInfo the frame information is not read in this build");
-    std::transform(_FrameSchemaPath.begin(), _FrameSchemaPath.end(), _FrameSchemaPath.begin(),
-                   [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
-    return _FrameSchemaPath.find(kTestFrameName) != std::wstring::npos ? 1 : 0;
+    // The helper deletes the configuration root it was given.
+    if (_DtmConfigurationHelper.GetConfiguration() == _Configuration) _Configuration = nullptr;
+    _DtmConfigurationHelper.ClearCaches();
 }
-
 // --- Release --------------------------------------------------------------------------------
 
 HRESULT CDeviceDtmBase::PrepareToRelease(VARIANT_BOOL* result)
@@ -205,17 +222,7 @@ HRESULT CDeviceDtmBase::NotifyPreparedToRelease()
             if (FAILED(hr)) DTM_LOG_ERROR("PrepareToRelease OnPrepareToRelease failed hr = " + std::to_string(hr));
             _DtmEventsPtr.Release();
         }
-        if (_pSchemaCache) {
-            for (const std::wstring& uri : _SchemaNamespaces) {
-                const HRESULT hr = _pSchemaCache->remove(CComBSTR(uri));
-                if (FAILED(hr)) {
-                    DTM_LOG_ERROR(L"CDeviceDtmBase::NotifyPreparedToRelease: OnPrepareToRelease failed to remove " +
-                                  uri + L" from _pSchemaCache hr = " + std::to_wstring(hr));
-                }
-            }
-            _SchemaNamespaces.clear();
-            _pSchemaCache.Release();
-        }
+        ReleaseSchemaCache(L"CDeviceDtmBase::NotifyPreparedToRelease: OnPrepareToRelease failed to remove ");
         _DtmUser.reset();
         _OffLineDataStore.reset();
         _DataSource.reset();
@@ -223,9 +230,7 @@ HRESULT CDeviceDtmBase::NotifyPreparedToRelease()
         _FdtContainer.Release();
         _FdtDialog.Release();
         ClearLocalizationStrings();
-        // The helper deletes the configuration root it was given.
-        if (_DtmConfigurationHelper.GetConfiguration() == _Configuration) _Configuration = nullptr;
-        _DtmConfigurationHelper.ClearCaches();
+        ClearConfigurationCaches();
     } catch (...) {
         DTM_LOG_ERROR(" ---------------------- CDeviceDtmBase::NotifyPreparedToRelease Exception ------------------");
     }
@@ -249,6 +254,28 @@ HRESULT CDeviceDtmBase::RevokeInterfaceFromGlobal(DWORD& cookie)
     }
     cookie = 0;
     return hr;
+}
+
+// --- Small services -------------------------------------------------------------------------
+
+void CDeviceDtmBase::NotifyActiveX(std::wstring invokeId, int code)
+{
+    try {
+        const auto found = _ContainerMap.find(invokeId);
+        if (found == _ContainerMap.end() || !found->second) return;
+        const CComPtr<IDtmContainerControl> control = found->second;  // it may unregister meanwhile
+        (void)control->Notify(code);
+    } catch (...) {
+        DTM_LOG_ERROR(L"CDeviceDtmBase::NotifyActiveX failed for " + invokeId);
+    }
+}
+
+int CDeviceDtmBase::IsNotANumber(std::wstring text)
+{
+    if (text.find(L'#') != std::wstring::npos) return 1;
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    return text.find(L"nan") != std::wstring::npos ? 1 : 0;
 }
 
 // --- The transaction manager ----------------------------------------------------------------

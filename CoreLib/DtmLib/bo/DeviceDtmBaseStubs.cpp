@@ -18,67 +18,6 @@ void ClearOut(T** out)
 
 }  // namespace
 
-// --- Life cycle: device type, user, language, deletion --------------------------------------
-
-HRESULT CDeviceDtmBase::InitNew(BSTR, VARIANT_BOOL* result)
-{
-    if (const auto refusal = CheckState(DtmOperation::InitNew, result)) return *refusal;
-    return RefuseNotImplemented("CDeviceDtmBase::InitNew", result);
-}
-
-HRESULT CDeviceDtmBase::Config(BSTR, VARIANT_BOOL* result)
-{
-    if (const auto refusal = CheckState(DtmOperation::Config, result)) return *refusal;
-    return RefuseNotImplemented("CDeviceDtmBase::Config", result);
-}
-
-HRESULT CDeviceDtmBase::SetLanguage(LONG, VARIANT_BOOL* result)
-{
-    if (const auto refusal = CheckState(DtmOperation::SetLanguage, result)) return *refusal;
-    return RefuseNotImplemented("CDeviceDtmBase::SetLanguage", result);
-}
-
-HRESULT CDeviceDtmBase::PrepareToDelete(VARIANT_BOOL* result)
-{
-    if (const auto refusal = CheckState(DtmOperation::PrepareToDelete, result)) return *refusal;
-    return RefuseNotImplemented("CDeviceDtmBase::PrepareToDelete", result);
-}
-
-HRESULT CDeviceDtmBase::SetSystemGuiLabel(BSTR, VARIANT_BOOL* result)
-{
-    return RefuseNotImplemented("CDeviceDtmBase::SetSystemGuiLabel", result);
-}
-
-HRESULT CDeviceDtmBase::HandleParentInformation(BSTR)
-{
-    NotAvailable("CDeviceDtmBase::HandleParentInformation");
-    return S_OK;
-}
-
-// --- Persistence ----------------------------------------------------------------------------
-
-HRESULT CDeviceDtmBase::Load(IPropertyBag*, IErrorLog*)
-{
-    if (const auto refusal = CheckState(DtmOperation::LoadPropertyBag)) return *refusal;
-    return NotImplemented("CDeviceDtmBase::Load");
-}
-
-HRESULT CDeviceDtmBase::Load(IStream*)
-{
-    if (const auto refusal = CheckState(DtmOperation::LoadStream)) return *refusal;
-    return NotImplemented("CDeviceDtmBase::Load(LPSTREAM)");
-}
-
-HRESULT CDeviceDtmBase::Save(IPropertyBag*) { return NotImplemented("CDeviceDtmBase::Save"); }
-
-HRESULT CDeviceDtmBase::Save(IStream*) { return NotImplemented("CDeviceDtmBase::Save(LPSTREAM)"); }
-
-HRESULT CDeviceDtmBase::GetSizeMax(ULARGE_INTEGER*) { return NotImplemented("CDeviceDtmBase::GetSizeMax"); }
-
-HRESULT CDeviceDtmBase::WriteToStream(PersistManager&) { return NotImplemented("CDeviceDtmBase::WriteToStream"); }
-
-HRESULT CDeviceDtmBase::ReadFromStream(PersistManager&) { return NotImplemented("CDeviceDtmBase::ReadFromStream"); }
-
 // --- Online communication -------------------------------------------------------------------
 
 HRESULT CDeviceDtmBase::SetCommunication(IFdtCommunication* communication, VARIANT_BOOL* result)
@@ -137,38 +76,13 @@ int CDeviceDtmBase::IsValidDevice()
     return 0;
 }
 
-// --- Information, functions, user interfaces ------------------------------------------------
-
-HRESULT CDeviceDtmBase::GetInformation(BSTR* information)
-{
-    ClearOut(information);
-    if (const auto refusal = CheckState(DtmOperation::GetInformation)) return *refusal;
-    return NotImplemented("CDeviceDtmBase::GetInformation");
-}
+// --- Device identification, documentation, user interfaces ---------------------------------
 
 HRESULT CDeviceDtmBase::GetDeviceIdentificationInformation(BSTR, BSTR, BSTR* identification)
 {
     ClearOut(identification);
     if (const auto refusal = CheckState(DtmOperation::GetDeviceIdentificationInformation)) return *refusal;
     return NotImplemented("IDtmInformation2::GetDeviceIdentificationInformation");
-}
-
-HRESULT CDeviceDtmBase::GetFunctions(BSTR, BSTR* functions)
-{
-    ClearOut(functions);
-    if (const auto refusal = CheckState(DtmOperation::GetFunctions)) return *refusal;
-    return NotImplemented("CDeviceDtmBase::GetFunctions");
-}
-
-HRESULT CDeviceDtmBase::InvokeFunctionRequest(BSTR, BSTR, VARIANT_BOOL* result)
-{
-    return RefuseNotImplemented("CDeviceDtmBase::InvokeFunctionRequest", result);
-}
-
-HRESULT CDeviceDtmBase::PrivateDialogEnabled(VARIANT_BOOL, VARIANT_BOOL* result)
-{
-    if (const auto refusal = CheckState(DtmOperation::PrivateDialogEnabled, result)) return *refusal;
-    return RefuseNotImplemented("CDeviceDtmBase::PrivateDialogEnabled", result);
 }
 
 HRESULT CDeviceDtmBase::GetDocumentation(BSTR, BSTR* documentation)
@@ -188,12 +102,6 @@ HRESULT CDeviceDtmBase::GetActiveXProgId(BSTR, BSTR* progId)
 {
     ClearOut(progId);
     return NotImplemented("CDeviceDtmBase::GetActiveXProgId");
-}
-
-HRESULT CDeviceDtmBase::GetFrameApplication(IUnknown** frame)
-{
-    ClearOut(frame);
-    return NotImplemented("CDeviceDtmBase::GetFrameApplication");
 }
 
 HRESULT CDeviceDtmBase::OpenActiveXControl(int) { return NotImplemented("CDeviceDtmBase::OpenActiveXControl"); }
@@ -346,72 +254,11 @@ HRESULT CDeviceDtmBase::ReadRequest(BSTR, BSTR) { return NotImplemented("CDevice
 
 HRESULT CDeviceDtmBase::WriteRequest(BSTR, BSTR) { return NotImplemented("CDeviceDtmBase::WriteRequest"); }
 
-// --- Frame accessors, validation, messages --------------------------------------------------
-
-HRESULT CDeviceDtmBase::Validate(BSTR, VARIANT, BSTR* message, VARIANT_BOOL* accepted)
-{
-    ClearOut(message);
-    return RefuseNotImplemented("CDeviceDtmBase::Validate", accepted);
-}
-
-HRESULT CDeviceDtmBase::GetSystemTag(BSTR* systemTag)
-{
-    ClearOut(systemTag);
-    return NotImplemented("CDeviceDtmBase::GetSystemTag");
-}
-
-HRESULT CDeviceDtmBase::GetCommunicationDtm(IUnknown** communication)
-{
-    ClearOut(communication);
-    return NotImplemented("CDeviceDtmBase::GetCommunicationDtm");
-}
-
-HRESULT CDeviceDtmBase::GetDtmInstanceManager(IUnknown** manager)
-{
-    ClearOut(manager);
-    return NotImplemented("CDeviceDtmBase::GetDtmInstanceManager");
-}
+// --- Offline data set save request, menu items ----------------------------------------------
 
 HRESULT CDeviceDtmBase::SaveRequest(VARIANT_BOOL* result)
 {
     return RefuseNotImplemented("CDeviceDtmBase::SaveRequest", result);
-}
-
-HRESULT CDeviceDtmBase::UserDialog(BSTR, BSTR* answer)
-{
-    ClearOut(answer);
-    return NotImplemented("CDeviceDtmBase::UserDialog");
-}
-
-HRESULT CDeviceDtmBase::ShowUserDialog(BSTR, BSTR, BSTR, BSTR, BSTR, BSTR* answer)
-{
-    ClearOut(answer);
-    return NotImplemented("CDeviceDtmBase::ShowUserDialog");
-}
-
-HRESULT CDeviceDtmBase::ReportErrorMessageToFrame(BSTR)
-{
-    return NotImplemented("CDeviceDtmBase::ReportErrorMessageToFrame");
-}
-
-// --- Files, documents, strings --------------------------------------------------------------
-
-HRESULT CDeviceDtmBase::GetFileContentAsBSTR(BSTR, BSTR* text, VARIANT_BOOL)
-{
-    ClearOut(text);
-    return NotImplemented("CDeviceDtmBase::GetFileContentAsBSTR");
-}
-
-HRESULT CDeviceDtmBase::Parse(BSTR, BSTR, IXmlObject** object)
-{
-    ClearOut(object);
-    return NotImplemented("CDeviceDtmBase::Parse");
-}
-
-HRESULT CDeviceDtmBase::GetString(BSTR, BSTR* text)
-{
-    ClearOut(text);
-    return NotImplemented("CDeviceDtmBase::GetString");
 }
 
 HRESULT CDeviceDtmBase::GetMenuItem(BSTR, VARIANT*) { return NotImplemented("CDeviceDtmBase::GetMenuItem"); }
@@ -536,16 +383,6 @@ HRESULT CDeviceDtmBase::DeviceValidityCallBack(SAFEARRAY*, int)
     return NotImplemented("CDeviceDtmBase::DeviceValidityCallBack");
 }
 
-HRESULT CDeviceDtmBase::FdtDeviceTypeSupported(BSTR, VARIANT_BOOL* result)
-{
-    return RefuseNotImplemented("CDeviceDtmBase::FdtDeviceTypeSupported", result);
-}
-
-HRESULT CDeviceDtmBase::IsLanguageSupported(LONG, VARIANT_BOOL* result)
-{
-    return RefuseNotImplemented("CDeviceDtmBase::IsLanguageSupported", result);
-}
-
 // --- Audit trail, method hosts --------------------------------------------------------------
 
 HRESULT CDeviceDtmBase::StartAuditSequence(VARIANT_BOOL* result)
@@ -590,55 +427,7 @@ HRESULT CDeviceDtmBase::IsPrivateDialogEnabled(VARIANT_BOOL* enabled)
     return RefuseNotImplemented("CDeviceDtmBase::IsPrivateDialogEnabled", enabled);
 }
 
-// --- Steps of Initialize and Environment ----------------------------------------------------
-
-void CDeviceDtmBase::UpdateRegistryInfo(const std::wstring& registryKey)
-{
-    _RegistryKey = registryKey;
-    NotAvailable("CDeviceDtmBase::UpdateRegistryInfo");
-}
-
-void CDeviceDtmBase::SetUpLogging() { NotAvailable("CDeviceDtmBase::SetUpLogging"); }
-
-long CDeviceDtmBase::LoadTypeLibrary()
-{
-    NotAvailable("CDeviceDtmBase::LoadTypeLibrary");
-    return 0;
-}
-
-long CDeviceDtmBase::LoadConfiguration(const std::wstring&)
-{
-    NotAvailable("CDeviceDtmBase::LoadConfiguration");
-    return E_NOTIMPL;
-}
-
-HRESULT CDeviceDtmBase::CreateSchemaCache()
-{
-    NotAvailable("CDeviceDtmBase::CreateSchemaCache");
-    return E_NOTIMPL;
-}
-
-int CDeviceDtmBase::InitializeSchemaCache(const std::wstring&)
-{
-    NotAvailable("CDeviceDtmBase::InitializeSchemaCache");
-    return 0;
-}
-
-void CDeviceDtmBase::InitializeDtmInformation() { NotAvailable("CDeviceDtmBase::InitializeDtmInformation"); }
-
-void CDeviceDtmBase::LoadDtmInformation() { NotAvailable("CDeviceDtmBase::LoadDtmInformation"); }
-
-void CDeviceDtmBase::ApplyDeviceInformation() { NotAvailable("CDeviceDtmBase::ApplyDeviceInformation"); }
-
-void CDeviceDtmBase::LoadLocalizationStrings() { NotAvailable("CDeviceDtmBase::LoadLocalizationStrings"); }
-
-void CDeviceDtmBase::ClearLocalizationStrings()
-{
-    _StringCache.clear();
-    _DomLocalization.Release();
-}
-
-void CDeviceDtmBase::UpdateFDTVersion() { NotAvailable("CDeviceDtmBase::UpdateFDTVersion"); }
+// --- A step of the environment ---------------------------------------------------------------
 
 void CDeviceDtmBase::ReadDeviceFeatures() { NotAvailable("CDeviceDtmBase::ReadDeviceFeatures"); }
 

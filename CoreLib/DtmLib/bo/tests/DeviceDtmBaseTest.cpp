@@ -4,8 +4,8 @@
 // object's own interfaces.
 #include "DtmLib/bo/DeviceDtmBase.h"
 
-#include "BoTestSupport.h"
 #include "CaptureAppender.h"
+#include "DeviceDtmTestSupport.h"
 
 #include "DtmLib/bo/DtmImpl.h"
 #include "DtmLib/bo/HiddenWindow.h"
@@ -27,10 +27,9 @@
 using namespace DtmLib;
 using wren::test::FakeFrame;
 using wren::test::FrameInterface;
+using namespace bo_test;
 
 namespace {
-
-constexpr wchar_t kRegistryKey[] = L"Pellimore\\DTMWrenRev1";
 
 bool Contains(const std::vector<std::string>& messages, const std::string& text)
 {
@@ -40,133 +39,6 @@ bool Contains(const std::vector<std::string>& messages, const std::string& text)
 bool ContainsPrefix(const std::vector<std::string>& messages, const std::string& prefix)
 {
     return std::any_of(messages.begin(), messages.end(), [&](const std::string& m) { return m.rfind(prefix, 0) == 0; });
-}
-
-// A transaction manager that tells when it is gone, with short waits.
-class ProbeManager : public TransactionManager {
-public:
-    explicit ProbeManager(std::atomic<bool>& destroyed) : m_destroyed(destroyed)
-    {
-        TransactionManagerTimings timings;
-        timings.idlePollMs = 1;
-        timings.stopWaitSliceMs = 1;
-        SetTimings(timings);
-    }
-    ~ProbeManager() override { m_destroyed = true; }
-
-private:
-    std::atomic<bool>& m_destroyed;
-};
-
-// The most derived class of the tests: records the hooks it is asked for.
-class TestDeviceDtm : public CDeviceDtmBase {
-public:
-    using CDeviceDtmBase::AddHelpDocument;
-    using CDeviceDtmBase::GetDeviceStatus;
-    using CDeviceDtmBase::GetFeatureItems;
-    using CDeviceDtmBase::InitializeChannels;
-    using CDeviceDtmBase::ReleaseChannels;
-
-    std::vector<std::string> hooks;
-    bool createsManager = true;
-    std::atomic<bool> managerCreated{false};
-    std::atomic<bool> managerDestroyed{false};
-
-    LCID Language() const { return m_languageId; }
-    const std::wstring& StorageState() const { return _StorageState; }
-    const std::wstring& DataState() const { return _DataState; }
-    const std::wstring& OperationalMode() const { return _OperationalMode; }
-    const std::wstring& InstanceId() const { return _InstanceId; }
-    const std::wstring& FrameSchemaPath() const { return _FrameSchemaPath; }
-    const std::wstring& MutexName() const { return _MutexName; }
-    DWORD GenericDtmCookie() const { return _GenericDtmCookie; }
-    DWORD ContainerCookie() const { return _FdtContainerCookie; }
-    IGlobalInterfaceTable* Table() const { return _GIT; }
-    const std::wstring& RegistryKey() const { return _RegistryKey; }
-    void SetPaths(const wchar_t* appPath, const wchar_t* appData, const wchar_t* reference)
-    {
-        m_appPath = appPath;
-        _AppDataPath = appData;
-        _CommunicationReference = reference;
-    }
-    // Hands a loaded configuration to the helper, as loading the configuration does.
-    void UseConfiguration(std::unique_ptr<DtmConfiguration> configuration)
-    {
-        _Configuration = configuration.get();
-        _DtmConfigurationHelper.SetConfiguration(configuration.release());
-    }
-
-protected:
-    void InitializeDataSource() override { hooks.push_back("InitializeDataSource"); }
-    void InitializeProtocolConfiguration() override { hooks.push_back("InitializeProtocolConfiguration"); }
-    void InitializeProtocolErrorDescription() override { hooks.push_back("InitializeProtocolErrorDescription"); }
-    void OnCommunicationSet() override { hooks.push_back("OnCommunicationSet"); }
-    HRESULT HandleGetParameter(BSTR, BSTR*) override { return Hook("HandleGetParameter"); }
-    HRESULT HandleSetParameter(BSTR, BSTR, VARIANT_BOOL*) override { return Hook("HandleSetParameter"); }
-    int ExtendInformationDocument(IXmlObject*) override { return Hook("ExtendInformationDocument"); }
-    HRESULT HandleConnectResponse(BSTR, BSTR) override { return Hook("HandleConnectResponse"); }
-    IXmlObject* PrepareConnectRequest() override { return Hook("PrepareConnectRequest"), nullptr; }
-    IXmlObject* PrepareDisConnectRequest() override { return Hook("PrepareDisConnectRequest"), nullptr; }
-    StatusCode GetDeviceStatus() override { return Hook("GetDeviceStatus"), kStatusFailure; }
-    HRESULT HandleGetChannelsCollection(IFdtChannelCollection**) override
-    {
-        return Hook("HandleGetChannelsCollection");
-    }
-    HRESULT HandleTransactionResponse(BSTR, BSTR) override { return Hook("HandleTransactionResponse"); }
-    HRESULT HandleDeviceIdentificationInformation(BSTR, BSTR, BSTR*) override
-    {
-        return Hook("HandleDeviceIdentificationInformation");
-    }
-    int ReservedHook() override { return 0; }
-    TransactionManager* CreateTransactionManager() override
-    {
-        if (!createsManager) return nullptr;
-        managerCreated = true;
-        return new ProbeManager(managerDestroyed);
-    }
-
-private:
-    HRESULT Hook(const char* name)
-    {
-        hooks.push_back(name);
-        return S_OK;
-    }
-};
-
-DECLARE_CLSID(TestBusinessObject, "0B7C4E2A-6D1F-4F58-A3C2-8E5D9B1A7F60");
-
-// A business object over the test device DTM, set up as the DTM's own is.
-class TestBusinessObject : public DtmImpl<TestBusinessObject, &CLSID_TestBusinessObject, CComSingleThreadModel> {
-public:
-    TestBusinessObject() : m_device(new TestDeviceDtm()) { _Dtm = m_device; }
-    ~TestBusinessObject()
-    {
-        delete _Dtm;
-        if (destroyed != nullptr) *destroyed = true;
-    }
-    HRESULT FinalConstruct()
-    {
-        _Dtm->SetGenericDtm(static_cast<IDtm*>(this));
-        _Dtm->DtmFinalConstruct(kRegistryKey);
-        return S_OK;
-    }
-    void FinalRelease() { _Dtm->DtmFinalRelease(); }
-
-    TestDeviceDtm& Device() { return *m_device; }
-    std::atomic<bool>* destroyed = nullptr;
-
-private:
-    TestDeviceDtm* m_device;
-};
-
-std::int32_t StateOf(IGenericDtm* dtm)
-{
-    CComVariant value;
-    VARIANT_BOOL found = VARIANT_FALSE;
-    EXPECT_OK(dtm->GetApplicationData(CComBSTR(kDtmStateMachineKey), &value, &found));
-    EXPECT_EQ(found, VARIANT_TRUE);
-    EXPECT_EQ(value.vt, VT_I4);
-    return value.lVal;
 }
 
 // --- Construction and set-up ----------------------------------------------------------------
@@ -195,15 +67,17 @@ TEST(CDeviceDtmBase, FreshObjectStartsCreatedWithItsDefaults)
 
 TEST(CDeviceDtmBase, InitializeWithoutAConfigurationFailsBeforeTheProtocolLayerIsSetUp)
 {
+    InstalledDtm installed;
+    std::filesystem::remove(installed.DataPath("DtmConfiguration.xml"));
     TestDeviceDtm dtm;
     DtmLibTest::LogCapture capture(log4cxx::Level::getError());
     dtm.DtmFinalConstruct(kRegistryKey);
     EXPECT_EQ(dtm.RegistryKey(), kRegistryKey);
     EXPECT_TRUE(dtm.hooks.empty()) << "no data source, protocol configuration or error texts";
-    EXPECT_EQ(capture.Messages(log4cxx::Level::getError()),
-              (std::vector<std::string>{
-                  " CDeviceDtmBase::Initialize DtmConfiguration Load failed: hResult =" + std::to_string(E_NOTIMPL),
-                  "CDeviceDtmBase::DtmFinalConstruct : Initialize Failed"}));
+    const std::vector<std::string> errors = capture.Messages(log4cxx::Level::getError());
+    EXPECT_TRUE(ContainsPrefix(errors, " CDeviceDtmBase::Initialize DtmConfiguration Load failed: hResult =-"));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), "CDeviceDtmBase::DtmFinalConstruct : Initialize Failed");
     EXPECT_EQ(dtm.Initialize(kRegistryKey), 0);
 }
 
@@ -558,7 +432,7 @@ protected:
     {
         object = MakeComObject<TestBusinessObject>();
         ASSERT_TRUE(object);
-        object->destroyed = &destroyed;
+        destroyed = object->destroyed;
         dtm = object.p;
         generic2 = object.p;
         frame->SetXmlSchemaPath(L"/fdt/Schemas\\");
@@ -585,13 +459,13 @@ protected:
         dtm.Release();
         generic2.Release();
         object.Release();
-        EXPECT_TRUE(bo_test::PumpUntil([&] { return destroyed.load(); })) << "the business object stays alive";
+        EXPECT_TRUE(bo_test::PumpUntil([&] { return destroyed->load(); })) << "the business object stays alive";
     }
     std::int32_t State() { return StateOf(CComQIPtr<IGenericDtm>(dtm.p)); }
 
     bo_test::ApartmentScope apartment;
     CComPtr<FakeFrame> frame = FakeFrame::Create();
-    std::atomic<bool> destroyed{false};
+    std::shared_ptr<std::atomic<bool>> destroyed;
     CComPtr<CComObject<TestBusinessObject>> object;
     CComQIPtr<IDtm> dtm;
     CComQIPtr<IGenericDtm2> generic2;

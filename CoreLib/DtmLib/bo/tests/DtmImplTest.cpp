@@ -607,6 +607,8 @@ std::vector<Forwarding> DtmImplForwarding::Table()
 TEST_F(DtmImplForwarding, EveryMethodReachesItsOperationWithItsArgumentsAndTrace)
 {
     ASSERT_TRUE(object);
+    // Every business object sets the switch from its settings; these have none.
+    SetFunctionLogEnabled(true);
     const std::vector<Forwarding> table = Table();
     for (const Forwarding& row : table) {
         SCOPED_TRACE(row.operation + std::string(" ") + row.trace);

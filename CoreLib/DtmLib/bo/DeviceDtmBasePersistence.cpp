@@ -1,0 +1,217 @@
+// CDeviceDtmBase: the instance's persisted state ("DtmDataStage", "DtmStorageState",
+// "LanguageCode", then the protocol layer's values) through the frame's property bag or stream,
+// and the dirty state that follows the storage state.
+//
+// A save that fails, and a load that stops part of the way, report a failure (STG_E_WRITEFAULT,
+// STG_E_READFAULT) rather than a success code, and a failed save leaves the instance dirty.
+#include "DtmLib/bo/DeviceDtmBase.h"
+
+#include "DtmLib/data/DataSetHandler.h"
+#include "DtmLib/data/PersistManager.h"
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+
+#include "platform/persist/MemoryStream.h"
+
+#include <exception>
+#include <stdexcept>
+
+namespace DtmLib {
+
+namespace {
+
+constexpr wchar_t kDataStageName[] = L"DtmDataStage";
+constexpr wchar_t kStorageStateName[] = L"DtmStorageState";
+constexpr wchar_t kLanguageCodeName[] = L"LanguageCode";
+constexpr wchar_t kTransient[] = L"transient";
+constexpr wchar_t kPersistent[] = L"persistent";
+constexpr wchar_t kUnlockFailedMessage[] = L"Unlock dataSet Failed;Cleanup database";
+// The adapter's text for a failed read.
+constexpr char kReadFailed[] = "Read Failed";
+
+// A read value in the type its member needs; a value that cannot be converted fails the read.
+CComVariant Converted(const CComVariant& value, VARTYPE type, const wchar_t* name)
+{
+    CComVariant converted;
+    const HRESULT hr = VariantChangeType(&converted, &value, 0, type);
+    if (FAILED(hr)) {
+        DTM_LOG_ERROR(std::wstring(L"CDeviceDtmBase::ReadFromStream ") + name + L" has a value of type " +
+                      std::to_wstring(value.vt) + L", hr = " + std::to_wstring(hr));
+        throw std::runtime_error(kReadFailed);
+    }
+    return converted;
+}
+
+std::wstring ReadText(PersistManager& persist, const wchar_t* name)
+{
+    CComVariant value;
+    persist.Read(name, value);
+    const CComVariant text = Converted(value, VT_BSTR, name);
+    return text.bstrVal != nullptr ? std::wstring(text.bstrVal, SysStringLen(text.bstrVal)) : std::wstring();
+}
+
+}  // namespace
+
+HRESULT CDeviceDtmBase::InitNew()
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::InitNew");
+    if (const auto refusal = CheckState(DtmOperation::PersistInitNew)) return *refusal;
+    SetDtmState(GetNextDtmState(DtmOperation::PersistInitNew, _DtmState));
+    InitializeChannels(0);
+    return S_OK;
+}
+
+HRESULT CDeviceDtmBase::IsDirty() { return _StorageState == kTransient ? S_OK : S_FALSE; }
+
+// --- Loading --------------------------------------------------------------------------------
+
+HRESULT CDeviceDtmBase::Load(IPropertyBag* propertyBag, IErrorLog* errorLog)
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::Load");
+    if (const auto refusal = CheckState(DtmOperation::LoadPropertyBag)) return *refusal;
+    if (propertyBag == nullptr) return E_POINTER;
+    SetDtmState(GetNextDtmState(DtmOperation::LoadPropertyBag, _DtmState));
+    PersistManager persist(propertyBag, errorLog);
+    return LoadFrom(persist);
+}
+
+HRESULT CDeviceDtmBase::Load(IStream* stream)
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::Load(LPSTREAM)");
+    if (const auto refusal = CheckState(DtmOperation::LoadStream)) return *refusal;
+    if (stream == nullptr) return E_POINTER;
+    SetDtmState(GetNextDtmState(DtmOperation::LoadStream, _DtmState));
+    PersistManager persist(stream);
+    return LoadFrom(persist);
+}
+
+// The values read before a failure stay; the rest keep their earlier values.
+HRESULT CDeviceDtmBase::LoadFrom(PersistManager& persist)
+{
+    try {
+        const HRESULT hr = ReadFromStream(persist);
+        if (FAILED(hr)) {
+            DTM_LOG_ERROR("Exception in CDeviceDtmBase::Load ReadFromStream failed hr = " + std::to_string(hr));
+            return STG_E_READFAULT;
+        }
+    } catch (const std::exception& error) {
+        DTM_LOG_ERROR(std::string("Exception in CDeviceDtmBase::Load ") + error.what());
+        return STG_E_READFAULT;
+    } catch (const _com_error& error) {
+        DTM_LOG_ERROR("Exception in CDeviceDtmBase::Load hr = " + std::to_string(error.Error()));
+        return STG_E_READFAULT;
+    }
+    (void)LoadLocalizationStrings(static_cast<int>(m_languageId));
+    return S_OK;
+}
+
+HRESULT CDeviceDtmBase::ReadFromStream(PersistManager& persist)
+{
+    _DataState = ReadText(persist, kDataStageName);
+    _StorageState = ReadText(persist, kStorageStateName);
+    CComVariant language;
+    persist.Read(kLanguageCodeName, language);
+    m_languageId = static_cast<LCID>(Converted(language, VT_I4, kLanguageCodeName).lVal);
+    return S_OK;
+}
+
+// --- Saving ---------------------------------------------------------------------------------
+
+HRESULT CDeviceDtmBase::Save(IPropertyBag* propertyBag)
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::Save");
+    if (propertyBag == nullptr) return E_POINTER;
+    PersistManager persist(propertyBag, nullptr);
+    const HRESULT hr = SaveTo(persist);
+    if (FAILED(hr)) return hr;
+    // Only a lock of this DTM's own is given back.
+    if (_DataSetHandler && _DataSetHandler->GetLockState() == kDataSetLockedByMe) UnlockAfterSave();
+    return S_OK;
+}
+
+HRESULT CDeviceDtmBase::Save(IStream* stream)
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::Save(LPSTREAM)");
+    if (stream == nullptr) return E_POINTER;
+    PersistManager persist(stream);
+    const HRESULT hr = SaveTo(persist);
+    if (FAILED(hr)) return hr;
+    if (_DataSetHandler) UnlockAfterSave();
+    return S_OK;
+}
+
+// The saved list already says "persistent"; the instance stays dirty when the write fails.
+HRESULT CDeviceDtmBase::SaveTo(PersistManager& persist)
+{
+    const std::wstring previous = _StorageState;
+    _StorageState = kPersistent;
+    try {
+        const HRESULT hr = WriteToStream(persist);
+        if (FAILED(hr)) {
+            DTM_LOG_ERROR("Exception in CDeviceDtmBase::Save WriteToStream failed hr = " + std::to_string(hr));
+            _StorageState = previous;
+            return STG_E_WRITEFAULT;
+        }
+    } catch (const std::exception& error) {
+        DTM_LOG_ERROR(std::string("Exception in CDeviceDtmBase::Save ") + error.what());
+        _StorageState = previous;
+        return STG_E_WRITEFAULT;
+    }
+    NotifyParameterChange();
+    return S_OK;
+}
+
+void CDeviceDtmBase::UnlockAfterSave()
+{
+    if (!_DataSetHandler->UnlockDataSet()) ReportErrorToFrame(kUnlockFailedMessage);
+}
+
+HRESULT CDeviceDtmBase::WriteToStream(PersistManager& persist)
+{
+    CComVariant dataState(_DataState.c_str());
+    persist.Write(kDataStageName, dataState);
+    CComVariant storageState(_StorageState.c_str());
+    persist.Write(kStorageStateName, storageState);
+    CComVariant language(static_cast<LONG>(m_languageId));
+    persist.Write(kLanguageCodeName, language);
+    return S_OK;
+}
+
+HRESULT CDeviceDtmBase::GetSizeMax(ULARGE_INTEGER* size)
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::GetSizeMax");
+    if (size == nullptr) return E_POINTER;
+    CComPtr<IStream> stream;
+    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &stream);
+    if (FAILED(hr) || !stream) {
+        DTM_LOG_ERROR("CDeviceDtmBase::GetSizeMax create object failed, hr = " + std::to_string(hr));
+        return E_FAIL;
+    }
+    PersistManager persist(stream);
+    (void)WriteToStream(persist);  // a failed write throws to the interface boundary
+    STATSTG statistics{};
+    hr = stream->Stat(&statistics, STATFLAG_NONAME);
+    if (FAILED(hr)) return hr;
+    size->QuadPart = statistics.cbSize.QuadPart;
+    return S_OK;
+}
+
+// --- The frame's notice of changed parameters -----------------------------------------------
+
+void CDeviceDtmBase::NotifyParameterChange()
+{
+    CComBSTR document;
+    HRESULT hr = GetParameters(nullptr, &document);
+    if (FAILED(hr) || !document) {
+        DTM_LOG_ERROR("CDeviceDtmBase::NotifyParameterChange GetParameters failed hr = " + std::to_string(hr));
+        return;
+    }
+    if (!_DtmEventsPtr) return;
+    hr = _DtmEventsPtr->OnParameterChanged(_SystemTag, document);
+    if (FAILED(hr)) {
+        DTM_LOG_ERROR("CDeviceDtmBase::NotifyParameterChange OnParameterChanged call failed hr = " +
+                      std::to_string(hr));
+    }
+}
+
+}  // namespace DtmLib

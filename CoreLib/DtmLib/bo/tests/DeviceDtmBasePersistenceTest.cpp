@@ -1,0 +1,279 @@
+// The instance's persisted state through the frame's property bag and stream, the dirty state
+// that follows it, and the data-set lock given back after a save.
+#include "DtmLib/bo/DeviceDtmBase.h"
+
+#include "CaptureAppender.h"
+#include "DeviceDtmTestSupport.h"
+
+#include "platform/persist/MemoryPropertyBag.h"
+#include "platform/persist/MemoryStream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+using namespace DtmLib;
+using namespace bo_test;
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+bool Contains(const std::vector<std::string>& messages, const std::string& text)
+{
+    return std::find(messages.begin(), messages.end(), text) != messages.end();
+}
+
+void Append(Bytes& bytes, std::initializer_list<unsigned> values)
+{
+    for (unsigned value : values) bytes.push_back(static_cast<BYTE>(value));
+}
+
+void AppendLong(Bytes& bytes, std::uint32_t value)
+{
+    Append(bytes, {value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF, value >> 24});
+}
+
+// The stream form of a VT_BSTR variant: its type, the byte count, UTF-16LE text and a zero.
+void AppendText(Bytes& bytes, const std::wstring& text)
+{
+    Append(bytes, {0x08, 0x00});
+    AppendLong(bytes, static_cast<std::uint32_t>(text.size() * 2 + 2));
+    for (wchar_t c : text) Append(bytes, {static_cast<unsigned>(c) & 0xFF, static_cast<unsigned>(c) >> 8});
+    Append(bytes, {0x00, 0x00});
+}
+
+void AppendI4(Bytes& bytes, std::uint32_t value)
+{
+    Append(bytes, {0x03, 0x00});
+    AppendLong(bytes, value);
+}
+
+// A frame's property bag that keeps nothing: every write fails.
+class FullPropertyBag : public CComObjectRootEx<CComSingleThreadModel>, public IPropertyBag {
+public:
+    BEGIN_COM_MAP(FullPropertyBag)
+        COM_INTERFACE_ENTRY(IPropertyBag)
+    END_COM_MAP()
+
+    STDMETHOD(Read)(LPCOLESTR, VARIANT*, IErrorLog*) override { return E_INVALIDARG; }
+    STDMETHOD(Write)(LPCOLESTR, VARIANT*) override { return STG_E_MEDIUMFULL; }
+};
+
+class Persistence : public InstalledObject {
+protected:
+    CComQIPtr<IPersistStreamInit> Stream() { return As<IPersistStreamInit>(); }
+    CComQIPtr<IPersistPropertyBag> Bag() { return As<IPersistPropertyBag>(); }
+    HRESULT IsDirty() { return Stream()->IsDirty(); }
+    Bytes SavedStream(HRESULT expected = S_OK)
+    {
+        CComPtr<IStream> stream;
+        EXPECT_OK(CreateStreamOnHGlobal(nullptr, TRUE, &stream));
+        EXPECT_HR(expected, Stream()->Save(stream, TRUE));
+        Bytes bytes;
+        EXPECT_OK(GetStreamBytes(stream, &bytes));
+        return bytes;
+    }
+    HRESULT LoadStream(const Bytes& bytes)
+    {
+        CComPtr<IStream> stream;
+        EXPECT_OK(CreateStreamOnBytes(bytes, &stream));
+        return Stream()->Load(stream);
+    }
+    // A new business object in the place of the one the test used.
+    void Renew()
+    {
+        ReleaseObject(object);
+        object = CreateObject();
+        ASSERT_TRUE(object);
+    }
+};
+
+// --- The stream and the property bag --------------------------------------------------------
+
+TEST_F(Persistence, StreamHoldsTheNamedValuesInOrderByteForByteAndLoadsBack)
+{
+    ASSERT_OK(Stream()->InitNew());
+    Bytes expected;
+    AppendText(expected, L"DtmDataStage");
+    AppendText(expected, L"default");
+    AppendText(expected, L"DtmStorageState");
+    AppendText(expected, L"persistent");
+    AppendText(expected, L"LanguageCode");
+    AppendI4(expected, 1033);
+    const Bytes saved = SavedStream();
+    EXPECT_EQ(saved, expected);
+
+    Renew();
+    ASSERT_OK(LoadStream(saved));
+    EXPECT_EQ(State(), 3);
+    EXPECT_EQ(Dtm().DataState(), L"default");
+    EXPECT_EQ(Dtm().StorageState(), L"persistent");
+    EXPECT_EQ(Dtm().Language(), 1033u);
+    EXPECT_HR(S_FALSE, IsDirty());
+}
+
+TEST_F(Persistence, PropertyBagHoldsTheValuesByNameInTheirTypesAndLoadsBack)
+{
+    TakeEnvironment();
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    ASSERT_OK(As<IDtm>()->SetLanguage(1031, &answer));
+    auto bag = MemoryPropertyBag::Create();
+    ASSERT_OK(Bag()->Save(bag, TRUE, TRUE));
+    EXPECT_EQ(bag->Names(), (std::vector<std::wstring>{L"DtmDataStage", L"DtmStorageState", L"LanguageCode"}));
+    CComVariant language;
+    ASSERT_OK(bag->Read(L"LanguageCode", &language, nullptr));
+    EXPECT_EQ(language.vt, VT_I4);
+    EXPECT_EQ(language.lVal, 1031);
+
+    Renew();
+    ASSERT_OK(Bag()->Load(bag, nullptr));
+    EXPECT_EQ(State(), 3);
+    EXPECT_EQ(Dtm().StorageState(), L"persistent");
+    EXPECT_EQ(Dtm().Language(), 1031u);
+    CComBSTR text;
+    EXPECT_OK(As<IGenericDtm>()->GetString(CComBSTR(L"Empty_value_not_allowed"), &text));
+    EXPECT_EQ(text.str(), L"Ein leerer Wert ist nicht erlaubt") << "the strings of the stored language";
+}
+
+TEST_F(Persistence, SizeMaxIsTheSizeOfTheListAsItStands)
+{
+    ASSERT_OK(Stream()->InitNew());
+    ULARGE_INTEGER size{};
+    ASSERT_OK(Stream()->GetSizeMax(&size));
+    EXPECT_HR(S_OK, IsDirty()) << "the size query saves nothing";
+    EXPECT_EQ(SavedStream().size(), size.QuadPart + 2) << "\"persistent\" is one character longer than \"transient\"";
+}
+
+// --- The dirty state ------------------------------------------------------------------------
+
+TEST_F(Persistence, TheInstanceIsDirtyExactlyWhileItsStorageStateIsTransient)
+{
+    auto transientBag = MemoryPropertyBag::Create();
+    for (const auto& [name, value] : {std::pair{L"DtmDataStage", CComVariant(L"allDataLoaded")},
+                                      std::pair{L"DtmStorageState", CComVariant(L"transient")},
+                                      std::pair{L"LanguageCode", CComVariant(static_cast<LONG>(1033))}}) {
+        CComVariant copy(value);
+        ASSERT_OK(transientBag->Write(name, &copy));
+    }
+    auto fullBag = MakeComObject<FullPropertyBag>();
+    const struct {
+        const char* road;
+        std::function<void()> travel;
+        HRESULT dirty;
+    } rows[] = {
+        {"new instance", [&] { ASSERT_OK(Stream()->InitNew()); }, S_OK},
+        {"new instance saved", [&] { (void)SavedStream(); }, S_FALSE},
+        {"loaded from a saved stream",
+         [&] {
+             const Bytes saved = SavedStream();
+             Renew();
+             ASSERT_OK(LoadStream(saved));
+         },
+         S_FALSE},
+        {"loaded as transient",
+         [&] {
+             Renew();
+             ASSERT_OK(Bag()->Load(transientBag, nullptr));
+         },
+         S_OK},
+        {"saved to a bag that keeps nothing", [&] { EXPECT_HR(STG_E_WRITEFAULT, Bag()->Save(fullBag, TRUE, TRUE)); },
+         S_OK},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.road);
+        row.travel();
+        EXPECT_HR(row.dirty, IsDirty());
+    }
+}
+
+// --- Failures -------------------------------------------------------------------------------
+
+TEST_F(Persistence, FailedSaveWasReportedAsSuccessAndLeftTheDtmClean)
+{
+    ASSERT_OK(Stream()->InitNew());
+    auto fullBag = MakeComObject<FullPropertyBag>();
+    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    EXPECT_HR(STG_E_WRITEFAULT, Bag()->Save(fullBag, TRUE, TRUE));
+    EXPECT_HR(S_OK, IsDirty()) << "nothing was saved";
+    EXPECT_EQ(Dtm().StorageState(), L"transient");
+    EXPECT_TRUE(Contains(capture.Messages(), "Exception in CDeviceDtmBase::Save Write Failed"));
+}
+
+TEST_F(Persistence, PartialLoadLookedLikeASuccess)
+{
+    ASSERT_OK(Stream()->InitNew());
+    Bytes saved = SavedStream();
+    const struct {
+        const char* what;
+        std::function<HRESULT()> load;
+        const wchar_t* dataState;  // taken before the failure
+    } rows[] = {
+        {"a bag without the later values",
+         [&] {
+             auto bag = MemoryPropertyBag::Create();
+             CComVariant stage(L"allDataLoaded");
+             EXPECT_OK(bag->Write(L"DtmDataStage", &stage));
+             return Bag()->Load(bag, nullptr);
+         },
+         L"allDataLoaded"},
+        {"a stream that ends early", [&] { return LoadStream(Bytes(saved.begin(), saved.end() - 3)); }, L"default"},
+        {"a stored text where the language belongs",
+         [&] {
+             Bytes wrong(saved.begin(), saved.end() - 6);
+             AppendText(wrong, L"English");
+             return LoadStream(wrong);
+         },
+         L"default"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Renew();
+        DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+        EXPECT_HR(STG_E_READFAULT, row.load());
+        EXPECT_EQ(State(), 3) << "loaded as far as it went";
+        EXPECT_EQ(Dtm().DataState(), row.dataState);
+        EXPECT_FALSE(capture.Messages().empty());
+    }
+}
+
+TEST_F(Persistence, LoadAndInitNewOnlyStartTheLifeCycle)
+{
+    ASSERT_OK(Stream()->InitNew());
+    const Bytes saved = SavedStream();
+    Renew();
+    ASSERT_OK(LoadStream(saved));
+    EXPECT_HR(S_FALSE, LoadStream(saved)) << "loaded already";
+    EXPECT_HR(S_FALSE, Stream()->InitNew());
+    Dtm().SetDtmState(DtmState::Zombie);
+    EXPECT_OK(LoadStream(saved)) << "a zombie may be loaded again";
+    EXPECT_EQ(State(), 3);
+}
+
+// --- The data-set lock after a save ---------------------------------------------------------
+
+TEST_F(Persistence, SaveGivesTheDataSetBack)
+{
+    TakeEnvironment();
+    CComQIPtr<IGenericDtm2> generic2 = As<IGenericDtm2>();
+    const auto unlocks = [&] { return frame->Recorder().Count(L"IFdtContainer::UnlockDataSet"); };
+
+    auto bag = MemoryPropertyBag::Create();
+    ASSERT_OK(Bag()->Save(bag, TRUE, TRUE));
+    EXPECT_EQ(unlocks(), 0u) << "the bag form unlocks only a lock of its own";
+    (void)SavedStream();
+    EXPECT_EQ(unlocks(), 1u) << "the stream form unlocks whatever the lock state";
+
+    VARIANT_BOOL locked = VARIANT_FALSE;
+    ASSERT_OK(generic2->LockDataSet(&locked));
+    ASSERT_EQ(locked, VARIANT_TRUE);
+    frame->SetUnlockDataSetAnswer(VARIANT_FALSE);
+    ASSERT_OK(Bag()->Save(bag, TRUE, TRUE)) << "a failed unlock does not fail the save";
+    EXPECT_EQ(unlocks(), 2u);
+    const auto reported = frame->Recorder().Last(L"IDtmEvents::OnErrorMessage");
+    ASSERT_TRUE(reported.has_value());
+    EXPECT_EQ(reported->args, (std::vector<std::wstring>{L"wren-1", L"Unlock dataSet Failed;Cleanup database"}));
+}
+
+}  // namespace

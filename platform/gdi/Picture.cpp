@@ -1,0 +1,248 @@
+#include "platform/gdi/Picture.h"
+
+#include "platform/com/ComObject.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/text/Utf8.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr LONG kHimetricPerInch = 2540;
+constexpr LONG kPixelsPerInch = 96;
+
+LONG ToHimetric(int pixels) { return MulDiv(pixels, kHimetricPerInch, kPixelsPerInch); }
+
+class PictureObject : public CComObjectRootEx<CComMultiThreadModel>, public IPicture {
+public:
+    BEGIN_COM_MAP(PictureObject)
+        COM_INTERFACE_ENTRY(IPicture)
+    END_COM_MAP()
+
+    void Init(std::shared_ptr<wren::gdi::Surface> surface, std::vector<BYTE> original, bool keep)
+    {
+        m_surface = std::move(surface);
+        m_bitmap = wren::gdi::MakeBitmap(m_surface);
+        m_original = std::move(original);
+        m_keepOriginal = keep;
+    }
+    const std::shared_ptr<wren::gdi::Surface>& Image() const { return m_surface; }
+
+    STDMETHOD(get_Handle)(OLE_HANDLE* pHandle) override
+    {
+        if (pHandle == nullptr) {
+            return E_POINTER;
+        }
+        *pHandle = static_cast<OLE_HANDLE>(reinterpret_cast<std::uintptr_t>(m_bitmap));
+        return S_OK;
+    }
+    STDMETHOD(get_hPal)(OLE_HANDLE* phPal) override
+    {
+        if (phPal == nullptr) {
+            return E_POINTER;
+        }
+        *phPal = 0;
+        return S_OK;
+    }
+    STDMETHOD(get_Type)(SHORT* pType) override
+    {
+        if (pType == nullptr) {
+            return E_POINTER;
+        }
+        *pType = PICTYPE_BITMAP;
+        return S_OK;
+    }
+    STDMETHOD(get_Width)(OLE_XSIZE_HIMETRIC* pWidth) override
+    {
+        if (pWidth == nullptr) {
+            return E_POINTER;
+        }
+        *pWidth = ToHimetric(m_surface->Width());
+        return S_OK;
+    }
+    STDMETHOD(get_Height)(OLE_YSIZE_HIMETRIC* pHeight) override
+    {
+        if (pHeight == nullptr) {
+            return E_POINTER;
+        }
+        *pHeight = ToHimetric(m_surface->Height());
+        return S_OK;
+    }
+    STDMETHOD(Render)
+    (HDC hDC, LONG x, LONG y, LONG cx, LONG cy, OLE_XPOS_HIMETRIC xSrc, OLE_YPOS_HIMETRIC ySrc,
+     OLE_XSIZE_HIMETRIC cxSrc, OLE_YSIZE_HIMETRIC cySrc, LPCRECT) override
+    {
+        if (hDC == nullptr) {
+            return E_INVALIDARG;
+        }
+        auto toPixels = [](LONG himetric) { return MulDiv(himetric, kPixelsPerInch, kHimetricPerInch); };
+        // OLE measures from the bottom: ySrc + cySrc with a negative cySrc is the top row.
+        const int height = m_surface->Height();
+        int srcTop = height - toPixels(ySrc);
+        int srcHeight = -toPixels(cySrc);
+        if (cySrc > 0) {
+            srcTop = height - toPixels(ySrc + cySrc);
+            srcHeight = toPixels(cySrc);
+        }
+        HDC memory = CreateCompatibleDC(hDC);
+        HGDIOBJ old = SelectObject(memory, m_bitmap);
+        const BOOL drawn =
+            StretchBlt(hDC, x, y, cx, cy, memory, toPixels(xSrc), srcTop, toPixels(cxSrc), srcHeight, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        return drawn ? S_OK : E_FAIL;
+    }
+    STDMETHOD(set_hPal)(OLE_HANDLE) override { return S_OK; }
+    STDMETHOD(get_CurDC)(HDC* phDC) override
+    {
+        if (phDC == nullptr) {
+            return E_POINTER;
+        }
+        *phDC = m_currentDc;
+        return S_OK;
+    }
+    STDMETHOD(SelectPicture)(HDC hDCIn, HDC* phDCOut, OLE_HANDLE* phBmpOut) override
+    {
+        if (phDCOut != nullptr) {
+            *phDCOut = m_currentDc;
+        }
+        HGDIOBJ previous = SelectObject(hDCIn, m_bitmap);
+        if (previous == nullptr) {
+            return E_FAIL;
+        }
+        m_currentDc = hDCIn;
+        if (phBmpOut != nullptr) {
+            *phBmpOut = static_cast<OLE_HANDLE>(reinterpret_cast<std::uintptr_t>(m_bitmap));
+        }
+        return S_OK;
+    }
+    STDMETHOD(get_KeepOriginalFormat)(BOOL* pKeep) override
+    {
+        if (pKeep == nullptr) {
+            return E_POINTER;
+        }
+        *pKeep = m_keepOriginal ? TRUE : FALSE;
+        return S_OK;
+    }
+    STDMETHOD(put_KeepOriginalFormat)(BOOL keep) override
+    {
+        m_keepOriginal = keep != FALSE;
+        return S_OK;
+    }
+    STDMETHOD(PictureChanged)() override { return S_OK; }
+    STDMETHOD(SaveAsFile)(IStream* pStream, BOOL, LONG* pCbSize) override
+    {
+        if (pStream == nullptr) {
+            return E_POINTER;
+        }
+        const std::vector<BYTE> bytes = m_keepOriginal && !m_original.empty() ? m_original : m_surface->EncodePng();
+        ULONG written = 0;
+        const HRESULT hr = pStream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+        if (pCbSize != nullptr) {
+            *pCbSize = static_cast<LONG>(written);
+        }
+        return hr;
+    }
+    STDMETHOD(get_Attributes)(DWORD* pDwAttr) override
+    {
+        if (pDwAttr == nullptr) {
+            return E_POINTER;
+        }
+        *pDwAttr = 0;
+        return S_OK;
+    }
+
+protected:
+    PictureObject() = default;
+    ~PictureObject() { DeleteObject(m_bitmap); }
+
+private:
+    std::shared_ptr<wren::gdi::Surface> m_surface;
+    HBITMAP m_bitmap = nullptr;
+    std::vector<BYTE> m_original;
+    bool m_keepOriginal = true;
+    HDC m_currentDc = nullptr;
+};
+
+HRESULT MakePicture(const std::vector<BYTE>& bytes, bool keep, REFIID riid, LPVOID* out)
+{
+    auto surface = wren::gdi::Surface::Decode(bytes);
+    if (!surface) {
+        return CTL_E_INVALIDPICTURE;
+    }
+    CComPtr<CComObject<PictureObject>> picture = MakeComObject<PictureObject>();
+    if (!picture) {
+        return E_OUTOFMEMORY;
+    }
+    picture->Init(std::move(surface), keep ? bytes : std::vector<BYTE>{}, keep);
+    return picture->QueryInterface(riid, out);
+}
+
+}  // namespace
+
+HRESULT OleLoadPicture(IStream* lpstream, LONG lSize, BOOL fRunmode, REFIID riid, LPVOID* lplpvObj)
+{
+    if (lplpvObj == nullptr) {
+        return E_POINTER;
+    }
+    *lplpvObj = nullptr;
+    if (lpstream == nullptr) {
+        return E_POINTER;
+    }
+    constexpr std::size_t kChunk = 65536;
+    std::vector<BYTE> bytes;
+    for (;;) {
+        const std::size_t want = lSize > 0 ? std::min(kChunk, static_cast<std::size_t>(lSize) - bytes.size()) : kChunk;
+        if (want == 0) {
+            break;
+        }
+        const std::size_t at = bytes.size();
+        bytes.resize(at + want);
+        ULONG read = 0;
+        const HRESULT hr = lpstream->Read(bytes.data() + at, static_cast<ULONG>(want), &read);
+        bytes.resize(at + read);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        if (read < want) {
+            break;
+        }
+    }
+    return MakePicture(bytes, fRunmode == FALSE, riid, lplpvObj);
+}
+
+HRESULT OleLoadPicturePath(LPCOLESTR szURLorPath, IUnknown*, DWORD, DWORD, REFIID riid, LPVOID* ppvRet)
+{
+    if (ppvRet == nullptr) {
+        return E_POINTER;
+    }
+    *ppvRet = nullptr;
+    if (szURLorPath == nullptr) {
+        return E_INVALIDARG;
+    }
+    std::wstring path(szURLorPath);
+    for (wchar_t& c : path) {
+        if (c == L'\\') {
+            c = L'/';
+        }
+    }
+    std::ifstream in(wren::utf8::FromWide(path), std::ios::binary);
+    if (!in) {
+        return CTL_E_PATHFILEACCESSERROR;
+    }
+    const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return MakePicture(bytes, true, riid, ppvRet);
+}
+
+namespace wren::gdi {
+
+std::shared_ptr<Surface> PictureSurface(IPicture* picture)
+{
+    auto* object = dynamic_cast<PictureObject*>(picture);
+    return object != nullptr ? object->Image() : nullptr;
+}
+
+}  // namespace wren::gdi
