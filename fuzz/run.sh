@@ -16,11 +16,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 targets=(variant_stream property_bag variant_change_type wide_format registry_text xml_dom xml_documents
-         hart_documents hart_converters hart_responses configuration)
+         hart_documents hart_converters hart_responses configuration control_property_stream picture xdr_schema
+         hart_fields)
 declare -A dict=([variant_stream]=variant [property_bag]=variant [variant_change_type]=text
                  [wide_format]=format [registry_text]=registry [xml_dom]=xml [xml_documents]=xml
                  [hart_documents]=xml [hart_converters]=hart [hart_responses]=hart_responses
-                 [configuration]=configuration)
+                 [configuration]=configuration [control_property_stream]=control_property_stream
+                 [picture]=picture [xdr_schema]=xdr_schema [hart_fields]=hart)
 # Runs of each target in CI (the slow ones drive whole HART exchanges or load whole files).
 declare -A ciRuns=([hart_responses]=150 [configuration]=400 [xml_documents]=3000 [hart_documents]=3000)
 ciDefaultRuns=6000

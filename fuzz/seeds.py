@@ -1,18 +1,25 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/seed-*) from the project's
 fixtures and templates, in the input layout each target reads (see the comment at the top of each
-*Fuzzer.cpp). Run it again after a template changes; fuzz/run.sh --merge adds what fuzzing found."""
+*Fuzzer.cpp). Run it again after a template changes; fuzz/run.sh --merge adds what fuzzing found.
+
+    fuzz/seeds.py [target ...]   the seeds and dictionaries of the targets named (default: all)"""
 
 import hashlib
 import pathlib
 import struct
+import sys
+import zlib
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CORPUS = ROOT / "fuzz" / "corpus"
 DATA = ROOT / "device" / "data"
+ONLY = set(sys.argv[1:])
 
 
 def write(target, data):
+    if ONLY and target not in ONLY:
+        return
     folder = CORPUS / target
     folder.mkdir(parents=True, exist_ok=True)
     if isinstance(data, str):
@@ -194,6 +201,123 @@ write("hart_responses", struct.pack("<H", 0x0001) + b"\x00" + b"\x00" + f"<FDT {
       "commandNumber='1'><fdt:CommunicationData byteArray='20'/><Status deviceStatus='0'><CommandResponse "
       "value='0'/></Status></DataExchangeResponse></FDT>".encode() + b"\0")
 
+# --- the control-property stream: the stream's bytes ----------------------------------------
+def property_hash(name):
+    h = 0
+    for unit in struct.unpack("<%dH" % len(name), name.lower().encode("utf-16-le")):
+        h = (((h << 13) | (h >> 19)) & 0xFFFFFFFF) ^ unit
+    return h
+
+
+def font_stream(name, size=82500, weight=400, charset=0, style=0):
+    raw = name.encode("utf-8")
+    return struct.pack("<BHBHIB", 1, charset, style, weight, size, len(raw)) + raw
+
+
+STDFONT = struct.pack("<IHH", 0x0BE35203, 0x8F91, 0x11CE) + bytes([0x9D, 0xE3, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51])
+
+
+def control_stream(properties, leading=0):
+    records = []
+    for name, vt, value in properties:
+        if vt == 2:
+            body = struct.pack("<h", value)
+        elif vt == 3:
+            body = struct.pack("<i", value)
+        elif vt == 11:
+            body = b"\xff\xff" if value else b"\0\0"
+        elif vt == 8:
+            body = struct.pack("<I", len(value.encode("utf-16-le")) // 2) + value.encode("utf-16-le")
+        else:
+            body = value
+        units = name.encode("utf-16-le")
+        record = struct.pack("<HHIi", vt, len(units) // 2, property_hash(name), 0) + units + body
+        records.append(record + b"\0" * (-len(record) % 4))
+    out, offsets = b"", []
+    for record in records:
+        offsets.append(len(out))
+        out += record
+    patched = bytearray(out)
+    for i, at in enumerate(offsets):
+        following = offsets[i + 1] - at if i + 1 < len(offsets) else -at
+        struct.pack_into("<i", patched, at + 8, following)
+    return struct.pack("<IIi", leading, 0xB293, len(patched) + 8) + bytes(patched)
+
+
+write("control_property_stream", control_stream([("caption", 8, "Lower range value"), ("font", 13,
+      STDFONT + font_stream("DejaVu Sans", weight=700, style=2)), ("enabled", 11, True), ("left", 2, -12),
+      ("width", 3, 1200)]))
+write("control_property_stream", control_stream([("text", 8, "\u00b0C \U0001F600"), ("visible", 11, False)], 7))
+write("control_property_stream", control_stream([("font", 13, STDFONT + font_stream("Segoe UI", 90000, 400, 1, 12))]))
+write("control_property_stream", control_stream([("picture", 13, bytes(range(16)) + b"\x01\x02\x03")]))
+write("control_property_stream", control_stream([]))
+
+
+# --- pictures: PNG and BMP bytes -------------------------------------------------------------
+def png(width, height, colour_type, depth, rows, palette=None):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    out = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 0))
+    if palette:
+        out += chunk(b"PLTE", palette)
+    return out + chunk(b"IDAT", zlib.compress(b"".join(b"\0" + row for row in rows))) + chunk(b"IEND", b"")
+
+
+write("picture", png(2, 2, 2, 8, [b"\xff\0\0\0\xff\0", b"\0\0\xff\xff\xff\xff"]))
+write("picture", png(2, 1, 6, 8, [b"\xff\0\0\x80\0\0\0\0"]))
+write("picture", png(3, 1, 0, 8, [b"\0\x80\xff"]))
+write("picture", png(4, 1, 3, 2, [b"\x1b"], palette=b"\0\0\0\xff\0\0\0\xff\0\0\0\xff"))
+write("picture", png(1, 1, 2, 16, [b"\x12\x34\x56\x78\x9a\xbc"]))
+
+
+def bmp(width, height, bits, pixels, palette=b"", compression=0, masks=b""):
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, len(pixels), 3780, 3780,
+                         len(palette) // 4, 0)
+    offset = 14 + len(header) + len(masks) + len(palette)
+    return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + header + masks + palette + pixels
+
+
+write("picture", bmp(2, 2, 24, b"\0\0\xff\xff\xff\xff\0\0" + b"\0\0\xff\0\xff\0\0\0"))
+write("picture", bmp(3, -2, 32, bytes(range(24))))
+write("picture", bmp(4, 1, 16, b"\x1f\x00\xe0\x03\x00\x7c\xff\x7f"))
+write("picture", bmp(2, 1, 16, b"\x1f\x00\xe0\x07", compression=3, masks=struct.pack("<III", 0xF800, 0x07E0, 0x001F)))
+write("picture", bmp(9, 2, 1, b"\xaa\x80\0\0\x55\0\0\0", palette=b"\0\0\0\0\xff\xff\xff\0"))
+write("picture", bmp(3, 1, 4, b"\x01\x20\0\0", palette=b"\0\0\xff\0\0\xff\0\0\xff\0\0\0"))
+write("picture", bmp(2, 1, 8, b"\x00\x01\0\0", palette=b"\x10\x20\x30\0\x40\x50\x60\0"))
+
+
+# --- XDR schemas: a namespace choice, the schema, a zero byte, the document --------------------
+SCHEMAS = ["Fuzz.xml", "FDTDataTypesSchema.xml", "DTMParameterSchema.xml", "DTMIdentSchema.xml",
+           "FDTHARTIdentSchema.xml", "FDTHARTDeviceTypeIdentSchema.xml"]
+XDR_TESTS = ROOT / "platform" / "tests" / "xmldata"
+station = ("<Station xmlns='x-schema:Fuzz.xml' xmlns:t='x-schema:FDTDataTypesSchema.xml' id='7' mode='online'>"
+           "<Name>North</Name><Sensor range='1.5e2' installed='2024-01-02'/><Note>n <Count>-12</Count></Note>"
+           "</Station>")
+write("xdr_schema", b"\x00" + (XDR_TESTS / "XdrStation.xml").read_bytes().replace(b"XdrTypes.xml", b"Fuzz.xml") +
+      b"\0" + station.encode())
+for path in sorted(DATA.glob("*.xml")):
+    text = path.read_bytes()
+    for index, name in enumerate(SCHEMAS[1:], start=1):
+        if ("x-schema:" + name).encode() in text and index != 1:
+            write("xdr_schema", bytes([index]) + (DATA / "schemas" / name).read_bytes() + b"\0" + text)
+write("xdr_schema", b"\x01" + (DATA / "schemas" / "FDTDataTypesSchema.xml").read_bytes() + b"\0" +
+      template("DTMParameterInstance.xml"))
+write("xdr_schema", b"\x00<Schema xmlns='urn:schemas-microsoft-com:xml-data' "
+      b"xmlns:dt='urn:schemas-microsoft-com:datatypes'><ElementType name='a' content='eltOnly' order='many'>"
+      b"<AttributeType name='n' dt:type='enumeration' dt:values='x y' default='x'/><attribute type='n'/>"
+      b"<group order='one' minOccurs='0' maxOccurs='*'><element type='b'/><element type='c'/></group></ElementType>"
+      b"<ElementType name='b' content='textOnly' dt:type='fixed.14.4'/><ElementType name='c' content='empty'>"
+      b"<AttributeType name='u' dt:type='uuid' required='yes'/><attribute type='u'/></ElementType></Schema>\0"
+      b"<a xmlns='x-schema:Fuzz.xml' n='y'><b>12.5</b><c u='{5B1F0100-0000-4000-8000-000000000001}'/><b>-1</b></a>")
+
+# --- the HART fields, read by the DTM and by the simulated device: type, text length, bytes ---
+FIELD_TYPES = ["UInt8", "Byte", "Int16", "UInt16", "Int24", "UInt24", "Int32", "UInt32", "Int64", "UInt64", "Float",
+               "DATE", "Bool", "String", "PackedAscii"]
+for index, name in enumerate(FIELD_TYPES):
+    write("hart_fields", bytes([index, 6]) + samples.get(name, b"\x81\x02\x03\x04\x05\x06\x07\x08"))
+write("hart_fields", bytes([FIELD_TYPES.index("String"), 8]) + b"TT01\0\xe9xy")
+write("hart_fields", bytes([FIELD_TYPES.index("Float"), 0]) + b"\x7f\xa0\x00\x00")
+
 # --- the dictionaries: one per format -------------------------------------------------------
 import re
 
@@ -208,7 +332,9 @@ def escape(token):
     return '"' + out + '"'
 
 
-def write_dict(name, tokens):
+def write_dict(name, tokens, targets=None):
+    if ONLY and not ONLY & set(targets or [name.removesuffix(".dict")]):
+        return
     lines = sorted(set(escape(t) for t in tokens if t))
     (DICT / name).write_text("# Tokens of the format, for libFuzzer's -dict (written by fuzz/seeds.py).\n" +
                              "\n".join(lines) + "\n")
@@ -253,3 +379,23 @@ write_dict("hart_responses.dict", xml_names([DATA / "DataExchangeRequest.xml"]) 
            {"<DataExchangeResponse", "<Status deviceStatus='", "<CommandResponse value='", "<CommunicationStatus value='",
             "<fdt:CommunicationData byteArray='", "<fdt:CommunicationError communicationError='", "burst='1'",
             "x-schema:FDTHARTCommunicationSchema.xml", "</DataExchangeResponse></FDT>"})
+write_dict("control_property_stream.dict", [struct.pack("<I", 0xB293), struct.pack("<H", 2), struct.pack("<H", 3),
+           struct.pack("<H", 8), struct.pack("<H", 11), struct.pack("<H", 13), b"\xff\xff", STDFONT,
+           struct.pack("<I", property_hash("font")), "font".encode("utf-16-le"), "caption".encode("utf-16-le"),
+           b"\x01\x00\x00\x00\x90\x01", b"\x00\xd8", b"\x00\xdc", struct.pack("<i", -12)])
+write_dict("picture.dict", [b"\x89PNG\r\n\x1a\n", b"IHDR", b"IDAT", b"IEND", b"PLTE", b"tRNS", b"gAMA", b"BM",
+                            struct.pack("<I", 40), struct.pack("<I", 108), struct.pack("<I", 124),
+                            struct.pack("<I", 3), struct.pack("<H", 1), struct.pack("<H", 4), struct.pack("<H", 8),
+                            struct.pack("<H", 16), struct.pack("<H", 24), struct.pack("<H", 32), b"\xff\xff\xff\xff",
+                            struct.pack("<i", 16384), struct.pack("<i", -1)])
+write_dict("xdr_schema.dict", {"<Schema xmlns='urn:schemas-microsoft-com:xml-data' "
+                               "xmlns:dt='urn:schemas-microsoft-com:datatypes'>", "</Schema>", "<ElementType name='",
+                               "</ElementType>", "<AttributeType name='", "<attribute type='", "<element type='",
+                               "<group order='", "<datatype dt:type='", "<description>", " content='", "empty",
+                               "textOnly", "eltOnly", "mixed", " order='", "one", "seq", "many", " model='", "open",
+                               "closed", " dt:type='", " dt:values='", " required='yes'", " default='",
+                               " minOccurs='0'", " maxOccurs='*'", " type='", "fdt:", "x-schema:Fuzz.xml",
+                               "x-schema:FDTDataTypesSchema.xml", "bin.hex", "boolean", "date", "dateTime", "i1",
+                               "i2", "i4", "i8", "ui1", "ui2", "ui4", "ui8", "int", "number", "r4", "r8", "float",
+                               "fixed.14.4", "uuid", "char", "enumeration", "string", "id", "idref", "nmtoken"} |
+           xml_names(sorted((DATA / "schemas").glob("*.xml"))))
