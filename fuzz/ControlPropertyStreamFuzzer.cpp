@@ -130,11 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes written;
     FUZZ_CHECK(SUCCEEDED(set.ToBytes(&written)), "what was read does not write: " + DescribeSet(set));
     ControlPropertySet again;
-    FUZZ_CHECK(SUCCEEDED(ControlPropertySet::FromBytes(written, &again, &error)),
-               "what was written does not read: " + fuzz::Narrow(error) + "\n" + fuzz::Hex(written.data(), written.size()));
-    FUZZ_CHECK(again.Properties() == set.Properties(),
-               "the properties changed on their way through the stream: " + DescribeSet(set) + " / " +
-                   DescribeSet(again));
+    FUZZ_CHECK(
+        SUCCEEDED(ControlPropertySet::FromBytes(written, &again, &error)),
+        "what was written does not read: " + fuzz::Narrow(error) + "\n" + fuzz::Hex(written.data(), written.size()));
+    FUZZ_CHECK(again.Properties() == set.Properties(), "the properties changed on their way through the stream: " +
+                                                           DescribeSet(set) + " / " + DescribeSet(again));
     Bytes rewritten;
     FUZZ_CHECK(SUCCEEDED(again.ToBytes(&rewritten)) && rewritten == written, "the same properties wrote other bytes");
 

@@ -23,9 +23,9 @@ struct FieldType {
 };
 
 const FieldType kTypes[] = {
-    {L"UInt8", 1}, {L"Byte", 1},   {L"Int16", 2},  {L"UInt16", 2}, {L"Int24", 3}, {L"UInt24", 3},
-    {L"Int32", 4}, {L"UInt32", 4}, {L"Int64", 8},  {L"UInt64", 8}, {L"Float", 4}, {L"DATE", 3},
-    {L"Bool", 1},  {L"String", 0}, {L"PackedAscii", 0},
+    {L"UInt8", 1},  {L"Byte", 1},  {L"Int16", 2},  {L"UInt16", 2}, {L"Int24", 3},
+    {L"UInt24", 3}, {L"Int32", 4}, {L"UInt32", 4}, {L"Int64", 8},  {L"UInt64", 8},
+    {L"Float", 4},  {L"DATE", 3},  {L"Bool", 1},   {L"String", 0}, {L"PackedAscii", 0},
 };
 
 HartLib::DeviceToHostConverterTable& ToHost()

@@ -18,12 +18,8 @@
 namespace {
 
 const std::array<const wchar_t*, 6> kNamespaces = {
-    L"x-schema:Fuzz.xml",
-    L"x-schema:FDTDataTypesSchema.xml",
-    L"x-schema:DTMParameterSchema.xml",
-    L"x-schema:DTMIdentSchema.xml",
-    L"x-schema:FDTHARTIdentSchema.xml",
-    L"x-schema:FDTHARTDeviceTypeIdentSchema.xml",
+    L"x-schema:Fuzz.xml",           L"x-schema:FDTDataTypesSchema.xml", L"x-schema:DTMParameterSchema.xml",
+    L"x-schema:DTMIdentSchema.xml", L"x-schema:FDTHARTIdentSchema.xml", L"x-schema:FDTHARTDeviceTypeIdentSchema.xml",
 };
 
 std::wstring SchemaPath(const wchar_t* ns)
@@ -128,8 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (FAILED(document->loadXML(documentText, &loaded)) || loaded != VARIANT_TRUE) return 0;
     const Outcome first = Validate(document);
     const Outcome second = Validate(document);
-    FUZZ_CHECK(first.hr == second.hr && first.reason == second.reason,
-               "validating twice gave two answers: " + fuzz::Narrow(first.reason) + " / " + fuzz::Narrow(second.reason));
+    FUZZ_CHECK(
+        first.hr == second.hr && first.reason == second.reason,
+        "validating twice gave two answers: " + fuzz::Narrow(first.reason) + " / " + fuzz::Narrow(second.reason));
 
     CComPtr<IXMLDOMDocument2> validated = NewDocument(true);
     FUZZ_CHECK(SUCCEEDED(validated->putref_schemas(CComVariant(static_cast<IDispatch*>(collection.p)))), "schemas");
@@ -156,8 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (loaded != VARIANT_TRUE) {
         CComPtr<IXMLDOMParseError> error;
         FUZZ_CHECK(SUCCEEDED(again->get_parseError(&error)), "parseError");
-        FUZZ_CHECK(false, "what a valid document writes does not load valid: " +
-                              fuzz::Narrow(ErrorOf(error, S_FALSE).reason) + "\n" + fuzz::Narrow(written).substr(0, 2000));
+        FUZZ_CHECK(false,
+                   "what a valid document writes does not load valid: " + fuzz::Narrow(ErrorOf(error, S_FALSE).reason) +
+                       "\n" + fuzz::Narrow(written).substr(0, 2000));
     }
     return 0;
 }
