@@ -121,24 +121,6 @@ inline bool BuildOf(IXmlObject* object, std::wstring* text)
     return SUCCEEDED(hr);
 }
 
-// True when the text does not load only because it uses a prefix it does not declare. The classes
-// add "fdt:" names as the DOM's createElement and createAttribute do (as written, bound by the
-// declarations in scope): a text given to Parse that lacks the template's xmlns:fdt makes them
-// build such a document. That is the DOM's contract, so it is not reported here.
-inline bool UsesUndeclaredPrefix(const std::wstring& text)
-{
-    constexpr long kUndefinedNamespace = XML_E_PARSE_BASE + 201;  // libxml2's XML_NS_ERR_UNDEFINED_NAMESPACE
-    CComPtr<IXMLDOMDocument2> document;
-    FUZZ_CHECK(SUCCEEDED(CreateXmlDocument(&document)), "no document");
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    static_cast<void>(document->loadXML(CComBSTR(text.c_str()), &loaded));
-    if (loaded == VARIANT_TRUE) return false;
-    CComPtr<IXMLDOMParseError> error;
-    long code = 0;
-    return SUCCEEDED(document->get_parseError(&error)) && error && SUCCEEDED(error->get_errorCode(&code)) &&
-           code == kUndefinedNamespace;
-}
-
 // Parses what was built into a new object: it must parse, build the same text and, unless
 // answers is null, answer as the first did.
 inline void CheckRebuild(const DocumentClass& type, IGenericDtm* dtm, const std::wstring& built,

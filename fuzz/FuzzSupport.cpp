@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "platform/xml/XmlDom.h"
+
 #include "platform/apartment/Apartment.h"
 #include "platform/automation/SafeArray.h"
 #include "platform/automation/WideFormat.h"
@@ -200,6 +202,20 @@ void Fail(const char* file, int line, const char* condition, const std::string& 
     std::fprintf(stderr, "\n%s:%d: invariant broken: %s\n  %s\n", file, line, condition, detail.c_str());
     std::fflush(stderr);
     std::abort();
+}
+
+bool UsesUndeclaredPrefix(const std::wstring& text)
+{
+    constexpr long kUndefinedNamespace = XML_E_PARSE_BASE + 201;  // libxml2's XML_NS_ERR_UNDEFINED_NAMESPACE
+    CComPtr<IXMLDOMDocument2> document;
+    FUZZ_CHECK(SUCCEEDED(CreateXmlDocument(&document)), "no document");
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    static_cast<void>(document->loadXML(CComBSTR(text.c_str()), &loaded));
+    if (loaded == VARIANT_TRUE) return false;
+    CComPtr<IXMLDOMParseError> error;
+    long code = 0;
+    return SUCCEEDED(document->get_parseError(&error)) && error && SUCCEEDED(error->get_errorCode(&code)) &&
+           code == kUndefinedNamespace;
 }
 
 }  // namespace fuzz

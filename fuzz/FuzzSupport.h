@@ -71,6 +71,12 @@ bool SameVariant(const VARIANT& a, const VARIANT& b);
 // thread in the multi-threaded apartment, the platform's reports of bad formats silenced.
 void SetUpProcess();
 
+// True when the text does not load only because it uses a prefix it does not declare. The classes
+// add "fdt:" names as the DOM's createElement and createAttribute do (as written, bound by the
+// declarations in scope): a text given to Parse that lacks the template's xmlns:fdt makes them
+// build such a document. That is the DOM's contract, so it is not reported here.
+bool UsesUndeclaredPrefix(const std::wstring& text);
+
 [[noreturn]] void Fail(const char* file, int line, const char* condition, const std::string& detail);
 
 }  // namespace fuzz

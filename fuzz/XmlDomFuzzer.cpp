@@ -250,6 +250,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         AddNodes(document, std::wstring(query.view()));
         const std::wstring changed = Xml(document);
         CComPtr<IXMLDOMDocument2> again = NewDocument(preserveWhiteSpace);
+        // Names are added as written, bound by the declarations in scope (the DOM's contract).
+        if (!Load(again, CComBSTR(changed.c_str())) && fuzz::UsesUndeclaredPrefix(changed)) return 0;
+        again = NewDocument(preserveWhiteSpace);
         FUZZ_CHECK(Load(again, CComBSTR(changed.c_str())),
                    "what the DOM wrote after a change does not parse:\n" + fuzz::Narrow(changed).substr(0, 4000));
         FUZZ_CHECK(Signature(again, preserveWhiteSpace) == Signature(document, preserveWhiteSpace),

@@ -15,17 +15,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(variant_stream property_bag variant_change_type wide_format registry_text xml_dom xml_documents
-         hart_documents hart_converters hart_responses configuration control_property_stream picture xdr_schema
-         hart_fields)
-declare -A dict=([variant_stream]=variant [property_bag]=variant [variant_change_type]=text
-                 [wide_format]=format [registry_text]=registry [xml_dom]=xml [xml_documents]=xml
-                 [hart_documents]=xml [hart_converters]=hart [hart_responses]=hart_responses
-                 [configuration]=configuration [control_property_stream]=control_property_stream
-                 [picture]=picture [xdr_schema]=xdr_schema [hart_fields]=hart)
-# Runs of each target in CI (the slow ones drive whole HART exchanges or load whole files).
-declare -A ciRuns=([hart_responses]=150 [configuration]=400 [xml_documents]=3000 [hart_documents]=3000)
-ciDefaultRuns=6000
+# name, dictionary and bounded runs of each target: fuzz/targets.txt (the test build reads it too).
+targets=()
+declare -A dict ciRuns
+while read -r name dictionary runs; do
+  case "$name" in ''|'#'*) continue ;; esac
+  targets+=("$name")
+  dict[$name]=$dictionary
+  ciRuns[$name]=$runs
+done <fuzz/targets.txt
 ciSecondsCap=12
 
 mode=time
@@ -46,6 +44,15 @@ done
 for t in "${chosen[@]}"; do
   [ -n "${dict[$t]:-}" ] || { echo "no fuzz target $t (fuzz/run.sh --list)" >&2; exit 2; }
 done
+
+# clang and libFuzzer are needed here only (the test build runs the targets without them).
+need=()
+for p in clang libclang-rt-14-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
+fi
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -83,7 +90,7 @@ for t in "${chosen[@]}"; do
       # the run repeatable.
       scratch=$(mktemp -d)
       status=0
-      "build-fuzz/bin/$t" "${args[@]}" -seed=1 -runs="${ciRuns[$t]:-$ciDefaultRuns}" -max_total_time=$ciSecondsCap \
+      "build-fuzz/bin/$t" "${args[@]}" -seed=1 -runs="${ciRuns[$t]}" -max_total_time=$ciSecondsCap \
         "$scratch" "fuzz/corpus/$t" >"$log" 2>&1 || status=$?
       rm -rf "$scratch"
       ;;
