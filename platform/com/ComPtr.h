@@ -95,7 +95,7 @@ public:
         CComPtr<IUnknown> a, b;
         p->QueryInterface(__uuidof(IUnknown), reinterpret_cast<void**>(&a));
         other->QueryInterface(__uuidof(IUnknown), reinterpret_cast<void**>(&b));
-        return a == b.p;
+        return a.p == b.p;
     }
     HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer = nullptr, DWORD context = 0x17);
     HRESULT CoCreateInstance(LPCOLESTR progId, IUnknown* outer = nullptr, DWORD context = 0x17);

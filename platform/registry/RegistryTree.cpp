@@ -78,6 +78,22 @@ void AppendHexNumber(std::string& out, ULONGLONG value, int digits)
     }
 }
 
+// The hex: form of REG_BINARY, hex(type): of any other type.
+void AppendHexValue(std::string& out, const Value& value)
+{
+    if (value.type == kRegBinary) {
+        out += "hex:";
+    } else {
+        char type[32];
+        std::snprintf(type, sizeof type, "hex(%x):", static_cast<unsigned>(value.type));
+        out += type;
+    }
+    for (std::size_t i = 0; i < value.bytes.size(); ++i) {
+        if (i != 0) out += ',';
+        AppendHexByte(out, value.bytes[i]);
+    }
+}
+
 void AppendValue(std::string& out, const Value& value)
 {
     if (value.name.empty()) {
@@ -99,6 +115,11 @@ void AppendValue(std::string& out, const Value& value)
     case kRegDword:
     case kRegQword: {
         const bool dword = value.type == kRegDword;
+        if (value.bytes.size() != (dword ? sizeof(DWORD) : sizeof(ULONGLONG))) {
+            // Read from a hand-written hex(4) or hex(b) form: the bytes go back as they came.
+            AppendHexValue(out, value);
+            break;
+        }
         ULONGLONG number = 0;
         if (dword) {
             DWORD d = 0;
@@ -111,19 +132,7 @@ void AppendValue(std::string& out, const Value& value)
         AppendHexNumber(out, number, dword ? 8 : 16);
         break;
     }
-    default:
-        if (value.type == kRegBinary) {
-            out += "hex:";
-        } else {
-            char type[32];
-            std::snprintf(type, sizeof type, "hex(%x):", static_cast<unsigned>(value.type));
-            out += type;
-        }
-        for (std::size_t i = 0; i < value.bytes.size(); ++i) {
-            if (i != 0) out += ',';
-            AppendHexByte(out, value.bytes[i]);
-        }
-        break;
+    default: AppendHexValue(out, value); break;
     }
     out += '\n';
 }

@@ -660,4 +660,26 @@ TEST(RegistryText, FormatAndParseKeepEveryName)
     }
 }
 
+TEST(RegistryText, DwordOrQwordOfAnotherSizeKeepsItsBytesThroughTheFile)
+{
+    // A hand-written file may give a REG_DWORD or REG_QWORD any number of bytes (hex(4):, hex(b):);
+    // writing it as a number padded or cut them (and read no bytes at all from an empty value).
+    using namespace wren::registry;
+    const std::vector<BYTE> cases[] = {{}, {1, 2}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5, 6, 7, 8, 9}};
+    for (const DWORD type : {static_cast<DWORD>(REG_DWORD), static_cast<DWORD>(REG_QWORD)}) {
+        for (const std::vector<BYTE>& bytes : cases) {
+            Tree tree;
+            tree.RootKey(Root::LocalMachine).AddSubkey(L"Odd").values.push_back(Value{L"v", type, L"", bytes});
+            Tree parsed;
+            std::string error;
+            const std::string text = FormatRegistryText(tree);
+            ASSERT_TRUE(ParseRegistryText(text, parsed, error)) << error << "\n" << text;
+            const Key* back = parsed.RootKey(Root::LocalMachine).FindSubkey(L"Odd");
+            ASSERT_TRUE(back != nullptr && back->values.size() == 1) << text;
+            EXPECT_EQ(back->values[0].type, type) << text;
+            EXPECT_EQ(back->values[0].bytes, bytes) << text;
+        }
+    }
+}
+
 }  // namespace

@@ -1,0 +1,103 @@
+// Reply fields read by the DTM's device-to-host converters and by the simulated device's own field
+// codec (devsim/FieldCodec.h), two readers of the same bytes that must agree.
+//
+// Input: a type choice, a length byte for the texts, then the field's bytes.
+// - Both read a field of the type's size, or both refuse it.
+// - Numbers are the same number (the same bits for "Float"), texts the same text; "Bool" agrees
+//   for the bytes the device writes (0 and 1); the DTM reads "Int24" without its sign (as it
+//   must), so the device's value is compared in its 24 bits.
+#include "FuzzSupport.h"
+
+#include "devsim/FieldCodec.h"
+#include "hartlib/HartDeviceToHostConverter.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct FieldType {
+    const wchar_t* name;
+    int size;  // 0: texts, whose length the input gives
+};
+
+const FieldType kTypes[] = {
+    {L"UInt8", 1},  {L"Byte", 1},  {L"Int16", 2},  {L"UInt16", 2}, {L"Int24", 3},
+    {L"UInt24", 3}, {L"Int32", 4}, {L"UInt32", 4}, {L"Int64", 8},  {L"UInt64", 8},
+    {L"Float", 4},  {L"DATE", 3},  {L"Bool", 1},   {L"String", 0}, {L"PackedAscii", 0},
+};
+
+HartLib::DeviceToHostConverterTable& ToHost()
+{
+    static HartLib::DeviceToHostConverterTable table = HartLib::CreateDeviceToHostConverters();
+    return table;
+}
+
+// The DTM's value as the simulator's: whole numbers as their 64 bits, reals as doubles, texts.
+DevSim::Value AsDevSim(const VARIANT& value)
+{
+    switch (value.vt) {
+    case VT_UI1: return std::int64_t{value.bVal};
+    case VT_I2: return std::int64_t{value.iVal};
+    case VT_UI2: return std::int64_t{value.uiVal};
+    case VT_I4: return std::int64_t{value.lVal};
+    case VT_UI4: return std::int64_t{value.ulVal};
+    case VT_I8: return std::int64_t{value.llVal};
+    case VT_UI8: return static_cast<std::int64_t>(value.ullVal);
+    case VT_BOOL: return std::int64_t{value.boolVal != 0 ? 1 : 0};
+    case VT_R4: return double{value.fltVal};
+    case VT_BSTR: return std::wstring(value.bstrVal, SysStringLen(value.bstrVal));
+    default: FUZZ_CHECK(false, "the DTM read a value of type " + std::to_string(value.vt));
+    }
+}
+
+bool Same(const DevSim::Value& a, const DevSim::Value& b)
+{
+    if (a.index() != b.index()) return false;
+    if (const auto* real = std::get_if<double>(&a)) {
+        const auto x = static_cast<float>(*real);
+        const auto y = static_cast<float>(std::get<double>(b));
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    return a == b;
+}
+
+std::string Describe(const DevSim::Value& value) { return fuzz::Narrow(DevSim::AsText(value)); }
+
+}  // namespace
+
+FUZZ_TARGET_SETUP
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::Input input(data, size);
+    const FieldType& type = kTypes[input.Pick(std::size(kTypes))];
+    std::size_t length = input.Byte() % 64;
+    if (type.name == std::wstring(L"PackedAscii")) length -= length % 3;
+    if (type.size != 0) length = static_cast<std::size_t>(type.size);
+    const fuzz::Bytes bytes = input.Take(length);
+    if (length == 0 || bytes.size() < length) return 0;
+    if (type.name == std::wstring(L"Bool") && bytes[0] > 1) return 0;  // the DTM takes only 1 as true
+
+    DtmLib::DeviceToHostConverter& reader = *ToHost().at(type.name);
+    reader._Bitmask = 0;
+    reader._ShiftRight = 0;
+    reader._ShiftLeft = 0;
+    reader._Format.clear();
+    CComVariant value;
+    const bool dtmRead = reader.Convert(bytes, &value, 0) == 1;
+
+    DevSim::FieldLayout layout;
+    layout.type = type.name;
+    layout.length = static_cast<int>(length);
+    std::optional<DevSim::Value> device = DevSim::DecodeField(layout, bytes, 0);
+
+    const std::string field = fuzz::Narrow(type.name) + " " + fuzz::Hex(bytes.data(), bytes.size());
+    FUZZ_CHECK(dtmRead == device.has_value(), field + ": one reader refuses what the other reads");
+    if (!dtmRead) return 0;
+    const DevSim::Value read = AsDevSim(value);
+    if (type.name == std::wstring(L"Int24")) device = std::get<std::int64_t>(*device) & 0xFFFFFF;
+    FUZZ_CHECK(Same(read, *device), field + ": the DTM reads " + Describe(read) + ", the device " + Describe(*device));
+    return 0;
+}

@@ -1,0 +1,75 @@
+// Pictures (PNG or BMP bytes) loaded from a stream with OleLoadPicture.
+//
+// Input: the picture's bytes.
+// - Bytes that are no picture fail with CTL_E_INVALIDPICTURE and no object.
+// - A picture has a size of at least one pixel and in HIMETRIC, and it saves the bytes it was
+//   loaded from (KeepOriginalFormat).
+// - A picture saved as PNG loads again to the same size and the same pixels (within rounding of
+//   the alpha channel).
+#include "FuzzSupport.h"
+
+#include "platform/gdi/Picture.h"
+#include "platform/gdi/Surface.h"
+#include "platform/persist/MemoryStream.h"
+
+namespace {
+
+using fuzz::Bytes;
+
+CComPtr<IPicture> Load(const Bytes& bytes, bool keepOriginal, HRESULT* hr)
+{
+    CComPtr<IStream> stream;
+    FUZZ_CHECK(SUCCEEDED(CreateStreamOnBytes(bytes, &stream)), "new stream");
+    IPicture* picture = reinterpret_cast<IPicture*>(0x1);
+    *hr = OleLoadPicture(stream, 0, keepOriginal ? FALSE : TRUE, IID_IPicture, reinterpret_cast<void**>(&picture));
+    CComPtr<IPicture> owned;
+    owned.Attach(picture);
+    return owned;
+}
+
+Bytes Saved(IPicture* picture)
+{
+    CComPtr<IStream> stream;
+    FUZZ_CHECK(SUCCEEDED(CreateStreamOnBytes({}, &stream)), "new stream");
+    LONG size = -1;
+    FUZZ_CHECK(SUCCEEDED(picture->SaveAsFile(stream, TRUE, &size)), "SaveAsFile");
+    Bytes bytes;
+    FUZZ_CHECK(SUCCEEDED(GetStreamBytes(stream, &bytes)), "stream bytes");
+    FUZZ_CHECK(size == static_cast<LONG>(bytes.size()), "SaveAsFile counts other bytes than it wrote");
+    return bytes;
+}
+
+}  // namespace
+
+FUZZ_TARGET_SETUP
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const Bytes input(data, data + size);
+    HRESULT hr = E_FAIL;
+    CComPtr<IPicture> picture = Load(input, true, &hr);
+    if (FAILED(hr)) {
+        FUZZ_CHECK(hr == CTL_E_INVALIDPICTURE, "bytes that are no picture failed with another error");
+        FUZZ_CHECK(!picture, "a failed load gave a picture");
+        return 0;
+    }
+    FUZZ_CHECK(picture, "a loaded picture is null");
+    const auto surface = wren::gdi::PictureSurface(picture);
+    FUZZ_CHECK(surface && surface->Width() >= 1 && surface->Height() >= 1, "a picture without pixels");
+    OLE_XSIZE_HIMETRIC width = 0;
+    OLE_YSIZE_HIMETRIC height = 0;
+    FUZZ_CHECK(SUCCEEDED(picture->get_Width(&width)) && SUCCEEDED(picture->get_Height(&height)), "size");
+    FUZZ_CHECK(width > 0 && height > 0, "a picture without a HIMETRIC size");
+    FUZZ_CHECK(Saved(picture) == input, "a picture that keeps its format saves other bytes");
+
+    FUZZ_CHECK(SUCCEEDED(picture->put_KeepOriginalFormat(FALSE)), "KeepOriginalFormat");
+    CComPtr<IPicture> again = Load(Saved(picture), true, &hr);
+    FUZZ_CHECK(SUCCEEDED(hr) && again, "a picture saved as PNG does not load");
+    const auto reloaded = wren::gdi::PictureSurface(again);
+    const wren::gdi::ImageDifference difference =
+        wren::gdi::CompareImages(*surface, *reloaded, surface->HasAlpha() ? 1 : 0);
+    FUZZ_CHECK(difference.sameSize && difference.differingPixels == 0,
+               "a picture changed on its way through PNG: " + std::to_string(difference.differingPixels) +
+                   " pixels, by up to " + std::to_string(difference.largestChannelDifference));
+    return 0;
+}

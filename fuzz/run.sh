@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) in
+# build-fuzz/ and runs them.
+#
+#   fuzz/run.sh --ci                 every target for a bounded number of runs on its corpus
+#                                    (what scripts/test.sh runs: a minute or two in all)
+#   fuzz/run.sh [--time S] [T ...]   each target (all, or those named) for S seconds (default 600),
+#                                    keeping the inputs that find new paths in build-fuzz/corpus/T
+#   fuzz/run.sh --merge [T ...]      adds to fuzz/corpus/T the inputs of build-fuzz/corpus/T that
+#                                    reach code the repository's corpus does not
+#   fuzz/run.sh --list               the targets
+#
+# A target that finds a fault stops and leaves the input in build-fuzz/artifacts/T/; replay it with
+# build-fuzz/bin/T <file>. The seeds come from fuzz/seeds.py; the dictionaries from fuzz/dict/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# name, dictionary and bounded runs of each target: fuzz/targets.txt (the test build reads it too).
+targets=()
+declare -A dict ciRuns
+while read -r name dictionary runs; do
+  case "$name" in ''|'#'*) continue ;; esac
+  targets+=("$name")
+  dict[$name]=$dictionary
+  ciRuns[$name]=$runs
+done <fuzz/targets.txt
+ciSecondsCap=12
+
+mode=time
+seconds=600
+chosen=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --ci) mode=ci ;;
+    --merge) mode=merge ;;
+    --list) printf '%s\n' "${targets[@]}"; exit 0 ;;
+    --time) seconds="$2"; shift ;;
+    -*) echo "unknown option $1" >&2; exit 2 ;;
+    *) chosen+=("$1") ;;
+  esac
+  shift
+done
+[ ${#chosen[@]} -gt 0 ] || chosen=("${targets[@]}")
+for t in "${chosen[@]}"; do
+  [ -n "${dict[$t]:-}" ] || { echo "no fuzz target $t (fuzz/run.sh --list)" >&2; exit 2; }
+done
+
+# clang and libFuzzer are needed here only (the test build runs the targets without them).
+need=()
+for p in clang libclang-rt-14-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
+fi
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DWREN_FUZZ=ON -DWREN_TESTS=OFF -DCMAKE_BUILD_TYPE=Debug \
+  "${launcher[@]}" >/dev/null
+if ! cmake --build build-fuzz -j"${WREN_FUZZ_JOBS:-$(nproc)}" --target wren-fuzz >build-fuzz/build.log 2>&1; then
+  grep -E -A3 ' error|error:' build-fuzz/build.log | head -60 >&2
+  echo "the fuzz build failed (build-fuzz/build.log)" >&2
+  exit 1
+fi
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+common=(-rss_limit_mb=4096 -timeout=30 -print_final_stats=1)
+
+# "runs cov ft" of a libFuzzer log.
+summary() {
+  local runs cov ft
+  runs=$(grep -oE 'Done [0-9]+ runs' "$1" | tail -1 | grep -oE '[0-9]+' || true)
+  [ -n "$runs" ] || runs=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$1" | grep -oE '[0-9]+$' || true)
+  cov=$(grep -oE 'cov: [0-9]+' "$1" | tail -1 | grep -oE '[0-9]+' || true)
+  ft=$(grep -oE 'ft: [0-9]+' "$1" | tail -1 | grep -oE '[0-9]+' || true)
+  echo "runs ${runs:-0}, coverage ${cov:-0} edges, ${ft:-0} features"
+}
+
+passed=0
+failed=0
+for t in "${chosen[@]}"; do
+  mkdir -p "build-fuzz/artifacts/$t" "build-fuzz/corpus/$t" build-fuzz/logs
+  log="build-fuzz/logs/$t.log"
+  args=("${common[@]}" -dict="fuzz/dict/${dict[$t]}.dict" -artifact_prefix="build-fuzz/artifacts/$t/")
+  case "$mode" in
+    ci)
+      # New inputs go to a scratch folder: the repository's corpus is only read. A fixed seed makes
+      # the run repeatable.
+      scratch=$(mktemp -d)
+      status=0
+      "build-fuzz/bin/$t" "${args[@]}" -seed=1 -runs="${ciRuns[$t]}" -max_total_time=$ciSecondsCap \
+        "$scratch" "fuzz/corpus/$t" >"$log" 2>&1 || status=$?
+      rm -rf "$scratch"
+      ;;
+    time)
+      status=0
+      "build-fuzz/bin/$t" "${args[@]}" -max_total_time="$seconds" "build-fuzz/corpus/$t" "fuzz/corpus/$t" \
+        >"$log" 2>&1 || status=$?
+      ;;
+    merge)
+      status=0
+      # Edges only (no hit counts), so that few inputs are kept.
+      "build-fuzz/bin/$t" "${args[@]}" -merge=1 -use_counters=0 "fuzz/corpus/$t" "build-fuzz/corpus/$t" >"$log" 2>&1 ||
+        status=$?
+      ;;
+  esac
+  if [ $status -eq 0 ]; then
+    passed=$((passed + 1))
+    echo "fuzz $t: $(summary "$log")"
+  else
+    failed=$((failed + 1))
+    echo "fuzz $t: FAILED ($(summary "$log")); the log is $log:" >&2
+    grep -E -A12 'invariant broken|ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error' "$log" | head -40 >&2
+  fi
+done
+echo "fuzz: $passed passed, $failed failed"
+[ $failed -eq 0 ]
