@@ -27,7 +27,8 @@ public:
     CString& operator=(const CString&) = default;
     CString& operator=(CString&&) noexcept = default;
     CString(const wchar_t* text) : m_text(text != nullptr ? text : L"") {}
-    CString(const wchar_t* text, int length) : m_text(text != nullptr && length > 0 ? std::wstring(text, length) : L"") {}
+    CString(const wchar_t* text, int length) : m_text(text != nullptr && length > 0 ? std::wstring(text, length) : L"")
+    {}
     CString(const char* utf8);
     CString(wchar_t ch, int repeat = 1) : m_text(repeat > 0 ? static_cast<std::size_t>(repeat) : 0, ch) {}
     CString(std::wstring text) : m_text(std::move(text)) {}
@@ -127,7 +128,10 @@ public:
     CString& TrimRight(const wchar_t* set);
 
     friend CString operator+(const CString& a, const CString& b) { return CString(a.m_text + b.m_text); }
-    friend CString operator+(const CString& a, const wchar_t* b) { return CString(a.m_text + (b != nullptr ? b : L"")); }
+    friend CString operator+(const CString& a, const wchar_t* b)
+    {
+        return CString(a.m_text + (b != nullptr ? b : L""));
+    }
     friend CString operator+(const wchar_t* a, const CString& b)
     {
         return CString((a != nullptr ? std::wstring(a) : std::wstring()) + b.m_text);

@@ -17,7 +17,10 @@ public:
     INT_PTR GetCount() const { return GetSize(); }
     bool IsEmpty() const { return m_items.empty(); }
     INT_PTR GetUpperBound() const { return GetSize() - 1; }
-    void SetSize(INT_PTR size, INT_PTR /*growBy*/ = -1) { m_items.resize(size > 0 ? static_cast<std::size_t>(size) : 0); }
+    void SetSize(INT_PTR size, INT_PTR /*growBy*/ = -1)
+    {
+        m_items.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    }
     void RemoveAll() { m_items.clear(); }
 
     const TYPE& GetAt(INT_PTR index) const { return m_items[Checked(index)]; }

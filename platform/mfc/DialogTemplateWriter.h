@@ -28,8 +28,8 @@ public:
                          const std::wstring& face = L"", WORD pointSize = 8, DWORD exStyle = 0);
 
     // The class is a name ("Button", "SysTabControl32", a ProgID...); WS_CHILD | WS_VISIBLE are added.
-    void AddControl(const std::wstring& className, const std::wstring& text, WORD id, DWORD style,
-                    DialogUnitsRect rect, DWORD exStyle = 0);
+    void AddControl(const std::wstring& className, const std::wstring& text, WORD id, DWORD style, DialogUnitsRect rect,
+                    DWORD exStyle = 0);
 
     const DLGTEMPLATE* Template() const { return reinterpret_cast<const DLGTEMPLATE*>(m_bytes.data()); }
     std::size_t Size() const { return m_bytes.size(); }

@@ -28,8 +28,8 @@ void RegisterFrameClass()
 
 }  // namespace
 
-BOOL CFrameWnd::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                       CWnd* pParentWnd, LPCWSTR lpszMenuName, DWORD dwExStyle, CCreateContext* pContext)
+BOOL CFrameWnd::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                       LPCWSTR lpszMenuName, DWORD dwExStyle, CCreateContext* pContext)
 {
     static_cast<void>(lpszMenuName);
     const bool byDefault = rect.left == CW_USEDEFAULT;

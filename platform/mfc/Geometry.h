@@ -12,8 +12,7 @@ public:
     CSize(int x, int y) noexcept : SIZE{x, y} {}
     CSize(SIZE size) noexcept : SIZE(size) {}
     explicit CSize(DWORD packed) noexcept : SIZE{static_cast<short>(LOWORD(packed)), static_cast<short>(HIWORD(packed))}
-    {
-    }
+    {}
 
     bool operator==(const SIZE& other) const noexcept { return cx == other.cx && cy == other.cy; }
     bool operator!=(const SIZE& other) const noexcept { return !(*this == other); }

@@ -175,13 +175,14 @@ CPropertySheet* CPropertyPage::GetSheet() const
 {
     CWnd* parent = m_hWnd != nullptr ? CWnd::FromHandlePermanent(::GetParent(m_hWnd)) : nullptr;
     return parent != nullptr && parent->IsKindOf(RUNTIME_CLASS(CPropertySheet)) ? static_cast<CPropertySheet*>(parent)
-                                                                               : nullptr;
+                                                                                : nullptr;
 }
 
 void CPropertyPage::SetModified(BOOL bChanged)
 {
     if (m_hWnd != nullptr) {
-        ::SendMessageW(::GetParent(m_hWnd), bChanged ? PSM_CHANGED : PSM_UNCHANGED, reinterpret_cast<WPARAM>(m_hWnd), 0);
+        ::SendMessageW(::GetParent(m_hWnd), bChanged ? PSM_CHANGED : PSM_UNCHANGED, reinterpret_cast<WPARAM>(m_hWnd),
+                       0);
     }
 }
 
@@ -249,8 +250,8 @@ BOOL CPropertyPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 // ---- CPropertySheet.
 
 BEGIN_MESSAGE_MAP(CPropertySheet, CWnd)
-ON_MESSAGE(WM_INITDIALOG, &CPropertySheet::HandleInitDialog)
-ON_WM_NCDESTROY()
+    ON_MESSAGE(WM_INITDIALOG, &CPropertySheet::HandleInitDialog)
+    ON_WM_NCDESTROY()
 END_MESSAGE_MAP()
 
 CPropertySheet::CPropertySheet() { Construct(nullptr); }
@@ -336,8 +337,7 @@ INT_PTR CPropertySheet::DoModal()
     m_modal = true;
     m_closed = false;
     m_result = 0;
-    const std::vector<BYTE> bytes =
-        SheetTemplate(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0);
+    const std::vector<BYTE> bytes = SheetTemplate(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0);
     INT_PTR result = -1;
     {
         wren::mfc::PendingCreation pending(this);
@@ -373,7 +373,8 @@ BOOL CPropertySheet::OnInitDialog()
     }
     std::vector<ButtonSpec> buttons;
     if (IsWizard()) {
-        buttons = {{ID_WIZBACK, L"< &Back"}, {ID_WIZNEXT, L"&Next >"}, {ID_WIZFINISH, L"Finish"}, {IDCANCEL, L"Cancel"}};
+        buttons = {
+            {ID_WIZBACK, L"< &Back"}, {ID_WIZNEXT, L"&Next >"}, {ID_WIZFINISH, L"Finish"}, {IDCANCEL, L"Cancel"}};
     } else if (m_modal) {
         buttons = {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}};
         if (!(m_psh.dwFlags & PSH_NOAPPLYNOW)) {
@@ -691,7 +692,9 @@ LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case PSM_GETTABCONTROL: return reinterpret_cast<LRESULT>(m_tab);
     case PSM_GETCURRENTPAGEHWND:
-        return m_closed || m_current < 0 ? 0 : reinterpret_cast<LRESULT>(m_pages[static_cast<std::size_t>(m_current)]->m_hWnd);
+        return m_closed || m_current < 0
+                   ? 0
+                   : reinterpret_cast<LRESULT>(m_pages[static_cast<std::size_t>(m_current)]->m_hWnd);
     case PSM_SETCURSEL: return ChangePage(static_cast<int>(wParam)) ? TRUE : FALSE;
     case PSM_SETCURSELID:
         for (int i = 0; i < GetPageCount(); ++i) {

@@ -81,7 +81,10 @@ public:
     UINT EnableMenuItem(UINT id, UINT enable) { return static_cast<UINT>(::EnableMenuItem(m_hMenu, id, enable)); }
     UINT GetMenuState(UINT id, UINT flags) const { return ::GetMenuState(m_hMenu, id, flags); }
     int GetMenuItemCount() const { return ::GetMenuItemCount(m_hMenu); }
-    BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCWSTR text = nullptr) { return ::AppendMenuW(m_hMenu, flags, id, text); }
+    BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCWSTR text = nullptr)
+    {
+        return ::AppendMenuW(m_hMenu, flags, id, text);
+    }
     BOOL DeleteMenu(UINT position, UINT flags) { return ::DeleteMenu(m_hMenu, position, flags); }
     BOOL RemoveMenu(UINT position, UINT flags) { return ::RemoveMenu(m_hMenu, position, flags); }
 };
@@ -348,8 +351,8 @@ private:
     explicit CWnd(HWND special);  // the wndTop... markers
 
     WNDPROC m_pfnSuper = nullptr;
-    DWORD m_mapThread = 0;     // the thread whose permanent map holds this object
-    bool m_isMarker = false;   // wndTop and its kind
+    DWORD m_mapThread = 0;        // the thread whose permanent map holds this object
+    bool m_isMarker = false;      // wndTop and its kind
     CComPtr<IUnknown> m_control;  // the control CreateControl made
 };
 
