@@ -139,7 +139,8 @@ inline LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         auto* info = reinterpret_cast<TCHITTESTINFO*>(lParam);
         info->flags = TCHT_NOWHERE;
         const int i = (info->pt.x - 2) / kTabWidth;
-        if (info->pt.y >= 2 && info->pt.y < 2 + kTabHeight && info->pt.x >= 2 && i < static_cast<int>(state.items.size())) {
+        if (info->pt.y >= 2 && info->pt.y < 2 + kTabHeight && info->pt.x >= 2 &&
+            i < static_cast<int>(state.items.size())) {
             info->flags = TCHT_ONITEM;
             return i;
         }
@@ -167,7 +168,8 @@ inline LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         for (std::size_t i = 0; i < state.items.size(); ++i) {
             RECT r{};
             SendMessageW(hwnd, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
-            FrameRect(hdc, &r, GetSysColorBrush(static_cast<int>(i) == state.selected ? COLOR_WINDOWTEXT : COLOR_BTNSHADOW));
+            FrameRect(hdc, &r,
+                      GetSysColorBrush(static_cast<int>(i) == state.selected ? COLOR_WINDOWTEXT : COLOR_BTNSHADOW));
         }
         EndPaint(hwnd, &ps);
         return 0;
@@ -185,7 +187,8 @@ inline LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     case BM_GETCHECK: return GetWindowLongPtrW(hwnd, GWLP_USERDATA);
     case BM_SETCHECK: SetWindowLongPtrW(hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(wParam)); return 0;
     case WM_LBUTTONUP:
-        SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+        SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(hwnd));
         return 0;
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }

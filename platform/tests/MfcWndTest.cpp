@@ -41,7 +41,7 @@ private:
 };
 
 BEGIN_MESSAGE_MAP(OwnerTab, CTabCtrl)
-ON_NOTIFY_REFLECT_EX(TCN_SELCHANGING, &OwnerTab::OnSelChanging)
+    ON_NOTIFY_REFLECT_EX(TCN_SELCHANGING, &OwnerTab::OnSelChanging)
 END_MESSAGE_MAP()
 
 // A label that colours itself, or leaves the colour to its parent.
@@ -55,7 +55,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(ColouredLabel, CWnd)
-ON_WM_CTLCOLOR_REFLECT()
+    ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
 class Panel : public CWnd {
@@ -95,14 +95,14 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(Panel, CWnd)
-ON_WM_CREATE()
-ON_COMMAND(100, &Panel::OnCommand100)
-ON_BN_CLICKED(101, &Panel::OnClicked101)
-ON_NOTIFY(NM_CLICK, 102, &Panel::OnClick102)
-ON_NOTIFY(TCN_SELCHANGING, kTabId, &Panel::OnSelChanging)
-ON_MESSAGE(kPrivateMessage, &Panel::OnPrivate)
-ON_REGISTERED_MESSAGE(g_registeredMessage, &Panel::OnRegistered)
-ON_WM_CTLCOLOR()
+    ON_WM_CREATE()
+    ON_COMMAND(100, &Panel::OnCommand100)
+    ON_BN_CLICKED(101, &Panel::OnClicked101)
+    ON_NOTIFY(NM_CLICK, 102, &Panel::OnClick102)
+    ON_NOTIFY(TCN_SELCHANGING, kTabId, &Panel::OnSelChanging)
+    ON_MESSAGE(kPrivateMessage, &Panel::OnPrivate)
+    ON_REGISTERED_MESSAGE(g_registeredMessage, &Panel::OnRegistered)
+    ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 // Overrides one command of its base; the others reach the base's map.
@@ -116,7 +116,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(DerivedPanel, Panel)
-ON_COMMAND(100, &DerivedPanel::OnOwnCommand100)
+    ON_COMMAND(100, &DerivedPanel::OnOwnCommand100)
 END_MESSAGE_MAP()
 
 class MfcWndTest : public wren::testing::UiFixture {
@@ -161,14 +161,18 @@ TEST_F(MfcWndTest, MessagesReachTheirEntriesDerivedClassFirst)
         LRESULT result;
     };
     const std::vector<Case> cases = {
-        {"menu command, overridden by the derived class", [&] { return panel.SendMessage(WM_COMMAND, 100, 0); },
-         {"derived:command 100"}, 1},
+        {"menu command, overridden by the derived class",
+         [&] { return panel.SendMessage(WM_COMMAND, 100, 0); },
+         {"derived:command 100"},
+         1},
         {"button click through the base's map",
          [&] { return panel.SendMessage(WM_COMMAND, MAKEWPARAM(101, BN_CLICKED), reinterpret_cast<LPARAM>(button)); },
-         {"panel:clicked 101"}, 1},
+         {"panel:clicked 101"},
+         1},
         {"another notification of the button is not the click's",
          [&] { return panel.SendMessage(WM_COMMAND, MAKEWPARAM(101, BN_SETFOCUS), reinterpret_cast<LPARAM>(button)); },
-         {}, 0},
+         {},
+         0},
         {"notification with its result", [&] { return Notify(button, 102, NM_CLICK); }, {"panel:nm_click 102"}, 5},
         {"notification of another id", [&] { return Notify(button, 103, NM_CLICK); }, {}, 0},
         {"message by number", [&] { return panel.SendMessage(kPrivateMessage, 21, 0); }, {}, 42},
@@ -309,7 +313,7 @@ private:
 };
 
 BEGIN_MESSAGE_MAP(KeyEater, CWnd)
-ON_WM_KEYDOWN()
+    ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 TEST_F(MfcWndTest, PreTranslateWalksFromFocusUpToTopLevel)
@@ -376,7 +380,8 @@ TEST_F(MfcWndTest, CreateControlGoesThroughTheContainersFactory)
     CWnd withoutContainer;
     EXPECT_FALSE(withoutContainer.CreateControl(L"Wren.Test", L"", WS_VISIBLE, CRect(0, 0, 10, 10), &panel, 7));
 
-    WNDCLASSEXW site{sizeof site, 0, SiteProc, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, L"WrenMfcTestSite", nullptr};
+    WNDCLASSEXW site{sizeof site, 0,       SiteProc,           0,      0, nullptr, nullptr, nullptr,
+                     nullptr,     nullptr, L"WrenMfcTestSite", nullptr};
     RegisterClassExW(&site);
     std::vector<std::wstring> requested;
     wren::SetCreateControlFactory([&](const wren::ActiveXSiteRequest& request) -> HWND {
