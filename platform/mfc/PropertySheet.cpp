@@ -531,7 +531,8 @@ bool CPropertySheet::EnterPage(int index)
             return false;
         }
         const CRect area = PageRect();
-        ::SetWindowPos(page->m_hWnd, m_tab, area.left, area.top, area.Width(), area.Height(), SWP_NOACTIVATE);
+        // Above the tab control, whose window takes the display area too.
+        ::SetWindowPos(page->m_hWnd, HWND_TOP, area.left, area.top, area.Width(), area.Height(), SWP_NOACTIVATE);
     }
     const int previous = m_current;
     m_current = index;

@@ -30,6 +30,7 @@ thread_local MSG t_currentMessage{};
 // Objects whose CreateEx runs on this thread and whose window has not had its first message.
 struct PendingCreations {
     std::vector<CWnd*> objects;
+    int guards = 0;  // live PendingCreation objects: the hook stays while there is one
     HHOOK hook = nullptr;
 };
 thread_local PendingCreations t_pending;
@@ -83,7 +84,7 @@ namespace wren::mfc {
 
 PendingCreation::PendingCreation(CWnd* window) : m_window(window)
 {
-    if (t_pending.objects.empty()) {
+    if (t_pending.guards++ == 0) {
         t_pending.hook = SetWindowsHookExW(WH_CALLWNDPROC, &CWndAccess::CreationHook, nullptr, GetCurrentThreadId());
     }
     t_pending.objects.push_back(window);
@@ -93,7 +94,7 @@ PendingCreation::~PendingCreation()
 {
     auto& pending = t_pending.objects;
     pending.erase(std::remove(pending.begin(), pending.end(), m_window), pending.end());
-    if (pending.empty() && t_pending.hook != nullptr) {
+    if (--t_pending.guards == 0 && t_pending.hook != nullptr) {
         UnhookWindowsHookEx(t_pending.hook);
         t_pending.hook = nullptr;
     }

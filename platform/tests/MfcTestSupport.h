@@ -146,7 +146,8 @@ inline LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         }
         return -1;
     }
-    case WM_LBUTTONDOWN: {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
         TCHITTESTINFO info{{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, 0};
         SetFocus(hwnd);
         Select(hwnd, static_cast<int>(SendMessageW(hwnd, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&info))));

@@ -411,4 +411,47 @@ TEST_F(MfcWndTest, CreateControlGoesThroughTheContainersFactory)
     UnregisterClassW(L"WrenMfcTestSite", nullptr);
 }
 
+// A hidden frame that handles one posted message and deletes itself with its window.
+class HiddenFrame : public CFrameWnd {
+public:
+    HiddenFrame(bool* deleted, int* handled) : m_deleted(deleted), m_handled(handled) {}
+    ~HiddenFrame() override { *m_deleted = true; }
+
+protected:
+    afx_msg LRESULT OnWork(WPARAM, LPARAM)
+    {
+        ++*m_handled;
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool* m_deleted;
+    int* m_handled;
+};
+
+BEGIN_MESSAGE_MAP(HiddenFrame, CFrameWnd)
+    ON_MESSAGE(kPrivateMessage, &HiddenFrame::OnWork)
+END_MESSAGE_MAP()
+
+TEST(MfcFrameWnd, HiddenFrameServesPostedMessagesAndDeletesItself)
+{
+    bool deleted = false;
+    int handled = 0;
+    auto* frame = new HiddenFrame(&deleted, &handled);
+    ASSERT_TRUE(frame->Create(nullptr, nullptr));
+    frame->ShowWindow(SW_HIDE);
+    EXPECT_FALSE(frame->IsWindowVisible());
+    wchar_t className[32] = {};
+    GetClassNameW(frame->m_hWnd, className, 32);
+    EXPECT_STREQ(className, L"AfxFrameOrView");
+    HWND hwnd = frame->m_hWnd;
+    PostMessageW(hwnd, kPrivateMessage, 0, 0);
+    wren::PumpPendingMessages();
+    EXPECT_EQ(handled, 1);
+    frame->DestroyWindow();
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(IsWindow(hwnd));
+}
+
 }  // namespace
