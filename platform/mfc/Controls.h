@@ -259,6 +259,31 @@ public:
     int GetRowCount() const { return static_cast<int>(SendMessage(TCM_GETROWCOUNT)); }
 };
 
+class CHeaderCtrl : public COwnerDrawControl<CWnd> {
+    DECLARE_DYNAMIC(CHeaderCtrl)
+public:
+    int GetItemCount() const { return static_cast<int>(SendMessage(HDM_GETITEMCOUNT)); }
+    BOOL GetItemRect(int nIndex, LPRECT lpRect) const
+    {
+        return static_cast<BOOL>(
+            SendMessage(HDM_GETITEMRECT, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpRect)));
+    }
+    int OrderToIndex(int nOrder) const
+    {
+        return static_cast<int>(SendMessage(HDM_ORDERTOINDEX, static_cast<WPARAM>(nOrder)));
+    }
+    BOOL GetItem(int nPos, HDITEMW* pHeaderItem) const
+    {
+        return static_cast<BOOL>(
+            SendMessage(HDM_GETITEMW, static_cast<WPARAM>(nPos), reinterpret_cast<LPARAM>(pHeaderItem)));
+    }
+    BOOL SetItem(int nPos, HDITEMW* pHeaderItem)
+    {
+        return static_cast<BOOL>(
+            SendMessage(HDM_SETITEMW, static_cast<WPARAM>(nPos), reinterpret_cast<LPARAM>(pHeaderItem)));
+    }
+};
+
 class CListCtrl : public COwnerDrawControl<CWnd> {
     DECLARE_DYNAMIC(CListCtrl)
 public:
@@ -343,8 +368,11 @@ public:
     {
         return static_cast<BOOL>(SendMessage(LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(cr)));
     }
-    // The list's header (a temporary wrapper).
-    CWnd* GetHeaderCtrl() const { return CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER))); }
+    // The list's header (its permanent object, else a temporary wrapper).
+    CHeaderCtrl* GetHeaderCtrl() const
+    {
+        return wren::WindowAs<CHeaderCtrl>(reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER)));
+    }
 };
 
 class CToolTipCtrl : public CWnd {

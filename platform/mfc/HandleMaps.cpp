@@ -43,6 +43,7 @@ public:
 
 struct Temporaries {
     std::unordered_map<HWND, std::unique_ptr<CWnd>> windows;
+    std::map<std::pair<HWND, const CRuntimeClass*>, std::unique_ptr<CWnd>> typedWindows;
     std::unordered_map<HDC, std::unique_ptr<CDC>> dcs;
     std::unordered_map<HMENU, std::unique_ptr<CMenu>> menus;
     std::unordered_map<HGDIOBJ, std::unique_ptr<CGdiObject>> objects;
@@ -55,6 +56,9 @@ struct Temporaries {
         }
         for (auto& [handle, object] : objects) {
             object->m_hObject = nullptr;
+        }
+        for (auto& [key, window] : typedWindows) {
+            window->m_hWnd = nullptr;
         }
     }
 };
@@ -123,6 +127,16 @@ CWnd* TemporaryWindow(HWND hwnd)
     return slot.get();
 }
 
+CWnd* TemporaryWindowOf(HWND hwnd, const CRuntimeClass* kind, CWnd* (*make)())
+{
+    auto& slot = t_temporaries.typedWindows[{hwnd, kind}];
+    if (!slot) {
+        slot.reset(make());
+        slot->m_hWnd = hwnd;
+    }
+    return slot.get();
+}
+
 CDC* TemporaryDC(HDC hdc)
 {
     auto& slot = t_temporaries.dcs[hdc];
@@ -154,6 +168,10 @@ CGdiObject* TemporaryGdiObject(HGDIOBJ handle, CGdiObject* (*make)())
 void DeleteTemporaries()
 {
     t_temporaries.windows.clear();
+    for (auto& [key, window] : t_temporaries.typedWindows) {
+        window->m_hWnd = nullptr;  // a wrapper: the window is someone else's
+    }
+    t_temporaries.typedWindows.clear();
     t_temporaries.dcs.clear();
     t_temporaries.menus.clear();
     for (auto& [handle, object] : t_temporaries.objects) {

@@ -24,6 +24,7 @@ void RemovePermanent(DWORD thread, HWND hwnd, const CWnd* window);
 
 // Temporary wrappers of the calling thread, made on first use.
 CWnd* TemporaryWindow(HWND hwnd);
+// TemporaryWindowOf (declared in Wnd.h for wren::WindowAs) keeps one wrapper per window and class.
 CDC* TemporaryDC(HDC hdc);
 CMenu* TemporaryMenu(HMENU menu);
 // `make` creates the wrapper of the right class when the handle has none yet.

@@ -691,6 +691,9 @@ int CPropertySheet::ButtonOf(int pressButton) const
 LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_DESTROY:
+        m_destroying = true;  // pages removed from now on make no other page
+        return CWnd::WindowProc(message, wParam, lParam);
     case PSM_GETTABCONTROL: return reinterpret_cast<LRESULT>(m_tab);
     case PSM_GETCURRENTPAGEHWND:
         return m_closed || m_current < 0
@@ -842,7 +845,7 @@ void CPropertySheet::OnNcDestroy()
 {
     m_current = -1;
     m_tab = nullptr;
-    m_tabWrapper.m_hWnd = nullptr;
+    m_destroying = false;
     CWnd::OnNcDestroy();
 }
 
@@ -881,7 +884,7 @@ void CPropertySheet::RemovePage(int nPage)
             // Show a neighbour first (the page leaves without being asked, as it is removed).
             const int neighbour = nPage + 1 < GetPageCount() ? nPage + 1 : nPage - 1;
             m_current = -1;
-            if (neighbour >= 0) {
+            if (neighbour >= 0 && !m_destroying) {
                 EnterPage(neighbour);
             }
         }
@@ -946,15 +949,4 @@ void CPropertySheet::SetTitle(LPCWSTR lpszText, UINT nStyle)
     }
 }
 
-CTabCtrl* CPropertySheet::GetTabControl() const
-{
-    if (m_tab == nullptr) {
-        return nullptr;
-    }
-    CWnd* permanent = CWnd::FromHandlePermanent(m_tab);
-    if (permanent != nullptr && permanent->IsKindOf(RUNTIME_CLASS(CTabCtrl))) {
-        return static_cast<CTabCtrl*>(permanent);
-    }
-    m_tabWrapper.m_hWnd = m_tab;
-    return &m_tabWrapper;
-}
+CTabCtrl* CPropertySheet::GetTabControl() const { return wren::WindowAs<CTabCtrl>(m_tab); }

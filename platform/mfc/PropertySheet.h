@@ -166,7 +166,6 @@ private:
     bool m_closed = false;
     bool m_changing = false;
     int m_result = 0;
+    bool m_destroying = false;
     HWND m_tab = nullptr;
-    // Wraps the tab control for GetTabControl without owning it (it stays free for subclassing).
-    mutable CTabCtrl m_tabWrapper;
 };

@@ -358,6 +358,27 @@ private:
 
 namespace wren {
 
+namespace mfc {
+// A temporary wrapper of the class `kind` (made by `make`) over hwnd, one per window and class.
+CWnd* TemporaryWindowOf(HWND hwnd, const CRuntimeClass* kind, CWnd* (*make)());
+}  // namespace mfc
+
+// The window as an object of the wrapper class T (a CWnd class without data of its own, such as
+// the control wrappers): its permanent object on this thread when that is a T, else a temporary
+// T of this thread (CWnd::DeleteTempMap ends it). Null for null.
+template <class T>
+T* WindowAs(HWND hwnd)
+{
+    if (hwnd == nullptr) {
+        return nullptr;
+    }
+    CWnd* permanent = CWnd::FromHandlePermanent(hwnd);
+    if (permanent != nullptr && permanent->IsKindOf(RUNTIME_CLASS(T))) {
+        return static_cast<T*>(permanent);
+    }
+    return static_cast<T*>(mfc::TemporaryWindowOf(hwnd, RUNTIME_CLASS(T), []() -> CWnd* { return new T; }));
+}
+
 // The ActiveX container's factory for CWnd::CreateControl: it makes the site window (a child of
 // request.dialog with the id, styles and rectangle given) and the control in it, or answers null.
 // The request has classText "{CLSID}" or a ProgID and, for a persisted control, its stream bytes as

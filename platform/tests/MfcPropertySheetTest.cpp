@@ -277,6 +277,11 @@ TEST_F(MfcPropertySheetTest, TabTextIsThePageTitleOrTheTemplateCaption)
         texts.emplace_back(text);
     }
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"one", L"Titled", L"three"}));
+    // The sheet's wrapper of its tab control leaves the control free for subclassing.
+    CTabCtrl* tabs = sheet.GetTabControl();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->GetItemCount(), 3);
+    EXPECT_EQ(CWnd::FromHandlePermanent(Tab()), nullptr);
 }
 
 TEST_F(MfcPropertySheetTest, SubclassedTabsSeeTheirNotificationsFirst)
