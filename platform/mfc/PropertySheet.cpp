@@ -784,7 +784,11 @@ BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam)
     if (HIWORD(wParam) != BN_CLICKED) {
         return FALSE;
     }
-    switch (LOWORD(wParam)) {
+    const int id = LOWORD(wParam);
+    if (!IsWizard() && !m_modal && (id == IDOK || id == IDCANCEL || id == ID_APPLY_NOW)) {
+        return FALSE;  // a modeless sheet has no such buttons: Enter and Escape do not close it
+    }
+    switch (id) {
     case IDOK:
         if (Apply(true)) {
             Close(IDOK);

@@ -5,7 +5,7 @@
 // The sheet is made modal (DoModal) or modeless (Create; WS_CHILD in the styles makes it a child
 // inside another window, placed at the parent's client origin). Its size fits the largest page
 // template, each measured with its own font. A modeless sheet that is no wizard has no OK, Cancel
-// and Apply buttons. Page windows are made when a page is first shown, as child dialogs
+// and Apply buttons (Enter and Escape do not close it). Page windows are made when a page is first shown, as child dialogs
 // (DS_CONTROL, WS_EX_CONTROLPARENT) sized to the display area of the tab control, and stay until
 // the sheet is destroyed; page objects belong to whoever added them.
 //

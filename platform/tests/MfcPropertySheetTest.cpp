@@ -404,6 +404,29 @@ TEST_F(MfcPropertySheetTest, WizardDrivenByPressButton)
     EXPECT_EQ(sheet.SendMessage(PSM_GETRESULT), ID_WIZFINISH);
 }
 
+TEST_F(MfcPropertySheetTest, WizardWithoutItsButtonsStillMovesOnPressButton)
+{
+    sheet.SetWizardMode();
+    ASSERT_TRUE(sheet.Create(&host, WS_CHILD | WS_VISIBLE));
+    for (int id : {ID_WIZNEXT, ID_WIZFINISH, ID_WIZBACK, IDCANCEL}) {
+        ::DestroyWindow(::GetDlgItem(sheet.m_hWnd, id));
+    }
+    log.Take();
+    Press(PSBTN_NEXT);
+    EXPECT_EQ(log.Take(), (Events{"one:wiznext", "one:killactive", "two:init", "two:setactive"}));
+    EXPECT_EQ(Current(), two.m_hWnd);
+}
+
+TEST_F(MfcPropertySheetTest, ModelessSheetIgnoresOkAndCancel)
+{
+    ASSERT_TRUE(sheet.Create(&host, WS_CHILD | WS_VISIBLE));
+    log.Take();
+    sheet.SendMessage(WM_COMMAND, IDOK, 0);
+    sheet.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(log.Take(), Events{});
+    EXPECT_EQ(Current(), one.m_hWnd);
+}
+
 TEST_F(MfcPropertySheetTest, WizardCancelResetsEveryPageMade)
 {
     sheet.SetWizardMode();
