@@ -78,6 +78,7 @@ BOOL CDialog::CreateIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd)
         return FALSE;
     }
     m_lpDialogTemplate = lpDialogTemplate;
+    m_lpszTemplateName = nullptr;
     if (pParentWnd != nullptr) {
         m_pParentWnd = pParentWnd;
     }
@@ -89,6 +90,7 @@ BOOL CDialog::CreateIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd)
 BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd)
 {
     m_lpDialogTemplate = lpDialogTemplate;
+    m_lpszTemplateName = nullptr;
     if (pParentWnd != nullptr) {
         m_pParentWnd = pParentWnd;
     }

@@ -4,6 +4,7 @@
 #include "platform/mfc/Gdi.h"
 #include "platform/mfc/HandleMaps.h"
 #include "platform/mfc/ModuleState.h"
+#include "platform/windows/WindowObject.h"
 
 #include <algorithm>
 #include <mutex>
@@ -45,6 +46,21 @@ FactoryHolder& ControlFactory()
     static auto* holder = new FactoryHolder;
     return *holder;
 }
+
+// Takes a window's entry out of the permanent map when the window is gone, also for an object that
+// was only attached (its messages never pass through the layer).
+class MapEntryGuard : public wren::WindowExtension {
+public:
+    MapEntryGuard(DWORD thread, HWND hwnd, const CWnd* window) : m_thread(thread), m_hwnd(hwnd), m_window(window) {}
+    ~MapEntryGuard() override { wren::mfc::RemovePermanent(m_thread, m_hwnd, m_window); }
+
+private:
+    DWORD m_thread;
+    HWND m_hwnd;
+    const CWnd* m_window;  // compared only: the object may be gone
+};
+
+const int kMapEntryKey = 0;
 
 bool IsCtlColor(UINT message) { return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC; }
 
@@ -200,6 +216,9 @@ BOOL CWnd::Attach(HWND hWndNew)
     }
     m_hWnd = hWndNew;
     m_mapThread = GetCurrentThreadId();
+    if (const auto object = wren::GetWindowObject(hWndNew)) {
+        object->SetExtension(&kMapEntryKey, std::make_shared<MapEntryGuard>(m_mapThread, hWndNew, this));
+    }
     wren::mfc::EnsurePreTranslateHook();
     return TRUE;
 }
@@ -209,6 +228,9 @@ HWND CWnd::Detach()
     const HWND hwnd = m_hWnd;
     if (hwnd != nullptr) {
         wren::mfc::RemovePermanent(m_mapThread, hwnd, this);
+        if (const auto object = wren::GetWindowObject(hwnd)) {
+            object->SetExtension(&kMapEntryKey, nullptr);
+        }
     }
     m_hWnd = nullptr;
     m_mapThread = 0;

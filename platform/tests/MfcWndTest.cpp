@@ -252,7 +252,13 @@ TEST_F(MfcWndTest, DetachLeavesTheWindowWorkingWithItsOwnProcedure)
     EXPECT_FALSE(CWnd().SubclassWindow(hwnd));  // one permanent object per window
     EXPECT_EQ(again.UnsubclassWindow(), hwnd);
     EXPECT_EQ(GetWindowLongPtrW(hwnd, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+
+    // An object that is only attached leaves the map when its window goes.
+    CWnd attached;
+    ASSERT_TRUE(attached.Attach(hwnd));
+    EXPECT_EQ(CWnd::FromHandlePermanent(hwnd), &attached);
     DestroyWindow(hwnd);
+    EXPECT_EQ(CWnd::FromHandlePermanent(hwnd), nullptr);
 }
 
 TEST_F(MfcWndTest, WindowOfAnotherThreadGivesTemporaryObject)
