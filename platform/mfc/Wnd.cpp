@@ -784,11 +784,7 @@ CFont* CWnd::GetFont() const
     return CFont::FromHandle(reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0)));
 }
 
-CMenu* CWnd::GetSystemMenu(BOOL bRevert) const
-{
-    HMENU menu = ::GetSystemMenu(m_hWnd, bRevert);
-    return menu != nullptr ? wren::mfc::TemporaryMenu(menu) : nullptr;
-}
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) const { return wren::mfc::TemporaryMenu(::GetSystemMenu(m_hWnd, bRevert)); }
 
 CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
 CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }

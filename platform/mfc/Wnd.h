@@ -205,6 +205,8 @@ public:
     BOOL IsZoomed() const { return ::IsZoomed(m_hWnd); }
     void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
     CFont* GetFont() const;
+    // Never null: a window without a system menu (a child) gives a wrapper of no menu, whose
+    // operations do nothing and answer -1 or 0.
     CMenu* GetSystemMenu(BOOL bRevert) const;
     CWnd* SetFocus();
     static CWnd* PASCAL GetFocus();

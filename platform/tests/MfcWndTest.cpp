@@ -347,6 +347,14 @@ TEST_F(MfcWndTest, PreTranslateWalksFromFocusUpToTopLevel)
     top.DestroyWindow();
 }
 
+TEST_F(MfcWndTest, SystemMenuOfAChildIsAnEmptyWrapper)
+{
+    CMenu* none = label.GetSystemMenu(FALSE);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->m_hMenu, nullptr);
+    EXPECT_EQ(none->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_GRAYED), static_cast<UINT>(-1));
+}
+
 TEST_F(MfcWndTest, ModifyStyleTellsWhetherAnythingChanged)
 {
     EXPECT_TRUE(label.ModifyStyle(0, WS_TABSTOP));
