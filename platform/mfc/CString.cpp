@@ -3,6 +3,7 @@
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/ModuleState.h"
 #include "platform/resources/Resources.h"
+#include "platform/text/Utf8.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -21,7 +22,7 @@ int Count(std::size_t n) { return static_cast<int>(n); }
 
 }  // namespace
 
-CString::CString(const char* utf8) : m_text(utf8 != nullptr ? wren::WideFromUtf8(utf8) : L"") {}
+CString::CString(const char* utf8) : m_text(utf8 != nullptr ? wren::utf8::ToWide(utf8) : L"") {}
 
 wchar_t CString::GetAt(int index) const
 {
@@ -71,7 +72,7 @@ CString& CString::operator=(const wchar_t* text)
 
 CString& CString::operator=(const char* utf8)
 {
-    m_text = utf8 != nullptr ? wren::WideFromUtf8(utf8) : L"";
+    m_text = utf8 != nullptr ? wren::utf8::ToWide(utf8) : L"";
     return *this;
 }
 

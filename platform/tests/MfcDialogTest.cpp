@@ -63,9 +63,9 @@ protected:
     }
 };
 
-class MfcDialogTest : public wren::testing::UiFixture {
+class MfcDialogTest : public wren::test::UiFixture {
 protected:
-    MfcDialogTest() { wren::testing::EnsureTestControls(); }
+    MfcDialogTest() { wren::test::EnsureTestControls(); }
     ~MfcDialogTest() override { CWnd::DeleteTempMap(); }
 
     static CString ItemText(const CDialog& dialog, int id)

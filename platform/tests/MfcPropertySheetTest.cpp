@@ -13,8 +13,8 @@
 namespace {
 
 using wren::UserInput;
-using wren::testing::EventLog;
-using wren::testing::MatchesGolden;
+using wren::test::EventLog;
+using wren::test::MatchesGolden;
 using Events = std::vector<std::string>;
 
 // A page that paints its name and a frame in its colour, and logs what the sheet tells it.
@@ -133,11 +133,11 @@ BEGIN_MESSAGE_MAP(BusyTabs, CTabCtrl)
     ON_NOTIFY_REFLECT_EX(TCN_SELCHANGING, &BusyTabs::OnSelChanging)
 END_MESSAGE_MAP()
 
-class MfcPropertySheetTest : public wren::testing::UiFixture {
+class MfcPropertySheetTest : public wren::test::UiFixture {
 protected:
     MfcPropertySheetTest()
     {
-        wren::testing::EnsureTestControls();
+        wren::test::EnsureTestControls();
         EXPECT_TRUE(host.CreateEx(0, nullptr, L"Host", WS_POPUP | WS_VISIBLE, CRect(20, 20, 520, 420), nullptr, 0));
         for (PaintedPage* page : {&one, &two, &three}) {
             sheet.AddPage(page);

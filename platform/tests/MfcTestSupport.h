@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace wren::testing {
+namespace wren::test {
 
 // What the test objects did, in order.
 class EventLog {
@@ -221,4 +221,4 @@ inline void EnsureTestControls()
     standin::RegisterIfMissing(WC_TABCONTROLW, standin::TabProc);
 }
 
-}  // namespace wren::testing
+}  // namespace wren::test

@@ -12,7 +12,7 @@
 
 namespace {
 
-using wren::testing::EventLog;
+using wren::test::EventLog;
 
 constexpr UINT kPrivateMessage = WM_APP + 7;
 constexpr int kTabId = 300;
@@ -119,11 +119,11 @@ BEGIN_MESSAGE_MAP(DerivedPanel, Panel)
     ON_COMMAND(100, &DerivedPanel::OnOwnCommand100)
 END_MESSAGE_MAP()
 
-class MfcWndTest : public wren::testing::UiFixture {
+class MfcWndTest : public wren::test::UiFixture {
 protected:
     MfcWndTest()
     {
-        wren::testing::EnsureTestControls();
+        wren::test::EnsureTestControls();
         EXPECT_TRUE(panel.CreateEx(0, nullptr, L"Panel", WS_POPUP | WS_VISIBLE, CRect(10, 10, 310, 210), nullptr, 0));
         EXPECT_TRUE(tab.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 30), &panel, kTabId));
         EXPECT_TRUE(label.Create(nullptr, L"label", WS_CHILD | WS_VISIBLE, CRect(0, 40, 100, 60), &panel, kStaticId));
@@ -267,7 +267,7 @@ TEST_F(MfcWndTest, WindowOfAnotherThreadGivesTemporaryObject)
     std::atomic<bool> ownedThere{false};
     HANDLE created = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    wren::testing::TestThread other([&] {
+    wren::test::TestThread other([&] {
         CWnd window;
         window.CreateEx(0, nullptr, L"other", WS_POPUP, CRect(0, 0, 20, 20), nullptr, 0);
         ownedThere = CWnd::FromHandlePermanent(window.m_hWnd) == &window;
