@@ -155,6 +155,8 @@ protected:
     {
         RECT item{};
         ::SendMessageW(Tab(), TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+        // A click on the host first, so that two clicks on one tab never make a double click.
+        UserInput::Click(host.m_hWnd, POINT{490, 390});
         UserInput::Click(Tab(), POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
     }
     void Press(int button)
