@@ -74,13 +74,20 @@ bool ParseOptions(int argc, char** argv, Options& options)
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (argument == "--runs" && hasValue) options.runs = std::strtol(argv[++i], nullptr, 10);
-        else if (argument == "--seconds" && hasValue) options.seconds = std::strtod(argv[++i], nullptr);
-        else if (argument == "--seed" && hasValue) options.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
-        else if (argument == "--dict" && hasValue) options.dictionary = argv[++i];
-        else if (argument == "--crash" && hasValue) options.crashFile = argv[++i];
-        else if (argument.rfind("--", 0) == 0) return false;
-        else options.inputs.push_back(argument);
+        if (argument == "--runs" && hasValue)
+            options.runs = std::strtol(argv[++i], nullptr, 10);
+        else if (argument == "--seconds" && hasValue)
+            options.seconds = std::strtod(argv[++i], nullptr);
+        else if (argument == "--seed" && hasValue)
+            options.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        else if (argument == "--dict" && hasValue)
+            options.dictionary = argv[++i];
+        else if (argument == "--crash" && hasValue)
+            options.crashFile = argv[++i];
+        else if (argument.rfind("--", 0) == 0)
+            return false;
+        else
+            options.inputs.push_back(argument);
     }
     return !options.inputs.empty();
 }
@@ -144,8 +151,7 @@ class Mutator {
 public:
     Mutator(unsigned seed, const std::vector<Bytes>& corpus, const std::vector<Bytes>& words, std::size_t maxSize)
         : m_random(seed), m_corpus(corpus), m_words(words), m_maxSize(maxSize)
-    {
-    }
+    {}
 
     Bytes Next()
     {
@@ -162,18 +168,18 @@ private:
     void Mutate(Bytes& data)
     {
         switch (Below(8)) {
-            case 0:
-                if (!data.empty()) data[Below(data.size())] ^= static_cast<std::uint8_t>(1u << Below(8));
-                break;
-            case 1:
-                if (!data.empty()) data[Below(data.size())] = Interesting();
-                break;
-            case 2: data.insert(data.begin() + static_cast<long>(Below(data.size() + 1)), Interesting()); break;
-            case 3: Erase(data); break;
-            case 4: Repeat(data); break;
-            case 5:
-            case 6: InsertWord(data); break;
-            default: Splice(data); break;
+        case 0:
+            if (!data.empty()) data[Below(data.size())] ^= static_cast<std::uint8_t>(1u << Below(8));
+            break;
+        case 1:
+            if (!data.empty()) data[Below(data.size())] = Interesting();
+            break;
+        case 2: data.insert(data.begin() + static_cast<long>(Below(data.size() + 1)), Interesting()); break;
+        case 3: Erase(data); break;
+        case 4: Repeat(data); break;
+        case 5:
+        case 6: InsertWord(data); break;
+        default: Splice(data); break;
         }
     }
 
@@ -255,7 +261,9 @@ int main(int argc, char** argv)
     for (const Bytes& input : corpus) largest = std::max(largest, input.size());
 
     const auto start = std::chrono::steady_clock::now();
-    const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    const auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     for (const Bytes& input : corpus) Run(input);
     Mutator mutator(options.seed, corpus, words, std::max<std::size_t>(4096, 2 * largest));
     long runs = 0;
