@@ -7,6 +7,9 @@
 
 #include <string>
 #include <vector>
+#include "testsupport/MainApartment.h"
+
+WREN_TEST_MAIN_APARTMENT(COINIT_APARTMENTTHREADED);
 
 namespace {
 

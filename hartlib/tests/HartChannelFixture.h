@@ -21,6 +21,7 @@
 #include "platform/tests/TestSupport.h"
 #include "testsupport/FakeFrame.h"
 #include "testsupport/FakeGenericDtm.h"
+#include "testsupport/MainApartment.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+// The transaction manager's threads reach the channel from the multithreaded apartment.
+WREN_TEST_MAIN_APARTMENT(COINIT_MULTITHREADED);
 
 namespace HartLibTest {
 

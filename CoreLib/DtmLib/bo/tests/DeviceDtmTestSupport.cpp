@@ -10,6 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "testsupport/MainApartment.h"
+
+// The frame calls the business object from its single-threaded apartment.
+WREN_TEST_MAIN_APARTMENT(COINIT_APARTMENTTHREADED);
 
 namespace bo_test {
 
@@ -146,7 +150,8 @@ void BusinessObjectTest::TearDown()
 
 void InstalledObject::SetUp()
 {
-    frame->SetXmlSchemaPath(WREN_BO_TESTSCHEMAS_W);
+    // The frame serves the FDT schemas a frame installs.
+    frame->SetXmlSchemaPath(WREN_FRAME_SCHEMAS_W);
     object = CreateObject();
     ASSERT_TRUE(object);
 }
