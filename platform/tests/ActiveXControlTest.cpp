@@ -2,6 +2,7 @@
 // DC, the OLE object's answers, the font object.
 
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/Picture.h"
 #include "platform/persist/MemoryPropertyBag.h"
 #include "platform/persist/MemoryStream.h"
 #include "platform/tests/ActiveXTestControls.h"
@@ -347,6 +348,27 @@ TEST(OleFont, PropertiesDispatchAndNotifications)
     clone->put_Italic(TRUE);
     EXPECT_HR(S_FALSE, font->IsEqual(clone));
     EXPECT_OK(AtlUnadvise(font, IID_IPropertyNotifySink, cookie));
+}
+
+TEST(OlePicture, PropertiesByDispatch)
+{
+    auto image = gdi::Surface::Create(96, 48, RGB(10, 20, 30));
+    CComPtr<IStream> stream;
+    ASSERT_OK(CreateStreamOnBytes(image->EncodePng(), &stream));
+    CComPtr<IPictureDisp> picture;
+    ASSERT_OK(OleLoadPicture(stream, 0, TRUE, IID_IPictureDisp, reinterpret_cast<void**>(&picture)));
+    CComDispatchDriver driver(static_cast<IDispatch*>(picture.p));
+    CComVariant width;
+    ASSERT_OK(driver.GetPropertyByName(L"Width", &width));
+    EXPECT_EQ(width.vt, VT_I4);
+    EXPECT_EQ(width.lVal, 2540);  // an inch at 96 DPI
+    CComVariant type;
+    ASSERT_OK(driver.GetProperty(DISPID_PICT_TYPE, &type));
+    EXPECT_EQ(type.iVal, PICTYPE_BITMAP);
+    CComVariant put(1);
+    EXPECT_HR(DISP_E_MEMBERNOTFOUND, driver.PutProperty(DISPID_PICT_WIDTH, &put));
+    CComPtr<IPicture> same;
+    EXPECT_OK(picture->QueryInterface(IID_IPicture, reinterpret_cast<void**>(&same)));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // dialog sites, keyboard routing.
 
 #include "platform/apartment/Apartment.h"
+#include "platform/automation/Locale.h"
 #include "platform/dialogs/DialogTemplate.h"
 #include "platform/tests/ActiveXTestControls.h"
 #include "platform/tests/GoldenImage.h"
@@ -146,6 +147,36 @@ TEST_F(ActiveXHostTest, AmbientBackColorChangeRepaintsTheComposite)
     OLE_COLOR color = 0;
     EXPECT_OK(PanelOf(control)->GetAmbientBackColor(color));
     EXPECT_EQ(color, RGB(255, 236, 179));
+}
+
+TEST_F(ActiveXHostTest, ControlReadsTheAmbientsAndHearsOfTheirChanges)
+{
+    CComPtr<IUnknown> control;
+    HWND host = Host(CLSID_WrenTestTicker, RECT{10, 10, 90, 40}, &control);
+    Ticker* ticker = TickerOf(host);
+    ASSERT_NE(ticker, nullptr);
+    BOOL userMode = FALSE;
+    EXPECT_OK(ticker->GetAmbientUserMode(userMode));
+    EXPECT_TRUE(userMode);
+    LCID lcid = 0;
+    EXPECT_OK(ticker->GetAmbientLocaleID(lcid));
+    EXPECT_EQ(lcid, LOCALE_USER_DEFAULT);
+    CComPtr<IFont> font;
+    ASSERT_OK(ticker->GetAmbientFont(&font));
+    CComBSTR face;
+    font->get_Name(&face);
+    EXPECT_STREQ(face, L"MS Shell Dlg");
+
+    CComPtr<IAxWinAmbientDispatch> ambient;
+    ASSERT_OK(CAxWindow(host).QueryHost(&ambient));
+    ASSERT_OK(ambient->put_UserMode(VARIANT_FALSE));
+    ASSERT_OK(ambient->put_UserMode(VARIANT_FALSE));  // no change, nothing to tell
+    ASSERT_OK(ambient->put_LocaleID(0x0407));
+    EXPECT_EQ(ticker->ambientChanges, (std::vector<DISPID>{DISPID_AMBIENT_USERMODE, DISPID_AMBIENT_LOCALEID}));
+    EXPECT_OK(ticker->GetAmbientUserMode(userMode));
+    EXPECT_FALSE(userMode);
+    EXPECT_OK(ticker->GetAmbientLocaleID(lcid));
+    EXPECT_EQ(lcid, 0x0407u);
 }
 
 // The persisted stream of a Ticker as a dialog template carries it: _cx, _cy, Caption "Hi", Color.

@@ -169,7 +169,10 @@ public:
     void Tick(const wchar_t* key) { Events::FireDispatch(kTickDispid, {CComVariant(key)}); }
     void Count(LONG n) { Events::FireDispatch(kCountDispid, {CComVariant(static_cast<int>(n))}); }
 
+    void OnAmbientChanged(DISPID dispid) override { ambientChanges.push_back(dispid); }
+
     CComBSTR m_caption{L"tick"};
+    std::vector<DISPID> ambientChanges;
     OLE_COLOR m_color = RGB(0, 0, 128);
     std::vector<MSG> offered;
 };
