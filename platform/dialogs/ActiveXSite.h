@@ -25,7 +25,7 @@ struct ActiveXSiteRequest {
     std::wstring text;
     DWORD style = 0;  // WS_CHILD and the template's styles
     DWORD exStyle = 0;
-    RECT rect{};  // pixels, in the dialog's client coordinates
+    RECT rect{};           // pixels, in the dialog's client coordinates
     HFONT font = nullptr;  // the dialog's font
     // The site's initialisation record, when the template has one (message and bytes).
     bool hasInitData = false;

@@ -158,8 +158,9 @@ bool CreateControls(HWND dialog, const DialogTemplateInfo& t, DialogState& state
                 data[1] = static_cast<BYTE>(count >> 8);
                 std::copy(item.creationData.begin(), item.creationData.end(), data.begin() + 2);
             }
-            control = CreateWindowExW(exStyle, className.c_str(), title, style, r.left, r.top, r.right - r.left,
-                                      r.bottom - r.top, dialog, menu, state.instance, data.empty() ? nullptr : data.data());
+            control =
+                CreateWindowExW(exStyle, className.c_str(), title, style, r.left, r.top, r.right - r.left,
+                                r.bottom - r.top, dialog, menu, state.instance, data.empty() ? nullptr : data.data());
             if (control == nullptr) {
                 const DWORD error = GetLastError();
                 LogOnce(L"control " + std::to_wstring(item.id) + L" of " + where + L" cannot be created: " +
@@ -258,8 +259,8 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplateInfo& t, LPCWSTR
     state->modal = modal;
     state->ownFont = CreateTemplateFont(t);
     state->font = state->ownFont;
-    state->baseUnits = BaseUnitsOfFont(state->font != nullptr ? state->font
-                                                                : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+    state->baseUnits =
+        BaseUnitsOfFont(state->font != nullptr ? state->font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
     DWORD style = t.style;
     DWORD exStyle = t.exStyle;
     if (style & DS_MODALFRAME) {
@@ -283,7 +284,8 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplateInfo& t, LPCWSTR
             if (parent != nullptr) {
                 GetWindowRect(parent, &area);
             }
-            at = POINT{area.left + (area.right - area.left - width) / 2, area.top + (area.bottom - area.top - height) / 2};
+            at = POINT{area.left + (area.right - area.left - width) / 2,
+                       area.top + (area.bottom - area.top - height) / 2};
         } else if (parent != nullptr && !(style & DS_ABSALIGN)) {
             ClientToScreen(parent, &at);
         }
@@ -295,7 +297,9 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplateInfo& t, LPCWSTR
         init.clear();
     }
     std::wstring className = t.classOrdinal != 0 ? L"" : t.className;
-    LPCWSTR dialogClass = t.classOrdinal != 0 ? MAKEINTATOM(t.classOrdinal) : className.empty() ? kDialogClass : className.c_str();
+    LPCWSTR dialogClass = t.classOrdinal != 0 ? MAKEINTATOM(t.classOrdinal)
+                          : className.empty() ? kDialogClass
+                                              : className.c_str();
     Creation creation{state, proc};
     Creation* outer = std::exchange(t_creating, &creation);
     HWND dialog = CreateWindowExW(exStyle, dialogClass, t.caption.c_str(), style, at.x, at.y, width, height, parent,

@@ -16,7 +16,7 @@ struct DialogState : WindowExtension {
     ~DialogState() override;
 
     HINSTANCE instance = nullptr;
-    HFONT font = nullptr;    // WM_GETFONT
+    HFONT font = nullptr;     // WM_GETFONT
     HFONT ownFont = nullptr;  // made from the template, deleted with the dialog
     SIZE baseUnits{};
     WORD defaultId = 0;  // DM_GETDEFID, 0 for none

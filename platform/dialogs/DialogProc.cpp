@@ -25,8 +25,7 @@ bool ReturnsDirectly(UINT message)
     case WM_COMPAREITEM:
     case WM_VKEYTOITEM:
     case WM_CHARTOITEM:
-    case WM_QUERYDRAGICON:
-        return true;
+    case WM_QUERYDRAGICON: return true;
     default: return false;
     }
 }
@@ -49,7 +48,8 @@ LRESULT DefaultDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         AttachCreatingState(dialog, reinterpret_cast<const CREATESTRUCTW*>(lParam));
         return DefWindowProcW(dialog, message, wParam, lParam);
     case WM_ERASEBKGND: {
-        auto brush = reinterpret_cast<HBRUSH>(SendMessageW(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
+        auto brush =
+            reinterpret_cast<HBRUSH>(SendMessageW(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
         if (brush == nullptr) {
             brush = GetSysColorBrush(COLOR_BTNFACE);
         }
@@ -94,8 +94,7 @@ LRESULT DefaultDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         }
         return 0;
     }
-    case DM_GETDEFID:
-        return state && state->defaultId != 0 ? MAKELRESULT(state->defaultId, DC_HASDEFID) : 0;
+    case DM_GETDEFID: return state && state->defaultId != 0 ? MAKELRESULT(state->defaultId, DC_HASDEFID) : 0;
     case DM_SETDEFID:
         if (state) {
             state->defaultId = static_cast<WORD>(wParam);

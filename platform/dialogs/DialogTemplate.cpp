@@ -16,9 +16,8 @@ struct StandardClass {
     const wchar_t* name;
 };
 constexpr StandardClass kStandardClasses[] = {
-    {kDialogClassButton, L"Button"},       {kDialogClassEdit, L"Edit"},
-    {kDialogClassStatic, L"Static"},       {kDialogClassListBox, L"ListBox"},
-    {kDialogClassScrollBar, L"ScrollBar"}, {kDialogClassComboBox, L"ComboBox"},
+    {kDialogClassButton, L"Button"},   {kDialogClassEdit, L"Edit"},           {kDialogClassStatic, L"Static"},
+    {kDialogClassListBox, L"ListBox"}, {kDialogClassScrollBar, L"ScrollBar"}, {kDialogClassComboBox, L"ComboBox"},
 };
 
 // Reads a template front to back; every read checks the bounds.
@@ -210,7 +209,8 @@ bool ParseDialogTemplate(const void* data, std::size_t size, DialogTemplateInfo*
 SIZE DialogBaseUnits(const DialogTemplateInfo& info)
 {
     HFONT font = dialogs::CreateTemplateFont(info);
-    const SIZE units = dialogs::BaseUnitsOfFont(font != nullptr ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+    const SIZE units =
+        dialogs::BaseUnitsOfFont(font != nullptr ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
     if (font != nullptr) {
         DeleteObject(font);
     }
@@ -229,7 +229,8 @@ bool ParseDialogInit(std::span<const BYTE> data, std::vector<DialogInitRecord>* 
     std::size_t at = 0;
     while (true) {
         if (data.size() - at < 2) {
-            if (error != nullptr) *error = L"the dialog-init data ends without its closing 0 at byte " + std::to_wstring(at);
+            if (error != nullptr)
+                *error = L"the dialog-init data ends without its closing 0 at byte " + std::to_wstring(at);
             return false;
         }
         const WORD id = rt::ReadResourceWord(data.data(), at);

@@ -828,10 +828,16 @@ BOOL DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT uState)
             return TRUE;
         }
         DrawEdge(hdc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-        FillColor(*dc, r, GetSysColor(pushed || inactive ? COLOR_BTNFACE : COLOR_WINDOW));
+        {
+            // The third state is a grey check on the button face.
+            const bool third = (uState & DFCS_BUTTON3STATE) && (uState & DFCS_CHECKED);
+            FillColor(*dc, r, GetSysColor(pushed || inactive || third ? COLOR_BTNFACE : COLOR_WINDOW));
+        }
         if (uState & DFCS_CHECKED) {
             // A check mark of three-pixel strokes.
-            const COLORREF color = GetSysColor(inactive ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+            const COLORREF color = GetSysColor(inactive                       ? COLOR_GRAYTEXT
+                                               : (uState & DFCS_BUTTON3STATE) ? COLOR_BTNSHADOW
+                                                                              : COLOR_WINDOWTEXT);
             const int x0 = r.left + (r.right - r.left - 7) / 2;
             const int y0 = r.top + (r.bottom - r.top - 7) / 2 + 2;
             for (int i = 0; i < 7; ++i) {

@@ -190,7 +190,8 @@ std::shared_ptr<Surface> DecodeIconDib(const BYTE* dib, std::size_t size)
     if (bits == 32) {
         for (LONG y = 0; y < height && !alphaUsed; ++y) {
             for (LONG x = 0; x < width && !alphaUsed; ++x) {
-                alphaUsed = dib[bitsAt + colourStride * static_cast<std::size_t>(y) + 4 * static_cast<std::size_t>(x) + 3] != 0;
+                alphaUsed =
+                    dib[bitsAt + colourStride * static_cast<std::size_t>(y) + 4 * static_cast<std::size_t>(x) + 3] != 0;
             }
         }
     }
@@ -296,9 +297,12 @@ void MapColours(Surface& image, UINT flags)
             if ((flags & LR_LOADTRANSPARENT) && c == transparent) {
                 image.SetPixel(x, y, GetSysColor(COLOR_WINDOW));
             } else if (flags & LR_LOADMAP3DCOLORS) {
-                if (c == RGB(128, 128, 128)) image.SetPixel(x, y, GetSysColor(COLOR_3DSHADOW));
-                else if (c == RGB(192, 192, 192)) image.SetPixel(x, y, GetSysColor(COLOR_3DFACE));
-                else if (c == RGB(223, 223, 223)) image.SetPixel(x, y, GetSysColor(COLOR_3DLIGHT));
+                if (c == RGB(128, 128, 128))
+                    image.SetPixel(x, y, GetSysColor(COLOR_3DSHADOW));
+                else if (c == RGB(192, 192, 192))
+                    image.SetPixel(x, y, GetSysColor(COLOR_3DFACE));
+                else if (c == RGB(223, 223, 223))
+                    image.SetPixel(x, y, GetSysColor(COLOR_3DLIGHT));
             }
         }
     }
@@ -372,7 +376,8 @@ HICON LoadIconFile(LPCWSTR path, int cx, int cy, UINT flags)
 {
     const std::vector<BYTE> bytes = ReadFile(path);
     if (IsPng(bytes.data(), bytes.size())) {
-        return CreateIconFromResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), TRUE, 0x00030000, cx, cy, flags);
+        return CreateIconFromResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), TRUE, 0x00030000, cx, cy,
+                                        flags);
     }
     const std::vector<IconChoice> choices = DirectoryChoices(bytes.data(), bytes.size(), 16);
     if (choices.empty()) {
@@ -402,8 +407,7 @@ HBITMAP LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName)
 
 HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName)
 {
-    return LoadResourceIcon(hInstance, lpIconName, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
-                            LR_SHARED);
+    return LoadResourceIcon(hInstance, lpIconName, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED);
 }
 
 HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad)
@@ -449,8 +453,8 @@ HICON CreateIconFromResourceEx(const BYTE* presbits, DWORD dwResSize, BOOL fIcon
         return nullptr;
     }
     auto icon = std::make_shared<IconObject>();
-    icon->image = Stretched(image, DefaultIconSize(cxDesired, Flags, SM_CXICON),
-                            DefaultIconSize(cyDesired, Flags, SM_CYICON));
+    icon->image =
+        Stretched(image, DefaultIconSize(cxDesired, Flags, SM_CXICON), DefaultIconSize(cyDesired, Flags, SM_CYICON));
     icon->isIcon = fIcon != FALSE;
     return AddIcon(std::move(icon));
 }

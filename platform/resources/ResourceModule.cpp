@@ -42,11 +42,11 @@ struct TypeName {
     const wchar_t* name;
 };
 constexpr TypeName kTypeNames[] = {
-    {1, L"RT_CURSOR"},         {2, L"RT_BITMAP"},     {3, L"RT_ICON"},       {4, L"RT_MENU"},    {5, L"RT_DIALOG"},
-    {6, L"RT_STRING"},         {7, L"RT_FONTDIR"},    {8, L"RT_FONT"},       {9, L"RT_ACCELERATOR"},
-    {10, L"RT_RCDATA"},        {11, L"RT_MESSAGETABLE"}, {12, L"RT_GROUP_CURSOR"}, {14, L"RT_GROUP_ICON"},
-    {16, L"RT_VERSION"},       {23, L"RT_HTML"},      {24, L"RT_MANIFEST"},  {240, L"RT_DLGINIT"},
-    {241, L"RT_TOOLBAR"},
+    {1, L"RT_CURSOR"},      {2, L"RT_BITMAP"},    {3, L"RT_ICON"},          {4, L"RT_MENU"},
+    {5, L"RT_DIALOG"},      {6, L"RT_STRING"},    {7, L"RT_FONTDIR"},       {8, L"RT_FONT"},
+    {9, L"RT_ACCELERATOR"}, {10, L"RT_RCDATA"},   {11, L"RT_MESSAGETABLE"}, {12, L"RT_GROUP_CURSOR"},
+    {14, L"RT_GROUP_ICON"}, {16, L"RT_VERSION"},  {23, L"RT_HTML"},         {24, L"RT_MANIFEST"},
+    {240, L"RT_DLGINIT"},   {241, L"RT_TOOLBAR"},
 };
 
 // The table a module exports, when the symbol found is the module's own (dlsym also searches the
@@ -195,7 +195,8 @@ HRSRC Find(HMODULE module, LPCWSTR type, LPCWSTR name, const WORD* language)
     const WrenResourceTable* table = nullptr;
     std::wstring path;
     if (!ModuleResources(module, &table, &path)) {
-        return Fail(ERROR_INVALID_HANDLE, L"no module with handle " + std::to_wstring(reinterpret_cast<ULONG_PTR>(module)));
+        return Fail(ERROR_INVALID_HANDLE,
+                    L"no module with handle " + std::to_wstring(reinterpret_cast<ULONG_PTR>(module)));
     }
     const std::wstring what = ResourceNameText(type, true) + L" " + ResourceNameText(name);
     if (table == nullptr) {
@@ -230,13 +231,15 @@ HRSRC Find(HMODULE module, LPCWSTR type, LPCWSTR name, const WORD* language)
         return reinterpret_cast<HRSRC>(const_cast<WrenResourceEntry*>(best));
     }
     if (!typeFound) {
-        return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND, L"no " + what + L" in " + path + L": it has no resources of the type");
+        return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND,
+                    L"no " + what + L" in " + path + L": it has no resources of the type");
     }
     if (!nameFound) {
         return Fail(ERROR_RESOURCE_NAME_NOT_FOUND, L"no " + what + L" in " + path);
     }
-    return Fail(ERROR_RESOURCE_LANG_NOT_FOUND,
-                L"no " + what + L" in language " + std::to_wstring(language != nullptr ? *language : 0) + L" in " + path);
+    return Fail(
+        ERROR_RESOURCE_LANG_NOT_FOUND,
+        L"no " + what + L" in language " + std::to_wstring(language != nullptr ? *language : 0) + L" in " + path);
 }
 
 void SetResourceFailure(std::wstring text) { t_lastFailure = std::move(text); }

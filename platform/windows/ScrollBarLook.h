@@ -19,6 +19,8 @@ struct ScrollBarLayout {
 
 // The largest position the range and page allow.
 int LargestScrollPosition(const SCROLLINFO& si);
+// Takes what the mask of info names into si; the page fits the range and the position the page.
+void MergeScrollInfo(SCROLLINFO& si, const SCROLLINFO& info);
 // Whether the range is larger than the page.
 bool Scrollable(const SCROLLINFO& si);
 ScrollBarLayout LayoutScrollBar(const RECT& bar, bool vertical, const SCROLLINFO& si, int position);

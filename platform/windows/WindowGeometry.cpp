@@ -210,7 +210,7 @@ LRESULT WindowAccess::HitTestLocked(const WindowObject& window, POINT screen)
 }
 
 HWND WindowAccess::ChildFromPointLocked(const WindowObject& parent, POINT client, UINT flags,
-                                       const std::vector<HWND>& skip)
+                                        const std::vector<HWND>& skip)
 {
     for (HWND c : parent.m_children) {
         const WindowObject* w = FindLocked(c);

@@ -17,6 +17,21 @@ int LargestScrollPosition(const SCROLLINFO& si) { return si.nMax - std::max(stat
 
 bool Scrollable(const SCROLLINFO& si) { return LargestScrollPosition(si) > si.nMin; }
 
+void MergeScrollInfo(SCROLLINFO& si, const SCROLLINFO& info)
+{
+    if (info.fMask & SIF_RANGE) {
+        si.nMin = info.nMin;
+        si.nMax = std::max(info.nMax, info.nMin);
+    }
+    if (info.fMask & SIF_PAGE) {
+        si.nPage = std::min<UINT>(info.nPage, static_cast<UINT>(si.nMax - si.nMin + 1));
+    }
+    if (info.fMask & SIF_POS) {
+        si.nPos = info.nPos;
+    }
+    si.nPos = std::clamp(si.nPos, si.nMin, std::max(si.nMin, LargestScrollPosition(si)));
+}
+
 ScrollBarLayout LayoutScrollBar(const RECT& bar, bool vertical, const SCROLLINFO& si, int position)
 {
     ScrollBarLayout layout{};
@@ -165,17 +180,7 @@ int WindowAccess::SetScroll(HWND hwnd, int bar, const SCROLLINFO& info, bool red
     RECT client{};
     if (!WithWindow(hwnd, [&](WindowObject& window) {
             SCROLLINFO& si = window.m_scroll[bar];
-            if (info.fMask & SIF_RANGE) {
-                si.nMin = info.nMin;
-                si.nMax = std::max(info.nMax, info.nMin);
-            }
-            if (info.fMask & SIF_PAGE) {
-                si.nPage = std::min<UINT>(info.nPage, static_cast<UINT>(si.nMax - si.nMin + 1));
-            }
-            if (info.fMask & SIF_POS) {
-                si.nPos = info.nPos;
-            }
-            si.nPos = std::clamp(si.nPos, si.nMin, std::max(si.nMin, LargestScrollPosition(si)));
+            MergeScrollInfo(si, info);
             if (window.m_scrollTracking < 0 || window.m_scrollTracking % 2 != bar) {
                 si.nTrackPos = si.nPos;
             }
@@ -260,7 +265,8 @@ LRESULT WindowAccess::DefaultScrollMessage(HWND hwnd, UINT message, WPARAM wPara
             const bool vertical = bar == SB_VERT;
             const int along = vertical ? p.y - whole.top : p.x - whole.left;
             const int size = vertical ? whole.bottom - whole.top : whole.right - whole.left;
-            const ScrollBarLayout layout = LayoutScrollBar(whole, vertical, window.m_scroll[bar], window.m_scroll[bar].nPos);
+            const ScrollBarLayout layout =
+                LayoutScrollBar(whole, vertical, window.m_scroll[bar], window.m_scroll[bar].nPos);
             if (along < layout.arrow) {
                 code = SB_LINEUP;
             } else if (along >= size - layout.arrow) {
@@ -367,7 +373,7 @@ BOOL GetScrollInfo(HWND hwnd, int nBar, LPSCROLLINFO lpsi)
 {
     if (nBar == SB_CTL) {
         return lpsi != nullptr && SendMessageW(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(lpsi)) ? TRUE
-                                                                                                            : FALSE;
+                                                                                                           : FALSE;
     }
     return WindowAccess::GetScroll(hwnd, nBar, lpsi) ? TRUE : FALSE;
 }

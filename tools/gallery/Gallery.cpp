@@ -33,9 +33,8 @@ bool Render(HMODULE module, const std::wstring& name, const std::filesystem::pat
     HRSRC resource = FindResourceW(module, name.c_str(), RT_DIALOG);
     wren::DialogTemplateInfo info;
     std::wstring error;
-    if (resource == nullptr ||
-        !wren::ParseDialogTemplate(LockResource(LoadResource(module, resource)), SizeofResource(module, resource),
-                                   &info, &error)) {
+    if (resource == nullptr || !wren::ParseDialogTemplate(LockResource(LoadResource(module, resource)),
+                                                          SizeofResource(module, resource), &info, &error)) {
         std::cerr << "dialog " << wren::utf8::FromWide(name) << ": " << wren::utf8::FromWide(error) << "\n";
         return false;
     }

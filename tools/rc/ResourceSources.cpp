@@ -7,6 +7,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -15,7 +16,6 @@
 #include <iterator>
 #include <memory>
 #include <set>
-#include <strings.h>
 
 namespace wren::rc {
 namespace {
@@ -30,9 +30,8 @@ struct StandardClass {
     WORD ordinal;
 };
 constexpr StandardClass kStandardClasses[] = {
-    {"Button", kDialogClassButton},       {"Edit", kDialogClassEdit},
-    {"Static", kDialogClassStatic},       {"ListBox", kDialogClassListBox},
-    {"ScrollBar", kDialogClassScrollBar}, {"ComboBox", kDialogClassComboBox},
+    {"Button", kDialogClassButton},   {"Edit", kDialogClassEdit},           {"Static", kDialogClassStatic},
+    {"ListBox", kDialogClassListBox}, {"ScrollBar", kDialogClassScrollBar}, {"ComboBox", kDialogClassComboBox},
 };
 
 using Document = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
@@ -56,7 +55,10 @@ public:
         return doc;
     }
 
-    void Error(const Location& at, const std::string& message) { m_sources.errors.push_back(at.Text() + ": " + message); }
+    void Error(const Location& at, const std::string& message)
+    {
+        m_sources.errors.push_back(at.Text() + ": " + message);
+    }
 
     static std::string Trim(std::string text)
     {
@@ -272,8 +274,9 @@ void ReadControl(Reader& r, const std::string& file, const fs::path& folder, con
                 c.stream = r.Hex(at, Reader::Text(child, "hex"));
             }
         } else if (Reader::Named(child, "properties")) {
-            r.Error(at, "persisted properties are given as a stream (<stream file=\"...\"/>) until the tool encodes "
-                        "control properties");
+            r.Error(at,
+                    "persisted properties are given as a stream (<stream file=\"...\"/>) until the tool encodes "
+                    "control properties");
         } else if (child->type == XML_ELEMENT_NODE) {
             r.Error(at, std::string("unknown element <") + reinterpret_cast<const char*>(child->name) + ">");
         }
@@ -383,8 +386,8 @@ Sources ReadSources(const std::string& manifest)
         return sources;
     }
     const fs::path folder = path.parent_path();
-    const auto language = static_cast<WORD>(
-        r.Number(Reader::At(manifest, root), root, "language", kDefaultLanguage, 0, 65535));
+    const auto language =
+        static_cast<WORD>(r.Number(Reader::At(manifest, root), root, "language", kDefaultLanguage, 0, 65535));
     for (const xmlNode* node = root->children; node != nullptr; node = node->next) {
         if (node->type != XML_ELEMENT_NODE) {
             continue;
@@ -451,9 +454,10 @@ Sources ReadSources(const std::string& manifest)
                 data.typeId = static_cast<WORD>(r.Number(at, node, "type", 0, 1, 65535));
             } else {
                 std::transform(type.begin(), type.end(), type.begin(), [](char ch) { return std::toupper(ch); });
-                if (!std::all_of(type.begin(), type.end(),
-                                 [](char ch) { return std::isupper(static_cast<unsigned char>(ch)) || ch == '_' ||
-                                                      std::isdigit(static_cast<unsigned char>(ch)); })) {
+                if (!std::all_of(type.begin(), type.end(), [](char ch) {
+                        return std::isupper(static_cast<unsigned char>(ch)) || ch == '_' ||
+                               std::isdigit(static_cast<unsigned char>(ch));
+                    })) {
                     r.Error(at, "a type name is made of letters, digits and '_': \"" + type + "\"");
                 }
                 data.typeName = Wide(type);
@@ -525,8 +529,8 @@ void Lint(Sources& sources)
                 continue;
             }
             const auto& pool = icon ? icons : bitmaps;
-            const bool present = std::any_of(pool.begin(), pool.end(),
-                                             [&](const auto& entry) { return entry.first.first == c.image; });
+            const bool present =
+                std::any_of(pool.begin(), pool.end(), [&](const auto& entry) { return entry.first.first == c.image; });
             if (!present) {
                 error(c.at, std::string("control ") + std::to_string(c.id) + " shows " + (icon ? "icon " : "bitmap ") +
                                 std::to_string(c.image) + ", which the library does not have");
@@ -550,7 +554,8 @@ void Lint(Sources& sources)
     for (const auto& [language, table] : languages) {
         for (WORD id : ids) {
             if (table->strings.count(id) == 0) {
-                error(table->at, "string " + std::to_string(id) + " is missing in language " + std::to_string(language));
+                error(table->at,
+                      "string " + std::to_string(id) + " is missing in language " + std::to_string(language));
             }
         }
     }

@@ -16,7 +16,10 @@ struct StyleName {
     DWORD value;
 };
 
-#define WREN_STYLE(name) {#name, static_cast<DWORD>(name)}
+#define WREN_STYLE(name)                  \
+    {                                     \
+#name, static_cast < DWORD>(name) \
+    }
 constexpr StyleName kStyleNames[] = {
     WREN_STYLE(WS_OVERLAPPED),
     WREN_STYLE(WS_POPUP),
