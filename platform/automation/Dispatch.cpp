@@ -25,7 +25,6 @@ bool SameName(const wchar_t* a, const wchar_t* b)
 struct Found {
     const DispatchMember* member = nullptr;
     void* self = nullptr;
-    bool dispidKnown = false;
 };
 
 bool Accepts(const DispatchMember& member, WORD flags)
@@ -54,7 +53,6 @@ Found Find(const DispatchTable* table, void* self, DISPID dispid, WORD flags)
             if (member.dispid != dispid) {
                 continue;
             }
-            found.dispidKnown = true;
             if ((member.kind == DISPATCH_PROPERTYPUT) == put && Accepts(member, flags)) {
                 found.member = &member;
                 found.self = self;
