@@ -145,7 +145,7 @@ public:
 
     HRESULT RegisterServer() noexcept override
     {
-        return wren::CallEntryPoint([&]() -> HRESULT {
+        return wren::CallGuarded([&]() -> HRESULT {
             wren::RegistryWriteBatch batch;
             const std::wstring modulePath = ModulePath();
             if (modulePath.empty()) return Finish(batch, SELFREG_E_CLASS);
@@ -162,7 +162,7 @@ public:
 
     HRESULT UnregisterServer() noexcept override
     {
-        return wren::CallEntryPoint([&]() -> HRESULT {
+        return wren::CallGuarded([&]() -> HRESULT {
             wren::RegistryWriteBatch batch;
             (void)ServerScript().Unregister();
             const std::wstring modulePath = ModulePath();

@@ -13,7 +13,7 @@ IMPLEMENT_DYNCREATE(TwoByteWriteCommand, HartCommand)
 
 namespace {
 
-constexpr char kWho[] = "TwoByteWriteCommand::Write";
+constexpr char kTwoByteWriteWho[] = "TwoByteWriteCommand::Write";
 
 // The extended command number as the first two request bytes (the vector is replaced).
 bool PutExtendedNumber(const HartCommandDefinition* definition, std::vector<unsigned char>* data)
@@ -75,7 +75,8 @@ DtmLib::StatusCode TwoByteWriteCommand::Write(DtmLib::ItemValueCollection values
     if (given && !missing.empty()) {
         const DtmLib::StatusCode read = ReadIntoValues(missing, values);
         if (IsFailure(read)) {
-            DTM_LOG_ERROR(kWho << " reading the other fields of the request failed, status " << read.GetCode());
+            DTM_LOG_ERROR(kTwoByteWriteWho << " reading the other fields of the request failed, status "
+                                           << read.GetCode());
             FailItems(Names(values), read, results);
             return read;
         }
@@ -87,20 +88,20 @@ DtmLib::StatusCode TwoByteWriteCommand::Write(DtmLib::ItemValueCollection values
         return kStatusConversionFailed;
     }
     RegisterValues registers;
-    const DtmLib::StatusCode built = BuildWriteRequest(parameters, values, true, kWho, &bytes, &registers);
+    const DtmLib::StatusCode built = BuildWriteRequest(parameters, values, true, kTwoByteWriteWho, &bytes, &registers);
     if (IsFailure(built)) {
         FailItems(Names(values), built, results);
         return built;
     }
     HartResponse response;
     const DtmLib::StatusCode exchanged =
-        RunExchange(*this, kWho, TwoByteReadCommand::kExtendedCommand, &bytes, &response);
+        RunExchange(*this, kTwoByteWriteWho, TwoByteReadCommand::kExtendedCommand, &bytes, &response);
     if (!(exchanged == DtmLib::kStatusSuccess)) {
         FailItems(Names(values), exchanged, results);
         return exchanged;
     }
-    const DtmLib::StatusCode answered = WriteResponseStatus(response, kWho);
-    CompleteWrite(values, answered, registers, kWho, results);
+    const DtmLib::StatusCode answered = WriteResponseStatus(response, kTwoByteWriteWho);
+    CompleteWrite(values, answered, registers, kTwoByteWriteWho, results);
     return answered;
 }
 

@@ -160,7 +160,7 @@ DtmLib::StatusCode HartDataSource::ExecuteCommand(const std::wstring& invokeId, 
     const DtmLib::StatusCode status = _TransactionManager->ExecuteCommand(id.data(), text.data(), &answer);
     if (answer != nullptr) {
         if (response != nullptr) {
-            *response = std::wstring(answer, SysStringLen(answer));
+            *response = wren::BstrToWString(answer);
         }
         SysFreeString(answer);
     }

@@ -4,6 +4,8 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
+#include "platform/text/Decimal.h"
+
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -47,8 +49,6 @@ void AppendBigEndian(std::vector<unsigned char>* data, std::uint64_t number, int
     }
 }
 
-std::wstring TextOf(BSTR text) { return text == nullptr ? std::wstring() : std::wstring(text, SysStringLen(text)); }
-
 // The value as text: a BSTR as it is, anything else coerced; nothing for an empty value or
 // one without a text form.
 std::optional<std::wstring> ValueText(const VARIANT& value)
@@ -57,7 +57,7 @@ std::optional<std::wstring> ValueText(const VARIANT& value)
         return std::nullopt;
     }
     if (value.vt == VT_BSTR) {
-        return TextOf(value.bstrVal);
+        return wren::BstrToWString(value.bstrVal);
     }
     if (value.vt == VT_UNKNOWN) {
         return std::nullopt;
@@ -66,7 +66,7 @@ std::optional<std::wstring> ValueText(const VARIANT& value)
     if (!text) {
         return std::nullopt;
     }
-    return TextOf(text->bstrVal);
+    return wren::BstrToWString(text->bstrVal);
 }
 
 struct TextField {
@@ -283,7 +283,7 @@ int HostToDeviceHexInt32Converter::Convert(const VARIANT& value, std::vector<uns
     if (!text) {
         return 0;
     }
-    AppendBigEndian(data, HexToULong(TextOf(text->bstrVal)), 4);
+    AppendBigEndian(data, HexToULong(wren::BstrToWString(text->bstrVal)), 4);
     return 1;
 }
 
@@ -339,7 +339,7 @@ int HostToDeviceFloatConverter::Convert(const VARIANT& value, std::vector<unsign
         DTM_LOG_ERROR("HostToDeviceFloatConverter::Convert : value beyond the single-precision range");
         return 0;
     } else if (value.vt == VT_BSTR) {
-        bits = SpecialFloatText(TextOf(value.bstrVal));
+        bits = SpecialFloatText(wren::BstrToWString(value.bstrVal));
     }
     if (!bits) {
         DTM_LOG_ERROR("HostToDeviceFloatConverter::Convert : value is not a number, hr = " << hr);
@@ -429,13 +429,13 @@ int HostToDeviceTimeValueConverter::Convert(const VARIANT& value, std::vector<un
         if (!v) {
             return 0;
         }
-        const std::wstring text = TextOf(v->bstrVal);
+        const std::wstring text = wren::BstrToWString(v->bstrVal);
         const std::wstring_view view(text);
         const std::size_t first = view.find(L':');
         const std::size_t last = view.rfind(L':');
-        const std::int64_t hours = DtmLib::ParseDecimalInt(LeftOf(view, first));
-        const std::int64_t minutes = DtmLib::ParseDecimalInt(RestAfter(view, first).substr(0, 2));
-        const std::int64_t seconds = DtmLib::ParseDecimalInt(RestAfter(view, last));
+        const std::int64_t hours = wren::ParseDecimalInt(LeftOf(view, first));
+        const std::int64_t minutes = wren::ParseDecimalInt(RestAfter(view, first).substr(0, 2));
+        const std::int64_t seconds = wren::ParseDecimalInt(RestAfter(view, last));
         units = (hours * 3600 + minutes * 60 + seconds) * UnitsPerSecond;
     } else {
         std::optional<CComVariant> v = Coerce(value, VT_I4);
@@ -478,7 +478,7 @@ int HostToDeviceDATEConverter::Convert(const VARIANT& value, std::vector<unsigne
         DTM_LOG_ERROR("HostToDeviceDATEConverter::Convert VariantChangeType Failed hr = " << hr);
         return 0;
     }
-    const std::wstring text = TextOf(v->bstrVal);
+    const std::wstring text = wren::BstrToWString(v->bstrVal);
     DTM_LOG_DEBUG(L"HostToDeviceDATEConverter::Convert date text " << text);
     const std::optional<HartDate> date = ParseDate(text);
     if (!date) {

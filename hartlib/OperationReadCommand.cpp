@@ -13,7 +13,7 @@ IMPLEMENT_DYNCREATE(OperationReadCommand, HartCommand)
 
 namespace {
 
-constexpr char kWho[] = "OperationReadCommand::Read";
+constexpr char kOperationReadWho[] = "OperationReadCommand::Read";
 
 }  // namespace
 
@@ -41,7 +41,8 @@ DtmLib::StatusCode OperationReadCommand::Read(const DtmLib::ItemCollection& item
     };
 
     HartResponse response;
-    const DtmLib::StatusCode exchanged = RunExchange(*this, kWho, definition->GetCommandNumber(), nullptr, &response);
+    const DtmLib::StatusCode exchanged =
+        RunExchange(*this, kOperationReadWho, definition->GetCommandNumber(), nullptr, &response);
     if (!(exchanged == DtmLib::kStatusSuccess)) {
         answerAsked(CComVariant(), exchanged);
         return exchanged;

@@ -13,7 +13,7 @@ IMPLEMENT_DYNCREATE(ProcessVariableHartCommand, HartCommand)
 
 namespace {
 
-constexpr char kWho[] = "ProcessVariableHartCommand::Read";
+constexpr char kProcessVariableReadWho[] = "ProcessVariableHartCommand::Read";
 
 using Group = std::vector<const DtmLib::ConfigurationElementDefinition*>;
 
@@ -64,9 +64,10 @@ DtmLib::StatusCode ProcessVariableHartCommand::Read(const DtmLib::ItemCollection
         const std::vector<unsigned char> request = {static_cast<unsigned char>(code->first & 0xFF)};
         HartResponse response;
         const DtmLib::StatusCode exchanged =
-            RunExchange(*this, kWho, definition->GetCommandNumber(), &request, &response);
+            RunExchange(*this, kProcessVariableReadWho, definition->GetCommandNumber(), &request, &response);
         if (!(exchanged == DtmLib::kStatusSuccess)) {
-            DTM_LOG_ERROR(kWho << " Process variable code = " << static_cast<std::int64_t>(code->first));
+            DTM_LOG_ERROR(kProcessVariableReadWho << " Process variable code = "
+                                                  << static_cast<std::int64_t>(code->first));
             for (auto rest = code; rest != table.end(); ++rest) FailGroup(rest->second, exchanged, results);
             return exchanged;
         }

@@ -68,7 +68,7 @@ DtmLib::StatusCode StaticValueWriteCommand::Write(DtmLib::ItemValueCollection va
             DTM_LOG_ERROR(L"StaticValueWriteCommand::Write value of " << value.GetName() << L" has no text form");
             result.SetStatus(kStatusConversionFailed);
         } else if (item != nullptr) {
-            item->SetValue(text.bstrVal != nullptr ? std::wstring(text.bstrVal, SysStringLen(text.bstrVal)) : L"");
+            item->SetValue(wren::BstrToWString(text.bstrVal));
             result.SetStatus(DtmLib::kStatusSuccess);
         }
         results.Add(result);

@@ -13,7 +13,7 @@ IMPLEMENT_DYNCREATE(WriteCommand, HartCommand)
 
 namespace {
 
-constexpr char kWho[] = "WriteCommand::Write";
+constexpr char kWriteWho[] = "WriteCommand::Write";
 
 }  // namespace
 
@@ -53,7 +53,8 @@ DtmLib::StatusCode WriteCommand::Write(DtmLib::ItemValueCollection values, DtmLi
         if (!missing.empty()) {
             const DtmLib::StatusCode read = ReadIntoValues(missing, values);
             if (IsFailure(read)) {
-                DTM_LOG_ERROR(kWho << " reading the other fields of the request failed, status " << read.GetCode());
+                DTM_LOG_ERROR(kWriteWho << " reading the other fields of the request failed, status "
+                                        << read.GetCode());
                 FailItems(written, read, results);
                 status = WorseStatus(status, read);
                 continue;
@@ -61,7 +62,7 @@ DtmLib::StatusCode WriteCommand::Write(DtmLib::ItemValueCollection values, DtmLi
         }
         std::vector<unsigned char> bytes;
         RegisterValues registers;
-        const DtmLib::StatusCode built = BuildWriteRequest(request, values, false, kWho, &bytes, &registers);
+        const DtmLib::StatusCode built = BuildWriteRequest(request, values, false, kWriteWho, &bytes, &registers);
         if (IsFailure(built)) {
             FailItems(written, built, results);
             status = WorseStatus(status, built);
@@ -69,13 +70,13 @@ DtmLib::StatusCode WriteCommand::Write(DtmLib::ItemValueCollection values, DtmLi
         }
         HartResponse response;
         const DtmLib::StatusCode exchanged =
-            RunExchange(*this, kWho, definition->GetCommandNumber(), &bytes, &response);
+            RunExchange(*this, kWriteWho, definition->GetCommandNumber(), &bytes, &response);
         if (!(exchanged == DtmLib::kStatusSuccess)) {
             FailItems(written, exchanged, results);
             return WorseStatus(exchanged, status);
         }
-        const DtmLib::StatusCode answered = WriteResponseStatus(response, kWho);
-        CompleteWrite(values, answered, registers, kWho, results);
+        const DtmLib::StatusCode answered = WriteResponseStatus(response, kWriteWho);
+        CompleteWrite(values, answered, registers, kWriteWho, results);
         if (const DtmLib::ConfigurationElementList* reply = DtmLib::TransactionDefinition::GetReply(transaction)) {
             for (DtmLib::ConfigurationElementDefinition* parameter : *reply) {
                 const DtmLib::DataItemDefinition* item =

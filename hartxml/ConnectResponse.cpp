@@ -5,7 +5,7 @@ namespace HartXml {
 namespace {
 
 constexpr XmlNodePath kResponse = XmlNodePath::XPath(L"x:FDT/x:ConnectResponse");
-constexpr XmlNodePath kShortAddress = XmlNodePath::XPath(L"x:FDT/x:ConnectResponse/x:ShortAddress");
+constexpr XmlNodePath kResponseShortAddress = XmlNodePath::XPath(L"x:FDT/x:ConnectResponse/x:ShortAddress");
 constexpr std::wstring_view kLongAddressPath = L"x:FDT/x:ConnectResponse/x:LongAddress";
 constexpr XmlNodePath kLongAddress = XmlNodePath::XPath(kLongAddressPath);
 constexpr XmlNodePath kCommunicationError = XmlNodePath::XPath(L"x:FDT/fdt:CommunicationError");
@@ -49,7 +49,7 @@ STDMETHODIMP ConnectResponse::get_CommunicationReference(BSTR* reference)
 
 STDMETHODIMP ConnectResponse::get_ShortAddress(short* shortAddress)
 {
-    return CallGuarded([&] { return GetShort(kShortAddress, L"shortAddress", shortAddress); });
+    return CallGuarded([&] { return GetShort(kResponseShortAddress, L"shortAddress", shortAddress); });
 }
 
 STDMETHODIMP ConnectResponse::get_IsLongAddressSupported(VARIANT_BOOL* supported)

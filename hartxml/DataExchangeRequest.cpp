@@ -4,7 +4,7 @@ namespace HartXml {
 
 namespace {
 
-constexpr XmlNodePath kRequest = XmlNodePath::XPath(L"x:FDT/x:DataExchangeRequest");
+constexpr XmlNodePath kExchangeRequest = XmlNodePath::XPath(L"x:FDT/x:DataExchangeRequest");
 constexpr XmlNodePath kData = XmlNodePath::XPath(L"x:FDT/x:DataExchangeRequest/fdt:CommunicationData");
 
 // A byte array fit for the "byteArray" attribute: one dimension of VT_UI1.
@@ -25,12 +25,12 @@ DataExchangeRequest::~DataExchangeRequest() = default;
 
 STDMETHODIMP DataExchangeRequest::put_CommandNumber(short commandNumber)
 {
-    return CallGuarded([&] { return PutShort(kRequest, L"commandNumber", commandNumber); });
+    return CallGuarded([&] { return PutShort(kExchangeRequest, L"commandNumber", commandNumber); });
 }
 
 STDMETHODIMP DataExchangeRequest::put_CommunicationReference(BSTR reference)
 {
-    return CallGuarded([&] { return PutString(kRequest, L"communicationReference", reference); });
+    return CallGuarded([&] { return PutString(kExchangeRequest, L"communicationReference", reference); });
 }
 
 STDMETHODIMP DataExchangeRequest::put_CommunicationData(SAFEARRAY** data)
@@ -66,7 +66,7 @@ STDMETHODIMP DataExchangeRequest::Build(BSTR* xml)
     return CallGuarded([&]() -> HRESULT {
         if (!m_dataSet) {
             CComPtr<IXMLDOMElement> request;
-            HRESULT hr = FindElement(kRequest, &request);
+            HRESULT hr = FindElement(kExchangeRequest, &request);
             if (FAILED(hr)) return hr;
             CComPtr<IXMLDOMNode> first;
             hr = request->get_firstChild(&first);

@@ -4,9 +4,9 @@ namespace HartXml {
 
 namespace {
 
-constexpr XmlNodePath kResponse = XmlNodePath::XPath(L"x:FDT/x:DataExchangeResponse");
+constexpr XmlNodePath kExchangeResponse = XmlNodePath::XPath(L"x:FDT/x:DataExchangeResponse");
 constexpr std::wstring_view kDataPath = L"x:FDT/x:DataExchangeResponse/fdt:CommunicationData";
-constexpr XmlNodePath kData = XmlNodePath::XPath(kDataPath);
+constexpr XmlNodePath kResponseData = XmlNodePath::XPath(kDataPath);
 constexpr XmlNodePath kStatus = XmlNodePath::XPath(L"x:FDT/x:DataExchangeResponse/x:Status");
 constexpr XmlNodePath kCommunicationStatus =
     XmlNodePath::XPath(L"x:FDT/x:DataExchangeResponse/x:Status/x:CommunicationStatus");
@@ -24,12 +24,12 @@ DataExchangeResponse::~DataExchangeResponse() = default;
 
 STDMETHODIMP DataExchangeResponse::get_CommandNumber(short* commandNumber)
 {
-    return CallGuarded([&] { return GetShort(kResponse, L"commandNumber", commandNumber); });
+    return CallGuarded([&] { return GetShort(kExchangeResponse, L"commandNumber", commandNumber); });
 }
 
 STDMETHODIMP DataExchangeResponse::get_CommunicationReference(BSTR* reference)
 {
-    return CallGuarded([&] { return GetString(kResponse, L"communicationReference", reference); });
+    return CallGuarded([&] { return GetString(kExchangeResponse, L"communicationReference", reference); });
 }
 
 HRESULT DataExchangeResponse::ReadCommunicationError(BSTR* error) const
@@ -69,7 +69,7 @@ STDMETHODIMP DataExchangeResponse::get_IsBurstFrame(VARIANT_BOOL* burst)
     *burst = VARIANT_FALSE;
     return CallGuarded([&]() -> HRESULT {
         CComPtr<IXMLDOMElement> response;
-        HRESULT hr = FindElement(kResponse, &response);
+        HRESULT hr = FindElement(kExchangeResponse, &response);
         if (FAILED(hr)) return hr;
         CComPtr<IXMLDOMNode> attribute;
         hr = LookUpAttribute(response, L"burstFrame", &attribute);
@@ -84,7 +84,7 @@ STDMETHODIMP DataExchangeResponse::get_IsBurstFrame(VARIANT_BOOL* burst)
 
 STDMETHODIMP DataExchangeResponse::get_CommunicationData(SAFEARRAY** data)
 {
-    return CallGuarded([&] { return GetBytes(kData, L"byteArray", data); });
+    return CallGuarded([&] { return GetBytes(kResponseData, L"byteArray", data); });
 }
 
 STDMETHODIMP DataExchangeResponse::get_IsCommunicationDataAvailable(VARIANT_BOOL* available)

@@ -4,7 +4,7 @@ namespace HartXml {
 
 namespace {
 
-constexpr std::wstring_view kRequest = L"x:FDT/x:DisconnectRequest";
+constexpr std::wstring_view kDisconnectRequest = L"x:FDT/x:DisconnectRequest";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ STDMETHODIMP DisconnectRequest::put_CommunicationReference(BSTR reference)
 {
     return CallGuarded([&]() -> HRESULT {
         CComPtr<IXMLDOMNode> request;
-        HRESULT hr = SelectNode(kRequest, &request);
+        HRESULT hr = SelectNode(kDisconnectRequest, &request);
         if (FAILED(hr)) return hr;
         if (!request) {
             hr = LogErrorAs(L"DisconnectRequest ", L"CommunicationReference xmlNode null");

@@ -9,7 +9,8 @@ if [ "${1:-}" = "--fix" ]; then
   exit 0
 fi
 if ! clang-format --dry-run -Werror "${files[@]}" 2>/tmp/wren-format.$$; then
-  grep -o '^[^:]*:' /tmp/wren-format.$$ | sort -u | sed 's/:$/: not formatted (run scripts\/check-format.sh --fix)/' >&2
+  grep -oE '^[^ :]+\.(cpp|h):[0-9]+:[0-9]+: ' /tmp/wren-format.$$ | cut -d: -f1 | sort -u |
+    sed 's/$/: not formatted (run scripts\/check-format.sh --fix)/' >&2
   rm -f /tmp/wren-format.$$
   exit 1
 fi

@@ -2,7 +2,7 @@
 # Installs the Debian packages the project needs; does nothing when they are all present.
 set -euo pipefail
 packages=(cmake g++ make pkg-config git googletest libgtest-dev libgmock-dev
-          libxml2-dev liblog4cxx-dev libsimpleini-dev uuid-dev clang-format
+          libxml2-dev liblog4cxx-dev libsimpleini-dev uuid-dev clang-format ninja-build lld
           libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra)
 missing=()
 for p in "${packages[@]}"; do

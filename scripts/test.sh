@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs all tests through CTest.
+# UndefinedBehaviorSanitizer, and runs all tests through CTest (one process per test suite);
+# at the end, lists the failed test cases by name.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/check-format.sh
-cmake -S . -B build-asan -DWREN_SANITIZE=ON -DWREN_TESTS=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build-asan -j"$(nproc)"
+bash scripts/build.sh build-asan -DWREN_SANITIZE=ON
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 rm -rf build-asan/test-registry && mkdir -p build-asan/test-registry
 cd build-asan
-ctest --output-on-failure -j"$(nproc)" --timeout 300
+status=0
+ctest --output-on-failure -j"$(nproc)" --timeout 300 || status=$?
+bash ../scripts/failed-tests.sh Testing/Temporary/LastTest.log
+exit $status

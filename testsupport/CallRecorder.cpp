@@ -84,7 +84,7 @@ std::wstring ArgText(const VARIANT& value)
     switch (value.vt) {
     case VT_EMPTY: return L"";
     case VT_NULL: return kNullText;
-    case VT_BSTR: return value.bstrVal ? std::wstring(value.bstrVal, SysStringLen(value.bstrVal)) : kNullText;
+    case VT_BSTR: return value.bstrVal ? BstrToWString(value.bstrVal) : kNullText;
     case VT_BOOL: return FlagText(value.boolVal);
     case VT_I1: return std::to_wstring(value.cVal);
     case VT_UI1: return std::to_wstring(value.bVal);

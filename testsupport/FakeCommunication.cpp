@@ -96,8 +96,6 @@ struct FakeCommunication::Worker {
 
 namespace {
 
-std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
-
 // Calls one method of the callback with BSTR copies of the texts and records the delivery.
 template <class Call>
 void DeliverTexts(CallRecorder& recorder, const wchar_t* method, std::vector<std::wstring> texts, Call call)
@@ -306,7 +304,7 @@ STDMETHODIMP FakeCommunication::ConnectRequest(IFdtCommunicationEvents* callback
         std::lock_guard guard(m_lock);
         reply = m_connectReply;
     }
-    reply = reply.For(Text(invokeId), Text(request));
+    reply = reply.For(BstrToWString(invokeId), BstrToWString(request));
     {
         std::lock_guard guard(m_lock);
         parentInformation = m_parentInformation;
@@ -321,21 +319,21 @@ STDMETHODIMP FakeCommunication::ConnectRequest(IFdtCommunicationEvents* callback
         }
     }
     return Answer(
-        method, {ArgText(invokeId), ArgText(protocolId), ArgText(request), ArgText(callback)}, reply, Text(invokeId),
-        Text(request), accepted, [&](std::wstring document) -> Delivery {
+        method, {ArgText(invokeId), ArgText(protocolId), ArgText(request), ArgText(callback)}, reply,
+        BstrToWString(invokeId), BstrToWString(request), accepted, [&](std::wstring document) -> Delivery {
             if (!events) {
                 return nullptr;
             }
             CComQIPtr<IFdtCommunicationEvents2> events2(events.p);
             if (parentInformation && events2) {
-                return [recorder = m_recorder, events2, id = Text(invokeId), parent = *parentInformation,
+                return [recorder = m_recorder, events2, id = BstrToWString(invokeId), parent = *parentInformation,
                         document = std::move(document)] {
                     DeliverTexts(
                         *recorder, L"IFdtCommunicationEvents2::OnConnectResponse2", {id, parent, document},
                         [&](const std::vector<BSTR>& b) { return events2->OnConnectResponse2(b[0], b[1], b[2]); });
                 };
             }
-            return [recorder = m_recorder, events, id = Text(invokeId), document = std::move(document)] {
+            return [recorder = m_recorder, events, id = BstrToWString(invokeId), document = std::move(document)] {
                 DeliverTexts(*recorder, L"IFdtCommunicationEvents::OnConnectResponse", {id, document},
                              [&](const std::vector<BSTR>& b) { return events->OnConnectResponse(b[0], b[1]); });
             };
@@ -351,14 +349,14 @@ STDMETHODIMP FakeCommunication::DisconnectRequest(BSTR invokeId, BSTR request, V
         reply = m_disconnectReply;
         events = m_callback;
     }
-    reply = reply.For(Text(invokeId), Text(request));
+    reply = reply.For(BstrToWString(invokeId), BstrToWString(request));
     const HRESULT hr = Answer(
-        L"IFdtCommunication::DisconnectRequest", {ArgText(invokeId), ArgText(request)}, reply, Text(invokeId),
-        Text(request), accepted, [&](std::wstring document) -> Delivery {
+        L"IFdtCommunication::DisconnectRequest", {ArgText(invokeId), ArgText(request)}, reply, BstrToWString(invokeId),
+        BstrToWString(request), accepted, [&](std::wstring document) -> Delivery {
             if (!events) {
                 return nullptr;
             }
-            return [recorder = m_recorder, events, id = Text(invokeId), document = std::move(document)] {
+            return [recorder = m_recorder, events, id = BstrToWString(invokeId), document = std::move(document)] {
                 DeliverTexts(*recorder, L"IFdtCommunicationEvents::OnDisconnectResponse", {id, document},
                              [&](const std::vector<BSTR>& b) { return events->OnDisconnectResponse(b[0], b[1]); });
             };
@@ -374,24 +372,24 @@ STDMETHODIMP FakeCommunication::DisconnectRequest(BSTR invokeId, BSTR request, V
 
 STDMETHODIMP FakeCommunication::TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* accepted)
 {
-    const std::wstring requestText = Text(request);
-    const TransactionReply reply = ChooseReply(requestText).For(Text(invokeId), requestText);
+    const std::wstring requestText = BstrToWString(request);
+    const TransactionReply reply = ChooseReply(requestText).For(BstrToWString(invokeId), requestText);
     CComPtr<IFdtCommunicationEvents> events;
     {
         std::lock_guard guard(m_lock);
         events = m_callback;
     }
-    return Answer(L"IFdtCommunication::TransactionRequest", {ArgText(invokeId), ArgText(request)}, reply,
-                  Text(invokeId), requestText, accepted, [&](std::wstring document) -> Delivery {
-                      if (!events) {
-                          return nullptr;
-                      }
-                      return [recorder = m_recorder, events, id = Text(invokeId), document = std::move(document)] {
-                          DeliverTexts(
-                              *recorder, L"IFdtCommunicationEvents::OnTransactionResponse", {id, document},
-                              [&](const std::vector<BSTR>& b) { return events->OnTransactionResponse(b[0], b[1]); });
-                      };
-                  });
+    return Answer(
+        L"IFdtCommunication::TransactionRequest", {ArgText(invokeId), ArgText(request)}, reply, BstrToWString(invokeId),
+        requestText, accepted, [&](std::wstring document) -> Delivery {
+            if (!events) {
+                return nullptr;
+            }
+            return [recorder = m_recorder, events, id = BstrToWString(invokeId), document = std::move(document)] {
+                DeliverTexts(*recorder, L"IFdtCommunicationEvents::OnTransactionResponse", {id, document},
+                             [&](const std::vector<BSTR>& b) { return events->OnTransactionResponse(b[0], b[1]); });
+            };
+        });
 }
 
 CComPtr<RecordingCommunicationEvents> RecordingCommunicationEvents::Create()

@@ -11,8 +11,6 @@ namespace wren::test {
 
 namespace {
 
-std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
-
 BSTR AllocText(const std::wstring& text) { return SysAllocStringLen(text.data(), static_cast<UINT>(text.size())); }
 
 std::wstring FromXml(const xmlChar* text)
@@ -331,7 +329,7 @@ HRESULT FakeGenericDtm::Log(const wchar_t* method, LogLevel level, BSTR source, 
     m_recorder.Record(method, {ArgText(source), ArgText(text)});
     {
         std::lock_guard guard(m_lock);
-        m_log.push_back({level, Text(source), Text(text)});
+        m_log.push_back({level, BstrToWString(source), BstrToWString(text)});
     }
     return m_recorder.ResultFor(method, S_OK);
 }
@@ -366,7 +364,7 @@ STDMETHODIMP FakeGenericDtm::RegisterActiveX(IDispatch* control, BSTR invokeId)
     if (SUCCEEDED(hr)) {
         CComPtr<IDispatch> previous(control);
         std::lock_guard guard(m_lock);
-        std::swap(m_controls[Text(invokeId)], previous);
+        std::swap(m_controls[BstrToWString(invokeId)], previous);
     }
     return hr;
 }
@@ -381,7 +379,7 @@ STDMETHODIMP FakeGenericDtm::ReleaseActiveX(BSTR invokeId)
     CComPtr<IDispatch> released;
     {
         std::lock_guard guard(m_lock);
-        if (const auto it = m_controls.find(Text(invokeId)); it != m_controls.end()) {
+        if (const auto it = m_controls.find(BstrToWString(invokeId)); it != m_controls.end()) {
             released = it->second;
             m_controls.erase(it);
         }
@@ -444,7 +442,7 @@ STDMETHODIMP FakeGenericDtm::GetFileContentAsBSTR(BSTR fileName, BSTR* text, VAR
     const HRESULT hr = m_recorder.ResultFor(method, S_OK);
     if (SUCCEEDED(hr)) {
         std::lock_guard guard(m_lock);
-        const auto it = m_files.find(Text(fileName));
+        const auto it = m_files.find(BstrToWString(fileName));
         *text = AllocText(it == m_files.end() ? std::wstring() : it->second);
     }
     return hr;
@@ -468,7 +466,7 @@ STDMETHODIMP FakeGenericDtm::Parse(BSTR progId, BSTR xml, IXmlObject** object)
         std::lock_guard guard(m_lock);
         handler = m_parseHandler;
     }
-    const HRESULT hr = handler ? handler(Text(progId), Text(xml), object) : E_NOTIMPL;
+    const HRESULT hr = handler ? handler(BstrToWString(progId), BstrToWString(xml), object) : E_NOTIMPL;
     return m_recorder.ResultFor(method, hr);
 }
 
@@ -520,7 +518,7 @@ STDMETHODIMP FakeGenericDtm::GetDtmContainerControl(BSTR invokeId, IDtmContainer
     if (control == nullptr) {
         return E_POINTER;
     }
-    CComPtr<IDispatch> registered = RegisteredControl(Text(invokeId));
+    CComPtr<IDispatch> registered = RegisteredControl(BstrToWString(invokeId));
     HRESULT hr = S_FALSE;
     CComPtr<IDtmContainerControl> container;
     if (registered && SUCCEEDED(registered.QueryInterface(&container))) {
@@ -574,7 +572,7 @@ STDMETHODIMP FakeGenericDtm::GetApplicationData(BSTR key, VARIANT* value, VARIAN
     if (FAILED(hr)) {
         return hr;
     }
-    std::optional<CComVariant> stored = ApplicationData(Text(key));
+    std::optional<CComVariant> stored = ApplicationData(BstrToWString(key));
     if (stored) {
         const HRESULT copied = VariantCopy(value, &*stored);
         if (FAILED(copied)) {
@@ -591,7 +589,7 @@ STDMETHODIMP FakeGenericDtm::SetApplicationData(BSTR key, VARIANT value, VARIANT
     m_recorder.Record(method, {ArgText(key), ArgText(value)});
     const HRESULT hr = m_recorder.ResultFor(method, S_OK);
     if (SUCCEEDED(hr)) {
-        PutApplicationData(Text(key), value);
+        PutApplicationData(BstrToWString(key), value);
         if (found != nullptr) {
             *found = VARIANT_TRUE;
         }
@@ -647,7 +645,7 @@ STDMETHODIMP FakeGenericDtm::GetDtmDataExchangeCallback(BSTR invokeId, IDtmDataE
     CComPtr<IDtmDataExchange> found;
     {
         std::lock_guard guard(m_lock);
-        if (const auto it = m_dataExchange.find(Text(invokeId)); it != m_dataExchange.end()) {
+        if (const auto it = m_dataExchange.find(BstrToWString(invokeId)); it != m_dataExchange.end()) {
             found = it->second;
         }
     }
@@ -675,7 +673,7 @@ STDMETHODIMP FakeGenericDtm::GetString(BSTR key, BSTR* text)
     }
     const HRESULT hr = m_recorder.ResultFor(method, S_OK);
     if (SUCCEEDED(hr)) {
-        const std::wstring wanted = Text(key);
+        const std::wstring wanted = BstrToWString(key);
         std::lock_guard guard(m_lock);
         const auto it = m_translations.find(wanted);
         *text = AllocText(it == m_translations.end() ? wanted : it->second);
@@ -714,7 +712,8 @@ STDMETHODIMP FakeGenericDtm::GetElementXml(BSTR section, BSTR element, BSTR* xml
     {
         std::lock_guard guard(m_lock);
         if (m_configuration) {
-            xmlNodePtr found = FindChild(FindChild(m_configuration->root, Text(section)), Text(element));
+            xmlNodePtr found =
+                FindChild(FindChild(m_configuration->root, BstrToWString(section)), BstrToWString(element));
             if (found != nullptr) {
                 text = NodeXml(m_configuration->doc, found);
             }
@@ -738,7 +737,7 @@ STDMETHODIMP FakeGenericDtm::GetSectionXml(BSTR section, BSTR* xml)
     {
         std::lock_guard guard(m_lock);
         if (m_configuration) {
-            if (xmlNodePtr found = FindChild(m_configuration->root, Text(section))) {
+            if (xmlNodePtr found = FindChild(m_configuration->root, BstrToWString(section))) {
                 text = NodeXml(m_configuration->doc, found);
             }
         }
@@ -759,7 +758,7 @@ STDMETHODIMP FakeGenericDtm::GetUseCaseNameByID(BSTR useCaseId, BSTR* name)
     }
     std::wstring found;
     {
-        const std::wstring wanted = Text(useCaseId);
+        const std::wstring wanted = BstrToWString(useCaseId);
         std::lock_guard guard(m_lock);
         xmlNodePtr section = m_configuration ? FindChild(m_configuration->root, L"useCaseSection") : nullptr;
         for (xmlNodePtr child = section ? section->children : nullptr; child != nullptr; child = child->next) {
@@ -787,7 +786,7 @@ STDMETHODIMP FakeGenericDtm::EvaluateExpression(BSTR expression, VARIANT_BOOL* r
     }
     const HRESULT hr = m_recorder.ResultFor(method, S_OK);
     if (SUCCEEDED(hr)) {
-        const std::wstring text = Text(expression);
+        const std::wstring text = BstrToWString(expression);
         bool value = false;
         if (text.empty() || text == L"$__TRUE__$") {
             value = true;
@@ -907,13 +906,13 @@ STDMETHODIMP FakeGenericDtm::GetRecordInfo(BSTR recordName, IRecordInfo** record
     bool set = false;
     {
         std::lock_guard guard(m_lock);
-        if (const auto it = m_recordInfos.find(Text(recordName)); it != m_recordInfos.end()) {
+        if (const auto it = m_recordInfos.find(BstrToWString(recordName)); it != m_recordInfos.end()) {
             found = it->second;
             set = true;
         }
     }
     if (!set) {
-        GetItemRecordInfo(Text(recordName).c_str(), &found);
+        GetItemRecordInfo(BstrToWString(recordName).c_str(), &found);
     }
     const HRESULT hr = m_recorder.ResultFor(method, found ? S_OK : E_FAIL);
     if (SUCCEEDED(hr)) {
@@ -941,7 +940,7 @@ STDMETHODIMP FakeGenericDtm::RegisterMethodHost(IUnknown* host, BSTR invokeId, i
     HRESULT hr = S_FALSE;
     if (host != nullptr) {
         std::lock_guard guard(m_lock);
-        hr = m_methodHosts.try_emplace(Text(invokeId), MethodHost{host, functionId}).second ? S_OK : S_FALSE;
+        hr = m_methodHosts.try_emplace(BstrToWString(invokeId), MethodHost{host, functionId}).second ? S_OK : S_FALSE;
     }
     return m_recorder.ResultFor(method, hr);
 }
@@ -954,7 +953,7 @@ STDMETHODIMP FakeGenericDtm::UnRegisterMethodHost(BSTR invokeId)
     HRESULT hr = S_FALSE;
     {
         std::lock_guard guard(m_lock);
-        if (const auto it = m_methodHosts.find(Text(invokeId)); it != m_methodHosts.end()) {
+        if (const auto it = m_methodHosts.find(BstrToWString(invokeId)); it != m_methodHosts.end()) {
             released = std::move(it->second);
             m_methodHosts.erase(it);
             hr = S_OK;

@@ -2,14 +2,6 @@
 
 #include <memory>
 
-namespace {
-
-struct SafeArrayDeleter {
-    void operator()(SAFEARRAY* array) const { SafeArrayDestroy(array); }
-};
-
-}  // namespace
-
 DeviceType::DeviceType() : XmlDocumentComObject(L"DeviceType") {}
 
 DeviceType::~DeviceType() = default;
@@ -44,8 +36,7 @@ HRESULT DeviceType::CollectAttributes(std::wstring_view tag, std::wstring_view a
         return XMLOBJ_E_OVERFLOW;
     }
     // One entry more than there are values: the last one stays an empty string.
-    std::unique_ptr<SAFEARRAY, SafeArrayDeleter> array(
-        SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(count) + 1));
+    wren::SafeArrayPtr array(SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(count) + 1));
     if (!array) {
         return E_OUTOFMEMORY;
     }

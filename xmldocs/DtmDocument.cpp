@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr std::wstring_view kRootPath = L"fdt:FDT";
+constexpr std::wstring_view kDocumentRootPath = L"fdt:FDT";
 constexpr std::wstring_view kGroupElement = L"DocumentVariables";
 constexpr std::wstring_view kVariableElement = L"DocumentVariable";
 constexpr std::wstring_view kNameAttribute = L"fdt:name";
@@ -51,7 +51,7 @@ HRESULT DtmDocument::ParseText(BSTR xmlData)
         return hr;
     }
     CComPtr<IXMLDOMNode> root;
-    hr = SelectNode(kRootPath, &root);
+    hr = SelectNode(kDocumentRootPath, &root);
     if (FAILED(hr)) {
         return hr;
     }
@@ -94,7 +94,7 @@ HRESULT DtmDocument::FindGroup(std::wstring_view groupName, IXMLDOMElement** gro
 {
     *group = nullptr;
     CComPtr<IXMLDOMNode> root;
-    HRESULT hr = SelectNode(kRootPath, &root);
+    HRESULT hr = SelectNode(kDocumentRootPath, &root);
     if (FAILED(hr)) {
         return hr;
     }

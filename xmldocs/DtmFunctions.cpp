@@ -3,7 +3,7 @@
 namespace {
 
 constexpr wchar_t kFunctionsNamespace[] = L"x-schema:DTMFunctionsSchema.xml";
-constexpr wchar_t kRoot[] = L"fdt:FDT";
+constexpr wchar_t kFunctionsRoot[] = L"fdt:FDT";
 
 }  // namespace
 
@@ -44,7 +44,7 @@ HRESULT DtmFunctions::ParseText(BSTR xmlData)
         return hr;
     }
     CComPtr<IXMLDOMNode> root;
-    hr = SelectNode(kRoot, &root);
+    hr = SelectNode(kFunctionsRoot, &root);
     if (FAILED(hr)) {
         return hr;
     }

@@ -4,7 +4,7 @@ namespace {
 
 constexpr XmlNodePath kDeviceIcon = XmlNodePath::Tag(L"fdt:DeviceIcon");
 constexpr XmlNodePath kDeviceTypeTag = XmlNodePath::Tag(L"fdt:DtmDeviceType");
-constexpr XmlNodePath kVersionInformation = XmlNodePath::Tag(L"fdt:VersionInformation");
+constexpr XmlNodePath kDtmVersionInformation = XmlNodePath::Tag(L"fdt:VersionInformation");
 constexpr std::wstring_view kFdtVersionPath = L"fdt:FDT/fdt:DtmInfo/fdt:FDTVersion";
 constexpr XmlNodePath kFdtVersion = XmlNodePath::XPath(kFdtVersionPath);
 constexpr std::wstring_view kDeviceTypePath = L"fdt:FDT/fdt:DtmInfo/fdt:DtmDeviceTypes/x:DtmDeviceType";
@@ -36,42 +36,42 @@ STDMETHODIMP DtmInformation::put_DeviceTypeInformationPath(BSTR path)
 
 STDMETHODIMP DtmInformation::get_dtmname(BSTR* name)
 {
-    return CallGuarded([&] { return GetString(kVersionInformation, L"name", name); });
+    return CallGuarded([&] { return GetString(kDtmVersionInformation, L"name", name); });
 }
 
 STDMETHODIMP DtmInformation::put_dtmname(BSTR name)
 {
-    return CallGuarded([&] { return PutString(kVersionInformation, L"name", name); });
+    return CallGuarded([&] { return PutString(kDtmVersionInformation, L"name", name); });
 }
 
 STDMETHODIMP DtmInformation::get_vendorname(BSTR* name)
 {
-    return CallGuarded([&] { return GetString(kVersionInformation, L"vendor", name); });
+    return CallGuarded([&] { return GetString(kDtmVersionInformation, L"vendor", name); });
 }
 
 STDMETHODIMP DtmInformation::put_vendorname(BSTR name)
 {
-    return CallGuarded([&] { return PutString(kVersionInformation, L"vendor", name); });
+    return CallGuarded([&] { return PutString(kDtmVersionInformation, L"vendor", name); });
 }
 
 STDMETHODIMP DtmInformation::get_dtmversion(BSTR* version)
 {
-    return CallGuarded([&] { return GetString(kVersionInformation, L"version", version); });
+    return CallGuarded([&] { return GetString(kDtmVersionInformation, L"version", version); });
 }
 
 STDMETHODIMP DtmInformation::put_dtmversion(BSTR version)
 {
-    return CallGuarded([&] { return PutString(kVersionInformation, L"version", version); });
+    return CallGuarded([&] { return PutString(kDtmVersionInformation, L"version", version); });
 }
 
 STDMETHODIMP DtmInformation::get_dtmdate(DATE* date)
 {
-    return CallGuarded([&] { return GetDate(kVersionInformation, L"date", date); });
+    return CallGuarded([&] { return GetDate(kDtmVersionInformation, L"date", date); });
 }
 
 STDMETHODIMP DtmInformation::put_dtmdate(DATE date)
 {
-    return CallGuarded([&] { return PutDate(kVersionInformation, L"date", date); });
+    return CallGuarded([&] { return PutDate(kDtmVersionInformation, L"date", date); });
 }
 
 STDMETHODIMP DtmInformation::get_FdtVersionMajor(short* major)

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr wchar_t kSelectionNamespaces[] =
+constexpr wchar_t kMenuNamespaces[] =
     L"xmlns:x='x-schema:DTMFunctionsSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml' "
     L"xmlns:appId='x-schema:FDTApplicationIdSchema.xml'";
 constexpr wchar_t kPrintable[] = L"printable";
@@ -59,7 +59,7 @@ HRESULT DtmMenu::ParseText(BSTR xmlData)
             return hr;
         }
     }
-    return SetSelectionNamespaces(kSelectionNamespaces);
+    return SetSelectionNamespaces(kMenuNamespaces);
 }
 
 HRESULT DtmMenu::ReadPrintable(std::wstring_view functionId, VARIANT_BOOL* printable)

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr wchar_t kSelectionNamespaces[] =
+constexpr wchar_t kFrameNamespaces[] =
     L"xmlns:x='x-schema:DTMEnvironmentSchema.xml' "
     L"xmlns:fdtvers='x-schema:DTMInformationSchema.xml' "
     L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'";
@@ -50,5 +50,5 @@ HRESULT FrameInformation::ParseText(BSTR xmlData)
         const HRESULT parseFailure = static_cast<HRESULT>(errorCode);
         return FAILED(parseFailure) ? parseFailure : E_FAIL;
     }
-    return SetSelectionNamespaces(kSelectionNamespaces);
+    return SetSelectionNamespaces(kFrameNamespaces);
 }

@@ -4,10 +4,10 @@
 
 namespace {
 
-constexpr std::wstring_view kRootPath = L"fdt:FDT";
+constexpr std::wstring_view kCompareRootPath = L"fdt:FDT";
 constexpr std::wstring_view kCompareResultPath = L"fdt:FDT/fdt:CompareResult";
 constexpr XmlNodePath kCompareResult = XmlNodePath::XPath(kCompareResultPath);
-constexpr XmlNodePath kDeviceStatus = XmlNodePath::XPath(L"fdt:FDT/fdt:DtmDeviceStatus");
+constexpr XmlNodePath kCompareDeviceStatus = XmlNodePath::XPath(L"fdt:FDT/fdt:DtmDeviceStatus");
 constexpr std::wstring_view kStatusLabel = L"StatusEntry::";
 constexpr std::wstring_view kErrorLabel = L"CommunicationError::";
 
@@ -24,7 +24,7 @@ STDMETHODIMP OnlineCompare::put_StatusFlag(BSTR value)
 
 STDMETHODIMP OnlineCompare::put_DeviceInitiatedCommunication(BSTR value)
 {
-    return CallGuarded([&] { return PutString(kDeviceStatus, L"deviceInitiatedCommunication", value); });
+    return CallGuarded([&] { return PutString(kCompareDeviceStatus, L"deviceInitiatedCommunication", value); });
 }
 
 STDMETHODIMP OnlineCompare::put_StatusEntry(short index, BSTR name, BSTR value)
@@ -74,7 +74,7 @@ HRESULT OnlineCompare::AddStatusEntry(short index, BSTR name, BSTR descriptor)
 HRESULT OnlineCompare::AddCommunicationError(BSTR errorText, BSTR tag)
 {
     CComPtr<IXMLDOMElement> root, error;
-    HRESULT hr = SelectElement(kRootPath, &root);
+    HRESULT hr = SelectElement(kCompareRootPath, &root);
     if (SUCCEEDED(hr)) {
         hr = CreateElementWithNameSpace(root, L"fdt:CommunicationError", kNamespace, &error);
     }

@@ -3,15 +3,15 @@
 namespace {
 
 constexpr wchar_t kSource[] = L"ParentInformation";
-constexpr wchar_t kSelectionNamespaces[] =
+constexpr wchar_t kParentNamespaces[] =
     L"xmlns:x='x-schema:FDTConnectResponseSchema.xml' "
     L"xmlns:dtmInfo='x-schema:DTMInformationSchema.xml' "
     L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'";
-constexpr wchar_t kVersionPath[] = L"x:FDT/x:ParentVersion/dtmInfo:FDTVersion";
+constexpr wchar_t kParentVersionPath[] = L"x:FDT/x:ParentVersion/dtmInfo:FDTVersion";
 
 }  // namespace
 
-ParentInformation::ParentInformation() : FdtVersionDocument(kSource, kSource, kVersionPath) {}
+ParentInformation::ParentInformation() : FdtVersionDocument(kSource, kSource, kParentVersionPath) {}
 
 ParentInformation::~ParentInformation() = default;
 
@@ -22,5 +22,5 @@ HRESULT ParentInformation::ParseText(BSTR xmlData)
     if (FAILED(hr)) {
         return hr;
     }
-    return SetSelectionNamespaces(kSelectionNamespaces);
+    return SetSelectionNamespaces(kParentNamespaces);
 }

@@ -9,19 +9,16 @@
 
 namespace {
 
-constexpr wchar_t kSource[] = L"SingleDeviceReadRequest";
+constexpr wchar_t kReadSource[] = L"SingleDeviceReadRequest";
 constexpr wchar_t kDebugSource[] = L"SingleDeviceReadRequest::GetDtmItemSelectionList -> ";
 constexpr wchar_t kSelectionList[] = L"fdt:FDT/fdt:DtmItemSelectionList";
 constexpr wchar_t kItemId[] = L"fdt:id";
 
-struct SafeArrayDeleter {
-    void operator()(SAFEARRAY* array) const noexcept { (void)SafeArrayDestroy(array); }
-};
-using SafeArrayHolder = std::unique_ptr<SAFEARRAY, SafeArrayDeleter>;
+using SafeArrayHolder = wren::SafeArrayPtr;
 
 }  // namespace
 
-SingleDevReadRequest::SingleDevReadRequest() : XmlDocumentComObject(kSource) {}
+SingleDevReadRequest::SingleDevReadRequest() : XmlDocumentComObject(kReadSource) {}
 
 SingleDevReadRequest::~SingleDevReadRequest() = default;
 

@@ -5,9 +5,9 @@
 
 namespace {
 
-constexpr wchar_t kSource[] = L"SingleDeviceWriteRequest";
+constexpr wchar_t kWriteSource[] = L"SingleDeviceWriteRequest";
 constexpr wchar_t kItemList[] = L"fdt:FDT/fdt:DtmItemList";
-constexpr wchar_t kItemId[] = L"fdt:id";
+constexpr wchar_t kWriteItemId[] = L"fdt:id";
 // The item's children are time stamp, quality and the value holder.
 constexpr long kValueHolderIndex = 2;
 
@@ -18,7 +18,7 @@ constexpr wchar_t kString[] = L"string";
 
 }  // namespace
 
-SingleDevWriteRequest::SingleDevWriteRequest() : XmlDocumentComObject(kSource) {}
+SingleDevWriteRequest::SingleDevWriteRequest() : XmlDocumentComObject(kWriteSource) {}
 
 SingleDevWriteRequest::~SingleDevWriteRequest() = default;
 
@@ -79,7 +79,7 @@ HRESULT SingleDevWriteRequest::ReadRequestData()
             return hr;
         }
         CComVariant id;
-        hr = ReadAttribute(item, kItemId, VT_I2, &id);
+        hr = ReadAttribute(item, kWriteItemId, VT_I2, &id);
         if (FAILED(hr)) {
             return hr;
         }

@@ -2,8 +2,8 @@
 
 namespace {
 
-constexpr wchar_t kItemList[] = L"fdt:FDT/fdt:DtmItemList";
-constexpr wchar_t kItemListNamespace[] = L"x-schema:DTMItemListSchema.xml";
+constexpr wchar_t kResponseItemList[] = L"fdt:FDT/fdt:DtmItemList";
+constexpr wchar_t kResponseItemListNamespace[] = L"x-schema:DTMItemListSchema.xml";
 
 }  // namespace
 
@@ -31,7 +31,7 @@ HRESULT SingleDeviceResponse<Interface>::CleanupDomDocument()
     // Removes the template's placeholder item; a failure is logged and Parse still succeeds.
     const HRESULT failure = [&]() -> HRESULT {
         CComPtr<IXMLDOMNode> itemList;
-        HRESULT hr = this->SelectNode(kItemList, &itemList);
+        HRESULT hr = this->SelectNode(kResponseItemList, &itemList);
         if (FAILED(hr) || !itemList) {
             return hr;
         }
@@ -53,7 +53,7 @@ HRESULT SingleDeviceResponse<Interface>::CleanupDomDocument()
 template <class Interface>
 HRESULT SingleDeviceResponse<Interface>::FindItemList(std::wstring_view member, IXMLDOMNode** itemList)
 {
-    HRESULT hr = this->SelectNode(kItemList, itemList);
+    HRESULT hr = this->SelectNode(kResponseItemList, itemList);
     if (FAILED(hr) || *itemList != nullptr) {
         return hr;
     }
@@ -67,7 +67,7 @@ template <class Interface>
 HRESULT SingleDeviceResponse<Interface>::AppendItem(IXMLDOMNode* itemList, short id, BSTR timeStamp, BSTR qualityBits,
                                                     IXMLDOMElement** item)
 {
-    HRESULT hr = this->CreateElementWithNameSpace(itemList, L"DtmItem", kItemListNamespace, item);
+    HRESULT hr = this->CreateElementWithNameSpace(itemList, L"DtmItem", kResponseItemListNamespace, item);
     if (FAILED(hr)) {
         return hr;
     }
@@ -76,7 +76,7 @@ HRESULT SingleDeviceResponse<Interface>::AppendItem(IXMLDOMNode* itemList, short
         return hr;
     }
     CComPtr<IXMLDOMElement> time;
-    hr = this->CreateElementWithNameSpace(*item, L"TimeStamp", kItemListNamespace, &time);
+    hr = this->CreateElementWithNameSpace(*item, L"TimeStamp", kResponseItemListNamespace, &time);
     if (FAILED(hr)) {
         return hr;
     }
@@ -85,7 +85,7 @@ HRESULT SingleDeviceResponse<Interface>::AppendItem(IXMLDOMNode* itemList, short
         return hr;
     }
     CComPtr<IXMLDOMElement> quality;
-    hr = this->CreateElementWithNameSpace(*item, L"Quality", kItemListNamespace, &quality);
+    hr = this->CreateElementWithNameSpace(*item, L"Quality", kResponseItemListNamespace, &quality);
     if (FAILED(hr)) {
         return hr;
     }
@@ -95,7 +95,7 @@ HRESULT SingleDeviceResponse<Interface>::AppendItem(IXMLDOMNode* itemList, short
 template <class Interface>
 HRESULT SingleDeviceResponse<Interface>::AppendItemError(IXMLDOMElement* item, IXMLDOMElement** itemError)
 {
-    return this->CreateElementWithNameSpace(item, L"ItemError", kItemListNamespace, itemError);
+    return this->CreateElementWithNameSpace(item, L"ItemError", kResponseItemListNamespace, itemError);
 }
 
 template <class Interface>
@@ -185,7 +185,8 @@ STDMETHODIMP SingleDeviceResponse<Interface>::AddDtmItemInfoWithError(short id, 
             return hr;
         }
         CComPtr<IXMLDOMElement> description;
-        hr = this->CreateElementWithNameSpace(itemError, L"ItemErrorDescription", kItemListNamespace, &description);
+        hr = this->CreateElementWithNameSpace(itemError, L"ItemErrorDescription", kResponseItemListNamespace,
+                                              &description);
         if (FAILED(hr)) {
             return hr;
         }

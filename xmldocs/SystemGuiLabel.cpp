@@ -7,7 +7,7 @@
 namespace {
 
 constexpr wchar_t kLabelElement[] = L"fdt:FDT/fdt:SystemGuiLabel";
-constexpr wchar_t kLabel[] = L"fdt:systemGuiLabel";
+constexpr wchar_t kSystemGuiLabel[] = L"fdt:systemGuiLabel";
 
 }  // namespace
 
@@ -26,7 +26,7 @@ STDMETHODIMP SystemGuiLabel::get_GuiLabel(BSTR* guiLabel)
         HRESULT failure = SelectNode(kLabelElement, &labelElement);
         if (failure == S_OK) {
             CComVariant label;
-            failure = ReadAttribute(labelElement, kLabel, VT_BSTR, &label);
+            failure = ReadAttribute(labelElement, kSystemGuiLabel, VT_BSTR, &label);
             if (SUCCEEDED(failure)) {
                 *guiLabel = label.bstrVal;
                 label.vt = VT_EMPTY;  // the text now belongs to the caller

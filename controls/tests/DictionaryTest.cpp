@@ -2,9 +2,9 @@
 #include "controls/Dictionary.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/SafeArray.h"
-#include "platform/tests/TestSupport.h"
 #include "platform/text/Utf8.h"
 #include "testsupport/CallRecorder.h"
+#include "testsupport/HResultChecks.h"
 
 #include <functional>
 #include <string>

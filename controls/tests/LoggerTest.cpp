@@ -2,8 +2,8 @@
 #include "controls/Logger.h"
 #include "platform/activation/Activation.h"
 #include "platform/loader/Loader.h"
-#include "platform/tests/TestSupport.h"
 #include "testsupport/FakeGenericDtm.h"
+#include "testsupport/HResultChecks.h"
 
 #include <string>
 #include <vector>

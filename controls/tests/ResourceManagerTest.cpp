@@ -1,6 +1,6 @@
 #include "controls/ResourceManager.h"
-#include "platform/tests/TestSupport.h"
 #include "testsupport/FakeGenericDtm.h"
+#include "testsupport/HResultChecks.h"
 
 #include <functional>
 #include <optional>

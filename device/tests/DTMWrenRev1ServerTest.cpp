@@ -1,7 +1,7 @@
 // DTMWrenRev1 as the frame meets it: registration and unregistration compared key by key with
 // the server's registration scripts written out here, the business object created by ProgID
 // with its interfaces, and the module staying loaded while an object lives.
-#include "BoTestSupport.h"
+#include "testsupport/BoTestSupport.h"
 
 #include "platform/activation/Activation.h"
 #include "platform/automation/ComBstr.h"
@@ -13,9 +13,9 @@
 #include "platform/persist/Persist.h"
 #include "platform/registry/Registry.h"
 #include "platform/tests/TempRegistry.h"
-#include "platform/tests/TestSupport.h"
 #include "platform/text/Utf8.h"
 #include "testsupport/FakeFrame.h"
+#include "testsupport/HResultChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -276,7 +276,7 @@ TEST_F(DTMWrenRev1Server, ClassObjectsOfTheTableOnly)
 
 TEST_F(DTMWrenRev1Server, RefusedInterfaceLeavesNoObjectBehind)
 {
-    bo_test::ApartmentScope apartment;
+    wren::test::ApartmentScope apartment;
     CComPtr<IClassFactory> factory;
     ASSERT_OK(getClassObject(CLSID_DtmBO, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
     void* itf = &itf;
@@ -294,7 +294,7 @@ protected:
         ASSERT_OK(registerServer());
     }
 
-    bo_test::ApartmentScope apartment;
+    wren::test::ApartmentScope apartment;
     CComPtr<wren::test::FakeFrame> frame = wren::test::FakeFrame::Create();
 };
 
@@ -307,7 +307,7 @@ TEST_F(BusinessObject, CreatedByProgIdAnsweringItsInterfacesAndKeepingTheModuleU
     ASSERT_OK(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDtm, reinterpret_cast<void**>(&dtm)));
     EXPECT_HR(S_FALSE, canUnloadNow());
 
-    for (const IID* iid : bo_test::kBusinessObjectInterfaces) {
+    for (const IID* iid : wren::test::kBusinessObjectInterfaces) {
         CComPtr<IUnknown> itf;
         EXPECT_OK(dtm->QueryInterface(*iid, reinterpret_cast<void**>(&itf))) << GuidToString(*iid).c_str();
     }
@@ -333,10 +333,11 @@ TEST_F(BusinessObject, CreatedByProgIdAnsweringItsInterfacesAndKeepingTheModuleU
     EXPECT_EQ(answer, VARIANT_TRUE);
     ASSERT_OK(dtm->PrepareToRelease(&answer));
     EXPECT_EQ(answer, VARIANT_TRUE);
-    ASSERT_TRUE(bo_test::PumpUntil([&] { return frame->Recorder().Count(L"IDtmEvents::OnPreparedToRelease") == 1; }));
+    ASSERT_TRUE(
+        wren::test::PumpUntil([&] { return frame->Recorder().Count(L"IDtmEvents::OnPreparedToRelease") == 1; }));
     EXPECT_HR(S_FALSE, canUnloadNow()) << "still referenced by the frame";
     dtm.Release();
-    EXPECT_TRUE(bo_test::PumpUntil([&] { return canUnloadNow() == S_OK; })) << "the business object is never freed";
+    EXPECT_TRUE(wren::test::PumpUntil([&] { return canUnloadNow() == S_OK; })) << "the business object is never freed";
 }
 
 TEST_F(BusinessObject, FreshObjectIsCreatedAndRefusesReleaseUntilItHasAnEnvironment)
@@ -357,10 +358,11 @@ TEST_F(BusinessObject, FreshObjectIsCreatedAndRefusesReleaseUntilItHasAnEnvironm
     ASSERT_OK(CComQIPtr<IPersistPropertyBag>(dtm.p)->InitNew());
     ASSERT_OK(lifeCycle->Environment(CComBSTR(L"wren-2"), frame, &answer));
     ASSERT_OK(lifeCycle->PrepareToRelease(&answer));
-    ASSERT_TRUE(bo_test::PumpUntil([&] { return frame->Recorder().Count(L"IDtmEvents::OnPreparedToRelease") == 1; }));
+    ASSERT_TRUE(
+        wren::test::PumpUntil([&] { return frame->Recorder().Count(L"IDtmEvents::OnPreparedToRelease") == 1; }));
     dtm.Release();
     lifeCycle.Release();
-    EXPECT_TRUE(bo_test::PumpUntil([&] { return canUnloadNow() == S_OK; }));
+    EXPECT_TRUE(wren::test::PumpUntil([&] { return canUnloadNow() == S_OK; }));
 }
 
 }  // namespace

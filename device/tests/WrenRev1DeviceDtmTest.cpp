@@ -2,12 +2,12 @@
 // transaction manager while the DTM is online.
 #include "device/WrenRev1DeviceDtm.h"
 
-#include "CaptureAppender.h"
+#include "testsupport/LogCapture.h"
 
 #include "DtmLib/worker/TransactionManager.h"
 
 #include "platform/fdt/FdtCategories.h"
-#include "platform/tests/TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ TEST(CWrenRev1DeviceDtm, TransactionResponsesReachTheTransactionManagerOnlyWhile
 
     dtm.SetDtmState(DtmState::EnvironmentSet);
     {
-        DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+        wren::test::LogCapture capture(log4cxx::Level::getError());
         EXPECT_OK(dtm.OnTransactionResponse(invokeId, response)) << "dropped";
         EXPECT_EQ(
             capture.Messages(),
@@ -61,13 +61,13 @@ TEST(CWrenRev1DeviceDtm, TransactionResponsesReachTheTransactionManagerOnlyWhile
     }
     dtm.SetDtmState(DtmState::CommunicationSet);
     {
-        DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+        wren::test::LogCapture capture(log4cxx::Level::getError());
         EXPECT_HR(S_FALSE, dtm.OnTransactionResponse(invokeId, response)) << "not the pending transaction";
         EXPECT_TRUE(Contains(capture.Messages(), reached));
     }
     dtm.UseManager(nullptr);
     {
-        DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+        wren::test::LogCapture capture(log4cxx::Level::getError());
         EXPECT_HR(S_FALSE, dtm.OnTransactionResponse(invokeId, response));
         EXPECT_EQ(capture.Messages(),
                   std::vector<std::string>{"CWrenRev1DeviceDtm::HandleTransactionResponse TransactionManager  null"});

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace DevSimTest {
+namespace wren::test {
 
 using wren::test::ToUtf8;
 
@@ -52,4 +52,4 @@ inline std::vector<HartLib::HartParameterDefinition*> Parameters(DtmLib::Configu
     return parameters;
 }
 
-}  // namespace DevSimTest
+}  // namespace wren::test

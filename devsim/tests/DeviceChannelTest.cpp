@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace hartxml_test;
+using namespace wren::test;
 using DevSim::ChannelAnswer;
 using DevSim::DeviceChannel;
 using DevSim::Fault;
@@ -23,7 +23,7 @@ using DevSim::WrenSimulator;
 
 class DeviceChannelTest : public HartXmlTest {
 protected:
-    void SetUp() override { ASSERT_OK(device->LoadCommands(DevSimTest::DataPath(L"HartConfiguration.xml"))); }
+    void SetUp() override { ASSERT_OK(device->LoadCommands(wren::test::DataPath(L"HartConfiguration.xml"))); }
 
     std::wstring ConnectRequest(long shortAddress = 0)
     {

@@ -11,8 +11,8 @@
 #include "DtmLib/config/ItemListDefinitions.h"
 #include "hartlib/HartCommand.h"
 #include "hartlib/HartConfiguration.h"
-#include "platform/tests/TestSupport.h"
 #include "platform/xml/XmlDom.h"
+#include "testsupport/HResultChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +24,14 @@
 
 namespace {
 
-using DevSimTest::DataPath;
-using DevSimTest::Parameters;
-using DevSimTest::ToUtf8;
 using DtmLib::ConfigurationElementDefinition;
 using DtmLib::DataItemDefinition;
 using DtmLib::DefinitionCast;
 using HartLib::HartCommandDefinition;
 using HartLib::HartParameterDefinition;
+using wren::test::DataPath;
+using wren::test::Parameters;
+using wren::test::ToUtf8;
 
 constexpr const wchar_t* kDtmName = L"Wren V01 Wireless DTM 5B1F01h";
 

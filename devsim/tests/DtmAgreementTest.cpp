@@ -10,7 +10,7 @@
 #include "hartlib/HartConfiguration.h"
 #include "hartlib/HartDeviceToHostConverter.h"
 #include "hartlib/HartHostToDeviceConverter.h"
-#include "platform/tests/TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +24,12 @@ namespace {
 using DevSim::Bytes;
 using DevSim::Value;
 using DevSim::WrenSimulator;
-using DevSimTest::Parameters;
-using DevSimTest::ToUtf8;
 using DtmLib::ConfigurationElementDefinition;
 using DtmLib::DefinitionCast;
 using HartLib::HartCommandDefinition;
 using HartLib::HartParameterDefinition;
+using wren::test::Parameters;
+using wren::test::ToUtf8;
 
 constexpr std::int64_t kUnitsPerSecond = 32000;
 
@@ -98,7 +98,7 @@ class DtmAgreementTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::wstring path = DevSimTest::DataPath(L"HartConfiguration.xml");
+        const std::wstring path = wren::test::DataPath(L"HartConfiguration.xml");
         configuration.RegisterElementClasses();
         ASSERT_OK(configuration.LoadConfiguration(path));
         configuration.Initialize();

@@ -6,7 +6,7 @@
 
 #include "platform/automation/ComBstr.h"
 #include "platform/fdt/FdtCategories.h"
-#include "platform/tests/TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ class FakeChannelBindingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_OK(device->LoadCommands(DevSimTest::DataPath(L"HartConfiguration.xml")));
+        ASSERT_OK(device->LoadCommands(wren::test::DataPath(L"HartConfiguration.xml")));
         DevSim::ServeOn(*channel, deviceChannel);
         VARIANT_BOOL accepted = VARIANT_FALSE;
         ASSERT_OK(channel->ConnectRequest(events, CComBSTR(L"connect-1"), CComBSTR(kFdtHartProtocolId),

@@ -14,7 +14,7 @@ using DevSim::DecodeField;
 using DevSim::EncodeField;
 using DevSim::FieldLayout;
 using DevSim::Value;
-using DevSimTest::Hex;
+using wren::test::Hex;
 
 std::string Describe(const FieldLayout& layout)
 {

@@ -4,7 +4,7 @@
 
 #include "DevSimTestSupport.h"
 
-#include "platform/tests/TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +21,14 @@ using DevSim::Fault;
 using DevSim::HartReply;
 using DevSim::Value;
 using DevSim::WrenSimulator;
-using DevSimTest::FromHex;
-using DevSimTest::Hex;
-using DevSimTest::ToUtf8;
+using wren::test::FromHex;
+using wren::test::Hex;
+using wren::test::ToUtf8;
 
 // The Wren with the commands of the shipped "HartConfiguration.xml".
 class WrenSimulatorTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_OK(device.LoadCommands(DevSimTest::DataPath(L"HartConfiguration.xml"))); }
+    void SetUp() override { ASSERT_OK(device.LoadCommands(wren::test::DataPath(L"HartConfiguration.xml"))); }
 
     HartReply Send(std::uint16_t command, const std::string& data = "")
     {

@@ -18,9 +18,9 @@
 
 #include "platform/apartment/GlobalInterfaceTable.h"
 #include "platform/automation/ComBstr.h"
-#include "platform/tests/TestSupport.h"
 #include "testsupport/FakeFrame.h"
 #include "testsupport/FakeGenericDtm.h"
+#include "testsupport/HResultChecks.h"
 #include "testsupport/MainApartment.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@
 // The transaction manager's threads reach the channel from the multithreaded apartment.
 WREN_TEST_MAIN_APARTMENT(COINIT_MULTITHREADED);
 
-namespace HartLibTest {
+namespace wren::test {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -342,4 +342,4 @@ inline std::vector<std::string> ResultRows(const DtmLib::ItemResultCollection& r
     return rows;
 }
 
-}  // namespace HartLibTest
+}  // namespace wren::test

@@ -2,9 +2,9 @@
 
 #include "hartlib/HartConfiguration.h"
 
-#include "LogCapture.h"
+#include "testsupport/LogCapture.h"
 
-#include "platform/tests/TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-using HartLibTest::LogCapture;
+using wren::test::LogCapture;
 
 // A command as the data source prepares it, with its status map open to the tests.
 class TestCommand : public HartLib::HartCommand {

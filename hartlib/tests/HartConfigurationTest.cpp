@@ -1,8 +1,8 @@
 #include "hartlib/HartConfiguration.h"
 
-#include "LogCapture.h"
+#include "testsupport/LogCapture.h"
 
-#include "platform/tests/TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 using HartLib::HartCommandDefinition;
 using HartLib::HartConfiguration;
 using HartLib::HartParameterDefinition;
-using HartLibTest::LogCapture;
+using wren::test::LogCapture;
 
 std::wstring DataPath(const wchar_t* name) { return std::wstring(HARTLIB_TESTDATA) + name; }
 

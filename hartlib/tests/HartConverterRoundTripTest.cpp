@@ -11,8 +11,8 @@
 
 namespace {
 
-using HartLibTest::Hex;
-using HartLibTest::Show;
+using wren::test::Hex;
+using wren::test::Show;
 using Bytes = std::vector<unsigned char>;
 
 // Writes a value with the host-to-device converter of a type and reads the bytes back with

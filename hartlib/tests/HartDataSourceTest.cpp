@@ -1,7 +1,7 @@
 // The HART data source end to end: items read and written through the commands against a
 // scripted channel, with the request each command sends, the results in order and the cache.
 #include "HartChannelFixture.h"
-#include "LogCapture.h"
+#include "testsupport/LogCapture.h"
 
 #include "hartlib/HartExchange.h"
 
@@ -9,28 +9,28 @@
 
 namespace {
 
-using HartLibTest::Bytes;
-using HartLibTest::CommandResponse;
-using HartLibTest::CommunicationErrorResponse;
-using HartLibTest::CommunicationStatusResponse;
-using HartLibTest::LogCapture;
-using HartLibTest::ResultRows;
-using HartLibTest::SentRequest;
+using wren::test::Bytes;
+using wren::test::CommandResponse;
+using wren::test::CommunicationErrorResponse;
+using wren::test::CommunicationStatusResponse;
+using wren::test::LogCapture;
+using wren::test::ResultRows;
+using wren::test::SentRequest;
 using Rows = std::vector<std::string>;
 
-class HartDataSourceTest : public HartLibTest::HartChannelFixture {
+class HartDataSourceTest : public wren::test::HartChannelFixture {
 protected:
     // "number data" of every request sent so far.
     std::vector<std::string> SentRows() const
     {
         std::vector<std::string> rows;
         for (const SentRequest& sent : Sent()) {
-            rows.push_back(HartLibTest::Narrow(sent.commandNumber + L" " + sent.data));
+            rows.push_back(wren::test::Narrow(sent.commandNumber + L" " + sent.data));
         }
         return rows;
     }
 
-    std::string Status(DtmLib::StatusCode status) const { return HartLibTest::StatusText(status); }
+    std::string Status(DtmLib::StatusCode status) const { return wren::test::StatusText(status); }
 };
 
 const Bytes kPvReply = {0x20, 0x3F, 0x80, 0x00, 0x00, 'T', 'A', 'G'};  // units 32, pv 1.0, tag "TAG"
@@ -49,7 +49,7 @@ TEST_F(HartDataSourceTest, ReadSendsOneRequestPerCommandInCommandNameOrderAndAns
     EXPECT_EQ(results.GetList()[1].deviceStatus, 0x40);
     EXPECT_EQ(results.GetList()[3].deviceStatus, 0x10);
     ASSERT_TRUE(source.IsInCache(HartLib::kHartDeviceStatusItem));  // of the last response
-    EXPECT_EQ(HartLibTest::Show(source.GetCachedValue(HartLib::kHartDeviceStatusItem)), "I2 16");
+    EXPECT_EQ(wren::test::Show(source.GetCachedValue(HartLib::kHartDeviceStatusItem)), "I2 16");
 }
 
 TEST_F(HartDataSourceTest, CachableStaticItemIsServedFromTheCacheUntilItsExpiry)
@@ -263,7 +263,7 @@ TEST_F(HartDataSourceTest, BitFieldIsMergedIntoTheRegisterReadFromTheDevice)
     EXPECT_EQ(SentRows(), (Rows{"51 -", "52 1209"}));
     EXPECT_EQ(ResultRows(results), (Rows{"alarm_enable 00000000", "alarm_register 00000000"}));
     ASSERT_TRUE(source.IsInCache(L"alarm_register"));
-    EXPECT_EQ(HartLibTest::Show(source.GetCachedValue(L"alarm_register")), "UI4 4617");
+    EXPECT_EQ(wren::test::Show(source.GetCachedValue(L"alarm_register")), "UI4 4617");
 }
 
 TEST_F(HartDataSourceTest, TwoBitFieldsOfOneRegisterAreBothMerged)
@@ -305,7 +305,7 @@ TEST_F(HartDataSourceTest, EditedRegisterIsCachedOnlyAfterASuccessfulWrite)
     DtmLib::ItemResultCollection results;
     EXPECT_EQ(Status(WriteValues({{L"alarm_enable", CComVariant(1)}}, &results)), "800000B7");
     EXPECT_EQ(SentRows(), (Rows{"52 0008"}));
-    EXPECT_EQ(HartLibTest::Show(source.GetCachedValue(L"alarm_register")), "UI4 0");
+    EXPECT_EQ(wren::test::Show(source.GetCachedValue(L"alarm_register")), "UI4 0");
 }
 
 TEST_F(HartDataSourceTest, ExtendedReadSendsCommand31WithTheExtendedNumberFirst)
@@ -423,7 +423,7 @@ TEST_F(HartDataSourceTest, DeviceStatusIsTheMostSevereGroupWithAnActiveAlert)
         EXPECT_EQ(Status(ReadItems({L"DEVICE_STATUS"}, &results)), "00000000");
         ASSERT_EQ(results.size(), 4u);
         EXPECT_EQ(ResultRows(results).back(), "DEVICE_STATUS 00000000 " + c.deviceStatus)
-            << HartLibTest::Narrow(HartLibTest::HexText(c.alerts));
+            << wren::test::Narrow(wren::test::HexText(c.alerts));
     }
 }
 

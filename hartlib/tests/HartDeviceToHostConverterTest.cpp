@@ -1,7 +1,7 @@
 #include "hartlib/HartDeviceToHostConverter.h"
 
-#include "LogCapture.h"
 #include "VariantText.h"
+#include "testsupport/LogCapture.h"
 
 #include "platform/automation/ComVariant.h"
 
@@ -11,13 +11,13 @@
 
 namespace {
 
-using HartLibTest::LogCapture;
-using HartLibTest::Show;
+using wren::test::LogCapture;
+using wren::test::Show;
 using Bytes = std::vector<unsigned char>;
 
 // One conversion: the settings a command copies from the reply parameter, the field bytes and
 // what the converter gives.
-struct Case {
+struct DeviceCase {
     const wchar_t* type;
     Bytes data;
     int position = 0;
@@ -28,17 +28,17 @@ struct Case {
     std::string expected = {};
 };
 
-std::ostream& operator<<(std::ostream& os, const Case& c)
+std::ostream& operator<<(std::ostream& os, const DeviceCase& c)
 {
     std::string type;
     for (const wchar_t* p = c.type; *p != 0; ++p) type.push_back(static_cast<char>(*p));
-    return os << type << " [" << HartLibTest::Hex(c.data) << "] at " << c.position;
+    return os << type << " [" << wren::test::Hex(c.data) << "] at " << c.position;
 }
 
 class DeviceToHostConverterTable : public ::testing::Test {
 protected:
     // Converts as the read command does: settings first, then a fresh value.
-    int Convert(const Case& c, VARIANT* value)
+    int Convert(const DeviceCase& c, VARIANT* value)
     {
         auto found = _Converters.find(c.type);
         if (found == _Converters.end()) {
@@ -77,7 +77,7 @@ TEST_F(DeviceToHostConverterTable, ConvertsEveryTypeName)
     std::string test336;
     for (int i = 0; i < 84; ++i) test336 += "TEST";
 
-    const Case cases[] = {
+    const DeviceCase cases[] = {
         // Mask and shift: mask ANDs its low 8 bits, then right, then left, cut to 8 bits.
         {L"UInt8", {0x5C}, 0, 12, 2, 0, L"", "UI1 3"},
         {L"UInt8", {0x5C}, 0, 0, 0, 0, L"", "UI1 92"},
@@ -162,7 +162,7 @@ TEST_F(DeviceToHostConverterTable, ConvertsEveryTypeName)
         {L"Time_Value", {0x07, 0x19, 0xDF, 0x00}, 0, 0, 0, 0, L"%H:%M:%S", "BSTR '01:02:03'"},
         {L"Time_Value", {0xFF, 0xFF, 0xFF, 0xFF}, 0, 0, 0, 0, L"%H:%M:%S", "BSTR '37:16:57'"},
     };
-    for (const Case& c : cases) {
+    for (const DeviceCase& c : cases) {
         CComVariant value;
         EXPECT_EQ(Convert(c, &value), 1) << c;
         EXPECT_EQ(Show(value), c.expected) << c;
@@ -172,7 +172,7 @@ TEST_F(DeviceToHostConverterTable, ConvertsEveryTypeName)
 TEST_F(DeviceToHostConverterTable, ShortFieldFailsWithItsTextAndKeepsTheValue)
 {
     struct Failure {
-        Case conversion;
+        DeviceCase conversion;
         const char* text;
     };
     const Failure failures[] = {
@@ -217,7 +217,7 @@ TEST_F(DeviceToHostConverterTable, TimeValueOfUnknownFormatFailsInsteadOfReporti
     for (const wchar_t* format : {L"%s", L"%X", L"%H:%M"}) {
         LogCapture log;
         CComVariant value(77);
-        const Case c{L"Time_Value", {0x00, 0x01, 0xF4, 0x00}, 0, 0, 0, 0, format};
+        const DeviceCase c{L"Time_Value", {0x00, 0x01, 0xF4, 0x00}, 0, 0, 0, 0, format};
         EXPECT_EQ(Convert(c, &value), 0) << c;
         EXPECT_EQ(Show(value), "I4 77") << c;
         EXPECT_EQ(log.Errors(), std::vector<std::string>{"DeviceToHostTimeValueConverter::Convert : Unknown format"});

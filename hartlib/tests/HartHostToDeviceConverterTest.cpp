@@ -2,8 +2,8 @@
 
 #include "hartlib/HartDeviceToHostConverter.h"
 
-#include "LogCapture.h"
 #include "VariantText.h"
+#include "testsupport/LogCapture.h"
 
 #include "platform/automation/ComVariant.h"
 
@@ -14,9 +14,9 @@
 
 namespace {
 
-using HartLibTest::Hex;
-using HartLibTest::LogCapture;
-using HartLibTest::Show;
+using wren::test::Hex;
+using wren::test::LogCapture;
+using wren::test::Show;
 using Bytes = std::vector<unsigned char>;
 
 // One conversion: the settings a write command copies from the request parameter, the value,

@@ -10,8 +10,8 @@
 
 namespace {
 
-using HartLibTest::CommandResponse;
-using HartLibTest::CommunicationErrorResponse;
+using wren::test::CommandResponse;
+using wren::test::CommunicationErrorResponse;
 using wren::test::TransactionReply;
 
 // Pause gaps between two sends, run-length coded: {gap in ms, how many in a row}.
@@ -39,7 +39,7 @@ public:
     std::wstring frameName = L"Test Frame";
 };
 
-class HartRetryRules : public HartLibTest::HartChannelFixture {
+class HartRetryRules : public wren::test::HartChannelFixture {
 protected:
     HartRetryRules() { manager.SetObserver(&observer); }
 
@@ -215,7 +215,7 @@ TEST_F(HartRetryRules, FailedFrameworkTransactionHandsOutNothingAndSaysWhy)
 
 TEST(HartRetryTimer, RemainingTimeCountsDownToZero)
 {
-    auto clock = std::make_shared<HartLibTest::FakeClock>();
+    auto clock = std::make_shared<wren::test::FakeClock>();
     HartLib::CTimer timer(clock);
     EXPECT_EQ(timer.GetRemainingTime(), 1u);  // never started
     timer.Start(600000);

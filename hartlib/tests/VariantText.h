@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace HartLibTest {
+namespace wren::test {
 
 // "UI1 3", "I4 -2", "R4 0x3F800000", "BSTR 'AB'", "EMPTY".
 inline std::string Show(const VARIANT& v)
@@ -67,9 +67,9 @@ inline std::string Hex(const std::vector<unsigned char>& bytes)
     return text;
 }
 
-}  // namespace HartLibTest
+}  // namespace wren::test
 
-namespace HartLibTest {
+namespace wren::test {
 
 // False while the platform has no VariantChangeType yet; the tests that coerce values skip.
 inline bool HasVariantConversion()
@@ -85,9 +85,9 @@ inline bool HasVariantConversion()
     return hr != E_NOTIMPL;
 }
 
-}  // namespace HartLibTest
+}  // namespace wren::test
 
 #define SKIP_WITHOUT_VARIANT_CONVERSION()          \
-    if (!::HartLibTest::HasVariantConversion()) {  \
+    if (!::wren::test::HasVariantConversion()) {   \
         GTEST_SKIP() << "needs VariantChangeType"; \
     }

@@ -3,7 +3,7 @@
 
 namespace {
 
-using namespace hartxml_test;
+using namespace wren::test;
 
 constexpr const wchar_t* kNoObject = L"91  Object variable or With block variable not set";
 

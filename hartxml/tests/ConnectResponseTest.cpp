@@ -3,7 +3,7 @@
 
 namespace {
 
-using namespace hartxml_test;
+using namespace wren::test;
 
 constexpr const wchar_t* kConnected =
     L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"

@@ -4,7 +4,7 @@
 
 namespace {
 
-using namespace hartxml_test;
+using namespace wren::test;
 
 class DisconnectTest : public HartXmlTest {};
 

@@ -3,7 +3,7 @@
 
 namespace {
 
-using namespace hartxml_test;
+using namespace wren::test;
 
 class HartDeviceIdentificationTest : public HartXmlTest {
 protected:

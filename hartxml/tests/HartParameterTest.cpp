@@ -3,9 +3,9 @@
 
 namespace {
 
-using namespace hartxml_test;
+using namespace wren::test;
 
-constexpr const wchar_t* kOpen =
+constexpr const wchar_t* kParameterOpen =
     L"<FDT xmlns='x-schema:DTMParameterSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'";
 
 class HartParameterTest : public HartXmlTest {
@@ -81,7 +81,8 @@ TEST_F(HartParameterTest, WithoutRootElementTheModifiedFlagIsNoChange)
 
 TEST_F(HartParameterTest, ChannelReferencesAreCreatedFirstAndReused)
 {
-    auto parameter = Parameter(std::wstring(kOpen) + L"><DtmDevice fdt:tag=''><BusInformation/></DtmDevice></FDT>");
+    auto parameter =
+        Parameter(std::wstring(kParameterOpen) + L"><DtmDevice fdt:tag=''><BusInformation/></DtmDevice></FDT>");
     EXPECT_OK(parameter->AddChannelReference(CComBSTR(L"PV"), CComBSTR(L"FDT_HART"), CComBSTR(L"processValue")));
     EXPECT_OK(parameter->AddChannelReference1_2(CComBSTR(L"SV")));
     const Checked built(Built(parameter));
@@ -101,7 +102,7 @@ TEST_F(HartParameterTest, ChannelReferencesAreCreatedFirstAndReused)
 
 TEST_F(HartParameterTest, ChannelReferenceWithoutDeviceIsLoggedAndSucceeds)
 {
-    auto parameter = Parameter(std::wstring(kOpen) + L"/>");
+    auto parameter = Parameter(std::wstring(kParameterOpen) + L"/>");
     EXPECT_OK(parameter->AddChannelReference(CComBSTR(L"PV"), CComBSTR(L"FDT_HART"), CComBSTR(L"processValue")));
     EXPECT_OK(parameter->AddChannelReference1_2(CComBSTR(L"PV")));
     const auto errors = Errors();
@@ -148,7 +149,7 @@ TEST_F(HartParameterTest, NoExportedVariablesLeaveTheArrayAsPassed)
     EXPECT_EQ(values, passed);
     SafeArrayDestroy(values);
 
-    auto noVariables = Parameter(std::wstring(kOpen) + L"><DtmDevice/></FDT>");
+    auto noVariables = Parameter(std::wstring(kParameterOpen) + L"><DtmDevice/></FDT>");
     SAFEARRAY* none = nullptr;
     EXPECT_OK(noVariables->GetExportedVariables(&none));
     EXPECT_EQ(none, nullptr);
@@ -206,7 +207,7 @@ TEST_F(HartParameterTest, MissingElementsFailTheirMembers)
     auto parameter = Parameter(Template("DTMParameterInstance1_2.xml"));
     EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, parameter->AddDtmDevTypeIdandVersion(CComBSTR(L"id"), CComBSTR(L"1")));
     EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, parameter->put_SlaveAddress(1));
-    auto noVariables = Parameter(std::wstring(kOpen) + L"><DtmDevice/></FDT>");
+    auto noVariables = Parameter(std::wstring(kParameterOpen) + L"><DtmDevice/></FDT>");
     EXPECT_HR(XMLOBJ_E_OBJECTNOTSET,
               noVariables->AddDtmVariableVariantNumberDataNode(CComBSTR(L"0"), CComBSTR(L"int"), CComBSTR(L"1")));
     EXPECT_TRUE(Errors().empty());

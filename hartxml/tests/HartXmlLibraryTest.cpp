@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace hartxml_test;
+using namespace wren::test;
 
 const std::wstring kLibrary = [] {
     const char* path = WREN_HARTXML_LIBRARY;

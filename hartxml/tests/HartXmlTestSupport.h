@@ -5,9 +5,9 @@
 #include "hartxml/HartXmlInterfaces.h"
 #include "platform/automation/ComBstr.h"
 #include "platform/automation/ComVariant.h"
-#include "platform/tests/TestSupport.h"
 #include "platform/xml/XmlDom.h"
 #include "testsupport/FakeGenericDtm.h"
+#include "testsupport/HResultChecks.h"
 #include "testsupport/MainApartment.h"
 #include "xmldocs/frame/XmlObjectErrors.h"
 
@@ -21,7 +21,7 @@
 // The documents' classes are single-threaded: the tests create and use them on an STA.
 WREN_TEST_MAIN_APARTMENT(COINIT_APARTMENTTHREADED);
 
-namespace hartxml_test {
+namespace wren::test {
 
 // The namespaces the checks bind (the same prefixes the documents' own classes use).
 inline constexpr const wchar_t* kCheckNamespaces =
@@ -186,7 +186,7 @@ class HartXmlTest : public ::testing::Test {
 protected:
     CComPtr<wren::test::FakeGenericDtm> logger = wren::test::FakeGenericDtm::Create();
 
-    std::vector<wren::test::LogEntry> Errors() const { return hartxml_test::Errors(logger); }
+    std::vector<wren::test::LogEntry> Errors() const { return wren::test::Errors(logger); }
 };
 
-}  // namespace hartxml_test
+}  // namespace wren::test

@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace hartxml_test;
+using namespace wren::test;
 
 using Call = std::function<HRESULT(IUnknown*, BSTR)>;
 using Maker = std::function<CComPtr<IUnknown>(IGenericDtm*)>;

@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace hartxml_test;
+using namespace wren::test;
 
 // A response written with markers: "<@Name" and "</@Name" for elements of the communication
 // namespace, "<%Name" and "</%Name" for elements of the data-types namespace, and "$ns" for the

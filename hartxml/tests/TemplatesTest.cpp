@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace hartxml_test;
+using namespace wren::test;
 
 class TemplatesTest : public HartXmlTest {};
 

@@ -206,7 +206,7 @@ HRESULT RegistryReadFailure(LONG result)
 
 HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, COSERVERINFO*, REFIID riid, LPVOID* ppv)
 {
-    return wren::CallEntryPoint([&]() -> HRESULT {
+    return wren::CallGuarded([&]() -> HRESULT {
         if (ppv == nullptr) return E_POINTER;
         *ppv = nullptr;
         if (wren::GetCurrentApartmentKind() == wren::ApartmentKind::None) return CO_E_NOTINITIALIZED;
@@ -239,7 +239,7 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, COSERVERINFO*, REF
 
 HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid, void** ppv)
 {
-    return wren::CallEntryPoint([&]() -> HRESULT {
+    return wren::CallGuarded([&]() -> HRESULT {
         if (ppv == nullptr) return E_POINTER;
         *ppv = nullptr;
         const wren::ApartmentKind apartment = wren::GetCurrentApartmentKind();
@@ -259,7 +259,7 @@ HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContex
 
 HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid)
 {
-    return wren::CallEntryPoint([&]() -> HRESULT {
+    return wren::CallGuarded([&]() -> HRESULT {
         if (progId == nullptr || clsid == nullptr) return E_INVALIDARG;
         *clsid = CLSID_NULL;
         for (const XmlBuiltinClass* c = XmlBuiltinClasses(); c->progId != nullptr; ++c) {
@@ -293,7 +293,7 @@ HRESULT CLSIDFromProgIDEx(LPCOLESTR lpszProgID, LPCLSID lpclsid) { return CLSIDF
 
 HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID)
 {
-    return wren::CallEntryPoint([&]() -> HRESULT {
+    return wren::CallGuarded([&]() -> HRESULT {
         if (lplpszProgID == nullptr) return E_INVALIDARG;
         *lplpszProgID = nullptr;
         std::wstring progId;
@@ -312,7 +312,7 @@ HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID)
 
 HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* pUnk, DWORD dwClsContext, DWORD, LPDWORD lpdwRegister)
 {
-    return wren::CallEntryPoint([&]() -> HRESULT {
+    return wren::CallGuarded([&]() -> HRESULT {
         if (lpdwRegister != nullptr) *lpdwRegister = 0;
         if (pUnk == nullptr || lpdwRegister == nullptr) return E_INVALIDARG;
         if ((dwClsContext & (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER)) == 0) return E_INVALIDARG;
@@ -323,7 +323,7 @@ HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* pUnk, DWORD dwClsContex
 
 HRESULT CoRevokeClassObject(DWORD dwRegister)
 {
-    return wren::CallEntryPoint([&]() -> HRESULT {
+    return wren::CallGuarded([&]() -> HRESULT {
         CComPtr<IUnknown> removed;
         return ActivationState::Instance().Remove(dwRegister, removed) ? S_OK : E_INVALIDARG;
     });

@@ -90,7 +90,7 @@ public:
         *ppv = nullptr;
         if (outer != nullptr) return CLASS_E_NOAGGREGATION;
         if (m_entry.create == nullptr) return E_NOTIMPL;
-        return wren::CallEntryPoint([&] { return m_entry.create(nullptr, riid, ppv); });
+        return wren::CallGuarded([&] { return m_entry.create(nullptr, riid, ppv); });
     }
     STDMETHOD(LockServer)(BOOL lock) override
     {
@@ -155,7 +155,7 @@ std::wstring ComModule::ModuleFolder() const
 
 HRESULT ComModule::RegisterServer() noexcept
 {
-    return wren::CallEntryPoint([&]() -> HRESULT {
+    return wren::CallGuarded([&]() -> HRESULT {
         const std::wstring path = ModulePath();
         if (path.empty()) {
             LogError(m_libraryName, "cannot find the path of its library", ERROR_MOD_NOT_FOUND);
@@ -242,7 +242,7 @@ HRESULT ComModule::RegisterServer() noexcept
 
 HRESULT ComModule::UnregisterServer() noexcept
 {
-    return wren::CallEntryPoint([&]() -> HRESULT {
+    return wren::CallGuarded([&]() -> HRESULT {
         wren::RegistryWriteBatch batch;
         LONG result = ERROR_SUCCESS;
         for (const ComClassEntry& entry : m_classes) {

@@ -28,11 +28,11 @@
 //
 // Any thread.
 
+#include "platform/com/CallGuarded.h"
 #include "platform/com/ComObject.h"
 
 #include <atomic>
 #include <memory>
-#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -102,38 +102,21 @@ private:
     std::atomic<LONG> m_lockCount{0};
 };
 
-namespace wren {
-
-// Runs an entry point's body; no exception leaves it.
-template <class F>
-HRESULT CallEntryPoint(F&& body) noexcept
-{
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
-}
-
-}  // namespace wren
-
-#define WREN_COM_MODULE_ENTRY_POINTS(moduleExpr)                                                       \
-    STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv)                                 \
-    {                                                                                                  \
-        return ::wren::CallEntryPoint([&] { return (moduleExpr).GetClassObject(rclsid, riid, ppv); }); \
-    }                                                                                                  \
-    STDAPI DllCanUnloadNow()                                                                           \
-    {                                                                                                  \
-        return ::wren::CallEntryPoint([&] { return (moduleExpr).CanUnloadNow(); });                    \
-    }                                                                                                  \
-    STDAPI DllRegisterServer()                                                                         \
-    {                                                                                                  \
-        return ::wren::CallEntryPoint([&] { return (moduleExpr).RegisterServer(); });                  \
-    }                                                                                                  \
-    STDAPI DllUnregisterServer()                                                                       \
-    {                                                                                                  \
-        return ::wren::CallEntryPoint([&] { return (moduleExpr).UnregisterServer(); });                \
-    }                                                                                                  \
+#define WREN_COM_MODULE_ENTRY_POINTS(moduleExpr)                                                    \
+    STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv)                              \
+    {                                                                                               \
+        return ::wren::CallGuarded([&] { return (moduleExpr).GetClassObject(rclsid, riid, ppv); }); \
+    }                                                                                               \
+    STDAPI DllCanUnloadNow()                                                                        \
+    {                                                                                               \
+        return ::wren::CallGuarded([&] { return (moduleExpr).CanUnloadNow(); });                    \
+    }                                                                                               \
+    STDAPI DllRegisterServer()                                                                      \
+    {                                                                                               \
+        return ::wren::CallGuarded([&] { return (moduleExpr).RegisterServer(); });                  \
+    }                                                                                               \
+    STDAPI DllUnregisterServer()                                                                    \
+    {                                                                                               \
+        return ::wren::CallGuarded([&] { return (moduleExpr).UnregisterServer(); });                \
+    }                                                                                               \
     static_assert(true, "")

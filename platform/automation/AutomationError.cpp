@@ -28,8 +28,6 @@ constexpr wchar_t kApplicationDefined[] = L"Application-defined or object-define
 
 bool IsControlFailure(HRESULT hr) { return FAILED(hr) && HRESULT_FACILITY(hr) == FACILITY_CONTROL; }
 
-std::wstring Text(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
-
 }  // namespace
 
 LONG ErrorNumberFromHResult(HRESULT hr)
@@ -71,10 +69,10 @@ AutomationError TakeAutomationError(HRESULT hr)
     CComPtr<IErrorInfo> info;
     if (GetErrorInfo(0, &info) == S_OK && info) {
         BSTR text = nullptr;
-        if (SUCCEEDED(info->GetSource(&text))) error.source = Text(text);
+        if (SUCCEEDED(info->GetSource(&text))) error.source = wren::BstrToWString(text);
         SysFreeString(text);
         text = nullptr;
-        if (SUCCEEDED(info->GetDescription(&text))) error.description = Text(text);
+        if (SUCCEEDED(info->GetDescription(&text))) error.description = wren::BstrToWString(text);
         SysFreeString(text);
     }
     if (error.description.empty() && FAILED(hr)) {

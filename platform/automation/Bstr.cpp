@@ -112,3 +112,10 @@ UINT SysStringByteLen(BSTR s)
 }
 
 UINT SysStringLen(BSTR s) { return SysStringByteLen(s) / 2; }
+
+std::wstring wren::BstrToWString(BSTR text)
+{
+    return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring();
+}
+
+std::wstring wren::WStringOrEmpty(const wchar_t* text) { return text != nullptr ? std::wstring(text) : std::wstring(); }

@@ -5,6 +5,8 @@
 
 #include "platform/com/HResult.h"
 
+#include <string>
+
 using BSTR = OLECHAR*;
 using LPBSTR = BSTR*;
 
@@ -16,3 +18,12 @@ INT SysReAllocStringLen(BSTR* pbstr, const OLECHAR* psz, UINT len);
 void SysFreeString(BSTR bstrString);
 UINT SysStringLen(BSTR pbstr);     // characters; 0 for null
 UINT SysStringByteLen(BSTR bstr);  // 2 * characters; 0 for null
+
+namespace wren {
+
+// The text of a BSTR, all SysStringLen characters (embedded zeros included); empty for null.
+std::wstring BstrToWString(BSTR text);
+// A zero-terminated wide text; empty for null. (Not for BSTRs, whose length is their own.)
+std::wstring WStringOrEmpty(const wchar_t* text);
+
+}  // namespace wren

@@ -1,5 +1,7 @@
 #include "platform/automation/ComSupport.h"
 
+#include "platform/text/Utf8.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -160,7 +162,7 @@ _bstr_t::_bstr_t(const _bstr_t& s) noexcept : m_data(s.m_data)
 _bstr_t::_bstr_t(const char* s)
 {
     if (s != nullptr) {
-        const std::wstring wide = wren::WideFromUtf8(s);
+        const std::wstring wide = wren::utf8::ToWide(s);
         m_data = NewData(AllocOrThrow(wide.data(), wide.size()));
     }
 }
@@ -236,7 +238,7 @@ _bstr_t::operator const char*() const
 {
     if (m_data == nullptr || m_data->wide == nullptr) return nullptr;
     if (char* cached = m_data->narrow.load()) return cached;
-    const std::string utf8 = wren::Utf8FromWide(View());
+    const std::string utf8 = wren::utf8::FromWide(View());
     char* fresh = new char[utf8.size() + 1];
     std::memcpy(fresh, utf8.c_str(), utf8.size() + 1);
     char* expected = nullptr;
@@ -311,26 +313,19 @@ BSTR _bstr_t::Detach()
 // ---------------------------------------------------------------------------------------------
 // _variant_t
 
-namespace {
-
-void Check(HRESULT hr)
-{
-    if (FAILED(hr)) _com_issue_error(hr);
-}
-
-}  // namespace
+using wren::ThrowIfFailed;
 
 _variant_t::_variant_t(const VARIANT& v)
 {
     VariantInit(this);
-    Check(VariantCopy(this, &v));
+    ThrowIfFailed(VariantCopy(this, &v));
 }
 
 _variant_t::_variant_t(const VARIANT* p)
 {
     VariantInit(this);
     if (p == nullptr) _com_issue_error(E_POINTER);
-    Check(VariantCopy(this, p));
+    ThrowIfFailed(VariantCopy(this, p));
 }
 
 _variant_t::_variant_t(const _variant_t& v) : _variant_t(static_cast<const VARIANT&>(v)) {}
@@ -345,7 +340,7 @@ _variant_t::_variant_t(VARIANT& v, bool fCopy)
 {
     VariantInit(this);
     if (fCopy) {
-        Check(VariantCopy(this, &v));
+        ThrowIfFailed(VariantCopy(this, &v));
     } else {
         std::memcpy(static_cast<VARIANT*>(this), &v, sizeof(VARIANT));
         v.vt = VT_EMPTY;
@@ -486,7 +481,7 @@ _variant_t::_variant_t(const char* s)
 {
     VariantInit(this);
     if (s != nullptr) {
-        const std::wstring wide = wren::WideFromUtf8(s);
+        const std::wstring wide = wren::utf8::ToWide(s);
         bstrVal = AllocOrThrow(wide.data(), wide.size());
     }
     vt = VT_BSTR;
@@ -551,13 +546,13 @@ void _variant_t::Swap(_variant_t& other) noexcept
     std::memcpy(static_cast<VARIANT*>(&other), &held, sizeof held);
 }
 
-void _variant_t::Clear() { Check(VariantClear(this)); }
+void _variant_t::Clear() { ThrowIfFailed(VariantClear(this)); }
 
 void _variant_t::ChangeType(VARTYPE vartype, const _variant_t* src)
 {
     if (src == nullptr) src = this;
     if (src != this || vartype != vt) {
-        Check(VariantChangeType(this, src, 0, vartype));
+        ThrowIfFailed(VariantChangeType(this, src, 0, vartype));
     }
 }
 
@@ -623,7 +618,7 @@ bool _variant_t::operator==(const VARIANT& v) const noexcept
 const VARIANT& _variant_t::As(VARTYPE type, _variant_t& holder) const
 {
     if (vt == type) return *this;
-    Check(VariantChangeType(&holder, this, 0, type));
+    ThrowIfFailed(VariantChangeType(&holder, this, 0, type));
     return holder;
 }
 
@@ -701,7 +696,7 @@ _variant_t::operator _bstr_t() const
 {
     if (vt == VT_BSTR) return _bstr_t(bstrVal, true);
     _variant_t h;
-    Check(VariantChangeType(&h, this, 0, VT_BSTR));
+    ThrowIfFailed(VariantChangeType(&h, this, 0, VT_BSTR));
     return _bstr_t(std::exchange(h.bstrVal, nullptr), false);
 }
 _variant_t::operator IDispatch*() const

@@ -13,6 +13,7 @@
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/WideFormat.h"
 #include "platform/com/ComPtr.h"
+#include "platform/text/Utf8.h"
 
 #include <string>
 #include <string_view>
@@ -54,6 +55,18 @@ private:
 [[noreturn]] void _com_issue_error(HRESULT hr);
 [[noreturn]] void _com_issue_error(HRESULT hr, const std::wstring& description);
 [[noreturn]] void _com_issue_errorex(HRESULT hr, IUnknown* punk, REFIID riid);
+
+namespace wren {
+
+// Throws _com_error(hr) when hr is a failure; for code that works with exceptions between COM calls.
+inline void ThrowIfFailed(HRESULT hr)
+{
+    if (FAILED(hr)) {
+        _com_issue_error(hr);
+    }
+}
+
+}  // namespace wren
 
 // ---------------------------------------------------------------------------------------------
 // _bstr_t: a shared, reference-counted BSTR. Copies share one string; changes (+=, assignment) make a
@@ -363,7 +376,7 @@ public:
             ReleaseIfAny();
             return E_INVALIDARG;
         }
-        return CreateInstance(wren::WideFromUtf8(clsidOrProgId).c_str(), outer, context);
+        return CreateInstance(wren::utf8::ToWide(clsidOrProgId).c_str(), outer, context);
     }
 
     template <class T>

@@ -1,6 +1,7 @@
 #include "platform/automation/Locale.h"
 
 #include "platform/automation/WideFormat.h"
+#include "platform/text/Utf8.h"
 
 #include <cstring>
 #include <cwchar>
@@ -143,7 +144,7 @@ int GetLocaleInfoA(LCID Locale, LCTYPE LCType, LPSTR lpLCData, int cchData)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    return CopyOut(wren::Utf8FromWide(*value), lpLCData, cchData);
+    return CopyOut(wren::utf8::FromWide(*value), lpLCData, cchData);
 }
 
 BOOL SetLocaleInfo(LCID Locale, LCTYPE LCType, LPCWSTR lpLCData)

@@ -3,6 +3,8 @@
 
 #include "platform/automation/Variant.h"
 
+#include <memory>
+
 struct SAFEARRAYBOUND {
     ULONG cElements;
     LONG lLbound;
@@ -55,3 +57,13 @@ HRESULT SafeArrayGetElement(SAFEARRAY* psa, LONG* rgIndices, void* pv);
 // Copies an element in, replacing (and releasing) what was there.
 HRESULT SafeArrayPutElement(SAFEARRAY* psa, LONG* rgIndices, void* pv);
 HRESULT SafeArrayRedim(SAFEARRAY* psa, SAFEARRAYBOUND* psaboundNew);
+
+namespace wren {
+
+// Owns a SAFEARRAY: std::unique_ptr that destroys it.
+struct SafeArrayDeleter {
+    void operator()(SAFEARRAY* array) const noexcept { (void)SafeArrayDestroy(array); }
+};
+using SafeArrayPtr = std::unique_ptr<SAFEARRAY, SafeArrayDeleter>;
+
+}  // namespace wren

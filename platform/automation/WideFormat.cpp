@@ -1,5 +1,7 @@
 #include "platform/automation/WideFormat.h"
 
+#include "platform/text/Utf8.h"
+
 #include <locale.h>
 #include <algorithm>
 #include <clocale>
@@ -28,7 +30,7 @@ void Report(const std::wstring& message)
     if (handler) {
         handler(message);
     } else {
-        std::fprintf(stderr, "%s\n", wren::Utf8FromWide(message).c_str());
+        std::fprintf(stderr, "%s\n", wren::utf8::FromWide(message).c_str());
     }
 }
 
@@ -361,7 +363,7 @@ private:
             } else if (narrow && a->kind == Kind::NarrowText) {
                 const auto* s = static_cast<const char*>(a->p);
                 text =
-                    wren::WideFromUtf8(a->length == FormatArgument::kZeroTerminated ? std::string_view(s)
+                    wren::utf8::ToWide(a->length == FormatArgument::kZeroTerminated ? std::string_view(s)
                                                                                     : std::string_view(s, a->length));
             } else if (!narrow && a->kind == Kind::WideText) {
                 const auto* s = static_cast<const wchar_t*>(a->p);

@@ -21,20 +21,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include "platform/text/Utf8.h"
-
 #include <string>
 #include <string_view>
 #include <type_traits>
-
-namespace wren {
-
-// UTF-8 and wide text (wchar_t holds one code point; a UTF-16 surrogate pair met in wide text is joined).
-// Malformed input becomes U+FFFD; nothing is dropped silently.
-inline std::wstring WideFromUtf8(std::string_view text) { return utf8::ToWide(text); }
-inline std::string Utf8FromWide(std::wstring_view text) { return utf8::FromWide(text); }
-
-}  // namespace wren
 
 // One argument as the format walker sees it.
 struct FormatArgument {

@@ -12,13 +12,16 @@
 
 namespace {
 
+using wren::persist::AppendLittleEndian;
+using wren::persist::kClassIdBytes;
+using wren::persist::kReadChunk;
+using wren::persist::LittleEndian32;
+
 constexpr std::size_t kHeaderBytes = 12;        // leading word, signature, N
 constexpr std::size_t kSignatureOffset = 4;     // where N counts from
 constexpr std::size_t kRecordHeaderBytes = 12;  // type, name length, hash, next
-constexpr std::size_t kClassIdBytes = 16;
 constexpr std::size_t kMaxNameUnits = 0xFFFF;
 constexpr std::size_t kMaxStreamBytes = 0x7FFFFFFF;
-constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr int kHashRotation = 13;
 constexpr WORD kTrue = 0xFFFF;
 
@@ -39,19 +42,9 @@ bool SameName(std::wstring_view a, std::wstring_view b)
                       [](wchar_t x, wchar_t y) { return Lower(x) == Lower(y); });
 }
 
-void Append(std::vector<BYTE>& out, std::uint32_t value, int bytes)
-{
-    wren::persist::AppendLittleEndian(out, value, bytes);
-}
-
 void Patch(std::vector<BYTE>& out, std::size_t at, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<BYTE>(value >> (8 * i));
-}
-
-std::uint32_t Read(const BYTE* at, int bytes)
-{
-    return static_cast<std::uint32_t>(wren::persist::LittleEndian(at, bytes));
 }
 
 void SetError(std::wstring* error, std::wstring text)
@@ -62,12 +55,12 @@ void SetError(std::wstring* error, std::wstring text)
 // Checks the 12-byte header and gives the stream's whole length (N + 4).
 [[nodiscard]] HRESULT CheckHeader(const BYTE* header, std::size_t* streamBytes, std::wstring* error)
 {
-    const std::uint32_t signature = Read(header + kSignatureOffset, 4);
+    const std::uint32_t signature = LittleEndian32(header + kSignatureOffset, 4);
     if (signature != kControlPropertySignature) {
         SetError(error, FormatWide(L"signature 0x%08X is not 0x%08X", signature, kControlPropertySignature));
         return kControlPropertiesCorrupt;
     }
-    const auto declared = static_cast<std::int32_t>(Read(header + 8, 4));
+    const auto declared = static_cast<std::int32_t>(LittleEndian32(header + 8, 4));
     if (declared < static_cast<std::int32_t>(kHeaderBytes - kSignatureOffset)) {
         SetError(error, FormatWide(L"declared length %d is shorter than the header", declared));
         return kControlPropertiesCorrupt;
@@ -92,19 +85,19 @@ void SetError(std::wstring* error, std::wstring text)
     switch (type) {
     case VT_I2:
         if (!fits(2)) return kControlPropertiesCorrupt;
-        *value = static_cast<SHORT>(Read(at, 2));
+        *value = static_cast<SHORT>(LittleEndian32(at, 2));
         return S_OK;
     case VT_I4:
         if (!fits(4)) return kControlPropertiesCorrupt;
-        *value = static_cast<LONG>(Read(at, 4));
+        *value = static_cast<LONG>(LittleEndian32(at, 4));
         return S_OK;
     case VT_BOOL:
         if (!fits(2)) return kControlPropertiesCorrupt;
-        *value = Read(at, 2) != 0;
+        *value = LittleEndian32(at, 2) != 0;
         return S_OK;
     case VT_BSTR: {
         if (!fits(4)) return kControlPropertiesCorrupt;
-        const std::uint32_t units = Read(at, 4);
+        const std::uint32_t units = LittleEndian32(at, 4);
         if (!fits(4 + 2 * std::uint64_t{units})) return kControlPropertiesCorrupt;
         *value = wren::persist::DecodeUtf16(at + 4, units);
         return S_OK;
@@ -112,9 +105,9 @@ void SetError(std::wstring* error, std::wstring text)
     case VT_UNKNOWN: {
         if (!fits(kClassIdBytes)) return kControlPropertiesCorrupt;
         PersistedObject object;
-        object.clsid.Data1 = Read(at, 4);
-        object.clsid.Data2 = static_cast<WORD>(Read(at + 4, 2));
-        object.clsid.Data3 = static_cast<WORD>(Read(at + 6, 2));
+        object.clsid.Data1 = LittleEndian32(at, 4);
+        object.clsid.Data2 = static_cast<WORD>(LittleEndian32(at + 4, 2));
+        object.clsid.Data3 = static_cast<WORD>(LittleEndian32(at + 6, 2));
         std::copy(at + 8, at + kClassIdBytes, object.clsid.Data4);
         object.data.assign(at + kClassIdBytes, end);
         *needed = available;
@@ -129,19 +122,19 @@ void AppendValue(std::vector<BYTE>& out, const ControlPropertyValue& value)
 {
     struct Writer {
         std::vector<BYTE>& out;
-        void operator()(SHORT v) const { Append(out, static_cast<WORD>(v), 2); }
-        void operator()(LONG v) const { Append(out, static_cast<std::uint32_t>(v), 4); }
-        void operator()(bool v) const { Append(out, v ? kTrue : 0, 2); }
+        void operator()(SHORT v) const { AppendLittleEndian(out, static_cast<WORD>(v), 2); }
+        void operator()(LONG v) const { AppendLittleEndian(out, static_cast<std::uint32_t>(v), 4); }
+        void operator()(bool v) const { AppendLittleEndian(out, v ? kTrue : 0, 2); }
         void operator()(const std::wstring& v) const
         {
-            Append(out, static_cast<std::uint32_t>(wren::utf16::CodeUnits(v)), 4);
+            AppendLittleEndian(out, static_cast<std::uint32_t>(wren::utf16::CodeUnits(v)), 4);
             wren::persist::AppendUtf16(out, v);
         }
         void operator()(const PersistedObject& v) const
         {
-            Append(out, v.clsid.Data1, 4);
-            Append(out, v.clsid.Data2, 2);
-            Append(out, v.clsid.Data3, 2);
+            AppendLittleEndian(out, v.clsid.Data1, 4);
+            AppendLittleEndian(out, v.clsid.Data2, 2);
+            AppendLittleEndian(out, v.clsid.Data3, 2);
             out.insert(out.end(), std::begin(v.clsid.Data4), std::end(v.clsid.Data4));
             out.insert(out.end(), v.data.begin(), v.data.end());
         }
@@ -156,7 +149,7 @@ void AppendValue(std::vector<BYTE>& out, const ControlPropertyValue& value)
     const std::size_t target = bytes.size() + size;
     while (bytes.size() < target) {
         const std::size_t done = bytes.size();
-        const auto piece = static_cast<ULONG>(std::min(kReadChunk, target - done));
+        const auto piece = static_cast<ULONG>(std::min<std::size_t>(kReadChunk, target - done));
         bytes.resize(done + piece);
         ULONG read = 0;
         const HRESULT hr = stream->Read(bytes.data() + done, piece, &read);
@@ -209,19 +202,19 @@ HRESULT ControlPropertySet::ToBytes(std::vector<BYTE>* bytes) const
 {
     if (bytes == nullptr) return E_POINTER;
     std::vector<BYTE> out;
-    Append(out, 0, 4);
-    Append(out, kControlPropertySignature, 4);
-    Append(out, 0, 4);  // N, below
+    AppendLittleEndian(out, 0, 4);
+    AppendLittleEndian(out, kControlPropertySignature, 4);
+    AppendLittleEndian(out, 0, 4);  // N, below
 
     std::vector<std::size_t> starts;
     for (const ControlProperty& property : m_properties) {
         const std::size_t nameUnits = wren::utf16::CodeUnits(property.name);
         if (nameUnits > kMaxNameUnits) return E_INVALIDARG;
         starts.push_back(out.size());
-        Append(out, ControlPropertyType(property.value), 2);
-        Append(out, static_cast<std::uint32_t>(nameUnits), 2);
-        Append(out, HashControlPropertyName(property.name), 4);
-        Append(out, 0, 4);  // next, below
+        AppendLittleEndian(out, ControlPropertyType(property.value), 2);
+        AppendLittleEndian(out, static_cast<std::uint32_t>(nameUnits), 2);
+        AppendLittleEndian(out, HashControlPropertyName(property.name), 4);
+        AppendLittleEndian(out, 0, 4);  // next, below
         wren::persist::AppendUtf16(out, property.name);
         AppendValue(out, property.value);
         out.resize(PaddedTo4(out.size()), 0);
@@ -270,10 +263,10 @@ HRESULT ControlPropertySet::FromBytes(std::span<const BYTE> bytes, ControlProper
             return fail();
         }
         const BYTE* const record = base + offset;
-        const auto type = static_cast<WORD>(Read(record, 2));
-        const std::size_t nameUnits = Read(record + 2, 2);
-        const std::uint32_t hash = Read(record + 4, 4);
-        const auto next = static_cast<std::int32_t>(Read(record + 8, 4));
+        const auto type = static_cast<WORD>(LittleEndian32(record, 2));
+        const std::size_t nameUnits = LittleEndian32(record + 2, 2);
+        const std::uint32_t hash = LittleEndian32(record + 4, 4);
+        const auto next = static_cast<std::int32_t>(LittleEndian32(record + 8, 4));
         const std::size_t nameEnd = offset + kRecordHeaderBytes + 2 * nameUnits;
         if (nameEnd > streamBytes) {
             why = FormatWide(L"its name of %zu units runs past the end of the records", nameUnits);

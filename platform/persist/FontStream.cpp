@@ -6,18 +6,11 @@
 
 namespace {
 
+using wren::persist::AppendLittleEndian;
+using wren::persist::LittleEndian32;
+
 constexpr std::size_t kFixedBytes = 11;  // version to name length
 constexpr std::size_t kMaxNameBytes = 0xFF;
-
-void Append(std::vector<BYTE>& out, std::uint32_t value, int bytes)
-{
-    wren::persist::AppendLittleEndian(out, value, bytes);
-}
-
-std::uint32_t Read(const BYTE* at, int bytes)
-{
-    return static_cast<std::uint32_t>(wren::persist::LittleEndian(at, bytes));
-}
 
 }  // namespace
 
@@ -27,12 +20,12 @@ HRESULT EncodeStdFont(const FontDescription& font, std::vector<BYTE>* bytes)
     const std::string name = wren::utf8::FromWide(font.name);
     if (name.size() > kMaxNameBytes) return E_INVALIDARG;
     std::vector<BYTE> out;
-    Append(out, kFontStreamVersion, 1);
-    Append(out, static_cast<USHORT>(font.charset), 2);
-    Append(out, font.style, 1);
-    Append(out, font.weight, 2);
-    Append(out, font.size, 4);
-    Append(out, static_cast<std::uint32_t>(name.size()), 1);
+    AppendLittleEndian(out, kFontStreamVersion, 1);
+    AppendLittleEndian(out, static_cast<USHORT>(font.charset), 2);
+    AppendLittleEndian(out, font.style, 1);
+    AppendLittleEndian(out, font.weight, 2);
+    AppendLittleEndian(out, font.size, 4);
+    AppendLittleEndian(out, static_cast<std::uint32_t>(name.size()), 1);
     out.insert(out.end(), name.begin(), name.end());
     *bytes = std::move(out);
     return S_OK;
@@ -54,10 +47,10 @@ HRESULT DecodeStdFont(std::span<const BYTE> bytes, FontDescription* font, std::w
         return fail(FormatWide(L"the font's name of %zu bytes runs past the end of the stream", nameBytes));
     }
     FontDescription read;
-    read.charset = static_cast<SHORT>(Read(at + 1, 2));
+    read.charset = static_cast<SHORT>(LittleEndian32(at + 1, 2));
     read.style = at[3];
-    read.weight = static_cast<USHORT>(Read(at + 4, 2));
-    read.size = Read(at + 6, 4);
+    read.weight = static_cast<USHORT>(LittleEndian32(at + 4, 2));
+    read.size = LittleEndian32(at + 6, 4);
     read.name = wren::utf8::ToWide(std::string_view(reinterpret_cast<const char*>(at + kFixedBytes), nameBytes));
     *font = std::move(read);
     return S_OK;

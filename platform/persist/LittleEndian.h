@@ -11,6 +11,12 @@
 
 namespace wren::persist {
 
+// A class identifier's stream form: Data1, Data2 and Data3 little-endian, then Data4's bytes.
+inline constexpr ULONG kClassIdBytes = 16;
+// Record bodies are read in pieces, so that a count larger than what the stream holds costs no
+// more memory than the stream's own bytes.
+inline constexpr ULONG kReadChunk = 64 * 1024;
+
 inline void AppendLittleEndian(std::vector<BYTE>& out, std::uint64_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<BYTE>(value >> (8 * i)));
@@ -21,6 +27,12 @@ inline std::uint64_t LittleEndian(const BYTE* in, int bytes)
     std::uint64_t value = 0;
     for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | in[i];
     return value;
+}
+
+// The at most 32-bit fields most stream forms hold.
+inline std::uint32_t LittleEndian32(const BYTE* in, int bytes)
+{
+    return static_cast<std::uint32_t>(LittleEndian(in, bytes));
 }
 
 // The text as UTF-16LE code units (utf16::FromWide), no terminator.

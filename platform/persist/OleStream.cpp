@@ -1,12 +1,13 @@
 #include "platform/persist/OleStream.h"
 
 #include "platform/com/ComPtr.h"
+#include "platform/persist/LittleEndian.h"
 
 #include <atomic>
 
 namespace {
 
-constexpr ULONG kClassIdBytes = 16;
+using wren::persist::kClassIdBytes;
 // In-process, local and remote servers, as ole32 asks when it loads an object.
 constexpr DWORD kLoadContext = 0x1 | 0x4 | 0x10;
 

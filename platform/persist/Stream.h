@@ -38,12 +38,16 @@ enum STGC : DWORD {
     STGC_CONSOLIDATE = 8,
 };
 
-// IStream::LockRegion lock types.
+// IStream::LockRegion lock types. <fcntl.h> defines LOCK_WRITE as a macro of its own: set
+// aside here, so that this header and that one can be included in either order.
+#pragma push_macro("LOCK_WRITE")
+#undef LOCK_WRITE
 enum LOCKTYPE : DWORD {
     LOCK_WRITE = 1,
     LOCK_EXCLUSIVE = 2,
     LOCK_ONLYONCE = 4,
 };
+#pragma pop_macro("LOCK_WRITE")
 
 // Access modes (STATSTG::grfMode).
 constexpr DWORD STGM_READ = 0x00000000;

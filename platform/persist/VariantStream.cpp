@@ -16,10 +16,7 @@ namespace {
 constexpr ULONG kTypeWordBytes = 2;
 constexpr ULONG kCountBytes = 4;
 constexpr ULONG kTerminatorBytes = 2;
-constexpr ULONG kClassIdBytes = 16;
-// Record bodies are read in pieces, so that a count larger than what the stream holds
-// costs no more memory than the stream's own bytes.
-constexpr ULONG kReadChunk = 64 * 1024;
+using wren::persist::kReadChunk;
 // The writer's answer to a text longer than the limit.
 constexpr HRESULT kStringTooLong = STG_E_MEDIUMFULL;
 
@@ -166,7 +163,7 @@ bool CanSaveItself(IUnknown* object)
 
     if (IsObjectType(vt)) {
         if (value.punkVal == nullptr) {
-            bytes.resize(bytes.size() + kClassIdBytes, 0);
+            bytes.resize(bytes.size() + sizeof(CLSID), 0);
             return WriteAll(stream, bytes);
         }
         if (!CanSaveItself(value.punkVal)) return E_NOINTERFACE;

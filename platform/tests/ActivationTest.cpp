@@ -1,6 +1,5 @@
 #include "ApartmentTestObjects.h"
 #include "TempRegistry.h"
-#include "TestSupport.h"
 #include "platform/activation/Activation.h"
 #include "platform/activation/ComModule.h"
 #include "platform/apartment/Apartment.h"
@@ -11,6 +10,7 @@
 #include "platform/tests/testlib/WrenTestLib.h"
 #include "platform/text/Utf8.h"
 #include "platform/xml/XmlDom.h"
+#include "testsupport/HResultChecks.h"
 
 #include <fstream>
 #include <sstream>
@@ -19,9 +19,8 @@
 
 namespace {
 
-using wren::testing::ScopedApartment;
+using wren::test::ScopedApartment;
 
-const std::wstring kLibraryDir = L"" WREN_TEST_LIBRARY_DIR;
 const std::wstring kTestLibrary = kLibraryDir + L"/libWrenTestLib.so";
 const std::wstring kWidgetKey = L"CLSID\\" + GuidToString(CLSID_WrenTestWidget);
 
@@ -224,7 +223,7 @@ struct Created {
 Created CreateWidgetOnNewThread(DWORD mode)
 {
     Created created;
-    wren::testing::TestThread thread([&] {
+    wren::test::TestThread thread([&] {
         ScopedApartment own(mode);
         created.creator = GetCurrentThreadId();
         CComPtr<IWrenTestWidget> widget;
@@ -267,7 +266,7 @@ TEST_F(Activation, ThreadWithoutCoInitializeIsRefused)
     ASSERT_OK(table.CoCreateInstance(CLSID_StdGlobalInterfaceTable));
     DWORD cookie = 0;
     ASSERT_OK(table->RegisterInterfaceInGlobal(table, IID_IGlobalInterfaceTable, &cookie));
-    wren::testing::TestThread thread([&] {
+    wren::test::TestThread thread([&] {
         CComPtr<IWrenTestWidget> widget;
         EXPECT_HR(CO_E_NOTINITIALIZED, widget.CoCreateInstance(CLSID_WrenTestWidget));
         CComPtr<IClassFactory> factory;

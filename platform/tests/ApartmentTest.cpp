@@ -1,9 +1,9 @@
 // Apartments of threads: CoInitialize(Ex), CoUninitialize, CoWaitForMultipleHandles.
 
 #include "ApartmentTestObjects.h"
-#include "TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
-using namespace wren::testing;
+using namespace wren::test;
 using wren::ApartmentKind;
 
 namespace {

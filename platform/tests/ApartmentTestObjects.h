@@ -12,7 +12,7 @@
 #include <atomic>
 #include <stdexcept>
 
-namespace wren::testing {
+namespace wren::test {
 
 DECLARE_IID(ITestSink, "3C0E5B0E-6A44-4D5D-8E51-7B0C1D2E3F41");
 struct ITestSink : IUnknown {
@@ -160,4 +160,4 @@ public:
     ScopedApartment& operator=(const ScopedApartment&) = delete;
 };
 
-}  // namespace wren::testing
+}  // namespace wren::test

@@ -1,7 +1,7 @@
-#include "TestSupport.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ErrorInfo.h"
 #include "platform/com/ComPtr.h"
+#include "testsupport/HResultChecks.h"
 
 #include <string>
 #include <thread>

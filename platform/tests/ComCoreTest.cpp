@@ -1,8 +1,8 @@
-#include "TestSupport.h"
 #include "platform/automation/ComBstr.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/automation/SafeArray.h"
 #include "platform/com/ComObject.h"
+#include "testsupport/HResultChecks.h"
 
 #include <thread>
 #include <vector>

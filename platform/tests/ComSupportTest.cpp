@@ -1,8 +1,8 @@
 #include "platform/automation/ComSupport.h"
 
-#include "TestSupport.h"
 #include "platform/automation/Locale.h"
 #include "platform/com/ComObject.h"
+#include "testsupport/HResultChecks.h"
 
 #include <cstring>
 #include <map>

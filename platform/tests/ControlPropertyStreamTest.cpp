@@ -1,8 +1,8 @@
-#include "TestSupport.h"
 #include "platform/persist/ControlPropertyStream.h"
 #include "platform/persist/FontStream.h"
 #include "platform/persist/MemoryStream.h"
 #include "platform/text/Utf8.h"
+#include "testsupport/HResultChecks.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "platform/gendtm/DataItemRecords.h"
 
-#include "TestSupport.h"
 #include "platform/automation/ComBstr.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/automation/SafeArray.h"
 #include "platform/com/ComPtr.h"
+#include "testsupport/HResultChecks.h"
 
 #include <set>
 #include <string>

@@ -1,4 +1,3 @@
-#include "TestSupport.h"
 #include "platform/com/ComObject.h"
 #include "platform/fdt/FdtCategories.h"
 #include "platform/fdt/FdtDtm.h"
@@ -10,6 +9,7 @@
 #include "platform/gendtm/DtmClasses.h"
 #include "platform/gendtm/GenericDtm.h"
 #include "platform/gendtm/XmlDocument.h"
+#include "testsupport/HResultChecks.h"
 
 #include <set>
 #include <string>

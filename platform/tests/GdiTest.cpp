@@ -282,7 +282,7 @@ TEST(GdiText, FontTableMapsNamedFilesToDejaVu)
 }
 
 // A window drawing every primitive the user interface uses.
-class GdiPrimitives : public wren::testing::UiFixture {
+class GdiPrimitives : public wren::test::UiFixture {
 protected:
     GdiPrimitives() : UiFixture(L"WrenGdiPrimitives")
     {
@@ -433,7 +433,7 @@ TEST_F(GdiPrimitives, WindowMatchesTheGoldenImageAndRendersTheSameBytesTwice)
     wren::PumpPendingMessages();
     const auto first = wren::RenderWindow(hwnd);
     ASSERT_TRUE(first);
-    EXPECT_TRUE(wren::testing::MatchesGolden(*first, "gdi-primitives"));
+    EXPECT_TRUE(wren::test::MatchesGolden(*first, "gdi-primitives"));
     InvalidateRect(hwnd, nullptr, TRUE);
     wren::PumpPendingMessages();
     const auto second = wren::RenderWindow(hwnd);

@@ -1,11 +1,11 @@
 // The Global Interface Table and the calls it carries between apartments.
 
 #include "ApartmentTestObjects.h"
-#include "TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include "platform/automation/Dispatch.h"
 
-using namespace wren::testing;
+using namespace wren::test;
 using wren::MessageWaitResult;
 
 namespace {

@@ -17,7 +17,7 @@
 #error "WREN_GOLDEN_DIR names the folder of the golden images"
 #endif
 
-namespace wren::testing {
+namespace wren::test {
 
 // tolerance: the largest channel difference that counts as equal (antialiasing may differ by a few
 // steps between library versions); allowedPixels: how many pixels may differ beyond it.
@@ -56,4 +56,4 @@ inline ::testing::AssertionResult MatchesGolden(const gdi::Surface& image, const
                                          << ", difference " << differencePath;
 }
 
-}  // namespace wren::testing
+}  // namespace wren::test

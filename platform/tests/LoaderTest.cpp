@@ -1,14 +1,12 @@
 #include "TempRegistry.h"
-#include "TestSupport.h"
 #include "platform/loader/Loader.h"
 #include "platform/tests/testlib/WrenTestLib.h"
 #include "platform/text/Utf8.h"
+#include "testsupport/HResultChecks.h"
 
 #include <fstream>
 
 namespace {
-
-const std::wstring kLibraryDir = L"" WREN_TEST_LIBRARY_DIR;
 
 int ProgramMarker() { return 3; }
 

@@ -1,6 +1,6 @@
 #include "platform/automation/Locale.h"
 
-#include "TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include <atomic>
 #include <string>

@@ -19,7 +19,7 @@ using wren::MessageBoxScript;
 constexpr UINT kCompletion = WM_APP + 0x51;
 constexpr LRESULT kCompletionResult = 42;
 
-class MessageBoxTest : public wren::testing::UiFixture {
+class MessageBoxTest : public wren::test::UiFixture {
 protected:
     MessageBoxTest() : UiFixture(L"WrenMessageBoxOwner")
     {
@@ -52,7 +52,7 @@ TEST_F(MessageBoxTest, ScriptedAnswerComesWhileTimersAndCrossThreadCallsRun)
     SetTimer(owner, 1, 100, nullptr);
     MessageBoxScript::Answer(IDNO, 500);
     std::atomic<LRESULT> sent{0};
-    wren::testing::TestThread worker([&] {
+    wren::test::TestThread worker([&] {
         // The user-interface thread waits in the box's loop, with timers pending.
         ASSERT_TRUE(clock.WaitForTimedWaiters(1));
         sent = SendMessageW(owner, kCompletion, 0, 0);  // handled in the box's loop
@@ -83,7 +83,7 @@ TEST_F(MessageBoxTest, BoxLooksLikeAMessageBox)
 {
     MessageBoxScript::SetHandler([](const wren::MessageBoxInfo& info) {
         const auto image = wren::RenderWindow(info.hwnd);
-        EXPECT_TRUE(wren::testing::MatchesGolden(*image, "message-box"));
+        EXPECT_TRUE(wren::test::MatchesGolden(*image, "message-box"));
         return IDOK;
     });
     EXPECT_EQ(MessageBoxW(owner, L"Connection with target system has been lost, method execution will be terminated.",

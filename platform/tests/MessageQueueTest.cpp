@@ -2,7 +2,7 @@
 // that keep messages flowing.
 
 #include "RuntimeTestSupport.h"
-#include "TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include <unistd.h>
 
@@ -10,10 +10,10 @@
 
 using wren::MessageWaitOptions;
 using wren::MessageWaitResult;
-using wren::testing::Event;
-using wren::testing::PumpingThread;
-using wren::testing::TestThread;
-using wren::testing::TestWindowClass;
+using wren::test::Event;
+using wren::test::PumpingThread;
+using wren::test::TestThread;
+using wren::test::TestWindowClass;
 
 namespace {
 

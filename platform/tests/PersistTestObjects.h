@@ -2,7 +2,11 @@
 // Small persistable COM objects for the stream tests, and a creator that knows their classes.
 
 #include "platform/com/ComObject.h"
+#include "platform/persist/MemoryStream.h"
 #include "platform/persist/OleStream.h"
+#include "testsupport/HResultChecks.h"
+
+#include <vector>
 
 DECLARE_CLSID(PersistedNumber, "{8C1F2A40-3B5D-4E6F-8071-92A3B4C5D6E7}");
 DECLARE_CLSID(InitOnlyNumber, "{8C1F2A40-3B5D-4E6F-8071-92A3B4C5D6E8}");
@@ -151,3 +155,32 @@ CComPtr<INumber> MakeNumber(LONG value)
     number.Attach(object.Detach());
     return number;
 }
+
+// Streams of bytes.
+namespace wren::test {
+
+using Bytes = std::vector<BYTE>;
+
+// The whole content of a stream, wherever it stands.
+inline Bytes Contents(IStream* stream)
+{
+    Bytes bytes;
+    EXPECT_OK(GetStreamBytes(stream, &bytes));
+    return bytes;
+}
+
+inline ULONGLONG Position(IStream* stream)
+{
+    ULARGE_INTEGER position{};
+    EXPECT_OK(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &position));
+    return position.QuadPart;
+}
+
+inline CComPtr<IStream> StreamOf(const Bytes& bytes)
+{
+    CComPtr<IStream> stream;
+    EXPECT_OK(CreateStreamOnBytes(bytes, &stream));
+    return stream;
+}
+
+}  // namespace wren::test

@@ -1,14 +1,15 @@
-#include "TestSupport.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/persist/MemoryPropertyBag.h"
 #include "platform/persist/Persist.h"
+#include "testsupport/HResultChecks.h"
+#include "testsupport/TestText.h"
 
 #include <string>
 #include <vector>
 
-namespace {
+using wren::test::Text;
 
-std::wstring Text(BSTR s) { return s ? std::wstring(s, SysStringLen(s)) : std::wstring(L"<null>"); }
+namespace {
 
 // Keeps the names and codes of the errors reported to it.
 class RecordingErrorLog : public CComObjectRootEx<CComSingleThreadModel>, public IErrorLog {

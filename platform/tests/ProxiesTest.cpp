@@ -3,7 +3,7 @@
 
 #include "ApartmentTestObjects.h"
 #include "ProxyTestSupport.h"
-#include "TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include "platform/automation/Dispatch.h"
 #include "platform/fdt/FdtDtm.h"
@@ -16,7 +16,7 @@
 #include <atomic>
 #include <mutex>
 
-using namespace wren::testing;
+using namespace wren::test;
 
 namespace {
 

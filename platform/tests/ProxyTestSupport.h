@@ -8,7 +8,7 @@
 // out-parameter. The result is the HRESULT and the out-values as texts.
 
 #include "RuntimeTestSupport.h"
-#include "TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include "platform/automation/Bstr.h"
 #include "platform/automation/SafeArray.h"
@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-namespace wren::testing {
+namespace wren::test {
 
 template <class P>
 concept ComInterface = std::is_base_of_v<IUnknown, P>;
@@ -274,6 +274,6 @@ inline void ExpectSameCallTexts(const std::vector<std::wstring>& viaProxy, const
     }
 }
 
-#define WREN_SAMPLED(Interface, Method) ::wren::testing::Sampled(#Interface "::" #Method, &Interface::Method)
+#define WREN_SAMPLED(Interface, Method) ::wren::test::Sampled(#Interface "::" #Method, &Interface::Method)
 
-}  // namespace wren::testing
+}  // namespace wren::test

@@ -1,12 +1,15 @@
-#include "TestSupport.h"
 #include "platform/automation/ComBstr.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/automation/RecordType.h"
 #include "platform/automation/SafeArray.h"
+#include "testsupport/HResultChecks.h"
+#include "testsupport/TestText.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+using wren::test::Text;
 
 namespace {
 
@@ -30,8 +33,6 @@ RecordDescription ValueRecordDescription()
         {RECORD_FIELD(ValueRecord, name, VT_BSTR), RECORD_FIELD(ValueRecord, value, VT_VARIANT),
          RECORD_FIELD(ValueRecord, status, VT_I4), RECORD_FIELD(ValueRecord, deviceStatus, VT_I2)}};
 }
-
-std::wstring Text(BSTR s) { return s ? std::wstring(s, SysStringLen(s)) : std::wstring(L"<null>"); }
 
 class RecordTypeTest : public ::testing::Test {
 protected:

@@ -1,9 +1,9 @@
 #include "TempRegistry.h"
-#include "TestSupport.h"
 #include "platform/registry/RegKey.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryTree.h"
 #include "platform/text/Utf8.h"
+#include "testsupport/HResultChecks.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@
 
 namespace {
 
-std::wstring Text(const std::vector<BYTE>& bytes)
+std::wstring DataText(const std::vector<BYTE>& bytes)
 {
     std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
     std::memcpy(text.data(), bytes.data(), text.size() * sizeof(wchar_t));
@@ -116,13 +116,13 @@ TEST_F(Registry, ValuesOfEveryTypeRoundTrip)
     std::vector<BYTE> data;
     ASSERT_EQ(Query(again, L"Text", type, data), ERROR_SUCCESS);
     EXPECT_EQ(type, REG_SZ);
-    EXPECT_EQ(Text(data), std::wstring(L"quote \" back\\slash \n new line, Grüße 𝄞") + L'\0');
+    EXPECT_EQ(DataText(data), std::wstring(L"quote \" back\\slash \n new line, Grüße 𝄞") + L'\0');
     ASSERT_EQ(Query(again, L"Expand", type, data), ERROR_SUCCESS);
     EXPECT_EQ(type, REG_EXPAND_SZ);
-    EXPECT_EQ(Text(data), std::wstring(L"%HOME%/x") + L'\0');  // never expanded
+    EXPECT_EQ(DataText(data), std::wstring(L"%HOME%/x") + L'\0');  // never expanded
     ASSERT_EQ(Query(again, L"Multi", type, data), ERROR_SUCCESS);
     EXPECT_EQ(type, REG_MULTI_SZ);
-    EXPECT_EQ(Text(data), std::wstring(L"one\0two\0\0", 9));
+    EXPECT_EQ(DataText(data), std::wstring(L"one\0two\0\0", 9));
     DWORD number = 0;
     EXPECT_EQ(again.QueryDWORDValue(L"Number", number), ERROR_SUCCESS);
     EXPECT_EQ(number, 0xDEADBEEF);
@@ -180,7 +180,7 @@ TEST_F(Registry, StringWithoutTerminatorReadsBackTerminated)
     DWORD type = 0;
     std::vector<BYTE> data;
     ASSERT_EQ(Query(key, L"Raw", type, data), ERROR_SUCCESS);
-    EXPECT_EQ(Text(data), std::wstring(L"hi") + L'\0');
+    EXPECT_EQ(DataText(data), std::wstring(L"hi") + L'\0');
 }
 
 TEST_F(Registry, RejectsNumbersOfTheWrongSize)
@@ -658,16 +658,6 @@ TEST(RegistryText, FormatAndParseKeepEveryName)
         EXPECT_EQ(back->values[i].text, key.values[i].text);
         EXPECT_EQ(back->values[i].bytes, key.values[i].bytes);
     }
-}
-
-TEST(Utf8, ReplacesMalformedInputAndKeepsEveryCodePoint)
-{
-    const std::wstring text = L"aé€𝄞";
-    EXPECT_EQ(wren::utf8::ToWide(wren::utf8::FromWide(text)), text);
-    EXPECT_EQ(wren::utf8::ToWide("\xC3"), L"\uFFFD");            // cut short
-    EXPECT_EQ(wren::utf8::ToWide("\xC0\xAF"), L"\uFFFD\uFFFD");  // overlong: bad lead byte, stray continuation
-    EXPECT_EQ(wren::utf8::ToWide("\xED\xA0\x80x"), L"\uFFFDx");  // a surrogate
-    EXPECT_EQ(wren::utf8::FromWide(std::wstring(1, static_cast<wchar_t>(0x110000))), "\xEF\xBF\xBD");
 }
 
 }  // namespace

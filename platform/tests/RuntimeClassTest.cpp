@@ -1,6 +1,6 @@
-#include "TestSupport.h"
 #include "platform/loader/Loader.h"
 #include "platform/runtime/RuntimeClass.h"
+#include "testsupport/HResultChecks.h"
 
 #include <memory>
 

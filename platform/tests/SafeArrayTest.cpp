@@ -1,12 +1,15 @@
-#include "TestSupport.h"
 #include "platform/automation/ComBstr.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/automation/SafeArray.h"
+#include "testsupport/HResultChecks.h"
+#include "testsupport/TestText.h"
 
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+using wren::test::Text;
 
 namespace {
 
@@ -19,8 +22,6 @@ SafeArrayPtr MakeVector(VARTYPE vt, LONG lower, ULONG count)
 {
     return SafeArrayPtr(SafeArrayCreateVector(vt, lower, count));
 }
-
-std::wstring Text(BSTR s) { return s ? std::wstring(s, SysStringLen(s)) : std::wstring(L"<null>"); }
 
 struct FixedCase {
     VARTYPE vt;

@@ -1,30 +1,16 @@
 #include "PersistTestObjects.h"
-#include "TestSupport.h"
 #include "platform/persist/MemoryStream.h"
 #include "platform/persist/OleStream.h"
+#include "testsupport/HResultChecks.h"
 
 #include <string>
 #include <vector>
 
+using namespace wren::test;
+
 namespace {
 
-using Bytes = std::vector<BYTE>;
-
 Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-Bytes Contents(IStream* stream)
-{
-    Bytes bytes;
-    EXPECT_OK(GetStreamBytes(stream, &bytes));
-    return bytes;
-}
-
-ULONGLONG Position(IStream* stream)
-{
-    ULARGE_INTEGER position{};
-    EXPECT_OK(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &position));
-    return position.QuadPart;
-}
 
 HRESULT SeekTo(IStream* stream, LONGLONG move, DWORD origin, ULONGLONG* position = nullptr)
 {
@@ -34,13 +20,6 @@ HRESULT SeekTo(IStream* stream, LONGLONG move, DWORD origin, ULONGLONG* position
     const HRESULT hr = stream->Seek(distance, origin, &result);
     if (position != nullptr) *position = result.QuadPart;
     return hr;
-}
-
-CComPtr<IStream> StreamOf(const Bytes& bytes)
-{
-    CComPtr<IStream> stream;
-    EXPECT_OK(CreateStreamOnBytes(bytes, &stream));
-    return stream;
 }
 
 TEST(MemoryStream, GrowsOnWriteAndReadsBackWhatWasWritten)

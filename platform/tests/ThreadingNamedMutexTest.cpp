@@ -1,9 +1,10 @@
 // Named mutexes seen from a second process (the MutexProbe helper program).
 
 #include "RuntimeTestSupport.h"
-#include "TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include "platform/com/Guid.h"
+#include "platform/text/Utf8.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -15,26 +16,6 @@
 extern char** environ;
 
 namespace {
-
-// UTF-8, as the probe reads its arguments.
-std::string Narrow(const std::wstring& text)
-{
-    std::string out;
-    for (wchar_t wc : text) {
-        const auto c = static_cast<unsigned>(wc);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 // A unique name of the form the DTM uses.
 std::wstring NewMutexName(const wchar_t* prefix = L"Global\\")
@@ -58,7 +39,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string narrowName = Narrow(name);
+        const std::string narrowName = wren::utf8::FromWide(name);
         char* argv[] = {const_cast<char*>(WREN_MUTEX_PROBE), const_cast<char*>(command),
                         const_cast<char*>(narrowName.c_str()), nullptr};
         EXPECT_EQ(posix_spawn(&m_pid, WREN_MUTEX_PROBE, &actions, nullptr, argv, environ), 0);
@@ -175,9 +156,9 @@ TEST(NamedMutex, NamesCannotLeaveTheMutexFolder)
                                   std::wstring(MAX_PATH, L'x'), L"caf\u00e9 \u2603"};
     for (const std::wstring& name : names) {
         HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-        ASSERT_NE(mutex, nullptr) << Narrow(name);
+        ASSERT_NE(mutex, nullptr) << wren::utf8::FromWide(name);
         EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
-        EXPECT_EQ(RunProbe("exists", name), 0) << Narrow(name);
+        EXPECT_EQ(RunProbe("exists", name), 0) << wren::utf8::FromWide(name);
         struct stat escaped {};
         EXPECT_NE(::stat((parent + "/escaped-wren-mutex.mutex").c_str(), &escaped), 0);
         EXPECT_NE(::stat("/tmp/escaped-wren-mutex.mutex", &escaped), 0);

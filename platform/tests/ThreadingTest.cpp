@@ -1,15 +1,15 @@
 // Threads, kernel objects, waits and the platform clock.
 
 #include "RuntimeTestSupport.h"
-#include "TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <set>
 
-using wren::testing::Event;
-using wren::testing::TestThread;
+using wren::test::Event;
+using wren::test::TestThread;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-namespace wren::testing {
+namespace wren::test {
 
 class UiWindowClass {
 public:
@@ -112,4 +112,4 @@ private:
     std::vector<HWND> m_windows;
 };
 
-}  // namespace wren::testing
+}  // namespace wren::test

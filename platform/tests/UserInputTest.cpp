@@ -32,7 +32,7 @@ const std::map<UINT, const char*> kNames = {
     {WM_VSCROLL, "vscroll"},
 };
 
-class UserInputTest : public wren::testing::UiFixture {
+class UserInputTest : public wren::test::UiFixture {
 public:
     UserInputTest()
     {

@@ -1,9 +1,9 @@
 #include "platform/automation/VariantConvert.h"
 
-#include "TestSupport.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/automation/SafeArray.h"
 #include "platform/com/ComObject.h"
+#include "testsupport/HResultChecks.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,38 +1,20 @@
 #include "PersistTestObjects.h"
-#include "TestSupport.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/automation/SafeArray.h"
 #include "platform/persist/MemoryStream.h"
 #include "platform/persist/VariantStream.h"
+#include "testsupport/HResultChecks.h"
+#include "testsupport/TestText.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+using wren::test::Text;
+
+using namespace wren::test;
+
 namespace {
-
-using Bytes = std::vector<BYTE>;
-
-Bytes Contents(IStream* stream)
-{
-    Bytes bytes;
-    EXPECT_OK(GetStreamBytes(stream, &bytes));
-    return bytes;
-}
-
-ULONGLONG Position(IStream* stream)
-{
-    ULARGE_INTEGER position{};
-    EXPECT_OK(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &position));
-    return position.QuadPart;
-}
-
-CComPtr<IStream> StreamOf(const Bytes& bytes)
-{
-    CComPtr<IStream> stream;
-    EXPECT_OK(CreateStreamOnBytes(bytes, &stream));
-    return stream;
-}
 
 void Rewind(IStream* stream) { ASSERT_OK(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr)); }
 
@@ -50,8 +32,6 @@ CComVariant Typed(VARTYPE vt, std::uint64_t bits)
     v.ullVal = bits;
     return v;
 }
-
-std::wstring Text(BSTR s) { return s ? std::wstring(s, SysStringLen(s)) : std::wstring(L"<null>"); }
 
 TEST(VariantStream, NameAndByteValuePairIsTwentySevenBytes)
 {

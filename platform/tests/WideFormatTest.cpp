@@ -1,7 +1,7 @@
 #include "platform/automation/WideFormat.h"
 
-#include "TestSupport.h"
 #include "platform/automation/ComBstr.h"
+#include "testsupport/HResultChecks.h"
 
 #include <limits>
 #include <string>
@@ -142,41 +142,6 @@ TEST_F(FormatWideTest, HandlerCanBeReplacedAndRestored)
     FormatWide(L"%d", L"x");
     EXPECT_EQ(mine.size(), 1u);
     EXPECT_EQ(reports.size(), 1u);
-}
-
-TEST(Utf8, ConvertsBothWaysIncludingCharactersBeyondTheBasicPlane)
-{
-    const std::wstring wide = L"Gr\u00FC\u00DFe \u20AC\U0001D11E";
-    const std::string utf8 =
-        "Gr\xC3\xBC\xC3\x9F"
-        "e \xE2\x82\xAC\xF0\x9D\x84\x9E";
-    EXPECT_EQ(wren::Utf8FromWide(wide), utf8);
-    EXPECT_EQ(wren::WideFromUtf8(utf8), wide);
-    // A UTF-16 surrogate pair held in two wide characters is joined.
-    EXPECT_EQ(wren::Utf8FromWide(std::wstring{wchar_t(0xD834), wchar_t(0xDD1E)}), "\xF0\x9D\x84\x9E");
-}
-
-TEST(Utf8, MalformedInputBecomesReplacementCharacters)
-{
-    struct Case {
-        std::string in;
-        std::wstring out;
-    } cases[] = {
-        {"a\xFF"
-         "b",
-         L"a\uFFFDb"},
-        {"\xC3", L"\uFFFD"},              // cut short
-        {"\xC3(", L"\uFFFD("},            // bad continuation
-        {"\xC0\xAF", L"\uFFFD\uFFFD"},    // overlong
-        {"\xED\xA0\x80", L"\uFFFD"},      // encoded surrogate
-        {"\xF4\x90\x80\x80", L"\uFFFD"},  // beyond U+10FFFF
-        {std::string("x\0y", 3), std::wstring(L"x\0y", 3)},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(wren::WideFromUtf8(c.in), c.out) << testing::PrintToString(c.in);
-    }
-    EXPECT_EQ(wren::Utf8FromWide(std::wstring{wchar_t(0xDC00)}), "\xEF\xBF\xBD");
-    EXPECT_EQ(wren::Utf8FromWide(std::wstring{wchar_t(0x110000)}), "\xEF\xBF\xBD");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace {
 using wren::PumpPendingMessages;
 using wren::UserInput;
 
-class WindowPaint : public wren::testing::UiFixture {
+class WindowPaint : public wren::test::UiFixture {
 public:
     // A visible top-level window P (300x200) with a child A (10,10 - 160,110) holding a child B
     // (20,20 - 60,60), and a child C (200,10 - 280,60) of P.
@@ -303,7 +303,7 @@ TEST_F(WindowPaint, SystemMenuCloseGreyedStopsSysCommandClose)
 
 namespace {
 
-class OwnerDrawTest : public wren::testing::UiFixture {
+class OwnerDrawTest : public wren::test::UiFixture {
 public:
     OwnerDrawTest() : UiFixture(L"WrenOwnerDraw") {}
 };
@@ -414,7 +414,7 @@ TEST_F(WindowPaint, FramedWindowWithScrollBarsMatchesTheGoldenImage)
     PumpPendingMessages();
     const auto image = wren::RenderWindow(p);
     ASSERT_TRUE(image);
-    EXPECT_TRUE(wren::testing::MatchesGolden(*image, "framed-window"));
+    EXPECT_TRUE(wren::test::MatchesGolden(*image, "framed-window"));
 }
 
 }  // namespace

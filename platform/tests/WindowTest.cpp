@@ -1,16 +1,16 @@
 // Window classes and headless windows: creation, the tree, destruction, text and state.
 
 #include "RuntimeTestSupport.h"
-#include "TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include "platform/windows/WindowObject.h"
 
 #include <atomic>
 #include <thread>
 
-using wren::testing::PumpingThread;
-using wren::testing::TestThread;
-using wren::testing::TestWindowClass;
+using wren::test::PumpingThread;
+using wren::test::TestThread;
+using wren::test::TestWindowClass;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-using namespace xmltest;
+using namespace wren::test;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <ctime>
 
-using namespace xmltest;
+using namespace wren::test;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "XmlTestSupport.h"
 
-using namespace xmltest;
+using namespace wren::test;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-using namespace xmltest;
+using namespace wren::test;
 
 namespace {
 

@@ -1,13 +1,17 @@
 #pragma once
 // Shared helpers of the XML DOM tests.
 
-#include "TestSupport.h"
 #include "platform/xml/XmlDom.h"
+#include "testsupport/HResultChecks.h"
 
 #include <string>
 #include <string_view>
 
-namespace xmltest {
+namespace wren::test {
+
+// The namespace declarations of the HART communication documents, for SelectionNamespaces.
+inline constexpr const wchar_t* kNamespaces =
+    L"xmlns:x='x-schema:FDTHARTCommunicationSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'";
 
 inline CComPtr<IXMLDOMDocument2> NewDocument()
 {
@@ -80,4 +84,4 @@ inline std::wstring Fixture(const wchar_t* name)
     return std::wstring(folder.begin(), folder.end()) + L"/" + name;
 }
 
-}  // namespace xmltest
+}  // namespace wren::test

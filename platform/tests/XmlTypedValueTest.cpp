@@ -6,12 +6,9 @@
 
 #include <vector>
 
-using namespace xmltest;
+using namespace wren::test;
 
 namespace {
-
-constexpr const wchar_t* kNamespaces =
-    L"xmlns:x='x-schema:FDTHARTCommunicationSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'";
 
 CComPtr<IXMLDOMDocument2> Response(const std::wstring& dataAttributes,
                                    const std::wstring& statusAttributes = L"deviceStatus='64'")
@@ -28,7 +25,7 @@ CComPtr<IXMLDOMDocument2> Response(const std::wstring& dataAttributes,
     return document;
 }
 
-std::vector<BYTE> Bytes(const VARIANT& value)
+std::vector<BYTE> ArrayBytes(const VARIANT& value)
 {
     std::vector<BYTE> bytes;
     if (value.vt != (VT_ARRAY | VT_UI1)) return bytes;
@@ -72,7 +69,7 @@ TEST(XmlTypedValue, ReadsTableTypesAndTextForEverythingElse)
     }
     CComVariant bytes;
     ASSERT_OK(Select(document, L"//fdt:CommunicationData/@byteArray")->get_nodeTypedValue(&bytes));
-    EXPECT_EQ(Bytes(bytes), (std::vector<BYTE>{0x0A, 0x1B, 0xFF}));
+    EXPECT_EQ(ArrayBytes(bytes), (std::vector<BYTE>{0x0A, 0x1B, 0xFF}));
     CComVariant status;
     ASSERT_OK(Select(document, L"//x:Status/@deviceStatus")->get_nodeTypedValue(&status));
     EXPECT_EQ(status.bVal, 64);
@@ -109,7 +106,7 @@ TEST(XmlTypedValue, RejectsMalformedTypedText)
     CComVariant empty;
     ASSERT_OK(Select(Response(L"byteArray=''"), L"//fdt:CommunicationData/@byteArray")->get_nodeTypedValue(&empty));
     EXPECT_EQ(empty.vt, VT_ARRAY | VT_UI1);
-    EXPECT_TRUE(Bytes(empty).empty());
+    EXPECT_TRUE(ArrayBytes(empty).empty());
 }
 
 TEST(XmlTypedValue, WritesTypedValuesInTheirTextForm)

@@ -2,7 +2,7 @@
 
 #include "XmlTestSupport.h"
 
-using namespace xmltest;
+using namespace wren::test;
 
 namespace {
 
@@ -15,9 +15,6 @@ constexpr const wchar_t* kResponse =
     L"</DataExchangeResponse>"
     L"<DataExchangeResponse commandNumber='4'/>"
     L"</FDT>";
-
-constexpr const wchar_t* kNamespaces =
-    L"xmlns:x='x-schema:FDTHARTCommunicationSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'";
 
 std::wstring Attribute(IXMLDOMNode* node, const wchar_t* name)
 {

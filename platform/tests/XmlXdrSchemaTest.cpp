@@ -4,7 +4,7 @@
 
 #include <string>
 
-using namespace xmltest;
+using namespace wren::test;
 
 namespace {
 

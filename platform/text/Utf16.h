@@ -8,6 +8,10 @@
 
 namespace wren::utf16 {
 
+constexpr bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+constexpr bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
 // Characters beyond U+FFFF become surrogate pairs; lone surrogates and values above U+10FFFF
 // become U+FFFD.
 std::u16string FromWide(std::wstring_view text);

@@ -3,9 +3,9 @@
 
 #include "platform/threading/Synchronization.h"
 
+#include "platform/text/Utf8.h"
 #include "platform/threading/KernelObject.h"
 #include "platform/threading/SyncCore.h"
-#include "platform/threading/TextConvert.h"
 #include "platform/threading/ThreadState.h"
 
 #include <fcntl.h>
@@ -74,7 +74,7 @@ const std::string& MutexFolder()
 // name can neither leave the folder nor collide with the ".guard" file; long names end in a hash.
 std::string FileNameForMutex(const std::wstring& name)
 {
-    const std::string utf8 = WideToUtf8(name);
+    const std::string utf8 = wren::utf8::FromWide(name);
     std::string out;
     for (unsigned char c : utf8) {
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {

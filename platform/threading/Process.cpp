@@ -1,6 +1,6 @@
 #include "platform/threading/Process.h"
 
-#include "platform/threading/TextConvert.h"
+#include "platform/text/Utf8.h"
 
 #include <unistd.h>
 #include <climits>
@@ -49,13 +49,13 @@ std::optional<std::wstring> wren::GetEnvironmentText(const std::wstring& name)
     if (name.empty() || name.find(L'=') != std::wstring::npos) {
         return std::nullopt;
     }
-    const std::string key = rt::WideToUtf8(name);
+    const std::string key = utf8::FromWide(name);
     std::lock_guard<std::mutex> lock(EnvironmentMutex());
     const char* value = std::getenv(key.c_str());
     if (value == nullptr) {
         return std::nullopt;
     }
-    return rt::Utf8ToWide(value);
+    return utf8::ToWide(value);
 }
 
 DWORD GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer, DWORD nSize)
@@ -79,10 +79,10 @@ BOOL SetEnvironmentVariableW(LPCWSTR lpName, LPCWSTR lpValue)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const std::string key = wren::rt::WideToUtf8(lpName);
+    const std::string key = wren::utf8::FromWide(lpName);
     std::lock_guard<std::mutex> lock(EnvironmentMutex());
     const int r =
-        lpValue == nullptr ? ::unsetenv(key.c_str()) : ::setenv(key.c_str(), wren::rt::WideToUtf8(lpValue).c_str(), 1);
+        lpValue == nullptr ? ::unsetenv(key.c_str()) : ::setenv(key.c_str(), wren::utf8::FromWide(lpValue).c_str(), 1);
     if (r != 0) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
@@ -135,7 +135,7 @@ std::wstring wren::GetExecutablePath()
     if (n <= 0) {
         return std::wstring();
     }
-    return rt::Utf8ToWide(std::string_view(path, static_cast<std::size_t>(n)));
+    return utf8::ToWide(std::string_view(path, static_cast<std::size_t>(n)));
 }
 
 std::wstring wren::GetExecutableName()

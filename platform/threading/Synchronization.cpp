@@ -2,6 +2,7 @@
 
 #include "platform/threading/Clock.h"
 #include "platform/threading/KernelObject.h"
+#include "platform/threading/Process.h"
 #include "platform/threading/SyncCore.h"
 #include "platform/threading/ThreadState.h"
 
@@ -60,8 +61,6 @@ private:
 };
 
 constexpr auto kNamedPollSlice = std::chrono::milliseconds(5);
-
-HANDLE CurrentProcessPseudoHandle() { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)); }
 
 }  // namespace
 }  // namespace wren::rt
@@ -155,7 +154,7 @@ BOOL ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LONG* lpPreviousCou
 BOOL DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSourceHandle, HANDLE hTargetProcessHandle,
                      HANDLE* lpTargetHandle, DWORD, BOOL, DWORD dwOptions)
 {
-    if (hSourceProcessHandle != CurrentProcessPseudoHandle() || hTargetProcessHandle != CurrentProcessPseudoHandle()) {
+    if (hSourceProcessHandle != GetCurrentProcess() || hTargetProcessHandle != GetCurrentProcess()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

@@ -209,7 +209,7 @@ std::wstring FormatDate(const DateParts& p, bool withTime)
     return buffer;
 }
 
-const VARIANT* Deref(const VARIANT& v)
+const VARIANT* Innermost(const VARIANT& v)
 {
     const VARIANT* p = &v;
     for (int depth = 0; depth < 4 && p->vt == (VT_BYREF | VT_VARIANT) && p->pvarVal; ++depth) {
@@ -221,7 +221,7 @@ const VARIANT* Deref(const VARIANT& v)
 // An integer-like VARIANT as a 64-bit number (reals rounded half to even).
 HRESULT VariantToInteger(const VARIANT& in, long long* value)
 {
-    const VARIANT& v = *Deref(in);
+    const VARIANT& v = *Innermost(in);
     const bool byRef = (v.vt & VT_BYREF) != 0;
     switch (v.vt & ~VT_BYREF) {
     case VT_I1: *value = byRef ? *v.pcVal : v.cVal; return S_OK;
@@ -271,7 +271,7 @@ HRESULT CheckRange(XmlDataType type, long long v)
 
 HRESULT VariantToText(const VARIANT& in, std::wstring* text)
 {
-    const VARIANT& v = *Deref(in);
+    const VARIANT& v = *Innermost(in);
     const bool byRef = (v.vt & VT_BYREF) != 0;
     const VARTYPE vt = v.vt & ~VT_BYREF;
     switch (vt) {
@@ -448,7 +448,7 @@ HRESULT ParseTypedText(XmlDataType type, std::wstring_view text, VARIANT* value)
 HRESULT FormatTypedValue(XmlDataType type, const VARIANT& in, std::wstring* text)
 {
     if (text == nullptr) return E_POINTER;
-    const VARIANT& v = *Deref(in);
+    const VARIANT& v = *Innermost(in);
     const VARTYPE vt = v.vt & ~VT_BYREF;
     switch (type) {
     case XmlDataType::None: return VariantToText(v, text);

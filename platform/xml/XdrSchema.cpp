@@ -262,10 +262,6 @@ bool IsValid(const ValueType& type, std::string_view text)
 
 // ---- Compiling ------------------------------------------------------------------------------------
 
-struct DocDeleter {
-    void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
-};
-
 class SchemaCompiler {
 public:
     SchemaCompiler(const std::string& ns, std::wstring* reason) : m_reason(reason) { m_schema->ns = ns; }
@@ -817,8 +813,7 @@ HRESULT CompileXdrSchema(const std::string& namespaceUri, const std::string& tex
     if (text.size() > static_cast<std::size_t>(INT_MAX)) return E_INVALIDARG;
     EnsureXmlLibrary();
     ErrorCapture capture;
-    std::unique_ptr<xmlDoc, DocDeleter> document(
-        xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, kSchemaParseOptions));
+    DocPtr document(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, kSchemaParseOptions));
     xmlNodePtr root = document ? xmlDocGetRootElement(document.get()) : nullptr;
     if (root == nullptr) {
         *reason = L"The schema is not well-formed XML.";

@@ -13,7 +13,7 @@ using Creator = HRESULT (*)(REFIID riid, void** out);
 
 HRESULT CreateDocumentInstance(REFIID riid, void** out)
 {
-    return ComGuard([&] { return CreateComInstance<XmlDocument>(riid, out); });
+    return CallGuarded([&] { return CreateComInstance<XmlDocument>(riid, out); });
 }
 
 // Any thread.

@@ -57,7 +57,7 @@ public:
 
     STDMETHOD(get_item)(long index, IXMLDOMNode** item) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             if (item == nullptr) return E_POINTER;
             *item = nullptr;
             xmlNodePtr node = At(index);
@@ -133,7 +133,7 @@ public:
 
     STDMETHOD(get_item)(long index, IXMLDOMNode** item) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             const std::vector<xmlNodePtr>& nodes = Nodes();
             if (index < 0 || static_cast<std::size_t>(index) >= nodes.size()) return NoItem(item);
             return m_owner->Document().Wrap(nodes[static_cast<std::size_t>(index)], item);
@@ -141,7 +141,7 @@ public:
     }
     STDMETHOD(get_length)(long* length) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             if (length == nullptr) return E_POINTER;
             *length = static_cast<long>(Nodes().size());
             return S_OK;
@@ -200,7 +200,7 @@ public:
 
     STDMETHOD(get_item)(long index, IXMLDOMNode** item) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             if (index < 0 || static_cast<std::size_t>(index) >= m_nodes.size()) return NoItem(item);
             return m_document->Wrap(m_nodes[static_cast<std::size_t>(index)], item);
         });
@@ -241,14 +241,14 @@ public:
 
     STDMETHOD(getNamedItem)(BSTR name, IXMLDOMNode** item) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             xmlAttrPtr attribute = FindAttribute(m_element->Node(), ToUtf8(ArgView(name)));
             return attribute == nullptr ? NoItem(item) : Wrap(attribute, item);
         });
     }
     STDMETHOD(setNamedItem)(IXMLDOMNode* newItem, IXMLDOMNode** item) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             if (item != nullptr) *item = nullptr;
             XmlDocument& document = m_element->Document();
             xmlNodePtr node = document.OwnNode(newItem);
@@ -266,12 +266,12 @@ public:
     }
     STDMETHOD(removeNamedItem)(BSTR name, IXMLDOMNode** item) override
     {
-        return ComGuard(
+        return CallGuarded(
             [&]() -> HRESULT { return Remove(FindAttribute(m_element->Node(), ToUtf8(ArgView(name))), item); });
     }
     STDMETHOD(get_item)(long index, IXMLDOMNode** item) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             xmlAttrPtr attribute = m_element->Node()->properties;
             for (long i = 0; attribute != nullptr && i < index; ++i) attribute = attribute->next;
             return index < 0 || attribute == nullptr ? NoItem(item) : Wrap(attribute, item);
@@ -287,14 +287,14 @@ public:
     }
     STDMETHOD(getQualifiedItem)(BSTR baseName, BSTR namespaceURI, IXMLDOMNode** item) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             xmlAttrPtr attribute = FindQualified(baseName, namespaceURI);
             return attribute == nullptr ? NoItem(item) : Wrap(attribute, item);
         });
     }
     STDMETHOD(removeQualifiedItem)(BSTR baseName, BSTR namespaceURI, IXMLDOMNode** item) override
     {
-        return ComGuard([&] { return Remove(FindQualified(baseName, namespaceURI), item); });
+        return CallGuarded([&] { return Remove(FindQualified(baseName, namespaceURI), item); });
     }
 
 protected:

@@ -3,6 +3,7 @@
 #include "platform/xml/internal/XmlCollections.h"
 #include "platform/xml/internal/XmlLibrary.h"
 #include "platform/xml/internal/XmlString.h"
+#include "platform/xml/internal/XmlTree.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
@@ -32,11 +33,6 @@ constexpr std::wstring_view kSelectionLanguage = L"SelectionLanguage";
 constexpr std::wstring_view kSelectionNamespaces = L"SelectionNamespaces";
 constexpr std::wstring_view kFileUrlPrefix = L"file://";
 constexpr const wchar_t* kExpansionLimitReason = L"Entities expand beyond the size limit.";
-
-struct DocDeleter {
-    void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
-};
-using DocPtr = std::unique_ptr<xmlDoc, DocDeleter>;
 
 struct ParserDeleter {
     void operator()(xmlParserCtxtPtr ctxt) const { xmlFreeParserCtxt(ctxt); }
@@ -79,11 +75,6 @@ private:
 };
 
 HRESULT ParseCode(int libraryCode) { return XML_E_PARSE_BASE + std::clamp(libraryCode, 1, kMaxDistinctParseCode); }
-
-const VARIANT& Deref(const VARIANT& v)
-{
-    return v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal != nullptr ? *v.pvarVal : v;
-}
 
 // The string of a VT_BSTR (or by-reference VT_BSTR) VARIANT.
 bool StringOf(const VARIANT& in, std::wstring_view* text)
@@ -547,7 +538,7 @@ HRESULT XmlDocument::LoadBytes(const std::string& bytes, bool isText, const std:
 
 STDMETHODIMP XmlDocument::load(VARIANT xmlSource, VARIANT_BOOL* isSuccessful)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (isSuccessful != nullptr) *isSuccessful = VARIANT_FALSE;
         std::wstring_view source;
         if (!StringOf(xmlSource, &source)) return E_INVALIDARG;
@@ -573,7 +564,7 @@ STDMETHODIMP XmlDocument::load(VARIANT xmlSource, VARIANT_BOOL* isSuccessful)
 
 STDMETHODIMP XmlDocument::loadXML(BSTR xml, VARIANT_BOOL* isSuccessful)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (isSuccessful != nullptr) *isSuccessful = VARIANT_FALSE;
         return LoadBytes(ToUtf8(ArgView(xml)), true, std::wstring(), isSuccessful);
     });
@@ -596,7 +587,7 @@ STDMETHODIMP XmlDocument::get_implementation(IXMLDOMImplementation** impl)
 
 STDMETHODIMP XmlDocument::get_documentElement(IXMLDOMElement** element)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (element == nullptr) return E_POINTER;
         *element = nullptr;
         xmlNodePtr root = xmlDocGetRootElement(m_tree);
@@ -606,7 +597,7 @@ STDMETHODIMP XmlDocument::get_documentElement(IXMLDOMElement** element)
 
 STDMETHODIMP XmlDocument::putref_documentElement(IXMLDOMElement* element)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         xmlNodePtr node = OwnNode(element);
         if (node == nullptr || node->type != XML_ELEMENT_NODE) return E_INVALIDARG;
         xmlNodePtr root = xmlDocGetRootElement(m_tree);
@@ -618,7 +609,7 @@ STDMETHODIMP XmlDocument::putref_documentElement(IXMLDOMElement* element)
 
 STDMETHODIMP XmlDocument::createElement(BSTR tagName, IXMLDOMElement** element)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (element == nullptr) return E_POINTER;
         *element = nullptr;
         std::string name;
@@ -640,7 +631,7 @@ STDMETHODIMP XmlDocument::createDocumentFragment(IXMLDOMDocumentFragment** fragm
 
 STDMETHODIMP XmlDocument::createTextNode(BSTR data, IXMLDOMText** text)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (text == nullptr) return E_POINTER;
         *text = nullptr;
         std::string value;
@@ -655,7 +646,7 @@ STDMETHODIMP XmlDocument::createTextNode(BSTR data, IXMLDOMText** text)
 
 STDMETHODIMP XmlDocument::createComment(BSTR data, IXMLDOMComment** comment)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (comment == nullptr) return E_POINTER;
         *comment = nullptr;
         std::string value;
@@ -670,7 +661,7 @@ STDMETHODIMP XmlDocument::createComment(BSTR data, IXMLDOMComment** comment)
 
 STDMETHODIMP XmlDocument::createCDATASection(BSTR data, IXMLDOMCDATASection** cdata)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (cdata == nullptr) return E_POINTER;
         *cdata = nullptr;
         std::string value;
@@ -685,7 +676,7 @@ STDMETHODIMP XmlDocument::createCDATASection(BSTR data, IXMLDOMCDATASection** cd
 
 STDMETHODIMP XmlDocument::createProcessingInstruction(BSTR target, BSTR data, IXMLDOMProcessingInstruction** pi)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (pi == nullptr) return E_POINTER;
         *pi = nullptr;
         std::string name, value;
@@ -702,7 +693,7 @@ STDMETHODIMP XmlDocument::createProcessingInstruction(BSTR target, BSTR data, IX
 
 STDMETHODIMP XmlDocument::createAttribute(BSTR name, IXMLDOMAttribute** attribute)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (attribute == nullptr) return E_POINTER;
         *attribute = nullptr;
         std::string qualifiedName;
@@ -724,12 +715,12 @@ STDMETHODIMP XmlDocument::createEntityReference(BSTR, IXMLDOMEntityReference** e
 
 STDMETHODIMP XmlDocument::getElementsByTagName(BSTR tagName, IXMLDOMNodeList** list)
 {
-    return ComGuard([&] { return ElementsByTagName(this, ArgView(tagName), list); });
+    return CallGuarded([&] { return ElementsByTagName(this, ArgView(tagName), list); });
 }
 
 STDMETHODIMP XmlDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXMLDOMNode** out)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (out == nullptr) return E_POINTER;
         *out = nullptr;
         long kind = NODE_INVALID;
@@ -799,7 +790,7 @@ STDMETHODIMP XmlDocument::get_parseError(IXMLDOMParseError** errorObj) { return 
 
 STDMETHODIMP XmlDocument::get_url(BSTR* url)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (url == nullptr) return E_POINTER;
         *url = nullptr;
         return m_url.empty() ? S_FALSE : NewBstr(m_url, url);
@@ -912,7 +903,7 @@ STDMETHODIMP XmlDocument::putref_schemas(VARIANT collection)
 
 STDMETHODIMP XmlDocument::validate(IXMLDOMParseError** errorObj)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (errorObj != nullptr) *errorObj = nullptr;
         ParseErrorInfo info;
         HRESULT result = S_OK;
@@ -934,7 +925,7 @@ STDMETHODIMP XmlDocument::validate(IXMLDOMParseError** errorObj)
 
 STDMETHODIMP XmlDocument::setProperty(BSTR name, VARIANT value)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         const std::wstring_view property = ArgView(name);
         std::wstring_view text;
         if (property == kSelectionLanguage) {
@@ -957,7 +948,7 @@ STDMETHODIMP XmlDocument::setProperty(BSTR name, VARIANT value)
 
 STDMETHODIMP XmlDocument::getProperty(BSTR name, VARIANT* value)
 {
-    return ComGuard([&]() -> HRESULT {
+    return CallGuarded([&]() -> HRESULT {
         if (value == nullptr) return E_POINTER;
         VariantInit(value);
         const std::wstring_view property = ArgView(name);
@@ -979,7 +970,7 @@ HRESULT CreateXmlDocument(IXMLDOMDocument2** document)
 {
     if (document == nullptr) return E_POINTER;
     *document = nullptr;
-    return wren::xml::ComGuard([&] {
+    return wren::CallGuarded([&] {
         return CreateComInstance<wren::xml::XmlDocument>(IID_IXMLDOMDocument2, reinterpret_cast<void**>(document));
     });
 }

@@ -94,11 +94,11 @@ public:
 
     STDMETHOD(get_tagName)(BSTR* name) override
     {
-        return ComGuard([&] { return DomNodeName(name); });
+        return CallGuarded([&] { return DomNodeName(name); });
     }
     STDMETHOD(getAttribute)(BSTR name, VARIANT* value) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             if (value == nullptr) return E_POINTER;
             VariantInit(value);
             xmlAttrPtr attribute = FindAttribute(Node(), ToUtf8(ArgView(name)));
@@ -116,7 +116,7 @@ public:
     }
     STDMETHOD(setAttribute)(BSTR name, VARIANT value) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             std::string qualifiedName;
             HRESULT hr = StoredUtf8(name, &qualifiedName);
             if (FAILED(hr)) return hr;
@@ -131,7 +131,7 @@ public:
     }
     STDMETHOD(removeAttribute)(BSTR name) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             xmlAttrPtr attribute = FindAttribute(Node(), ToUtf8(ArgView(name)));
             if (attribute == nullptr) return S_FALSE;
             return Document().RemoveAttributeNode(Node(), attribute);
@@ -139,7 +139,7 @@ public:
     }
     STDMETHOD(getAttributeNode)(BSTR name, IXMLDOMAttribute** attributeNode) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             if (attributeNode == nullptr) return E_POINTER;
             *attributeNode = nullptr;
             xmlAttrPtr attribute = FindAttribute(Node(), ToUtf8(ArgView(name)));
@@ -149,7 +149,7 @@ public:
     }
     STDMETHOD(setAttributeNode)(IXMLDOMAttribute* newAttribute, IXMLDOMAttribute** replaced) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             if (replaced != nullptr) *replaced = nullptr;
             xmlNodePtr node = Document().OwnNode(newAttribute);
             if (node == nullptr || node->type != XML_ATTRIBUTE_NODE) return E_INVALIDARG;
@@ -163,7 +163,7 @@ public:
     }
     STDMETHOD(removeAttributeNode)(IXMLDOMAttribute* attribute, IXMLDOMAttribute** removed) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             if (removed != nullptr) *removed = nullptr;
             xmlNodePtr node = Document().OwnNode(attribute);
             if (node == nullptr || node->type != XML_ATTRIBUTE_NODE) return E_INVALIDARG;
@@ -174,11 +174,11 @@ public:
     }
     STDMETHOD(getElementsByTagName)(BSTR tagName, IXMLDOMNodeList** list) override
     {
-        return ComGuard([&] { return Document().ElementsByTagName(this, ArgView(tagName), list); });
+        return CallGuarded([&] { return Document().ElementsByTagName(this, ArgView(tagName), list); });
     }
     STDMETHOD(normalize)() override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             std::vector<xmlNodePtr> parents;
             WalkTree(Node(), [&](xmlNodePtr n) {
                 if (n->type != XML_ELEMENT_NODE) return false;
@@ -220,15 +220,15 @@ public:
 
     STDMETHOD(get_name)(BSTR* name) override
     {
-        return ComGuard([&] { return DomNodeName(name); });
+        return CallGuarded([&] { return DomNodeName(name); });
     }
     STDMETHOD(get_value)(VARIANT* value) override
     {
-        return ComGuard([&] { return DomNodeValue(value); });
+        return CallGuarded([&] { return DomNodeValue(value); });
     }
     STDMETHOD(put_value)(VARIANT value) override
     {
-        return ComGuard([&] { return DomPutNodeValue(value); });
+        return CallGuarded([&] { return DomPutNodeValue(value); });
     }
 
 protected:
@@ -241,7 +241,7 @@ class TextImpl : public CharacterDataImpl<Itf> {
 public:
     STDMETHOD(splitText)(long offset, IXMLDOMText** right) override
     {
-        return ComGuard([&] { return this->DomSplitText(offset, right); });
+        return CallGuarded([&] { return this->DomSplitText(offset, right); });
     }
 
 protected:
@@ -314,15 +314,15 @@ public:
 
     STDMETHOD(get_target)(BSTR* name) override
     {
-        return ComGuard([&] { return DomNodeName(name); });
+        return CallGuarded([&] { return DomNodeName(name); });
     }
     STDMETHOD(get_data)(BSTR* value) override
     {
-        return ComGuard([&] { return DomData(value); });
+        return CallGuarded([&] { return DomData(value); });
     }
     STDMETHOD(put_data)(BSTR value) override
     {
-        return ComGuard([&] { return DomPutData(value); });
+        return CallGuarded([&] { return DomPutData(value); });
     }
 
 protected:

@@ -18,11 +18,6 @@ namespace {
 
 constexpr std::wstring_view kXdrNamespacePrefix = L"x-schema:";
 
-const VARIANT& Deref(const VARIANT& v)
-{
-    return v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal != nullptr ? *v.pvarVal : v;
-}
-
 // The path under which a file opens: as given, else with Windows separators turned around.
 bool ResolveFile(const std::wstring& path, std::string* resolved)
 {
@@ -76,7 +71,7 @@ public:
 
     STDMETHOD(add)(BSTR namespaceURI, VARIANT var) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             Entry entry;
             entry.namespaceUri = ArgView(namespaceURI);
             const VARIANT& v = Deref(var);
@@ -110,7 +105,7 @@ public:
     }
     STDMETHOD(get)(BSTR namespaceURI, IXMLDOMNode** schemaNode) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             if (schemaNode == nullptr) return E_POINTER;
             *schemaNode = nullptr;
             Entry entry;
@@ -131,7 +126,7 @@ public:
     }
     STDMETHOD(remove)(BSTR namespaceURI) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             const std::wstring_view ns = ArgView(namespaceURI);
             std::lock_guard lock(m_mutex);
             auto it =
@@ -150,7 +145,7 @@ public:
     }
     STDMETHOD(get_namespaceURI)(long index, BSTR* uri) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             if (uri == nullptr) return E_POINTER;
             *uri = nullptr;
             std::lock_guard lock(m_mutex);
@@ -160,7 +155,7 @@ public:
     }
     STDMETHOD(addCollection)(IXMLDOMSchemaCollection* other) override
     {
-        return ComGuard([&]() -> HRESULT {
+        return CallGuarded([&]() -> HRESULT {
             CComPtr<IXmlSchemaSource> source;
             if (other == nullptr || FAILED(other->QueryInterface(&source))) return E_INVALIDARG;
             XmlSchemaCollection* from = source->Implementation();
@@ -272,7 +267,7 @@ private:
 
 HRESULT CreateSchemaCollectionInstance(REFIID riid, void** out)
 {
-    return ComGuard([&] { return CreateComInstance<XmlSchemaCollection>(riid, out); });
+    return CallGuarded([&] { return CreateComInstance<XmlSchemaCollection>(riid, out); });
 }
 
 HRESULT ValidateWithSchemas(IXMLDOMSchemaCollection* collection, xmlDocPtr document, ParseErrorInfo* error)

@@ -2,7 +2,7 @@
 
 #include "platform/automation/ComBstr.h"
 #include "platform/fdt/FdtCategories.h"
-#include "platform/tests/TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include <thread>
 #include <vector>

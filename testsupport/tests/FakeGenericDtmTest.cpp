@@ -2,7 +2,7 @@
 #include "testsupport/FakeGenericDtm.h"
 
 #include "platform/automation/ComBstr.h"
-#include "platform/tests/TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 namespace wren::test {
 namespace {

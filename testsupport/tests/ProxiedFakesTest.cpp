@@ -11,14 +11,14 @@
 #include "platform/gendtm/DataItemRecords.h"
 #include "platform/tests/ApartmentTestObjects.h"
 #include "platform/tests/ProxyTestSupport.h"
-#include "platform/tests/TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include <thread>
 
 namespace wren::test {
 namespace {
 
-using namespace wren::testing;
+using namespace wren::test;
 
 std::thread::id ThisThread() { return std::this_thread::get_id(); }
 

@@ -21,23 +21,12 @@
 //
 // User-interface thread only.
 
+#include "platform/com/CallGuarded.h"
 #include "platform/com/ComObject.h"
 #include "xmldocs/frame/XmlDocumentObject.h"
 
-#include <new>
-
-// Runs a COM method's body; no exception leaves it.
-template <class F>
-HRESULT CallGuarded(F&& body) noexcept
-{
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
-}
+// Every COM method of the document classes runs through the platform's guard.
+using wren::CallGuarded;
 
 template <class DefaultInterface>
 class XmlDocumentComObject : public CComObjectRootEx<CComSingleThreadModel>,

@@ -2,7 +2,7 @@
 
 namespace {
 
-using namespace xmldocs_test;
+using namespace wren::test;
 
 constexpr wchar_t kNamespaces[] =
     L"xmlns:a='x-schema:DTMAuditTrailSchema.xml' xmlns:d='x-schema:FDTDataTypesSchema.xml'";

@@ -6,13 +6,13 @@
 
 namespace {
 
-using xmldocs_test::BuildText;
-using xmldocs_test::LogLines;
-using xmldocs_test::ReadTemplate;
-using xmldocs_test::XmlView;
+using wren::test::BuildText;
+using wren::test::LogLines;
+using wren::test::ReadTemplate;
+using wren::test::XmlView;
 
 constexpr wchar_t kClass[] = L"BasicChannelParameters";
-constexpr wchar_t kNamespaces[] =
+constexpr wchar_t kBasicChannelParametersNamespaces[] =
     L"xmlns:x='x-schema:FDTBasicChannelParameterSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'";
 constexpr wchar_t kVersion[] = L"x:FDT/x:FDTChannelType/fdt:VersionInformation";
 constexpr wchar_t kChannel[] = L"x:FDT/x:FDTBasicChannel";
@@ -33,11 +33,11 @@ struct InOutText {
     ~InOutText() { SysFreeString(text); }
     InOutText(const InOutText&) = delete;
     InOutText& operator=(const InOutText&) = delete;
-    std::wstring str() const { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
+    std::wstring str() const { return wren::BstrToWString(text); }
     BSTR text;
 };
 
-class BasicChannelParameters : public xmldocs_test::RegisteredLibraryTest {
+class BasicChannelParameters : public wren::test::RegisteredLibraryTest {
 protected:
     CComPtr<_BasicChannelParameters> LoadTemplate()
     {
@@ -54,7 +54,7 @@ TEST_F(BasicChannelParameters, SettersReplaceExactlyTheSixValuesOfTheTemplate)
                                              CComBSTR(L"1.0.3"), k20140506));
     ASSERT_OK(channel->SetBasicChannel(CComBSTR(L"TT-101"), CComBSTR(L"Channel1")));
     const std::wstring after = BuildText(channel);
-    XmlView view(after, kNamespaces);
+    XmlView view(after, kBasicChannelParametersNamespaces);
     EXPECT_EQ(view.Attribute(kVersion, L"name"), L"Wren V01 Wireless DTM 5B1F01h");
     EXPECT_EQ(view.Attribute(kVersion, L"vendor"), L"Pellimore");
     EXPECT_EQ(view.Attribute(kVersion, L"version"), L"1.0.3");
@@ -63,7 +63,7 @@ TEST_F(BasicChannelParameters, SettersReplaceExactlyTheSixValuesOfTheTemplate)
     EXPECT_EQ(view.Attribute(kChannel, L"fdt:id"), L"Channel1");
 
     // Writing the template's own values back gives the template's text again: nothing else moved.
-    XmlView original(before, kNamespaces);
+    XmlView original(before, kBasicChannelParametersNamespaces);
     ASSERT_OK(channel->SetVersionInformation(CComBSTR(original.Attribute(kVersion, L"name")),
                                              CComBSTR(original.Attribute(kVersion, L"vendor")),
                                              CComBSTR(original.Attribute(kVersion, L"version")), k20000101));
@@ -98,7 +98,7 @@ TEST_F(BasicChannelParameters, EmptyTagIsWrittenEmpty)
     ASSERT_TRUE(channel);
     ASSERT_OK(channel->SetBasicChannel(CComBSTR(L"TT-101"), CComBSTR(L"1")));
     ASSERT_OK(channel->SetBasicChannel(CComBSTR(L""), CComBSTR(L"2")));
-    XmlView view(BuildText(channel), kNamespaces);
+    XmlView view(BuildText(channel), kBasicChannelParametersNamespaces);
     EXPECT_EQ(view.Attribute(kChannel, L"fdt:tag"), L"");
     EXPECT_EQ(view.Attribute(kChannel, L"fdt:id"), L"2");
 }
@@ -113,7 +113,7 @@ TEST_F(BasicChannelParameters, GatewayBusCategoryIsAddedThenReplaced)
     ASSERT_OK(channel->put_GatewayBusCategory(CComBSTR(L"HART")));
     ASSERT_OK(channel->get_GatewayBusCategory(&category));
     EXPECT_EQ(category.str(), L"HART");
-    XmlView view(BuildText(channel), kNamespaces);
+    XmlView view(BuildText(channel), kBasicChannelParametersNamespaces);
     EXPECT_EQ(view.Attribute(kChannelType, L"gatewayBusCategory"), L"HART");
     EXPECT_EQ(view.AttributeNames(kChannelType), std::vector<std::wstring>{L"gatewayBusCategory"});
 }
@@ -149,7 +149,7 @@ TEST_F(BasicChannelParameters, MissingElementOrAttributeFailsAndChangesNothing)
         EXPECT_HR(c.versionResult, channel->SetVersionInformation(a, b, a, k20140506));
         EXPECT_HR(c.channelResult, channel->SetBasicChannel(x, y));
         // The element whose setter failed took none of the new values.
-        const XmlView after(BuildText(channel), kNamespaces);
+        const XmlView after(BuildText(channel), kBasicChannelParametersNamespaces);
         EXPECT_EQ(after.Count(failing + L"//@*[.='a' or .='b' or .='x' or .='y']"), 0);
     }
     EXPECT_TRUE(dtm->LogEntries().empty());

@@ -2,9 +2,9 @@
 
 namespace {
 
-using namespace xmldocs_test;
+using namespace wren::test;
 
-constexpr wchar_t kNamespaces[] = L"xmlns:f='x-schema:DTMFunctionCallSchema.xml'";
+constexpr wchar_t kDTMFunctionCallNamespaces[] = L"xmlns:f='x-schema:DTMFunctionCallSchema.xml'";
 
 std::wstring CallDocument(std::wstring_view attributes, std::wstring_view root = L"FDT")
 {
@@ -36,11 +36,11 @@ TEST_F(DTMFunctionCallDocument, WritesTheIdIntoTheTemplateWithABlankForPositiveN
 {
     auto call = Load(ReadTemplate("FunctionCallTemplate.xml"));
     ASSERT_OK(call->put_functionID(7));
-    XmlView seven(BuildText(call), kNamespaces);
+    XmlView seven(BuildText(call), kDTMFunctionCallNamespaces);
     EXPECT_EQ(seven.Attribute(L"f:FDT/f:FDTFunctionCall", L"func:functionId"), L" 7");
 
     ASSERT_OK(call->put_functionID(-1));
-    XmlView minusOne(BuildText(call), kNamespaces);
+    XmlView minusOne(BuildText(call), kDTMFunctionCallNamespaces);
     EXPECT_EQ(minusOne.Attribute(L"f:FDT/f:FDTFunctionCall", L"func:functionId"), L"-1");
     short id = 0;
     EXPECT_OK(call->get_functionID(&id));

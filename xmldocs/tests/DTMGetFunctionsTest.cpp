@@ -6,14 +6,14 @@
 
 namespace {
 
-using xmldocs_test::LogLines;
+using wren::test::LogLines;
 
-constexpr wchar_t kClass[] = L"DTMGetFunctions";
+constexpr wchar_t kDTMGetFunctionsClass[] = L"DTMGetFunctions";
 constexpr wchar_t kMissingAttributeEntry[] =
     L"DTMGetFunctions|OperationPhase ErroCode = -2146828197 ,Description = Object variable or With block variable not "
     L"set";
 
-using DTMGetFunctions = xmldocs_test::RegisteredLibraryTest;
+using DTMGetFunctions = wren::test::RegisteredLibraryTest;
 
 TEST_F(DTMGetFunctions, OperationPhaseOfTheDocumentElement)
 {
@@ -34,7 +34,7 @@ TEST_F(DTMGetFunctions, OperationPhaseOfTheDocumentElement)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.document, c.document + std::wcslen(c.document)));
         dtm = wren::test::FakeGenericDtm::Create();
-        CComPtr<_DTMGetFunctions> request = CreateLoaded<_DTMGetFunctions>(kClass, c.document);
+        CComPtr<_DTMGetFunctions> request = CreateLoaded<_DTMGetFunctions>(kDTMGetFunctionsClass, c.document);
         ASSERT_TRUE(request);
         CComBSTR phase;
         EXPECT_OK(request->get_OperationPhase(&phase));

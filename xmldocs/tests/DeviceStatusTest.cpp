@@ -2,9 +2,9 @@
 
 namespace {
 
-using namespace xmldocs_test;
+using namespace wren::test;
 
-constexpr wchar_t kNamespaces[] =
+constexpr wchar_t kDeviceStatusNamespaces[] =
     L"xmlns:s='x-schema:DTMDeviceStatusSchema.xml' xmlns:d='x-schema:FDTDataTypesSchema.xml'";
 constexpr wchar_t kStatus[] = L"s:FDT/s:DtmDeviceStatus";
 constexpr wchar_t kInformation[] = L"s:FDT/s:DtmDeviceStatus/d:StatusInformation";
@@ -20,7 +20,7 @@ TEST_F(DeviceStatusDocument, SetsFlagAndInitiator)
     auto status = LoadTemplate();
     EXPECT_OK(status->put_StatusFlag(CComBSTR(L"maintenanceRequired")));
     EXPECT_OK(status->put_DeviceInitiatedCommunication(CComBSTR(L"1")));
-    XmlView view(BuildText(status), kNamespaces);
+    XmlView view(BuildText(status), kDeviceStatusNamespaces);
     EXPECT_EQ(view.Attribute(kStatus, L"fdt:statusFlag"), L"maintenanceRequired");
     EXPECT_EQ(view.Attribute(kStatus, L"deviceInitiatedCommunication"), L"1");
 }
@@ -31,7 +31,7 @@ TEST_F(DeviceStatusDocument, SecondEntryMakesNoSecondStatusInformation)
     EXPECT_OK(status->put_StatusEntry(3, CComBSTR(L"sensor_failure"), CComBSTR(L"Sensor failure")));
     EXPECT_OK(status->put_StatusEntry(3, CComBSTR(L"loop_current"), CComBSTR(L"Loop current fixed")));
     EXPECT_OK(status->put_StatusEntry(-1, CComBSTR(L"other"), CComBSTR(L"Other")));
-    XmlView view(BuildText(status), kNamespaces);
+    XmlView view(BuildText(status), kDeviceStatusNamespaces);
     EXPECT_EQ(view.Count(kInformation), 1);
     const std::wstring entries = std::wstring(kInformation) + L"/d:EnumeratorEntry";
     EXPECT_EQ(view.Count(entries), 3);
@@ -49,7 +49,7 @@ TEST_F(DeviceStatusDocument, EntriesGoIntoTheTemplatesStatusInformationInTheData
         L"<FDT xmlns=\"x-schema:DTMDeviceStatusSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
         L"<DtmDeviceStatus fdt:statusFlag=\"ok\"><fdt:StatusInformation/></DtmDeviceStatus></FDT>");
     EXPECT_OK(status->put_StatusEntry(1, CComBSTR(L"a"), CComBSTR(L"A")));
-    XmlView view(BuildText(status), kNamespaces);
+    XmlView view(BuildText(status), kDeviceStatusNamespaces);
     EXPECT_EQ(view.Count(kInformation), 1);
     EXPECT_EQ(view.Count(std::wstring(kInformation) + L"/d:EnumeratorEntry"), 1);
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-using namespace xmldocs_test;
+using namespace wren::test;
 
 struct ArrayContent {
     LONG lower = -1;

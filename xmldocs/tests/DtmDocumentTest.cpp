@@ -2,9 +2,9 @@
 
 namespace {
 
-using namespace xmldocs_test;
+using namespace wren::test;
 
-constexpr wchar_t kNamespaces[] =
+constexpr wchar_t kDtmDocumentNamespaces[] =
     L"xmlns:doc='x-schema:DTMDocumentationSchema.xml' xmlns:d='x-schema:FDTDataTypesSchema.xml'";
 constexpr wchar_t kBody[] = L"doc:FDT/doc:DocumentVariables";
 constexpr wchar_t kGroups[] = L"doc:FDT/doc:DocumentVariables/doc:DocumentVariables";
@@ -54,7 +54,7 @@ TEST_F(DtmDocumentation, SettersFillRootHeaderAndBody)
     EXPECT_OK(document->SetMainGroupTitle(CComBSTR(L"Wren")));
     EXPECT_OK(document->SetMainGroupImage(CComBSTR(L"Picture"), CComBSTR(L"images/wren.bmp")));
 
-    XmlView view(BuildText(document), kNamespaces);
+    XmlView view(BuildText(document), kDtmDocumentNamespaces);
     EXPECT_EQ(view.Attribute(L"doc:FDT", L"title"), L"Configuration");
     EXPECT_EQ(view.Attribute(L"doc:FDT", L"fdt:date"), L"2024-02-29");
     EXPECT_EQ(view.Attribute(L"doc:FDT", L"fdt:manufacturerId"), L"91");
@@ -77,7 +77,7 @@ TEST_F(DtmDocumentation, VariablesGoIntoTheirGroupWithTheirAttributesInOrder)
     ASSERT_OK(document->AddGroup(CComBSTR(L"Sensor")));
     ASSERT_OK(document->AddVariable(CComBSTR(L"Sensor"), CComBSTR(L"sensor1_type"), CComBSTR(L"Pt100"),
                                     CComBSTR(L"Sensor type"), CComBSTR(L"ok")));
-    XmlView view(BuildText(document), kNamespaces);
+    XmlView view(BuildText(document), kDtmDocumentNamespaces);
     const std::wstring variable = std::wstring(kGroups) + L"/doc:DocumentVariable";
     EXPECT_EQ(view.Attribute(kGroups, L"fdt:name"), L"Sensor");
     EXPECT_EQ(view.AttributeNames(variable),
@@ -107,7 +107,7 @@ TEST_F(DtmDocumentation, TheLastGroupOfANameReceivesTheVariable)
     ASSERT_OK(document->AddGroup(CComBSTR(L"Alerts")));
     ASSERT_OK(document->AddVariable(CComBSTR(L"Alerts"), CComBSTR(L"alert_1"), CComBSTR(L"on"), CComBSTR(L"d"),
                                     CComBSTR(L"ok")));
-    XmlView view(BuildText(document), kNamespaces);
+    XmlView view(BuildText(document), kDtmDocumentNamespaces);
     EXPECT_EQ(view.Count(kGroups), 2);
     EXPECT_EQ(view.Count(std::wstring(kGroups) + L"[1]/doc:DocumentVariable"), 0);
     EXPECT_EQ(view.Count(std::wstring(kGroups) + L"[2]/doc:DocumentVariable"), 1);
@@ -125,7 +125,7 @@ TEST_F(DtmDocumentation, UnitComesBeforeRange)
                                             CComBSTR(L"ok")));
     ASSERT_OK(document->AddVariableWithRange(CComBSTR(L"Process"), CComBSTR(L"damping"), CComBSTR(L"2"),
                                              CComBSTR(L"Damping"), CComBSTR(L"0"), CComBSTR(L"32"), CComBSTR(L"ok")));
-    XmlView view(BuildText(document), kNamespaces);
+    XmlView view(BuildText(document), kDtmDocumentNamespaces);
     const std::wstring first = std::wstring(kGroups) + L"/doc:DocumentVariable[1]";
     EXPECT_EQ(view.ChildNames(first), (std::vector<std::wstring>{L"fdt:Unit", L"fdt:Ranges"}));
     const std::wstring entry = first + L"/d:Unit/d:EnumeratorVariable/d:Variable/d:EnumeratorEntry";
@@ -201,7 +201,7 @@ TEST_F(DtmDocumentation, DefaultInterfaceOffersTheSameMembers)
     ASSERT_OK(document->IGenericDtmDocument_SetTitle(CComBSTR(L"Title")));
     CComBSTR xml;
     ASSERT_OK(document->IXmlBuilder_Build(&xml));
-    XmlView view(xml.str(), kNamespaces);
+    XmlView view(xml.str(), kDtmDocumentNamespaces);
     EXPECT_EQ(view.Attribute(L"doc:FDT", L"title"), L"Title");
     EXPECT_EQ(view.Attribute(kGroups, L"fdt:name"), L"Extra");
     EXPECT_EQ(view.Count(std::wstring(kGroups) + L"/doc:DocumentVariable/d:Ranges"), 1);

@@ -6,20 +6,20 @@
 
 namespace {
 
-using xmldocs_test::BuildText;
-using xmldocs_test::LogLines;
-using xmldocs_test::ReadTemplate;
-using xmldocs_test::XmlView;
+using wren::test::BuildText;
+using wren::test::LogLines;
+using wren::test::ReadTemplate;
+using wren::test::XmlView;
 
-constexpr wchar_t kClass[] = L"DtmFunctions";
-constexpr wchar_t kNamespaces[] = L"xmlns:x='x-schema:DTMFunctionsSchema.xml'";
+constexpr wchar_t kDtmFunctionsClass[] = L"DtmFunctions";
+constexpr wchar_t kDtmFunctionsNamespaces[] = L"xmlns:x='x-schema:DTMFunctionsSchema.xml'";
 constexpr wchar_t kDocuments[] = L"x:FDT/x:DtmFunctions/x:Document";
 
-class DtmFunctions : public xmldocs_test::RegisteredLibraryTest {
+class DtmFunctions : public wren::test::RegisteredLibraryTest {
 protected:
     CComPtr<_DtmFunctions> LoadTemplate()
     {
-        return CreateLoaded<_DtmFunctions>(kClass, ReadTemplate("DTMFunctions.xml"));
+        return CreateLoaded<_DtmFunctions>(kDtmFunctionsClass, ReadTemplate("DTMFunctions.xml"));
     }
     static HRESULT AddDocument(_DtmFunctions* functions, const wchar_t* label, const wchar_t* mime, const wchar_t* help,
                                const wchar_t* path)
@@ -34,7 +34,7 @@ TEST_F(DtmFunctions, DocumentsAreAppendedInCallOrderWithTheirMimeType)
     ASSERT_TRUE(functions);
     ASSERT_OK(AddDocument(functions, L"Manual", L"application/pdf", L"Operating manual", L"Docs/Manual.pdf"));
     ASSERT_OK(AddDocument(functions, L"Certificate", L"text/html", L"", L"Docs/Certificate.htm"));
-    XmlView view(BuildText(functions), kNamespaces);
+    XmlView view(BuildText(functions), kDtmFunctionsNamespaces);
     ASSERT_EQ(view.Count(kDocuments), 2);
     const std::wstring first = std::wstring(kDocuments) + L"[1]";
     EXPECT_EQ(view.AttributeNames(first), (std::vector<std::wstring>{L"label", L"help", L"path"}));
@@ -82,7 +82,7 @@ TEST_F(DtmFunctions, ElementProceduresRefuseElementsThatAreNotTheirDocuments)
 TEST_F(DtmFunctions, DocumentWithoutFdtRootIsLoggedAndTakesNoDocuments)
 {
     CComPtr<_DtmFunctions> functions = CreateLoaded<_DtmFunctions>(
-        kClass, L"<Functions xmlns=\"x-schema:DTMFunctionsSchema.xml\"><DtmFunctions/></Functions>");
+        kDtmFunctionsClass, L"<Functions xmlns=\"x-schema:DTMFunctionsSchema.xml\"><DtmFunctions/></Functions>");
     ASSERT_TRUE(functions);
     EXPECT_EQ(LogLines(*dtm),
               std::vector<std::wstring>{L"DtmFunctions|DtmFunctions Parse: Getting fdt:FDT Parent node Failed"});
@@ -94,7 +94,7 @@ TEST_F(DtmFunctions, DocumentWithoutFdtRootIsLoggedAndTakesNoDocuments)
 TEST_F(DtmFunctions, RootWithoutChildrenTakesNoDocuments)
 {
     CComPtr<_DtmFunctions> functions =
-        CreateLoaded<_DtmFunctions>(kClass, L"<FDT xmlns=\"x-schema:DTMFunctionsSchema.xml\"/>");
+        CreateLoaded<_DtmFunctions>(kDtmFunctionsClass, L"<FDT xmlns=\"x-schema:DTMFunctionsSchema.xml\"/>");
     ASSERT_TRUE(functions);
     EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, AddDocument(functions, L"l", L"m", L"h", L"p"));
     EXPECT_TRUE(dtm->LogEntries().empty());
@@ -102,13 +102,14 @@ TEST_F(DtmFunctions, RootWithoutChildrenTakesNoDocuments)
 
 TEST_F(DtmFunctions, FirstChildThatIsNoElementFailsParse)
 {
-    CreateLoaded<_DtmFunctions>(kClass, L"<FDT xmlns=\"x-schema:DTMFunctionsSchema.xml\">text<DtmFunctions/></FDT>",
+    CreateLoaded<_DtmFunctions>(kDtmFunctionsClass,
+                                L"<FDT xmlns=\"x-schema:DTMFunctionsSchema.xml\">text<DtmFunctions/></FDT>",
                                 XMLOBJ_E_TYPEMISMATCH);
 }
 
 TEST_F(DtmFunctions, MalformedTextIsLoggedAndFailsParse)
 {
-    CreateLoaded<_DtmFunctions>(kClass, L"<FDT><DtmFunctions>", XMLOBJ_E_OBJECTNOTSET);
+    CreateLoaded<_DtmFunctions>(kDtmFunctionsClass, L"<FDT><DtmFunctions>", XMLOBJ_E_OBJECTNOTSET);
     const auto lines = LogLines(*dtm);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with(L"DtmFunctions|::Parse Load Failed")) << lines[0];

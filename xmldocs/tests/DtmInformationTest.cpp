@@ -2,9 +2,9 @@
 
 namespace {
 
-using namespace xmldocs_test;
+using namespace wren::test;
 
-constexpr wchar_t kNamespaces[] =
+constexpr wchar_t kDtmInformationNamespaces[] =
     L"xmlns:i='x-schema:DTMInformationSchema.xml' xmlns:d='x-schema:FDTDataTypesSchema.xml'";
 constexpr wchar_t kDtmVersion[] = L"i:FDT/i:DtmInfo/d:VersionInformation";
 constexpr wchar_t kDeviceType[] = L"i:FDT/i:DtmInfo/i:DtmDeviceTypes/d:DtmDeviceType";
@@ -76,7 +76,7 @@ TEST_F(DtmInformationDocument, FillsTheTemplateThroughItsSetters)
     EXPECT_OK(info->put_readAccess(VARIANT_FALSE));
     EXPECT_OK(info->put_writeAccess(VARIANT_TRUE));
 
-    XmlView view(BuildText(info), kNamespaces);
+    XmlView view(BuildText(info), kDtmInformationNamespaces);
     EXPECT_EQ(view.Attribute(L"i:FDT/i:DtmInfo/d:DeviceIcon", L"path"), L"/opt/wren/data/images\\devicesmall.ico");
     EXPECT_EQ(view.Attribute(L"i:FDT/i:DtmInfo/i:DtmSchemaPaths/i:DtmSchemaPath", L"fdt:path"),
               L"/opt/wren/data/\\Schemas\\74D29D22");
@@ -109,7 +109,7 @@ TEST_F(DtmInformationDocument, AddedReleaseAndBuildReplaceEarlierOnes)
     EXPECT_OK(info->AddReleaseAndBuildInfo(CComBSTR(L"0"), CComBSTR(L"9")));
     EXPECT_OK(info->AddReleaseAndBuildInfo(CComBSTR(L"1"), CComBSTR(L"55")));
     EXPECT_OK(info->AddDtmDevTypeIdandVersion(CComBSTR(L"4FEB710B-DFB4-40C9-B285-4EBDE59FB998"), CComBSTR(L"1")));
-    XmlView view(BuildText(info), kNamespaces);
+    XmlView view(BuildText(info), kDtmInformationNamespaces);
     EXPECT_EQ(view.AttributeNames(kFdtVersion), (std::vector<std::wstring>{L"major", L"minor", L"release", L"build"}));
     EXPECT_EQ(view.Attribute(kFdtVersion, L"release"), L"1");
     EXPECT_EQ(view.Attribute(kFdtVersion, L"build"), L"55");

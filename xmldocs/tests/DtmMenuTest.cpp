@@ -7,10 +7,10 @@
 
 namespace {
 
-using xmldocs_test::LogLines;
-using xmldocs_test::ReadTemplate;
+using wren::test::LogLines;
+using wren::test::ReadTemplate;
 
-constexpr wchar_t kClass[] = L"DtmMenu";
+constexpr wchar_t kDtmMenuClass[] = L"DtmMenu";
 
 constexpr wchar_t kFunctionSet[] =
     L"<FDT xmlns=\"x-schema:DTMFunctionsSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
@@ -24,7 +24,7 @@ constexpr wchar_t kFunctionSet[] =
     L"<Function functionId=\"16\" printable=\"maybe\"/>"
     L"</Functions></DtmFunctions></FDT>";
 
-class DtmMenu : public xmldocs_test::RegisteredLibraryTest {
+class DtmMenu : public wren::test::RegisteredLibraryTest {
 protected:
     bool IsPrintable(_DtmMenu* menu, const std::wstring& functionId)
     {
@@ -54,7 +54,7 @@ TEST_F(DtmMenu, AnswersThePrintableFlagOfTheFirstFunctionWithTheId)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::wstring(L"id ") + c.id);
         dtm = wren::test::FakeGenericDtm::Create();
-        CComPtr<_DtmMenu> menu = CreateLoaded<_DtmMenu>(kClass, kFunctionSet);
+        CComPtr<_DtmMenu> menu = CreateLoaded<_DtmMenu>(kDtmMenuClass, kFunctionSet);
         ASSERT_TRUE(menu);
         EXPECT_EQ(IsPrintable(menu, c.id), c.printable);
         const auto lines = LogLines(*dtm);
@@ -87,7 +87,7 @@ TEST_F(DtmMenu, HostileIdIsNotPrintableAndNeverChangesTheQuery)
     for (const std::wstring& id : hostileIds) {
         SCOPED_TRACE(L"id " + id);
         dtm = wren::test::FakeGenericDtm::Create();
-        CComPtr<_DtmMenu> menu = CreateLoaded<_DtmMenu>(kClass, kFunctionSet);
+        CComPtr<_DtmMenu> menu = CreateLoaded<_DtmMenu>(kDtmMenuClass, kFunctionSet);
         ASSERT_TRUE(menu);
         EXPECT_FALSE(IsPrintable(menu, id));
         EXPECT_EQ(LogLines(*dtm), std::vector<std::wstring>{L"DtmMenu|Error in IsPrintIsEnabled: -2147024809  "
@@ -98,7 +98,7 @@ TEST_F(DtmMenu, HostileIdIsNotPrintableAndNeverChangesTheQuery)
 TEST_F(DtmMenu, WellFormedIdsOfEveryShapeAreLookedUp)
 {
     CComPtr<_DtmMenu> menu =
-        CreateLoaded<_DtmMenu>(kClass,
+        CreateLoaded<_DtmMenu>(kDtmMenuClass,
                                L"<FDT xmlns=\"x-schema:DTMFunctionsSchema.xml\">"
                                L"<Function functionId=\"Online-Parameterize_2.1\" printable=\"true\"/>"
                                L"<Function functionId=\"-7\" printable=\"1\"/>"
@@ -125,7 +125,7 @@ TEST_F(DtmMenu, InstalledFunctionSetsMarkScreensPrintableAndMethodsNot)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file));
-        CComPtr<_DtmMenu> menu = CreateLoaded<_DtmMenu>(kClass, ReadTemplate(c.file));
+        CComPtr<_DtmMenu> menu = CreateLoaded<_DtmMenu>(kDtmMenuClass, ReadTemplate(c.file));
         ASSERT_TRUE(menu);
         EXPECT_EQ(IsPrintable(menu, c.id), c.printable);
     }
@@ -134,7 +134,8 @@ TEST_F(DtmMenu, InstalledFunctionSetsMarkScreensPrintableAndMethodsNot)
 
 TEST_F(DtmMenu, FunctionSetThatDoesNotLoadAnswersFalse)
 {
-    CComPtr<_DtmMenu> menu = CreateLoaded<_DtmMenu>(kClass, L"<FDT><Function functionId=\"12\" printable=\"1\">");
+    CComPtr<_DtmMenu> menu =
+        CreateLoaded<_DtmMenu>(kDtmMenuClass, L"<FDT><Function functionId=\"12\" printable=\"1\">");
     ASSERT_TRUE(menu);
     EXPECT_FALSE(IsPrintable(menu, L"12"));
     const auto lines = LogLines(*dtm);

@@ -5,7 +5,7 @@
 
 namespace {
 
-using namespace xmldocs_test;
+using namespace wren::test;
 
 std::wstring UserDocument(std::wstring_view attributes)
 {

@@ -6,13 +6,13 @@
 
 namespace {
 
-using xmldocs_test::BuildText;
-using xmldocs_test::LogLines;
-using xmldocs_test::ReadTemplate;
-using xmldocs_test::XmlView;
+using wren::test::BuildText;
+using wren::test::LogLines;
+using wren::test::ReadTemplate;
+using wren::test::XmlView;
 
-constexpr wchar_t kClass[] = L"FDTUserMessage";
-constexpr wchar_t kNamespaces[] =
+constexpr wchar_t kFDTUserMessageClass[] = L"FDTUserMessage";
+constexpr wchar_t kFDTUserMessageNamespaces[] =
     L"xmlns:m='x-schema:FDTUserMessageSchema.xml' xmlns:d='x-schema:FDTDataTypesSchema.xml'";
 constexpr wchar_t kMessage[] = L"m:FDT/m:FDTUserMessage";
 constexpr wchar_t kObjectNotSet[] =
@@ -24,11 +24,11 @@ std::wstring MessageDocument(const std::wstring& message)
            message + L"</FDT>";
 }
 
-class FDTUserMessage : public xmldocs_test::RegisteredLibraryTest {
+class FDTUserMessage : public wren::test::RegisteredLibraryTest {
 protected:
     CComPtr<_FDTUserMessage> LoadTemplate()
     {
-        return CreateLoaded<_FDTUserMessage>(kClass, ReadTemplate("FDtUserMessageTemplate.xml"));
+        return CreateLoaded<_FDTUserMessage>(kFDTUserMessageClass, ReadTemplate("FDtUserMessageTemplate.xml"));
     }
     static std::wstring Get(_FDTUserMessage* message, HRESULT (STDMETHODCALLTYPE _FDTUserMessage::*getter)(BSTR*))
     {
@@ -50,7 +50,7 @@ TEST_F(FDTUserMessage, LetsSetTheTemplatesAttributesAndGettersReadThemBack)
     EXPECT_EQ(Get(message, &_FDTUserMessage::get_MessageType), L"question");
     EXPECT_EQ(Get(message, &_FDTUserMessage::get_MessageButtons), L"yesNo");
     EXPECT_EQ(Get(message, &_FDTUserMessage::get_MessageDefault), L"no");
-    XmlView view(BuildText(message), kNamespaces);
+    XmlView view(BuildText(message), kFDTUserMessageNamespaces);
     EXPECT_EQ(view.Attribute(kMessage, L"title"), L"Master reset");
     EXPECT_EQ(view.Attribute(kMessage, L"messageButtons"), L"yesNo");
     EXPECT_TRUE(dtm->LogEntries().empty());
@@ -59,12 +59,13 @@ TEST_F(FDTUserMessage, LetsSetTheTemplatesAttributesAndGettersReadThemBack)
 TEST_F(FDTUserMessage, TextLinesAreAppendedInCallOrderAfterExistingChildren)
 {
     CComPtr<_FDTUserMessage> message = CreateLoaded<_FDTUserMessage>(
-        kClass, MessageDocument(L"<FDTUserMessage title=\"t\"><TextLine fdt:string=\"existing\"/></FDTUserMessage>"));
+        kFDTUserMessageClass,
+        MessageDocument(L"<FDTUserMessage title=\"t\"><TextLine fdt:string=\"existing\"/></FDTUserMessage>"));
     ASSERT_TRUE(message);
     for (const wchar_t* line : {L"first", L"second", L""}) {
         ASSERT_OK(message->AddTextLine(CComBSTR(line)));
     }
-    XmlView view(BuildText(message), kNamespaces);
+    XmlView view(BuildText(message), kFDTUserMessageNamespaces);
     const std::wstring lines = std::wstring(kMessage) + L"/m:TextLine";
     ASSERT_EQ(view.Count(lines), 4);
     EXPECT_EQ(view.Attribute(lines + L"[1]", L"fdt:string"), L"existing");
@@ -77,8 +78,8 @@ TEST_F(FDTUserMessage, TextLinesAreAppendedInCallOrderAfterExistingChildren)
 
 TEST_F(FDTUserMessage, AnswerGivesTheResultMessage)
 {
-    CComPtr<_FDTUserMessage> answer =
-        CreateLoaded<_FDTUserMessage>(kClass, MessageDocument(L"<FDTUserMessage resultMessage=\"yes\"/>"));
+    CComPtr<_FDTUserMessage> answer = CreateLoaded<_FDTUserMessage>(
+        kFDTUserMessageClass, MessageDocument(L"<FDTUserMessage resultMessage=\"yes\"/>"));
     ASSERT_TRUE(answer);
     EXPECT_EQ(Get(answer, &_FDTUserMessage::get_ResultMessage), L"yes");
     EXPECT_TRUE(dtm->LogEntries().empty());
@@ -86,8 +87,8 @@ TEST_F(FDTUserMessage, AnswerGivesTheResultMessage)
 
 TEST_F(FDTUserMessage, MissingAttributeGivesAnEmptyTextOrChangesNothingWithOneEntry)
 {
-    CComPtr<_FDTUserMessage> message =
-        CreateLoaded<_FDTUserMessage>(kClass, MessageDocument(L"<FDTUserMessage messageType=\"information\"/>"));
+    CComPtr<_FDTUserMessage> message = CreateLoaded<_FDTUserMessage>(
+        kFDTUserMessageClass, MessageDocument(L"<FDTUserMessage messageType=\"information\"/>"));
     ASSERT_TRUE(message);
     const std::wstring before = BuildText(message);
     EXPECT_EQ(Get(message, &_FDTUserMessage::get_ResultMessage), L"");
@@ -101,7 +102,8 @@ TEST_F(FDTUserMessage, MissingAttributeGivesAnEmptyTextOrChangesNothingWithOneEn
 
 TEST_F(FDTUserMessage, DocumentWithoutMessageFailsNoMember)
 {
-    CComPtr<_FDTUserMessage> message = CreateLoaded<_FDTUserMessage>(kClass, MessageDocument(L"<Other/>"));
+    CComPtr<_FDTUserMessage> message =
+        CreateLoaded<_FDTUserMessage>(kFDTUserMessageClass, MessageDocument(L"<Other/>"));
     ASSERT_TRUE(message);
     const std::wstring before = BuildText(message);
     EXPECT_EQ(Get(message, &_FDTUserMessage::get_Title), L"");
@@ -115,7 +117,7 @@ TEST_F(FDTUserMessage, DocumentWithoutMessageFailsNoMember)
 
 TEST_F(FDTUserMessage, MalformedTextFailsParseWithOneEntry)
 {
-    CreateLoaded<_FDTUserMessage>(kClass, L"<FDT><FDTUserMessage></FDT>", XMLOBJ_E_OBJECTNOTSET);
+    CreateLoaded<_FDTUserMessage>(kFDTUserMessageClass, L"<FDT><FDTUserMessage></FDT>", XMLOBJ_E_OBJECTNOTSET);
     const auto lines = LogLines(*dtm);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with(L"FDTUserMessage|IXmlParser_Parse::")) << lines[0];

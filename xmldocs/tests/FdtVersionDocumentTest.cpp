@@ -6,7 +6,7 @@
 
 namespace {
 
-using xmldocs_test::LogLines;
+using wren::test::LogLines;
 
 constexpr wchar_t kFrame[] = L"FrameInformation";
 constexpr wchar_t kParent[] = L"ParentInformation";
@@ -41,7 +41,7 @@ std::vector<short> Versions(I* document)
     return numbers;
 }
 
-using FdtVersionDocument = xmldocs_test::RegisteredLibraryTest;
+using FdtVersionDocument = wren::test::RegisteredLibraryTest;
 
 TEST_F(FdtVersionDocument, FrameReadsTheVersionOfItsEnvironment)
 {

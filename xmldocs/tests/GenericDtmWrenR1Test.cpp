@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace xmldocs_test;
+using namespace wren::test;
 
 struct DocumentClass {
     const wchar_t* name;

@@ -9,8 +9,8 @@
 
 namespace {
 
-using xmldocs_test::LogLines;
-using xmldocs_test::ReadTemplate;
+using wren::test::LogLines;
+using wren::test::ReadTemplate;
 
 using Call = std::function<HRESULT(IUnknown*, BSTR)>;
 
@@ -105,7 +105,7 @@ const Text kHostile[] = {
     {"U+FFFF", L"\xFFFF"},
 };
 
-class HostileText : public xmldocs_test::RegisteredLibraryTest {
+class HostileText : public wren::test::RegisteredLibraryTest {
 protected:
     // The object of the member's class parsed from its template, the member called with text;
     // the result, and the built text parsed again.
@@ -115,7 +115,7 @@ protected:
         CComPtr<IUnknown> object = CreateLoaded<IUnknown>(member.className, ReadTemplate(member.templateFile));
         if (!object) return E_UNEXPECTED;
         const HRESULT hr = member.call(object, CComBSTR(text));
-        const std::wstring built = xmldocs_test::BuildText(object);
+        const std::wstring built = wren::test::BuildText(object);
         CComPtr<IXMLDOMDocument2> reparsed;
         EXPECT_OK(CreateXmlDocument(&reparsed));
         VARIANT_BOOL loaded = VARIANT_FALSE;

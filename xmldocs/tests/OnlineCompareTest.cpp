@@ -2,12 +2,12 @@
 
 namespace {
 
-using namespace xmldocs_test;
+using namespace wren::test;
 
-constexpr wchar_t kNamespaces[] =
+constexpr wchar_t kOnlineCompareNamespaces[] =
     L"xmlns:c='x-schema:DTMOnlineCompareSchema.xml' xmlns:d='x-schema:FDTDataTypesSchema.xml'";
 constexpr wchar_t kResult[] = L"c:FDT/c:CompareResult";
-constexpr wchar_t kInformation[] = L"c:FDT/c:CompareResult/d:StatusInformation";
+constexpr wchar_t kOnlineCompareInformation[] = L"c:FDT/c:CompareResult/d:StatusInformation";
 
 class OnlineCompareDocument : public RegisteredLibraryTest {
 protected:
@@ -24,11 +24,11 @@ TEST_F(OnlineCompareDocument, SetsTheResultAndCollectsEntriesInOneStatusInformat
     EXPECT_OK(compare->put_StatusFlag(CComBSTR(L"notEqual")));
     EXPECT_OK(compare->put_StatusEntry(4, CComBSTR(L"damping"), CComBSTR(L"Damping differs")));
     EXPECT_OK(compare->put_StatusEntry(5, CComBSTR(L"units"), CComBSTR(L"Units differ")));
-    XmlView view(BuildText(compare), kNamespaces);
+    XmlView view(BuildText(compare), kOnlineCompareNamespaces);
     EXPECT_EQ(view.Attribute(kResult, L"statusFlag"), L"notEqual");
-    EXPECT_EQ(view.Count(kInformation), 1);
-    EXPECT_EQ(view.Attribute(std::wstring(kInformation) + L"/d:EnumeratorEntry[2]", L"name"), L"units");
-    EXPECT_EQ(view.Attribute(std::wstring(kInformation) + L"/d:EnumeratorEntry[1]", L"index"), L"4");
+    EXPECT_EQ(view.Count(kOnlineCompareInformation), 1);
+    EXPECT_EQ(view.Attribute(std::wstring(kOnlineCompareInformation) + L"/d:EnumeratorEntry[2]", L"name"), L"units");
+    EXPECT_EQ(view.Attribute(std::wstring(kOnlineCompareInformation) + L"/d:EnumeratorEntry[1]", L"index"), L"4");
 }
 
 TEST_F(OnlineCompareDocument, StatusInformationOfTheTemplateIsNotUsed)
@@ -37,17 +37,17 @@ TEST_F(OnlineCompareDocument, StatusInformationOfTheTemplateIsNotUsed)
         L"<FDT xmlns=\"x-schema:DTMOnlineCompareSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
         L"<CompareResult statusFlag=\"equal\"><fdt:StatusInformation/></CompareResult></FDT>");
     EXPECT_OK(compare->put_StatusEntry(1, CComBSTR(L"a"), CComBSTR(L"A")));
-    XmlView view(BuildText(compare), kNamespaces);
-    EXPECT_EQ(view.Count(kInformation), 2);
-    EXPECT_EQ(view.Count(std::wstring(kInformation) + L"[1]/d:EnumeratorEntry"), 0);
-    EXPECT_EQ(view.Count(std::wstring(kInformation) + L"[2]/d:EnumeratorEntry"), 1);
+    XmlView view(BuildText(compare), kOnlineCompareNamespaces);
+    EXPECT_EQ(view.Count(kOnlineCompareInformation), 2);
+    EXPECT_EQ(view.Count(std::wstring(kOnlineCompareInformation) + L"[1]/d:EnumeratorEntry"), 0);
+    EXPECT_EQ(view.Count(std::wstring(kOnlineCompareInformation) + L"[2]/d:EnumeratorEntry"), 1);
 }
 
 TEST_F(OnlineCompareDocument, CommunicationErrorReplacesTheResult)
 {
     auto compare = LoadTemplate();
     EXPECT_OK(compare->put_communicationError(CComBSTR(L"noConnection"), CComBSTR(L"TT-101")));
-    XmlView view(BuildText(compare), kNamespaces);
+    XmlView view(BuildText(compare), kOnlineCompareNamespaces);
     EXPECT_EQ(view.Count(kResult), 0);
     EXPECT_EQ(view.AttributeNames(L"c:FDT/d:CommunicationError"),
               (std::vector<std::wstring>{L"communicationError", L"tag"}));

@@ -7,9 +7,9 @@
 
 namespace {
 
-using xmldocs_test::LogLines;
+using wren::test::LogLines;
 
-constexpr wchar_t kClass[] = L"SingleDevReadRequest";
+constexpr wchar_t kSingleDevReadRequestClass[] = L"SingleDevReadRequest";
 
 std::wstring Request(const std::wstring& selection)
 {
@@ -42,11 +42,11 @@ std::vector<short> Ids(SAFEARRAY* array)
     return ids;
 }
 
-class SingleDevReadRequest : public xmldocs_test::RegisteredLibraryTest {
+class SingleDevReadRequest : public wren::test::RegisteredLibraryTest {
 protected:
     HRESULT Read(const std::wstring& xml, std::vector<short>* ids, bool* hasArray)
     {
-        CComPtr<_SingleDevReadRequest> request = CreateLoaded<_SingleDevReadRequest>(kClass, xml);
+        CComPtr<_SingleDevReadRequest> request = CreateLoaded<_SingleDevReadRequest>(kSingleDevReadRequestClass, xml);
         if (!request) return E_FAIL;
         SAFEARRAY* array = nullptr;
         const HRESULT hr = request->GetDtmItemSelectionList(&array);
@@ -112,7 +112,8 @@ TEST_F(SingleDevReadRequest, UnreadableSelectionFailsWithoutAPartialArray)
 
 TEST_F(SingleDevReadRequest, MalformedRequestFailsParseWithOneEntry)
 {
-    CreateLoaded<_SingleDevReadRequest>(kClass, L"<FDT><DtmItemSelectionList></FDT>", XMLOBJ_E_OBJECTNOTSET);
+    CreateLoaded<_SingleDevReadRequest>(kSingleDevReadRequestClass, L"<FDT><DtmItemSelectionList></FDT>",
+                                        XMLOBJ_E_OBJECTNOTSET);
     const auto lines = LogLines(*dtm);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with(L"SingleDeviceReadRequest|IXmlParser_Parse::")) << lines[0];

@@ -6,17 +6,17 @@
 
 namespace {
 
-using xmldocs_test::LogLines;
+using wren::test::LogLines;
 
-constexpr wchar_t kClass[] = L"SingleDevWriteRequest";
+constexpr wchar_t kSingleDevWriteRequestClass[] = L"SingleDevWriteRequest";
 
-std::wstring Request(const std::wstring& body)
+std::wstring WriteRequest(const std::wstring& body)
 {
     return L"<FDT xmlns=\"x-schema:DTMItemListSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">" + body +
            L"</FDT>";
 }
 
-std::wstring ItemList(const std::wstring& items) { return Request(L"<DtmItemList>" + items + L"</DtmItemList>"); }
+std::wstring ItemList(const std::wstring& items) { return WriteRequest(L"<DtmItemList>" + items + L"</DtmItemList>"); }
 
 // An item with time stamp, quality and the given value holder content.
 std::wstring Item(const std::wstring& id, const std::wstring& holderContent)
@@ -32,7 +32,7 @@ std::wstring NumberItem(const std::wstring& id, const std::wstring& number)
     return Item(id, L"<fdt:NumberData number=\"" + number + L"\"/>");
 }
 
-class SingleDevWriteRequest : public xmldocs_test::RegisteredLibraryTest {
+class SingleDevWriteRequest : public wren::test::RegisteredLibraryTest {
 protected:
     short Count(_SingleDevWriteRequest* request)
     {
@@ -57,7 +57,8 @@ protected:
 TEST_F(SingleDevWriteRequest, ReadsIdsAndValuesByIndex)
 {
     CComPtr<_SingleDevWriteRequest> request = CreateLoaded<_SingleDevWriteRequest>(
-        kClass, ItemList(NumberItem(L"5", L"21.5") + Item(L"9", L"<fdt:StringData string=\"abc\"/>")));
+        kSingleDevWriteRequestClass,
+        ItemList(NumberItem(L"5", L"21.5") + Item(L"9", L"<fdt:StringData string=\"abc\"/>")));
     ASSERT_TRUE(request);
     ASSERT_EQ(Count(request), 2);
     EXPECT_EQ(Id(request, 0), 5);
@@ -76,7 +77,7 @@ TEST_F(SingleDevWriteRequest, ItemWithoutAKnownValueGivesAnEmptyValue)
     const std::wstring twoChildren =
         L"<DtmItem fdt:id=\"2\"><TimeStamp fdt:time=\"t\"/><Quality qualityBits=\"good\"/></DtmItem>";
     CComPtr<_SingleDevWriteRequest> request = CreateLoaded<_SingleDevWriteRequest>(
-        kClass, ItemList(Item(L"1", L"<fdt:BinaryData bytes=\"00\"/>") + twoChildren));
+        kSingleDevWriteRequestClass, ItemList(Item(L"1", L"<fdt:BinaryData bytes=\"00\"/>") + twoChildren));
     ASSERT_TRUE(request);
     ASSERT_EQ(Count(request), 2);
     EXPECT_EQ(Id(request, 1), 2);
@@ -87,7 +88,7 @@ TEST_F(SingleDevWriteRequest, ItemWithoutAKnownValueGivesAnEmptyValue)
 TEST_F(SingleDevWriteRequest, RequestWithoutItemListIsLoggedAndHasNoItems)
 {
     CComPtr<_SingleDevWriteRequest> request =
-        CreateLoaded<_SingleDevWriteRequest>(kClass, Request(L"<DtmItemSelectionList/>"));
+        CreateLoaded<_SingleDevWriteRequest>(kSingleDevWriteRequestClass, WriteRequest(L"<DtmItemSelectionList/>"));
     ASSERT_TRUE(request);
     EXPECT_EQ(Count(request), 0);
     EXPECT_EQ(LogLines(*dtm), std::vector<std::wstring>{L"SingleDeviceWriteRequest|Failed to get DtmItemList"});
@@ -112,14 +113,14 @@ TEST_F(SingleDevWriteRequest, UnreadableItemListFailsParse)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CreateLoaded<_SingleDevWriteRequest>(kClass, ItemList(c.items), c.result);
+        CreateLoaded<_SingleDevWriteRequest>(kSingleDevWriteRequestClass, ItemList(c.items), c.result);
     }
 }
 
 TEST_F(SingleDevWriteRequest, IndexOutsideTheItemsFails)
 {
-    CComPtr<_SingleDevWriteRequest> request =
-        CreateLoaded<_SingleDevWriteRequest>(kClass, ItemList(NumberItem(L"5", L"1") + NumberItem(L"6", L"2")));
+    CComPtr<_SingleDevWriteRequest> request = CreateLoaded<_SingleDevWriteRequest>(
+        kSingleDevWriteRequestClass, ItemList(NumberItem(L"5", L"1") + NumberItem(L"6", L"2")));
     ASSERT_TRUE(request);
     for (short index : {short{2}, short{-1}, short{32767}}) {
         SCOPED_TRACE(index);
@@ -135,7 +136,7 @@ TEST_F(SingleDevWriteRequest, IndexOutsideTheItemsFails)
 TEST_F(SingleDevWriteRequest, FailedRequestLeavesNothingOfTheEarlierOne)
 {
     CComPtr<_SingleDevWriteRequest> request =
-        CreateLoaded<_SingleDevWriteRequest>(kClass, ItemList(NumberItem(L"5", L"1")));
+        CreateLoaded<_SingleDevWriteRequest>(kSingleDevWriteRequestClass, ItemList(NumberItem(L"5", L"1")));
     ASSERT_TRUE(request);
     CComQIPtr<IXmlParser> parser(request.p);
     EXPECT_HR(XMLOBJ_E_SUBSCRIPTOUTOFRANGE, parser->Parse(CComBSTR(ItemList(L""))));
@@ -154,7 +155,7 @@ TEST_F(SingleDevWriteRequest, FailedReparseDropsTheItemsOfTheFirstRequest)
     for (const std::wstring& text : failing) {
         SCOPED_TRACE(wren::test::ToUtf8(text));
         CComPtr<_SingleDevWriteRequest> request =
-            CreateLoaded<_SingleDevWriteRequest>(kClass, ItemList(NumberItem(L"5", L"1")));
+            CreateLoaded<_SingleDevWriteRequest>(kSingleDevWriteRequestClass, ItemList(NumberItem(L"5", L"1")));
         ASSERT_TRUE(request);
         ASSERT_EQ(Count(request), 1);
         static_cast<void>(CComQIPtr<IXmlParser>(request.p)->Parse(CComBSTR(text)));
@@ -168,8 +169,8 @@ TEST_F(SingleDevWriteRequest, FailedReparseDropsTheItemsOfTheFirstRequest)
 
 TEST_F(SingleDevWriteRequest, ParseRequestDataAgainReadsTheSameItems)
 {
-    CComPtr<_SingleDevWriteRequest> request =
-        CreateLoaded<_SingleDevWriteRequest>(kClass, ItemList(NumberItem(L"5", L"1") + NumberItem(L"6", L"2")));
+    CComPtr<_SingleDevWriteRequest> request = CreateLoaded<_SingleDevWriteRequest>(
+        kSingleDevWriteRequestClass, ItemList(NumberItem(L"5", L"1") + NumberItem(L"6", L"2")));
     ASSERT_TRUE(request);
     ASSERT_OK(request->ParseRequestData());
     EXPECT_EQ(Count(request), 2);
@@ -178,7 +179,8 @@ TEST_F(SingleDevWriteRequest, ParseRequestDataAgainReadsTheSameItems)
 
 TEST_F(SingleDevWriteRequest, MalformedRequestFailsParseWithOneEntry)
 {
-    CreateLoaded<_SingleDevWriteRequest>(kClass, L"<FDT><DtmItemList></FDT>", XMLOBJ_E_OBJECTNOTSET);
+    CreateLoaded<_SingleDevWriteRequest>(kSingleDevWriteRequestClass, L"<FDT><DtmItemList></FDT>",
+                                         XMLOBJ_E_OBJECTNOTSET);
     const auto lines = LogLines(*dtm);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with(L"SingleDeviceWriteRequest|IXmlParser_Parse::")) << lines[0];

@@ -6,19 +6,21 @@
 
 namespace {
 
-using xmldocs_test::BuildText;
-using xmldocs_test::ReadTemplate;
-using xmldocs_test::XmlView;
+using wren::test::BuildText;
+using wren::test::ReadTemplate;
+using wren::test::XmlView;
 
-constexpr wchar_t kClass[] = L"SingleDeviceData";
-constexpr wchar_t kNamespaces[] = L"xmlns:i='x-schema:DTMItemListSchema.xml' xmlns:d='x-schema:FDTDataTypesSchema.xml'";
+constexpr wchar_t kSingleDeviceDataClass[] = L"SingleDeviceData";
+constexpr wchar_t kSingleDeviceDataNamespaces[] =
+    L"xmlns:i='x-schema:DTMItemListSchema.xml' xmlns:d='x-schema:FDTDataTypesSchema.xml'";
 constexpr wchar_t kInfos[] = L"i:FDT/i:DtmItemInfoList/i:DtmItemInfo";
 
-class SingleDeviceData : public xmldocs_test::RegisteredLibraryTest {
+class SingleDeviceData : public wren::test::RegisteredLibraryTest {
 protected:
     CComPtr<_SingleDeviceData> LoadTemplate()
     {
-        return CreateLoaded<_SingleDeviceData>(kClass, ReadTemplate("SingleDeviceItemListInstance.xml"));
+        return CreateLoaded<_SingleDeviceData>(kSingleDeviceDataClass,
+                                               ReadTemplate("SingleDeviceItemListInstance.xml"));
     }
     static HRESULT Add(_SingleDeviceData* list, short id, const wchar_t* name, short readAccess, short writeAccess,
                        const wchar_t* text = L"x")
@@ -35,7 +37,7 @@ TEST_F(SingleDeviceData, ItemInfoCarriesEveryValueInOrder)
     ASSERT_OK(list->AddDtmItemInfo(4, CComBSTR(L"PV"), CComBSTR(L"float"), CComBSTR(L"variable"),
                                    CComBSTR(L"Primary variable"), 1, 0, CComBSTR(L"temperature"), CComBSTR(L"PV-1"),
                                    CComBSTR(L"dynamic")));
-    XmlView view(BuildText(list), kNamespaces);
+    XmlView view(BuildText(list), kSingleDeviceDataNamespaces);
     ASSERT_EQ(view.Count(kInfos), 1);
     EXPECT_EQ(view.AttributeNames(kInfos),
               (std::vector<std::wstring>{L"fdt:id", L"fdt:name", L"fdt:dataType", L"itemType", L"label",
@@ -67,7 +69,7 @@ TEST_F(SingleDeviceData, ItemsFollowTheCallOrderWithSignedAccessAndEmptyTexts)
     ASSERT_TRUE(list);
     ASSERT_OK(Add(list, 1, L"first", 1, 1));
     ASSERT_OK(Add(list, 2, L"second", -1, 0, L""));
-    XmlView view(BuildText(list), kNamespaces);
+    XmlView view(BuildText(list), kSingleDeviceDataNamespaces);
     ASSERT_EQ(view.Count(kInfos), 2);
     const std::wstring second = std::wstring(kInfos) + L"[2]";
     EXPECT_EQ(view.Attribute(std::wstring(kInfos) + L"[1]", L"fdt:name"), L"first");
@@ -81,8 +83,8 @@ TEST_F(SingleDeviceData, ItemsFollowTheCallOrderWithSignedAccessAndEmptyTexts)
 
 TEST_F(SingleDeviceData, DocumentWithoutItemInfoListIsLeftAloneSilently)
 {
-    CComPtr<_SingleDeviceData> list =
-        CreateLoaded<_SingleDeviceData>(kClass, L"<FDT xmlns=\"x-schema:DTMItemListSchema.xml\"><DtmItemList/></FDT>");
+    CComPtr<_SingleDeviceData> list = CreateLoaded<_SingleDeviceData>(
+        kSingleDeviceDataClass, L"<FDT xmlns=\"x-schema:DTMItemListSchema.xml\"><DtmItemList/></FDT>");
     ASSERT_TRUE(list);
     const std::wstring before = BuildText(list);
     EXPECT_OK(Add(list, 1, L"first", 1, 1));

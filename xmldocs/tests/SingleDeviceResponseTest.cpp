@@ -6,11 +6,12 @@
 
 namespace {
 
-using xmldocs_test::LogLines;
-using xmldocs_test::ReadTemplate;
-using xmldocs_test::XmlView;
+using wren::test::LogLines;
+using wren::test::ReadTemplate;
+using wren::test::XmlView;
 
-constexpr wchar_t kNamespaces[] = L"xmlns:i='x-schema:DTMItemListSchema.xml' xmlns:d='x-schema:FDTDataTypesSchema.xml'";
+constexpr wchar_t kSingleDeviceResponseNamespaces[] =
+    L"xmlns:i='x-schema:DTMItemListSchema.xml' xmlns:d='x-schema:FDTDataTypesSchema.xml'";
 constexpr wchar_t kItems[] = L"i:FDT/i:DtmItemList/i:DtmItem";
 
 constexpr wchar_t kEmptyList[] =
@@ -34,7 +35,7 @@ struct WriteResponse {
 };
 
 template <class Kind>
-class SingleDeviceResponse : public xmldocs_test::RegisteredLibraryTest {
+class SingleDeviceResponse : public wren::test::RegisteredLibraryTest {
 protected:
     using Interface = typename Kind::Interface;
 
@@ -52,7 +53,7 @@ TYPED_TEST(SingleDeviceResponse, TemplateLosesItsPlaceholderItem)
 {
     auto response = this->LoadTemplate();
     ASSERT_TRUE(response);
-    XmlView view(xmldocs_test::BuildText(response), kNamespaces);
+    XmlView view(wren::test::BuildText(response), kSingleDeviceResponseNamespaces);
     ASSERT_TRUE(view.Loaded());
     EXPECT_EQ(view.Count(L"i:FDT/i:DtmItemList"), 1);
     EXPECT_EQ(view.Count(L"i:FDT/i:DtmItemList/node()"), 0);
@@ -69,7 +70,7 @@ TYPED_TEST(SingleDeviceResponse, OnlyTheFirstOfSeveralPlaceholdersIsRemoved)
     ASSERT_TRUE(response);
     ASSERT_OK(response->AddDtmItemInfo(4, CComBSTR(L"2014-05-06T10:11:12"), CComBSTR(L"good"), CComBSTR(L"float"),
                                        CComBSTR(L"1")));
-    XmlView view(xmldocs_test::BuildText(response), kNamespaces);
+    XmlView view(wren::test::BuildText(response), kSingleDeviceResponseNamespaces);
     ASSERT_EQ(view.Count(kItems), 3);
     EXPECT_EQ(view.Attribute(L"i:FDT/i:DtmItemList/i:DtmItem[1]", L"fdt:id"), L"2");
     EXPECT_EQ(view.Attribute(L"i:FDT/i:DtmItemList/i:DtmItem[2]", L"fdt:id"), L"3");
@@ -81,7 +82,7 @@ TYPED_TEST(SingleDeviceResponse, EmptyItemListStaysEmptyWithoutALogEntry)
 {
     auto response = this->Load(kEmptyList);
     ASSERT_TRUE(response);
-    XmlView view(xmldocs_test::BuildText(response), kNamespaces);
+    XmlView view(wren::test::BuildText(response), kSingleDeviceResponseNamespaces);
     EXPECT_EQ(view.Count(L"i:FDT/i:DtmItemList/node()"), 0);
     EXPECT_TRUE(this->dtm->LogEntries().empty());
 }
@@ -92,7 +93,7 @@ TYPED_TEST(SingleDeviceResponse, ValueItemCarriesIdTimeQualityAndNumber)
     ASSERT_TRUE(response);
     ASSERT_OK(response->AddDtmItemInfo(12, CComBSTR(L"2014-05-06T10:11:12"), CComBSTR(L"good"), CComBSTR(L"float"),
                                        CComBSTR(L"21.5")));
-    XmlView view(xmldocs_test::BuildText(response), kNamespaces);
+    XmlView view(wren::test::BuildText(response), kSingleDeviceResponseNamespaces);
     ASSERT_EQ(view.Count(kItems), 1);
     EXPECT_EQ(view.Attribute(kItems, L"fdt:id"), L"12");
     EXPECT_EQ(view.ChildNames(kItems), (std::vector<std::wstring>{L"TimeStamp", L"Quality", L"fdt:Variant"}));
@@ -111,7 +112,7 @@ TYPED_TEST(SingleDeviceResponse, ErrorItemsCarryTheirErrorInsteadOfAValue)
                                                    CComBSTR(L"TT-101")));
     ASSERT_OK(
         response->AddDtmItemInfoWithError(4, CComBSTR(L"t2"), CComBSTR(L"uncertain"), CComBSTR(L"Value out of range")));
-    XmlView view(xmldocs_test::BuildText(response), kNamespaces);
+    XmlView view(wren::test::BuildText(response), kSingleDeviceResponseNamespaces);
     const std::wstring first = L"i:FDT/i:DtmItemList/i:DtmItem[1]";
     const std::wstring second = L"i:FDT/i:DtmItemList/i:DtmItem[2]";
     EXPECT_EQ(view.ChildNames(first), (std::vector<std::wstring>{L"TimeStamp", L"Quality", L"ItemError"}));
@@ -134,7 +135,7 @@ TYPED_TEST(SingleDeviceResponse, ItemsFollowTheCallOrderAndKeepTheSignOfTheirIds
     ASSERT_OK(response->AddDtmItemInfo(1, t, q, CComBSTR(L"int"), CComBSTR(L"7")));
     ASSERT_OK(response->AddDtmItemInfoWithError(-2, t, q, CComBSTR(L"e")));
     ASSERT_OK(response->AddDtmItemInfoWithComError(3, t, q, CComBSTR(L"c"), CComBSTR(L"x")));
-    XmlView view(xmldocs_test::BuildText(response), kNamespaces);
+    XmlView view(wren::test::BuildText(response), kSingleDeviceResponseNamespaces);
     ASSERT_EQ(view.Count(kItems), 3);
     EXPECT_EQ(view.Attribute(L"i:FDT/i:DtmItemList/i:DtmItem[1]", L"fdt:id"), L"1");
     EXPECT_EQ(view.Attribute(L"i:FDT/i:DtmItemList/i:DtmItem[2]", L"fdt:id"), L"-2");
@@ -145,7 +146,7 @@ TYPED_TEST(SingleDeviceResponse, DocumentWithoutItemListIsLoggedPerMemberAndLeft
 {
     auto response = this->Load(kWithoutList);
     ASSERT_TRUE(response);
-    const std::wstring before = xmldocs_test::BuildText(response);
+    const std::wstring before = wren::test::BuildText(response);
     CComBSTR t(L"t"), q(L"good");
     EXPECT_OK(response->AddDtmItemInfo(1, t, q, CComBSTR(L"int"), CComBSTR(L"7")));
     EXPECT_OK(response->AddDtmItemInfoWithComError(1, t, q, CComBSTR(L"c"), CComBSTR(L"x")));
@@ -155,7 +156,7 @@ TYPED_TEST(SingleDeviceResponse, DocumentWithoutItemListIsLoggedPerMemberAndLeft
               (std::vector<std::wstring>{source + L"AddDtmItemInfo dtmItemList Node is empty",
                                          source + L"AddDtmItemInfoWithComError dtmItemList Node is empty",
                                          source + L"AddDtmItemInfoWithError dtmItemList Node is empty"}));
-    EXPECT_EQ(xmldocs_test::BuildText(response), before);
+    EXPECT_EQ(wren::test::BuildText(response), before);
 }
 
 TYPED_TEST(SingleDeviceResponse, MalformedTemplateFailsParseWithOneEntryUnderItsSource)
@@ -172,8 +173,8 @@ TYPED_TEST(SingleDeviceResponse, BuiltValueItemsReadBackAsAWriteRequest)
     ASSERT_TRUE(response);
     ASSERT_OK(response->AddDtmItemInfo(12, CComBSTR(L"t"), CComBSTR(L"good"), CComBSTR(L"float"), CComBSTR(L"21.5")));
     ASSERT_OK(response->AddDtmItemInfo(-3, CComBSTR(L"t"), CComBSTR(L"good"), CComBSTR(L"int"), CComBSTR(L"4")));
-    CComPtr<_SingleDevWriteRequest> request = this->template CreateLoaded<_SingleDevWriteRequest>(
-        L"SingleDevWriteRequest", xmldocs_test::BuildText(response));
+    CComPtr<_SingleDevWriteRequest> request =
+        this->template CreateLoaded<_SingleDevWriteRequest>(L"SingleDevWriteRequest", wren::test::BuildText(response));
     ASSERT_TRUE(request);
     short count = 0;
     ASSERT_OK(request->GetItemListSize(&count));

@@ -6,9 +6,9 @@
 
 namespace {
 
-using xmldocs_test::LogLines;
+using wren::test::LogLines;
 
-constexpr wchar_t kClass[] = L"SystemGuiLabel";
+constexpr wchar_t kSystemGuiLabelClass[] = L"SystemGuiLabel";
 
 std::wstring LabelDocument(const std::wstring& body)
 {
@@ -16,7 +16,7 @@ std::wstring LabelDocument(const std::wstring& body)
            body + L"</FDT>";
 }
 
-using SystemGuiLabel = xmldocs_test::RegisteredLibraryTest;
+using SystemGuiLabel = wren::test::RegisteredLibraryTest;
 
 TEST_F(SystemGuiLabel, LabelOrEmptyText)
 {
@@ -39,7 +39,7 @@ TEST_F(SystemGuiLabel, LabelOrEmptyText)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dtm = wren::test::FakeGenericDtm::Create();
-        CComPtr<_SystemGuiLabel> document = CreateLoaded<_SystemGuiLabel>(kClass, LabelDocument(c.body));
+        CComPtr<_SystemGuiLabel> document = CreateLoaded<_SystemGuiLabel>(kSystemGuiLabelClass, LabelDocument(c.body));
         ASSERT_TRUE(document);
         CComBSTR label;
         EXPECT_OK(document->get_GuiLabel(&label));

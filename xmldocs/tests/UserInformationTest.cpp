@@ -2,9 +2,9 @@
 
 namespace {
 
-using namespace xmldocs_test;
+using namespace wren::test;
 
-std::wstring UserDocument(std::wstring_view attributes)
+std::wstring UserInformationXml(std::wstring_view attributes)
 {
     return L"<FDT xmlns=\"x-schema:DTMUserInformationSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
            L"<FDTUserInformation " +
@@ -19,7 +19,7 @@ class UserInformationDocument : public RegisteredLibraryTest {
 protected:
     CComPtr<_UserInformation> Load(std::wstring_view attributes)
     {
-        return CreateLoaded<_UserInformation>(L"UserInformation", UserDocument(attributes));
+        return CreateLoaded<_UserInformation>(L"UserInformation", UserInformationXml(attributes));
     }
     static std::wstring Text(HRESULT (STDMETHODCALLTYPE _UserInformation::*get)(BSTR*), _UserInformation* user,
                              HRESULT expected = S_OK)

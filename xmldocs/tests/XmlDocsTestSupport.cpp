@@ -11,7 +11,7 @@
 // The documents' classes are single-threaded: the tests create and use them on an STA.
 WREN_TEST_MAIN_APARTMENT(COINIT_APARTMENTTHREADED);
 
-namespace xmldocs_test {
+namespace wren::test {
 
 namespace {
 
@@ -161,4 +161,4 @@ std::wstring XmlView::NamespaceOf(std::wstring_view xpath) const
     return uri.str();
 }
 
-}  // namespace xmldocs_test
+}  // namespace wren::test

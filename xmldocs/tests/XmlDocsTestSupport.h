@@ -4,9 +4,9 @@
 
 #include "platform/automation/ComBstr.h"
 #include "platform/tests/TempRegistry.h"
-#include "platform/tests/TestSupport.h"
 #include "platform/xml/XmlDom.h"
 #include "testsupport/FakeGenericDtm.h"
+#include "testsupport/HResultChecks.h"
 #include "xmldocs/GenericDtmWrenR1.h"
 #include "xmldocs/frame/XmlObjectErrors.h"
 
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace xmldocs_test {
+namespace wren::test {
 
 // The text of a file of the DTM's data folder (the templates); empty when it cannot be read.
 std::wstring ReadTemplate(std::string_view fileName);
@@ -88,4 +88,4 @@ private:
 
 inline constexpr wchar_t kMissing[] = L"<missing>";
 
-}  // namespace xmldocs_test
+}  // namespace wren::test

@@ -7,8 +7,8 @@
 
 namespace {
 
-using xmldocs_test::LogLines;
-using xmldocs_test::XmlView;
+using wren::test::LogLines;
+using wren::test::XmlView;
 
 DECLARE_IID(_TestDocument, "6F0D4B1E-3C52-4C8B-9E41-2B7A0E5D8C11");
 struct _TestDocument : IDispatch {
@@ -255,7 +255,7 @@ TEST_F(XmlDocumentFrame, PutsChangeExistingAttributesOnly)
     XmlView view(before, L"xmlns:t='x-schema:TestSchema.xml'");
     EXPECT_EQ(view.Attribute(L"t:FDT/t:Item", L"text"), L"changed");
     EXPECT_EQ(view.Attribute(L"t:FDT/t:Item", L"big"), L"-5");
-    EXPECT_EQ(view.Attribute(L"t:FDT/t:Item", L"absent"), xmldocs_test::kMissing);
+    EXPECT_EQ(view.Attribute(L"t:FDT/t:Item", L"absent"), wren::test::kMissing);
 }
 
 TEST_F(XmlDocumentFrame, HandlerLogsReasonThenTheSignedResultCodeNotTheRunTimeErrorNumber)

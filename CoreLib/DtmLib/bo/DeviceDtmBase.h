@@ -87,10 +87,7 @@ using ValidatorFunction = VARIANT_BOOL (*)(const wchar_t* itemName, IGenericDtm*
                                            DtmConfigurationHelper* helper);
 
 // The text of a BSTR, its whole length; a null BSTR is an empty text.
-inline std::wstring BstrText(BSTR text)
-{
-    return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring();
-}
+inline std::wstring BstrText(BSTR text) { return wren::BstrToWString(text); }
 
 // The language of a new instance and the fallback for an unsupported one (English).
 inline constexpr LCID kDefaultLanguageId = 0x409;

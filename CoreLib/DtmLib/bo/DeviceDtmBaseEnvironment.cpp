@@ -24,11 +24,6 @@ namespace {
 constexpr wchar_t kTestFrameName[] = L"probelark";
 constexpr wchar_t kMutexNamePrefix[] = L"Global\\";
 
-void SetAnswer(VARIANT_BOOL* answer, VARIANT_BOOL value)
-{
-    if (answer != nullptr) *answer = value;
-}
-
 // The four numbers of the FDT version that a frame or parent information document holds; a
 // number that cannot be read keeps its value.
 template <class Document>

@@ -34,11 +34,6 @@ constexpr wchar_t kButtonYes[] = L"buttonYes";
 constexpr VARIANT_BOOL kAskToClose = 0;
 constexpr VARIANT_BOOL kForceClose = -1;
 
-void SetAnswer(VARIANT_BOOL* answer, VARIANT_BOOL value)
-{
-    if (answer != nullptr) *answer = value;
-}
-
 }  // namespace
 
 // --- Device type, user, language ------------------------------------------------------------

@@ -47,7 +47,7 @@ std::wstring ReadText(PersistManager& persist, const wchar_t* name)
     CComVariant value;
     persist.Read(name, value);
     const CComVariant text = Converted(value, VT_BSTR, name);
-    return text.bstrVal != nullptr ? std::wstring(text.bstrVal, SysStringLen(text.bstrVal)) : std::wstring();
+    return BstrText(text.bstrVal);
 }
 
 }  // namespace

@@ -2,54 +2,9 @@
 
 #include "platform/automation/ComSupport.h"
 
-#include <climits>
-#include <cstdint>
-
 namespace DtmLib {
 
 IMPLEMENT_DYNCREATE(ConfigurationElementDefinition, CObject)
-
-namespace {
-
-bool IsDecimalSpace(wchar_t c)
-{
-    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r';
-}
-
-void ThrowIfFailed(HRESULT hr)
-{
-    if (FAILED(hr)) {
-        _com_issue_error(hr);
-    }
-}
-
-std::wstring FromBstr(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
-
-}  // namespace
-
-int ParseDecimalInt(std::wstring_view text) noexcept
-{
-    std::size_t pos = 0;
-    while (pos < text.size() && IsDecimalSpace(text[pos])) {
-        ++pos;
-    }
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == L'+' || text[pos] == L'-')) {
-        negative = text[pos] == L'-';
-        ++pos;
-    }
-    std::int64_t magnitude = 0;
-    constexpr std::int64_t kLimit = static_cast<std::int64_t>(INT_MAX) + 1;
-    for (; pos < text.size() && text[pos] >= L'0' && text[pos] <= L'9'; ++pos) {
-        if (magnitude <= kLimit) {
-            magnitude = magnitude * 10 + (text[pos] - L'0');
-        }
-    }
-    if (negative) {
-        return magnitude >= kLimit ? INT_MIN : static_cast<int>(-magnitude);
-    }
-    return magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);
-}
 
 ConfigurationElementDefinition::ConfigurationElementDefinition()
     : m_children(std::make_unique<ConfigurationElementList>())
@@ -96,15 +51,15 @@ void ConfigurationElementDefinition::ParseXML(CComPtr<IXMLDOMNode> node)
     m_id = GetAttribute(L"id");
 
     CComPtr<IXMLDOMNodeList> childNodes;
-    ThrowIfFailed(node->get_childNodes(&childNodes));
+    wren::ThrowIfFailed(node->get_childNodes(&childNodes));
     if (!childNodes) {
         return;
     }
     long count = 0;
-    ThrowIfFailed(childNodes->get_length(&count));
+    wren::ThrowIfFailed(childNodes->get_length(&count));
     for (long i = 0; i < count; ++i) {
         CComPtr<IXMLDOMNode> childNode;
-        ThrowIfFailed(childNodes->get_item(i, &childNode));
+        wren::ThrowIfFailed(childNodes->get_item(i, &childNode));
         CreateChild(this, childNode);
     }
 }
@@ -137,8 +92,8 @@ std::wstring ConfigurationElementDefinition::GetNodeName(IXMLDOMNode* node)
         _com_issue_error(E_POINTER);
     }
     CComBSTR name;
-    ThrowIfFailed(node->get_nodeName(&name));
-    return FromBstr(name);
+    wren::ThrowIfFailed(node->get_nodeName(&name));
+    return wren::BstrToWString(name);
 }
 
 std::wstring ConfigurationElementDefinition::GetNodeAttribute(IXMLDOMNode* node, const std::wstring& attributeName)
@@ -155,11 +110,11 @@ std::wstring ConfigurationElementDefinition::GetNodeAttribute(IXMLDOMNode* node,
         _com_issue_error(E_OUTOFMEMORY);
     }
     CComVariant value;
-    ThrowIfFailed(element->getAttribute(name, &value));
+    wren::ThrowIfFailed(element->getAttribute(name, &value));
     if (value.vt != VT_BSTR) {
         return {};  // S_FALSE with VT_NULL: no such attribute
     }
-    return FromBstr(value.bstrVal);
+    return wren::BstrToWString(value.bstrVal);
 }
 
 std::wstring ConfigurationElementDefinition::GetAttribute(const std::wstring& attributeName) const

@@ -19,6 +19,7 @@
 #include "platform/automation/ComVariant.h"
 #include "platform/com/ComPtr.h"
 #include "platform/runtime/RuntimeClass.h"
+#include "platform/text/Decimal.h"
 #include "platform/xml/XmlDom.h"
 
 #include <memory>
@@ -32,10 +33,8 @@ class ConfigurationElementDefinition;
 // Child elements by name ("name" attribute, else the tag name), in document order.
 using ConfigurationElementList = RandomAccessList<std::wstring, ConfigurationElementDefinition*>;
 
-// The C library's wide decimal conversion (_wtoi): leading white space, an optional sign, then
-// the digits up to the first other character; 0 when there are none. No hexadecimal.
-// A value beyond the 32-bit range saturates at INT_MIN / INT_MAX.
-int ParseDecimalInt(std::wstring_view text) noexcept;
+// The C library's wide decimal conversion (_wtoi), as the platform has it.
+using wren::ParseDecimalInt;
 
 class ConfigurationElementDefinition : public CObject {
     DECLARE_DYNCREATE(ConfigurationElementDefinition)

@@ -29,15 +29,6 @@ IMPLEMENT_DYNCREATE(DtmConfiguration, ConfigurationElementDefinition)
 
 namespace {
 
-void ThrowIfFailed(HRESULT hr)
-{
-    if (FAILED(hr)) {
-        _com_issue_error(hr);
-    }
-}
-
-std::wstring FromBstr(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
-
 HRESULT CopyToBstr(const std::wstring& text, BSTR* result)
 {
     *result = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
@@ -48,13 +39,13 @@ HRESULT CopyToBstr(const std::wstring& text, BSTR* result)
 CComPtr<IXMLDOMNode> FindConfigurationElement(IXMLDOMDocument2* document)
 {
     CComPtr<IXMLDOMNodeList> found;
-    ThrowIfFailed(document->getElementsByTagName(CComBSTR(L"configuration"), &found));
+    wren::ThrowIfFailed(document->getElementsByTagName(CComBSTR(L"configuration"), &found));
     CComPtr<IXMLDOMNode> root;
     if (found) {
         long count = 0;
-        ThrowIfFailed(found->get_length(&count));
+        wren::ThrowIfFailed(found->get_length(&count));
         if (count > 0) {
-            ThrowIfFailed(found->get_item(0, &root));
+            wren::ThrowIfFailed(found->get_item(0, &root));
         }
     }
     return root;
@@ -205,14 +196,14 @@ HRESULT DtmConfiguration::LoadConfiguration(std::wstring path)
         staging.SetRuntimeClassProvider(m_provider);
         if (CComPtr<IXMLDOMNode> root = FindConfigurationElement(document)) {
             CComPtr<IXMLDOMNodeList> childNodes;
-            ThrowIfFailed(root->get_childNodes(&childNodes));
+            wren::ThrowIfFailed(root->get_childNodes(&childNodes));
             long count = 0;
             if (childNodes) {
-                ThrowIfFailed(childNodes->get_length(&count));
+                wren::ThrowIfFailed(childNodes->get_length(&count));
             }
             for (long i = 0; i < count; ++i) {
                 CComPtr<IXMLDOMNode> childNode;
-                ThrowIfFailed(childNodes->get_item(i, &childNode));
+                wren::ThrowIfFailed(childNodes->get_item(i, &childNode));
                 CreateChild(&staging, childNode);
             }
         }
@@ -272,7 +263,7 @@ HRESULT DtmConfiguration::GetSectionXml(BSTR sectionName, BSTR* xml) const
     *xml = nullptr;
     try {
         CComPtr<IXMLDOMNode> node;
-        const HRESULT hr = GetSectionNode(FromBstr(sectionName), &node);
+        const HRESULT hr = GetSectionNode(wren::BstrToWString(sectionName), &node);
         if (FAILED(hr)) {
             return hr;
         }
@@ -314,7 +305,7 @@ HRESULT DtmConfiguration::GetElementXml(BSTR sectionName, BSTR elementName, BSTR
     *xml = nullptr;
     try {
         CComPtr<IXMLDOMNode> node;
-        const HRESULT hr = GetElementNode(FromBstr(sectionName), FromBstr(elementName), &node);
+        const HRESULT hr = GetElementNode(wren::BstrToWString(sectionName), wren::BstrToWString(elementName), &node);
         if (FAILED(hr)) {
             return hr;
         }
@@ -359,8 +350,8 @@ std::wstring DtmConfiguration::GetNodeXml(IXMLDOMNode* node)
         return {};
     }
     CComBSTR xml;
-    ThrowIfFailed(node->get_xml(&xml));
-    return FromBstr(xml);
+    wren::ThrowIfFailed(node->get_xml(&xml));
+    return wren::BstrToWString(xml);
 }
 
 }  // namespace DtmLib

@@ -29,7 +29,7 @@ public:
     // DOM (or E_FAIL, E_OUTOFMEMORY) when building the tree failed. A failed load leaves the
     // tree and the document as they were. A file without a "configuration" element gives S_OK
     // and adds nothing.
-    virtual HRESULT LoadConfiguration(std::wstring path);
+    [[nodiscard]] virtual HRESULT LoadConfiguration(std::wstring path);
     // Set-up after a load; nothing in this class.
     virtual void Initialize();
     // Enters the element table of "DtmConfiguration.xml" into the registry.
@@ -38,19 +38,20 @@ public:
     // The section filed under sectionName (the later one of two alike), or null.
     ConfigurationElementDefinition* GetSection(const std::wstring& sectionName) const;
     // The section's node; E_FAIL when there is no such section.
-    HRESULT GetSectionNode(const std::wstring& sectionName, IXMLDOMNode** node) const;
+    [[nodiscard]] HRESULT GetSectionNode(const std::wstring& sectionName, IXMLDOMNode** node) const;
     // The XML text of the section's node as a new BSTR; E_FAIL when there is no such section.
-    HRESULT GetSectionXml(BSTR sectionName, BSTR* xml) const;
+    [[nodiscard]] HRESULT GetSectionXml(BSTR sectionName, BSTR* xml) const;
     // The node of the element filed under elementName in the section; E_FAIL when the
     // section or the element is missing.
-    HRESULT GetElementNode(const std::wstring& sectionName, const std::wstring& elementName, IXMLDOMNode** node) const;
+    [[nodiscard]] HRESULT GetElementNode(const std::wstring& sectionName, const std::wstring& elementName,
+                                         IXMLDOMNode** node) const;
     // The XML text of that element's node as a new BSTR; E_FAIL when either is missing.
-    HRESULT GetElementXml(BSTR sectionName, BSTR elementName, BSTR* xml) const;
+    [[nodiscard]] HRESULT GetElementXml(BSTR sectionName, BSTR elementName, BSTR* xml) const;
     // The name of the first use case of "useCaseSection", in document order, whose id equals
     // id exactly; "" when there is none.
     std::wstring GetUseCaseNameByID(const std::wstring& id) const;
     // Menu items are not looked up here: always E_FAIL.
-    HRESULT GetMenuItem(BSTR menuItemName) const;
+    [[nodiscard]] HRESULT GetMenuItem(BSTR menuItemName) const;
 
     // The node's XML text (the node and its content); "" for a null node. Throws _com_error
     // when the DOM fails.

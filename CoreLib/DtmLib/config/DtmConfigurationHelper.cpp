@@ -27,8 +27,6 @@ namespace {
 constexpr wchar_t kConfigurationFileName[] = L"DtmConfiguration.xml";
 constexpr wchar_t kDataModeKey[] = L"DATA_MODE";
 
-std::wstring FromBstr(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
-
 // A 16-bit VARIANT_TRUE in a flag or short value.
 bool IsTrueFlag(const VARIANT& value)
 {
@@ -163,7 +161,7 @@ void DtmConfigurationHelper::Initialize()
     }
     CComBSTR folder;
     dtm->GetAppDataPath(&folder);
-    const HRESULT hr = root->LoadConfiguration(FromBstr(folder) + kConfigurationFileName);
+    const HRESULT hr = root->LoadConfiguration(wren::BstrToWString(folder) + kConfigurationFileName);
     if (hr != S_OK) {
         DTM_LOG_ERROR(" DtmConfigurationHelper::Initialize DtmConfiguration Load failed: hResult =" +
                       std::to_string(static_cast<long>(hr)));
@@ -408,7 +406,7 @@ std::wstring DtmConfigurationHelper::GetUseCaseNameByID(const std::wstring& id)
     if (FAILED(dtm->GetUseCaseNameByID(CComBSTR(id), &name))) {
         return std::wstring();
     }
-    return FromBstr(name);
+    return wren::BstrToWString(name);
 }
 
 ConfigurationElementList* DtmConfigurationHelper::GetSectionChildren(const wchar_t* sectionName)

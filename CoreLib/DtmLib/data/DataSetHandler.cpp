@@ -12,10 +12,6 @@ namespace DtmLib {
 
 namespace {
 
-std::string Decimal(long value) { return std::to_string(value); }
-
-std::wstring TextOf(const wchar_t* text) { return text != nullptr ? std::wstring(text) : std::wstring(); }
-
 // The frame's container, fetched from the table; logs and gives null when that fails.
 CComPtr<IFdtContainer> FetchContainer(IGlobalInterfaceTable* table, unsigned long cookie, const char* operation)
 {
@@ -44,7 +40,10 @@ DataSetHandler::DataSetHandler(IGlobalInterfaceTable* table, unsigned long conta
 
 DataSetHandler::~DataSetHandler() { SysFreeString(m_systemTag); }
 
-bool DataSetHandler::IsOwnSystemTag(const wchar_t* systemTag) const { return TextOf(systemTag) == TextOf(m_systemTag); }
+bool DataSetHandler::IsOwnSystemTag(const wchar_t* systemTag) const
+{
+    return wren::WStringOrEmpty(systemTag) == wren::WStringOrEmpty(m_systemTag);
+}
 
 bool DataSetHandler::LockDataSet()
 {
@@ -108,7 +107,8 @@ bool DataSetHandler::UnlockDataSet()
 long DataSetHandler::OnLockDataSet(wchar_t* systemTag, wchar_t* userName)
 {
     if (!IsOwnSystemTag(systemTag)) {
-        DTM_LOG_DEBUG(L"DataSetHandler::OnLockDataSet another data set, systemTag = " + TextOf(systemTag));
+        DTM_LOG_DEBUG(L"DataSetHandler::OnLockDataSet another data set, systemTag = " +
+                      wren::WStringOrEmpty(systemTag));
         return S_OK;
     }
     if (m_lockState == kDataSetLockedByMe) {
@@ -118,8 +118,9 @@ long DataSetHandler::OnLockDataSet(wchar_t* systemTag, wchar_t* userName)
         return E_FAIL;
     }
     m_lockState = kDataSetLockedByOther;
-    m_holder = TextOf(userName);
-    DTM_LOG_INFO(L"DataSetHandler::OnLockDataSet systemTag = " + TextOf(systemTag) + L", userName = " + m_holder);
+    m_holder = wren::WStringOrEmpty(userName);
+    DTM_LOG_INFO(L"DataSetHandler::OnLockDataSet systemTag = " + wren::WStringOrEmpty(systemTag) + L", userName = " +
+                 m_holder);
     return S_OK;
 }
 
@@ -127,12 +128,14 @@ long DataSetHandler::OnUnlockDataSet(wchar_t* systemTag, wchar_t* userName, shor
 {
     if (result != nullptr) *result = VARIANT_TRUE;
     if (!IsOwnSystemTag(systemTag)) {
-        DTM_LOG_DEBUG(L"DataSetHandler::OnUnlockDataSet another data set, systemTag = " + TextOf(systemTag));
+        DTM_LOG_DEBUG(L"DataSetHandler::OnUnlockDataSet another data set, systemTag = " +
+                      wren::WStringOrEmpty(systemTag));
         return S_OK;
     }
     m_lockState = kDataSetNotLocked;
-    m_holder = TextOf(userName);
-    DTM_LOG_INFO(L"DataSetHandler::OnUnlockDataSet systemTag = " + TextOf(systemTag) + L", userName = " + m_holder);
+    m_holder = wren::WStringOrEmpty(userName);
+    DTM_LOG_INFO(L"DataSetHandler::OnUnlockDataSet systemTag = " + wren::WStringOrEmpty(systemTag) + L", userName = " +
+                 m_holder);
     return S_OK;
 }
 

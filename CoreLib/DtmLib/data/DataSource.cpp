@@ -22,13 +22,10 @@ namespace {
 std::int64_t SystemTime() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 // A copy of value; a value that cannot be copied throws _com_error with the failure.
-CComVariant CopyValue(const VARIANT& value)
+CComVariant CopiedValue(const VARIANT& value)
 {
     CComVariant copy;
-    const HRESULT hr = VariantCopy(&copy, &value);
-    if (FAILED(hr)) {
-        _com_issue_error(hr);
-    }
+    wren::ThrowIfFailed(VariantCopy(&copy, &value));
     return copy;
 }
 
@@ -216,7 +213,7 @@ CComVariant DataSource::GetCachedValue(std::wstring name)
         const std::lock_guard<std::mutex> guard(m_cacheLock);
         const auto found = m_cache.find(name);
         if (found != m_cache.end()) {
-            value = CopyValue(found->second.value);
+            value = CopiedValue(found->second.value);
         }
     }
     if (expired) {
@@ -238,7 +235,7 @@ void DataSource::UpdateCache(std::wstring name, CacheInfo info)
 void DataSource::UpdateCacheValue(std::wstring name, std::int64_t timeStamp, const VARIANT& value)
 {
     CacheInfo info;
-    info.value = CopyValue(value);
+    info.value = CopiedValue(value);
     info.timeStamp = timeStamp;
     UpdateCache(std::move(name), std::move(info));
 }

@@ -24,16 +24,6 @@ BSTR NameToBstr(const std::wstring& name)
     return text;
 }
 
-std::wstring BstrToName(BSTR text) { return std::wstring(text, SysStringLen(text)); }
-
-void CopyValue(VARIANT& target, const VARIANT& source)
-{
-    const HRESULT hr = VariantCopy(&target, &source);
-    if (FAILED(hr)) {
-        _com_issue_error(hr);
-    }
-}
-
 // Frees what a temporary record holds, whatever happens to the conversion.
 template <class Record>
 class TemporaryRecord {
@@ -212,7 +202,7 @@ HRESULT ItemCollection::FromSafeArray(SAFEARRAY* array, ItemCollection& collecti
 {
     return FromRecordArray<DataItem>(
         array, "ItemCollection", collection.size(),
-        [&](const DataItem& record) { collection.Add(Item(BstrToName(record.name))); }, kNothingLogged);
+        [&](const DataItem& record) { collection.Add(Item(wren::BstrToWString(record.name))); }, kNothingLogged);
 }
 
 // ItemValueCollection
@@ -222,7 +212,7 @@ SAFEARRAY* ItemValueCollection::ToSafeArray(const ItemValueCollection& collectio
     return ToRecordArray<DataItemValue>(collection, recordInfo, "ItemValueCollection", nullptr,
                                         [](const ItemValue& value, DataItemValue& record) {
                                             record.name = NameToBstr(value.name);
-                                            CopyValue(record.value, value.GetValueRef());
+                                            wren::ThrowIfFailed(VariantCopy(&record.value, &value.GetValueRef()));
                                         });
 }
 
@@ -230,7 +220,7 @@ HRESULT ItemValueCollection::FromSafeArray(SAFEARRAY* array, ItemValueCollection
 {
     return FromRecordArray<DataItemValue>(
         array, "ItemValueCollection", collection.size(),
-        [&](const DataItemValue& record) { collection.Add(ItemValue(BstrToName(record.name), record.value)); },
+        [&](const DataItemValue& record) { collection.Add(ItemValue(wren::BstrToWString(record.name), record.value)); },
         kNothingLogged);
 }
 
@@ -251,8 +241,8 @@ HRESULT ItemResultCollection::FromSafeArray(SAFEARRAY* array, ItemResultCollecti
     return FromRecordArray<DataItemResult>(
         array, "ItemResultCollection", collection.size(),
         [&](const DataItemResult& record) {
-            collection.Add(ItemResult(BstrToName(record.name), StatusCode(static_cast<std::uint32_t>(record.status)),
-                                      record.message));
+            collection.Add(ItemResult(wren::BstrToWString(record.name),
+                                      StatusCode(static_cast<std::uint32_t>(record.status)), record.message));
         },
         kNothingLogged);
 }
@@ -283,14 +273,15 @@ ItemValueResultCollection ItemValueResultCollection::GetSubCollection(const Item
 
 SAFEARRAY* ItemValueResultCollection::ToSafeArray(const ItemValueResultCollection& collection, IRecordInfo* recordInfo)
 {
-    return ToRecordArray<DataItemValueResult>(collection, recordInfo, "ItemValueResultCollection",
-                                              " ItemValueResultCollection::ToSafeArray VariantClear Failed",
-                                              [](const ItemValueResult& result, DataItemValueResult& record) {
-                                                  record.name = NameToBstr(result.name);
-                                                  CopyValue(record.value, result.GetValueRef());
-                                                  record.status = static_cast<LONG>(result.GetStatus().GetCode());
-                                                  record.deviceStatus = result.deviceStatus;
-                                              });
+    return ToRecordArray<DataItemValueResult>(
+        collection, recordInfo, "ItemValueResultCollection",
+        " ItemValueResultCollection::ToSafeArray VariantClear Failed",
+        [](const ItemValueResult& result, DataItemValueResult& record) {
+            record.name = NameToBstr(result.name);
+            wren::ThrowIfFailed(VariantCopy(&record.value, &result.GetValueRef()));
+            record.status = static_cast<LONG>(result.GetStatus().GetCode());
+            record.deviceStatus = result.deviceStatus;
+        });
 }
 
 HRESULT ItemValueResultCollection::FromSafeArray(SAFEARRAY* array, ItemValueResultCollection& collection)
@@ -298,7 +289,7 @@ HRESULT ItemValueResultCollection::FromSafeArray(SAFEARRAY* array, ItemValueResu
     return FromRecordArray<DataItemValueResult>(
         array, "ItemValueResultCollection", collection.size(),
         [&](const DataItemValueResult& record) {
-            collection.Add(ItemValueResult(BstrToName(record.name), record.value,
+            collection.Add(ItemValueResult(wren::BstrToWString(record.name), record.value,
                                            StatusCode(static_cast<std::uint32_t>(record.status)), record.deviceStatus));
         },
         [](const DataItemValueResult&) {

@@ -78,7 +78,7 @@ public:
     static SAFEARRAY* ToSafeArray(const ItemCollection& collection, IRecordInfo* recordInfo);
     // Adds one item per record with a name to what collection holds. kNullArrayError for a
     // null array or one without data.
-    static HRESULT FromSafeArray(SAFEARRAY* array, ItemCollection& collection);
+    [[nodiscard]] static HRESULT FromSafeArray(SAFEARRAY* array, ItemCollection& collection);
 };
 
 class ItemValueCollection : public ItemCollectionBase<ItemValue> {
@@ -87,13 +87,13 @@ public:
     ItemValue& GetItem(const std::wstring& name) { return (*this)[name]; }
 
     static SAFEARRAY* ToSafeArray(const ItemValueCollection& collection, IRecordInfo* recordInfo);
-    static HRESULT FromSafeArray(SAFEARRAY* array, ItemValueCollection& collection);
+    [[nodiscard]] static HRESULT FromSafeArray(SAFEARRAY* array, ItemValueCollection& collection);
 };
 
 class ItemResultCollection : public ItemCollectionBase<ItemResult> {
 public:
     static SAFEARRAY* ToSafeArray(const ItemResultCollection& collection, IRecordInfo* recordInfo);
-    static HRESULT FromSafeArray(SAFEARRAY* array, ItemResultCollection& collection);
+    [[nodiscard]] static HRESULT FromSafeArray(SAFEARRAY* array, ItemResultCollection& collection);
 };
 
 class ItemValueResultCollection : public ItemCollectionBase<ItemValueResult> {
@@ -106,7 +106,7 @@ public:
     ItemValueResultCollection GetSubCollection(const ItemCollection& items) const;
 
     static SAFEARRAY* ToSafeArray(const ItemValueResultCollection& collection, IRecordInfo* recordInfo);
-    static HRESULT FromSafeArray(SAFEARRAY* array, ItemValueResultCollection& collection);
+    [[nodiscard]] static HRESULT FromSafeArray(SAFEARRAY* array, ItemValueResultCollection& collection);
 
     // Field-device status of the last device response that filled the collection.
     std::int16_t deviceStatus = 0;

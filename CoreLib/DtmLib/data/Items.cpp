@@ -11,13 +11,7 @@ namespace DtmLib {
 
 namespace {
 
-void CopyVariant(VARIANT& target, const VARIANT& source)
-{
-    const HRESULT hr = VariantCopy(&target, &source);
-    if (FAILED(hr)) {
-        _com_issue_error(hr);
-    }
-}
+void CopyVariant(VARIANT& target, const VARIANT& source) { wren::ThrowIfFailed(VariantCopy(&target, &source)); }
 
 // A copy of a BSTR with its exact byte length; null stays null.
 BSTR CopyBstr(BSTR text)
@@ -143,7 +137,7 @@ std::wstring ItemValue::GetStringValue() const
     if (FAILED(VariantChangeTypeString(&copy, &copy))) {
         throw std::runtime_error("Not a String value");
     }
-    return copy.bstrVal != nullptr ? std::wstring(copy.bstrVal, SysStringLen(copy.bstrVal)) : std::wstring();
+    return wren::BstrToWString(copy.bstrVal);
 }
 
 // ItemResult

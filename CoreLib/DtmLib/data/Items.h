@@ -12,7 +12,7 @@ namespace DtmLib {
 
 // 32-bit status of every internal operation: bit 31 set means failure, bit 26 set means
 // warning, success when both are clear.
-class StatusCode {
+class [[nodiscard]] StatusCode {
 public:
     static constexpr std::uint32_t kFailureBit = 0x80000000u;
     static constexpr std::uint32_t kWarningBit = 0x04000000u;

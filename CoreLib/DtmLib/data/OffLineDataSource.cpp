@@ -27,8 +27,6 @@ constexpr wchar_t kNameAttribute[] = L"name";
 constexpr wchar_t kModifiedAttribute[] = L"isValueModified";
 constexpr wchar_t kReservedName[] = L"RESERVED";
 
-std::wstring FromBstr(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
-
 // A new, empty document that keeps white space, so that every value reads back as written.
 CComPtr<IXMLDOMDocument2> NewDocument()
 {
@@ -65,7 +63,7 @@ std::optional<std::wstring> AttributeText(IXMLDOMNode* node, const wchar_t* name
     if (FAILED(attribute->get_text(&text))) {
         return std::nullopt;
     }
-    return FromBstr(text);
+    return wren::BstrToWString(text);
 }
 
 // The nodes of the path, in document order.
@@ -131,7 +129,7 @@ short OffLineDataSource::LoadXML(const std::wstring& xml)
     CComPtr<IXMLDOMElement> root;
     CComBSTR rootName;
     if (loaded->get_documentElement(&root) != S_OK || !root || FAILED(root->get_nodeName(&rootName)) ||
-        FromBstr(rootName) != kRootName) {
+        wren::BstrToWString(rootName) != kRootName) {
         DTM_LOG_ERROR("OffLineDataSource::LoadXML Loading XML failed: not an offline data set");
         return VARIANT_FALSE;
     }
@@ -151,7 +149,7 @@ std::wstring OffLineDataSource::GetXML() const
         DTM_LOG_ERROR("OffLineDataSource::GetXML serialising failed");
         return std::wstring();
     }
-    return FromBstr(xml);
+    return wren::BstrToWString(xml);
 }
 
 void OffLineDataSource::GetOffLineItems(ItemCollection& items) const
@@ -193,7 +191,7 @@ std::optional<std::wstring> OffLineDataSource::ReadTextLocked(const std::wstring
     if (FAILED(node->get_text(&text))) {
         return std::nullopt;
     }
-    return FromBstr(text);
+    return wren::BstrToWString(text);
 }
 
 bool OffLineDataSource::IsItemCachable(std::wstring name) const

@@ -16,8 +16,6 @@ constexpr ULONG kTypeWordBytes = 2;
 constexpr char kWriteFailed[] = "Write Failed";
 constexpr char kReadFailed[] = "Read Failed";
 
-std::string Decimal(HRESULT hr) { return std::to_string(static_cast<long>(hr)); }
-
 // Where the stream stands, and going back there.
 [[nodiscard]] HRESULT TellPosition(IStream* stream, ULARGE_INTEGER* position)
 {

@@ -11,12 +11,17 @@
 
 #include <log4cxx/logger.h>
 
+#include <string>
+
 namespace DtmLib {
 
 inline constexpr char kDtmLoggerName[] = "qk.hart.dtmWrenrev1";
 
 // The logger "qk.hart.dtmWrenrev1", fetched once per process. Any thread.
 const log4cxx::LoggerPtr& DtmLogger();
+
+// A value as logged: signed decimal.
+inline std::string Decimal(long long value) { return std::to_string(value); }
 
 }  // namespace DtmLib
 

@@ -30,7 +30,7 @@ std::wstring TextOf(const std::optional<CComVariant>& value)
     if (!value || value->vt != VT_BSTR || value->bstrVal == nullptr) {
         return std::wstring();
     }
-    return std::wstring(value->bstrVal, SysStringLen(value->bstrVal));
+    return wren::BstrToWString(value->bstrVal);
 }
 
 int IntegerOf(const std::optional<CComVariant>& value, int absent)

@@ -8,7 +8,7 @@
 
 using DtmLib::Alert;
 using DtmLib::AlertDefinition;
-using DtmLibTest::ElementParser;
+using wren::test::ElementParser;
 
 TEST(Alert, AnAlertWithOnlyANameHasEmptyTextsZeroNumbersAndLaunchType1)
 {

@@ -1,10 +1,10 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 
-#include "CaptureAppender.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
-using DtmLibTest::LogCapture;
+using wren::test::LogCapture;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "DtmLib/worker/ReadWriteCallbackInterface.h"
 #include "DtmLib/worker/callback.h"
 
-#include "CaptureAppender.h"
+#include "testsupport/LogCapture.h"
 
 #include "platform/tests/RuntimeTestSupport.h"
 
@@ -15,19 +15,15 @@
 #include <vector>
 
 using namespace DtmLib;
-using wren::testing::Event;
-using wren::testing::TestThread;
-using wren::testing::TestWindowClass;
+using wren::test::Contains;
+using wren::test::Event;
+using wren::test::TestThread;
+using wren::test::TestWindowClass;
 
 namespace {
 
 // A message that the page under test would handle; it only counts.
 constexpr UINT WM_TEST_BUSY = WM_APP + 0x51;
-
-bool Contains(const std::vector<std::string>& messages, const std::string& text)
-{
-    return std::find(messages.begin(), messages.end(), text) != messages.end();
-}
 
 // The user-interface thread of a test: a window that handles the completions the way the
 // user-interface framework does (lParam is the callback).
@@ -177,7 +173,7 @@ TEST_F(UserInterfaceThread, SyncCallbackTimeOutHoldsUnderAFloodOfMessages)
 TEST_F(UserInterfaceThread, WaitOnAnotherThreadThanTheUserInterfaceIsLoggedAndGoesOn)
 {
     SetUserInterfaceThreadId(GetCurrentThreadId() + 1);
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     SyncCallback callback;
     callback.ReadCall();
     EXPECT_EQ(callback.Wait(), kSyncWaitSignalled);
@@ -209,7 +205,7 @@ TEST_F(UserInterfaceThread, WaitWithMessageLoopTimeOutHoldsUnderAFloodOfMessages
     std::atomic<bool> stop{false};
     std::unique_ptr<TestThread> flood;
     Flood(stop, flood);
-    DtmLibTest::LogCapture capture;
+    wren::test::LogCapture capture;
     Event never;
     EXPECT_EQ(WaitWithMessageLoop(never, 500), 0);
     stop = true;

@@ -8,7 +8,7 @@
 
 using DtmLib::ChannelDefinition;
 using DtmLib::ChannelModuleDefinition;
-using DtmLibTest::ElementParser;
+using wren::test::ElementParser;
 
 TEST(ChannelDefinition, ReadsItsAttributesKeepingTheLow16Bits)
 {

@@ -13,7 +13,8 @@
 using DtmLib::CommandDefinition;
 using DtmLib::ParameterDefinition;
 using DtmLib::TransactionDefinition;
-using DtmLibTest::LoadXmlElement;
+using wren::test::LoadXmlElement;
+using wren::test::Names;
 
 namespace {
 
@@ -41,15 +42,6 @@ public:
 private:
     DtmLib::ElementClassProvider m_provider;
 };
-
-std::vector<std::wstring> Names(const DtmLib::ConfigurationElementList* list)
-{
-    std::vector<std::wstring> names;
-    for (const auto* entry : *list) {
-        names.push_back(entry->GetName());
-    }
-    return names;
-}
 
 }  // namespace
 

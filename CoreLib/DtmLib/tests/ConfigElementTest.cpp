@@ -16,8 +16,8 @@
 using DtmLib::ConfigurationElementDefinition;
 using DtmLib::ElementClassProvider;
 using DtmLib::Section;
-using DtmLibTest::ElementParser;
-using DtmLibTest::LoadXmlElement;
+using wren::test::ElementParser;
+using wren::test::LoadXmlElement;
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The configuration loader: the element table, loading "DtmConfiguration.xml" into a tree,
 // the section and element queries and the use-case look-up.
 
-#include "CaptureAppender.h"
 #include "ConfigTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include "DtmLib/config/DtmConfiguration.h"
 #include "DtmLib/config/Section.h"
@@ -15,8 +15,8 @@
 
 using DtmLib::ConfigurationElementDefinition;
 using DtmLib::DtmConfiguration;
-using DtmLibTest::TempFile;
-using DtmLibTest::TestDataPath;
+using wren::test::TempFile;
+using wren::test::TestDataPath;
 
 namespace {
 
@@ -399,7 +399,7 @@ TEST(DtmConfiguration, SecondLoadAddsToTheTree)
 
 TEST(DtmConfiguration, LogsWhyALoadOrALookUpFailed)
 {
-    DtmLibTest::LogCapture capture;
+    wren::test::LogCapture capture;
     ConfigurationWithFailingElement configuration;
     configuration.RegisterElementClasses();
 

@@ -11,7 +11,7 @@
 // Objects the tests register from the main thread are called directly from the worker threads.
 WREN_TEST_MAIN_APARTMENT(COINIT_MULTITHREADED);
 
-namespace DtmLibTest {
+namespace wren::test {
 
 CComPtr<IXMLDOMNode> LoadXmlElement(const std::wstring& xml)
 {
@@ -52,4 +52,4 @@ TempFile::~TempFile()
     std::filesystem::remove(m_path, ignored);
 }
 
-}  // namespace DtmLibTest
+}  // namespace wren::test

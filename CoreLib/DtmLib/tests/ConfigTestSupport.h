@@ -3,16 +3,27 @@
 // element table of "DtmConfiguration.xml", and the path of the test data.
 
 #include "DtmLib/config/DtmConfiguration.h"
-#include "platform/tests/TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
-namespace DtmLibTest {
+namespace wren::test {
 
 // The document element of xml (null, with a test failure, when the text does not parse).
 // The node keeps its document alive.
 CComPtr<IXMLDOMNode> LoadXmlElement(const std::wstring& xml);
+
+// The names of a list's elements, in order.
+inline std::vector<std::wstring> Names(const DtmLib::ConfigurationElementList* list)
+{
+    std::vector<std::wstring> names;
+    for (const auto* entry : *list) {
+        names.push_back(entry->GetName());
+    }
+    return names;
+}
 
 // The path of a file of the test data folder.
 std::wstring TestDataPath(const std::wstring& fileName);
@@ -56,4 +67,4 @@ private:
     DtmLib::DtmConfiguration m_root;
 };
 
-}  // namespace DtmLibTest
+}  // namespace wren::test

@@ -12,20 +12,10 @@ using DtmLib::DataItemAccess;
 using DtmLib::DataItemDefinition;
 using DtmLib::DataItemStorageType;
 using DtmLib::DataItemType;
-using DtmLibTest::ElementParser;
+using wren::test::ElementParser;
+using wren::test::Names;
 
-namespace {
-
-std::vector<std::wstring> Names(const DtmLib::ConfigurationElementList* list)
-{
-    std::vector<std::wstring> names;
-    for (const DtmLib::ConfigurationElementDefinition* entry : *list) {
-        names.push_back(entry->GetName());
-    }
-    return names;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(DataItemDefinition, AnItemWithOnlyANameHasTheDefaults)
 {

@@ -1,11 +1,11 @@
 // The data-set lock: requests to the frame's container and the frame's notifications.
 #include "DtmLib/data/DataSetHandler.h"
 
-#include "CaptureAppender.h"
+#include "testsupport/LogCapture.h"
 
-#include "platform/tests/TestSupport.h"
 #include "testsupport/FakeFrame.h"
 #include "testsupport/FakeGenericDtm.h"
+#include "testsupport/HResultChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +110,7 @@ TEST_F(DataSetHandlerTest, FollowsTheStateTable)
 TEST_F(DataSetHandlerTest, LockRefusedForAnotherUserNamesThatUser)
 {
     Enter(kDataSetLockedByOther);
-    DtmLibTest::LogCapture capture;
+    wren::test::LogCapture capture;
     EXPECT_FALSE(handler->LockDataSet());
     EXPECT_EQ(handler->GetHolder(), L"user2");
     EXPECT_EQ(capture.Messages(log4cxx::Level::getDebug()),
@@ -122,7 +122,7 @@ TEST_F(DataSetHandlerTest, LockRefusedForAnotherUserNamesThatUser)
 
 TEST_F(DataSetHandlerTest, LockAnsweredWithOneIsNotLoggedAsAFailure)
 {
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     frame->SetLockDataSetAnswer(1);
     EXPECT_FALSE(handler->LockDataSet());
     EXPECT_TRUE(capture.Messages().empty());
@@ -133,7 +133,7 @@ TEST_F(DataSetHandlerTest, LockAnsweredWithOneIsNotLoggedAsAFailure)
 
 TEST_F(DataSetHandlerTest, FailingFrameCallsAreLoggedAndReportedFalse)
 {
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     frame->Recorder().SetResult(L"IFdtContainer::LockDataSet", E_UNEXPECTED);
     EXPECT_FALSE(handler->LockDataSet());
     EXPECT_EQ(handler->GetLockState(), kDataSetNotLocked);
@@ -149,7 +149,7 @@ TEST_F(DataSetHandlerTest, FailingFrameCallsAreLoggedAndReportedFalse)
 
 TEST_F(DataSetHandlerTest, ContainerMissingFromTheTableAsksNobody)
 {
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     DataSetHandler stale(table, cookie + 1000, dtm, const_cast<wchar_t*>(kOwnTag));
     EXPECT_FALSE(stale.LockDataSet());
     EXPECT_TRUE(stale.UnlockDataSet()) << "nothing was held";
@@ -163,7 +163,7 @@ TEST_F(DataSetHandlerTest, ContainerMissingFromTheTableAsksNobody)
 
 TEST_F(DataSetHandlerTest, MissingInterfaceTableAsksNobody)
 {
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     DataSetHandler orphan(nullptr, cookie, nullptr, const_cast<wchar_t*>(kOwnTag));
     EXPECT_FALSE(orphan.LockDataSet());
     EXPECT_FALSE(orphan.UnlockDataSet());
@@ -176,7 +176,7 @@ TEST_F(DataSetHandlerTest, MissingInterfaceTableAsksNobody)
 
 TEST_F(DataSetHandlerTest, NotificationsOfThisDataSetChangeTheState)
 {
-    DtmLibTest::LogCapture capture(log4cxx::Level::getInfo());
+    wren::test::LogCapture capture(log4cxx::Level::getInfo());
     EXPECT_EQ(handler->OnLockDataSet(const_cast<wchar_t*>(kOwnTag), const_cast<wchar_t*>(L"user2")), S_OK);
     EXPECT_EQ(handler->GetLockState(), kDataSetLockedByOther);
     EXPECT_EQ(handler->GetHolder(), L"user2");

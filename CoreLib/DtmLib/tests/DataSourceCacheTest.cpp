@@ -1,7 +1,7 @@
 #include "DtmLib/data/DataSource.h"
 
-#include "CaptureAppender.h"
 #include "DataSourceTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include "DtmLib/config/DataItemDefinition.h"
 
@@ -15,8 +15,8 @@
 #include <vector>
 
 using namespace DtmLib;
-using DtmLibTest::LogCapture;
 using ::testing::ElementsAre;
+using wren::test::LogCapture;
 
 namespace {
 
@@ -42,7 +42,7 @@ public:
 // A source with the test configuration's definitions and a clock the test moves.
 class DataSourceCache : public ::testing::Test {
 protected:
-    DataSourceCache() : fixture(DtmLibTest::ReadTestData(L"DataSourceConfiguration.xml"))
+    DataSourceCache() : fixture(wren::test::ReadTestData(L"DataSourceConfiguration.xml"))
     {
         source.SetConfigurationHelper(&fixture.helper);
         source.SetClockForTesting([this] { return now.load(); });
@@ -66,7 +66,7 @@ protected:
         return lines;
     }
 
-    DtmLibTest::HelperFixture fixture;
+    wren::test::HelperFixture fixture;
     CacheSource source;
     std::atomic<std::int64_t> now{kStart};
 };

@@ -1,8 +1,8 @@
 #include "DtmLib/data/DataSource.h"
 
-#include "CaptureAppender.h"
 #include "ConfigTestSupport.h"
 #include "DataSourceTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include "DtmLib/config/CommandDefinition.h"
 #include "DtmLib/config/DataItemDefinition.h"
@@ -19,8 +19,8 @@
 #include <vector>
 
 using namespace DtmLib;
-using DtmLibTest::LogCapture;
 using ::testing::ElementsAre;
+using wren::test::LogCapture;
 
 namespace DtmLib {
 
@@ -35,8 +35,6 @@ IMPLEMENT_DYNCREATE(DataSourceTestCommand, DtmCommand)
 namespace {
 
 constexpr StatusCode kWarning{0x04000006u};
-
-std::vector<std::string> Errors(const LogCapture& log) { return log.Messages(log4cxx::Level::getError()); }
 
 ULONG References(IUnknown* object)
 {
@@ -199,7 +197,7 @@ TEST(DataSource, ProcessRefusesANullRequest)
     TestDataSource source;
     LogCapture log;
     EXPECT_EQ(source.Process(nullptr), kStatusBadRequest);
-    EXPECT_THAT(Errors(log), ElementsAre("DataSource::Process request null "));
+    EXPECT_THAT(log.Errors(), ElementsAre("DataSource::Process request null "));
     EXPECT_TRUE(source.calls.empty());
 }
 
@@ -214,7 +212,7 @@ TEST(DataSource, ProcessRefusesARequestWhoseTypeDoesNotMatchItsClass)
     EXPECT_EQ(source.Process(&write), kStatusBadRequest);
     EXPECT_EQ(source.Process(&read), kStatusBadRequest);
     EXPECT_TRUE(source.calls.empty());
-    EXPECT_EQ(Errors(log).size(), 2u);
+    EXPECT_EQ(log.Errors().size(), 2u);
 }
 
 TEST(DataSource, ReadItemCopiesTheFirstResultUnlessBit31IsSet)
@@ -325,7 +323,7 @@ TEST(DataSource, InterfaceWriteDataToCacheWrapsOneValue)
 
 TEST(DataSource, CreateCommandMakesTheRegisteredClassAndPreparesIt)
 {
-    DtmLibTest::ElementParser parser;
+    wren::test::ElementParser parser;
     auto definition = parser.Parse<CommandDefinition>(L"<command name=\"cmd48\" type=\"TestCommand\"/>");
     CComPtr<wren::test::FakeGenericDtm> dtm = wren::test::FakeGenericDtm::Create();
     DtmConfigurationHelper helper;
@@ -347,7 +345,7 @@ TEST(DataSource, CreateCommandMakesTheRegisteredClassAndPreparesIt)
 
 TEST(DataSource, CreateCommandGivesNullForWhatItCannotMake)
 {
-    DtmLibTest::ElementParser parser;
+    wren::test::ElementParser parser;
     struct Case {
         const char* what;
         const wchar_t* type;

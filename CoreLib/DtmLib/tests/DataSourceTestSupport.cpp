@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace DtmLibTest {
+namespace wren::test {
 
 std::wstring ReadTestData(const std::wstring& fileName)
 {
@@ -30,4 +30,4 @@ HelperFixture::HelperFixture(const std::wstring& configurationXml) : dtm(wren::t
 
 HelperFixture::~HelperFixture() { helper.ClearCaches(); }
 
-}  // namespace DtmLibTest
+}  // namespace wren::test

@@ -4,12 +4,12 @@
 
 #include "DtmLib/config/DtmConfigurationHelper.h"
 
-#include "platform/tests/TestSupport.h"
 #include "testsupport/FakeGenericDtm.h"
+#include "testsupport/HResultChecks.h"
 
 #include <string>
 
-namespace DtmLibTest {
+namespace wren::test {
 
 // The UTF-8 text of a file of the test data folder (empty, with a test failure, when it
 // cannot be read).
@@ -31,4 +31,4 @@ public:
     DtmLib::DtmConfigurationHelper helper;
 };
 
-}  // namespace DtmLibTest
+}  // namespace wren::test

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using DtmLib::DeviceInformationDefinition;
-using DtmLibTest::ElementParser;
+using wren::test::ElementParser;
 
 TEST(DeviceInformationDefinition, AnElementWithOnlyANameHasTheDefaults)
 {

@@ -1,8 +1,8 @@
 #include "DtmLib/config/DtmConfigurationHelper.h"
 
-#include "CaptureAppender.h"
 #include "ConfigTestSupport.h"
 #include "DataSourceTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include "DtmLib/config/AlertDefinitions.h"
 #include "DtmLib/config/ChannelDefinitions.h"
@@ -27,19 +27,17 @@
 #include <vector>
 
 using namespace DtmLib;
-using DtmLibTest::HelperFixture;
-using DtmLibTest::LogCapture;
 using ::testing::ElementsAre;
+using wren::test::HelperFixture;
+using wren::test::LogCapture;
 
 namespace {
 
 constexpr wchar_t kGetElementXml[] = L"IGenericDtm::GetElementXml";
 
-std::wstring FixtureConfiguration() { return DtmLibTest::ReadTestData(L"DtmConfiguration.xml"); }
+std::wstring FixtureConfiguration() { return wren::test::ReadTestData(L"DtmConfiguration.xml"); }
 
 std::string Narrow(const std::wstring& text) { return wren::test::ToUtf8(text); }
-
-std::vector<std::string> Errors(const LogCapture& log) { return log.Messages(log4cxx::Level::getError()); }
 
 // One getter of the family with an element of the fixture configuration.
 struct GetterCase {
@@ -167,7 +165,7 @@ TEST(DtmConfigurationHelper, EmptyNameIsLoggedWithoutAskingTheBusinessObject)
         fixture.dtm->Recorder().Clear();
         EXPECT_EQ(c.get(fixture.helper, L""), nullptr);
         EXPECT_EQ(fixture.Calls(kGetElementXml), 0u);
-        EXPECT_THAT(Errors(log), ElementsAre(c.emptyNameMessage));
+        EXPECT_THAT(log.Errors(), ElementsAre(c.emptyNameMessage));
     }
 }
 
@@ -182,7 +180,7 @@ TEST(DtmConfigurationHelper, MissingElementIsLoggedAndAskedForAgain)
         EXPECT_EQ(c.get(fixture.helper, L"missing"), nullptr);
         EXPECT_EQ(fixture.Calls(kGetElementXml), 2u);
         const std::string expected = Narrow(c.notFoundMessage) + "missing";
-        EXPECT_THAT(Errors(log), ElementsAre(expected, expected));
+        EXPECT_THAT(log.Errors(), ElementsAre(expected, expected));
     }
 }
 
@@ -227,7 +225,7 @@ TEST(DtmConfigurationHelper, ClearCachesEmptiesElevenCachesAndKeepsTheOthers)
         if (c.clearedByClearCaches) {
             EXPECT_EQ(after, nullptr);
             EXPECT_THAT(
-                Errors(log),
+                log.Errors(),
                 ElementsAre("DtmConfigurationHelper::GetSectionElementXmlNode _GenericDtmPtr is NULL sectionName = " +
                                 Narrow(c.section),
                             Narrow(c.notFoundMessage) + Narrow(c.element)));
@@ -309,7 +307,7 @@ TEST(DtmConfigurationHelper, ListSectionsComeFromTheOwnRoot)
 
 TEST(DtmConfigurationHelper, DtmItemIdThatIsNoNumberCountsAsZero)
 {
-    DtmLibTest::TempFile file(
+    wren::test::TempFile file(
         "<configuration><dtmItemListSection><dtmItem name=\"a\" id=\"5\"/><dtmItem name=\"b\" id=\"x1\"/>"
         "<dtmItem name=\"c\"/></dtmItemListSection></configuration>");
     DtmConfigurationHelper helper;
@@ -341,7 +339,7 @@ TEST(DtmConfigurationHelper, InitializeNeedsTheBusinessObjectAndLogsAFailedLoad)
     helper.SetGenericDtm(dtm);
     LogCapture log;
     helper.Initialize();
-    EXPECT_THAT(Errors(log),
+    EXPECT_THAT(log.Errors(),
                 ::testing::Contains(" DtmConfigurationHelper::Initialize DtmConfiguration Load failed: hResult =" +
                                     std::to_string(static_cast<long>(E_FAIL))));
     // The root stays, with its registry, so definitions can still be built.
@@ -352,13 +350,13 @@ TEST(DtmConfigurationHelper, InitializeNeedsTheBusinessObjectAndLogsAFailedLoad)
 
 TEST(DtmConfigurationHelper, CreateNeedsARootAndARegisteredTag)
 {
-    CComPtr<IXMLDOMNode> screen = DtmLibTest::LoadXmlElement(L"<screen name=\"S\"/>");
-    CComPtr<IXMLDOMNode> unknown = DtmLibTest::LoadXmlElement(L"<unknownThing name=\"S\"/>");
+    CComPtr<IXMLDOMNode> screen = wren::test::LoadXmlElement(L"<screen name=\"S\"/>");
+    CComPtr<IXMLDOMNode> unknown = wren::test::LoadXmlElement(L"<unknownThing name=\"S\"/>");
     DtmConfigurationHelper helper;
     {
         LogCapture log;
         EXPECT_EQ(helper.Create(screen), nullptr);
-        EXPECT_THAT(Errors(log), ElementsAre("DtmConfigurationHelper::Create GetRuntimeClassProvider Failed"));
+        EXPECT_THAT(log.Errors(), ElementsAre("DtmConfigurationHelper::Create GetRuntimeClassProvider Failed"));
     }
     auto root = std::make_unique<DtmConfiguration>();
     root->RegisterElementClasses();

@@ -9,7 +9,7 @@
 
 using DtmLib::EnumerationDefinition;
 using DtmLib::EnumItem;
-using DtmLibTest::ElementParser;
+using wren::test::ElementParser;
 
 TEST(EnumerationDefinition, GivesTheLabelOfTheFirstEntryWithTheExactCode)
 {

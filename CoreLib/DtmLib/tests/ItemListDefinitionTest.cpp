@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace DtmLib;
-using DtmLibTest::ElementParser;
+using wren::test::ElementParser;
 
 TEST(ItemListDefinitions, ItemsReadTheirIncludeIf)
 {

@@ -1,16 +1,18 @@
 // Item collections to and from SAFEARRAYs of their records.
 #include "DtmLib/data/ItemCollections.h"
 
-#include "CaptureAppender.h"
+#include "testsupport/LogCapture.h"
 
 #include "platform/automation/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gendtm/DataItemRecords.h"
-#include "platform/tests/TestSupport.h"
+#include "testsupport/HResultChecks.h"
+#include "testsupport/TestText.h"
 
 #include <gtest/gtest.h>
 
 using namespace DtmLib;
+using wren::test::Text;
 
 namespace {
 
@@ -52,14 +54,12 @@ private:
 };
 
 template <class Collection>
-std::vector<std::wstring> ListNames(const Collection& collection)
+std::vector<std::wstring> RecordNames(const Collection& collection)
 {
     std::vector<std::wstring> names;
     for (const auto& element : collection) names.push_back(element.name);
     return names;
 }
-
-std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : L"<null>"; }
 
 }  // namespace
 
@@ -86,11 +86,11 @@ TEST(ItemRecords, ItemsWithRepeatedNameRoundTripInOrder)
     ItemCollection back;
     back.Add(Item(L"Before"));
     ASSERT_OK(ItemCollection::FromSafeArray(array.get(), back));
-    EXPECT_EQ(ListNames(back), (std::vector<std::wstring>{L"Before", L"A", L"B", L"A"}));
+    EXPECT_EQ(RecordNames(back), (std::vector<std::wstring>{L"Before", L"A", L"B", L"A"}));
     EXPECT_EQ(back.GetIndex().size(), 3u);
 
     back.Remove(Item(L"A"));
-    EXPECT_EQ(ListNames(back), (std::vector<std::wstring>{L"Before", L"B"}));
+    EXPECT_EQ(RecordNames(back), (std::vector<std::wstring>{L"Before", L"B"}));
 }
 
 TEST(ItemRecords, ValuesRoundTripAsDeepCopies)
@@ -107,7 +107,7 @@ TEST(ItemRecords, ValuesRoundTripAsDeepCopies)
 
     ItemValueCollection back;
     ASSERT_OK(ItemValueCollection::FromSafeArray(array.get(), back));
-    EXPECT_EQ(ListNames(back), (std::vector<std::wstring>{L"A", L"B", L"A", L"Empty"}));
+    EXPECT_EQ(RecordNames(back), (std::vector<std::wstring>{L"A", L"B", L"A", L"Empty"}));
     EXPECT_EQ(back.GetIndex().size(), 3u);
     EXPECT_EQ(Text(back.GetItem(L"A").GetValueRef().bstrVal), L"third");
     EXPECT_EQ(back.GetItem(L"Empty").GetValueRef().vt, VT_EMPTY);
@@ -174,10 +174,10 @@ TEST(ItemRecords, ValueResultRecordWithoutNameIsSkippedWithOneErrorLine)
         ASSERT_OK(SafeArrayPutElement(array.get(), &i, &record));
         SysFreeString(record.name);
     }
-    DtmLibTest::LogCapture capture;
+    wren::test::LogCapture capture;
     ItemValueResultCollection back;
     ASSERT_OK(ItemValueResultCollection::FromSafeArray(array.get(), back));
-    EXPECT_EQ(ListNames(back), (std::vector<std::wstring>{L"First", L"Third"}));
+    EXPECT_EQ(RecordNames(back), (std::vector<std::wstring>{L"First", L"Third"}));
     EXPECT_EQ(back[L"Third"].GetValueRef().lVal, 2);
     EXPECT_EQ(capture.Messages(log4cxx::Level::getError()),
               std::vector<std::string>{"ItemValueResultCollection::FromSafeArray dataItemValueResult Null "});
@@ -185,7 +185,7 @@ TEST(ItemRecords, ValueResultRecordWithoutNameIsSkippedWithOneErrorLine)
 
 TEST(ItemRecords, NullRecordInfoGivesNullArrayAndErrorLine)
 {
-    DtmLibTest::LogCapture capture;
+    wren::test::LogCapture capture;
     EXPECT_EQ(ItemCollection::ToSafeArray(ItemCollection(), nullptr), nullptr);
     EXPECT_EQ(ItemValueCollection::ToSafeArray(ItemValueCollection(), nullptr), nullptr);
     EXPECT_EQ(ItemResultCollection::ToSafeArray(ItemResultCollection(), nullptr), nullptr);
@@ -215,7 +215,7 @@ TEST(ItemRecords, NullArrayIsRejectedAndTargetUnchanged)
     EXPECT_HR(kNullArrayError, ItemValueCollection::FromSafeArray(nullptr, values));
     EXPECT_HR(kNullArrayError, ItemResultCollection::FromSafeArray(nullptr, results));
     EXPECT_HR(kNullArrayError, ItemValueResultCollection::FromSafeArray(nullptr, valueResults));
-    EXPECT_EQ(ListNames(items), std::vector<std::wstring>{L"Kept"});
+    EXPECT_EQ(RecordNames(items), std::vector<std::wstring>{L"Kept"});
     EXPECT_EQ(static_cast<std::uint32_t>(kNullArrayError), 0x8032001Cu);
 }
 
@@ -248,5 +248,5 @@ TEST(ItemRecords, ArrayWithOtherLowerBoundIsReadFromItsFirstElement)
     }
     ItemCollection back;
     ASSERT_OK(ItemCollection::FromSafeArray(array.get(), back));
-    EXPECT_EQ(ListNames(back), (std::vector<std::wstring>{L"Five", L"Six"}));
+    EXPECT_EQ(RecordNames(back), (std::vector<std::wstring>{L"Five", L"Six"}));
 }

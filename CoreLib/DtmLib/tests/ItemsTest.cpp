@@ -16,7 +16,7 @@ using DtmLib::StatusCode;
 
 namespace {
 
-CComVariant Text(const wchar_t* text) { return CComVariant(text); }
+CComVariant TextValue(const wchar_t* text) { return CComVariant(text); }
 
 CComVariant NullString()
 {
@@ -79,7 +79,7 @@ TEST(StatusCode, SuccessOnlyWhenFailureAndWarningBitsAreClear)
 
 TEST(ItemValue, TypedGettersConvertOrThrowTheirOwnText)
 {
-    DtmLibTest::TestUnknown unknown;
+    wren::test::TestUnknown unknown;
     const struct {
         const char* what;
         CComVariant value;
@@ -89,17 +89,17 @@ TEST(ItemValue, TypedGettersConvertOrThrowTheirOwnText)
         {"bool from I4 1", CComVariant(1), Bool, "1"},
         {"bool from I4 0", CComVariant(0), Bool, "0"},
         {"bool from VARIANT_TRUE", CComVariant(true), Bool, "1"},
-        {"bool from text", Text(L"abc"), Bool, "throws: Not a boolean value"},
+        {"bool from text", TextValue(L"abc"), Bool, "throws: Not a boolean value"},
         {"bool from unknown", CComVariant(static_cast<IUnknown*>(&unknown)), Bool, "throws: Not a Valid type"},
-        {"int from text", Text(L"12"), Int, "12"},
+        {"int from text", TextValue(L"12"), Int, "12"},
         {"int from empty", CComVariant(), Int, "0"},
-        {"int from bad text", Text(L"twelve"), Int, "throws: Not an Integer value"},
+        {"int from bad text", TextValue(L"twelve"), Int, "throws: Not an Integer value"},
         {"int from unknown", CComVariant(static_cast<IUnknown*>(&unknown)), Int, "throws: Not a Valid type"},
         {"short from I4", CComVariant(-5), Short, "-5"},
         {"short overflow", CComVariant(40000), Short, "throws: Not a Short value"},
         {"short from unknown", CComVariant(static_cast<IUnknown*>(&unknown)), Short, "throws: Not a Valid type"},
-        {"float from text", Text(L"1.5"), Float, "1.5"},
-        {"float from bad text", Text(L"abc"), Float, "throws: Not a Float value"},
+        {"float from text", TextValue(L"1.5"), Float, "1.5"},
+        {"float from bad text", TextValue(L"abc"), Float, "throws: Not a Float value"},
         {"float from unknown", CComVariant(static_cast<IUnknown*>(&unknown)), Float, "throws: Not a Valid type"},
         {"string from I4", CComVariant(42), String, "42"},
         {"string from null BSTR", NullString(), String, ""},
@@ -127,7 +127,7 @@ TEST(ItemValue, DispatchValueGoesToConversionRatherThanBeingRejected)
 
 TEST(ItemValue, GettersLeaveTheStoredValueUnchanged)
 {
-    const ItemValue item(L"Item", Text(L"12"));
+    const ItemValue item(L"Item", TextValue(L"12"));
     EXPECT_EQ(item.GetIntValue(), 12);
     const CComVariant stored = item.GetValue();
     ASSERT_EQ(stored.vt, VT_BSTR);
@@ -136,12 +136,12 @@ TEST(ItemValue, GettersLeaveTheStoredValueUnchanged)
 
 TEST(ItemValue, CopiesOwnTheirValue)
 {
-    DtmLibTest::TestUnknown unknown;
+    wren::test::TestUnknown unknown;
     {
         ItemValue original(L"Item", CComVariant(static_cast<IUnknown*>(&unknown)));
         ItemValue copy = original;
         EXPECT_EQ(unknown.References(), 3u);
-        original.SetValue(Text(L"other"));
+        original.SetValue(TextValue(L"other"));
         EXPECT_EQ(unknown.References(), 2u);
         EXPECT_EQ(copy.GetValueRef().vt, VT_UNKNOWN);
         ItemValue moved = std::move(copy);

@@ -3,8 +3,8 @@
 
 #include "DtmLib/logging/DtmLogger.h"
 
-#include "CaptureAppender.h"
-#include "TempFolder.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempFolder.h"
 
 #include "testsupport/FakeGenericDtm.h"
 
@@ -17,8 +17,8 @@
 #include <fstream>
 
 namespace fs = std::filesystem;
-using DtmLibTest::TempFolder;
 using wren::test::FakeGenericDtm;
+using wren::test::TempFolder;
 
 namespace {
 
@@ -36,7 +36,7 @@ protected:
 
     void RootHasAppender()
     {
-        log4cxx::Logger::getRootLogger()->addAppender(std::make_shared<DtmLibTest::CaptureAppender>());
+        log4cxx::Logger::getRootLogger()->addAppender(std::make_shared<wren::test::CaptureAppender>());
     }
     bool RootAppenders() const { return !log4cxx::Logger::getRootLogger()->getAllAppenders().empty(); }
 

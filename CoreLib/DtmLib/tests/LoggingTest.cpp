@@ -2,8 +2,8 @@
 
 #include "DtmLib/logging/DtmLogger.h"
 
-#include "CaptureAppender.h"
-#include "TempFolder.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempFolder.h"
 
 #include <log4cxx/logmanager.h>
 
@@ -18,7 +18,7 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
-using DtmLibTest::TempFolder;
+using wren::test::TempFolder;
 
 namespace {
 
@@ -39,7 +39,8 @@ std::string ReadAll(const fs::path& file)
     return text.str();
 }
 
-const std::wstring kShippedConfiguration = std::wstring(WREN_DATA_SOURCE_DIR L"/") + DtmLib::kLogConfigurationFileName;
+const std::wstring kShippedLogConfiguration =
+    std::wstring(WREN_DATA_SOURCE_DIR L"/") + DtmLib::kLogConfigurationFileName;
 
 // Resets log4cxx and the environment variables after tests that start logging.
 class LoggingSetUpTest : public ::testing::Test {
@@ -167,7 +168,7 @@ TEST(Logging, DeleteOldLogFilesIgnoresMissingFolder)
 TEST_F(LoggingSetUpTest, ShippedConfigurationWritesProcessLogIntoLogDirectory)
 {
     TempFolder folder;
-    DtmLib::InitializeLogging(folder.WidePath(), 0, kShippedConfiguration);
+    DtmLib::InitializeLogging(folder.WidePath(), 0, kShippedLogConfiguration);
 
     EXPECT_EQ(std::getenv("LOGDIR"), folder.Path().string());
     EXPECT_EQ(std::getenv("LOGPID"), DtmLib::LogPidValue());
@@ -189,7 +190,7 @@ TEST_F(LoggingSetUpTest, LogDirectoryLongerThan260CharactersIsNotTruncated)
     }
     fs::create_directories(deep);
 
-    DtmLib::InitializeLogging(deep.wstring(), 0, kShippedConfiguration);
+    DtmLib::InitializeLogging(deep.wstring(), 0, kShippedLogConfiguration);
 
     EXPECT_EQ(std::getenv("LOGDIR"), deep.string());
     DTM_LOG_ERROR("Logging::Test deep");
@@ -202,10 +203,10 @@ TEST_F(LoggingSetUpTest, InitializeLoggingDeletesOldLogFilesOnlyForPositiveLife)
     const std::time_t now = std::time(nullptr);
     CreateFileWithAge(folder.Path() / "WrenDtm-old-1.log", now, 10 * kDay);
 
-    DtmLib::InitializeLogging(folder.WidePath(), 0, kShippedConfiguration);
+    DtmLib::InitializeLogging(folder.WidePath(), 0, kShippedLogConfiguration);
     EXPECT_TRUE(fs::exists(folder.Path() / "WrenDtm-old-1.log"));
 
-    DtmLib::InitializeLogging(folder.WidePath(), 5, kShippedConfiguration);
+    DtmLib::InitializeLogging(folder.WidePath(), 5, kShippedLogConfiguration);
     EXPECT_FALSE(fs::exists(folder.Path() / "WrenDtm-old-1.log"));
 }
 

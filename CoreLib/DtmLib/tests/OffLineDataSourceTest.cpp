@@ -1,7 +1,7 @@
 #include "DtmLib/data/OffLineDataSource.h"
 
-#include "CaptureAppender.h"
 #include "DataSourceTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include "DtmLib/config/DataItemDefinition.h"
 #include "DtmLib/util/util.h"
@@ -16,9 +16,9 @@
 #include <vector>
 
 using namespace DtmLib;
-using DtmLibTest::LogCapture;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using wren::test::LogCapture;
 
 namespace {
 
@@ -26,8 +26,7 @@ constexpr std::int64_t kNow = 1'700'000'000;
 
 std::wstring Text(const VARIANT& value)
 {
-    return value.vt == VT_BSTR && value.bstrVal != nullptr ? std::wstring(value.bstrVal, SysStringLen(value.bstrVal))
-                                                           : std::wstring();
+    return value.vt == VT_BSTR ? wren::BstrToWString(value.bstrVal) : std::wstring();
 }
 
 std::vector<std::wstring> Names(const ItemCollection& items)
@@ -42,12 +41,12 @@ std::vector<std::wstring> Names(const ItemCollection& items)
 // An offline source over the test data set, with the test configuration's definitions.
 class OffLineDataSourceTest : public ::testing::Test {
 protected:
-    OffLineDataSourceTest() : fixture(DtmLibTest::ReadTestData(L"DataSourceConfiguration.xml"))
+    OffLineDataSourceTest() : fixture(wren::test::ReadTestData(L"DataSourceConfiguration.xml"))
     {
         source.SetConfigurationHelper(&fixture.helper);
         source.SetGenericDtm(fixture.dtm);
         source.SetClockForTesting([] { return kNow; });
-        EXPECT_EQ(source.LoadXML(DtmLibTest::ReadTestData(L"OffLineDataSet.xml")), VARIANT_TRUE);
+        EXPECT_EQ(source.LoadXML(wren::test::ReadTestData(L"OffLineDataSet.xml")), VARIANT_TRUE);
     }
 
     // The stored text of the item, or nothing when the data set has no such item.
@@ -90,7 +89,7 @@ protected:
         return results.empty() ? ItemResult() : results.GetList().front();
     }
 
-    DtmLibTest::HelperFixture fixture;
+    wren::test::HelperFixture fixture;
     OffLineDataSource source;
 };
 
@@ -409,7 +408,7 @@ TEST_F(OffLineDataSourceTest, ValueXmlCannotHoldIsRefusedAndTheSavedTextAlwaysLo
             SCOPED_TRACE(wren::test::ToUtf8(name));
             OffLineDataSource written;
             written.SetConfigurationHelper(&fixture.helper);
-            ASSERT_EQ(written.LoadXML(DtmLibTest::ReadTestData(L"OffLineDataSet.xml")), VARIANT_TRUE);
+            ASSERT_EQ(written.LoadXML(wren::test::ReadTestData(L"OffLineDataSet.xml")), VARIANT_TRUE);
             const std::wstring before = written.GetXML();
 
             ItemValueCollection values;
@@ -514,11 +513,11 @@ TEST_F(OffLineDataSourceTest, WorkerWritesWhileTheUserInterfaceSavesAndLists)
             values.Add(ItemValue(L"counter", CComVariant(i)));
             values.Add(ItemValue(L"message", CComVariant(L"m")));
             ItemResultCollection results;
-            source.Write(values, results);
+            (void)source.Write(values, results);
             ItemCollection items;
             items.Add(Item(L"units"));
             ItemValueResultCollection read;
-            source.Read(items, read);
+            (void)source.Read(items, read);
             ++i;
         }
     });

@@ -1,13 +1,13 @@
 // The persistence adapter over a property bag and over a stream.
 #include "DtmLib/data/PersistManager.h"
 
-#include "CaptureAppender.h"
+#include "testsupport/LogCapture.h"
 
 #include "platform/persist/MemoryPropertyBag.h"
 #include "platform/persist/MemoryStream.h"
 #include "platform/persist/OleStream.h"
 #include "platform/persist/VariantStream.h"
-#include "platform/tests/TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -168,7 +168,7 @@ TEST_F(PersistManagerStream, PairOfAnotherNameIsACleanReadFailureNotAValueForThe
     PersistManager reader(stream);
     CComVariant value(L"as it was");
     {
-        DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+        wren::test::LogCapture capture(log4cxx::Level::getError());
         ExpectFailure([&] { reader.Read(L"DeviceTag", value); }, "Read Failed");
         EXPECT_EQ(capture.Messages(), std::vector<std::string>{"PersistManager::Read stored name DtmDataStage is not "
                                                                "the name asked for DeviceTag"});
@@ -232,7 +232,7 @@ public:
 
 TEST(PersistManagerStreamFailure, FailedWriteIsLoggedWithItsNameAndThrown)
 {
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     CComPtr<IStream> refusing = MakeComObject<RefusingStream>();
     PersistManager writer(refusing);
     CComVariant value(L"TT-101");
@@ -263,7 +263,7 @@ TEST_F(PersistManagerStream, TruncatedStreamIsRejectedWithAClearError)
     };
     for (const Cut& cut : cuts) {
         SCOPED_TRACE(cut.label);
-        DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+        wren::test::LogCapture capture(log4cxx::Level::getError());
         CComPtr<IStream> truncated = StreamOver(Bytes(whole.begin(), whole.begin() + cut.keep));
         PersistManager reader(truncated);
         CComVariant value(L"previous content");
@@ -309,7 +309,7 @@ TEST_F(PersistManagerStream, ObjectInTheStreamIsRefusedWithoutCreatingIt)
                            0x80, 0x71, 0x92, 0xA3, 0xB4, 0xC5, 0xD6, 0xE7};
     for (BYTE vt : {BYTE(VT_UNKNOWN), BYTE(VT_DISPATCH)}) {
         SCOPED_TRACE(int(vt));
-        DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+        wren::test::LogCapture capture(log4cxx::Level::getError());
         CComPtr<IStream> hostile = StreamOver(Concat({NameBytes(L"ChannelData"), {vt, 0x00}, classId, {1, 2, 3, 4}}));
         PersistManager reader(hostile);
         CComVariant value;
@@ -351,7 +351,7 @@ TEST(PersistManagerBag, MissingPropertyFailsTheRead)
 {
     CComPtr<IPropertyBag> bag;
     ASSERT_OK(CreateMemoryPropertyBag(&bag));
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     PersistManager reader(bag, nullptr);
     CComVariant value;
     ExpectFailure([&] { reader.Read(L"ChannelData", value); }, "Read Failed");

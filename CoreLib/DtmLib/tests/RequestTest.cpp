@@ -4,7 +4,7 @@
 #include "platform/automation/Dispatch.h"
 #include "platform/com/ComObject.h"
 #include "platform/gendtm/GenericDtm.h"
-#include "platform/tests/TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ public:
     STDMETHOD(WriteAsyncCallback)(SAFEARRAY*, LPWSTR, ULONG) override { return S_OK; }
 };
 
-ULONG References(IUnknown* object)
+ULONG ReferenceCount(IUnknown* object)
 {
     object->AddRef();
     return object->Release();
@@ -83,17 +83,17 @@ TEST(Request, DataExchangeHoldsOneReferenceAndReleasesThePrevious)
 {
     CComPtr<IDtmDataExchange> first = MakeComObject<CountingDataExchange>();
     CComPtr<IDtmDataExchange> second = MakeComObject<CountingDataExchange>();
-    const ULONG before = References(first);
+    const ULONG before = ReferenceCount(first);
     {
         DtmReadRequest request;
         request.SetDataExchange(first);
-        EXPECT_EQ(References(first), before + 1);
+        EXPECT_EQ(ReferenceCount(first), before + 1);
         request.SetDataExchange(second);
-        EXPECT_EQ(References(first), before);
-        EXPECT_EQ(References(second), before + 1);
+        EXPECT_EQ(ReferenceCount(first), before);
+        EXPECT_EQ(ReferenceCount(second), before + 1);
         EXPECT_EQ(request.GetDataExchange(), second.p);
     }
-    EXPECT_EQ(References(second), before);
+    EXPECT_EQ(ReferenceCount(second), before);
 }
 
 TEST(Request, CompleteOfASynchronousWriteOnlyMarksItCompleted)

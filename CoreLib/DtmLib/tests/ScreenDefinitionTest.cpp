@@ -11,20 +11,10 @@
 using DtmLib::ScreenDefinition;
 using DtmLib::ScreenInfo;
 using DtmLib::UseCaseDefinition;
-using DtmLibTest::ElementParser;
+using wren::test::ElementParser;
+using wren::test::Names;
 
-namespace {
-
-std::vector<std::wstring> Names(const DtmLib::ConfigurationElementList* list)
-{
-    std::vector<std::wstring> names;
-    for (const auto* entry : *list) {
-        names.push_back(entry->GetName());
-    }
-    return names;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(ScreenDefinition, ReadsItsAttributes)
 {

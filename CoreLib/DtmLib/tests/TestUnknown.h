@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-namespace DtmLibTest {
+namespace wren::test {
 
 class TestUnknown final : public IUnknown {
 public:
@@ -29,4 +29,4 @@ private:
     std::atomic<ULONG> m_references{1};
 };
 
-}  // namespace DtmLibTest
+}  // namespace wren::test

@@ -13,11 +13,10 @@
 #include <vector>
 
 using namespace DtmLib;
-using wren::testing::Event;
+using wren::test::Event;
+using wren::test::kLongWait;
 
 namespace {
-
-constexpr DWORD kLongWait = 10000;
 
 // What a probe saw; it outlives the probe.
 struct Trace {

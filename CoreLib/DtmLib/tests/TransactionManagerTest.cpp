@@ -5,14 +5,14 @@
 #include "DtmLib/data/DataSource.h"
 #include "DtmLib/worker/callback.h"
 
-#include "CaptureAppender.h"
+#include "testsupport/LogCapture.h"
 
 #include "platform/apartment/Apartment.h"
 #include "platform/automation/ComSupport.h"
 #include "platform/tests/RuntimeTestSupport.h"
-#include "platform/tests/TestSupport.h"
 #include "testsupport/FakeFrame.h"
 #include "testsupport/FakeGenericDtm.h"
+#include "testsupport/HResultChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -24,25 +24,20 @@
 #include <vector>
 
 using namespace DtmLib;
+using wren::test::Contains;
 using wren::test::DeliveryMode;
+using wren::test::Event;
 using wren::test::FakeCommunication;
 using wren::test::FakeFrame;
 using wren::test::FakeGenericDtm;
+using wren::test::kLongWait;
+using wren::test::TestThread;
+using wren::test::TestWindowClass;
 using wren::test::TransactionReply;
-using wren::testing::Event;
-using wren::testing::TestThread;
-using wren::testing::TestWindowClass;
 
 namespace {
 
 constexpr wchar_t kTransactionRequest[] = L"IFdtCommunication::TransactionRequest";
-constexpr DWORD kLongWait = 10000;
-
-bool Contains(const std::vector<std::string>& messages, const std::string& text)
-{
-    return std::find(messages.begin(), messages.end(), text) != messages.end();
-}
-
 // Plays the business object's part for the channel's answers: forwards them to the manager.
 class ResponseSink : public CComObjectRootEx<CComMultiThreadModel>, public IDispatchImpl<IFdtCommunicationEvents> {
 public:
@@ -238,7 +233,7 @@ TEST_F(ChannelFixture, ExecuteCommandTimesOutAfterTheSlicesOfItsTimeOut)
 {
     TransactionManager manager;
     Prepare(manager);
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     int slices = 0;
     EXPECT_EQ(ExecuteWithDefaultTimings(manager, &slices), kStatusTransactionTimedOut);
     EXPECT_GE(slices, 15);
@@ -259,7 +254,7 @@ TEST_F(ChannelFixture, ResponsesAreMatchedByTheirExactInvokeId)
         EXPECT_EQ(manager.OnTransactionResponse(const_cast<wchar_t*>(L"{tx-1}"), const_cast<wchar_t*>(L"")), 0)
             << "an empty response is still taken";
     });
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     wchar_t* response = nullptr;
     EXPECT_EQ(manager.ExecuteCommand(const_cast<wchar_t*>(L"{tx-1}"), const_cast<wchar_t*>(L"<r/>"), &response),
               kStatusSuccess);
@@ -322,7 +317,7 @@ TEST_F(ChannelFixture, AbortFollowedByAReconnectBeforeTheWorkerLooksIsNoSuccess)
         manager.SetCommunicationStatus(kConnected);
         return std::wstring(L"<ignored/>");
     }));
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     wchar_t* response = nullptr;
     EXPECT_EQ(manager.ExecuteCommand(const_cast<wchar_t*>(L"{tx-1}"), const_cast<wchar_t*>(L"<r/>"), &response),
               kStatusNotConnected);
@@ -452,9 +447,9 @@ private:
 
 // A data source that notes what it processes. A request whose id begins with "hold" is held
 // until the gate opens; one whose id begins with "tx" runs a transaction on the channel.
-class TestDataSource : public DataSource {
+class JournalDataSource : public DataSource {
 public:
-    TestDataSource(Journal& journal, std::wstring name) : m_journal(journal), m_name(std::move(name)) {}
+    JournalDataSource(Journal& journal, std::wstring name) : m_journal(journal), m_name(std::move(name)) {}
 
     void Initialize() override {}
     StatusCode Read(DtmReadRequest* request) override
@@ -654,8 +649,8 @@ protected:
     std::size_t Calls(const wchar_t* method) const { return dtm->Recorder().Count(method); }
 
     Journal journal;
-    TestDataSource offline{journal, L"offline"};
-    TestDataSource online{journal, L"online"};
+    JournalDataSource offline{journal, L"offline"};
+    JournalDataSource online{journal, L"online"};
     CComPtr<FakeGenericDtm> dtm;
     DWORD dtmCookie = 0;
     Event destroyed;
@@ -773,7 +768,7 @@ TEST_F(WorkerFixture, SourceSwitchTakesEffectBeforeTheNextRequest)
 
 TEST_F(WorkerFixture, RequestWithoutACurrentSourceFailsWithAnErrorEachTime)
 {
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     Start(false);
     TrackedRead first(journal, L"first"), second(journal, L"second");
     Queue(first);
@@ -824,7 +819,7 @@ TEST_F(WorkerFixture, RequestRefusedOnceTheStopIsRequested)
     TransactionManager* stopping = manager;
     RequestStop();
     TrackedRead late(journal, L"late");
-    DtmLibTest::LogCapture capture(log4cxx::Level::getWarn());
+    wren::test::LogCapture capture(log4cxx::Level::getWarn());
     EXPECT_FALSE(stopping->AddRequestToQueue(&late));
     EXPECT_EQ(capture.Messages(log4cxx::Level::getWarn()),
               std::vector<std::string>{"TransactionManager::AddRequestToQueue m_bStop fag is set, returning"});
@@ -836,7 +831,7 @@ TEST_F(WorkerFixture, RequestRefusedOnceTheStopIsRequested)
 TEST_F(WorkerFixture, StopWithoutOpenControlsNotifiesTheBusinessObjectOnce)
 {
     Start();
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     Stop();
     EXPECT_EQ(Calls(L"IGenericDtm::GetApplicationData"), 1u) << "counted once, no wait";
     EXPECT_EQ(Calls(L"IGenericDtm::NotifyPreparedToRelease"), 1u);
@@ -847,7 +842,7 @@ TEST_F(WorkerFixture, StopWaitsNineSlicesForControlsThatNeverClose)
 {
     dtm->PutApplicationData(kActiveControlsCountKey, CComVariant(3));
     Start();
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     Stop();
     EXPECT_EQ(Calls(L"IGenericDtm::GetApplicationData"), 9u) << "at the start and after the first eight sleeps";
     EXPECT_EQ(Calls(L"IGenericDtm::NotifyPreparedToRelease"), 1u);
@@ -863,7 +858,7 @@ TEST_F(WorkerFixture, StopEndsItsWaitWhenTheControlsHaveClosed)
     Register(closing.p);
     dtm->PutApplicationData(kActiveControlsCountKey, CComVariant(2));
     Start();
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     Stop();
     EXPECT_EQ(Calls(L"IGenericDtm::GetApplicationData"), 3u);  // 2, 1, then 0
     EXPECT_EQ(Calls(L"IGenericDtm::NotifyPreparedToRelease"), 1u);
@@ -958,7 +953,7 @@ TEST_F(WorkerFixture, TransactionsRunFromTheWorkerAndLoseTheChannelWithItsCookie
 
 TEST_F(WorkerFixture, ApplicationDataChangeBeforeTheFirstRequestIsHarmless)
 {
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     TransactionManager idle;
     idle.NotifyApplicationDataChanged(L"CACHE::pv");
     idle.ExpireAllItemsCache();
@@ -978,7 +973,7 @@ TEST_F(WorkerFixture, ApplicationDataChangeBeforeTheFirstRequestIsHarmless)
 
 namespace {
 
-constexpr UINT WM_TEST_BUSY = WM_APP + 0x52;
+constexpr UINT WM_TEST_WORKER_BUSY = WM_APP + 0x52;
 
 // Plays the business object and the user-interface framework for asynchronous reads: the
 // completion (on the worker) puts the answer into the waiting callback and posts it to the
@@ -1027,7 +1022,7 @@ protected:
                     callback->ReadCall();
                 }
             }
-            if (message == WM_TEST_BUSY) ++busyHandled;
+            if (message == WM_TEST_WORKER_BUSY) ++busyHandled;
             return false;
         });
     }
@@ -1067,7 +1062,7 @@ TEST_F(PageFixture, SyncCallbackWaitsWhileTheUserInterfaceKeepsDispatching)
 {
     Start();
     SyncCallback callback;
-    for (int i = 0; i < 3; ++i) PostMessageW(window, WM_TEST_BUSY, 0, 0);
+    for (int i = 0; i < 3; ++i) PostMessageW(window, WM_TEST_WORKER_BUSY, 0, 0);
     ReadFor(callback, L"req-1");
     EXPECT_EQ(callback.Wait(), kSyncWaitSignalled);
     EXPECT_EQ(busyHandled.load(), 3) << "the page's own messages went on meanwhile";

@@ -1,7 +1,7 @@
 // Binding exports of a module by name.
 #include "DtmLib/util/util.h"
 
-#include "CaptureAppender.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,14 +41,14 @@ TEST(UtilBinding, QualifiedNameSplitsAtTheFirstPoint)
 
 TEST(UtilBinding, MissingExportGivesNullWithoutMessage)
 {
-    DtmLibTest::LogCapture capture;
+    wren::test::LogCapture capture;
     EXPECT_EQ(DtmLib::GetFunction(kLibraryFolder, L"DtmLibTestExports", L"NoSuchExport"), nullptr);
     EXPECT_TRUE(capture.Messages().empty());
 }
 
 TEST(UtilBinding, MissingModuleIsLogged)
 {
-    DtmLibTest::LogCapture capture;
+    wren::test::LogCapture capture;
     EXPECT_EQ(DtmLib::GetFunction(kLibraryFolder, L"NoSuchModule", L"Anything"), nullptr);
     EXPECT_EQ(capture.Messages(log4cxx::Level::getError()),
               std::vector<std::string>{"DtmLib::GetFunction GetProcAddress failed Unable to load module " +

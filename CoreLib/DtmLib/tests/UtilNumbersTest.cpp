@@ -5,16 +5,15 @@
 
 #include "platform/automation/ComVariant.h"
 #include "platform/automation/Locale.h"
-#include "platform/tests/TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::wstring Text(const VARIANT& value)
+std::wstring NumberText(const VARIANT& value)
 {
-    return value.vt == VT_BSTR && value.bstrVal ? std::wstring(value.bstrVal, SysStringLen(value.bstrVal))
-                                                : L"<not text>";
+    return value.vt == VT_BSTR && value.bstrVal ? wren::BstrToWString(value.bstrVal) : L"<not text>";
 }
 
 // Runs a test under a user locale whose decimal separator is the comma.
@@ -48,7 +47,7 @@ TEST_F(CommaLocale, FloatFromPointTextRewritesTheSourceText)
     ASSERT_OK(DtmLib::VariantChangeTypeFloat(&result, &value));
     EXPECT_EQ(result.vt, VT_R4);
     EXPECT_EQ(result.fltVal, 1.5f);
-    EXPECT_EQ(Text(value), L"1,5");
+    EXPECT_EQ(NumberText(value), L"1,5");
 }
 
 TEST_F(CommaLocale, FloatConversionInPlace)
@@ -78,10 +77,10 @@ TEST_F(CommaLocale, StringFromFloatAndTextUsesThePoint)
         CComVariant value = c.value;
         CComVariant result;
         ASSERT_OK(DtmLib::VariantChangeTypeString(&value, &result)) << c.what;
-        EXPECT_EQ(Text(result), c.text) << c.what;
+        EXPECT_EQ(NumberText(result), c.text) << c.what;
         CComVariant inPlace = c.value;
         ASSERT_OK(DtmLib::VariantChangeTypeString(&inPlace, &inPlace)) << c.what;
-        EXPECT_EQ(Text(inPlace), c.text) << c.what;
+        EXPECT_EQ(NumberText(inPlace), c.text) << c.what;
     }
 }
 

@@ -1,10 +1,10 @@
 #include "DtmLib/util/util.h"
 
-#include "CaptureAppender.h"
-#include "TempFolder.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempFolder.h"
 
 #include "platform/automation/ComBstr.h"
-#include "platform/tests/TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <iterator>
 
 namespace fs = std::filesystem;
-using DtmLibTest::TempFolder;
+using wren::test::TempFolder;
 
 namespace {
 
@@ -85,7 +85,7 @@ TEST(UtilFiles, WriteIntoMissingFolderFails)
 
 TEST(UtilFiles, ReadOfMissingFileLogsAndLeavesTextUnchanged)
 {
-    DtmLibTest::LogCapture capture;
+    wren::test::LogCapture capture;
     std::wstring text = L"unchanged";
     EXPECT_FALSE(DtmLib::ReadFileToString(L"/nonexistent/DtmConfiguration.xml", text));
     EXPECT_EQ(text, L"unchanged");

@@ -1,7 +1,7 @@
 // Waiting on a handle while window messages keep flowing.
 #include "DtmLib/util/util.h"
 
-#include "CaptureAppender.h"
+#include "testsupport/LogCapture.h"
 
 #include "platform/threading/Synchronization.h"
 #include "platform/windows/WinUser.h"
@@ -76,7 +76,7 @@ TEST_F(WaitWithMessageLoopTest, SignalledHandleReturnsWithoutDispatching)
 
 TEST_F(WaitWithMessageLoopTest, TimesOutWithTheTimeOutTrace)
 {
-    DtmLibTest::LogCapture capture;
+    wren::test::LogCapture capture;
     EXPECT_EQ(DtmLib::WaitWithMessageLoop(event, 5), 0);
     const std::vector<std::string> messages = capture.Messages();
     EXPECT_NE(std::find(messages.begin(), messages.end(), "DtmLib::WaitWithMessageLoop Timed out Block Entering "),
@@ -117,7 +117,7 @@ TEST_F(WaitWithMessageLoopTest, QuitMessageIsKeptForTheThreadsOwnLoop)
 
 TEST_F(WaitWithMessageLoopTest, CallFromAnotherThreadIsLoggedAndStillWaits)
 {
-    DtmLibTest::LogCapture capture;
+    wren::test::LogCapture capture;
     int result = -1;
     std::thread worker([&] { result = DtmLib::WaitWithMessageLoop(event, 60000); });
     SetEvent(event);

@@ -19,24 +19,17 @@ const log4cxx::LoggerPtr& UserLogger()
     return logger;
 }
 
-void Check(HRESULT hr)
-{
-    if (FAILED(hr)) {
-        _com_issue_error(hr);
-    }
-}
-
 std::wstring ReadText(_UserInformation* document, HRESULT (STDMETHODCALLTYPE _UserInformation::*get)(BSTR*))
 {
     CComBSTR text;
-    Check((document->*get)(&text));
+    wren::ThrowIfFailed((document->*get)(&text));
     return text.str();
 }
 
 bool ReadFlag(_UserInformation* document, HRESULT (STDMETHODCALLTYPE _UserInformation::*get)(VARIANT_BOOL*))
 {
     VARIANT_BOOL flag = VARIANT_FALSE;
-    Check((document->*get)(&flag));
+    wren::ThrowIfFailed((document->*get)(&flag));
     return flag == VARIANT_TRUE;
 }
 
@@ -50,7 +43,7 @@ DtmUser::DtmUser(CComPtr<IXmlObject> userInformation)
         LOG4CXX_ERROR(UserLogger(), "DtmUser::DtmUser : _UserInformationPtr query interface failed!");
         return;
     }
-    Check(hr);
+    wren::ThrowIfFailed(hr);
     m_projectName = ReadText(document, &_UserInformation::get_ProjectName);
     m_userName = ReadText(document, &_UserInformation::get_UserName);
     m_userLevel = ReadText(document, &_UserInformation::get_UserLevel);

@@ -173,7 +173,7 @@ int SafeArrayToUpperStringVector(SAFEARRAY* array, std::vector<std::wstring>& st
         if (FAILED(SafeArrayGetElement(array, &index, &element))) {
             continue;
         }
-        std::wstring text = element ? std::wstring(element, SysStringLen(element)) : std::wstring();
+        std::wstring text = wren::BstrToWString(element);
         SysFreeString(element);
         for (wchar_t& c : text) {
             c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));

@@ -39,7 +39,7 @@ bool VectorToSafeArray(const std::vector<unsigned char>& bytes, SAFEARRAY** arra
 void AppendBytes(std::vector<unsigned char>& target, const std::vector<unsigned char>& source);
 // A new VT_BSTR vector, lower bound 0, one copy per string in list order; the caller owns
 // it. A failed string allocation throws _com_error(E_OUTOFMEMORY).
-HRESULT StringListToSafeArray(const std::list<std::wstring>& strings, SAFEARRAY** array);
+[[nodiscard]] HRESULT StringListToSafeArray(const std::list<std::wstring>& strings, SAFEARRAY** array);
 // Appends UBound - LBound elements of a BSTR vector, from its first, in upper case, and
 // returns that count: the element at the upper bound is not read (the producers leave it
 // empty). The count may be 0 or -1 (one or no element); then nothing is read. A null array
@@ -55,6 +55,11 @@ std::wstring Trim(const std::wstring& text);
 bool Contains(const std::wstring& text, const std::wstring& part);
 // False for '0'..'9', '.' and '-'; true for every other character code.
 bool IsNonNumericChar(int character);
+// Sets *answer when the caller gave a place for it (an optional out-parameter).
+inline void SetAnswer(VARIANT_BOOL* answer, VARIANT_BOOL value)
+{
+    if (answer != nullptr) *answer = value;
+}
 
 // Binding functions that the configuration names by module and function.
 // The generic pointer type (the one a function pointer casts to and from without complaint);
@@ -111,10 +116,10 @@ std::wstring ToLocaleDecimalSeparator(const std::wstring& number);
 std::wstring FromLocaleDecimalSeparator(const std::wstring& number);
 // Converts value to VT_R4 into result (they may be the same VARIANT). A string value is
 // first rewritten in place to the user's decimal separator.
-HRESULT VariantChangeTypeFloat(VARIANT* result, VARIANT* value);
+[[nodiscard]] HRESULT VariantChangeTypeFloat(VARIANT* result, VARIANT* value);
 // Converts value to VT_BSTR into result; for VT_R4 and VT_BSTR sources the text then gets
 // "." as its decimal separator. Other sources (VT_R8 among them) keep the locale's.
-HRESULT VariantChangeTypeString(VARIANT* value, VARIANT* result);
+[[nodiscard]] HRESULT VariantChangeTypeString(VARIANT* value, VARIANT* result);
 
 // Data types: the FDT type name of a configuration data type name ("int" for any other text).
 std::wstring GetFdtDataType(const std::wstring& typeName);

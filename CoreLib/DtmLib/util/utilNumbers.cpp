@@ -39,8 +39,6 @@ bool ReplaceBstr(VARIANT* value, const std::wstring& text)
     return true;
 }
 
-std::wstring BstrText(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
-
 }  // namespace
 
 std::wstring GetUserDecimalSeparator()
@@ -68,7 +66,7 @@ HRESULT VariantChangeTypeFloat(VARIANT* result, VARIANT* value)
     if (result == nullptr || value == nullptr) {
         return E_POINTER;
     }
-    if (value->vt == VT_BSTR && !ReplaceBstr(value, ToLocaleDecimalSeparator(BstrText(value->bstrVal)))) {
+    if (value->vt == VT_BSTR && !ReplaceBstr(value, ToLocaleDecimalSeparator(wren::BstrToWString(value->bstrVal)))) {
         return E_OUTOFMEMORY;
     }
     return VariantChangeType(result, value, 0, VT_R4);
@@ -83,7 +81,7 @@ HRESULT VariantChangeTypeString(VARIANT* value, VARIANT* result)
     const VARTYPE sourceType = value->vt;
     const HRESULT hr = VariantChangeType(result, value, 0, VT_BSTR);
     if (SUCCEEDED(hr) && (sourceType == VT_R4 || sourceType == VT_BSTR) &&
-        !ReplaceBstr(result, FromLocaleDecimalSeparator(BstrText(result->bstrVal)))) {
+        !ReplaceBstr(result, FromLocaleDecimalSeparator(wren::BstrToWString(result->bstrVal)))) {
         return E_OUTOFMEMORY;
     }
     return hr;

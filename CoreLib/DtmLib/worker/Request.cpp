@@ -22,8 +22,6 @@ CComBSTR CopyId(const wchar_t* text)
     return copy;
 }
 
-std::wstring IdText(BSTR id) { return id != nullptr ? std::wstring(id, SysStringLen(id)) : std::wstring(); }
-
 }  // namespace
 
 Request::Request() : m_requestId(CopyId(L"")), m_invokeId(CopyId(L"")) {}
@@ -43,9 +41,9 @@ void Request::SetRequestId(const wchar_t* requestId) { m_requestId = CopyId(requ
 
 void Request::SetInvokeId(const wchar_t* invokeId) { m_invokeId = CopyId(invokeId); }
 
-std::wstring Request::GetRequestId() const { return IdText(m_requestId); }
+std::wstring Request::GetRequestId() const { return wren::BstrToWString(m_requestId); }
 
-std::wstring Request::GetInvokeID() const { return IdText(m_invokeId); }
+std::wstring Request::GetInvokeID() const { return wren::BstrToWString(m_invokeId); }
 
 bool Request::TryTake() noexcept
 {

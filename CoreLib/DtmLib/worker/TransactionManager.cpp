@@ -14,10 +14,6 @@ namespace DtmLib {
 
 namespace {
 
-std::string Decimal(long long value) { return std::to_string(value); }
-
-std::wstring TextOf(const wchar_t* text) { return text != nullptr ? std::wstring(text) : std::wstring(); }
-
 struct CommunicationErrorRow {
     const wchar_t* name;
     CommunicationErrorType code;
@@ -172,7 +168,7 @@ void TransactionManager::ProcessRequest(Request* request)
     }
     CompleteRequest(request, [this](Request* taken) {
         if (DataSource* source = GetCurrentDataSource()) {
-            source->Process(taken);  // the source puts the status into the request
+            (void)source->Process(taken);  // the source puts the status into the request
         } else {
             DTM_LOG_ERROR("TransactionManager::Run no data source is current, request failed");
             taken->SetStatusCode(kStatusFailure);
@@ -396,7 +392,7 @@ long TransactionManager::OnTransactionResponse(wchar_t* invokeId, wchar_t* respo
 {
     DTM_SCOPE_TRACE(" TransactionManager::OnTransactionResponse");
     CComCritSecLock lock(m_queueLock);
-    DTM_LOG_DEBUG(TextOf(response));
+    DTM_LOG_DEBUG(wren::WStringOrEmpty(response));
     if (response == nullptr || *response == L'\0') {
         DTM_LOG_ERROR("TransactionManager::OnTransactionResponse response received but either NULL or empty");
     }
@@ -458,13 +454,13 @@ StatusCode TransactionManager::ExecuteCommand(wchar_t* invokeId, wchar_t* reques
     {
         // Under the lock, so that a late answer to an earlier transaction cannot slip in between.
         CComCritSecLock lock(m_queueLock);
-        m_pendingInvokeId = TextOf(invokeId);
+        m_pendingInvokeId = wren::WStringOrEmpty(invokeId);
         SysFreeString(m_pendingResponse);
         m_pendingResponse = nullptr;
         ResetEvent(m_responseEvent);
     }
     DTM_LOG_DEBUG("TransactionManager::ExecuteCommand Request Data");
-    DTM_LOG_DEBUG(TextOf(request));
+    DTM_LOG_DEBUG(wren::WStringOrEmpty(request));
 
     VARIANT_BOOL accepted = VARIANT_FALSE;
     HRESULT hr = S_OK;

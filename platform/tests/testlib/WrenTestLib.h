@@ -3,6 +3,8 @@
 
 #include "platform/com/Unknown.h"
 
+#include <string>
+
 DECLARE_IID(IWrenTestWidget, "6A1F3C52-7E0B-4B8D-9C21-3D54E6F7A801");
 struct IWrenTestWidget : IUnknown {
     STDMETHOD(GetAnswer)(LONG* answer) PURE;
@@ -25,3 +27,8 @@ inline constexpr LONG kWrenTestWidgetAnswer = 42;
 // Exports bound by name.
 using WrenTestLibAddFunction = int (*)(int, int);
 // The run-time class the library defines ("CWrenTestShape", derived from CObject).
+
+#ifdef WREN_TEST_LIBRARY_DIR
+// Where the tests find the test libraries: the output folder.
+inline const std::wstring kLibraryDir = L"" WREN_TEST_LIBRARY_DIR;
+#endif

@@ -1,13 +1,13 @@
 #pragma once
 // Internal to platform/xml: the common part of every DOM node object.
 
+#include "platform/com/CallGuarded.h"
 #include "platform/com/ComObject.h"
 #include "platform/xml/XmlDom.h"
 #include "platform/xml/internal/XmlString.h"
 
 #include <libxml/tree.h>
 
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -24,19 +24,6 @@ struct IXmlNodeObject : IUnknown {
 protected:
     ~IXmlNodeObject() = default;
 };
-
-// Runs a COM method body; no exception leaves it.
-template <class F>
-HRESULT ComGuard(F&& body) noexcept
-{
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
-}
 
 // The libxml2 node behind a DOM object and the behaviour of IXMLDOMNode.
 // One thread at a time (the document's).
@@ -113,87 +100,87 @@ public:
 
     STDMETHOD(get_nodeName)(BSTR* p) override
     {
-        return ComGuard([&] { return DomNodeName(p); });
+        return CallGuarded([&] { return DomNodeName(p); });
     }
     STDMETHOD(get_nodeValue)(VARIANT* p) override
     {
-        return ComGuard([&] { return DomNodeValue(p); });
+        return CallGuarded([&] { return DomNodeValue(p); });
     }
     STDMETHOD(put_nodeValue)(VARIANT v) override
     {
-        return ComGuard([&] { return DomPutNodeValue(v); });
+        return CallGuarded([&] { return DomPutNodeValue(v); });
     }
     STDMETHOD(get_nodeType)(DOMNodeType* p) override
     {
-        return ComGuard([&] { return DomNodeType(p); });
+        return CallGuarded([&] { return DomNodeType(p); });
     }
     STDMETHOD(get_parentNode)(IXMLDOMNode** p) override
     {
-        return ComGuard([&] { return DomParentNode(p); });
+        return CallGuarded([&] { return DomParentNode(p); });
     }
     STDMETHOD(get_childNodes)(IXMLDOMNodeList** p) override
     {
-        return ComGuard([&] { return DomChildNodes(p); });
+        return CallGuarded([&] { return DomChildNodes(p); });
     }
     STDMETHOD(get_firstChild)(IXMLDOMNode** p) override
     {
-        return ComGuard([&] { return DomFirstChild(p); });
+        return CallGuarded([&] { return DomFirstChild(p); });
     }
     STDMETHOD(get_lastChild)(IXMLDOMNode** p) override
     {
-        return ComGuard([&] { return DomLastChild(p); });
+        return CallGuarded([&] { return DomLastChild(p); });
     }
     STDMETHOD(get_previousSibling)(IXMLDOMNode** p) override
     {
-        return ComGuard([&] { return DomPreviousSibling(p); });
+        return CallGuarded([&] { return DomPreviousSibling(p); });
     }
     STDMETHOD(get_nextSibling)(IXMLDOMNode** p) override
     {
-        return ComGuard([&] { return DomNextSibling(p); });
+        return CallGuarded([&] { return DomNextSibling(p); });
     }
     STDMETHOD(get_attributes)(IXMLDOMNamedNodeMap** p) override
     {
-        return ComGuard([&] { return DomAttributes(p); });
+        return CallGuarded([&] { return DomAttributes(p); });
     }
     STDMETHOD(insertBefore)(IXMLDOMNode* n, VARIANT ref, IXMLDOMNode** p) override
     {
-        return ComGuard([&] { return DomInsertBefore(n, ref, p); });
+        return CallGuarded([&] { return DomInsertBefore(n, ref, p); });
     }
     STDMETHOD(replaceChild)(IXMLDOMNode* n, IXMLDOMNode* o, IXMLDOMNode** p) override
     {
-        return ComGuard([&] { return DomReplaceChild(n, o, p); });
+        return CallGuarded([&] { return DomReplaceChild(n, o, p); });
     }
     STDMETHOD(removeChild)(IXMLDOMNode* n, IXMLDOMNode** p) override
     {
-        return ComGuard([&] { return DomRemoveChild(n, p); });
+        return CallGuarded([&] { return DomRemoveChild(n, p); });
     }
     STDMETHOD(appendChild)(IXMLDOMNode* n, IXMLDOMNode** p) override
     {
-        return ComGuard([&] { return DomAppendChild(n, p); });
+        return CallGuarded([&] { return DomAppendChild(n, p); });
     }
     STDMETHOD(hasChildNodes)(VARIANT_BOOL* p) override
     {
-        return ComGuard([&] { return DomHasChildNodes(p); });
+        return CallGuarded([&] { return DomHasChildNodes(p); });
     }
     STDMETHOD(get_ownerDocument)(IXMLDOMDocument** p) override
     {
-        return ComGuard([&] { return DomOwnerDocument(p); });
+        return CallGuarded([&] { return DomOwnerDocument(p); });
     }
     STDMETHOD(cloneNode)(VARIANT_BOOL deep, IXMLDOMNode** p) override
     {
-        return ComGuard([&] { return DomCloneNode(deep, p); });
+        return CallGuarded([&] { return DomCloneNode(deep, p); });
     }
     STDMETHOD(get_nodeTypeString)(BSTR* p) override
     {
-        return ComGuard([&] { return DomNodeTypeString(p); });
+        return CallGuarded([&] { return DomNodeTypeString(p); });
     }
     STDMETHOD(get_text)(BSTR* p) override
     {
-        return ComGuard([&] { return DomText(p); });
+        return CallGuarded([&] { return DomText(p); });
     }
     STDMETHOD(put_text)(BSTR v) override
     {
-        return ComGuard([&] { return DomPutText(CountedView(v)); });
+        return CallGuarded([&] { return DomPutText(CountedView(v)); });
     }
     STDMETHOD(get_specified)(VARIANT_BOOL* p) override
     {
@@ -209,20 +196,20 @@ public:
     }
     STDMETHOD(get_nodeTypedValue)(VARIANT* p) override
     {
-        return ComGuard([&] { return DomNodeTypedValue(p); });
+        return CallGuarded([&] { return DomNodeTypedValue(p); });
     }
     STDMETHOD(put_nodeTypedValue)(VARIANT v) override
     {
-        return ComGuard([&] { return DomPutNodeTypedValue(v); });
+        return CallGuarded([&] { return DomPutNodeTypedValue(v); });
     }
     STDMETHOD(get_dataType)(VARIANT* p) override
     {
-        return ComGuard([&] { return DomDataType(p); });
+        return CallGuarded([&] { return DomDataType(p); });
     }
     STDMETHOD(put_dataType)(BSTR) override { return E_NOTIMPL; }
     STDMETHOD(get_xml)(BSTR* p) override
     {
-        return ComGuard([&] { return DomXml(p); });
+        return CallGuarded([&] { return DomXml(p); });
     }
     STDMETHOD(transformNode)(IXMLDOMNode*, BSTR* p) override
     {
@@ -231,11 +218,11 @@ public:
     }
     STDMETHOD(selectNodes)(BSTR q, IXMLDOMNodeList** p) override
     {
-        return ComGuard([&] { return DomSelectNodes(q, p); });
+        return CallGuarded([&] { return DomSelectNodes(q, p); });
     }
     STDMETHOD(selectSingleNode)(BSTR q, IXMLDOMNode** p) override
     {
-        return ComGuard([&] { return DomSelectSingleNode(q, p); });
+        return CallGuarded([&] { return DomSelectSingleNode(q, p); });
     }
     STDMETHOD(get_parsed)(VARIANT_BOOL* p) override
     {
@@ -245,15 +232,15 @@ public:
     }
     STDMETHOD(get_namespaceURI)(BSTR* p) override
     {
-        return ComGuard([&] { return DomNamespaceUri(p); });
+        return CallGuarded([&] { return DomNamespaceUri(p); });
     }
     STDMETHOD(get_prefix)(BSTR* p) override
     {
-        return ComGuard([&] { return DomPrefix(p); });
+        return CallGuarded([&] { return DomPrefix(p); });
     }
     STDMETHOD(get_baseName)(BSTR* p) override
     {
-        return ComGuard([&] { return DomBaseName(p); });
+        return CallGuarded([&] { return DomBaseName(p); });
     }
     STDMETHOD(transformNodeToObject)(IXMLDOMNode*, VARIANT) override { return E_NOTIMPL; }
 
@@ -267,23 +254,23 @@ class CharacterDataImpl : public NodeImpl<Itf> {
 public:
     STDMETHOD(get_data)(BSTR* p) override
     {
-        return ComGuard([&] { return this->DomData(p); });
+        return CallGuarded([&] { return this->DomData(p); });
     }
     STDMETHOD(put_data)(BSTR v) override
     {
-        return ComGuard([&] { return this->DomPutData(CountedView(v)); });
+        return CallGuarded([&] { return this->DomPutData(CountedView(v)); });
     }
     STDMETHOD(get_length)(long* p) override
     {
-        return ComGuard([&] { return this->DomLength(p); });
+        return CallGuarded([&] { return this->DomLength(p); });
     }
     STDMETHOD(substringData)(long offset, long count, BSTR* p) override
     {
-        return ComGuard([&] { return this->DomSubstringData(offset, count, p); });
+        return CallGuarded([&] { return this->DomSubstringData(offset, count, p); });
     }
     STDMETHOD(appendData)(BSTR v) override
     {
-        return ComGuard([&] {
+        return CallGuarded([&] {
             long length = 0;
             const HRESULT hr = this->DomLength(&length);
             return FAILED(hr) ? hr : this->DomEditData(length, 0, CountedView(v));
@@ -291,15 +278,15 @@ public:
     }
     STDMETHOD(insertData)(long offset, BSTR v) override
     {
-        return ComGuard([&] { return this->DomEditData(offset, 0, CountedView(v)); });
+        return CallGuarded([&] { return this->DomEditData(offset, 0, CountedView(v)); });
     }
     STDMETHOD(deleteData)(long offset, long count) override
     {
-        return ComGuard([&] { return this->DomEditData(offset, count, L""); });
+        return CallGuarded([&] { return this->DomEditData(offset, count, L""); });
     }
     STDMETHOD(replaceData)(long offset, long count, BSTR v) override
     {
-        return ComGuard([&] { return this->DomEditData(offset, count, CountedView(v)); });
+        return CallGuarded([&] { return this->DomEditData(offset, count, CountedView(v)); });
     }
 
 protected:

@@ -3,6 +3,7 @@
 // and the UTF-8 of the parser.
 
 #include "platform/automation/Bstr.h"
+#include "platform/automation/Variant.h"
 
 #include <string>
 #include <string_view>
@@ -41,6 +42,12 @@ enum class TextKind { Text, Comment, CData, ProcessingInstruction };
 [[nodiscard]] HRESULT CheckText(std::wstring_view text, TextKind kind = TextKind::Text);
 // The UTF-8 of a counted BSTR the DOM is to store, after CheckText.
 [[nodiscard]] HRESULT StoredUtf8(const OLECHAR* bstr, std::string* utf8, TextKind kind = TextKind::Text);
+
+// A VARIANT argument, followed through one VT_BYREF | VT_VARIANT.
+inline const VARIANT& Deref(const VARIANT& v)
+{
+    return v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal != nullptr ? *v.pvarVal : v;
+}
 
 // A new BSTR holding text; E_OUTOFMEMORY when it cannot be allocated.
 [[nodiscard]] HRESULT NewBstr(std::wstring_view text, BSTR* out);

@@ -14,11 +14,18 @@
 #include <libxml/tree.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace wren::xml {
+
+// A libxml2 document owned on its own (not yet, or no longer, held by a DOM document).
+struct DocDeleter {
+    void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, DocDeleter>;
 
 inline std::string_view View(const xmlChar* s)
 {

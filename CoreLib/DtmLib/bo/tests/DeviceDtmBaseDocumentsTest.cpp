@@ -3,8 +3,8 @@
 // library, files of the data folder, the frame's schemas and the item record types.
 #include "DtmLib/bo/DeviceDtmBase.h"
 
-#include "CaptureAppender.h"
 #include "DeviceDtmTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include "DtmLib/util/util.h"
 
@@ -18,14 +18,9 @@
 #include <fstream>
 
 using namespace DtmLib;
-using namespace bo_test;
+using namespace wren::test;
 
 namespace {
-
-bool ContainsPrefix(const std::vector<std::string>& messages, const std::string& prefix)
-{
-    return std::any_of(messages.begin(), messages.end(), [&](const std::string& m) { return m.rfind(prefix, 0) == 0; });
-}
 
 // --- Set-up of a new business object --------------------------------------------------------
 
@@ -81,7 +76,7 @@ TEST_F(InstalledObject, ParseCreatesTheDocumentByProgIdAndParsesTheText)
 TEST_F(InstalledObject, ParseFailures)
 {
     const auto documentLog = log4cxx::Logger::getLogger("DeviceType");
-    auto libraryLog = std::make_shared<DtmLibTest::CaptureAppender>();
+    auto libraryLog = std::make_shared<wren::test::CaptureAppender>();
     documentLog->addAppender(libraryLog);
     struct Row {
         const char* what;
@@ -100,7 +95,7 @@ TEST_F(InstalledObject, ParseFailures)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         libraryLog->Clear();
-        DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+        wren::test::LogCapture capture(log4cxx::Level::getError());
         IXmlObject* document = reinterpret_cast<IXmlObject*>(&capture);
         const HRESULT hr = Dtm().Parse(row.progId ? CComBSTR(row.progId) : CComBSTR(), CComBSTR(row.xml), &document);
         EXPECT_TRUE(FAILED(hr));
@@ -171,7 +166,7 @@ TEST_F(InstalledObject, SchemaFolderIsWalkedOnceWithEveryFileNamedByItsBareName)
 
     TestDeviceDtm fresh;
     ASSERT_OK(fresh.CreateSchemaCache());
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     EXPECT_EQ(fresh.InitializeSchemaCache(L"/no/such/folder"), 0);
     EXPECT_TRUE(
         ContainsPrefix(capture.Messages(), "CDeviceDtmBase::InitializeSchemaCache Invalid file handle. Error is, "));

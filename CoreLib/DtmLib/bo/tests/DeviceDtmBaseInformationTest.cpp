@@ -2,15 +2,15 @@
 // document that fits the connection state.
 #include "DtmLib/bo/DeviceDtmBase.h"
 
-#include "CaptureAppender.h"
 #include "DeviceDtmTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include "platform/registry/RegKey.h"
 
 #include <gtest/gtest.h>
 
 using namespace DtmLib;
-using namespace bo_test;
+using namespace wren::test;
 
 namespace {
 

@@ -4,8 +4,8 @@
 // and the device information that times the transactions.
 #include "DtmLib/bo/DeviceDtmBase.h"
 
-#include "CaptureAppender.h"
 #include "DeviceDtmTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include "platform/gendtm/ActiveXHost.h"
 #include "platform/gendtm/ContainerControl.h"
@@ -18,14 +18,11 @@
 #include <thread>
 
 using namespace DtmLib;
-using namespace bo_test;
+using namespace wren::test;
 
 namespace {
 
-bool ContainsPrefix(const std::vector<std::string>& messages, const std::string& prefix)
-{
-    return std::any_of(messages.begin(), messages.end(), [&](const std::string& m) { return m.rfind(prefix, 0) == 0; });
-}
+using wren::test::ContainsPrefix;
 
 std::wstring DeviceTypes(std::initializer_list<const wchar_t*> categories)
 {
@@ -150,7 +147,7 @@ TEST_F(LifeCycle, RestoredInstanceFromLoadThroughDeletionToTheWorkersNotice)
 TEST_F(LifeCycle, NotifyPreparedToReleaseBeforeReleaseIsRefusedButDropsTheFinishedRequests)
 {
     TakeEnvironment();
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     EXPECT_OK(As<IGenericDtm>()->NotifyPreparedToRelease());
     EXPECT_TRUE(ContainsPrefix(capture.Messages(), "CDeviceDtmBase::NotifyPreparedToRelease state machine failed"));
     EXPECT_NE(Dtm().GenericDtmCookie(), 0u) << "nothing taken down";
@@ -175,7 +172,7 @@ TEST_F(LifeCycle, TheFirstBusCategoryOfTheDeviceTypeDecides)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+        wren::test::LogCapture capture(log4cxx::Level::getError());
         EXPECT_EQ(InitNewDevice(row.document), VARIANT_FALSE);
         EXPECT_EQ(State(), 2);
         EXPECT_TRUE(ContainsPrefix(capture.Messages(), row.logged));
@@ -186,7 +183,7 @@ TEST_F(LifeCycle, ConfigWithoutReadableUserInformationKeepsTheState)
 {
     TakeEnvironment();
     ASSERT_EQ(InitNewDevice(DeviceTypes({kHartBusCategory})), VARIANT_TRUE);
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     VARIANT_BOOL answer = VARIANT_TRUE;
     EXPECT_OK(As<IDtm>()->Config(CComBSTR(L"not a user"), &answer));
     EXPECT_EQ(answer, VARIANT_FALSE);
@@ -249,7 +246,7 @@ TEST_F(LifeCycle, PrepareToDeleteIsRefusedWhileAControlIsOpen)
     Configure();
     auto control = MakeComObject<FakeControl>();
     Dtm()._ContainerMap[L"gui-1"] = control.p;
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     VARIANT_BOOL answer = VARIANT_TRUE;
     EXPECT_OK(As<IDtm>()->PrepareToDelete(&answer));
     EXPECT_EQ(answer, VARIANT_FALSE);
@@ -316,7 +313,7 @@ TEST_F(LifeCycle, WithoutDeviceInformationTheDefaultTimingsStay)
     std::ofstream(installed.DataPath("DtmConfiguration.xml")) << "<configuration/>";
     BusinessObject other = CreateObject();
     ASSERT_OK(CComQIPtr<IPersistStreamInit>(static_cast<IDtm*>(other.p))->InitNew());
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     VARIANT_BOOL answer = VARIANT_FALSE;
     ASSERT_OK(CComQIPtr<IDtm>(static_cast<IDtm*>(other.p))->Environment(tag, frame, &answer));
     EXPECT_EQ(answer, VARIANT_TRUE);

@@ -2,8 +2,8 @@
 // of typed values by the configured validators, and the accessors of what the frame gave.
 #include "DtmLib/bo/DeviceDtmBase.h"
 
-#include "CaptureAppender.h"
 #include "DeviceDtmTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include "platform/loader/Loader.h"
 #include "platform/text/Utf8.h"
@@ -16,7 +16,7 @@
 #include <thread>
 
 using namespace DtmLib;
-using namespace bo_test;
+using namespace wren::test;
 using wren::test::FrameInterface;
 
 namespace {
@@ -86,7 +86,7 @@ TEST_F(Messages, AFailingFrameDialogIsPassedOn)
 {
     TakeEnvironment();
     frame->Recorder().SetResult(L"IFdtDialog::UserDialog", E_ABORT);
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     std::wstring pressed;
     EXPECT_HR(E_ABORT, ShowUserDialog(pressed));
     const std::vector<std::string> errors = capture.Messages();

@@ -2,8 +2,8 @@
 // that follows it, and the data-set lock given back after a save.
 #include "DtmLib/bo/DeviceDtmBase.h"
 
-#include "CaptureAppender.h"
 #include "DeviceDtmTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include "platform/persist/MemoryPropertyBag.h"
 #include "platform/persist/MemoryStream.h"
@@ -14,7 +14,7 @@
 #include <functional>
 
 using namespace DtmLib;
-using namespace bo_test;
+using namespace wren::test;
 
 namespace {
 
@@ -194,7 +194,7 @@ TEST_F(Persistence, FailedSaveWasReportedAsSuccessAndLeftTheDtmClean)
 {
     ASSERT_OK(Stream()->InitNew());
     auto fullBag = MakeComObject<FullPropertyBag>();
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     EXPECT_HR(STG_E_WRITEFAULT, Bag()->Save(fullBag, TRUE, TRUE));
     EXPECT_HR(S_OK, IsDirty()) << "nothing was saved";
     EXPECT_EQ(Dtm().StorageState(), L"transient");
@@ -230,7 +230,7 @@ TEST_F(Persistence, PartialLoadLookedLikeASuccess)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         Renew();
-        DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+        wren::test::LogCapture capture(log4cxx::Level::getError());
         EXPECT_HR(STG_E_READFAULT, row.load());
         EXPECT_EQ(State(), 3) << "loaded as far as it went";
         EXPECT_EQ(Dtm().DataState(), row.dataState);

@@ -1,8 +1,8 @@
 // The device DTM base's registry settings and the logging set-up they ask for.
 #include "DtmLib/bo/DeviceDtmBase.h"
 
-#include "CaptureAppender.h"
 #include "DeviceDtmTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
@@ -23,7 +23,7 @@
 #include <optional>
 
 using namespace DtmLib;
-using namespace bo_test;
+using namespace wren::test;
 
 namespace {
 
@@ -141,7 +141,7 @@ protected:
         SetFunctionLogEnabled(true);
     }
     InstalledDtm installed;
-    DtmLibTest::TempFolder logs;
+    wren::test::TempFolder logs;
 };
 
 TEST_F(LoggingSetUp, EnabledLoggingIsConfiguredFromTheDataFolderAndDeletesOldLogFiles)

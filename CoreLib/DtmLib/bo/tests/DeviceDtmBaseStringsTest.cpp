@@ -2,22 +2,19 @@
 // folder, and the languages the DTM information offers.
 #include "DtmLib/bo/DeviceDtmBase.h"
 
-#include "CaptureAppender.h"
 #include "DeviceDtmTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 using namespace DtmLib;
-using namespace bo_test;
+using namespace wren::test;
 
 namespace {
 
-bool ContainsPrefix(const std::vector<std::string>& messages, const std::string& prefix)
-{
-    return std::any_of(messages.begin(), messages.end(), [&](const std::string& m) { return m.rfind(prefix, 0) == 0; });
-}
+using wren::test::ContainsPrefix;
 
 class Strings : public InstalledObject {
 protected:
@@ -76,7 +73,7 @@ TEST_F(Strings, SetLanguageLoadsTheLanguageOrFallsBackToEnglish)
     EXPECT_EQ(Translate(L"Empty_value_not_allowed"), L"Ein leerer Wert ist nicht erlaubt");
     EXPECT_EQ(Translate(L"Two_lines"), L"Two_lines") << "no entry in German";
 
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     answer = VARIANT_TRUE;
     EXPECT_OK(dtm->SetLanguage(1036, &answer));
     EXPECT_EQ(answer, VARIANT_FALSE);
@@ -104,7 +101,7 @@ TEST_F(Strings, LanguagesOfTheDtmInformationAreSupported)
 TEST_F(Strings, AMissingLanguageFileIsReportedOnceAndKeysStandForThemselves)
 {
     std::filesystem::remove_all(installed.DataPath("Languages/1033"));
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     TakeEnvironment();
     const std::string expected = "CDeviceDtmBase::LoadLocalizationStrings failed to load xml, path = " +
                                  wren::test::ToUtf8(installed.DataFolder()) + "Languages/1033/string.xml";

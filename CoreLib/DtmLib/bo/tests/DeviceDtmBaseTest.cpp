@@ -4,16 +4,16 @@
 // object's own interfaces.
 #include "DtmLib/bo/DeviceDtmBase.h"
 
-#include "CaptureAppender.h"
 #include "DeviceDtmTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include "DtmLib/bo/DtmImpl.h"
 #include "DtmLib/bo/HiddenWindow.h"
 #include "DtmLib/config/DtmConfiguration.h"
 #include "DtmLib/worker/TransactionManager.h"
 
-#include "platform/tests/TestSupport.h"
 #include "testsupport/FakeFrame.h"
+#include "testsupport/HResultChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -27,25 +27,15 @@
 using namespace DtmLib;
 using wren::test::FakeFrame;
 using wren::test::FrameInterface;
-using namespace bo_test;
+using namespace wren::test;
 
 namespace {
-
-bool Contains(const std::vector<std::string>& messages, const std::string& text)
-{
-    return std::find(messages.begin(), messages.end(), text) != messages.end();
-}
-
-bool ContainsPrefix(const std::vector<std::string>& messages, const std::string& prefix)
-{
-    return std::any_of(messages.begin(), messages.end(), [&](const std::string& m) { return m.rfind(prefix, 0) == 0; });
-}
 
 // --- Construction and set-up ----------------------------------------------------------------
 
 TEST(CDeviceDtmBase, FreshObjectStartsCreatedWithItsDefaults)
 {
-    DtmLibTest::LogCapture capture(log4cxx::Level::getInfo());
+    wren::test::LogCapture capture(log4cxx::Level::getInfo());
     TestDeviceDtm first;
     EXPECT_TRUE(Contains(capture.Messages(log4cxx::Level::getInfo()), "DTM State Set To: 0"));
     TestDeviceDtm second;
@@ -70,7 +60,7 @@ TEST(CDeviceDtmBase, InitializeWithoutAConfigurationFailsBeforeTheProtocolLayerI
     InstalledDtm installed;
     std::filesystem::remove(installed.DataPath("DtmConfiguration.xml"));
     TestDeviceDtm dtm;
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     dtm.DtmFinalConstruct(kRegistryKey);
     EXPECT_EQ(dtm.RegistryKey(), kRegistryKey);
     EXPECT_TRUE(dtm.hooks.empty()) << "no data source, protocol configuration or error texts";
@@ -130,7 +120,7 @@ TEST(CDeviceDtmBase, SetGenericDtmKeepsTheOwnerInTheGlobalInterfaceTableUntilRel
 TEST(CDeviceDtmBase, SetGenericDtmWithoutAnOwnerSetsNothing)
 {
     TestDeviceDtm dtm;
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     dtm.SetGenericDtm(nullptr);
     EXPECT_EQ(capture.Messages(log4cxx::Level::getError()),
               std::vector<std::string>{"CDeviceDtmBase::SetGenericDtm: In parameter Null"});
@@ -211,7 +201,7 @@ TEST(CDeviceDtmBase, EveryGovernedOperationRefusesOutsideItsStatesAndDoesNothing
             SCOPED_TRACE(std::string(rule.logName) + " in state " + std::to_string(static_cast<int>(state)));
             TestDeviceDtm dtm;
             dtm.SetDtmState(state);
-            DtmLibTest::LogCapture capture(log4cxx::Level::getWarn());
+            wren::test::LogCapture capture(log4cxx::Level::getWarn());
             VARIANT_BOOL flag = VARIANT_TRUE;
             const HRESULT hr = governed.call(dtm, &flag);
             const std::string refusal = GetDtmStateRefusalText(governed.operation, state);
@@ -278,7 +268,7 @@ TEST(CDeviceDtmBase, ApplicationDataGivesStateAndControlCountAndLeavesOtherKeysA
 TEST(CDeviceDtmBase, HandleMessageClosesForItsOwnMessageWithAnInvokeIdOnly)
 {
     TestDeviceDtm dtm;
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     dtm.HandleMessage(WM_DTM_CLOSE_ACTIVEX, nullptr);
     std::wstring notOurs(L"kept");
     dtm.HandleMessage(WM_DTM_CLOSE_ACTIVEX - 1, &notOurs);
@@ -301,11 +291,11 @@ TEST(CDeviceDtmBase, DeferredCloseRunsWhenTheHiddenWindowsMessageIsDispatched)
     GetClassNameW(window->GetSafeHwnd(), className, 32);
     EXPECT_STREQ(className, kHiddenWindowClassName);
 
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     ASSERT_TRUE(PostMessageW(window->GetSafeHwnd(), WM_DTM_CLOSE_ACTIVEX, WM_DTM_CLOSE_ACTIVEX,
                              reinterpret_cast<LPARAM>(new std::wstring(L"gui-8"))));
     EXPECT_TRUE(capture.Messages().empty()) << "not before the message is dispatched";
-    EXPECT_TRUE(bo_test::PumpUntil([&] { return !capture.Messages().empty(); }));
+    EXPECT_TRUE(wren::test::PumpUntil([&] { return !capture.Messages().empty(); }));
     EXPECT_TRUE(ContainsPrefix(capture.Messages(), "CDeviceDtmBase::CloseActiveXByInvokeIDInternal"));
 }
 
@@ -381,7 +371,7 @@ TEST_F(ConfigurationAccess, MissingSectionsElementsAndUseCases)
 TEST(CDeviceDtmBase, ConfigurationAccessWithoutAConfigurationFails)
 {
     TestDeviceDtm dtm;
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     CComBSTR xml, section, name;
     EXPECT_HR(E_FAIL, dtm.GetElementXml(CComBSTR(L"featureSection"), CComBSTR(L"isWired"), &xml));
     EXPECT_HR(E_FAIL, dtm.GetSectionXml(CComBSTR(L"featureSection"), &section));
@@ -392,7 +382,7 @@ TEST(CDeviceDtmBase, ConfigurationAccessWithoutAConfigurationFails)
 TEST(CDeviceDtmBase, LoggingMethodsWriteUnderTheCallersLoggerAtTheirLevel)
 {
     const auto logger = log4cxx::Logger::getLogger("WrenBoTestSource");
-    auto appender = std::make_shared<DtmLibTest::CaptureAppender>();
+    auto appender = std::make_shared<wren::test::CaptureAppender>();
     logger->addAppender(appender);
     logger->setLevel(log4cxx::Level::getDebug());
     TestDeviceDtm dtm;
@@ -415,7 +405,7 @@ TEST(CDeviceDtmBase, LoggingMethodsWriteUnderTheCallersLoggerAtTheirLevel)
 TEST(CDeviceDtmBase, RecordInformationIsMissingWithoutTheTypeLibrary)
 {
     TestDeviceDtm dtm;
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     IRecordInfo* record = nullptr;
     EXPECT_HR(E_FAIL, dtm.GetRecordInfo(CComBSTR(L"DataItem"), &record));
     EXPECT_EQ(record, nullptr);
@@ -454,16 +444,16 @@ protected:
     {
         if (!object) return;
         TestDeviceDtm& device = object->Device();
-        EXPECT_TRUE(bo_test::PumpUntil([&] { return device.GenericDtmCookie() == 0; })) << "never notified";
-        EXPECT_TRUE(bo_test::PumpUntil([&] { return !device.managerCreated || device.managerDestroyed; }));
+        EXPECT_TRUE(wren::test::PumpUntil([&] { return device.GenericDtmCookie() == 0; })) << "never notified";
+        EXPECT_TRUE(wren::test::PumpUntil([&] { return !device.managerCreated || device.managerDestroyed; }));
         dtm.Release();
         generic2.Release();
         object.Release();
-        EXPECT_TRUE(bo_test::PumpUntil([&] { return destroyed->load(); })) << "the business object stays alive";
+        EXPECT_TRUE(wren::test::PumpUntil([&] { return destroyed->load(); })) << "the business object stays alive";
     }
     std::int32_t State() { return StateOf(CComQIPtr<IGenericDtm>(dtm.p)); }
 
-    bo_test::ApartmentScope apartment;
+    wren::test::ApartmentScope apartment;
     CComPtr<FakeFrame> frame = FakeFrame::Create();
     std::shared_ptr<std::atomic<bool>> destroyed;
     CComPtr<CComObject<TestBusinessObject>> object;
@@ -501,7 +491,7 @@ TEST_F(NewInstanceRoad, EnvironmentTakesTheFramesInterfacesAndStartsTheTransacti
     EXPECT_EQ(locked, VARIANT_TRUE);
     EXPECT_OK(generic2->UnlockDataSet(&locked));
 
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     EXPECT_OK(dtm->Environment(tag, frame, &taken));
     EXPECT_EQ(taken, VARIANT_FALSE);
     EXPECT_TRUE(Contains(capture.Messages(), "CDeviceDtmBase::Environment state machine failed, current state = 2"));
@@ -524,7 +514,8 @@ TEST_F(NewInstanceRoad, PrepareToReleaseStopsAndForgetsTheManagerWhoseWorkerNoti
     EXPECT_EQ(mutex, nullptr) << "the mutex is gone";
     if (mutex != nullptr) CloseHandle(mutex);
 
-    ASSERT_TRUE(bo_test::PumpUntil([&] { return frame->Recorder().Count(L"IDtmEvents::OnPreparedToRelease") == 1; }));
+    ASSERT_TRUE(
+        wren::test::PumpUntil([&] { return frame->Recorder().Count(L"IDtmEvents::OnPreparedToRelease") == 1; }));
     const auto notified = frame->Recorder().Last(L"IDtmEvents::OnPreparedToRelease");
     ASSERT_TRUE(notified.has_value());
     EXPECT_EQ(notified->args, std::vector<std::wstring>{L"wren-1"});
@@ -542,7 +533,7 @@ TEST_F(NewInstanceRoad, WithoutATransactionManagerPrepareToReleaseNotifiesByItse
     ASSERT_OK(CComQIPtr<IPersistStreamInit>(dtm.p)->InitNew());
     VARIANT_BOOL answer = VARIANT_FALSE;
     ASSERT_OK(dtm->Environment(tag, frame, &answer));
-    DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+    wren::test::LogCapture capture(log4cxx::Level::getError());
     EXPECT_OK(dtm->PrepareToRelease(&answer));
     EXPECT_EQ(answer, VARIANT_TRUE);
     EXPECT_TRUE(Contains(capture.Messages(), "CDeviceDtmBase::PrepareToRelease Transaction Manager Null"));
@@ -586,7 +577,7 @@ TEST_F(NewInstanceRoad, EnvironmentWithPartsOfTheFrameMissing)
         SCOPED_TRACE(c.name);
         CComPtr<FakeFrame> partial = FakeFrame::Create();
         c.prepare(*partial);
-        DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+        wren::test::LogCapture capture(log4cxx::Level::getError());
         VARIANT_BOOL answer = VARIANT_TRUE;
         EXPECT_OK(dtm->Environment(tag, partial, &answer));
         EXPECT_EQ(answer, c.answer);

@@ -15,7 +15,7 @@
 // The frame calls the business object from its single-threaded apartment.
 WREN_TEST_MAIN_APARTMENT(COINIT_APARTMENTTHREADED);
 
-namespace bo_test {
+namespace wren::test {
 
 namespace {
 
@@ -198,4 +198,4 @@ std::wstring XmlReader::Attribute(const wchar_t* xpath, const wchar_t* name) con
     return value.bstrVal != nullptr ? value.bstrVal : L"";
 }
 
-}  // namespace bo_test
+}  // namespace wren::test

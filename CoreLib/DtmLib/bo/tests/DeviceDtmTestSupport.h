@@ -5,17 +5,17 @@
 // with the document library registered), the base of fixtures that take their objects down
 // whatever state a test leaves them in, and a reader of XML documents by XPath.
 
-#include "BoTestSupport.h"
-#include "TempFolder.h"
+#include "testsupport/BoTestSupport.h"
+#include "testsupport/TempFolder.h"
 
 #include "DtmLib/bo/DeviceDtmBase.h"
 #include "DtmLib/bo/DtmImpl.h"
 #include "DtmLib/worker/TransactionManager.h"
 
 #include "platform/tests/TempRegistry.h"
-#include "platform/tests/TestSupport.h"
 #include "platform/xml/XmlDom.h"
 #include "testsupport/FakeFrame.h"
+#include "testsupport/HResultChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace bo_test {
+namespace wren::test {
 
 inline constexpr wchar_t kRegistryKey[] = L"Pellimore\\DTMWrenRev1";
 // The DTM name of the fixture data folder's information templates and configuration.
@@ -199,7 +199,7 @@ public:
 
 private:
     TempRegistry m_registry;
-    DtmLibTest::TempFolder m_data;
+    wren::test::TempFolder m_data;
 };
 
 // Base of fixtures that create business objects: the test thread is the frame's apartment, and
@@ -258,4 +258,4 @@ private:
     bool m_loaded = false;
 };
 
-}  // namespace bo_test
+}  // namespace wren::test

@@ -3,12 +3,12 @@
 // trace its logs know it by; the interface map; the few methods that answer themselves.
 #include "DtmLib/bo/DtmImpl.h"
 
-#include "BoTestSupport.h"
-#include "CaptureAppender.h"
+#include "testsupport/BoTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include "platform/gendtm/DtmClasses.h"
-#include "platform/tests/TestSupport.h"
 #include "testsupport/FakeFrame.h"
+#include "testsupport/HResultChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -613,7 +613,7 @@ TEST_F(DtmImplForwarding, EveryMethodReachesItsOperationWithItsArgumentsAndTrace
     for (const Forwarding& row : table) {
         SCOPED_TRACE(row.operation + std::string(" ") + row.trace);
         dtm.calls.clear();
-        DtmLibTest::LogCapture capture;
+        wren::test::LogCapture capture;
         EXPECT_HR(kPassedThrough, row.call());
         ASSERT_EQ(dtm.calls.size(), 1u);
         EXPECT_EQ(dtm.calls[0].name, row.operation);
@@ -646,7 +646,7 @@ TEST_F(DtmImplForwarding, ExceptionsOfAnOperationBecomeFailureResults)
         dtm.inside = c.thrower;
         for (const Forwarding& row : table) {
             SCOPED_TRACE(std::string(c.what) + " in " + row.operation);
-            DtmLibTest::LogCapture capture(log4cxx::Level::getError());
+            wren::test::LogCapture capture(log4cxx::Level::getError());
             EXPECT_HR(c.expected, row.call());
             EXPECT_EQ(capture.Messages().size(), 1u);
         }
@@ -668,7 +668,7 @@ TEST(DtmImplInterfaces, AnswersTheInterfacesOfItsMapAndNoOther)
     CComPtr<IDispatch> dispatch;
     ASSERT_OK(object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)));
     EXPECT_EQ(static_cast<IUnknown*>(dispatch.p), static_cast<IUnknown*>(dtm.p)) << "IDispatch is the IDtm pointer";
-    for (const IID* iid : bo_test::kBusinessObjectInterfaces) {
+    for (const IID* iid : wren::test::kBusinessObjectInterfaces) {
         SCOPED_TRACE(GuidToString(*iid).c_str());
         CComPtr<IUnknown> itf;
         EXPECT_OK(object->QueryInterface(*iid, reinterpret_cast<void**>(&itf)));
@@ -722,7 +722,7 @@ TEST_F(DtmImplOwnAnswers, BothPersistenceInterfacesGiveTheClassId)
 
 TEST_F(DtmImplOwnAnswers, InfoIsAcceptedAndLeavesNoLogWriteResultsAreNotTaken)
 {
-    DtmLibTest::LogCapture capture(log4cxx::Level::getAll());
+    wren::test::LogCapture capture(log4cxx::Level::getAll());
     EXPECT_OK(Itf<IGenericDtm>()->Info(one, two));
     EXPECT_TRUE(capture.Messages().empty());
     EXPECT_HR(S_FALSE, Itf<IDtmDataExchange>()->WriteAsyncCallback(array, one, 0));

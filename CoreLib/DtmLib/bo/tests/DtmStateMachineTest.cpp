@@ -2,9 +2,9 @@
 // own so that a changed entry of the product's table fails.
 #include "DtmLib/bo/DtmStateMachine.h"
 
-#include "CaptureAppender.h"
+#include "testsupport/LogCapture.h"
 
-#include "platform/tests/TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +120,7 @@ TEST(DtmStateMachine, AcceptsLeadsOnAndRefusesAsTheTableSays)
     for (const Row& row : ExpectedTable()) {
         for (DtmState state : kAllDtmStates) {
             SCOPED_TRACE(std::string(row.logName) + " in state " + StateName(state));
-            DtmLibTest::LogCapture capture;
+            wren::test::LogCapture capture;
             const auto accepted = row.accepted.find(state);
             const std::optional<HRESULT> refusal = CheckDtmState(row.operation, state);
             if (accepted != row.accepted.end()) {
@@ -178,7 +178,7 @@ TEST(DtmStateMachine, TheFramesRoadsRunThroughAndRefuseTheirShortCuts)
         {"release before the device type", {PersistInitNew, Environment, PrepareToRelease}, S::Zombie},
         {"loaded again after release", {PersistInitNew, Environment, PrepareToRelease, LoadStream}, S::Loaded},
     };
-    DtmLibTest::LogCapture capture;
+    wren::test::LogCapture capture;
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
         DtmState state = DtmState::Created;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-namespace DtmLibTest {
+namespace wren::test {
 
 class TempFolder {
 public:
@@ -22,4 +22,4 @@ private:
     std::filesystem::path m_path;
 };
 
-}  // namespace DtmLibTest
+}  // namespace wren::test

@@ -1,9 +1,9 @@
-#include "TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 #include <cstdlib>
 #include <stdexcept>
 
-namespace DtmLibTest {
+namespace wren::test {
 
 TempFolder::TempFolder()
 {
@@ -20,4 +20,4 @@ TempFolder::~TempFolder()
     std::filesystem::remove_all(m_path, ignored);
 }
 
-}  // namespace DtmLibTest
+}  // namespace wren::test

@@ -15,7 +15,7 @@
 #include <chrono>
 #include <functional>
 
-namespace bo_test {
+namespace wren::test {
 
 // The interfaces a business object answers besides IUnknown and IDispatch, in the order of its map.
 inline const IID* const kBusinessObjectInterfaces[] = {
@@ -72,4 +72,4 @@ inline bool PumpUntil(const std::function<bool()>& done, std::chrono::millisecon
     }
 }
 
-}  // namespace bo_test
+}  // namespace wren::test

@@ -1,0 +1,83 @@
+# Run after a test program is built (cmake -P): lists its GoogleTest suites and writes one CTest
+# test per suite, named <program>.<suite>, running that suite in one process. Start-up (the
+# sanitizers' above all) is paid once per suite instead of once per case; the output of a failed
+# suite names its failed cases ("[  FAILED  ] Suite.Case"), and scripts/test.sh lists them.
+#
+# Cases named in OWN_PROCESS (Suite.Case, ';'-separated) keep a process of their own, as
+# <program>.<Suite.Case>, and are left out of their suite's run. Suites matching THREADED (a
+# regular expression) get the label "threaded", which scripts/test-tsan.sh runs.
+#
+# Input: PROGRAM (name), EXECUTABLE, WORKING_DIRECTORY, ENVIRONMENT, OWN_PROCESS, THREADED,
+# OUTPUT (the CTest file to write).
+cmake_minimum_required(VERSION 3.25)
+
+execute_process(
+  COMMAND "${EXECUTABLE}" --gtest_list_tests
+  WORKING_DIRECTORY "${WORKING_DIRECTORY}"
+  OUTPUT_VARIABLE listing
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE result
+  TIMEOUT 60)
+if(NOT result EQUAL 0)
+  file(REMOVE "${OUTPUT}")
+  message(FATAL_ERROR "${PROGRAM}: listing the tests failed (${result}):\n${listing}\n${errors}")
+endif()
+
+string(REPLACE ":" ";" own_process "${OWN_PROCESS}")
+
+# Suites and their cases, in the program's order.
+set(suites "")
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
+    set(suite "${CMAKE_MATCH_1}")
+    list(APPEND suites "${suite}")
+    set(cases_${suite} "")
+  elseif(line MATCHES "^  ([^ ]+)")
+    list(APPEND cases_${suite} "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+
+function(quoted out text)
+  set(${out} "[==[${text}]==]" PARENT_SCOPE)
+endfunction()
+
+set(script "")
+macro(add_wren_test name filter labels)
+  quoted(q_name "${PROGRAM}.${name}")
+  quoted(q_exe "${EXECUTABLE}")
+  quoted(q_filter "--gtest_filter=${filter}")
+  quoted(q_dir "${WORKING_DIRECTORY}")
+  quoted(q_env "${ENVIRONMENT}")
+  string(APPEND script
+    "add_test(${q_name} ${q_exe} ${q_filter} --gtest_brief=1)\n"
+    "set_tests_properties(${q_name} PROPERTIES WORKING_DIRECTORY ${q_dir} ENVIRONMENT ${q_env}"
+    " LABELS [==[${labels}]==])\n")
+endmacro()
+
+foreach(suite IN LISTS suites)
+  set(labels "${PROGRAM}")
+  if(THREADED AND suite MATCHES "${THREADED}")
+    list(APPEND labels threaded)
+  endif()
+  set(excluded "")
+  foreach(case IN LISTS cases_${suite})
+    if("${suite}.${case}" IN_LIST own_process)
+      add_wren_test("${suite}.${case}" "${suite}.${case}" "${labels}")
+      list(APPEND excluded "${suite}.${case}")
+    endif()
+  endforeach()
+  list(LENGTH cases_${suite} total)
+  list(LENGTH excluded alone)
+  if(total GREATER alone)
+    set(filter "${suite}.*")
+    if(excluded)
+      list(JOIN excluded ":" negative)
+      set(filter "${filter}-${negative}")
+    endif()
+    add_wren_test("${suite}" "${filter}" "${labels}")
+  endif()
+endforeach()
+
+file(WRITE "${OUTPUT}" "${script}")
