@@ -320,8 +320,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (IsPushType(type)) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
         if (IsRadioType(type)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
         return DLGC_BUTTON;
-    case WM_NCHITTEST:
-        return type == BS_GROUPBOX ? HTTRANSPARENT : DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_NCHITTEST: return type == BS_GROUPBOX ? HTTRANSPARENT : DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_SETFONT:
         state->font = reinterpret_cast<HFONT>(wParam);
         if (lParam) InvalidateRect(hwnd, nullptr, TRUE);

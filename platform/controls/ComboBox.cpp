@@ -154,8 +154,8 @@ void Paint(HWND hwnd, const ComboState& s)
         DrawEdge(hdc, &field, EDGE_SUNKEN, BF_RECT);
         return;
     }
-    HBRUSH background = SendControlColor(hwnd, hdc, KindOf(hwnd) == CBS_DROPDOWNLIST ? WM_CTLCOLORLISTBOX
-                                                                                    : WM_CTLCOLOREDIT);
+    HBRUSH background =
+        SendControlColor(hwnd, hdc, KindOf(hwnd) == CBS_DROPDOWNLIST ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT);
     FillRect(hdc, &field, background);
     DrawEdge(hdc, &field, EDGE_SUNKEN, BF_RECT);
     RECT button = ButtonRect(hwnd, s);
@@ -170,9 +170,16 @@ void Paint(HWND hwnd, const ComboState& s)
     if (StyleOf(hwnd) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
         const auto id = static_cast<UINT>(GetDlgCtrlID(hwnd));
         UINT state = ODS_COMBOBOXEDIT | (focused ? ODS_SELECTED | ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
-        DRAWITEMSTRUCT dis{ODT_COMBOBOX, id, static_cast<UINT>(current), ODA_DRAWENTIRE, state, hwnd, hdc, text,
-                           static_cast<ULONG_PTR>(current >= 0 ? ToList(s, LB_GETITEMDATA, static_cast<WPARAM>(current))
-                                                               : 0)};
+        DRAWITEMSTRUCT dis{
+            ODT_COMBOBOX,
+            id,
+            static_cast<UINT>(current),
+            ODA_DRAWENTIRE,
+            state,
+            hwnd,
+            hdc,
+            text,
+            static_cast<ULONG_PTR>(current >= 0 ? ToList(s, LB_GETITEMDATA, static_cast<WPARAM>(current)) : 0)};
         if (HWND parent = GetParent(hwnd)) SendMessageW(parent, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
         return;
     }
@@ -211,8 +218,9 @@ LRESULT CALLBACK ComboEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     if (!state) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
-    if (message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_F4 || wParam == VK_PRIOR ||
-                                  wParam == VK_NEXT || (state->dropped && (wParam == VK_RETURN || wParam == VK_ESCAPE)))) {
+    if (message == WM_KEYDOWN &&
+        (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_F4 || wParam == VK_PRIOR || wParam == VK_NEXT ||
+         (state->dropped && (wParam == VK_RETURN || wParam == VK_ESCAPE)))) {
         return SendMessageW(combo, message, wParam, lParam);
     }
     if (message == WM_GETDLGCODE) {
@@ -339,8 +347,10 @@ LRESULT ComboMessage(HWND hwnd, ComboState& s, UINT message, WPARAM wParam, LPAR
     case CB_GETITEMHEIGHT:
         return static_cast<int>(wParam) == -1 ? FieldHeight(s) - 6 : ToList(s, LB_GETITEMHEIGHT, wParam);
     case CB_SHOWDROPDOWN:
-        if (wParam) DropDown(hwnd, s);
-        else CloseUp(hwnd, s, false);
+        if (wParam)
+            DropDown(hwnd, s);
+        else
+            CloseUp(hwnd, s, false);
         return TRUE;
     case CB_GETDROPPEDSTATE: return s.dropped;
     case CB_GETDROPPEDCONTROLRECT: {
@@ -437,8 +447,10 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         const RECT button = ButtonRect(hwnd, s);
         if (KindOf(hwnd) == CBS_DROPDOWNLIST || PtInRect(&button, p)) {
-            if (s.dropped) CloseUp(hwnd, s, true);
-            else DropDown(hwnd, s);
+            if (s.dropped)
+                CloseUp(hwnd, s, true);
+            else
+                DropDown(hwnd, s);
         }
         return 0;
     }
@@ -464,12 +476,12 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
         // The parent colours the parts as it colours the combo box.
-        return GetParent(hwnd) != nullptr ? SendMessageW(GetParent(hwnd), message, wParam, reinterpret_cast<LPARAM>(hwnd))
-                                          : DefWindowProcW(hwnd, message, wParam, lParam);
+        return GetParent(hwnd) != nullptr
+                   ? SendMessageW(GetParent(hwnd), message, wParam, reinterpret_cast<LPARAM>(hwnd))
+                   : DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_MEASUREITEM:
     case WM_DRAWITEM:
-    case WM_DELETEITEM:
-        return GetParent(hwnd) != nullptr ? SendMessageW(GetParent(hwnd), message, wParam, lParam) : 0;
+    case WM_DELETEITEM: return GetParent(hwnd) != nullptr ? SendMessageW(GetParent(hwnd), message, wParam, lParam) : 0;
     default:
         if (message == kComboListChosen) {
             Chosen(hwnd, s, static_cast<int>(wParam), lParam != 0);

@@ -162,6 +162,7 @@ struct NMTCKEYDOWN {
 #pragma pack(pop)
 
 // ---- Header control.
+constexpr UINT ODT_HEADER = 100;
 constexpr DWORD HDS_HORZ = 0x0000;
 constexpr DWORD HDS_BUTTONS = 0x0002;
 constexpr DWORD HDS_HOTTRACK = 0x0004;
@@ -209,6 +210,20 @@ struct HDITEMW {
     UINT mask;
     int cxy;
     LPWSTR pszText;
+    HBITMAP hbm;
+    int cchTextMax;
+    int fmt;
+    LPARAM lParam;
+    int iImage;
+    int iOrder;
+    UINT type;
+    void* pvFilter;
+    UINT state;
+};
+struct HDITEMA {
+    UINT mask;
+    int cxy;
+    LPSTR pszText;
     HBITMAP hbm;
     int cchTextMax;
     int fmt;

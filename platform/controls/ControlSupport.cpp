@@ -70,6 +70,21 @@ void DrawControlText(HDC hdc, const std::wstring& text, RECT rect, UINT format, 
     SetBkMode(hdc, mode);
 }
 
+int ScrolledTop(WORD code, int thumb, int top, int page, int count)
+{
+    switch (code) {
+    case SB_LINEUP: return top - 1;
+    case SB_LINEDOWN: return top + 1;
+    case SB_PAGEUP: return top - page;
+    case SB_PAGEDOWN: return top + page;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return count;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return thumb;
+    default: return top;
+    }
+}
+
 int CompareNoCase(std::wstring_view a, std::wstring_view b)
 {
     const std::size_t n = std::min(a.size(), b.size());

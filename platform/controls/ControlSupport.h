@@ -46,6 +46,11 @@ int TextWidth(HFONT font, std::wstring_view text);
 // Draws a control's text in the rectangle with DrawText flags; disabled text is embossed.
 void DrawControlText(HDC hdc, const std::wstring& text, RECT rect, UINT format, bool enabled);
 
+// The first visible row after a WM_VSCROLL code (thumb: the position of SB_THUMBTRACK and
+// SB_THUMBPOSITION) on a view of `count` rows, `page` of them visible, starting at `top`; the caller
+// keeps it in range. Unknown codes leave `top`.
+int ScrolledTop(WORD code, int thumb, int top, int page, int count);
+
 // Compares texts without regard to case (<0, 0, >0).
 int CompareNoCase(std::wstring_view a, std::wstring_view b);
 

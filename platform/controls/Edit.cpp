@@ -134,8 +134,8 @@ int CharFromPos(HWND hwnd, const EditState& s, POINT p)
 {
     const auto starts = LineStarts(hwnd, s);
     const RECT r = FormatRect(hwnd, s);
-    const int line = std::clamp(s.firstLine + (p.y - r.top) / std::max(1, LineHeight(s)), 0,
-                                static_cast<int>(starts.size()) - 1);
+    const int line =
+        std::clamp(s.firstLine + (p.y - r.top) / std::max(1, LineHeight(s)), 0, static_cast<int>(starts.size()) - 1);
     const int start = starts[static_cast<std::size_t>(line)];
     const int end = LineEnd(s, starts, line);
     const MeasureDc dc(s.font);
@@ -297,8 +297,8 @@ void Copy(HWND hwnd, const EditState& s)
         return;
     }
     EmptyClipboard();
-    const std::wstring selected = s.text.substr(static_cast<std::size_t>(SelStart(s)),
-                                                static_cast<std::size_t>(SelEnd(s) - SelStart(s)));
+    const std::wstring selected =
+        s.text.substr(static_cast<std::size_t>(SelStart(s)), static_cast<std::size_t>(SelEnd(s) - SelStart(s)));
     HANDLE memory = GlobalAlloc(GMEM_MOVEABLE, (selected.size() + 1) * sizeof(wchar_t));
     if (auto* buffer = static_cast<wchar_t*>(GlobalLock(memory))) {
         std::memcpy(buffer, selected.c_str(), (selected.size() + 1) * sizeof(wchar_t));
@@ -437,7 +437,9 @@ bool KeyDown(HWND hwnd, EditState& s, WPARAM key)
 
 void SelectWord(HWND hwnd, EditState& s, int at)
 {
-    auto isWord = [&](int i) { return i >= 0 && i < static_cast<int>(s.text.size()) && std::iswalnum(s.text[static_cast<std::size_t>(i)]); };
+    auto isWord = [&](int i) {
+        return i >= 0 && i < static_cast<int>(s.text.size()) && std::iswalnum(s.text[static_cast<std::size_t>(i)]);
+    };
     int start = at;
     int end = at;
     while (isWord(start - 1)) --start;
@@ -501,21 +503,10 @@ void VScroll(HWND hwnd, EditState& s, WORD code, int thumb)
 {
     const int lines = static_cast<int>(LineStarts(hwnd, s).size());
     const int page = VisibleLines(hwnd, s);
-    int first = s.firstLine;
-    switch (code) {
-    case SB_LINEUP: --first; break;
-    case SB_LINEDOWN: ++first; break;
-    case SB_PAGEUP: first -= page; break;
-    case SB_PAGEDOWN: first += page; break;
-    case SB_TOP: first = 0; break;
-    case SB_BOTTOM: first = lines; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: first = thumb; break;
-    default: return;
-    }
-    first = std::clamp(first, 0, std::max(0, lines - page));
-    if (first != s.firstLine) {
-        s.firstLine = first;
+    const int first = ScrolledTop(code, thumb, s.firstLine, page, lines);
+    const int clamped = std::clamp(first, 0, std::max(0, lines - page));
+    if (clamped != s.firstLine) {
+        s.firstLine = clamped;
         UpdateScrollBar(hwnd, s);
         InvalidateRect(hwnd, nullptr, TRUE);
         NotifyCommand(hwnd, EN_VSCROLL);
@@ -722,8 +713,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-[[maybe_unused]] const bool kRegistered =
-    (RegisterControlClass(L"Edit", EditProc, CS_DBLCLKS, IDC_IBEAM), true);
+[[maybe_unused]] const bool kRegistered = (RegisterControlClass(L"Edit", EditProc, CS_DBLCLKS, IDC_IBEAM), true);
 
 }  // namespace
 }  // namespace wren::controls

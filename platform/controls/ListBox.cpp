@@ -181,9 +181,10 @@ LRESULT Insert(HWND hwnd, ListBoxState& s, int index, LPARAM value, bool sorted)
         item.data = static_cast<ULONG_PTR>(value);
     }
     if (sorted && HasStrings(hwnd)) {
-        index = static_cast<int>(std::upper_bound(s.items.begin(), s.items.end(), item,
-                                                  [&](const Item& a, const Item& b) { return Less(hwnd, a.text, b.text); }) -
-                                 s.items.begin());
+        index = static_cast<int>(
+            std::upper_bound(s.items.begin(), s.items.end(), item,
+                             [&](const Item& a, const Item& b) { return Less(hwnd, a.text, b.text); }) -
+            s.items.begin());
     } else if (index < 0 || index > Count(s)) {
         if (index != -1) return LB_ERR;
         index = Count(s);
@@ -210,8 +211,10 @@ void DeleteItem(HWND hwnd, ListBoxState& s, int index)
         if (speaker.parent != nullptr) SendMessageW(speaker.parent, WM_DELETEITEM, id, reinterpret_cast<LPARAM>(&dis));
     }
     s.items.erase(s.items.begin() + index);
-    if (s.current == index) s.current = -1;
-    else if (s.current > index) --s.current;
+    if (s.current == index)
+        s.current = -1;
+    else if (s.current > index)
+        --s.current;
     if (s.anchor >= index) s.anchor = std::max(-1, s.anchor - 1);
     s.caret = std::clamp(s.caret > index ? s.caret - 1 : s.caret, 0, std::max(0, Count(s) - 1));
     SetTop(hwnd, s, s.top);
@@ -265,7 +268,8 @@ void Choose(HWND hwnd, ListBoxState& s, int index, bool shift, bool control, boo
     }
     const DWORD style = StyleOf(hwnd);
     if (style & LBS_MULTIPLESEL) {
-        if (toggle) s.items[static_cast<std::size_t>(index)].selected = !s.items[static_cast<std::size_t>(index)].selected;
+        if (toggle)
+            s.items[static_cast<std::size_t>(index)].selected = !s.items[static_cast<std::size_t>(index)].selected;
     } else if (style & LBS_EXTENDEDSEL) {
         if (shift && s.anchor >= 0) {
             if (!control) SelectRange(s, 0, Count(s) - 1, false);
@@ -313,7 +317,8 @@ void Paint(HWND hwnd, const ListBoxState& s)
             const auto id = static_cast<UINT>(GetDlgCtrlID(speaker.control));
             DRAWITEMSTRUCT dis{speaker.type, id, static_cast<UINT>(i), ODA_DRAWENTIRE, state, speaker.control, hdc, r,
                                item.data};
-            if (speaker.parent != nullptr) SendMessageW(speaker.parent, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
+            if (speaker.parent != nullptr)
+                SendMessageW(speaker.parent, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
             continue;
         }
         if (selected) {
@@ -437,17 +442,22 @@ LRESULT ListMessage(HWND hwnd, ListBoxState& s, UINT message, WPARAM wParam, LPA
     case LB_SETSEL: {
         if (!MultiSelect(hwnd)) return LB_ERR;
         const int item = static_cast<int>(lParam);
-        if (item == -1) SelectRange(s, 0, Count(s) - 1, wParam != 0);
-        else if (item >= 0 && item < Count(s)) s.items[static_cast<std::size_t>(item)].selected = wParam != 0;
-        else return LB_ERR;
+        if (item == -1)
+            SelectRange(s, 0, Count(s) - 1, wParam != 0);
+        else if (item >= 0 && item < Count(s))
+            s.items[static_cast<std::size_t>(item)].selected = wParam != 0;
+        else
+            return LB_ERR;
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     }
     case LB_SELITEMRANGE:
     case LB_SELITEMRANGEEX:
         if (!MultiSelect(hwnd)) return LB_ERR;
-        if (message == LB_SELITEMRANGE) SelectRange(s, LOWORD(lParam), HIWORD(lParam), wParam != 0);
-        else SelectRange(s, index, static_cast<int>(lParam), index <= static_cast<int>(lParam));
+        if (message == LB_SELITEMRANGE)
+            SelectRange(s, LOWORD(lParam), HIWORD(lParam), wParam != 0);
+        else
+            SelectRange(s, index, static_cast<int>(lParam), index <= static_cast<int>(lParam));
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case LB_GETSELCOUNT:
@@ -508,9 +518,7 @@ LRESULT ListMessage(HWND hwnd, ListBoxState& s, UINT message, WPARAM wParam, LPA
         const int item = ItemFromPoint(hwnd, s, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, &outside);
         return MAKELONG(static_cast<WORD>(std::max(item, 0)), outside ? 1 : 0);
     }
-    case LB_INITSTORAGE:
-        s.items.reserve(s.items.size() + wParam);
-        return Count(s) + static_cast<LRESULT>(wParam);
+    case LB_INITSTORAGE: s.items.reserve(s.items.size() + wParam); return Count(s) + static_cast<LRESULT>(wParam);
     case LB_SETTABSTOPS:
     case LB_SETCOLUMNWIDTH:
     case LB_SETHORIZONTALEXTENT: return TRUE;
@@ -603,34 +611,24 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             const int found = FindString(hwnd, s, s.current, text, false);
             if (found >= 0 && found != s.current) {
                 SetCurrent(hwnd, s, found);
-                if (s.combo != nullptr) SendMessageW(s.combo, kComboListChosen, static_cast<WPARAM>(found), FALSE);
-                else Notify(hwnd, s, LBN_SELCHANGE);
+                if (s.combo != nullptr)
+                    SendMessageW(s.combo, kComboListChosen, static_cast<WPARAM>(found), FALSE);
+                else
+                    Notify(hwnd, s, LBN_SELCHANGE);
             }
         }
         return 0;
-    case WM_VSCROLL: {
-        const int page = VisibleCount(hwnd, s);
-        switch (LOWORD(wParam)) {
-        case SB_LINEUP: SetTop(hwnd, s, s.top - 1); break;
-        case SB_LINEDOWN: SetTop(hwnd, s, s.top + 1); break;
-        case SB_PAGEUP: SetTop(hwnd, s, s.top - page); break;
-        case SB_PAGEDOWN: SetTop(hwnd, s, s.top + page); break;
-        case SB_TOP: SetTop(hwnd, s, 0); break;
-        case SB_BOTTOM: SetTop(hwnd, s, Count(s)); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: SetTop(hwnd, s, static_cast<short>(HIWORD(wParam))); break;
-        default: break;
-        }
+    case WM_VSCROLL:
+        SetTop(hwnd, s,
+               ScrolledTop(LOWORD(wParam), static_cast<short>(HIWORD(wParam)), s.top, VisibleCount(hwnd, s), Count(s)));
         return 0;
-    }
     case WM_MOUSEWHEEL: SetTop(hwnd, s, s.top - 3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA); return 0;
     default: return ListMessage(hwnd, s, message, wParam, lParam);
     }
 }
 
 [[maybe_unused]] const bool kRegistered = (RegisterControlClass(L"ListBox", ListBoxProc, CS_DBLCLKS),
-                                           RegisterControlClass(L"ComboLBox", ListBoxProc, CS_DBLCLKS),
-                                           true);
+                                           RegisterControlClass(L"ComboLBox", ListBoxProc, CS_DBLCLKS), true);
 
 }  // namespace
 }  // namespace wren::controls

@@ -200,8 +200,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case STM_GETIMAGE:
         return static_cast<UINT>(wParam) == state->imageType ? reinterpret_cast<LRESULT>(state->image) : 0;
     case STM_SETICON: return SetImage(hwnd, *state, IMAGE_ICON, reinterpret_cast<HANDLE>(wParam));
-    case STM_GETICON:
-        return state->imageType == IMAGE_ICON ? reinterpret_cast<LRESULT>(state->image) : 0;
+    case STM_GETICON: return state->imageType == IMAGE_ICON ? reinterpret_cast<LRESULT>(state->image) : 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: Paint(hwnd, *state); return 0;
     default: return DefWindowProcW(hwnd, message, wParam, lParam);

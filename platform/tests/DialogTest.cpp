@@ -87,7 +87,8 @@ TEST_F(DialogFixture, ModalDialogEndsByItsButtonWhileATimerFires)
             }
         }
     });
-    const INT_PTR result = DialogBoxParamW(Module(), MAKEINTRESOURCEW(101), owner, &wren::testing::RecordingDialogProc, 0);
+    const INT_PTR result =
+        DialogBoxParamW(Module(), MAKEINTRESOURCEW(101), owner, &wren::testing::RecordingDialogProc, 0);
     ended = true;
     worker.JoinPumping();
     EXPECT_EQ(result, IDOK);
@@ -111,7 +112,7 @@ TEST_F(DialogFixture, KeysWalkTheTabOrderAndTheDefaultButtonAnswersEnter)
         int focus;
     };
     const Step steps[] = {
-        {VK_TAB, false, 11}, {VK_TAB, false, 14}, {VK_TAB, false, 1},  {VK_TAB, false, 2},
+        {VK_TAB, false, 11}, {VK_TAB, false, 14}, {VK_TAB, false, 1}, {VK_TAB, false, 2},
         {VK_TAB, false, 10}, {VK_TAB, true, 2},   {VK_TAB, true, 1},
     };
     for (const Step& step : steps) {

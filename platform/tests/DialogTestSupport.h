@@ -68,8 +68,8 @@ inline INT_PTR CALLBACK RecordingDialogProc(HWND dialog, UINT message, WPARAM wP
         return TRUE;
     case WM_TIMER:
         ++r.ticks;
-        r.ownerDisabled = r.ownerDisabled || (GetWindow(dialog, GW_OWNER) != nullptr &&
-                                               !IsWindowEnabled(GetWindow(dialog, GW_OWNER)));
+        r.ownerDisabled = r.ownerDisabled ||
+                          (GetWindow(dialog, GW_OWNER) != nullptr && !IsWindowEnabled(GetWindow(dialog, GW_OWNER)));
         if (r.onTimer) r.onTimer(dialog, r.ticks);
         return TRUE;
     case WM_COMMAND:

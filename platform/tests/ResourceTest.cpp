@@ -101,8 +101,7 @@ TEST(Resources, MissingResourceFailsWithAClearError)
     const Row rows[] = {
         {"unknown id", module, MAKEINTRESOURCEW(4711), RT_DIALOG, ERROR_RESOURCE_NAME_NOT_FOUND, L"4711"},
         {"unknown type", module, MAKEINTRESOURCEW(100), RT_MENU, ERROR_RESOURCE_TYPE_NOT_FOUND, L"RT_MENU"},
-        {"no resources", withoutTable, MAKEINTRESOURCEW(100), RT_DIALOG, ERROR_RESOURCE_DATA_NOT_FOUND,
-         L"WrenTestLib"},
+        {"no resources", withoutTable, MAKEINTRESOURCEW(100), RT_DIALOG, ERROR_RESOURCE_DATA_NOT_FOUND, L"WrenTestLib"},
         {"not a module", reinterpret_cast<HMODULE>(0x1234), MAKEINTRESOURCEW(100), RT_DIALOG, ERROR_INVALID_HANDLE,
          L""},
     };

@@ -5,7 +5,6 @@
 #include "platform/tests/GoldenImage.h"
 #include "platform/windows/WindowImage.h"
 
-
 namespace {
 
 using wren::UserInput;
@@ -89,10 +88,8 @@ TEST_F(StandardControls, TypingWithUndoAndPaste)
     UserInput::Key(VK_END);
     UserInput::Type(L" 1");
     EXPECT_EQ(TextOf(edit), L"Wren 1");
-    EXPECT_EQ(Recorder().Commands(), (std::vector<Notification>{{1011, EN_UPDATE},
-                                                                {1011, EN_CHANGE},
-                                                                {1011, EN_UPDATE},
-                                                                {1011, EN_CHANGE}}));
+    EXPECT_EQ(Recorder().Commands(),
+              (std::vector<Notification>{{1011, EN_UPDATE}, {1011, EN_CHANGE}, {1011, EN_UPDATE}, {1011, EN_CHANGE}}));
     // The typed run undoes at once; undo of the undo redoes.
     EXPECT_TRUE(SendMessageW(edit, EM_CANUNDO, 0, 0));
     UserInput::KeyDown(VK_CONTROL);
@@ -223,10 +220,9 @@ TEST_F(StandardControls, ComboBoxChoiceByMouseAndKeys)
     EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
     EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
     EXPECT_EQ(TextOf(combo), L"Both");
-    EXPECT_EQ(Recorder().Commands(), (std::vector<Notification>{{1021, CBN_DROPDOWN},
-                                                                {1021, CBN_SELENDOK},
-                                                                {1021, CBN_CLOSEUP},
-                                                                {1021, CBN_SELCHANGE}}));
+    EXPECT_EQ(Recorder().Commands(),
+              (std::vector<Notification>{
+                  {1021, CBN_DROPDOWN}, {1021, CBN_SELENDOK}, {1021, CBN_CLOSEUP}, {1021, CBN_SELCHANGE}}));
     // Arrows on the closed field move the choice; a click outside the dropped list cancels.
     Recorder().Clear();
     UserInput::Key(VK_UP);
@@ -235,10 +231,9 @@ TEST_F(StandardControls, ComboBoxChoiceByMouseAndKeys)
     UserInput::Click(dialog, POINT{5, 5});
     EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
     EXPECT_EQ(TextOf(combo), L"Wireless");
-    EXPECT_EQ(Recorder().Commands(), (std::vector<Notification>{{1021, CBN_SELCHANGE},
-                                                                {1021, CBN_DROPDOWN},
-                                                                {1021, CBN_SELENDCANCEL},
-                                                                {1021, CBN_CLOSEUP}}));
+    EXPECT_EQ(Recorder().Commands(),
+              (std::vector<Notification>{
+                  {1021, CBN_SELCHANGE}, {1021, CBN_DROPDOWN}, {1021, CBN_SELENDCANCEL}, {1021, CBN_CLOSEUP}}));
 }
 
 TEST_F(StandardControls, ListBoxSelectsAndScrolls)
@@ -261,10 +256,9 @@ TEST_F(StandardControls, ListBoxSelectsAndScrolls)
     EXPECT_TRUE(Matches("controls-list-scrolled"));
     SendMessageW(list, LB_GETITEMRECT, 7, reinterpret_cast<LPARAM>(&item));
     UserInput::DoubleClick(list, POINT{item.left + 5, item.top + 2});
-    EXPECT_EQ(Recorder().Commands(), (std::vector<Notification>{{1020, LBN_SELCHANGE},
-                                                                {1020, LBN_SELCHANGE},
-                                                                {1020, LBN_SELCHANGE},
-                                                                {1020, LBN_DBLCLK}}));
+    EXPECT_EQ(Recorder().Commands(),
+              (std::vector<Notification>{
+                  {1020, LBN_SELCHANGE}, {1020, LBN_SELCHANGE}, {1020, LBN_SELCHANGE}, {1020, LBN_DBLCLK}}));
     // The wheel and the scroll bar move the view, not the selection.
     UserInput::Wheel(WHEEL_DELTA);
     EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0);
