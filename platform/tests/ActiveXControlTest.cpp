@@ -6,11 +6,11 @@
 #include "platform/persist/MemoryPropertyBag.h"
 #include "platform/persist/MemoryStream.h"
 #include "platform/tests/ActiveXTestControls.h"
-#include "platform/tests/TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include <functional>
 
-namespace wren::testing {
+namespace wren::test {
 namespace {
 
 // A sink of the Ticker's events that records them and may act while one is delivered.
@@ -372,4 +372,4 @@ TEST(OlePicture, PropertiesByDispatch)
 }
 
 }  // namespace
-}  // namespace wren::testing
+}  // namespace wren::test

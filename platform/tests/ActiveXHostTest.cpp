@@ -6,12 +6,12 @@
 #include "platform/dialogs/DialogTemplate.h"
 #include "platform/tests/ActiveXTestControls.h"
 #include "platform/tests/GoldenImage.h"
-#include "platform/tests/TestSupport.h"
 #include "platform/tests/UiTestSupport.h"
 #include "platform/windows/StandardControls.h"
 #include "platform/windows/WindowImage.h"
+#include "testsupport/HResultChecks.h"
 
-namespace wren::testing {
+namespace wren::test {
 namespace {
 
 class ComApartment {
@@ -291,4 +291,4 @@ TEST_F(ActiveXHostTest, SiteWithoutDataStartsNewAndHostAnswersForItsControl)
 }
 
 }  // namespace
-}  // namespace wren::testing
+}  // namespace wren::test

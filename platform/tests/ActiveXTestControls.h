@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace wren::testing {
+namespace wren::test {
 
 DECLARE_CLSID(WrenTestTicker, "6E1B2C3D-4F5A-4B6C-9D7E-8F9011223344");
 DECLARE_CLSID(WrenTestPanel, "6E1B2C3D-4F5A-4B6C-9D7E-8F9011223345");
@@ -426,4 +426,4 @@ inline void TemplateBuilder::Align()
     }
 }
 
-}  // namespace wren::testing
+}  // namespace wren::test

@@ -6,10 +6,10 @@
 #include "platform/registry/RegKey.h"
 #include "platform/tests/ActiveXTestControls.h"
 #include "platform/tests/TempRegistry.h"
-#include "platform/tests/TestSupport.h"
 #include "platform/windows/MessageWait.h"
+#include "testsupport/HResultChecks.h"
 
-namespace wren::testing {
+namespace wren::test {
 namespace {
 
 const GUID kTypeLibrary = GuidFromLiteral("4410E74F-C4EA-42A9-8CB6-0CC76A47F276");
@@ -86,4 +86,4 @@ TEST_F(ControlRegistration, HostCreatesAControlByItsProgId)
 }
 
 }  // namespace
-}  // namespace wren::testing
+}  // namespace wren::test

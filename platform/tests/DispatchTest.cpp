@@ -6,7 +6,7 @@
 #include "platform/automation/DispatchMap.h"
 #include "platform/automation/ErrorInfo.h"
 #include "platform/com/ComObject.h"
-#include "platform/tests/TestSupport.h"
+#include "testsupport/HResultChecks.h"
 
 #include <string>
 #include <vector>
