@@ -193,6 +193,21 @@ HRESULT ComModule::RegisterServer() noexcept
             if (entry.threadingModel != nullptr) {
                 set(classKey + L"\\InprocServer32", L"ThreadingModel", entry.threadingModel);
             }
+            if (const ComControlEntry* control = entry.control) {
+                set(classKey + L"\\Programmable", nullptr, L"");
+                set(classKey + L"\\Control", nullptr, L"");
+                set(classKey + L"\\MiscStatus", nullptr, L"0");
+                set(classKey + L"\\MiscStatus\\1", nullptr, std::to_wstring(control->miscStatus).c_str());
+                if (control->toolboxBitmap != 0) {
+                    set(classKey + L"\\ToolboxBitmap32", nullptr,
+                        (path + L", " + std::to_wstring(control->toolboxBitmap)).c_str());
+                }
+                if (control->typeLibrary != nullptr) {
+                    set(classKey + L"\\TypeLib", nullptr, GuidToString(*control->typeLibrary).c_str());
+                }
+                if (control->version != nullptr) set(classKey + L"\\Version", nullptr, control->version);
+                if (control->appId != nullptr) set(classKey, L"AppID", GuidToString(*control->appId).c_str());
+            }
             for (const GUID* const* catid = entry.implementedCategories; catid != nullptr && *catid != nullptr;
                  ++catid) {
                 set(classKey + L"\\Implemented Categories\\" + GuidToString(**catid), nullptr, categoryName(**catid));

@@ -37,6 +37,18 @@
 #include <string>
 #include <vector>
 
+// What registration writes for an ActiveX control besides the class itself, under its CLSID key:
+// the flag keys "Programmable" and "Control", "MiscStatus" = "0" with subkey "1" = the OLEMISC flags
+// in decimal, "ToolboxBitmap32" = "<library path>, <id>", "TypeLib" and "Version", and the value
+// "AppID". Absent parts (0, null) are not written.
+struct ComControlEntry {
+    DWORD miscStatus;
+    int toolboxBitmap;
+    const GUID* typeLibrary;
+    const wchar_t* version;
+    const GUID* appId;
+};
+
 struct ComClassEntry {
     const CLSID* clsid;
     const wchar_t* progId;                    // may be null
@@ -45,6 +57,7 @@ struct ComClassEntry {
     const wchar_t* threadingModel;            // "Apartment", "Free", "Both"; may be null
     HRESULT (*create)(IUnknown* outer, REFIID riid, void** ppv);
     const GUID* const* implementedCategories;  // null-terminated, may be null
+    const ComControlEntry* control = nullptr;  // ActiveX controls only
 };
 
 struct ComCategoryEntry {

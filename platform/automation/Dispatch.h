@@ -1,5 +1,5 @@
 #pragma once
-// IDispatch as a base of dual interfaces. Callers bind early, so late binding answers E_NOTIMPL.
+// IDispatch, its parameter blocks and IDispatchImpl, the base of dual interfaces.
 
 #include "platform/automation/Variant.h"
 
@@ -52,7 +52,18 @@ protected:
 };
 using LPDISPATCH = IDispatch*;
 
-// Implements the IDispatch part of a dual interface T.
+namespace wren {
+struct DispatchTable;
+// The dispatch engine behind IDispatchImpl (DispatchMap.h has the tables). A null table knows no
+// names and no members.
+HRESULT DispatchGetIDsOfNames(const DispatchTable* table, REFIID riid, LPOLESTR* names, UINT count, DISPID* ids);
+HRESULT DispatchInvoke(const DispatchTable* table, void* self, DISPID member, REFIID riid, WORD flags,
+                       DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, UINT* argError);
+}  // namespace wren
+
+// Implements the IDispatch part of a dual interface T: late binding by name and DISPID through the
+// member table of the class (BEGIN_DISPATCH_MAP in DispatchMap.h). A class without a table answers
+// DISP_E_UNKNOWNNAME and DISP_E_MEMBERNOTFOUND. There is no type information.
 template <class T>
 class IDispatchImpl : public T {
 public:
@@ -65,14 +76,30 @@ public:
     STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo** ppTInfo) override
     {
         if (ppTInfo) *ppTInfo = nullptr;
-        return E_NOTIMPL;
+        return DISP_E_BADINDEX;
     }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    STDMETHOD(GetIDsOfNames)(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) override
     {
-        return E_NOTIMPL;
+        void* self = nullptr;
+        return wren::DispatchGetIDsOfNames(GetDispatchTable(&self), riid, rgszNames, cNames, rgDispId);
+    }
+    STDMETHOD(Invoke)
+    (DISPID dispIdMember, REFIID riid, LCID, WORD wFlags, DISPPARAMS* pDispParams, VARIANT* pVarResult,
+     EXCEPINFO* pExcepInfo, UINT* puArgErr) override
+    {
+        void* self = nullptr;
+        const wren::DispatchTable* table = GetDispatchTable(&self);
+        return wren::DispatchInvoke(table, self, dispIdMember, riid, wFlags, pDispParams, pVarResult, pExcepInfo,
+                                    puArgErr);
     }
 
 protected:
     ~IDispatchImpl() = default;
+    // The member table of the object's class and the object as that class (BEGIN_DISPATCH_MAP
+    // overrides this once for every IDispatchImpl base of the class).
+    virtual const wren::DispatchTable* GetDispatchTable(void** self)
+    {
+        *self = nullptr;
+        return nullptr;
+    }
 };

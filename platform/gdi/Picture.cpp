@@ -1,5 +1,6 @@
 #include "platform/gdi/Picture.h"
 
+#include "platform/automation/DispatchMap.h"
 #include "platform/com/ComObject.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/text/Utf8.h"
@@ -16,11 +17,24 @@ constexpr LONG kPixelsPerInch = 96;
 
 LONG ToHimetric(int pixels) { return MulDiv(pixels, kHimetricPerInch, kPixelsPerInch); }
 
-class PictureObject : public CComObjectRootEx<CComMultiThreadModel>, public IPicture {
+class PictureObject : public CComObjectRootEx<CComMultiThreadModel>,
+                      public IPicture,
+                      public IDispatchImpl<IPictureDisp> {
 public:
     BEGIN_COM_MAP(PictureObject)
         COM_INTERFACE_ENTRY(IPicture)
+        COM_INTERFACE_ENTRY(IPictureDisp)
+        COM_INTERFACE_ENTRY2(IDispatch, IPictureDisp)
     END_COM_MAP()
+
+    // The properties of the picture for late-bound callers (read only).
+    BEGIN_DISPATCH_MAP(PictureObject)
+        DISP_PROPERTY_GET(L"Handle", DISPID_PICT_HANDLE, &PictureObject::get_Handle, VT_I4)
+        DISP_PROPERTY_GET(L"hPal", DISPID_PICT_HPAL, &PictureObject::get_hPal, VT_I4)
+        DISP_PROPERTY_GET(L"Type", DISPID_PICT_TYPE, &PictureObject::get_Type, VT_I2)
+        DISP_PROPERTY_GET(L"Width", DISPID_PICT_WIDTH, &PictureObject::get_Width, VT_I4)
+        DISP_PROPERTY_GET(L"Height", DISPID_PICT_HEIGHT, &PictureObject::get_Height, VT_I4)
+    END_DISPATCH_MAP()
 
     void Init(std::shared_ptr<wren::gdi::Surface> surface, std::vector<BYTE> original, bool keep)
     {

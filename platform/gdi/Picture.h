@@ -5,6 +5,7 @@
 //
 // Any thread.
 
+#include "platform/automation/Dispatch.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/persist/Stream.h"
 
@@ -21,6 +22,7 @@ constexpr SHORT PICTYPE_NONE = 0;
 constexpr SHORT PICTYPE_BITMAP = 1;
 
 DECLARE_IID(IPicture, "7BF80980-BF32-101A-8BBB-00AA00300CAB");
+DECLARE_IID(IPictureDisp, "7BF80981-BF32-101A-8BBB-00AA00300CAB");
 
 struct IPicture : IUnknown {
     // The HBITMAP, as a 32-bit handle value (valid while the picture lives).
@@ -48,6 +50,17 @@ protected:
     ~IPicture() = default;
 };
 using LPPICTURE = IPicture*;
+
+// The dispatch face of a picture: Handle (DISPID 0), hPal, Type, Width and Height, read only.
+struct IPictureDisp : IDispatch {
+protected:
+    ~IPictureDisp() = default;
+};
+constexpr DISPID DISPID_PICT_HANDLE = 0;
+constexpr DISPID DISPID_PICT_HPAL = 2;
+constexpr DISPID DISPID_PICT_TYPE = 3;
+constexpr DISPID DISPID_PICT_WIDTH = 4;
+constexpr DISPID DISPID_PICT_HEIGHT = 5;
 
 // Reads lSize bytes (0: to the end of the stream) and decodes them; CTL_E_INVALIDPICTURE for bytes
 // that are no PNG or BMP image. fRunmode FALSE keeps the original bytes (KeepOriginalFormat).

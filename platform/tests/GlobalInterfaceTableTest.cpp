@@ -65,7 +65,7 @@ TEST(GlobalInterfaceTable, DualInterfaceProxyCarriesTheDispatchMethodsToo)
     DWORD thread = 0;
     EXPECT_OK(dual->Where(&thread));
     EXPECT_EQ(thread, owner.Id());
-    EXPECT_HR(E_NOTIMPL, dual->Invoke(0, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_HR(DISP_E_MEMBERNOTFOUND, dual->Invoke(0, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr));
     dual = nullptr;
     owner.Run([&] {
         EXPECT_EQ(object->m_dispatchThread, owner.Id());
