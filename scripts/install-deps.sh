@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config git googletest libgtest-dev libgmock-dev
           libxml2-dev liblog4cxx-dev libsimpleini-dev uuid-dev clang-format ninja-build lld
-          libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra)
+          libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
