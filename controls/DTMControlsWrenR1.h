@@ -1,8 +1,8 @@
 #pragma once
 // The type library of DTMControlsWrenR1, as far as its support classes go: the class identifiers
-// and default dual interfaces of Logger, Dictionary and DataConstants. Logger is creatable by
-// ProgID ("DTMControlsWrenR1.Logger"); Dictionary and DataConstants are published but not
-// creatable by clients. Member DISPIDs are those of the type library, for the dispatch tables.
+// and default dual interfaces of Logger, cTooltip, Dictionary and DataConstants. Logger and
+// cTooltip are creatable by ProgID ("DTMControlsWrenR1.Logger", "DTMControlsWrenR1.cTooltip");
+// Dictionary and DataConstants are published but not creatable by clients. Member DISPIDs are those of the type library, for the dispatch tables.
 
 #include "platform/automation/Dispatch.h"
 
@@ -13,6 +13,8 @@ inline constexpr wchar_t kDtmControlsLibrary[] = L"DTMControlsWrenR1";
 
 DECLARE_CLSID(Logger, "FEAC5DCC-E015-41E7-A3CF-70E0850D5FBA");
 DECLARE_IID(_Logger, "0EA972DC-4E44-49FA-A064-38C174199FE5");
+DECLARE_CLSID(cTooltip, "5F4258DE-3AFB-4213-B448-E209A826656B");
+DECLARE_IID(_cTooltip, "CAF370AD-9BEE-4401-8134-B52988852283");
 DECLARE_CLSID(Dictionary, "3FB02696-A1DB-48B9-A12E-401E827F4EF0");
 DECLARE_IID(_Dictionary, "BA9F81EB-E0DD-48FE-A5FF-DC29EF6FB3CC");
 DECLARE_CLSID(DataConstants, "7DDC1287-E800-4F1A-B465-1EDD777077A8");
@@ -37,6 +39,32 @@ inline constexpr DISPID DISPID_Logger_Info = 0x60030001;
 inline constexpr DISPID DISPID_Logger_Error = 0x60030002;
 inline constexpr DISPID DISPID_Logger_Fatel = 0x60030003;
 inline constexpr DISPID DISPID_Logger_Init = 0x60030004;
+
+// One tooltip window ("tooltips_class32") and its tools. Window handles are 32-bit values; every
+// argument is passed by reference, as the type library declares them.
+struct _cTooltip : IDispatch {
+    STDMETHOD(get_MaxWidth)(LONG* width) PURE;
+    STDMETHOD(put_MaxWidth)(LONG* width) PURE;
+    STDMETHOD(get_VisibleTime)(LONG* ms) PURE;
+    // The time is clamped into 0 to 32,767 and the clamped value written back to *ms.
+    STDMETHOD(put_VisibleTime)(LONG* ms) PURE;
+    STDMETHOD(get_DelayTime)(LONG* ms) PURE;
+    STDMETHOD(put_DelayTime)(LONG* ms) PURE;
+    STDMETHOD(Create)(LONG* lngHwndParent) PURE;
+    STDMETHOD(Destroy)() PURE;
+    // blnCenterTip may be null: False.
+    STDMETHOD(AddControl)(LONG* ohWnd, BSTR* strCaption, VARIANT_BOOL* blnCenterTip) PURE;
+
+protected:
+    ~_cTooltip() = default;
+};
+
+inline constexpr DISPID DISPID_cTooltip_DelayTime = 0x68030000;
+inline constexpr DISPID DISPID_cTooltip_VisibleTime = 0x68030001;
+inline constexpr DISPID DISPID_cTooltip_MaxWidth = 0x68030002;
+inline constexpr DISPID DISPID_cTooltip_Create = 0x60030003;
+inline constexpr DISPID DISPID_cTooltip_Destroy = 0x60030004;
+inline constexpr DISPID DISPID_cTooltip_AddControl = 0x60030005;
 
 // A string-keyed hash table. Keys are passed by reference, as the type library declares them;
 // failures are automation errors (platform/automation/AutomationError.h).

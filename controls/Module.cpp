@@ -1,5 +1,6 @@
 // The COM server module of DTMControlsWrenR1: its class table and its exported entry points.
 #include "controls/Logger.h"
+#include "controls/Tooltip.h"
 #include "platform/activation/ComModule.h"
 
 namespace {
@@ -10,6 +11,8 @@ constexpr wchar_t kApartment[] = L"Apartment";
 // under the ProgID "DTMControlsWrenR1." followed by its class name.
 const ComClassEntry kClasses[] = {
     {&CLSID_Logger, L"DTMControlsWrenR1.Logger", nullptr, L"Logger", kApartment, &Logger::CreateInstance, nullptr},
+    {&CLSID_cTooltip, L"DTMControlsWrenR1.cTooltip", nullptr, L"cTooltip", kApartment, &cTooltip::CreateInstance,
+     nullptr},
 };
 
 ComModule g_module(kDtmControlsLibrary, kClasses);

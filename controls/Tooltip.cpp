@@ -1,0 +1,115 @@
+#include "controls/Tooltip.h"
+
+#include "platform/automation/ComVariant.h"
+#include "platform/controls/CommCtrl.h"
+#include "platform/loader/Loader.h"
+#include "platform/text/Utf8.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+HWND WindowFromLong(LONG handle) { return reinterpret_cast<HWND>(static_cast<LONG_PTR>(handle)); }
+
+// The library's own module: the one that holds this code.
+HINSTANCE LibraryInstance()
+{
+    HMODULE module = nullptr;
+    static const int anchor = 0;
+    GetModuleHandleEx(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                      reinterpret_cast<LPCWSTR>(&anchor), &module);
+    return module;
+}
+
+}  // namespace
+
+STDMETHODIMP cTooltip::get_MaxWidth(LONG* width)
+{
+    if (width == nullptr) return E_POINTER;
+    *width = m_maxWidth;
+    return S_OK;
+}
+
+STDMETHODIMP cTooltip::put_MaxWidth(LONG* width)
+{
+    if (width == nullptr) return E_POINTER;
+    m_maxWidth = *width;
+    if (m_window != nullptr) SendMessageW(m_window, TTM_SETMAXTIPWIDTH, 0, m_maxWidth);
+    return S_OK;
+}
+
+STDMETHODIMP cTooltip::get_VisibleTime(LONG* ms) { return GetTime(TTDT_AUTOPOP, ms); }
+
+STDMETHODIMP cTooltip::put_VisibleTime(LONG* ms) { return SetTime(TTDT_AUTOPOP, ms); }
+
+STDMETHODIMP cTooltip::get_DelayTime(LONG* ms) { return GetTime(TTDT_INITIAL, ms); }
+
+STDMETHODIMP cTooltip::put_DelayTime(LONG* ms) { return SetTime(TTDT_INITIAL, ms); }
+
+HRESULT cTooltip::GetTime(WPARAM which, LONG* ms) const
+{
+    if (ms == nullptr) return E_POINTER;
+    *ms = m_window != nullptr ? static_cast<LONG>(SendMessageW(m_window, TTM_GETDELAYTIME, which, 0)) : 0;
+    return S_OK;
+}
+
+HRESULT cTooltip::SetTime(WPARAM which, LONG* ms) const
+{
+    if (ms == nullptr) return E_POINTER;
+    *ms = std::clamp<LONG>(*ms, 0, kLongestTime);
+    if (m_window != nullptr) SendMessageW(m_window, TTM_SETDELAYTIME, which, *ms);
+    return S_OK;
+}
+
+STDMETHODIMP cTooltip::Create(LONG* lngHwndParent)
+{
+    if (lngHwndParent == nullptr) return E_POINTER;
+    m_window = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_BALLOON, CW_USEDEFAULT, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, WindowFromLong(*lngHwndParent), nullptr, LibraryInstance(),
+                               nullptr);
+    if (m_window != nullptr) SendMessageW(m_window, TTM_SETMAXTIPWIDTH, 0, m_maxWidth);
+    return S_OK;
+}
+
+STDMETHODIMP cTooltip::Destroy()
+{
+    if (m_window != nullptr) {
+        DestroyWindow(m_window);
+        m_window = nullptr;
+    }
+    return S_OK;
+}
+
+STDMETHODIMP cTooltip::AddControl(LONG* ohWnd, BSTR* strCaption, VARIANT_BOOL* blnCenterTip)
+{
+    if (ohWnd == nullptr || strCaption == nullptr) return E_POINTER;
+    const HWND tool = WindowFromLong(*ohWnd);
+    const bool centre = blnCenterTip != nullptr && *blnCenterTip != VARIANT_FALSE;
+    // The ANSI code page is UTF-8 here.
+    std::string text = wren::utf8::FromWide(std::wstring_view(*strCaption, SysStringLen(*strCaption)));
+
+    TOOLINFOA info{};
+    info.cbSize = TTTOOLINFO_V1_SIZE_WIN32;
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS | (centre ? TTF_CENTERTIP : 0);
+    info.hwnd = tool;
+    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    GetClientRect(tool, &info.rect);
+    info.hinst = nullptr;
+    info.lpszText = text.data();
+    if (m_window != nullptr) SendMessageW(m_window, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+    return S_OK;
+}
+
+HRESULT cTooltip::AddTool(LONG window, BSTR caption, VARIANT centre)
+{
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    if (centre.vt != VT_EMPTY && centre.vt != VT_ERROR) {
+        CComVariant converted;
+        const HRESULT hr = VariantChangeType(&converted, &centre, 0, VT_BOOL);
+        if (FAILED(hr)) return hr;
+        flag = converted.boolVal;
+    }
+    CComBSTR text(static_cast<int>(SysStringLen(caption)), caption);
+    return AddControl(&window, &text.m_str, &flag);
+}
