@@ -109,31 +109,6 @@ std::string Difference(std::wstring_view a, std::wstring_view b)
 
 namespace {
 
-std::size_t ScalarSize(VARTYPE vt)
-{
-    switch (vt) {
-    case VT_EMPTY:
-    case VT_NULL: return 0;
-    case VT_I1:
-    case VT_UI1: return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL: return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_R4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_ERROR: return 4;
-    case VT_I8:
-    case VT_UI8:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE: return 8;
-    default: return SIZE_MAX;
-    }
-}
-
 bool SameArray(SAFEARRAY* a, SAFEARRAY* b)
 {
     if (a == nullptr || b == nullptr) return a == b;
@@ -151,7 +126,7 @@ bool SameArray(SAFEARRAY* a, SAFEARRAY* b)
     }
     VARTYPE vta = VT_EMPTY, vtb = VT_EMPTY;
     if (FAILED(SafeArrayGetVartype(a, &vta)) || FAILED(SafeArrayGetVartype(b, &vtb)) || vta != vtb) return false;
-    if (ScalarSize(vta) == SIZE_MAX) return true;  // elements of other kinds are not compared
+    if (wren::FixedVariantSize(vta) == 0) return true;  // elements of other kinds are not compared
     void* da = nullptr;
     void* db = nullptr;
     if (FAILED(SafeArrayAccessData(a, &da))) return false;
@@ -177,9 +152,9 @@ bool SameVariant(const VARIANT& a, const VARIANT& b)
                std::wmemcmp(a.bstrVal != nullptr ? a.bstrVal : L"", b.bstrVal != nullptr ? b.bstrVal : L"", la) == 0;
     }
     if ((a.vt & VT_ARRAY) != 0 && (a.vt & VT_BYREF) == 0) return SameArray(a.parray, b.parray);
-    const std::size_t size = ScalarSize(a.vt);
-    if (size == SIZE_MAX) return std::memcmp(&a.llVal, &b.llVal, sizeof a.llVal) == 0;
-    return std::memcmp(&a.llVal, &b.llVal, size) == 0;
+    if (a.vt == VT_EMPTY || a.vt == VT_NULL) return true;
+    const std::size_t size = wren::FixedVariantSize(a.vt);
+    return std::memcmp(&a.llVal, &b.llVal, size != 0 ? size : sizeof a.llVal) == 0;
 }
 
 void SetUpProcess()

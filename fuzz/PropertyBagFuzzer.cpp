@@ -176,7 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 storage.reset();
             }
         } else {
-            CheckRead(bag, log, model, name, op == 1 ? VT_EMPTY : kWanted[input.Pick(std::size(kWanted))]);
+            CheckRead(bag, log, model, name,
+                      op == 1 ? static_cast<VARTYPE>(VT_EMPTY) : kWanted[input.Pick(std::size(kWanted))]);
         }
     }
     std::vector<std::wstring> names;

@@ -149,3 +149,26 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANTARG* src)
     // direct borrows the referenced value; VariantCopy makes the owned copy.
     return VariantCopy(dest, &direct);
 }
+
+std::size_t wren::FixedVariantSize(VARTYPE vt)
+{
+    switch (vt) {
+    case VT_I1:
+    case VT_UI1: return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL: return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_R4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_ERROR: return 4;
+    case VT_I8:
+    case VT_UI8:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE: return 8;
+    default: return 0;
+    }
+}

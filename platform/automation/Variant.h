@@ -1,6 +1,7 @@
 #pragma once
 // VARIANT: the tagged value of OLE automation.
 
+#include <cstddef>
 #include "platform/automation/Bstr.h"
 #include "platform/com/Unknown.h"
 
@@ -152,3 +153,9 @@ HRESULT VariantCopyInd(VARIANT* pvarDest, const VARIANTARG* pvargSrc);
 HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, unsigned short wFlags, VARTYPE vt);
 HRESULT VariantChangeTypeEx(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, LCID lcid, unsigned short wFlags,
                             VARTYPE vt);
+
+namespace wren {
+// Bytes of the value of a fixed-size scalar type (VT_I1 .. VT_DATE, VT_ERROR); 0 for every other
+// type (empty, strings, objects, arrays, references).
+std::size_t FixedVariantSize(VARTYPE vt);
+}  // namespace wren

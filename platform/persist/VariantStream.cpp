@@ -20,29 +20,6 @@ using wren::persist::kReadChunk;
 // The writer's answer to a text longer than the limit.
 constexpr HRESULT kStringTooLong = STG_E_MEDIUMFULL;
 
-int FixedPayloadBytes(VARTYPE vt)
-{
-    switch (vt) {
-    case VT_I1:
-    case VT_UI1: return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL: return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_R4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_ERROR: return 4;
-    case VT_I8:
-    case VT_UI8:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE: return 8;
-    default: return 0;
-    }
-}
-
 bool IsObjectType(VARTYPE vt) { return vt == VT_UNKNOWN || vt == VT_DISPATCH; }
 
 using wren::persist::AppendLittleEndian;
@@ -149,7 +126,7 @@ bool CanSaveItself(IUnknown* object)
     std::vector<BYTE> bytes;
     AppendLittleEndian(bytes, vt, kTypeWordBytes);
 
-    if (const int size = FixedPayloadBytes(vt); size != 0) {
+    if (const int size = static_cast<int>(wren::FixedVariantSize(vt)); size != 0) {
         std::uint64_t raw = 0;
         switch (size) {
         case 1: raw = value.bVal; break;
@@ -200,7 +177,7 @@ bool CanSaveItself(IUnknown* object)
     if (FAILED(hr)) return hr;
     const auto vt = static_cast<VARTYPE>(LittleEndian(typeBytes, kTypeWordBytes));
 
-    if (const int size = FixedPayloadBytes(vt); size != 0) {
+    if (const int size = static_cast<int>(wren::FixedVariantSize(vt)); size != 0) {
         BYTE payload[8];
         hr = ReadExact(stream, payload, static_cast<ULONG>(size));
         if (FAILED(hr)) return hr;
