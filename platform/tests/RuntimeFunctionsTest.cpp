@@ -3,6 +3,7 @@
 
 #include "platform/automation/ComVariant.h"
 #include "platform/automation/VariantConvert.h"
+#include "platform/text/Utf8.h"
 #include "platform/threading/WallClock.h"
 #include "platform/usercontrol/ErrObject.h"
 #include "platform/usercontrol/RuntimeFunctions.h"
@@ -13,8 +14,6 @@
 
 namespace wren::test {
 namespace {
-
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 // The user's separators for one test, "." and "," swapped when comma is true.
 class UserLocale {
@@ -62,6 +61,7 @@ TEST(RuntimeFunctions, FormatsNumbersAndDatesByPatternInTheUsersLocale)
         {false, CComVariant(0.00012), L"0.0E-00", L"1.2E-04"},
         {false, CComVariant(5), L"00", L"05"},
         {false, CComVariant(7), L"\\#0 \"pcs\"", L"#7 pcs"},
+        {false, CComVariant(7), L"0 pcs", L"7 pcs"},
         {false, CComVariant(L"12.5"), L"0.0", L"12.5"},
         {false, CComVariant(L"abc"), L"0.0", L"abc"},
         {false, CComVariant(2.5), L"General Number", L"2.5"},
@@ -95,7 +95,7 @@ TEST(RuntimeFunctions, FormatsNumbersAndDatesByPatternInTheUsersLocale)
     for (const FormatCase& c : cases) {
         UserLocale locale(c.comma);
         EXPECT_EQ(rt::Format(c.value, c.pattern), c.expected)
-            << "pattern \"" << Narrow(c.pattern) << "\"" << (c.comma ? " in the \",\" locale" : "");
+            << "pattern \"" << utf8::FromWide(c.pattern) << "\"" << (c.comma ? " in the \",\" locale" : "");
     }
 }
 
@@ -120,7 +120,7 @@ TEST(RuntimeFunctions, ValReadsTheNumberAtTheStartOfAText)
     };
     UserLocale locale(true);  // Val knows only the point
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(rt::Val(c.text), c.expected) << Narrow(c.text);
+        EXPECT_DOUBLE_EQ(rt::Val(c.text), c.expected) << utf8::FromWide(c.text);
     }
 }
 
@@ -169,11 +169,11 @@ TEST(RuntimeFunctions, DatesAreParsedByTheUsersLocale)
     };
     for (const auto& c : cases) {
         DATE date = 0;
-        EXPECT_OK(VarDateFromStr(c.text, LOCALE_USER_DEFAULT, 0, &date)) << Narrow(c.text);
-        EXPECT_DOUBLE_EQ(date, c.expected) << Narrow(c.text);
+        EXPECT_OK(VarDateFromStr(c.text, LOCALE_USER_DEFAULT, 0, &date)) << utf8::FromWide(c.text);
+        EXPECT_DOUBLE_EQ(date, c.expected) << utf8::FromWide(c.text);
         DATE converted = 0;
         EXPECT_OK(rt::CDate(CComVariant(c.text), &converted));
-        EXPECT_DOUBLE_EQ(converted, c.expected) << Narrow(c.text);
+        EXPECT_DOUBLE_EQ(converted, c.expected) << utf8::FromWide(c.text);
     }
     DATE date = 0;
     EXPECT_EQ(Err().Catch(rt::CDate(CComVariant(L"13/45/2026"), &date)), kErrTypeMismatch);

@@ -219,10 +219,10 @@ public:
     std::vector<DISPID> changed;
 };
 
-class ComApartment {
+class TrioApartment {
 public:
-    ComApartment() { EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK); }
-    ~ComApartment() { CoUninitialize(); }
+    TrioApartment() { EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK); }
+    ~TrioApartment() { CoUninitialize(); }
 };
 
 class UserControlTest : public UiFixture {
@@ -303,7 +303,7 @@ protected:
     }
 
     TempRegistry registry;
-    ComApartment apartment;
+    TrioApartment apartment;
     HWND parent = Make(nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 360, 160});
     HWND host = nullptr;
     CComPtr<IUnknown> control;

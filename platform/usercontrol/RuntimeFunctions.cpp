@@ -60,10 +60,12 @@ std::vector<std::wstring> Sections(std::wstring_view pattern)
     return sections;
 }
 
-// Whether a section formats dates and times rather than numbers.
+// Whether a section formats dates and times rather than numbers: it has date or time letters and
+// no digit placeholders ("0 pcs" is a number with a literal).
 bool IsDateSection(std::wstring_view section)
 {
     bool quoted = false;
+    bool letters = false;
     for (std::size_t i = 0; i < section.size(); ++i) {
         const wchar_t c = section[i];
         if (c == L'"') {
@@ -72,13 +74,13 @@ bool IsDateSection(std::wstring_view section)
             continue;
         } else if (c == L'\\') {
             ++i;
-        } else if (std::wcschr(L"dDmMyYhHnNsSwWqQcCtT", c) != nullptr) {
-            return true;
-        } else if (StartsNoCase(section, i, L"AM/PM") || StartsNoCase(section, i, L"A/P")) {
-            return true;
+        } else if (c == L'0' || c == L'#') {
+            return false;
+        } else if (std::wcschr(L"dDmMyYhHnNsSwWqQcCtT", c) != nullptr || StartsNoCase(section, i, L"A/P")) {
+            letters = true;
         }
     }
-    return false;
+    return letters;
 }
 
 // ---- Numbers.
@@ -406,9 +408,8 @@ std::wstring FormatDateSection(DATE date, std::wstring_view section)
             break;
         default: out.append(section.substr(i, run)); break;
         }
-        if (lower != L' ' && lower != L':' && lower != L'h') {
-            if (lower != L'm' && lower != L'n') afterHour = afterHour && false;
-        }
+        // "m" right after an hour (separators between) is the minute.
+        if (std::wcschr(L" :.", lower) == nullptr) afterHour = false;
         i += run;
     }
     return out;
