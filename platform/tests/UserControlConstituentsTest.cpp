@@ -5,6 +5,7 @@
 #include "platform/apartment/Apartment.h"
 #include "platform/atl/AtlHost.h"
 #include "platform/automation/VariantConvert.h"
+#include "platform/dialogs/DialogTemplate.h"
 #include "platform/gdi/Picture.h"
 #include "platform/gdi/Surface.h"
 #include "platform/persist/MemoryPropertyBag.h"
@@ -349,6 +350,28 @@ TEST_F(UserControlConstituents, SavedStreamStartsWithTheExtentAndLeavesDefaultsO
     ASSERT_OK(CreateStreamOnBytes(bytes, &corrupt));
     EXPECT_HR(kControlPropertiesCorrupt, persist->Load(corrupt));
     EXPECT_EQ(uc->m_caption, L"none");
+}
+
+TEST_F(UserControlConstituents, DialogTemplateSiteLoadsTheControlFromItsStream)
+{
+    ControlPropertySet saved;
+    saved.Set(L"_extentx", LONG{2646});  // 100 x 20 pixels
+    saved.Set(L"_extenty", LONG{529});
+    saved.Set(L"caption", std::wstring(L"from the dialog"));
+    std::vector<BYTE> stream;
+    ASSERT_OK(saved.ToBytes(&stream));
+    TemplateBuilder t(WS_CHILD | WS_VISIBLE | DS_SETFONT | DS_CONTROL, 200, 80);
+    t.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 100, 20, 1001, GuidToString(CLSID_UcParts));
+    const std::vector<BYTE> dialogTemplate = t.Bytes();
+    HWND dialog = CreateDialogIndirectWithInit(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(dialogTemplate.data()),
+                                               DialogInit(1001, kDialogInitLoadFromStream, stream), parent, nullptr, 0);
+    ASSERT_NE(dialog, nullptr);
+    CComPtr<IUnknown> placed;
+    ASSERT_OK(AtlAxGetControl(GetDlgItem(dialog, 1001), &placed));
+    CComPtr<_UcParts> parts;
+    ASSERT_OK(placed->QueryInterface(IID__UcParts, reinterpret_cast<void**>(&parts)));
+    EXPECT_EQ(static_cast<UcParts*>(parts.p)->m_caption, L"from the dialog");
+    DestroyWindow(dialog);
 }
 
 }  // namespace
