@@ -74,14 +74,38 @@ void SetActiveObjectOf(IOleInPlaceSite* site, IOleInPlaceActiveObject* active)
 
 }  // namespace
 
+namespace {
+
+// An OLE colour travels as VT_I4 (system colours are negative there) or VT_UI4: its bits count.
+HRESULT AmbientColor(CComControlBase& control, DISPID dispid, OLE_COLOR& color)
+{
+    CComVariant value;
+    HRESULT hr = control.GetAmbientProperty(dispid, value);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    if (value.vt == VT_UI4) {
+        color = value.ulVal;
+        return S_OK;
+    }
+    hr = value.ChangeType(VT_I4);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    color = static_cast<OLE_COLOR>(value.lVal);
+    return S_OK;
+}
+
+}  // namespace
+
 HRESULT CComControlBase::GetAmbientBackColor(OLE_COLOR& color)
 {
-    return AmbientAs<ULONG>(*this, DISPID_AMBIENT_BACKCOLOR, VT_UI4, color, &VARIANT::ulVal);
+    return AmbientColor(*this, DISPID_AMBIENT_BACKCOLOR, color);
 }
 
 HRESULT CComControlBase::GetAmbientForeColor(OLE_COLOR& color)
 {
-    return AmbientAs<ULONG>(*this, DISPID_AMBIENT_FORECOLOR, VT_UI4, color, &VARIANT::ulVal);
+    return AmbientColor(*this, DISPID_AMBIENT_FORECOLOR, color);
 }
 
 HRESULT CComControlBase::GetAmbientUserMode(BOOL& userMode)

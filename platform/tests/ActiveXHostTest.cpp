@@ -187,18 +187,6 @@ const std::vector<BYTE> kTickerStream = {
     0x03, 0x00, 0x00, 0x80, 0x00, 0x00,                                      // Color 0x8000
 };
 
-std::vector<BYTE> DialogInit(WORD id, WORD message, const std::vector<BYTE>& data)
-{
-    std::vector<BYTE> init = {static_cast<BYTE>(id), static_cast<BYTE>(id >> 8), static_cast<BYTE>(message),
-                              static_cast<BYTE>(message >> 8)};
-    const auto n = static_cast<DWORD>(data.size());
-    for (int i = 0; i < 4; ++i) init.push_back(static_cast<BYTE>(n >> (8 * i)));
-    init.insert(init.end(), data.begin(), data.end());
-    init.push_back(0);
-    init.push_back(0);
-    return init;
-}
-
 // What a container's loop does with a message: the UI-active control first, then the dialog.
 bool ContainerLoop(HWND dialog, MSG msg)
 {

@@ -261,6 +261,19 @@ private:
     std::vector<DWORD> m_cookies;
 };
 
+// Dialog initialisation data with one entry: the control id, the message and its data.
+inline std::vector<BYTE> DialogInit(WORD id, WORD message, const std::vector<BYTE>& data)
+{
+    std::vector<BYTE> init = {static_cast<BYTE>(id), static_cast<BYTE>(id >> 8), static_cast<BYTE>(message),
+                              static_cast<BYTE>(message >> 8)};
+    const auto n = static_cast<DWORD>(data.size());
+    for (int i = 0; i < 4; ++i) init.push_back(static_cast<BYTE>(n >> (8 * i)));
+    init.insert(init.end(), data.begin(), data.end());
+    init.push_back(0);
+    init.push_back(0);
+    return init;
+}
+
 // A classic dialog template in memory.
 class TemplateBuilder {
 public:
