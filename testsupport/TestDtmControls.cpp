@@ -33,8 +33,8 @@ bool Is(REFIID iid)
     return iid == __uuidof(I);
 }
 
-const wchar_t* const kChartNames[] = {L"ItemValue",      L"RangeHighValue", L"RangeLowValue", L"AlertHighValue",
-                                      L"AlertLowValue",  L"LimitHighValue", L"LimitLowValue"};
+const wchar_t* const kChartNames[] = {L"ItemValue",     L"RangeHighValue", L"RangeLowValue", L"AlertHighValue",
+                                      L"AlertLowValue", L"LimitHighValue", L"LimitLowValue"};
 
 class ControlFactory : public CComObjectRootEx<CComSingleThreadModel>, public IClassFactory {
 public:
@@ -188,22 +188,17 @@ HRESULT TestDtmControl::OnDraw(ATL_DRAWINFO& di)
     COLORREF background = RGB(255, 255, 255);
     std::wstring status;
     switch (m_hot ? kStatusModeValueChanged : m_mode) {
-    case kStatusModeValueChanged:
-        background = RGB(255, 255, 0);
-        break;
+    case kStatusModeValueChanged: background = RGB(255, 255, 0); break;
     case kStatusModeWriteError:
         background = RGB(255, 160, 160);
         status = m_modeText;
         break;
-    case kStatusModeDynamicValue:
-        background = RGB(170, 210, 255);
-        break;
+    case kStatusModeDynamicValue: background = RGB(170, 210, 255); break;
     case kStatusModeNotLoaded:
         background = RGB(200, 200, 200);
         status = L"DataNot Loaded";
         break;
-    default:
-        break;
+    default: break;
     }
     if (!m_enabled) background = RGB(224, 224, 224);
     HBRUSH brush = CreateSolidBrush(background);
@@ -214,19 +209,13 @@ HRESULT TestDtmControl::OnDraw(ATL_DRAWINFO& di)
     DeleteObject(frame);
     std::wstring text;
     switch (m_kind) {
-    case TestControlKind::Trend:
-        text = m_yLabel + L" / " + m_xLabel + L": " + ValueText(m_chartValues[0]);
-        break;
-    case TestControlKind::WaveForm:
-        text = m_title + L" " + std::to_wstring(m_points) + L" points";
-        break;
+    case TestControlKind::Trend: text = m_yLabel + L" / " + m_xLabel + L": " + ValueText(m_chartValues[0]); break;
+    case TestControlKind::WaveForm: text = m_title + L" " + std::to_wstring(m_points) + L" points"; break;
     case TestControlKind::Gauge:
         text = m_name + L" ";
         for (const auto& [name, value] : m_subscriptionValues) text += ValueText(value) + L" ";
         break;
-    default:
-        text = status.empty() ? ValueText(m_value) : status;
-        break;
+    default: text = status.empty() ? ValueText(m_value) : status; break;
     }
     SetBkMode(di.hdcDraw, TRANSPARENT);
     SetTextColor(di.hdcDraw, m_enabled ? RGB(0, 0, 0) : RGB(128, 128, 128));
@@ -249,7 +238,10 @@ STDMETHODIMP TestDtmControl::put_GenericDtm(IGenericDtm* genericDtm)
     m_genericDtm = genericDtm;
     return S_OK;
 }
-STDMETHODIMP TestDtmControl::get_DtmContainer(IDtmContainerControl** container) { return m_container.CopyTo(container); }
+STDMETHODIMP TestDtmControl::get_DtmContainer(IDtmContainerControl** container)
+{
+    return m_container.CopyTo(container);
+}
 STDMETHODIMP TestDtmControl::put_DtmContainer(IDtmContainerControl* container)
 {
     const HRESULT hr = Call(L"IDtmControl::put_DtmContainer", {ArgText(container)});
@@ -353,8 +345,14 @@ STDMETHODIMP TestDtmControl::put_Access(LONG access)
     if (SUCCEEDED(hr)) m_access = access;
     return hr;
 }
-STDMETHODIMP TestDtmControl::get_Value(VARIANT* value) { return GetValue(L"IDTMDataControl::get_Value", m_value, value); }
-STDMETHODIMP TestDtmControl::put_Value(VARIANT value) { return PutValue(L"IDTMDataControl::put_Value", m_value, value); }
+STDMETHODIMP TestDtmControl::get_Value(VARIANT* value)
+{
+    return GetValue(L"IDTMDataControl::get_Value", m_value, value);
+}
+STDMETHODIMP TestDtmControl::put_Value(VARIANT value)
+{
+    return PutValue(L"IDTMDataControl::put_Value", m_value, value);
+}
 STDMETHODIMP TestDtmControl::get_PreviousValue(VARIANT* value)
 {
     return GetValue(L"IDTMDataControl::get_PreviousValue", m_previousValue, value);
@@ -485,7 +483,8 @@ STDMETHODIMP TestDtmControl::get_SubscriptionItems(SAFEARRAY** items)
 STDMETHODIMP TestDtmControl::put_SubscriptionItems(SAFEARRAY*) { return E_NOTIMPL; }
 STDMETHODIMP TestDtmControl::UpdateSubscriptionValues(BSTR name, VARIANT value)
 {
-    const HRESULT hr = Call(L"IDtmDataSubscriptionControl::UpdateSubscriptionValues", {ArgText(name), ValueText(value)});
+    const HRESULT hr =
+        Call(L"IDtmDataSubscriptionControl::UpdateSubscriptionValues", {ArgText(name), ValueText(value)});
     if (SUCCEEDED(hr)) {
         auto found = std::find_if(m_subscriptionValues.begin(), m_subscriptionValues.end(),
                                   [&](const auto& entry) { return entry.first == Text(name); });
@@ -513,14 +512,14 @@ STDMETHODIMP TestDtmControl::putref_TrendDataDef(IDispatch* node)
     return hr;
 }
 
-#define WREN_TEST_CHART_VALUE(Name, index)                                                                   \
-    STDMETHODIMP TestDtmControl::get_##Name(VARIANT* value)                                                  \
-    {                                                                                                       \
-        return GetValue(L"IDtmTrendControl::get_" #Name, m_chartValues[index], value);                      \
-    }                                                                                                       \
-    STDMETHODIMP TestDtmControl::put_##Name(VARIANT value)                                                   \
-    {                                                                                                       \
-        return PutValue(L"IDtmTrendControl::put_" #Name, m_chartValues[index], value);                      \
+#define WREN_TEST_CHART_VALUE(Name, index)                                             \
+    STDMETHODIMP TestDtmControl::get_##Name(VARIANT* value)                            \
+    {                                                                                  \
+        return GetValue(L"IDtmTrendControl::get_" #Name, m_chartValues[index], value); \
+    }                                                                                  \
+    STDMETHODIMP TestDtmControl::put_##Name(VARIANT value)                             \
+    {                                                                                  \
+        return PutValue(L"IDtmTrendControl::put_" #Name, m_chartValues[index], value); \
     }
 WREN_TEST_CHART_VALUE(ItemValue, 0)
 WREN_TEST_CHART_VALUE(RangeHighValue, 1)
@@ -555,8 +554,14 @@ STDMETHODIMP TestDtmControl::put_YLabel(BSTR label)
     if (SUCCEEDED(hr)) m_yLabel = Text(label);
     return hr;
 }
-STDMETHODIMP TestDtmControl::put_SetXUnit(VARIANT unit) { return Call(L"IDtmWaveFormControl::put_SetXUnit", {ValueText(unit)}); }
-STDMETHODIMP TestDtmControl::put_SetYUnit(VARIANT unit) { return Call(L"IDtmWaveFormControl::put_SetYUnit", {ValueText(unit)}); }
+STDMETHODIMP TestDtmControl::put_SetXUnit(VARIANT unit)
+{
+    return Call(L"IDtmWaveFormControl::put_SetXUnit", {ValueText(unit)});
+}
+STDMETHODIMP TestDtmControl::put_SetYUnit(VARIANT unit)
+{
+    return Call(L"IDtmWaveFormControl::put_SetYUnit", {ValueText(unit)});
+}
 STDMETHODIMP TestDtmControl::put_SetXUpperValue(VARIANT value)
 {
     return Call(L"IDtmWaveFormControl::put_SetXUpperValue", {ValueText(value)});
@@ -567,7 +572,8 @@ STDMETHODIMP TestDtmControl::put_SetXLowerValue(VARIANT value)
 }
 STDMETHODIMP TestDtmControl::put_SetXAxisValues(SAFEARRAY** values)
 {
-    const HRESULT hr = Call(L"IDtmWaveFormControl::put_SetXAxisValues", {ArgText(values != nullptr ? *values : nullptr)});
+    const HRESULT hr =
+        Call(L"IDtmWaveFormControl::put_SetXAxisValues", {ArgText(values != nullptr ? *values : nullptr)});
     if (values != nullptr && *values != nullptr) {
         LONG upper = -1;
         SafeArrayGetUBound(*values, 1, &upper);
@@ -629,7 +635,8 @@ STDMETHODIMP TestDtmControl::Load(IStream* stream)
     number(L"source", m_source);
     flag(L"active", m_active);
     flag(L"cansubscribe", m_canSubscribe);
-    if (const auto* items = set.Find(L"subscriptionitems"); items != nullptr && std::holds_alternative<std::wstring>(*items)) {
+    if (const auto* items = set.Find(L"subscriptionitems");
+        items != nullptr && std::holds_alternative<std::wstring>(*items)) {
         m_subscriptionItems.clear();
         std::wstring rest = std::get<std::wstring>(*items);
         for (std::size_t comma; (comma = rest.find(L',')) != std::wstring::npos; rest.erase(0, comma + 1)) {

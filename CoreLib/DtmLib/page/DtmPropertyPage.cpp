@@ -54,10 +54,7 @@ DtmPropertyPage::DtmPropertyPage() { _ClosingWindow = false; }
 
 DtmPropertyPage::DtmPropertyPage(UINT templateId) : CPropertyPage(templateId, 0) { _ClosingWindow = false; }
 
-DtmPropertyPage::~DtmPropertyPage()
-{
-    DTM_SCOPE_TRACE("DtmPropertyPage::~DtmPropertyPage");
-}
+DtmPropertyPage::~DtmPropertyPage() { DTM_SCOPE_TRACE("DtmPropertyPage::~DtmPropertyPage"); }
 
 void DtmPropertyPage::SetPageTitle(CString title)
 {
@@ -114,8 +111,7 @@ void DtmPropertyPage::SubscribeConditionInputs()
         CComPtr<IXMLDOMNode> child;
         node->get_firstChild(&child);
         while (child) {
-            const std::wstring condition =
-                Trim(ConfigurationElementDefinition::GetNodeAttribute(child, L"includeIf"));
+            const std::wstring condition = Trim(ConfigurationElementDefinition::GetNodeAttribute(child, L"includeIf"));
             if (!condition.empty()) conditions.push_back(condition);
             CComPtr<IXMLDOMNode> next;
             child->get_nextSibling(&next);
@@ -149,29 +145,14 @@ void DtmPropertyPage::OnVScroll(UINT code, UINT position, CScrollBar* scrollBar)
 {
     int step = 0;
     switch (code) {
-    case SB_LINEUP:
-        step = -1;
-        break;
-    case SB_LINEDOWN:
-        step = 1;
-        break;
-    case SB_PAGEUP:
-        step = std::min(-_ScrollPage, -1);
-        break;
-    case SB_PAGEDOWN:
-        step = std::max(_ScrollPage, 1);
-        break;
-    case SB_THUMBTRACK:
-        step = static_cast<int>(position) - _ScrollPos;
-        break;
-    case SB_TOP:
-        step = -_ScrollPos;
-        break;
-    case SB_BOTTOM:
-        step = _ScrollMax - _ScrollPos;
-        break;
-    default:
-        break;
+    case SB_LINEUP: step = -1; break;
+    case SB_LINEDOWN: step = 1; break;
+    case SB_PAGEUP: step = std::min(-_ScrollPage, -1); break;
+    case SB_PAGEDOWN: step = std::max(_ScrollPage, 1); break;
+    case SB_THUMBTRACK: step = static_cast<int>(position) - _ScrollPos; break;
+    case SB_TOP: step = -_ScrollPos; break;
+    case SB_BOTTOM: step = _ScrollMax - _ScrollPos; break;
+    default: break;
     }
     step = std::clamp(step, -_ScrollPos, _ScrollMax - _ScrollPos);
     if (step != 0) {

@@ -172,7 +172,8 @@ void DtmUIBase::ApplyEditFormat(DataItemDefinition* definition, CComPtr<IDTMData
         format = definition->GetEditFormat();
     }
     if (format.empty()) return;
-    if (auto formatter = QueryControl<IDTMControlFormatter>(control.p)) formatter->put_EditFormat(CComBSTR(format.c_str()));
+    if (auto formatter = QueryControl<IDTMControlFormatter>(control.p))
+        formatter->put_EditFormat(CComBSTR(format.c_str()));
 }
 
 void DtmUIBase::ApplyPostProcessors(ItemValueResultCollection& results)
@@ -211,7 +212,8 @@ void DtmUIBase::ApplyPostProcessors(ItemValueResultCollection& results)
             if (answer == FeatureAnswer::NotMet) continue;
         }
         if (_ClosingWindow) return;
-        if (const auto function = GetConfiguredFunction<PostProcessorFunction>(PageText(_AppPath), entry->GetModule())) {
+        if (const auto function =
+                GetConfiguredFunction<PostProcessorFunction>(PageText(_AppPath), entry->GetModule())) {
             function(&results, this);
             continue;
         }

@@ -251,8 +251,7 @@ void DtmUIBase::AddDtmDataControl(CComPtr<IDTMDataControl> control)
     case DataItemStorageType::ApplicationRequest:
         if (subscribable) _SubscriptionItems.Add(Item(itemName));
         break;
-    default:
-        break;
+    default: break;
     }
     SetDataItemDefinition(control, definition);
 }
@@ -368,9 +367,8 @@ DtmUIBase::FeatureAnswer DtmUIBase::EvaluateFeature(const std::wstring& featureN
     FeatureDefinition* feature =
         _ConfigurationHelper != nullptr ? _ConfigurationHelper->GetFeatureDefinition(featureName) : nullptr;
     if (feature == nullptr) return FeatureAnswer::NoFeature;
-    const auto condition =
-        GetConfiguredFunction<FeatureConditionFunction>(std::wstring(_AppPath ? _AppPath.m_str : L""),
-                                                        feature->GetModule());
+    const auto condition = GetConfiguredFunction<FeatureConditionFunction>(
+        std::wstring(_AppPath ? _AppPath.m_str : L""), feature->GetModule());
     if (condition == nullptr) return FeatureAnswer::NoFunction;
     return condition(this, feature) != 0 ? FeatureAnswer::Met : FeatureAnswer::NotMet;
 }

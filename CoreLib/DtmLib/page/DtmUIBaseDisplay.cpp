@@ -126,9 +126,7 @@ void DtmUIBase::SetEnumDefinition(CComPtr<IDTMEnumeration> control, std::wstring
                     case FeatureAnswer::NoFunction:
                         DTM_LOG_ERROR("CDeviceDtmBase::GetDocumentation: featureCheck Function not found ");
                         break;
-                    case FeatureAnswer::Met:
-                        _FeatureResults[condition] = true;
-                        break;
+                    case FeatureAnswer::Met: _FeatureResults[condition] = true; break;
                     case FeatureAnswer::NotMet:
                         _FeatureResults[condition] = false;
                         SetAttribute(entry, L"includeIf", kIncludeFalse);

@@ -145,10 +145,8 @@ int DtmUIBase::ValidateEmptyDataAndShowWarning(CComPtr<IDTMDataControl> control)
     case DataItemType::Bool:
     case DataItemType::String:
     case DataItemType::PackedAscii:
-    case DataItemType::DATE:
-        return 1;
-    default:
-        break;
+    case DataItemType::DATE: return 1;
+    default: break;
     }
     if (!text.empty()) return 1;
 
@@ -156,7 +154,8 @@ int DtmUIBase::ValidateEmptyDataAndShowWarning(CComPtr<IDTMDataControl> control)
     {
         BSTR translated = nullptr;
         hr = _GenericDtmPtr ? _GenericDtmPtr->GetString(CComBSTR(L"Empty_value_not_allowed"), &translated) : E_POINTER;
-        if (FAILED(hr)) DTM_LOG_ERROR(L"DtmUIBase::ValidateEmptyDataAndShowWarning  GetString Failed hr = " + HrText(hr));
+        if (FAILED(hr))
+            DTM_LOG_ERROR(L"DtmUIBase::ValidateEmptyDataAndShowWarning  GetString Failed hr = " + HrText(hr));
         message = PageText(translated) + L" ";
         SysFreeString(translated);
     }
@@ -165,7 +164,8 @@ int DtmUIBase::ValidateEmptyDataAndShowWarning(CComPtr<IDTMDataControl> control)
     hr = _DtmGui != nullptr
              ? _DtmGui->ShowUserMessage(L"messageExclamation", L"buttonsOk", L"buttonOk", L"Warning", message, answer)
              : E_POINTER;
-    if (FAILED(hr)) DTM_LOG_ERROR(L"DtmUIBase::ValidateEmptyDataAndShowWarning  ShowUserDialog Failed hr = " + HrText(hr));
+    if (FAILED(hr))
+        DTM_LOG_ERROR(L"DtmUIBase::ValidateEmptyDataAndShowWarning  ShowUserDialog Failed hr = " + HrText(hr));
     CComVariant previous;
     if (FAILED(hr = control->get_PreviousValue(&previous))) {
         DTM_LOG_ERROR(L"DtmUIBase::ValidateEmptyDataAndShowWarning  get_PreviousValue Failed hr = " + HrText(hr));
@@ -213,7 +213,8 @@ void DtmUIBase::ProcessWriteResult(ItemResultCollection& results)
     CComPtr<IDispatch> audit;
     {
         CComBSTR xml;
-        if (SUCCEEDED(_GenericDtmPtr->GetFileContentAsBSTR(CComBSTR(kAuditTemplate), &xml, VARIANT_TRUE)) && auditTrail) {
+        if (SUCCEEDED(_GenericDtmPtr->GetFileContentAsBSTR(CComBSTR(kAuditTemplate), &xml, VARIANT_TRUE)) &&
+            auditTrail) {
             CComPtr<IXmlObject> document;
             if (SUCCEEDED(_GenericDtmPtr->Parse(CComBSTR(kAuditProgId), xml, &document)) && document) {
                 CComPtr<_AuditTrial> trail;
@@ -343,8 +344,8 @@ void DtmUIBase::ShowWriteWarning(ItemResult result)
     std::wstring description;
     {
         BSTR text = nullptr;
-        if (!_GenericDtmPtr ||
-            FAILED(_GenericDtmPtr->GetProtocolErrorDescription(static_cast<LONG>(result.GetStatus().GetCode()), &text))) {
+        if (!_GenericDtmPtr || FAILED(_GenericDtmPtr->GetProtocolErrorDescription(
+                                   static_cast<LONG>(result.GetStatus().GetCode()), &text))) {
             DTM_LOG_ERROR("DtmUIBase::ShowWriteWarning : ProcessWriteResult Failed to GetErrorCodeDescription");
         }
         description = PageText(text);

@@ -11,37 +11,37 @@ namespace {
 
 // Every class of the navigation container, in its order; the other two lists pick rows of it.
 const wchar_t* const kAllPostProcessors[] = {
-    L"OverviewPostProcessor",                            // 1
-    L"SensorTwoStatusImagePostProcessor",                // 2
-    L"OverviewSensorTwoStatusImagePostProcessor",        // 3
-    L"SensorPageSensorTwoStatusImagePostProcessor",      // 4
-    L"WirelessPostProcessor",                            // 5
-    L"SensorFourStatusImagePostProcessor",               // 6
-    L"SensorPageSensorFourStatusImagePostProcessor",     // 7
-    L"TerminalTemperaturePostProcessor",                 // 8
-    L"SensorThreeStatusImagePostProcessor",              // 9
+    L"OverviewPostProcessor",                                 // 1
+    L"SensorTwoStatusImagePostProcessor",                     // 2
+    L"OverviewSensorTwoStatusImagePostProcessor",             // 3
+    L"SensorPageSensorTwoStatusImagePostProcessor",           // 4
+    L"WirelessPostProcessor",                                 // 5
+    L"SensorFourStatusImagePostProcessor",                    // 6
+    L"SensorPageSensorFourStatusImagePostProcessor",          // 7
+    L"TerminalTemperaturePostProcessor",                      // 8
+    L"SensorThreeStatusImagePostProcessor",                   // 9
     L"DeviceTemperatureSensorThreeStatusImagePostProcessor",  // 10
-    L"SensorOneStatusImagePostProcessor",                // 11
-    L"DeviceTemperatureSensorOneStatusImagePostProcessor",  // 12
-    L"LoLoAlarmImagePostProcessor",                      // 13
-    L"LoAlarmImagePostProcessor",                        // 14
-    L"SensorZeroStatusImagePostProcessor",               // 15
-    L"VariablesFastUpdatePostProcessor",                 // 16
-    L"SensorDrilledTwoStatusImagePostProcessor",         // 17
-    L"SensorDrilledFourStatusImagePostProcessor",        // 18
-    L"SensorDrilledOneStatusImagePostProcessor",         // 19
-    L"SensorDrilledThreeStatusImagePostProcessor",       // 20
-    L"SensorDrilledZeroStatusImagePostProcessor",        // 21
-    L"TrendsPostProcessor",                              // 22
-    L"CommunicationStatusPostProcessor",                 // 23
-    L"ProcessSensorPostProcessor",                       // 24
-    L"CalibrateSensorTypePostProcessor",                 // 25
-    L"ShowMsgOneBurstVariablesPostProcessor",            // 26
-    L"ShowMsgTwoBurstVariablesPostProcessor",            // 27
-    L"ShowMsgThreeBurstVariablesPostProcessor",          // 28
-    L"ShowMsgOneBurstVariablesBrodCastPostProcessor",    // 29
-    L"ShowMsgTwoBurstVariablesBrodCastPostProcessor",    // 30
-    L"ShowMsgThreeBurstVariablesBrodCastPostProcessor",  // 31
+    L"SensorOneStatusImagePostProcessor",                     // 11
+    L"DeviceTemperatureSensorOneStatusImagePostProcessor",    // 12
+    L"LoLoAlarmImagePostProcessor",                           // 13
+    L"LoAlarmImagePostProcessor",                             // 14
+    L"SensorZeroStatusImagePostProcessor",                    // 15
+    L"VariablesFastUpdatePostProcessor",                      // 16
+    L"SensorDrilledTwoStatusImagePostProcessor",              // 17
+    L"SensorDrilledFourStatusImagePostProcessor",             // 18
+    L"SensorDrilledOneStatusImagePostProcessor",              // 19
+    L"SensorDrilledThreeStatusImagePostProcessor",            // 20
+    L"SensorDrilledZeroStatusImagePostProcessor",             // 21
+    L"TrendsPostProcessor",                                   // 22
+    L"CommunicationStatusPostProcessor",                      // 23
+    L"ProcessSensorPostProcessor",                            // 24
+    L"CalibrateSensorTypePostProcessor",                      // 25
+    L"ShowMsgOneBurstVariablesPostProcessor",                 // 26
+    L"ShowMsgTwoBurstVariablesPostProcessor",                 // 27
+    L"ShowMsgThreeBurstVariablesPostProcessor",               // 28
+    L"ShowMsgOneBurstVariablesBrodCastPostProcessor",         // 29
+    L"ShowMsgTwoBurstVariablesBrodCastPostProcessor",         // 30
+    L"ShowMsgThreeBurstVariablesBrodCastPostProcessor",       // 31
 };
 
 std::vector<std::wstring> Rows(std::initializer_list<int> rows)
@@ -70,12 +70,9 @@ const std::vector<std::wstring>& PostProcessorNames(PostProcessorSet set)
     static const std::vector<std::wstring> screen = Rows({25, 2, 16, 17, 18, 19, 20, 21, 23});
     static const std::vector<std::wstring> method = Rows({26, 27, 28, 29, 30, 31});
     switch (set) {
-    case PostProcessorSet::Screen:
-        return screen;
-    case PostProcessorSet::Method:
-        return method;
-    case PostProcessorSet::Navigation:
-        break;
+    case PostProcessorSet::Screen: return screen;
+    case PostProcessorSet::Method: return method;
+    case PostProcessorSet::Navigation: break;
     }
     return navigation;
 }

@@ -88,7 +88,9 @@ TEST_F(PageBinding, GaugeIsInitialisedThenRegisteredAsDataAndSubscriptionControl
     OpenPage();
     std::vector<std::wstring> order;
     for (const RecordedCall& call : Control(L"TestGauge").Recorder().Calls()) order.push_back(call.method);
-    const auto at = [&](const wchar_t* method) { return std::find(order.begin(), order.end(), method) - order.begin(); };
+    const auto at = [&](const wchar_t* method) {
+        return std::find(order.begin(), order.end(), method) - order.begin();
+    };
     EXPECT_LT(at(L"IDtmControl::Init"), at(L"IDTMDataControl::SetMode"));
     EXPECT_LT(at(L"IDTMDataControl::SetMode"), at(L"IDtmDataSubscriptionControlRange::putref_GaugeDataDef"));
     EXPECT_LT(at(L"IDtmDataSubscriptionControlRange::putref_GaugeDataDef"),
@@ -117,8 +119,7 @@ TEST_P(PageDataMode, ControlOfTheOtherModeIsDisabled)
 
 INSTANTIATE_TEST_SUITE_P(Table, PageDataMode,
                          ::testing::Values(DataModeCase{true, L"online_only", true},
-                                           DataModeCase{true, L"offline_only", false},
-                                           DataModeCase{true, L"tag", true},
+                                           DataModeCase{true, L"offline_only", false}, DataModeCase{true, L"tag", true},
                                            DataModeCase{false, L"online_only", false},
                                            DataModeCase{false, L"offline_only", true},
                                            DataModeCase{false, L"tag", true}));

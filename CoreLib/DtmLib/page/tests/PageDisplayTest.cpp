@@ -34,9 +34,10 @@ TEST(FloatFormat, FormatsOfOneFloatingConversionOnly)
         bool single;
     };
     const Row rows[] = {
-        {L"%.2f", true},        {L"%g", true},          {L"%8.3e units", true}, {L"%% %.1f %%", true},
-        {L"%lf", true},         {L"", false},           {L"plain text", false}, {L"%s", false},
-        {L"%d", false},         {L"%.1f / %.1f", false}, {L"%*.1f", false},     {L"50%", false},
+        {L"%.2f", true},         {L"%g", true},     {L"%8.3e units", true},
+        {L"%% %.1f %%", true},   {L"%lf", true},    {L"", false},
+        {L"plain text", false},  {L"%s", false},    {L"%d", false},
+        {L"%.1f / %.1f", false}, {L"%*.1f", false}, {L"50%", false},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(DtmLib::IsSingleFloatFormat(row.format), row.single) << utf8::FromWide(row.format);
@@ -82,12 +83,9 @@ TEST_F(PageDisplay, FormatFloatValueWithPointAndComma)
 
 TEST_F(PageDisplay, ReadValuesAreShownWithTheirFormatAndStatus)
 {
-    gui.Values() = {{L"device_temperature", CComVariant(21.456f)},
-                    {L"upper_range", CComVariant(100.0f)},
-                    {L"lower_range", CComVariant(-20.0f)},
-                    {L"bad_format", CComVariant(1.25f)},
-                    {L"missing_formatter", CComVariant(8.0f)},
-                    {L"tag", CComVariant(L"TT-101")},
+    gui.Values() = {{L"device_temperature", CComVariant(21.456f)}, {L"upper_range", CComVariant(100.0f)},
+                    {L"lower_range", CComVariant(-20.0f)},         {L"bad_format", CComVariant(1.25f)},
+                    {L"missing_formatter", CComVariant(8.0f)},     {L"tag", CComVariant(L"TT-101")},
                     {L"remote_value", CComVariant(5.0f)}};
     OpenPage();
     struct Row {
@@ -96,13 +94,13 @@ TEST_F(PageDisplay, ReadValuesAreShownWithTheirFormatAndStatus)
         LONG mode;
     };
     const Row rows[] = {
-        {L"device_temperature", L"21.46", 106},    // formatString "TEMP_FORMAT", Dynamic
-        {L"upper_range", L"100.000", 100},         // "DEFAULT_DISPLAY_FORMAT"
-        {L"lower_range", L"-20 [range]", 100},     // formatter with the translated formatString
-        {L"bad_format", L"1.25", 100},             // "%s degrees" is no float format
-        {L"missing_formatter", L"8", 100},         // formatter not found: the value as it is
-        {L"tag", L"TT-101", 100},                  // not Float
-        {L"alarm_mode", L"", 105},                 // read failed: still not loaded
+        {L"device_temperature", L"21.46", 106},  // formatString "TEMP_FORMAT", Dynamic
+        {L"upper_range", L"100.000", 100},       // "DEFAULT_DISPLAY_FORMAT"
+        {L"lower_range", L"-20 [range]", 100},   // formatter with the translated formatString
+        {L"bad_format", L"1.25", 100},           // "%s degrees" is no float format
+        {L"missing_formatter", L"8", 100},       // formatter not found: the value as it is
+        {L"tag", L"TT-101", 100},                // not Float
+        {L"alarm_mode", L"", 105},               // read failed: still not loaded
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(utf8::FromWide(row.control));
@@ -161,9 +159,9 @@ std::vector<std::wstring> EntryAttributes(DtmLib::DtmConfigurationHelper& helper
 TEST_F(PageDisplay, EnumerationIsPreparedWithMarkersAndItsConditionsKept)
 {
     OpenPage();
-    EXPECT_THAT(EntryAttributes(helper, L"includeIf"),
-                ElementsAre(L"-", L"$__FALSE__$", L"$__TRUE__$", L"-", L"   "));
-    EXPECT_THAT(EntryAttributes(helper, L"includeIfEx"), ElementsAre(L"-", L"FeatureUnitsOff", L"FeatureUnitsOn", L"-", L"-"));
+    EXPECT_THAT(EntryAttributes(helper, L"includeIf"), ElementsAre(L"-", L"$__FALSE__$", L"$__TRUE__$", L"-", L"   "));
+    EXPECT_THAT(EntryAttributes(helper, L"includeIfEx"),
+                ElementsAre(L"-", L"FeatureUnitsOff", L"FeatureUnitsOn", L"-", L"-"));
     EXPECT_NE(Control(L"units").EnumDataDef(), nullptr);
     // A second preparation takes the conditions from includeIfEx; with the cache filled, no call.
     ModuleCalls().clear();
@@ -172,8 +170,7 @@ TEST_F(PageDisplay, EnumerationIsPreparedWithMarkersAndItsConditionsKept)
     EXPECT_THAT(ModuleCalls(), ElementsAre("FeatureOff:FeatureUnitsOff", "FeatureOn:FeatureUnitsOn"));
     page->SetEnumDefinition(CComPtr<IDTMEnumeration>(enumeration.p), L"units");
     EXPECT_EQ(ModuleCalls().size(), 2u);  // answered from the page's feature results
-    EXPECT_THAT(EntryAttributes(helper, L"includeIf"),
-                ElementsAre(L"-", L"$__FALSE__$", L"$__TRUE__$", L"-", L"   "));
+    EXPECT_THAT(EntryAttributes(helper, L"includeIf"), ElementsAre(L"-", L"$__FALSE__$", L"$__TRUE__$", L"-", L"   "));
 }
 
 TEST_F(PageDisplay, DynamicLabelKeepsItsItemAndFollowsEveryValue)

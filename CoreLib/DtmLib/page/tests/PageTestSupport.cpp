@@ -9,9 +9,9 @@
 #include "xmldocs/AuditTrial.h"
 
 #include "platform/atl/AtlHost.h"
-#include "platform/windows/MessageWait.h"
 #include "platform/loader/Loader.h"
 #include "platform/text/Utf8.h"
+#include "platform/windows/MessageWait.h"
 
 #include <fstream>
 #include <sstream>
@@ -70,16 +70,16 @@ std::wstring PageDataPath(const std::wstring& fileName) { return std::wstring(WR
 std::vector<std::string>& ModuleCalls()
 {
     using Calls = std::vector<std::string>* (*)();
-    static auto* calls = DtmLib::GetModuleFunction<Calls>(WREN_OUTPUT_DIR L"/", L"WrenPageTestModule",
-                                                          L"PageTestModuleCalls")();
+    static auto* calls =
+        DtmLib::GetModuleFunction<Calls>(WREN_OUTPUT_DIR L"/", L"WrenPageTestModule", L"PageTestModuleCalls")();
     return *calls;
 }
 
 std::map<std::string, int>& ModuleAnswers()
 {
     using Answers = std::map<std::string, int>* (*)();
-    static auto* answers = DtmLib::GetModuleFunction<Answers>(WREN_OUTPUT_DIR L"/", L"WrenPageTestModule",
-                                                              L"PageTestModuleAnswers")();
+    static auto* answers =
+        DtmLib::GetModuleFunction<Answers>(WREN_OUTPUT_DIR L"/", L"WrenPageTestModule", L"PageTestModuleAnswers")();
     return *answers;
 }
 
@@ -97,7 +97,8 @@ FakePageGui::FakePageGui()
     m_readResponder = [this](const DtmLib::ItemCollection& items) { return AnswerFrom(m_values, items); };
     m_writeResponder = [](const DtmLib::ItemValueCollection& values) {
         DtmLib::ItemResultCollection results;
-        for (const DtmLib::ItemValue& value : values) results.Add(DtmLib::ItemResult(value.name, DtmLib::kStatusSuccess));
+        for (const DtmLib::ItemValue& value : values)
+            results.Add(DtmLib::ItemResult(value.name, DtmLib::kStatusSuccess));
         return results;
     };
     m_worker = std::thread([this] { Work(); });
@@ -184,8 +185,7 @@ HRESULT FakePageGui::Read(SAFEARRAY* items, const std::wstring& requestId, DtmLi
     Enqueue([this, collection, callback] {
         callback->GetValueResults() = m_readResponder(collection);
         callback->SetStatus(DtmLib::kStatusSuccess);
-        PostMessageW(m_window, DtmLib::WM_DTM_READ_CALLBACK, 0,
-                     reinterpret_cast<LPARAM>(new Delivery{callback, true}));
+        PostMessageW(m_window, DtmLib::WM_DTM_READ_CALLBACK, 0, reinterpret_cast<LPARAM>(new Delivery{callback, true}));
     });
     return hr;
 }
@@ -200,7 +200,8 @@ HRESULT FakePageGui::ReadItems(DtmLib::ItemCollection& items, DtmLib::ItemValueR
     Enqueue([this, collection, &callback] {
         callback.GetValueResults() = m_readResponder(collection);
         callback.SetStatus(DtmLib::kStatusSuccess);
-        PostMessageW(m_window, DtmLib::WM_DTM_READ_CALLBACK, 0, reinterpret_cast<LPARAM>(new Delivery{&callback, false}));
+        PostMessageW(m_window, DtmLib::WM_DTM_READ_CALLBACK, 0,
+                     reinterpret_cast<LPARAM>(new Delivery{&callback, false}));
     });
     callback.Wait();
     results = callback.GetValueResults();
@@ -302,10 +303,12 @@ PageFixture::~PageFixture()
     container->Release();
 }
 
-void PageFixture::OpenPage(UINT templateId, const std::wstring& screen, bool canSubscribe, const std::wstring& userLevel)
+void PageFixture::OpenPage(UINT templateId, const std::wstring& screen, bool canSubscribe,
+                           const std::wstring& userLevel)
 {
     page = std::make_unique<TestPage>(templateId);
     page->SetPageTitle(L"Test page");
+    page->SetPageHeights(pageHeight, DtmLib::kDefaultPageHeight);
     page->SetScreenDefinition(screen.empty() ? nullptr : helper.GetScreenDefinition(screen));
     page->SetSubscriptionSettings(1000, canSubscribe ? TRUE : FALSE, FALSE);
     page->SetConfigurationHelper(&helper);

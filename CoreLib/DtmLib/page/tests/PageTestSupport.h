@@ -206,6 +206,8 @@ protected:
     // Applies the page as its sheet does (the page's OnApply).
     BOOL Apply();
 
+    // The content height OpenPage gives the next page (its visible height is the default 361).
+    unsigned short pageHeight = DtmLib::kDefaultPageHeight;
     TestDtmControlClasses classes;
     CComPtr<FakeGenericDtm> dtm;
     DtmLib::DtmConfigurationHelper helper;
