@@ -187,7 +187,8 @@ HRESULT TestDtmControl::OnDraw(ATL_DRAWINFO& di)
     const RECT r = *di.prcBounds;
     COLORREF background = RGB(255, 255, 255);
     std::wstring status;
-    switch (m_hot ? kStatusModeValueChanged : m_mode) {
+    // A failed write shows as such although the control stays hot.
+    switch (m_mode == kStatusModeWriteError || !m_hot ? m_mode : kStatusModeValueChanged) {
     case kStatusModeValueChanged: background = RGB(255, 255, 0); break;
     case kStatusModeWriteError:
         background = RGB(255, 160, 160);

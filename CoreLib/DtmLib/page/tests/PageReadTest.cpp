@@ -92,7 +92,8 @@ TEST_F(PageRead, FailedItemsAreSkippedAndWarningsShown)
             if (item.name == L"device_temperature") {
                 results.Add(DtmLib::ItemValueResult(item.name, CComVariant(99.0f), DtmLib::StatusCode(0x80000002u)));
             } else if (item.name == L"tag") {
-                results.Add(DtmLib::ItemValueResult(item.name, CComVariant(L"warned"), DtmLib::StatusCode(0x04000000u)));
+                results.Add(
+                    DtmLib::ItemValueResult(item.name, CComVariant(L"warned"), DtmLib::StatusCode(0x04000000u)));
             }
         }
         return results;
@@ -116,9 +117,9 @@ TEST_F(PageRead, PostProcessorsRunBeforeValuesAndPostReadActionsAfterEachValue)
     // Gates and functions in configuration order; the undefined feature and the class that no
     // GUI object registered are passed over; the post-read action follows each value of its item
     // (read once for the page and once for its subscription).
-    EXPECT_THAT(ModuleCalls(), ElementsAre("FeatureCalling:FeatureCalling", "PostProcessorFunction:7",
-                                           "PostProcessorFunction:7", "FeatureOff:FeatureUnitsOff", "ActionA",
-                                           "ActionA"));
+    EXPECT_THAT(ModuleCalls(),
+                ElementsAre("FeatureCalling:FeatureCalling", "PostProcessorFunction:7", "PostProcessorFunction:7",
+                            "FeatureOff:FeatureUnitsOff", "ActionA", "ActionA"));
     ASSERT_EQ(TestRecordingPostProcessor::Runs().size(), 1u);
     EXPECT_EQ(TestRecordingPostProcessor::Runs()[0].first, 7u);  // every item read, failed ones too
     EXPECT_EQ(TestRecordingPostProcessor::Runs()[0].second, static_cast<DtmLib::DtmUIBase*>(page.get()));
