@@ -250,8 +250,8 @@ public:
     void SetWndHandleForTesting(HWND window) { _WndHandle = window; }
 
 protected:
-    // The condition of a "feature", bound in _AppPath and called with the page; nullopt when
-    // the feature or its function is missing (logged by the caller with its own texts).
+    // The condition of a "feature", bound in _AppPath and called with the page; a missing
+    // feature or function is told apart so that each caller logs it with its own text.
     enum class FeatureAnswer { Met, NotMet, NoFeature, NoFunction };
     FeatureAnswer EvaluateFeature(const std::wstring& featureName);
     // The page's post-edit/read/write actions of one child list (ApplyPost*Action).

@@ -28,8 +28,8 @@ class IPageGui {
 public:
     // Queues an asynchronous read of the "DataItem" records under requestId; the result comes
     // back through callback (ReadCall on the page's window thread). The GUI object takes over
-    // the callback and deletes it once it has been delivered or cancelled. The caller keeps
-    // the array.
+    // the callback, also when it cannot queue the request, and deletes it once it has been
+    // delivered or cancelled. The caller keeps the array.
     virtual HRESULT Read(SAFEARRAY* items, const std::wstring& requestId, Callback* callback, int priority) = 0;
     // Synchronous read and write with priority 2: wait, with window messages flowing, for the
     // results. A negative result means the request failed.

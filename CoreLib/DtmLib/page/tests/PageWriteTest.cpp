@@ -26,7 +26,8 @@ class PageWrite : public PageFixture {
 protected:
     PageWrite()
     {
-        gui.Values() = {{L"device_temperature", CComVariant(20.5f)}, {L"tag", CComVariant(L"TT-1")},
+        gui.Values() = {{L"device_temperature", CComVariant(20.5f)},
+                        {L"tag", CComVariant(L"TT-1")},
                         {L"poll_address", CComVariant(3)}};
         dtm->SetProtocolErrorDescription(static_cast<LONG>(kWarning.GetCode()), L"Value rounded");
         dtm->SetProtocolErrorDescription(static_cast<LONG>(kError.GetCode()), L"Communication lost");
@@ -106,14 +107,14 @@ TEST_P(PageWriteResult, ControlAuditAndMessageFollowTheStatus)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PageWriteResult,
-    ::testing::Values(
-        WriteCase{"success", DtmLib::kStatusSuccess, false, 106, true, nullptr, nullptr, 1},
-        WriteCase{"warning", kWarning, false, 102, true, L"messageInformation", L"Warning writing Temperature:\nValue rounded", 1},
-        WriteCase{"error", kError, true, 103, false, L"messageStop",
-                  L"Writing data to the device failed!!\nError: Communication lost", 0},
-        // Both bits: the failure bit wins; the value was not written.
-        WriteCase{"both", kErrorWithWarningBit, true, 103, false, L"messageStop",
-                  L"Writing data to the device failed!!\nError: Device busy", 0}),
+    ::testing::Values(WriteCase{"success", DtmLib::kStatusSuccess, false, 106, true, nullptr, nullptr, 1},
+                      WriteCase{"warning", kWarning, false, 102, true, L"messageInformation",
+                                L"Warning writing Temperature:\nValue rounded", 1},
+                      WriteCase{"error", kError, true, 103, false, L"messageStop",
+                                L"Writing data to the device failed!!\nError: Communication lost", 0},
+                      // Both bits: the failure bit wins; the value was not written.
+                      WriteCase{"both", kErrorWithWarningBit, true, 103, false, L"messageStop",
+                                L"Writing data to the device failed!!\nError: Device busy", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PageWrite, FailedWriteWithWarningBitStaysHotAndIsNotAudited)
@@ -146,8 +147,8 @@ TEST_F(PageWrite, AuditEventNamesTheItemWithOldAndNewValue)
                           CComVariant(L"xmlns:a='x-schema:DTMAuditTrailSchema.xml' "
                                       L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'"));
     CComPtr<IXMLDOMNodeList> events;
-    ASSERT_TRUE(SUCCEEDED(document->selectNodes(CComBSTR(L"/a:FDT/a:AuditTrailEvent/a:AuditTrailVariableEvent"),
-                                                &events)));
+    ASSERT_TRUE(
+        SUCCEEDED(document->selectNodes(CComBSTR(L"/a:FDT/a:AuditTrailEvent/a:AuditTrailVariableEvent"), &events)));
     long count = 0;
     events->get_length(&count);
     EXPECT_EQ(count, 2);
@@ -158,10 +159,19 @@ TEST_F(PageWrite, AuditEventNamesTheItemWithOldAndNewValue)
         if (node) node->get_text(&text);
         return std::wstring(text ? static_cast<const wchar_t*>(text) : L"(none)");
     };
-    EXPECT_EQ(attribute(L"//a:AuditTrailVariableEvent[@fdt:name='Temperature']/a:ChangedFrom/a:AuditTrailVariable/@fdt:display"), L"20.50");
-    EXPECT_EQ(attribute(L"//a:AuditTrailVariableEvent[@fdt:name='Temperature']/a:ChangedTo/a:AuditTrailVariable/@fdt:display"), L"25");
-    EXPECT_EQ(attribute(L"//a:AuditTrailVariableEvent[@fdt:name='Tag']/a:ChangedFrom/a:AuditTrailVariable/@fdt:display"), L"TT-1");
-    EXPECT_EQ(attribute(L"//a:AuditTrailVariableEvent[@fdt:name='Tag']/a:ChangedTo/a:AuditTrailVariable/@fdt:display"), L"NEW");
+    EXPECT_EQ(
+        attribute(
+            L"//a:AuditTrailVariableEvent[@fdt:name='Temperature']/a:ChangedFrom/a:AuditTrailVariable/@fdt:display"),
+        L"20.50");
+    EXPECT_EQ(
+        attribute(
+            L"//a:AuditTrailVariableEvent[@fdt:name='Temperature']/a:ChangedTo/a:AuditTrailVariable/@fdt:display"),
+        L"25");
+    EXPECT_EQ(
+        attribute(L"//a:AuditTrailVariableEvent[@fdt:name='Tag']/a:ChangedFrom/a:AuditTrailVariable/@fdt:display"),
+        L"TT-1");
+    EXPECT_EQ(attribute(L"//a:AuditTrailVariableEvent[@fdt:name='Tag']/a:ChangedTo/a:AuditTrailVariable/@fdt:display"),
+              L"NEW");
 }
 
 TEST_F(PageWrite, OneFailureAndOneSuccessGiveOneMessageAndAuditTheWrittenValue)
@@ -193,7 +203,7 @@ TEST_F(PageWrite, EmptyValueOfANumberIsRefusedAndRestored)
     EXPECT_EQ(gui.messages[0].title, L"Warning");
     EXPECT_EQ(gui.messages[0].text, L"An empty value is not allowed. Polling address");
     EXPECT_FALSE(poll.IsHot());
-    EXPECT_EQ(poll.Value(), CComVariant(3));  // the previous value is back
+    EXPECT_EQ(poll.Value(), CComVariant(3));      // the previous value is back
     EXPECT_THAT(Written(), ElementsAre(L"tag"));  // a text may be empty
     EXPECT_EQ(gui.writes.back().GetList().front().GetValue(), CComVariant(L""));
 }
@@ -296,6 +306,30 @@ TEST_F(PageWrite, WriteItemOfAnItemWithoutResultFails)
     EXPECT_EQ(result.name, L"unchanged");
 }
 
+TEST_F(PageWrite, AsynchronousWriteCompletionMarksTheFailedControl)
+{
+    OpenPage(kSmallPageTemplate);
+    Control(L"tag").TypeText(L"X");
+    DtmLib::ItemResultCollection results;
+    results.Add(DtmLib::ItemResult(L"tag", kError));
+    results.Add(DtmLib::ItemResult(L"not_on_this_page", kError));
+    page->WriteCallbackFunc(results, L"write-id", DtmLib::kStatusSuccess);
+    EXPECT_TRUE(Control(L"tag").IsHot());
+    EXPECT_EQ(Control(L"tag").Mode(), 103);
+    EXPECT_TRUE(page->HasUnsavedChanges());
+    EXPECT_EQ(gui.messages.size(), 1u);  // the item no control shows adds nothing
+}
+
+TEST_F(PageWrite, RedrawDiscardsTheEditsThenApplies)
+{
+    OpenPage(kSmallPageTemplate);
+    Control(L"tag").TypeText(L"X");
+    EXPECT_TRUE(page->ReDrawPage());
+    EXPECT_FALSE(Control(L"tag").IsHot());
+    EXPECT_THAT(gui.writes, IsEmpty());
+    EXPECT_FALSE(page->HasUnsavedChanges());
+}
+
 TEST_F(PageWrite, EditRunsPostEditActionsUntilAMissingModule)
 {
     OpenPage();
@@ -306,6 +340,10 @@ TEST_F(PageWrite, EditRunsPostEditActionsUntilAMissingModule)
     EXPECT_THAT(ModuleCalls(), ElementsAre("ActionA"));
     EXPECT_THAT(log.Messages(), Contains(" DtmUIBase::ApplyPostEditAction : Module Definition null"));
     EXPECT_TRUE(page->HasUnsavedChanges());
+    // A control that is no data control only makes the page check its edits.
+    ModuleCalls().clear();
+    page->UserValueChanged(&Control(L"caption_label"));
+    EXPECT_THAT(ModuleCalls(), IsEmpty());
 }
 
 TEST_F(PageWrite, PageShowsHotFailedDynamicAndNotLoadedControls)
@@ -317,8 +355,8 @@ TEST_F(PageWrite, PageShowsHotFailedDynamicAndNotLoadedControls)
     WriteStatusOf(L"poll_address", kError);
     OpenPage();
     Control(L"poll_address").TypeText(L"77");
-    Apply();                                // poll_address: write error, still hot
-    Control(L"tag").TypeText(L"TT-2");     // tag: hot
+    Apply();                            // poll_address: write error, still hot
+    Control(L"tag").TypeText(L"TT-2");  // tag: hot
     gui.messages.clear();
     page->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     const auto image = RenderWindow(sheet->GetSafeHwnd(), true);
