@@ -671,11 +671,9 @@ TestDtmControlClasses::TestDtmControlClasses()
 
 TestDtmControlClasses::~TestDtmControlClasses()
 {
+    // The ProgID keys stay: suites of one test program run in processes of their own at the same
+    // time and share the program's registry file.
     for (DWORD cookie : m_cookies) CoRevokeClassObject(cookie);
-    CRegKey root;
-    if (root.Open(HKEY_CLASSES_ROOT, L"") == ERROR_SUCCESS) {
-        for (const TestControlClass& entry : TestControlClassTable()) root.RecurseDeleteKey(entry.progId);
-    }
 }
 
 }  // namespace wren::test

@@ -26,7 +26,7 @@
 // (IDtmContainerControl::UserValueChanged); while hot it ignores SetDeviceValue.
 //
 // TestDtmControlClasses registers the seven classes in the process and their ProgIDs in the
-// registry while it lives. User-interface thread only.
+// registry. User-interface thread only.
 
 #include "platform/atl/AtlCtl.h"
 #include "platform/automation/ComBstr.h"
@@ -281,9 +281,9 @@ public:
     }
 };
 
-// Registers the seven classes (CoRegisterClassObject) and writes their ProgIDs into the
-// registry (HKEY_CLASSES_ROOT\<ProgID>\CLSID) while it lives. The calling thread must be in an
-// apartment.
+// Registers the seven classes (CoRegisterClassObject) while it lives, and writes their ProgIDs
+// into the registry (HKEY_CLASSES_ROOT\<ProgID>\CLSID; the keys stay, so that processes sharing
+// the registry file do not take them from each other). The calling thread must be in an apartment.
 class TestDtmControlClasses {
 public:
     TestDtmControlClasses();
