@@ -1,0 +1,288 @@
+// DtmUIBase: item definitions and enumerations handed to the controls, formatting and the
+// display of one value in the data controls of its item.
+
+#include "DtmLib/page/DtmUIBase.h"
+
+#include "DtmLib/config/DataItemDefinition.h"
+#include "DtmLib/config/DtmConfigurationHelper.h"
+#include "DtmLib/config/EnumerationDefinitions.h"
+#include "DtmLib/config/FunctionDefinitions.h"
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/page/FloatFormat.h"
+#include "DtmLib/page/PageSupport.h"
+#include "DtmLib/util/util.h"
+
+#include "platform/automation/WideFormat.h"
+#include "platform/mfc/Afxwin.h"
+
+namespace DtmLib {
+
+namespace {
+
+// The attribute's text, or nullopt when the element has no such attribute.
+std::optional<std::wstring> Attribute(IXMLDOMElement* element, const wchar_t* name)
+{
+    CComVariant value;
+    if (FAILED(element->getAttribute(CComBSTR(name), &value)) || value.vt != VT_BSTR) return std::nullopt;
+    return PageText(value.bstrVal);
+}
+
+void SetAttribute(IXMLDOMElement* element, const wchar_t* name, const std::wstring& text)
+{
+    element->setAttribute(CComBSTR(name), CComVariant(text.c_str()));
+}
+
+}  // namespace
+
+void DtmUIBase::SetDataItemDefinition(CComPtr<IDTMDataControl>& control, DataItemDefinition* definition)
+{
+    DTM_SCOPE_TRACE("DtmUIBase::SetDataItemDefinition");
+    if (!control) {
+        DTM_LOG_ERROR(" DtmUIBase::SetDataItemDefinition : dtmControl is Null");
+        return;
+    }
+    if (definition == nullptr) {
+        DTM_LOG_ERROR(" DtmUIBase::SetDataItemDefinition : DataItemDefinition is Null");
+        return;
+    }
+    const CComPtr<IDispatch> node = NodeDispatch(definition);
+    if (!node) {
+        DTM_LOG_ERROR(" DtmUIBase::SetDataItemDefinition : dataItemXML is Null");
+        return;
+    }
+    const HRESULT hr = control->putref_DataItemDef(node);
+    if (FAILED(hr)) DTM_LOG_ERROR(L" DtmUIBase::SetDataItemDefinition putref_DataItemDef Failed; hr = " + HrText(hr));
+}
+
+void DtmUIBase::SetEnumDefinition(CComPtr<IDTMEnumeration> control, std::wstring itemName)
+{
+    DTM_SCOPE_TRACE("DtmUIBase::SetEnumDefinition");
+    if (!control) {
+        DTM_LOG_ERROR(" DtmUIBase::SetEnumDefinition : spEnumControl is Null");
+        return;
+    }
+    if (itemName.empty()) {
+        DTM_LOG_ERROR(" DtmUIBase::SetEnumDefinition : itemName is Empty");
+        return;
+    }
+    DataItemDefinition* item =
+        _ConfigurationHelper != nullptr ? _ConfigurationHelper->GetDataItemDefinition(itemName) : nullptr;
+    if (item == nullptr) return;
+    std::wstring enumerationName = item->GetEnumeration();
+    if (enumerationName.empty()) enumerationName = itemName;
+    EnumerationDefinition* enumeration = _ConfigurationHelper->GetEnumerationDefinition(enumerationName);
+    if (enumeration == nullptr) {
+        DTM_LOG_ERROR(" DtmUIBase::SetEnumDefinition : enumdefinition is Null");
+        return;
+    }
+    const CComPtr<IXMLDOMNode> node = enumeration->GetXmlNode();
+    if (!node) {
+        DTM_LOG_ERROR(" DtmUIBase::SetEnumDefinition : enumXML is Null");
+        return;
+    }
+    CComPtr<IXMLDOMNode> child;
+    node->get_firstChild(&child);
+    while (child) {
+        if (auto entry = QueryControl<IXMLDOMElement>(child.p)) {
+            // Dynamic label: the label names an item whose current value is shown. The item's
+            // name is kept in its own attribute, so that the label can follow later values.
+            const auto label = Attribute(entry, L"label");
+            if (Attribute(entry, L"type") && label) {
+                std::wstring labelItem = Attribute(entry, kLabelItemAttribute).value_or(L"");
+                if (labelItem.empty()) {
+                    labelItem = *label;
+                    SetAttribute(entry, kLabelItemAttribute, labelItem);
+                }
+                if (_LastValues.Contains(labelItem)) {
+                    const ItemValueResult& last = _LastValues[labelItem];
+                    if ((last.GetStatus().GetCode() & StatusCode::kFailureBit) == 0) {
+                        try {
+                            SetAttribute(entry, L"label", last.GetStringValue());
+                        } catch (const std::exception& e) {
+                            DTM_LOG_ERROR(std::string("DtmUIBase::SetEnumDefinition label value: ") + e.what());
+                        }
+                    }
+                }
+            }
+            const std::wstring includeIf = Trim(Attribute(entry, L"includeIf").value_or(L""));
+            if (!includeIf.empty()) {
+                std::wstring condition = includeIf;
+                if (includeIf == kIncludeTrue || includeIf == kIncludeFalse) {
+                    condition = Trim(Attribute(entry, kIncludeIfExAttribute).value_or(L""));
+                } else {
+                    SetAttribute(entry, kIncludeIfExAttribute, condition);
+                }
+                SetAttribute(entry, L"includeIf", kIncludeTrue);
+                const auto cached = _FeatureResults.find(condition);
+                if (cached != _FeatureResults.end()) {
+                    if (!cached->second) SetAttribute(entry, L"includeIf", kIncludeFalse);
+                    ++_FeatureCallsSaved;
+                } else {
+                    switch (EvaluateFeature(condition)) {
+                    case FeatureAnswer::NoFeature:
+                        DTM_LOG_ERROR(L"CDeviceDtmBase::GetDocumentation : featureDef is NULL for item = " + condition);
+                        break;
+                    case FeatureAnswer::NoFunction:
+                        DTM_LOG_ERROR("CDeviceDtmBase::GetDocumentation: featureCheck Function not found ");
+                        break;
+                    case FeatureAnswer::Met: _FeatureResults[condition] = true; break;
+                    case FeatureAnswer::NotMet:
+                        _FeatureResults[condition] = false;
+                        SetAttribute(entry, L"includeIf", kIncludeFalse);
+                        break;
+                    }
+                }
+            }
+        }
+        CComPtr<IXMLDOMNode> next;
+        child->get_nextSibling(&next);
+        child = next;
+    }
+    CComPtr<IDispatch> dispatch;
+    node->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+    const HRESULT hr = control->putref_EnumDataDef(dispatch);
+    if (FAILED(hr)) DTM_LOG_ERROR(L"DtmUIBase::SetDataItemDefinition putref_EnumDataDef Failed hr = " + HrText(hr));
+}
+
+_variant_t DtmUIBase::GetFormattedData(_variant_t value, DataItemDefinition* definition)
+{
+    DTM_SCOPE_TRACE("DtmUIBase::GetFormattedData");
+    if (!_GenericDtmPtr) {
+        DTM_LOG_ERROR("DtmUIBase::GetFormattedData: GenericDtm null");
+        return value;
+    }
+    if (definition == nullptr) {
+        DTM_LOG_ERROR(" DtmUIBase::GetFormattedData : DataItemDefinition null");
+        return value;
+    }
+    if (definition->GetFormatter().empty()) {
+        if (definition->GetDataType() != DataItemType::Float) return value;
+        std::wstring key = definition->GetFormatString();
+        if (key.empty()) key = L"DEFAULT_DISPLAY_FORMAT";
+        _variant_t text;
+        text.vt = VT_BSTR;
+        text.bstrVal = FormatFloatValue(value, Translate(key));
+        return text;
+    }
+    CComBSTR appPath;
+    static_cast<void>(_GenericDtmPtr->GetAppPath(&appPath));
+    const std::wstring key = definition->GetFormatString();
+    const std::wstring format = key.empty() ? std::wstring() : Translate(key);
+    const auto formatter = GetConfiguredFunction<FormatterFunction>(PageText(appPath), definition->GetFormatter());
+    if (formatter == nullptr) {
+        DTM_LOG_ERROR(L"DtmUIBase::GetFormattedData : Formatter function null for " + definition->GetName());
+        return value;
+    }
+    BSTR formatted = formatter(&_LastValues, definition, value, format);
+    _variant_t text(formatted != nullptr ? static_cast<const wchar_t*>(formatted) : L"");
+    SysFreeString(formatted);
+    return text;
+}
+
+BSTR DtmUIBase::FormatFloatValue(_variant_t value, std::wstring format)
+{
+    std::wstring text;
+    {
+        VARIANT converted;
+        VariantInit(&converted);
+        if (SUCCEEDED(VariantChangeType(&converted, &value, 0, VT_BSTR))) text = PageText(converted.bstrVal);
+        VariantClear(&converted);
+    }
+    if (value.vt == VT_UNKNOWN) return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    VARIANT number;
+    VariantInit(&number);
+    VariantCopy(&number, &value);
+    if (SUCCEEDED(VariantChangeTypeFloat(&number, &number))) {
+        text = ToLocaleDecimalSeparator(FormatFloat(static_cast<double>(number.fltVal), format));
+    } else {
+        for (wchar_t c : text) {
+            if (IsNonNumericChar(c)) {
+                text = L"NaN";
+                break;
+            }
+        }
+    }
+    VariantClear(&number);
+    return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+}
+
+long DtmUIBase::SetControlValueAndStatus(CComPtr<IDTMDataControl>& control, ItemValueResult& result)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    DTM_SCOPE_TRACE("DtmUIBase::SetControlValueAndStatus");
+    if (_ClosingWindow) return 1;
+    try {
+        DataItemDefinition* definition =
+            _ConfigurationHelper != nullptr ? _ConfigurationHelper->GetDataItemDefinition(result.name) : nullptr;
+        if (definition == nullptr) {
+            DTM_LOG_ERROR(" DtmUIBase::SetControlValueAndStatus : dataItemDef Null ");
+            return E_FAIL;
+        }
+        if (!control) {
+            DTM_LOG_ERROR(" DtmUIBase::SetControlValueAndStatus : dataControl Null ");
+            return E_FAIL;
+        }
+        std::wstring valueText;
+        {
+            VARIANT converted;
+            VariantInit(&converted);
+            if (SUCCEEDED(VariantChangeType(&converted, &result.GetValueRef(), 0, VT_BSTR))) {
+                valueText = PageText(converted.bstrVal);
+            }
+            VariantClear(&converted);
+        }
+        _variant_t shown;
+        if (IsInvalidValueText(valueText) != 0 && definition->GetDataType() == DataItemType::Float) {
+            shown = _variant_t(L"NaN");
+        } else {
+            shown = GetFormattedData(_variant_t(result.GetValueRef()), definition);
+            ApplyEditFormat(definition, control);
+        }
+        if (_ClosingWindow) return 1;
+        HRESULT hr = control->SetDeviceValue(&shown);
+        if (FAILED(hr)) {
+            DTM_LOG_ERROR(L"SetDeviceValue Failed for dtmControl in DtmUIBase::SetControlValueAndStatus hr = " +
+                          HrText(hr));
+            return hr;
+        }
+        VARIANT_BOOL hot = VARIANT_FALSE;
+        control->get_Hot(&hot);
+        if (hot == VARIANT_TRUE) return 0;
+        if (definition->GetStorageType() == DataItemStorageType::Dynamic) {
+            hr = control->SetMode(kStatusModeDynamicValue, CComBSTR(kDynamicValueText));
+        } else {
+            hr = control->SetMode(kStatusModeNormal, CComBSTR(L""));
+        }
+        if (_UserLevel == kPageObserverLevel) hr = control->put_Access(kAccessReadOnly);
+        if (FAILED(hr)) {
+            DTM_LOG_ERROR(L"SetMode Failed for dtmControl in DtmUIBase::SetControlValueAndStatus hr = " + HrText(hr));
+            return E_FAIL;
+        }
+        return hr;
+    } catch (const _com_error&) {
+        DTM_LOG_ERROR("DtmUIBase::SetControlValueAndStatus : Set Device Value Catch block ");
+        return 0;
+    }
+}
+
+long DtmUIBase::SetDeviceValue(ItemValueResult& result)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    DTM_SCOPE_TRACE("DtmUIBase::SetDeviceValue");
+    const auto [first, last] = _DataControls.equal_range(result.name);
+    std::list<IDTMDataControl*> controls;
+    for (auto it = first; it != last; ++it) controls.push_back(it->second);
+    for (IDTMDataControl* entry : controls) {
+        if (entry == nullptr) {
+            DTM_LOG_ERROR(" DtmUIBase::SetDeviceValue : dataControl Null ");
+            continue;
+        }
+        CComPtr<IDTMDataControl> control(entry);
+        static_cast<void>(SetControlValueAndStatus(control, result));
+        if (_ClosingWindow) return 1;
+    }
+    return 0;
+}
+
+}  // namespace DtmLib

@@ -1,0 +1,244 @@
+// Value display: formats, enumerations prepared for the controls, status modes, control services.
+
+#include "PageTestSupport.h"
+
+#include "DtmLib/config/EnumerationDefinitions.h"
+#include "DtmLib/page/FloatFormat.h"
+#include "platform/automation/Locale.h"
+#include "platform/xml/XmlDom.h"
+#include "testsupport/LogCapture.h"
+
+#include <gmock/gmock.h>
+
+namespace wren::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// The user's decimal separator for the life of the object.
+class DecimalSeparator {
+public:
+    explicit DecimalSeparator(const wchar_t* separator)
+    {
+        SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator);
+    }
+    ~DecimalSeparator() { ResetLocaleInfoForTesting(); }
+};
+
+TEST(FloatFormat, FormatsOfOneFloatingConversionOnly)
+{
+    struct Row {
+        const wchar_t* format;
+        bool single;
+    };
+    const Row rows[] = {
+        {L"%.2f", true},         {L"%g", true},     {L"%8.3e units", true},
+        {L"%% %.1f %%", true},   {L"%lf", true},    {L"", false},
+        {L"plain text", false},  {L"%s", false},    {L"%d", false},
+        {L"%.1f / %.1f", false}, {L"%*.1f", false}, {L"50%", false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(DtmLib::IsSingleFloatFormat(row.format), row.single) << utf8::FromWide(row.format);
+    }
+}
+
+TEST(FloatFormat, TranslatedTextThatIsNoFloatFormatFallsBackToG)
+{
+    LogCapture log(log4cxx::Level::getError());
+    EXPECT_EQ(DtmLib::FormatFloat(21.5, L"%s degrees"), L"21.5");
+    EXPECT_EQ(DtmLib::FormatFloat(21.5, L"%.1f / %.1f"), L"21.5");
+    EXPECT_EQ(DtmLib::FormatFloat(21.5, L"%.3f"), L"21.500");
+    EXPECT_EQ(log.Messages().size(), 2u);
+    EXPECT_THAT(log.Messages(), Contains(HasSubstr("\"%s degrees\" is no format of one number")));
+}
+
+class PageDisplay : public PageFixture {};
+
+TEST_F(PageDisplay, FormatFloatValueWithPointAndComma)
+{
+    OpenPage(kSmallPageTemplate);
+    struct Row {
+        const wchar_t* separator;
+        CComVariant value;
+        const wchar_t* format;
+        const wchar_t* text;
+    };
+    const Row rows[] = {
+        {L".", CComVariant(21.456f), L"%.2f", L"21.46"},
+        {L",", CComVariant(21.456f), L"%.2f", L"21,46"},
+        {L".", CComVariant(L"3.5"), L"%.3f", L"3.500"},
+        {L",", CComVariant(L"3,5"), L"%.3f", L"3,500"},
+        {L".", CComVariant(L"n/a"), L"%.2f", L"NaN"},
+        {L".", CComVariant(2.0), L"%s", L"2"},  // no float format: "%g"
+    };
+    for (const Row& row : rows) {
+        DecimalSeparator separator(row.separator);
+        CComBSTR text;
+        text.Attach(page->FormatFloatValue(_variant_t(row.value), row.format));
+        EXPECT_EQ(std::wstring(text), row.text) << utf8::FromWide(row.format);
+    }
+}
+
+TEST_F(PageDisplay, ReadValuesAreShownWithTheirFormatAndStatus)
+{
+    gui.Values() = {{L"device_temperature", CComVariant(21.456f)}, {L"upper_range", CComVariant(100.0f)},
+                    {L"lower_range", CComVariant(-20.0f)},         {L"bad_format", CComVariant(1.25f)},
+                    {L"missing_formatter", CComVariant(8.0f)},     {L"tag", CComVariant(L"TT-101")},
+                    {L"remote_value", CComVariant(5.0f)}};
+    OpenPage();
+    struct Row {
+        const wchar_t* control;
+        const wchar_t* shown;
+        LONG mode;
+    };
+    const Row rows[] = {
+        {L"device_temperature", L"21.46", 106},  // formatString "TEMP_FORMAT", Dynamic
+        {L"upper_range", L"100.000", 100},       // "DEFAULT_DISPLAY_FORMAT"
+        {L"lower_range", L"-20 [range]", 100},   // formatter with the translated formatString
+        {L"bad_format", L"1.25", 100},           // "%s degrees" is no float format
+        {L"missing_formatter", L"8", 100},       // formatter not found: the value as it is
+        {L"tag", L"TT-101", 100},                // not Float
+        {L"alarm_mode", L"", 105},               // read failed: still not loaded
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(utf8::FromWide(row.control));
+        TestDtmControl& control = Control(row.control);
+        EXPECT_EQ(control.Mode(), row.mode);
+        if (row.mode != 105) {
+            EXPECT_EQ(CallsOf(row.control, L"IDTMDataControl::SetDeviceValue").back().args[0], row.shown);
+        }
+    }
+    // Edit formats: the literal one, the formatter's, none when the formatter cannot be bound.
+    EXPECT_EQ(Control(L"upper_range").EditFormat(), L"##0.0");
+    EXPECT_EQ(Control(L"lower_range").EditFormat(), L"##0.000");
+    EXPECT_TRUE(CallsOf(L"missing_formatter", L"IDTMControlFormatter::put_EditFormat").empty());
+}
+
+TEST_F(PageDisplay, InvalidFloatTextIsShownAsNaN)
+{
+    for (const wchar_t* text : {L"1.#INF", L"-1.#IND", L"$12", L"nan", L"NaN", L"NAN"}) {
+        EXPECT_EQ(DtmLib::DtmUIBase::IsInvalidValueText(text), 1) << utf8::FromWide(text);
+    }
+    for (const wchar_t* text : {L"12.5", L""}) EXPECT_EQ(DtmLib::DtmUIBase::IsInvalidValueText(text), 0);
+    gui.Values() = {{L"device_temperature", CComVariant(L"1.#INF")}, {L"tag", CComVariant(L"#1")}};
+    OpenPage(kSmallPageTemplate);
+    EXPECT_EQ(CallsOf(L"device_temperature", L"IDTMDataControl::SetDeviceValue").back().args[0], L"NaN");
+    EXPECT_EQ(CallsOf(L"tag", L"IDTMDataControl::SetDeviceValue").back().args[0], L"#1");  // not Float
+}
+
+TEST_F(PageDisplay, ObserverControlsBecomeReadOnlyWhenShown)
+{
+    gui.Values() = {{L"tag", CComVariant(L"x")}};
+    OpenPage(kSmallPageTemplate, L"TestScreen", true, L"observer");
+    EXPECT_THAT(CallsOf(L"tag", L"IDTMDataControl::put_Access").back().args, ElementsAre(L"0"));
+}
+
+// The "includeIf", "includeIfEx", "label" and "labelItem" attributes of the "units" entries.
+std::vector<std::wstring> EntryAttributes(DtmLib::DtmConfigurationHelper& helper, const wchar_t* attribute)
+{
+    std::vector<std::wstring> values;
+    CComPtr<IXMLDOMNode> node = helper.GetEnumerationDefinition(L"units")->GetXmlNode();
+    CComPtr<IXMLDOMNode> child;
+    node->get_firstChild(&child);
+    while (child) {
+        CComQIPtr<IXMLDOMElement> element(child.p);
+        if (element) {
+            CComVariant value;
+            element->getAttribute(CComBSTR(attribute), &value);
+            values.push_back(value.vt == VT_BSTR ? std::wstring(value.bstrVal) : L"-");
+        }
+        CComPtr<IXMLDOMNode> next;
+        child->get_nextSibling(&next);
+        child = next;
+    }
+    return values;
+}
+
+TEST_F(PageDisplay, EnumerationIsPreparedWithMarkersAndItsConditionsKept)
+{
+    OpenPage();
+    EXPECT_THAT(EntryAttributes(helper, L"includeIf"), ElementsAre(L"-", L"$__FALSE__$", L"$__TRUE__$", L"-", L"   "));
+    EXPECT_THAT(EntryAttributes(helper, L"includeIfEx"),
+                ElementsAre(L"-", L"FeatureUnitsOff", L"FeatureUnitsOn", L"-", L"-"));
+    EXPECT_NE(Control(L"units").EnumDataDef(), nullptr);
+    // A second preparation takes the conditions from includeIfEx; with the cache filled, no call.
+    ModuleCalls().clear();
+    CComQIPtr<IDTMEnumeration> enumeration(static_cast<IDtmControl*>(&Control(L"units")));
+    page->SetEnumDefinition(CComPtr<IDTMEnumeration>(enumeration.p), L"units");
+    EXPECT_THAT(ModuleCalls(), ElementsAre("FeatureOff:FeatureUnitsOff", "FeatureOn:FeatureUnitsOn"));
+    page->SetEnumDefinition(CComPtr<IDTMEnumeration>(enumeration.p), L"units");
+    EXPECT_EQ(ModuleCalls().size(), 2u);  // answered from the page's feature results
+    EXPECT_THAT(EntryAttributes(helper, L"includeIf"), ElementsAre(L"-", L"$__FALSE__$", L"$__TRUE__$", L"-", L"   "));
+}
+
+TEST_F(PageDisplay, DynamicLabelKeepsItsItemAndFollowsEveryValue)
+{
+    OpenPage();
+    EXPECT_THAT(EntryAttributes(helper, L"label"), ElementsAre(L"degC", L"degF", L"K", L"unit_label_item", L"none"));
+    for (const wchar_t* value : {L"mbar", L"psi"}) {
+        gui.Values()[L"unit_label_item"] = CComVariant(value);
+        DtmLib::ItemCollection items;
+        items.Add(DtmLib::Item(L"unit_label_item"));
+        page->AsyncReadItems(items);
+        gui.Settle();
+        page->SetAllEnumerations();
+        EXPECT_EQ(EntryAttributes(helper, L"label")[3], value);
+        EXPECT_EQ(EntryAttributes(helper, DtmLib::kLabelItemAttribute)[3], L"unit_label_item");
+    }
+}
+
+TEST_F(PageDisplay, ItemWithoutEnumerationAttributeTakesTheEnumerationOfItsName)
+{
+    OpenPage();
+    TestDtmControl& control = Control(L"alarm_mode");
+    const std::size_t before = control.Recorder().Count(L"IDTMEnumeration::putref_EnumDataDef");
+    CComQIPtr<IDTMEnumeration> enumeration(static_cast<IDtmControl*>(&control));
+    page->SetEnumDefinition(CComPtr<IDTMEnumeration>(enumeration.p), L"status_mode");
+    EXPECT_EQ(control.Recorder().Count(L"IDTMEnumeration::putref_EnumDataDef"), before + 1);
+    LogCapture log(log4cxx::Level::getError());
+    page->SetEnumDefinition(CComPtr<IDTMEnumeration>(enumeration.p), L"");
+    EXPECT_THAT(log.Messages(), Contains(" DtmUIBase::SetEnumDefinition : itemName is Empty"));
+}
+
+TEST_F(PageDisplay, ControlValuesAndEnablingByItem)
+{
+    OpenPage();
+    // Two controls of one item: reading takes the first, setting sets both.
+    EXPECT_EQ(page->SetDtmControlValue(L"poll_address", _variant_t(7)), 1);
+    EXPECT_EQ(CallsOf(L"poll_address", L"IDTMDataControl::SetDeviceValue", 1).back().args[0], L"7");
+    _variant_t value;
+    EXPECT_EQ(page->GetDtmControlValue(L"poll_address", value), 1);
+    EXPECT_EQ(page->GetDtmControlValue(L"nothing", value), 0);
+    EXPECT_EQ(page->SetDtmControlValue(L"nothing", _variant_t(1)), 0);
+
+    std::list<IDTMDataControl*> list;
+    page->FindDataControlList(L"poll_address", list);
+    page->FindDataControlList(L"poll_address", list);
+    EXPECT_EQ(list.size(), 4u);  // appended twice
+
+    // A hot control disabled by item name stays hot: the name is found among all controls first.
+    Control(L"tag").TypeText(L"x");
+    EXPECT_TRUE(page->HasUnsavedChanges());
+    page->DisableItem(L"tag");
+    EXPECT_FALSE(Control(L"tag").IsEnabled());
+    EXPECT_TRUE(Control(L"tag").IsHot());
+    EXPECT_TRUE(page->HasUnsavedChanges());
+    // The data-control list form clears the hot state and recomputes the flag.
+    std::list<IDTMDataControl*> tag;
+    page->FindDataControlList(L"tag", tag);
+    page->EnableControls(tag, VARIANT_FALSE);
+    EXPECT_FALSE(Control(L"tag").IsHot());
+    EXPECT_FALSE(page->HasUnsavedChanges());
+
+    page->HideItem(L"caption_label");
+    EXPECT_FALSE(Control(L"caption_label").IsVisibleFlag());
+    LogCapture log(log4cxx::Level::getError());
+    page->ShowItem(L"nothing");
+    EXPECT_THAT(log.Messages(), ElementsAre("DtmUIBase::EnableControls dataControlList Null "));
+    EXPECT_EQ(page->GetLocalizedString(L"WARNING").Str(), L"Warning");
+}
+
+}  // namespace
+}  // namespace wren::test

@@ -1,0 +1,278 @@
+// Reading: request ids and tags, read responses, post-processors and actions in order, closing in
+// the middle of a response, charts, the subscription cycle, timer ids and the scroll range.
+
+#include "PageTestSupport.h"
+
+#include "platform/threading/Clock.h"
+#include "testsupport/LogCapture.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <set>
+
+namespace wren::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+class PageRead : public PageFixture {};
+
+DtmLib::ItemCollection Items(std::initializer_list<const wchar_t*> names)
+{
+    DtmLib::ItemCollection items;
+    for (const wchar_t* name : names) items.Add(DtmLib::Item(name));
+    return items;
+}
+
+TEST_F(PageRead, FirstActivationReadsEveryItemUnderARefreshId)
+{
+    OpenPage();
+    ASSERT_EQ(gui.reads.size(), 1u);
+    EXPECT_THAT(gui.reads[0].requestId, StartsWith(L"REFRESH::"));
+    EXPECT_THAT(gui.reads[0].requestId, ::testing::EndsWith(L"::TestScreen"));
+    EXPECT_EQ(gui.reads[0].priority, 0);
+    EXPECT_EQ(gui.reads[0].items.size(),
+              page->ReadItemsForTesting().size() + page->SubscriptionItemsForTesting().size());
+    EXPECT_EQ(gui.busy.back(), false);
+    EXPECT_THAT(gui.initializing, ElementsAre(true, false));
+}
+
+TEST_F(PageRead, RequestTagsDecideWhatACompletionDoes)
+{
+    OpenPage(kSmallPageTemplate);
+    struct Row {
+        const wchar_t* tag;
+        const wchar_t* idStart;
+        bool custom;
+        bool shown;
+    };
+    const Row rows[] = {
+        {L"REFRESH", L"REFRESH::", false, true},
+        {L"REFRESHRELATION", L"REFRESHRELATION::", true, false},
+        {L"MYTAG", L"MYTAG::", true, true},
+        {L"   ", L"", true, true},  // a blank tag gives an id without tag
+    };
+    gui.Values()[L"tag"] = CComVariant(L"first");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(utf8::FromWide(row.tag));
+        page->customResponses.clear();
+        const int shownBefore = page->preProcessed;
+        auto items = Items({L"tag"});
+        page->AsyncReadItems(row.tag, items);
+        gui.Settle();
+        EXPECT_THAT(gui.reads.back().requestId, StartsWith(row.idStart));
+        EXPECT_EQ(page->customResponses.size(), row.custom ? 1u : 0u);
+        EXPECT_EQ(page->preProcessed - shownBefore, row.shown ? 1 : 0);
+    }
+    // A blank tag: GUID and screen only.
+    EXPECT_EQ(std::count(gui.reads.back().requestId.begin(), gui.reads.back().requestId.end(), L':'), 2);
+    // An empty collection reads nothing.
+    const std::size_t reads = gui.reads.size();
+    DtmLib::ItemCollection none;
+    page->AsyncReadItems(L"MYTAG", none);
+    EXPECT_EQ(gui.reads.size(), reads);
+}
+
+TEST_F(PageRead, PageWithoutScreenReadsUnderIdsWithoutScreenPart)
+{
+    OpenPage(kSmallPageTemplate, L"");
+    EXPECT_EQ(std::count(gui.reads[0].requestId.begin(), gui.reads[0].requestId.end(), L':'), 2);
+}
+
+TEST_F(PageRead, FailedItemsAreSkippedAndWarningsShown)
+{
+    gui.SetReadResponder([](const DtmLib::ItemCollection& items) {
+        DtmLib::ItemValueResultCollection results;
+        for (const DtmLib::Item& item : items) {
+            if (item.name == L"device_temperature") {
+                results.Add(DtmLib::ItemValueResult(item.name, CComVariant(99.0f), DtmLib::StatusCode(0x80000002u)));
+            } else if (item.name == L"tag") {
+                results.Add(
+                    DtmLib::ItemValueResult(item.name, CComVariant(L"warned"), DtmLib::StatusCode(0x04000000u)));
+            }
+        }
+        return results;
+    });
+    OpenPage(kSmallPageTemplate);
+    EXPECT_EQ(Control(L"device_temperature").Mode(), 105);
+    EXPECT_TRUE(CallsOf(L"device_temperature", L"IDTMDataControl::SetDeviceValue").empty());
+    EXPECT_THAT(ModuleCalls(), ::testing::Not(Contains("ActionA")));  // no post-read action for a failure
+    EXPECT_EQ(Control(L"tag").Mode(), 100);
+    EXPECT_EQ(std::wstring(Control(L"tag").Value().bstrVal), L"warned");
+}
+
+TEST_F(PageRead, PostProcessorsRunBeforeValuesAndPostReadActionsAfterEachValue)
+{
+    gui.Values() = {{L"device_temperature", CComVariant(20.0f)}, {L"tag", CComVariant(L"t")}};
+    OpenPage(kSmallPageTemplate);
+    ModuleCalls().clear();
+    TestRecordingPostProcessor::Runs().clear();
+    page->RefreshDataAsync();
+    gui.Settle();
+    // Gates and functions in configuration order; the undefined feature and the class that no
+    // GUI object registered are passed over; the post-read action follows each value of its item
+    // (read once for the page and once for its subscription).
+    EXPECT_THAT(ModuleCalls(),
+                ElementsAre("FeatureCalling:FeatureCalling", "PostProcessorFunction:7", "PostProcessorFunction:7",
+                            "FeatureOff:FeatureUnitsOff", "ActionA", "ActionA"));
+    ASSERT_EQ(TestRecordingPostProcessor::Runs().size(), 1u);
+    EXPECT_EQ(TestRecordingPostProcessor::Runs()[0].first, 7u);  // every item read, failed ones too
+    EXPECT_EQ(TestRecordingPostProcessor::Runs()[0].second, static_cast<DtmLib::DtmUIBase*>(page.get()));
+}
+
+TEST_F(PageRead, ClosingInTheMiddleOfAResponseShowsNothingMoreAndClearsTheBusyFlag)
+{
+    gui.Values() = {{L"device_temperature", CComVariant(20.0f)}, {L"tag", CComVariant(L"t")}};
+    gui.onCacheWrite = [this] { page->SetClosingWindow(); };  // inside the first gate's condition
+    OpenPage(kSmallPageTemplate);
+    EXPECT_EQ(ModuleCalls().back(), "FeatureCalling:FeatureCalling");
+    EXPECT_TRUE(TestRecordingPostProcessor::Runs().empty());
+    EXPECT_TRUE(CallsOf(L"tag", L"IDTMDataControl::SetDeviceValue").empty());
+    EXPECT_EQ(gui.busy.back(), false);
+    // A closing page starts no read.
+    const std::size_t reads = gui.reads.size();
+    auto items = Items({L"tag"});
+    page->AsyncReadItems(L"MYTAG", items);
+    page->RefreshDataAsync();
+    EXPECT_EQ(gui.reads.size(), reads);
+}
+
+TEST_F(PageRead, EmptyResponseStillSetsEnumerationsFeedsChartsAndRedraws)
+{
+    gui.SetReadResponder([](const DtmLib::ItemCollection&) { return DtmLib::ItemValueResultCollection(); });
+    LogCapture log(log4cxx::Level::getError());
+    OpenPage();
+    EXPECT_THAT(log.Messages(), Contains("DtmUIBase::ProcessReadResponse : Value Collection is 0"));
+    EXPECT_THAT(log.Messages(), Contains("DtmUIBase::ApplyPostProcessors : valueResultCollection Null"));
+    EXPECT_NE(Control(L"units").EnumDataDef(), nullptr);
+    EXPECT_THAT(CallsOf(L"TestTrend", L"put_XLabel").back().args, ElementsAre(L"Time"));
+    EXPECT_THAT(CallsOf(L"TestTrend", L"IDtmTrendControl::put_ItemValue").back().args, ElementsAre(L""));
+    EXPECT_EQ(Control(L"TestWave").Recorder().Count(L"IDtmWaveFormControl::DrawChart"), 1u);
+}
+
+TEST_F(PageRead, ChartsGetLabelsValuesAndWaveFormPoints)
+{
+    gui.Values() = {{L"device_temperature", CComVariant(20.5f)}, {L"units", CComVariant(32)},
+                    {L"upper_range", CComVariant(100.0f)},       {L"limit_high", CComVariant(90.0f)},
+                    {L"limit_low", CComVariant(-10.0f)},         {L"unit_label_item", CComVariant(L"mbar")}};
+    OpenPage();
+    TestDtmControl& trend = Control(L"TestTrend");
+    EXPECT_THAT(CallsOf(L"TestTrend", L"put_YLabel").back().args, ElementsAre(L"degC"));  // enumeration label of 32
+    EXPECT_THAT(CallsOf(L"TestTrend", L"IDtmTrendControl::put_ItemValue").back().args, ElementsAre(L"20.5"));
+    EXPECT_THAT(CallsOf(L"TestTrend", L"IDtmTrendControl::put_RangeHighValue").back().args, ElementsAre(L"100"));
+    EXPECT_THAT(CallsOf(L"TestTrend", L"IDtmTrendControl::put_LimitLowValue").back().args, ElementsAre(L"-10"));
+    EXPECT_EQ(trend.Recorder().Count(L"IDtmTrendControl::put_AlertHighValue"), 0u);  // no alert source
+    EXPECT_THAT(CallsOf(L"TestWave", L"put_XLabel").back().args, ElementsAre(L"Samples degC"));
+    EXPECT_THAT(CallsOf(L"TestWave", L"put_YLabel").back().args, ElementsAre(L"Level mbar"));
+    EXPECT_THAT(CallsOf(L"TestWave", L"IDtmWaveFormControl::put_SetXUpperValue").back().args, ElementsAre(L"10"));
+    EXPECT_THAT(CallsOf(L"TestWave", L"IDtmWaveFormControl::put_SetXAxisValues").back().args,
+                ElementsAre(L"(5 elements)"));
+    // The gauge gets its items formatted.
+    EXPECT_THAT(CallsOf(L"TestGauge", L"IDtmDataSubscriptionControl::UpdateSubscriptionValues"),
+                Contains(::testing::Field(&RecordedCall::args, ElementsAre(L"device_temperature", L"20.50"))));
+    EXPECT_EQ(page->ScreenSubscriptionValuesForTesting().size(), 2u);
+}
+
+TEST_F(PageRead, SynchronousReadOfAnItemWithoutResultFails)
+{
+    gui.Values() = {{L"tag", CComVariant(L"x")}};
+    gui.SetReadResponder([](const DtmLib::ItemCollection&) { return DtmLib::ItemValueResultCollection(); });
+    OpenPage(kSmallPageTemplate);
+    DtmLib::ItemValueResult result(L"tag", CComVariant(1), DtmLib::kStatusSuccess);
+    EXPECT_EQ(page->ReadItem(std::wstring(L"tag"), result).GetCode(), 0u);
+    EXPECT_EQ(result.GetStatus().GetCode(), 0x80000000u);
+    EXPECT_EQ(gui.reads.back().priority, 2);
+}
+
+TEST_F(PageRead, SubscriptionReadsOneIntervalAfterEachResponseOnTheManualClock)
+{
+    ManualClockForTesting clock;
+    OpenPage();
+    ASSERT_EQ(gui.reads.size(), 1u);
+    EXPECT_FALSE(page->SubscriptionStoppedForTesting());  // restarted by the response
+    for (int tick = 1; tick <= 3; ++tick) {
+        clock.Advance(999);
+        gui.Settle();
+        EXPECT_EQ(gui.reads.size(), static_cast<std::size_t>(tick));
+        clock.Advance(1);
+        ASSERT_TRUE(PumpUntil([&] { return gui.reads.size() == static_cast<std::size_t>(tick + 1); }));
+        EXPECT_THAT(gui.reads.back().requestId, StartsWith(L"REFRESH::"));
+        EXPECT_EQ(gui.reads.back().items.size(), page->SubscriptionItemsForTesting().size());
+        gui.Settle();
+        EXPECT_FALSE(page->SubscriptionStoppedForTesting());
+    }
+    // Leaving the page stops the timer; no read follows.
+    EXPECT_TRUE(page->OnKillActive());
+    EXPECT_TRUE(page->SubscriptionStoppedForTesting());
+    clock.Advance(5000);
+    gui.Settle();
+    EXPECT_EQ(gui.reads.size(), 4u);
+}
+
+TEST_F(PageRead, ClosingPageIgnoresTimerAndCompletions)
+{
+    ManualClockForTesting clock;
+    OpenPage(kSmallPageTemplate);
+    const std::size_t reads = gui.reads.size();
+    page->SetClosingWindow();
+    LogCapture log(log4cxx::Level::getError());
+    clock.Advance(1000);
+    gui.Settle();
+    EXPECT_EQ(gui.reads.size(), reads);  // the tick reads nothing
+    DtmLib::ItemValueResultCollection results;
+    std::wstring id = L"REFRESH::x";
+    page->ReadCallbackFunc(results, id, DtmLib::kStatusSuccess);
+    EXPECT_THAT(log.Messages(), Contains("_ClosingWindow DtmUIBase::ReadCallbackFunc returning"));
+}
+
+TEST(PageTimerIds, IdsComeFromACounterOfTheWindowAndStayDistinct)
+{
+    // Ids taken from registered message names run out after 16,384 names; a counter does not.
+    HWND first = CreateWindowExW(0, L"Static", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND second = CreateWindowExW(0, L"Static", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    std::set<UINT_PTR> ids;
+    for (int i = 0; i < 20000; ++i) ids.insert(DtmLib::NextWindowTimerId(first));
+    EXPECT_EQ(ids.size(), 20000u);
+    EXPECT_EQ(ids.count(0), 0u);
+    EXPECT_EQ(DtmLib::NextWindowTimerId(second), DtmLib::kFirstPageTimerId);
+    EXPECT_EQ(DtmLib::NextWindowTimerId(nullptr), 0u);
+    DestroyWindow(first);
+    DestroyWindow(second);
+}
+
+TEST_F(PageRead, ScrollRangeCoversTheHiddenContentOnce)
+{
+    struct Row {
+        unsigned short height;
+        int max;
+    };
+    // The visible height is 361 pixels; one unit scrolls 5 pixels.
+    for (const Row row : {Row{361, 0}, Row{700, 68}, Row{1600, 248}}) {
+        SCOPED_TRACE(row.height);
+        pageHeight = row.height;
+        OpenPage(kSmallPageTemplate);
+        EXPECT_EQ(page->ScrollMaxForTesting(), row.max);
+        if (row.max > 0) {
+            int low = -1, high = -1;
+            GetScrollRange(page->GetSafeHwnd(), SB_VERT, &low, &high);
+            EXPECT_EQ(high, row.max);
+            page->OnVScroll(SB_BOTTOM, 0, nullptr);
+            EXPECT_EQ(page->ScrollPosForTesting(), row.max);
+            EXPECT_EQ(GetScrollPos(page->GetSafeHwnd(), SB_VERT), row.max);
+            page->OnVScroll(SB_PAGEUP, 0, nullptr);
+            EXPECT_EQ(page->ScrollPosForTesting(), std::max(0, row.max - page->ScrollPage()));
+            page->OnVScroll(SB_LINEDOWN, 0, nullptr);
+            page->ScrollToTop();
+            EXPECT_EQ(page->ScrollPosForTesting(), 0);
+        }
+        ClosePage();
+    }
+}
+
+}  // namespace
+}  // namespace wren::test

@@ -1,0 +1,368 @@
+// Writing: edits typed into the controls, Apply, write results, the audit trail, empty values,
+// pre-write actions, related items, the online/offline guard and the page image.
+
+#include "PageTestSupport.h"
+
+#include "DtmLib/config/UseCaseDefinitions.h"
+#include "platform/tests/GoldenImage.h"
+#include "platform/windows/WindowImage.h"
+#include "platform/xml/XmlDom.h"
+#include "testsupport/LogCapture.h"
+
+#include <gmock/gmock.h>
+
+namespace wren::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr DtmLib::StatusCode kWarning{0x04000001u};
+constexpr DtmLib::StatusCode kError{0x80000002u};
+constexpr DtmLib::StatusCode kErrorWithWarningBit{0x84000002u};
+
+class PageWrite : public PageFixture {
+protected:
+    PageWrite()
+    {
+        gui.Values() = {{L"device_temperature", CComVariant(20.5f)},
+                        {L"tag", CComVariant(L"TT-1")},
+                        {L"poll_address", CComVariant(3)}};
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(kWarning.GetCode()), L"Value rounded");
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(kError.GetCode()), L"Communication lost");
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(kErrorWithWarningBit.GetCode()), L"Device busy");
+    }
+
+    // Every write of the item gets the status; the others succeed.
+    void WriteStatusOf(const std::wstring& item, DtmLib::StatusCode status)
+    {
+        gui.SetWriteResponder([item, status](const DtmLib::ItemValueCollection& values) {
+            DtmLib::ItemResultCollection results;
+            for (const DtmLib::ItemValue& value : values) {
+                results.Add(DtmLib::ItemResult(value.name, value.name == item ? status : DtmLib::kStatusSuccess));
+            }
+            return results;
+        });
+    }
+
+    std::vector<std::wstring> AuditEvents() const
+    {
+        std::vector<std::wstring> events;
+        for (const RecordedCall& call : dtm->Recorder().CallsTo(L"IGenericAuditTrail::AuditTrailEvent")) {
+            events.push_back(call.args.at(0));
+        }
+        return events;
+    }
+
+    std::vector<std::wstring> Written() const
+    {
+        std::vector<std::wstring> names;
+        if (!gui.writes.empty()) {
+            for (const DtmLib::ItemValue& value : gui.writes.back()) names.push_back(value.name);
+        }
+        return names;
+    }
+};
+
+struct WriteCase {
+    const char* name;
+    DtmLib::StatusCode status;
+    bool hotAfter;
+    LONG modeAfter;
+    bool postWriteAction;
+    const wchar_t* messageKind;  // null for none
+    const wchar_t* messageText;
+    std::size_t auditEvents;
+};
+
+class PageWriteResult : public PageWrite, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(PageWriteResult, ControlAuditAndMessageFollowTheStatus)
+{
+    const WriteCase& row = GetParam();
+    WriteStatusOf(L"device_temperature", row.status);
+    OpenPage(kSmallPageTemplate);
+    Control(L"device_temperature").TypeText(L"25");
+    ModuleCalls().clear();
+    EXPECT_TRUE(Apply());
+    EXPECT_THAT(Written(), ElementsAre(L"device_temperature"));
+    EXPECT_EQ(gui.writes.back().GetList().front().GetValue(), CComVariant(L"25"));
+    TestDtmControl& control = Control(L"device_temperature");
+    EXPECT_EQ(control.IsHot(), row.hotAfter);
+    EXPECT_EQ(control.Mode(), row.modeAfter);
+    EXPECT_EQ(page->HasUnsavedChanges(), row.hotAfter);
+    EXPECT_EQ(page->IsWritten(), row.hotAfter ? 0 : 1);
+    EXPECT_EQ(std::count(ModuleCalls().begin(), ModuleCalls().end(), "ActionB"), row.postWriteAction ? 1 : 0);
+    EXPECT_THAT(ModuleCalls(), Contains("ScreenPreWrite:1"));
+    if (row.messageKind == nullptr) {
+        EXPECT_THAT(gui.messages, IsEmpty());
+    } else {
+        ASSERT_EQ(gui.messages.size(), 1u);
+        EXPECT_EQ(gui.messages[0].kind, row.messageKind);
+        EXPECT_EQ(gui.messages[0].text, row.messageText);
+    }
+    EXPECT_EQ(AuditEvents().size(), row.auditEvents);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageWriteResult,
+    ::testing::Values(WriteCase{"success", DtmLib::kStatusSuccess, false, 106, true, nullptr, nullptr, 1},
+                      WriteCase{"warning", kWarning, false, 102, true, L"messageInformation",
+                                L"Warning writing Temperature:\nValue rounded", 1},
+                      WriteCase{"error", kError, true, 103, false, L"messageStop",
+                                L"Writing data to the device failed!!\nError: Communication lost", 0},
+                      // Both bits: the failure bit wins; the value was not written.
+                      WriteCase{"both", kErrorWithWarningBit, true, 103, false, L"messageStop",
+                                L"Writing data to the device failed!!\nError: Device busy", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PageWrite, FailedWriteWithWarningBitStaysHotAndIsNotAudited)
+{
+    WriteStatusOf(L"tag", kErrorWithWarningBit);
+    OpenPage(kSmallPageTemplate);
+    Control(L"tag").TypeText(L"X");
+    Apply();
+    EXPECT_TRUE(Control(L"tag").IsHot());
+    EXPECT_EQ(Control(L"tag").ModeText(), L"Device busy");
+    EXPECT_THAT(AuditEvents(), IsEmpty());
+    ASSERT_EQ(gui.messages.size(), 1u);
+    EXPECT_EQ(gui.messages[0].title, L"Write Error");
+}
+
+TEST_F(PageWrite, AuditEventNamesTheItemWithOldAndNewValue)
+{
+    OpenPage(kSmallPageTemplate);
+    Control(L"device_temperature").TypeText(L"25");
+    Control(L"tag").TypeText(L"NEW");
+    Apply();
+    ASSERT_EQ(AuditEvents().size(), 1u);
+    CComPtr<IXMLDOMDocument2> document;
+    ASSERT_TRUE(SUCCEEDED(CreateXmlDocument(&document)));
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    ASSERT_TRUE(SUCCEEDED(document->loadXML(CComBSTR(AuditEvents()[0].c_str()), &loaded)));
+    ASSERT_EQ(loaded, VARIANT_TRUE);
+    document->setProperty(CComBSTR(L"SelectionLanguage"), CComVariant(L"XPath"));
+    document->setProperty(CComBSTR(L"SelectionNamespaces"),
+                          CComVariant(L"xmlns:a='x-schema:DTMAuditTrailSchema.xml' "
+                                      L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'"));
+    CComPtr<IXMLDOMNodeList> events;
+    ASSERT_TRUE(
+        SUCCEEDED(document->selectNodes(CComBSTR(L"/a:FDT/a:AuditTrailEvent/a:AuditTrailVariableEvent"), &events)));
+    long count = 0;
+    events->get_length(&count);
+    EXPECT_EQ(count, 2);
+    const auto attribute = [&](const wchar_t* xpath) {
+        CComPtr<IXMLDOMNode> node;
+        document->selectSingleNode(CComBSTR(xpath), &node);
+        CComBSTR text;
+        if (node) node->get_text(&text);
+        return std::wstring(text ? static_cast<const wchar_t*>(text) : L"(none)");
+    };
+    EXPECT_EQ(
+        attribute(
+            L"//a:AuditTrailVariableEvent[@fdt:name='Temperature']/a:ChangedFrom/a:AuditTrailVariable/@fdt:display"),
+        L"20.50");
+    EXPECT_EQ(
+        attribute(
+            L"//a:AuditTrailVariableEvent[@fdt:name='Temperature']/a:ChangedTo/a:AuditTrailVariable/@fdt:display"),
+        L"25");
+    EXPECT_EQ(
+        attribute(L"//a:AuditTrailVariableEvent[@fdt:name='Tag']/a:ChangedFrom/a:AuditTrailVariable/@fdt:display"),
+        L"TT-1");
+    EXPECT_EQ(attribute(L"//a:AuditTrailVariableEvent[@fdt:name='Tag']/a:ChangedTo/a:AuditTrailVariable/@fdt:display"),
+              L"NEW");
+}
+
+TEST_F(PageWrite, OneFailureAndOneSuccessGiveOneMessageAndAuditTheWrittenValue)
+{
+    WriteStatusOf(L"device_temperature", kError);
+    OpenPage(kSmallPageTemplate);
+    Control(L"device_temperature").TypeText(L"25");
+    Control(L"tag").TypeText(L"NEW");
+    Apply();
+    EXPECT_TRUE(Control(L"device_temperature").IsHot());
+    EXPECT_FALSE(Control(L"tag").IsHot());
+    ASSERT_EQ(AuditEvents().size(), 1u);
+    EXPECT_EQ(AuditEvents()[0].find(L"Temperature"), std::wstring::npos);
+    ASSERT_EQ(gui.messages.size(), 1u);
+    EXPECT_EQ(gui.messages[0].title, L"Write Error");
+}
+
+TEST_F(PageWrite, EmptyValueOfANumberIsRefusedAndRestored)
+{
+    OpenPage();
+    TestDtmControl& poll = Control(L"poll_address");
+    SendMessageW(poll.m_hWnd, WM_KEYDOWN, VK_DELETE, 0);  // the user empties the box
+    TestDtmControl& tag = Control(L"tag");
+    SendMessageW(tag.m_hWnd, WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_TRUE(page->HasUnsavedChanges());
+    Apply();
+    ASSERT_GE(gui.messages.size(), 1u);
+    EXPECT_EQ(gui.messages[0].kind, L"messageExclamation");
+    EXPECT_EQ(gui.messages[0].title, L"Warning");
+    EXPECT_EQ(gui.messages[0].text, L"An empty value is not allowed. Polling address");
+    EXPECT_FALSE(poll.IsHot());
+    EXPECT_EQ(poll.Value(), CComVariant(3));      // the previous value is back
+    EXPECT_THAT(Written(), ElementsAre(L"tag"));  // a text may be empty
+    EXPECT_EQ(gui.writes.back().GetList().front().GetValue(), CComVariant(L""));
+}
+
+TEST_F(PageWrite, PreWriteActionsDecideWithTheirLastAnswer)
+{
+    struct Row {
+        int first, second;
+        bool written;
+    };
+    for (const Row row : {Row{0, 1, true}, Row{1, 0, false}}) {
+        SCOPED_TRACE(row.first);
+        ModuleAnswers()["PreWriteA"] = row.first;
+        ModuleAnswers()["PreWriteB"] = row.second;
+        OpenPage();
+        Control(L"poll_address").TypeText(L"9");
+        Control(L"message_count").TypeText(L"4");  // its first action names no module: written
+        Apply();
+        if (row.written) {
+            EXPECT_THAT(Written(), ElementsAre(L"message_count", L"poll_address"));
+        } else {
+            EXPECT_THAT(Written(), ElementsAre(L"message_count"));
+        }
+        ClosePage();
+    }
+}
+
+TEST_F(PageWrite, RelatedItemsAreRefreshedAfterEveryWriteAndReadAgainByThePages)
+{
+    WriteStatusOf(L"poll_address", kError);
+    OpenPage();
+    Control(L"poll_address").TypeText(L"9");
+    Apply();
+    // Even the failed write asks for its related items ("tag" and "units").
+    ASSERT_EQ(dtm->Recorder().Count(L"IGenericDtm::RefreshItems"), 1u);
+    EXPECT_THAT(dtm->Recorder().Last(L"IGenericDtm::RefreshItems")->args, ElementsAre(L"(2 elements)"));
+    // The sheet hands related items to its pages, which read each once under the relation tag.
+    DtmLib::ItemCollection related;
+    for (const wchar_t* name : {L"tag", L"units", L"tag"}) related.Add(DtmLib::Item(name));
+    page->ReadRelationItems(related);
+    gui.Settle();
+    EXPECT_THAT(gui.reads.back().requestId, ::testing::StartsWith(L"REFRESHRELATION::"));
+    EXPECT_THAT(gui.reads.back().items, ElementsAre(L"tag", L"units"));
+}
+
+TEST_F(PageWrite, ApplyWithoutEditsWritesNothing)
+{
+    OpenPage(kSmallPageTemplate);
+    LogCapture log(log4cxx::Level::getDebug());
+    EXPECT_TRUE(Apply());
+    EXPECT_THAT(gui.writes, IsEmpty());
+    EXPECT_EQ(dtm->Recorder().Count(L"IGenericDtm::RefreshItems"), 0u);
+    EXPECT_THAT(log.Messages(), Contains("DtmUIBase::WriteHotItemsAndProcessResult No items to write"));
+}
+
+TEST_F(PageWrite, OperationalModeGuardRefusesTheWrite)
+{
+    struct Row {
+        const wchar_t* useCase;
+        bool connected;
+        const wchar_t* refusal;  // null: written
+    };
+    const Row rows[] = {
+        {L"OfflineCase", true, L"The DTM is online: offline data cannot be written."},
+        {L"OnlineCase", false, L"The DTM is offline: device data cannot be written."},
+        {L"OfflineCase", false, nullptr},
+        {L"OnlineCase", true, nullptr},
+        {L"BothCase", true, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(utf8::FromWide(row.useCase) + (row.connected ? " connected" : " disconnected"));
+        gui.useCase = helper.GetUseCaseDefinition(row.useCase);
+        gui.connected = row.connected;
+        gui.messages.clear();
+        gui.writes.clear();
+        OpenPage(kSmallPageTemplate);
+        Control(L"tag").TypeText(L"X");
+        const BOOL applied = Apply();
+        if (row.refusal != nullptr) {
+            EXPECT_FALSE(applied);
+            EXPECT_THAT(gui.writes, IsEmpty());
+            EXPECT_TRUE(Control(L"tag").IsHot());
+            ASSERT_EQ(gui.messages.size(), 1u);
+            EXPECT_EQ(gui.messages[0].title, L"Write Error");
+            EXPECT_EQ(gui.messages[0].text, row.refusal);
+        } else {
+            EXPECT_TRUE(applied);
+            EXPECT_EQ(gui.writes.size(), 1u);
+        }
+        ClosePage();
+    }
+}
+
+TEST_F(PageWrite, WriteItemOfAnItemWithoutResultFails)
+{
+    gui.SetWriteResponder([](const DtmLib::ItemValueCollection&) { return DtmLib::ItemResultCollection(); });
+    OpenPage(kSmallPageTemplate);
+    DtmLib::ItemResult result(L"unchanged", DtmLib::kStatusSuccess);
+    EXPECT_EQ(page->WriteItem(L"tag", _variant_t(L"x"), result).GetCode(), 0x80000000u);
+    EXPECT_EQ(result.name, L"unchanged");
+}
+
+TEST_F(PageWrite, AsynchronousWriteCompletionMarksTheFailedControl)
+{
+    OpenPage(kSmallPageTemplate);
+    Control(L"tag").TypeText(L"X");
+    DtmLib::ItemResultCollection results;
+    results.Add(DtmLib::ItemResult(L"tag", kError));
+    results.Add(DtmLib::ItemResult(L"not_on_this_page", kError));
+    page->WriteCallbackFunc(results, L"write-id", DtmLib::kStatusSuccess);
+    EXPECT_TRUE(Control(L"tag").IsHot());
+    EXPECT_EQ(Control(L"tag").Mode(), 103);
+    EXPECT_TRUE(page->HasUnsavedChanges());
+    EXPECT_EQ(gui.messages.size(), 1u);  // the item no control shows adds nothing
+}
+
+TEST_F(PageWrite, RedrawDiscardsTheEditsThenApplies)
+{
+    OpenPage(kSmallPageTemplate);
+    Control(L"tag").TypeText(L"X");
+    EXPECT_TRUE(page->ReDrawPage());
+    EXPECT_FALSE(Control(L"tag").IsHot());
+    EXPECT_THAT(gui.writes, IsEmpty());
+    EXPECT_FALSE(page->HasUnsavedChanges());
+}
+
+TEST_F(PageWrite, EditRunsPostEditActionsUntilAMissingModule)
+{
+    OpenPage();
+    ModuleCalls().clear();
+    LogCapture log(log4cxx::Level::getError());
+    Control(L"poll_address").TypeText(L"7");
+    // ActionA, then "NoSuchModule" stops the list: ActionC does not run.
+    EXPECT_THAT(ModuleCalls(), ElementsAre("ActionA"));
+    EXPECT_THAT(log.Messages(), Contains(" DtmUIBase::ApplyPostEditAction : Module Definition null"));
+    EXPECT_TRUE(page->HasUnsavedChanges());
+    // A control that is no data control only makes the page check its edits.
+    ModuleCalls().clear();
+    page->UserValueChanged(&Control(L"caption_label"));
+    EXPECT_THAT(ModuleCalls(), IsEmpty());
+}
+
+TEST_F(PageWrite, PageShowsHotFailedDynamicAndNotLoadedControls)
+{
+    gui.Values()[L"units"] = CComVariant(32);
+    gui.Values()[L"upper_range"] = CComVariant(100.0f);
+    gui.Values()[L"lower_range"] = CComVariant(-20.0f);
+    gui.Values()[L"unit_label_item"] = CComVariant(L"mbar");
+    WriteStatusOf(L"poll_address", kError);
+    OpenPage();
+    Control(L"poll_address").TypeText(L"77");
+    Apply();                            // poll_address: write error, still hot
+    Control(L"tag").TypeText(L"TT-2");  // tag: hot
+    gui.messages.clear();
+    page->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const auto image = RenderWindow(sheet->GetSafeHwnd(), true);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(MatchesGolden(*image, "page-states", 8, 40));
+}
+
+}  // namespace
+}  // namespace wren::test
