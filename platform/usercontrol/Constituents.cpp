@@ -1,0 +1,1257 @@
+#include "platform/usercontrol/Constituents.h"
+
+#include "platform/atl/AtlConnection.h"
+#include "platform/atl/AtlHost.h"
+#include "platform/automation/VariantConvert.h"
+#include "platform/gdi/SystemLook.h"
+#include "platform/ole/OleControl.h"
+#include "platform/usercontrol/RuntimeFunctions.h"
+#include "platform/usercontrol/UserControl.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+
+namespace wren {
+namespace {
+
+constexpr LONG kErrInvalidValue = kErrInvalidPropertyValue;
+constexpr wchar_t kPictureClass[] = L"WrenUserControlPicture";
+constexpr wchar_t kDatePickerClass[] = L"WrenUserControlDatePicker";
+
+// The windows of constituents, with the procedures they had before.
+struct Subclassed {
+    Constituent* owner;
+    WNDPROC original;
+};
+
+std::unordered_map<HWND, Subclassed>& SubclassedWindows()
+{
+    thread_local std::unordered_map<HWND, Subclassed> windows;
+    return windows;
+}
+
+SHORT ShiftState()
+{
+    SHORT shift = 0;
+    if (GetKeyState(VK_SHIFT) & 0x8000) shift |= kShiftMask;
+    if (GetKeyState(VK_CONTROL) & 0x8000) shift |= kCtrlMask;
+    if (GetKeyState(VK_MENU) & 0x8000) shift |= kAltMask;
+    return shift;
+}
+
+LRESULT CALLBACK ConstituentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto& windows = SubclassedWindows();
+    const auto found = windows.find(hwnd);
+    if (found == windows.end()) return DefWindowProcW(hwnd, message, wParam, lParam);
+    const Subclassed entry = found->second;
+    Constituent* c = entry.owner;
+    auto original = [&](WPARAM w) {
+        return entry.original != nullptr ? CallWindowProcW(entry.original, hwnd, message, w, lParam)
+                                         : DefWindowProcW(hwnd, message, w, lParam);
+    };
+    if (message == WM_NCDESTROY) {
+        windows.erase(hwnd);
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(entry.original));
+        const LRESULT result = original(wParam);
+        if (c != nullptr && c->hWnd() == hwnd) c->WindowGone();
+        return result;
+    }
+    if (c == nullptr) return original(wParam);
+    switch (message) {
+    case WM_CHAR:
+        if (c->OnKeyPress) {
+            SHORT key = static_cast<SHORT>(wParam);
+            c->OnKeyPress(key);
+            if (key == 0) return 0;
+            wParam = static_cast<USHORT>(key);
+        }
+        break;
+    case WM_KEYDOWN:
+    case WM_KEYUP: {
+        auto& handler = message == WM_KEYDOWN ? c->OnKeyDown : c->OnKeyUp;
+        if (handler) {
+            SHORT code = static_cast<SHORT>(wParam);
+            handler(code, ShiftState());
+            if (code == 0) return 0;
+            wParam = static_cast<USHORT>(code);
+        }
+        break;
+    }
+    case WM_SETFOCUS: {
+        const LRESULT result = original(wParam);
+        c->Parent().FocusArrived();
+        if (c->OnGotFocus) c->OnGotFocus();
+        return result;
+    }
+    case WM_KILLFOCUS: {
+        const LRESULT result = original(wParam);
+        if (c->OnLostFocus) c->OnLostFocus();
+        c->Parent().FocusLeft(reinterpret_cast<HWND>(wParam));
+        return result;
+    }
+    default: break;
+    }
+    LRESULT result = 0;
+    if (c->OnWindowMessage(message, wParam, lParam, &result)) return result;
+    return original(wParam);
+}
+
+void Subclass(HWND hwnd, Constituent* owner)
+{
+    const auto original =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ConstituentProc)));
+    SubclassedWindows()[hwnd] = Subclassed{owner, original};
+}
+
+void RegisterOwnClass(const wchar_t* name)
+{
+    WNDCLASSW cls{};
+    cls.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+    cls.lpfnWndProc = &DefWindowProcW;
+    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    cls.lpszClassName = name;
+    RegisterClassW(&cls);  // a second registration fails harmlessly
+}
+
+RECT PlaceInParent(HWND hwnd)
+{
+    RECT r{};
+    ::GetWindowRect(hwnd, &r);
+    POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    ::MapWindowPoints(nullptr, ::GetParent(hwnd), corners, 2);
+    return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+COLORREF Rgb(OLE_COLOR color)
+{
+    COLORREF rgb = 0;
+    OleTranslateColor(color, nullptr, &rgb);
+    return rgb;
+}
+
+DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
+
+void SetStyleBits(HWND hwnd, DWORD mask, DWORD bits)
+{
+    if (hwnd == nullptr) return;
+    SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>((StyleOf(hwnd) & ~mask) | bits));
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+}  // namespace
+
+// ---- Constituent.
+
+Constituent::Constituent(UserControlBase& parent, std::wstring_view name) : m_parent(parent), m_name(name)
+{
+    CComPtr<IFontDisp> font;
+    CComPtr<IFont> object;
+    if (SUCCEEDED(parent.get_Font(&font)) &&
+        SUCCEEDED(font->QueryInterface(IID_IFont, reinterpret_cast<void**>(&object)))) {
+        object->Clone(&m_font);
+    }
+}
+
+Constituent::~Constituent()
+{
+    if (m_hwnd != nullptr && ::IsWindow(m_hwnd)) {
+        for (auto& [hwnd, entry] : SubclassedWindows()) {
+            if (entry.owner == this) entry.owner = nullptr;
+        }
+        ::DestroyWindow(m_hwnd);
+    }
+    if (m_brush != nullptr) DeleteObject(m_brush);
+}
+
+HWND Constituent::hWnd() const { return m_hwnd != nullptr && ::IsWindow(m_hwnd) ? m_hwnd : nullptr; }
+
+void Constituent::WindowGone()
+{
+    m_hwnd = nullptr;
+    for (auto& [hwnd, entry] : SubclassedWindows()) {
+        if (entry.owner == this) entry.owner = nullptr;
+    }
+}
+
+HWND Constituent::MakeWindow(const wchar_t* className, DWORD style, DWORD exStyle, std::wstring_view text, SIZE pixels)
+{
+    const HWND parent = m_parent.hWnd();
+    if (parent == nullptr) return nullptr;
+    const std::wstring caption(text);
+    const auto id = static_cast<INT_PTR>(m_parent.Controls.Count() + 1);
+    m_hwnd = CreateWindowExW(exStyle, className, caption.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, pixels.cx,
+                             pixels.cy, parent, reinterpret_cast<HMENU>(id), nullptr, nullptr);
+    if (m_hwnd == nullptr) return nullptr;
+    Subclass(m_hwnd, this);
+    // A combo box's edit speaks for the combo box.
+    for (HWND child = GetWindow(m_hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (SubclassedWindows().count(child) == 0) Subclass(child, this);
+    }
+    FontChanged();
+    return m_hwnd;
+}
+
+float Constituent::Left() const
+{
+    return TwipsFromPixels(hWnd() != nullptr ? PlaceInParent(m_hwnd).left : m_place.left);
+}
+float Constituent::Top() const { return TwipsFromPixels(hWnd() != nullptr ? PlaceInParent(m_hwnd).top : m_place.top); }
+float Constituent::Width() const
+{
+    const RECT r = hWnd() != nullptr ? PlaceInParent(m_hwnd) : m_place;
+    return TwipsFromPixels(r.right - r.left);
+}
+float Constituent::Height() const
+{
+    const RECT r = hWnd() != nullptr ? PlaceInParent(m_hwnd) : m_place;
+    return TwipsFromPixels(r.bottom - r.top);
+}
+
+void Constituent::SetLeft(float twips) { Move(twips, Top()); }
+void Constituent::SetTop(float twips) { Move(Left(), twips); }
+void Constituent::SetWidth(float twips) { Move(Left(), Top(), twips); }
+void Constituent::SetHeight(float twips) { Move(Left(), Top(), -1, twips); }
+
+void Constituent::Move(float left, float top, float width, float height)
+{
+    RECT place = hWnd() != nullptr ? PlaceInParent(m_hwnd) : m_place;
+    const int x = PixelsFromTwips(left);
+    const int y = PixelsFromTwips(top);
+    const int cx = width >= 0 ? PixelsFromTwips(width) : place.right - place.left;
+    const int cy = height >= 0 && !FixedHeight() ? PixelsFromTwips(height) : place.bottom - place.top;
+    m_place = RECT{x, y, x + cx, y + cy};
+    if (hWnd() != nullptr) {
+        UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+        // A combo box keeps its height (its field's; the window's height is the dropped list's).
+        if (FixedHeight()) flags |= SWP_NOSIZE;
+        ::SetWindowPos(m_hwnd, nullptr, x, y, cx, cy, flags);
+        if (FixedHeight() && width >= 0) {
+            RECT r{};
+            ::GetWindowRect(m_hwnd, &r);
+            ::SetWindowPos(m_hwnd, nullptr, 0, 0, cx, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+}
+
+void Constituent::SetVisible(bool visible)
+{
+    m_visible = visible;
+    if (hWnd() != nullptr) ::ShowWindow(m_hwnd, visible ? SW_SHOW : SW_HIDE);
+}
+
+void Constituent::SetEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    if (hWnd() != nullptr) ::EnableWindow(m_hwnd, enabled ? TRUE : FALSE);
+}
+
+void Constituent::SetBackColor(OLE_COLOR color)
+{
+    m_backColor = color;
+    Redraw();
+}
+
+void Constituent::SetForeColor(OLE_COLOR color)
+{
+    m_foreColor = color;
+    Redraw();
+}
+
+HBRUSH Constituent::ControlColor(HDC dc)
+{
+    if (m_brush == nullptr || m_brushColor != m_backColor) {
+        if (m_brush != nullptr) DeleteObject(m_brush);
+        m_brush = CreateSolidBrush(Rgb(m_backColor));
+        m_brushColor = m_backColor;
+    }
+    SetTextColor(dc, Rgb(m_foreColor));
+    SetBkColor(dc, Rgb(m_backColor));
+    return m_brush;
+}
+
+bool Constituent::OnWindowMessage(UINT message, WPARAM, LPARAM, LRESULT*)
+{
+    if (message == WM_LBUTTONDBLCLK && OnDblClick) OnDblClick();
+    return false;
+}
+
+bool Constituent::CanTakeFocus() const { return m_tabStop && m_visible && m_enabled; }
+
+void Constituent::Redraw() const
+{
+    if (hWnd() != nullptr) ::RedrawWindow(m_hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+std::wstring Constituent::WindowText() const
+{
+    if (hWnd() == nullptr) return std::wstring();
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(m_hwnd)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(::GetWindowTextW(m_hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void Constituent::SetWindowTextTo(std::wstring_view text)
+{
+    if (hWnd() == nullptr) return;
+    const std::wstring copy(text);
+    ::SetWindowTextW(m_hwnd, copy.c_str());
+    Fit();
+    Redraw();
+}
+
+HFONT Constituent::FontHandle() const
+{
+    HFONT font = nullptr;
+    if (m_font) m_font->get_hFont(&font);
+    return font;
+}
+
+void Constituent::FontChanged()
+{
+    if (hWnd() != nullptr) ::SendMessageW(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), TRUE);
+    Fit();
+}
+
+HRESULT Constituent::get_Font(IFontDisp** font) const
+{
+    if (font == nullptr) return E_POINTER;
+    *font = nullptr;
+    return m_font ? m_font->QueryInterface(IID_IFontDisp, reinterpret_cast<void**>(font)) : S_OK;
+}
+
+HRESULT Constituent::putref_Font(IFontDisp* font)
+{
+    if (font == nullptr) return Err().Raise(kErrInvalidValue, m_name);
+    CComPtr<IFont> object;
+    const HRESULT hr = font->QueryInterface(IID_IFont, reinterpret_cast<void**>(&object));
+    if (FAILED(hr)) return hr;
+    m_font = object;
+    FontChanged();
+    return S_OK;
+}
+
+std::wstring Constituent::FontName() const
+{
+    CComBSTR name;
+    if (m_font) m_font->get_Name(&name);
+    return std::wstring(name.m_str ? name.m_str : L"", name.Length());
+}
+
+void Constituent::SetFontName(std::wstring_view name)
+{
+    if (!m_font) return;
+    CComBSTR text(static_cast<int>(name.size()), name.data());
+    m_font->put_Name(text);
+    FontChanged();
+}
+
+float Constituent::FontSize() const
+{
+    CY size{};
+    if (m_font) m_font->get_Size(&size);
+    return static_cast<float>(size.int64 / 10000.0);
+}
+
+void Constituent::SetFontSize(float points)
+{
+    if (!m_font) return;
+    CY size{};
+    size.int64 = std::llround(points * 10000.0);
+    m_font->put_Size(size);
+    FontChanged();
+}
+
+#define WREN_FONT_FLAG(Getter, Setter, get, put) \
+    bool Constituent::Getter() const             \
+    {                                            \
+        BOOL flag = FALSE;                       \
+        if (m_font) m_font->get(&flag);          \
+        return flag != FALSE;                    \
+    }                                            \
+    void Constituent::Setter(bool value)         \
+    {                                            \
+        if (!m_font) return;                     \
+        m_font->put(value ? TRUE : FALSE);       \
+        FontChanged();                           \
+    }
+WREN_FONT_FLAG(FontBold, SetFontBold, get_Bold, put_Bold)
+WREN_FONT_FLAG(FontItalic, SetFontItalic, get_Italic, put_Italic)
+WREN_FONT_FLAG(FontUnderline, SetFontUnderline, get_Underline, put_Underline)
+WREN_FONT_FLAG(FontStrikethru, SetFontStrikethru, get_Strikethrough, put_Strikethrough)
+#undef WREN_FONT_FLAG
+
+SHORT Constituent::TabIndex() const
+{
+    for (std::size_t i = 0; i < m_parent.Controls.Count(); ++i) {
+        if (m_parent.Controls.Item(i) == this) return static_cast<SHORT>(i);
+    }
+    return 0;
+}
+
+void Constituent::SetTabIndex(SHORT index)
+{
+    // The tab order is the windows' order among their siblings.
+    if (hWnd() == nullptr) return;
+    HWND after = HWND_TOP;
+    SHORT position = 0;
+    for (HWND sibling = GetWindow(m_parent.hWnd(), GW_CHILD); sibling != nullptr && position < index;
+         sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+        if (sibling == m_hwnd) continue;
+        after = sibling;
+        ++position;
+    }
+    ::SetWindowPos(m_hwnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Constituent::SetFocus()
+{
+    if (hWnd() != nullptr) ::SetFocus(m_hwnd);
+}
+
+void Constituent::Refresh()
+{
+    if (hWnd() != nullptr) {
+        Redraw();
+        ::UpdateWindow(m_hwnd);
+    }
+}
+
+void Constituent::ZOrder(int position)
+{
+    if (hWnd() != nullptr) {
+        ::SetWindowPos(m_hwnd, position == 0 ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+}
+
+// ---- Label.
+
+Label::Label(UserControlBase& parent, std::wstring_view name) : Constituent(parent, name)
+{
+    m_tabStop = false;
+    MakeWindow(L"Static", SS_LEFT | SS_NOTIFY, 0, {}, SIZE{100, 17});
+}
+
+void Label::SetCaption(std::wstring_view caption) { SetWindowTextTo(caption); }
+
+void Label::Restyle()
+{
+    static constexpr std::array<DWORD, 3> kAlign = {SS_LEFT, SS_RIGHT, SS_CENTER};
+    const DWORD align = kAlign[static_cast<std::size_t>(std::clamp<SHORT>(m_alignment, 0, 2))];
+    SetStyleBits(m_hwnd, SS_TYPEMASK | WS_BORDER, align | (m_borderStyle == 1 ? WS_BORDER : 0));
+    Fit();
+}
+
+void Label::SetAlignment(SHORT alignment)
+{
+    m_alignment = alignment;
+    Restyle();
+}
+
+void Label::SetBorderStyle(SHORT style)
+{
+    m_borderStyle = style;
+    Restyle();
+}
+
+void Label::SetBackStyle(SHORT style)
+{
+    m_backStyle = style;
+    Redraw();
+}
+
+void Label::SetAutoSize(bool autoSize)
+{
+    m_autoSize = autoSize;
+    Fit();
+}
+
+void Label::SetWordWrap(bool wordWrap)
+{
+    m_wordWrap = wordWrap;
+    Fit();
+}
+
+void Label::Fit()
+{
+    if (!m_autoSize || hWnd() == nullptr) return;
+    const std::wstring text = WindowText();
+    HDC dc = ::GetDC(m_hwnd);
+    HGDIOBJ old = SelectObject(dc, FontHandle());
+    const RECT place = PlaceInParent(m_hwnd);
+    const int border = m_borderStyle == 1 ? 2 : 0;
+    RECT r{0, 0, m_wordWrap ? place.right - place.left - border : 0, 0};
+    const UINT flags = DT_CALCRECT | DT_NOPREFIX | (m_wordWrap ? DT_WORDBREAK : 0);
+    if (text.empty()) {
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        r.bottom = metrics.tmHeight;
+    } else {
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags);
+    }
+    SelectObject(dc, old);
+    ::ReleaseDC(m_hwnd, dc);
+    ::SetWindowPos(m_hwnd, nullptr, 0, 0, (r.right - r.left) + border, (r.bottom - r.top) + border,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HBRUSH Label::ControlColor(HDC dc)
+{
+    HBRUSH brush = Constituent::ControlColor(dc);
+    if (m_backStyle == 0) {
+        SetBkMode(dc, TRANSPARENT);
+        return m_parent.BackgroundBrush();
+    }
+    return brush;
+}
+
+void Label::CommandMessage(WORD code)
+{
+    if (code == STN_CLICKED && OnClick) OnClick();
+    if (code == STN_DBLCLK && OnDblClick) OnDblClick();
+}
+
+// ---- TextBox.
+
+TextBox::TextBox(UserControlBase& parent, std::wstring_view name, bool multiLine, SHORT scrollBars)
+    : Constituent(parent, name), m_multiLine(multiLine)
+{
+    m_backColor = kOleWindow;
+    m_foreColor = kOleWindowText;
+    DWORD style = WS_TABSTOP | ES_AUTOHSCROLL;
+    if (multiLine) style = WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+    if (scrollBars & 1) style |= WS_HSCROLL | ES_AUTOHSCROLL;
+    if (scrollBars & 2) style |= WS_VSCROLL;
+    MakeWindow(L"Edit", style, WS_EX_CLIENTEDGE, {}, SIZE{100, 21});
+}
+
+void TextBox::SetText(std::wstring_view text)
+{
+    const int before = m_changes;
+    const bool differs = text != WindowText();
+    SetWindowTextTo(text);
+    // A put that changed the text is a change, whether or not the edit reported it.
+    if (differs && m_changes == before && OnChange) OnChange();
+}
+
+void TextBox::SetMaxLength(LONG length)
+{
+    m_maxLength = std::max<LONG>(0, length);
+    if (hWnd() != nullptr) ::SendMessageW(m_hwnd, EM_LIMITTEXT, static_cast<WPARAM>(m_maxLength), 0);
+}
+
+void TextBox::SetLocked(bool locked)
+{
+    m_locked = locked;
+    if (hWnd() != nullptr) ::SendMessageW(m_hwnd, EM_SETREADONLY, locked ? TRUE : FALSE, 0);
+}
+
+LONG TextBox::SelStart() const
+{
+    DWORD start = 0;
+    if (hWnd() != nullptr) ::SendMessageW(m_hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    return static_cast<LONG>(start);
+}
+
+void TextBox::SetSelStart(LONG start)
+{
+    if (hWnd() != nullptr) ::SendMessageW(m_hwnd, EM_SETSEL, static_cast<WPARAM>(start), start);
+}
+
+LONG TextBox::SelLength() const
+{
+    DWORD start = 0;
+    DWORD end = 0;
+    if (hWnd() != nullptr) {
+        ::SendMessageW(m_hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    }
+    return static_cast<LONG>(end - start);
+}
+
+void TextBox::SetSelLength(LONG length)
+{
+    const LONG start = SelStart();
+    if (hWnd() != nullptr) ::SendMessageW(m_hwnd, EM_SETSEL, static_cast<WPARAM>(start), start + length);
+}
+
+std::wstring TextBox::SelText() const
+{
+    const std::wstring text = WindowText();
+    const auto start = static_cast<std::size_t>(std::min<LONG>(SelStart(), static_cast<LONG>(text.size())));
+    return text.substr(start, static_cast<std::size_t>(SelLength()));
+}
+
+void TextBox::SetSelText(std::wstring_view text)
+{
+    const std::wstring copy(text);
+    if (hWnd() != nullptr) ::SendMessageW(m_hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(copy.c_str()));
+}
+
+void TextBox::SetAlignment(SHORT alignment)
+{
+    m_alignment = alignment;
+    static constexpr std::array<DWORD, 3> kAlign = {ES_LEFT, ES_RIGHT, ES_CENTER};
+    SetStyleBits(m_hwnd, ES_LEFT | ES_RIGHT | ES_CENTER,
+                 kAlign[static_cast<std::size_t>(std::clamp<SHORT>(alignment, 0, 2))]);
+}
+
+void TextBox::CommandMessage(WORD code)
+{
+    if (code == EN_CHANGE) {
+        ++m_changes;
+        if (OnChange) OnChange();
+    }
+}
+
+HBRUSH TextBox::ControlColor(HDC dc) { return Constituent::ControlColor(dc); }
+
+// ---- Lists.
+
+ListConstituent::ListConstituent(UserControlBase& parent, std::wstring_view name, bool combo, bool sorted)
+    : Constituent(parent, name), m_combo(combo), m_sorted(sorted)
+{
+    m_backColor = kOleWindow;
+    m_foreColor = kOleWindowText;
+}
+
+void ListConstituent::AddItem(std::wstring_view item, LONG index)
+{
+    if (hWnd() == nullptr) return;
+    const std::wstring text(item);
+    const UINT add = m_combo ? CB_ADDSTRING : LB_ADDSTRING;
+    const UINT insert = m_combo ? CB_INSERTSTRING : LB_INSERTSTRING;
+    const LRESULT at =
+        index < 0 ? ::SendMessageW(m_hwnd, add, 0, reinterpret_cast<LPARAM>(text.c_str()))
+                  : ::SendMessageW(m_hwnd, insert, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()));
+    m_newIndex = static_cast<LONG>(at);
+    m_lastIndex = ListIndex();
+}
+
+HRESULT ListConstituent::RemoveItem(LONG index)
+{
+    if (index < 0 || index >= ListCount()) return Err().Raise(kErrInvalidProcedureCall, m_name);
+    ::SendMessageW(m_hwnd, m_combo ? CB_DELETESTRING : LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+    m_lastIndex = ListIndex();
+    return S_OK;
+}
+
+void ListConstituent::Clear()
+{
+    if (hWnd() != nullptr) ::SendMessageW(m_hwnd, m_combo ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
+    m_lastIndex = -1;
+}
+
+std::wstring ListConstituent::List(LONG index) const
+{
+    if (hWnd() == nullptr || index < 0 || index >= ListCount()) return std::wstring();
+    const LRESULT length =
+        ::SendMessageW(m_hwnd, m_combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    std::wstring text(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
+    ::SendMessageW(m_hwnd, m_combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(index),
+                   reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
+    return text;
+}
+
+LONG ListConstituent::ListCount() const
+{
+    return hWnd() != nullptr ? static_cast<LONG>(::SendMessageW(m_hwnd, m_combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0)) : 0;
+}
+
+LONG ListConstituent::ListIndex() const
+{
+    return hWnd() != nullptr ? static_cast<LONG>(::SendMessageW(m_hwnd, m_combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0))
+                             : -1;
+}
+
+HRESULT ListConstituent::SetListIndex(LONG index)
+{
+    if (index < -1 || index >= ListCount()) return Err().Raise(kErrInvalidValue, m_name);
+    ::SendMessageW(m_hwnd, m_combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SelectionChanged();
+    return S_OK;
+}
+
+void ListConstituent::SelectionChanged()
+{
+    const LONG index = ListIndex();
+    if (index == m_lastIndex) return;
+    m_lastIndex = index;
+    if (OnClick) OnClick();
+}
+
+LONG ListConstituent::ItemData(LONG index) const
+{
+    if (hWnd() == nullptr) return 0;
+    return static_cast<LONG>(
+        ::SendMessageW(m_hwnd, m_combo ? CB_GETITEMDATA : LB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+}
+
+void ListConstituent::SetItemData(LONG index, LONG data)
+{
+    if (hWnd() != nullptr) {
+        ::SendMessageW(m_hwnd, m_combo ? CB_SETITEMDATA : LB_SETITEMDATA, static_cast<WPARAM>(index), data);
+    }
+}
+
+LONG ListConstituent::TopIndex() const
+{
+    return hWnd() != nullptr
+               ? static_cast<LONG>(::SendMessageW(m_hwnd, m_combo ? CB_GETTOPINDEX : LB_GETTOPINDEX, 0, 0))
+               : 0;
+}
+
+void ListConstituent::SetTopIndex(LONG index)
+{
+    if (hWnd() != nullptr) {
+        ::SendMessageW(m_hwnd, m_combo ? CB_SETTOPINDEX : LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+    }
+}
+
+ComboBox::ComboBox(UserControlBase& parent, std::wstring_view name, SHORT style, bool sorted)
+    : ListConstituent(parent, name, true, sorted), m_style(style)
+{
+    const DWORD kind = style == 2 ? CBS_DROPDOWNLIST : CBS_DROPDOWN;
+    MakeWindow(L"ComboBox", WS_TABSTOP | WS_VSCROLL | CBS_AUTOHSCROLL | kind | (sorted ? CBS_SORT : 0), 0, {},
+               SIZE{100, 150});
+}
+
+void ComboBox::SetText(std::wstring_view text)
+{
+    if (m_style == 2) {
+        // A drop-down list shows only its items: the text chooses the item of that text.
+        const std::wstring copy(text);
+        const LRESULT at =
+            ::SendMessageW(m_hwnd, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(copy.c_str()));
+        if (at >= 0) (void)SetListIndex(static_cast<LONG>(at));
+        return;
+    }
+    SetWindowTextTo(text);
+}
+
+void ComboBox::CommandMessage(WORD code)
+{
+    switch (code) {
+    case CBN_SELCHANGE: SelectionChanged(); break;
+    case CBN_EDITCHANGE:
+        if (OnChange) OnChange();
+        break;
+    case CBN_DROPDOWN:
+        if (OnDropDown) OnDropDown();
+        break;
+    default: break;
+    }
+}
+
+HBRUSH ComboBox::ControlColor(HDC dc) { return Constituent::ControlColor(dc); }
+
+ListBox::ListBox(UserControlBase& parent, std::wstring_view name, bool sorted)
+    : ListConstituent(parent, name, false, sorted)
+{
+    MakeWindow(L"ListBox", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | (sorted ? LBS_SORT : 0),
+               WS_EX_CLIENTEDGE, {}, SIZE{100, 80});
+}
+
+void ListBox::CommandMessage(WORD code)
+{
+    if (code == LBN_SELCHANGE) SelectionChanged();
+    if (code == LBN_DBLCLK && OnDblClick) OnDblClick();
+}
+
+HBRUSH ListBox::ControlColor(HDC dc) { return Constituent::ControlColor(dc); }
+
+// ---- Buttons.
+
+CheckBox::CheckBox(UserControlBase& parent, std::wstring_view name) : Constituent(parent, name)
+{
+    MakeWindow(L"Button", WS_TABSTOP | BS_CHECKBOX, 0, {}, SIZE{100, 17});
+}
+
+HRESULT CheckBox::SetValue(SHORT value)
+{
+    if (value < 0 || value > 2) return Err().Raise(kErrInvalidValue, m_name);
+    if (value == m_value) return S_OK;
+    m_value = value;
+    if (hWnd() != nullptr) ::SendMessageW(m_hwnd, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+    if (OnClick) OnClick();
+    return S_OK;
+}
+
+void CheckBox::CommandMessage(WORD code)
+{
+    if (code == BN_CLICKED) (void)SetValue(m_value == 1 ? 0 : 1);
+}
+
+OptionButton::OptionButton(UserControlBase& parent, std::wstring_view name, SHORT style)
+    : Constituent(parent, name), m_style(style)
+{
+    MakeWindow(L"Button", WS_TABSTOP | BS_RADIOBUTTON | (style == 1 ? BS_PUSHLIKE : 0), 0, {}, SIZE{100, 17});
+}
+
+void OptionButton::Show(bool value)
+{
+    if (hWnd() != nullptr) ::SendMessageW(m_hwnd, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void OptionButton::SetValue(bool value)
+{
+    if (value == m_value) return;
+    m_value = value;
+    Show(value);
+    if (value) {
+        m_parent.OptionChosen(this);
+        if (OnClick) OnClick();
+    }
+}
+
+void OptionButton::CommandMessage(WORD code)
+{
+    if (code == BN_CLICKED) SetValue(true);
+}
+
+CommandButton::CommandButton(UserControlBase& parent, std::wstring_view name, SHORT style)
+    : Constituent(parent, name), m_style(style)
+{
+    MakeWindow(L"Button", WS_TABSTOP | BS_PUSHBUTTON, 0, {}, SIZE{75, 25});
+}
+
+HRESULT CommandButton::get_Picture(IPictureDisp** picture) const
+{
+    if (picture == nullptr) return E_POINTER;
+    return m_picture.CopyTo(picture);
+}
+
+HRESULT CommandButton::putref_Picture(IPictureDisp* picture)
+{
+    m_picture = picture;
+    if (m_style != 1 || hWnd() == nullptr) return S_OK;
+    OLE_HANDLE handle = 0;
+    CComPtr<IPicture> object;
+    if (picture != nullptr && SUCCEEDED(picture->QueryInterface(IID_IPicture, reinterpret_cast<void**>(&object)))) {
+        object->get_Handle(&handle);
+    }
+    SetStyleBits(m_hwnd, BS_BITMAP, handle != 0 ? BS_BITMAP : 0);
+    ::SendMessageW(m_hwnd, BM_SETIMAGE, IMAGE_BITMAP, static_cast<LPARAM>(handle));
+    return S_OK;
+}
+
+void CommandButton::SetValue(bool value)
+{
+    if (value && OnClick) OnClick();
+}
+
+void CommandButton::CommandMessage(WORD code)
+{
+    if (code == BN_CLICKED && OnClick) OnClick();
+}
+
+Frame::Frame(UserControlBase& parent, std::wstring_view name) : Constituent(parent, name)
+{
+    m_tabStop = false;
+    MakeWindow(L"Button", BS_GROUPBOX, 0, {}, SIZE{100, 60});
+}
+
+// ---- Pictures.
+
+PictureConstituent::PictureConstituent(UserControlBase& parent, std::wstring_view name, bool box)
+    : Constituent(parent, name), m_box(box), m_borderStyle(box ? 1 : 0)
+{
+    m_tabStop = false;
+    RegisterOwnClass(kPictureClass);
+    MakeWindow(kPictureClass, box ? WS_BORDER : 0, 0, {}, SIZE{32, 32});
+}
+
+HRESULT PictureConstituent::get_Picture(IPictureDisp** picture) const
+{
+    if (picture == nullptr) return E_POINTER;
+    return m_picture.CopyTo(picture);
+}
+
+HRESULT PictureConstituent::putref_Picture(IPictureDisp* picture)
+{
+    m_picture = picture;
+    Fit();
+    Redraw();
+    return S_OK;
+}
+
+void PictureConstituent::SetBorderStyle(SHORT style)
+{
+    m_borderStyle = style;
+    SetStyleBits(m_hwnd, WS_BORDER, style == 1 ? WS_BORDER : 0);
+    Fit();
+}
+
+SIZE PictureConstituent::PictureSize() const
+{
+    CComPtr<IPicture> object;
+    if (!m_picture || FAILED(m_picture->QueryInterface(IID_IPicture, reinterpret_cast<void**>(&object)))) {
+        return SIZE{0, 0};
+    }
+    SIZEL himetric{};
+    object->get_Width(&himetric.cx);
+    object->get_Height(&himetric.cy);
+    SIZEL pixels{};
+    AtlHiMetricToPixel(&himetric, &pixels);
+    return SIZE{pixels.cx, pixels.cy};
+}
+
+void PictureConstituent::Paint(HDC dc)
+{
+    RECT client{};
+    ::GetClientRect(m_hwnd, &client);
+    if (m_box) FillRect(dc, &client, ControlColor(dc));
+    CComPtr<IPicture> object;
+    if (!m_picture || FAILED(m_picture->QueryInterface(IID_IPicture, reinterpret_cast<void**>(&object)))) return;
+    LONG width = 0;
+    LONG height = 0;
+    object->get_Width(&width);
+    object->get_Height(&height);
+    const SIZE own = PictureSize();
+    const bool stretch = !m_box && m_stretch;
+    object->Render(dc, 0, 0, stretch ? client.right : own.cx, stretch ? client.bottom : own.cy, 0, height, width,
+                   -height, nullptr);
+}
+
+bool PictureConstituent::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps{};
+        HDC dc = BeginPaint(m_hwnd, &ps);
+        Paint(dc);
+        EndPaint(m_hwnd, &ps);
+        *result = 0;
+        return true;
+    }
+    case WM_ERASEBKGND: *result = 1; return true;
+    case WM_LBUTTONUP:
+        if (OnClick) OnClick();
+        return false;
+    default: return Constituent::OnWindowMessage(message, wParam, lParam, result);
+    }
+}
+
+Image::Image(UserControlBase& parent, std::wstring_view name) : PictureConstituent(parent, name, false) {}
+
+void Image::SetStretch(bool stretch)
+{
+    m_stretch = stretch;
+    Fit();
+    Redraw();
+}
+
+void Image::Fit()
+{
+    // Without Stretch the image is as large as its picture.
+    const SIZE size = PictureSize();
+    if (m_stretch || hWnd() == nullptr || size.cx == 0) return;
+    const int border = m_borderStyle == 1 ? 2 : 0;
+    ::SetWindowPos(m_hwnd, nullptr, 0, 0, size.cx + border, size.cy + border,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+PictureBox::PictureBox(UserControlBase& parent, std::wstring_view name) : PictureConstituent(parent, name, true) {}
+
+void PictureBox::SetAutoSize(bool autoSize)
+{
+    m_autoSize = autoSize;
+    Fit();
+}
+
+void PictureBox::Fit()
+{
+    const SIZE size = PictureSize();
+    if (!m_autoSize || hWnd() == nullptr || size.cx == 0) return;
+    const int border = m_borderStyle == 1 ? 2 : 0;
+    ::SetWindowPos(m_hwnd, nullptr, 0, 0, size.cx + border, size.cy + border,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void PictureBox::Cls() { Redraw(); }
+
+// ---- ScrollBar.
+
+ScrollBar::ScrollBar(UserControlBase& parent, std::wstring_view name, bool vertical) : Constituent(parent, name)
+{
+    MakeWindow(L"ScrollBar", WS_TABSTOP | (vertical ? SBS_VERT : SBS_HORZ), 0, {},
+               vertical ? SIZE{17, 100} : SIZE{100, 17});
+    Apply();
+}
+
+void ScrollBar::Apply()
+{
+    if (hWnd() == nullptr) return;
+    ::SetScrollRange(m_hwnd, SB_CTL, std::min(m_min, m_max), std::max(m_min, m_max), FALSE);
+    ::SetScrollPos(m_hwnd, SB_CTL, m_value, TRUE);
+}
+
+void ScrollBar::SetMin(LONG min)
+{
+    m_min = min;
+    m_value = std::clamp(m_value, std::min(m_min, m_max), std::max(m_min, m_max));
+    Apply();
+}
+
+void ScrollBar::SetMax(LONG max)
+{
+    m_max = max;
+    m_value = std::clamp(m_value, std::min(m_min, m_max), std::max(m_min, m_max));
+    Apply();
+}
+
+HRESULT ScrollBar::SetValue(LONG value)
+{
+    if (value < std::min(m_min, m_max) || value > std::max(m_min, m_max)) return Err().Raise(kErrInvalidValue, m_name);
+    if (value == m_value) return S_OK;
+    m_value = value;
+    Apply();
+    if (OnChange) OnChange();
+    return S_OK;
+}
+
+void ScrollBar::ScrollMessage(WORD code, int position)
+{
+    const LONG low = std::min(m_min, m_max);
+    const LONG high = std::max(m_min, m_max);
+    const LONG direction = m_min <= m_max ? 1 : -1;
+    LONG to = m_value;
+    switch (code) {
+    case SB_LINEUP: to -= m_smallChange * direction; break;
+    case SB_LINEDOWN: to += m_smallChange * direction; break;
+    case SB_PAGEUP: to -= m_largeChange * direction; break;
+    case SB_PAGEDOWN: to += m_largeChange * direction; break;
+    case SB_TOP: to = low; break;
+    case SB_BOTTOM: to = high; break;
+    case SB_THUMBTRACK:
+        m_value = std::clamp<LONG>(position, low, high);
+        Apply();
+        if (OnScroll) OnScroll();
+        return;
+    case SB_THUMBPOSITION: to = position; break;
+    default: return;
+    }
+    (void)SetValue(std::clamp(to, low, high));
+}
+
+// ---- Timer.
+
+Timer::Timer(UserControlBase& parent, std::wstring_view name) : Constituent(parent, name), m_id(parent.NewTimerId())
+{
+    m_tabStop = false;
+}
+
+Timer::~Timer()
+{
+    if (m_parent.hWnd() != nullptr) ::KillTimer(m_parent.hWnd(), m_id);
+}
+
+void Timer::Restart()
+{
+    const HWND window = m_parent.hWnd();
+    if (window == nullptr) return;
+    ::KillTimer(window, m_id);
+    if (m_timerEnabled && m_interval > 0) ::SetTimer(window, m_id, static_cast<UINT>(m_interval), nullptr);
+}
+
+void Timer::SetInterval(LONG ms)
+{
+    if (ms < 0 || ms > 65535) {
+        (void)Err().Raise(kErrInvalidValue, m_name);
+        return;
+    }
+    m_interval = ms;
+    Restart();
+}
+
+void Timer::SetEnabled(bool enabled)
+{
+    m_timerEnabled = enabled;
+    Restart();
+}
+
+void Timer::TimerMessage()
+{
+    if (OnTimer) OnTimer();
+}
+
+// ---- DTPicker.
+
+DTPicker::DTPicker(UserControlBase& parent, std::wstring_view name) : Constituent(parent, name), m_value(rt::Date())
+{
+    m_backColor = kOleWindow;
+    m_foreColor = kOleWindowText;
+    RegisterOwnClass(kDatePickerClass);
+    MakeWindow(kDatePickerClass, WS_TABSTOP, WS_EX_CLIENTEDGE, {}, SIZE{150, 21});
+}
+
+void DTPicker::SetValue(DATE value)
+{
+    if (value == m_value) return;
+    m_value = value;
+    Redraw();
+}
+
+void DTPicker::SetFormat(SHORT format)
+{
+    m_format = format;
+    Redraw();
+}
+
+void DTPicker::SetCustomFormat(std::wstring_view format)
+{
+    m_customFormat = format;
+    Redraw();
+}
+
+std::wstring DTPicker::DisplayText() const
+{
+    switch (m_format) {
+    case 0: return FormatPickerDate(m_value, L"dddd, MMMM dd, yyyy");
+    case 2: return FormatPickerDate(m_value, L"h:mm:ss tt");
+    case 3: return FormatPickerDate(m_value, m_customFormat);
+    default: return rt::Format(CComVariant(m_value, VT_DATE), L"Short Date");
+    }
+}
+
+std::wstring DTPicker::FormatPickerDate(DATE value, std::wstring_view format)
+{
+    SYSTEMTIME t{};
+    if (!VariantTimeToSystemTime(value, &t)) return std::wstring();
+    static constexpr std::array<const wchar_t*, 12> kMonths = {L"January",   L"February", L"March",    L"April",
+                                                               L"May",       L"June",     L"July",     L"August",
+                                                               L"September", L"October",  L"November", L"December"};
+    static constexpr std::array<const wchar_t*, 7> kDays = {L"Sunday",   L"Monday", L"Tuesday", L"Wednesday",
+                                                            L"Thursday", L"Friday", L"Saturday"};
+    auto two = [](int n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); };
+    std::wstring out;
+    for (std::size_t i = 0; i < format.size();) {
+        const wchar_t c = format[i];
+        std::size_t run = 1;
+        while (i + run < format.size() && format[i + run] == c) ++run;
+        const int hour12 = t.wHour % 12 == 0 ? 12 : t.wHour % 12;
+        switch (c) {
+        case L'\'': {
+            const std::size_t end = format.find(L'\'', i + 1);
+            out.append(format.substr(i + 1, (end == std::wstring_view::npos ? format.size() : end) - i - 1));
+            i = end == std::wstring_view::npos ? format.size() : end + 1;
+            continue;
+        }
+        case L'd':
+            out += run == 1   ? std::to_wstring(t.wDay)
+                   : run == 2 ? two(t.wDay)
+                   : run == 3 ? std::wstring(kDays[t.wDayOfWeek]).substr(0, 3)
+                              : std::wstring(kDays[t.wDayOfWeek]);
+            break;
+        case L'M':
+            out += run == 1   ? std::to_wstring(t.wMonth)
+                   : run == 2 ? two(t.wMonth)
+                   : run == 3 ? std::wstring(kMonths[t.wMonth - 1]).substr(0, 3)
+                              : std::wstring(kMonths[t.wMonth - 1]);
+            break;
+        case L'y':
+            out +=
+                run <= 2 ? (run == 1 ? std::to_wstring(t.wYear % 100) : two(t.wYear % 100)) : std::to_wstring(t.wYear);
+            break;
+        case L'h': out += run == 1 ? std::to_wstring(hour12) : two(hour12); break;
+        case L'H': out += run == 1 ? std::to_wstring(t.wHour) : two(t.wHour); break;
+        case L'm': out += run == 1 ? std::to_wstring(t.wMinute) : two(t.wMinute); break;
+        case L's': out += run == 1 ? std::to_wstring(t.wSecond) : two(t.wSecond); break;
+        case L't': out += run == 1 ? (t.wHour < 12 ? L"A" : L"P") : (t.wHour < 12 ? L"AM" : L"PM"); break;
+        default: out.append(format.substr(i, run)); break;
+        }
+        i += run;
+    }
+    return out;
+}
+
+void DTPicker::Paint(HDC dc)
+{
+    RECT client{};
+    ::GetClientRect(m_hwnd, &client);
+    FillRect(dc, &client, ControlColor(dc));
+    const int button = GetSystemMetrics(SM_CXVSCROLL);
+    RECT text{client.left + 2, client.top, client.right - button - 2, client.bottom};
+    HGDIOBJ old = SelectObject(dc, FontHandle());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, Rgb(m_enabled ? m_foreColor : kOleButtonFace | COLOR_GRAYTEXT));
+    const std::wstring shown = DisplayText();
+    DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &text,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    RECT drop{client.right - button, client.top, client.right, client.bottom};
+    DrawFrameControl(dc, &drop, DFC_SCROLL, DFCS_SCROLLDOWN | (m_enabled ? 0 : DFCS_INACTIVE));
+}
+
+bool DTPicker::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps{};
+        HDC dc = BeginPaint(m_hwnd, &ps);
+        Paint(dc);
+        EndPaint(m_hwnd, &ps);
+        *result = 0;
+        return true;
+    }
+    case WM_ERASEBKGND: *result = 1; return true;
+    case WM_GETDLGCODE: *result = DLGC_WANTARROWS | DLGC_WANTCHARS; return true;
+    case WM_LBUTTONDOWN:
+        ::SetFocus(m_hwnd);
+        *result = 0;
+        return true;
+    case WM_LBUTTONUP:
+        if (OnClick) OnClick();
+        *result = 0;
+        return true;
+    case WM_KEYDOWN:
+        if (wParam == VK_UP || wParam == VK_DOWN) {
+            const double step = m_format == 2 ? 1.0 / 24 : 1.0;
+            m_value += wParam == VK_UP ? step : -step;
+            Redraw();
+            if (OnChange) OnChange();
+            *result = 0;
+            return true;
+        }
+        return false;
+    default: return Constituent::OnWindowMessage(message, wParam, lParam, result);
+    }
+}
+
+// ---- ActiveXConstituent.
+
+ActiveXConstituent::ActiveXConstituent(UserControlBase& parent, std::wstring_view name) : Constituent(parent, name) {}
+
+ActiveXConstituent::~ActiveXConstituent()
+{
+    if (m_sink) m_sink->Unadvise();
+    m_sink.reset();
+}
+
+HRESULT ActiveXConstituent::Create(std::wstring_view classId)
+{
+    AtlAxWinInit();
+    if (MakeWindow(CAxWindowClassName, WS_TABSTOP, 0, {}, SIZE{100, 25}) == nullptr) return E_FAIL;
+    const std::wstring name(classId);
+    CComPtr<IUnknown> container;
+    const HRESULT hr = AtlAxCreateControlEx(name.c_str(), m_hwnd, nullptr, &container, &m_control);
+    if (FAILED(hr)) return hr;
+    if (!m_control) return REGDB_E_CLASSNOTREG;
+    m_sink = std::make_unique<DispEventSink>(this, &ActiveXConstituent::Dispatch);
+    (void)m_sink->Advise(m_control, IID_NULL);  // a control without events has nothing to advise
+    return S_OK;
+}
+
+HRESULT ActiveXConstituent::Dispatch(void* owner, const IID&, DISPID dispid, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                                     UINT*)
+{
+    auto* self = static_cast<ActiveXConstituent*>(owner);
+    if (self->OnEvent) self->OnEvent(dispid, params);
+    return S_OK;
+}
+
+}  // namespace wren

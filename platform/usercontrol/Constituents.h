@@ -1,0 +1,490 @@
+#pragma once
+// The constituent controls of a user control: each one a real window of the platform, a child of
+// the user control's window, made by Controls.Add and reached by name (UserControl.h).
+//
+// - Places and sizes are twips (kTwipsPerPixel to a pixel): the getters read the window, so a size
+//   the window refuses (a combo box's height follows its font) reads as the window has it.
+// - Colours are OLE colours (&H80000000 plus an index is a system colour); fonts are font objects
+//   (IFontDisp), at first a copy of the user control's font.
+// - Events are the user control's handlers, set as members (OnClick, OnChange, OnKeyPress...).
+//   They run on the user-interface thread, inside the window message that caused them.
+//   KeyPress gets the character by reference: a handler that sets it to 0 cancels the key, one
+//   that changes it gives the window the new character. KeyDown likewise for the key code.
+// - Click of a list (ComboBox, ListBox) follows a user's choice and every ListIndex put that
+//   changes the selection; Click of a CheckBox or OptionButton every Value put that changes it.
+//   Change of a TextBox follows every change of its text, by the user or by a Text put.
+//
+// User-interface thread only.
+
+#include "platform/automation/ComVariant.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/gdi/Picture.h"
+#include "platform/ole/OleControl.h"
+#include "platform/ole/OleFont.h"
+#include "platform/usercontrol/Twips.h"
+#include "platform/windows/WinUser.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wren {
+
+class UserControlBase;
+class DispEventSink;
+
+// OLE colours of the system colours a control library uses most.
+inline constexpr OLE_COLOR kOleButtonFace = 0x8000000F;
+inline constexpr OLE_COLOR kOleButtonText = 0x80000012;
+inline constexpr OLE_COLOR kOleWindow = 0x80000005;
+inline constexpr OLE_COLOR kOleWindowText = 0x80000008;
+inline constexpr OLE_COLOR kOleHighlight = 0x8000000D;
+
+// Shift state of key events: kShiftMask, kCtrlMask, kAltMask.
+inline constexpr SHORT kShiftMask = 1;
+inline constexpr SHORT kCtrlMask = 2;
+inline constexpr SHORT kAltMask = 4;
+
+class Constituent {
+public:
+    Constituent(const Constituent&) = delete;
+    Constituent& operator=(const Constituent&) = delete;
+    virtual ~Constituent();
+
+    const std::wstring& Name() const { return m_name; }
+    // The window (null for a Timer, and once the user control's window is gone).
+    HWND hWnd() const;
+    UserControlBase& Parent() const { return m_parent; }
+
+    float Left() const;
+    float Top() const;
+    float Width() const;
+    float Height() const;
+    void SetLeft(float twips);
+    void SetTop(float twips);
+    void SetWidth(float twips);
+    void SetHeight(float twips);
+    // A negative width or height keeps the current one.
+    void Move(float left, float top, float width = -1, float height = -1);
+
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool visible);
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    OLE_COLOR BackColor() const { return m_backColor; }
+    void SetBackColor(OLE_COLOR color);
+    OLE_COLOR ForeColor() const { return m_foreColor; }
+    void SetForeColor(OLE_COLOR color);
+
+    // The font object (a reference the caller releases); a put keeps the object given.
+    HRESULT get_Font(IFontDisp** font) const;
+    HRESULT putref_Font(IFontDisp* font);
+    std::wstring FontName() const;
+    void SetFontName(std::wstring_view name);
+    float FontSize() const;  // points
+    void SetFontSize(float points);
+    bool FontBold() const;
+    void SetFontBold(bool bold);
+    bool FontItalic() const;
+    void SetFontItalic(bool italic);
+    bool FontUnderline() const;
+    void SetFontUnderline(bool underline);
+    bool FontStrikethru() const;
+    void SetFontStrikethru(bool strike);
+
+    SHORT TabIndex() const;
+    void SetTabIndex(SHORT index);
+    bool TabStop() const { return m_tabStop; }
+    void SetTabStop(bool tabStop) { m_tabStop = tabStop; }
+    const std::wstring& Tag() const { return m_tag; }
+    void SetTag(std::wstring_view tag) { m_tag = tag; }
+    const std::wstring& ToolTipText() const { return m_toolTipText; }
+    void SetToolTipText(std::wstring_view text) { m_toolTipText = text; }
+
+    void SetFocus();
+    void Refresh();
+    // 0: in front of the other constituents; 1: behind them.
+    void ZOrder(int position = 0);
+
+    std::function<void()> OnClick;
+    std::function<void()> OnDblClick;
+    std::function<void()> OnGotFocus;
+    std::function<void()> OnLostFocus;
+    std::function<void(SHORT& KeyAscii)> OnKeyPress;
+    std::function<void(SHORT& KeyCode, SHORT Shift)> OnKeyDown;
+    std::function<void(SHORT& KeyCode, SHORT Shift)> OnKeyUp;
+
+    // ---- For the user control and the kinds.
+    // Whether the constituent can take the focus when the user control gets it.
+    virtual bool CanTakeFocus() const;
+    // WM_COMMAND code, WM_HSCROLL/WM_VSCROLL code and position, WM_TIMER: from the user control.
+    virtual void CommandMessage(WORD) {}
+    virtual void ScrollMessage(WORD, int) {}
+    virtual void TimerMessage() {}
+    // Whether the height follows the window's content (a combo box's follows its font).
+    virtual bool FixedHeight() const { return false; }
+    // The brush and colours of WM_CTLCOLOR*; null: the user control's background.
+    virtual HBRUSH ControlColor(HDC dc);
+    // A message of the window, before the window's own procedure: true when handled (*result).
+    virtual bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // The window went (the user control's window is destroyed).
+    void WindowGone();
+
+protected:
+    Constituent(UserControlBase& parent, std::wstring_view name);
+    // Makes the window, a child of the user control's window, and subclasses it.
+    HWND MakeWindow(const wchar_t* className, DWORD style, DWORD exStyle = 0, std::wstring_view text = {},
+                    SIZE pixels = {100, 25});
+    // Applies the font object to the window (WM_SETFONT) and refits (Label's AutoSize).
+    virtual void FontChanged();
+    void Redraw() const;
+    std::wstring WindowText() const;
+    void SetWindowTextTo(std::wstring_view text);
+    HFONT FontHandle() const;
+    // The control's own size by its text (Label, PictureBox); false: none.
+    virtual void Fit() {}
+
+    UserControlBase& m_parent;
+    std::wstring m_name;
+    HWND m_hwnd = nullptr;
+    bool m_visible = true;
+    bool m_enabled = true;
+    bool m_tabStop = true;
+    OLE_COLOR m_backColor = kOleButtonFace;
+    OLE_COLOR m_foreColor = kOleButtonText;
+    CComPtr<IFont> m_font;
+    HBRUSH m_brush = nullptr;
+    OLE_COLOR m_brushColor = 0;
+    RECT m_place{0, 0, 100, 25};  // pixels, for a constituent without a window
+    std::wstring m_tag;
+    std::wstring m_toolTipText;
+};
+
+// A text that does not take the focus. Alignment 0 left, 1 right, 2 centre; BorderStyle 0 none,
+// 1 fixed single; BackStyle 0 transparent, 1 opaque. AutoSize makes the label as large as its
+// caption by its font's metrics (as wide as the longest line; with WordWrap, as wide as it is).
+class Label : public Constituent {
+public:
+    Label(UserControlBase& parent, std::wstring_view name);
+    std::wstring Caption() const { return WindowText(); }
+    void SetCaption(std::wstring_view caption);
+    SHORT Alignment() const { return m_alignment; }
+    void SetAlignment(SHORT alignment);
+    SHORT BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(SHORT style);
+    SHORT BackStyle() const { return m_backStyle; }
+    void SetBackStyle(SHORT style);
+    bool AutoSize() const { return m_autoSize; }
+    void SetAutoSize(bool autoSize);
+    bool WordWrap() const { return m_wordWrap; }
+    void SetWordWrap(bool wordWrap);
+    bool CanTakeFocus() const override { return false; }
+    HBRUSH ControlColor(HDC dc) override;
+    void CommandMessage(WORD code) override;
+
+protected:
+    void Fit() override;
+
+private:
+    void Restyle();
+    SHORT m_alignment = 0;
+    SHORT m_borderStyle = 0;
+    SHORT m_backStyle = 1;
+    bool m_autoSize = false;
+    bool m_wordWrap = false;
+};
+
+// An edit box ("Edit"). MultiLine and ScrollBars are set before the window is made (the
+// constructor's arguments), as a designer fixes them.
+class TextBox : public Constituent {
+public:
+    TextBox(UserControlBase& parent, std::wstring_view name, bool multiLine = false, SHORT scrollBars = 0);
+    std::wstring Text() const { return WindowText(); }
+    void SetText(std::wstring_view text);
+    LONG MaxLength() const { return m_maxLength; }
+    void SetMaxLength(LONG length);
+    bool Locked() const { return m_locked; }
+    void SetLocked(bool locked);
+    bool MultiLine() const { return m_multiLine; }
+    LONG SelStart() const;
+    void SetSelStart(LONG start);
+    LONG SelLength() const;
+    void SetSelLength(LONG length);
+    std::wstring SelText() const;
+    void SetSelText(std::wstring_view text);
+    SHORT Alignment() const { return m_alignment; }
+    void SetAlignment(SHORT alignment);
+
+    std::function<void()> OnChange;
+    void CommandMessage(WORD code) override;
+    HBRUSH ControlColor(HDC dc) override;
+
+private:
+    int m_changes = 0;
+    bool m_multiLine;
+    bool m_locked = false;
+    LONG m_maxLength = 0;
+    SHORT m_alignment = 0;
+};
+
+// The list of a ComboBox or ListBox: items with their data, the selection as ListIndex.
+class ListConstituent : public Constituent {
+public:
+    // index -1: at the end (or in order when Sorted); NewIndex tells where it went.
+    void AddItem(std::wstring_view item, LONG index = -1);
+    HRESULT RemoveItem(LONG index);
+    void Clear();
+    std::wstring List(LONG index) const;
+    LONG ListCount() const;
+    LONG ListIndex() const;
+    // -1 clears the selection; an index outside the list is the run-time error 380.
+    HRESULT SetListIndex(LONG index);
+    LONG ItemData(LONG index) const;
+    void SetItemData(LONG index, LONG data);
+    LONG NewIndex() const { return m_newIndex; }
+    LONG TopIndex() const;
+    void SetTopIndex(LONG index);
+    bool Sorted() const { return m_sorted; }
+
+protected:
+    ListConstituent(UserControlBase& parent, std::wstring_view name, bool combo, bool sorted);
+    // Raises Click for a new selection.
+    void SelectionChanged();
+
+    bool m_combo;
+    bool m_sorted;
+    LONG m_newIndex = -1;
+    LONG m_lastIndex = -1;
+};
+
+// Style 0 drop-down combo (an edit and a list), 2 drop-down list; fixed when made.
+class ComboBox : public ListConstituent {
+public:
+    ComboBox(UserControlBase& parent, std::wstring_view name, SHORT style = 0, bool sorted = false);
+    SHORT Style() const { return m_style; }
+    std::wstring Text() const { return WindowText(); }
+    void SetText(std::wstring_view text);
+    bool FixedHeight() const override { return true; }
+    std::function<void()> OnChange;
+    std::function<void()> OnDropDown;
+    void CommandMessage(WORD code) override;
+    HBRUSH ControlColor(HDC dc) override;
+
+private:
+    SHORT m_style;
+};
+
+class ListBox : public ListConstituent {
+public:
+    ListBox(UserControlBase& parent, std::wstring_view name, bool sorted = false);
+    void CommandMessage(WORD code) override;
+    HBRUSH ControlColor(HDC dc) override;
+};
+
+// Value 0 unchecked, 1 checked, 2 grayed; a click of the user toggles between 0 and 1.
+class CheckBox : public Constituent {
+public:
+    CheckBox(UserControlBase& parent, std::wstring_view name);
+    std::wstring Caption() const { return WindowText(); }
+    void SetCaption(std::wstring_view caption) { SetWindowTextTo(caption); }
+    SHORT Value() const { return m_value; }
+    HRESULT SetValue(SHORT value);
+    void CommandMessage(WORD code) override;
+
+private:
+    SHORT m_value = 0;
+};
+
+// Style 0 a round option, 1 graphical (a button that stays pushed while it is the chosen one).
+// Setting Value True clears the other option buttons of the user control.
+class OptionButton : public Constituent {
+public:
+    OptionButton(UserControlBase& parent, std::wstring_view name, SHORT style = 0);
+    std::wstring Caption() const { return WindowText(); }
+    void SetCaption(std::wstring_view caption) { SetWindowTextTo(caption); }
+    SHORT Style() const { return m_style; }
+    bool Value() const { return m_value; }
+    void SetValue(bool value);
+    void CommandMessage(WORD code) override;
+
+private:
+    void Show(bool value);
+    SHORT m_style;
+    bool m_value = false;
+};
+
+// Style 0 standard, 1 graphical (shows Picture).
+class CommandButton : public Constituent {
+public:
+    CommandButton(UserControlBase& parent, std::wstring_view name, SHORT style = 0);
+    std::wstring Caption() const { return WindowText(); }
+    void SetCaption(std::wstring_view caption) { SetWindowTextTo(caption); }
+    SHORT Style() const { return m_style; }
+    HRESULT get_Picture(IPictureDisp** picture) const;
+    HRESULT putref_Picture(IPictureDisp* picture);
+    // True clicks the button.
+    void SetValue(bool value);
+    void CommandMessage(WORD code) override;
+
+private:
+    SHORT m_style;
+    CComPtr<IPictureDisp> m_picture;
+};
+
+class Frame : public Constituent {
+public:
+    Frame(UserControlBase& parent, std::wstring_view name);
+    std::wstring Caption() const { return WindowText(); }
+    void SetCaption(std::wstring_view caption) { SetWindowTextTo(caption); }
+    bool CanTakeFocus() const override { return false; }
+};
+
+// A picture: Image draws it at its own size (Stretch: filling the control), PictureBox at its
+// top left over its BackColor (AutoSize: the box takes the picture's size). BorderStyle 0 or 1.
+class PictureConstituent : public Constituent {
+public:
+    HRESULT get_Picture(IPictureDisp** picture) const;
+    HRESULT putref_Picture(IPictureDisp* picture);
+    SHORT BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(SHORT style);
+    bool CanTakeFocus() const override { return false; }
+    bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+protected:
+    PictureConstituent(UserControlBase& parent, std::wstring_view name, bool box);
+    // The picture's size in pixels (0, 0 without one).
+    SIZE PictureSize() const;
+    void Paint(HDC dc);
+
+    bool m_box;
+    bool m_stretch = false;
+    bool m_autoSize = false;
+    SHORT m_borderStyle;
+    CComPtr<IPictureDisp> m_picture;
+};
+
+class Image : public PictureConstituent {
+public:
+    Image(UserControlBase& parent, std::wstring_view name);
+    bool Stretch() const { return m_stretch; }
+    void SetStretch(bool stretch);
+
+protected:
+    void Fit() override;
+};
+
+class PictureBox : public PictureConstituent {
+public:
+    PictureBox(UserControlBase& parent, std::wstring_view name);
+    bool AutoSize() const { return m_autoSize; }
+    void SetAutoSize(bool autoSize);
+    // Fills the box with its BackColor.
+    void Cls();
+
+protected:
+    void Fit() override;
+};
+
+// A horizontal or vertical scroll bar; Change follows every change of Value, Scroll the thumb's
+// dragging.
+class ScrollBar : public Constituent {
+public:
+    ScrollBar(UserControlBase& parent, std::wstring_view name, bool vertical = false);
+    LONG Min() const { return m_min; }
+    void SetMin(LONG min);
+    LONG Max() const { return m_max; }
+    void SetMax(LONG max);
+    LONG Value() const { return m_value; }
+    // A value outside Min..Max is the run-time error 380.
+    HRESULT SetValue(LONG value);
+    LONG SmallChange() const { return m_smallChange; }
+    void SetSmallChange(LONG change) { m_smallChange = change; }
+    LONG LargeChange() const { return m_largeChange; }
+    void SetLargeChange(LONG change) { m_largeChange = change; }
+    std::function<void()> OnChange;
+    std::function<void()> OnScroll;
+    void ScrollMessage(WORD code, int position) override;
+
+private:
+    void Apply();
+    LONG m_min = 0;
+    LONG m_max = 32767;
+    LONG m_value = 0;
+    LONG m_smallChange = 1;
+    LONG m_largeChange = 1;
+};
+
+// A timer without a window: OnTimer every Interval milliseconds of the platform clock while
+// Enabled and Interval > 0 (a window timer of the user control's window).
+class Timer : public Constituent {
+public:
+    Timer(UserControlBase& parent, std::wstring_view name);
+    ~Timer() override;
+    LONG Interval() const { return m_interval; }
+    void SetInterval(LONG ms);
+    // Whether the timer runs (hides the window's Enabled: a timer has no window).
+    bool Enabled() const { return m_timerEnabled; }
+    void SetEnabled(bool enabled);
+    std::function<void()> OnTimer;
+    void TimerMessage() override;
+    bool CanTakeFocus() const override { return false; }
+    UINT_PTR TimerId() const { return m_id; }
+
+private:
+    void Restart();
+    LONG m_interval = 0;
+    bool m_timerEnabled = true;
+    UINT_PTR m_id;
+};
+
+// A date and time picker: a box that shows Value in the Format (0 long date, 1 short date, 2 time,
+// 3 CustomFormat). CustomFormat letters: d dd ddd dddd, M MM MMM MMMM, y yy yyyy, h hh (12 hours),
+// H HH (24 hours), m mm, s ss, t tt; 'quoted' text. Up and Down keys move the day (the hour in the
+// time format) and raise Change; a mouse click raises Click.
+class DTPicker : public Constituent {
+public:
+    DTPicker(UserControlBase& parent, std::wstring_view name);
+    DATE Value() const { return m_value; }
+    void SetValue(DATE value);
+    SHORT Format() const { return m_format; }
+    void SetFormat(SHORT format);
+    const std::wstring& CustomFormat() const { return m_customFormat; }
+    void SetCustomFormat(std::wstring_view format);
+    // The text shown.
+    std::wstring DisplayText() const;
+    std::function<void()> OnChange;
+    bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    // The picker's custom format applied to a date ("MM-dd-yy hh:mm:ss tt").
+    static std::wstring FormatPickerDate(DATE value, std::wstring_view format);
+
+private:
+    void Paint(HDC dc);
+    DATE m_value;
+    SHORT m_format = 1;
+    std::wstring m_customFormat;
+};
+
+// An ActiveX control inside the user control (another user control among them), in a host window
+// of the container (AtlAxWin). Its members are reached late-bound through Object(); its events come
+// to OnEvent (DISPID and arguments, as the event interface gives them).
+class ActiveXConstituent : public Constituent {
+public:
+    ActiveXConstituent(UserControlBase& parent, std::wstring_view name);
+    ~ActiveXConstituent() override;
+    // Makes the control of a ProgID or "{CLSID}" in the host window.
+    [[nodiscard]] HRESULT Create(std::wstring_view classId);
+    CComDispatchDriver Object() const { return CComDispatchDriver(m_control.p); }
+    IUnknown* Control() const { return m_control; }
+    std::function<void(DISPID dispid, DISPPARAMS* params)> OnEvent;
+
+private:
+    static HRESULT Dispatch(void* owner, const IID& iid, DISPID dispid, DISPPARAMS* params, VARIANT* result,
+                            EXCEPINFO* exception, UINT* argError);
+    CComPtr<IUnknown> m_control;
+    std::unique_ptr<DispEventSink> m_sink;
+};
+
+}  // namespace wren
