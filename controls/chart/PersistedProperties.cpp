@@ -95,7 +95,7 @@ const wchar_t* PersistedKey(PersistedMember member)
     return L"";
 }
 
-HRESULT ReadPersistedProperties(KeyFamily family, PersistedBag& bag, PersistedMembers& members)
+HRESULT ReadPersistedProperties(KeyFamily family, PropertyBag& bag, PersistedMembers& members)
 {
     for (M member : Order(family, true)) {
         if (Skipped(family, member)) continue;
@@ -118,7 +118,7 @@ HRESULT ReadPersistedProperties(KeyFamily family, PersistedBag& bag, PersistedMe
     return S_OK;
 }
 
-HRESULT WritePersistedProperties(KeyFamily family, PersistedBag& bag, PersistedMembers& members)
+HRESULT WritePersistedProperties(KeyFamily family, PropertyBag& bag, PersistedMembers& members)
 {
     for (M member : Order(family, false)) {
         if (Skipped(family, member)) continue;
@@ -136,62 +136,6 @@ HRESULT WritePersistedProperties(KeyFamily family, PersistedBag& bag, PersistedM
 HRESULT ApplyNewControlDefaults(PersistedMembers& members)
 {
     return members.Put(M::DataMode, CComVariant(kDefaultDataMode));
-}
-
-namespace {
-
-[[nodiscard]] HRESULT StoredForm(const VARIANT& value, ControlPropertyValue* stored)
-{
-    switch (value.vt) {
-    case VT_BOOL: *stored = value.boolVal != VARIANT_FALSE; return S_OK;
-    case VT_BSTR: *stored = std::wstring(value.bstrVal != nullptr ? value.bstrVal : L""); return S_OK;
-    case VT_I2: *stored = value.iVal; return S_OK;
-    case VT_I4:
-    case VT_INT: *stored = static_cast<LONG>(value.lVal); return S_OK;
-    case VT_EMPTY: *stored = std::wstring(); return S_OK;
-    default: return HResultFromErrorNumber(kErrTypeMismatch);
-    }
-}
-
-}  // namespace
-
-HRESULT ControlPropertySetBag::ReadProperty(const wchar_t* key, const VARIANT& defaultValue, VARIANT* value)
-{
-    const ControlPropertyValue* stored = m_set.Find(key);
-    if (stored == nullptr) return VariantCopy(value, &defaultValue);
-    VariantClear(value);
-    return std::visit(
-        [value](const auto& v) -> HRESULT {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, SHORT>) {
-                value->vt = VT_I2;
-                value->iVal = v;
-            } else if constexpr (std::is_same_v<T, LONG>) {
-                value->vt = VT_I4;
-                value->lVal = v;
-            } else if constexpr (std::is_same_v<T, std::wstring>) {
-                value->vt = VT_BSTR;
-                value->bstrVal = SysAllocString(v.c_str());
-            } else if constexpr (std::is_same_v<T, bool>) {
-                value->vt = VT_BOOL;
-                value->boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
-            } else {
-                return HResultFromErrorNumber(kErrTypeMismatch);
-            }
-            return S_OK;
-        },
-        *stored);
-}
-
-HRESULT ControlPropertySetBag::WriteProperty(const wchar_t* key, const VARIANT& value, const VARIANT& defaultValue)
-{
-    ControlPropertyValue stored, fallback;
-    HRESULT hr = StoredForm(value, &stored);
-    if (FAILED(hr)) return hr;
-    // A default of another type (a text default of a number value) never equals the value.
-    if (SUCCEEDED(StoredForm(defaultValue, &fallback)) && fallback == stored) return S_OK;
-    m_set.Set(key, std::move(stored));
-    return S_OK;
 }
 
 }  // namespace wren::controls

@@ -1,8 +1,8 @@
 #pragma once
 // The chart controls' persisted properties: the two key families (the five single-item controls;
 // the multi-trend and the waveform), their read and write orders, types and defaults, and the
-// gauges' new-control defaults. A control hands its members over as PersistedMembers and its
-// container's property bag as PersistedBag.
+// gauges' new-control defaults. A control hands its members over as PersistedMembers, with the
+// property bag of its read or write (platform/usercontrol/PropertyBag.h).
 //
 // - Read: each key in order, read with its default, converted to the key's type (a stored value
 //   that does not convert ends the read with the conversion error) and given to the member's
@@ -17,11 +17,13 @@
 // User-interface thread only.
 
 #include "platform/automation/Variant.h"
-#include "platform/persist/ControlPropertyStream.h"
+#include "platform/usercontrol/PropertyBag.h"
 
 #include <string>
 
 namespace wren::controls {
+
+using wren::PropertyBag;
 
 enum class PersistedMember {
     Active,        // "IDTMDataControl_Active", truth value
@@ -55,41 +57,17 @@ protected:
     ~PersistedMembers() = default;
 };
 
-// The container's property bag: a key found without regard to case, else its default; a value
-// stored only when it differs from its default.
-class PersistedBag {
-public:
-    virtual HRESULT ReadProperty(const wchar_t* key, const VARIANT& defaultValue, VARIANT* value) = 0;
-    virtual HRESULT WriteProperty(const wchar_t* key, const VARIANT& value, const VARIANT& defaultValue) = 0;
-
-protected:
-    ~PersistedBag() = default;
-};
-
 enum class KeyFamily {
     SingleItem,           // data trend, dynamic trend, dynamic gauge
     SingleItemWithRange,  // data gauge, angular gauge (the two range item names too)
     Surface,              // multi-trend, waveform
 };
 
-[[nodiscard]] HRESULT ReadPersistedProperties(KeyFamily family, PersistedBag& bag, PersistedMembers& members);
-[[nodiscard]] HRESULT WritePersistedProperties(KeyFamily family, PersistedBag& bag, PersistedMembers& members);
+[[nodiscard]] HRESULT ReadPersistedProperties(KeyFamily family, PropertyBag& bag, PersistedMembers& members);
+[[nodiscard]] HRESULT WritePersistedProperties(KeyFamily family, PropertyBag& bag, PersistedMembers& members);
 // The gauges started without stored data: data mode 2 through its setter.
 [[nodiscard]] HRESULT ApplyNewControlDefaults(PersistedMembers& members);
 
 inline constexpr LONG kDefaultDataMode = 2;
-
-// A PersistedBag over the records of a control's persisted stream. Values are stored as truth
-// values (VT_BOOL), texts, 16- and 32-bit integers; other values cannot be written (type mismatch).
-// Any thread; one bag is not for concurrent use.
-class ControlPropertySetBag final : public PersistedBag {
-public:
-    explicit ControlPropertySetBag(ControlPropertySet& set) : m_set(set) {}
-    HRESULT ReadProperty(const wchar_t* key, const VARIANT& defaultValue, VARIANT* value) override;
-    HRESULT WriteProperty(const wchar_t* key, const VARIANT& value, const VARIANT& defaultValue) override;
-
-private:
-    ControlPropertySet& m_set;
-};
 
 }  // namespace wren::controls

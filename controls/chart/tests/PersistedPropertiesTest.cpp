@@ -13,6 +13,7 @@ namespace {
 
 using controls::KeyFamily;
 using controls::PersistedMember;
+using wren::PropertyBag;
 using M = PersistedMember;
 
 constexpr LONG kWhite = 0xFFFFFF;
@@ -103,7 +104,7 @@ TEST(ChartPersistedProperties, EmptyBagLeavesTheDefaults)
     };
     for (const Row& row : rows) {
         ControlPropertySet set;
-        controls::ControlPropertySetBag bag(set);
+        PropertyBag bag(set);
         RecordingMembers members;
         members.containerColour = 0x00C0C0;
         ASSERT_OK(controls::ReadPersistedProperties(row.family, bag, members)) << row.name;
@@ -116,7 +117,7 @@ TEST(ChartPersistedProperties, EmptyBagLeavesTheDefaults)
 
         // Nothing differs from its default, so nothing is written.
         ControlPropertySet written;
-        controls::ControlPropertySetBag out(written);
+        PropertyBag out(written);
         ASSERT_OK(controls::WritePersistedProperties(row.family, out, members)) << row.name;
         EXPECT_TRUE(written.Properties().empty()) << row.name;
     }
@@ -137,14 +138,14 @@ TEST(ChartPersistedProperties, TheControlNameKeyReplacesTheDataName)
     for (const Row& row : rows) {
         ControlPropertySet set;
         for (const auto& [key, text] : row.stored) set.Set(key, text);
-        controls::ControlPropertySetBag bag(set);
+        PropertyBag bag(set);
         RecordingMembers members;
         ASSERT_OK(controls::ReadPersistedProperties(KeyFamily::SingleItemWithRange, bag, members)) << row.name;
         EXPECT_EQ(members.values[M::DataName], CComVariant(row.expected.c_str())) << row.name;
 
         // Written back: under "idtmdatacontrol_name" only.
         ControlPropertySet written;
-        controls::ControlPropertySetBag out(written);
+        PropertyBag out(written);
         ASSERT_OK(controls::WritePersistedProperties(KeyFamily::SingleItemWithRange, out, members));
         EXPECT_EQ(Names(written), std::vector<std::wstring>{L"idtmdatacontrol_name"}) << row.name;
         EXPECT_EQ(std::get<std::wstring>(*written.Find(L"IDTMDataControl_Name")), row.expected) << row.name;
@@ -158,7 +159,7 @@ TEST(ChartPersistedProperties, ScreenGaugeStreamReadAndWrittenBackByteForByte)
         ASSERT_OK(ScreenGauge(withValue).ToBytes(&original));
         ControlPropertySet loaded;
         ASSERT_OK(ControlPropertySet::FromBytes(original, &loaded));
-        controls::ControlPropertySetBag bag(loaded);
+        PropertyBag bag(loaded);
         RecordingMembers members;
         ASSERT_OK(controls::ReadPersistedProperties(KeyFamily::SingleItemWithRange, bag, members));
         EXPECT_EQ(members.values[M::Unit], CComVariant(L"sensor1_digital_units"));
@@ -169,7 +170,7 @@ TEST(ChartPersistedProperties, ScreenGaugeStreamReadAndWrittenBackByteForByte)
         ControlPropertySet saved;
         saved.Set(L"_extentx", LONG{5503});
         saved.Set(L"_extenty", LONG{4339});
-        controls::ControlPropertySetBag out(saved);
+        PropertyBag out(saved);
         ASSERT_OK(controls::WritePersistedProperties(KeyFamily::SingleItemWithRange, out, members));
         std::vector<BYTE> rewritten;
         ASSERT_OK(saved.ToBytes(&rewritten));
@@ -185,7 +186,7 @@ TEST(ChartPersistedProperties, WrittenKeysTheirTypesAndTheTrendsColour)
     gauge.values[M::Source] = CComVariant(3);
     gauge.values[M::BackColor] = CComVariant(0x123456);
     ControlPropertySet written;
-    controls::ControlPropertySetBag out(written);
+    PropertyBag out(written);
     ASSERT_OK(controls::WritePersistedProperties(KeyFamily::SingleItemWithRange, out, gauge));
     EXPECT_EQ(Names(written),
               (std::vector<std::wstring>{L"idtmcontrol_visible", L"idtmdatacontrol_source", L"backcolor"}));
@@ -196,7 +197,7 @@ TEST(ChartPersistedProperties, WrittenKeysTheirTypesAndTheTrendsColour)
     // A data trend under a white container stores "backcolor" 0, and reading it back changes nothing.
     RecordingMembers trend(true);
     ControlPropertySet trendSet;
-    controls::ControlPropertySetBag trendBag(trendSet);
+    PropertyBag trendBag(trendSet);
     ASSERT_OK(controls::WritePersistedProperties(KeyFamily::SingleItem, trendBag, trend));
     EXPECT_EQ(Names(trendSet), std::vector<std::wstring>{L"backcolor"});
     EXPECT_EQ(std::get<LONG>(*trendSet.Find(L"BackColor")), 0);
@@ -209,7 +210,7 @@ TEST(ChartPersistedProperties, WrittenKeysTheirTypesAndTheTrendsColour)
     surface.values[M::BackColor] = CComVariant(0xFF);
     surface.values[M::DataName] = CComVariant(L"wave");
     ControlPropertySet surfaceSet;
-    controls::ControlPropertySetBag surfaceBag(surfaceSet);
+    PropertyBag surfaceBag(surfaceSet);
     ASSERT_OK(controls::WritePersistedProperties(KeyFamily::Surface, surfaceBag, surface));
     EXPECT_EQ(Names(surfaceSet), (std::vector<std::wstring>{L"idtmcontrol_name", L"backcolor"}));
 }
@@ -219,7 +220,7 @@ TEST(ChartPersistedProperties, ReadStopsAtTheFirstFailure)
     // A truth-value key holding a text that is no truth value.
     ControlPropertySet set = ScreenGauge(false);
     set.Set(L"IDTMDataControl_Active", std::wstring(L"maybe"));
-    controls::ControlPropertySetBag bag(set);
+    PropertyBag bag(set);
     RecordingMembers members;
     EXPECT_HR(HResultFromErrorNumber(kErrTypeMismatch),
               controls::ReadPersistedProperties(KeyFamily::SingleItemWithRange, bag, members));
@@ -229,7 +230,7 @@ TEST(ChartPersistedProperties, ReadStopsAtTheFirstFailure)
     // A number key holding a text that is no number: the keys before it are assigned.
     ControlPropertySet numbers = ScreenGauge(false);
     numbers.Set(L"idtmdatacontrol_source", std::wstring(L"three"));
-    controls::ControlPropertySetBag numberBag(numbers);
+    PropertyBag numberBag(numbers);
     RecordingMembers partly;
     EXPECT_HR(HResultFromErrorNumber(kErrTypeMismatch),
               controls::ReadPersistedProperties(KeyFamily::SingleItemWithRange, numberBag, partly));
@@ -238,7 +239,7 @@ TEST(ChartPersistedProperties, ReadStopsAtTheFirstFailure)
 
     // A failing setter ends the read there.
     ControlPropertySet plain;
-    controls::ControlPropertySetBag plainBag(plain);
+    PropertyBag plainBag(plain);
     RecordingMembers failing;
     failing.failing[M::Caption] = E_ACCESSDENIED;
     EXPECT_HR(E_ACCESSDENIED, controls::ReadPersistedProperties(KeyFamily::SingleItem, plainBag, failing));
