@@ -2,10 +2,16 @@
 #include "controls/Logger.h"
 #include "controls/Tooltip.h"
 #include "platform/activation/ComModule.h"
+#include "platform/chart/ChartApi.h"
+#include "platform/chart/ChartViewer.h"
 
 namespace {
 
 constexpr wchar_t kApartment[] = L"Apartment";
+
+// The chart component the gauge and trend controls draw with ships with the library: its API
+// object, created by class id, and its viewer control.
+const ComControlEntry kChartViewerControl{wren::chart::ChartViewer::_GetMiscStatus(), 0, nullptr, nullptr, nullptr};
 
 // The classes of the library that clients create, in registration order. Each is registered
 // under the ProgID "DTMControlsWrenR1." followed by its class name.
@@ -13,6 +19,9 @@ const ComClassEntry kClasses[] = {
     {&CLSID_Logger, L"DTMControlsWrenR1.Logger", nullptr, L"Logger", kApartment, &Logger::CreateInstance, nullptr},
     {&CLSID_cTooltip, L"DTMControlsWrenR1.cTooltip", nullptr, L"cTooltip", kApartment, &cTooltip::CreateInstance,
      nullptr},
+    {&CLSID_ChartApi, nullptr, nullptr, L"Chart API", kApartment, &wren::chart::ChartApi::CreateInstance, nullptr},
+    {&CLSID_ChartViewer, kChartViewerProgId, nullptr, L"Chart Viewer", kApartment,
+     &wren::chart::ChartViewer::CreateInstance, nullptr, &kChartViewerControl},
 };
 
 ComModule g_module(kDtmControlsLibrary, kClasses);

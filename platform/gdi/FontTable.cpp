@@ -42,6 +42,11 @@ constexpr FontName kFontTable[] = {
     {L"arialbd.ttf", Family::Sans, 1, 0},
     {L"ariali.ttf", Family::Sans, 0, 1},
     {L"arialbi.ttf", Family::Sans, 1, 1},
+    // Chart fonts named by style alone.
+    {L"normal", Family::Sans, 0, 0},
+    {L"bold", Family::Sans, 1, 0},
+    {L"italic", Family::Sans, 0, 1},
+    {L"bolditalic", Family::Sans, 1, 1},
     {L"Times New Roman", Family::Serif, -1, -1},
     {L"times.ttf", Family::Serif, 0, 0},
     {L"timesbd.ttf", Family::Serif, 1, 0},

@@ -1,6 +1,6 @@
 #pragma once
 // The one table that maps the faces and font files Windows code names ("MS Shell Dlg",
-// "MS Sans Serif", "Tahoma", "arial.ttf", "arialbd.ttf", "timesbi.ttf", "SSERIFE.FON"...) to
+// "MS Sans Serif", "Tahoma", "arial.ttf", "arialbd.ttf", "timesbi.ttf", "SSERIFE.FON", the chart styles "bold"...) to
 // DejaVu faces, and the faces loaded from their files with FreeType. DejaVu Sans Condensed at
 // 8 points (11 pixels at 96 DPI) gives the 6x13 dialog base units of "MS Shell Dlg".
 //

@@ -272,6 +272,7 @@ TEST(GdiText, FontTableMapsNamedFilesToDejaVu)
         {L"arial.ttf", "DejaVuSans.ttf"},
         {L"C:\\Windows\\Fonts\\arialbd.ttf", "DejaVuSans-Bold.ttf"},
         {L"timesbi.ttf", "DejaVuSerif-BoldItalic.ttf"},
+        {L"bold", "DejaVuSans-Bold.ttf"},
         {L"Unknown Face", "DejaVuSans.ttf"},
     };
     for (const Row& row : rows) {

@@ -1,0 +1,30 @@
+#include "controls/PictureFromBytes.h"
+
+#include "platform/persist/MemoryStream.h"
+
+#include <vector>
+
+CComPtr<IPicture> LoadPictureFromBytes(SAFEARRAY* bytes)
+{
+    if (bytes == nullptr || SafeArrayGetDim(bytes) != 1 || SafeArrayGetElemsize(bytes) != 1) return nullptr;
+    VARTYPE type = VT_EMPTY;
+    if (FAILED(SafeArrayGetVartype(bytes, &type)) || (type != VT_UI1 && type != VT_I1)) return nullptr;
+    LONG lower = 0, upper = -1;
+    if (FAILED(SafeArrayGetLBound(bytes, 1, &lower)) || FAILED(SafeArrayGetUBound(bytes, 1, &upper)) || upper < lower) {
+        return nullptr;
+    }
+    const auto count = static_cast<std::size_t>(static_cast<long long>(upper) - lower + 1);
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(bytes, &data))) return nullptr;
+    // The platform's memory streams own their bytes, so the stream holds a copy.
+    const std::vector<BYTE> copy(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + count);
+    SafeArrayUnaccessData(bytes);
+    CComPtr<IStream> stream;
+    if (FAILED(CreateStreamOnBytes(copy, &stream))) return nullptr;
+    CComPtr<IPicture> picture;
+    if (FAILED(OleLoadPicture(stream, static_cast<LONG>(count), FALSE, IID_IPicture,
+                              reinterpret_cast<void**>(&picture)))) {
+        return nullptr;
+    }
+    return picture;
+}
