@@ -179,14 +179,16 @@ HRESULT CreateOnHostApartment(REFCLSID clsid, DWORD context, REFIID riid, void**
     HRESULT hr = wren::rt::GetHostApartment(&host);
     if (FAILED(hr)) return hr;
     std::shared_ptr<wren::rt::ObjectHolder> holder;
-    hr = host->Invoke([&]() -> HRESULT {
-        void* raw = nullptr;
-        const HRESULT created = CoCreateInstance(clsid, nullptr, context, riid, &raw);
-        if (FAILED(created)) return created;
-        if (raw == nullptr) return E_NOINTERFACE;
-        holder = wren::rt::ObjectHolder::Create(static_cast<IUnknown*>(raw), host);
-        return holder ? S_OK : RPC_E_DISCONNECTED;
-    });
+    hr = host->Invoke(
+        [&]() -> HRESULT {
+            void* raw = nullptr;
+            const HRESULT created = CoCreateInstance(clsid, nullptr, context, riid, &raw);
+            if (FAILED(created)) return created;
+            if (raw == nullptr) return E_NOINTERFACE;
+            holder = wren::rt::ObjectHolder::Create(static_cast<IUnknown*>(raw), host);
+            return holder ? S_OK : RPC_E_DISCONNECTED;
+        },
+        "CoCreateInstance on the host apartment");
     if (FAILED(hr)) return hr;
     return wren::rt::UnmarshalHeldObject(holder, riid, ppv);
 }
