@@ -13,9 +13,11 @@
 //
 // Threads: ExecuteCommand runs on the worker (one command at a time, so its counters take no
 // lock). The stop flag is set by any thread. The clock and the observer are set by the owner
-// before the worker starts.
+// before the worker starts, on the owner's thread (debug builds check it).
 
 #include "DtmLib/worker/TransactionManager.h"
+
+#include "platform/threading/ThreadChecker.h"
 
 #include <cstdint>
 #include <memory>
@@ -95,8 +97,16 @@ public:
     int IsRetryRequired(const std::wstring& response);
 
     // Not owned; null: nothing is reported.
-    void SetObserver(HartTransactionObserver* observer) { _Observer = observer; }
-    void SetClock(std::shared_ptr<RetryClock> clock) { _Clock = std::move(clock); }
+    void SetObserver(HartTransactionObserver* observer)
+    {
+        _OwnerThread.Check("HartTransactionManager::SetObserver");
+        _Observer = observer;
+    }
+    void SetClock(std::shared_ptr<RetryClock> clock)
+    {
+        _OwnerThread.Check("HartTransactionManager::SetClock");
+        _Clock = std::move(clock);
+    }
     // The business object that parses responses, for tests that drive ExecuteCommand without
     // starting the worker (which takes its own proxy).
     void SetGenericDtmForTesting(IGenericDtm* genericDtm) { m_genericDtm = genericDtm; }
@@ -115,6 +125,7 @@ private:
     bool _Busy = false;
     HartTransactionObserver* _Observer = nullptr;
     std::shared_ptr<RetryClock> _Clock;
+    wren::ThreadChecker _OwnerThread;
 };
 
 }  // namespace HartLib

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Checks every #include of the project against the layers declared in platform/layers.txt.
 
-Usage: check-layers.py [root] [table]. Prints one line per include against the table (and per
-fault of the table itself) and exits with 1 if there is any, 0 otherwise.
+Usage: check-layers.py [--stamp FILE --depfile FILE] [root] [table]. Prints one line per include
+against the table (and per fault of the table itself) and exits with 1 if there is any, 0 otherwise.
+The build runs it with --stamp and --depfile: when the check passes it touches the stamp and
+writes, as make rules, every file and folder it read, so that it runs again when one changes.
 """
 import os
 import re
@@ -155,11 +157,42 @@ def check(root, table):
     return faults
 
 
+def inputs(root, table):
+    """Every folder and source the check reads, below the table's folders."""
+    found = []
+    for folder in sorted({f for f in table if not f.endswith("/tests")} | {"platform"}):
+        for base, dirs, files in os.walk(os.path.join(root, folder)):
+            dirs.sort()
+            found.append(base)
+            found.extend(os.path.join(base, n) for n in sorted(files) if n.endswith(SOURCE_SUFFIXES))
+    return found
+
+
+def write_build_files(stamp, depfile, paths):
+    def escaped(path):
+        return os.path.abspath(path).replace(" ", "\\ ")
+    with open(depfile, "w", encoding="utf-8") as f:
+        f.write(escaped(stamp) + ": \\\n")
+        f.write(" \\\n".join("  " + escaped(p) for p in paths) + "\n")
+    with open(stamp, "w", encoding="utf-8"):
+        pass
+
+
 def main(argv):
-    root = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
-    table_path = argv[2] if len(argv) > 2 else os.path.join(root, "platform", "layers.txt")
+    options = {}
+    args = list(argv[1:])
+    while args and args[0] in ("--stamp", "--depfile") and len(args) > 1:
+        name, value = args[:2]
+        options[name] = value
+        del args[:2]
+    root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), ".."))
+    table_path = args[1] if len(args) > 1 else os.path.join(root, "platform", "layers.txt")
     try:
-        faults = check(root, read_table(table_path))
+        table = read_table(table_path)
+        faults = check(root, table)
+        if not faults and len(options) == 2:
+            paths = [table_path, os.path.abspath(__file__)] + inputs(root, table)
+            write_build_files(options["--stamp"], options["--depfile"], paths)
     except (OSError, TableError) as error:
         print(error, file=sys.stderr)
         return 2

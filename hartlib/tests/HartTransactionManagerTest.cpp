@@ -1,6 +1,8 @@
 // The HART retry rules in fake time: how often a command is sent, the pauses between the
 // sends, what is handed out, and how the loop ends (final answer, limits, ten minutes, stop).
 #include "HartChannelFixture.h"
+#include "testsupport/TestThread.h"
+#include "testsupport/ThreadCheckCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +227,22 @@ TEST(HartRetryTimer, RemainingTimeCountsDownToZero)
     clock->SleepMs(1);
     EXPECT_EQ(timer.GetRemainingTime(), 0u);
     EXPECT_TRUE(timer.IsExpired());
+}
+
+TEST_F(HartRetryRules, SettingUpFromAnotherThreadFiresTheThreadCheck)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "the checker checks in debug builds only";
+#endif
+    wren::test::ThreadCheckCapture capture;
+    wren::test::TestThread([&] {
+        manager.SetObserver(&observer);
+        manager.SetClock(clock);
+    }).Join();
+    const auto faults = capture.Faults();
+    ASSERT_EQ(faults.size(), 2u);
+    EXPECT_TRUE(faults[0].starts_with("HartTransactionManager::SetObserver called on thread ")) << faults[0];
+    EXPECT_TRUE(faults[1].starts_with("HartTransactionManager::SetClock called on thread ")) << faults[1];
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 #include "platform/activation/Activation.h"
 
+#include "platform/activation/ComModule.h"
 #include "platform/apartment/Apartment.h"
 #include "platform/apartment/ApartmentInternal.h"
-#include "platform/apartment/BuiltinClasses.h"
-#include "platform/xml/XmlDom.h"
-
-#include "platform/activation/ComModule.h"
+#include "platform/com/BuiltinClasses.h"
 #include "platform/loader/Loader.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Utf8.h"
@@ -148,20 +146,16 @@ private:
 }
 
 // Whether objects of the class live in single-threaded apartments only: its registered
-// ThreadingModel is "Apartment" or missing. Classes served by this process or by the platform
-// itself live anywhere.
+// ThreadingModel is "Apartment" or missing. Classes served by this process live anywhere, the
+// platform's own classes as their table says.
 bool IsSingleThreadedClass(REFCLSID clsid)
 {
     CComPtr<IUnknown> served;
     if (ActivationState::Instance().FindClassObject(clsid, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, served)) {
         return false;
     }
-    for (const XmlBuiltinClass* c = XmlBuiltinClasses(); c->progId != nullptr; ++c) {
-        if (*c->clsid == clsid) return c->threadingModel == nullptr || IsApartmentModel(c->threadingModel);
-    }
-    CComPtr<IUnknown> builtin;
-    if (CreateBuiltinClassObject(clsid, IID_IUnknown, reinterpret_cast<void**>(&builtin)) == S_OK) {
-        return false;
+    if (wren::BuiltinClass builtin; wren::FindBuiltinClass(clsid, builtin)) {
+        return builtin.threadingModel != nullptr && IsApartmentModel(builtin.threadingModel);
     }
     HKEY key = nullptr;
     const std::wstring path = L"CLSID\\" + GuidToString(clsid) + L"\\InprocServer32";
@@ -185,14 +179,16 @@ HRESULT CreateOnHostApartment(REFCLSID clsid, DWORD context, REFIID riid, void**
     HRESULT hr = wren::rt::GetHostApartment(&host);
     if (FAILED(hr)) return hr;
     std::shared_ptr<wren::rt::ObjectHolder> holder;
-    hr = host->Invoke([&]() -> HRESULT {
-        void* raw = nullptr;
-        const HRESULT created = CoCreateInstance(clsid, nullptr, context, riid, &raw);
-        if (FAILED(created)) return created;
-        if (raw == nullptr) return E_NOINTERFACE;
-        holder = wren::rt::ObjectHolder::Create(static_cast<IUnknown*>(raw), host);
-        return holder ? S_OK : RPC_E_DISCONNECTED;
-    });
+    hr = host->Invoke(
+        [&]() -> HRESULT {
+            void* raw = nullptr;
+            const HRESULT created = CoCreateInstance(clsid, nullptr, context, riid, &raw);
+            if (FAILED(created)) return created;
+            if (raw == nullptr) return E_NOINTERFACE;
+            holder = wren::rt::ObjectHolder::Create(static_cast<IUnknown*>(raw), host);
+            return holder ? S_OK : RPC_E_DISCONNECTED;
+        },
+        "CoCreateInstance on the host apartment");
     if (FAILED(hr)) return hr;
     return wren::rt::UnmarshalHeldObject(holder, riid, ppv);
 }
@@ -218,9 +214,6 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, COSERVERINFO*, REF
         if ((dwClsContext & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
         // Classes the platform itself serves need no registration.
         if (const HRESULT hr = CreateBuiltinClassObject(rclsid, riid, ppv); hr != REGDB_E_CLASSNOTREG) {
-            return hr;
-        }
-        if (const HRESULT hr = CreateXmlClassObject(rclsid, riid, ppv); hr != CLASS_E_CLASSNOTAVAILABLE) {
             return hr;
         }
 
@@ -262,11 +255,9 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid)
     return wren::CallGuarded([&]() -> HRESULT {
         if (progId == nullptr || clsid == nullptr) return E_INVALIDARG;
         *clsid = CLSID_NULL;
-        for (const XmlBuiltinClass* c = XmlBuiltinClasses(); c->progId != nullptr; ++c) {
-            if (std::wstring_view(c->progId) == progId) {
-                *clsid = *c->clsid;
-                return S_OK;
-            }
+        if (wren::BuiltinClass builtin; wren::FindBuiltinClass(progId, builtin)) {
+            *clsid = *builtin.clsid;
+            return S_OK;
         }
         std::wstring name = progId;
         for (int step = 0; step <= kMaxCurVerSteps; ++step) {

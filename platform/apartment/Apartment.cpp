@@ -83,28 +83,29 @@ bool Apartment::Alive() const
     return m_alive;
 }
 
-HRESULT Apartment::Invoke(const std::function<HRESULT()>& call)
+HRESULT Apartment::Invoke(const std::function<HRESULT()>& call, const char* name, std::source_location where)
 {
     if (IsOwnerThread()) {
         return Alive() ? CallAndCatch(call) : RPC_E_DISCONNECTED;
     }
     try {
-        return InvokeAcross(call);
+        return InvokeAcross(call, name, where);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
 }
 
-HRESULT Apartment::InvokeAcross(const std::function<HRESULT()>& call)
+HRESULT Apartment::InvokeAcross(const std::function<HRESULT()>& call, const char* name, std::source_location where)
 {
     HRESULT result = RPC_E_DISCONNECTED;
-    auto item = std::make_shared<SentItem>();
+    const auto item = ClosureItem(
+        [this, &call, &result] {
+            if (Alive()) {
+                result = CallAndCatch(call);
+            }
+        },
+        name, where);
     item->tag = this;
-    item->closure = [this, &call, &result] {
-        if (Alive()) {
-            result = CallAndCatch(call);
-        }
-    };
     const DWORD error = SendToThread(m_owner, item, kNoDeadline, [this] { return m_alive; });
     return error == 0 ? result : RPC_E_DISCONNECTED;
 }
@@ -168,11 +169,10 @@ ObjectHolder::~ObjectHolder()
     std::shared_ptr<SentItem> item;
     if (!onOwner) {
         try {
-            item = std::make_shared<SentItem>();
+            IUnknown* object = m_object;
+            item = ClosureItem([object] { object->Release(); }, "Release of a held object");
             item->tag = m_apartment.get();
             item->waited = false;
-            IUnknown* object = m_object;
-            item->closure = [object] { object->Release(); };
         } catch (...) {
             item = nullptr;
         }
@@ -204,12 +204,12 @@ ObjectHolder::~ObjectHolder()
     }
 }
 
-HRESULT ObjectHolder::Invoke(const std::function<HRESULT()>& call) const
+HRESULT ObjectHolder::Invoke(const std::function<HRESULT()>& call, const char* name, std::source_location where) const
 {
     if (!m_apartment) {
         return CallAndCatch(call);
     }
-    return m_apartment->Invoke(call);
+    return m_apartment->Invoke(call, name, where);
 }
 
 }  // namespace wren::rt

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <source_location>
 
 namespace wren::rt {
 
@@ -33,15 +34,18 @@ public:
 
     // Runs the call on the owner thread and returns its result, while the calling thread serves
     // calls into its own apartment. RPC_E_DISCONNECTED when the apartment has ended (or ends
-    // before running the call); RPC_E_SERVERFAULT when the call throws.
-    [[nodiscard]] HRESULT Invoke(const std::function<HRESULT()>& call);
+    // before running the call); RPC_E_SERVERFAULT when the call throws. The name (null: the
+    // calling function's) and the place of the call travel with it, for the reports of calls
+    // left over when the apartment ends.
+    [[nodiscard]] HRESULT Invoke(const std::function<HRESULT()>& call, const char* name = nullptr,
+                                 std::source_location where = std::source_location::current());
 
     // On the owner thread: ends the apartment (see Apartment.h).
     void TearDown();
 
 private:
     friend class ObjectHolder;
-    HRESULT InvokeAcross(const std::function<HRESULT()>& call);
+    HRESULT InvokeAcross(const std::function<HRESULT()>& call, const char* name, std::source_location where);
     const DWORD m_owner;
     const std::uint64_t m_id;
     // Guarded by SyncMutex().
@@ -70,8 +74,9 @@ public:
     const std::shared_ptr<Apartment>& Home() const { return m_apartment; }
     // True when calls can reach the object from the calling thread without marshalling.
     bool IsDirect() const { return !m_apartment || m_apartment->IsOwnerThread(); }
-    // Runs the call where the object lives.
-    [[nodiscard]] HRESULT Invoke(const std::function<HRESULT()>& call) const;
+    // Runs the call where the object lives (named as Apartment::Invoke).
+    [[nodiscard]] HRESULT Invoke(const std::function<HRESULT()>& call, const char* name = nullptr,
+                                 std::source_location where = std::source_location::current()) const;
 
 private:
     friend class Apartment;

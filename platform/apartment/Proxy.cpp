@@ -105,18 +105,20 @@ public:
             }
         }
         const rt::ObjectHolder& identity = *m_identity;
-        return identity.Invoke([&]() -> HRESULT {
-            void* raw = nullptr;
-            const HRESULT hr = identity.Object()->QueryInterface(riid, &raw);
-            if (FAILED(hr)) {
-                return hr;
-            }
-            if (raw == nullptr) {
-                return E_NOINTERFACE;
-            }
-            *holder = rt::ObjectHolder::Create(static_cast<IUnknown*>(raw), identity.Home());
-            return *holder ? S_OK : RPC_E_DISCONNECTED;
-        });
+        return identity.Invoke(
+            [&]() -> HRESULT {
+                void* raw = nullptr;
+                const HRESULT hr = identity.Object()->QueryInterface(riid, &raw);
+                if (FAILED(hr)) {
+                    return hr;
+                }
+                if (raw == nullptr) {
+                    return E_NOINTERFACE;
+                }
+                *holder = rt::ObjectHolder::Create(static_cast<IUnknown*>(raw), identity.Home());
+                return *holder ? S_OK : RPC_E_DISCONNECTED;
+            },
+            "QueryInterface");
     }
 
 private:
@@ -232,9 +234,10 @@ InterfaceProxyBase::InterfaceProxyBase(ProxyManager& manager, std::shared_ptr<rt
 
 InterfaceProxyBase::~InterfaceProxyBase() = default;
 
-HRESULT InterfaceProxyBase::MarshalFunction(const std::function<HRESULT()>& call) const
+HRESULT InterfaceProxyBase::MarshalFunction(const std::function<HRESULT()>& call, const char* name,
+                                            std::source_location where) const
 {
-    return m_target->Invoke(call);
+    return m_target->Invoke(call, name, where);
 }
 
 void* InterfaceProxyBase::TargetPointer() const { return m_target->Object(); }

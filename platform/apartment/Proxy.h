@@ -33,6 +33,7 @@
 
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <utility>
 
 namespace wren {
@@ -58,12 +59,14 @@ protected:
     InterfaceProxyBase(ProxyManager& manager, std::shared_ptr<rt::ObjectHolder> target);
 
     // Runs the call (any callable returning HRESULT) on the object's thread; see above for the
-    // results. E_OUTOFMEMORY when the call cannot even be queued.
+    // results. E_OUTOFMEMORY when the call cannot even be queued. The call carries its name (null:
+    // the proxy method's) and place, which the reports of a call left over name.
     template <class F>
-    [[nodiscard]] HRESULT Marshal(F&& call) const noexcept
+    [[nodiscard]] HRESULT Marshal(F&& call, const char* name = nullptr,
+                                  std::source_location where = std::source_location::current()) const noexcept
     {
         try {
-            return MarshalFunction(std::function<HRESULT()>(std::ref(call)));
+            return MarshalFunction(std::function<HRESULT()>(std::ref(call)), name, where);
         } catch (...) {
             return E_OUTOFMEMORY;
         }
@@ -76,10 +79,11 @@ protected:
     // is registered for I, the object's apartment has ended) *ppv is null and the result is
     // that failure.
     template <class I, class F>
-    [[nodiscard]] HRESULT MarshalOut(I** ppv, F&& call) const noexcept
+    [[nodiscard]] HRESULT MarshalOut(I** ppv, F&& call, const char* name = nullptr,
+                                     std::source_location where = std::source_location::current()) const noexcept
     {
         if (ppv == nullptr) {
-            return Marshal(call);
+            return Marshal(call, name, where);
         }
         try {
             I* const before = *ppv;
@@ -94,7 +98,7 @@ protected:
                 const HRESULT held = HoldHandedOut(given, __uuidof(I), &handedOut);
                 return FAILED(held) ? held : result;
             };
-            const HRESULT hr = MarshalFunction(std::function<HRESULT()>(std::ref(closure)));
+            const HRESULT hr = MarshalFunction(std::function<HRESULT()>(std::ref(closure)), name, where);
             if (!handedOut) {
                 return hr;
             }
@@ -106,7 +110,8 @@ protected:
             return E_OUTOFMEMORY;
         }
     }
-    [[nodiscard]] HRESULT MarshalFunction(const std::function<HRESULT()>& call) const;
+    [[nodiscard]] HRESULT MarshalFunction(const std::function<HRESULT()>& call, const char* name = nullptr,
+                                          std::source_location where = std::source_location::current()) const;
     // The object's interface pointer, to be used inside Marshal's closure only.
     void* TargetPointer() const;
 
@@ -173,10 +178,10 @@ HRESULT RegisterProxy()
         ::wren::RegisterProxy<Interface, ProxyClass>() >= 0
 
 // A proxy method that forwards its arguments: WREN_PROXY_METHOD(Add, (LONG a, LONG b, LONG* sum), (a, b, sum)).
-#define WREN_PROXY_METHOD(Method, Parameters, Arguments)                         \
-    STDMETHOD(Method) Parameters override                                        \
-    {                                                                            \
-        return Marshal([&]() -> HRESULT { return Target()->Method Arguments; }); \
+#define WREN_PROXY_METHOD(Method, Parameters, Arguments)                                  \
+    STDMETHOD(Method) Parameters override                                                 \
+    {                                                                                     \
+        return Marshal([&]() -> HRESULT { return Target()->Method Arguments; }, #Method); \
     }
 
 // The four IDispatch methods, for the proxies of dual interfaces.

@@ -4,9 +4,9 @@
 #include "RuntimeTestSupport.h"
 
 #include "platform/apartment/Apartment.h"
-#include "platform/apartment/BuiltinClasses.h"
 #include "platform/apartment/GlobalInterfaceTable.h"
 #include "platform/apartment/Proxy.h"
+#include "platform/com/BuiltinClasses.h"
 #include "platform/com/ComObject.h"
 
 #include <atomic>

@@ -2,6 +2,9 @@
 
 #include "XmlTestSupport.h"
 
+#include "platform/com/BuiltinClasses.h"
+#include "platform/text/Utf8.h"
+
 #include <chrono>
 
 using namespace wren::test;
@@ -351,29 +354,39 @@ TEST(XmlDocument, CloneCopiesContentAndSettings)
     EXPECT_NE(Identity(clone), Identity(document));
 }
 
-TEST(XmlDocumentFactory, CreatesDocumentsAndSchemaCachesByClassId)
+TEST(XmlDocumentFactory, DocumentsAndSchemaCachesAreBuiltInClasses)
 {
+    struct Row {
+        LPCOLESTR progId;
+        const CLSID* clsid;
+        LPCOLESTR threadingModel;
+    };
+    for (const Row& row : {Row{L"Msxml2.DOMDocument.4.0", &CLSID_DOMDocument40, L"Apartment"},
+                           Row{L"Msxml2.XMLSchemaCache.4.0", &CLSID_XMLSchemaCache40, L"Both"}}) {
+        SCOPED_TRACE(testing::Message() << wren::utf8::FromWide(row.progId));
+        wren::BuiltinClass found;
+        ASSERT_TRUE(wren::FindBuiltinClass(row.progId, found));
+        EXPECT_EQ(*found.clsid, *row.clsid);
+        EXPECT_STREQ(found.threadingModel, row.threadingModel);
+        CLSID clsid = CLSID_NULL;
+        EXPECT_OK(CLSIDFromProgID(row.progId, &clsid));
+        EXPECT_EQ(clsid, *row.clsid);
+    }
+
     CComPtr<IClassFactory> factory;
-    ASSERT_OK(CreateXmlClassObject(CLSID_DOMDocument40, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
+    ASSERT_OK(CreateBuiltinClassObject(CLSID_DOMDocument40, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
     CComPtr<IXMLDOMDocument2> document;
     ASSERT_OK(factory->CreateInstance(nullptr, IID_IXMLDOMDocument2, reinterpret_cast<void**>(&document)));
     EXPECT_TRUE(document);
 
     CComPtr<IClassFactory> cacheFactory;
-    ASSERT_OK(CreateXmlClassObject(CLSID_XMLSchemaCache40, IID_IClassFactory, reinterpret_cast<void**>(&cacheFactory)));
+    ASSERT_OK(
+        CreateBuiltinClassObject(CLSID_XMLSchemaCache40, IID_IClassFactory, reinterpret_cast<void**>(&cacheFactory)));
     CComPtr<IXMLDOMSchemaCollection> cache;
     ASSERT_OK(cacheFactory->CreateInstance(nullptr, IID_IXMLDOMSchemaCollection, reinterpret_cast<void**>(&cache)));
     CComPtr<IXMLDOMSchemaCollection> aggregated;
     EXPECT_HR(CLASS_E_NOAGGREGATION, cacheFactory->CreateInstance(document, IID_IXMLDOMSchemaCollection,
                                                                   reinterpret_cast<void**>(&aggregated)));
-
-    void* none = nullptr;
-    EXPECT_HR(CLASS_E_CLASSNOTAVAILABLE, CreateXmlClassObject(CLSID_NULL, IID_IClassFactory, &none));
-
-    int classes = 0;
-    for (const XmlBuiltinClass* c = XmlBuiltinClasses(); c->progId != nullptr; ++c) ++classes;
-    EXPECT_EQ(classes, 2);
-    EXPECT_STREQ(XmlBuiltinClasses()[0].progId, L"Msxml2.DOMDocument.4.0");
 }
 
 }  // namespace

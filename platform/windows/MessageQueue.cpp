@@ -7,6 +7,7 @@
 #include "platform/windows/WindowObject.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <unordered_map>
 
 namespace wren::rt {
@@ -20,6 +21,12 @@ std::unordered_map<DWORD, std::shared_ptr<MessageQueue>>& Queues()
 }
 
 thread_local int t_sentNesting = 0;  // > 0 while a window message sent by another thread is handled
+
+void Report(const SentItem& item, DWORD threadId, const char* what)
+{
+    std::fprintf(stderr, "wren messages: %s, to thread %lu: %s\n", DescribeSentItem(item).c_str(),
+                 static_cast<unsigned long>(threadId), what);
+}
 
 void TearDownQueue(const std::shared_ptr<MessageQueue>& queue)
 {
@@ -39,6 +46,11 @@ void TearDownQueue(const std::shared_ptr<MessageQueue>& queue)
             }
         }
         WakeAll();
+    }
+    for (const auto& item : pending) {
+        if (item->waited) {
+            Report(*item, queue->threadId, "dropped, the thread ended first");
+        }
     }
     // Fire-and-forget closures are releases that belong to this thread: run them here.
     for (const auto& item : pending) {
@@ -124,6 +136,14 @@ void Deliver(const std::shared_ptr<SentItem>& item)
             WakeAll();
         }
     } completion{item};
+    bool late = false;
+    {
+        std::lock_guard<std::mutex> lock(SyncMutex());  // the sender may give up meanwhile
+        late = item->abandoned;
+    }
+    if (late) {
+        Report(*item, CurrentThreadId(), "handled after its sender stopped waiting");
+    }
     if (item->closure) {
         item->closure();
         item->delivered = true;
@@ -202,9 +222,35 @@ DWORD SendToThread(DWORD threadId, const std::shared_ptr<SentItem>& item, std::i
             continue;
         }
         if (!SyncWait(lock, deadlineNs)) {
+            item->abandoned = true;
+            lock.unlock();
+            Report(*item, threadId, "no answer within the time-out");
             return ERROR_TIMEOUT;
         }
     }
+}
+
+std::shared_ptr<SentItem> ClosureItem(std::function<void()> closure, const char* name, std::source_location where)
+{
+    auto item = std::make_shared<SentItem>();
+    item->closure = std::move(closure);
+    item->name = name != nullptr ? name : where.function_name();
+    item->where = where;
+    return item;
+}
+
+std::string DescribeSentItem(const SentItem& item)
+{
+    char text[96];
+    if (!item.closure) {
+        std::snprintf(text, sizeof text, "message 0x%04X to window %p", item.message, static_cast<void*>(item.hwnd));
+        return text;
+    }
+    std::string description = item.name != nullptr ? item.name : "closure";
+    if (item.where.line() != 0) {
+        description += std::string(" (") + item.where.file_name() + ":" + std::to_string(item.where.line()) + ")";
+    }
+    return description;
 }
 
 void DeliverSentItems()
@@ -234,6 +280,7 @@ void CancelSentItems(const void* tag)
         return;
     }
     std::vector<std::shared_ptr<SentItem>> runs;
+    std::vector<std::shared_ptr<SentItem>> dropped;
     {
         std::lock_guard<std::mutex> lock(SyncMutex());
         for (auto it = queue->sent.begin(); it != queue->sent.end();) {
@@ -243,12 +290,16 @@ void CancelSentItems(const void* tag)
             }
             if ((*it)->waited) {
                 (*it)->done = true;
+                dropped.push_back(*it);
             } else {
                 runs.push_back(*it);
             }
             it = queue->sent.erase(it);
         }
         WakeAll();
+    }
+    for (const auto& item : dropped) {
+        Report(*item, queue->threadId, "dropped, its apartment ended first");
     }
     for (const auto& item : runs) {
         if (item->closure) {

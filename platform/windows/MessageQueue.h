@@ -14,6 +14,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <source_location>
+#include <string>
 #include <vector>
 
 namespace wren::rt {
@@ -29,6 +31,12 @@ struct SentItem {
     const void* tag = nullptr;
     // True when the sender waits for the reply; false for fire-and-forget items.
     bool waited = true;
+    // What a closure is and where it was sent from, for the reports of items that time out, are
+    // handled late or are dropped (a window message names itself by its number).
+    const char* name = nullptr;
+    std::source_location where{};
+    // Set when the sender stopped waiting (time-out): handling it later is reported.
+    bool abandoned = false;
     // Written by the receiving thread; read by the sender once done is set (under SyncMutex()).
     bool done = false;
     bool delivered = false;
@@ -69,6 +77,12 @@ public:
     BYTE keyState[256] = {};
 };
 
+// A closure for SendToThread, named (null: the sending function's name) with where it was sent from.
+std::shared_ptr<SentItem> ClosureItem(std::function<void()> closure, const char* name = nullptr,
+                                      std::source_location where = std::source_location::current());
+// "name (file:line)" of a closure, "message 0x0010 to window 0x..." of a window message.
+std::string DescribeSentItem(const SentItem& item);
+
 // Posted messages a queue holds at most; PostMessage fails with ERROR_NOT_ENOUGH_QUOTA beyond.
 constexpr std::size_t kPostedMessageQuota = 10000;
 
@@ -84,6 +98,8 @@ MessageQueue* QueueOfThreadLocked(DWORD threadId);
 // (handling the calling thread's own incoming sent items meanwhile) or the deadline passes.
 // Returns 0 when handled, else ERROR_INVALID_THREAD_ID (no such queue, the thread ended first,
 // or `admit`, checked under SyncMutex() before queueing, said no) or ERROR_TIMEOUT.
+// Reported on stderr with the item's description: a time-out, an item handled after its sender
+// stopped waiting, and a waited item dropped because its thread or apartment ended.
 [[nodiscard]] DWORD SendToThread(DWORD threadId, const std::shared_ptr<SentItem>& item, std::int64_t deadlineNs,
                                  const std::function<bool()>& admit = {});
 

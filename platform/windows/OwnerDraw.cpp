@@ -1,11 +1,13 @@
 #include "platform/windows/OwnerDraw.h"
 
 #include "platform/gdi/GdiObjects.h"
+#include "platform/windows/WindowThread.h"
 
 namespace wren {
 
 HBRUSH SendControlColor(HWND control, HDC hdc, UINT message)
 {
+    CheckWindowThread(control, "SendControlColor");
     const HWND parent = GetParent(control);
     if (parent != nullptr) {
         const auto brush = reinterpret_cast<HBRUSH>(
@@ -21,6 +23,7 @@ HBRUSH SendControlColor(HWND control, HDC hdc, UINT message)
 BOOL SendDrawItem(HWND control, UINT controlType, UINT itemId, UINT action, UINT state, HDC hdc, const RECT& item,
                   ULONG_PTR itemData)
 {
+    CheckWindowThread(control, "SendDrawItem");
     const HWND parent = GetParent(control);
     if (parent == nullptr) {
         return FALSE;
@@ -34,6 +37,7 @@ CustomDraw::CustomDraw(HWND control, HDC hdc, const RECT& bounds) : m_control(co
 
 LRESULT CustomDraw::Send(DWORD stage, DWORD_PTR item, UINT* state, const RECT& rect)
 {
+    CheckWindowThread(m_control, "CustomDraw");
     const HWND parent = GetParent(m_control);
     if (parent == nullptr) {
         return CDRF_DODEFAULT;

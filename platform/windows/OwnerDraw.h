@@ -1,7 +1,7 @@
 #pragma once
 // The drawing conversations between a control and its parent, for the controls to build on:
 // the colour request (WM_CTLCOLOR*), owner drawing (WM_DRAWITEM) and custom drawing
-// (NM_CUSTOMDRAW by WM_NOTIFY). Window's thread only.
+// (NM_CUSTOMDRAW by WM_NOTIFY). Window's thread only (debug builds check it).
 
 #include "platform/windows/WinUser.h"
 

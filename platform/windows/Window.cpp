@@ -15,10 +15,10 @@ namespace {
 
 thread_local bool t_windowExitRegistered = false;
 
-void PostClosure(DWORD threadId, std::function<void()> fn)
+void PostClosure(DWORD threadId, std::function<void()> fn, const char* name,
+                 std::source_location where = std::source_location::current())
 {
-    auto item = std::make_shared<SentItem>();
-    item->closure = std::move(fn);
+    const auto item = ClosureItem(std::move(fn), name, where);
     item->waited = false;
     // A thread that has ended has taken its windows along: nothing is left to do then.
     (void)SendToThread(threadId, item, kNoDeadline);
@@ -185,7 +185,8 @@ void WindowAccess::DestroyThreadWindows(DWORD threadId)
         }
     }
     for (const auto& [thread, child] : foreignChildren) {
-        PostClosure(thread, [child = child] { DestroyWindow(child); });
+        PostClosure(
+            thread, [child = child] { DestroyWindow(child); }, "DestroyWindow of a child");
     }
 }
 
@@ -331,7 +332,8 @@ BOOL WindowAccess::Destroy(HWND hwnd)
             if (ownedWindow->m_threadId == self) {
                 DestroyWindow(o);
             } else {
-                PostClosure(ownedWindow->m_threadId, [o] { DestroyWindow(o); });
+                PostClosure(
+                    ownedWindow->m_threadId, [o] { DestroyWindow(o); }, "DestroyWindow of an owned window");
             }
         }
     }
@@ -368,7 +370,8 @@ BOOL WindowAccess::Destroy(HWND hwnd)
         subtree.swap(local);
     }
     for (const auto& [thread, child] : foreign) {
-        PostClosure(thread, [child = child] { DestroyWindow(child); });
+        PostClosure(
+            thread, [child = child] { DestroyWindow(child); }, "DestroyWindow of a child");
     }
     for (const auto& w : subtree) {
         bool valid = false;

@@ -1,6 +1,8 @@
-// The class objects of the DOM's two built-in classes.
+// The class objects of the DOM's two built-in classes, added to the platform's built-in classes.
 
 #include "platform/xml/XmlDom.h"
+
+#include "platform/com/BuiltinClasses.h"
 
 #include "platform/xml/internal/XmlCollections.h"
 #include "platform/xml/internal/XmlDocument.h"
@@ -42,29 +44,12 @@ private:
     Creator m_creator = nullptr;
 };
 
-constexpr XmlBuiltinClass kBuiltinClasses[] = {
-    {PROGID_DOMDocument40, &CLSID_DOMDocument40, L"Apartment"},
-    {PROGID_XMLSchemaCache40, &CLSID_XMLSchemaCache40, L"Both"},
-    {nullptr, nullptr, nullptr},
-};
-
-}  // namespace
-
-}  // namespace wren::xml
-
-HRESULT CreateXmlClassObject(REFCLSID clsid, REFIID riid, void** ppv)
+// The class object of one class: a new factory that makes its objects.
+template <Creator creator>
+HRESULT GetClassObject(REFIID riid, void** ppv)
 {
-    using namespace wren::xml;
     if (ppv == nullptr) return E_POINTER;
     *ppv = nullptr;
-    Creator creator = nullptr;
-    if (clsid == CLSID_DOMDocument40) {
-        creator = &CreateDocumentInstance;
-    } else if (clsid == CLSID_XMLSchemaCache40) {
-        creator = &CreateSchemaCollectionInstance;
-    } else {
-        return CLASS_E_CLASSNOTAVAILABLE;
-    }
     CComObject<XmlClassFactory>* factory = nullptr;
     HRESULT hr = CComObject<XmlClassFactory>::CreateInstance(&factory);
     if (FAILED(hr)) return hr;
@@ -75,4 +60,11 @@ HRESULT CreateXmlClassObject(REFCLSID clsid, REFIID riid, void** ppv)
     return hr;
 }
 
-const XmlBuiltinClass* XmlBuiltinClasses() { return wren::xml::kBuiltinClasses; }
+[[maybe_unused]] const HRESULT kDocumentRegistered = RegisterBuiltinClass(
+    {&CLSID_DOMDocument40, &GetClassObject<&CreateDocumentInstance>, PROGID_DOMDocument40, L"Apartment"});
+[[maybe_unused]] const HRESULT kSchemaCacheRegistered = RegisterBuiltinClass(
+    {&CLSID_XMLSchemaCache40, &GetClassObject<&CreateSchemaCollectionInstance>, PROGID_XMLSchemaCache40, L"Both"});
+
+}  // namespace
+
+}  // namespace wren::xml

@@ -1,9 +1,10 @@
 #pragma once
 // The XML DOM of the platform: MSXML 4 style interfaces over libxml2.
 //
-// Documents are created with CreateXmlDocument (or, once activation is wired, as
-// CLSID_DOMDocument40 / "Msxml2.DOMDocument.4.0"); schema collections with
-// CreateXmlSchemaCollection (CLSID_XMLSchemaCache40 / "Msxml2.XMLSchemaCache.4.0").
+// Documents are created with CreateXmlDocument or by COM activation as CLSID_DOMDocument40 /
+// "Msxml2.DOMDocument.4.0" (threading model "Apartment"); schema collections with
+// CreateXmlSchemaCollection or as CLSID_XMLSchemaCache40 / "Msxml2.XMLSchemaCache.4.0" ("Both").
+// Both are built-in classes of the platform (platform/com/BuiltinClasses.h).
 //
 // Behaviour callers rely on:
 // - One object per node: asking twice for the same node gives the same object, and every
@@ -384,16 +385,3 @@ using IXMLDOMSchemaCollectionPtr = CComPtr<IXMLDOMSchemaCollection>;
 HRESULT CreateXmlDocument(IXMLDOMDocument2** document);
 // A new, empty schema collection.
 HRESULT CreateXmlSchemaCollection(IXMLDOMSchemaCollection** collection);
-
-// The class objects of the two built-in classes, for COM activation: an IClassFactory
-// (or any interface it has) for CLSID_DOMDocument40 and CLSID_XMLSchemaCache40;
-// CLASS_E_CLASSNOTAVAILABLE for any other class.
-HRESULT CreateXmlClassObject(REFCLSID clsid, REFIID riid, void** ppv);
-
-// The built-in classes with their ProgIDs, for registration; the table ends with a null ProgID.
-struct XmlBuiltinClass {
-    LPCOLESTR progId;
-    const CLSID* clsid;
-    LPCOLESTR threadingModel;
-};
-const XmlBuiltinClass* XmlBuiltinClasses();

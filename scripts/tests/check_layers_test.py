@@ -2,6 +2,7 @@
 """Tests of check-layers.py on a small tree of its own."""
 import importlib.util
 import os
+import subprocess
 import tempfile
 import unittest
 
@@ -98,6 +99,52 @@ class LayerCheck(unittest.TestCase):
     def test_a_malformed_table_is_an_error(self):
         with self.assertRaises(check_layers.TableError):
             self.run_check(self.tree(), "lib platform\n")
+
+
+BUILD_PROJECT = """cmake_minimum_required(VERSION 3.20)
+project(LayerBuild NONE)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+include({cmake}/WrenLayers.cmake)
+wren_layer_check(LayerCheck ${{CMAKE_SOURCE_DIR}})
+"""
+
+
+class LayerCheckInTheBuild(unittest.TestCase):
+    """The build runs the check: an include against the table breaks it, and mending it mends the build."""
+
+    def write(self, root, path, text):
+        os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+        with open(os.path.join(root, path), "w", encoding="utf-8") as f:
+            f.write(text)
+
+    def build(self, root):
+        return subprocess.run(["cmake", "--build", os.path.join(root, "build")],
+                              capture_output=True, text=True)
+
+    def test_an_upward_include_fails_the_build(self):
+        cmake = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "cmake"))
+        with tempfile.TemporaryDirectory() as root:
+            for path in HEADERS:
+                self.write(root, path, "")
+            self.write(root, "platform/layers.txt", TABLE)
+            self.write(root, "CMakeLists.txt", BUILD_PROJECT.format(cmake=cmake))
+            configured = subprocess.run(["cmake", "-S", root, "-B", os.path.join(root, "build")],
+                                        capture_output=True, text=True)
+            self.assertEqual(configured.returncode, 0, configured.stderr)
+            built = self.build(root)
+            self.assertEqual(built.returncode, 0, built.stdout + built.stderr)
+
+            self.write(root, "platform/com/Upward.cpp", '#include "platform/automation/B.h"\n')
+            failed = self.build(root)
+            self.assertNotEqual(failed.returncode, 0)
+            self.assertIn("platform/com/Upward.cpp:1: includes platform/automation/B.h", failed.stderr)
+
+            self.write(root, "platform/com/Upward.cpp", '#include "platform/com/A.h"\n')
+            built = self.build(root)
+            self.assertEqual(built.returncode, 0, built.stdout + built.stderr)
+
+            self.write(root, "platform/text/T.h", '#include "lib/L.h"\n')
+            self.assertNotEqual(self.build(root).returncode, 0)
 
 
 if __name__ == "__main__":

@@ -48,6 +48,7 @@ XmlDocumentObject::~XmlDocumentObject() = default;
 
 HRESULT XmlDocumentObject::InitObject(IGenericDtm* dtmLog, IDispatch* schemaCollection)
 {
+    m_thread.Check("XmlDocumentObject::InitObject");
     m_dtmLog = dtmLog;
     m_document.Release();
     // The new document is kept only once it is set up: a failed Init (a schema collection that
@@ -187,6 +188,7 @@ HRESULT XmlDocumentObject::BindRootNamespace(std::wstring_view prefix)
 
 HRESULT XmlDocumentObject::Log(bool error, std::wstring_view text)
 {
+    m_thread.Check("XmlDocumentObject::Log");
     if (!m_dtmLog) {
         return XMLOBJ_E_OBJECTNOTSET;
     }
@@ -238,7 +240,11 @@ HRESULT XmlDocumentObject::HandleFailure(std::wstring_view label, std::wstring_v
 
 // ---- Nodes ---------------------------------------------------------------------------------------
 
-HRESULT XmlDocumentObject::RequireDocument() const { return m_document ? S_OK : XMLOBJ_E_OBJECTNOTSET; }
+HRESULT XmlDocumentObject::RequireDocument() const
+{
+    m_thread.Check("XmlDocumentObject");
+    return m_document ? S_OK : XMLOBJ_E_OBJECTNOTSET;
+}
 
 HRESULT XmlDocumentObject::SelectNode(std::wstring_view xpath, IXMLDOMNode** node) const
 {

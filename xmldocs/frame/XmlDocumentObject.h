@@ -19,12 +19,14 @@
 //   XMLOBJ_E_OVERFLOW; a failing DOM call fails with its own HRESULT (a value holding a
 //   character XML cannot hold, XML_E_INVALID_CHARACTER). Nothing is logged.
 //
-// User-interface thread only: objects are apartment-threaded and hold no shared state.
+// User-interface thread only: objects are apartment-threaded and hold no shared state. Debug
+// builds check it (the thread of the first call to Init or to a member that reads the document).
 
 #include "platform/automation/ComBstr.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/gendtm/GenericDtm.h"
 #include "platform/gendtm/XmlDocument.h"
+#include "platform/threading/ThreadChecker.h"
 #include "platform/xml/XmlDom.h"
 #include "xmldocs/frame/XmlObjectErrors.h"
 
@@ -165,6 +167,7 @@ private:
     std::wstring m_sourceName;
     CComPtr<IGenericDtm> m_dtmLog;
     CComPtr<IXMLDOMDocument2> m_document;
+    wren::ThreadChecker m_thread;
 };
 
 // A BSTR argument as a view of its whole length, zeros included (null is empty): a zero inside

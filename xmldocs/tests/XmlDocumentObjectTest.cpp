@@ -1,5 +1,7 @@
 // The document object frame through a document class of the tests' own.
 
+#include "testsupport/TestThread.h"
+#include "testsupport/ThreadCheckCapture.h"
 #include "xmldocs/frame/XmlDocumentComObject.h"
 #include "xmldocs/tests/XmlDocsTestSupport.h"
 
@@ -320,6 +322,25 @@ TEST(XmlObjectErrors, NumbersAndDescriptions)
     EXPECT_EQ(XmlErrorNumber(E_INVALIDARG), -2147024809);
     EXPECT_EQ(XmlErrorDescription(XMLOBJ_E_OVERFLOW), L"Overflow");
     EXPECT_FALSE(XmlErrorDescription(E_OUTOFMEMORY).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(XmlDocumentFrame, CallFromAnotherThreadFiresTheThreadCheck)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "the checker checks in debug builds only";
+#endif
+    wren::test::ThreadCheckCapture capture;
+    CComBSTR xml;
+    EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, document->Build(&xml));
+    EXPECT_TRUE(capture.Faults().empty());
+    wren::test::TestThread([&] { EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, document->Build(&xml)); }).Join();
+    const auto faults = capture.Faults();
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_TRUE(faults[0].starts_with("XmlDocumentObject called on thread ")) << faults[0];
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
-#include "platform/apartment/BuiltinClasses.h"
+// The class object of the Global Interface Table, a built-in class.
 
 #include "platform/apartment/GlobalInterfaceTable.h"
+#include "platform/com/BuiltinClasses.h"
 #include "platform/com/ComPtr.h"
-
-#include <map>
-#include <mutex>
 
 namespace {
 
-// Class object of the Global Interface Table: every instance is the process's one table.
+// Every instance is the process's one table.
 class GlobalInterfaceTableClass final : public IClassFactory {
 public:
     STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override
@@ -47,45 +45,7 @@ HRESULT GetGlobalInterfaceTableClass(REFIID riid, void** ppv)
     return factory->QueryInterface(riid, ppv);
 }
 
-struct BuiltinTable {
-    std::mutex mutex;
-    std::map<CLSID, wren::BuiltinClassObjectGetter> classes{
-        {CLSID_StdGlobalInterfaceTable, &GetGlobalInterfaceTableClass}};
-};
-
-BuiltinTable& Builtins()
-{
-    static auto* table = new BuiltinTable;
-    return *table;
-}
+[[maybe_unused]] const HRESULT kGlobalInterfaceTableRegistered =
+    wren::RegisterBuiltinClass({&CLSID_StdGlobalInterfaceTable, &GetGlobalInterfaceTableClass});
 
 }  // namespace
-
-HRESULT CreateBuiltinClassObject(REFCLSID rclsid, REFIID riid, void** ppv)
-{
-    if (ppv == nullptr) {
-        return E_POINTER;
-    }
-    *ppv = nullptr;
-    wren::BuiltinClassObjectGetter getter = nullptr;
-    {
-        BuiltinTable& t = Builtins();
-        std::lock_guard<std::mutex> lock(t.mutex);
-        const auto found = t.classes.find(rclsid);
-        if (found == t.classes.end()) {
-            return REGDB_E_CLASSNOTREG;
-        }
-        getter = found->second;
-    }
-    return getter(riid, ppv);
-}
-
-HRESULT wren::RegisterBuiltinClassObject(REFCLSID rclsid, BuiltinClassObjectGetter getter)
-{
-    if (getter == nullptr) {
-        return E_INVALIDARG;
-    }
-    BuiltinTable& t = Builtins();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    return t.classes.emplace(rclsid, getter).second ? S_OK : S_FALSE;
-}
