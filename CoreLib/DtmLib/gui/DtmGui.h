@@ -48,8 +48,8 @@ public:
     // Takes the pending callback of requestId out of the map and cancels it.
     virtual void CancelCallback(std::wstring /*requestId*/) {}
     // Shows a user message of five texts; *answer is the pressed button's name ("buttonYes"...).
-    virtual long ShowUserMessage(wchar_t* kind, wchar_t* buttons, wchar_t* defaultButton, wchar_t* title,
-                                 wchar_t* text, BSTR* answer);
+    virtual long ShowUserMessage(wchar_t* kind, wchar_t* buttons, wchar_t* defaultButton, wchar_t* title, wchar_t* text,
+                                 BSTR* answer);
     // Asynchronous write: the receiver's WriteCallbackFunc gets the results.
     virtual long WriteItemsAsync(ItemValueCollection& values, ItemResultCollection& results,
                                  ReadWriteCallbackInterface* receiver);

@@ -51,7 +51,6 @@ constexpr std::pair<const wchar_t*, int> kUserMessageKeywords[] = {
     {L"buttonNo", IDNO},
 };
 
-
 }  // namespace
 
 std::wstring HResultText(HRESULT hr)
@@ -114,7 +113,8 @@ DtmGuiControl::~DtmGuiControl()
 
 CComPtr<IUnknown> DtmGuiControl::OCXGetIUnknown()
 {
-    DTM_LOG_ERROR("IDtmActiveXControl::OCXGetIUnknown ****PLEASE OVERWRITE THIS USING GENFDT_IMPLEMENT_GETACTIVEXPRT ****");
+    DTM_LOG_ERROR(
+        "IDtmActiveXControl::OCXGetIUnknown ****PLEASE OVERWRITE THIS USING GENFDT_IMPLEMENT_GETACTIVEXPRT ****");
     return nullptr;
 }
 
@@ -252,8 +252,9 @@ HRESULT DtmGuiControl::Init(LPWSTR invokeId, LPWSTR functionCall, IDtm* dtm, VAR
             deviceName.vt == VT_BSTR) {
             if (DeviceInformationDefinition* device =
                     _ConfigurationHelper.GetDeviceInformationDefinition(wren::BstrToWString(deviceName.bstrVal))) {
-                _CallbackTimeOut = std::max<unsigned long>(
-                    kDefaultCallbackTimeoutMs, static_cast<unsigned long>(std::max(0, device->GetTransactionTimeOut())));
+                _CallbackTimeOut =
+                    std::max<unsigned long>(kDefaultCallbackTimeoutMs,
+                                            static_cast<unsigned long>(std::max(0, device->GetTransactionTimeOut())));
             }
         }
         *result = VARIANT_TRUE;

@@ -18,7 +18,6 @@ namespace {
 
 constexpr wchar_t kMethodRunningText[] = L"Method execution is in progress, cannot close user interface";
 
-
 }  // namespace
 
 HWND DtmGuiControl::ParentOfControlWindow() const
@@ -117,10 +116,9 @@ int DtmGuiControl::SaveDirtyItems()
     // A question that could not be asked keeps the control open: closing would drop the edits.
     if (!_IsMethodHostMode) {
         CComBSTR answer;
-        const HRESULT hr = _GenericDtmPtr ? _GenericDtmPtr->ShowUserDialog(CComBSTR(L"messageQuestion"),
-                                                                          CComBSTR(L"buttonsYesNoCancel"),
-                                                                          CComBSTR(L"buttonCancel"), title, text,
-                                                                          &answer)
+        const HRESULT hr = _GenericDtmPtr ? _GenericDtmPtr->ShowUserDialog(
+                                                CComBSTR(L"messageQuestion"), CComBSTR(L"buttonsYesNoCancel"),
+                                                CComBSTR(L"buttonCancel"), title, text, &answer)
                                           : E_POINTER;
         if (FAILED(hr) || answer.Length() == 0) {
             DTM_LOG_DEBUG(L"IDtmActiveXControl::SaveDirtyItems ShowUserDialog Failed hr  = " + HResultText(hr));
@@ -247,14 +245,16 @@ void DtmGuiControl::CancelPendingCallbacks()
     CComPtr<IGenericDtm2> dtm2;
     if (_GenericDtmPtr) _GenericDtmPtr->QueryInterface(IID_IGenericDtm2, reinterpret_cast<void**>(&dtm2));
     if (!dtm2) return;
-    for (const std::wstring& requestId : requestIds) dtm2->RemoveRequestFromQueueByRequestID(CComBSTR(requestId.c_str()));
+    for (const std::wstring& requestId : requestIds)
+        dtm2->RemoveRequestFromQueueByRequestID(CComBSTR(requestId.c_str()));
 }
 
 void DtmGuiControl::InitmateDtmBoCloseingActiveXControl()
 {
     if (!_GenericDtmPtr) return;
     if (const HRESULT hr = _GenericDtmPtr->ReleaseActiveX(_InvokeId); FAILED(hr)) {
-        DTM_LOG_ERROR(L"IDtmActiveXControl::InitmateDtmBoCloseingActiveXControl ReleaseActiveX failed hr = " + HResultText(hr));
+        DTM_LOG_ERROR(L"IDtmActiveXControl::InitmateDtmBoCloseingActiveXControl ReleaseActiveX failed hr = " +
+                      HResultText(hr));
     }
 }
 
@@ -288,8 +288,8 @@ HRESULT DtmGuiControl::CloseContainerControl()
     VARIANT_BOOL accepted = VARIANT_FALSE;
     const HRESULT hr = activeX->CloseActiveXControlRequest(_InvokeId, &accepted);
     if (hr == S_OK && accepted == VARIANT_TRUE) return S_OK;
-    DTM_LOG_ERROR(L"IDtmActiveXControl::CloseContainerControl CloseActiveXControlRequest failed, hr = " + HResultText(hr) +
-                  L", result = " + std::to_wstring(accepted == VARIANT_FALSE ? 0 : 1));
+    DTM_LOG_ERROR(L"IDtmActiveXControl::CloseContainerControl CloseActiveXControlRequest failed, hr = " +
+                  HResultText(hr) + L", result = " + std::to_wstring(accepted == VARIANT_FALSE ? 0 : 1));
     return S_FALSE;
 }
 

@@ -54,7 +54,8 @@ HRESULT DtmGuiControl::Complete(bool read, SAFEARRAY* results, LPWSTR requestId,
         return S_OK;
     }
     if (callback != nullptr && callback->GetState() == kCallbackCancelled) {
-        DTM_LOG_ERROR(std::wstring(name) + (read ? L" Callback Cancelled for ReuestId   " : L" Callback Cancelled for ReuestId ") + id);
+        DTM_LOG_ERROR(std::wstring(name) +
+                      (read ? L" Callback Cancelled for ReuestId   " : L" Callback Cancelled for ReuestId ") + id);
         Discard(callback);
         return S_OK;
     }
@@ -105,7 +106,8 @@ LRESULT DtmGuiControl::OnAsyncWriteCallback(LPARAM lParam)
 LRESULT DtmGuiControl::Deliver(bool read, LPARAM lParam)
 {
     auto* callback = reinterpret_cast<Callback*>(lParam);
-    const std::wstring name = read ? L"IDtmActiveXControl::OnAsyncReadCallback" : L"IDtmActiveXControl::OnAsyncWriteCallback";
+    const std::wstring name =
+        read ? L"IDtmActiveXControl::OnAsyncReadCallback" : L"IDtmActiveXControl::OnAsyncWriteCallback";
     {
         std::lock_guard lock(_CallbackLock);
         // A callback taken back since it was posted (its waiter gave up, the control was

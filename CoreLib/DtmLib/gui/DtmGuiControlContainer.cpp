@@ -20,9 +20,8 @@ HRESULT DtmGuiControl::GetInvokeID(BSTR* invokeId)
 {
     DTM_SCOPE_TRACE("IDtmActiveXControl::GetInvokeID");
     if (invokeId == nullptr) return E_POINTER;
-    *invokeId = _InvokeId.m_str != nullptr
-                    ? SysAllocStringByteLen(reinterpret_cast<const char*>(_InvokeId.m_str), SysStringByteLen(_InvokeId))
-                    : nullptr;
+    // The whole length, so that embedded zero characters survive.
+    *invokeId = _InvokeId.m_str != nullptr ? SysAllocStringLen(_InvokeId.m_str, SysStringLen(_InvokeId)) : nullptr;
     return S_OK;
 }
 

@@ -21,7 +21,6 @@ namespace {
 constexpr HRESULT kTimedOut = HRESULT_FROM_WIN32(ERROR_TIMEOUT);
 constexpr wchar_t kLockRefusedText[] = L"Frame application denied write access. Data exchange impossible!!!";
 
-
 // A result for every item: what a failed synchronous read reports.
 void FailEveryItem(const ItemCollection& items, ItemValueResultCollection& results)
 {
@@ -234,8 +233,10 @@ long DtmGuiControl::WriteItems(ItemValueCollection& values, ItemResultCollection
         if (hr == E_NOINTERFACE) {
             DTM_LOG_ERROR("IDtmActiveXControl::WriteItems : typeInfoProvider Null  ");
         } else {
-            DTM_LOG_ERROR(L"IDtmActiveXControl::WriteItems : typeInfoProvider GetRecordInfo Failed \t\t\t\t\t\t\t\t\t\t\t  hr = " +
-                          HResultText(hr));
+            DTM_LOG_ERROR(
+                L"IDtmActiveXControl::WriteItems : typeInfoProvider GetRecordInfo Failed \t\t\t\t\t\t\t\t\t\t\t  hr "
+                L"= " +
+                HResultText(hr));
         }
         FailEveryValue(values, results, kStatusFailure);
         return E_FAIL;

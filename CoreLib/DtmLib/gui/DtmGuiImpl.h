@@ -84,10 +84,7 @@ public:
     ~DtmGuiImpl() override = default;
 
     // The class's own interface for rich error information.
-    STDMETHOD(InterfaceSupportsErrorInfo)(REFIID riid)
-    {
-        return riid == T::OwnInterfaceId() ? S_OK : S_FALSE;
-    }
+    STDMETHOD(InterfaceSupportsErrorInfo)(REFIID riid) { return riid == T::OwnInterfaceId() ? S_OK : S_FALSE; }
 
     // ---- IDtmActiveXControl
     STDMETHOD(Init)(LPWSTR invokeId, LPWSTR functionCall, IDtm* dtm, VARIANT_BOOL* result) override

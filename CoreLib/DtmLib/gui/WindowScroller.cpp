@@ -69,18 +69,10 @@ int WindowScroller::Step(Axis axis, UINT code, CScrollBar* bar)
 {
     int step = 0;
     switch (code) {
-    case SB_LINELEFT:
-        step = -kLineStep;
-        break;
-    case SB_LINERIGHT:
-        step = kLineStep;
-        break;
-    case SB_PAGELEFT:
-        step = -axis.page;
-        break;
-    case SB_PAGERIGHT:
-        step = axis.page;
-        break;
+    case SB_LINELEFT: step = -kLineStep; break;
+    case SB_LINERIGHT: step = kLineStep; break;
+    case SB_PAGELEFT: step = -axis.page; break;
+    case SB_PAGERIGHT: step = axis.page; break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK: {
         SCROLLINFO info{};
@@ -94,8 +86,7 @@ int WindowScroller::Step(Axis axis, UINT code, CScrollBar* bar)
         step = info.nTrackPos - axis.position;
         break;
     }
-    default:
-        return 0;
+    default: return 0;
     }
     const int target = axis.position + step;
     if (target < 0) step = -axis.position;

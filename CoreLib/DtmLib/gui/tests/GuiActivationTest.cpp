@@ -44,8 +44,9 @@ TEST(GuiActivationTable, InitStopsAtEachFailurePointAndKeepsWhatWasBound)
              t.dtm->SetObjectAnswer(L"IGenericDtm::GetFrameApplication", static_cast<IGenericDtm*>(t.dtm.p));
          },
          17, VARIANT_FALSE, "IDtmActiveXControl::Init QueryInterface failed for _ContainerPtr", true, false},
-        {"function call not parsed", [](GuiEnvironment& t) { t.dtm->Recorder().SetResult(L"IGenericDtm::Parse", E_FAIL); },
-         17, VARIANT_FALSE, nullptr, true, false},
+        {"function call not parsed",
+         [](GuiEnvironment& t) { t.dtm->Recorder().SetResult(L"IGenericDtm::Parse", E_FAIL); }, 17, VARIANT_FALSE,
+         nullptr, true, false},
         {"function id 0", [](GuiEnvironment&) {}, 0, VARIANT_FALSE, nullptr, true, false},
         {"function id without a use case", [](GuiEnvironment&) {}, 99, VARIANT_FALSE,
          "IDtmActiveXControl::Init no use case for function id 99", true, false},
@@ -74,8 +75,8 @@ TEST_F(GuiActivation, InitWithoutTheBusinessObjectsInterfaceRegistersNothing)
     VARIANT_BOOL result = VARIANT_TRUE;
     std::wstring id = L"{1}";
     std::wstring call = L"17";
-    EXPECT_OK(activeX->Init(id.data(), call.data(), reinterpret_cast<IDtm*>(static_cast<IFdtContainer*>(frame.p)),
-                            &result));
+    EXPECT_OK(
+        activeX->Init(id.data(), call.data(), reinterpret_cast<IDtm*>(static_cast<IFdtContainer*>(frame.p)), &result));
     EXPECT_EQ(result, VARIANT_FALSE);
     EXPECT_TRUE(log.Contains("IDtmActiveXControl::Init _GenericDtmPtr is NULL"));
     EXPECT_EQ(dtm->Recorder().Count(L"IGenericDtm::RegisterActiveX"), 0u);

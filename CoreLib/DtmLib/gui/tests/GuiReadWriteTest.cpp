@@ -138,7 +138,8 @@ TEST_F(GuiReadWrite, RepeatedCompletionIsLoggedAndDropped)
     dtm->Release(2);
     PumpUntilIdle();
     EXPECT_EQ(receiver.reads.size(), 1u);
-    EXPECT_THAT(log.Errors(), ::testing::Contains("IDtmActiveXControl::ReadAsyncCallback Callback or resultCollection null"));
+    EXPECT_THAT(log.Errors(),
+                ::testing::Contains("IDtmActiveXControl::ReadAsyncCallback Callback or resultCollection null"));
 }
 
 TEST_F(GuiReadWrite, CancelBeforeTheCompletionLeavesNothingToDeliver)
@@ -336,8 +337,9 @@ TEST_F(GuiReadWrite, ReleaseIsRefusedWhileASynchronousReadWaits)
     ItemValueResultCollection results;
     EXPECT_OK(control->ReadItems(std::wstring(L"BUSY"), items, results));
     EXPECT_EQ(during, VARIANT_FALSE);
-    EXPECT_TRUE(log.Contains("Skiping PrepareTo Release, Pending IO Found, _ReadCounter 1 Write Counter 0 "
-                             "_IOCallbackCounter 0 CLOSE Attempt 1"));
+    EXPECT_TRUE(
+        log.Contains("Skiping PrepareTo Release, Pending IO Found, _ReadCounter 1 Write Counter 0 "
+                     "_IOCallbackCounter 0 CLOSE Attempt 1"));
     EXPECT_EQ(dtm->Recorder().Last(L"IGenericDtm::ShowUserDialog")->args.at(4), L"IO_IN_PROGRESS_MESSAGE");
     EXPECT_EQ(Release(), VARIANT_TRUE) << "the second attempt, after the read, closes";
 }
@@ -350,7 +352,8 @@ TEST_F(GuiReadWrite, CacheAndFeatureItems)
     ASSERT_TRUE(dtm->ApplicationData(L"CACHE::pv"));
     EXPECT_EQ(dtm->ApplicationData(L"CACHE::pv")->lVal, 3);
 
-    const ItemCollection items = control->GetFeatureListItems(L" IsWriteProtected , ,IsDeviceLockEnabled,NoRelation,None ");
+    const ItemCollection items =
+        control->GetFeatureListItems(L" IsWriteProtected , ,IsDeviceLockEnabled,NoRelation,None ");
     std::vector<std::wstring> names;
     for (const Item& item : items.GetList()) names.push_back(item.GetName());
     EXPECT_THAT(names, ::testing::ElementsAre(L"write_protect", L"lock_status", L"device_lock"));

@@ -44,8 +44,8 @@ long RecordingWindow::Notify(int code)
 }
 long RecordingWindow::NotifyPage(int unused, wchar_t* pageName, int mode)
 {
-    Record("NotifyPage " + std::to_string(unused) + " " + (pageName != nullptr ? std::to_string(std::wcslen(pageName)) : "null") +
-           " " + std::to_string(mode));
+    Record("NotifyPage " + std::to_string(unused) + " " +
+           (pageName != nullptr ? std::to_string(std::wcslen(pageName)) : "null") + " " + std::to_string(mode));
     return 0;
 }
 void RecordingWindow::StopSubscription() { Record("StopSubscription"); }
@@ -65,7 +65,11 @@ BOOL RecordingWindow::Create(CWnd* parent)
     const WindowScript& script = WindowScript::Current();
     if (!script.createResult) return FALSE;
     const RECT rect{0, 0, script.size.cx, script.size.cy};
-    return CWnd::Create(L"Static", L"Screen", WS_CHILD | WS_VISIBLE | WS_BORDER | SS_CENTER, rect, parent, 1);
+    std::wstring text;
+    for (int line = 1; line <= 20; ++line) {
+        text += L"Line " + std::to_wstring(line) + L" of a screen wider than its control\r\n";
+    }
+    return CWnd::Create(L"Static", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | SS_LEFT, rect, parent, 1);
 }
 void RecordingWindow::Initialize()
 {
@@ -130,10 +134,7 @@ public:
 
 std::wstring ProviderFolder() { return WREN_GUI_PROVIDER_DIR; }
 
-HINSTANCE TestGuiControl::GetResourceInstance()
-{
-    return LoadLibrary((ProviderFolder() + L"GuiTestProvider").c_str());
-}
+HINSTANCE TestGuiControl::GetResourceInstance() { return LoadLibrary((ProviderFolder() + L"GuiTestProvider").c_str()); }
 
 // ---- CompletingDtm
 
@@ -280,7 +281,8 @@ void CompletingDtm::Complete(const Request& request)
 
 // ---- The configuration and the fixture
 
-const wchar_t kGuiTestConfiguration[] = LR"(<configuration>
+const wchar_t kGuiTestConfiguration[] =
+    LR"(<configuration>
   <useCaseSection>
     <useCase name="Overview" id="17" type="Tab" operationalMode="Online">
       <screenInfo name="WideScreen"/>

@@ -68,7 +68,6 @@ class NotAWindow : public CObject {
     DECLARE_DYNCREATE(NotAWindow)
 };
 
-
 namespace wren::test {
 
 DECLARE_CLSID(WrenTestGuiControl, "9B0A6C51-3E1D-4F7A-8C52-1D6E0F9A7B31");
