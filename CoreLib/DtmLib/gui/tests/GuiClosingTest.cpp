@@ -164,7 +164,8 @@ TEST(GuiClosing, MethodHostAsksItsHostToCloseAndGivesTheMutexBack)
     EXPECT_FALSE(MethodMutexExists());
     // The host is the window the control sits in.
     MSG msg{};
-    ASSERT_TRUE(PeekMessageW(&msg, t.host, DtmLib::WM_DTM_CLOSE_METHOD_HOST, DtmLib::WM_DTM_CLOSE_METHOD_HOST, PM_REMOVE));
+    ASSERT_TRUE(
+        PeekMessageW(&msg, t.host, DtmLib::WM_DTM_CLOSE_METHOD_HOST, DtmLib::WM_DTM_CLOSE_METHOD_HOST, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 0u);
     EXPECT_EQ(msg.lParam, 0);
     EXPECT_FALSE(t.dtm->ApplicationData(L"ONLINE_UI_HANDLE")) << "a method host keeps no open-UI record";
