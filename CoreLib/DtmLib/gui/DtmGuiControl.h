@@ -212,6 +212,8 @@ private:
     LRESULT Deliver(bool read, LPARAM lParam);
     // Posts a filled callback to the window (under _CallbackLock); false when the post failed.
     bool PostCallback(UINT message, Callback* callback);
+    // Cancels a callback and posts it, for the window thread to drop.
+    void Retire(UINT message, Callback* callback);
     // Takes a callback back from the map and the posted messages (under _CallbackLock).
     void Forget(Callback* callback);
     // Cancels a callback that leaves the control's hands, and deletes it when it is the control's.

@@ -12,10 +12,17 @@ bool DtmGuiControl::PostCallback(UINT message, Callback* callback)
 {
     std::lock_guard lock(_CallbackLock);
     const HWND window = ControlWindow();
+    // Tracked even when the post fails: the control's destructor then reclaims it.
     m_posted.insert(callback);
-    if (window != nullptr && PostMessageW(window, message, 0, reinterpret_cast<LPARAM>(callback))) return true;
-    m_posted.erase(callback);
-    return false;
+    return window != nullptr && PostMessageW(window, message, 0, reinterpret_cast<LPARAM>(callback));
+}
+
+// Completions run on any thread, so a callback they give up on goes to the window thread cancelled,
+// where its delivery drops (and frees) it: the thread that handed it over may still be using it.
+void DtmGuiControl::Retire(UINT message, Callback* callback)
+{
+    callback->Cancel();
+    PostCallback(message, callback);
 }
 
 HRESULT DtmGuiControl::ReadAsyncCallback(SAFEARRAY* results, LPWSTR requestId, ULONG status)
@@ -45,9 +52,10 @@ HRESULT DtmGuiControl::Complete(bool read, SAFEARRAY* results, LPWSTR requestId,
             pendingCallbacks.erase(entry);
         }
     }
+    const UINT message = read ? WM_DTM_READ_CALLBACK : WM_DTM_WRITE_CALLBACK;
     if (!_Active) {
         if (callback != nullptr) {
-            Discard(callback);
+            Retire(message, callback);
         } else if (!read) {
             DTM_LOG_ERROR(std::wstring(name) + L" Callback or resultCollection null");
         }
@@ -56,16 +64,14 @@ HRESULT DtmGuiControl::Complete(bool read, SAFEARRAY* results, LPWSTR requestId,
     if (callback != nullptr && callback->GetState() == kCallbackCancelled) {
         DTM_LOG_ERROR(std::wstring(name) +
                       (read ? L" Callback Cancelled for ReuestId   " : L" Callback Cancelled for ReuestId ") + id);
-        Discard(callback);
+        Retire(message, callback);
         return S_OK;
     }
     if (callback == nullptr || results == nullptr) {
         // Never registered, taken back, or a repeated completion of a request already delivered.
         DTM_LOG_ERROR(std::wstring(name) + L" Callback or resultCollection null");
-        if (callback != nullptr) {
-            // Without results there is nothing to deliver; a waiting caller ends by its time-out.
-            if (callback->IsAsynchronous()) Discard(callback);
-        }
+        // Without results there is nothing to deliver; a waiting caller ends by its time-out.
+        if (callback != nullptr && callback->IsAsynchronous()) Retire(message, callback);
         return S_OK;
     }
     callback->SetRequestId(id);
@@ -85,9 +91,7 @@ HRESULT DtmGuiControl::Complete(bool read, SAFEARRAY* results, LPWSTR requestId,
                                         : L"IDtmActiveXControl::WriteAsyncCallback ItemResultCollection:: ") +
                       L"\t\t\t\t\t\t\t\t\t\t\t\t FromSafeArray failed hr = " + HResultText(hr));
     }
-    if (!PostCallback(read ? WM_DTM_READ_CALLBACK : WM_DTM_WRITE_CALLBACK, callback)) {
-        if (callback->IsAsynchronous()) Discard(callback);
-    }
+    PostCallback(message, callback);
     return S_OK;
 }
 

@@ -120,6 +120,15 @@ long DtmGuiControl::Write(SAFEARRAY* values, std::wstring requestId, Callback* c
         callback->SetStatus(kStatusWriteAccessDenied);
         --pendingWrites;
         DTM_LOG_INFO(L"IDtmActiveXControl::Write LockDataSet failed _WriteCounter" + std::to_wstring(pendingWrites));
+        if (callback->IsAsynchronous()) {
+            // Its receiver still hears of the write, refused item by item.
+            ItemValueCollection refused;
+            (void)ItemValueCollection::FromSafeArray(values, refused);
+            std::lock_guard lock(_CallbackLock);
+            FailEveryValue(refused, callback->GetResults(), kStatusWriteAccessDenied);
+            callback->SetRequestId(requestId);
+            PostCallback(WM_DTM_WRITE_CALLBACK, callback);
+        }
         return S_OK;
     }
     writePending = true;
@@ -296,12 +305,6 @@ long DtmGuiControl::WriteItemsAsync(ItemValueCollection& values, ItemResultColle
     hr = Write(array, requestId, callback, kSyncRequestPriority);
     SafeArrayDestroy(array);
     if (hr != S_OK) DTM_LOG_ERROR(L"IDtmActiveXControl::WriteItems : Write Failed hr = " + HResultText(hr));
-    if (hr == S_OK && callback->GetStatus() == kStatusWriteAccessDenied) {
-        // The frame refused the lock: the receiver still hears of it, with the refusal per item.
-        std::lock_guard lock(_CallbackLock);
-        FailEveryValue(values, callback->GetResults(), kStatusWriteAccessDenied);
-        if (!PostCallback(WM_DTM_WRITE_CALLBACK, callback)) Discard(callback);
-    }
     return S_OK;
 }
 

@@ -6,6 +6,7 @@
 
 #include "DtmLib/util/util.h"
 
+#include "platform/gendtm/DataItemRecords.h"
 #include "platform/threading/Clock.h"
 #include "platform/windows/MessageWait.h"
 #include "testsupport/HResultChecks.h"
@@ -342,6 +343,37 @@ TEST_F(GuiReadWrite, ReleaseIsRefusedWhileASynchronousReadWaits)
                      "_IOCallbackCounter 0 CLOSE Attempt 1"));
     EXPECT_EQ(dtm->Recorder().Last(L"IGenericDtm::ShowUserDialog")->args.at(4), L"IO_IN_PROGRESS_MESSAGE");
     EXPECT_EQ(Release(), VARIANT_TRUE) << "the second attempt, after the read, closes";
+}
+
+// A page hands its own AsyncCallback to Read: the control frees it after delivery, after a
+// completion without results, and when the business object refuses the request.
+TEST_F(GuiReadWrite, CallbacksHandedToReadAreFreedByTheControl)
+{
+    Receiver receiver;
+    CComPtr<IRecordInfo> record;
+    ASSERT_OK(GetItemRecordInfo(L"DataItem", &record));
+    ItemCollection items = Items({L"pv"});
+    SAFEARRAY* array = ItemCollection::ToSafeArray(items, record);
+    EXPECT_OK(control->Read(array, L"PAGE-1", new DtmLib::AsyncCallback(&receiver), 0));
+    PumpUntilIdle();
+    EXPECT_EQ(receiver.reads.size(), 1u);
+
+    dtm->Hold();
+    EXPECT_OK(control->Read(array, L"PAGE-2", new DtmLib::AsyncCallback(&receiver), 0));
+    std::wstring id = L"PAGE-2";
+    EXPECT_OK(control->ReadAsyncCallback(nullptr, id.data(), 0));
+    PumpUntilIdle();
+    EXPECT_EQ(receiver.reads.size(), 1u);
+    EXPECT_EQ(control->PostedCallbackCountForTesting(), 0u);
+
+    dtm->Recorder().SetResult(L"IGenericDtm2::ReadAsync2", E_FAIL);
+    EXPECT_HR(E_FAIL, control->Read(array, L"PAGE-3", new DtmLib::AsyncCallback(&receiver), 0));
+    EXPECT_EQ(control->PendingCallbackCountForTesting(), 0u);
+    SafeArrayDestroy(array);
+    dtm->Recorder().ClearResult(L"IGenericDtm2::ReadAsync2");
+    dtm->Release();
+    PumpUntilIdle();
+    EXPECT_EQ(receiver.reads.size(), 1u);
 }
 
 TEST_F(GuiReadWrite, CacheAndFeatureItems)
