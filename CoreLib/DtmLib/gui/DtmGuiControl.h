@@ -59,8 +59,8 @@ inline constexpr UINT WM_DTM_CLOSE_METHOD_HOST = 12035;
 // The write result of a write the frame refused the data-set lock for.
 inline constexpr StatusCode kStatusWriteAccessDenied{0x8000002Bu};
 // Priorities of the GUI object's requests.
-inline constexpr int kSyncRequestPriority = 2;
-inline constexpr int kAsyncReadPriority = 0;
+inline constexpr int kGuiSyncPriority = 2;
+inline constexpr int kGuiAsyncReadPriority = 0;
 
 // An HRESULT for the log: "0x" and eight hexadecimal digits.
 std::wstring HResultText(HRESULT hr);

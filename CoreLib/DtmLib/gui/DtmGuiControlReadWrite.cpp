@@ -176,8 +176,8 @@ void DtmGuiControl::CancelCallback(std::wstring requestId)
 HRESULT DtmGuiControl::WaitSync(bool read, SAFEARRAY* array, const std::wstring& requestId, SyncCallback& callback)
 {
     callback.SetTimeout(_CallbackTimeOut);
-    HRESULT hr = read ? Read(array, requestId, &callback, kSyncRequestPriority)
-                      : Write(array, requestId, &callback, kSyncRequestPriority);
+    HRESULT hr = read ? Read(array, requestId, &callback, kGuiSyncPriority)
+                      : Write(array, requestId, &callback, kGuiSyncPriority);
     // Whatever ended the wait, the request is the caller's again.
     Forget(&callback);
     if (hr == S_FALSE && !_Active) return E_ABORT;  // the control is being released
@@ -302,7 +302,7 @@ long DtmGuiControl::WriteItemsAsync(ItemValueCollection& values, ItemResultColle
     auto* callback = new AsyncCallback(receiver);
     const std::wstring requestId = CreateGuidString();
     callback->SetRequestId(requestId);
-    hr = Write(array, requestId, callback, kSyncRequestPriority);
+    hr = Write(array, requestId, callback, kGuiSyncPriority);
     SafeArrayDestroy(array);
     if (hr != S_OK) DTM_LOG_ERROR(L"IDtmActiveXControl::WriteItems : Write Failed hr = " + HResultText(hr));
     return S_OK;
@@ -321,7 +321,7 @@ void DtmGuiControl::AsyncReadItems(std::wstring requestId, ItemCollection& items
     SAFEARRAY* array = ItemCollection::ToSafeArray(items, record);
     auto* callback = new AsyncCallback(receiver);
     callback->SetRequestId(requestId);
-    Read(array, requestId, callback, kAsyncReadPriority);
+    Read(array, requestId, callback, kGuiAsyncReadPriority);
     DTM_LOG_DEBUG(L"DtmUIBase::AsyncReadItems RequestId " + requestId);
     if (array != nullptr) SafeArrayDestroy(array);
 }
