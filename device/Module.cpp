@@ -4,6 +4,7 @@
 // writes for the DTM.
 #include "device/DTMWrenRev1Module.h"
 #include "device/DtmBO.h"
+#include "device/GuiObjects.h"
 #include "device/RegistryScript.h"
 
 #include "platform/activation/ComModule.h"
@@ -24,17 +25,17 @@ constexpr wchar_t kTypeLibraryVersion[] = L"1.0";
 // OLEMISC_RECOMPOSEONRESIZE | CANTLINKINSIDE | INSIDEOUT | ACTIVATEWHENVISIBLE | SETCLIENTSITEFIRST.
 constexpr wchar_t kControlMiscStatus[] = L"131473";
 
-// The classes of the library, in registration order. Only DtmBO is created here; the three
-// user-interface classes are registered for the frame and cannot be created yet (E_NOTIMPL).
+// The classes of the library, in registration order.
 const GUID* const kDtmBOCategories[] = {&CATID_FdtDtm, &CATID_FdtDtmDevice, &CATID_FdtFieldbusHart, nullptr};
 const ComClassEntry kClasses[] = {
     {&CLSID_DtmBO, L"DTMWrenRev1.DtmBO.1", kProgIdDtmBO, L"DtmBO Class", kApartment, &CDtmBO::CreateForFactory,
      kDtmBOCategories},
     {&CLSID_NavigationContainer, L"DTMWrenRev1.NavigationContainer.1", kProgIdNavigationContainer,
-     L"NavigationContainer Class", kApartment, nullptr, nullptr},
+     L"NavigationContainer Class", kApartment, &CNavigationContainer::CreateForFactory, nullptr},
     {&CLSID_DtmGuiContainer, L"DTMWrenRev1.DtmGuiContainer.1", kProgIdDtmGuiContainer, L"DtmGuiContainer Class",
-     kApartment, nullptr, nullptr},
-    {&CLSID_DtmMethod, L"DTMWrenRev1.DtmMethod.1", kProgIdDtmMethod, L"DtmMethod Class", kApartment, nullptr, nullptr},
+     kApartment, &CDtmGuiContainer::CreateForFactory, nullptr},
+    {&CLSID_DtmMethod, L"DTMWrenRev1.DtmMethod.1", kProgIdDtmMethod, L"DtmMethod Class", kApartment,
+     &CDtmMethod::CreateForFactory, nullptr},
 };
 
 // The user-interface classes are controls, each with its toolbox bitmap.

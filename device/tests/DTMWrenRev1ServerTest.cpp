@@ -264,9 +264,6 @@ TEST_F(DTMWrenRev1Server, ClassObjectsOfTheTableOnly)
               getClassObject(IID_IDtmBO, IID_IClassFactory, reinterpret_cast<void**>(&factory)))
         << "an interface is not a class";
     ASSERT_OK(getClassObject(CLSID_DtmGuiContainer, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
-    CComPtr<IUnknown> control;
-    EXPECT_HR(E_NOTIMPL, factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&control)))
-        << "the user-interface classes are registered, not built yet";
     EXPECT_OK(canUnloadNow());
     EXPECT_OK(factory->LockServer(TRUE));
     EXPECT_HR(S_FALSE, canUnloadNow());
