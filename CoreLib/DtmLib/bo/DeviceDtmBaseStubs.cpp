@@ -84,25 +84,7 @@ void CDeviceDtmBase::PollDtmMethodHostAndRemove()
     if (!_DtmExternalHostMap.empty()) NotAvailable("CDeviceDtmBase::PollDtmMethodHostAndRemove");
 }
 
-// --- Upload and download, diagnosis, single-device access --------------------------------------
-
-HRESULT CDeviceDtmBase::CancelAction(BSTR, VARIANT_BOOL* result)
-{
-    if (const auto refusal = CheckState(DtmOperation::CancelAction, result)) return *refusal;
-    return RefuseNotImplemented("CDeviceDtmBase::CancelAction", result);
-}
-
-HRESULT CDeviceDtmBase::DownloadRequest(BSTR, BSTR, VARIANT_BOOL* result)
-{
-    if (const auto refusal = CheckState(DtmOperation::DownloadRequest, result)) return *refusal;
-    return RefuseNotImplemented("CDeviceDtmBase::DownloadRequest", result);
-}
-
-HRESULT CDeviceDtmBase::UploadRequest(BSTR, BSTR, VARIANT_BOOL* result)
-{
-    if (const auto refusal = CheckState(DtmOperation::UploadRequest, result)) return *refusal;
-    return RefuseNotImplemented("CDeviceDtmBase::UploadRequest", result);
-}
+// --- Diagnosis, single-device access --------------------------------------
 
 HRESULT CDeviceDtmBase::Compare(BSTR* compareResult)
 {
@@ -146,21 +128,6 @@ HRESULT CDeviceDtmBase::ItemListRequest(BSTR) { return NotImplemented("CDeviceDt
 HRESULT CDeviceDtmBase::ReadRequest(BSTR, BSTR) { return NotImplemented("CDeviceDtmBase::ReadRequest"); }
 
 HRESULT CDeviceDtmBase::WriteRequest(BSTR, BSTR) { return NotImplemented("CDeviceDtmBase::WriteRequest"); }
-
-// --- User level, upload and download -----------------------------------------------------------
-
-HRESULT CDeviceDtmBase::GetUserLevel(BSTR* userLevel)
-{
-    ClearOut(userLevel);
-    return NotImplemented("CDeviceDtmBase::GetUserLevel");
-}
-
-HRESULT CDeviceDtmBase::UploadFinished(BSTR, LONG) { return NotImplemented("CDeviceDtmBase::UploadFinished"); }
-
-HRESULT CDeviceDtmBase::SetAllDataLoaded(BSTR, VARIANT_BOOL)
-{
-    return NotImplemented("CDeviceDtmBase::SetAllDataLoaded");
-}
 
 // --- Method hosts --------------------------------------------------------------------------------
 

@@ -390,7 +390,7 @@ std::wstring UserInformationDocument(const wchar_t* level)
            L"oemService=\"false\"/></FDT>";
 }
 
-void ConfiguredObject::Configure(std::unique_ptr<DtmLib::DataSource> offlineSource)
+void ConfiguredObject::Configure(std::unique_ptr<DtmLib::DataSource> offlineSource, const wchar_t* userLevel)
 {
     if (!offlineSource) {
         auto scripted = std::make_unique<ScriptedSource>();
@@ -406,7 +406,7 @@ void ConfiguredObject::Configure(std::unique_ptr<DtmLib::DataSource> offlineSour
     ASSERT_OK(As<IDtm>()->InitNew(CComBSTR(DeviceTypesDocument({kHartBusCategory})), &answer));
     ASSERT_EQ(answer, VARIANT_TRUE);
     answer = VARIANT_FALSE;
-    ASSERT_OK(As<IDtm>()->Config(CComBSTR(UserInformationDocument(L"Maintenance")), &answer));
+    ASSERT_OK(As<IDtm>()->Config(CComBSTR(UserInformationDocument(userLevel)), &answer));
     ASSERT_EQ(answer, VARIANT_TRUE);
 }
 

@@ -230,6 +230,7 @@ public:
     LCID Language() const { return m_languageId; }
     const std::wstring& StorageState() const { return _StorageState; }
     const std::wstring& DataState() const { return _DataState; }
+    void SetDataState(const std::wstring& state) { _DataState = state; }
     const std::wstring& OperationalMode() const { return _OperationalMode; }
     const std::wstring& InstanceId() const { return _InstanceId; }
     const std::wstring& FrameSchemaPath() const { return _FrameSchemaPath; }
@@ -391,8 +392,8 @@ std::wstring UserInformationDocument(const wchar_t* level);
 // offline data source and, optionally, an online one set up first.
 class ConfiguredObject : public InstalledObject {
 protected:
-    // With a scripted offline source (offline), or with the one given.
-    void Configure(std::unique_ptr<DtmLib::DataSource> offlineSource = {});
+    // With a scripted offline source (offline), or with the one given; for a user of that level.
+    void Configure(std::unique_ptr<DtmLib::DataSource> offlineSource = {}, const wchar_t* userLevel = L"Maintenance");
     // A connected device: SetCommunication with the frame's channel, which answers the connect
     // request with a response the test device DTM takes as a connect.
     void Connect();
