@@ -32,10 +32,12 @@ run(2 "usage:")
 run(0 "usage:.*session \\[options\\]" --help)
 
 # The session commands, with the DTM and the simulated device in the frame's process.
-run(0 "create DTMWrenRev1.DtmBO: done.*SetCommunication: done.*connect: done.*disconnect: done.*save: done.*release: done"
+run(0 "create DTMWrenRev1.DtmBO: done.*SetCommunication: done.*connect: done.*upload: done\ntag = WREN0001.*disconnect: done.*save: done.*release: done"
     session)
+run(0 "upload: done.*descriptor = SEEN.*progress: Uploading Tag 0%" upload --device descriptor=SEEN)
 run(0 "tag = TT-101" write tag=TT-101 --save ${WORK}/wren.dtm)
 run(0 "device_type = 23327" offline --load ${WORK}/wren.dtm --quiet)
+run(0 "download: done.*progress: Downloading" download --load ${WORK}/wren.dtm)
 run(0 "^tag = WREN0001 *\ndevice_id = 1715004\n$" read tag device_id --busy 2 --quiet)
 run(1 "invalid" read tag --wrong-device --quiet)
 run(1 "DTM: Received a Timeout Error" read tag --time-out all --quiet)

@@ -421,16 +421,11 @@ Session::Transfer Session::RequestTransfer(bool upload)
     const std::wstring invokeId = NewInvokeId();
     VARIANT_BOOL result = VARIANT_FALSE;
     const CComBSTR id(invokeId.c_str());
-    const std::size_t messages = m_frame->State().errorMessages.size();
     const HRESULT hr = upload ? online->UploadRequest(id, CComBSTR(L""), &result)
                               : online->DownloadRequest(id, CComBSTR(L""), &result);
     if (hr == E_NOTIMPL) return Transfer::NotAvailable;
     if (FAILED(hr)) return Fail(std::string(what) + " failed: " + HResultName(hr)), Transfer::Failed;
-    if (result == VARIANT_FALSE) {
-        // A DTM that says why it refuses can transfer; one that refuses without a word offers no transfer.
-        if (m_frame->State().errorMessages.size() == messages) return Transfer::NotAvailable;
-        return Fail(std::string("the DTM refused the ") + what), Transfer::Failed;
-    }
+    if (result == VARIANT_FALSE) return Fail(std::string("the DTM refused the ") + what), Transfer::Failed;
     const auto& finished = upload ? m_frame->State().uploadsFinished : m_frame->State().downloadsFinished;
     if (!PumpUntil([&] { return finished.count(invokeId) != 0; }, kTransferLimit)) {
         return Fail(std::string(what) + " never finished"), Transfer::Failed;

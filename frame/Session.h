@@ -81,8 +81,7 @@ public:
     std::optional<std::vector<ItemReading>> Read(const std::vector<std::wstring>& names);
     // Writes item=value pairs to the device; false when one is refused.
     bool Write(const std::vector<std::pair<std::wstring, std::wstring>>& values);
-    // Upload and download; NotAvailable when the DTM does not offer them (it answers E_NOTIMPL, or
-    // refuses without telling the frame why).
+    // Upload and download; NotAvailable when the DTM does not offer them (E_NOTIMPL).
     enum class Transfer { Done, Failed, NotAvailable };
     Transfer Upload();
     Transfer Download();

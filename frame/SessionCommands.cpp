@@ -154,7 +154,6 @@ std::optional<Command> Parse(const std::vector<std::string>& args, std::FILE* er
             }
         }
     }
-    if (command.interactive) command.options.answers = DialogAnswers::FromTerminal(stdin);
     if (command.name == "read" && command.operands.empty()) return usage("read needs the names of items");
     if (command.name == "write" && command.operands.empty()) return usage("write needs ITEM=VALUE pairs");
     if (command.name != "read" && command.name != "write" && !command.operands.empty()) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -93,29 +94,62 @@ protected:
     File sink{std::tmpfile()};
 };
 
-TEST_F(SessionTest, ValuesOfTheUploadListAreTheDevicesAndTheSessionEndsCleanly)
+// Every item of the list that the device carries is shown as the device holds it.
+void ExpectDeviceValues(const std::vector<std::wstring>& list, const std::vector<ItemReading>& readings,
+                        Session& session)
 {
-    std::unique_ptr<Session> session = Connected();
-    const std::vector<std::wstring> list = session->UploadList();
-    ASSERT_GT(list.size(), 20u);
-    const auto readings = session->Read(list);
-    ASSERT_TRUE(readings) << Output();
     std::size_t compared = 0;
     for (const std::wstring& name : list) {
         SCOPED_TRACE(wren::frame::Narrow(name));
-        const ItemReading* reading = Find(*readings, name);
-        ASSERT_NE(reading, nullptr);
-        const std::optional<DevSim::Value> value = session->Device().Get(name);
+        const auto reading = std::find_if(readings.begin(), readings.end(),
+                                          [&](const ItemReading& candidate) { return candidate.name == name; });
+        ASSERT_NE(reading, readings.end());
+        const std::optional<DevSim::Value> value = session.Device().Get(name);
         if (!value) continue;  // an item the device does not carry
         EXPECT_TRUE(reading->ok());
         EXPECT_TRUE(Shows(reading->value, *value)) << wren::frame::Narrow(reading->value);
         ++compared;
     }
     EXPECT_GT(compared, 20u);
+}
+
+TEST_F(SessionTest, UploadedValuesAreTheDevicesAndTheSessionEndsCleanly)
+{
+    std::unique_ptr<Session> session = Connected();
+    const std::vector<std::wstring> list = session->UploadList();
+    ASSERT_GT(list.size(), 20u);
+    session->Device().Set(L"descriptor", std::wstring(L"UPLOADED"));
+    ASSERT_EQ(session->Upload(), Session::Transfer::Done) << Output();
+    EXPECT_GT(session->Frame().progressShown, 0);
+    const auto uploaded = session->ReadOffline(list);
+    ASSERT_TRUE(uploaded) << Output();
+    ExpectDeviceValues(list, *uploaded, *session);
     EXPECT_TRUE(session->Disconnect()) << Output();
     EXPECT_TRUE(session->Save((folder.Path() / "wren.dtm").string())) << Output();
     EXPECT_TRUE(session->Release()) << Output();
     EXPECT_TRUE(session->Frame().errorMessages.empty()) << Output();
+    EXPECT_EQ(session->ChannelCounts().connects, 1u);
+    EXPECT_EQ(session->ChannelCounts().disconnects, 1u);
+}
+
+TEST_F(SessionTest, ValuesReadOnlineAreTheDevices)
+{
+    std::unique_ptr<Session> session = Connected();
+    const std::vector<std::wstring> list = session->UploadList();
+    const auto readings = session->Read(list);
+    ASSERT_TRUE(readings) << Output();
+    ExpectDeviceValues(list, *readings, *session);
+}
+
+TEST_F(SessionTest, DownloadWritesTheDataSetIntoTheDevice)
+{
+    std::unique_ptr<Session> session = Connected();
+    ASSERT_EQ(session->Upload(), Session::Transfer::Done) << Output();
+    session->Device().Set(L"descriptor", std::wstring(L"CHANGED"));
+    const int progress = session->Frame().progressShown;
+    ASSERT_EQ(session->Download(), Session::Transfer::Done) << Output();
+    EXPECT_GT(session->Frame().progressShown, progress);
+    EXPECT_EQ(TrimmedEnd(DevSim::AsText(*session->Device().Get(L"descriptor"))), L"TEMPERATURE");
 }
 
 TEST_F(SessionTest, WrittenValuesReachTheDeviceAndReadBack)
