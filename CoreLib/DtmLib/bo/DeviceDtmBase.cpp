@@ -60,6 +60,10 @@ CDeviceDtmBase::~CDeviceDtmBase()
     }
     // Normally gone by now (PrepareToRelease); workers left running must not outlive their owner.
     WaitForHandlers(_RunningHandlers, true);
+    for (auto& [invokeId, event] : _SingleDeviceRequests) {
+        if (event != nullptr) CloseHandle(event);
+    }
+    for (HANDLE event : _RetiredCancelEvents) CloseHandle(event);
     if (StopTransactionManager()) {
         DTM_LOG_ERROR("CDeviceDtmBase::~CDeviceDtmBase the transaction manager was still running, stopped now");
     }

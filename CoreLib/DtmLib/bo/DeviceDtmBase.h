@@ -55,6 +55,7 @@ namespace DtmLib {
 class CHiddenWindow;
 class DataSetHandler;
 class DownloadHandler;
+class SingleDeviceAccess;
 struct TransferContext;
 class DataSource;
 class DtmConfiguration;
@@ -553,6 +554,12 @@ protected:
     bool EstablishCommunication(const char* operation, bool waitPendingFirst);
     // Waits for the event while pumping, on the wait clock: 1 when signalled, 0 after timeoutMs.
     int WaitForEvent(HANDLE event, unsigned long timeoutMs);
+    // Single-device requests (DeviceDtmBaseSingleDevice.cpp): starts the handler with a new
+    // cancel event entered under the invoke id; false when it did not start.
+    bool CreateSingleDeviceRequestHandler(SingleDeviceAccess* handler, const std::wstring& invokeId);
+    // The ids the frame's selection document selects; none when it does not parse or selects
+    // nothing.
+    std::optional<std::vector<short>> GetDtmSelectionItemIDs(BSTR selection);
     // Pumps until the counted handlers have ended (at most the time limit); cancels first
     // when told to.
     void WaitForHandlers(const RunningHandlerCount& count, bool cancel);
@@ -693,6 +700,7 @@ protected:
     HANDLE _SingleDeviceWriteThread = nullptr;
     HANDLE _DownloadThread = nullptr;
     std::map<std::wstring, HANDLE> _SingleDeviceRequests;
+    std::vector<HANDLE> _RetiredCancelEvents;
     VARIANT_BOOL _ModifiedInDevice = VARIANT_FALSE;
     long _PrepareToReleaseCalled = 0;
     short _BusAddress = 0;

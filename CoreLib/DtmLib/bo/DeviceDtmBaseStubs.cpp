@@ -84,7 +84,7 @@ void CDeviceDtmBase::PollDtmMethodHostAndRemove()
     if (!_DtmExternalHostMap.empty()) NotAvailable("CDeviceDtmBase::PollDtmMethodHostAndRemove");
 }
 
-// --- Diagnosis, single-device access --------------------------------------
+// --- Diagnosis --------------------------------------
 
 HRESULT CDeviceDtmBase::Compare(BSTR* compareResult)
 {
@@ -117,17 +117,6 @@ HRESULT CDeviceDtmBase::ReleaseCompare(VARIANT_BOOL* result)
 {
     return RefuseNotImplemented("CDeviceDtmBase::ReleaseCompare", result);
 }
-
-HRESULT CDeviceDtmBase::CancelRequest(BSTR, VARIANT_BOOL* result)
-{
-    return RefuseNotImplemented("CDeviceDtmBase::CancelRequest", result);
-}
-
-HRESULT CDeviceDtmBase::ItemListRequest(BSTR) { return NotImplemented("CDeviceDtmBase::ItemListRequest"); }
-
-HRESULT CDeviceDtmBase::ReadRequest(BSTR, BSTR) { return NotImplemented("CDeviceDtmBase::ReadRequest"); }
-
-HRESULT CDeviceDtmBase::WriteRequest(BSTR, BSTR) { return NotImplemented("CDeviceDtmBase::WriteRequest"); }
 
 // --- Method hosts --------------------------------------------------------------------------------
 

@@ -144,8 +144,8 @@ bool CDeviceDtmBase::EstablishCommunication(const char* operation, bool waitPend
         }
     } else {
         if (!_ConnectPending) {
-            DTM_LOG_DEBUG(name + " communication not initialized, present CONNECTION STATUS = " +
-                          Decimal(_ConnectionStatus));
+            DTM_LOG_DEBUG(name +
+                          " communication not initialized, present CONNECTION STATUS = " + Decimal(_ConnectionStatus));
             DTM_LOG_DEBUG(name + " _EventOnline Reseted");
             ResetEvent(_EventOnline);
             (void)InitializeCommunication();
@@ -224,7 +224,8 @@ HRESULT CDeviceDtmBase::DownloadRequest(BSTR invokeId, BSTR, VARIANT_BOOL* resul
             return S_OK;
         }
         if (!EstablishCommunication("CDeviceDtmBase::DownloadRequest", true)) {
-            DTM_LOG_ERROR("CDeviceDtmBase::DownloadRequest communication not estabilished, data exchange impossible!!!");
+            DTM_LOG_ERROR(
+                "CDeviceDtmBase::DownloadRequest communication not estabilished, data exchange impossible!!!");
             ReportErrorToFrame(L"Communication state is not set data exchange impossible!!!");
             SetAnswer(result, VARIANT_TRUE);
             if (_DtmEventsPtr) (void)_DtmEventsPtr->OnDownloadFinished(invokeId, VARIANT_FALSE);

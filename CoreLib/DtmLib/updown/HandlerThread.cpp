@@ -48,8 +48,8 @@ void HandlerThread::ThreadEntry()
     if (FAILED(hr)) DTM_LOG_ERROR(name + "::ThreadEntry CoInitialize failed hr = " + Decimal(hr));
     if (_GIT) {
         _GenericDtmPtr.Release();
-        hr = _GIT->GetInterfaceFromGlobal(_GenericDtmCookie, IID_IGenericDtm,
-                                          reinterpret_cast<void**>(&_GenericDtmPtr));
+        hr =
+            _GIT->GetInterfaceFromGlobal(_GenericDtmCookie, IID_IGenericDtm, reinterpret_cast<void**>(&_GenericDtmPtr));
         if (FAILED(hr)) {
             DTM_LOG_ERROR(name + "::ThreadEntry getting GenericDtmPtr interface from GIT failed hr = " + Decimal(hr));
         }

@@ -61,8 +61,8 @@ void UploadDownloadBase::GetUploadItemCollection(TransferItemList& list)
 {
     DTM_SCOPE_TRACE("UploadDownloadBase::GetUploadItemCollection");
     // The test frame uploads what it can download again.
-    ConfigurationElementList* section = _Context.testFrame ? _DtmConfigurationHelper.GetDownloadSection()
-                                                           : _DtmConfigurationHelper.GetUploadSection();
+    ConfigurationElementList* section =
+        _Context.testFrame ? _DtmConfigurationHelper.GetDownloadSection() : _DtmConfigurationHelper.GetUploadSection();
     CollectSection(section, list, "GetUploadItemCollection");
 }
 
@@ -108,8 +108,8 @@ bool UploadDownloadBase::IsIncluded(const std::wstring& condition, std::map<std:
         DTM_LOG_ERROR(wren::utf8::ToWide(prefix) + L" : featureDef is NULL for item = " + condition);
         return false;
     }
-    const auto function = GetConfiguredFunction<TransferConditionFunction>(
-        std::wstring(appPath, appPath.Length()), feature->GetModule());
+    const auto function =
+        GetConfiguredFunction<TransferConditionFunction>(std::wstring(appPath, appPath.Length()), feature->GetModule());
     if (function == nullptr) {
         DTM_LOG_ERROR(wren::utf8::ToWide(prefix) + L" : postProcessor Function not found " + feature->GetModule());
         return false;

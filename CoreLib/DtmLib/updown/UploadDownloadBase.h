@@ -29,11 +29,11 @@ using TransferItemList = std::vector<TransferItem>;
 
 // What the device DTM knows that the item lists depend on, copied when the handler is made.
 struct TransferContext {
-    bool testFrame = false;                   // the frame's schema folder names the test frame
-    unsigned short frameRelease = 0;          // the release number of the frame's FDT version
-    bool selectableDownloadList = false;      // the device lets the user pick the items
+    bool testFrame = false;               // the frame's schema folder names the test frame
+    unsigned short frameRelease = 0;      // the release number of the frame's FDT version
+    bool selectableDownloadList = false;  // the device lets the user pick the items
     std::vector<std::wstring> downloadSelection;
-    long downloadListFlag = 0;                // the application data "DOWNLOAD_LIST"
+    long downloadListFlag = 0;  // the application data "DOWNLOAD_LIST"
 };
 
 class UploadDownloadBase : public HandlerThread, public IReadWrite {

@@ -72,8 +72,8 @@ void UploadHandler::Run()
         } else {
             if (result.name.empty() || HasFailureBit(result.GetStatus())) {
                 failures += L"\nRead failed for " + text;
-                DTM_LOG_ERROR(L"UploadHandler::Run Read Failed for item " + text +
-                              L"StatusCode =  " + std::to_wstring(status.GetCode()));
+                DTM_LOG_ERROR(L"UploadHandler::Run Read Failed for item " + text + L"StatusCode =  " +
+                              std::to_wstring(status.GetCode()));
                 readFailed = true;
             }
             // A read that went through with a failed item still failed.

@@ -38,8 +38,8 @@ TEST_F(UploadDownload, AnUploadReadsItsListWithProgressAndFinishes)
     AwaitHandlers();
 
     // "units" depends on a condition without a function; "no_definition" has no label.
-    EXPECT_EQ(Progress(), (Texts{L"Uploading Tag|0|true", L"Uploading Descriptor|25|true",
-                                 L"Uploading Damping|50|true", L"Uploading |75|true", L"Done|100|false"}));
+    EXPECT_EQ(Progress(), (Texts{L"Uploading Tag|0|true", L"Uploading Descriptor|25|true", L"Uploading Damping|50|true",
+                                 L"Uploading |75|true", L"Done|100|false"}));
     EXPECT_EQ(Args(L"IDtmEvents::OnUploadFinished"), Texts{L"up-1|true"});
     EXPECT_TRUE(Args(L"IDtmEvents::OnErrorMessage").empty());
     EXPECT_FALSE(Dtm().IsUpDownloadRunning());
@@ -121,11 +121,10 @@ TEST_F(UploadDownload, ADownloadWritesItsListWithProgressAndFinishes)
     EXPECT_EQ(CComVariant(Dtm()._DataSource->GetCachedValue(L"tag")), CComVariant(L"TT-101"));
     AwaitHandlers();
 
-    EXPECT_EQ(Progress(),
-              (Texts{L"Downloading..|0|true", L"Downloading..|16|true", L"Downloading..|33|true",
-                     L"Downloading..|50|true", L"Downloading..|60|true", L"Downloading..|73|true",
-                     L"Downloading..|86|true", L"Downloading..|99|true", L"Downloading..|100|true",
-                     L"Done|100|false"}));
+    EXPECT_EQ(Progress(), (Texts{L"Downloading..|0|true", L"Downloading..|16|true", L"Downloading..|33|true",
+                                 L"Downloading..|50|true", L"Downloading..|60|true", L"Downloading..|73|true",
+                                 L"Downloading..|86|true", L"Downloading..|99|true", L"Downloading..|100|true",
+                                 L"Done|100|false"}));
     EXPECT_EQ(device->writes.load(), 1) << "one write of every value";
     EXPECT_EQ(Args(L"IDtmEvents::OnDownloadFinished"), Texts{L"down-1|true"});
     EXPECT_EQ(Dtm().DataState(), L"allDataLoaded");
@@ -204,7 +203,8 @@ TEST_F(UploadDownload, AnUploadTheFrameDoesNotLetLockIsNotStarted)
     GoOnline();
     frame->SetLockDataSetAnswer(VARIANT_FALSE);
     EXPECT_EQ(Upload(), VARIANT_FALSE);
-    EXPECT_EQ(Args(L"IDtmEvents::OnErrorMessage"), Texts{L"wren-1|Unable to lock dataset, data exchange impossible!!!"});
+    EXPECT_EQ(Args(L"IDtmEvents::OnErrorMessage"),
+              Texts{L"wren-1|Unable to lock dataset, data exchange impossible!!!"});
     EXPECT_EQ(Dtm().RunningHandlers(), 0);
 }
 
