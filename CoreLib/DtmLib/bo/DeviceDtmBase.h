@@ -49,12 +49,14 @@
 #include <vector>
 
 struct _DeviceType;
+struct _OnlineCompare;
 
 namespace DtmLib {
 
 class CHiddenWindow;
 class DataSetHandler;
 class DownloadHandler;
+class UseCaseDefinition;
 class SingleDeviceAccess;
 struct TransferContext;
 class DataSource;
@@ -554,6 +556,24 @@ protected:
     bool EstablishCommunication(const char* operation, bool waitPendingFirst);
     // Waits for the event while pumping, on the wait clock: 1 when signalled, 0 after timeoutMs.
     int WaitForEvent(HANDLE event, unsigned long timeoutMs);
+    // The walk of the online compare over the upload list (DeviceDtmBaseDiagnosis.cpp).
+    void CompareWithDevice(_OnlineCompare* compare);
+    // Documentation (DeviceDtmBaseDocumentation.cpp): the function id of a function-call
+    // document ("0" without one); a condition by name, from or into the call's cache (none when
+    // it cannot be evaluated); the header, the screens and one print group of the document.
+    std::wstring GetFunctionCallID(BSTR functionCall);
+    std::optional<bool> IncludeTest(const std::wstring& condition, std::map<std::wstring, bool>& cache);
+    virtual HRESULT SetRootElement(IGenericDtmDocument* document, const std::wstring& title);
+    void PrintScreens(IGenericDtmDocument* document, UseCaseDefinition& useCase);
+    HRESULT SetDocumentVariables(IGenericDtmDocument* document, std::wstring groupName,
+                                 std::map<std::wstring, bool>& cache);
+    // The display text of an item's value (empty when the read failed; status tells): full adds
+    // the rules of the printed item itself (bits as they are, floats formatted).
+    std::wstring GetItemValue(const std::wstring& name, std::map<std::wstring, bool>& cache, StatusCode& status,
+                              bool full);
+    // The translated label of the enumeration entry whose code is the value text.
+    std::wstring GetEnumerationString(const std::wstring& enumeration, const std::wstring& valueText,
+                                      std::map<std::wstring, bool>& cache);
     // Single-device requests (DeviceDtmBaseSingleDevice.cpp): starts the handler with a new
     // cancel event entered under the invoke id; false when it did not start.
     bool CreateSingleDeviceRequestHandler(SingleDeviceAccess* handler, const std::wstring& invokeId);

@@ -18,14 +18,7 @@ void ClearOut(T** out)
 
 }  // namespace
 
-// --- Documentation, user interfaces ---------------------------------------------------------
-
-HRESULT CDeviceDtmBase::GetDocumentation(BSTR, BSTR* documentation)
-{
-    ClearOut(documentation);
-    if (const auto refusal = CheckState(DtmOperation::GetDocumentation)) return *refusal;
-    return NotImplemented("CDeviceDtmBase::GetDocumentation");
-}
+// --- User interfaces ---------------------------------------------------------
 
 HRESULT CDeviceDtmBase::GetActiveXGuid(BSTR, BSTR* clsid)
 {
@@ -82,40 +75,6 @@ void CDeviceDtmBase::PollDtmMethodHostAndRemove()
 {
     // No method host can register yet, so there is never one to drop.
     if (!_DtmExternalHostMap.empty()) NotAvailable("CDeviceDtmBase::PollDtmMethodHostAndRemove");
-}
-
-// --- Diagnosis --------------------------------------
-
-HRESULT CDeviceDtmBase::Compare(BSTR* compareResult)
-{
-    ClearOut(compareResult);
-    if (const auto refusal = CheckState(DtmOperation::OnlineCompare)) return *refusal;
-    return NotImplemented("IDtmOnlineDiagnosis::Compare");
-}
-
-HRESULT CDeviceDtmBase::GetDeviceStatus(BSTR* deviceStatus)
-{
-    ClearOut(deviceStatus);
-    if (const auto refusal = CheckState(DtmOperation::OnlineGetDeviceStatus)) return *refusal;
-    return NotImplemented("IDtmOnlineDiagnosis::GetDeviceStatus");
-}
-
-HRESULT CDeviceDtmBase::Verify(VARIANT_BOOL* result) { return RefuseNotImplemented("CDeviceDtmBase::Verify", result); }
-
-HRESULT CDeviceDtmBase::InitCompare(BSTR, VARIANT_BOOL* result)
-{
-    if (const auto refusal = CheckState(DtmOperation::InitCompare, result)) return *refusal;
-    return RefuseNotImplemented("CDeviceDtmBase::InitCompare", result);
-}
-
-HRESULT CDeviceDtmBase::Compare(VARIANT_BOOL* result)
-{
-    return RefuseNotImplemented("CDeviceDtmBase::Compare", result);
-}
-
-HRESULT CDeviceDtmBase::ReleaseCompare(VARIANT_BOOL* result)
-{
-    return RefuseNotImplemented("CDeviceDtmBase::ReleaseCompare", result);
 }
 
 // --- Method hosts --------------------------------------------------------------------------------

@@ -32,8 +32,8 @@ public:
 protected:
     // The answer document of the template, created by ProgID; null (logged with the handler's
     // texts) when the file cannot be read or does not parse.
-    CComPtr<IXmlObject> LoadAnswerDocument(const wchar_t* templateName, const wchar_t* progId,
-                                           const char* fileFailure, const char* parseFailure);
+    CComPtr<IXmlObject> LoadAnswerDocument(const wchar_t* templateName, const wchar_t* progId, const char* fileFailure,
+                                           const char* parseFailure);
     // The built text of a document; empty when it cannot be built.
     static std::wstring BuildText(IXmlObject* document);
     // The frame's answer interface; null when the frame has none.

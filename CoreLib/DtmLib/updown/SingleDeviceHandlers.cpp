@@ -35,10 +35,10 @@ CComBSTR AnswerText(const std::wstring& text) { return CComBSTR(text.c_str()); }
 void SingleDeviceItemListHandler::Run()
 {
     DTM_SCOPE_TRACE("SingleDeviceItemListHandler::Run");
-    const CComPtr<IXmlObject> document = LoadAnswerDocument(
-        L"SingleDeviceItemListInstance.xml", L"GenericDtmWrenR1.SingleDeviceData",
-        "SingleDeviceItemListHandler::Run GetFileContent Failed",
-        "SingleDeviceItemListHandler::Run Parse Failed for GENERICDTM_SINGLEDEVICEDATA");
+    const CComPtr<IXmlObject> document =
+        LoadAnswerDocument(L"SingleDeviceItemListInstance.xml", L"GenericDtmWrenR1.SingleDeviceData",
+                           "SingleDeviceItemListHandler::Run GetFileContent Failed",
+                           "SingleDeviceItemListHandler::Run Parse Failed for GENERICDTM_SINGLEDEVICEDATA");
     CComQIPtr<_SingleDeviceData> list(document.p);
     if (!list) return;
     BuildSingleDeviceItemList(list);
@@ -73,11 +73,11 @@ void SingleDeviceItemListHandler::BuildSingleDeviceItemList(_SingleDeviceData* d
 void SingleDeviceReadRequestHandler::Run()
 {
     DTM_SCOPE_TRACE("SingleDeviceReadRequestHandler::Run");
-    const CComPtr<IXmlObject> document = LoadAnswerDocument(
-        L"SingleDeviceReadResponse.xml", L"GenericDtmWrenR1.SingleDevReadResponse",
-        "SingleDeviceReadRequestHandler::GetSingleDeviceReadResponseXMLObject GetFileContent Failed",
-        "SingleDeviceReadRequestHandler::GetSingleDeviceReadResponseXMLObject Parse Failed for "
-        "GENERICDTM_SINGLEDEVICEDATA");
+    const CComPtr<IXmlObject> document =
+        LoadAnswerDocument(L"SingleDeviceReadResponse.xml", L"GenericDtmWrenR1.SingleDevReadResponse",
+                           "SingleDeviceReadRequestHandler::GetSingleDeviceReadResponseXMLObject GetFileContent Failed",
+                           "SingleDeviceReadRequestHandler::GetSingleDeviceReadResponseXMLObject Parse Failed for "
+                           "GENERICDTM_SINGLEDEVICEDATA");
     CComQIPtr<_SingleDevReadResponse> response(document.p);
     if (!response) return;
     BuildSingleDeviceReadResponse(response);
@@ -138,7 +138,8 @@ void SingleDeviceWriteRequestHandler::Run()
 bool SingleDeviceWriteRequestHandler::BuildSingleDeviceWriteResponse(_SingleDevWriteResponse* document)
 {
     CComPtr<IXmlObject> parsed;
-    if (_GenericDtmPtr->Parse(CComBSTR(L"GenericDtmWrenR1.SingleDevWriteRequest"), AnswerText(_Request), &parsed) != S_OK) {
+    if (_GenericDtmPtr->Parse(CComBSTR(L"GenericDtmWrenR1.SingleDevWriteRequest"), AnswerText(_Request), &parsed) !=
+        S_OK) {
         DTM_LOG_ERROR(
             "SingleDeviceWriteRequestHandler::BuildSingleDeviceWriteResponse SingleDeviceWriteRequest Parse failed");
         return false;
@@ -150,9 +151,9 @@ bool SingleDeviceWriteRequestHandler::BuildSingleDeviceWriteResponse(_SingleDevW
         short id = 0;
         CComVariant value;
         if (FAILED(request->GetItemID(&index, &id)) || FAILED(request->GetItemValue(&index, &value))) continue;
-        DataItemDefinition* item = FindListedItem(
-            id, "SingleDeviceWriteRequestHandler::BuildSingleDeviceWriteResponse DtmItemDefinition null",
-            "SingleDeviceWriteRequestHandler::BuildSingleDeviceWriteResponse DataItemDefinition null");
+        DataItemDefinition* item =
+            FindListedItem(id, "SingleDeviceWriteRequestHandler::BuildSingleDeviceWriteResponse DtmItemDefinition null",
+                           "SingleDeviceWriteRequestHandler::BuildSingleDeviceWriteResponse DataItemDefinition null");
         if (item == nullptr) continue;
         const std::optional<bool> online = IsOnline();
         if (!online) continue;

@@ -43,8 +43,7 @@ public:
     // refused: the user may not change the device; every item is answered as not written.
     SingleDeviceWriteRequestHandler(std::wstring request, bool refused)
         : _Request(std::move(request)), _Refused(refused)
-    {
-    }
+    {}
     void Run() override;
 
 private:

@@ -430,6 +430,22 @@ void ConfiguredObject::Connect()
     ASSERT_TRUE(PumpUntil([&] { return !Dtm()._ConnectPending; }));
 }
 
+void OnlineObject::GoOnlineWith(const wchar_t* dataSetXml, const wchar_t* userLevel)
+{
+    auto source = std::make_unique<DtmLib::OffLineDataSource>();
+    dataSet = source.get();
+    dataSet->SetConfigurationHelper(&Dtm()._DtmConfigurationHelper);
+    ASSERT_EQ(dataSet->LoadXML(dataSetXml), VARIANT_TRUE);
+    Configure(std::move(source), userLevel);
+    auto online = std::make_unique<ScriptedSource>();
+    device = online.get();
+    Dtm()._DataSource = std::move(online);
+    Dtm()._IgnoreDeviceValidity = true;
+    Connect();
+    ASSERT_EQ(State(), 6);
+    frame->Recorder().Clear();
+}
+
 // --- XmlReader ------------------------------------------------------------------------------
 
 XmlReader::XmlReader(const std::wstring& xml, const wchar_t* namespaces)

@@ -11,6 +11,7 @@
 #include "DtmLib/bo/DeviceDtmBase.h"
 #include "DtmLib/bo/DtmImpl.h"
 #include "DtmLib/data/DataSource.h"
+#include "DtmLib/data/OffLineDataSource.h"
 #include "DtmLib/worker/TransactionManager.h"
 
 #include "platform/tests/TempRegistry.h"
@@ -194,9 +195,11 @@ public:
     using CDeviceDtmBase::_UserLevel;
     using CDeviceDtmBase::_VendorName;
     using CDeviceDtmBase::CreateSchemaCache;
+    using CDeviceDtmBase::GetItemValue;
     using CDeviceDtmBase::InitializeSchemaCache;
     using CDeviceDtmBase::m_appPath;
     using CDeviceDtmBase::m_dataSourceStatus;
+    using CDeviceDtmBase::PrintScreens;
     using CDeviceDtmBase::ReadDeviceFeatures;
     using CDeviceDtmBase::UpdateRegistryInfo;
 
@@ -400,6 +403,16 @@ protected:
 
     ScriptedSource* offline = nullptr;  // owned by the device DTM
     void TearDown() override;
+};
+
+// A configured object whose offline data set is the given document, connected to a scripted
+// device (device validity not checked); the frame's calls so far are forgotten.
+class OnlineObject : public ConfiguredObject {
+protected:
+    void GoOnlineWith(const wchar_t* dataSetXml, const wchar_t* userLevel = L"Maintenance");
+
+    ScriptedSource* device = nullptr;  // owned by the device DTM
+    DtmLib::OffLineDataSource* dataSet = nullptr;
 };
 
 // A document read back for checks, with prefixes for XPath bound by namespaces (a

@@ -21,16 +21,18 @@ constexpr wchar_t kListAnswer[] = L"IDtmSingleDeviceDataAccessEvents::OnItemList
 
 std::wstring Selection(std::initializer_list<int> ids)
 {
-    std::wstring xml = L"<FDT xmlns=\"x-schema:DTMItemListSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
-                       L"<DtmItemSelectionList>";
+    std::wstring xml =
+        L"<FDT xmlns=\"x-schema:DTMItemListSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+        L"<DtmItemSelectionList>";
     for (const int id : ids) xml += L"<DtmItemSelection fdt:id=\"" + std::to_wstring(id) + L"\"/>";
     return xml + L"</DtmItemSelectionList></FDT>";
 }
 
 std::wstring WriteDocument(std::initializer_list<std::pair<int, const wchar_t*>> items)
 {
-    std::wstring xml = L"<FDT xmlns=\"x-schema:DTMItemListSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
-                       L"<DtmItemList>";
+    std::wstring xml =
+        L"<FDT xmlns=\"x-schema:DTMItemListSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+        L"<DtmItemList>";
     for (const auto& [id, text] : items) {
         xml += L"<DtmItem fdt:id=\"" + std::to_wstring(id) +
                L"\"><TimeStamp fdt:time=\"2014-05-06T10:11:12\"/><Quality qualityBits=\"good\"/>"
@@ -95,8 +97,8 @@ TEST_F(SingleDevice, TheItemListNamesTheListedItemsThatHaveADefinition)
             const wchar_t* name;
             const wchar_t* writeAccess;
         };
-        for (const Row& row : {Row{1, L"5", L"tag", L"1"}, Row{2, L"12", L"descriptor", L"0"},
-                               Row{3, L"7", L"damping", L"1"}}) {
+        for (const Row& row :
+             {Row{1, L"5", L"tag", L"1"}, Row{2, L"12", L"descriptor", L"0"}, Row{3, L"7", L"damping", L"1"}}) {
             const std::wstring info = std::wstring(kInfos) + L"[" + std::to_wstring(row.position) + L"]";
             EXPECT_EQ(list.Attribute(info.c_str(), L"fdt:id"), row.id);
             EXPECT_EQ(list.Attribute(info.c_str(), L"fdt:name"), row.name);

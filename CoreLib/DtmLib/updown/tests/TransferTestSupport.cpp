@@ -2,21 +2,7 @@
 
 namespace wren::test {
 
-void TransferFixture::GoOnline(const wchar_t* userLevel)
-{
-    auto source = std::make_unique<DtmLib::OffLineDataSource>();
-    dataSet = source.get();
-    dataSet->SetConfigurationHelper(&Dtm()._DtmConfigurationHelper);
-    ASSERT_EQ(dataSet->LoadXML(kTransferDataSet), VARIANT_TRUE);
-    Configure(std::move(source), userLevel);
-    auto online = std::make_unique<ScriptedSource>();
-    device = online.get();
-    Dtm()._DataSource = std::move(online);
-    Dtm()._IgnoreDeviceValidity = true;
-    Connect();
-    ASSERT_EQ(State(), 6);
-    frame->Recorder().Clear();
-}
+void TransferFixture::GoOnline(const wchar_t* userLevel) { GoOnlineWith(kTransferDataSet, userLevel); }
 
 void TransferFixture::AnswerAll()
 {

@@ -4,8 +4,6 @@
 
 #include "DeviceDtmTestSupport.h"
 
-#include "DtmLib/data/OffLineDataSource.h"
-
 #include <string>
 #include <vector>
 
@@ -19,7 +17,7 @@ inline constexpr wchar_t kTransferDataSet[] =
     L"<dataItem name=\"descriptor\" isValueModified=\"false\">boiler</dataItem>"
     L"</dataSection></configuration>";
 
-class TransferFixture : public ConfiguredObject {
+class TransferFixture : public OnlineObject {
 protected:
     // Configured with the offline data set and connected to the scripted device.
     void GoOnline(const wchar_t* userLevel = L"Maintenance");
@@ -33,9 +31,6 @@ protected:
     VARIANT_BOOL Upload(const wchar_t* invokeId = L"up-1");
     VARIANT_BOOL Download(const wchar_t* invokeId = L"down-1");
     VARIANT_BOOL Cancel();
-
-    ScriptedSource* device = nullptr;  // owned by the device DTM
-    DtmLib::OffLineDataSource* dataSet = nullptr;
 };
 
 }  // namespace wren::test
