@@ -42,6 +42,8 @@ run(0 "^tag = WREN0001 *\ndevice_id = 1715004\n$" read tag device_id --busy 2 --
 run(1 "invalid" read tag --wrong-device --quiet)
 run(1 "DTM: Received a Timeout Error" read tag --time-out all --quiet)
 run(0 "DtmFunctions" functions --quiet)
+run(0 "^1 tag \\(packedAscii\\)" items --quiet)
+run(0 "^pv_damping = 3.5\n$" write --single-device pv_damping=3.5 --quiet)
 run(2 "unknown option --frobnicate" read tag --frobnicate)
 run(2 "--busy takes a number of requests or all" read tag --busy 0)
 run(2 "read needs the names of items" read)

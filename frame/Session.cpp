@@ -39,6 +39,7 @@ constexpr auto kConnectLimit = std::chrono::seconds(30);
 constexpr auto kTransferLimit = std::chrono::seconds(300);
 constexpr auto kReleaseLimit = std::chrono::seconds(20);
 constexpr auto kIdleTime = std::chrono::milliseconds(400);
+constexpr auto kIdleWithoutExchange = std::chrono::seconds(5);
 
 std::wstring DeviceTypesDocument()
 {
@@ -185,6 +186,10 @@ bool Session::PumpUntil(const std::function<bool()>& done, std::chrono::millisec
 
 void Session::PumpUntilChannelIdle()
 {
+    // The DTM's own reads start from its worker, which may be slow to come under load: quiet counts
+    // once a transaction went through, and only a long quiet without any ends the wait otherwise
+    // (a DTM that checks nothing).
+    const std::size_t transactionsBefore = m_channel->GetCounts().transactions;
     auto quietSince = std::chrono::steady_clock::now();
     std::size_t seen = 0;
     (void)PumpUntil(
@@ -196,7 +201,8 @@ void Session::PumpUntilChannelIdle()
                 seen = requests;
                 quietSince = now;
             }
-            return now - quietSince >= kIdleTime;
+            const bool exchanged = counts.transactions > transactionsBefore;
+            return now - quietSince >= (exchanged ? kIdleTime : kIdleWithoutExchange);
         },
         kConnectLimit);
 }
@@ -444,6 +450,212 @@ std::optional<std::vector<ItemReading>> Session::ReadOffline(const std::vector<s
     return ReadItems(names, false);
 }
 
+// --- Single-device access -------------------------------------------------------------------
+
+namespace {
+
+constexpr wchar_t kItemListNamespaces[] =
+    L"xmlns:l='x-schema:DTMItemListSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'";
+constexpr wchar_t kItemListHead[] =
+    L"<FDT xmlns=\"x-schema:DTMItemListSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">";
+
+// The elements an XPath selects in a single-device document; nothing when it does not load.
+std::optional<std::vector<CComPtr<IXMLDOMElement>>> SelectElements(const std::wstring& xml, const wchar_t* xpath)
+{
+    CComPtr<IXMLDOMDocument2> document;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    if (FAILED(CreateXmlDocument(&document)) || document->loadXML(CComBSTR(xml.c_str()), &loaded) != S_OK ||
+        loaded != VARIANT_TRUE) {
+        return std::nullopt;
+    }
+    (void)document->setProperty(CComBSTR(L"SelectionNamespaces"), CComVariant(kItemListNamespaces));
+    std::vector<CComPtr<IXMLDOMElement>> elements;
+    CComPtr<IXMLDOMNodeList> nodes;
+    if (document->selectNodes(CComBSTR(xpath), &nodes) != S_OK) return elements;
+    long count = 0;
+    (void)nodes->get_length(&count);
+    for (long i = 0; i < count; ++i) {
+        CComPtr<IXMLDOMNode> node;
+        if (nodes->get_item(i, &node) != S_OK) continue;
+        if (CComQIPtr<IXMLDOMElement> element(node.p); element) elements.push_back(element);
+    }
+    return elements;
+}
+
+std::wstring AttributeText(IXMLDOMNode* node, const wchar_t* name)
+{
+    CComQIPtr<IXMLDOMElement> element(node);
+    CComVariant value;
+    if (!element || element->getAttribute(CComBSTR(name), &value) != S_OK || value.vt != VT_BSTR) return {};
+    return BstrText(value.bstrVal);
+}
+
+std::wstring ChildAttribute(IXMLDOMElement* element, const wchar_t* xpath, const wchar_t* name)
+{
+    CComPtr<IXMLDOMNode> child;
+    if (element->selectSingleNode(CComBSTR(xpath), &child) != S_OK) return {};
+    return AttributeText(child, name);
+}
+
+bool IsNumberType(const std::wstring& dataType)
+{
+    for (const wchar_t* number : {L"byte", L"int", L"float", L"double", L"bitString", L"unsigned"}) {
+        if (dataType == number) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::wstring> Session::SingleDeviceRequest(
+    const char* what, const std::function<HRESULT(IDtmSingleDeviceDataAccess*, BSTR)>& send)
+{
+    CComQIPtr<IDtmSingleDeviceDataAccess> access(m_dtm.p);
+    if (!access) return Fail("the DTM offers no single-device access"), std::nullopt;
+    const std::wstring invokeId = NewInvokeId();
+    CComBSTR id(invokeId.c_str());
+    const HRESULT hr = send(access, id);
+    if (FAILED(hr)) return Fail(std::string(what) + " failed: " + HResultName(hr)), std::nullopt;
+    const auto& answers = m_frame->State().singleDeviceResponses;
+    if (!PumpUntil([&] { return answers.count(invokeId) != 0; }, kTransferLimit)) {
+        return Fail(std::string(what) + " was never answered"), std::nullopt;
+    }
+    return answers.at(invokeId);
+}
+
+std::optional<std::vector<SingleDeviceItem>> Session::SingleDeviceItems()
+{
+    const std::optional<std::wstring> answer =
+        SingleDeviceRequest("the item list request",
+                            [](IDtmSingleDeviceDataAccess* access, BSTR id) { return access->ItemListRequest(id); });
+    if (!answer) return std::nullopt;
+    const auto elements = SelectElements(*answer, L"/l:FDT/l:DtmItemInfoList/l:DtmItemInfo");
+    if (!elements) return Fail("the DTM's item list cannot be read"), std::nullopt;
+    std::vector<SingleDeviceItem> items;
+    for (const CComPtr<IXMLDOMElement>& element : *elements) {
+        items.push_back({static_cast<int>(std::wcstol(AttributeText(element, L"fdt:id").c_str(), nullptr, 10)),
+                         AttributeText(element, L"fdt:name"), AttributeText(element, L"fdt:dataType"),
+                         AttributeText(element, L"label")});
+    }
+    return items;
+}
+
+std::optional<std::vector<SingleDeviceItem>> Session::SingleDeviceItemsNamed(const std::vector<std::wstring>& names)
+{
+    const auto items = SingleDeviceItems();
+    if (!items) return std::nullopt;
+    std::vector<SingleDeviceItem> named;
+    for (const std::wstring& name : names) {
+        const auto found =
+            std::find_if(items->begin(), items->end(), [&](const SingleDeviceItem& item) { return item.name == name; });
+        if (found == items->end()) return Fail("the DTM offers no item " + Narrow(name)), std::nullopt;
+        named.push_back(*found);
+    }
+    return named;
+}
+
+namespace {
+
+// The values of a single-device answer by item id: the value's text and whether its quality is good.
+std::optional<std::vector<ItemReading>> ReadingsOf(const std::wstring& answer,
+                                                   const std::vector<SingleDeviceItem>& items)
+{
+    const auto elements = SelectElements(answer, L"/l:FDT/l:DtmItemList/l:DtmItem");
+    if (!elements) return std::nullopt;
+    std::vector<ItemReading> readings;
+    for (const SingleDeviceItem& item : items) {
+        ItemReading reading{item.name, L"(no answer)", static_cast<long>(E_FAIL)};
+        for (const CComPtr<IXMLDOMElement>& element : *elements) {
+            if (std::wcstol(AttributeText(element, L"fdt:id").c_str(), nullptr, 10) != item.id) continue;
+            const std::wstring number = ChildAttribute(element, L"fdt:Variant/fdt:NumberData", L"number");
+            reading.value =
+                !number.empty() ? number : ChildAttribute(element, L"fdt:Variant/fdt:StringData", L"string");
+            reading.status =
+                ChildAttribute(element, L"l:Quality", L"qualityBits") == L"good" ? 0 : static_cast<long>(E_FAIL);
+        }
+        readings.push_back(reading);
+    }
+    return readings;
+}
+
+}  // namespace
+
+std::optional<std::vector<ItemReading>> Session::SingleDeviceRead(const std::vector<std::wstring>& names)
+{
+    const auto items = SingleDeviceItemsNamed(names);
+    if (!items) return std::nullopt;
+    std::wstring selection = std::wstring(kItemListHead) + L"<DtmItemSelectionList>";
+    for (const SingleDeviceItem& item : *items) {
+        selection += L"<DtmItemSelection fdt:id=\"" + std::to_wstring(item.id) + L"\"/>";
+    }
+    selection += L"</DtmItemSelectionList></FDT>";
+    const std::optional<std::wstring> answer =
+        SingleDeviceRequest("the single-device read", [&](IDtmSingleDeviceDataAccess* access, BSTR id) {
+            return access->ReadRequest(id, CComBSTR(selection.c_str()));
+        });
+    if (!answer) return std::nullopt;
+    auto readings = ReadingsOf(*answer, *items);
+    if (!readings) return Fail("the DTM's read answer cannot be read"), std::nullopt;
+    return readings;
+}
+
+bool Session::SingleDeviceWrite(const std::vector<std::pair<std::wstring, std::wstring>>& values)
+{
+    std::vector<std::wstring> names;
+    for (const auto& value : values) names.push_back(value.first);
+    const auto items = SingleDeviceItemsNamed(names);
+    if (!items) return false;
+    // The request with an empty value holder per item; the values go in through the DOM, which
+    // escapes them.
+    std::wstring text = std::wstring(kItemListHead) + L"<DtmItemList>";
+    for (const SingleDeviceItem& item : *items) {
+        text += L"<DtmItem fdt:id=\"" + std::to_wstring(item.id) +
+                L"\"><TimeStamp fdt:time=\"2000-01-01T00:00:00\"/><Quality qualityBits=\"good\"/><fdt:Variant>" +
+                (IsNumberType(item.dataType) ? L"<fdt:NumberData/>" : L"<fdt:StringData/>") +
+                L"</fdt:Variant></DtmItem>";
+    }
+    text += L"</DtmItemList></FDT>";
+    CComPtr<IXMLDOMDocument2> document;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    CComPtr<IXMLDOMNodeList> variants;
+    long count = 0;
+    if (FAILED(CreateXmlDocument(&document)) || document->loadXML(CComBSTR(text.c_str()), &loaded) != S_OK ||
+        FAILED(document->setProperty(CComBSTR(L"SelectionNamespaces"), CComVariant(kItemListNamespaces))) ||
+        document->selectNodes(CComBSTR(L"/l:FDT/l:DtmItemList/l:DtmItem/fdt:Variant"), &variants) != S_OK ||
+        FAILED(variants->get_length(&count)) || count != static_cast<long>(items->size())) {
+        return Fail("cannot make the write request");
+    }
+    for (long i = 0; i < count; ++i) {
+        const SingleDeviceItem& item = (*items)[static_cast<std::size_t>(i)];
+        CComPtr<IXMLDOMNode> variant;
+        CComPtr<IXMLDOMNode> data;
+        if (variants->get_item(i, &variant) != S_OK || variant->get_firstChild(&data) != S_OK) {
+            return Fail("cannot make the write request");
+        }
+        CComQIPtr<IXMLDOMElement> variantElement(variant.p);
+        CComQIPtr<IXMLDOMElement> dataElement(data.p);
+        if (!variantElement || !dataElement ||
+            FAILED(variantElement->setAttribute(CComBSTR(L"dataType"), CComVariant(item.dataType.c_str()))) ||
+            FAILED(dataElement->setAttribute(CComBSTR(IsNumberType(item.dataType) ? L"number" : L"string"),
+                                             CComVariant(values[static_cast<std::size_t>(i)].second.c_str())))) {
+            return Fail("cannot make the write request");
+        }
+    }
+    CComBSTR request;
+    if (FAILED(document->get_xml(&request))) return Fail("cannot make the write request");
+    const std::optional<std::wstring> answer = SingleDeviceRequest(
+        "the single-device write",
+        [&](IDtmSingleDeviceDataAccess* access, BSTR id) { return access->WriteRequest(id, request); });
+    if (!answer) return false;
+    const auto results = ReadingsOf(*answer, *items);
+    if (!results) return Fail("the DTM's write answer cannot be read");
+    bool written = true;
+    for (const ItemReading& result : *results) {
+        if (!result.ok()) written = Fail("cannot write " + Narrow(result.name));
+    }
+    return written;
+}
+
 std::vector<std::wstring> Session::ItemNamesOf(const wchar_t* section, const wchar_t* element)
 {
     std::vector<std::wstring> names;
@@ -505,7 +717,8 @@ std::optional<std::wstring> Session::Documentation(int functionId)
     const HRESULT hr =
         documentation ? documentation->GetDocumentation(CComBSTR(call.c_str()), &document) : E_NOINTERFACE;
     if (FAILED(hr)) return Fail("GetDocumentation failed: " + HResultName(hr)), std::nullopt;
-    if (hr != S_OK) return Fail("the DTM gave no documentation"), std::nullopt;
+    if (hr != S_OK)
+        return Fail("the DTM gave no documentation of function " + std::to_string(functionId)), std::nullopt;
     return BstrText(document);
 }
 

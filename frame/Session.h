@@ -63,6 +63,14 @@ struct ItemReading {
     bool ok() const { return status >= 0; }
 };
 
+// One item the DTM offers for single-device access.
+struct SingleDeviceItem {
+    int id = 0;
+    std::wstring name;
+    std::wstring dataType;  // the FDT data type ("float", "int", "ascii", ...)
+    std::wstring label;
+};
+
 class Session {
 public:
     Session(SessionOptions options, FrameConsole console);
@@ -86,6 +94,12 @@ public:
     Transfer Upload();
     Transfer Download();
     std::optional<std::vector<ItemReading>> ReadOffline(const std::vector<std::wstring>& names);
+
+    // Single-device access: the item list, and reads and writes of items by name, each answered by
+    // the DTM later under the request's invoke id.
+    std::optional<std::vector<SingleDeviceItem>> SingleDeviceItems();
+    std::optional<std::vector<ItemReading>> SingleDeviceRead(const std::vector<std::wstring>& names);
+    bool SingleDeviceWrite(const std::vector<std::pair<std::wstring, std::wstring>>& values);
 
     // The items of the configuration's upload list, and every data item.
     std::vector<std::wstring> UploadList();
@@ -115,6 +129,11 @@ private:
     void PumpUntilChannelIdle();
     bool ServeChannelComponents();
     std::optional<std::vector<ItemReading>> ReadItems(const std::vector<std::wstring>& names, bool online);
+    // Sends a single-device request and waits for its answer document.
+    std::optional<std::wstring> SingleDeviceRequest(
+        const char* what, const std::function<HRESULT(IDtmSingleDeviceDataAccess*, BSTR)>& send);
+    // The single-device items of these names, in their order; reports unknown names.
+    std::optional<std::vector<SingleDeviceItem>> SingleDeviceItemsNamed(const std::vector<std::wstring>& names);
     std::wstring DataFolder() const;
     std::vector<std::wstring> ItemNamesOf(const wchar_t* section, const wchar_t* element);
     Transfer RequestTransfer(bool upload);

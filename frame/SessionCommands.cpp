@@ -1,6 +1,7 @@
 #include "frame/SessionCommands.h"
 
 #include "frame/FrameCommands.h"
+#include "frame/FrameText.h"
 #include "frame/Session.h"
 
 #include "platform/text/Utf8.h"
@@ -22,12 +23,14 @@ const char* const kSessionUsage =
     "  upload [options]                 upload the device's parameters and print them\n"
     "  download [options]               download the offline data set into the device\n"
     "  offline [options]                print the offline data set\n"
+    "  items [options]                  list the items the DTM offers for single-device access\n"
     "  info | functions | documentation [options]\n"
     "                                   print the DTM's information, functions or documentation\n"
     "Options:\n"
     "  --load FILE            start from the DTM state saved in FILE instead of a new instance\n"
     "  --save FILE            save the DTM state to FILE at the end\n"
     "  --function ID          the function whose documentation to print (default 2)\n"
+    "  --single-device        read and write through the DTM's single-device access\n"
     "  --online               connect before printing a document or the offline data set\n"
     "  --answers FILE         answer the DTM's dialogs from FILE (a button name a line, e.g. buttonYes)\n"
     "  --interactive          answer the DTM's dialogs on the terminal (default: their default button)\n"
@@ -54,6 +57,7 @@ struct Command {
     bool online = false;
     bool quiet = false;
     bool interactive = false;
+    bool singleDevice = false;
     int function = 2;
     std::vector<std::string> operands;
 };
@@ -98,6 +102,8 @@ std::optional<Command> Parse(const std::vector<std::string>& args, std::FILE* er
             command.quiet = true;
         } else if (arg == "--interactive") {
             command.interactive = true;
+        } else if (arg == "--single-device") {
+            command.singleDevice = true;
         } else if (arg == "--trace") {
             command.options.traceChannel = true;
         } else if (arg == "--wrong-device") {
@@ -216,7 +222,7 @@ bool Run(Command& command, Session& session, std::FILE* out, std::FILE* err)
     } else if (name == "read") {
         std::vector<std::wstring> names;
         for (const std::string& operand : command.operands) names.push_back(utf8::ToWide(operand));
-        const auto values = session.Read(names);
+        const auto values = command.singleDevice ? session.SingleDeviceRead(names) : session.Read(names);
         ok = values && Print(*values, out, err);
     } else if (name == "write") {
         std::vector<std::pair<std::wstring, std::wstring>> values;
@@ -230,9 +236,9 @@ bool Run(Command& command, Session& session, std::FILE* out, std::FILE* err)
             values.push_back(*assignment);
             names.push_back(assignment->first);
         }
-        ok = session.Write(values);
+        ok = command.singleDevice ? session.SingleDeviceWrite(values) : session.Write(values);
         if (ok) {
-            const auto readBack = session.Read(names);
+            const auto readBack = command.singleDevice ? session.SingleDeviceRead(names) : session.Read(names);
             ok = readBack && Print(*readBack, out, err);
         }
     } else if (name == "download") {
@@ -249,6 +255,13 @@ bool Run(Command& command, Session& session, std::FILE* out, std::FILE* err)
             if (reading.ok()) held.push_back(reading);
         }
         ok = Print(held, out, err);
+    } else if (name == "items") {
+        const auto items = session.SingleDeviceItems();
+        if (!items) return false;
+        for (const SingleDeviceItem& item : *items) {
+            std::fprintf(out, "%d %s (%s) %s\n", item.id, Narrow(item.name).c_str(), Narrow(item.dataType).c_str(),
+                         Narrow(item.label).c_str());
+        }
     } else if (name == "info") {
         ok = PrintDocument(session.Information(), out);
     } else if (name == "functions") {
@@ -267,7 +280,7 @@ bool Run(Command& command, Session& session, std::FILE* out, std::FILE* err)
 bool IsSessionCommand(const std::string& command)
 {
     for (const char* name :
-         {"session", "read", "write", "upload", "download", "offline", "info", "functions", "documentation"}) {
+         {"session", "read", "write", "upload", "download", "offline", "items", "info", "functions", "documentation"}) {
         if (command == name) return true;
     }
     return false;

@@ -168,6 +168,35 @@ TEST_F(SessionTest, WrittenValuesReachTheDeviceAndReadBack)
     EXPECT_EQ(DevSim::AsReal(*session->Device().Get(L"pv_damping")), 2.5);
 }
 
+TEST_F(SessionTest, SingleDeviceAccessReadsAndWritesItemsByName)
+{
+    std::unique_ptr<Session> session = Connected();
+    const auto items = session->SingleDeviceItems();
+    ASSERT_TRUE(items) << Output();
+    ASSERT_FALSE(items->empty());
+    std::vector<std::wstring> names;
+    for (const wren::frame::SingleDeviceItem& item : *items) names.push_back(item.name);
+    const auto readings = session->SingleDeviceRead(names);
+    ASSERT_TRUE(readings) << Output();
+    for (const ItemReading& reading : *readings) {
+        SCOPED_TRACE(wren::frame::Narrow(reading.name));
+        const std::optional<DevSim::Value> value = session->Device().Get(reading.name);
+        ASSERT_TRUE(value);
+        EXPECT_TRUE(reading.ok());
+        if (std::holds_alternative<double>(*value)) {
+            EXPECT_TRUE(Shows(reading.value, *value)) << wren::frame::Narrow(reading.value);
+        }
+    }
+    ASSERT_TRUE(session->SingleDeviceWrite({{L"descriptor", L"SINGLE <&> DEV"}, {L"pv_damping", L"4.25"}})) << Output();
+    EXPECT_EQ(TrimmedEnd(DevSim::AsText(*session->Device().Get(L"descriptor"))), L"SINGLE <&> DEV");
+    EXPECT_EQ(DevSim::AsReal(*session->Device().Get(L"pv_damping")), 4.25);
+    // A read-only item is refused; an item the DTM does not offer is reported before anything is sent.
+    EXPECT_FALSE(session->SingleDeviceWrite({{L"device_id", L"5"}}));
+    EXPECT_EQ(DevSim::AsInteger(*session->Device().Get(L"device_id")), 1715004);
+    EXPECT_FALSE(session->SingleDeviceRead({L"no_such_item"}));
+    EXPECT_NE(Output().find("the DTM offers no item no_such_item"), std::string::npos);
+}
+
 TEST_F(SessionTest, BusyDeviceIsAskedAgain)
 {
     std::unique_ptr<Session> session = Connected();
