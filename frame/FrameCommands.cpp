@@ -1,4 +1,8 @@
 #include "frame/FrameCommands.h"
+#include "frame/FrameText.h"
+
+#include "frame/Session.h"
+#include "frame/SessionCommands.h"
 
 #include "platform/loader/Loader.h"
 #include "platform/registry/Registry.h"
@@ -27,16 +31,14 @@ constexpr const char* kUsage =
     "  get <key> <value>    print a registry value\n"
     "  set <key> <value> <data> [--dword]\n"
     "                       write a registry value (text, or a 32-bit number with --dword)\n"
-    "  help                 this text\n"
+    "  help, --help         this text\n"
     "A key starts with its root: HKEY_LOCAL_MACHINE (HKLM), HKEY_CLASSES_ROOT (HKCR) or\n"
     "HKEY_CURRENT_USER (HKCU), as in HKLM\\SOFTWARE\\Pellimore\\DTMWrenRev1. The value name @\n"
     "stands for a key's default value. Settings of the DTM: AppPath, AppData, EnableLog,\n"
     "LogDirectory, LogLife, EnableFunctionLog, IgnoreDeviceValidity, SimulateIOInProgress; the DTM\n"
     "reads them as text, so set them without --dword (set HKLM\\SOFTWARE\\Pellimore\\DTMWrenRev1 EnableLog 1).\n"
-    "The registry file is $WREN_REGISTRY (default ~/.config/wren/registry).\n";
-
-std::string Narrow(const std::wstring& text) { return utf8::FromWide(text); }
-std::wstring Wide(const std::string& text) { return utf8::ToWide(text); }
+    "The registry file is $WREN_REGISTRY (default ~/.config/wren/registry).\n"
+    "Registering also names the channel components this frame serves to the DTM.\n";
 
 std::string RegistryErrorText(LONG code)
 {
@@ -198,6 +200,12 @@ int RunServerEntryPoints(const std::vector<std::string>& args, bool registering,
         std::fprintf(out, "%s %s (%s)\n", registering ? "registered" : "unregistered", Narrow(library).c_str(),
                      Narrow(ModuleFilePath(module)).c_str());
     }
+    const LONG channels = RegisterChannelComponentProgIds(registering);
+    if (channels != ERROR_SUCCESS) {
+        std::fprintf(err, "wren-frame: cannot %s the channel components: %s\n", registering ? "register" : "unregister",
+                     RegistryErrorText(channels).c_str());
+        exitCode = kExitFailed;
+    }
     std::fprintf(out, "registry: %s\n", Narrow(RegistryFilePath()).c_str());
     return exitCode;
 }
@@ -353,6 +361,7 @@ int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
 {
     if (args.empty()) {
         std::fputs(kUsage, err);
+        std::fputs(kSessionUsage, err);
         return kExitUsage;
     }
     const std::string& command = args[0];
@@ -362,8 +371,10 @@ int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     if (command == "list") return List(args, out, err);
     if (command == "get") return Get(args, out, err);
     if (command == "set") return Set(args, out, err);
+    if (IsSessionCommand(command)) return RunSessionCommand(args, out, err, stdin);
     if (command == "help" || command == "--help" || command == "-h") {
         std::fputs(kUsage, out);
+        std::fputs(kSessionUsage, out);
         return kExitOk;
     }
     std::fprintf(err, "wren-frame: unknown command %s\n%s", command.c_str(), kUsage);

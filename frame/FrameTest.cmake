@@ -1,4 +1,5 @@
-# Runs wren-frame against a registry of its own: register, list, set, get, unregister.
+# Runs wren-frame against a registry of its own: register, list, set, get, the session commands
+# against the simulated device, unregister.
 # cmake -DFRAME=<wren-frame> -DWORK=<scratch folder> -P FrameTest.cmake
 file(REMOVE_RECURSE ${WORK})
 set(ENV{WREN_REGISTRY} ${WORK}/registry)
@@ -28,6 +29,26 @@ run(2 "not a 32-bit unsigned number" set ${settings} LogLife -3 --dword)
 run(2 "unknown root key" get HKEY_NOWHERE\\x y)
 run(2 "unknown command" frobnicate)
 run(2 "usage:")
+run(0 "usage:.*session \\[options\\]" --help)
+
+# The session commands, with the DTM and the simulated device in the frame's process.
+run(0 "create DTMWrenRev1.DtmBO: done.*SetCommunication: done.*connect: done.*upload: done\ntag = WREN0001.*disconnect: done.*save: done.*release: done"
+    session)
+run(0 "upload: done.*descriptor = SEEN.*progress: Uploading Tag 0%" upload --device descriptor=SEEN)
+run(0 "tag = TT-101" write tag=TT-101 --save ${WORK}/wren.dtm)
+run(0 "device_type = 23327" offline --load ${WORK}/wren.dtm --quiet)
+run(0 "download: done.*progress: Downloading" download --load ${WORK}/wren.dtm)
+run(0 "^tag = WREN0001 *\ndevice_id = 1715004\n$" read tag device_id --busy 2 --quiet)
+run(1 "invalid" read tag --wrong-device --quiet)
+run(1 "DTM: Received a Timeout Error" read tag --time-out all --quiet)
+run(0 "DtmFunctions" functions --quiet)
+run(0 "^1 tag \\(packedAscii\\)" items --quiet)
+run(0 "^pv_damping = 3.5\n$" write --single-device pv_damping=3.5 --quiet)
+run(2 "unknown option --frobnicate" read tag --frobnicate)
+run(2 "--busy takes a number of requests or all" read tag --busy 0)
+run(2 "read needs the names of items" read)
+run(1 "cannot read" offline --load ${WORK}/no-such-file)
+
 run(0 "unregistered DTMWrenRev1" unregister)
 run(1 "not found" get ${settings} AppPath)
 run(0 "^1\n$" get ${settings} EnableLog)

@@ -2,6 +2,8 @@
 // hidden window and the small services of the business object's own interfaces.
 #include "DtmLib/bo/DeviceDtmBase.h"
 
+#include "DtmLib/updown/HandlerThread.h"
+
 #include "DtmLib/bo/HiddenWindow.h"
 #include "DtmLib/config/DtmConfiguration.h"
 #include "DtmLib/data/DataSetHandler.h"
@@ -56,7 +58,12 @@ CDeviceDtmBase::~CDeviceDtmBase()
         _OffLineDataStore.reset();
         _ProtocolConfiguration.reset();
     }
-    // Normally gone by now (PrepareToRelease); a worker left running must not outlive its owner.
+    // Normally gone by now (PrepareToRelease); workers left running must not outlive their owner.
+    WaitForHandlers(_RunningHandlers, true);
+    for (auto& [invokeId, event] : _SingleDeviceRequests) {
+        if (event != nullptr) CloseHandle(event);
+    }
+    for (HANDLE event : _RetiredCancelEvents) CloseHandle(event);
     if (StopTransactionManager()) {
         DTM_LOG_ERROR("CDeviceDtmBase::~CDeviceDtmBase the transaction manager was still running, stopped now");
     }
@@ -230,9 +237,17 @@ CHiddenWindow* CDeviceDtmBase::GetHiddenWindow()
 
 void CDeviceDtmBase::HandleMessage(UINT message, void* parameter)
 {
-    if (message != WM_DTM_CLOSE_ACTIVEX || parameter == nullptr) return;
-    const std::unique_ptr<std::wstring> invokeId(static_cast<std::wstring*>(parameter));
-    CloseActiveXByInvokeIDInternal(*invokeId);
+    if (parameter == nullptr) return;
+    if (message == WM_DTM_CLOSE_ACTIVEX) {
+        const std::unique_ptr<std::wstring> invokeId(static_cast<std::wstring*>(parameter));
+        CloseActiveXByInvokeIDInternal(*invokeId);
+    } else if (message == WM_DTM_USER_MESSAGE) {
+        const std::unique_ptr<PostedUserMessage> posted(static_cast<PostedUserMessage*>(parameter));
+        CComBSTR answer;
+        (void)ShowUserDialog(CComBSTR(posted->type.c_str()), CComBSTR(posted->buttons.c_str()),
+                             CComBSTR(posted->defaultButton.c_str()), CComBSTR(posted->title.c_str()),
+                             CComBSTR(posted->text.c_str()), &answer);
+    }
 }
 
 // --- Stubs' answers -------------------------------------------------------------------------

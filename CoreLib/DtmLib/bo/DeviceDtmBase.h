@@ -26,6 +26,7 @@
 #include "DtmLib/bo/MessageHandler.h"
 #include "DtmLib/config/DtmConfigurationHelper.h"
 #include "DtmLib/data/IReadWrite.h"
+#include "DtmLib/updown/HandlerThread.h"
 #include "DtmLib/worker/Request.h"
 
 #include "platform/apartment/GlobalInterfaceTable.h"
@@ -38,6 +39,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/xml/XmlDom.h"
 
+#include <atomic>
 #include <list>
 #include <map>
 #include <memory>
@@ -47,11 +49,16 @@
 #include <vector>
 
 struct _DeviceType;
+struct _OnlineCompare;
 
 namespace DtmLib {
 
 class CHiddenWindow;
 class DataSetHandler;
+class DownloadHandler;
+class UseCaseDefinition;
+class SingleDeviceAccess;
+struct TransferContext;
 class DataSource;
 class DtmConfiguration;
 class DtmUser;
@@ -99,6 +106,8 @@ inline constexpr LCID kDefaultLanguageId = 0x409;
 inline constexpr wchar_t kTestFrameName[] = L"probelark";
 // The user level that may look but not change.
 inline constexpr wchar_t kObserverLevel[] = L"observer";
+// The user level that may operate but not change the device's data set.
+inline constexpr wchar_t kOperatorLevel[] = L"Operator";
 
 // Application-data keys served here.
 inline constexpr wchar_t kDtmStateMachineKey[] = L"DTM_STATE_MACHINE";
@@ -383,6 +392,13 @@ public:
     DataSetHandler* GetDataSetHandler() const { return _DataSetHandler.get(); }
     TransactionManager* GetTransactionManager() const { return _TransactionManager; }
 
+    // Upload and download (DeviceDtmBaseTransfers.cpp). A handler clears the running flag when
+    // it ends (any thread).
+    void ClearUpDownloadRunning() { _IsUpDownloadRunning = false; }
+    bool IsUpDownloadRunning() const { return _IsUpDownloadRunning; }
+    // The handlers started and not ended yet.
+    int RunningHandlers() const { return *_RunningHandlers; }
+
     // Settings (DeviceDtmBaseSettings.cpp): the folder of the log files.
     std::wstring GetLogDirectory() const;
 
@@ -523,6 +539,51 @@ protected:
     // Drops the method hosts whose process has ended.
     void PollDtmMethodHostAndRemove();
 
+    // Upload, download and single-device handlers (DeviceDtmBaseTransfers.cpp).
+    virtual DownloadHandler* CreateDownloadHandler();
+    void UpdateCacheFromOfflineDataSource();
+    void UpdateOfflineDataSourceFromCache();
+    // What every handler is given; the event is the handler's to close when ownsEvent.
+    HandlerSetup MakeHandlerSetup(const std::wstring& invokeId, HANDLE cancelEvent, bool ownsEvent);
+    TransferContext MakeTransferContext() const;
+    // Starts the handler's thread; false (the handler deleted, logged as failure) when it does
+    // not start.
+    bool StartHandler(HandlerThread* handler, const char* failure);
+    // A new manual-reset event, not signalled.
+    static HANDLE NewCancelEvent();
+    // Connects when not connected and waits for the device (pumping); true when connected.
+    // waitPendingFirst: a pending connect is waited for before a new one is started.
+    bool EstablishCommunication(const char* operation, bool waitPendingFirst);
+    // Waits for the event while pumping, on the wait clock: 1 when signalled, 0 after timeoutMs.
+    int WaitForEvent(HANDLE event, unsigned long timeoutMs);
+    // The walk of the online compare over the upload list (DeviceDtmBaseDiagnosis.cpp).
+    void CompareWithDevice(_OnlineCompare* compare);
+    // Documentation (DeviceDtmBaseDocumentation.cpp): the function id of a function-call
+    // document ("0" without one); a condition by name, from or into the call's cache (none when
+    // it cannot be evaluated); the header, the screens and one print group of the document.
+    std::wstring GetFunctionCallID(BSTR functionCall);
+    std::optional<bool> IncludeTest(const std::wstring& condition, std::map<std::wstring, bool>& cache);
+    virtual HRESULT SetRootElement(IGenericDtmDocument* document, const std::wstring& title);
+    void PrintScreens(IGenericDtmDocument* document, UseCaseDefinition& useCase);
+    HRESULT SetDocumentVariables(IGenericDtmDocument* document, std::wstring groupName,
+                                 std::map<std::wstring, bool>& cache);
+    // The display text of an item's value (empty when the read failed; status tells): full adds
+    // the rules of the printed item itself (bits as they are, floats formatted).
+    std::wstring GetItemValue(const std::wstring& name, std::map<std::wstring, bool>& cache, StatusCode& status,
+                              bool full);
+    // The translated label of the enumeration entry whose code is the value text.
+    std::wstring GetEnumerationString(const std::wstring& enumeration, const std::wstring& valueText,
+                                      std::map<std::wstring, bool>& cache);
+    // Single-device requests (DeviceDtmBaseSingleDevice.cpp): starts the handler with a new
+    // cancel event entered under the invoke id; false when it did not start.
+    bool CreateSingleDeviceRequestHandler(SingleDeviceAccess* handler, const std::wstring& invokeId);
+    // The ids the frame's selection document selects; none when it does not parse or selects
+    // nothing.
+    std::optional<std::vector<short>> GetDtmSelectionItemIDs(BSTR selection);
+    // Pumps until the counted handlers have ended (at most the time limit); cancels first
+    // when told to.
+    void WaitForHandlers(const RunningHandlerCount& count, bool cancel);
+
     // Stubs' answers to a caller: logged at error level; E_NOTIMPL, or S_OK with the answer
     // flag FALSE.
     static HRESULT NotImplemented(const char* operation);
@@ -557,7 +618,11 @@ protected:
 
     // Members, by the concern that owns them.
     std::map<std::wstring, std::unique_ptr<MethodHostRecord>> _DtmExternalHostMap;
-    bool _IsUpDownloadRunning = false;
+    std::atomic<bool> _IsUpDownloadRunning{false};
+    // Set by the device class when the user may choose the items to download.
+    bool _SelectableDownloadList = false;
+    RunningHandlerCount _RunningHandlers = std::make_shared<std::atomic<int>>(0);
+    RunningHandlerCount _RunningUploads = std::make_shared<std::atomic<int>>(0);
     std::wstring _FrameSchemaPath;
     std::vector<std::wstring> _DownloadItems;
     std::vector<long> _CheckedBoxes;
@@ -655,6 +720,7 @@ protected:
     HANDLE _SingleDeviceWriteThread = nullptr;
     HANDLE _DownloadThread = nullptr;
     std::map<std::wstring, HANDLE> _SingleDeviceRequests;
+    std::vector<HANDLE> _RetiredCancelEvents;
     VARIANT_BOOL _ModifiedInDevice = VARIANT_FALSE;
     long _PrepareToReleaseCalled = 0;
     short _BusAddress = 0;

@@ -309,9 +309,8 @@ HRESULT CDeviceDtmBase::PrepareToReleaseCommunication(VARIANT_BOOL* result)
         if (SUCCEEDED(hr) && BstrText(answer) == L"buttonNo") return S_OK;
     }
     if (!CheckUnsavedChanges()) return S_OK;
-    for (HANDLE worker : {_SingleDeviceReadThread, _SingleDeviceWriteThread, _DownloadThread}) {
-        if (worker != nullptr) (void)DtmLib::WaitWithMessageLoop(worker, INFINITE);
-    }
+    // Single-device requests and a download end before the channel goes; an upload refuses below.
+    if (*_RunningUploads == 0) WaitForHandlers(_RunningHandlers, false);
     if (const auto refusal = CheckState(DtmOperation::PrepareToReleaseCommunication, result)) return *refusal;
     if (_IsUpDownloadRunning) {
         DTM_LOG_ERROR(

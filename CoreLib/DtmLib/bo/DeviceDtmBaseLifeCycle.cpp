@@ -200,6 +200,8 @@ HRESULT CDeviceDtmBase::NotifyPreparedToRelease()
         }
         for (Request* request : finished) delete request;
         if (const auto refusal = CheckState(DtmOperation::NotifyPreparedToRelease)) return *refusal;
+        // Handlers use the members taken down below.
+        WaitForHandlers(_RunningHandlers, true);
 
         const std::pair<DWORD*, const char*> cookies[] = {
             {&_GenericDtmCookie, "_GenericDtmCookie"},

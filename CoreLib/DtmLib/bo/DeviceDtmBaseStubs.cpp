@@ -18,14 +18,7 @@ void ClearOut(T** out)
 
 }  // namespace
 
-// --- Documentation, user interfaces ---------------------------------------------------------
-
-HRESULT CDeviceDtmBase::GetDocumentation(BSTR, BSTR* documentation)
-{
-    ClearOut(documentation);
-    if (const auto refusal = CheckState(DtmOperation::GetDocumentation)) return *refusal;
-    return NotImplemented("CDeviceDtmBase::GetDocumentation");
-}
+// --- User interfaces ---------------------------------------------------------
 
 HRESULT CDeviceDtmBase::GetActiveXGuid(BSTR, BSTR* clsid)
 {
@@ -82,84 +75,6 @@ void CDeviceDtmBase::PollDtmMethodHostAndRemove()
 {
     // No method host can register yet, so there is never one to drop.
     if (!_DtmExternalHostMap.empty()) NotAvailable("CDeviceDtmBase::PollDtmMethodHostAndRemove");
-}
-
-// --- Upload and download, diagnosis, single-device access --------------------------------------
-
-HRESULT CDeviceDtmBase::CancelAction(BSTR, VARIANT_BOOL* result)
-{
-    if (const auto refusal = CheckState(DtmOperation::CancelAction, result)) return *refusal;
-    return RefuseNotImplemented("CDeviceDtmBase::CancelAction", result);
-}
-
-HRESULT CDeviceDtmBase::DownloadRequest(BSTR, BSTR, VARIANT_BOOL* result)
-{
-    if (const auto refusal = CheckState(DtmOperation::DownloadRequest, result)) return *refusal;
-    return RefuseNotImplemented("CDeviceDtmBase::DownloadRequest", result);
-}
-
-HRESULT CDeviceDtmBase::UploadRequest(BSTR, BSTR, VARIANT_BOOL* result)
-{
-    if (const auto refusal = CheckState(DtmOperation::UploadRequest, result)) return *refusal;
-    return RefuseNotImplemented("CDeviceDtmBase::UploadRequest", result);
-}
-
-HRESULT CDeviceDtmBase::Compare(BSTR* compareResult)
-{
-    ClearOut(compareResult);
-    if (const auto refusal = CheckState(DtmOperation::OnlineCompare)) return *refusal;
-    return NotImplemented("IDtmOnlineDiagnosis::Compare");
-}
-
-HRESULT CDeviceDtmBase::GetDeviceStatus(BSTR* deviceStatus)
-{
-    ClearOut(deviceStatus);
-    if (const auto refusal = CheckState(DtmOperation::OnlineGetDeviceStatus)) return *refusal;
-    return NotImplemented("IDtmOnlineDiagnosis::GetDeviceStatus");
-}
-
-HRESULT CDeviceDtmBase::Verify(VARIANT_BOOL* result) { return RefuseNotImplemented("CDeviceDtmBase::Verify", result); }
-
-HRESULT CDeviceDtmBase::InitCompare(BSTR, VARIANT_BOOL* result)
-{
-    if (const auto refusal = CheckState(DtmOperation::InitCompare, result)) return *refusal;
-    return RefuseNotImplemented("CDeviceDtmBase::InitCompare", result);
-}
-
-HRESULT CDeviceDtmBase::Compare(VARIANT_BOOL* result)
-{
-    return RefuseNotImplemented("CDeviceDtmBase::Compare", result);
-}
-
-HRESULT CDeviceDtmBase::ReleaseCompare(VARIANT_BOOL* result)
-{
-    return RefuseNotImplemented("CDeviceDtmBase::ReleaseCompare", result);
-}
-
-HRESULT CDeviceDtmBase::CancelRequest(BSTR, VARIANT_BOOL* result)
-{
-    return RefuseNotImplemented("CDeviceDtmBase::CancelRequest", result);
-}
-
-HRESULT CDeviceDtmBase::ItemListRequest(BSTR) { return NotImplemented("CDeviceDtmBase::ItemListRequest"); }
-
-HRESULT CDeviceDtmBase::ReadRequest(BSTR, BSTR) { return NotImplemented("CDeviceDtmBase::ReadRequest"); }
-
-HRESULT CDeviceDtmBase::WriteRequest(BSTR, BSTR) { return NotImplemented("CDeviceDtmBase::WriteRequest"); }
-
-// --- User level, upload and download -----------------------------------------------------------
-
-HRESULT CDeviceDtmBase::GetUserLevel(BSTR* userLevel)
-{
-    ClearOut(userLevel);
-    return NotImplemented("CDeviceDtmBase::GetUserLevel");
-}
-
-HRESULT CDeviceDtmBase::UploadFinished(BSTR, LONG) { return NotImplemented("CDeviceDtmBase::UploadFinished"); }
-
-HRESULT CDeviceDtmBase::SetAllDataLoaded(BSTR, VARIANT_BOOL)
-{
-    return NotImplemented("CDeviceDtmBase::SetAllDataLoaded");
 }
 
 // --- Method hosts --------------------------------------------------------------------------------

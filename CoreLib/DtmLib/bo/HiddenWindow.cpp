@@ -1,6 +1,7 @@
 #include "DtmLib/bo/HiddenWindow.h"
 
 #include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/updown/HandlerThread.h"
 
 #include <string>
 
@@ -18,7 +19,13 @@ bool RegisterHiddenWindowClass(WNDPROC procedure)
     return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-void FreeCloseParameter(LPARAM lParam) { delete reinterpret_cast<std::wstring*>(lParam); }
+void FreeParameter(UINT message, LPARAM lParam)
+{
+    if (message == WM_DTM_CLOSE_ACTIVEX) delete reinterpret_cast<std::wstring*>(lParam);
+    if (message == WM_DTM_USER_MESSAGE) delete reinterpret_cast<PostedUserMessage*>(lParam);
+}
+
+bool IsOwnMessage(UINT message) { return message == WM_DTM_CLOSE_ACTIVEX || message == WM_DTM_USER_MESSAGE; }
 
 }  // namespace
 
@@ -42,22 +49,22 @@ CHiddenWindow::~CHiddenWindow()
     if (m_hwnd == nullptr) return;
     SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
     MSG pending{};
-    while (PeekMessageW(&pending, m_hwnd, WM_DTM_CLOSE_ACTIVEX, WM_DTM_CLOSE_ACTIVEX, PM_REMOVE)) {
-        FreeCloseParameter(pending.lParam);
+    while (PeekMessageW(&pending, m_hwnd, WM_DTM_CLOSE_ACTIVEX, WM_DTM_USER_MESSAGE, PM_REMOVE)) {
+        FreeParameter(pending.message, pending.lParam);
     }
     DestroyWindow(m_hwnd);
 }
 
 LRESULT CALLBACK CHiddenWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message != WM_DTM_CLOSE_ACTIVEX) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (!IsOwnMessage(message)) return DefWindowProcW(hwnd, message, wParam, lParam);
     auto* window = reinterpret_cast<CHiddenWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     IMessageHandler* handler = window != nullptr ? window->m_handler : nullptr;
     if (handler != nullptr) {
         handler->HandleMessage(message, reinterpret_cast<void*>(lParam));
     } else {
-        DTM_LOG_ERROR("CHiddenWindow::WindowProc no message handler, the deferred close is dropped");
-        FreeCloseParameter(lParam);
+        DTM_LOG_ERROR("CHiddenWindow::WindowProc no message handler, the message is dropped");
+        FreeParameter(message, lParam);
     }
     return 0;
 }

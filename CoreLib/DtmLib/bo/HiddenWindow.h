@@ -4,7 +4,7 @@
 // thread, with their lParam as the parameter.
 //
 // The window belongs to the thread that creates the object (the user-interface thread), which
-// also destroys it. Destruction frees the invoke ids of deferred closes still queued for it.
+// also destroys it. Destruction frees the parameters of its messages still queued for it.
 
 #include "DtmLib/bo/MessageHandler.h"
 

@@ -232,6 +232,12 @@ void DataSource::UpdateCache(std::wstring name, CacheInfo info)
     m_cache[name] = std::move(info);
 }
 
+std::map<std::wstring, CacheInfo> DataSource::GetCacheSnapshot() const
+{
+    std::lock_guard lock(m_cacheLock);
+    return m_cache;
+}
+
 void DataSource::UpdateCacheValue(std::wstring name, std::int64_t timeStamp, const VARIANT& value)
 {
     CacheInfo info;

@@ -135,6 +135,8 @@ public:
     // Marks the entry expired; nothing for a name without entry.
     void ExpireCache(std::wstring name);
     void ExpireAllCache();
+    // A copy of the whole cache, in name order.
+    std::map<std::wstring, CacheInfo> GetCacheSnapshot() const;
     // Expires the entries of the definition's "refreshRelation" items; nothing for null.
     void ExpireRefreshItems(DataItemDefinition* definition);
 

@@ -390,7 +390,7 @@ std::wstring UserInformationDocument(const wchar_t* level)
            L"oemService=\"false\"/></FDT>";
 }
 
-void ConfiguredObject::Configure(std::unique_ptr<DtmLib::DataSource> offlineSource)
+void ConfiguredObject::Configure(std::unique_ptr<DtmLib::DataSource> offlineSource, const wchar_t* userLevel)
 {
     if (!offlineSource) {
         auto scripted = std::make_unique<ScriptedSource>();
@@ -406,7 +406,7 @@ void ConfiguredObject::Configure(std::unique_ptr<DtmLib::DataSource> offlineSour
     ASSERT_OK(As<IDtm>()->InitNew(CComBSTR(DeviceTypesDocument({kHartBusCategory})), &answer));
     ASSERT_EQ(answer, VARIANT_TRUE);
     answer = VARIANT_FALSE;
-    ASSERT_OK(As<IDtm>()->Config(CComBSTR(UserInformationDocument(L"Maintenance")), &answer));
+    ASSERT_OK(As<IDtm>()->Config(CComBSTR(UserInformationDocument(userLevel)), &answer));
     ASSERT_EQ(answer, VARIANT_TRUE);
 }
 
@@ -428,6 +428,22 @@ void ConfiguredObject::Connect()
     ASSERT_OK(As<IDtm>()->SetCommunication(frame->Channel(), &answer));
     ASSERT_EQ(answer, VARIANT_TRUE);
     ASSERT_TRUE(PumpUntil([&] { return !Dtm()._ConnectPending; }));
+}
+
+void OnlineObject::GoOnlineWith(const wchar_t* dataSetXml, const wchar_t* userLevel)
+{
+    auto source = std::make_unique<DtmLib::OffLineDataSource>();
+    dataSet = source.get();
+    dataSet->SetConfigurationHelper(&Dtm()._DtmConfigurationHelper);
+    ASSERT_EQ(dataSet->LoadXML(dataSetXml), VARIANT_TRUE);
+    Configure(std::move(source), userLevel);
+    auto online = std::make_unique<ScriptedSource>();
+    device = online.get();
+    Dtm()._DataSource = std::move(online);
+    Dtm()._IgnoreDeviceValidity = true;
+    Connect();
+    ASSERT_EQ(State(), 6);
+    frame->Recorder().Clear();
 }
 
 // --- XmlReader ------------------------------------------------------------------------------

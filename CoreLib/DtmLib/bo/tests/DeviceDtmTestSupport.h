@@ -11,6 +11,7 @@
 #include "DtmLib/bo/DeviceDtmBase.h"
 #include "DtmLib/bo/DtmImpl.h"
 #include "DtmLib/data/DataSource.h"
+#include "DtmLib/data/OffLineDataSource.h"
 #include "DtmLib/worker/TransactionManager.h"
 
 #include "platform/tests/TempRegistry.h"
@@ -194,9 +195,11 @@ public:
     using CDeviceDtmBase::_UserLevel;
     using CDeviceDtmBase::_VendorName;
     using CDeviceDtmBase::CreateSchemaCache;
+    using CDeviceDtmBase::GetItemValue;
     using CDeviceDtmBase::InitializeSchemaCache;
     using CDeviceDtmBase::m_appPath;
     using CDeviceDtmBase::m_dataSourceStatus;
+    using CDeviceDtmBase::PrintScreens;
     using CDeviceDtmBase::ReadDeviceFeatures;
     using CDeviceDtmBase::UpdateRegistryInfo;
 
@@ -230,6 +233,7 @@ public:
     LCID Language() const { return m_languageId; }
     const std::wstring& StorageState() const { return _StorageState; }
     const std::wstring& DataState() const { return _DataState; }
+    void SetDataState(const std::wstring& state) { _DataState = state; }
     const std::wstring& OperationalMode() const { return _OperationalMode; }
     const std::wstring& InstanceId() const { return _InstanceId; }
     const std::wstring& FrameSchemaPath() const { return _FrameSchemaPath; }
@@ -391,14 +395,24 @@ std::wstring UserInformationDocument(const wchar_t* level);
 // offline data source and, optionally, an online one set up first.
 class ConfiguredObject : public InstalledObject {
 protected:
-    // With a scripted offline source (offline), or with the one given.
-    void Configure(std::unique_ptr<DtmLib::DataSource> offlineSource = {});
+    // With a scripted offline source (offline), or with the one given; for a user of that level.
+    void Configure(std::unique_ptr<DtmLib::DataSource> offlineSource = {}, const wchar_t* userLevel = L"Maintenance");
     // A connected device: SetCommunication with the frame's channel, which answers the connect
     // request with a response the test device DTM takes as a connect.
     void Connect();
 
     ScriptedSource* offline = nullptr;  // owned by the device DTM
     void TearDown() override;
+};
+
+// A configured object whose offline data set is the given document, connected to a scripted
+// device (device validity not checked); the frame's calls so far are forgotten.
+class OnlineObject : public ConfiguredObject {
+protected:
+    void GoOnlineWith(const wchar_t* dataSetXml, const wchar_t* userLevel = L"Maintenance");
+
+    ScriptedSource* device = nullptr;  // owned by the device DTM
+    DtmLib::OffLineDataSource* dataSet = nullptr;
 };
 
 // A document read back for checks, with prefixes for XPath bound by namespaces (a

@@ -70,6 +70,13 @@ WREN_EXPORT int AlwaysTrue(DtmLib::CDeviceDtmBase* dtm, DtmLib::FeatureDefinitio
 }
 
 WREN_EXPORT int NeverTrue(DtmLib::CDeviceDtmBase*, DtmLib::FeatureDefinition*) { return 0; }
+
+// The conditions of transfer lists, called with the handler that reads for them: true only with
+// a reader and the feature definition.
+WREN_EXPORT int ReaderGiven(DtmLib::IReadWrite* reader, DtmLib::FeatureDefinition* feature)
+{
+    return reader != nullptr && feature != nullptr ? 1 : 0;
+}
 }
 
 static_assert(std::is_same_v<decltype(&RefuseNegative), DtmLib::ValidatorFunction>);

@@ -1,0 +1,124 @@
+#include "DtmLib/updown/UploadHandler.h"
+
+#include "DtmLib/bo/DeviceDtmBase.h"
+#include "DtmLib/config/DataItemDefinition.h"
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/worker/TransactionManager.h"
+
+namespace DtmLib {
+
+namespace {
+
+constexpr wchar_t kNoItemsToUpload[] = L"No items to upload, data exchange impossible!!!";
+constexpr wchar_t kSaveProjectText[] =
+    L"Please save the FDT project if you would like to save the information that was uploaded from the device.";
+
+}  // namespace
+
+UploadHandler::UploadHandler() { DTM_SCOPE_TRACE("UploadHandler::UploadHandler"); }
+
+UploadHandler::~UploadHandler() { DTM_SCOPE_TRACE("UploadHandler::~UploadHandler"); }
+
+std::wstring UploadHandler::DisplayText(const std::wstring& name)
+{
+    DataItemDefinition* definition = _DtmConfigurationHelper.GetDataItemDefinition(name);
+    if (definition == nullptr) return {};
+    std::wstring text = Translate(definition->GetPrintLabel());
+    if (text.empty()) text = Translate(definition->GetLabel());
+    return text;
+}
+
+void UploadHandler::Run()
+{
+    DTM_SCOPE_TRACE("UploadHandler::Run");
+    if (!_GenericDtmPtr) {
+        DTM_LOG_ERROR("UploadHandler::Run _GenericDtmPtr variable is null!");
+        return;
+    }
+    if (!_DtmEventsPtr) {
+        DTM_LOG_ERROR("UploadHandler::Run _DtmEventsPtr variable is null!");
+        return;
+    }
+    ClearDaItemResults();
+    TransferItemList list;
+    GetUploadItemCollection(list);
+    const auto count = static_cast<float>(list.size());
+    const bool showProgress = !(_Context.testFrame && _Context.frameRelease == 0);
+
+    float handled = 0.0f;
+    int aborted = 0;
+    StatusCode lastFailure = kStatusSuccess;
+    std::wstring failures;
+    bool readFailed = false;
+    bool cancelled = false;
+    for (const TransferItem& entry : list) {
+        if (entry.definition == nullptr) {
+            DTM_LOG_ERROR("UploadHandler::Run uploadDownloadItemDef Null");
+            continue;
+        }
+        const std::wstring text = DisplayText(entry.name);
+        if (IsCancelled()) {
+            cancelled = true;
+            DTM_LOG_DEBUG("UploadHandler::Run : Upload operation cancelled by user");
+            break;
+        }
+        if (showProgress) DisplayStatusBar(L"Uploading " + text, static_cast<int>(handled / count * 100.0f));
+        ItemValueResult result;
+        const StatusCode status = _Dtm->ReadItemWithoutMessageQueue(Item(entry.name), result);
+        if (!HasFailureBit(status) && !HasFailureBit(result.GetStatus())) {
+            _DaItemResults.Add(result);
+            _DaItemValues.Add(ItemValue(result.name, result.GetValue()));
+        } else {
+            if (result.name.empty() || HasFailureBit(result.GetStatus())) {
+                failures += L"\nRead failed for " + text;
+                DTM_LOG_ERROR(L"UploadHandler::Run Read Failed for item " + text + L"StatusCode =  " +
+                              std::to_wstring(status.GetCode()));
+                readFailed = true;
+            }
+            // A read that went through with a failed item still failed.
+            lastFailure = HasFailureBit(status) ? status : result.GetStatus();
+            if (result.GetStatus() == kStatusNotConnected && ++aborted >= kUploadAbortedReadLimit) {
+                DTM_LOG_ERROR("UploadHandler::Run : Upload connectionAborted count reached to 10 breaking loop");
+                break;
+            }
+        }
+        handled += 1.0f;
+    }
+    if (readFailed) (void)_DtmEventsPtr->OnErrorMessage(_SystemTag, CComBSTR(failures.c_str()));
+    CloseStatusBar();
+    _Dtm->ClearUpDownloadRunning();
+
+    bool success = !readFailed;
+    if (cancelled) {
+        // Ends as a failure: the business object gives the data-set lock back and the frame
+        // learns that the upload is over.
+        lastFailure = kStatusCancelledByUser;
+        success = false;
+    } else if (handled == 0.0f) {
+        (void)_DtmEventsPtr->OnErrorMessage(_SystemTag, CComBSTR(kNoItemsToUpload));
+        success = false;
+    }
+    (void)_GenericDtmPtr->UploadFinished(_InvokeId, static_cast<LONG>(lastFailure.GetCode()));
+    const HRESULT hr = _DtmEventsPtr->OnUploadFinished(_InvokeId, success ? VARIANT_TRUE : VARIANT_FALSE);
+    if (FAILED(hr)) DTM_LOG_ERROR("UploadHandler::Run IDtmEvent OnUploadFinished call failed hr = " + Decimal(hr));
+    if (!cancelled) {
+        (void)PostUserMessage({L"messageInformation", L"buttonsOk", L"buttonOk", L"Information", kSaveProjectText});
+    }
+    StoreValuesOffline();
+}
+
+void UploadHandler::StoreValuesOffline()
+{
+    const CComPtr<IRecordInfo> record = RecordInfo(L"DataItemValue");
+    if (!record) return;
+    SAFEARRAY* values = ItemValueCollection::ToSafeArray(_DaItemValues, record);
+    SAFEARRAY* results = nullptr;
+    if (_GenericDtmPtr->WriteOffLineItems(values, &results) != S_OK) {
+        DTM_LOG_ERROR(" UploadHandler::Run WriteOffLineItems failed");
+    }
+    if (results != nullptr) SafeArrayDestroy(results);
+    if (values != nullptr) SafeArrayDestroy(values);
+}
+
+}  // namespace DtmLib

@@ -1,0 +1,30 @@
+#pragma once
+// UploadHandler: the FDT upload. Reads every item of the upload list from the device, one at a
+// time, with progress to the frame; tells the business object (which moves the data-set state
+// and gives the data-set lock back) and the frame how it ended, asks the user to save the
+// project, and stores the values it read in the offline data set. A cancel ends the reading
+// before the next item; the upload then ends as a failure, without the user message.
+//
+// Handler thread only (HandlerThread.h).
+
+#include "DtmLib/updown/UploadDownloadBase.h"
+
+namespace DtmLib {
+
+// Reads whose result says the connection was aborted, after which an upload stops reading.
+inline constexpr int kUploadAbortedReadLimit = 10;
+
+class UploadHandler : public UploadDownloadBase {
+public:
+    UploadHandler();
+    ~UploadHandler() override;
+
+    void Run() override;
+
+private:
+    // The printed label of the item, else its label, translated; empty without a definition.
+    std::wstring DisplayText(const std::wstring& name);
+    void StoreValuesOffline();
+};
+
+}  // namespace DtmLib

@@ -1,0 +1,211 @@
+// Upload and download against the scripted device: the items chosen, the progress the frame
+// sees, the finished events, the data-set state and lock, cancel, and the refusals.
+#include "TransferTestSupport.h"
+
+#include "DtmLib/data/DataSetHandler.h"
+#include "DtmLib/updown/HandlerThread.h"
+
+#include <gtest/gtest.h>
+
+using namespace DtmLib;
+using namespace wren::test;
+
+namespace {
+
+using Texts = std::vector<std::wstring>;
+
+class UploadDownload : public TransferFixture {
+protected:
+    std::wstring OfflineValue(const wchar_t* name)
+    {
+        ItemValueResult result;
+        (void)dataSet->ReadItem(Item(name), result);
+        CComVariant text;
+        if (FAILED(text.ChangeType(VT_BSTR, &result.GetValueRef()))) return L"(none)";
+        return text.bstrVal;
+    }
+    bool DataSetLocked() { return Dtm().GetDataSetHandler()->GetLockState() != kDataSetNotLocked; }
+};
+
+// --- Upload -------------------------------------------------------------------------------------
+
+TEST_F(UploadDownload, AnUploadReadsItsListWithProgressAndFinishes)
+{
+    GoOnline();
+    AnswerAll();
+    EXPECT_EQ(Upload(), VARIANT_TRUE);
+    EXPECT_TRUE(Dtm().IsUpDownloadRunning());
+    AwaitHandlers();
+
+    // "units" depends on a condition without a function; "no_definition" has no label.
+    EXPECT_EQ(Progress(), (Texts{L"Uploading Tag|0|true", L"Uploading Descriptor|25|true", L"Uploading Damping|50|true",
+                                 L"Uploading |75|true", L"Done|100|false"}));
+    EXPECT_EQ(Args(L"IDtmEvents::OnUploadFinished"), Texts{L"up-1|true"});
+    EXPECT_TRUE(Args(L"IDtmEvents::OnErrorMessage").empty());
+    EXPECT_FALSE(Dtm().IsUpDownloadRunning());
+    EXPECT_EQ(Dtm().DataState(), L"allDataLoaded");
+    EXPECT_EQ(Dtm().StorageState(), L"transient");
+    EXPECT_EQ(OfflineValue(L"tag"), L"TT-202");
+    EXPECT_EQ(OfflineValue(L"descriptor"), L"furnace");
+    EXPECT_FALSE(DataSetLocked());
+    EXPECT_EQ(frame->Recorder().Count(L"IFdtContainer::LockDataSet"), 2u) << "the upload, its offline write";
+    const auto dialog = frame->Recorder().Last(L"IFdtDialog::UserDialog");
+    ASSERT_TRUE(dialog.has_value()) << "the user is asked to save the project";
+    EXPECT_NE(dialog->args.at(1).find(L"Please save the FDT project"), std::wstring::npos);
+}
+
+TEST_F(UploadDownload, AFailedReadFailsTheUploadAndKeepsTheOtherValues)
+{
+    GoOnline();
+    AnswerAll();
+    device->SetAnswer(L"descriptor", CComVariant(), kStatusFailure);
+    Dtm().SetDataState(L"default");
+    EXPECT_EQ(Upload(), VARIANT_TRUE);
+    AwaitHandlers();
+
+    EXPECT_EQ(Args(L"IDtmEvents::OnErrorMessage"), Texts{L"wren-1|\nRead failed for Descriptor"});
+    EXPECT_EQ(Args(L"IDtmEvents::OnUploadFinished"), Texts{L"up-1|false"});
+    EXPECT_EQ(Dtm().DataState(), L"validModified");
+    EXPECT_EQ(OfflineValue(L"tag"), L"TT-202");
+    EXPECT_EQ(OfflineValue(L"descriptor"), L"boiler") << "the failed item keeps its offline value";
+    EXPECT_FALSE(DataSetLocked());
+}
+
+TEST_F(UploadDownload, ACancelledUploadClosesProgressUnlocksAndFinishesFalse)
+{
+    GoOnline();
+    AnswerAll();
+    Dtm().SetDataState(L"default");
+    device->Hold();  // the first item's read waits on the device
+    EXPECT_EQ(Upload(), VARIANT_TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return device->holding.load(); }));
+    EXPECT_EQ(Cancel(), VARIANT_TRUE);
+    EXPECT_EQ(Cancel(), VARIANT_FALSE) << "nothing left to cancel";
+    EXPECT_FALSE(Dtm().IsUpDownloadRunning());
+    device->Release();
+    AwaitHandlers();
+
+    EXPECT_EQ(Progress().back(), L"Done|100|false");
+    EXPECT_EQ(Args(L"IDtmEvents::OnUploadFinished"), Texts{L"up-1|false"});
+    EXPECT_FALSE(DataSetLocked());
+    EXPECT_EQ(Dtm().DataState(), L"default") << "a cancelled upload changes no state";
+    EXPECT_EQ(frame->Recorder().Count(L"IFdtDialog::UserDialog"), 0u);
+    EXPECT_EQ(OfflineValue(L"tag"), L"TT-202") << "what was read before the cancel is kept";
+    EXPECT_EQ(OfflineValue(L"descriptor"), L"boiler");
+}
+
+TEST_F(UploadDownload, AnUploadWithoutAConnectionFinishesAtOnce)
+{
+    GoOnline();
+    // The device stops answering connects: the next connect never completes.
+    frame->Channel()->SetConnectReply(TransactionReply::TimeOut());
+    Dtm()._ConnectionStatus = kConnectionNotConnected;
+    Dtm().waitClockStepMs = 1000;
+    EXPECT_EQ(Upload(), VARIANT_TRUE) << "answered through the finished event";
+    EXPECT_EQ(Args(L"IDtmEvents::OnUploadFinished"), Texts{L"up-1|false"});
+    EXPECT_EQ(Args(L"IDtmEvents::OnErrorMessage"),
+              Texts{L"wren-1|Communication state is not set, data exchange impossible!!!"});
+    EXPECT_EQ(Download(), VARIANT_TRUE);
+    EXPECT_EQ(Args(L"IDtmEvents::OnDownloadFinished"), Texts{L"down-1|false"});
+    EXPECT_EQ(Dtm().RunningHandlers(), 0);
+    Dtm().waitClockStepMs = 0;
+}
+
+// --- Download -----------------------------------------------------------------------------------
+
+TEST_F(UploadDownload, ADownloadWritesItsListWithProgressAndFinishes)
+{
+    GoOnline();
+    EXPECT_EQ(Download(), VARIANT_TRUE);
+    // The offline values are in the cache from the start.
+    EXPECT_EQ(CComVariant(Dtm()._DataSource->GetCachedValue(L"tag")), CComVariant(L"TT-101"));
+    AwaitHandlers();
+
+    EXPECT_EQ(Progress(), (Texts{L"Downloading..|0|true", L"Downloading..|16|true", L"Downloading..|33|true",
+                                 L"Downloading..|50|true", L"Downloading..|60|true", L"Downloading..|73|true",
+                                 L"Downloading..|86|true", L"Downloading..|99|true", L"Downloading..|100|true",
+                                 L"Done|100|false"}));
+    EXPECT_EQ(device->writes.load(), 1) << "one write of every value";
+    EXPECT_EQ(Args(L"IDtmEvents::OnDownloadFinished"), Texts{L"down-1|true"});
+    EXPECT_EQ(Dtm().DataState(), L"allDataLoaded");
+    EXPECT_FALSE(Dtm().IsUpDownloadRunning());
+    EXPECT_FALSE(DataSetLocked());
+}
+
+// A write that fails, for an item or for the connection.
+class FailedWrite : public UploadDownload, public testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(FailedWrite, IsReportedAsAFailedDownload)
+{
+    GoOnline();
+    Dtm().SetDataState(L"validModified");
+    device->requestStatus = GetParam();
+    EXPECT_EQ(Download(), VARIANT_TRUE);
+    AwaitHandlers();
+    EXPECT_EQ(Args(L"IDtmEvents::OnErrorMessage"),
+              Texts{L"wren-1|Write Item Failed for : TAG_LABEL\nWrite Item Failed for : Damping\n"
+                    L"Write Item Failed for : Descriptor\n"});
+    EXPECT_EQ(Args(L"IDtmEvents::OnDownloadFinished"), Texts{L"down-1|false"});
+    EXPECT_EQ(Dtm().DataState(), L"validModified") << "all data loaded only after a download that succeeded";
+    EXPECT_EQ(Progress().back(), L"Done|100|false");
+}
+
+INSTANTIATE_TEST_SUITE_P(ItemRefusedOrConnectionLost, FailedWrite, testing::Values(0x80000000u, 0x80000027u));
+
+TEST_F(UploadDownload, ACancelledDownloadWritesNothingAndFinishesFalse)
+{
+    GoOnline();
+    Dtm().SetDataState(L"validModified");
+    // The cancel arrives before the handler has read its first offline value.
+    EXPECT_EQ(Download(), VARIANT_TRUE);
+    EXPECT_EQ(Cancel(), VARIANT_TRUE);
+    AwaitHandlers();
+    EXPECT_EQ(device->writes.load(), 0);
+    EXPECT_EQ(Args(L"IDtmEvents::OnDownloadFinished"), Texts{L"down-1|false"});
+    EXPECT_EQ(Progress().back(), L"Done|100|false");
+    EXPECT_EQ(Dtm().DataState(), L"validModified");
+    EXPECT_FALSE(Dtm().IsUpDownloadRunning());
+}
+
+// --- Refusals -------------------------------------------------------------------------------------
+
+// A user whose level may not change the device (the comparison ignores case).
+class LimitedUser : public UploadDownload, public testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(LimitedUser, MayUploadButNotDownload)
+{
+    GoOnline(GetParam());
+    EXPECT_EQ(Download(), VARIANT_FALSE);
+    EXPECT_EQ(Args(L"IDtmEvents::OnErrorMessage"),
+              Texts{L"wren-1| Dtm User Level is Observer data exchange impossible!!!"});
+    EXPECT_EQ(Dtm().RunningHandlers(), 0);
+    AnswerAll();
+    EXPECT_EQ(Upload(), VARIANT_TRUE) << "an upload makes no user check";
+    AwaitHandlers();
+}
+
+INSTANTIATE_TEST_SUITE_P(ObserverAndOperator, LimitedUser, testing::Values(L"observer", L"OPERATOR"));
+
+TEST_F(UploadDownload, TransfersAreRefusedOffline)
+{
+    Configure();
+    EXPECT_EQ(Upload(), VARIANT_FALSE);
+    EXPECT_EQ(Download(), VARIANT_FALSE);
+    EXPECT_EQ(Cancel(), VARIANT_FALSE);
+    EXPECT_EQ(Args(L"IDtmEvents::OnErrorMessage"),
+              (Texts{L"wren-1| Dtm is not in Online state data exchange impossible!!!",
+                     L"wren-1| Dtm is not in Online state data exchange impossible!!!"}));
+    EXPECT_EQ(Dtm().RunningHandlers(), 0);
+}
+
+TEST_F(UploadDownload, AnUploadTheFrameDoesNotLetLockIsNotStarted)
+{
+    GoOnline();
+    frame->SetLockDataSetAnswer(VARIANT_FALSE);
+    EXPECT_EQ(Upload(), VARIANT_FALSE);
+    EXPECT_EQ(Args(L"IDtmEvents::OnErrorMessage"),
+              Texts{L"wren-1|Unable to lock dataset, data exchange impossible!!!"});
+    EXPECT_EQ(Dtm().RunningHandlers(), 0);
+}
+
+}  // namespace

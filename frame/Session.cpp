@@ -1,0 +1,821 @@
+#include "frame/Session.h"
+#include "frame/FrameText.h"
+
+#include "devsim/WrenDefaults.h"
+#include "hartlib/ChannelComponents.h"
+
+#include "platform/activation/Activation.h"
+#include "platform/activation/ComModule.h"
+#include "platform/apartment/Apartment.h"
+#include "platform/automation/ComBstr.h"
+#include "platform/automation/ComVariant.h"
+#include "platform/automation/SafeArray.h"
+#include "platform/gendtm/DataItemRecords.h"
+#include "platform/loader/Loader.h"
+#include "platform/persist/MemoryStream.h"
+#include "platform/persist/Persist.h"
+#include "platform/registry/RegKey.h"
+#include "platform/text/Utf8.h"
+#include "platform/windows/WinUser.h"
+#include "platform/xml/XmlDom.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace wren::frame {
+
+namespace {
+
+constexpr wchar_t kHartProtocol[] = L"036D1498-387B-11D4-86E1-00E0987270B9";
+constexpr wchar_t kDtmSettingsPath[] = L"SOFTWARE\\Pellimore\\DTMWrenRev1";
+// A connection status the DTM reports for a device that is not its own.
+constexpr long kInvalidDeviceStatus = 3;
+// A manufacturer that is not the Wren's.
+constexpr std::int64_t kOtherManufacturer = 0x26;
+
+constexpr auto kConnectLimit = std::chrono::seconds(30);
+constexpr auto kTransferLimit = std::chrono::seconds(300);
+constexpr auto kReleaseLimit = std::chrono::seconds(20);
+constexpr auto kIdleTime = std::chrono::milliseconds(400);
+constexpr auto kIdleWithoutExchange = std::chrono::seconds(5);
+
+std::wstring DeviceTypesDocument()
+{
+    return std::wstring(
+               L"<FDT xmlns=\"x-schema:DTMDeviceTypeSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+               L"<fdt:BusCategories><fdt:BusCategory busCategory=\"") +
+           kHartProtocol + L"\"/></fdt:BusCategories></FDT>";
+}
+
+// The frame's user information; the texts are set through the DOM, which escapes them.
+std::wstring UserInformationDocument(const std::wstring& level)
+{
+    const char* user = std::getenv("USER");
+    CComPtr<IXMLDOMDocument2> document;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    CComPtr<IXMLDOMElement> root;
+    CComPtr<IXMLDOMNode> node;
+    if (FAILED(CreateXmlDocument(&document)) ||
+        document->loadXML(CComBSTR(L"<FDT xmlns=\"x-schema:DTMUserInformationSchema.xml\" "
+                                   L"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><FDTUserInformation "
+                                   L"projectName=\"wren-frame\" administrator=\"false\" oemService=\"false\"/></FDT>"),
+                          &loaded) != S_OK ||
+        document->get_documentElement(&root) != S_OK || root->get_firstChild(&node) != S_OK) {
+        return {};
+    }
+    CComQIPtr<IXMLDOMElement> information(node.p);
+    CComBSTR xml;
+    if (!information ||
+        FAILED(information->setAttribute(CComBSTR(L"userName"),
+                                         CComVariant(Wide(user != nullptr ? user : "user").c_str()))) ||
+        FAILED(information->setAttribute(CComBSTR(L"userLevel"), CComVariant(level.c_str()))) ||
+        FAILED(document->get_xml(&xml))) {
+        return {};
+    }
+    return BstrText(xml);
+}
+
+std::wstring NewInvokeId()
+{
+    GUID guid{};
+    (void)CoCreateGuid(&guid);
+    return GuidToString(guid, false);
+}
+
+std::wstring ValueText(const VARIANT& value)
+{
+    if (value.vt == VT_EMPTY || value.vt == VT_NULL) return L"(none)";
+    CComVariant text;
+    if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return L"(not shown)";
+    return BstrText(text.bstrVal);
+}
+
+// A SAFEARRAY of item records, destroyed with its records.
+struct RecordArray {
+    RecordArray() = default;
+    ~RecordArray()
+    {
+        if (array != nullptr) (void)SafeArrayDestroy(array);
+    }
+    RecordArray(const RecordArray&) = delete;
+    RecordArray& operator=(const RecordArray&) = delete;
+    SAFEARRAY* array = nullptr;
+};
+
+// A vector of records of the given type filled by fill(record, index).
+template <class Record, class Fill>
+HRESULT MakeRecords(const wchar_t* recordName, std::size_t count, Fill fill, RecordArray& made)
+{
+    CComPtr<IRecordInfo> info;
+    HRESULT hr = GetItemRecordInfo(recordName, &info);
+    if (FAILED(hr)) return hr;
+    made.array = SafeArrayCreateVectorEx(VT_RECORD, 0, static_cast<ULONG>(count), info);
+    if (made.array == nullptr) return E_OUTOFMEMORY;
+    Record* records = nullptr;
+    hr = SafeArrayAccessData(made.array, reinterpret_cast<void**>(&records));
+    if (FAILED(hr)) return hr;
+    for (std::size_t i = 0; i < count; ++i) fill(records[i], i);
+    return SafeArrayUnaccessData(made.array);
+}
+
+// The readings in the order of the names asked for (the DTM answers in the order of its commands).
+void OrderAsAsked(std::vector<ItemReading>& readings, const std::vector<std::wstring>& names)
+{
+    auto position = [&](const ItemReading& reading) {
+        return std::find(names.begin(), names.end(), reading.name) - names.begin();
+    };
+    std::stable_sort(readings.begin(), readings.end(),
+                     [&](const ItemReading& a, const ItemReading& b) { return position(a) < position(b); });
+}
+
+// The records of a result array, one callback each.
+template <class Record, class Visit>
+void ForEachRecord(SAFEARRAY* array, Visit visit)
+{
+    if (array == nullptr) return;
+    LONG lower = 0;
+    LONG upper = -1;
+    if (FAILED(SafeArrayGetLBound(array, 1, &lower)) || FAILED(SafeArrayGetUBound(array, 1, &upper))) return;
+    Record* records = nullptr;
+    if (FAILED(SafeArrayAccessData(array, reinterpret_cast<void**>(&records)))) return;
+    for (LONG i = 0; i <= upper - lower; ++i) visit(records[i]);
+    (void)SafeArrayUnaccessData(array);
+}
+
+}  // namespace
+
+Session::Session(SessionOptions options, FrameConsole console) : m_options(std::move(options)), m_console(console) {}
+
+Session::~Session() { (void)Release(); }
+
+const FrameState& Session::Frame() const { return m_frame->State(); }
+
+const HartChannel::Counts& Session::ChannelCounts() const { return m_channel->GetCounts(); }
+
+bool Session::Fail(const std::string& text)
+{
+    std::fprintf(m_console.err, "wren-frame: %s\n", text.c_str());
+    std::fflush(m_console.err);
+    return false;
+}
+
+bool Session::Step(const char* name, HRESULT hr, VARIANT_BOOL result)
+{
+    if (FAILED(hr)) return Fail(std::string(name) + " failed: " + HResultName(hr));
+    if (result == VARIANT_FALSE) return Fail(std::string(name) + " was refused by the DTM");
+    if (!m_console.quiet) std::fprintf(m_console.out, "%s: done\n", name);
+    return true;
+}
+
+bool Session::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+
+void Session::PumpUntilChannelIdle()
+{
+    // The DTM's own reads start from its worker, which may be slow to come under load: quiet counts
+    // once a transaction went through, and only a long quiet without any ends the wait otherwise
+    // (a DTM that checks nothing).
+    const std::size_t transactionsBefore = m_channel->GetCounts().transactions;
+    auto quietSince = std::chrono::steady_clock::now();
+    std::size_t seen = 0;
+    (void)PumpUntil(
+        [&] {
+            const HartChannel::Counts& counts = m_channel->GetCounts();
+            const std::size_t requests = counts.connects + counts.disconnects + counts.transactions;
+            const auto now = std::chrono::steady_clock::now();
+            if (requests != seen || m_channel->Outstanding() != 0) {
+                seen = requests;
+                quietSince = now;
+            }
+            const bool exchanged = counts.transactions > transactionsBefore;
+            return now - quietSince >= (exchanged ? kIdleTime : kIdleWithoutExchange);
+        },
+        kConnectLimit);
+}
+
+std::wstring Session::DataFolder() const
+{
+    CRegKey settings;
+    wchar_t folder[4096] = {};
+    ULONG length = 4096;
+    if (settings.Open(HKEY_LOCAL_MACHINE, kDtmSettingsPath, KEY_READ) == ERROR_SUCCESS &&
+        settings.QueryStringValue(L"AppData", folder, &length) == ERROR_SUCCESS && folder[0] != L'\0') {
+        std::wstring text(folder);
+        if (text.back() != L'/') text += L'/';
+        return text;
+    }
+    return {};
+}
+
+bool Session::ServeChannelComponents()
+{
+    // The channel components are the frame's: served from this process under their ProgIDs.
+    static ComModule module(L"wren-frame", HartLib::ChannelComponentClasses());
+    for (const ComClassEntry& entry : HartLib::ChannelComponentClasses()) {
+        CComPtr<IUnknown> factory;
+        DWORD cookie = 0;
+        HRESULT hr = module.GetClassObject(*entry.clsid, IID_IUnknown, reinterpret_cast<void**>(&factory));
+        if (SUCCEEDED(hr))
+            hr = CoRegisterClassObject(*entry.clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+        if (FAILED(hr)) return Fail("cannot serve " + Narrow(entry.progId) + ": " + HResultName(hr));
+        m_classCookies.push_back(cookie);
+        CLSID known{};
+        if (FAILED(CLSIDFromProgID(entry.progId, &known))) (void)RegisterChannelComponentProgIds(true);
+    }
+    return true;
+}
+
+bool Session::Start()
+{
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return Fail("cannot enter an apartment");
+    m_apartment = true;
+    if (!ServeChannelComponents()) return false;
+
+    const std::wstring data = DataFolder();
+    if (data.empty()) return Fail("the DTM is not registered (run wren-frame register first)");
+
+    // The simulated device.
+    m_device = std::make_shared<DevSim::WrenSimulator>();
+    const HRESULT loaded = m_device->LoadCommands(data + L"HartConfiguration.xml");
+    if (FAILED(loaded)) return Fail("the simulated device cannot read " + Narrow(data) + "HartConfiguration.xml");
+    for (const auto& [item, text] : m_options.deviceValues) {
+        const std::optional<DevSim::Value> current = m_device->Get(item);
+        if (!current) return Fail("the simulated device has no item " + Narrow(item));
+        wchar_t* end = nullptr;
+        if (std::holds_alternative<std::wstring>(*current)) {
+            m_device->Set(item, text);
+        } else if (std::holds_alternative<double>(*current)) {
+            const double number = std::wcstod(text.c_str(), &end);
+            if (text.empty() || *end != L'\0') return Fail(Narrow(item) + " takes a number");
+            m_device->Set(item, number);
+        } else {
+            const long long number = std::wcstoll(text.c_str(), &end, 0);
+            if (text.empty() || *end != L'\0') return Fail(Narrow(item) + " takes a whole number");
+            m_device->Set(item, static_cast<std::int64_t>(number));
+        }
+    }
+    if (m_options.wrongDevice) m_device->Set(L"manufacturer_id", kOtherManufacturer);
+    for (const DeviceFault& fault : m_options.faults) {
+        const int times = fault.times;
+        switch (fault.kind) {
+        case DeviceFault::Kind::Busy: m_device->Inject(DevSim::Fault::Busy(), times); break;
+        case DeviceFault::Kind::Delayed: m_device->Inject(DevSim::Fault::DelayedResponse(2), times); break;
+        case DeviceFault::Kind::TimeOut: m_device->Inject(DevSim::Fault::TimeOut(), times); break;
+        case DeviceFault::Kind::Silent: m_device->Inject(DevSim::Fault::NoAnswer(), times); break;
+        }
+    }
+
+    m_frame = MakeComObject<ReferenceFrame>();
+    m_channel = MakeComObject<HartChannel>();
+    if (!m_frame || !m_channel) return Fail("out of memory");
+    m_frame->SetConsole(m_console);
+    m_frame->SetDialogAnswers(m_options.answers);
+    m_frame->SetSchemaPath(data + L"schemas/");
+    if (!m_channel->Open(std::make_shared<DevSim::DeviceChannel>(m_device), m_options.channelTimeOutMilliseconds)) {
+        return Fail("cannot open the HART channel");
+    }
+    if (m_options.traceChannel) {
+        std::FILE* trace = m_console.err;
+        m_channel->SetObserver([trace](HartChannel::RequestKind, bool answer, const std::wstring& document) {
+            std::fprintf(trace, "channel %s %s\n", answer ? "<-" : "->", Narrow(document).c_str());
+        });
+    }
+
+    // Create.
+    CLSID clsid{};
+    HRESULT hr = CLSIDFromProgID(m_options.progId.c_str(), &clsid);
+    if (FAILED(hr)) return Fail("unknown ProgID " + Narrow(m_options.progId) + " (run wren-frame register first)");
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDtm, reinterpret_cast<void**>(&m_dtm));
+    if (FAILED(hr)) return Fail("cannot create " + Narrow(m_options.progId) + ": " + HResultName(hr));
+    if (!m_console.quiet) std::fprintf(m_console.out, "create %s: done\n", Narrow(m_options.progId).c_str());
+
+    // A new instance, or the persisted one.
+    CComQIPtr<IPersistStreamInit> persist(m_dtm.p);
+    if (!persist) return Fail("the DTM cannot be persisted through a stream");
+    if (m_options.loadFile) {
+        std::ifstream file(*m_options.loadFile, std::ios::binary);
+        if (!file) return Fail("cannot read " + *m_options.loadFile);
+        const std::vector<BYTE> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        CComPtr<IStream> stream;
+        hr = CreateStreamOnBytes(bytes, &stream);
+        if (SUCCEEDED(hr)) hr = persist->Load(stream);
+        if (!Step("load", hr, VARIANT_TRUE)) return false;
+    } else if (!Step("InitNew", persist->InitNew(), VARIANT_TRUE)) {
+        return false;
+    }
+
+    VARIANT_BOOL result = VARIANT_FALSE;
+    hr = m_dtm->Environment(CComBSTR(m_options.systemTag.c_str()), static_cast<IFdtContainer*>(m_frame.p), &result);
+    if (!Step("Environment", hr, result)) return false;
+    if (!m_options.loadFile) {
+        result = VARIANT_FALSE;
+        hr = m_dtm->InitNew(CComBSTR(DeviceTypesDocument().c_str()), &result);
+        if (!Step("IDtm::InitNew", hr, result)) return false;
+    }
+    result = VARIANT_FALSE;
+    hr = m_dtm->Config(CComBSTR(UserInformationDocument(m_options.userLevel).c_str()), &result);
+    return Step("Config", hr, result);
+}
+
+bool Session::Connect()
+{
+    if (!m_dtm) return Fail("no DTM");
+    VARIANT_BOOL result = VARIANT_FALSE;
+    const HRESULT hr = m_dtm->SetCommunication(m_channel, &result);
+    if (!Step("SetCommunication", hr, result)) return false;
+    m_communicationSet = true;
+    // The connect response, then the DTM's reads of the device's identity.
+    if (!PumpUntil([&] { return m_channel->GetCounts().connects > 0 && m_channel->Outstanding() == 0; },
+                   kConnectLimit)) {
+        return Fail("the channel never answered the connect request");
+    }
+    PumpUntilChannelIdle();
+    CComQIPtr<IGenericDtm> generic(m_dtm.p);
+    CComVariant status;
+    VARIANT_BOOL found = VARIANT_FALSE;
+    if (generic && SUCCEEDED(generic->GetApplicationData(CComBSTR(L"PARAM_GET_CONNECTION_STATUS"), &status, &found)) &&
+        SUCCEEDED(VariantChangeType(&status, &status, 0, VT_I4)) && status.lVal == kInvalidDeviceStatus) {
+        m_invalidDevice = true;
+        return Fail("the connected device is invalid: it is not the device this DTM serves");
+    }
+    if (!m_frame->State().online.value_or(false)) return Fail("cannot connect to the device");
+    if (!m_console.quiet) std::fprintf(m_console.out, "connect: done\n");
+    return true;
+}
+
+std::optional<std::vector<ItemReading>> Session::ReadItems(const std::vector<std::wstring>& names, bool online)
+{
+    CComQIPtr<IGenericDtm> generic(m_dtm.p);
+    if (!generic) return Fail("the DTM offers no item access"), std::nullopt;
+    RecordArray items;
+    HRESULT hr = MakeRecords<DataItem>(
+        kDataItemRecordName, names.size(),
+        [&](DataItem& item, std::size_t i) { item.name = SysAllocString(names[i].c_str()); }, items);
+    if (FAILED(hr)) return Fail("cannot make the item list: " + HResultName(hr)), std::nullopt;
+    RecordArray results;
+    ULONG status = 0;
+    hr = online ? generic->ReadSync(items.array, &results.array, &status)
+                : generic->ReadOffLineItems(items.array, &results.array);
+    if (FAILED(hr))
+        return Fail(std::string(online ? "the read" : "the offline read") + " failed: " + HResultName(hr)),
+               std::nullopt;
+    std::vector<ItemReading> readings;
+    ForEachRecord<DataItemValueResult>(results.array, [&](const DataItemValueResult& result) {
+        readings.push_back({BstrText(result.name), ValueText(result.value), static_cast<long>(result.status)});
+    });
+    OrderAsAsked(readings, names);
+    return readings;
+}
+
+std::optional<std::vector<ItemReading>> Session::Read(const std::vector<std::wstring>& names)
+{
+    return ReadItems(names, true);
+}
+
+bool Session::Write(const std::vector<std::pair<std::wstring, std::wstring>>& values)
+{
+    CComQIPtr<IGenericDtm> generic(m_dtm.p);
+    if (!generic) return Fail("the DTM offers no item access");
+    RecordArray items;
+    HRESULT hr = MakeRecords<DataItemValue>(
+        kDataItemValueRecordName, values.size(),
+        [&](DataItemValue& item, std::size_t i) {
+            item.name = SysAllocString(values[i].first.c_str());
+            VariantInit(&item.value);
+            item.value.vt = VT_BSTR;
+            item.value.bstrVal = SysAllocString(values[i].second.c_str());
+        },
+        items);
+    if (FAILED(hr)) return Fail("cannot make the value list: " + HResultName(hr));
+    RecordArray results;
+    ULONG status = 0;
+    hr = generic->WriteSync(items.array, &results.array, &status);
+    if (FAILED(hr)) return Fail("the write failed: " + HResultName(hr));
+    bool allWritten = static_cast<LONG>(status) >= 0;
+    ForEachRecord<DataItemResult>(results.array, [&](const DataItemResult& result) {
+        if (result.status < 0) {
+            allWritten = false;
+            Fail("cannot write " + Narrow(BstrText(result.name)) +
+                 (result.message != nullptr && SysStringLen(result.message) != 0
+                      ? ": " + Narrow(BstrText(result.message))
+                      : std::string()));
+        }
+    });
+    if (!allWritten) return Fail("the write failed");
+    return true;
+}
+
+Session::Transfer Session::RequestTransfer(bool upload)
+{
+    const char* what = upload ? "upload" : "download";
+    CComQIPtr<IDtmOnlineParameter> online(m_dtm.p);
+    if (!online) return Transfer::NotAvailable;
+    const std::wstring invokeId = NewInvokeId();
+    VARIANT_BOOL result = VARIANT_FALSE;
+    const CComBSTR id(invokeId.c_str());
+    const HRESULT hr = upload ? online->UploadRequest(id, CComBSTR(L""), &result)
+                              : online->DownloadRequest(id, CComBSTR(L""), &result);
+    if (hr == E_NOTIMPL) return Transfer::NotAvailable;
+    if (FAILED(hr)) return Fail(std::string(what) + " failed: " + HResultName(hr)), Transfer::Failed;
+    if (result == VARIANT_FALSE) return Fail(std::string("the DTM refused the ") + what), Transfer::Failed;
+    const auto& finished = upload ? m_frame->State().uploadsFinished : m_frame->State().downloadsFinished;
+    if (!PumpUntil([&] { return finished.count(invokeId) != 0; }, kTransferLimit)) {
+        return Fail(std::string(what) + " never finished"), Transfer::Failed;
+    }
+    if (!finished.at(invokeId)) return Fail(std::string(what) + " failed"), Transfer::Failed;
+    if (!m_console.quiet) std::fprintf(m_console.out, "%s: done\n", what);
+    return Transfer::Done;
+}
+
+Session::Transfer Session::Upload() { return RequestTransfer(true); }
+
+Session::Transfer Session::Download() { return RequestTransfer(false); }
+
+std::optional<std::vector<ItemReading>> Session::ReadOffline(const std::vector<std::wstring>& names)
+{
+    return ReadItems(names, false);
+}
+
+// --- Single-device access -------------------------------------------------------------------
+
+namespace {
+
+constexpr wchar_t kItemListNamespaces[] =
+    L"xmlns:l='x-schema:DTMItemListSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'";
+constexpr wchar_t kItemListHead[] =
+    L"<FDT xmlns=\"x-schema:DTMItemListSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">";
+
+// The elements an XPath selects in a single-device document; nothing when it does not load.
+std::optional<std::vector<CComPtr<IXMLDOMElement>>> SelectElements(const std::wstring& xml, const wchar_t* xpath)
+{
+    CComPtr<IXMLDOMDocument2> document;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    if (FAILED(CreateXmlDocument(&document)) || document->loadXML(CComBSTR(xml.c_str()), &loaded) != S_OK ||
+        loaded != VARIANT_TRUE) {
+        return std::nullopt;
+    }
+    (void)document->setProperty(CComBSTR(L"SelectionNamespaces"), CComVariant(kItemListNamespaces));
+    std::vector<CComPtr<IXMLDOMElement>> elements;
+    CComPtr<IXMLDOMNodeList> nodes;
+    if (document->selectNodes(CComBSTR(xpath), &nodes) != S_OK) return elements;
+    long count = 0;
+    (void)nodes->get_length(&count);
+    for (long i = 0; i < count; ++i) {
+        CComPtr<IXMLDOMNode> node;
+        if (nodes->get_item(i, &node) != S_OK) continue;
+        if (CComQIPtr<IXMLDOMElement> element(node.p); element) elements.push_back(element);
+    }
+    return elements;
+}
+
+std::wstring AttributeText(IXMLDOMNode* node, const wchar_t* name)
+{
+    CComQIPtr<IXMLDOMElement> element(node);
+    CComVariant value;
+    if (!element || element->getAttribute(CComBSTR(name), &value) != S_OK || value.vt != VT_BSTR) return {};
+    return BstrText(value.bstrVal);
+}
+
+std::wstring ChildAttribute(IXMLDOMElement* element, const wchar_t* xpath, const wchar_t* name)
+{
+    CComPtr<IXMLDOMNode> child;
+    if (element->selectSingleNode(CComBSTR(xpath), &child) != S_OK) return {};
+    return AttributeText(child, name);
+}
+
+bool IsNumberType(const std::wstring& dataType)
+{
+    for (const wchar_t* number : {L"byte", L"int", L"float", L"double", L"bitString", L"unsigned"}) {
+        if (dataType == number) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::wstring> Session::SingleDeviceRequest(
+    const char* what, const std::function<HRESULT(IDtmSingleDeviceDataAccess*, BSTR)>& send)
+{
+    CComQIPtr<IDtmSingleDeviceDataAccess> access(m_dtm.p);
+    if (!access) return Fail("the DTM offers no single-device access"), std::nullopt;
+    const std::wstring invokeId = NewInvokeId();
+    CComBSTR id(invokeId.c_str());
+    const HRESULT hr = send(access, id);
+    if (FAILED(hr)) return Fail(std::string(what) + " failed: " + HResultName(hr)), std::nullopt;
+    const auto& answers = m_frame->State().singleDeviceResponses;
+    if (!PumpUntil([&] { return answers.count(invokeId) != 0; }, kTransferLimit)) {
+        return Fail(std::string(what) + " was never answered"), std::nullopt;
+    }
+    return answers.at(invokeId);
+}
+
+std::optional<std::vector<SingleDeviceItem>> Session::SingleDeviceItems()
+{
+    const std::optional<std::wstring> answer =
+        SingleDeviceRequest("the item list request",
+                            [](IDtmSingleDeviceDataAccess* access, BSTR id) { return access->ItemListRequest(id); });
+    if (!answer) return std::nullopt;
+    const auto elements = SelectElements(*answer, L"/l:FDT/l:DtmItemInfoList/l:DtmItemInfo");
+    if (!elements) return Fail("the DTM's item list cannot be read"), std::nullopt;
+    std::vector<SingleDeviceItem> items;
+    for (const CComPtr<IXMLDOMElement>& element : *elements) {
+        items.push_back({static_cast<int>(std::wcstol(AttributeText(element, L"fdt:id").c_str(), nullptr, 10)),
+                         AttributeText(element, L"fdt:name"), AttributeText(element, L"fdt:dataType"),
+                         AttributeText(element, L"label")});
+    }
+    return items;
+}
+
+std::optional<std::vector<SingleDeviceItem>> Session::SingleDeviceItemsNamed(const std::vector<std::wstring>& names)
+{
+    const auto items = SingleDeviceItems();
+    if (!items) return std::nullopt;
+    std::vector<SingleDeviceItem> named;
+    for (const std::wstring& name : names) {
+        const auto found =
+            std::find_if(items->begin(), items->end(), [&](const SingleDeviceItem& item) { return item.name == name; });
+        if (found == items->end()) return Fail("the DTM offers no item " + Narrow(name)), std::nullopt;
+        named.push_back(*found);
+    }
+    return named;
+}
+
+namespace {
+
+// The values of a single-device answer by item id: the value's text and whether its quality is good.
+std::optional<std::vector<ItemReading>> ReadingsOf(const std::wstring& answer,
+                                                   const std::vector<SingleDeviceItem>& items)
+{
+    const auto elements = SelectElements(answer, L"/l:FDT/l:DtmItemList/l:DtmItem");
+    if (!elements) return std::nullopt;
+    std::vector<ItemReading> readings;
+    for (const SingleDeviceItem& item : items) {
+        ItemReading reading{item.name, L"(no answer)", static_cast<long>(E_FAIL)};
+        for (const CComPtr<IXMLDOMElement>& element : *elements) {
+            if (std::wcstol(AttributeText(element, L"fdt:id").c_str(), nullptr, 10) != item.id) continue;
+            const std::wstring number = ChildAttribute(element, L"fdt:Variant/fdt:NumberData", L"number");
+            reading.value =
+                !number.empty() ? number : ChildAttribute(element, L"fdt:Variant/fdt:StringData", L"string");
+            reading.status =
+                ChildAttribute(element, L"l:Quality", L"qualityBits") == L"good" ? 0 : static_cast<long>(E_FAIL);
+        }
+        readings.push_back(reading);
+    }
+    return readings;
+}
+
+}  // namespace
+
+std::optional<std::vector<ItemReading>> Session::SingleDeviceRead(const std::vector<std::wstring>& names)
+{
+    const auto items = SingleDeviceItemsNamed(names);
+    if (!items) return std::nullopt;
+    std::wstring selection = std::wstring(kItemListHead) + L"<DtmItemSelectionList>";
+    for (const SingleDeviceItem& item : *items) {
+        selection += L"<DtmItemSelection fdt:id=\"" + std::to_wstring(item.id) + L"\"/>";
+    }
+    selection += L"</DtmItemSelectionList></FDT>";
+    const std::optional<std::wstring> answer =
+        SingleDeviceRequest("the single-device read", [&](IDtmSingleDeviceDataAccess* access, BSTR id) {
+            return access->ReadRequest(id, CComBSTR(selection.c_str()));
+        });
+    if (!answer) return std::nullopt;
+    auto readings = ReadingsOf(*answer, *items);
+    if (!readings) return Fail("the DTM's read answer cannot be read"), std::nullopt;
+    return readings;
+}
+
+bool Session::SingleDeviceWrite(const std::vector<std::pair<std::wstring, std::wstring>>& values)
+{
+    std::vector<std::wstring> names;
+    for (const auto& value : values) names.push_back(value.first);
+    const auto items = SingleDeviceItemsNamed(names);
+    if (!items) return false;
+    // The request with an empty value holder per item; the values go in through the DOM, which
+    // escapes them.
+    std::wstring text = std::wstring(kItemListHead) + L"<DtmItemList>";
+    for (const SingleDeviceItem& item : *items) {
+        text += L"<DtmItem fdt:id=\"" + std::to_wstring(item.id) +
+                L"\"><TimeStamp fdt:time=\"2000-01-01T00:00:00\"/><Quality qualityBits=\"good\"/><fdt:Variant>" +
+                (IsNumberType(item.dataType) ? L"<fdt:NumberData/>" : L"<fdt:StringData/>") +
+                L"</fdt:Variant></DtmItem>";
+    }
+    text += L"</DtmItemList></FDT>";
+    CComPtr<IXMLDOMDocument2> document;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    CComPtr<IXMLDOMNodeList> variants;
+    long count = 0;
+    if (FAILED(CreateXmlDocument(&document)) || document->loadXML(CComBSTR(text.c_str()), &loaded) != S_OK ||
+        FAILED(document->setProperty(CComBSTR(L"SelectionNamespaces"), CComVariant(kItemListNamespaces))) ||
+        document->selectNodes(CComBSTR(L"/l:FDT/l:DtmItemList/l:DtmItem/fdt:Variant"), &variants) != S_OK ||
+        FAILED(variants->get_length(&count)) || count != static_cast<long>(items->size())) {
+        return Fail("cannot make the write request");
+    }
+    for (long i = 0; i < count; ++i) {
+        const SingleDeviceItem& item = (*items)[static_cast<std::size_t>(i)];
+        CComPtr<IXMLDOMNode> variant;
+        CComPtr<IXMLDOMNode> data;
+        if (variants->get_item(i, &variant) != S_OK || variant->get_firstChild(&data) != S_OK) {
+            return Fail("cannot make the write request");
+        }
+        CComQIPtr<IXMLDOMElement> variantElement(variant.p);
+        CComQIPtr<IXMLDOMElement> dataElement(data.p);
+        if (!variantElement || !dataElement ||
+            FAILED(variantElement->setAttribute(CComBSTR(L"dataType"), CComVariant(item.dataType.c_str()))) ||
+            FAILED(dataElement->setAttribute(CComBSTR(IsNumberType(item.dataType) ? L"number" : L"string"),
+                                             CComVariant(values[static_cast<std::size_t>(i)].second.c_str())))) {
+            return Fail("cannot make the write request");
+        }
+    }
+    CComBSTR request;
+    if (FAILED(document->get_xml(&request))) return Fail("cannot make the write request");
+    const std::optional<std::wstring> answer = SingleDeviceRequest(
+        "the single-device write",
+        [&](IDtmSingleDeviceDataAccess* access, BSTR id) { return access->WriteRequest(id, request); });
+    if (!answer) return false;
+    const auto results = ReadingsOf(*answer, *items);
+    if (!results) return Fail("the DTM's write answer cannot be read");
+    bool written = true;
+    for (const ItemReading& result : *results) {
+        if (!result.ok()) written = Fail("cannot write " + Narrow(result.name));
+    }
+    return written;
+}
+
+std::vector<std::wstring> Session::ItemNamesOf(const wchar_t* section, const wchar_t* element)
+{
+    std::vector<std::wstring> names;
+    CComQIPtr<IGenericDtm> generic(m_dtm.p);
+    CComBSTR xml;
+    if (!generic || FAILED(generic->GetSectionXml(CComBSTR(section), &xml)) || !xml) return names;
+    CComPtr<IXMLDOMDocument2> document;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    if (FAILED(CreateXmlDocument(&document)) || document->loadXML(xml, &loaded) != S_OK || loaded != VARIANT_TRUE) {
+        return names;
+    }
+    CComPtr<IXMLDOMNodeList> nodes;
+    if (document->selectNodes(CComBSTR((std::wstring(L"//") + element).c_str()), &nodes) != S_OK) return names;
+    long count = 0;
+    (void)nodes->get_length(&count);
+    for (long i = 0; i < count; ++i) {
+        CComPtr<IXMLDOMNode> node;
+        if (nodes->get_item(i, &node) != S_OK) continue;
+        CComQIPtr<IXMLDOMElement> item(node.p);
+        CComVariant name;
+        if (item && item->getAttribute(CComBSTR(L"name"), &name) == S_OK && name.vt == VT_BSTR) {
+            names.push_back(BstrText(name.bstrVal));
+        }
+    }
+    return names;
+}
+
+std::vector<std::wstring> Session::UploadList() { return ItemNamesOf(L"uploadSection", L"uploadDataItem"); }
+
+std::vector<std::wstring> Session::AllItems() { return ItemNamesOf(L"dataItemSection", L"dataItem"); }
+
+std::optional<std::wstring> Session::Information()
+{
+    CComQIPtr<IDtmInformation> information(m_dtm.p);
+    CComBSTR document;
+    const HRESULT hr = information ? information->GetInformation(&document) : E_NOINTERFACE;
+    if (FAILED(hr)) return Fail("GetInformation failed: " + HResultName(hr)), std::nullopt;
+    return BstrText(document);
+}
+
+std::optional<std::wstring> Session::Functions()
+{
+    CComBSTR document;
+    const CComBSTR phase(L"<FDT xmlns=\"x-schema:DTMOperationPhaseSchema.xml\" operationPhase=\"engineering\"/>");
+    const HRESULT hr = m_dtm ? m_dtm->GetFunctions(phase, &document) : E_POINTER;
+    if (FAILED(hr)) return Fail("GetFunctions failed: " + HResultName(hr)), std::nullopt;
+    if (document.Length() == 0) return Fail("the DTM gave no functions"), std::nullopt;
+    return BstrText(document);
+}
+
+std::optional<std::wstring> Session::Documentation(int functionId)
+{
+    CComQIPtr<IDtmDocumentation> documentation(m_dtm.p);
+    CComBSTR document;
+    const std::wstring call =
+        L"<FDT xmlns=\"x-schema:DTMFunctionCallSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" "
+        L"xmlns:func=\"x-schema:DTMFunctionsSchema.xml\"><FDTFunctionCall func:functionId=\"" +
+        std::to_wstring(functionId) + L"\"/></FDT>";
+    const HRESULT hr =
+        documentation ? documentation->GetDocumentation(CComBSTR(call.c_str()), &document) : E_NOINTERFACE;
+    if (FAILED(hr)) return Fail("GetDocumentation failed: " + HResultName(hr)), std::nullopt;
+    if (hr != S_OK)
+        return Fail("the DTM gave no documentation of function " + std::to_string(functionId)), std::nullopt;
+    return BstrText(document);
+}
+
+bool Session::Save(const std::optional<std::string>& file)
+{
+    CComQIPtr<IPersistStreamInit> persist(m_dtm.p);
+    if (!persist) return Fail("the DTM cannot be persisted through a stream");
+    CComPtr<IStream> stream;
+    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &stream);
+    if (SUCCEEDED(hr)) hr = persist->Save(stream, TRUE);
+    std::vector<BYTE> bytes;
+    if (SUCCEEDED(hr)) hr = GetStreamBytes(stream, &bytes);
+    if (FAILED(hr)) return Fail("save failed: " + HResultName(hr));
+    if (!file) {
+        if (!m_console.quiet) std::fprintf(m_console.out, "save: done (%zu bytes, kept in memory)\n", bytes.size());
+        return true;
+    }
+    const std::string& path = *file;
+    // Written beside and renamed, so that a failed write keeps the old file.
+    const std::string partial = path + ".partial";
+    {
+        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!file.flush()) {
+            std::remove(partial.c_str());
+            return Fail("cannot write " + path);
+        }
+    }
+    if (std::rename(partial.c_str(), path.c_str()) != 0) {
+        std::remove(partial.c_str());
+        return Fail("cannot write " + path);
+    }
+    if (!m_console.quiet) std::fprintf(m_console.out, "save %s: done (%zu bytes)\n", path.c_str(), bytes.size());
+    return true;
+}
+
+bool Session::Disconnect()
+{
+    if (!m_dtm || !m_communicationSet) return true;
+    m_communicationSet = false;
+    m_frame->MutableState().preparedToReleaseCommunication = false;
+    VARIANT_BOOL result = VARIANT_FALSE;
+    HRESULT hr = m_dtm->PrepareToReleaseCommunication(&result);
+    if (!Step("PrepareToReleaseCommunication", hr, result)) return false;
+    // The disconnect answer.
+    (void)PumpUntil([&] { return m_channel->Outstanding() == 0; }, kReleaseLimit);
+    result = VARIANT_FALSE;
+    hr = m_dtm->ReleaseCommunication(&result);
+    if (!Step("ReleaseCommunication", hr, result)) return false;
+    if (!m_console.quiet) std::fprintf(m_console.out, "disconnect: done\n");
+    return true;
+}
+
+bool Session::Release()
+{
+    bool released = true;
+    if (m_dtm) {
+        if (m_communicationSet) released = Disconnect();
+        m_frame->MutableState().preparedToRelease = false;
+        VARIANT_BOOL result = VARIANT_FALSE;
+        const HRESULT hr = m_dtm->PrepareToRelease(&result);
+        if (!Step("PrepareToRelease", hr, result)) {
+            released = false;
+        } else if (!PumpUntil([&] { return m_frame->State().preparedToRelease; }, kReleaseLimit)) {
+            released = Fail("the DTM never became ready for release");
+        }
+        m_dtm.Release();
+        // Let what the DTM's workers posted on their way out arrive.
+        (void)PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+        if (released && !m_console.quiet) std::fprintf(m_console.out, "release: done\n");
+    }
+    // The frame and the channel stay for what they recorded; the channel answers nothing more.
+    if (m_channel) m_channel->Close();
+    for (DWORD cookie : m_classCookies) (void)CoRevokeClassObject(cookie);
+    m_classCookies.clear();
+    if (m_apartment) {
+        CoUninitialize();
+        m_apartment = false;
+    }
+    return released;
+}
+
+LONG RegisterChannelComponentProgIds(bool add)
+{
+    LONG result = ERROR_SUCCESS;
+    for (const ComClassEntry& entry : HartLib::ChannelComponentClasses()) {
+        if (!add) {
+            const LONG removed = RegDeleteTree(HKEY_CLASSES_ROOT, entry.progId);
+            if (removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND) result = removed;
+            continue;
+        }
+        CRegKey key;
+        LONG written = key.Create(HKEY_CLASSES_ROOT, (std::wstring(entry.progId) + L"\\CLSID").c_str());
+        if (written == ERROR_SUCCESS) written = key.SetStringValue(nullptr, GuidToString(*entry.clsid).c_str());
+        if (written != ERROR_SUCCESS) result = written;
+    }
+    return result;
+}
+
+}  // namespace wren::frame

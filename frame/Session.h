@@ -1,0 +1,157 @@
+#pragma once
+// Session: one DTM driven by the reference frame against the simulated Wren in this process.
+// The calling thread becomes the frame's user-interface thread (a single-threaded apartment
+// whose messages the session pumps while it waits); the DTM, the frame's interfaces and the
+// HART channel all live there.
+//
+//   Session session(options, console);
+//   if (!session.Start()) return kExitFailed;     // create, InitNew or Load, Environment, InitNew, Config
+//   session.Connect();                             // SetCommunication, connect, device check
+//   session.Upload();
+//   session.Disconnect();
+//   session.Save("wren.dtm");
+//   session.Release();
+//
+// Every step answers whether it succeeded and reports what went wrong on the console's error
+// stream; the destructor takes down whatever is still up.
+
+#include "frame/HartChannel.h"
+#include "frame/ReferenceFrame.h"
+
+#include "devsim/DeviceChannel.h"
+#include "devsim/WrenSimulator.h"
+
+#include "platform/fdt/FdtDtm.h"
+#include "platform/gendtm/GenericDtm.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace wren::frame {
+
+// A misbehaviour of the simulated device, for a number of requests (kEveryTime: all of them).
+struct DeviceFault {
+    enum class Kind { Busy, Delayed, TimeOut, Silent };
+    Kind kind = Kind::Busy;
+    int times = 1;
+};
+
+struct SessionOptions {
+    std::wstring progId = L"DTMWrenRev1.DtmBO";
+    std::wstring systemTag = L"wren-1";
+    std::wstring userLevel = L"Maintenance";
+    std::optional<std::string> loadFile;  // persisted state to start from instead of a new instance
+    DialogAnswers answers = DialogAnswers::Defaults();
+    // The simulated device.
+    std::vector<DeviceFault> faults;
+    bool wrongDevice = false;                                         // another manufacturer's device
+    std::vector<std::pair<std::wstring, std::wstring>> deviceValues;  // item, value set before connecting
+    unsigned channelTimeOutMilliseconds = 2000;                       // how long the channel waits for a silent device
+    bool traceChannel = false;                                        // show every request and answer
+};
+
+// One item as read from the device or the offline data set.
+struct ItemReading {
+    std::wstring name;
+    std::wstring value;  // as text
+    long status = 0;     // the DTM's status code: negative for a failure
+    bool ok() const { return status >= 0; }
+};
+
+// One item the DTM offers for single-device access.
+struct SingleDeviceItem {
+    int id = 0;
+    std::wstring name;
+    std::wstring dataType;  // the FDT data type ("float", "int", "ascii", ...)
+    std::wstring label;
+};
+
+class Session {
+public:
+    Session(SessionOptions options, FrameConsole console);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The frame's apartment, the simulated device, the DTM created by ProgID and its life cycle
+    // up to Config.
+    bool Start();
+    // SetCommunication with the frame's HART channel; waits for the connect response and the
+    // DTM's check of the device. False when the device cannot be reached or is not the DTM's.
+    bool Connect();
+    bool IsInvalidDevice() const { return m_invalidDevice; }
+
+    std::optional<std::vector<ItemReading>> Read(const std::vector<std::wstring>& names);
+    // Writes item=value pairs to the device; false when one is refused.
+    bool Write(const std::vector<std::pair<std::wstring, std::wstring>>& values);
+    // Upload and download; NotAvailable when the DTM does not offer them (E_NOTIMPL).
+    enum class Transfer { Done, Failed, NotAvailable };
+    Transfer Upload();
+    Transfer Download();
+    std::optional<std::vector<ItemReading>> ReadOffline(const std::vector<std::wstring>& names);
+
+    // Single-device access: the item list, and reads and writes of items by name, each answered by
+    // the DTM later under the request's invoke id.
+    std::optional<std::vector<SingleDeviceItem>> SingleDeviceItems();
+    std::optional<std::vector<ItemReading>> SingleDeviceRead(const std::vector<std::wstring>& names);
+    bool SingleDeviceWrite(const std::vector<std::pair<std::wstring, std::wstring>>& values);
+
+    // The items of the configuration's upload list, and every data item.
+    std::vector<std::wstring> UploadList();
+    std::vector<std::wstring> AllItems();
+
+    // Documents of the DTM.
+    std::optional<std::wstring> Information();
+    std::optional<std::wstring> Functions();
+    // The documentation of the function with that id (a printable one of the functions document).
+    std::optional<std::wstring> Documentation(int functionId);
+
+    // Saves the DTM's state through a stream, into the file when one is given.
+    bool Save(const std::optional<std::string>& path);
+    bool Disconnect();
+    bool Release();
+
+    DevSim::WrenSimulator& Device() { return *m_device; }
+    const FrameState& Frame() const;
+    const HartChannel::Counts& ChannelCounts() const;
+
+private:
+    bool Fail(const std::string& text);
+    bool Step(const char* name, HRESULT hr, VARIANT_BOOL result);
+    // Dispatches the thread's messages until done() holds or the limit passes.
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+    // Pumps until the channel has had no request outstanding for a while.
+    void PumpUntilChannelIdle();
+    bool ServeChannelComponents();
+    std::optional<std::vector<ItemReading>> ReadItems(const std::vector<std::wstring>& names, bool online);
+    // Sends a single-device request and waits for its answer document.
+    std::optional<std::wstring> SingleDeviceRequest(
+        const char* what, const std::function<HRESULT(IDtmSingleDeviceDataAccess*, BSTR)>& send);
+    // The single-device items of these names, in their order; reports unknown names.
+    std::optional<std::vector<SingleDeviceItem>> SingleDeviceItemsNamed(const std::vector<std::wstring>& names);
+    std::wstring DataFolder() const;
+    std::vector<std::wstring> ItemNamesOf(const wchar_t* section, const wchar_t* element);
+    Transfer RequestTransfer(bool upload);
+
+    SessionOptions m_options;
+    FrameConsole m_console;
+    bool m_apartment = false;
+    std::vector<DWORD> m_classCookies;
+    std::shared_ptr<DevSim::WrenSimulator> m_device;
+    CComPtr<CComObject<ReferenceFrame>> m_frame;
+    CComPtr<CComObject<HartChannel>> m_channel;
+    CComPtr<IDtm> m_dtm;
+    bool m_communicationSet = false;
+    bool m_invalidDevice = false;
+};
+
+// Writes (add) or removes the ProgIDs of the channel components that the frame serves from its
+// own process while a session runs; a registry error code.
+LONG RegisterChannelComponentProgIds(bool add);
+
+}  // namespace wren::frame

@@ -1,0 +1,263 @@
+// Whole sessions of the built DTM in the reference frame against the simulated device: the values
+// the DTM reads are the device's, writes reach the device and read back, a busy device is asked
+// again, a time-out and a wrong device are reported, and the saved state starts a new session.
+
+#include "frame/FrameCommands.h"
+#include "frame/FrameText.h"
+#include "frame/Session.h"
+
+#include "FrameTestSupport.h"
+
+#include "platform/tests/TempRegistry.h"
+#include "testsupport/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+using wren::frame::DeviceFault;
+using wren::frame::ItemReading;
+using wren::frame::Session;
+using wren::frame::SessionOptions;
+
+using wren::test::File;
+
+std::wstring TrimmedEnd(std::wstring text)
+{
+    while (!text.empty() && text.back() == L' ') text.pop_back();
+    return text;
+}
+
+// Whether the text the DTM shows is the device's value.
+bool Shows(const std::wstring& shown, const DevSim::Value& value)
+{
+    wchar_t* end = nullptr;
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+        const long long number = std::wcstoll(shown.c_str(), &end, 10);
+        // Times are kept in 1/32 ms and shown in seconds.
+        constexpr long long kUnitsPerSecond = 32000;
+        return !shown.empty() && *end == L'\0' && (number == *integer || number * kUnitsPerSecond == *integer);
+    }
+    if (const auto* real = std::get_if<double>(&value)) {
+        const double number = std::wcstod(shown.c_str(), &end);
+        return !shown.empty() && *end == L'\0' &&
+               (static_cast<float>(number) == static_cast<float>(*real) || (std::isnan(number) && std::isnan(*real)));
+    }
+    return TrimmedEnd(shown) == TrimmedEnd(std::get<std::wstring>(value));
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(wren::frame::RunCommand({"register", WREN_LIBRARY_DIR}, sink.get(), sink.get()), wren::frame::kExitOk)
+            << Output();
+    }
+
+    // What the frame wrote, for the failure message.
+    std::string Output()
+    {
+        std::fflush(sink.get());
+        std::rewind(sink.get());
+        std::string text;
+        char buffer[4096];
+        std::size_t read = 0;
+        while ((read = std::fread(buffer, 1, sizeof buffer, sink.get())) > 0) text.append(buffer, read);
+        return text;
+    }
+
+    std::unique_ptr<Session> Connected(SessionOptions options = {})
+    {
+        auto session =
+            std::make_unique<Session>(std::move(options), wren::frame::FrameConsole{sink.get(), sink.get(), true});
+        EXPECT_TRUE(session->Start()) << Output();
+        EXPECT_TRUE(session->Connect()) << Output();
+        return session;
+    }
+
+    const ItemReading* Find(const std::vector<ItemReading>& readings, const std::wstring& name)
+    {
+        for (const ItemReading& reading : readings) {
+            if (reading.name == name) return &reading;
+        }
+        return nullptr;
+    }
+
+    TempRegistry registry;
+    wren::test::TempFolder folder;
+    File sink{std::tmpfile()};
+};
+
+// Every item of the list that the device carries is shown as the device holds it.
+void ExpectDeviceValues(const std::vector<std::wstring>& list, const std::vector<ItemReading>& readings,
+                        Session& session)
+{
+    std::size_t compared = 0;
+    for (const std::wstring& name : list) {
+        SCOPED_TRACE(wren::frame::Narrow(name));
+        const auto reading = std::find_if(readings.begin(), readings.end(),
+                                          [&](const ItemReading& candidate) { return candidate.name == name; });
+        ASSERT_NE(reading, readings.end());
+        const std::optional<DevSim::Value> value = session.Device().Get(name);
+        if (!value) continue;  // an item the device does not carry
+        EXPECT_TRUE(reading->ok());
+        EXPECT_TRUE(Shows(reading->value, *value)) << wren::frame::Narrow(reading->value);
+        ++compared;
+    }
+    EXPECT_GT(compared, 20u);
+}
+
+TEST_F(SessionTest, UploadedValuesAreTheDevicesAndTheSessionEndsCleanly)
+{
+    std::unique_ptr<Session> session = Connected();
+    const std::vector<std::wstring> list = session->UploadList();
+    ASSERT_GT(list.size(), 20u);
+    session->Device().Set(L"descriptor", std::wstring(L"UPLOADED"));
+    ASSERT_EQ(session->Upload(), Session::Transfer::Done) << Output();
+    EXPECT_GT(session->Frame().progressShown, 0);
+    const auto uploaded = session->ReadOffline(list);
+    ASSERT_TRUE(uploaded) << Output();
+    ExpectDeviceValues(list, *uploaded, *session);
+    EXPECT_TRUE(session->Disconnect()) << Output();
+    EXPECT_TRUE(session->Save((folder.Path() / "wren.dtm").string())) << Output();
+    EXPECT_TRUE(session->Release()) << Output();
+    EXPECT_TRUE(session->Frame().errorMessages.empty()) << Output();
+    EXPECT_EQ(session->ChannelCounts().connects, 1u);
+    EXPECT_EQ(session->ChannelCounts().disconnects, 1u);
+}
+
+TEST_F(SessionTest, ValuesReadOnlineAreTheDevices)
+{
+    std::unique_ptr<Session> session = Connected();
+    const std::vector<std::wstring> list = session->UploadList();
+    const auto readings = session->Read(list);
+    ASSERT_TRUE(readings) << Output();
+    ExpectDeviceValues(list, *readings, *session);
+}
+
+TEST_F(SessionTest, DownloadWritesTheDataSetIntoTheDevice)
+{
+    std::unique_ptr<Session> session = Connected();
+    ASSERT_EQ(session->Upload(), Session::Transfer::Done) << Output();
+    session->Device().Set(L"descriptor", std::wstring(L"CHANGED"));
+    const int progress = session->Frame().progressShown;
+    ASSERT_EQ(session->Download(), Session::Transfer::Done) << Output();
+    EXPECT_GT(session->Frame().progressShown, progress);
+    EXPECT_EQ(TrimmedEnd(DevSim::AsText(*session->Device().Get(L"descriptor"))), L"TEMPERATURE");
+}
+
+TEST_F(SessionTest, WrittenValuesReachTheDeviceAndReadBack)
+{
+    std::unique_ptr<Session> session = Connected();
+    const std::vector<std::pair<std::wstring, std::wstring>> values = {{L"tag", L"TT-101"}, {L"pv_damping", L"2.5"}};
+    ASSERT_TRUE(session->Write(values)) << Output();
+    EXPECT_EQ(TrimmedEnd(DevSim::AsText(*session->Device().Get(L"tag"))), L"TT-101");
+    EXPECT_EQ(DevSim::AsReal(*session->Device().Get(L"pv_damping")), 2.5);
+    const auto readings = session->Read({L"tag", L"pv_damping"});
+    ASSERT_TRUE(readings) << Output();
+    EXPECT_EQ(TrimmedEnd(Find(*readings, L"tag")->value), L"TT-101");
+    EXPECT_EQ(Find(*readings, L"pv_damping")->value, L"2.5");
+    // A value the item cannot take is refused and leaves the device as it was.
+    EXPECT_FALSE(session->Write({{L"pv_damping", L"fast"}}));
+    EXPECT_EQ(DevSim::AsReal(*session->Device().Get(L"pv_damping")), 2.5);
+}
+
+TEST_F(SessionTest, SingleDeviceAccessReadsAndWritesItemsByName)
+{
+    std::unique_ptr<Session> session = Connected();
+    const auto items = session->SingleDeviceItems();
+    ASSERT_TRUE(items) << Output();
+    ASSERT_FALSE(items->empty());
+    std::vector<std::wstring> names;
+    for (const wren::frame::SingleDeviceItem& item : *items) names.push_back(item.name);
+    const auto readings = session->SingleDeviceRead(names);
+    ASSERT_TRUE(readings) << Output();
+    for (const ItemReading& reading : *readings) {
+        SCOPED_TRACE(wren::frame::Narrow(reading.name));
+        const std::optional<DevSim::Value> value = session->Device().Get(reading.name);
+        ASSERT_TRUE(value);
+        EXPECT_TRUE(reading.ok());
+        if (std::holds_alternative<double>(*value)) {
+            EXPECT_TRUE(Shows(reading.value, *value)) << wren::frame::Narrow(reading.value);
+        }
+    }
+    ASSERT_TRUE(session->SingleDeviceWrite({{L"descriptor", L"SINGLE <&> DEV"}, {L"pv_damping", L"4.25"}})) << Output();
+    EXPECT_EQ(TrimmedEnd(DevSim::AsText(*session->Device().Get(L"descriptor"))), L"SINGLE <&> DEV");
+    EXPECT_EQ(DevSim::AsReal(*session->Device().Get(L"pv_damping")), 4.25);
+    // A read-only item is refused; an item the DTM does not offer is reported before anything is sent.
+    EXPECT_FALSE(session->SingleDeviceWrite({{L"device_id", L"5"}}));
+    EXPECT_EQ(DevSim::AsInteger(*session->Device().Get(L"device_id")), 1715004);
+    EXPECT_FALSE(session->SingleDeviceRead({L"no_such_item"}));
+    EXPECT_NE(Output().find("the DTM offers no item no_such_item"), std::string::npos);
+}
+
+TEST_F(SessionTest, BusyDeviceIsAskedAgain)
+{
+    std::unique_ptr<Session> session = Connected();
+    session->Device().ResetCounters();
+    session->Device().Inject(DevSim::Fault::Busy(), 2);
+    const auto readings = session->Read({L"tag"});
+    ASSERT_TRUE(readings) << Output();
+    EXPECT_TRUE(readings->at(0).ok());
+    EXPECT_EQ(readings->at(0).value.substr(0, 8), L"WREN0001");
+    EXPECT_EQ(session->Device().RequestCount(), 3u) << "two busy answers, then the read";
+}
+
+TEST_F(SessionTest, DeviceThatTimesOutIsReported)
+{
+    std::unique_ptr<Session> session = Connected();
+    session->Device().Inject(DevSim::Fault::TimeOut(), DevSim::WrenSimulator::kEveryTime);
+    const auto readings = session->Read({L"tag"});
+    EXPECT_TRUE(!readings || !readings->at(0).ok()) << "read although every request timed out";
+    bool reported = false;
+    for (const std::wstring& message : session->Frame().errorMessages) {
+        reported = reported || message.find(L"Timeout") != std::wstring::npos;
+    }
+    EXPECT_TRUE(reported) << Output();
+    session->Device().ClearFaults();
+    EXPECT_TRUE(session->Release()) << Output();
+}
+
+TEST_F(SessionTest, WrongDeviceIsReportedInvalid)
+{
+    SessionOptions options;
+    options.wrongDevice = true;
+    Session session(std::move(options), {sink.get(), sink.get(), true});
+    ASSERT_TRUE(session.Start()) << Output();
+    EXPECT_FALSE(session.Connect());
+    EXPECT_TRUE(session.IsInvalidDevice());
+    EXPECT_FALSE(session.Frame().errorMessages.empty());
+    EXPECT_NE(Output().find("invalid"), std::string::npos);
+    EXPECT_TRUE(session.Release()) << Output();
+}
+
+TEST_F(SessionTest, SavedStateStartsTheNextSession)
+{
+    const std::string saved = (folder.Path() / "wren.dtm").string();
+    {
+        std::unique_ptr<Session> session = Connected();
+        ASSERT_TRUE(session->Save(saved)) << Output();
+    }
+    SessionOptions options;
+    options.loadFile = saved;
+    Session loaded(options, {sink.get(), sink.get(), true});
+    ASSERT_TRUE(loaded.Start()) << Output();
+    const auto offline = loaded.ReadOffline({L"device_type"});
+    ASSERT_TRUE(offline) << Output();
+    EXPECT_TRUE(offline->at(0).ok());
+    EXPECT_TRUE(loaded.Release());
+
+    // A state file that is not one is reported, and nothing is started from it.
+    std::ofstream(saved, std::ios::binary | std::ios::trunc) << "not a saved DTM";
+    Session broken(options, {sink.get(), sink.get(), true});
+    EXPECT_FALSE(broken.Start());
+    EXPECT_NE(Output().find("load failed"), std::string::npos) << Output();
+}
+
+}  // namespace
