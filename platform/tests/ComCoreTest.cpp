@@ -117,8 +117,8 @@ TEST(SafeArray, LockedArrayCannotBeDestroyed)
     EXPECT_OK(SafeArrayDestroy(psa));
 }
 
-DECLARE_IID(ICounter, "6F2B8B1E-0C55-4B7A-9C1B-3B0D6C3E1A01");
-struct ICounter : IUnknown {
+DECLARE_IID(ITally, "6F2B8B1E-0C55-4B7A-9C1B-3B0D6C3E1A01");
+struct ITally : IUnknown {
     STDMETHOD(Next)(LONG* value) PURE;
 };
 DECLARE_IID(INamed, "6F2B8B1E-0C55-4B7A-9C1B-3B0D6C3E1A02");
@@ -128,10 +128,10 @@ struct INamed : IUnknown {
 
 int g_destroyed = 0;
 
-class Counter : public CComObjectRootEx<CComSingleThreadModel>, public ICounter, public INamed {
+class Tally : public CComObjectRootEx<CComSingleThreadModel>, public ITally, public INamed {
 public:
-    BEGIN_COM_MAP(Counter)
-        COM_INTERFACE_ENTRY(ICounter)
+    BEGIN_COM_MAP(Tally)
+        COM_INTERFACE_ENTRY(ITally)
         COM_INTERFACE_ENTRY(INamed)
     END_COM_MAP()
 
@@ -151,8 +151,8 @@ TEST(ComObject, InterfaceMapGivesOneIdentityAndReleasesOnce)
 {
     g_destroyed = 0;
     {
-        CComPtr<ICounter> counter;
-        ASSERT_OK(CreateComInstance<Counter>(IID_ICounter, reinterpret_cast<void**>(&counter)));
+        CComPtr<ITally> counter;
+        ASSERT_OK(CreateComInstance<Tally>(IID_ITally, reinterpret_cast<void**>(&counter)));
         CComPtr<INamed> named;
         ASSERT_OK(counter.QueryInterface(&named));
         EXPECT_TRUE(counter.IsEqualObject(named));
@@ -168,7 +168,7 @@ TEST(ComObject, InterfaceMapGivesOneIdentityAndReleasesOnce)
 
 TEST(ComObject, ReferenceCountIsThreadSafe)
 {
-    auto obj = MakeComObject<Counter>();
+    auto obj = MakeComObject<Tally>();
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([p = obj.p] {
