@@ -119,8 +119,8 @@ HRESULT CDeviceDtmBase::ClassOfFunction(BSTR functionCall, BSTR* answer, bool pr
         }
     }
     if (!IsFunctionAvailable(mode)) {
-        DTM_LOG_ERROR(wren::utf8::ToWide(name) + L" Function not available for this dtm state functionId: " + functionId +
-                      L", Connection Status: " + std::to_wstring(_ConnectionStatus));
+        DTM_LOG_ERROR(wren::utf8::ToWide(name) + L" Function not available for this dtm state functionId: " +
+                      functionId + L", Connection Status: " + std::to_wstring(_ConnectionStatus));
         if (Contains(classId, kScreenContainer)) {
             if (_OpenScreenCount > 0) --_OpenScreenCount;
         } else if (Contains(classId, kMethodContainer)) {
@@ -186,10 +186,9 @@ int CDeviceDtmBase::IsPopUpOpen(std::vector<long>& popups, int functionId, int p
     }
     DTM_LOG_ERROR("OpenDialogActiveXControl  : A screen already Opened");
     CComBSTR answer;
-    const HRESULT hr = ShowUserDialog(CComBSTR(L"messageStop"), CComBSTR(L"buttonsOk"), CComBSTR(L"buttonOk"),
-                                      CComBSTR(L"Screen Error"),
-                                      CComBSTR(L"A popup screen is open. Please close it to open another popup screen."),
-                                      &answer);
+    const HRESULT hr = ShowUserDialog(
+        CComBSTR(L"messageStop"), CComBSTR(L"buttonsOk"), CComBSTR(L"buttonOk"), CComBSTR(L"Screen Error"),
+        CComBSTR(L"A popup screen is open. Please close it to open another popup screen."), &answer);
     if (FAILED(hr)) DTM_LOG_ERROR("OpenDialogActiveXControl  failed in ShowUserDialog hr : " + Decimal(hr));
     return 1;
 }
@@ -210,12 +209,11 @@ HRESULT CDeviceDtmBase::OpenDialogActiveXControl(int functionId)
             if (_MethodOpen == 1) {
                 DTM_LOG_ERROR("OpenDialogActiveXControl  : A method already Opened");
                 CComBSTR answer;
-                const HRESULT hr =
-                    ShowUserDialog(CComBSTR(L"messageStop"), CComBSTR(L"buttonsOk"), CComBSTR(L"buttonOk"),
-                                   CComBSTR(L"Method Error"),
-                                   CComBSTR(L"A method is already running.\nPlease close the running method to "
-                                            L"execute another"),
-                                   &answer);
+                const HRESULT hr = ShowUserDialog(
+                    CComBSTR(L"messageStop"), CComBSTR(L"buttonsOk"), CComBSTR(L"buttonOk"), CComBSTR(L"Method Error"),
+                    CComBSTR(L"A method is already running.\nPlease close the running method to "
+                             L"execute another"),
+                    &answer);
                 if (FAILED(hr)) DTM_LOG_ERROR("OpenDialogActiveXControl  failed in ShowUserDialog hr : " + Decimal(hr));
                 return S_FALSE;
             }
@@ -236,8 +234,9 @@ HRESULT CDeviceDtmBase::OpenDialogActiveXControl(int functionId)
     if (Contains(_FrameSchemaPath, kPopupFrameName)) return OpenActiveXControl(functionId);
     CComQIPtr<IFdtActiveX2> dialogs(_DtmEventsPtr.p);
     if (!dialogs) {
-        DTM_LOG_INFO("CDeviceDtmBase::OpenDialogActiveXControl : IFdtActiveX2Ptr is Null;Cannot dialog as popup dialog; "
-                     "Opening dialog as tabbed");
+        DTM_LOG_INFO(
+            "CDeviceDtmBase::OpenDialogActiveXControl : IFdtActiveX2Ptr is Null;Cannot dialog as popup dialog; "
+            "Opening dialog as tabbed");
         return OpenActiveXControl(functionId);
     }
     if (!document) return S_OK;
@@ -269,9 +268,9 @@ HRESULT CDeviceDtmBase::DtmFunctionCall(BSTR moduleName, BSTR functionName, BSTR
 HRESULT CDeviceDtmBase::RegisterActiveX(IDispatch* control, BSTR invokeId)
 {
     CComPtr<IDtmContainerControl> container;
-    const HRESULT hr = control != nullptr ? control->QueryInterface(IID_IDtmContainerControl,
-                                                                    reinterpret_cast<void**>(&container))
-                                          : E_POINTER;
+    const HRESULT hr = control != nullptr
+                           ? control->QueryInterface(IID_IDtmContainerControl, reinterpret_cast<void**>(&container))
+                           : E_POINTER;
     if (FAILED(hr)) DTM_LOG_ERROR("CDeviceDtmBase::RegisterActiveX QueryInterface failed hr = " + Decimal(hr));
     const std::wstring id = BstrText(invokeId);
     _ContainerMap[id] = container;

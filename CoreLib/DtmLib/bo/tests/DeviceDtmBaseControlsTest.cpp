@@ -97,10 +97,11 @@ TEST_F(Controls, TheClassOfAFunctionDependsOnTheConnection)
 {
     Configure();
     const auto call = [](int id) {
-        return CComBSTR((L"<FDT xmlns=\"x-schema:DTMFunctionCallSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" "
-                         L"xmlns:func=\"x-schema:DTMFunctionsSchema.xml\"><FDTFunctionCall func:functionId=\"" +
-                         std::to_wstring(id) + L"\"/></FDT>")
-                            .c_str());
+        return CComBSTR(
+            (L"<FDT xmlns=\"x-schema:DTMFunctionCallSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" "
+             L"xmlns:func=\"x-schema:DTMFunctionsSchema.xml\"><FDTFunctionCall func:functionId=\"" +
+             std::to_wstring(id) + L"\"/></FDT>")
+                .c_str());
     };
     CComBSTR progId;
     ASSERT_OK(As<IDtmActiveXInformation>()->GetActiveXProgId(call(60), &progId));
