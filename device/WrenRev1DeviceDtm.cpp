@@ -4,7 +4,12 @@
 
 #include <new>
 
-CWrenRev1DeviceDtm::CWrenRev1DeviceDtm() { _DtmDisplayName = kWrenRev1DisplayName; }
+CWrenRev1DeviceDtm::CWrenRev1DeviceDtm()
+{
+    _DtmDisplayName = kWrenRev1DisplayName;
+    // The download list screen lets the user choose the items of a download.
+    _SelectableDownloadList = true;
+}
 
 CWrenRev1DeviceDtm::~CWrenRev1DeviceDtm() = default;
 

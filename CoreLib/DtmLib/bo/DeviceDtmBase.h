@@ -17,7 +17,7 @@
 //
 // Every frame operation that the life cycle governs starts with CheckState. Operations whose
 // work is not built yet answer E_NOTIMPL (or FALSE through their answer flag) and log so at
-// error level; they are in DeviceDtmBaseStubs.cpp.
+// error level.
 //
 // User-interface thread only (the frame's single-threaded apartment); other threads reach the
 // business object and the frame through the Global Interface Table by the cookies kept here.
@@ -574,6 +574,27 @@ protected:
     // The translated label of the enumeration entry whose code is the value text.
     std::wstring GetEnumerationString(const std::wstring& enumeration, const std::wstring& valueText,
                                       std::map<std::wstring, bool>& cache);
+    // User-interface controls (DeviceDtmBaseControls.cpp): the function-call document of a
+    // function (null when it cannot be built); the use case of a function id; whether a use case
+    // of that operational mode may open now; the class of the function in a call document.
+    BSTR BuildFunctionCallDocument(int functionId);
+    UseCaseDefinition* FindUseCase(const std::wstring& functionId);
+    bool IsFunctionAvailable(const std::wstring& mode) const;
+    HRESULT ClassOfFunction(BSTR functionCall, BSTR* answer, bool progId);
+    // 0 when the popup screen may open (its id is then listed), 1 when refused (the user is told).
+    int IsPopUpOpen(std::vector<long>& popups, int functionId, int popupOnPopup);
+    // True when the invoke id is a method host's, which is asked to close its window.
+    bool AskHostToClose(const std::wstring& invokeId, const char* operation);
+    // Undoes the one-method and popup bookkeeping of a control's function; mode becomes the use
+    // case's operational mode.
+    void UndoPopupBookkeeping(IDtmContainerControl* control, std::wstring& mode);
+    // Forgets the pending requests of a released control.
+    void DropPendingRequestsOf(const std::wstring& invokeId);
+    IDtmContainerControl* FindContainerByFunctionId(int functionId);
+    // Method hosts (DeviceDtmBaseMethodHost.cpp): the INI text of the host window of a function;
+    // the removal of a method host whose process has ended, with its control.
+    std::wstring MethodHostIni(int functionId);
+    void RemoveActiveXHostReferences(const std::wstring& invokeId);
     // Single-device requests (DeviceDtmBaseSingleDevice.cpp): starts the handler with a new
     // cancel event entered under the invoke id; false when it did not start.
     bool CreateSingleDeviceRequestHandler(SingleDeviceAccess* handler, const std::wstring& invokeId);

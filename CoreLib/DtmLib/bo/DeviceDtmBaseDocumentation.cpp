@@ -101,7 +101,8 @@ HRESULT CDeviceDtmBase::GetDocumentation(BSTR functionCall, BSTR* documentation)
             DTM_LOG_ERROR(L"CDeviceDtmBase::GetDocumentation Print not enabled for function id = " + functionId);
             return S_FALSE;
         }
-        const std::wstring useCaseName = _Configuration != nullptr ? _Configuration->GetUseCaseNameByID(functionId) : L"";
+        const std::wstring useCaseName =
+            _Configuration != nullptr ? _Configuration->GetUseCaseNameByID(functionId) : L"";
         UseCaseDefinition* useCase = _DtmConfigurationHelper.GetUseCaseDefinition(useCaseName);
         if (useCase == nullptr) {
             DTM_LOG_ERROR(L" CDeviceDtmBase::GetDocumentation : UseCaseDefinition null for FunctionId : " + functionId);
@@ -195,10 +196,11 @@ HRESULT CDeviceDtmBase::SetRootElement(IGenericDtmDocument* document, const std:
     LogRejected(document->SetDeviceTypeId(Bstr(std::to_wstring(_DeviceTypeId))), "SetDeviceTypeId");
     LogRejected(document->SetVersion(Bstr(_DtmVersion)), "SetVersion");
     if (DeviceInformationDefinition* info = _DtmConfigurationHelper.GetDeviceInformationDefinition(_DtmName)) {
-        LogRejected(document->SetDeviceTypeInformation(Bstr(info->GetAttribute(L"protocol"))), "SetDeviceTypeInformation");
+        LogRejected(document->SetDeviceTypeInformation(Bstr(info->GetAttribute(L"protocol"))),
+                    "SetDeviceTypeInformation");
         LogRejected(document->SetDeviceName(Bstr(info->GetAttribute(L"deviceName"))), "SetDeviceName");
-        (void)document->SetMainGroupImage(Bstr(title),
-                                          Bstr(L"file:///" + BstrText(_AppDataPath) + info->GetAttribute(L"deviceImage")));
+        (void)document->SetMainGroupImage(
+            Bstr(title), Bstr(L"file:///" + BstrText(_AppDataPath) + info->GetAttribute(L"deviceImage")));
     } else {
         DTM_LOG_ERROR("CDeviceDtmBase::SetRootElement deviceInfoDef is NULL ");
     }
@@ -308,7 +310,8 @@ std::wstring CDeviceDtmBase::GetItemValue(const std::wstring& name, std::map<std
     const std::wstring valueText = read.GetStringValue();
     if (item == nullptr) return valueText;
     if (!full) {
-        return item->GetEnumeration().empty() ? valueText : GetEnumerationString(item->GetEnumeration(), valueText, cache);
+        return item->GetEnumeration().empty() ? valueText
+                                              : GetEnumerationString(item->GetEnumeration(), valueText, cache);
     }
     std::wstring text = valueText;
     if (item->GetType() != L"Bit" && !item->GetEnumeration().empty()) {

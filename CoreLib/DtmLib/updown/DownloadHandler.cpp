@@ -1,5 +1,6 @@
 #include "DtmLib/updown/DownloadHandler.h"
 
+#include "DtmLib/bo/DeviceDtmBase.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/worker/TransactionManager.h"

@@ -93,8 +93,8 @@ TEST_F(Diagnosis, CompareWithoutAConnectionNamesWhy)
     GoOnlineWith(kCompareDataSet);
     frame->Channel()->SetConnectReply(TransactionReply::TimeOut());
     Dtm().waitClockStepMs = 1000;
-    for (const auto& [status, code] : {std::pair{kConnectionNotConnected, L"noConnection"},
-                                       std::pair{kConnectionAborted, L"abort"}}) {
+    for (const auto& [status, code] :
+         {std::pair{kConnectionNotConnected, L"noConnection"}, std::pair{kConnectionAborted, L"abort"}}) {
         Dtm()._ConnectionStatus = status;
         const std::wstring document = CompareDocument();
         EXPECT_TRUE(Has(document, code)) << ToUtf8(document);

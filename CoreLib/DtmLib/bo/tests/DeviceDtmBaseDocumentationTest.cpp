@@ -109,24 +109,23 @@ TEST_F(Documentation, TheUseCaseScreensPrintTheirGroups)
     auto document = MakeComObject<RecordingDocument>();
     Dtm().PrintScreens(document, *useCase);
 
-    EXPECT_EQ(document->calls,
-              (std::vector<std::wstring>{
-                  L"AddGroup|identity",
-                  L"AddVariable|identity|Tag|TT-202||ok",
-                  L"AddGroup|process",
-                  L"AddVariableWithUnit|process|Damping|2.500|Time constant of the output|SECONDS||ok",
-                  L"AddVariable|process|UNITS_LABEL|degF||ok",
-                  L"AddVariableWithUnit|process||3.0||32||ok",
-                  L"AddVariableWithRange|process||7.5||2.5||ok",
-              }));
+    EXPECT_EQ(document->calls, (std::vector<std::wstring>{
+                                   L"AddGroup|identity",
+                                   L"AddVariable|identity|Tag|TT-202||ok",
+                                   L"AddGroup|process",
+                                   L"AddVariableWithUnit|process|Damping|2.500|Time constant of the output|SECONDS||ok",
+                                   L"AddVariable|process|UNITS_LABEL|degF||ok",
+                                   L"AddVariableWithUnit|process||3.0||32||ok",
+                                   L"AddVariableWithRange|process||7.5||2.5||ok",
+                               }));
     // Four screens: a step of 25; the hidden screen moves the progress by its step.
     std::vector<std::wstring> progress;
     for (const RecordedCall& call : frame->Recorder().CallsTo(L"IDtmEvents::OnProgress")) {
         progress.push_back(call.args.at(1) + L"|" + call.args.at(2));
     }
-    EXPECT_EQ(progress, (std::vector<std::wstring>{L"Print:Reading Tag|12", L"Print:Reading |37",
-                                                   L"Print:Reading Damping|42", L"Print:Reading UNITS_LABEL|47",
-                                                   L"Print:Reading |52", L"Print:Reading |57"}));
+    EXPECT_EQ(progress,
+              (std::vector<std::wstring>{L"Print:Reading Tag|12", L"Print:Reading |37", L"Print:Reading Damping|42",
+                                         L"Print:Reading UNITS_LABEL|47", L"Print:Reading |52", L"Print:Reading |57"}));
 }
 
 TEST_F(Documentation, AUseCaseWithoutScreensPrintsNothingAndDoesNotDivideByZero)
@@ -144,11 +143,12 @@ TEST_F(Documentation, TheFrameGetsTheDocumentOfAPrintableFunctionOnly)
     GoOnlineWith(kEmptyDataSet);
     AnswerPrintedItems();
     const auto call = [](int id) {
-        return CComBSTR((L"<FDT xmlns=\"x-schema:DTMFunctionCallSchema.xml\" "
-                         L"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" xmlns:func=\"x-schema:DTMFunctionsSchema.xml\">"
-                         L"<FDTFunctionCall func:functionId=\"" +
-                         std::to_wstring(id) + L"\"/></FDT>")
-                            .c_str());
+        return CComBSTR(
+            (L"<FDT xmlns=\"x-schema:DTMFunctionCallSchema.xml\" "
+             L"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" xmlns:func=\"x-schema:DTMFunctionsSchema.xml\">"
+             L"<FDTFunctionCall func:functionId=\"" +
+             std::to_wstring(id) + L"\"/></FDT>")
+                .c_str());
     };
     CComBSTR document;
     EXPECT_EQ(As<IDtmDocumentation>()->GetDocumentation(call(40), &document), S_FALSE) << "not printable";

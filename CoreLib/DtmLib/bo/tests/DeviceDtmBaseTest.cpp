@@ -277,9 +277,9 @@ TEST(CDeviceDtmBase, HandleMessageClosesForItsOwnMessageWithAnInvokeIdOnly)
     EXPECT_EQ(notOurs, L"kept");
     EXPECT_TRUE(capture.Messages().empty());
     dtm.HandleMessage(WM_DTM_CLOSE_ACTIVEX, new std::wstring(L"gui-7"));  // freed by the handler
-    EXPECT_EQ(
-        capture.Messages(),
-        std::vector<std::string>{"CDeviceDtmBase::CloseActiveXByInvokeIDInternal is not implemented, invoke id gui-7"});
+    // Without a frame the close goes no further.
+    EXPECT_EQ(capture.Messages(),
+              std::vector<std::string>{"CDeviceDtmBase::CloseActiveXByInvokeID activeXptr is NULL"});
 }
 
 TEST(CDeviceDtmBase, DeferredCloseRunsWhenTheHiddenWindowsMessageIsDispatched)
@@ -298,7 +298,7 @@ TEST(CDeviceDtmBase, DeferredCloseRunsWhenTheHiddenWindowsMessageIsDispatched)
                              reinterpret_cast<LPARAM>(new std::wstring(L"gui-8"))));
     EXPECT_TRUE(capture.Messages().empty()) << "not before the message is dispatched";
     EXPECT_TRUE(wren::test::PumpUntil([&] { return !capture.Messages().empty(); }));
-    EXPECT_TRUE(ContainsPrefix(capture.Messages(), "CDeviceDtmBase::CloseActiveXByInvokeIDInternal"));
+    EXPECT_TRUE(ContainsPrefix(capture.Messages(), "CDeviceDtmBase::CloseActiveXByInvokeID activeXptr"));
 }
 
 TEST(CDeviceDtmBase, CloseRequestsStillQueuedAreFreedWithTheObject)
