@@ -1,4 +1,5 @@
 // The COM server module of DTMControlsWrenR1: its class table and its exported entry points.
+#include "controls/DTMStatusControl.h"
 #include "controls/Logger.h"
 #include "controls/Tooltip.h"
 #include "platform/activation/ComModule.h"
@@ -22,6 +23,7 @@ const ComClassEntry kClasses[] = {
     {&CLSID_ChartApi, nullptr, nullptr, L"Chart API", kApartment, &wren::chart::ChartApi::CreateInstance, nullptr},
     {&CLSID_ChartViewer, kChartViewerProgId, nullptr, L"Chart Viewer", kApartment,
      &wren::chart::ChartViewer::CreateInstance, nullptr, &kChartViewerControl},
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMStatusControl),
 };
 
 ComModule g_module(kDtmControlsLibrary, kClasses);

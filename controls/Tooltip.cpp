@@ -1,8 +1,8 @@
 #include "controls/Tooltip.h"
 
+#include "controls/LibraryModule.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/controls/CommCtrl.h"
-#include "platform/loader/Loader.h"
 #include "platform/text/Utf8.h"
 
 #include <algorithm>
@@ -11,16 +11,6 @@
 namespace {
 
 HWND WindowFromLong(LONG handle) { return reinterpret_cast<HWND>(static_cast<LONG_PTR>(handle)); }
-
-// The library's own module: the one that holds this code.
-HINSTANCE LibraryInstance()
-{
-    HMODULE module = nullptr;
-    static const int anchor = 0;
-    GetModuleHandleEx(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                      reinterpret_cast<LPCWSTR>(&anchor), &module);
-    return module;
-}
 
 }  // namespace
 
@@ -66,8 +56,8 @@ STDMETHODIMP cTooltip::Create(LONG* lngHwndParent)
 {
     if (lngHwndParent == nullptr) return E_POINTER;
     m_window = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_BALLOON, CW_USEDEFAULT, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, WindowFromLong(*lngHwndParent), nullptr, LibraryInstance(),
-                               nullptr);
+                               CW_USEDEFAULT, CW_USEDEFAULT, WindowFromLong(*lngHwndParent), nullptr,
+                               ControlsLibraryInstance(), nullptr);
     if (m_window != nullptr) SendMessageW(m_window, TTM_SETMAXTIPWIDTH, 0, m_maxWidth);
     return S_OK;
 }

@@ -1,0 +1,187 @@
+// The status indicator in a container, made by its ProgID from the registered library (its icons
+// and texts are the library's resources) and driven by DISPID as the data controls drive it.
+
+#include "controls/DTMStatusControl.h"
+#include "platform/atl/AtlHost.h"
+#include "platform/controls/CommCtrl.h"
+#include "platform/loader/Loader.h"
+#include "platform/tests/GoldenImage.h"
+#include "platform/windows/MessageWait.h"
+#include "platform/windows/WindowImage.h"
+#include "testsupport/FakeGenericDtm.h"
+#include "testsupport/HResultChecks.h"
+
+#include <optional>
+#include <string>
+
+namespace {
+
+using wren::test::FakeGenericDtm;
+
+class StatusIndicator : public ::testing::Test {
+protected:
+    StatusIndicator()
+    {
+        HMODULE module = LoadLibrary(L"" WREN_CONTROLS_LIBRARY);
+        EXPECT_NE(module, nullptr);
+        const auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
+        EXPECT_NE(registerServer, nullptr);
+        if (registerServer != nullptr) EXPECT_OK(registerServer());
+        EXPECT_TRUE(AtlAxWinInit());
+        // A data control's place for its indicator: 375 x 375 twips, at the container's left edge.
+        parent = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 40, 40, 33, 33, nullptr, nullptr, nullptr,
+                                 nullptr);
+        CAxWindow window;
+        host = window.Create(parent, RECT{4, 4, 29, 29}, nullptr, WS_CHILD | WS_VISIBLE, 0, 100);
+        EXPECT_OK(AtlAxCreateControlEx(L"DTMControlsWrenR1.DTMStatusControl", host, nullptr, nullptr, &unknown));
+        if (unknown) unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+        CComPtr<_DTMStatusControl> own;
+        if (unknown) unknown->QueryInterface(IID__DTMStatusControl, reinterpret_cast<void**>(&own));
+        control = static_cast<DTMStatusControl*>(own.p);
+        wren::PumpPendingMessages();
+    }
+    ~StatusIndicator() override
+    {
+        control = nullptr;
+        dispatch.Release();
+        unknown.Release();
+        DestroyWindow(parent);
+        wren::PumpPendingMessages();
+    }
+
+    HRESULT Put(DISPID dispid, const CComVariant& value)
+    {
+        VARIANT arg = value;
+        DISPID named = DISPID_PROPERTYPUT;
+        DISPPARAMS params{&arg, &named, 1, 1};
+        return dispatch->Invoke(dispid, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
+    }
+    CComVariant Get(DISPID dispid)
+    {
+        CComVariant result;
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        EXPECT_OK(dispatch->Invoke(dispid, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr));
+        return result;
+    }
+    HRESULT SetMode(LONG mode) { return Put(DISPID_DTMStatusControl_Mode, CComVariant(mode)); }
+    std::wstring Text()
+    {
+        CComVariant text = Get(DISPID_DTMStatusControl_Text);
+        return text.vt == VT_BSTR ? std::wstring(text.bstrVal, SysStringLen(text.bstrVal)) : L"<not a text>";
+    }
+    bool HasPicture() const
+    {
+        CComPtr<IPictureDisp> picture;
+        control->ImageForTesting()->get_Picture(&picture);
+        return picture != nullptr;
+    }
+    // The tooltip's text over the indicator's window; nullopt when no tooltip is shown.
+    std::optional<std::string> TooltipText() const
+    {
+        cTooltip* tooltip = control->TooltipForTesting();
+        if (tooltip == nullptr || tooltip->WindowForTesting() == nullptr) return std::nullopt;
+        char buffer[256] = "";
+        TOOLINFOA info{};
+        info.cbSize = TTTOOLINFO_V1_SIZE_WIN32;
+        info.hwnd = control->hWnd();
+        info.uId = reinterpret_cast<UINT_PTR>(control->hWnd());
+        info.lpszText = buffer;
+        if (!SendMessageW(tooltip->WindowForTesting(), TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&info))) {
+            return std::nullopt;
+        }
+        return std::string(buffer);
+    }
+
+    HWND parent = nullptr;
+    HWND host = nullptr;
+    CComPtr<IUnknown> unknown;
+    CComPtr<IDispatch> dispatch;
+    DTMStatusControl* control = nullptr;
+};
+
+struct ModeCase {
+    LONG before;  // 0: none
+    LONG mode;
+    bool succeeds;
+    bool icon;
+    const wchar_t* text;
+    std::optional<std::string> tooltip;
+    const char* golden;  // nullptr: none
+};
+
+// Mode to icon, text and tooltip; the indicator stretched, as every data control has it.
+TEST_F(StatusIndicator, ModeChoosesIconTextAndTooltip)
+{
+    const ModeCase cases[] = {
+        {102, 0, true, false, L"", std::nullopt, "status-mode-0"},
+        {102, 50, true, false, L"Value Changed", "Value Changed", nullptr},
+        {102, 100, true, false, L"Value Changed", "Value Changed", nullptr},
+        {0, 101, true, true, L"Read Error", "Read Error", "status-mode-101"},
+        {0, 102, true, true, L"Value Changed", "Value Changed", "status-mode-102"},
+        {0, 103, true, true, L"Write Error", "Write Error", "status-mode-103"},
+        {0, 104, true, true, L"InValide Value", "InValide Value", "status-mode-104"},
+        {0, 105, true, true, L"DataNot Loaded", "DataNot Loaded", "status-mode-105"},
+        {0, 106, true, true, L"Dynamic Value", "Dynamic Value", "status-mode-106"},
+        {101, 107, false, false, L"Read Error", "Read Error", nullptr},
+        {101, 40000, false, false, L"Read Error", "Read Error", nullptr},
+    };
+    ASSERT_NE(control, nullptr);
+    ASSERT_OK(Put(DISPID_DTMStatusControl_Stretch, CComVariant(true)));
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.mode);
+        if (c.before != 0) ASSERT_OK(SetMode(c.before));
+        EXPECT_EQ(SUCCEEDED(SetMode(c.mode)), c.succeeds);
+        EXPECT_EQ(Get(DISPID_DTMStatusControl_Mode).lVal, c.mode) << "the mode is kept, also when it fails";
+        EXPECT_EQ(HasPicture(), c.icon);
+        EXPECT_EQ(Text(), c.text);
+        EXPECT_EQ(TooltipText(), c.tooltip);
+        if (c.golden != nullptr) {
+            wren::PumpPendingMessages();
+            const auto image = wren::RenderWindow(parent, true);
+            ASSERT_TRUE(image);
+            EXPECT_TRUE(wren::test::MatchesGolden(*image, c.golden, 8, 4));
+        }
+    }
+}
+
+TEST_F(StatusIndicator, StretchFollowsTheVisibleFlagNotTheValuePut)
+{
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(Get(DISPID_DTMStatusControl_Stretch).boolVal, VARIANT_FALSE) << "a new indicator";
+    ASSERT_OK(Put(DISPID_DTMStatusControl_Stretch, CComVariant(false)));
+    EXPECT_EQ(Get(DISPID_DTMStatusControl_Stretch).boolVal, VARIANT_TRUE) << "visible: scaled anyway";
+    ASSERT_OK(Put(DISPID_DTMStatusControl_Visible, CComVariant(false)));
+    EXPECT_FALSE(IsWindowVisible(control->ImageForTesting()->hWnd()));
+    EXPECT_TRUE(IsWindowVisible(control->hWnd())) << "the indicator's window stays";
+    ASSERT_OK(Put(DISPID_DTMStatusControl_Stretch, CComVariant(true)));
+    EXPECT_EQ(Get(DISPID_DTMStatusControl_Stretch).boolVal, VARIANT_FALSE) << "hidden: not scaled";
+}
+
+TEST_F(StatusIndicator, TextsAreTranslatedOnceTheControlHasItsBusinessObject)
+{
+    ASSERT_NE(control, nullptr);
+    ASSERT_OK(Put(DISPID_DTMStatusControl_Text, CComVariant(L"Insecure Value")));
+    EXPECT_EQ(Text(), L"Insecure Value") << "no business object yet: stored as given";
+
+    CComPtr<FakeGenericDtm> dtm = FakeGenericDtm::Create();
+    dtm->SetTranslation(L"Insecure Value", L"Unsicherer Wert");
+    dtm->SetTranslation(L"Read Error", L"Lesefehler");
+    CComVariant argument(static_cast<IDispatch*>(static_cast<IGenericDtm*>(dtm.p)));
+    DISPPARAMS params{&argument, nullptr, 1, 0};
+    ASSERT_OK(dispatch->Invoke(DISPID_DTMStatusControl_Init, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr,
+                               nullptr));
+
+    // What a data control's SetMode(105, "Insecure Value") does: the mode, then the caller's text.
+    ASSERT_OK(SetMode(105));
+    ASSERT_OK(Put(DISPID_DTMStatusControl_Text, CComVariant(L"Insecure Value")));
+    EXPECT_TRUE(HasPicture());
+    EXPECT_EQ(TooltipText(), "Unsicherer Wert");
+    ASSERT_OK(SetMode(101));
+    EXPECT_EQ(Text(), L"Lesefehler") << "the resource text is translated too";
+    ASSERT_OK(SetMode(100));
+    ASSERT_OK(Put(DISPID_DTMStatusControl_Text, CComVariant(L"")));
+    EXPECT_FALSE(HasPicture());
+    EXPECT_EQ(TooltipText(), std::nullopt);
+}
+
+}  // namespace
