@@ -103,7 +103,8 @@ HRESULT DTMStatusControl::UserControl_WriteProperties(wren::PropertyBag& PropBag
     VARIANT_BOOL stretch = VARIANT_FALSE;
     (void)get_IDTMStatusControl_Stretch(&stretch);
     HRESULT hr = PropBag.WriteProperty(L"IDTMStatusControl_Visible", CComVariant(m_visible), CComVariant(true));
-    if (SUCCEEDED(hr)) hr = PropBag.WriteProperty(L"IDTMStatusControl_Text", CComVariant(m_text.c_str()), CComVariant(L""));
+    if (SUCCEEDED(hr))
+        hr = PropBag.WriteProperty(L"IDTMStatusControl_Text", CComVariant(m_text.c_str()), CComVariant(L""));
     if (SUCCEEDED(hr)) {
         hr = PropBag.WriteProperty(L"IDTMStatusControl_Mode", CComVariant(m_mode), CComVariant(kLastPlainMode));
     }
@@ -203,8 +204,8 @@ STDMETHODIMP DTMStatusControl::put_IDTMStatusControl_Mode(LONG mode)
             if (FAILED(hr)) return hr;
             Image1->putref_Picture(picture);
             const wchar_t* text = nullptr;
-            const int length = LoadStringW(ControlsLibraryInstance(), static_cast<UINT>(mode),
-                                           reinterpret_cast<LPWSTR>(&text), 0);
+            const int length =
+                LoadStringW(ControlsLibraryInstance(), static_cast<UINT>(mode), reinterpret_cast<LPWSTR>(&text), 0);
             if (length <= 0) return wren::Err().Raise(kErrorResourceNotFound);
             CComBSTR resourceText(length, text);
             hr = put_IDTMStatusControl_Text(resourceText);
@@ -264,8 +265,8 @@ void DTMStatusControl::CreateTooltip(HWND window)
     }
     if (FAILED(hr) && m_logger) {
         const LONG number = wren::Err().Catch(hr);
-        const std::wstring message = L"Error in CreateTooltip of DtmStatusControl " + std::to_wstring(number) + L":" +
-                                     wren::Err().Description();
+        const std::wstring message =
+            L"Error in CreateTooltip of DtmStatusControl " + std::to_wstring(number) + L":" + wren::Err().Description();
         CComVariant ignored;
         (void)m_logger->Error(CComBSTR(message.c_str()), &ignored);
     }

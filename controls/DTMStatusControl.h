@@ -104,8 +104,8 @@ public:
         DISP_PROPERTY(L"IDtmControl_Enable", DISPID_DTMStatusControl_Enable, &DTMStatusControl::get_IDtmControl_Enable,
                       &DTMStatusControl::put_IDtmControl_Enable, VT_BOOL)
         DISP_PROPERTY(L"IDtmControl_DtmContainer", DISPID_DTMStatusControl_DtmContainer,
-                      &DTMStatusControl::get_IDtmControl_DtmContainer,
-                      &DTMStatusControl::put_IDtmControl_DtmContainer, VT_DISPATCH)
+                      &DTMStatusControl::get_IDtmControl_DtmContainer, &DTMStatusControl::put_IDtmControl_DtmContainer,
+                      VT_DISPATCH)
         DISP_METHOD(L"IDTMControl_Init", DISPID_DTMStatusControl_Init, &DTMStatusControl::IDTMControl_Init, VT_EMPTY,
                     VT_DISPATCH)
     END_DISPATCH_MAP()

@@ -36,8 +36,8 @@ TEST(SentItemReport, TimeOutAndLateHandlingNameTheCallAndItsPlace)
     const std::string reports = ::testing::internal::GetCapturedStderr();
 
     EXPECT_TRUE(ran);
-    const std::string named = "Refresh the page (" + std::string(__FILE__) + ":" + std::to_string(line) + "), to thread " +
-                              std::to_string(receiver.Id()) + ": ";
+    const std::string named = "Refresh the page (" + std::string(__FILE__) + ":" + std::to_string(line) +
+                              "), to thread " + std::to_string(receiver.Id()) + ": ";
     EXPECT_NE(reports.find(named + "no answer within the time-out"), std::string::npos) << reports;
     EXPECT_NE(reports.find(named + "handled after its sender stopped waiting"), std::string::npos) << reports;
 }

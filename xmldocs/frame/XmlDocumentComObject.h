@@ -49,7 +49,9 @@ public:
     // IXmlParser
     STDMETHOD(Parse)(BSTR xmlData) override
     {
-        return CallGuarded([&] { return ParseText(xmlData); });
+        const HRESULT hr = CallGuarded([&] { return ParseText(xmlData); });
+        HandOver();
+        return hr;
     }
     // IXmlBuilder
     STDMETHOD(Build)(BSTR* xml) override

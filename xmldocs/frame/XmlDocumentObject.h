@@ -160,6 +160,10 @@ protected:
     // A new attribute with a text value put on the element, replacing one of the same name.
     [[nodiscard]] HRESULT AddAttribute(IXMLDOMElement* element, std::wstring_view name, std::wstring_view value);
 
+    // A parsed document may go to another thread (IGenericDtm::Parse makes documents for its
+    // caller's threads): its next user owns it from then on.
+    void HandOver() { m_thread.Detach(); }
+
 private:
     [[nodiscard]] HRESULT RequireDocument() const;
     [[nodiscard]] HRESULT Log(bool error, std::wstring_view text);

@@ -343,4 +343,21 @@ TEST_F(XmlDocumentFrame, CallFromAnotherThreadFiresTheThreadCheck)
     EXPECT_TRUE(faults[0].starts_with("XmlDocumentObject called on thread ")) << faults[0];
 }
 
+TEST_F(XmlDocumentFrame, ParsedDocumentBelongsToTheThreadItIsHandedTo)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "the checker checks in debug builds only";
+#endif
+    wren::test::ThreadCheckCapture capture;
+    CComQIPtr<IXmlParser> parser(document);
+    ASSERT_TRUE(parser);
+    CComBSTR xml;
+    EXPECT_HR(XMLOBJ_E_OBJECTNOTSET, document->Build(&xml));
+    static_cast<void>(parser->Parse(CComBSTR(L"<x/>")));
+    wren::test::TestThread([&] { static_cast<void>(document->Build(&xml)); }).Join();
+    EXPECT_TRUE(capture.Faults().empty()) << "a parse hands the document over";
+    static_cast<void>(document->Build(&xml));
+    EXPECT_EQ(capture.Faults().size(), 1u) << "the thread it was handed to owns it";
+}
+
 }  // namespace
