@@ -1,6 +1,7 @@
 // The COM server module of DTMControlsWrenR1: its class table and its exported entry points.
 #include "controls/Logger.h"
 #include "controls/Tooltip.h"
+#include "controls/chart/DataGaugeControl.h"
 #include "platform/activation/ComModule.h"
 #include "platform/chart/ChartApi.h"
 #include "platform/chart/ChartViewer.h"
@@ -8,6 +9,8 @@
 namespace {
 
 constexpr wchar_t kApartment[] = L"Apartment";
+
+using wren::controls::DTMDataGuageControl;
 
 // The chart component the gauge and trend controls draw with ships with the library: its API
 // object, created by class id, and its viewer control.
@@ -22,6 +25,7 @@ const ComClassEntry kClasses[] = {
     {&CLSID_ChartApi, nullptr, nullptr, L"Chart API", kApartment, &wren::chart::ChartApi::CreateInstance, nullptr},
     {&CLSID_ChartViewer, kChartViewerProgId, nullptr, L"Chart Viewer", kApartment,
      &wren::chart::ChartViewer::CreateInstance, nullptr, &kChartViewerControl},
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataGuageControl),
 };
 
 ComModule g_module(kDtmControlsLibrary, kClasses);
