@@ -2,6 +2,7 @@
 #include "controls/DTMStatusControl.h"
 #include "controls/Logger.h"
 #include "controls/Tooltip.h"
+#include "controls/chart/DataGaugeControl.h"
 #include "platform/activation/ComModule.h"
 #include "platform/chart/ChartApi.h"
 #include "platform/chart/ChartViewer.h"
@@ -9,6 +10,8 @@
 namespace {
 
 constexpr wchar_t kApartment[] = L"Apartment";
+
+using wren::controls::DTMDataGuageControl;
 
 // The chart component the gauge and trend controls draw with ships with the library: its API
 // object, created by class id, and its viewer control.
@@ -24,6 +27,7 @@ const ComClassEntry kClasses[] = {
     {&CLSID_ChartViewer, kChartViewerProgId, nullptr, L"Chart Viewer", kApartment,
      &wren::chart::ChartViewer::CreateInstance, nullptr, &kChartViewerControl},
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMStatusControl),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataGuageControl),
 };
 
 ComModule g_module(kDtmControlsLibrary, kClasses);
