@@ -2,8 +2,8 @@
 
 #include "controls/Log.h"
 #include "controls/ResourceManager.h"
-#include "platform/activation/Activation.h"
 #include "controls/Tooltip.h"
+#include "platform/activation/Activation.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ComBstr.h"
 #include "platform/chart/ChartViewer.h"
@@ -262,7 +262,10 @@ STDMETHODIMP DTMDataGuageControl::getNoOfCharts(SHORT* count)
 
 // ---- Data-control members.
 
-STDMETHODIMP DTMDataGuageControl::get_IDTMDataControl_Active(VARIANT_BOOL* active) { return CopyFlag(m_active, active); }
+STDMETHODIMP DTMDataGuageControl::get_IDTMDataControl_Active(VARIANT_BOOL* active)
+{
+    return CopyFlag(m_active, active);
+}
 STDMETHODIMP DTMDataGuageControl::put_IDTMDataControl_Active(VARIANT_BOOL active)
 {
     return PutFlag(m_active, active, L"IDTMDataControl_Active");
@@ -379,7 +382,10 @@ STDMETHODIMP DTMDataGuageControl::putref_IDTMDataControl_DeviceDataDef(IDispatch
     return S_OK;
 }
 
-STDMETHODIMP DTMDataGuageControl::get_IDTMEnumeration_EnumDataDef(IDispatch** node) { return NodeOut(m_enumNode, node); }
+STDMETHODIMP DTMDataGuageControl::get_IDTMEnumeration_EnumDataDef(IDispatch** node)
+{
+    return NodeOut(m_enumNode, node);
+}
 
 STDMETHODIMP DTMDataGuageControl::putref_IDTMEnumeration_EnumDataDef(IDispatch* node)
 {

@@ -18,11 +18,11 @@
 //
 // User-interface thread only.
 
+#include "controls/DTMControlsWrenR1.h"
 #include "controls/chart/DataGaugeDrawing.h"
 #include "controls/chart/DataMembers.h"
 #include "controls/chart/GaugeDefinition.h"
 #include "controls/chart/PersistedProperties.h"
-#include "controls/DTMControlsWrenR1.h"
 #include "platform/gendtm/ChartInterfaces.h"
 #include "platform/gendtm/ContainerControl.h"
 #include "platform/gendtm/ControlInterfaces.h"
@@ -146,16 +146,15 @@ class cTooltip;
 
 namespace wren::controls {
 
-class DTMDataGuageControl
-    : public UserControl<DTMDataGuageControl, &CLSID_DTMDataGuageControl, _DTMDataGuageControl,
-                         &DIID___DTMDataGuageControl>,
-      public IDispatchImpl<IDtmControl>,
-      public IDispatchImpl<IDTMEnumeration>,
-      public IDispatchImpl<IDTMEnumeration1>,
-      public IDispatchImpl<IDtmDataSubscriptionControl>,
-      public IDispatchImpl<IDtmDataSubscriptionControlRange>,
-      private PersistedMembers,
-      private DataGaugeHost {
+class DTMDataGuageControl : public UserControl<DTMDataGuageControl, &CLSID_DTMDataGuageControl, _DTMDataGuageControl,
+                                               &DIID___DTMDataGuageControl>,
+                            public IDispatchImpl<IDtmControl>,
+                            public IDispatchImpl<IDTMEnumeration>,
+                            public IDispatchImpl<IDTMEnumeration1>,
+                            public IDispatchImpl<IDtmDataSubscriptionControl>,
+                            public IDispatchImpl<IDtmDataSubscriptionControlRange>,
+                            private PersistedMembers,
+                            private DataGaugeHost {
 public:
     DTMDataGuageControl();
     ~DTMDataGuageControl() override;
@@ -180,8 +179,9 @@ public:
         DISP_PROPERTY(L"IDtmControl_DtmContainer", dtm_data_gauge::kDtmContainer,
                       &DTMDataGuageControl::get_IDtmControl_DtmContainer,
                       &DTMDataGuageControl::put_IDtmControl_DtmContainer, VT_DISPATCH)
-        DISP_PROPERTY(L"IDtmControl_DataMode", dtm_data_gauge::kDataMode, &DTMDataGuageControl::get_IDtmControl_DataMode,
-                      &DTMDataGuageControl::put_IDtmControl_DataMode, VT_I4)
+        DISP_PROPERTY(L"IDtmControl_DataMode", dtm_data_gauge::kDataMode,
+                      &DTMDataGuageControl::get_IDtmControl_DataMode, &DTMDataGuageControl::put_IDtmControl_DataMode,
+                      VT_I4)
         DISP_PROPERTY(L"IDtmControl_Name", dtm_data_gauge::kName, &DTMDataGuageControl::get_IDtmControl_Name,
                       &DTMDataGuageControl::put_IDtmControl_Name, VT_BSTR)
         DISP_PROPERTY(L"IDtmControl_Enable", dtm_data_gauge::kEnable, &DTMDataGuageControl::get_IDtmControl_Enable,
@@ -206,8 +206,9 @@ public:
         DISP_PROPERTY(L"IDTMDataControl_Source", dtm_data_gauge::kSource,
                       &DTMDataGuageControl::get_IDTMDataControl_Source,
                       &DTMDataGuageControl::put_IDTMDataControl_Source, VT_I4)
-        DISP_PROPERTY(L"IDTMDataControl_Name", dtm_data_gauge::kDataName, &DTMDataGuageControl::get_IDTMDataControl_Name,
-                      &DTMDataGuageControl::put_IDTMDataControl_Name, VT_BSTR)
+        DISP_PROPERTY(L"IDTMDataControl_Name", dtm_data_gauge::kDataName,
+                      &DTMDataGuageControl::get_IDTMDataControl_Name, &DTMDataGuageControl::put_IDTMDataControl_Name,
+                      VT_BSTR)
         DISP_PROPERTY(L"IDTMDataControl_Caption", dtm_data_gauge::kCaption,
                       &DTMDataGuageControl::get_IDTMDataControl_Caption,
                       &DTMDataGuageControl::put_IDTMDataControl_Caption, VT_BSTR)

@@ -125,16 +125,17 @@ protected:
     {
         CComVariant dtmObject(static_cast<IDispatch*>(static_cast<IGenericDtm*>(dtm.p)));
         ASSERT_OK(driver.InvokeN(L"IDTMControl_Init", {&dtmObject}));
-        for (auto [name, value] : {std::pair{L"IDtmControl_Name", L"sensor1_digital_value"},
-                                   std::pair{L"IDTMDataControl_Caption", caption},
-                                   std::pair{L"DTMDataGaugeControl_Unit", L"sensor1_digital_units"}}) {
+        for (auto [name, value] :
+             {std::pair{L"IDtmControl_Name", L"sensor1_digital_value"}, std::pair{L"IDTMDataControl_Caption", caption},
+              std::pair{L"DTMDataGaugeControl_Unit", L"sensor1_digital_units"}}) {
             CComVariant text(value);
             ASSERT_OK(driver.PutPropertyByName(name, &text));
         }
-        CComVariant definition = Object(Root(
-            L"<dtmDataGauge name='sensor' lowerRange='lowerRange_value' upperRange='upperRange_value' "
-            L"pointerColor='0000FF'><limit type='high_limit'>"
-            L"<item name='alert_high' color='FFA500'/><item name='limit_high' color='FF0000'/></limit></dtmDataGauge>"));
+        CComVariant definition =
+            Object(Root(L"<dtmDataGauge name='sensor' lowerRange='lowerRange_value' upperRange='upperRange_value' "
+                        L"pointerColor='0000FF'><limit type='high_limit'>"
+                        L"<item name='alert_high' color='FFA500'/><item name='limit_high' "
+                        L"color='FF0000'/></limit></dtmDataGauge>"));
         ASSERT_OK(driver.PutPropertyByName(L"IDtmDataSubscriptionControlRange_GaugeDataDef", &definition));
         CComVariant items;
         ASSERT_OK(driver.GetPropertyByName(L"IDtmDataSubscriptionControl_SubscriptionItems", &items));
@@ -147,9 +148,10 @@ protected:
             SysFreeString(name);
         }
         EXPECT_EQ(names, (std::vector<std::wstring>{L"sensor1_digital_units", L"lowerRange_value", L"upperRange_value",
-                                                     L"sensor1_digital_value", L"alert_high", L"limit_high", L""}));
-        CComVariant units = Object(Root(L"<enumeration name='sensor1_digital_units'>"
-                                        L"<item name='degC' code='32' label='degC'/></enumeration>"));
+                                                    L"sensor1_digital_value", L"alert_high", L"limit_high", L""}));
+        CComVariant units =
+            Object(Root(L"<enumeration name='sensor1_digital_units'>"
+                        L"<item name='degC' code='32' label='degC'/></enumeration>"));
         ASSERT_OK(driver.PutPropertyByName(L"IDTMEnumeration_EnumDataDef", &units));
     }
 
