@@ -33,7 +33,7 @@ long DtmGui::WriteDataToCache(ItemValueCollection) { return 0; }
 
 void DtmGui::RegisterPostProcessor(std::wstring name, CRuntimeClass* runtimeClass)
 {
-    postProcessorClasses[std::move(name)] = runtimeClass;
+    postProcessors.RegisterPostProcessor(std::move(name), runtimeClass);
 }
 
 }  // namespace DtmLib

@@ -14,6 +14,7 @@
 #include "DtmLib/data/IReadWrite.h"
 #include "DtmLib/data/ItemCollections.h"
 #include "DtmLib/data/Items.h"
+#include "DtmLib/page/PostProcessorRegistry.h"
 
 #include "platform/automation/SafeArray.h"
 #include "platform/runtime/RuntimeClass.h"
@@ -89,7 +90,8 @@ public:
     bool readPending = false;
     int pendingReads = 0;
     int pendingWrites = 0;
-    std::map<std::wstring, CRuntimeClass*> postProcessorClasses;
+    // The post-processor classes the GUI object's pages may name.
+    PostProcessorRegistry postProcessors;
     // The busy flag: set around the sheet's apply and redraw, by pages while they bind and show a
     // read response, and by the navigation container while it changes screens.
     bool updateInProgress = false;

@@ -11,6 +11,8 @@
 //   the frame and the method host.
 // - Reads and writes (DtmGuiControlReadWrite.cpp) through IGenericDtm2 with request ids, and
 //   their completions (DtmGuiControlCompletion.cpp) through IDtmDataExchange and a posted message.
+// - Pages: the runtime container hands PageGui() (PageGuiAdapter over this control) to the pages
+//   it creates; their post-processor classes come from postProcessors, filled at initialisation.
 //
 // Pending callbacks: every request waits in pendingCallbacks (under _CallbackLock) until its
 // completion arrives; the completion takes the entry out, fills the callback and posts it to the
@@ -27,6 +29,7 @@
 #include "DtmLib/config/DtmConfigurationHelper.h"
 #include "DtmLib/gui/DtmGui.h"
 #include "DtmLib/gui/DtmWindow.h"
+#include "DtmLib/gui/PageGuiAdapter.h"
 #include "DtmLib/gui/WindowScroller.h"
 #include "DtmLib/worker/ReadWriteCallbackInterface.h"
 #include "DtmLib/worker/callback.h"
@@ -124,6 +127,11 @@ public:
     using DtmGui::ReadItem;
     using DtmGui::WriteDataToCache;
 
+    // Fills postProcessors with the classes of _PostProcessorSet that are loaded.
+    void RegisterPostProcessors() override;
+    // The service the control's pages read and write through.
+    IPageGui& PageGui() { return _PageGui; }
+
     void AsyncReadItems(std::wstring requestId, ItemCollection& items, ReadWriteCallbackInterface* receiver);
     void AsyncReadItemsLocal(std::wstring prefix, ItemCollection& items);
 
@@ -199,6 +207,8 @@ public:
     DtmConfigurationHelper _ConfigurationHelper;
     std::atomic<bool> _Active{true};
     std::map<std::wstring, int> _UserMessageMap;
+    // The post-processor classes the control registers (the screen container's by default).
+    PostProcessorSet _PostProcessorSet = PostProcessorSet::Screen;
 
 protected:
     // The control's own window, its IUnknown and its IDtmContainerControl (from DtmGuiImpl).
@@ -228,6 +238,7 @@ private:
 
     // Callbacks posted to the window and not delivered yet.
     std::set<Callback*> m_posted;
+    PageGuiAdapter _PageGui{*this};
 };
 
 }  // namespace DtmLib

@@ -285,6 +285,12 @@ VARIANT_BOOL DtmGuiControl::Initialize()
     return created;
 }
 
+void DtmGuiControl::RegisterPostProcessors()
+{
+    const std::size_t count = DtmLib::RegisterPostProcessors(postProcessors, _PostProcessorSet);
+    DTM_LOG_DEBUG(L"IDtmActiveXControl::RegisterPostProcessors " + std::to_wstring(count) + L" classes");
+}
+
 VARIANT_BOOL DtmGuiControl::CreateView()
 {
     DTM_SCOPE_TRACE("IDtmActiveXControl::CreateView");
@@ -360,6 +366,7 @@ int DtmGuiControl::CreateRuntimeContainer()
     window->useCase = _UseCase;
     window->configurationHelper = &_ConfigurationHelper;
     window->readWrite = this;
+    window->pageGui = &_PageGui;
     CComPtr<IDtmContainerControl> self;
     if (CComPtr<IUnknown> unknown = OCXGetIUnknown()) {
         unknown->QueryInterface(IID_IDtmContainerControl, reinterpret_cast<void**>(&self));

@@ -24,6 +24,7 @@ namespace DtmLib {
 
 class DtmConfigurationHelper;
 class DtmGui;
+class IPageGui;
 class ItemCollection;
 class UseCaseDefinition;
 
@@ -70,6 +71,8 @@ public:
 
     int busy = 0;
     DtmGui* readWrite = nullptr;
+    // The read/write service of the owning GUI object for the pages the container creates.
+    IPageGui* pageGui = nullptr;
     int nonTabUseCase = 0;
     int functionId = 0;
     UseCaseDefinition* useCase = nullptr;
