@@ -33,7 +33,11 @@ public:
 class CDtmMethod : public DtmLib::DtmGuiImpl<CDtmMethod, &CLSID_DtmMethod> {
 public:
     enum { IDD = 4010 };
-    CDtmMethod() { CalcExtent(m_sizeExtent); }
+    CDtmMethod()
+    {
+        CalcExtent(m_sizeExtent);
+        _PostProcessorSet = DtmLib::PostProcessorSet::Method;
+    }
 
     static HINSTANCE GetResourceInstance() { return GuiObjectsResourceInstance(); }
     static const IID& OwnInterfaceId() { return IID_IDtmMethod; }
@@ -48,7 +52,11 @@ public:
 class CNavigationContainer : public DtmLib::DtmGuiImpl<CNavigationContainer, &CLSID_NavigationContainer> {
 public:
     enum { IDD = 4007 };
-    CNavigationContainer() { CalcExtent(m_sizeExtent); }
+    CNavigationContainer()
+    {
+        CalcExtent(m_sizeExtent);
+        _PostProcessorSet = DtmLib::PostProcessorSet::Navigation;
+    }
 
     static HINSTANCE GetResourceInstance() { return GuiObjectsResourceInstance(); }
     static const IID& OwnInterfaceId() { return IID_INavigationContainer; }

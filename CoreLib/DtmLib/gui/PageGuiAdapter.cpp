@@ -58,6 +58,9 @@ void PageGuiAdapter::CheckHostConnection() { static_cast<void>(m_control.CheckMe
 
 void PageGuiAdapter::SetBusy(bool busy) { m_control.updateInProgress = busy; }
 
-CRuntimeClass* PageGuiAdapter::FindPostProcessor(const std::wstring& name) { return m_control.postProcessors.Find(name); }
+CRuntimeClass* PageGuiAdapter::FindPostProcessor(const std::wstring& name)
+{
+    return m_control.postProcessors.Find(name);
+}
 
 }  // namespace DtmLib

@@ -25,7 +25,8 @@ using DtmLib::ItemResultCollection;
 using DtmLib::ItemValueResultCollection;
 
 // Use case 17 of the GUI tests' configuration, with two data items for the page.
-constexpr wchar_t kAdapterConfiguration[] = LR"(<configuration>
+constexpr wchar_t kAdapterConfiguration[] =
+    LR"(<configuration>
   <useCaseSection>
     <useCase name="Overview" id="17" type="Tab" operationalMode="Online">
       <screenInfo name="WideScreen"/>
@@ -56,7 +57,10 @@ public:
     explicit AdapterPage(DtmLib::DtmGuiControl& gui) : m_gui(gui) {}
     void StartSubscription() override {}
     void StopSubscription() override {}
-    void PostProcessReadResponse(ItemValueResultCollection&) override { busyWhileShowing.push_back(m_gui.updateInProgress); }
+    void PostProcessReadResponse(ItemValueResultCollection&) override
+    {
+        busyWhileShowing.push_back(m_gui.updateInProgress);
+    }
     std::vector<bool> busyWhileShowing;
 
 private:
@@ -102,8 +106,8 @@ protected:
         CComPtr<IUnknown> item(created->GetUnknown());
         created->SetName(name);
         CAxWindow axWindow;
-        const HWND itemHost =
-            axWindow.Create(pageWindow, RECT{10 + 150 * index, 10, 140 + 150 * index, 32}, nullptr, WS_CHILD | WS_VISIBLE, 0, 200 + index);
+        const HWND itemHost = axWindow.Create(pageWindow, RECT{10 + 150 * index, 10, 140 + 150 * index, 32}, nullptr,
+                                              WS_CHILD | WS_VISIBLE, 0, 200 + index);
         EXPECT_OK(AtlAxAttachControl(item, itemHost, nullptr));
         controls.push_back(created);
     }
@@ -153,8 +157,7 @@ TEST_F(PageOverGuiObject, PageWritesAnEditAndGetsTheWriteResult)
 
     controls[0]->TypeText(L"TT-202");
     ASSERT_TRUE(controls[0]->IsHot());
-    EXPECT_NE(std::find(WindowScript::Current().calls.begin(), WindowScript::Current().calls.end(),
-                        "UserValueChanged"),
+    EXPECT_NE(std::find(WindowScript::Current().calls.begin(), WindowScript::Current().calls.end(), "UserValueChanged"),
               WindowScript::Current().calls.end());
 
     ItemResultCollection results;
