@@ -26,7 +26,9 @@ protected:
         EXPECT_NE(module, nullptr);
         const auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
         EXPECT_NE(registerServer, nullptr);
-        if (registerServer != nullptr) EXPECT_OK(registerServer());
+        if (registerServer != nullptr) {
+            EXPECT_OK(registerServer());
+        }
         EXPECT_TRUE(AtlAxWinInit());
         // A data control's place for its indicator: 375 x 375 twips, at the container's left edge.
         parent = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 40, 40, 33, 33, nullptr, nullptr, nullptr,
@@ -129,7 +131,9 @@ TEST_F(StatusIndicator, ModeChoosesIconTextAndTooltip)
     ASSERT_OK(Put(DISPID_DTMStatusControl_Stretch, CComVariant(true)));
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.mode);
-        if (c.before != 0) ASSERT_OK(SetMode(c.before));
+        if (c.before != 0) {
+            ASSERT_OK(SetMode(c.before));
+        }
         EXPECT_EQ(SUCCEEDED(SetMode(c.mode)), c.succeeds);
         EXPECT_EQ(Get(DISPID_DTMStatusControl_Mode).lVal, c.mode) << "the mode is kept, also when it fails";
         EXPECT_EQ(HasPicture(), c.icon);
@@ -182,6 +186,38 @@ TEST_F(StatusIndicator, TextsAreTranslatedOnceTheControlHasItsBusinessObject)
     ASSERT_OK(Put(DISPID_DTMStatusControl_Text, CComVariant(L"")));
     EXPECT_FALSE(HasPicture());
     EXPECT_EQ(TooltipText(), std::nullopt);
+}
+
+// The GenericDtm interfaces reach the same state as the default interface; their Visible members
+// answer apart (the indicator's flag, and the fixed False of a control that is no data control).
+TEST_F(StatusIndicator, GenericDtmInterfacesShareTheStateOfTheDefaultInterface)
+{
+    CComQIPtr<IDTMStatusControl> indicator(unknown);
+    CComQIPtr<IDtmControl> dtmControl(unknown);
+    ASSERT_TRUE(indicator);
+    ASSERT_TRUE(dtmControl);
+
+    EXPECT_OK(indicator->put_Mode(104));
+    EXPECT_EQ(Get(DISPID_DTMStatusControl_Mode), CComVariant(LONG{104}));
+    EXPECT_TRUE(HasPicture());
+    EXPECT_OK(indicator->put_Text(CComBSTR(L"Out of range")));
+    CComBSTR text;
+    EXPECT_OK(indicator->get_Text(&text));
+    EXPECT_EQ(std::wstring(text, text.Length()), Text());
+
+    VARIANT_BOOL visible = VARIANT_FALSE;
+    EXPECT_OK(indicator->get_Visible(&visible));
+    EXPECT_EQ(visible, VARIANT_TRUE);
+    EXPECT_OK(dtmControl->get_Visible(&visible));
+    EXPECT_EQ(visible, VARIANT_FALSE);
+    EXPECT_OK(indicator->put_Visible(VARIANT_FALSE));
+    EXPECT_EQ(Get(DISPID_DTMStatusControl_Visible), CComVariant(false));
+
+    EXPECT_OK(dtmControl->put_DataMode(1));
+    LONG dataMode = 0;
+    EXPECT_OK(dtmControl->get_DataMode(&dataMode));
+    EXPECT_EQ(dataMode, 1);
+    EXPECT_EQ(Get(DISPID_DTMStatusControl_DataMode), CComVariant(LONG{1}));
 }
 
 }  // namespace

@@ -84,7 +84,9 @@ protected:
         EXPECT_NE(module, nullptr);
         const auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
         EXPECT_NE(registerServer, nullptr);
-        if (registerServer != nullptr) EXPECT_OK(registerServer());
+        if (registerServer != nullptr) {
+            EXPECT_OK(registerServer());
+        }
         dtm->SetTranslation(L"sensor_label", L"Sensor 1");
     }
     ~DataGaugeControlTest() override
@@ -101,7 +103,9 @@ protected:
         CAxWindow window;
         host = window.Create(parent, RECT{10, 10, 230, 190}, nullptr, WS_CHILD | WS_VISIBLE, 0, 100);
         CComPtr<IStream> stream;
-        if (saved != nullptr) EXPECT_OK(CreateStreamOnBytes(*saved, &stream));
+        if (saved != nullptr) {
+            EXPECT_OK(CreateStreamOnBytes(*saved, &stream));
+        }
         ASSERT_OK(AtlAxCreateControlEx(kProgId, host, stream, nullptr, &control));
         PumpPendingMessages();
         ASSERT_OK(control->QueryInterface(IID__DTMDataGuageControl, reinterpret_cast<void**>(&gauge)));

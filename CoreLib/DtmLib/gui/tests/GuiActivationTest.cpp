@@ -58,7 +58,9 @@ TEST(GuiActivationTable, InitStopsAtEachFailurePointAndKeepsWhatWasBound)
         row.arrange(t);
         LogCapture log(log4cxx::Level::getError());
         EXPECT_EQ(t.InitAndShow(row.functionId), row.result);
-        if (row.log != nullptr) EXPECT_TRUE(log.Contains(row.log)) << ::testing::PrintToString(log.Errors());
+        if (row.log != nullptr) {
+            EXPECT_TRUE(log.Contains(row.log)) << ::testing::PrintToString(log.Errors());
+        }
         EXPECT_EQ(t.dtm->Recorder().Count(L"IGenericDtm::RegisterActiveX"), row.registered ? 1u : 0u);
         EXPECT_EQ(t.control->_DtmWindow != nullptr, row.posted);
         EXPECT_EQ(std::count(WindowScript::Current().calls.begin(), WindowScript::Current().calls.end(), "Create"),
