@@ -13,6 +13,7 @@
 // User-interface thread only.
 
 #include "controls/DTMControlsWrenR1.h"
+#include "controls/DtmControlOverDefault.h"
 #include "controls/Logger.h"
 #include "controls/Tooltip.h"
 #include "platform/gendtm/ContainerControl.h"
@@ -69,13 +70,7 @@ protected:
 };
 
 // IDtmControl and IDTMStatusControl both have Visible, with answers of their own: each base routes
-// it to the default interface's member of its family.
-struct StatusDtmControlBase : IDispatchImpl<IDtmControl> {
-    STDMETHOD(get_Visible)(VARIANT_BOOL* visible) override { return get_IDtmControl_Visible(visible); }
-    STDMETHOD(put_Visible)(VARIANT_BOOL visible) override { return put_IDtmControl_Visible(visible); }
-    STDMETHOD(get_IDtmControl_Visible)(VARIANT_BOOL* visible) PURE;
-    STDMETHOD(put_IDtmControl_Visible)(VARIANT_BOOL visible) PURE;
-};
+// it to the default interface's member of its family (DtmControlOverDefault for IDtmControl).
 struct StatusIndicatorBase : IDispatchImpl<IDTMStatusControl> {
     STDMETHOD(get_Visible)(VARIANT_BOOL* visible) override { return get_IDTMStatusControl_Visible(visible); }
     STDMETHOD(put_Visible)(VARIANT_BOOL visible) override { return put_IDTMStatusControl_Visible(visible); }
@@ -85,7 +80,7 @@ struct StatusIndicatorBase : IDispatchImpl<IDTMStatusControl> {
 
 class DTMStatusControl
     : public wren::UserControl<DTMStatusControl, &CLSID_DTMStatusControl, _DTMStatusControl, &DIID___DTMStatusControl>,
-      public StatusDtmControlBase,
+      public DtmControlOverDefault,
       public StatusIndicatorBase {
 public:
     DTMStatusControl() : UserControl(L"DTMStatusControl") {}
@@ -162,24 +157,6 @@ public:
     STDMETHOD(put_IDtmControl_DtmContainer)(IDtmContainerControl*) override { return S_OK; }
     STDMETHOD(IDTMControl_Init)(IGenericDtm* genericDtm) override;
 
-    // IDtmControl (Visible: StatusDtmControlBase)
-    STDMETHOD(Init)(IGenericDtm* genericDtm) override { return IDTMControl_Init(genericDtm); }
-    STDMETHOD(get_GenericDtm)(IGenericDtm** genericDtm) override { return get_IDtmControl_GenericDtm(genericDtm); }
-    STDMETHOD(put_GenericDtm)(IGenericDtm* genericDtm) override { return put_IDtmControl_GenericDtm(genericDtm); }
-    STDMETHOD(get_DtmContainer)(IDtmContainerControl** container) override
-    {
-        return get_IDtmControl_DtmContainer(container);
-    }
-    STDMETHOD(put_DtmContainer)(IDtmContainerControl* container) override
-    {
-        return put_IDtmControl_DtmContainer(container);
-    }
-    STDMETHOD(get_DataMode)(LONG* dataMode) override { return get_IDtmControl_DataMode(dataMode); }
-    STDMETHOD(put_DataMode)(LONG dataMode) override { return put_IDtmControl_DataMode(dataMode); }
-    STDMETHOD(get_Name)(BSTR* name) override { return get_IDtmControl_Name(name); }
-    STDMETHOD(put_Name)(BSTR name) override { return put_IDtmControl_Name(name); }
-    STDMETHOD(get_Enable)(VARIANT_BOOL* enable) override { return get_IDtmControl_Enable(enable); }
-    STDMETHOD(put_Enable)(VARIANT_BOOL enable) override { return put_IDtmControl_Enable(enable); }
     // IDTMStatusControl (Visible: StatusIndicatorBase)
     STDMETHOD(get_Text)(BSTR* text) override { return get_IDTMStatusControl_Text(text); }
     STDMETHOD(put_Text)(BSTR text) override { return put_IDTMStatusControl_Text(text); }

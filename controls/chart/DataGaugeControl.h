@@ -19,6 +19,7 @@
 // User-interface thread only.
 
 #include "controls/DTMControlsWrenR1.h"
+#include "controls/DtmControlOverDefault.h"
 #include "controls/chart/DataGaugeDrawing.h"
 #include "controls/chart/DataMembers.h"
 #include "controls/chart/GaugeDefinition.h"
@@ -148,7 +149,7 @@ namespace wren::controls {
 
 class DTMDataGuageControl : public UserControl<DTMDataGuageControl, &CLSID_DTMDataGuageControl, _DTMDataGuageControl,
                                                &DIID___DTMDataGuageControl>,
-                            public IDispatchImpl<IDtmControl>,
+                            public DtmControlOverDefault,
                             public IDispatchImpl<IDTMEnumeration>,
                             public IDispatchImpl<IDTMEnumeration1>,
                             public IDispatchImpl<IDtmDataSubscriptionControl>,
@@ -323,26 +324,6 @@ public:
     STDMETHOD(ReadGaugeNode)() override;
     STDMETHOD(createChart)() override;
 
-    // IDtmControl
-    STDMETHOD(Init)(IGenericDtm* genericDtm) override { return IDTMControl_Init(genericDtm); }
-    STDMETHOD(get_GenericDtm)(IGenericDtm** genericDtm) override { return get_IDtmControl_GenericDtm(genericDtm); }
-    STDMETHOD(put_GenericDtm)(IGenericDtm* genericDtm) override { return put_IDtmControl_GenericDtm(genericDtm); }
-    STDMETHOD(get_DtmContainer)(IDtmContainerControl** container) override
-    {
-        return get_IDtmControl_DtmContainer(container);
-    }
-    STDMETHOD(put_DtmContainer)(IDtmContainerControl* container) override
-    {
-        return put_IDtmControl_DtmContainer(container);
-    }
-    STDMETHOD(get_DataMode)(LONG* dataMode) override { return get_IDtmControl_DataMode(dataMode); }
-    STDMETHOD(put_DataMode)(LONG dataMode) override { return put_IDtmControl_DataMode(dataMode); }
-    STDMETHOD(get_Name)(BSTR* name) override { return get_IDtmControl_Name(name); }
-    STDMETHOD(put_Name)(BSTR name) override { return put_IDtmControl_Name(name); }
-    STDMETHOD(get_Enable)(VARIANT_BOOL* enable) override { return get_IDtmControl_Enable(enable); }
-    STDMETHOD(put_Enable)(VARIANT_BOOL enable) override { return put_IDtmControl_Enable(enable); }
-    STDMETHOD(get_Visible)(VARIANT_BOOL* visible) override { return get_IDtmControl_Visible(visible); }
-    STDMETHOD(put_Visible)(VARIANT_BOOL visible) override { return put_IDtmControl_Visible(visible); }
     // IDTMEnumeration, IDTMEnumeration1
     STDMETHOD(get_EnumDataDef)(IDispatch** node) override { return get_IDTMEnumeration_EnumDataDef(node); }
     STDMETHOD(putref_EnumDataDef)(IDispatch* node) override { return putref_IDTMEnumeration_EnumDataDef(node); }
