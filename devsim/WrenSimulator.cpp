@@ -2,6 +2,8 @@
 
 #include "devsim/WrenDefaults.h"
 
+#include <thread>
+
 namespace DevSim {
 
 WrenSimulator::WrenSimulator() : WrenSimulator(WrenDefaultState()) {}
@@ -72,6 +74,22 @@ std::uint16_t WrenSimulator::EffectiveCommand(const HartRequest& request)
 }
 
 HartReply WrenSimulator::Exchange(const HartRequest& request)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::microseconds delay{0};
+    {
+        std::lock_guard guard(m_lock);
+        delay = m_answerDelay;
+    }
+    // Outside the lock: the counters and the state stay readable meanwhile.
+    if (delay.count() > 0) std::this_thread::sleep_until(start + delay);
+    HartReply reply = AnswerRequest(request);
+    std::lock_guard guard(m_lock);
+    m_busy += std::chrono::steady_clock::now() - start;
+    return reply;
+}
+
+HartReply WrenSimulator::AnswerRequest(const HartRequest& request)
 {
     std::lock_guard guard(m_lock);
     const std::uint16_t command = EffectiveCommand(request);
@@ -245,6 +263,19 @@ void WrenSimulator::ResetCounters()
     m_requests = 0;
     m_requestsByCommand.clear();
     m_distinctRequests.clear();
+    m_busy = std::chrono::nanoseconds{0};
+}
+
+std::chrono::nanoseconds WrenSimulator::BusyTime() const
+{
+    std::lock_guard guard(m_lock);
+    return m_busy;
+}
+
+void WrenSimulator::SetAnswerDelay(std::chrono::microseconds delay)
+{
+    std::lock_guard guard(m_lock);
+    m_answerDelay = delay;
 }
 
 }  // namespace DevSim

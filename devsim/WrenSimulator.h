@@ -24,6 +24,8 @@
 //   command 38. Command 42 restarts the device (cold start reported in the next reply).
 // - Faults switched on with Inject come first (Fault.h).
 // - Every request is counted, also those a fault answers.
+// - With an answer delay set, each request holds its caller that long before it is answered (a
+//   device on a slow line); the time spent answering is summed up (BusyTime).
 //
 // Any thread: one lock guards state, faults and counters; nothing is called out under it.
 
@@ -33,6 +35,7 @@
 
 #include "platform/com/HResult.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -87,7 +90,13 @@ public:
     std::size_t RequestCount() const;
     std::size_t RequestCount(std::uint16_t command) const;
     std::size_t DistinctRequestCount() const;
+    // The time spent in Exchange since the last reset, the answer delays included.
+    std::chrono::nanoseconds BusyTime() const;
     void ResetCounters();
+
+    // Each request is answered this long after it arrived (zero, the default: at once). The wait
+    // holds the calling thread, as a device on a slow line holds its master.
+    void SetAnswerDelay(std::chrono::microseconds delay);
 
 private:
     struct Parameter {
@@ -134,6 +143,8 @@ private:
     // Whether the items a read command sends (a tag, for commands 11 and 21) are the device's own.
     bool AddressedLocked(const Command& command, const Bytes& data) const;
 
+    // Counts and answers a request (Exchange without the delay).
+    HartReply AnswerRequest(const HartRequest& request);
     // Faults first, then the command itself.
     HartReply AnswerLocked(const HartRequest& request, std::uint16_t command);
     // The command number that faults and counters see: the extended one for command 31.
@@ -155,6 +166,8 @@ private:
     std::size_t m_requests = 0;
     std::map<std::uint16_t, std::size_t> m_requestsByCommand;
     std::set<std::pair<std::uint16_t, Bytes>> m_distinctRequests;
+    std::chrono::microseconds m_answerDelay{0};
+    std::chrono::nanoseconds m_busy{0};
 };
 
 }  // namespace DevSim

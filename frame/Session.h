@@ -117,6 +117,9 @@ public:
     bool Release();
 
     DevSim::WrenSimulator& Device() { return *m_device; }
+    // The DTM and the frame's channel, for callers that drive them directly (the benchmarks).
+    IDtm* Dtm() const { return m_dtm; }
+    HartChannel* Channel() const { return m_channel; }
     const FrameState& Frame() const;
     const HartChannel::Counts& ChannelCounts() const;
 

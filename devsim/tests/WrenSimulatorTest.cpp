@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -269,6 +270,29 @@ TEST_F(WrenSimulatorTest, CountsEveryRequestByCommand)
     device.ResetCounters();
     EXPECT_EQ(device.RequestCount(), 0u);
     EXPECT_EQ(device.DistinctRequestCount(), 0u);
+}
+
+// The delay holds each answer and counts as busy time; the counters stay readable meanwhile.
+TEST_F(WrenSimulatorTest, AnswerDelayHoldsEachAnswerAndCountsAsBusyTime)
+{
+    using namespace std::chrono;
+    constexpr auto kDelay = milliseconds(5);
+    device.SetAnswerDelay(kDelay);
+    const auto start = steady_clock::now();
+    std::thread other([this] { EXPECT_EQ(Text(Send(13)).substr(0, 4), "0/0/"); });
+    while (device.BusyTime() == nanoseconds{0} && steady_clock::now() - start < seconds(5)) {
+        EXPECT_LE(device.RequestCount(), 1u) << "counters are read while an answer waits";
+        std::this_thread::yield();
+    }
+    other.join();
+    EXPECT_GE(steady_clock::now() - start, kDelay);
+    EXPECT_GE(device.BusyTime(), kDelay);
+    EXPECT_EQ(device.RequestCount(), 1u);
+    device.ResetCounters();
+    EXPECT_EQ(device.BusyTime(), nanoseconds{0});
+    device.SetAnswerDelay(microseconds{0});
+    Send(13);
+    EXPECT_LT(device.BusyTime(), kDelay) << "no delay once it is set back to zero";
 }
 
 TEST_F(WrenSimulatorTest, ServesRequestsFromSeveralThreads)

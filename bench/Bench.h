@@ -1,0 +1,56 @@
+#pragma once
+// The measures of wren-bench and what they share: the options of a run, a message pump for the
+// frame's thread, a clock and the process's memory figures. Each measure adds its rows to the
+// run's table (Table.h); a measure that cannot run reports why on err and returns false.
+//
+// The calling thread is the frame's user-interface thread: the measures pump its messages while
+// they wait, as the reference frame does.
+
+#include "bench/Table.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace wren::bench {
+
+struct Options {
+    int runs = 5;                             // runs of each measure; median, minimum, maximum
+    int transactions = 20;                    // synchronous reads and writes per run and delay
+    std::vector<int> queueSizes{1, 10, 100};  // requests queued at once
+    std::vector<int> instanceCounts{1, 100, 1000};
+    int configurationLoads = 20;          // loads per run
+    std::chrono::milliseconds delay{50};  // the slow device's answer delay
+    // A deliberate regression: the frame's channel spends as long again on every transaction
+    // as the DTM did (measured first), so that the DTM's share should double.
+    bool regression = false;
+    std::vector<std::string> only;  // measures to run (all when empty)
+    std::FILE* err = stderr;
+};
+
+// The measures; each returns false when it could not run.
+bool MeasureTransactions(const Options& options, Table& table);
+bool MeasureConfiguration(const Options& options, const std::wstring& dataFolder, Table& table);
+bool MeasureUpload(const Options& options, Table& table);
+bool MeasureInstances(const Options& options, const std::wstring& dataFolder, Table& table);
+
+using Clock = std::chrono::steady_clock;
+
+inline double Microseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::micro>(duration).count();
+}
+
+// Dispatches the thread's messages until done() holds (true) or the limit passes (false).
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+// Dispatches what is waiting now and what arrives within the time given.
+void PumpFor(std::chrono::milliseconds time);
+
+// The resident set of the process, and the bytes the C heap has handed out and not taken back.
+std::size_t ResidentBytes();
+std::size_t HeapBytes();
+
+}  // namespace wren::bench

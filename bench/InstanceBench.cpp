@@ -1,0 +1,191 @@
+// Instances: DTM instances created by ProgID, initialised (InitNew, Environment, IDtm::InitNew)
+// and released in one process, all of them on the one data folder. Time and resident memory per
+// instance while they live; after each release the process must be back where it was: the same
+// threads, and resident memory that does not grow from one round to the next.
+
+#include "bench/Bench.h"
+
+#include "frame/ReferenceFrame.h"
+
+#include "platform/activation/Activation.h"
+#include "platform/automation/ComBstr.h"
+#include "platform/fdt/FdtDtm.h"
+#include "platform/persist/Persist.h"
+
+#include <dirent.h>
+#include <malloc.h>
+
+#include <memory>
+#include <vector>
+
+namespace wren::bench {
+
+namespace {
+
+constexpr char kInstancesMeasure[] = "instances";
+constexpr wchar_t kProgId[] = L"DTMWrenRev1.DtmBO";
+constexpr wchar_t kDeviceTypes[] =
+    L"<FDT xmlns=\"x-schema:DTMDeviceTypeSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+    L"<fdt:BusCategories><fdt:BusCategory busCategory=\"036D1498-387B-11D4-86E1-00E0987270B9\"/>"
+    L"</fdt:BusCategories></FDT>";
+constexpr wchar_t kUserInformation[] =
+    L"<FDT xmlns=\"x-schema:DTMUserInformationSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+    L"<FDTUserInformation projectName=\"wren-bench\" administrator=\"false\" oemService=\"false\" "
+    L"userName=\"bench\" userLevel=\"Maintenance\"/></FDT>";
+constexpr auto kReleaseLimit = std::chrono::seconds(120);
+
+struct Instance {
+    CComPtr<CComObject<frame::ReferenceFrame>> frame;
+    CComPtr<IDtm> dtm;
+};
+
+std::size_t ThreadCount()
+{
+    std::size_t count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] != '.') ++count;
+        }
+        closedir(tasks);
+    }
+    return count;
+}
+
+// Resident memory once the heap has given back what it can.
+std::size_t SettledResidentBytes()
+{
+    (void)malloc_trim(0);
+    return ResidentBytes();
+}
+
+// Creates and initialises one instance; the step that failed, or null.
+const char* Create(const CLSID& clsid, const std::wstring& schemas, std::FILE* devNull, int index, Instance& instance)
+{
+    instance.frame = MakeComObject<frame::ReferenceFrame>();
+    if (!instance.frame) return "the frame";
+    instance.frame->SetConsole({devNull, devNull, true});
+    instance.frame->SetSchemaPath(schemas);
+    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDtm,
+                                reinterpret_cast<void**>(&instance.dtm)))) {
+        return "CoCreateInstance";
+    }
+    CComQIPtr<IPersistStreamInit> persist(instance.dtm.p);
+    if (!persist || FAILED(persist->InitNew())) return "IPersistStreamInit::InitNew";
+    VARIANT_BOOL done = VARIANT_FALSE;
+    const std::wstring tag = L"wren-" + std::to_wstring(index);
+    if (FAILED(
+            instance.dtm->Environment(CComBSTR(tag.c_str()), static_cast<IFdtContainer*>(instance.frame.p), &done)) ||
+        done == VARIANT_FALSE) {
+        return "Environment";
+    }
+    done = VARIANT_FALSE;
+    if (FAILED(instance.dtm->InitNew(CComBSTR(kDeviceTypes), &done)) || done == VARIANT_FALSE) return "IDtm::InitNew";
+    done = VARIANT_FALSE;
+    if (FAILED(instance.dtm->Config(CComBSTR(kUserInformation), &done)) || done == VARIANT_FALSE) return "Config";
+    return nullptr;
+}
+
+// Releases every instance (those half made too); false when one did not release cleanly.
+bool ReleaseAll(std::vector<Instance>& instances)
+{
+    bool released = true;
+    std::vector<const Instance*> preparing;
+    for (Instance& instance : instances) {
+        if (!instance.dtm) continue;
+        VARIANT_BOOL done = VARIANT_FALSE;
+        if (FAILED(instance.dtm->PrepareToRelease(&done)) || done == VARIANT_FALSE) {
+            released = false;
+        } else {
+            preparing.push_back(&instance);
+        }
+    }
+    released = PumpUntil(
+                   [&] {
+                       for (const Instance* instance : preparing) {
+                           if (!instance->frame->State().preparedToRelease) return false;
+                       }
+                       return true;
+                   },
+                   kReleaseLimit) &&
+               released;
+    instances.clear();
+    // What the workers posted on their way out.
+    PumpFor(std::chrono::milliseconds(50));
+    return released;
+}
+
+}  // namespace
+
+bool MeasureInstances(const Options& options, const std::wstring& dataFolder, Table& table)
+{
+    CLSID clsid{};
+    if (FAILED(CLSIDFromProgID(kProgId, &clsid))) {
+        std::fprintf(options.err, "wren-bench: %ls is not registered\n", kProgId);
+        return false;
+    }
+    std::FILE* devNull = std::fopen("/dev/null", "w");
+    if (devNull == nullptr) return false;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closeDevNull(devNull, &std::fclose);
+    const std::wstring schemas = dataFolder + L"schemas/";
+
+    // One round first: the libraries loaded, their one-time set-up done.
+    {
+        std::vector<Instance> warm(1);
+        if (const char* failed = Create(clsid, schemas, devNull, 0, warm[0])) {
+            std::fprintf(options.err, "wren-bench: a DTM instance cannot be created: %s failed\n", failed);
+            (void)ReleaseAll(warm);
+            return false;
+        }
+        if (!ReleaseAll(warm)) {
+            std::fprintf(options.err, "wren-bench: a DTM instance cannot be released\n");
+            return false;
+        }
+    }
+    const std::size_t threadsBefore = ThreadCount();
+    for (const int count : options.instanceCounts) {
+        const std::string prefix = std::to_string(count) + (count == 1 ? " instance: " : " instances: ");
+        std::size_t firstAfter = 0;
+        for (int run = 0; run < options.runs; ++run) {
+            const std::size_t before = SettledResidentBytes();
+            std::vector<Instance> instances(static_cast<std::size_t>(count));
+            auto start = Clock::now();
+            for (int i = 0; i < count; ++i) {
+                if (const char* failed = Create(clsid, schemas, devNull, i, instances[static_cast<std::size_t>(i)])) {
+                    std::fprintf(options.err, "wren-bench: instance %d of %d cannot be created: %s failed\n", i + 1,
+                                 count, failed);
+                    (void)ReleaseAll(instances);
+                    return false;
+                }
+            }
+            const double createUs = Microseconds(Clock::now() - start) / count;
+            const std::size_t living = SettledResidentBytes();
+            start = Clock::now();
+            if (!ReleaseAll(instances)) {
+                std::fprintf(options.err, "wren-bench: %d instances were not all released\n", count);
+                return false;
+            }
+            const double releaseUs = Microseconds(Clock::now() - start) / count;
+            const std::size_t after = SettledResidentBytes();
+            if (run == 0) firstAfter = after;
+
+            table.Add(kInstancesMeasure, prefix + "create and initialise, per instance", "us")
+                .samples.push_back(createUs);
+            table.Add(kInstancesMeasure, prefix + "release, per instance", "us").samples.push_back(releaseUs);
+            table.Add(kInstancesMeasure, prefix + "resident memory per instance", "KiB")
+                .samples.push_back((static_cast<double>(living) - static_cast<double>(before)) / 1024 / count);
+            if (run > 0) {
+                // Growth from the first round's end, per instance and round: what a leak adds.
+                Row& growth = table.Add(kInstancesMeasure, prefix + "resident growth per instance and round", "bytes");
+                growth.samples.push_back((static_cast<double>(after) - static_cast<double>(firstAfter)) / count / run);
+                // A page more or less is noise for a few instances.
+                if (count >= 100) growth.goal = Goal::AtMost(256);
+            }
+            Row& threads = table.Add(kInstancesMeasure, prefix + "threads left after release", "");
+            threads.samples.push_back(static_cast<double>(ThreadCount()) - static_cast<double>(threadsBefore));
+            threads.goal = Goal::AtMost(0);
+        }
+    }
+    return true;
+}
+
+}  // namespace wren::bench

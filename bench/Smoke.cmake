@@ -1,0 +1,12 @@
+# Runs wren-bench for a few iterations and checks that it wrote a row of every measure to its CSV.
+file(REMOVE ${CSV})
+execute_process(COMMAND ${BENCH} --smoke --csv ${CSV} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "wren-bench --smoke failed (${result}):\n${output}\n${errors}")
+endif()
+file(READ ${CSV} rows)
+foreach(measure transactions configuration upload instances)
+  if(NOT rows MATCHES ",${measure},")
+    message(FATAL_ERROR "no row of ${measure} in ${CSV}:\n${rows}")
+  endif()
+endforeach()

@@ -1,0 +1,224 @@
+// Transactions: item reads and writes through the business object, its transaction manager and
+// the HART layer, in the reference frame against the simulated Wren, answering at once and after
+// the slow device's delay. The device sums up the time it spends answering; everything else
+// between the request and its result is the DTM's (the frame's channel and its documents
+// included, so the figures err against us).
+
+#include "bench/Bench.h"
+
+#include "frame/Session.h"
+
+#include "platform/automation/ComBstr.h"
+#include "platform/automation/SafeArray.h"
+#include "platform/gendtm/DataItemRecords.h"
+#include "platform/gendtm/GenericDtm.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace wren::bench {
+
+namespace {
+
+constexpr char kTransactionsMeasure[] = "transactions";
+constexpr wchar_t kReadItem[] = L"loop_current";  // a dynamic item: every read asks the device
+constexpr wchar_t kWriteItem[] = L"descriptor";
+constexpr auto kQueueLimit = std::chrono::seconds(120);
+
+// What one batch of requests cost.
+struct Batch {
+    double wallUs = 0;
+    double deviceUs = 0;
+    std::size_t transactions = 0;  // requests the device received
+    bool ok = true;
+
+    double OwnPerTransaction() const { return transactions == 0 ? 0 : (wallUs - deviceUs) / transactions; }
+    double DevicePerTransaction() const { return transactions == 0 ? 0 : deviceUs / transactions; }
+};
+
+Batch Timed(frame::Session& session, const std::function<bool()>& work)
+{
+    DevSim::WrenSimulator& device = session.Device();
+    device.ResetCounters();
+    const auto start = Clock::now();
+    Batch batch;
+    batch.ok = work();
+    batch.wallUs = Microseconds(Clock::now() - start);
+    batch.deviceUs = std::chrono::duration<double, std::micro>(device.BusyTime()).count();
+    batch.transactions = device.RequestCount();
+    return batch;
+}
+
+Batch Reads(frame::Session& session, int count)
+{
+    return Timed(session, [&] {
+        for (int i = 0; i < count; ++i) {
+            const auto readings = session.Read({kReadItem});
+            if (!readings || readings->empty() || !readings->front().ok()) return false;
+        }
+        return true;
+    });
+}
+
+Batch Writes(frame::Session& session, int count)
+{
+    return Timed(session, [&] {
+        for (int i = 0; i < count; ++i) {
+            if (!session.Write({{kWriteItem, i % 2 == 0 ? L"BENCH EVEN" : L"BENCH ODD"}})) return false;
+        }
+        return true;
+    });
+}
+
+// A one-item list for the asynchronous reads, destroyed with its records.
+class ItemList {
+public:
+    explicit ItemList(const wchar_t* name)
+    {
+        CComPtr<IRecordInfo> info;
+        if (FAILED(GetItemRecordInfo(kDataItemRecordName, &info))) return;
+        m_array = SafeArrayCreateVectorEx(VT_RECORD, 0, 1, info);
+        DataItem* records = nullptr;
+        if (m_array == nullptr || FAILED(SafeArrayAccessData(m_array, reinterpret_cast<void**>(&records)))) return;
+        records[0].name = SysAllocString(name);
+        (void)SafeArrayUnaccessData(m_array);
+    }
+    ~ItemList()
+    {
+        if (m_array != nullptr) (void)SafeArrayDestroy(m_array);
+    }
+    ItemList(const ItemList&) = delete;
+    ItemList& operator=(const ItemList&) = delete;
+    SAFEARRAY* Get() const { return m_array; }
+
+private:
+    SAFEARRAY* m_array = nullptr;
+};
+
+// `count` asynchronous reads queued at once; done when the device has answered all of them.
+Batch Queued(frame::Session& session, int count, std::size_t transactionsPerRead)
+{
+    CComQIPtr<IGenericDtm> generic(session.Dtm());
+    const ItemList items(kReadItem);
+    if (!generic || items.Get() == nullptr) return Batch{0, 0, 0, false};
+    const std::size_t expected = transactionsPerRead * static_cast<std::size_t>(count);
+    return Timed(session, [&] {
+        for (int i = 0; i < count; ++i) {
+            const std::wstring id = L"bench-queue-" + std::to_wstring(i);
+            if (FAILED(generic->ReadAsync(items.Get(), CComBSTR(L"bench-queue"), CComBSTR(id.c_str())))) return false;
+        }
+        return PumpUntil(
+            [&] { return session.Device().RequestCount() >= expected && session.Channel()->Outstanding() == 0; },
+            kQueueLimit);
+    });
+}
+
+// Holds the calling thread this long without giving it up.
+void Spin(std::chrono::nanoseconds time)
+{
+    const auto end = Clock::now() + time;
+    while (Clock::now() < end) {
+    }
+}
+
+std::string DelayText(std::chrono::milliseconds delay)
+{
+    return delay.count() == 0 ? "at once" : "device " + std::to_string(delay.count()) + " ms";
+}
+
+}  // namespace
+
+bool MeasureTransactions(const Options& options, Table& table)
+{
+    std::FILE* devNull = std::fopen("/dev/null", "w");
+    if (devNull == nullptr) return false;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closeDevNull(devNull, &std::fclose);
+    frame::Session session({}, frame::FrameConsole{devNull, options.err, true});
+    if (!session.Start() || !session.Connect()) {
+        std::fprintf(options.err, "wren-bench: the session against the simulated device did not start\n");
+        return false;
+    }
+    session.Device().SetAnswerDelay(std::chrono::microseconds{0});
+    // Warm up: first reads fill caches of the DTM and of the process.
+    const Batch warm = Reads(session, 5);
+    if (!warm.ok || warm.transactions == 0) {
+        std::fprintf(options.err, "wren-bench: reads of %ls do not reach the device\n", kReadItem);
+        return false;
+    }
+    const std::size_t perRead = std::max<std::size_t>(1, warm.transactions / 5);
+
+    if (options.regression) {
+        // As long again as the DTM spends on a transaction, in the frame's channel on the DTM's side.
+        std::vector<double> own;
+        for (int i = 0; i < 5; ++i) own.push_back(Reads(session, options.transactions).OwnPerTransaction());
+        std::sort(own.begin(), own.end());
+        const auto extra = std::chrono::nanoseconds(static_cast<long long>(own[own.size() / 2] * 1000));
+        session.Channel()->SetObserver([extra](frame::HartChannel::RequestKind kind, bool answer, const std::wstring&) {
+            if (kind == frame::HartChannel::RequestKind::Transaction && !answer) Spin(extra);
+        });
+        std::fprintf(options.err, "wren-bench: regression on purpose: %.1f us more per transaction\n",
+                     std::chrono::duration<double, std::micro>(extra).count());
+    }
+
+    const std::vector<std::chrono::milliseconds> delays{std::chrono::milliseconds{0}, options.delay};
+    for (int run = 0; run < options.runs; ++run) {
+        for (const std::chrono::milliseconds delay : delays) {
+            session.Device().SetAnswerDelay(delay);
+            const std::string at = DelayText(delay);
+            const bool slow = delay.count() > 0;
+            const int count = slow ? std::max(1, options.transactions / 4) : options.transactions;
+
+            for (const bool reading : {true, false}) {
+                const char* what = reading ? "read" : "write";
+                const Batch batch = reading ? Reads(session, count) : Writes(session, count);
+                if (!batch.ok || batch.transactions == 0) {
+                    std::fprintf(options.err, "wren-bench: the %ss failed\n", what);
+                    return false;
+                }
+                table.Add(kTransactionsMeasure, std::string(what) + ", " + at + ": DTM time per transaction", "us")
+                    .samples.push_back(batch.OwnPerTransaction());
+                table.Add(kTransactionsMeasure, std::string(what) + ", " + at + ": transactions per request", "")
+                    .samples.push_back(static_cast<double>(batch.transactions) / count);
+                if (slow) {
+                    Row& share = table.Add(kTransactionsMeasure,
+                                           std::string(what) + ", " + at + ": DTM share of the round trip", "%");
+                    share.samples.push_back(100 * batch.OwnPerTransaction() / batch.DevicePerTransaction());
+                    share.goal = Goal::AtMost(1.0);
+                }
+            }
+
+            std::vector<double> perRequest;
+            for (const int size : options.queueSizes) {
+                const Batch batch = Queued(session, size, perRead);
+                if (!batch.ok) {
+                    std::fprintf(options.err, "wren-bench: %d queued reads were not all answered\n", size);
+                    return false;
+                }
+                const double time = batch.wallUs / size;
+                perRequest.push_back(time);
+                table
+                    .Add(kTransactionsMeasure, "queue " + std::to_string(size) + ", " + at + ": time per request", "us")
+                    .samples.push_back(time);
+                table
+                    .Add(kTransactionsMeasure, "queue " + std::to_string(size) + ", " + at + ": DTM time per request",
+                         "us")
+                    .samples.push_back((batch.wallUs - batch.deviceUs) / size);
+            }
+            if (perRequest.size() > 1) {
+                Row& flat = table.Add(kTransactionsMeasure,
+                                      "queue " + std::to_string(options.queueSizes.back()) + " vs " +
+                                          std::to_string(options.queueSizes.front()) + ", " + at + ": time per request",
+                                      "ratio");
+                flat.samples.push_back(perRequest.back() / perRequest.front());
+                flat.goal = Goal::AtMost(1.25);
+            }
+        }
+    }
+    session.Channel()->SetObserver({});
+    session.Device().SetAnswerDelay(std::chrono::microseconds{0});
+    return session.Release();
+}
+
+}  // namespace wren::bench
