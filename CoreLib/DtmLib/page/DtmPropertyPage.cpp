@@ -180,7 +180,7 @@ void DtmPropertyPage::StartSubscription()
 {
     DTM_SCOPE_TRACE("DtmPropertyPage::StartSubscription");
     DTM_LOG_INFO(L"DtmPropertyPage::StartSubscription : Start Subscription of Page " + PageTitleText(_PageTitle));
-    if (_SubscriptionStopped && _CanSubscribe && m_hWnd != nullptr && IsWindow(m_hWnd)) {
+    if (_SubscriptionStopped && _CanSubscribe && !_ReadsStopped && m_hWnd != nullptr && IsWindow(m_hWnd)) {
         ::SetTimer(m_hWnd, _SubscriptionTimerId, static_cast<UINT>(_SubscriptionInterval), nullptr);
         _SubscriptionStopped = FALSE;
     }
@@ -215,7 +215,7 @@ void DtmPropertyPage::OnTimer(UINT_PTR timerId)
         return;
     }
     DTM_LOG_INFO(L"Subscription running for " + PageTitleText(_PageTitle));
-    if (_ClosingWindow) return;
+    if (_ClosingWindow || _ReadsStopped) return;
     AsyncReadItems(_SubscriptionItems);
     Default();
 }
@@ -227,7 +227,7 @@ BOOL DtmPropertyPage::OnSetActive()
     _Activating = 1;
     if (_DtmGui != nullptr) _DtmGui->CheckHostConnection();
     const BOOL result = CPropertyPage::OnSetActive();
-    if (!_ClosingWindow) {
+    if (!_ClosingWindow && !_ReadsStopped) {
         const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         if (_FirstActivationDone == 0) {
             _FirstActivationDone = 1;
@@ -301,6 +301,15 @@ BOOL DtmPropertyPage::OnApply()
     RedrawWithTabs();
     CPropertyPage::OnApply();
     return TRUE;
+}
+
+void DtmPropertyPage::RefreshBoundItems(ItemCollection& items)
+{
+    ItemCollection bound;
+    for (const Item& item : items) {
+        if (_DataControls.count(item.name) != 0) bound.Add(item);
+    }
+    if (!bound.empty()) ReadRelationItems(bound);
 }
 
 BOOL DtmPropertyPage::RefreshPage()

@@ -65,6 +65,12 @@ public:
     BOOL RefreshPage() override;
 
     void SetPageTitle(CString title);
+    // From now on neither the refresh timer nor an activation starts a read.
+    void MarkStopped() { _ReadsStopped = true; }
+    // From now on read and write results are logged and ignored (the owner releases the page).
+    void MarkReleased() { SetClosingWindow(); }
+    // Re-reads, under "REFRESHRELATION", those of items that a control of the page shows.
+    void RefreshBoundItems(ItemCollection& items);
     static void SetClosingWindow(DtmPropertyPage* page);
     using DtmUIBase::SetClosingWindow;
 
@@ -89,6 +95,7 @@ protected:
     void SetUpScrollBar();
 
     int _FirstActivationDone = 0;
+    bool _ReadsStopped = false;
     std::wstring _DataItemName;
     HBRUSH _BackgroundBrush = nullptr;
     int _Activating = 0;

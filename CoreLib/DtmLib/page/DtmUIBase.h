@@ -154,6 +154,7 @@ public:
     void SetGenericDtm(CComPtr<IGenericDtm> genericDtm);
     void SetDtmEvents(CComPtr<IDtmEvents> events);
     void SetScreenDefinition(ScreenDefinition* screen) { _ScreenDefinition = screen; }
+    ScreenDefinition* GetScreenDefinition() const { return _ScreenDefinition; }
     void SetSubscriptionSettings(int intervalMs, BOOL canSubscribe, BOOL dynamicSubscription);
     void SetConfigurationHelper(DtmConfigurationHelper* helper) { _ConfigurationHelper = helper; }
     void SetDtmContainer(IDtmContainerControl* container) { _DtmContainer = container; }
