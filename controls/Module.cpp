@@ -3,6 +3,7 @@
 #include "controls/Logger.h"
 #include "controls/Tooltip.h"
 #include "controls/chart/DataGaugeControl.h"
+#include "controls/labels/DTMDataLabel.h"
 #include "controls/labels/DTMFunctionButton.h"
 #include "controls/labels/DTMLaunchButton.h"
 #include "controls/labels/DtmStaticLabel.h"
@@ -34,6 +35,7 @@ const ComClassEntry kClasses[] = {
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DtmStaticLabel),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMLaunchButton),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMFunctionButton),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataLabel),
 };
 
 ComModule g_module(kDtmControlsLibrary, kClasses);

@@ -209,8 +209,8 @@ protected:
         (void)Command1->get_Font(&font);
         CComPtr<IFontDisp> ambient;
         (void)Self().Ambient.get_Font(&ambient);
-        HRESULT hr = WriteLong(bag, L"BackColor", static_cast<LONG>(Command1->BackColor()),
-                               static_cast<LONG>(wren::kOleWindow));
+        HRESULT hr =
+            WriteLong(bag, L"BackColor", static_cast<LONG>(Command1->BackColor()), static_cast<LONG>(wren::kOleWindow));
         if (SUCCEEDED(hr)) hr = WriteShort(bag, L"Appearance", this->m_appearance, 1);
         if (SUCCEEDED(hr)) {
             hr = bag.WriteProperty(L"Font", CComVariant(static_cast<IDispatch*>(font.p)),
@@ -249,6 +249,7 @@ protected:
     }
     void ClickHandler()
     {
+        ClearErrorState();
         const HRESULT hr = Self().OnCommandClick();
         if (FAILED(hr)) LogHandledError(m_logger, L"Error on Command1_Click", hr);
     }

@@ -2,6 +2,7 @@
 
 #include "controls/Tooltip.h"
 #include "platform/automation/ComBstr.h"
+#include "platform/automation/ErrorInfo.h"
 #include "platform/usercontrol/ErrObject.h"
 
 namespace wren::controls {
@@ -32,6 +33,12 @@ HRESULT CopyText(const std::wstring& text, BSTR* out)
     if (out == nullptr) return E_POINTER;
     *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+void ClearErrorState()
+{
+    Err().Clear();
+    (void)SetErrorInfo(0, nullptr);
 }
 
 void LogHandledError(_Logger* logger, std::wstring_view message, HRESULT hr)

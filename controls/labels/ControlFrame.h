@@ -18,9 +18,9 @@
 namespace wren::controls {
 
 // How a click starts a DTM function by its id; other values start nothing.
-inline constexpr LONG kLaunchActiveX = 0;        // IGenericDtm::OpenActiveXControl
-inline constexpr LONG kLaunchDialog = 1;         // IGenericDtm::OpenDialogActiveXControl
-inline constexpr LONG kLaunchContainerUI = 2;    // IDtmContainerControl::LaunchUI
+inline constexpr LONG kLaunchActiveX = 0;      // IGenericDtm::OpenActiveXControl
+inline constexpr LONG kLaunchDialog = 1;       // IGenericDtm::OpenDialogActiveXControl
+inline constexpr LONG kLaunchContainerUI = 2;  // IDtmContainerControl::LaunchUI
 
 // Run-time error numbers the controls raise themselves.
 inline constexpr LONG kErrObjectNotSet = 91;
@@ -42,6 +42,9 @@ template <class I>
     return S_OK;
 }
 
+// Forgets the thread's pending error (Err and the error information a callee left), so that a
+// handler's log line describes only what fails after it.
+void ClearErrorState();
 // A handler's log line: message, the error's number in decimal, separator, its description; the
 // error is taken from hr (Err().Catch) and cleared. Without a logger nothing is written.
 void LogHandledError(_Logger* logger, std::wstring_view message, HRESULT hr);

@@ -92,19 +92,18 @@ public:
                       &Self::put_IDtmControl_Enable, VT_BOOL)
         DISP_METHOD(L"IDTMControl_ErrorString", DISPID_DTMFunctionButton_ErrorString, &Self::IDTMControl_ErrorString,
                     VT_BSTR)
-        DISP_METHOD(L"IDTMControl_Init", DISPID_DTMFunctionButton_Init, &Self::IDTMControl_Init, VT_EMPTY,
-                    VT_DISPATCH)
+        DISP_METHOD(L"IDTMControl_Init", DISPID_DTMFunctionButton_Init, &Self::IDTMControl_Init, VT_EMPTY, VT_DISPATCH)
         DISP_METHOD(L"IDTMControl_IsError", DISPID_DTMFunctionButton_IsError, &Self::IDTMControl_IsError, VT_BOOL)
         DISP_PROPERTY(L"BackColor", DISPID_DTMFunctionButton_BackColor, &Self::get_BackColor, &Self::put_BackColor,
                       VT_I4)
-        DISP_PROPERTY(L"Appearance", DISPID_DTMFunctionButton_Appearance, &Self::get_Appearance,
-                      &Self::put_Appearance, VT_I2)
+        DISP_PROPERTY(L"Appearance", DISPID_DTMFunctionButton_Appearance, &Self::get_Appearance, &Self::put_Appearance,
+                      VT_I2)
         DISP_PROPERTY(L"Font", DISPID_DTMFunctionButton_Font, &Self::get_InnerFont, &Self::putref_InnerFont,
                       VT_DISPATCH)
         DISP_PROPERTY(L"MousePointer", DISPID_DTMFunctionButton_MousePointer, &Self::get_MousePointer,
                       &Self::put_MousePointer, VT_I2)
-        DISP_PROPERTY(L"MouseIcon", DISPID_DTMFunctionButton_MouseIcon, &Self::get_MouseIcon,
-                      &Self::putref_MouseIcon, VT_DISPATCH)
+        DISP_PROPERTY(L"MouseIcon", DISPID_DTMFunctionButton_MouseIcon, &Self::get_MouseIcon, &Self::putref_MouseIcon,
+                      VT_DISPATCH)
         DISP_PROPERTY(L"ToolTipText", DISPID_DTMFunctionButton_ToolTipText, &Self::GetToolTipText,
                       &Self::PutToolTipText, VT_BSTR)
         DISP_PROPERTY(L"Caption", DISPID_DTMFunctionButton_PlainCaption, &Self::get_Caption, &Self::put_Caption,
@@ -115,14 +114,14 @@ public:
                       &Self::put_OLEDropMode, VT_I2)
         DISP_PROPERTY(L"RightToLeft", DISPID_DTMFunctionButton_RightToLeft, &Self::get_RightToLeft,
                       &Self::put_RightToLeft, VT_BOOL)
-        DISP_PROPERTY(L"IDtmControl_GenericDtm", DISPID_DTMFunctionButton_GenericDtm,
-                      &Self::get_IDtmControl_GenericDtm, &Self::put_IDtmControl_GenericDtm, VT_DISPATCH)
+        DISP_PROPERTY(L"IDtmControl_GenericDtm", DISPID_DTMFunctionButton_GenericDtm, &Self::get_IDtmControl_GenericDtm,
+                      &Self::put_IDtmControl_GenericDtm, VT_DISPATCH)
         DISP_PROPERTY(L"IDtmControl_Visible", DISPID_DTMFunctionButton_Visible, &Self::get_IDtmControl_Visible,
                       &Self::put_IDtmControl_Visible, VT_BOOL)
         DISP_PROPERTY(L"IDtmControl_Name", DISPID_DTMFunctionButton_Name, &Self::get_IDtmControl_Name,
                       &Self::put_IDtmControl_Name, VT_BSTR)
-        DISP_PROPERTY(L"IDTMControl_ModuleName", DISPID_DTMFunctionButton_ModuleName,
-                      &Self::get_IDTMControl_ModuleName, &Self::put_IDTMControl_ModuleName, VT_BSTR)
+        DISP_PROPERTY(L"IDTMControl_ModuleName", DISPID_DTMFunctionButton_ModuleName, &Self::get_IDTMControl_ModuleName,
+                      &Self::put_IDTMControl_ModuleName, VT_BSTR)
         DISP_PROPERTY(L"IDTMControl_FunctionName", DISPID_DTMFunctionButton_FunctionName,
                       &Self::get_IDTMControl_FunctionName, &Self::put_IDTMControl_FunctionName, VT_BSTR)
         DISP_PROPERTY(L"IDTMControl_Data", DISPID_DTMFunctionButton_Data, &Self::get_IDTMControl_Data,

@@ -93,7 +93,4 @@ STDMETHODIMP DTMLaunchButton::put_IDTMControl_FunctionID(LONG functionId)
     return S_OK;
 }
 
-HRESULT DTMLaunchButton::OnCommandClick()
-{
-    return LaunchFunction(m_launchType, m_dtm, m_container, m_functionId);
-}
+HRESULT DTMLaunchButton::OnCommandClick() { return LaunchFunction(m_launchType, m_dtm, m_container, m_functionId); }

@@ -91,8 +91,7 @@ public:
                     VT_BSTR)
         DISP_METHOD(L"IDTMControl_Init", DISPID_DTMLaunchButton_Init, &Self::IDTMControl_Init, VT_EMPTY, VT_DISPATCH)
         DISP_METHOD(L"IDTMControl_IsError", DISPID_DTMLaunchButton_IsError, &Self::IDTMControl_IsError, VT_BOOL)
-        DISP_PROPERTY(L"BackColor", DISPID_DTMLaunchButton_BackColor, &Self::get_BackColor, &Self::put_BackColor,
-                      VT_I4)
+        DISP_PROPERTY(L"BackColor", DISPID_DTMLaunchButton_BackColor, &Self::get_BackColor, &Self::put_BackColor, VT_I4)
         DISP_PROPERTY(L"Appearance", DISPID_DTMLaunchButton_Appearance, &Self::get_Appearance, &Self::put_Appearance,
                       VT_I2)
         DISP_PROPERTY(L"Font", DISPID_DTMLaunchButton_Font, &Self::get_InnerFont, &Self::putref_InnerFont, VT_DISPATCH)
@@ -100,8 +99,8 @@ public:
                       &Self::put_MousePointer, VT_I2)
         DISP_PROPERTY(L"MouseIcon", DISPID_DTMLaunchButton_MouseIcon, &Self::get_MouseIcon, &Self::putref_MouseIcon,
                       VT_DISPATCH)
-        DISP_PROPERTY(L"ToolTipText", DISPID_DTMLaunchButton_ToolTipText, &Self::GetToolTipText,
-                      &Self::PutToolTipText, VT_BSTR)
+        DISP_PROPERTY(L"ToolTipText", DISPID_DTMLaunchButton_ToolTipText, &Self::GetToolTipText, &Self::PutToolTipText,
+                      VT_BSTR)
         DISP_PROPERTY(L"CausesValidation", DISPID_DTMLaunchButton_CausesValidation, &Self::get_CausesValidation,
                       &Self::put_CausesValidation, VT_BOOL)
         DISP_PROPERTY(L"OLEDropMode", DISPID_DTMLaunchButton_OLEDropMode, &Self::get_OLEDropMode,

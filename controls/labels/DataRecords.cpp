@@ -5,11 +5,11 @@
 
 namespace wren::controls {
 
-HRESULT DefinitionNode(IDispatch* object, CComPtr<IXMLDOMNode>* node)
+HRESULT DefinitionNode(IDispatch* object, CComPtr<IXMLDOMNode>& node)
 {
-    node->Release();
+    node.Release();
     if (object == nullptr) return S_OK;
-    if (FAILED(object->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(&node->p)))) {
+    if (FAILED(object->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(&node.p)))) {
         return DISP_E_TYPEMISMATCH;
     }
     return S_OK;

@@ -33,7 +33,7 @@ struct DeviceDataItem {
 
 // The node behind an object handed over as a definition; a null object gives null and S_OK, an
 // object that is no XML DOM node the type-mismatch error.
-[[nodiscard]] HRESULT DefinitionNode(IDispatch* object, CComPtr<IXMLDOMNode>* node);
+[[nodiscard]] HRESULT DefinitionNode(IDispatch* object, CComPtr<IXMLDOMNode>& node);
 // The node's name ("" for null).
 std::wstring NodeName(IXMLDOMNode* node);
 // Whether the element has the attribute, and its text.

@@ -21,15 +21,30 @@ class ForwardedProperties {
 public:
     // Every label and button.
     HRESULT get_BackColor(OLE_COLOR* c) { return Out(c, Inner()->BackColor()); }
-    HRESULT put_BackColor(OLE_COLOR c) { return Set([&] { Inner()->SetBackColor(c); }, L"BackColor"); }
+    HRESULT put_BackColor(OLE_COLOR c)
+    {
+        return Set([&] { Inner()->SetBackColor(c); }, L"BackColor");
+    }
     HRESULT get_Appearance(SHORT* v) { return Out(v, m_appearance); }
-    HRESULT put_Appearance(SHORT v) { return Set([&] { m_appearance = v; }, L"Appearance"); }
+    HRESULT put_Appearance(SHORT v)
+    {
+        return Set([&] { m_appearance = v; }, L"Appearance");
+    }
     HRESULT get_MousePointer(SHORT* v) { return Out(v, m_mousePointer); }
-    HRESULT put_MousePointer(SHORT v) { return Set([&] { m_mousePointer = v; }, L"MousePointer"); }
+    HRESULT put_MousePointer(SHORT v)
+    {
+        return Set([&] { m_mousePointer = v; }, L"MousePointer");
+    }
     HRESULT get_OLEDropMode(SHORT* v) { return Out(v, m_oleDropMode); }
-    HRESULT put_OLEDropMode(SHORT v) { return Set([&] { m_oleDropMode = v; }, L"OLEDropMode"); }
+    HRESULT put_OLEDropMode(SHORT v)
+    {
+        return Set([&] { m_oleDropMode = v; }, L"OLEDropMode");
+    }
     HRESULT get_RightToLeft(VARIANT_BOOL* v) { return Out(v, m_rightToLeft); }
-    HRESULT put_RightToLeft(VARIANT_BOOL v) { return Set([&] { m_rightToLeft = v; }, L"RightToLeft"); }
+    HRESULT put_RightToLeft(VARIANT_BOOL v)
+    {
+        return Set([&] { m_rightToLeft = v; }, L"RightToLeft");
+    }
     HRESULT get_InnerFont(IFontDisp** font) { return Inner()->get_Font(font); }
     HRESULT putref_InnerFont(IFontDisp* font)
     {
@@ -38,27 +53,54 @@ public:
         return hr;
     }
     HRESULT get_MouseIcon(IPictureDisp** icon) { return CopyOut(m_mouseIcon, icon); }
-    HRESULT putref_MouseIcon(IPictureDisp* icon) { return Set([&] { m_mouseIcon = icon; }, L"MouseIcon"); }
+    HRESULT putref_MouseIcon(IPictureDisp* icon)
+    {
+        return Set([&] { m_mouseIcon = icon; }, L"MouseIcon");
+    }
 
     // Buttons.
     HRESULT get_CausesValidation(VARIANT_BOOL* v) { return Out(v, m_causesValidation); }
-    HRESULT put_CausesValidation(VARIANT_BOOL v) { return Set([&] { m_causesValidation = v; }, L"CausesValidation"); }
+    HRESULT put_CausesValidation(VARIANT_BOOL v)
+    {
+        return Set([&] { m_causesValidation = v; }, L"CausesValidation");
+    }
 
     // Labels.
     HRESULT get_Alignment(SHORT* v) { return Out(v, Label()->Alignment()); }
-    HRESULT put_Alignment(SHORT v) { return Set([&] { Label()->SetAlignment(v); }, L"Alignment"); }
+    HRESULT put_Alignment(SHORT v)
+    {
+        return Set([&] { Label()->SetAlignment(v); }, L"Alignment");
+    }
     HRESULT get_AutoSize(VARIANT_BOOL* v) { return Out(v, AsBool(Label()->AutoSize())); }
-    HRESULT put_AutoSize(VARIANT_BOOL v) { return Set([&] { Label()->SetAutoSize(v != VARIANT_FALSE); }, L"AutoSize"); }
+    HRESULT put_AutoSize(VARIANT_BOOL v)
+    {
+        return Set([&] { Label()->SetAutoSize(v != VARIANT_FALSE); }, L"AutoSize");
+    }
     HRESULT get_BackStyle(SHORT* v) { return Out(v, Label()->BackStyle()); }
-    HRESULT put_BackStyle(SHORT v) { return Set([&] { Label()->SetBackStyle(v); }, L"BackStyle"); }
+    HRESULT put_BackStyle(SHORT v)
+    {
+        return Set([&] { Label()->SetBackStyle(v); }, L"BackStyle");
+    }
     HRESULT get_BorderStyle(SHORT* v) { return Out(v, Label()->BorderStyle()); }
-    HRESULT put_BorderStyle(SHORT v) { return Set([&] { Label()->SetBorderStyle(v); }, L"BorderStyle"); }
+    HRESULT put_BorderStyle(SHORT v)
+    {
+        return Set([&] { Label()->SetBorderStyle(v); }, L"BorderStyle");
+    }
     HRESULT get_Enabled(VARIANT_BOOL* v) { return Out(v, AsBool(Inner()->Enabled())); }
-    HRESULT put_Enabled(VARIANT_BOOL v) { return Set([&] { Inner()->SetEnabled(v != VARIANT_FALSE); }, L"Enabled"); }
+    HRESULT put_Enabled(VARIANT_BOOL v)
+    {
+        return Set([&] { Inner()->SetEnabled(v != VARIANT_FALSE); }, L"Enabled");
+    }
     HRESULT get_ForeColor(OLE_COLOR* c) { return Out(c, Inner()->ForeColor()); }
-    HRESULT put_ForeColor(OLE_COLOR c) { return Set([&] { Inner()->SetForeColor(c); }, L"ForeColor"); }
+    HRESULT put_ForeColor(OLE_COLOR c)
+    {
+        return Set([&] { Inner()->SetForeColor(c); }, L"ForeColor");
+    }
     HRESULT get_FontBold(VARIANT_BOOL* v) { return Out(v, AsBool(Inner()->FontBold())); }
-    HRESULT put_FontBold(VARIANT_BOOL v) { return Set([&] { Inner()->SetFontBold(v != VARIANT_FALSE); }, L"FontBold"); }
+    HRESULT put_FontBold(VARIANT_BOOL v)
+    {
+        return Set([&] { Inner()->SetFontBold(v != VARIANT_FALSE); }, L"FontBold");
+    }
     HRESULT get_FontItalic(VARIANT_BOOL* v) { return Out(v, AsBool(Inner()->FontItalic())); }
     HRESULT put_FontItalic(VARIANT_BOOL v)
     {
@@ -86,22 +128,40 @@ public:
         return Set([&] { Inner()->SetFontName(name != nullptr ? name : L""); }, L"FontName");
     }
     HRESULT get_FontSize(float* points) { return Out(points, Inner()->FontSize()); }
-    HRESULT put_FontSize(float points) { return Set([&] { Inner()->SetFontSize(points); }, L"FontSize"); }
+    HRESULT put_FontSize(float points)
+    {
+        return Set([&] { Inner()->SetFontSize(points); }, L"FontSize");
+    }
     HRESULT get_TabIndex(SHORT* v) { return Out(v, Inner()->TabIndex()); }
-    HRESULT put_TabIndex(SHORT v) { return Set([&] { Inner()->SetTabIndex(v); }, L"TabIndex"); }
+    HRESULT put_TabIndex(SHORT v)
+    {
+        return Set([&] { Inner()->SetTabIndex(v); }, L"TabIndex");
+    }
     HRESULT get_Tag(BSTR* tag)
     {
         if (tag == nullptr) return E_POINTER;
         *tag = SysAllocStringLen(Inner()->Tag().data(), static_cast<UINT>(Inner()->Tag().size()));
         return S_OK;
     }
-    HRESULT put_Tag(BSTR tag) { return Set([&] { Inner()->SetTag(tag != nullptr ? tag : L""); }, L"Tag"); }
+    HRESULT put_Tag(BSTR tag)
+    {
+        return Set([&] { Inner()->SetTag(tag != nullptr ? tag : L""); }, L"Tag");
+    }
     HRESULT get_WordWrap(VARIANT_BOOL* v) { return Out(v, AsBool(Label()->WordWrap())); }
-    HRESULT put_WordWrap(VARIANT_BOOL v) { return Set([&] { Label()->SetWordWrap(v != VARIANT_FALSE); }, L"WordWrap"); }
+    HRESULT put_WordWrap(VARIANT_BOOL v)
+    {
+        return Set([&] { Label()->SetWordWrap(v != VARIANT_FALSE); }, L"WordWrap");
+    }
     HRESULT get_Width(float* twips) { return Out(twips, Inner()->Width()); }
-    HRESULT put_Width(float twips) { return Set([&] { Inner()->SetWidth(twips); }, L"Width"); }
+    HRESULT put_Width(float twips)
+    {
+        return Set([&] { Inner()->SetWidth(twips); }, L"Width");
+    }
     HRESULT get_Height(float* twips) { return Out(twips, Inner()->Height()); }
-    HRESULT put_Height(float twips) { return Set([&] { Inner()->SetHeight(twips); }, L"Height"); }
+    HRESULT put_Height(float twips)
+    {
+        return Set([&] { Inner()->SetHeight(twips); }, L"Height");
+    }
     HRESULT get_name(BSTR* name)
     {
         if (name == nullptr) return E_POINTER;
@@ -150,60 +210,58 @@ inline constexpr DISPID kDispidForwardedBase = 0x68030100;
 
 }  // namespace wren::controls
 
-#define FORWARDED_PROPERTIES(Class)                                                                               \
-    DISP_PROPERTY(L"BackColor", ::wren::controls::kDispidForwardedBase + 0, &Class::get_BackColor,                \
-                  &Class::put_BackColor, VT_I4)                                                                   \
-    DISP_PROPERTY(L"Appearance", ::wren::controls::kDispidForwardedBase + 1, &Class::get_Appearance,              \
-                  &Class::put_Appearance, VT_I2)                                                                  \
-    DISP_PROPERTY(L"MousePointer", ::wren::controls::kDispidForwardedBase + 2, &Class::get_MousePointer,          \
-                  &Class::put_MousePointer, VT_I2)                                                                \
-    DISP_PROPERTY(L"OLEDropMode", ::wren::controls::kDispidForwardedBase + 3, &Class::get_OLEDropMode,            \
-                  &Class::put_OLEDropMode, VT_I2)                                                                 \
-    DISP_PROPERTY(L"RightToLeft", ::wren::controls::kDispidForwardedBase + 4, &Class::get_RightToLeft,            \
-                  &Class::put_RightToLeft, VT_BOOL)                                                               \
-    DISP_PROPERTY(L"Font", ::wren::controls::kDispidForwardedBase + 5, &Class::get_InnerFont, &Class::putref_InnerFont,     \
-                  VT_DISPATCH)                                                                                    \
-    DISP_PROPERTY(L"MouseIcon", ::wren::controls::kDispidForwardedBase + 6, &Class::get_MouseIcon,                \
+#define FORWARDED_PROPERTIES(Class)                                                                      \
+    DISP_PROPERTY(L"BackColor", ::wren::controls::kDispidForwardedBase + 0, &Class::get_BackColor,       \
+                  &Class::put_BackColor, VT_I4)                                                          \
+    DISP_PROPERTY(L"Appearance", ::wren::controls::kDispidForwardedBase + 1, &Class::get_Appearance,     \
+                  &Class::put_Appearance, VT_I2)                                                         \
+    DISP_PROPERTY(L"MousePointer", ::wren::controls::kDispidForwardedBase + 2, &Class::get_MousePointer, \
+                  &Class::put_MousePointer, VT_I2)                                                       \
+    DISP_PROPERTY(L"OLEDropMode", ::wren::controls::kDispidForwardedBase + 3, &Class::get_OLEDropMode,   \
+                  &Class::put_OLEDropMode, VT_I2)                                                        \
+    DISP_PROPERTY(L"RightToLeft", ::wren::controls::kDispidForwardedBase + 4, &Class::get_RightToLeft,   \
+                  &Class::put_RightToLeft, VT_BOOL)                                                      \
+    DISP_PROPERTY(L"Font", ::wren::controls::kDispidForwardedBase + 5, &Class::get_InnerFont,            \
+                  &Class::putref_InnerFont, VT_DISPATCH)                                                 \
+    DISP_PROPERTY(L"MouseIcon", ::wren::controls::kDispidForwardedBase + 6, &Class::get_MouseIcon,       \
                   &Class::putref_MouseIcon, VT_DISPATCH)
 
-#define BUTTON_PROPERTIES(Class)                                                                                  \
-    DISP_PROPERTY(L"CausesValidation", ::wren::controls::kDispidForwardedBase + 7, &Class::get_CausesValidation,  \
+#define BUTTON_PROPERTIES(Class)                                                                                 \
+    DISP_PROPERTY(L"CausesValidation", ::wren::controls::kDispidForwardedBase + 7, &Class::get_CausesValidation, \
                   &Class::put_CausesValidation, VT_BOOL)
 
-#define LABEL_PROPERTIES(Class)                                                                                   \
-    DISP_PROPERTY(L"Alignment", ::wren::controls::kDispidForwardedBase + 8, &Class::get_Alignment,                \
-                  &Class::put_Alignment, VT_I2)                                                                   \
-    DISP_PROPERTY(L"AutoSize", ::wren::controls::kDispidForwardedBase + 9, &Class::get_AutoSize,                  \
-                  &Class::put_AutoSize, VT_BOOL)                                                                  \
-    DISP_PROPERTY(L"BackStyle", ::wren::controls::kDispidForwardedBase + 10, &Class::get_BackStyle,               \
-                  &Class::put_BackStyle, VT_I2)                                                                   \
-    DISP_PROPERTY(L"BorderStyle", ::wren::controls::kDispidForwardedBase + 11, &Class::get_BorderStyle,           \
-                  &Class::put_BorderStyle, VT_I2)                                                                 \
-    DISP_PROPERTY(L"Enabled", ::wren::controls::kDispidForwardedBase + 12, &Class::get_Enabled,                   \
-                  &Class::put_Enabled, VT_BOOL)                                                                   \
-    DISP_PROPERTY(L"ForeColor", ::wren::controls::kDispidForwardedBase + 13, &Class::get_ForeColor,               \
-                  &Class::put_ForeColor, VT_I4)                                                                   \
-    DISP_PROPERTY(L"FontBold", ::wren::controls::kDispidForwardedBase + 14, &Class::get_FontBold,                 \
-                  &Class::put_FontBold, VT_BOOL)                                                                  \
-    DISP_PROPERTY(L"FontItalic", ::wren::controls::kDispidForwardedBase + 15, &Class::get_FontItalic,             \
-                  &Class::put_FontItalic, VT_BOOL)                                                                \
-    DISP_PROPERTY(L"FontName", ::wren::controls::kDispidForwardedBase + 16, &Class::get_FontName,                 \
-                  &Class::put_FontName, VT_BSTR)                                                                  \
-    DISP_PROPERTY(L"FontSize", ::wren::controls::kDispidForwardedBase + 17, &Class::get_FontSize,                 \
-                  &Class::put_FontSize, VT_R4)                                                                    \
-    DISP_PROPERTY(L"FontStrikethru", ::wren::controls::kDispidForwardedBase + 18, &Class::get_FontStrikethru,     \
-                  &Class::put_FontStrikethru, VT_BOOL)                                                            \
-    DISP_PROPERTY(L"FontUnderline", ::wren::controls::kDispidForwardedBase + 19, &Class::get_FontUnderline,       \
-                  &Class::put_FontUnderline, VT_BOOL)                                                             \
-    DISP_PROPERTY(L"TabIndex", ::wren::controls::kDispidForwardedBase + 20, &Class::get_TabIndex,                 \
-                  &Class::put_TabIndex, VT_I2)                                                                    \
-    DISP_PROPERTY(L"Tag", ::wren::controls::kDispidForwardedBase + 21, &Class::get_Tag, &Class::put_Tag, VT_BSTR) \
-    DISP_PROPERTY(L"WordWrap", ::wren::controls::kDispidForwardedBase + 22, &Class::get_WordWrap,                 \
-                  &Class::put_WordWrap, VT_BOOL)                                                                  \
-    DISP_PROPERTY(L"Width", ::wren::controls::kDispidForwardedBase + 23, &Class::get_Width, &Class::put_Width,    \
-                  VT_R4)                                                                                          \
+#define LABEL_PROPERTIES(Class)                                                                                        \
+    DISP_PROPERTY(L"Alignment", ::wren::controls::kDispidForwardedBase + 8, &Class::get_Alignment,                     \
+                  &Class::put_Alignment, VT_I2)                                                                        \
+    DISP_PROPERTY(L"AutoSize", ::wren::controls::kDispidForwardedBase + 9, &Class::get_AutoSize, &Class::put_AutoSize, \
+                  VT_BOOL)                                                                                             \
+    DISP_PROPERTY(L"BackStyle", ::wren::controls::kDispidForwardedBase + 10, &Class::get_BackStyle,                    \
+                  &Class::put_BackStyle, VT_I2)                                                                        \
+    DISP_PROPERTY(L"BorderStyle", ::wren::controls::kDispidForwardedBase + 11, &Class::get_BorderStyle,                \
+                  &Class::put_BorderStyle, VT_I2)                                                                      \
+    DISP_PROPERTY(L"Enabled", ::wren::controls::kDispidForwardedBase + 12, &Class::get_Enabled, &Class::put_Enabled,   \
+                  VT_BOOL)                                                                                             \
+    DISP_PROPERTY(L"ForeColor", ::wren::controls::kDispidForwardedBase + 13, &Class::get_ForeColor,                    \
+                  &Class::put_ForeColor, VT_I4)                                                                        \
+    DISP_PROPERTY(L"FontBold", ::wren::controls::kDispidForwardedBase + 14, &Class::get_FontBold,                      \
+                  &Class::put_FontBold, VT_BOOL)                                                                       \
+    DISP_PROPERTY(L"FontItalic", ::wren::controls::kDispidForwardedBase + 15, &Class::get_FontItalic,                  \
+                  &Class::put_FontItalic, VT_BOOL)                                                                     \
+    DISP_PROPERTY(L"FontName", ::wren::controls::kDispidForwardedBase + 16, &Class::get_FontName,                      \
+                  &Class::put_FontName, VT_BSTR)                                                                       \
+    DISP_PROPERTY(L"FontSize", ::wren::controls::kDispidForwardedBase + 17, &Class::get_FontSize,                      \
+                  &Class::put_FontSize, VT_R4)                                                                         \
+    DISP_PROPERTY(L"FontStrikethru", ::wren::controls::kDispidForwardedBase + 18, &Class::get_FontStrikethru,          \
+                  &Class::put_FontStrikethru, VT_BOOL)                                                                 \
+    DISP_PROPERTY(L"FontUnderline", ::wren::controls::kDispidForwardedBase + 19, &Class::get_FontUnderline,            \
+                  &Class::put_FontUnderline, VT_BOOL)                                                                  \
+    DISP_PROPERTY(L"TabIndex", ::wren::controls::kDispidForwardedBase + 20, &Class::get_TabIndex,                      \
+                  &Class::put_TabIndex, VT_I2)                                                                         \
+    DISP_PROPERTY(L"Tag", ::wren::controls::kDispidForwardedBase + 21, &Class::get_Tag, &Class::put_Tag, VT_BSTR)      \
+    DISP_PROPERTY(L"WordWrap", ::wren::controls::kDispidForwardedBase + 22, &Class::get_WordWrap,                      \
+                  &Class::put_WordWrap, VT_BOOL)                                                                       \
+    DISP_PROPERTY(L"Width", ::wren::controls::kDispidForwardedBase + 23, &Class::get_Width, &Class::put_Width, VT_R4)  \
     DISP_PROPERTY_GET(L"name", ::wren::controls::kDispidForwardedBase + 24, &Class::get_name, VT_BSTR)
 
-#define DATA_LABEL_PROPERTIES(Class)                                                                              \
-    DISP_PROPERTY(L"Height", ::wren::controls::kDispidForwardedBase + 25, &Class::get_Height, &Class::put_Height, \
-                  VT_R4)
+#define DATA_LABEL_PROPERTIES(Class) \
+    DISP_PROPERTY(L"Height", ::wren::controls::kDispidForwardedBase + 25, &Class::get_Height, &Class::put_Height, VT_R4)

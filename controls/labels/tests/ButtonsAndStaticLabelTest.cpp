@@ -2,9 +2,9 @@
 // them: by ProgID in a host window, through IDtmControl and their dispatch names, clicked by
 // message, saved and loaded.
 
+#include "controls/Tooltip.h"
 #include "controls/labels/DTMFunctionButton.h"
 #include "controls/labels/DTMLaunchButton.h"
-#include "controls/Tooltip.h"
 #include "controls/labels/DtmStaticLabel.h"
 #include "controls/labels/tests/LabelsTestSupport.h"
 #include "platform/tests/GoldenImage.h"

@@ -23,8 +23,7 @@
 namespace wren::test {
 
 // A screen container that records LaunchUI.
-class RecordingContainer : public CComObjectRootEx<CComSingleThreadModel>,
-                           public IDispatchImpl<IDtmContainerControl> {
+class RecordingContainer : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<IDtmContainerControl> {
 public:
     BEGIN_COM_MAP(RecordingContainer)
         COM_INTERFACE_ENTRY(IDtmContainerControl)
