@@ -4,6 +4,7 @@
 #include "controls/Tooltip.h"
 #include "controls/chart/DataGaugeControl.h"
 #include "controls/labels/DTMDataLabel.h"
+#include "controls/labels/DTMDataLaunchLabel.h"
 #include "controls/labels/DTMFunctionButton.h"
 #include "controls/labels/DTMLaunchButton.h"
 #include "controls/labels/DtmStaticLabel.h"
@@ -36,6 +37,7 @@ const ComClassEntry kClasses[] = {
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMLaunchButton),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMFunctionButton),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataLabel),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataLaunchLabel),
 };
 
 ComModule g_module(kDtmControlsLibrary, kClasses);

@@ -32,10 +32,9 @@ protected:
     ~_DTMDataLabel() = default;
 };
 
-class DTMDataLabel
-    : public wren::UserControl<DTMDataLabel, &CLSID_DTMDataLabel, _DTMDataLabel, &DIID___DTMDataLabel>,
-      public DtmControlOverDefault,
-      public wren::controls::DataLabelBase<DTMDataLabel> {
+class DTMDataLabel : public wren::UserControl<DTMDataLabel, &CLSID_DTMDataLabel, _DTMDataLabel, &DIID___DTMDataLabel>,
+                     public DtmControlOverDefault,
+                     public wren::controls::DataLabelBase<DTMDataLabel> {
 public:
     static constexpr const wchar_t* kLoggerName = L"DTMDataLabel";
     static constexpr bool KeepsReferences() { return false; }

@@ -54,7 +54,10 @@ public:
         if (SUCCEEDED(hr)) hr = Self().AfterInit();
         return hr;
     }
-    HRESULT GetGenericDtm(IGenericDtm** dtm) { return CopyObject<IGenericDtm>(T::KeepsReferences() ? m_dtm : nullptr, dtm); }
+    HRESULT GetGenericDtm(IGenericDtm** dtm)
+    {
+        return CopyObject<IGenericDtm>(T::KeepsReferences() ? m_dtm : nullptr, dtm);
+    }
     HRESULT PutGenericDtm(IGenericDtm* dtm)
     {
         if (!T::KeepsReferences()) return S_OK;
@@ -429,61 +432,60 @@ private:
 }  // namespace wren::controls
 
 // The dispatch members both data labels carry, in the order of their default interfaces.
-#define DATA_LABEL_MEMBERS(Class)                                                                                  \
-    DISP_PROPERTY(L"IDtmControl_DtmContainer", 0x68030000, &Class::get_IDtmControl_DtmContainer,                 \
-                  &Class::put_IDtmControl_DtmContainer, VT_DISPATCH)                                               \
-    DISP_PROPERTY(L"IDtmControl_GenericDtm", 0x68030001, &Class::get_IDtmControl_GenericDtm,                     \
-                  &Class::put_IDtmControl_GenericDtm, VT_DISPATCH)                                                 \
-    DISP_PROPERTY(L"IDtmControl_DataMode", 0x68030002, &Class::get_IDtmControl_DataMode,                         \
-                  &Class::put_IDtmControl_DataMode, VT_I4)                                                         \
-    DISP_METHOD(L"IDTMControl_Init", 0x60030003, &Class::IDTMControl_Init, VT_EMPTY, VT_DISPATCH)                \
-    DISP_PROPERTY(L"IDTMDataControl_PreviousValue", 0x68030004, &Class::get_PreviousValue,                       \
-                  &Class::put_PreviousValue, VT_VARIANT)                                                           \
-    DISP_PROPERTY(L"IDtmControl_Name", 0x68030005, &Class::get_IDtmControl_Name, &Class::put_IDtmControl_Name,   \
-                  VT_BSTR)                                                                                         \
-    DISP_PROPERTY(L"IDTMDataControl_Source", 0x68030006, &Class::get_Source, &Class::put_Source, VT_I4)          \
-    DISP_PROPERTY(L"IDTMDataControl_Access", 0x68030007, &Class::get_Access, &Class::put_Access, VT_I4)          \
-    DISP_PROPERTY(L"IDTMDataControl_Active", 0x68030008, &Class::get_Active, &Class::put_Active, VT_BOOL)        \
-    DISP_PROPERTY(L"IDTMDataControl_CanSubscribe", 0x68030009, &Class::get_CanSubscribe,                         \
-                  &Class::put_CanSubscribe, VT_BOOL)                                                               \
-    DISP_METHOD(L"IDTMDataControl_CanWrite", 0x6003000A, &Class::CanWrite, VT_BOOL)                              \
-    DISP_PROPERTY(L"IDTMDataControl_DataItemDef", 0x6803000B, &Class::get_DataItemDef,                           \
-                  &Class::putref_DataItemDef, VT_DISPATCH)                                                         \
-    DISP_PROPERTY(L"IDTMDataControl_DeviceDataDef", 0x6803000C, &Class::get_DeviceDataDef,                       \
-                  &Class::putref_DeviceDataDef, VT_DISPATCH)                                                       \
-    DISP_PROPERTY(L"IDtmControl_Enable", 0x6803000D, &Class::get_IDtmControl_Enable,                             \
-                  &Class::put_IDtmControl_Enable, VT_BOOL)                                                         \
-    DISP_METHOD(L"IDTMDataControl_ErrorString", 0x6003000E, &Class::ErrorString, VT_BSTR)                        \
-    DISP_PROPERTY(L"IDTMDataControl_Hot", 0x6803000F, &Class::get_Hot, &Class::put_Hot, VT_BOOL)                 \
-    DISP_METHOD(L"IDTMDataControl_IsError", 0x60030010, &Class::IsError, VT_BOOL)                                \
-    DISP_PROPERTY(L"IDTMDataControl_Name", 0x68030011, &Class::get_IDtmControl_Name, &Class::PutDataName,        \
-                  VT_BSTR)                                                                                         \
-    DISP_METHOD(L"IDTMDataControl_Validate", 0x60030012, &Class::Validate, VT_BOOL)                              \
-    DISP_PROPERTY(L"IDTMDataControl_Value", 0x68030013, &Class::get_Value, &Class::put_Value, VT_VARIANT)        \
-    DISP_PROPERTY(L"IDtmControl_Visible", 0x68030014, &Class::get_IDtmControl_Visible,                           \
-                  &Class::put_IDtmControl_Visible, VT_BOOL)                                                        \
-    DISP_METHOD(L"IDTMDataControl_SetDeviceValue", 0x60030015, &Class::SetDeviceValue, VT_EMPTY, VT_VARIANT)     \
-    DISP_METHOD(L"IDTMDataControl_SetUserValue", 0x60030016, &Class::SetUserValue, VT_EMPTY, VT_VARIANT)         \
-    DISP_PROPERTY(L"ToolTipText", 0x68030017, &Class::GetToolTipText, &Class::PutToolTipText, VT_BSTR)           \
-    DISP_PROPERTY(L"IDTMEnumeration_EnumDataDef", 0x68030018, &Class::get_EnumDataDef, &Class::putref_EnumDataDef, \
-                  VT_DISPATCH)                                                                                     \
-    DISP_PROPERTY_GET(L"IDTMEnumeration_HasEnumData", 0x68030019, &Class::HasEnumData, VT_BOOL)                  \
-    FORWARDED_PROPERTIES(Class)                                                                                    \
-    LABEL_PROPERTIES(Class)                                                                                        \
+#define DATA_LABEL_MEMBERS(Class)                                                                                     \
+    DISP_PROPERTY(L"IDtmControl_DtmContainer", 0x68030000, &Class::get_IDtmControl_DtmContainer,                      \
+                  &Class::put_IDtmControl_DtmContainer, VT_DISPATCH)                                                  \
+    DISP_PROPERTY(L"IDtmControl_GenericDtm", 0x68030001, &Class::get_IDtmControl_GenericDtm,                          \
+                  &Class::put_IDtmControl_GenericDtm, VT_DISPATCH)                                                    \
+    DISP_PROPERTY(L"IDtmControl_DataMode", 0x68030002, &Class::get_IDtmControl_DataMode,                              \
+                  &Class::put_IDtmControl_DataMode, VT_I4)                                                            \
+    DISP_METHOD(L"IDTMControl_Init", 0x60030003, &Class::IDTMControl_Init, VT_EMPTY, VT_DISPATCH)                     \
+    DISP_PROPERTY(L"IDTMDataControl_PreviousValue", 0x68030004, &Class::get_PreviousValue, &Class::put_PreviousValue, \
+                  VT_VARIANT)                                                                                         \
+    DISP_PROPERTY(L"IDtmControl_Name", 0x68030005, &Class::get_IDtmControl_Name, &Class::put_IDtmControl_Name,        \
+                  VT_BSTR)                                                                                            \
+    DISP_PROPERTY(L"IDTMDataControl_Source", 0x68030006, &Class::get_Source, &Class::put_Source, VT_I4)               \
+    DISP_PROPERTY(L"IDTMDataControl_Access", 0x68030007, &Class::get_Access, &Class::put_Access, VT_I4)               \
+    DISP_PROPERTY(L"IDTMDataControl_Active", 0x68030008, &Class::get_Active, &Class::put_Active, VT_BOOL)             \
+    DISP_PROPERTY(L"IDTMDataControl_CanSubscribe", 0x68030009, &Class::get_CanSubscribe, &Class::put_CanSubscribe,    \
+                  VT_BOOL)                                                                                            \
+    DISP_METHOD(L"IDTMDataControl_CanWrite", 0x6003000A, &Class::CanWrite, VT_BOOL)                                   \
+    DISP_PROPERTY(L"IDTMDataControl_DataItemDef", 0x6803000B, &Class::get_DataItemDef, &Class::putref_DataItemDef,    \
+                  VT_DISPATCH)                                                                                        \
+    DISP_PROPERTY(L"IDTMDataControl_DeviceDataDef", 0x6803000C, &Class::get_DeviceDataDef,                            \
+                  &Class::putref_DeviceDataDef, VT_DISPATCH)                                                          \
+    DISP_PROPERTY(L"IDtmControl_Enable", 0x6803000D, &Class::get_IDtmControl_Enable, &Class::put_IDtmControl_Enable,  \
+                  VT_BOOL)                                                                                            \
+    DISP_METHOD(L"IDTMDataControl_ErrorString", 0x6003000E, &Class::ErrorString, VT_BSTR)                             \
+    DISP_PROPERTY(L"IDTMDataControl_Hot", 0x6803000F, &Class::get_Hot, &Class::put_Hot, VT_BOOL)                      \
+    DISP_METHOD(L"IDTMDataControl_IsError", 0x60030010, &Class::IsError, VT_BOOL)                                     \
+    DISP_PROPERTY(L"IDTMDataControl_Name", 0x68030011, &Class::get_IDtmControl_Name, &Class::PutDataName, VT_BSTR)    \
+    DISP_METHOD(L"IDTMDataControl_Validate", 0x60030012, &Class::Validate, VT_BOOL)                                   \
+    DISP_PROPERTY(L"IDTMDataControl_Value", 0x68030013, &Class::get_Value, &Class::put_Value, VT_VARIANT)             \
+    DISP_PROPERTY(L"IDtmControl_Visible", 0x68030014, &Class::get_IDtmControl_Visible,                                \
+                  &Class::put_IDtmControl_Visible, VT_BOOL)                                                           \
+    DISP_METHOD(L"IDTMDataControl_SetDeviceValue", 0x60030015, &Class::SetDeviceValue, VT_EMPTY, VT_VARIANT)          \
+    DISP_METHOD(L"IDTMDataControl_SetUserValue", 0x60030016, &Class::SetUserValue, VT_EMPTY, VT_VARIANT)              \
+    DISP_PROPERTY(L"ToolTipText", 0x68030017, &Class::GetToolTipText, &Class::PutToolTipText, VT_BSTR)                \
+    DISP_PROPERTY(L"IDTMEnumeration_EnumDataDef", 0x68030018, &Class::get_EnumDataDef, &Class::putref_EnumDataDef,    \
+                  VT_DISPATCH)                                                                                        \
+    DISP_PROPERTY_GET(L"IDTMEnumeration_HasEnumData", 0x68030019, &Class::HasEnumData, VT_BOOL)                       \
+    FORWARDED_PROPERTIES(Class)                                                                                       \
+    LABEL_PROPERTIES(Class)                                                                                           \
     DATA_LABEL_PROPERTIES(Class)
 
 // The IDtmControl members of the default interface, answered by DataLabelBase.
-#define DATA_LABEL_FRAME_MEMBERS()                                                                                 \
-    STDMETHOD(IDTMControl_Init)(IGenericDtm * genericDtm) override { return InitLabel(genericDtm); }              \
-    STDMETHOD(get_IDtmControl_GenericDtm)(IGenericDtm * *dtm) override { return GetGenericDtm(dtm); }             \
-    STDMETHOD(put_IDtmControl_GenericDtm)(IGenericDtm * dtm) override { return PutGenericDtm(dtm); }              \
-    STDMETHOD(get_IDtmControl_DtmContainer)(IDtmContainerControl * *c) override { return GetContainer(c); }       \
-    STDMETHOD(put_IDtmControl_DtmContainer)(IDtmContainerControl * c) override { return PutContainer(c); }        \
-    STDMETHOD(get_IDtmControl_DataMode)(LONG * dataMode) override { return GetDataMode(dataMode); }               \
-    STDMETHOD(put_IDtmControl_DataMode)(LONG dataMode) override { return PutDataMode(dataMode); }                 \
-    STDMETHOD(get_IDtmControl_Name)(BSTR * name) override { return GetName(name); }                               \
-    STDMETHOD(put_IDtmControl_Name)(BSTR name) override { return PutName(name); }                                 \
-    STDMETHOD(get_IDtmControl_Enable)(VARIANT_BOOL * enable) override { return GetEnable(enable); }               \
-    STDMETHOD(put_IDtmControl_Enable)(VARIANT_BOOL enable) override { return PutEnable(enable); }                 \
-    STDMETHOD(get_IDtmControl_Visible)(VARIANT_BOOL * visible) override { return GetVisible(visible); }           \
+#define DATA_LABEL_FRAME_MEMBERS()                                                                          \
+    STDMETHOD(IDTMControl_Init)(IGenericDtm * genericDtm) override { return InitLabel(genericDtm); }        \
+    STDMETHOD(get_IDtmControl_GenericDtm)(IGenericDtm * *dtm) override { return GetGenericDtm(dtm); }       \
+    STDMETHOD(put_IDtmControl_GenericDtm)(IGenericDtm * dtm) override { return PutGenericDtm(dtm); }        \
+    STDMETHOD(get_IDtmControl_DtmContainer)(IDtmContainerControl * *c) override { return GetContainer(c); } \
+    STDMETHOD(put_IDtmControl_DtmContainer)(IDtmContainerControl * c) override { return PutContainer(c); }  \
+    STDMETHOD(get_IDtmControl_DataMode)(LONG * dataMode) override { return GetDataMode(dataMode); }         \
+    STDMETHOD(put_IDtmControl_DataMode)(LONG dataMode) override { return PutDataMode(dataMode); }           \
+    STDMETHOD(get_IDtmControl_Name)(BSTR * name) override { return GetName(name); }                         \
+    STDMETHOD(put_IDtmControl_Name)(BSTR name) override { return PutName(name); }                           \
+    STDMETHOD(get_IDtmControl_Enable)(VARIANT_BOOL * enable) override { return GetEnable(enable); }         \
+    STDMETHOD(put_IDtmControl_Enable)(VARIANT_BOOL enable) override { return PutEnable(enable); }           \
+    STDMETHOD(get_IDtmControl_Visible)(VARIANT_BOOL * visible) override { return GetVisible(visible); }     \
     STDMETHOD(put_IDtmControl_Visible)(VARIANT_BOOL visible) override { return PutVisible(visible); }

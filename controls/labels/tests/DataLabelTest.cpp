@@ -40,8 +40,9 @@ protected:
     {
         Init();
         ASSERT_OK(Frame()->put_Name(CComBSTR(L"sensor1_digital_units")));
-        CComPtr<IXMLDOMNode> item = XmlRoot(L"<dataItem name='sensor1_digital_units' type='enum' "
-                                            L"description='sensor_units_help'/>");
+        CComPtr<IXMLDOMNode> item = XmlRoot(
+            L"<dataItem name='sensor1_digital_units' type='enum' "
+            L"description='sensor_units_help'/>");
         ASSERT_OK(data->putref_DataItemDef(AsObject(item).pdispVal));
         ASSERT_OK(enumeration->putref_EnumDataDef(AsObject(XmlRoot(units)).pdispVal));
     }
@@ -64,7 +65,7 @@ TEST_F(DataLabelTest, ShowsTheTextOfTheCodeOrUnknownUnits)
     const Case cases[] = {
         {CComVariant(33), L"\u00b0F"},
         {CComVariant(L"32"), L"\u00b0C"},
-        {CComVariant(35), L"K"},      // no label: the name, translated
+        {CComVariant(35), L"K"},  // no label: the name, translated
         {CComVariant(34), L"Unknown Units"},
         {CComVariant(L""), L"Unknown Units"},  // empty text: unchanged (no empty position visited)
         {CComVariant(32.0), L"\u00b0C"},
@@ -80,8 +81,9 @@ TEST_F(DataLabelTest, ShowsTheTextOfTheCodeOrUnknownUnits)
 TEST_F(DataLabelTest, SkippedEntriesLeaveEmptyPositionsAndTheLaterOfEqualCodesWins)
 {
     HostLabel();
-    Bind(L"<enumeration name='u'><item name='a' code='1' label='first'/><item code='2' label='no name'/>"
-         L"<!-- comment --><item name='b' code='1' label='second'/></enumeration>");
+    Bind(
+        L"<enumeration name='u'><item name='a' code='1' label='first'/><item code='2' label='no name'/>"
+        L"<!-- comment --><item name='b' code='1' label='second'/></enumeration>");
     Show(CComVariant(1));
     EXPECT_EQ(Caption(), L"second");
     Show(CComVariant(2));
@@ -130,8 +132,9 @@ TEST_F(DataLabelTest, ANullDeviceValueIsLoggedAndReportedAsSuccess)
     ASSERT_OK(data->SetDeviceValue(&null));
     EXPECT_EQ(Caption(), L"\u00b0F");
     ASSERT_EQ(ErrorLines().size(), 1u);
-    EXPECT_EQ(ErrorLines()[0], L"DTMDataLabel: Error on DataLabel IDTMDataControl_SetDeviceValue94 ,Description = "
-                               L"Invalid use of Null");
+    EXPECT_EQ(ErrorLines()[0],
+              L"DTMDataLabel: Error on DataLabel IDTMDataControl_SetDeviceValue94 ,Description = "
+              L"Invalid use of Null");
     // Value let itself fails, with the value already stored.
     EXPECT_TRUE(FAILED(data->put_Value(null)));
 }
