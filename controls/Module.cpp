@@ -3,6 +3,11 @@
 #include "controls/Logger.h"
 #include "controls/Tooltip.h"
 #include "controls/chart/DataGaugeControl.h"
+#include "controls/labels/DTMDataLabel.h"
+#include "controls/labels/DTMDataLaunchLabel.h"
+#include "controls/labels/DTMFunctionButton.h"
+#include "controls/labels/DTMLaunchButton.h"
+#include "controls/labels/DtmStaticLabel.h"
 #include "platform/activation/ComModule.h"
 #include "platform/chart/ChartApi.h"
 #include "platform/chart/ChartViewer.h"
@@ -28,6 +33,11 @@ const ComClassEntry kClasses[] = {
      &wren::chart::ChartViewer::CreateInstance, nullptr, &kChartViewerControl},
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMStatusControl),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataGuageControl),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DtmStaticLabel),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMLaunchButton),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMFunctionButton),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataLabel),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataLaunchLabel),
 };
 
 ComModule g_module(kDtmControlsLibrary, kClasses);

@@ -1,0 +1,280 @@
+#pragma once
+// What the launch and function buttons share: the inner command button Command1 that fills the
+// control, the IDtmControl members as buttons implement them, the translated caption, the tooltip
+// kept as a text and rebuilt on demand, and the click handler's logging. The button class T adds
+// its own members, its persisted keys and what a click does (T::OnCommandClick), and tells:
+//   static constexpr const wchar_t* kLoggerName, kTooltipMessage;
+//   static constexpr bool kTooltipOnlyWhileVisible, kInitRebuildsTooltip;
+//
+// User-interface thread only.
+
+#include "controls/Log.h"
+#include "controls/ResourceManager.h"
+#include "controls/labels/ControlFrame.h"
+#include "controls/labels/ForwardedProperties.h"
+#include "platform/usercontrol/ErrObject.h"
+#include "platform/usercontrol/UserControl.h"
+
+#include <string>
+
+namespace wren::controls {
+
+template <class T>
+class ButtonBase : public ForwardedProperties<T> {
+public:
+    // Sizes in twips: the smallest button.
+    static constexpr float kMinimumHeight = 150;
+    static constexpr float kLowestHeight = 100;
+    static constexpr float kMinimumWidth = 500;
+
+    wren::Constituent* Inner() const { return Command1; }
+    wren::CommandButton* ButtonForTesting() const { return Command1; }
+    _cTooltip* TooltipForTesting() const { return m_tooltip; }
+
+    // ---- IDtmControl, as the default interface's members.
+    HRESULT InitButton(IGenericDtm* genericDtm)
+    {
+        m_dtm = genericDtm;
+        InitResourceManager(genericDtm);
+        m_logger.Release();
+        HRESULT hr = GetLogger(genericDtm, T::kLoggerName, &m_logger);
+        if (SUCCEEDED(hr)) hr = PutName(CComBSTR(m_name.c_str()));
+        if (SUCCEEDED(hr)) hr = PutCaption(CComBSTR(m_caption.c_str()));
+        if (SUCCEEDED(hr) && T::kInitRebuildsTooltip) BuildTooltip();
+        return hr;
+    }
+    HRESULT GetGenericDtm(IGenericDtm** genericDtm) { return CopyObject<IGenericDtm>(m_dtm, genericDtm); }
+    HRESULT PutGenericDtm(IGenericDtm* genericDtm)
+    {
+        m_dtm = genericDtm;
+        Self().PropertyChanged(L"IDtmControl_GenericDtm");
+        return S_OK;
+    }
+    HRESULT GetContainer(IDtmContainerControl** container)
+    {
+        return CopyObject<IDtmContainerControl>(m_container, container);
+    }
+    HRESULT PutContainer(IDtmContainerControl* container)
+    {
+        m_container = container;
+        Self().PropertyChanged(L"IDtmControl_DtmContainer");
+        return S_OK;
+    }
+    HRESULT GetDataMode(LONG* dataMode) { return Out(dataMode, m_dataMode); }
+    HRESULT PutDataMode(LONG dataMode)
+    {
+        m_dataMode = dataMode;
+        Self().PropertyChanged(L"IDtmControl_DataMode");
+        return S_OK;
+    }
+    HRESULT GetName(BSTR* name) { return CopyText(m_name, name); }
+    HRESULT PutName(BSTR name)
+    {
+        m_name = TextOf(name);
+        Self().PropertyChanged(L"IDTMControl_Name");
+        return S_OK;
+    }
+    HRESULT GetEnable(VARIANT_BOOL* enable)
+    {
+        m_enable = Command1->Enabled();
+        return Out(enable, Bool(m_enable));
+    }
+    HRESULT PutEnable(VARIANT_BOOL enable)
+    {
+        m_enable = enable != VARIANT_FALSE;
+        Command1->SetEnabled(m_enable);
+        Self().PropertyChanged(L"IDtmControl_Enable");
+        return S_OK;
+    }
+    HRESULT GetVisible(VARIANT_BOOL* visible) { return Out(visible, Bool(m_visible)); }
+    HRESULT PutVisible(VARIANT_BOOL visible)
+    {
+        m_visible = visible != VARIANT_FALSE;
+        Command1->SetVisible(m_visible);
+        BuildTooltip();
+        Self().PropertyChanged(L"IDtmControl_Visible");
+        return S_OK;
+    }
+
+    // ---- The button's own members.
+    HRESULT GetCaption(BSTR* caption) { return CopyText(m_caption, caption); }
+    HRESULT PutCaption(BSTR caption)
+    {
+        std::wstring translated;
+        const HRESULT hr = GetLocalizedString(TextOf(caption), &translated);
+        if (FAILED(hr)) return hr;
+        m_caption = std::move(translated);
+        Command1->SetCaption(m_caption);
+        Self().PropertyChanged(L"IDTMControl_Caption");
+        return S_OK;
+    }
+    HRESULT GetToolTipText(BSTR* text) { return CopyText(m_toolTipText, text); }
+    HRESULT PutToolTipText(BSTR text)
+    {
+        m_toolTipText = TextOf(text);
+        Self().PropertyChanged(L"ToolTipText");
+        return S_OK;
+    }
+    HRESULT ErrorString(BSTR* text) { return CopyText(L"", text); }
+    // Logs the thread's pending run-time error ("number : description") and clears it.
+    HRESULT IsError(VARIANT_BOOL* isError)
+    {
+        const std::wstring line = std::to_wstring(Err().Number()) + L" : " + Err().Description();
+        Err().Clear();
+        if (m_logger) {
+            CComVariant ignored;
+            (void)m_logger->Error(CComBSTR(line.c_str()), &ignored);
+        }
+        return Out(isError, VARIANT_BOOL{VARIANT_FALSE});
+    }
+
+    // Translates the kept tooltip text and shows it over Command1 (while visible, for the buttons
+    // that hide their tooltip with themselves).
+    void BuildTooltip()
+    {
+        std::wstring translated;
+        if (SUCCEEDED(GetLocalizedString(m_toolTipText, &translated))) m_toolTipText = std::move(translated);
+        const bool build = m_visible || !T::kTooltipOnlyWhileVisible;
+        RebuildTooltip(m_tooltip, Self().hWnd(), Command1->hWnd(), m_toolTipText, build, m_logger, T::kTooltipMessage);
+    }
+
+protected:
+    HRESULT MakeButton()
+    {
+        Command1 = Self().Controls.template Add<wren::CommandButton>(L"Command1");
+        if (Command1 == nullptr) return Err().HResult();
+        Command1->OnClick = [this] { ClickHandler(); };
+        return S_OK;
+    }
+    void Resize()
+    {
+        T& self = Self();
+        if (self.Height() > kLowestHeight) {
+            Command1->SetHeight(self.Height());
+        } else {
+            self.SetHeight(kMinimumHeight);
+            Command1->SetHeight(kMinimumHeight);
+        }
+        if (self.Width() < kMinimumWidth) self.SetWidth(kMinimumWidth);
+        Command1->SetWidth(self.Width());
+        Command1->Move(0, 0);
+    }
+    // The trailing keys of both buttons: BackColor to RightToLeft.
+    HRESULT ReadStandardKeys(wren::PropertyBag& bag)
+    {
+        LONG backColor = static_cast<LONG>(wren::kOleWindow);
+        SHORT appearance = 1;
+        SHORT mousePointer = 0;
+        SHORT oleDropMode = 0;
+        VARIANT_BOOL causesValidation = VARIANT_TRUE;
+        VARIANT_BOOL rightToLeft = VARIANT_FALSE;
+        CComVariant font;
+        CComVariant icon;
+        std::wstring toolTip;
+        CComPtr<IFontDisp> ambient;
+        (void)Self().Ambient.get_Font(&ambient);
+        HRESULT hr = ReadLong(bag, L"BackColor", static_cast<LONG>(wren::kOleWindow), &backColor);
+        if (SUCCEEDED(hr)) Command1->SetBackColor(static_cast<OLE_COLOR>(backColor));
+        if (SUCCEEDED(hr)) hr = ReadShort(bag, L"Appearance", 1, &appearance);
+        if (SUCCEEDED(hr)) this->m_appearance = appearance;
+        if (SUCCEEDED(hr)) hr = bag.ReadProperty(L"Font", CComVariant(static_cast<IDispatch*>(ambient.p)), &font);
+        if (SUCCEEDED(hr) && (font.vt == VT_DISPATCH || font.vt == VT_UNKNOWN) && font.punkVal != nullptr) {
+            CComPtr<IFontDisp> fontDisp;
+            if (SUCCEEDED(font.punkVal->QueryInterface(IID_IFontDisp, reinterpret_cast<void**>(&fontDisp)))) {
+                hr = Command1->putref_Font(fontDisp);
+            }
+        }
+        if (SUCCEEDED(hr)) hr = ReadShort(bag, L"MousePointer", 0, &mousePointer);
+        if (SUCCEEDED(hr)) this->m_mousePointer = mousePointer;
+        if (SUCCEEDED(hr)) hr = bag.ReadProperty(L"MouseIcon", CComVariant(), &icon);
+        if (SUCCEEDED(hr) && (icon.vt == VT_DISPATCH || icon.vt == VT_UNKNOWN) && icon.punkVal != nullptr) {
+            CComPtr<IPictureDisp> picture;
+            if (SUCCEEDED(icon.punkVal->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(&picture)))) {
+                hr = this->putref_MouseIcon(picture);
+            }
+        }
+        if (SUCCEEDED(hr)) hr = ReadText(bag, L"ToolTipText", L"", &toolTip);
+        if (SUCCEEDED(hr)) m_toolTipText = toolTip;
+        if (SUCCEEDED(hr)) hr = ReadBool(bag, L"CausesValidation", true, &causesValidation);
+        if (SUCCEEDED(hr)) this->m_causesValidation = causesValidation;
+        if (SUCCEEDED(hr)) hr = ReadShort(bag, L"OLEDropMode", 0, &oleDropMode);
+        if (SUCCEEDED(hr)) this->m_oleDropMode = oleDropMode;
+        if (SUCCEEDED(hr)) hr = ReadBool(bag, L"RightToLeft", false, &rightToLeft);
+        if (SUCCEEDED(hr)) this->m_rightToLeft = rightToLeft;
+        return hr;
+    }
+    HRESULT WriteStandardKeys(wren::PropertyBag& bag)
+    {
+        CComPtr<IFontDisp> font;
+        (void)Command1->get_Font(&font);
+        CComPtr<IFontDisp> ambient;
+        (void)Self().Ambient.get_Font(&ambient);
+        HRESULT hr =
+            WriteLong(bag, L"BackColor", static_cast<LONG>(Command1->BackColor()), static_cast<LONG>(wren::kOleWindow));
+        if (SUCCEEDED(hr)) hr = WriteShort(bag, L"Appearance", this->m_appearance, 1);
+        if (SUCCEEDED(hr)) {
+            hr = bag.WriteProperty(L"Font", CComVariant(static_cast<IDispatch*>(font.p)),
+                                   CComVariant(static_cast<IDispatch*>(ambient.p)));
+        }
+        if (SUCCEEDED(hr)) hr = WriteShort(bag, L"MousePointer", this->m_mousePointer, 0);
+        if (SUCCEEDED(hr) && this->m_mouseIcon) {
+            hr = bag.WriteProperty(L"MouseIcon", CComVariant(static_cast<IDispatch*>(this->m_mouseIcon.p)));
+        }
+        if (SUCCEEDED(hr)) hr = WriteText(bag, L"ToolTipText", m_toolTipText, L"");
+        if (SUCCEEDED(hr)) hr = WriteBool(bag, L"CausesValidation", this->m_causesValidation, true);
+        if (SUCCEEDED(hr)) hr = WriteShort(bag, L"OLEDropMode", this->m_oleDropMode, 0);
+        if (SUCCEEDED(hr)) hr = WriteBool(bag, L"RightToLeft", this->m_rightToLeft, false);
+        return hr;
+    }
+    // Start-up defaults of both buttons.
+    void InitialState()
+    {
+        m_enable = true;
+        m_name.clear();
+        m_caption.clear();
+        Command1->SetCaption(L"");
+        Command1->SetEnabled(true);
+        Command1->SetVisible(true);
+        m_visible = true;
+        Command1->SetBackColor(wren::kOleWindow);
+        (void)PutDataMode(kDataModeOnlineOffline);
+        (void)this->putref_MouseIcon(nullptr);
+        m_toolTipText.clear();
+    }
+
+    void End()
+    {
+        m_logger.Release();
+        EndTooltip(m_tooltip);
+    }
+    void ClickHandler()
+    {
+        ClearErrorState();
+        const HRESULT hr = Self().OnCommandClick();
+        if (FAILED(hr)) LogHandledError(m_logger, L"Error on Command1_Click", hr);
+    }
+
+    wren::CommandButton* Command1 = nullptr;
+    std::wstring m_name;
+    std::wstring m_caption;
+    std::wstring m_toolTipText;
+    bool m_enable = true;
+    bool m_visible = true;
+    LONG m_dataMode = kDataModeOnlineOffline;
+    CComPtr<IGenericDtm> m_dtm;
+    CComPtr<IDtmContainerControl> m_container;
+    CComPtr<_Logger> m_logger;
+    CComPtr<_cTooltip> m_tooltip;
+
+private:
+    T& Self() { return *static_cast<T*>(this); }
+    template <class V>
+    static HRESULT Out(V* out, V value)
+    {
+        if (out == nullptr) return E_POINTER;
+        *out = value;
+        return S_OK;
+    }
+};
+
+}  // namespace wren::controls
