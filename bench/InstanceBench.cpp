@@ -109,10 +109,11 @@ bool ReleaseAll(std::vector<Instance>& instances)
                    kReleaseLimit) &&
                released;
     instances.clear();
-    // What the workers posted on their way out.
-    PumpFor(std::chrono::milliseconds(50));
     return released;
 }
+
+// Lets what the workers posted on their way out arrive.
+void Settle() { PumpFor(std::chrono::milliseconds(50)); }
 
 }  // namespace
 
@@ -136,7 +137,9 @@ bool MeasureInstances(const Options& options, const std::wstring& dataFolder, Ta
             (void)ReleaseAll(warm);
             return false;
         }
-        if (!ReleaseAll(warm)) {
+        const bool released = ReleaseAll(warm);
+        Settle();
+        if (!released) {
             std::fprintf(options.err, "wren-bench: a DTM instance cannot be released\n");
             return false;
         }
@@ -160,11 +163,13 @@ bool MeasureInstances(const Options& options, const std::wstring& dataFolder, Ta
             const double createUs = Microseconds(Clock::now() - start) / count;
             const std::size_t living = SettledResidentBytes();
             start = Clock::now();
-            if (!ReleaseAll(instances)) {
+            const bool released = ReleaseAll(instances);
+            const double releaseUs = Microseconds(Clock::now() - start) / count;
+            Settle();
+            if (!released) {
                 std::fprintf(options.err, "wren-bench: %d instances were not all released\n", count);
                 return false;
             }
-            const double releaseUs = Microseconds(Clock::now() - start) / count;
             const std::size_t after = SettledResidentBytes();
             if (run == 0) firstAfter = after;
 

@@ -10,6 +10,8 @@
 
 #include "platform/automation/ComBstr.h"
 #include "platform/automation/SafeArray.h"
+#include "platform/com/ComObject.h"
+#include "platform/gendtm/ContainerControl.h"
 #include "platform/gendtm/DataItemRecords.h"
 #include "platform/gendtm/GenericDtm.h"
 
@@ -97,22 +99,75 @@ private:
     SAFEARRAY* m_array = nullptr;
 };
 
-// `count` asynchronous reads queued at once; done when the device has answered all of them.
-Batch Queued(frame::Session& session, int count, std::size_t transactionsPerRead)
+// Where the queued reads' results go: an open user-interface object of the DTM as far as the
+// business object can tell, counting the results delivered to it (on the frame's thread).
+class ResultCounter : public CComObjectRootEx<CComSingleThreadModel>,
+                      public IDispatchImpl<IDtmContainerControl>,
+                      public IDispatchImpl<IDtmDataExchange> {
+public:
+    BEGIN_COM_MAP(ResultCounter)
+        COM_INTERFACE_ENTRY(IDtmContainerControl)
+        COM_INTERFACE_ENTRY2(IDispatch, IDtmContainerControl)
+        COM_INTERFACE_ENTRY(IDtmDataExchange)
+    END_COM_MAP()
+
+    static constexpr wchar_t kInvokeId[] = L"bench-queue";
+    std::size_t delivered = 0;
+    std::size_t failed = 0;
+
+    STDMETHOD(UserValueChanged)(IDtmControl*) override { return S_OK; }
+    STDMETHOD(GetInvokeID)(BSTR* invokeId) override { return CComBSTR(kInvokeId).CopyTo(invokeId); }
+    STDMETHOD(Notify)(int) override { return S_OK; }
+    STDMETHOD(NotifyPage)(int, LPWSTR, int) override { return S_OK; }
+    STDMETHOD(GetFunctionId)(LONG* functionId) override
+    {
+        if (functionId == nullptr) return E_POINTER;
+        *functionId = 0;
+        return S_OK;
+    }
+    STDMETHOD(RefreshWindow)() override { return S_OK; }
+    STDMETHOD(RefreshItems)(SAFEARRAY**) override { return S_OK; }
+    STDMETHOD(LaunchUI)(int) override { return E_NOTIMPL; }
+    STDMETHOD(IsBusy)(VARIANT_BOOL* busy) override
+    {
+        if (busy == nullptr) return E_POINTER;
+        *busy = VARIANT_FALSE;
+        return S_OK;
+    }
+    STDMETHOD(ReadAsyncCallback)(SAFEARRAY*, LPWSTR, ULONG status) override
+    {
+        ++delivered;
+        if ((status & 0x80000000u) != 0) ++failed;
+        return S_OK;
+    }
+    STDMETHOD(WriteAsyncCallback)(SAFEARRAY*, LPWSTR, ULONG) override { return S_OK; }
+
+protected:
+    ResultCounter() = default;
+    ~ResultCounter() = default;
+};
+
+// `count` asynchronous reads queued at once; done when the last result has been delivered.
+Batch Queued(frame::Session& session, int count)
 {
     CComQIPtr<IGenericDtm> generic(session.Dtm());
     const ItemList items(kReadItem);
-    if (!generic || items.Get() == nullptr) return Batch{0, 0, 0, false};
-    const std::size_t expected = transactionsPerRead * static_cast<std::size_t>(count);
-    return Timed(session, [&] {
+    CComPtr<CComObject<ResultCounter>> receiver = MakeComObject<ResultCounter>();
+    const CComBSTR invokeId(ResultCounter::kInvokeId);
+    if (!generic || items.Get() == nullptr || !receiver ||
+        FAILED(generic->RegisterActiveX(static_cast<IDtmContainerControl*>(receiver.p), invokeId))) {
+        return Batch{0, 0, 0, false};
+    }
+    Batch batch = Timed(session, [&] {
         for (int i = 0; i < count; ++i) {
-            const std::wstring id = L"bench-queue-" + std::to_wstring(i);
-            if (FAILED(generic->ReadAsync(items.Get(), CComBSTR(L"bench-queue"), CComBSTR(id.c_str())))) return false;
+            const std::wstring id = L"bench-read-" + std::to_wstring(i);
+            if (FAILED(generic->ReadAsync(items.Get(), invokeId, CComBSTR(id.c_str())))) return false;
         }
-        return PumpUntil(
-            [&] { return session.Device().RequestCount() >= expected && session.Channel()->Outstanding() == 0; },
-            kQueueLimit);
+        return PumpUntil([&] { return receiver->delivered >= static_cast<std::size_t>(count); }, kQueueLimit) &&
+               receiver->failed == 0;
     });
+    (void)generic->ReleaseActiveX(invokeId);
+    return batch;
 }
 
 // Holds the calling thread this long without giving it up.
@@ -147,7 +202,6 @@ bool MeasureTransactions(const Options& options, Table& table)
         std::fprintf(options.err, "wren-bench: reads of %ls do not reach the device\n", kReadItem);
         return false;
     }
-    const std::size_t perRead = std::max<std::size_t>(1, warm.transactions / 5);
 
     if (options.regression) {
         // As long again as the DTM spends on a transaction, in the frame's channel on the DTM's side.
@@ -191,9 +245,9 @@ bool MeasureTransactions(const Options& options, Table& table)
 
             std::vector<double> perRequest;
             for (const int size : options.queueSizes) {
-                const Batch batch = Queued(session, size, perRead);
+                const Batch batch = Queued(session, size);
                 if (!batch.ok) {
-                    std::fprintf(options.err, "wren-bench: %d queued reads were not all answered\n", size);
+                    std::fprintf(options.err, "wren-bench: %d queued reads were not all answered or failed\n", size);
                     return false;
                 }
                 const double time = batch.wallUs / size;

@@ -47,6 +47,7 @@ CDeviceDtmBase::CDeviceDtmBase()
     _EventOnline = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     LARGE_INTEGER frequency{};
     if (QueryPerformanceFrequency(&frequency)) m_performanceFrequency = frequency.QuadPart;
+    m_requestCompleted = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 }
 
 CDeviceDtmBase::~CDeviceDtmBase()
@@ -71,6 +72,7 @@ CDeviceDtmBase::~CDeviceDtmBase()
         ReleaseMutex(_Mutex);
         CloseHandle(_Mutex);
     }
+    if (m_requestCompleted != nullptr) CloseHandle(m_requestCompleted);
 }
 
 void CDeviceDtmBase::SetGenericDtm(IDtm* owner)

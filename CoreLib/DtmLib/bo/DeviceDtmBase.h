@@ -724,6 +724,8 @@ protected:
     bool _IgnoreDeviceValidity = false;
     DtmConfigurationHelper _DtmConfigurationHelper;
     LONGLONG m_performanceFrequency = 0;
+    // Auto-reset: set when a synchronous request completes; wakes the waits for one.
+    HANDLE m_requestCompleted = nullptr;
     // The map does not own its requests; the list owns the finished synchronous ones. Both
     // are guarded by m_requestLock (user-interface, worker and handler threads).
     std::mutex m_requestLock;

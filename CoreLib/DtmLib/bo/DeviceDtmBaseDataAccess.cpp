@@ -322,6 +322,8 @@ int CDeviceDtmBase::WaitWithMessageLoop(Request* request, unsigned long timeoutM
         DTM_LOG_ERROR("CDeviceDtmBase::WaitWithMessageLoop request is NULL");
         return 0;
     }
+    request->SetCompletionEvent(m_requestCompleted);
+    const DWORD events = m_requestCompleted != nullptr ? 1 : 0;
     try {
         for (;;) {
             const std::int32_t state = request->GetState();
@@ -349,9 +351,9 @@ int CDeviceDtmBase::WaitWithMessageLoop(Request* request, unsigned long timeoutM
                 ElapsedMs(start, QueryWaitCounter(), m_performanceFrequency) > static_cast<LONGLONG>(timeoutMs)) {
                 return 0;
             }
-            // Wakes at once for a message; otherwise looks at the request again within a
-            // millisecond.
-            (void)MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+            // Wakes at once for a message or a completion; otherwise looks at the request again
+            // within a millisecond (another wait may have taken the completion's signal).
+            (void)MsgWaitForMultipleObjects(events, &m_requestCompleted, FALSE, 1, QS_ALLINPUT);
         }
     } catch (...) {
         DTM_LOG_ERROR("CDeviceDtmBase::WaitWithMessageLoop Unknown exception occured");
@@ -366,7 +368,15 @@ int CDeviceDtmBase::WaitWithoutMessageLoop(Request* request, unsigned long timeo
         DTM_LOG_ERROR("CDeviceDtmBase::WaitWithoutMessageLoop request Null");
         return 0;
     }
-    Sleep(10);
+    request->SetCompletionEvent(m_requestCompleted);
+    // Wakes at once for a completion; otherwise looks at the request again within 10 ms.
+    const auto pause = [this] {
+        if (m_requestCompleted != nullptr) {
+            (void)WaitForSingleObject(m_requestCompleted, 10);
+        } else {
+            Sleep(10);
+        }
+    };
     for (;;) {
         const std::int32_t state = request->GetState();
         if (state == kRequestCompleted) return 1;
@@ -379,7 +389,7 @@ int CDeviceDtmBase::WaitWithoutMessageLoop(Request* request, unsigned long timeo
             ElapsedMs(start, QueryWaitCounter(), m_performanceFrequency) > static_cast<LONGLONG>(timeoutMs)) {
             return 0;
         }
-        Sleep(10);
+        pause();
     }
 }
 

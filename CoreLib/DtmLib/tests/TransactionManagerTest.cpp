@@ -18,9 +18,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace DtmLib;
@@ -688,6 +690,21 @@ TEST_F(WorkerFixture, RequestIsMarkedTakenWhenTheWorkerTakesIt)
     Queue(request);
     AwaitCompletion(request);
     EXPECT_EQ(offline.stateSeen.load(), kRequestTaken) << "while the source processed it";
+    EXPECT_EQ(request.GetState(), kRequestCompleted);
+}
+
+// The clock stands still, so only the queueing itself can wake the idle worker.
+TEST_F(WorkerFixture, IdleWorkerTakesAQueuedRequestWithoutWaitingOutItsPoll)
+{
+    wren::ManualClockForTesting clock;
+    Start();
+    ASSERT_TRUE(clock.WaitForTimedWaiters(1)) << "the worker idles in a timed wait";
+    TrackedRead request(journal, L"R");
+    Queue(request);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (request.GetState() != kRequestCompleted && std::chrono::steady_clock::now() < end) {
+        std::this_thread::yield();
+    }
     EXPECT_EQ(request.GetState(), kRequestCompleted);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/automation/ComSupport.h"
 #include "platform/gendtm/GenericDtm.h"
+#include "platform/threading/Synchronization.h"
 
 namespace DtmLib {
 
@@ -32,9 +33,12 @@ void Request::Complete() { MarkCompleted(); }
 
 void Request::MarkCompleted() noexcept
 {
+    // Read first: once completed, the request is its issuer's, who may free it.
+    const HANDLE event = m_completionEvent.load();
     std::int32_t state = m_state.load();
     while (state != kRequestCancelled && !m_state.compare_exchange_weak(state, kRequestCompleted)) {
     }
+    if (state != kRequestCancelled && event != nullptr) SetEvent(event);
 }
 
 void Request::SetRequestId(const wchar_t* requestId) { m_requestId = CopyId(requestId); }

@@ -123,6 +123,10 @@ public:
     RequestOwner* GetOwner() const noexcept { return m_owner; }
     void SetOwner(RequestOwner* owner) noexcept { m_owner = owner; }
 
+    // An event set when the request is completed (not owned: it must outlive the request's
+    // completion), so that a waiting issuer wakes at once instead of at its next look.
+    void SetCompletionEvent(HANDLE event) noexcept { m_completionEvent.store(event); }
+
     // The user-interface object's data exchange: one reference held, the previous released.
     void SetDataExchange(IDtmDataExchange* dataExchange);
     IDtmDataExchange* GetDataExchange() const noexcept { return m_dataExchange; }
@@ -139,6 +143,7 @@ private:
     std::int32_t m_ownRequest = 0;
     std::int32_t m_requestType = kReadRequest;
     std::atomic<std::int32_t> m_state{kRequestQueued};
+    std::atomic<HANDLE> m_completionEvent{nullptr};
     std::atomic<std::uint32_t> m_status{kStatusFailure.GetCode()};
     RequestOwner* m_owner = nullptr;
     CComPtr<IDtmDataExchange> m_dataExchange;

@@ -48,6 +48,8 @@ TransactionManager::TransactionManager()
     if (m_stopEvent != nullptr) ResetEvent(m_stopEvent);
     m_statusEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
     if (m_statusEvent != nullptr) ResetEvent(m_statusEvent);
+    m_queueEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (m_queueEvent == nullptr) DTM_LOG_ERROR("TransactionManager::TransactionManager CreateEvent failed ");
     for (const CommunicationErrorRow& row : kCommunicationErrors) {
         m_errorCodes.emplace(row.name, row.code);
         m_errorTexts.emplace(row.code, row.text);
@@ -56,7 +58,7 @@ TransactionManager::TransactionManager()
 
 TransactionManager::~TransactionManager()
 {
-    for (HANDLE event : {m_responseEvent, m_stopEvent, m_statusEvent}) {
+    for (HANDLE event : {m_responseEvent, m_stopEvent, m_statusEvent, m_queueEvent}) {
         if (event != nullptr) CloseHandle(event);
     }
     SysFreeString(m_pendingResponse);
@@ -131,7 +133,13 @@ void TransactionManager::Run()
     while (!m_bStop) {
         const std::size_t queued = GetQueueSize();
         if (queued == 0) {
-            Sleep(m_timings.idlePollMs);
+            // A request queued or the stop wakes the worker at once.
+            const HANDLE events[] = {m_queueEvent, m_stopEvent};
+            if (m_queueEvent != nullptr && m_stopEvent != nullptr) {
+                (void)WaitForMultipleObjects(2, events, FALSE, m_timings.idlePollMs);
+            } else {
+                Sleep(m_timings.idlePollMs);
+            }
             continue;
         }
         DTM_LOG_DEBUG("TransactionManager::Run() queue size = " + Decimal(static_cast<long long>(queued)));
@@ -266,6 +274,7 @@ bool TransactionManager::AddRequestToQueue(Request* request)
     // Checked again under the lock: the stop protocol empties the queue under it.
     if (m_bStop) return false;
     m_queue.push(request);
+    if (m_queueEvent != nullptr) SetEvent(m_queueEvent);
     return true;
 }
 

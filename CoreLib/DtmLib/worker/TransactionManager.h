@@ -92,7 +92,7 @@ inline constexpr wchar_t kActiveControlsCountKey[] = L"ACTIVE_ACTIVEX_COUNT";
 inline constexpr DWORD kDefaultTransactionTimeoutMs = 15000;
 
 struct TransactionManagerTimings {
-    DWORD idlePollMs = 10;                // sleep of the worker while its queue is empty
+    DWORD idlePollMs = 10;                // longest wait of the idle worker (a new request wakes it)
     DWORD stopWaitSliceMs = 1000;         // one sleep of the stop protocol
     int stopWaitSlices = 9;               // at most this many sleeps while controls are open
     DWORD transactionWaitSliceMs = 1000;  // the time-out is tested once per slice
@@ -205,6 +205,7 @@ private:
     HANDLE m_responseEvent = nullptr;
     HANDLE m_stopEvent = nullptr;
     HANDLE m_statusEvent = nullptr;
+    HANDLE m_queueEvent = nullptr;     // auto-reset: set for every request queued
     BSTR m_pendingResponse = nullptr;  // guarded by m_queueLock
     std::wstring m_pendingInvokeId;    // guarded by m_queueLock
     std::atomic<CommunicationStatus> m_communicationStatus{kNotConnected};

@@ -7,8 +7,12 @@
 
 #include "DtmLib/data/DataSetHandler.h"
 
+#include "platform/threading/Clock.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace DtmLib;
@@ -214,6 +218,27 @@ TEST_F(DataAccess, AWorkerThreadReadsWithoutAMessageLoop)
     warned.join();
     EXPECT_EQ(status, StatusCode(0x84000000u));
     EXPECT_EQ(untouched.name, L"kept") << "no results of a read that did not succeed";
+}
+
+// The clock stands still, so only the completion itself can end the caller's wait.
+TEST_F(DataAccess, AReadWithoutAMessageLoopEndsWhenItCompletesNotAtItsNextLook)
+{
+    Configure();
+    AwaitWorker();
+    offline->SetAnswer(L"level", CComVariant(7));
+    wren::ManualClockForTesting clock;
+    std::atomic<bool> done{false};
+    ItemValueResult result;
+    std::thread reader([&] {
+        (void)Dtm().ReadItemWithoutMessageQueue(Item(L"level"), result);
+        done = true;
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    EXPECT_TRUE(done.load()) << "the caller waited for the clock";
+    while (!done) clock.Advance(10);  // ends a wait that missed the completion
+    reader.join();
+    EXPECT_EQ(result.GetIntValue(), 7);
 }
 
 // --- Asynchronous -----------------------------------------------------------------------------
