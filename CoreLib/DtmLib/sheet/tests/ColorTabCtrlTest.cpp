@@ -6,8 +6,6 @@
 
 using namespace wren::test;
 
-
-
 namespace {
 
 class ColorTab : public SheetFixture {};
@@ -25,7 +23,8 @@ struct SelectionCase {
 TEST_F(ColorTab, ClicksAndArrowKeysChangePagesOnlyWhileNotBusy)
 {
     const auto click = [](int index) {
-        return [index](ColorTab& t) { wren::UserInput::Click(t.sheet->TabControl().GetSafeHwnd(), t.TabCentre(index)); };
+        return
+            [index](ColorTab& t) { wren::UserInput::Click(t.sheet->TabControl().GetSafeHwnd(), t.TabCentre(index)); };
     };
     const auto key = [](int vk) {
         return [vk](ColorTab& t) {
@@ -124,8 +123,8 @@ TEST_F(ColorTab, ModifiedPageKeepsItsYellowLabelForEveryDrawAction)
     using ::testing::Not;
     Open(L"Setup");
     Control(L"tag").TypeText(L"TT-1");
-    for (const UINT action : {static_cast<UINT>(ODA_DRAWENTIRE), static_cast<UINT>(ODA_FOCUS),
-                              static_cast<UINT>(ODA_SELECT)}) {
+    for (const UINT action :
+         {static_cast<UINT>(ODA_DRAWENTIRE), static_cast<UINT>(ODA_FOCUS), static_cast<UINT>(ODA_SELECT)}) {
         SCOPED_TRACE(action);
         const std::vector<COLORREF> row = MiddleRowAfterDraw(sheet->TabControl(), 0, action);
         EXPECT_THAT(row, Contains(kYellow));

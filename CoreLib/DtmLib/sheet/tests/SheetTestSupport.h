@@ -7,8 +7,8 @@
 #include "DtmLib/alert/ActiveAlertBase.h"
 #include "DtmLib/config/DtmConfigurationHelper.h"
 #include "DtmLib/gui/DtmGui.h"
-#include "DtmLib/sheet/DtmPropertySheet.h"
 #include "DtmLib/page/tests/PageTestSupport.h"
+#include "DtmLib/sheet/DtmPropertySheet.h"
 
 #include "platform/tests/UiTestSupport.h"
 #include "testsupport/TestNavigationControls.h"
