@@ -60,8 +60,7 @@ protected:
         parent = windowClass.Create(nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 760, 420});
         CAxWindow axWindow;
         host = axWindow.Create(parent, RECT{0, 0, 740, 400}, nullptr, WS_CHILD | WS_VISIBLE, 0, 100);
-        EXPECT_OK(
-            TestNavigationContainer::CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&unknown)));
+        EXPECT_OK(TestNavigationContainer::CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&unknown)));
         EXPECT_OK(AtlAxAttachControl(unknown, host, nullptr));
         EXPECT_OK(unknown->QueryInterface(IID_IDtmActiveXControl, reinterpret_cast<void**>(&activeX)));
         control = static_cast<TestNavigationContainer*>(activeX.p);
@@ -105,8 +104,8 @@ protected:
         VARIANT_BOOL result = VARIANT_FALSE;
         std::wstring call = std::to_wstring(functionId);
         std::wstring invokeId = L"{11111111-2222-3333-4444-555555555555}";
-        EXPECT_OK(activeX->Init(invokeId.data(), call.data(),
-                                reinterpret_cast<IDtm*>(static_cast<IGenericDtm*>(dtm.p)), &result));
+        EXPECT_OK(activeX->Init(invokeId.data(), call.data(), reinterpret_cast<IDtm*>(static_cast<IGenericDtm*>(dtm.p)),
+                                &result));
         // The frame grants the control the whole host.
         ::MoveWindow(control->m_hWnd, 0, 0, 740, 400, TRUE);
         PumpUntilIdle();

@@ -70,6 +70,22 @@ TEST_F(ColorTab, EnabledTabNeighboursDoNotWrapAround)
     EXPECT_EQ(tabs.PrevEnabledTab(2), -1);
 }
 
+// The arrow keys took only a negative answer to TCN_SELCHANGING as a refusal, so they left a page
+// that refused to be left (the sheet answers TRUE).
+TEST_F(ColorTab, ArrowKeysLeftAPageThatRefusedToBeLeft)
+{
+    Open(L"Setup");
+    SheetSetupPage::RefuseLeave() = true;
+    ::SetFocus(sheet->TabControl().GetSafeHwnd());
+    wren::UserInput::Key(VK_RIGHT);
+    SheetSetupPage::RefuseLeave() = false;
+    EXPECT_EQ(sheet->GetActiveIndex(), 0);
+    EXPECT_EQ(sheet->TabControl().GetCurSel(), 0);
+    EXPECT_FALSE(sheet->TabControl().SelectTab(1) == FALSE);
+    pageGui.Settle();
+    EXPECT_EQ(sheet->GetActiveIndex(), 1);
+}
+
 // The tab text was read into a buffer sized in bytes but announced in characters.
 TEST_F(ColorTab, TabTextBufferSizedInBytesOverflowedOnLongTitles)
 {
