@@ -7,6 +7,7 @@
 // User-interface thread only.
 
 #include "DtmLib/gui/DtmGuiImpl.h"
+#include "DtmLib/navigation/NavigationContainerImpl.h"
 
 #include "platform/gendtm/DtmClasses.h"
 
@@ -49,7 +50,8 @@ public:
     END_MSG_MAP()
 };
 
-class CNavigationContainer : public DtmLib::DtmGuiImpl<CNavigationContainer, &CLSID_NavigationContainer> {
+class CNavigationContainer : public DtmLib::NavigationContainerImpl<CNavigationContainer, &CLSID_NavigationContainer>,
+                             public IDispEventImpl<DtmLib::kNavigationControlId, CNavigationContainer> {
 public:
     enum { IDD = 4007 };
     CNavigationContainer()
@@ -66,6 +68,12 @@ public:
         MESSAGE_HANDLER(WM_SETCURSOR, OnSetCursorMessage)
         CHAIN_MSG_MAP(DtmGuiImpl)
     END_MSG_MAP()
+
+    // The menu's LoadDialog (dispatch id 1) switches the screen.
+    BEGIN_SINK_MAP(CNavigationContainer)
+        SINK_ENTRY(DtmLib::kNavigationControlId, 1, &CNavigationContainer::OnLoadDialog)
+    END_SINK_MAP()
+    void OnLoadDialog(BSTR key) { ChangeDialogView(key); }
 
 private:
     // The wait cursor while the view changes.

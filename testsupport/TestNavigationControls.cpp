@@ -40,8 +40,8 @@ void Register(const CLSID& clsid, const wchar_t* progId, std::vector<DWORD>& coo
     auto* factory = new CComObject<StandInFactory<T>>();
     factory->AddRef();
     DWORD cookie = 0;
-    if (SUCCEEDED(CoRegisterClassObject(clsid, factory->GetUnknown(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                                        &cookie))) {
+    if (SUCCEEDED(
+            CoRegisterClassObject(clsid, factory->GetUnknown(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie))) {
         cookies.push_back(cookie);
     }
     factory->Release();

@@ -100,7 +100,8 @@ void ActiveAlertBase::CreateButton(const std::wstring& text, int x, int y, int f
 
     CComPtr<IOleObject> ole;
     if (IUnknown* unknown = button->GetControlUnknown();
-        unknown != nullptr && SUCCEEDED(unknown->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole))) && ole) {
+        unknown != nullptr && SUCCEEDED(unknown->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole))) &&
+        ole) {
         SIZEL extent = PixelsToHimetric(client.Width(), client.Height());
         static_cast<void>(ole->SetExtent(DVASPECT_CONTENT, &extent));
         static_cast<void>(ole->Update());

@@ -128,8 +128,8 @@ void DtmGroupBox::OnPaint()
         CRect textRect(tl, ty - textYOffset, tr, ty);
         dc.DrawText(text, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
     } else {
-        ::DrawStateW(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(text.GetString()), 0, tl, ty - size.cy / 2,
-                     size.cx, size.cy, DST_PREFIXTEXT | DSS_DISABLED);
+        ::DrawStateW(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(text.GetString()), 0, tl, ty - size.cy / 2, size.cx,
+                     size.cy, DST_PREFIXTEXT | DSS_DISABLED);
     }
     dc.SetTextColor(previousColor);
     dc.SelectObject(previousPen);

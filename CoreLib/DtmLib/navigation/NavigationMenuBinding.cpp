@@ -107,8 +107,8 @@ void NavigationMenuBinding::ChangeDialogView(const std::wstring& key, IDtmContai
         DTM_LOG_WARN("ChangeDialogView ignored, active read/write progress found; _WriteCounter << " +
                      std::to_string(gui.pendingWrites));
     }
-    if (gui.pendingReads > 0 || gui.pendingWrites > 0 || gui._Initializing || gui.updateInProgress ||
-        gui.readPending || gui.writePending) {
+    if (gui.pendingReads > 0 || gui.pendingWrites > 0 || gui._Initializing || gui.updateInProgress || gui.readPending ||
+        gui.writePending) {
         gui.ShowIOInProgressMessage();
         SetCurrentModule(self);
         return;

@@ -114,7 +114,8 @@ LRESULT CColorTabCtrl::NotifyParent(UINT code)
 
 BOOL CColorTabCtrl::SelectTab(int index)
 {
-    if (NotifyParent(TCN_SELCHANGING) < 0) return FALSE;
+    // Any non-zero answer refuses the change (the sheet answers TRUE for a page that may not be left).
+    if (NotifyParent(TCN_SELCHANGING) != 0) return FALSE;
     SetCurSel(index);
     NotifyParent(TCN_SELCHANGE);
     return TRUE;

@@ -34,7 +34,7 @@ public:
     int NextEnabledTab(int current) const;
     int PrevEnabledTab(int current) const;
     // Selects index with the TCN_SELCHANGING / TCN_SELCHANGE notifications to the parent; FALSE
-    // when the parent refuses.
+    // when the parent refuses (any non-zero answer to TCN_SELCHANGING).
     BOOL SelectTab(int index);
     // The tab's text (at most kTabTextChars - 1 characters).
     std::wstring ItemText(int index) const;

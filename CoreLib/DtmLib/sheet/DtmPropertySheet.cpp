@@ -77,7 +77,10 @@ void DtmPropertySheet::ReleasePages()
     if (active != nullptr) release(active);
 }
 
-DtmPropertyPage* DtmPropertySheet::ScreenPage(int index) const { return dynamic_cast<DtmPropertyPage*>(GetPage(index)); }
+DtmPropertyPage* DtmPropertySheet::ScreenPage(int index) const
+{
+    return dynamic_cast<DtmPropertyPage*>(GetPage(index));
+}
 
 BOOL DtmPropertySheet::PreCreateWindow(CREATESTRUCT& cs)
 {
@@ -169,8 +172,8 @@ bool DtmPropertySheet::IncludeScreen(const std::wstring& feature)
         DTM_LOG_ERROR(L"DtmPropertySheet::Initialize : featureDef is NULL for item = " + feature);
         return false;
     }
-    const auto condition = GetConfiguredFunction<FeatureConditionFunction>(wren::BstrToWString(path),
-                                                                            definition->GetModule());
+    const auto condition =
+        GetConfiguredFunction<FeatureConditionFunction>(wren::BstrToWString(path), definition->GetModule());
     if (condition == nullptr) return true;
     return condition(readWrite, definition) != 0;
 }
@@ -208,7 +211,9 @@ BOOL DtmPropertySheet::OnInitDialog()
     const int bottom = rect.bottom;
     CFont* font = GetFont();
     if (nonTabUseCase == 0) {
-        if (applyAllEnabled != 0) CreateButton(applyAllButton, L"Apply All", kApplyAllButtonId, right - kApplyAllPlace.rightOffset, bottom, font);
+        if (applyAllEnabled != 0)
+            CreateButton(applyAllButton, L"Apply All", kApplyAllButtonId, right - kApplyAllPlace.rightOffset, bottom,
+                         font);
         CreateButton(applyButton, L"Apply", kApplyButtonId, right - kApplyPlace.rightOffset, bottom, font);
         CreateButton(closeButton, L"Cancel", kCloseButtonId, right - kClosePlace.rightOffset, bottom, font);
         if (applyEnabled == 0) {

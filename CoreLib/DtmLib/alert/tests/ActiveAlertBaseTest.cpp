@@ -98,12 +98,9 @@ TEST_F(AlertPage, OnlyValuesThatReadAsOneAreActive)
         bool active;
     };
     const std::vector<ValueCase> cases = {
-        {"32-bit 1", CComVariant(1, VT_I4), true},
-        {"text 1", CComVariant(L"1"), true},
-        {"0", CComVariant(0, VT_I4), false},
-        {"2", CComVariant(2, VT_I4), false},
-        {"text", CComVariant(L"on"), false},
-        {"too large for 16 bits", CComVariant(65537, VT_I4), false},
+        {"32-bit 1", CComVariant(1, VT_I4), true}, {"text 1", CComVariant(L"1"), true},
+        {"0", CComVariant(0, VT_I4), false},       {"2", CComVariant(2, VT_I4), false},
+        {"text", CComVariant(L"on"), false},       {"too large for 16 bits", CComVariant(65537, VT_I4), false},
         {"empty", CComVariant(), false},
     };
     SheetAlertPage& page = Page();

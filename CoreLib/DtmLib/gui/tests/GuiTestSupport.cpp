@@ -317,6 +317,16 @@ const wchar_t kGuiTestConfiguration[] =
   </deviceInformationSection>
 </configuration>)";
 
+void ParseFunctionCallsAsIds(FakeGenericDtm& dtm)
+{
+    dtm.SetParseHandler([](const std::wstring& progId, const std::wstring& xml, IXmlObject** object) -> HRESULT {
+        if (progId != L"GenericDtmWrenR1.DTMFunctionCall") return E_INVALIDARG;
+        CComPtr<CComObject<FunctionCallDocument>> document = MakeComObject<FunctionCallDocument>();
+        document->functionId = static_cast<short>(std::wcstol(xml.c_str(), nullptr, 10));
+        return document->QueryInterface(IID_IXmlObject, reinterpret_cast<void**>(object));
+    });
+}
+
 GuiEnvironment::GuiEnvironment()
 {
     AtlAxWinInit();
@@ -336,12 +346,7 @@ GuiEnvironment::GuiEnvironment()
     dtm->SetTextAnswer(L"IGenericDtm::GetSystemTag", L"Wren-1");
     dtm->SetTextAnswer(L"IGenericDtm::GetUserLevel", L"maintenance");
     dtm->SetObjectAnswer(L"IGenericDtm::GetFrameApplication", static_cast<IFdtContainer*>(frame.p));
-    dtm->SetParseHandler([](const std::wstring& progId, const std::wstring& xml, IXmlObject** object) -> HRESULT {
-        if (progId != L"GenericDtmWrenR1.DTMFunctionCall") return E_INVALIDARG;
-        CComPtr<CComObject<FunctionCallDocument>> document = MakeComObject<FunctionCallDocument>();
-        document->functionId = static_cast<short>(std::wcstol(xml.c_str(), nullptr, 10));
-        return document->QueryInterface(IID_IXmlObject, reinterpret_cast<void**>(object));
-    });
+    ParseFunctionCallsAsIds(*dtm);
     dtm->SetExchange(static_cast<IDtmDataExchange*>(control));
 }
 

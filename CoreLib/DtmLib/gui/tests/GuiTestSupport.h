@@ -74,6 +74,8 @@ DECLARE_CLSID(WrenTestGuiControl, "9B0A6C51-3E1D-4F7A-8C52-1D6E0F9A7B31");
 
 // The folder of GuiTestProvider (the application folder the tests configure).
 std::wstring ProviderFolder();
+// Makes dtm parse a function-call document whose text is the function id.
+void ParseFunctionCallsAsIds(FakeGenericDtm& dtm);
 
 // A GUI object over the test library's template 702.
 class TestGuiControl : public DtmLib::DtmGuiImpl<TestGuiControl, &CLSID_WrenTestGuiControl> {

@@ -1,6 +1,6 @@
+#include "DtmLib/gui/DtmGui.h"
 #include "DtmLib/navigation/DtmGroupBox.h"
 #include "DtmLib/navigation/NavigationWindow.h"
-#include "DtmLib/gui/DtmGui.h"
 
 #include "platform/tests/GoldenImage.h"
 #include "platform/tests/UiTestSupport.h"

@@ -6,8 +6,6 @@
 
 using namespace wren::test;
 
-
-
 namespace {
 
 class ColorTab : public SheetFixture {};
@@ -25,7 +23,8 @@ struct SelectionCase {
 TEST_F(ColorTab, ClicksAndArrowKeysChangePagesOnlyWhileNotBusy)
 {
     const auto click = [](int index) {
-        return [index](ColorTab& t) { wren::UserInput::Click(t.sheet->TabControl().GetSafeHwnd(), t.TabCentre(index)); };
+        return
+            [index](ColorTab& t) { wren::UserInput::Click(t.sheet->TabControl().GetSafeHwnd(), t.TabCentre(index)); };
     };
     const auto key = [](int vk) {
         return [vk](ColorTab& t) {
@@ -69,6 +68,22 @@ TEST_F(ColorTab, EnabledTabNeighboursDoNotWrapAround)
     EXPECT_EQ(tabs.IsTabEnabled(), 0);
     EXPECT_EQ(tabs.NextEnabledTab(0), -1);
     EXPECT_EQ(tabs.PrevEnabledTab(2), -1);
+}
+
+// The arrow keys took only a negative answer to TCN_SELCHANGING as a refusal, so they left a page
+// that refused to be left (the sheet answers TRUE).
+TEST_F(ColorTab, ArrowKeysLeftAPageThatRefusedToBeLeft)
+{
+    Open(L"Setup");
+    SheetSetupPage::RefuseLeave() = true;
+    ::SetFocus(sheet->TabControl().GetSafeHwnd());
+    wren::UserInput::Key(VK_RIGHT);
+    SheetSetupPage::RefuseLeave() = false;
+    EXPECT_EQ(sheet->GetActiveIndex(), 0);
+    EXPECT_EQ(sheet->TabControl().GetCurSel(), 0);
+    EXPECT_FALSE(sheet->TabControl().SelectTab(1) == FALSE);
+    pageGui.Settle();
+    EXPECT_EQ(sheet->GetActiveIndex(), 1);
 }
 
 // The tab text was read into a buffer sized in bytes but announced in characters.
@@ -124,8 +139,8 @@ TEST_F(ColorTab, ModifiedPageKeepsItsYellowLabelForEveryDrawAction)
     using ::testing::Not;
     Open(L"Setup");
     Control(L"tag").TypeText(L"TT-1");
-    for (const UINT action : {static_cast<UINT>(ODA_DRAWENTIRE), static_cast<UINT>(ODA_FOCUS),
-                              static_cast<UINT>(ODA_SELECT)}) {
+    for (const UINT action :
+         {static_cast<UINT>(ODA_DRAWENTIRE), static_cast<UINT>(ODA_FOCUS), static_cast<UINT>(ODA_SELECT)}) {
         SCOPED_TRACE(action);
         const std::vector<COLORREF> row = MiddleRowAfterDraw(sheet->TabControl(), 0, action);
         EXPECT_THAT(row, Contains(kYellow));

@@ -12,12 +12,12 @@
 WREN_TEST_MAIN_APARTMENT(COINIT_APARTMENTTHREADED);
 
 using namespace wren::test;
-using wren::PumpPendingMessages;
-using wren::RenderWindow;
 using ::testing::Contains;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using wren::PumpPendingMessages;
+using wren::RenderWindow;
 
 namespace {
 
@@ -37,16 +37,26 @@ TEST_F(Sheet, BuildsThePagesOfTheUseCaseScreens)
 {
     const std::vector<PageSetCase> cases = {
         {"all three screens, the second by its feature", L"Setup", nullptr, {L"Setup", L"Details", L"Message"}, {}},
-        {"a feature answering 0 drops, an unbound one keeps, an unknown one drops", L"Gated", nullptr, {L"Details"},
+        {"a feature answering 0 drops, an unbound one keeps, an unknown one drops",
+         L"Gated",
+         nullptr,
+         {L"Details"},
          {"DtmPropertySheet::Initialize : featureDef is NULL for item = NoSuchFeature"}},
-        {"no class or no page drops that screen; a missing screen ends the list", L"Broken", nullptr,
+        {"no class or no page drops that screen; a missing screen ends the list",
+         L"Broken",
+         nullptr,
          {L"Setup", L"Message"},
-         {" DtmPropertySheet::Initialize : pFactory is null", " DtmPropertySheet::Initialize : Screen Definition null"}},
-        {"a failed application path drops the gated screen", L"Setup",
+         {" DtmPropertySheet::Initialize : pFactory is null",
+          " DtmPropertySheet::Initialize : Screen Definition null"}},
+        {"a failed application path drops the gated screen",
+         L"Setup",
          [](Sheet& fixture) { fixture.dtm->Recorder().SetResult(L"IGenericDtm::GetAppPath", E_FAIL); },
-         {L"Setup", L"Message"}, {" DtmPropertySheet::Initialize : Getting AppPath Failed "}},
-        {"no business object adds nothing", L"Setup",
-         [](Sheet& fixture) { fixture.sheet->SetGenericDtm(nullptr); }, {},
+         {L"Setup", L"Message"},
+         {" DtmPropertySheet::Initialize : Getting AppPath Failed "}},
+        {"no business object adds nothing",
+         L"Setup",
+         [](Sheet& fixture) { fixture.sheet->SetGenericDtm(nullptr); },
+         {},
          {" DtmPropertySheet::Initialize : GenericDtm Null "}},
         {"a releasing sheet adds nothing", L"Setup", [](Sheet& fixture) { fixture.sheet->MarkReleasing(); }, {}, {}},
     };
@@ -106,9 +116,9 @@ TEST_F(Sheet, ButtonRowFollowsTheUseCaseFlags)
 {
     const ButtonCase cases[] = {
         {L"Setup", true, true, L"Cancel"},
-        {L"Messages", false, true, L"Cancel"},   // applyAll="false"
-        {L"ReadOnly", true, false, L"Cancel"},   // apply other than "true"; applyAll missing counts as true
-        {L"Overview", false, false, L"Close"},   // not a Tab use case: Close alone
+        {L"Messages", false, true, L"Cancel"},  // applyAll="false"
+        {L"ReadOnly", true, false, L"Cancel"},  // apply other than "true"; applyAll missing counts as true
+        {L"Overview", false, false, L"Close"},  // not a Tab use case: Close alone
     };
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(wren::utf8::FromWide(c.useCase));
@@ -339,8 +349,8 @@ TEST_F(Sheet, ReleasedPagesIgnoreLateResultsAndAreDeletedActivePageLast)
     }
     sheet->Destroy();
     EXPECT_EQ(sheet->GetPageCount(), 0);
-    EXPECT_THAT(SheetDestroyed(), ElementsAreArray({std::wstring(L"Message"), std::wstring(L"Setup"),
-                                                    std::wstring(L"Details")}));
+    EXPECT_THAT(SheetDestroyed(),
+                ElementsAreArray({std::wstring(L"Message"), std::wstring(L"Setup"), std::wstring(L"Details")}));
     sheet.reset();
 }
 
@@ -365,8 +375,8 @@ TEST_F(Sheet, TabOfAPageWithUnwrittenEditsTurnsYellowUntilApplied)
     pageGui.Values()[L"tag"] = CComVariant(L"TT-0");
     pageGui.Values()[L"descriptor"] = CComVariant(L"Boiler inlet");
     Open(L"Setup");
-    EXPECT_THAT(TabTexts(), ElementsAreArray({std::wstring(L"Setup"), std::wstring(L"Details"),
-                                              std::wstring(L"Message")}));
+    EXPECT_THAT(TabTexts(),
+                ElementsAreArray({std::wstring(L"Setup"), std::wstring(L"Details"), std::wstring(L"Message")}));
     const auto render = [this] {
         ::RedrawWindow(sheet->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         return RenderWindow(parent, true);

@@ -114,6 +114,8 @@ DtmLib::DtmPropertySheet& SheetFixture::Open(const std::wstring& useCaseName)
 void SheetFixture::Release()
 {
     if (!sheet) return;
+    // The fake delivers answers to the page objects themselves: none may be left for deleted pages.
+    pageGui.Settle();
     sheet->PrepareToRelease();
     sheet->Destroy();
     PumpPendingMessages();

@@ -7,8 +7,8 @@
 #include "DtmLib/alert/ActiveAlertBase.h"
 #include "DtmLib/config/DtmConfigurationHelper.h"
 #include "DtmLib/gui/DtmGui.h"
-#include "DtmLib/sheet/DtmPropertySheet.h"
 #include "DtmLib/page/tests/PageTestSupport.h"
+#include "DtmLib/sheet/DtmPropertySheet.h"
 
 #include "platform/tests/UiTestSupport.h"
 #include "testsupport/TestNavigationControls.h"
@@ -25,6 +25,13 @@ class SheetSetupPage : public DtmLib::DtmPropertyPage {
 public:
     SheetSetupPage() : DtmLib::DtmPropertyPage(3001) {}
     ~SheetSetupPage() override { SheetDestroyed().emplace_back(_PageTitle.GetString()); }
+    // While set, every setup page refuses to be left.
+    static bool& RefuseLeave()
+    {
+        static bool refuse = false;
+        return refuse;
+    }
+    BOOL OnKillActive() override { return RefuseLeave() ? FALSE : DtmLib::DtmPropertyPage::OnKillActive(); }
 };
 
 class SheetMessagePage : public DtmLib::DtmPropertyPage {
