@@ -16,6 +16,7 @@
 #include "platform/automation/Bstr.h"
 #include "platform/automation/ComBstr.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace DtmLib {
@@ -214,7 +215,14 @@ BOOL DtmMethodWizard::OnInitDialog()
     }
     RECT rect{};
     ::GetWindowRect(m_hWnd, &rect);
-    rect.bottom -= kSheetHeightCut;
+    // The room of the removed buttons goes, never a part of the pages (their own buttons sit there).
+    int cut = kSheetHeightCut;
+    if (CPropertyPage* page = GetActivePage(); page != nullptr && page->m_hWnd != nullptr) {
+        RECT pageRect{};
+        ::GetWindowRect(page->m_hWnd, &pageRect);
+        cut = std::clamp(static_cast<int>(rect.bottom - pageRect.bottom), 0, kSheetHeightCut);
+    }
+    rect.bottom -= cut;
     POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
     ::ScreenToClient(m_hWnd, &corners[0]);
     ::ScreenToClient(m_hWnd, &corners[1]);

@@ -8,6 +8,8 @@
 #include "DtmLib/method/DtmMethodWizard.h"
 
 #include "platform/loader/Loader.h"
+#include "platform/tests/GoldenImage.h"
+#include "platform/windows/WindowImage.h"
 #include "platform/mfc/ModuleState.h"
 #include "platform/text/Utf8.h"
 #include "platform/tests/UiTestSupport.h"
@@ -195,6 +197,25 @@ TEST_F(MethodWizardTest, ThreePageMethodDrivenByNextBackAndFinish)
     Click(DtmLib::kMethodOkButton);
     EXPECT_EQ(bench.closes, 1);
     EXPECT_TRUE(bench.messages.empty());
+}
+
+TEST_F(MethodWizardTest, EachPageAsDrawn)
+{
+    Open(L"Trim");
+    const auto image = [&] {
+        PumpPendingMessages();
+        return RenderWindow(wizard->m_hWnd);
+    };
+    EXPECT_TRUE(MatchesGolden(*image(), "method-step1", 8, 40));
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_TRUE(MatchesGolden(*image(), "method-step2", 8, 40));
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_TRUE(MatchesGolden(*image(), "method-step3-finish", 8, 40));
+    bench.connected = false;
+    bench.messageAnswers = {L"buttonNo"};
+    Click(DtmLib::kMethodBackButton);
+    ASSERT_EQ(ActiveName(), DtmLib::kAbortDueToConnectionFailure);
+    EXPECT_TRUE(MatchesGolden(*image(), "method-connection-abort", 8, 40));
 }
 
 TEST_F(MethodWizardTest, FinalPageWithAnAbortMethodWaitingIsNoLongerFinal)
