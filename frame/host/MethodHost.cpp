@@ -65,7 +65,7 @@ LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 
 // What the host object and its thread share.
 struct MethodHostState {
-    std::mutex mutex;           // guards acceptingCalls and the posting of calls
+    std::mutex mutex;  // guards acceptingCalls and the posting of calls
     bool acceptingCalls = false;
     std::atomic<bool> ended{false};
     std::atomic<UINT> exitCode{0};
@@ -119,9 +119,9 @@ private:
         if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
             return HRESULT_FROM_WIN32(GetLastError());
         }
-        m_window = CreateWindowExW(0, kHostWindowClass, m_state.title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, kHostWidth, kHostHeight, nullptr, nullptr, nullptr,
-                                   nullptr);
+        m_window =
+            CreateWindowExW(0, kHostWindowClass, m_state.title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT,
+                            CW_USEDEFAULT, kHostWidth, kHostHeight, nullptr, nullptr, nullptr, nullptr);
         if (m_window == nullptr) return HRESULT_FROM_WIN32(GetLastError());
         m_state.window = m_window;
         RECT client{};
@@ -200,10 +200,13 @@ void WaitServing(HANDLE handle)
     (void)CoWaitForMultipleHandles(0, INFINITE, 1, &handle, &index);
 }
 
-HRESULT CreateMethodHost(IUnknown* outer, REFIID riid, void** ppv) { return MethodHost::CreateInstance(outer, riid, ppv); }
+HRESULT CreateMethodHost(IUnknown* outer, REFIID riid, void** ppv)
+{
+    return MethodHost::CreateInstance(outer, riid, ppv);
+}
 
 const ComClassEntry kMethodHostClass = {&CLSID_WrenMethodHost, kProgIdActiveXHost, nullptr, L"DTM method host",
-                                        L"Apartment", &CreateMethodHost, nullptr};
+                                        L"Apartment",          &CreateMethodHost,  nullptr};
 
 }  // namespace
 
@@ -226,8 +229,8 @@ HRESULT ServeMethodHost(DWORD* cookie)
     static ComModule module(L"wren-frame", std::span<const ComClassEntry>(&kMethodHostClass, 1));
     CComPtr<IUnknown> factory;
     HRESULT hr = module.GetClassObject(CLSID_WrenMethodHost, IID_IUnknown, reinterpret_cast<void**>(&factory));
-    if (SUCCEEDED(hr)) hr = CoRegisterClassObject(CLSID_WrenMethodHost, factory, CLSCTX_INPROC_SERVER,
-                                                  REGCLS_MULTIPLEUSE, cookie);
+    if (SUCCEEDED(hr))
+        hr = CoRegisterClassObject(CLSID_WrenMethodHost, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, cookie);
     return hr;
 }
 
@@ -243,8 +246,7 @@ MethodHost::~MethodHost()
     if (m_state->ready != nullptr) CloseHandle(m_state->ready);
 }
 
-STDMETHODIMP MethodHost::Init(BSTR invokeId, BSTR functionCall, BSTR hostDescription, IDtm* dtm,
-                              VARIANT_BOOL* result)
+STDMETHODIMP MethodHost::Init(BSTR invokeId, BSTR functionCall, BSTR hostDescription, IDtm* dtm, VARIANT_BOOL* result)
 {
     if (result != nullptr) *result = VARIANT_FALSE;
     if (dtm == nullptr) return E_POINTER;

@@ -105,8 +105,8 @@ public:
     bool dtmAnswered = false;
 };
 
-const ComClassEntry kFakeMethodClass = {&CLSID_DtmMethod, kProgIdDtmMethod, nullptr, nullptr, L"Apartment",
-                                        &FakeMethodControl::CreateInstance, nullptr};
+const ComClassEntry kFakeMethodClass = {
+    &CLSID_DtmMethod, kProgIdDtmMethod, nullptr, nullptr, L"Apartment", &FakeMethodControl::CreateInstance, nullptr};
 
 class MethodHostTest : public ::testing::Test {
 protected:
@@ -116,8 +116,8 @@ protected:
         FakeMethodControl::destroyed = 0;
         CComPtr<IUnknown> factory;
         ASSERT_OK(module.GetClassObject(CLSID_DtmMethod, IID_IUnknown, reinterpret_cast<void**>(&factory)));
-        ASSERT_OK(CoRegisterClassObject(CLSID_DtmMethod, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                                        &controlCookie));
+        ASSERT_OK(
+            CoRegisterClassObject(CLSID_DtmMethod, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &controlCookie));
         CRegKey key;
         ASSERT_EQ(key.Create(HKEY_CLASSES_ROOT, (std::wstring(kProgIdDtmMethod) + L"\\CLSID").c_str()), ERROR_SUCCESS);
         ASSERT_EQ(key.SetStringValue(nullptr, GuidToString(CLSID_DtmMethod).c_str()), ERROR_SUCCESS);

@@ -49,8 +49,7 @@ long ConnectionStatus(IGenericDtm* dtm)
 {
     CComVariant value(-1);
     VARIANT_BOOL found = VARIANT_FALSE;
-    if (dtm == nullptr ||
-        FAILED(dtm->GetApplicationData(CComBSTR(L"PARAM_GET_CONNECTION_STATUS"), &value, &found))) {
+    if (dtm == nullptr || FAILED(dtm->GetApplicationData(CComBSTR(L"PARAM_GET_CONNECTION_STATUS"), &value, &found))) {
         return -1;
     }
     CComVariant number;
@@ -120,7 +119,8 @@ HRESULT DtmGuiControl::LaunchUI(int functionId)
 
     CComPtr<IDtm> dtm;
     if (FAILED(_GenericDtmPtr->QueryInterface(IID_IDtm, reinterpret_cast<void**>(&dtm))) || !dtm) {
-        DTM_LOG_ERROR("StartUI: IDtmPtr dtmPtr = _GenericDtmPtr assignment failed!!! DtmMethodHost won't be launched!!!");
+        DTM_LOG_ERROR(
+            "StartUI: IDtmPtr dtmPtr = _GenericDtmPtr assignment failed!!! DtmMethodHost won't be launched!!!");
         return S_OK;
     }
 
@@ -137,14 +137,16 @@ HRESULT DtmGuiControl::LaunchUI(int functionId)
         ShowUserMessage(const_cast<wchar_t*>(L"messageStop"), const_cast<wchar_t*>(L"buttonsOk"),
                         const_cast<wchar_t*>(L"buttonOk"), caption.data(), message.data(), &answer);
         CloseHandle(running);
-        DTM_LOG_ERROR("StartUI: A method is already running.Please close the running method to execute another.."
-                      "DtmMethodHost won't be launched!!!");
+        DTM_LOG_ERROR(
+            "StartUI: A method is already running.Please close the running method to execute another.."
+            "DtmMethodHost won't be launched!!!");
         return S_OK;
     }
 
     if (!external) {
-        DTM_LOG_ERROR("StartUI: IGenericDtmExternalPtr genericDtmExternalPtr = _GenericDtmPtr assignment failed!!! "
-                      "DtmMethodHost won't be launched!!!");
+        DTM_LOG_ERROR(
+            "StartUI: IGenericDtmExternalPtr genericDtmExternalPtr = _GenericDtmPtr assignment failed!!! "
+            "DtmMethodHost won't be launched!!!");
         return S_OK;
     }
     CComBSTR functionCall;
@@ -161,8 +163,7 @@ HRESULT DtmGuiControl::LaunchUI(int functionId)
     CComPtr<IUnknown> created;
     hr = CoCreateInstance(hostClass, nullptr, CLSCTX_SERVER, IID_IUnknown, reinterpret_cast<void**>(&created));
     if (FAILED(hr)) {
-        DTM_LOG_ERROR(L"StartUI: CoCreateInstance failed to create DtmMethodHost Instance 1st time " +
-                      HResultText(hr));
+        DTM_LOG_ERROR(L"StartUI: CoCreateInstance failed to create DtmMethodHost Instance 1st time " + HResultText(hr));
         Sleep(kMethodHostRetryDelayMs);
         hr = CoCreateInstance(hostClass, nullptr, CLSCTX_SERVER, IID_IUnknown, reinterpret_cast<void**>(&created));
         if (FAILED(hr)) {

@@ -118,8 +118,9 @@ void DtmMethodWizard::AddDtmMethodPages(RandomAccessList<std::wstring, Configura
         }
         const std::wstring includeIf = screenInfo->GetIncludeIf();
         if (!includeIf.empty() && IsFeatureEnabled(includeIf) == 0) continue;
-        ScreenDefinition* screen =
-            configurationHelper != nullptr ? configurationHelper->GetScreenDefinition(screenInfo->GetScreenName()) : nullptr;
+        ScreenDefinition* screen = configurationHelper != nullptr
+                                       ? configurationHelper->GetScreenDefinition(screenInfo->GetScreenName())
+                                       : nullptr;
         if (screen == nullptr) {
             DTM_LOG_ERROR(" DtmMethodWizard::Initialize : Screen Definition null");
             continue;
@@ -396,8 +397,9 @@ bool DtmMethodWizard::AllowOrTerminateMethodExecution()
     (void)pageGui->ShowUserMessage(L"messageStop", L"buttonsYesNo", L"buttonNo", L"Communication Failure",
                                    L"Device disconnected. Do you want to continue the method execution?", answer);
     if (answer == L"buttonYes") return true;
-    ScreenDefinition* screen =
-        configurationHelper != nullptr ? configurationHelper->GetScreenDefinition(kAbortDueToConnectionFailure) : nullptr;
+    ScreenDefinition* screen = configurationHelper != nullptr
+                                   ? configurationHelper->GetScreenDefinition(kAbortDueToConnectionFailure)
+                                   : nullptr;
     if (screen == nullptr) {
         DTM_LOG_ERROR(" DtmMethodWizard::TerminateMethodExecution : Screen Definition null");
         return true;

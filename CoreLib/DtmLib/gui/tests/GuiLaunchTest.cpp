@@ -84,8 +84,8 @@ public:
     bool hadDtm = false;
 };
 
-const ComClassEntry kRecordingHostClass = {&CLSID_WrenTestMethodHost, kProgIdActiveXHost, nullptr, nullptr,
-                                           L"Apartment", &RecordingHost::Create, nullptr};
+const ComClassEntry kRecordingHostClass = {
+    &CLSID_WrenTestMethodHost, kProgIdActiveXHost, nullptr, nullptr, L"Apartment", &RecordingHost::Create, nullptr};
 
 RecordingHost* AsRecording(IActiveXHost* host) { return static_cast<RecordingHost*>(host); }
 
@@ -122,7 +122,10 @@ public:
     STDMETHOD(PrivateDialogEnabled)(VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
 };
 
-void PutConnectionStatus(FakeGenericDtm& dtm, long status) { dtm.PutApplicationData(L"PARAM_GET_CONNECTION_STATUS", CComVariant(static_cast<int>(status))); }
+void PutConnectionStatus(FakeGenericDtm& dtm, long status)
+{
+    dtm.PutApplicationData(L"PARAM_GET_CONNECTION_STATUS", CComVariant(static_cast<int>(status)));
+}
 
 // A bound control whose business object is a LaunchDtm, with the recording host served under
 // "DTM.ActiveXHost".

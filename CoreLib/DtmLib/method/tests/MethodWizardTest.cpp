@@ -8,13 +8,13 @@
 #include "DtmLib/method/DtmMethodWizard.h"
 
 #include "platform/loader/Loader.h"
-#include "platform/tests/GoldenImage.h"
-#include "platform/windows/WindowImage.h"
 #include "platform/mfc/ModuleState.h"
-#include "platform/text/Utf8.h"
+#include "platform/tests/GoldenImage.h"
 #include "platform/tests/UiTestSupport.h"
+#include "platform/text/Utf8.h"
 #include "platform/threading/Clock.h"
 #include "platform/windows/MessageWait.h"
+#include "platform/windows/WindowImage.h"
 #include "testsupport/FakeGenericDtm.h"
 #include "testsupport/HResultChecks.h"
 #include "testsupport/LogCapture.h"
@@ -67,7 +67,8 @@ class MethodWizardTest : public ::testing::Test {
 protected:
     MethodWizardTest()
     {
-        provider = LoadLibraryW((std::wstring(WREN_METHOD_PROVIDER_DIR) + MapModuleFileName(L"MethodTestProvider.dll")).c_str());
+        provider = LoadLibraryW(
+            (std::wstring(WREN_METHOD_PROVIDER_DIR) + MapModuleFileName(L"MethodTestProvider.dll")).c_str());
         EXPECT_NE(provider, nullptr);
         previousResources = AfxGetResourceHandle();
         AfxSetResourceHandle(provider);
