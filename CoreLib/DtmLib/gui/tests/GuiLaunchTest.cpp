@@ -25,6 +25,9 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
+constexpr wchar_t kLaunchSystemTag[] = L"WrenLaunchTest-1";
+constexpr wchar_t kLaunchMutex[] = L"WrenLaunchTest-1::METHOD";
+
 DECLARE_CLSID(WrenTestMethodHost, "C1E5D0B2-8F3A-4C6E-9D17-5A2B3C4D5E6F");
 
 // A method host that records what it is asked.
@@ -146,6 +149,8 @@ protected:
         ASSERT_EQ(InitAndShow(22), VARIANT_TRUE);
         launchDtm->SetTextAnswer(L"IGenericDtm::GetSystemTag", L"Wren-1");
         control->_GenericDtmPtr = static_cast<IGenericDtm*>(launchDtm.p);
+        // A system tag of its own: the method mutex is machine-wide (other test programs run meanwhile).
+        control->_SystemTag = CComBSTR(kLaunchSystemTag);
         (void)TakeAllowedForegroundProcessesForTesting();
     }
     void TearDown() override
@@ -188,7 +193,7 @@ TEST_F(GuiLaunchTest, RunningHostOfTheFunctionIsBroughtToTheFrontEvenWhileTheMut
 {
     EXPECT_OK(control->LaunchUI(22));
     ASSERT_EQ(RecordingHost::created.size(), 1u);
-    HANDLE mutex = CreateMutexW(nullptr, TRUE, L"Wren-1::METHOD");
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, kLaunchMutex);
     AsRecording(RecordingHost::created[0])->calls.clear();
     EXPECT_OK(control->LaunchUI(22));
     EXPECT_EQ(RecordingHost::created.size(), 1u);
@@ -247,7 +252,7 @@ TEST_F(GuiLaunchTest, RefusalsStartNothing)
 
 TEST_F(GuiLaunchTest, SecondMethodWhileOneRunsShowsOneMethodErrorBox)
 {
-    HANDLE mutex = CreateMutexW(nullptr, TRUE, L"Wren-1::METHOD");
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, kLaunchMutex);
     launchDtm->SetTranslation(L"Method Error", L"Method error (translated)");
     LogCapture log(log4cxx::Level::getError());
     EXPECT_OK(control->LaunchUI(22));
@@ -260,7 +265,7 @@ TEST_F(GuiLaunchTest, SecondMethodWhileOneRunsShowsOneMethodErrorBox)
     EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("A method is already running")));
     CloseHandle(mutex);
     // The handle LaunchUI opened is closed: once ours goes, the mutex is gone.
-    HANDLE probe = OpenMutexW(SYNCHRONIZE, FALSE, L"Wren-1::METHOD");
+    HANDLE probe = OpenMutexW(SYNCHRONIZE, FALSE, kLaunchMutex);
     EXPECT_EQ(probe, nullptr);
     if (probe != nullptr) CloseHandle(probe);
 }
