@@ -1,5 +1,6 @@
 #include "frame/FrameCommands.h"
 #include "frame/FrameText.h"
+#include "frame/host/MethodHost.h"
 
 #include "frame/Session.h"
 #include "frame/SessionCommands.h"
@@ -199,6 +200,11 @@ int RunServerEntryPoints(const std::vector<std::string>& args, bool registering,
         }
         std::fprintf(out, "%s %s (%s)\n", registering ? "registered" : "unregistered", Narrow(library).c_str(),
                      Narrow(ModuleFilePath(module)).c_str());
+    }
+    if (const LONG host = RegisterMethodHostProgId(registering); host != ERROR_SUCCESS) {
+        std::fprintf(err, "wren-frame: cannot %s the method host: %s\n", registering ? "register" : "unregister",
+                     RegistryErrorText(host).c_str());
+        exitCode = kExitFailed;
     }
     const LONG channels = RegisterChannelComponentProgIds(registering);
     if (channels != ERROR_SUCCESS) {

@@ -1,5 +1,6 @@
 #include "frame/Session.h"
 #include "frame/FrameText.h"
+#include "frame/host/MethodHost.h"
 
 #include "devsim/WrenDefaults.h"
 #include "hartlib/ChannelComponents.h"
@@ -244,6 +245,7 @@ bool Session::Start()
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return Fail("cannot enter an apartment");
     m_apartment = true;
     if (!ServeChannelComponents()) return false;
+    if (DWORD cookie = 0; SUCCEEDED(ServeMethodHost(&cookie))) m_classCookies.push_back(cookie);
 
     const std::wstring data = DataFolder();
     if (data.empty()) return Fail("the DTM is not registered (run wren-frame register first)");

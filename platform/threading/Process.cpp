@@ -44,6 +44,20 @@ BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode)
     ::_exit(static_cast<int>(uExitCode));
 }
 
+namespace {
+thread_local wren::HostEndHook t_hostEndHook;
+}
+
+void wren::SetHostEndHook(HostEndHook hook) { t_hostEndHook = std::move(hook); }
+
+void wren::EndHost(UINT exitCode)
+{
+    if (!t_hostEndHook) TerminateProcess(GetCurrentProcess(), exitCode);
+    // A copy: the hook may remove itself.
+    const HostEndHook hook = t_hostEndHook;
+    hook(exitCode);
+}
+
 std::optional<std::wstring> wren::GetEnvironmentText(const std::wstring& name)
 {
     if (name.empty() || name.find(L'=') != std::wstring::npos) {

@@ -3,6 +3,7 @@
 
 #include "platform/threading/SystemErrors.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -43,5 +44,12 @@ std::optional<std::wstring> GetEnvironmentText(const std::wstring& name);
 std::wstring GetExecutablePath();
 // Its file name ("wren-frame").
 std::wstring GetExecutableName();
+
+// A method host that runs on a thread of another program's process ends through a hook it sets on
+// its thread, so that ending the host does not end that program. EndHost calls the calling thread's
+// hook with the exit code and returns; on a thread without a hook it ends the process.
+using HostEndHook = std::function<void(UINT exitCode)>;
+void SetHostEndHook(HostEndHook hook);  // an empty hook removes it
+void EndHost(UINT exitCode);
 
 }  // namespace wren

@@ -26,6 +26,8 @@
 #include "platform/windows/StandardControls.h"
 #include "platform/windows/WindowMessages.h"
 
+#include <vector>
+
 using PDWORD_PTR = DWORD_PTR*;
 
 constexpr DWORD ERROR_INVALID_MENU_HANDLE = 1401;
@@ -630,6 +632,12 @@ HWND GetFocus();
 HWND SetActiveWindow(HWND hWnd);
 HWND GetActiveWindow();
 BOOL SetForegroundWindow(HWND hWnd);
+// No process holds a foreground lock here: TRUE, and the process id is kept for tests.
+BOOL AllowSetForegroundWindow(DWORD dwProcessId);
+namespace wren {
+// The process ids given to AllowSetForegroundWindow since the last call (which empties the list).
+std::vector<DWORD> TakeAllowedForegroundProcessesForTesting();
+}  // namespace wren
 HWND GetForegroundWindow();
 HWND SetCapture(HWND hWnd);
 BOOL ReleaseCapture();

@@ -16,7 +16,9 @@
 #include <cstring>
 #include <cwctype>
 #include <map>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace wren::rt {
 namespace {
@@ -600,6 +602,24 @@ HWND GetActiveWindow()
 {
     std::lock_guard<std::mutex> lock(Registry().mutex);
     return Registry().threadInput[CurrentThreadId()].active;
+}
+
+namespace {
+std::mutex g_allowedForegroundMutex;
+std::vector<DWORD> g_allowedForeground;
+}  // namespace
+
+BOOL AllowSetForegroundWindow(DWORD dwProcessId)
+{
+    std::lock_guard<std::mutex> lock(g_allowedForegroundMutex);
+    g_allowedForeground.push_back(dwProcessId);
+    return TRUE;
+}
+
+std::vector<DWORD> wren::TakeAllowedForegroundProcessesForTesting()
+{
+    std::lock_guard<std::mutex> lock(g_allowedForegroundMutex);
+    return std::exchange(g_allowedForeground, {});
 }
 
 BOOL SetForegroundWindow(HWND hWnd)

@@ -61,6 +61,10 @@ inline constexpr UINT WM_DTM_INIT_ACTIVEX = WM_USER + 333;
 inline constexpr UINT WM_DTM_CLOSE_METHOD_HOST = 12035;
 // The write result of a write the frame refused the data-set lock for.
 inline constexpr StatusCode kStatusWriteAccessDenied{0x8000002Bu};
+// The pause between the two attempts to create the method host.
+inline constexpr DWORD kMethodHostRetryDelayMs = 2000;
+// The exit code of a method host that lost the business object.
+inline constexpr UINT kMethodHostLostExitCode = 1;
 // Priorities of the GUI object's requests.
 inline constexpr int kGuiSyncPriority = 2;
 inline constexpr int kGuiAsyncReadPriority = 0;
@@ -120,6 +124,11 @@ public:
     ItemCollection GetFeatureRelationItems(std::vector<std::wstring> featureNames) override;
     ItemCollection GetFeatureListItems(std::wstring list) override;
     bool IsDeviceConnected() override;
+    // 1 in the DTM's own method host while the business object answers; 0 outside it. A lost
+    // business object is shown in a message box and ends the host as a failure.
+    int CheckMethodHostConnection() override;
+    // Whether the application data "PARAM_GET_CONNECTION_STATUS" reads as the integer 1.
+    bool IsConnected();
     StatusCode ReadItems(ItemCollection& items, ItemValueResultCollection& results) override;
     StatusCode ReadDataFromCache(ItemCollection& items, ItemValueResultCollection& results) override;
     long WriteDataToCache(ItemValueCollection values) override;

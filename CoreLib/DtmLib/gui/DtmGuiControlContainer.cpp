@@ -74,13 +74,6 @@ HRESULT DtmGuiControl::RefreshItems(SAFEARRAY** items)
     return S_OK;
 }
 
-HRESULT DtmGuiControl::LaunchUI(int)
-{
-    // Starting a method in the outside method host is not part of these objects yet.
-    DTM_SCOPE_TRACE("IDtmActiveXControl::StartUI");
-    return E_NOTIMPL;
-}
-
 HRESULT DtmGuiControl::IsBusy(VARIANT_BOOL* busy)
 {
     if (busy == nullptr) return E_POINTER;

@@ -63,4 +63,16 @@ CRuntimeClass* PageGuiAdapter::FindPostProcessor(const std::wstring& name)
     return m_control.postProcessors.Find(name);
 }
 
+HRESULT PageGuiAdapter::ReadItems(const std::wstring& requestId, ItemCollection& items,
+                                  ItemValueResultCollection& results)
+{
+    return m_control.ReadItems(requestId, items, results);
+}
+
+void PageGuiAdapter::CancelRequest(const std::wstring& requestId) { m_control.CancelCallback(requestId); }
+
+void PageGuiAdapter::Close() { m_control.Close(); }
+
+int PageGuiAdapter::CheckMethodHostConnection() { return m_control.CheckMethodHostConnection(); }
+
 }  // namespace DtmLib

@@ -37,6 +37,12 @@ public:
     void SetBusy(bool busy) override;
     // From the GUI object's post-processor registry.
     CRuntimeClass* FindPostProcessor(const std::wstring& name) override;
+    using IPageGui::ReadItems;
+    HRESULT ReadItems(const std::wstring& requestId, ItemCollection& items,
+                      ItemValueResultCollection& results) override;
+    void CancelRequest(const std::wstring& requestId) override;
+    void Close() override;
+    int CheckMethodHostConnection() override;
 
 private:
     DtmGuiControl& m_control;

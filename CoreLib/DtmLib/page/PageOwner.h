@@ -50,6 +50,18 @@ public:
     virtual void SetBusy(bool busy) = 0;
     // The post-processor class registered under the name, or null.
     virtual CRuntimeClass* FindPostProcessor(const std::wstring& name) = 0;
+    // A synchronous read under the caller's request id, which CancelRequest takes back while the
+    // read waits (a method page leaving). This default reads under an id of its own.
+    virtual HRESULT ReadItems(const std::wstring& /*requestId*/, ItemCollection& items,
+                              ItemValueResultCollection& results)
+    {
+        return ReadItems(items, results);
+    }
+    virtual void CancelRequest(const std::wstring& /*requestId*/) {}
+    // Closes the GUI object (a method wizard's end); refused while work is under way.
+    virtual void Close() {}
+    // 1 in the DTM's own method host while the business object answers, else 0.
+    virtual int CheckMethodHostConnection() { return 0; }
 
 protected:
     ~IPageGui() = default;

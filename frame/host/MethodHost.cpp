@@ -1,0 +1,343 @@
+#include "frame/host/MethodHost.h"
+
+#include "platform/activation/Activation.h"
+#include "platform/apartment/Apartment.h"
+#include "platform/apartment/GlobalInterfaceTable.h"
+#include "platform/atl/AtlHost.h"
+#include "platform/automation/Bstr.h"
+#include "platform/com/Guid.h"
+#include "platform/fdt/FdtDtm.h"
+#include "platform/registry/RegKey.h"
+#include "platform/registry/Registry.h"
+#include "platform/threading/Process.h"
+#include "platform/threading/Synchronization.h"
+#include "platform/threading/Thread.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace wren::frame {
+
+namespace {
+
+constexpr wchar_t kHostWindowClass[] = L"WrenMethodHostWindow";
+constexpr int kHostWidth = 640;
+constexpr int kHostHeight = 480;
+// Posted to the host thread: lParam is a HostCall the poster waits for.
+constexpr UINT WM_METHOD_HOST_CALL = WM_APP + 0x2F1;
+
+struct HostCall {
+    std::function<void()> fn;
+    HANDLE done = nullptr;
+    bool ran = false;
+};
+
+// The WindowTitle of the host description (INI text of the section "DtmHostGui").
+std::wstring WindowTitleOf(const std::wstring& description)
+{
+    std::size_t at = 0;
+    while (at < description.size()) {
+        std::size_t end = description.find_first_of(L"\r\n", at);
+        if (end == std::wstring::npos) end = description.size();
+        const std::wstring line = description.substr(at, end - at);
+        const std::size_t equals = line.find(L'=');
+        if (equals != std::wstring::npos) {
+            std::wstring key = line.substr(0, equals);
+            key.erase(key.find_last_not_of(L" \t") + 1);
+            if (key == L"WindowTitle") {
+                const std::size_t value = line.find_first_not_of(L" \t", equals + 1);
+                return value == std::wstring::npos ? std::wstring() : line.substr(value);
+            }
+        }
+        at = end + 1;
+    }
+    return L"Method";
+}
+
+LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // A host whose window goes away (closed by the user) ends.
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+// What the host object and its thread share.
+struct MethodHostState {
+    std::mutex mutex;  // guards acceptingCalls and the posting of calls
+    bool acceptingCalls = false;
+    std::atomic<bool> ended{false};
+    std::atomic<UINT> exitCode{0};
+    std::atomic<HWND> window{nullptr};
+    HANDLE thread = nullptr;
+    DWORD threadId = 0;
+    HANDLE ready = nullptr;
+    // Init's arguments and result (written before the thread starts and before ready is set).
+    std::wstring invokeId;
+    std::wstring functionCall;
+    std::wstring title;
+    DWORD dtmCookie = 0;
+    HRESULT initResult = E_FAIL;
+    VARIANT_BOOL initialised = VARIANT_FALSE;
+};
+
+namespace {
+
+// The host thread's side: its window, the GUI object and the loop.
+class HostThread {
+public:
+    explicit HostThread(MethodHostState& state) : m_state(state) {}
+
+    void Run()
+    {
+        const bool apartment = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        wren::SetHostEndHook([this](UINT exitCode) {
+            m_state.exitCode = exitCode;
+            PostQuitMessage(static_cast<int>(exitCode));
+        });
+        m_state.initResult = apartment ? Start() : CO_E_NOTINITIALIZED;
+        {
+            std::lock_guard lock(m_state.mutex);
+            m_state.acceptingCalls = SUCCEEDED(m_state.initResult);
+        }
+        SetEvent(m_state.ready);
+        if (SUCCEEDED(m_state.initResult)) Loop();
+        End();
+        wren::SetHostEndHook({});
+        if (apartment) CoUninitialize();
+    }
+
+private:
+    HRESULT Start()
+    {
+        AtlAxWinInit();
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = &HostWindowProc;
+        windowClass.lpszClassName = kHostWindowClass;
+        if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+            return HRESULT_FROM_WIN32(GetLastError());
+        }
+        m_window =
+            CreateWindowExW(0, kHostWindowClass, m_state.title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT,
+                            CW_USEDEFAULT, kHostWidth, kHostHeight, nullptr, nullptr, nullptr, nullptr);
+        if (m_window == nullptr) return HRESULT_FROM_WIN32(GetLastError());
+        m_state.window = m_window;
+        RECT client{};
+        GetClientRect(m_window, &client);
+        m_holder = CreateWindowExW(0, CAxWindowClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, client.right,
+                                   client.bottom, m_window, nullptr, nullptr, nullptr);
+        if (m_holder == nullptr) return HRESULT_FROM_WIN32(GetLastError());
+
+        HRESULT hr = AtlAxCreateControl(kMethodGuiProgId, m_holder, nullptr, nullptr);
+        CComPtr<IUnknown> created;
+        if (SUCCEEDED(hr)) hr = AtlAxGetControl(m_holder, &created);
+        if (SUCCEEDED(hr)) hr = created->QueryInterface(IID_IDtmActiveXControl, reinterpret_cast<void**>(&m_control));
+        if (FAILED(hr) || !m_control) return FAILED(hr) ? hr : E_NOINTERFACE;
+
+        CComPtr<IGlobalInterfaceTable> table;
+        CComPtr<IDtm> dtm;
+        hr = GetGlobalInterfaceTable(&table);
+        if (SUCCEEDED(hr))
+            hr = table->GetInterfaceFromGlobal(m_state.dtmCookie, IID_IDtm, reinterpret_cast<void**>(&dtm));
+        if (FAILED(hr)) return hr;
+        return m_control->Init(m_state.invokeId.data(), m_state.functionCall.data(), dtm, &m_state.initialised);
+    }
+
+    void Loop()
+    {
+        MSG msg{};
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            if (msg.message == WM_METHOD_HOST_CLOSE && (msg.hwnd == m_window || msg.hwnd == m_holder)) return;
+            if (msg.message == WM_METHOD_HOST_CALL && msg.hwnd == nullptr) {
+                auto* call = reinterpret_cast<HostCall*>(msg.lParam);
+                call->fn();
+                call->ran = true;
+                SetEvent(call->done);
+                continue;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+
+    void End()
+    {
+        m_state.ended = true;
+        {
+            // Calls still queued are answered as not run; none can be posted any more.
+            std::lock_guard lock(m_state.mutex);
+            m_state.acceptingCalls = false;
+            MSG pending{};
+            while (PeekMessageW(&pending, nullptr, WM_METHOD_HOST_CALL, WM_METHOD_HOST_CALL, PM_REMOVE)) {
+                SetEvent(reinterpret_cast<HostCall*>(pending.lParam)->done);
+            }
+        }
+        m_control.Release();
+        m_state.window = nullptr;
+        if (m_window != nullptr && IsWindow(m_window)) DestroyWindow(m_window);
+    }
+
+    MethodHostState& m_state;
+    HWND m_window = nullptr;
+    HWND m_holder = nullptr;
+    CComPtr<IDtmActiveXControl> m_control;
+};
+
+DWORD WINAPI HostThreadMain(LPVOID parameter)
+{
+    const std::unique_ptr<std::shared_ptr<MethodHostState>> state(
+        static_cast<std::shared_ptr<MethodHostState>*>(parameter));
+    HostThread(**state).Run();
+    return 0;
+}
+
+// Waits for a handle while the calling thread serves calls into its apartment.
+void WaitServing(HANDLE handle)
+{
+    DWORD index = 0;
+    (void)CoWaitForMultipleHandles(0, INFINITE, 1, &handle, &index);
+}
+
+HRESULT CreateMethodHost(IUnknown* outer, REFIID riid, void** ppv)
+{
+    return MethodHost::CreateInstance(outer, riid, ppv);
+}
+
+const ComClassEntry kMethodHostClass = {&CLSID_WrenMethodHost, kProgIdActiveXHost, nullptr, L"DTM method host",
+                                        L"Apartment",          &CreateMethodHost,  nullptr};
+
+}  // namespace
+
+const ComClassEntry& MethodHostClass() { return kMethodHostClass; }
+
+LONG RegisterMethodHostProgId(bool add)
+{
+    if (!add) {
+        const LONG removed = RegDeleteTree(HKEY_CLASSES_ROOT, kProgIdActiveXHost);
+        return removed == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : removed;
+    }
+    CRegKey key;
+    LONG written = key.Create(HKEY_CLASSES_ROOT, (std::wstring(kProgIdActiveXHost) + L"\\CLSID").c_str());
+    if (written == ERROR_SUCCESS) written = key.SetStringValue(nullptr, GuidToString(CLSID_WrenMethodHost).c_str());
+    return written;
+}
+
+HRESULT ServeMethodHost(DWORD* cookie)
+{
+    static ComModule module(L"wren-frame", std::span<const ComClassEntry>(&kMethodHostClass, 1));
+    CComPtr<IUnknown> factory;
+    HRESULT hr = module.GetClassObject(CLSID_WrenMethodHost, IID_IUnknown, reinterpret_cast<void**>(&factory));
+    if (SUCCEEDED(hr))
+        hr = CoRegisterClassObject(CLSID_WrenMethodHost, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, cookie);
+    return hr;
+}
+
+MethodHost::MethodHost() : m_state(std::make_shared<MethodHostState>()) {}
+
+MethodHost::~MethodHost()
+{
+    if (m_state->thread == nullptr) return;
+    // A host still running when the last reference goes is closed with it.
+    (void)RunOnHost([] { PostQuitMessage(0); });
+    WaitServing(m_state->thread);
+    CloseHandle(m_state->thread);
+    if (m_state->ready != nullptr) CloseHandle(m_state->ready);
+}
+
+STDMETHODIMP MethodHost::Init(BSTR invokeId, BSTR functionCall, BSTR hostDescription, IDtm* dtm, VARIANT_BOOL* result)
+{
+    if (result != nullptr) *result = VARIANT_FALSE;
+    if (dtm == nullptr) return E_POINTER;
+    if (m_state->thread != nullptr) return E_UNEXPECTED;
+    CComPtr<IGlobalInterfaceTable> table;
+    HRESULT hr = GetGlobalInterfaceTable(&table);
+    if (SUCCEEDED(hr)) hr = table->RegisterInterfaceInGlobal(dtm, IID_IDtm, &m_state->dtmCookie);
+    if (FAILED(hr)) return hr;
+    m_state->invokeId = BstrToWString(invokeId);
+    m_state->functionCall = BstrToWString(functionCall);
+    m_state->title = WindowTitleOf(BstrToWString(hostDescription));
+    m_state->ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    auto* parameter = new std::shared_ptr<MethodHostState>(m_state);
+    m_state->thread = CreateThread(nullptr, 0, &HostThreadMain, parameter, 0, &m_state->threadId);
+    if (m_state->thread == nullptr) {
+        delete parameter;
+        (void)table->RevokeInterfaceFromGlobal(m_state->dtmCookie);
+        return HRESULT_FROM_WIN32(GetLastError());
+    }
+    WaitServing(m_state->ready);
+    (void)table->RevokeInterfaceFromGlobal(m_state->dtmCookie);
+    if (result != nullptr) *result = m_state->initialised;
+    return m_state->initResult;
+}
+
+bool MethodHost::RunOnHost(std::function<void()> fn)
+{
+    HostCall call{std::move(fn), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    bool posted = false;
+    {
+        std::lock_guard lock(m_state->mutex);
+        posted = m_state->acceptingCalls &&
+                 PostThreadMessageW(m_state->threadId, WM_METHOD_HOST_CALL, 0, reinterpret_cast<LPARAM>(&call));
+    }
+    if (posted) WaitServing(call.done);
+    CloseHandle(call.done);
+    return call.ran;
+}
+
+STDMETHODIMP MethodHost::CloseActiveXHostWindow(VARIANT_BOOL force, VARIANT_BOOL* closed)
+{
+    if (closed != nullptr) *closed = VARIANT_FALSE;
+    bool agreed = false;
+    const bool ran = RunOnHost([&] {
+        agreed = force != VARIANT_FALSE;
+        if (!agreed) {
+            // The GUI object may refuse (work under way, the user keeps unwritten values).
+            CComPtr<IUnknown> control;
+            CComPtr<IDtmActiveXControl> activeX;
+            if (const HWND window = m_state->window.load()) {
+                const HWND holder = GetWindow(window, GW_CHILD);
+                if (holder != nullptr && SUCCEEDED(AtlAxGetControl(holder, &control)))
+                    control->QueryInterface(IID_IDtmActiveXControl, reinterpret_cast<void**>(&activeX));
+            }
+            VARIANT_BOOL released = VARIANT_TRUE;
+            if (activeX) (void)activeX->PrepareToRelease(&released);
+            agreed = released != VARIANT_FALSE;
+        }
+        if (agreed) PostQuitMessage(0);
+    });
+    if (!ran) return RPC_E_DISCONNECTED;
+    if (closed != nullptr) *closed = agreed ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+STDMETHODIMP MethodHost::Activate()
+{
+    const bool ran = RunOnHost([this] {
+        if (const HWND window = m_state->window.load()) {
+            ShowWindow(window, SW_SHOW);
+            SetForegroundWindow(window);
+        }
+    });
+    return ran ? S_OK : RPC_E_DISCONNECTED;
+}
+
+STDMETHODIMP MethodHost::GetProcessId(LONG* processId)
+{
+    if (processId == nullptr) return E_POINTER;
+    if (m_state->thread == nullptr || m_state->ended) return RPC_E_DISCONNECTED;
+    *processId = static_cast<LONG>(GetCurrentProcessId());
+    return S_OK;
+}
+
+HWND MethodHost::WindowForTesting() const { return m_state->window.load(); }
+UINT MethodHost::ExitCodeForTesting() const { return m_state->exitCode.load(); }
+bool MethodHost::HasEndedForTesting() const { return m_state->ended.load(); }
+
+void MethodHost::WaitForEndForTesting()
+{
+    if (m_state->thread != nullptr) WaitServing(m_state->thread);
+}
+
+}  // namespace wren::frame

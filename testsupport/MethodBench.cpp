@@ -1,0 +1,138 @@
+#include "testsupport/MethodBench.h"
+
+#include "DtmLib/worker/callback.h"
+
+#include "platform/automation/Bstr.h"
+#include "platform/windows/MessageWait.h"
+
+namespace wren::test {
+
+namespace {
+
+std::wstring ValueText(const VARIANT& value)
+{
+    CComVariant text;
+    if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return L"?";
+    return BstrToWString(text.bstrVal);
+}
+
+}  // namespace
+
+DtmLib::ItemValueResult MethodBench::Value(const std::wstring& item, const CComVariant& value)
+{
+    return DtmLib::ItemValueResult(item, value, DtmLib::StatusCode(0));
+}
+
+DtmLib::ItemValueResult MethodBench::Failure(const std::wstring& item, DtmLib::StatusCode status)
+{
+    return DtmLib::ItemValueResult(item, status);
+}
+
+void MethodBench::ScriptRead(const std::wstring& item, std::vector<DtmLib::ItemValueResult> answers)
+{
+    m_answers[item] = std::move(answers);
+}
+
+int MethodBench::ReadCount(const std::wstring& item) const
+{
+    const auto found = m_readCounts.find(item);
+    return found != m_readCounts.end() ? found->second : 0;
+}
+
+HRESULT MethodBench::Read(SAFEARRAY*, const std::wstring& requestId, DtmLib::Callback* callback, int)
+{
+    asyncReads.push_back(requestId);
+    if (callback != nullptr) {
+        callback->Cancel();
+        delete callback;
+    }
+    return S_OK;
+}
+
+HRESULT MethodBench::ReadItems(DtmLib::ItemCollection& items, DtmLib::ItemValueResultCollection& results)
+{
+    return ReadItems(L"", items, results);
+}
+
+HRESULT MethodBench::ReadItems(const std::wstring& requestId, DtmLib::ItemCollection& items,
+                               DtmLib::ItemValueResultCollection& results)
+{
+    readRequests.push_back(requestId);
+    if (duringRead) duringRead();
+    for (const DtmLib::Item& item : items) {
+        trace.push_back(L"read:" + item.GetName());
+        const int attempt = m_readCounts[item.GetName()]++;
+        const auto script = m_answers.find(item.GetName());
+        if (script == m_answers.end() || script->second.empty()) continue;
+        const auto& answers = script->second;
+        results.Add(answers[std::min<std::size_t>(static_cast<std::size_t>(attempt), answers.size() - 1)]);
+    }
+    return S_OK;
+}
+
+long MethodBench::WriteItems(DtmLib::ItemValueCollection& values, DtmLib::ItemResultCollection& results)
+{
+    for (const DtmLib::ItemValue& value : values) {
+        const std::wstring entry = value.GetName() + L"=" + ValueText(value.GetValueRef());
+        writes.push_back(entry);
+        trace.push_back(L"write:" + entry);
+        results.Add(DtmLib::ItemResult(value.GetName(), DtmLib::StatusCode(0)));
+    }
+    return 0;
+}
+
+DtmLib::StatusCode MethodBench::ReadDataFromCache(DtmLib::ItemCollection& items,
+                                                  DtmLib::ItemValueResultCollection& results)
+{
+    (void)ReadItems(L"cache", items, results);
+    return DtmLib::StatusCode(0);
+}
+
+long MethodBench::WriteDataToCache(DtmLib::ItemValueCollection) { return 0; }
+
+HRESULT MethodBench::ShowUserMessage(const std::wstring& kind, const std::wstring& buttons,
+                                     const std::wstring& defaultButton, const std::wstring& title,
+                                     const std::wstring& text, std::wstring& answer)
+{
+    messages.push_back({kind, buttons, defaultButton, title, text});
+    trace.push_back(L"message:" + title);
+    answer.clear();
+    if (!messageAnswers.empty()) {
+        answer = messageAnswers.front();
+        messageAnswers.pop_front();
+    }
+    return S_OK;
+}
+
+bool MethodBench::IsConnected()
+{
+    if (connectionAnswers.empty()) return connected;
+    const bool answer = connectionAnswers.front();
+    connectionAnswers.pop_front();
+    return answer;
+}
+
+void MethodBench::CancelRequest(const std::wstring& requestId)
+{
+    cancelledRequests.push_back(requestId);
+    trace.push_back(L"cancel:" + requestId);
+}
+
+void MethodBench::Close()
+{
+    ++closes;
+    trace.push_back(L"close");
+}
+
+void AdvanceAndPump(ManualClockForTesting& clock, DWORD ms)
+{
+    PumpPendingMessages();
+    const std::uint64_t end = Clock::NowMs() + ms;
+    while (Clock::NowMs() < end) {
+        const DWORD step = static_cast<DWORD>(std::min<std::uint64_t>(end - Clock::NowMs(), 10));
+        clock.Advance(step);
+        PumpPendingMessages();
+    }
+}
+
+}  // namespace wren::test
