@@ -121,34 +121,34 @@ inline constexpr DISPID kFirstClassProperty = 0x68030016;
 }  // namespace chart_dispid
 
 // Dispatch entries of the frame, inside a class's BEGIN_DISPATCH_MAP.
-#define CHART_CONTROL_DISPATCH_ENTRIES()                                                                             \
-    DISP_METHOD(L"IDTMControl_Init", chart_dispid::kInit, &_DispatchMapClass::IDTMControl_Init, VT_EMPTY,            \
-                VT_DISPATCH)                                                                                         \
-    DISP_PROPERTY(L"IDtmControl_DataMode", chart_dispid::kDataMode, &_DispatchMapClass::get_IDtmControl_DataMode,    \
-                  &_DispatchMapClass::put_IDtmControl_DataMode, VT_I4)                                               \
-    DISP_PROPERTY(L"IDtmControl_Name", chart_dispid::kName, &_DispatchMapClass::get_IDtmControl_Name,                \
-                  &_DispatchMapClass::put_IDtmControl_Name, VT_BSTR)                                                 \
-    DISP_PROPERTY(L"IDtmControl_Enable", chart_dispid::kEnable, &_DispatchMapClass::get_IDtmControl_Enable,          \
-                  &_DispatchMapClass::put_IDtmControl_Enable, VT_BOOL)                                               \
-    DISP_PROPERTY(L"IDtmControl_Visible", chart_dispid::kVisible, &_DispatchMapClass::get_IDtmControl_Visible,       \
+#define CHART_CONTROL_DISPATCH_ENTRIES()                                                                               \
+    DISP_METHOD(L"IDTMControl_Init", chart_dispid::kInit, &_DispatchMapClass::IDTMControl_Init, VT_EMPTY, VT_DISPATCH) \
+    DISP_PROPERTY(L"IDtmControl_DataMode", chart_dispid::kDataMode, &_DispatchMapClass::get_IDtmControl_DataMode,      \
+                  &_DispatchMapClass::put_IDtmControl_DataMode, VT_I4)                                                 \
+    DISP_PROPERTY(L"IDtmControl_Name", chart_dispid::kName, &_DispatchMapClass::get_IDtmControl_Name,                  \
+                  &_DispatchMapClass::put_IDtmControl_Name, VT_BSTR)                                                   \
+    DISP_PROPERTY(L"IDtmControl_Enable", chart_dispid::kEnable, &_DispatchMapClass::get_IDtmControl_Enable,            \
+                  &_DispatchMapClass::put_IDtmControl_Enable, VT_BOOL)                                                 \
+    DISP_PROPERTY(L"IDtmControl_Visible", chart_dispid::kVisible, &_DispatchMapClass::get_IDtmControl_Visible,         \
                   &_DispatchMapClass::put_IDtmControl_Visible, VT_BOOL)
 // IDtmControl_GenericDtm and IDtmControl_DtmContainer (all but the dynamic gauge).
-#define CHART_CONTROL_HOST_DISPATCH_ENTRIES()                                                                        \
-    DISP_PROPERTY(L"IDtmControl_GenericDtm", chart_dispid::kGenericDtm, &_DispatchMapClass::get_IDtmControl_GenericDtm, \
-                  &_DispatchMapClass::put_IDtmControl_GenericDtm, VT_DISPATCH)                                       \
-    DISP_PROPERTY(L"IDtmControl_DtmContainer", chart_dispid::kDtmContainer,                                          \
+#define CHART_CONTROL_HOST_DISPATCH_ENTRIES()                                                                         \
+    DISP_PROPERTY(L"IDtmControl_GenericDtm", chart_dispid::kGenericDtm,                                               \
+                  &_DispatchMapClass::get_IDtmControl_GenericDtm, &_DispatchMapClass::put_IDtmControl_GenericDtm,     \
+                  VT_DISPATCH)                                                                                        \
+    DISP_PROPERTY(L"IDtmControl_DtmContainer", chart_dispid::kDtmContainer,                                           \
                   &_DispatchMapClass::get_IDtmControl_DtmContainer, &_DispatchMapClass::put_IDtmControl_DtmContainer, \
                   VT_DISPATCH)
 // The appearance members.
-#define CHART_APPEARANCE_DISPATCH_ENTRIES()                                                                          \
-    DISP_PROPERTY(L"BackColor", chart_dispid::kBackColor, &_DispatchMapClass::get_BackColor,                         \
-                  &_DispatchMapClass::put_BackColor, VT_I4)                                                          \
-    DISP_PROPERTY(L"MousePointer", chart_dispid::kMousePointer, &_DispatchMapClass::get_MousePointer,                \
-                  &_DispatchMapClass::put_MousePointer, VT_I2)                                                       \
-    DISP_PROPERTY(L"MouseIcon", chart_dispid::kMouseIcon, &_DispatchMapClass::get_MouseIcon,                         \
-                  &_DispatchMapClass::putref_MouseIcon, VT_DISPATCH)                                                 \
-    DISP_PROPERTY(L"ToolTipText", chart_dispid::kToolTipText, &_DispatchMapClass::get_ToolTipText,                   \
-                  &_DispatchMapClass::put_ToolTipText, VT_BSTR)                                                      \
+#define CHART_APPEARANCE_DISPATCH_ENTRIES()                                                           \
+    DISP_PROPERTY(L"BackColor", chart_dispid::kBackColor, &_DispatchMapClass::get_BackColor,          \
+                  &_DispatchMapClass::put_BackColor, VT_I4)                                           \
+    DISP_PROPERTY(L"MousePointer", chart_dispid::kMousePointer, &_DispatchMapClass::get_MousePointer, \
+                  &_DispatchMapClass::put_MousePointer, VT_I2)                                        \
+    DISP_PROPERTY(L"MouseIcon", chart_dispid::kMouseIcon, &_DispatchMapClass::get_MouseIcon,          \
+                  &_DispatchMapClass::putref_MouseIcon, VT_DISPATCH)                                  \
+    DISP_PROPERTY(L"ToolTipText", chart_dispid::kToolTipText, &_DispatchMapClass::get_ToolTipText,    \
+                  &_DispatchMapClass::put_ToolTipText, VT_BSTR)                                       \
     DISP_METHOD(L"getNoOfCharts", chart_dispid::kGetNoOfCharts, &_DispatchMapClass::getNoOfCharts, VT_I2)
 
 namespace wren::controls {
@@ -222,8 +222,7 @@ protected:
     ChartControl(const wchar_t* className, const ChartClassInfo& info, CoreArgs&&... coreArgs)
         : UserControl<T, pclsid, Interface, piidEvents>(className),
           Core(static_cast<UserControlBase&>(*this), info, std::forward<CoreArgs>(coreArgs)...)
-    {
-    }
+    {}
 
     template <class I>
     static HRESULT NoObject(I** out)

@@ -52,8 +52,7 @@ LONG WindowValue(HWND window) { return static_cast<LONG>(reinterpret_cast<LONG_P
 
 ChartFrame::ChartFrame(UserControlBase& control, const ChartClassInfo& info)
     : m_userControl(control), m_info(info), m_visibleFlag(info.family != ChartFamily::Surface)
-{
-}
+{}
 
 ChartFrame::~ChartFrame()
 {

@@ -20,9 +20,9 @@
 
 #include "controls/Logger.h"
 #include "controls/chart/PersistedProperties.h"
+#include "platform/gdi/Picture.h"
 #include "platform/gendtm/ContainerControl.h"
 #include "platform/gendtm/GenericDtm.h"
-#include "platform/gdi/Picture.h"
 #include "platform/usercontrol/UserControl.h"
 #include "platform/xml/XmlDom.h"
 
@@ -51,7 +51,7 @@ struct ChartClassInfo {
 // HScrollbar).
 struct TrendLayout {
     float width, height;
-    float buttonSize;          // height of the option buttons (width 495)
+    float buttonSize;  // height of the option buttons (width 495)
     float vScrollLeft, vScrollHeight;
     float hScrollTop, hScrollWidth;
     float viewerWidth, viewerHeight;

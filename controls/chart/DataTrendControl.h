@@ -21,7 +21,8 @@ protected:
 
 namespace wren::controls {
 
-class DTMDataTrendControl : public SingleItemChartControl<DTMDataTrendControl, &CLSID_DTMDataTrendControl, _DTMDataTrendControl, &DIID___DTMDataTrendControl> {
+class DTMDataTrendControl : public SingleItemChartControl<DTMDataTrendControl, &CLSID_DTMDataTrendControl,
+                                                          _DTMDataTrendControl, &DIID___DTMDataTrendControl> {
 public:
     DTMDataTrendControl();
 

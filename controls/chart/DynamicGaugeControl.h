@@ -22,9 +22,8 @@ protected:
 
 namespace wren::controls {
 
-class DTMDynamicGuageControl
-    : public SingleItemChartControl<DTMDynamicGuageControl, &CLSID_DTMDynamicGuageControl, _DTMDynamicGuageControl,
-                                    &DIID___DTMDynamicGuageControl> {
+class DTMDynamicGuageControl : public SingleItemChartControl<DTMDynamicGuageControl, &CLSID_DTMDynamicGuageControl,
+                                                             _DTMDynamicGuageControl, &DIID___DTMDynamicGuageControl> {
 public:
     DTMDynamicGuageControl();
 

@@ -20,7 +20,8 @@ protected:
 
 namespace wren::controls {
 
-class DTMDynamicTrendControl : public SingleItemChartControl<DTMDynamicTrendControl, &CLSID_DTMDynamicTrendControl, _DTMDynamicTrendControl, &DIID___DTMDynamicTrendControl> {
+class DTMDynamicTrendControl : public SingleItemChartControl<DTMDynamicTrendControl, &CLSID_DTMDynamicTrendControl,
+                                                             _DTMDynamicTrendControl, &DIID___DTMDynamicTrendControl> {
 public:
     DTMDynamicTrendControl();
 

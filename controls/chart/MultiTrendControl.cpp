@@ -4,8 +4,8 @@ namespace wren::controls {
 namespace {
 
 constexpr ChartClassInfo kMultiTrendInfo{L"DtmDynamicTrend", ChartFamily::Surface, KeyFamily::Surface, true};
-constexpr TrendLayout kMultiTrendLayout{11070, 7260, 495, 10800, 6975, 6960, 11055, 11055, 7215, L"MultiChartViewer",
-                              {3, 5, 4, 0, 1, 2}};
+constexpr TrendLayout kMultiTrendLayout{
+    11070, 7260, 495, 10800, 6975, 6960, 11055, 11055, 7215, L"MultiChartViewer", {3, 5, 4, 0, 1, 2}};
 
 }  // namespace
 

@@ -21,7 +21,8 @@ protected:
 
 namespace wren::controls {
 
-class DTMMultiTrendControl : public ChartControl<DTMMultiTrendControl, &CLSID_DTMMultiTrendControl, _DTMMultiTrendControl, &DIID___DTMMultiTrendControl> {
+class DTMMultiTrendControl : public ChartControl<DTMMultiTrendControl, &CLSID_DTMMultiTrendControl,
+                                                 _DTMMultiTrendControl, &DIID___DTMMultiTrendControl> {
 public:
     DTMMultiTrendControl();
 

@@ -35,24 +35,23 @@ inline constexpr DISPID kSubscriptionItems = chart_dispid::kFirstClassProperty;
 inline constexpr DISPID kGaugeDataDef = chart_dispid::kFirstClassProperty + 1;
 }  // namespace range_gauge_dispid
 
-#define RANGE_GAUGE_DISPATCH_ENTRIES()                                                                               \
-    DISP_PROPERTY(L"DTMDataGaugeControl_LowerRange", chart_dispid::kLowerRange,                                      \
-                  &_DispatchMapClass::get_DTMDataGaugeControl_LowerRange,                                            \
-                  &_DispatchMapClass::put_DTMDataGaugeControl_LowerRange, VT_BSTR)                                   \
-    DISP_PROPERTY(L"DTMDataGaugeControl_UpperRange", chart_dispid::kUpperRange,                                      \
-                  &_DispatchMapClass::get_DTMDataGaugeControl_UpperRange,                                            \
-                  &_DispatchMapClass::put_DTMDataGaugeControl_UpperRange, VT_BSTR)                                   \
-    DISP_PROPERTY(L"IDtmDataSubscriptionControl_SubscriptionItems", range_gauge_dispid::kSubscriptionItems,          \
-                  &_DispatchMapClass::get_IDtmDataSubscriptionControl_SubscriptionItems,                             \
-                  &_DispatchMapClass::put_IDtmDataSubscriptionControl_SubscriptionItems, VT_ARRAY | VT_BSTR)         \
-    DISP_METHOD(L"IDtmDataSubscriptionControl_UpdateSubscriptionValues",                                             \
-                range_gauge_dispid::kUpdateSubscriptionValues,                                                       \
-                &_DispatchMapClass::IDtmDataSubscriptionControl_UpdateSubscriptionValues, VT_EMPTY, VT_BSTR,         \
-                VT_VARIANT)                                                                                          \
-    DISP_PROPERTY(L"IDtmDataSubscriptionControlRange_GaugeDataDef", range_gauge_dispid::kGaugeDataDef,               \
-                  &_DispatchMapClass::get_IDtmDataSubscriptionControlRange_GaugeDataDef,                             \
-                  &_DispatchMapClass::putref_IDtmDataSubscriptionControlRange_GaugeDataDef, VT_DISPATCH)             \
-    DISP_METHOD(L"ReadGaugeNode", range_gauge_dispid::kReadGaugeNode, &_DispatchMapClass::ReadGaugeNode, VT_EMPTY)   \
+#define RANGE_GAUGE_DISPATCH_ENTRIES()                                                                             \
+    DISP_PROPERTY(L"DTMDataGaugeControl_LowerRange", chart_dispid::kLowerRange,                                    \
+                  &_DispatchMapClass::get_DTMDataGaugeControl_LowerRange,                                          \
+                  &_DispatchMapClass::put_DTMDataGaugeControl_LowerRange, VT_BSTR)                                 \
+    DISP_PROPERTY(L"DTMDataGaugeControl_UpperRange", chart_dispid::kUpperRange,                                    \
+                  &_DispatchMapClass::get_DTMDataGaugeControl_UpperRange,                                          \
+                  &_DispatchMapClass::put_DTMDataGaugeControl_UpperRange, VT_BSTR)                                 \
+    DISP_PROPERTY(L"IDtmDataSubscriptionControl_SubscriptionItems", range_gauge_dispid::kSubscriptionItems,        \
+                  &_DispatchMapClass::get_IDtmDataSubscriptionControl_SubscriptionItems,                           \
+                  &_DispatchMapClass::put_IDtmDataSubscriptionControl_SubscriptionItems, VT_ARRAY | VT_BSTR)       \
+    DISP_METHOD(                                                                                                   \
+        L"IDtmDataSubscriptionControl_UpdateSubscriptionValues", range_gauge_dispid::kUpdateSubscriptionValues,    \
+        &_DispatchMapClass::IDtmDataSubscriptionControl_UpdateSubscriptionValues, VT_EMPTY, VT_BSTR, VT_VARIANT)   \
+    DISP_PROPERTY(L"IDtmDataSubscriptionControlRange_GaugeDataDef", range_gauge_dispid::kGaugeDataDef,             \
+                  &_DispatchMapClass::get_IDtmDataSubscriptionControlRange_GaugeDataDef,                           \
+                  &_DispatchMapClass::putref_IDtmDataSubscriptionControlRange_GaugeDataDef, VT_DISPATCH)           \
+    DISP_METHOD(L"ReadGaugeNode", range_gauge_dispid::kReadGaugeNode, &_DispatchMapClass::ReadGaugeNode, VT_EMPTY) \
     DISP_METHOD(L"createChart", range_gauge_dispid::kCreateChart, &_DispatchMapClass::createChart, VT_EMPTY)
 
 namespace wren::controls {

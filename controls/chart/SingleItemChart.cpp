@@ -6,17 +6,13 @@
 namespace wren::controls {
 namespace {
 
-std::wstring TextOfBstr(BSTR text)
-{
-    return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring();
-}
+std::wstring TextOfBstr(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
 
 }  // namespace
 
 SingleItemChart::SingleItemChart(UserControlBase& control, const ChartClassInfo& info, const SingleItemRules& rules)
     : ChartFrame(control, info), m_rules(rules)
-{
-}
+{}
 
 HRESULT SingleItemChart::PutFlag(bool& field, VARIANT_BOOL flag, const wchar_t* key)
 {

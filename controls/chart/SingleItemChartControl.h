@@ -43,41 +43,40 @@ protected:
 };
 
 // Dispatch entries of the data members but IDTMDataControl_Name.
-#define SINGLE_ITEM_DISPATCH_ENTRIES()                                                                               \
-    DISP_PROPERTY(L"IDTMDataControl_Active", chart_dispid::kActive, &_DispatchMapClass::get_IDTMDataControl_Active,  \
-                  &_DispatchMapClass::put_IDTMDataControl_Active, VT_BOOL)                                           \
-    DISP_PROPERTY(L"IDTMDataControl_CanSubscribe", chart_dispid::kCanSubscribe,                                      \
-                  &_DispatchMapClass::get_IDTMDataControl_CanSubscribe,                                              \
-                  &_DispatchMapClass::put_IDTMDataControl_CanSubscribe, VT_BOOL)                                     \
-    DISP_PROPERTY(L"IDTMDataControl_Source", chart_dispid::kSource, &_DispatchMapClass::get_IDTMDataControl_Source,  \
-                  &_DispatchMapClass::put_IDTMDataControl_Source, VT_I4)                                             \
-    DISP_PROPERTY(L"IDTMDataControl_Caption", chart_dispid::kCaption,                                                \
-                  &_DispatchMapClass::get_IDTMDataControl_Caption, &_DispatchMapClass::put_IDTMDataControl_Caption,  \
-                  VT_BSTR)                                                                                           \
-    DISP_PROPERTY(L"IDTMDataControl_Value", chart_dispid::kValue, &_DispatchMapClass::get_IDTMDataControl_Value,     \
-                  &_DispatchMapClass::put_IDTMDataControl_Value, VT_VARIANT)                                         \
-    DISP_METHOD(L"IDTMDataControl_SetUserValue", chart_dispid::kSetUserValue,                                        \
-                &_DispatchMapClass::IDTMDataControl_SetUserValue, VT_EMPTY, VT_VARIANT)                              \
-    DISP_METHOD(L"IDTMDataControl_SetDeviceValue", chart_dispid::kSetDeviceValue,                                    \
-                &_DispatchMapClass::IDTMDataControl_SetDeviceValue, VT_EMPTY, VT_VARIANT)                            \
-    DISP_METHOD(L"IDTMDataControl_Validate", chart_dispid::kValidate, &_DispatchMapClass::IDTMDataControl_Validate,  \
-                VT_BOOL)                                                                                             \
-    DISP_METHOD(L"IDTMDataControl_ErrorString", chart_dispid::kErrorString,                                          \
-                &_DispatchMapClass::IDTMDataControl_ErrorString, VT_BSTR)                                            \
-    DISP_PROPERTY(L"IDTMDataControl_DataItemDef", chart_dispid::kDataItemDef,                                        \
-                  &_DispatchMapClass::get_IDTMDataControl_DataItemDef,                                               \
-                  &_DispatchMapClass::putref_IDTMDataControl_DataItemDef, VT_DISPATCH)                               \
-    DISP_PROPERTY(L"IDTMDataControl_DeviceDataDef", chart_dispid::kDeviceDataDef,                                    \
-                  &_DispatchMapClass::get_IDTMDataControl_DeviceDataDef,                                             \
-                  &_DispatchMapClass::putref_IDTMDataControl_DeviceDataDef, VT_DISPATCH)                             \
-    DISP_PROPERTY(L"IDTMEnumeration_EnumDataDef", chart_dispid::kEnumDataDef,                                        \
-                  &_DispatchMapClass::get_IDTMEnumeration_EnumDataDef,                                               \
-                  &_DispatchMapClass::putref_IDTMEnumeration_EnumDataDef, VT_DISPATCH)                               \
-    DISP_PROPERTY(L"DTMDataGaugeControl_Unit", chart_dispid::kUnit, &_DispatchMapClass::get_DTMDataGaugeControl_Unit, \
+#define SINGLE_ITEM_DISPATCH_ENTRIES()                                                                                 \
+    DISP_PROPERTY(L"IDTMDataControl_Active", chart_dispid::kActive, &_DispatchMapClass::get_IDTMDataControl_Active,    \
+                  &_DispatchMapClass::put_IDTMDataControl_Active, VT_BOOL)                                             \
+    DISP_PROPERTY(L"IDTMDataControl_CanSubscribe", chart_dispid::kCanSubscribe,                                        \
+                  &_DispatchMapClass::get_IDTMDataControl_CanSubscribe,                                                \
+                  &_DispatchMapClass::put_IDTMDataControl_CanSubscribe, VT_BOOL)                                       \
+    DISP_PROPERTY(L"IDTMDataControl_Source", chart_dispid::kSource, &_DispatchMapClass::get_IDTMDataControl_Source,    \
+                  &_DispatchMapClass::put_IDTMDataControl_Source, VT_I4)                                               \
+    DISP_PROPERTY(L"IDTMDataControl_Caption", chart_dispid::kCaption, &_DispatchMapClass::get_IDTMDataControl_Caption, \
+                  &_DispatchMapClass::put_IDTMDataControl_Caption, VT_BSTR)                                            \
+    DISP_PROPERTY(L"IDTMDataControl_Value", chart_dispid::kValue, &_DispatchMapClass::get_IDTMDataControl_Value,       \
+                  &_DispatchMapClass::put_IDTMDataControl_Value, VT_VARIANT)                                           \
+    DISP_METHOD(L"IDTMDataControl_SetUserValue", chart_dispid::kSetUserValue,                                          \
+                &_DispatchMapClass::IDTMDataControl_SetUserValue, VT_EMPTY, VT_VARIANT)                                \
+    DISP_METHOD(L"IDTMDataControl_SetDeviceValue", chart_dispid::kSetDeviceValue,                                      \
+                &_DispatchMapClass::IDTMDataControl_SetDeviceValue, VT_EMPTY, VT_VARIANT)                              \
+    DISP_METHOD(L"IDTMDataControl_Validate", chart_dispid::kValidate, &_DispatchMapClass::IDTMDataControl_Validate,    \
+                VT_BOOL)                                                                                               \
+    DISP_METHOD(L"IDTMDataControl_ErrorString", chart_dispid::kErrorString,                                            \
+                &_DispatchMapClass::IDTMDataControl_ErrorString, VT_BSTR)                                              \
+    DISP_PROPERTY(L"IDTMDataControl_DataItemDef", chart_dispid::kDataItemDef,                                          \
+                  &_DispatchMapClass::get_IDTMDataControl_DataItemDef,                                                 \
+                  &_DispatchMapClass::putref_IDTMDataControl_DataItemDef, VT_DISPATCH)                                 \
+    DISP_PROPERTY(L"IDTMDataControl_DeviceDataDef", chart_dispid::kDeviceDataDef,                                      \
+                  &_DispatchMapClass::get_IDTMDataControl_DeviceDataDef,                                               \
+                  &_DispatchMapClass::putref_IDTMDataControl_DeviceDataDef, VT_DISPATCH)                               \
+    DISP_PROPERTY(L"IDTMEnumeration_EnumDataDef", chart_dispid::kEnumDataDef,                                          \
+                  &_DispatchMapClass::get_IDTMEnumeration_EnumDataDef,                                                 \
+                  &_DispatchMapClass::putref_IDTMEnumeration_EnumDataDef, VT_DISPATCH)                                 \
+    DISP_PROPERTY(L"DTMDataGaugeControl_Unit", chart_dispid::kUnit, &_DispatchMapClass::get_DTMDataGaugeControl_Unit,  \
                   &_DispatchMapClass::put_DTMDataGaugeControl_Unit, VT_BSTR)
 // IDTMDataControl_Name (all but the dynamic gauge).
-#define SINGLE_ITEM_NAME_DISPATCH_ENTRY()                                                                            \
-    DISP_PROPERTY(L"IDTMDataControl_Name", chart_dispid::kDataName, &_DispatchMapClass::get_IDTMDataControl_Name,    \
+#define SINGLE_ITEM_NAME_DISPATCH_ENTRY()                                                                         \
+    DISP_PROPERTY(L"IDTMDataControl_Name", chart_dispid::kDataName, &_DispatchMapClass::get_IDTMDataControl_Name, \
                   &_DispatchMapClass::put_IDTMDataControl_Name, VT_BSTR)
 
 namespace wren::controls {
@@ -127,10 +126,7 @@ public:
     {
         return NodeOut(this->m_deviceDataNode, node);
     }
-    STDMETHOD(putref_IDTMDataControl_DeviceDataDef)(IDispatch* node) override
-    {
-        return this->PutDeviceDataDef(node);
-    }
+    STDMETHOD(putref_IDTMDataControl_DeviceDataDef)(IDispatch* node) override { return this->PutDeviceDataDef(node); }
     STDMETHOD(get_IDTMEnumeration_EnumDataDef)(IDispatch** node) override { return NodeOut(this->m_enumNode, node); }
     STDMETHOD(putref_IDTMEnumeration_EnumDataDef)(IDispatch* node) override { return this->PutEnumDataDef(node); }
     STDMETHOD(get_DTMDataGaugeControl_Unit)(BSTR* item) override { return TextOut(this->m_unit, item); }

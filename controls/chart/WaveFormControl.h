@@ -19,7 +19,8 @@ protected:
 
 namespace wren::controls {
 
-class DTMWaveFormControl : public ChartControl<DTMWaveFormControl, &CLSID_DTMWaveFormControl, _DTMWaveFormControl, &DIID___DTMWaveFormControl> {
+class DTMWaveFormControl : public ChartControl<DTMWaveFormControl, &CLSID_DTMWaveFormControl, _DTMWaveFormControl,
+                                               &DIID___DTMWaveFormControl> {
 public:
     DTMWaveFormControl();
 

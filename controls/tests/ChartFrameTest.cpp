@@ -9,11 +9,8 @@
 #include "controls/chart/DynamicTrendControl.h"
 #include "controls/chart/MultiTrendControl.h"
 #include "controls/chart/WaveFormControl.h"
-#include "platform/atl/AtlHost.h"
+#include "controls/tests/ControlHost.h"
 #include "platform/automation/ComBstr.h"
-#include "platform/loader/Loader.h"
-#include "platform/persist/ControlPropertyStream.h"
-#include "platform/persist/MemoryStream.h"
 #include "platform/tests/TempRegistry.h"
 #include "platform/tests/UiTestSupport.h"
 #include "platform/xml/XmlDom.h"
@@ -55,8 +52,11 @@ template <class Class, class Own, const IID* iid>
 ChartClass Row(const wchar_t* progId, Family family, std::vector<const wchar_t*> hidden,
                std::vector<const wchar_t*> kept)
 {
-    return ChartClass{progId, family, [](IUnknown* u) -> ChartFrame* { return Object<Class, Own, iid>(u); },
-                      [](IUnknown* u) -> UserControlBase* { return Object<Class, Own, iid>(u); }, std::move(hidden),
+    return ChartClass{progId,
+                      family,
+                      [](IUnknown* u) -> ChartFrame* { return Object<Class, Own, iid>(u); },
+                      [](IUnknown* u) -> UserControlBase* { return Object<Class, Own, iid>(u); },
+                      std::move(hidden),
                       std::move(kept)};
 }
 
@@ -70,26 +70,16 @@ const ChartClass kClasses[] = {
         L"DTMControlsWrenR1.DTMDataAngularGuage", Family::Gauge, {}, {L"Label1", L"ChartViewer1"}),
     Row<DTMDynamicGuageControl, _DTMDynamicGuageControl, &IID__DTMDynamicGuageControl>(
         L"DTMControlsWrenR1.DTMDynamicGuageControl", Family::Gauge, {L"ChartViewer1", L"Label1"}, {}),
-    Row<DTMDataTrendControl, _DTMDataTrendControl, &IID__DTMDataTrendControl>(
-        L"DTMControlsWrenR1.DTMDataTrendControl", Family::Trend, kTrendShown, kScrollBars),
+    Row<DTMDataTrendControl, _DTMDataTrendControl, &IID__DTMDataTrendControl>(L"DTMControlsWrenR1.DTMDataTrendControl",
+                                                                              Family::Trend, kTrendShown, kScrollBars),
     Row<DTMDynamicTrendControl, _DTMDynamicTrendControl, &IID__DTMDynamicTrendControl>(
         L"DTMControlsWrenR1.DTMDynamicTrendControl", Family::Trend, kTrendShown, kScrollBars),
     Row<DTMMultiTrendControl, _DTMMultiTrendControl, &IID__DTMMultiTrendControl>(
         L"DTMControlsWrenR1.DTMMultiTrendControl", Family::Surface,
         {L"MultiChartViewer", L"HandScroll", L"Home", L"zoomIn", L"ZoomOut"}, kScrollBars),
-    Row<DTMWaveFormControl, _DTMWaveFormControl, &IID__DTMWaveFormControl>(
-        L"DTMControlsWrenR1.DTMWaveFormControl", Family::Surface, kTrendShown, kScrollBars),
+    Row<DTMWaveFormControl, _DTMWaveFormControl, &IID__DTMWaveFormControl>(L"DTMControlsWrenR1.DTMWaveFormControl",
+                                                                           Family::Surface, kTrendShown, kScrollBars),
 };
-
-std::vector<BYTE> StreamOf(const ControlPropertySet& set)
-{
-    CComPtr<IStream> stream;
-    EXPECT_OK(CreateStreamOnBytes({}, &stream));
-    EXPECT_OK(SaveControlProperties(stream, set));
-    std::vector<BYTE> bytes;
-    EXPECT_OK(GetStreamBytes(stream, &bytes));
-    return bytes;
-}
 
 ControlPropertySet SetOf(const std::vector<BYTE>& bytes)
 {
@@ -102,17 +92,7 @@ ControlPropertySet SetOf(const std::vector<BYTE>& bytes)
 
 class ChartFrameTest : public UiFixture {
 protected:
-    ChartFrameTest() : UiFixture(L"WrenChartFrameTest")
-    {
-        EXPECT_TRUE(AtlAxWinInit());
-        HMODULE module = LoadLibrary(L"" WREN_CONTROLS_LIBRARY);
-        EXPECT_NE(module, nullptr);
-        const auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
-        EXPECT_NE(registerServer, nullptr);
-        if (registerServer != nullptr) {
-            EXPECT_OK(registerServer());
-        }
-    }
+    ChartFrameTest() : UiFixture(L"WrenChartFrameTest") { RegisterControlsLibrary(); }
     ~ChartFrameTest() override
     {
         Drop();
@@ -124,13 +104,8 @@ protected:
     void Host(const ChartClass& chart, const std::vector<BYTE>* saved = nullptr)
     {
         Drop();
-        CAxWindow window;
-        host = window.Create(parent, RECT{0, 0, 760, 500}, nullptr, WS_CHILD | WS_VISIBLE, 0, 100);
-        CComPtr<IStream> stream;
-        if (saved != nullptr) {
-            EXPECT_OK(CreateStreamOnBytes(*saved, &stream));
-        }
-        ASSERT_OK(AtlAxCreateControlEx(chart.progId, host, stream, nullptr, &control));
+        host = HostControl(parent, RECT{0, 0, 760, 500}, chart.progId, saved, &control);
+        ASSERT_TRUE(control);
         PumpPendingMessages();
         ASSERT_OK(control->QueryInterface(IID_IDtmControl, reinterpret_cast<void**>(&frame)));
         driver = CComDispatchDriver(control.p);
@@ -152,17 +127,7 @@ protected:
         PumpPendingMessages();
     }
 
-    std::vector<BYTE> Save()
-    {
-        CComPtr<IPersistStreamInit> persist;
-        EXPECT_OK(control->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)));
-        CComPtr<IStream> stream;
-        EXPECT_OK(CreateStreamOnBytes({}, &stream));
-        EXPECT_OK(persist->Save(stream, TRUE));
-        std::vector<BYTE> bytes;
-        EXPECT_OK(GetStreamBytes(stream, &bytes));
-        return bytes;
-    }
+    std::vector<BYTE> Save() { return SavedStream(control); }
 
     CComVariant Get(const wchar_t* name)
     {
@@ -270,6 +235,19 @@ TEST_F(ChartFrameTest, VisibleShowsAndHidesTheChildrenOfTheClass)
     }
 }
 
+TEST_F(ChartFrameTest, TheDynamicGaugePublishesNeitherTheDataNameNorTheHostMembers)
+{
+    Host(kClasses[2]);
+    for (const wchar_t* name : {L"IDTMDataControl_Name", L"IDtmControl_GenericDtm", L"IDtmControl_DtmContainer"}) {
+        DISPID dispid = 0;
+        EXPECT_EQ(driver.GetIDOfName(name, &dispid), DISP_E_UNKNOWNNAME) << name;
+    }
+    CComPtr<IDTMEnumeration1> update;
+    EXPECT_EQ(control->QueryInterface(IID_IDTMEnumeration1, reinterpret_cast<void**>(&update)), E_NOINTERFACE);
+    CComPtr<IGenericDtm> kept;
+    EXPECT_OK(frame->get_GenericDtm(&kept));  // IDtmControl has them
+}
+
 TEST_F(ChartFrameTest, InitWithoutADtmObjectSucceedsAndClearsTheTranslation)
 {
     dtm->SetTranslation(L"sensor_label", L"Sensor 1");
@@ -280,6 +258,28 @@ TEST_F(ChartFrameTest, InitWithoutADtmObjectSucceedsAndClearsTheTranslation)
     ASSERT_OK(frame->Init(nullptr));
     ASSERT_OK(Put(L"IDTMDataControl_Caption", CComVariant(L"sensor_label")));
     EXPECT_EQ(static_cast<Label*>(object->Controls.Item(L"Label1"))->Caption(), L"sensor_label");
+}
+
+TEST_F(ChartFrameTest, InitThatCannotTranslateKeepsItsFirstStepsAndReturnsTheFailure)
+{
+    Host(kClasses[1]);  // the angular gauge
+    ASSERT_OK(frame->Init(nullptr));
+    ASSERT_OK(Put(L"IDTMDataControl_Caption", CComVariant(L"sensor_label")));
+    ASSERT_OK(Put(L"BackColor", CComVariant(LONG{0xFF})));
+    dtm->Recorder().SetResult(L"IGenericDtm::GetString", E_FAIL);
+    EXPECT_HR(E_FAIL, frame->Init(dtm));
+    dtm->Recorder().ClearResult(L"IGenericDtm::GetString");
+    EXPECT_EQ(static_cast<Label*>(object->Controls.Item(L"Label1"))->Caption(), L"sensor_label");
+    EXPECT_EQ(Get(L"BackColor"), CComVariant(static_cast<LONG>(kWhite)));
+
+    // The new logger writes under the class's name: a value before the item list is logged.
+    CComVariant item(L"sensor1_digital_value"), value(1.0);
+    ASSERT_OK(driver.InvokeN(L"IDtmDataSubscriptionControl_UpdateSubscriptionValues", {&item, &value}));
+    const std::vector<LogEntry> lines = dtm->LogEntries();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].source, L"DTMDataAngularGuage");
+    EXPECT_EQ(lines[0].text.rfind(L"Error on IDtmDataSubscriptionControl_UpdateSubscriptionValues9 ,Description = ", 0),
+              0u);
 }
 
 TEST_F(ChartFrameTest, DynamicTrendShowsTheDescriptionAsATooltipOverItself)
@@ -311,7 +311,7 @@ TEST_F(ChartFrameTest, AnEmptyStreamLeavesTheStartValuesAndWritesNoKey)
     ControlPropertySet extents;
     extents.Set(L"_extentx", LONG{5503});
     extents.Set(L"_extenty", LONG{4339});
-    const std::vector<BYTE> stream = StreamOf(extents);
+    const std::vector<BYTE> stream = StreamBytes(extents);
     for (const ChartClass& chart : kClasses) {
         SCOPED_TRACE(testing::Message() << chart.progId);
         Host(chart, &stream);
@@ -338,7 +338,7 @@ TEST_F(ChartFrameTest, TheTwoNameKeysOfASingleItemControlAreOneName)
     set.Set(L"_extenty", LONG{10186});
     set.Set(L"idtmdatacontrol_name", std::wstring(L"first"));
     set.Set(L"idtmcontrol_name", std::wstring(L"second"));
-    const std::vector<BYTE> stream = StreamOf(set);
+    const std::vector<BYTE> stream = StreamBytes(set);
     for (const ChartClass& chart : {kClasses[2], kClasses[3]}) {
         SCOPED_TRACE(testing::Message() << chart.progId);
         Host(chart, &stream);
@@ -362,7 +362,7 @@ TEST_F(ChartFrameTest, ASurfaceKeepsItsNameFlagsAndColourInTheStream)
     set.Set(L"idtmcontrol_name", std::wstring(L"waveform1"));
     set.Set(L"idtmcontrol_datamode", LONG{1});
     set.Set(L"backcolor", LONG{0xFF});
-    const std::vector<BYTE> stream = StreamOf(set);
+    const std::vector<BYTE> stream = StreamBytes(set);
     for (const ChartClass& chart : {kClasses[5], kClasses[6]}) {
         SCOPED_TRACE(testing::Message() << chart.progId);
         Host(chart, &stream);
