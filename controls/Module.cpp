@@ -2,12 +2,18 @@
 #include "controls/DTMStatusControl.h"
 #include "controls/Logger.h"
 #include "controls/Tooltip.h"
+#include "controls/chart/AngularGaugeControl.h"
 #include "controls/chart/DataGaugeControl.h"
 #include "controls/labels/DTMDataLabel.h"
 #include "controls/labels/DTMDataLaunchLabel.h"
 #include "controls/labels/DTMFunctionButton.h"
 #include "controls/labels/DTMLaunchButton.h"
 #include "controls/labels/DtmStaticLabel.h"
+#include "controls/chart/DataTrendControl.h"
+#include "controls/chart/DynamicGaugeControl.h"
+#include "controls/chart/DynamicTrendControl.h"
+#include "controls/chart/MultiTrendControl.h"
+#include "controls/chart/WaveFormControl.h"
 #include "platform/activation/ComModule.h"
 #include "platform/chart/ChartApi.h"
 #include "platform/chart/ChartViewer.h"
@@ -16,7 +22,13 @@ namespace {
 
 constexpr wchar_t kApartment[] = L"Apartment";
 
+using wren::controls::DTMDataAngularGuage;
 using wren::controls::DTMDataGuageControl;
+using wren::controls::DTMDataTrendControl;
+using wren::controls::DTMDynamicGuageControl;
+using wren::controls::DTMDynamicTrendControl;
+using wren::controls::DTMMultiTrendControl;
+using wren::controls::DTMWaveFormControl;
 
 // The chart component the gauge and trend controls draw with ships with the library: its API
 // object, created by class id, and its viewer control.
@@ -38,6 +50,12 @@ const ComClassEntry kClasses[] = {
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMFunctionButton),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataLabel),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataLaunchLabel),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataAngularGuage),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDynamicGuageControl),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataTrendControl),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDynamicTrendControl),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMMultiTrendControl),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMWaveFormControl),
 };
 
 ComModule g_module(kDtmControlsLibrary, kClasses);
