@@ -1,35 +1,13 @@
 #pragma once
-// The public records of the control library that the data labels and picture buttons fill: one
-// enumeration entry, and the attributes of a data item's "dataItem" element.
+// The readers the data labels and picture buttons use on the control library's records
+// (controls/data/DataControlRecords.h).
 
+#include "controls/data/DataControlRecords.h"
 #include "platform/xml/XmlDom.h"
 
 #include <string>
 
 namespace wren::controls {
-
-struct EnumData {
-    std::wstring name;
-    std::wstring code;
-    std::wstring Label;
-    std::wstring Local;
-    std::wstring FunctionId;
-    std::wstring Image;
-};
-
-struct DeviceDataItem {
-    std::wstring name;
-    std::wstring Type;
-    std::wstring FormatString;
-    std::wstring Access;
-    std::wstring DefaultValue;
-    std::wstring Label;
-    std::wstring Unit;
-    std::wstring Source;
-    std::wstring Description;
-    std::wstring Help;
-    CComPtr<IXMLDOMNode> ValidatorNode;
-};
 
 // The node behind an object handed over as a definition; a null object gives null and S_OK, an
 // object that is no XML DOM node the type-mismatch error.
