@@ -3,6 +3,7 @@
 #include "controls/Logger.h"
 #include "controls/Tooltip.h"
 #include "controls/chart/DataGaugeControl.h"
+#include "controls/select/DTMDataComboBox.h"
 #include "platform/activation/ComModule.h"
 #include "platform/chart/ChartApi.h"
 #include "platform/chart/ChartViewer.h"
@@ -11,6 +12,7 @@ namespace {
 
 constexpr wchar_t kApartment[] = L"Apartment";
 
+using wren::controls::DTMDataComboBox;
 using wren::controls::DTMDataGuageControl;
 
 // The chart component the gauge and trend controls draw with ships with the library: its API
@@ -28,6 +30,7 @@ const ComClassEntry kClasses[] = {
      &wren::chart::ChartViewer::CreateInstance, nullptr, &kChartViewerControl},
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMStatusControl),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataGuageControl),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataComboBox),
 };
 
 ComModule g_module(kDtmControlsLibrary, kClasses);

@@ -716,8 +716,8 @@ ComboBox::ComboBox(UserControlBase& parent, std::wstring_view name, SHORT style,
     : ListConstituent(parent, name, true, sorted), m_style(style)
 {
     const DWORD kind = style == 2 ? CBS_DROPDOWNLIST : CBS_DROPDOWN;
-    MakeWindow(L"ComboBox", WS_TABSTOP | WS_VSCROLL | CBS_AUTOHSCROLL | kind | (sorted ? CBS_SORT : 0), 0, {},
-               SIZE{100, 150});
+    MakeWindow(L"ComboBox", WS_TABSTOP | WS_VSCROLL | CBS_AUTOHSCROLL | CBS_HASSTRINGS | kind | (sorted ? CBS_SORT : 0),
+               0, {}, SIZE{100, 150});
 }
 
 void ComboBox::SetText(std::wstring_view text)

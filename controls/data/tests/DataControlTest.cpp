@@ -26,10 +26,9 @@ protected:
 };
 
 // The value is shown as Text1's text; a value whose text is "fail" cannot be shown.
-class TestDataControl
-    : public wren::UserControl<TestDataControl, &CLSID_TestDataControl,
-                               wren::controls::DataControlMembers<TestDataControl, _TestDataControl>,
-                               &DIID___TestDataControl> {
+class TestDataControl : public wren::UserControl<TestDataControl, &CLSID_TestDataControl,
+                                                 wren::controls::DataControlMembers<TestDataControl, _TestDataControl>,
+                                                 &DIID___TestDataControl> {
 public:
     BEGIN_COM_MAP(TestDataControl)
         COM_INTERFACE_ENTRY(_TestDataControl)
