@@ -3,7 +3,9 @@
 #include "controls/Logger.h"
 #include "controls/Tooltip.h"
 #include "controls/chart/DataGaugeControl.h"
+#include "controls/select/DTMDataCheckBox.h"
 #include "controls/select/DTMDataComboBox.h"
+#include "controls/select/DTMListControl.h"
 #include "platform/activation/ComModule.h"
 #include "platform/chart/ChartApi.h"
 #include "platform/chart/ChartViewer.h"
@@ -12,8 +14,10 @@ namespace {
 
 constexpr wchar_t kApartment[] = L"Apartment";
 
+using wren::controls::DTMDataCheckBox;
 using wren::controls::DTMDataComboBox;
 using wren::controls::DTMDataGuageControl;
+using wren::controls::DTMListControl;
 
 // The chart component the gauge and trend controls draw with ships with the library: its API
 // object, created by class id, and its viewer control.
@@ -31,6 +35,8 @@ const ComClassEntry kClasses[] = {
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMStatusControl),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataGuageControl),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataComboBox),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataCheckBox),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMListControl),
 };
 
 ComModule g_module(kDtmControlsLibrary, kClasses);

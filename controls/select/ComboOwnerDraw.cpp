@@ -159,8 +159,8 @@ ComboListHookScope::ComboListHookScope()
 {
     OwnerDrawState& state = State();
     if (state.hookDepth++ == 0) {
-        state.hook = SetWindowsHookExW(WH_CALLWNDPROC, &ComboListCreateHook, ControlsLibraryInstance(),
-                                       GetCurrentThreadId());
+        state.hook =
+            SetWindowsHookExW(WH_CALLWNDPROC, &ComboListCreateHook, ControlsLibraryInstance(), GetCurrentThreadId());
     }
 }
 

@@ -112,7 +112,8 @@ HRESULT DTMDataComboBox::UserControl_WriteProperties(wren::PropertyBag& PropBag)
     auto write = [&](const wchar_t* key, const CComVariant& value, const CComVariant& defaultValue) {
         if (SUCCEEDED(hr)) hr = PropBag.WriteProperty(key, value, defaultValue);
     };
-    write(L"BackColor", CComVariant(static_cast<LONG>(Combo1->BackColor())), CComVariant(static_cast<LONG>(kOleWindow)));
+    write(L"BackColor", CComVariant(static_cast<LONG>(Combo1->BackColor())),
+          CComVariant(static_cast<LONG>(kOleWindow)));
     write(L"Appearance", CComVariant(m_appearance), CComVariant(SHORT{1}));
     write(L"ForeColor", CComVariant(static_cast<LONG>(Combo1->ForeColor())),
           CComVariant(static_cast<LONG>(kOleWindowText)));

@@ -67,15 +67,13 @@ public:
         DISP_PROPERTY_GET(L"name", 0x68030020, &DTMDataComboBox::get_ComboName, VT_BSTR)
         DISP_PROPERTY(L"ToolTipText", 0x68030021, &DTMDataComboBox::get_ToolTipText, &DTMDataComboBox::put_ToolTipText,
                       VT_BSTR)
-        DISP_PROPERTY(L"SelLength", 0x68030022, &DTMDataComboBox::get_SelLength, &DTMDataComboBox::put_SelLength,
-                      VT_I4)
+        DISP_PROPERTY(L"SelLength", 0x68030022, &DTMDataComboBox::get_SelLength, &DTMDataComboBox::put_SelLength, VT_I4)
         DISP_PROPERTY(L"SelStart", 0x68030023, &DTMDataComboBox::get_SelLength, &DTMDataComboBox::put_SelLength, VT_I4)
         DISP_PROPERTY(L"SelText", 0x68030024, &DTMDataComboBox::get_SelText, &DTMDataComboBox::put_SelText, VT_BSTR)
         DISP_PROPERTY(L"BackColor", 0x68030025, &DTMDataComboBox::get_BackColor, &DTMDataComboBox::put_BackColor, VT_I4)
         DISP_PROPERTY(L"ForeColor", 0x68030026, &DTMDataComboBox::get_ForeColor, &DTMDataComboBox::put_ForeColor, VT_I4)
         DISP_PROPERTY(L"Font", 0x68030027, &DTMDataComboBox::get_Font, &DTMDataComboBox::putref_Font, VT_DISPATCH)
-        DISP_PROPERTY(L"ListIndex", 0x68030028, &DTMDataComboBox::get_ListIndex, &DTMDataComboBox::put_ListIndex,
-                      VT_I2)
+        DISP_PROPERTY(L"ListIndex", 0x68030028, &DTMDataComboBox::get_ListIndex, &DTMDataComboBox::put_ListIndex, VT_I2)
         DISP_PROPERTY_GET(L"ListCount", 0x68030029, &DTMDataComboBox::get_ListCount, VT_I2)
         DISP_PROPERTY_GET(L"hwnd", 0x6803002A, &DTMDataComboBox::get_hwnd, VT_I4)
         DISP_PROPERTY(L"Tag", 0x6803002B, &DTMDataComboBox::get_Tag, &DTMDataComboBox::put_Tag, VT_BSTR)
@@ -150,7 +148,10 @@ public:
 protected:
     const wchar_t* LoggerName() const override { return L"DTMDataComboBox"; }
     const wchar_t* TooltipOwnerName() const override { return L"DtmDataCombo"; }
-    const wchar_t* DeviceValueErrorText() const override { return L"Error on DataCombo IDTMDataControl_SetDeviceValue"; }
+    const wchar_t* DeviceValueErrorText() const override
+    {
+        return L"Error on DataCombo IDTMDataControl_SetDeviceValue";
+    }
     HRESULT ShowValue(const VARIANT& value) override;
     HRESULT ReadValueBack() override;
 

@@ -768,7 +768,8 @@ HBRUSH ListBox::ControlColor(HDC dc) { return Constituent::ControlColor(dc); }
 
 CheckBox::CheckBox(UserControlBase& parent, std::wstring_view name) : Constituent(parent, name)
 {
-    MakeWindow(L"Button", WS_TABSTOP | BS_CHECKBOX, 0, {}, SIZE{100, 17});
+    // Three states, so that Value 2 shows grayed; clicks toggle between 0 and 1 (CommandMessage).
+    MakeWindow(L"Button", WS_TABSTOP | BS_3STATE, 0, {}, SIZE{100, 17});
 }
 
 HRESULT CheckBox::SetValue(SHORT value)

@@ -2,9 +2,9 @@
 // enumeration, fed device values and chosen by the user; its owner-drawn list, its layout, its
 // persisted keys and its pictures.
 
+#include "controls/data/tests/DataControlTestSupport.h"
 #include "controls/select/ComboOwnerDraw.h"
 #include "controls/select/DTMDataComboBox.h"
-#include "controls/data/tests/DataControlTestSupport.h"
 #include "platform/persist/ControlPropertyStream.h"
 #include "platform/persist/MemoryStream.h"
 #include "platform/tests/GoldenImage.h"
@@ -151,9 +151,9 @@ TEST_F(DataComboBox, ValuesSelectTheirEntryAndReadBackAsItsCode)
         CComVariant read;
     };
     const Step steps[] = {
-        {CComVariant(L"99"), -1, CComVariant(L"99")},          // no entry shown: the value put
-        {CComVariant(LONG{33}), 1, CComVariant(L"33")},        // a number reads back as its code's text
-        {CComVariant(L"99"), 1, CComVariant(L"33")},           // no match keeps the selection
+        {CComVariant(L"99"), -1, CComVariant(L"99")},    // no entry shown: the value put
+        {CComVariant(LONG{33}), 1, CComVariant(L"33")},  // a number reads back as its code's text
+        {CComVariant(L"99"), 1, CComVariant(L"33")},     // no match keeps the selection
         {CComVariant(L"35"), 2, CComVariant(L"35")},
     };
     for (const Step& step : steps) {
@@ -168,8 +168,9 @@ TEST_F(DataComboBox, ValuesSelectTheirEntryAndReadBackAsItsCode)
 
 TEST_F(DataComboBox, DuplicateCodesSelectTheLaterDuplicateLabelsReadTheLater)
 {
-    Bind(L"<enumeration><i name='a' code='1' label='A'/><i name='b' code='1' label='B'/>"
-         L"<i name='c' code='2' label='Same'/><i name='d' code='3' label='Same'/></enumeration>");
+    Bind(
+        L"<enumeration><i name='a' code='1' label='A'/><i name='b' code='1' label='B'/>"
+        L"<i name='c' code='2' label='Same'/><i name='d' code='3' label='Same'/></enumeration>");
     Put(CComVariant(L"1"));
     EXPECT_EQ(combo->ComboForTesting()->ListIndex(), 1);
     Put(CComVariant(L"2"));
