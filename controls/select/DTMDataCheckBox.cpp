@@ -91,7 +91,8 @@ HRESULT DTMDataCheckBox::UserControl_ReadProperties(wren::PropertyBag& PropBag)
     if (SUCCEEDED(hr)) Check1->SetForeColor(static_cast<OLE_COLOR>(value.lVal));
     CComPtr<IFontDisp> ambient;
     if (SUCCEEDED(hr)) hr = Ambient.get_Font(&ambient);
-    if (SUCCEEDED(hr)) hr = CheckRead(PropBag, L"Font", CComVariant(static_cast<IDispatch*>(ambient.p)), VT_EMPTY, &value);
+    if (SUCCEEDED(hr))
+        hr = CheckRead(PropBag, L"Font", CComVariant(static_cast<IDispatch*>(ambient.p)), VT_EMPTY, &value);
     if (SUCCEEDED(hr) && value.vt == VT_DISPATCH && value.pdispVal != nullptr) {
         CComPtr<IFontDisp> font;
         if (SUCCEEDED(value.pdispVal->QueryInterface(IID_IFontDisp, reinterpret_cast<void**>(&font)))) {

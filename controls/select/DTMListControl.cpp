@@ -270,10 +270,7 @@ void DTMListControl::ApplyVisible(bool visible)
     if (m_status != nullptr) m_status->SetVisible(visible);
 }
 
-std::vector<HWND> DTMListControl::TooltipWindows()
-{
-    return {List1->Enabled() ? List1->hWnd() : hWnd()};
-}
+std::vector<HWND> DTMListControl::TooltipWindows() { return {List1->Enabled() ? List1->hWnd() : hWnd()}; }
 
 // ---- Own members.
 

@@ -14,11 +14,12 @@ namespace {
 
 using controls::DTMListControl;
 
-constexpr wchar_t kModes[] = L"<enumeration name='modes'>"
-                             L"<item name='off' code='0' label='Off'/>"
-                             L"<item name='on' code='3'/>"
-                             L"<item name='broken' label='Broken'/>"
-                             L"</enumeration>";
+constexpr wchar_t kModes[] =
+    L"<enumeration name='modes'>"
+    L"<item name='off' code='0' label='Off'/>"
+    L"<item name='on' code='3'/>"
+    L"<item name='broken' label='Broken'/>"
+    L"</enumeration>";
 
 class DataListControl : public ControlLibraryFixture {
 protected:
