@@ -14,6 +14,9 @@
 #include "controls/chart/DynamicTrendControl.h"
 #include "controls/chart/MultiTrendControl.h"
 #include "controls/chart/WaveFormControl.h"
+#include "controls/select/DTMDataCheckBox.h"
+#include "controls/select/DTMDataComboBox.h"
+#include "controls/select/DTMListControl.h"
 #include "platform/activation/ComModule.h"
 #include "platform/chart/ChartApi.h"
 #include "platform/chart/ChartViewer.h"
@@ -29,6 +32,9 @@ using wren::controls::DTMDynamicGuageControl;
 using wren::controls::DTMDynamicTrendControl;
 using wren::controls::DTMMultiTrendControl;
 using wren::controls::DTMWaveFormControl;
+using wren::controls::DTMDataCheckBox;
+using wren::controls::DTMDataComboBox;
+using wren::controls::DTMListControl;
 
 // The chart component the gauge and trend controls draw with ships with the library: its API
 // object, created by class id, and its viewer control.
@@ -56,6 +62,9 @@ const ComClassEntry kClasses[] = {
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDynamicTrendControl),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMMultiTrendControl),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMWaveFormControl),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataComboBox),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataCheckBox),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMListControl),
 };
 
 ComModule g_module(kDtmControlsLibrary, kClasses);

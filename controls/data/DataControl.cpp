@@ -35,7 +35,7 @@ HRESULT DataCopyObject(I* object, I** out)
 }
 
 [[nodiscard]] HRESULT DataReadAs(wren::PropertyBag& bag, const wchar_t* key, const VARIANT& defaultValue, VARTYPE type,
-                             CComVariant* value)
+                                 CComVariant* value)
 {
     HRESULT hr = bag.ReadProperty(key, defaultValue, value);
     if (SUCCEEDED(hr) && type != VT_EMPTY) hr = value->ChangeType(type);
@@ -135,8 +135,8 @@ HRESULT DataControlCore::PutVisible(VARIANT_BOOL visible)
 
 void DataControlCore::ApplyVisible(bool visible)
 {
-    for (wren::Constituent* constituent : {m_inner, static_cast<wren::Constituent*>(m_status),
-                                           static_cast<wren::Constituent*>(m_tooltipLabel)}) {
+    for (wren::Constituent* constituent :
+         {m_inner, static_cast<wren::Constituent*>(m_status), static_cast<wren::Constituent*>(m_tooltipLabel)}) {
         if (constituent != nullptr) constituent->SetVisible(visible);
     }
 }
@@ -282,7 +282,10 @@ HRESULT DataControlCore::PutDataItemDef(IDispatch* node)
     return S_OK;
 }
 
-HRESULT DataControlCore::GetDeviceDataDef(IDispatch** node) { return DataCopyObject<IDispatch>(m_deviceDataNode, node); }
+HRESULT DataControlCore::GetDeviceDataDef(IDispatch** node)
+{
+    return DataCopyObject<IDispatch>(m_deviceDataNode, node);
+}
 
 HRESULT DataControlCore::PutDeviceDataDef(IDispatch* node)
 {
@@ -372,7 +375,7 @@ std::vector<HWND> DataControlCore::TooltipWindows()
 {
     std::vector<HWND> windows;
     if (m_inner != nullptr) windows.push_back(m_inner->hWnd());
-    windows.push_back(m_tooltipLabel != nullptr ? GetParent(m_tooltipLabel->hWnd()) : Host().hWnd());
+    windows.push_back(m_tooltipLabel != nullptr ? ::GetParent(m_tooltipLabel->hWnd()) : Host().hWnd());
     return windows;
 }
 
@@ -488,7 +491,8 @@ HRESULT DataControlCore::ReadCommonProperties(wren::PropertyBag& bag, const VARI
     if (SUCCEEDED(hr)) hr = PutPreviousValue(value);
     if (SUCCEEDED(hr)) hr = DataReadAs(bag, L"IDTMDataControl_Access", CComVariant(kAccessReadWrite), VT_I4, &value);
     if (SUCCEEDED(hr)) hr = PutAccess(value.lVal);
-    if (SUCCEEDED(hr)) hr = DataReadAs(bag, L"IDtmControl_DataMode", CComVariant(kDataModeOnlineOffline), VT_I4, &value);
+    if (SUCCEEDED(hr))
+        hr = DataReadAs(bag, L"IDtmControl_DataMode", CComVariant(kDataModeOnlineOffline), VT_I4, &value);
     if (SUCCEEDED(hr)) hr = PutDataMode(value.lVal);
     if (SUCCEEDED(hr)) hr = DataReadAs(bag, L"IDTMDataControl_Source", CComVariant(LONG{0}), VT_I4, &value);
     if (SUCCEEDED(hr)) hr = PutSource(value.lVal);

@@ -447,57 +447,56 @@ protected:
 }  // namespace wren::controls
 
 // The vtable interfaces of a data control, for its COM map.
-#define DATA_CONTROL_COM_ENTRIES()     \
-    COM_INTERFACE_ENTRY(IDtmControl)   \
+#define DATA_CONTROL_COM_ENTRIES()   \
+    COM_INTERFACE_ENTRY(IDtmControl) \
     COM_INTERFACE_ENTRY(IDTMDataControl)
 
 // The common members in a data control's dispatch map.
-#define DATA_CONTROL_DISPATCH_ENTRIES(Class)                                                                       \
-    DISP_METHOD(L"IDTMControl_Init", data_control_dispid::kInit, &Class::IDTMControl_Init, VT_EMPTY, VT_DISPATCH)  \
-    DISP_PROPERTY(L"IDtmControl_GenericDtm", data_control_dispid::kGenericDtm, &Class::get_IDtmControl_GenericDtm, \
-                  &Class::put_IDtmControl_GenericDtm, VT_DISPATCH)                                                  \
-    DISP_PROPERTY(L"IDtmControl_DtmContainer", data_control_dispid::kDtmContainer,                                 \
-                  &Class::get_IDtmControl_DtmContainer, &Class::put_IDtmControl_DtmContainer, VT_DISPATCH)          \
-    DISP_PROPERTY(L"IDtmControl_DataMode", data_control_dispid::kDataMode, &Class::get_IDtmControl_DataMode,       \
-                  &Class::put_IDtmControl_DataMode, VT_I4)                                                          \
-    DISP_PROPERTY(L"IDtmControl_Name", data_control_dispid::kName, &Class::get_IDtmControl_Name,                   \
-                  &Class::put_IDtmControl_Name, VT_BSTR)                                                            \
-    DISP_PROPERTY(L"IDtmControl_Enable", data_control_dispid::kEnable, &Class::get_IDtmControl_Enable,             \
-                  &Class::put_IDtmControl_Enable, VT_BOOL)                                                          \
-    DISP_PROPERTY(L"IDtmControl_Visible", data_control_dispid::kVisible, &Class::get_IDtmControl_Visible,          \
-                  &Class::put_IDtmControl_Visible, VT_BOOL)                                                         \
-    DISP_PROPERTY(L"IDTMDataControl_Hot", data_control_dispid::kHot, &Class::get_IDTMDataControl_Hot,              \
-                  &Class::put_IDTMDataControl_Hot, VT_BOOL)                                                         \
-    DISP_PROPERTY(L"IDTMDataControl_Source", data_control_dispid::kSource, &Class::get_IDTMDataControl_Source,     \
-                  &Class::put_IDTMDataControl_Source, VT_I4)                                                        \
-    DISP_PROPERTY(L"IDTMDataControl_Access", data_control_dispid::kAccess, &Class::get_IDTMDataControl_Access,     \
-                  &Class::put_IDTMDataControl_Access, VT_I4)                                                        \
-    DISP_PROPERTY(L"IDTMDataControl_Value", data_control_dispid::kValue, &Class::get_IDTMDataControl_Value,        \
-                  &Class::put_IDTMDataControl_Value, VT_VARIANT)                                                    \
-    DISP_PROPERTY(L"IDTMDataControl_PreviousValue", data_control_dispid::kPreviousValue,                           \
-                  &Class::get_IDTMDataControl_PreviousValue, &Class::put_IDTMDataControl_PreviousValue, VT_VARIANT) \
-    DISP_PROPERTY(L"IDTMDataControl_Active", data_control_dispid::kActive, &Class::get_IDTMDataControl_Active,     \
-                  &Class::put_IDTMDataControl_Active, VT_BOOL)                                                      \
-    DISP_PROPERTY(L"IDTMDataControl_CanSubscribe", data_control_dispid::kCanSubscribe,                             \
-                  &Class::get_IDTMDataControl_CanSubscribe, &Class::put_IDTMDataControl_CanSubscribe, VT_BOOL)      \
-    DISP_PROPERTY(L"IDTMDataControl_DataItemDef", data_control_dispid::kDataItemDef,                               \
-                  &Class::get_IDTMDataControl_DataItemDef, &Class::putref_IDTMDataControl_DataItemDef, VT_DISPATCH) \
-    DISP_PROPERTY(L"IDTMDataControl_DeviceDataDef", data_control_dispid::kDeviceDataDef,                           \
-                  &Class::get_IDTMDataControl_DeviceDataDef, &Class::putref_IDTMDataControl_DeviceDataDef,          \
-                  VT_DISPATCH)                                                                                      \
-    DISP_PROPERTY(L"IDTMDataControl_Name", data_control_dispid::kDataName, &Class::get_IDTMDataControl_Name,       \
-                  &Class::put_IDTMDataControl_Name, VT_BSTR)                                                        \
-    DISP_METHOD(L"IDTMDataControl_SetMode", data_control_dispid::kSetMode, &Class::IDTMDataControl_SetMode,        \
-                VT_EMPTY, VT_I4, VT_BSTR)                                                                           \
-    DISP_METHOD(L"IDTMDataControl_Validate", data_control_dispid::kValidate, &Class::IDTMDataControl_Validate,     \
-                VT_BOOL)                                                                                            \
-    DISP_METHOD(L"IDTMDataControl_CanWrite", data_control_dispid::kCanWrite, &Class::IDTMDataControl_CanWrite,     \
-                VT_BOOL)                                                                                            \
-    DISP_METHOD(L"IDTMDataControl_IsError", data_control_dispid::kIsError, &Class::IDTMDataControl_IsError,        \
-                VT_BOOL)                                                                                            \
-    DISP_METHOD(L"IDTMDataControl_ErrorString", data_control_dispid::kErrorString,                                 \
-                &Class::IDTMDataControl_ErrorString, VT_BSTR)                                                       \
-    DISP_METHOD(L"IDTMDataControl_SetUserValue", data_control_dispid::kSetUserValue, &Class::SetUserValueByValue,  \
-                VT_EMPTY, VT_VARIANT)                                                                               \
-    DISP_METHOD(L"IDTMDataControl_SetDeviceValue", data_control_dispid::kSetDeviceValue,                           \
+#define DATA_CONTROL_DISPATCH_ENTRIES(Class)                                                                          \
+    DISP_METHOD(L"IDTMControl_Init", data_control_dispid::kInit, &Class::IDTMControl_Init, VT_EMPTY, VT_DISPATCH)     \
+    DISP_PROPERTY(L"IDtmControl_GenericDtm", data_control_dispid::kGenericDtm, &Class::get_IDtmControl_GenericDtm,    \
+                  &Class::put_IDtmControl_GenericDtm, VT_DISPATCH)                                                    \
+    DISP_PROPERTY(L"IDtmControl_DtmContainer", data_control_dispid::kDtmContainer,                                    \
+                  &Class::get_IDtmControl_DtmContainer, &Class::put_IDtmControl_DtmContainer, VT_DISPATCH)            \
+    DISP_PROPERTY(L"IDtmControl_DataMode", data_control_dispid::kDataMode, &Class::get_IDtmControl_DataMode,          \
+                  &Class::put_IDtmControl_DataMode, VT_I4)                                                            \
+    DISP_PROPERTY(L"IDtmControl_Name", data_control_dispid::kName, &Class::get_IDtmControl_Name,                      \
+                  &Class::put_IDtmControl_Name, VT_BSTR)                                                              \
+    DISP_PROPERTY(L"IDtmControl_Enable", data_control_dispid::kEnable, &Class::get_IDtmControl_Enable,                \
+                  &Class::put_IDtmControl_Enable, VT_BOOL)                                                            \
+    DISP_PROPERTY(L"IDtmControl_Visible", data_control_dispid::kVisible, &Class::get_IDtmControl_Visible,             \
+                  &Class::put_IDtmControl_Visible, VT_BOOL)                                                           \
+    DISP_PROPERTY(L"IDTMDataControl_Hot", data_control_dispid::kHot, &Class::get_IDTMDataControl_Hot,                 \
+                  &Class::put_IDTMDataControl_Hot, VT_BOOL)                                                           \
+    DISP_PROPERTY(L"IDTMDataControl_Source", data_control_dispid::kSource, &Class::get_IDTMDataControl_Source,        \
+                  &Class::put_IDTMDataControl_Source, VT_I4)                                                          \
+    DISP_PROPERTY(L"IDTMDataControl_Access", data_control_dispid::kAccess, &Class::get_IDTMDataControl_Access,        \
+                  &Class::put_IDTMDataControl_Access, VT_I4)                                                          \
+    DISP_PROPERTY(L"IDTMDataControl_Value", data_control_dispid::kValue, &Class::get_IDTMDataControl_Value,           \
+                  &Class::put_IDTMDataControl_Value, VT_VARIANT)                                                      \
+    DISP_PROPERTY(L"IDTMDataControl_PreviousValue", data_control_dispid::kPreviousValue,                              \
+                  &Class::get_IDTMDataControl_PreviousValue, &Class::put_IDTMDataControl_PreviousValue, VT_VARIANT)   \
+    DISP_PROPERTY(L"IDTMDataControl_Active", data_control_dispid::kActive, &Class::get_IDTMDataControl_Active,        \
+                  &Class::put_IDTMDataControl_Active, VT_BOOL)                                                        \
+    DISP_PROPERTY(L"IDTMDataControl_CanSubscribe", data_control_dispid::kCanSubscribe,                                \
+                  &Class::get_IDTMDataControl_CanSubscribe, &Class::put_IDTMDataControl_CanSubscribe, VT_BOOL)        \
+    DISP_PROPERTY(L"IDTMDataControl_DataItemDef", data_control_dispid::kDataItemDef,                                  \
+                  &Class::get_IDTMDataControl_DataItemDef, &Class::putref_IDTMDataControl_DataItemDef, VT_DISPATCH)   \
+    DISP_PROPERTY(L"IDTMDataControl_DeviceDataDef", data_control_dispid::kDeviceDataDef,                              \
+                  &Class::get_IDTMDataControl_DeviceDataDef, &Class::putref_IDTMDataControl_DeviceDataDef,            \
+                  VT_DISPATCH)                                                                                        \
+    DISP_PROPERTY(L"IDTMDataControl_Name", data_control_dispid::kDataName, &Class::get_IDTMDataControl_Name,          \
+                  &Class::put_IDTMDataControl_Name, VT_BSTR)                                                          \
+    DISP_METHOD(L"IDTMDataControl_SetMode", data_control_dispid::kSetMode, &Class::IDTMDataControl_SetMode, VT_EMPTY, \
+                VT_I4, VT_BSTR)                                                                                       \
+    DISP_METHOD(L"IDTMDataControl_Validate", data_control_dispid::kValidate, &Class::IDTMDataControl_Validate,        \
+                VT_BOOL)                                                                                              \
+    DISP_METHOD(L"IDTMDataControl_CanWrite", data_control_dispid::kCanWrite, &Class::IDTMDataControl_CanWrite,        \
+                VT_BOOL)                                                                                              \
+    DISP_METHOD(L"IDTMDataControl_IsError", data_control_dispid::kIsError, &Class::IDTMDataControl_IsError, VT_BOOL)  \
+    DISP_METHOD(L"IDTMDataControl_ErrorString", data_control_dispid::kErrorString,                                    \
+                &Class::IDTMDataControl_ErrorString, VT_BSTR)                                                         \
+    DISP_METHOD(L"IDTMDataControl_SetUserValue", data_control_dispid::kSetUserValue, &Class::SetUserValueByValue,     \
+                VT_EMPTY, VT_VARIANT)                                                                                 \
+    DISP_METHOD(L"IDTMDataControl_SetDeviceValue", data_control_dispid::kSetDeviceValue,                              \
                 &Class::SetDeviceValueByValue, VT_EMPTY, VT_VARIANT)

@@ -8,11 +8,14 @@
 #include "controls/data/DataControl.h"
 #include "controls/data/tests/DataControlTestSupport.h"
 #include "platform/controls/CommCtrl.h"
+#include "platform/ole/ConnectionPoints.h"
 #include "platform/persist/ControlPropertyStream.h"
 #include "platform/persist/MemoryStream.h"
 #include "platform/usercontrol/RuntimeFunctions.h"
 #include "platform/windows/MessageWait.h"
 #include "testsupport/MainApartment.h"
+
+#include <functional>
 
 WREN_TEST_MAIN_APARTMENT(COINIT_APARTMENTTHREADED);
 
@@ -26,10 +29,9 @@ protected:
 };
 
 // The value is shown as Text1's text; a value whose text is "fail" cannot be shown.
-class TestDataControl
-    : public wren::UserControl<TestDataControl, &CLSID_TestDataControl,
-                               wren::controls::DataControlMembers<TestDataControl, _TestDataControl>,
-                               &DIID___TestDataControl> {
+class TestDataControl : public wren::UserControl<TestDataControl, &CLSID_TestDataControl,
+                                                 wren::controls::DataControlMembers<TestDataControl, _TestDataControl>,
+                                                 &DIID___TestDataControl> {
 public:
     BEGIN_COM_MAP(TestDataControl)
         COM_INTERFACE_ENTRY(_TestDataControl)
@@ -93,6 +95,21 @@ protected:
 
 namespace wren::test {
 namespace {
+
+// The property changes a container hears of.
+class PropertySink : public CComObjectRootEx<CComSingleThreadModel>, public IPropertyNotifySink {
+public:
+    BEGIN_COM_MAP(PropertySink)
+        COM_INTERFACE_ENTRY(IPropertyNotifySink)
+    END_COM_MAP()
+    STDMETHOD(OnChanged)(DISPID dispid) override
+    {
+        changed.push_back(dispid);
+        return S_OK;
+    }
+    STDMETHOD(OnRequestEdit)(DISPID) override { return S_OK; }
+    std::vector<DISPID> changed;
+};
 
 class DataControlBase : public ControlLibraryFixture {
 protected:
@@ -318,6 +335,46 @@ TEST_F(DataControlBase, StoredMembersComeBackUnchangedAndOneNameServesBoth)
     CComPtr<IDtmContainerControl> kept;
     ASSERT_OK(dtmControl->get_DtmContainer(&kept));
     EXPECT_TRUE(kept.IsEqualObject(container));
+}
+
+// Puts of plain properties tell the container (by the member's DISPID, DISPID_UNKNOWN for keys that
+// are no member of the control, such as "BackColor"); the definitions and GenericDtm do not.
+TEST_F(DataControlBase, PlainPutsTellTheContainerDefinitionsDoNot)
+{
+    Bind();
+    CComObject<PropertySink>* sink = nullptr;
+    ASSERT_OK(CComObject<PropertySink>::CreateInstance(&sink));
+    CComPtr<IPropertyNotifySink> held(sink);
+    CComPtr<IConnectionPointContainer> points;
+    ASSERT_OK(unknown->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points)));
+    CComPtr<IConnectionPoint> point;
+    ASSERT_OK(points->FindConnectionPoint(IID_IPropertyNotifySink, &point));
+    DWORD cookie = 0;
+    ASSERT_OK(point->Advise(held, &cookie));
+    struct Row {
+        const char* what;
+        std::function<HRESULT()> put;
+        std::vector<DISPID> heard;
+    };
+    CComVariant item = Definition(L"<dataItem name='x'/>");
+    const Row rows[] = {
+        {"Hot", [&] { return data->put_Hot(VARIANT_TRUE); }, {data_control_dispid::kHot, DISPID_UNKNOWN}},
+        {"Access",
+         [&] { return data->put_Access(kAccessReadOnly); },
+         {data_control_dispid::kEnable, data_control_dispid::kAccess}},
+        {"Source", [&] { return data->put_Source(3); }, {data_control_dispid::kSource}},
+        {"Value", [&] { return data->put_Value(CComVariant(L"4")); }, {data_control_dispid::kValue}},
+        {"Name", [&] { return dtmControl->put_Name(CComBSTR(L"n")); }, {data_control_dispid::kName}},
+        {"DataItemDef", [&] { return data->putref_DataItemDef(item.pdispVal); }, {}},
+        {"GenericDtm", [&] { return dtmControl->put_GenericDtm(dtm); }, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        sink->changed.clear();
+        ASSERT_OK(row.put());
+        EXPECT_EQ(sink->changed, row.heard);
+    }
+    ASSERT_OK(point->Unadvise(cookie));
 }
 
 TEST_F(DataControlBase, SetModeSetsTheIndicatorsModeAndText)

@@ -52,8 +52,7 @@ inline CComPtr<IXMLDOMNode> DefinitionElement(const wchar_t* xml)
 
 // A screen container that records which controls reported a user change, with their Hot state at
 // that moment; onChange runs inside the call.
-class RecordingContainer : public CComObjectRootEx<CComSingleThreadModel>,
-                           public IDispatchImpl<IDtmContainerControl> {
+class RecordingContainer : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<IDtmContainerControl> {
 public:
     BEGIN_COM_MAP(RecordingContainer)
         COM_INTERFACE_ENTRY(IDtmContainerControl)
