@@ -5,6 +5,8 @@
 #include "controls/chart/DataGaugeControl.h"
 #include "controls/labels/DTMDataLabel.h"
 #include "controls/labels/DTMDataLaunchLabel.h"
+#include "controls/labels/DTMDataPictureButton.h"
+#include "controls/labels/DTMDataPictureFnButton.h"
 #include "controls/labels/DTMFunctionButton.h"
 #include "controls/labels/DTMLaunchButton.h"
 #include "controls/labels/DtmStaticLabel.h"
@@ -38,6 +40,8 @@ const ComClassEntry kClasses[] = {
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMFunctionButton),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataLabel),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataLaunchLabel),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataPictureButton),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataPictureFnButton),
 };
 
 ComModule g_module(kDtmControlsLibrary, kClasses);
