@@ -10,14 +10,19 @@
 #include "controls/labels/DTMFunctionButton.h"
 #include "controls/labels/DTMLaunchButton.h"
 #include "controls/labels/DtmStaticLabel.h"
+#include "controls/navigation/DtmNavigation.h"
 #include "platform/activation/ComModule.h"
 #include "platform/chart/ChartApi.h"
 #include "platform/chart/ChartViewer.h"
+#include "platform/shortcutbar/ShortcutBar.h"
+#include "platform/treeview/TreeView.h"
 
 namespace {
 
 constexpr wchar_t kApartment[] = L"Apartment";
 
+using wren::ShortcutBar;
+using wren::TreeView;
 using wren::controls::DTMDataGuageControl;
 
 // The chart component the gauge and trend controls draw with ships with the library: its API
@@ -42,6 +47,10 @@ const ComClassEntry kClasses[] = {
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataLaunchLabel),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataPictureButton),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataPictureFnButton),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DtmNavigation),
+    // The navigation pane's bar and trees, under the names the control library asks for.
+    USER_CONTROL_CLASS_ENTRY(L"Sidestrip", ShortcutBar),
+    USER_CONTROL_CLASS_ENTRY(L"MSComctlLib", TreeView),
 };
 
 ComModule g_module(kDtmControlsLibrary, kClasses);
