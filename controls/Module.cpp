@@ -6,6 +6,8 @@
 #include "controls/chart/DataGaugeControl.h"
 #include "controls/labels/DTMDataLabel.h"
 #include "controls/labels/DTMDataLaunchLabel.h"
+#include "controls/labels/DTMDataPictureButton.h"
+#include "controls/labels/DTMDataPictureFnButton.h"
 #include "controls/labels/DTMFunctionButton.h"
 #include "controls/labels/DTMLaunchButton.h"
 #include "controls/labels/DtmStaticLabel.h"
@@ -17,15 +19,20 @@
 #include "controls/select/DTMDataCheckBox.h"
 #include "controls/select/DTMDataComboBox.h"
 #include "controls/select/DTMListControl.h"
+#include "controls/navigation/DtmNavigation.h"
 #include "platform/activation/ComModule.h"
 #include "platform/chart/ChartApi.h"
 #include "platform/chart/ChartViewer.h"
+#include "platform/shortcutbar/ShortcutBar.h"
+#include "platform/treeview/TreeView.h"
 
 namespace {
 
 constexpr wchar_t kApartment[] = L"Apartment";
 
 using wren::controls::DTMDataAngularGuage;
+using wren::ShortcutBar;
+using wren::TreeView;
 using wren::controls::DTMDataGuageControl;
 using wren::controls::DTMDataTrendControl;
 using wren::controls::DTMDynamicGuageControl;
@@ -65,6 +72,12 @@ const ComClassEntry kClasses[] = {
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataComboBox),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataCheckBox),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMListControl),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataPictureButton),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataPictureFnButton),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DtmNavigation),
+    // The navigation pane's bar and trees, under the names the control library asks for.
+    USER_CONTROL_CLASS_ENTRY(L"Sidestrip", ShortcutBar),
+    USER_CONTROL_CLASS_ENTRY(L"MSComctlLib", TreeView),
 };
 
 ComModule g_module(kDtmControlsLibrary, kClasses);

@@ -44,8 +44,8 @@ protected:
     ~_DTMDataLaunchLabel() = default;
 };
 
-class DTMDataLaunchLabel : public wren::UserControl<DTMDataLaunchLabel, &CLSID_DTMDataLaunchLabel,
-                                                    _DTMDataLaunchLabel, &DIID___DTMDataLaunchLabel>,
+class DTMDataLaunchLabel : public wren::UserControl<DTMDataLaunchLabel, &CLSID_DTMDataLaunchLabel, _DTMDataLaunchLabel,
+                                                    &DIID___DTMDataLaunchLabel>,
                            public DtmControlOverDefault,
                            public wren::controls::DataLabelBase<DTMDataLaunchLabel> {
 public:
@@ -70,11 +70,11 @@ public:
                       &DTMDataLaunchLabel::get_IDtmControl_DefaultText,
                       &DTMDataLaunchLabel::put_IDtmControl_DefaultText, VT_BSTR)
         DISP_PROPERTY(L"IDTMControl_FunctionID", DISPID_DTMDataLaunchLabel_FunctionID,
-                      &DTMDataLaunchLabel::get_IDTMControl_FunctionID,
-                      &DTMDataLaunchLabel::put_IDTMControl_FunctionID, VT_I4)
+                      &DTMDataLaunchLabel::get_IDTMControl_FunctionID, &DTMDataLaunchLabel::put_IDTMControl_FunctionID,
+                      VT_I4)
         DISP_PROPERTY(L"IDtmControl_LaunchType", DISPID_DTMDataLaunchLabel_LaunchType,
-                      &DTMDataLaunchLabel::get_IDtmControl_LaunchType,
-                      &DTMDataLaunchLabel::put_IDtmControl_LaunchType, VT_I4)
+                      &DTMDataLaunchLabel::get_IDtmControl_LaunchType, &DTMDataLaunchLabel::put_IDtmControl_LaunchType,
+                      VT_I4)
     END_DISPATCH_MAP()
 
     BEGIN_MSG_MAP(DTMDataLaunchLabel)

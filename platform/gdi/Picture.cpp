@@ -5,6 +5,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/text/Utf8.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -242,6 +243,11 @@ HRESULT OleLoadPicturePath(LPCOLESTR szURLorPath, IUnknown*, DWORD, DWORD, REFII
         if (c == L'\\') {
             c = L'/';
         }
+    }
+    // A folder opens as a stream on Linux but throws on the first read.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(wren::utf8::FromWide(path)), error)) {
+        return CTL_E_PATHFILEACCESSERROR;
     }
     std::ifstream in(wren::utf8::FromWide(path), std::ios::binary);
     if (!in) {

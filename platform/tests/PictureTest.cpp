@@ -127,4 +127,17 @@ TEST(Picture, LoadsFromAPathWithEitherSeparator)
     std::filesystem::remove_all(folder);
 }
 
+TEST(Picture, APathThatNamesAFolderIsAnAccessErrorNotAThrow)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "wren-picture-folder-test";
+    std::filesystem::create_directories(folder);
+    const std::wstring path = folder.wstring() + L"\\images\\";
+    std::filesystem::create_directories(folder / "images");
+    CComPtr<IPicture> picture;
+    EXPECT_EQ(OleLoadPicturePath(path.c_str(), nullptr, 0, 0, __uuidof(IPicture), reinterpret_cast<void**>(&picture)),
+              CTL_E_PATHFILEACCESSERROR);
+    EXPECT_FALSE(picture);
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace

@@ -57,8 +57,6 @@ TEST_F(StaticLabelTest, ShowsTheKeyUntilInitThenTheTranslation)
         ASSERT_OK(Frame()->get_Name(&name));
         EXPECT_EQ(TextOf(name), c.key);  // the key, not the caption
         EXPECT_EQ(dtm->Recorder().Last(L"IGenericDtm::GetString")->args.at(0), c.key);
-        DestroyWindow(host);
-        control.Release();
     }
     // A name set after Init is translated at once.
     HostLabel();

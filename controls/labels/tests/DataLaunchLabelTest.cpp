@@ -82,8 +82,9 @@ TEST_F(DataLaunchLabelTest, ShowsTheDefaultTextAndTheTextsOfTheSetFlags)
 TEST_F(DataLaunchLabelTest, ACodeZeroAlwaysMatchesAndACodeThatIsNoNumberKeepsTheCaption)
 {
     HostLabel();
-    Bind(L"<enumeration name='e'><item name='ok' code='0' label='Good'/><item name='a' code='1' label='A'/>"
-         L"</enumeration>");
+    Bind(
+        L"<enumeration name='e'><item name='ok' code='0' label='Good'/><item name='a' code='1' label='A'/>"
+        L"</enumeration>");
     Show(CComVariant(0));
     EXPECT_EQ(Caption(), L"Status: Good");
     Show(CComVariant(1));

@@ -128,6 +128,9 @@ protected:
     // A control made by ProgID in a host window of size (pixels), new or loaded from bytes.
     void Host(const wchar_t* progId, const std::vector<BYTE>* saved = nullptr, SIZE size = {160, 40})
     {
+        driver = CComDispatchDriver();
+        control.Release();
+        if (host != nullptr) DestroyWindow(host);
         CAxWindow window;
         host = window.Create(parent, RECT{8, 8, 8 + size.cx, 8 + size.cy}, nullptr, WS_CHILD | WS_VISIBLE, 0, 100);
         CComPtr<IStream> stream;
