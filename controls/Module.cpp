@@ -2,7 +2,13 @@
 #include "controls/DTMStatusControl.h"
 #include "controls/Logger.h"
 #include "controls/Tooltip.h"
+#include "controls/chart/AngularGaugeControl.h"
 #include "controls/chart/DataGaugeControl.h"
+#include "controls/chart/DataTrendControl.h"
+#include "controls/chart/DynamicGaugeControl.h"
+#include "controls/chart/DynamicTrendControl.h"
+#include "controls/chart/MultiTrendControl.h"
+#include "controls/chart/WaveFormControl.h"
 #include "platform/activation/ComModule.h"
 #include "platform/chart/ChartApi.h"
 #include "platform/chart/ChartViewer.h"
@@ -11,7 +17,13 @@ namespace {
 
 constexpr wchar_t kApartment[] = L"Apartment";
 
+using wren::controls::DTMDataAngularGuage;
 using wren::controls::DTMDataGuageControl;
+using wren::controls::DTMDataTrendControl;
+using wren::controls::DTMDynamicGuageControl;
+using wren::controls::DTMDynamicTrendControl;
+using wren::controls::DTMMultiTrendControl;
+using wren::controls::DTMWaveFormControl;
 
 // The chart component the gauge and trend controls draw with ships with the library: its API
 // object, created by class id, and its viewer control.
@@ -28,6 +40,12 @@ const ComClassEntry kClasses[] = {
      &wren::chart::ChartViewer::CreateInstance, nullptr, &kChartViewerControl},
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMStatusControl),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataGuageControl),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataAngularGuage),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDynamicGuageControl),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataTrendControl),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDynamicTrendControl),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMMultiTrendControl),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMWaveFormControl),
 };
 
 ComModule g_module(kDtmControlsLibrary, kClasses);

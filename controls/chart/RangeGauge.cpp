@@ -1,0 +1,101 @@
+#include "controls/chart/RangeGauge.h"
+
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/ComBstr.h"
+
+namespace wren::controls {
+
+// Unit, lower and upper range items, the own item, the limit items, one empty slot; the limit
+// values start afresh.
+HRESULT RangeGauge::GetSubscriptionItems(SAFEARRAY** items)
+{
+    if (items == nullptr) return E_POINTER;
+    *items = nullptr;
+    if (m_definition.limitNames.empty()) {
+        LogFailure(L"Error on IDtmDataSubscriptionControl_SubscriptionItems",
+                   HResultFromErrorNumber(kErrSubscriptOutOfRange));
+        return S_OK;
+    }
+    const std::size_t n = m_definition.limitNames.size() - 1;
+    m_limitValues.assign(n + 1, CComVariant());
+    m_limitValuesSized = true;
+    std::vector<std::wstring> names{m_unit, m_definition.lowerRange, m_definition.upperRange, m_name};
+    names.insert(names.end(), m_definition.limitNames.begin(), m_definition.limitNames.begin() + n);
+    names.emplace_back();
+    SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(names.size()));
+    if (array == nullptr) return E_OUTOFMEMORY;
+    for (LONG i = 0; i < static_cast<LONG>(names.size()); ++i) {
+        CComBSTR name(names[i].c_str());
+        SafeArrayPutElement(array, &i, name.m_str);
+    }
+    *items = array;
+    return S_OK;
+}
+
+HRESULT RangeGauge::UpdateValue(BSTR name, const VARIANT& value)
+{
+    const std::wstring item = name != nullptr ? std::wstring(name, SysStringLen(name)) : std::wstring();
+    HRESULT hr = S_OK;
+    if (item == m_definition.lowerRange) {
+        hr = m_lowerValue.Copy(&value);
+    } else if (item == m_definition.upperRange) {
+        hr = m_upperValue.Copy(&value);
+    } else if (item == m_unit) {
+        hr = m_unitValue.Copy(&value);
+    } else if (item == m_name) {
+        (void)SetDeviceValue(value);
+    }
+    if (SUCCEEDED(hr) && (m_definition.limitNames.empty() || !m_limitValuesSized)) {
+        hr = HResultFromErrorNumber(kErrSubscriptOutOfRange);
+    }
+    for (std::size_t k = 0; SUCCEEDED(hr) && k + 1 < m_definition.limitNames.size(); ++k) {
+        if (m_definition.limitNames[k] != item) continue;
+        hr = k < m_limitValues.size() ? m_limitValues[k].Copy(&value) : HResultFromErrorNumber(kErrSubscriptOutOfRange);
+    }
+    if (FAILED(hr)) LogFailure(L"Error on IDtmDataSubscriptionControl_UpdateSubscriptionValues", hr);
+    return S_OK;
+}
+
+HRESULT RangeGauge::PutGaugeDataDef(IDispatch* node)
+{
+    const HRESULT hr = NodeOfObject(node, m_gaugeNode);
+    return FAILED(hr) ? hr : ReadGauge();
+}
+
+HRESULT RangeGauge::ReadGauge()
+{
+    const HRESULT hr = ReadGaugeNode(m_gaugeNode, &m_definition);
+    if (FAILED(hr)) LogFailure(L"Error on ReadGaugeNode", hr);
+    return S_OK;
+}
+
+HRESULT RangeGauge::ResetOnInit()
+{
+    m_definition.pointerColour = L"&H0";
+    m_definition.limitCount = 0;
+    return S_OK;
+}
+
+HRESULT RangeGauge::Get(PersistedMember member, VARIANT* value)
+{
+    switch (member) {
+    case PersistedMember::LowerRange: return CComVariant(m_definition.lowerRange.c_str()).Detach(value);
+    case PersistedMember::UpperRange: return CComVariant(m_definition.upperRange.c_str()).Detach(value);
+    default: return SingleItemChart::Get(member, value);
+    }
+}
+
+HRESULT RangeGauge::Put(PersistedMember member, const VARIANT& value)
+{
+    if (member != PersistedMember::LowerRange && member != PersistedMember::UpperRange) {
+        return SingleItemChart::Put(member, value);
+    }
+    CComVariant converted;
+    const HRESULT hr = VariantChangeType(&converted, &value, 0, VT_BSTR);
+    if (FAILED(hr)) return hr;
+    return member == PersistedMember::LowerRange
+               ? PutText(m_definition.lowerRange, converted.bstrVal, L"DTMDataGaugeControl_LowerRange")
+               : PutText(m_definition.upperRange, converted.bstrVal, L"DTMDataGaugeControl_UpperRange");
+}
+
+}  // namespace wren::controls
