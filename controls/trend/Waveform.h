@@ -17,6 +17,7 @@
 
 #include "platform/automation/ComVariant.h"
 #include "platform/automation/SafeArray.h"
+#include "platform/chart/ChartInterfaces.h"
 #include "platform/xml/XmlDom.h"
 
 #include <optional>
