@@ -1,20 +1,48 @@
 #include "controls/chart/AngularGaugeControl.h"
 
+#include "controls/trend/GaugeDrawings.h"
+#include "platform/activation/Activation.h"
+#include "platform/chart/ChartApi.h"
+
 namespace wren::controls {
 namespace {
 
-constexpr ChartClassInfo kAngularGaugeInfo{L"DTMDataAngularGuage", ChartFamily::Gauge, KeyFamily::SingleItemWithRange, false};
-constexpr SingleItemRules kAngularGaugeRules{L"Error on IDTMDataControl_SetDeviceValue", L"Error on IDTMDataControl_SetDeviceValue",
-                                 true, NumberTest::GeneralNumber, UnknownUnit::OwnText};
+constexpr ChartClassInfo kAngularGaugeInfo{L"DTMDataAngularGuage", ChartFamily::Gauge, KeyFamily::SingleItemWithRange,
+                                           false};
+constexpr SingleItemRules kAngularGaugeRules{L"Error on IDTMDataControl_SetDeviceValue",
+                                             L"Error on IDTMDataControl_SetDeviceValue", true,
+                                             NumberTest::GeneralNumber, UnknownUnit::OwnText};
 
 }  // namespace
 
-DTMDataAngularGuage::DTMDataAngularGuage() : RangeGaugeControl(L"DTMDataAngularGuage", kAngularGaugeInfo, kAngularGaugeRules) {}
+DTMDataAngularGuage::DTMDataAngularGuage()
+    : RangeGaugeControl(L"DTMDataAngularGuage", kAngularGaugeInfo, kAngularGaugeRules)
+{}
 
 HRESULT DTMDataAngularGuage::CreateConstituents()
 {
     const HRESULT hr = CreateGaugeLayout();
     return FAILED(hr) ? hr : ApplyCreationValues();
+}
+
+HRESULT DTMDataAngularGuage::DrawChart()
+{
+    HRESULT hr = S_OK;
+    if (!m_chartApi) {
+        hr = CoCreateInstance(CLSID_ChartApi, nullptr, CLSCTX_INPROC_SERVER, IID_IChartApi,
+                              reinterpret_cast<void**>(&m_chartApi));
+    }
+    if (SUCCEEDED(hr)) {
+        hr = DrawAngularGauge(m_chartApi, DialState(), *this);
+    }
+    if (FAILED(hr)) LogFailure(L"Error on createChart ", hr);
+    return S_OK;
+}
+
+void DTMDataAngularGuage::ReleaseHeld()
+{
+    RangeGaugeControl::ReleaseHeld();
+    m_chartApi.Release();
 }
 
 }  // namespace wren::controls
