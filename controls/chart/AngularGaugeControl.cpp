@@ -1,6 +1,7 @@
 #include "controls/chart/AngularGaugeControl.h"
 
 #include "controls/trend/GaugeDrawings.h"
+#include "controls/trend/TrendViewer.h"
 #include "platform/activation/Activation.h"
 #include "platform/chart/ChartApi.h"
 
@@ -27,11 +28,7 @@ HRESULT DTMDataAngularGuage::CreateConstituents()
 
 HRESULT DTMDataAngularGuage::DrawChart()
 {
-    HRESULT hr = S_OK;
-    if (!m_chartApi) {
-        hr = CoCreateInstance(CLSID_ChartApi, nullptr, CLSCTX_INPROC_SERVER, IID_IChartApi,
-                              reinterpret_cast<void**>(&m_chartApi));
-    }
+    HRESULT hr = ChartApiOnce(m_chartApi);
     if (SUCCEEDED(hr)) {
         hr = DrawAngularGauge(m_chartApi, DialState(), *this);
     }

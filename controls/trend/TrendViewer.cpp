@@ -1,9 +1,11 @@
 #include "controls/trend/TrendViewer.h"
 
 #include "controls/PictureFromBytes.h"
+#include "platform/activation/Activation.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/automation/DispatchDriver.h"
+#include "platform/chart/ChartApi.h"
 #include "platform/chart/ChartViewer.h"
 
 namespace wren::controls {
@@ -67,6 +69,13 @@ HRESULT ViewerPutPicture(IDispatch* viewer, IPicture* picture)
         if (FAILED(hr)) return hr;
     }
     return Put(viewer, DISPID_ChartViewer_viewerPicture, CComVariant(dispatch.p), true);
+}
+
+HRESULT ChartApiOnce(CComPtr<IChartApi>& api)
+{
+    if (api) return S_OK;
+    return CoCreateInstance(CLSID_ChartApi, nullptr, CLSCTX_INPROC_SERVER, IID_IChartApi,
+                            reinterpret_cast<void**>(&api));
 }
 
 HRESULT ViewerShowRendered(IDispatch* viewer, IXYChart* chart)

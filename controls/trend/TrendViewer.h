@@ -7,6 +7,7 @@
 
 #include "platform/automation/Dispatch.h"
 #include "platform/chart/ChartInterfaces.h"
+#include "platform/com/ComPtr.h"
 #include "platform/gdi/Picture.h"
 
 namespace wren::controls {
@@ -19,6 +20,8 @@ namespace wren::controls {
 [[nodiscard]] HRESULT ViewerUpdateRequest(IDispatch* viewer);
 // The picture shown (null: none), put by reference.
 [[nodiscard]] HRESULT ViewerPutPicture(IDispatch* viewer, IPicture* picture);
+// The chart component's API object of a control, made at its first use and kept.
+[[nodiscard]] HRESULT ChartApiOnce(CComPtr<IChartApi>& api);
 // Clears the viewer's picture, renders the chart and shows the result (a failure after the clearing
 // leaves the viewer empty).
 [[nodiscard]] HRESULT ViewerShowRendered(IDispatch* viewer, IXYChart* chart);
