@@ -1,5 +1,10 @@
 #include "controls/chart/AngularGaugeControl.h"
 
+#include "controls/trend/GaugeDrawings.h"
+#include "controls/trend/TrendViewer.h"
+#include "platform/activation/Activation.h"
+#include "platform/chart/ChartApi.h"
+
 namespace wren::controls {
 namespace {
 
@@ -19,6 +24,22 @@ HRESULT DTMDataAngularGuage::CreateConstituents()
 {
     const HRESULT hr = CreateGaugeLayout();
     return FAILED(hr) ? hr : ApplyCreationValues();
+}
+
+HRESULT DTMDataAngularGuage::DrawChart()
+{
+    HRESULT hr = ChartApiOnce(m_chartApi);
+    if (SUCCEEDED(hr)) {
+        hr = DrawAngularGauge(m_chartApi, DialState(), *this);
+    }
+    if (FAILED(hr)) LogFailure(L"Error on createChart ", hr);
+    return S_OK;
+}
+
+void DTMDataAngularGuage::ReleaseHeld()
+{
+    RangeGaugeControl::ReleaseHeld();
+    m_chartApi.Release();
 }
 
 }  // namespace wren::controls

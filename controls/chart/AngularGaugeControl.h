@@ -1,11 +1,13 @@
 #pragma once
 // DTMDataAngularGuage: the angular gauge, a range gauge (RangeGaugeControl.h) like the data gauge
-// with a dial of its own; it redraws on every device value, whether or not the range values have
-// arrived. Its dial (createChart) is not drawn yet: DrawChart is the place for it.
+// with a dial of its own (controls/trend/GaugeDrawings.h); it redraws on every device value,
+// whether or not the range values have arrived. One chart API object, made at the first drawing,
+// serves every drawing; a failed drawing is logged ("Error on createChart ").
 //
 // User-interface thread only.
 
 #include "controls/DTMControlsWrenR1.h"
+#include "controls/chart/DataGaugeDrawing.h"
 #include "controls/chart/RangeGaugeControl.h"
 
 DECLARE_CLSID(DTMDataAngularGuage, "1C74E105-1386-433F-93D9-D5BCD3128A7B");
@@ -20,7 +22,8 @@ protected:
 namespace wren::controls {
 
 class DTMDataAngularGuage : public RangeGaugeControl<DTMDataAngularGuage, &CLSID_DTMDataAngularGuage,
-                                                     _DTMDataAngularGuage, &DIID___DTMDataAngularGuage> {
+                                                     _DTMDataAngularGuage, &DIID___DTMDataAngularGuage>,
+                            private DataGaugeHost {
 public:
     DTMDataAngularGuage();
 
@@ -51,9 +54,20 @@ public:
     HRESULT CreateConstituents() override;
     void UserControl_Resize() override { ResizeGauge(); }
 
+    // For tests: the chart API object the drawings share (null before the first) and the viewer.
+    IChartApi* ChartApiForTesting() const { return m_chartApi; }
+    ActiveXConstituent* ViewerForTesting() const { return ChartViewer1; }
+
 private:
     HRESULT OnDeviceValue() override { return DrawChart(); }
-    HRESULT DrawChart() override { return S_OK; }
+    HRESULT DrawChart() override;
+    void ReleaseHeld() override;
+    // DataGaugeHost
+    void SetPicture(IPicture* picture) override { SetViewerPicture(picture); }
+    HRESULT SetValue(const VARIANT& value) override { return PutValue(value); }
+    HRESULT LogError(const std::wstring& line) override { return ChartFrame::LogError(line); }
+
+    CComPtr<IChartApi> m_chartApi;
 };
 
 }  // namespace wren::controls

@@ -30,16 +30,7 @@ HRESULT DTMDataGuageControl::OnDeviceValue() { return HasRangeValues() ? DrawCha
 
 HRESULT DTMDataGuageControl::DrawChart()
 {
-    DataGaugeState state;
-    state.value = m_value;
-    state.lowerValue = m_lowerValue;
-    state.upperValue = m_upperValue;
-    state.unitValue = m_unitValue;
-    state.pointerColour = m_definition.pointerColour;
-    state.limitType = m_definition.limitType;
-    state.limitColours = m_definition.limitColours;
-    state.limitValues = m_limitValues;
-    state.entries = m_entries;
+    const DataGaugeState state = DialState();
     CComPtr<IChartApi> api;
     HRESULT hr =
         CoCreateInstance(CLSID_ChartApi, nullptr, CLSCTX_INPROC_SERVER, IID_IChartApi, reinterpret_cast<void**>(&api));

@@ -98,4 +98,19 @@ HRESULT RangeGauge::Put(PersistedMember member, const VARIANT& value)
                : PutText(m_definition.upperRange, converted.bstrVal, L"DTMDataGaugeControl_UpperRange");
 }
 
+DataGaugeState RangeGauge::DialState() const
+{
+    DataGaugeState state;
+    state.value = m_value;
+    state.lowerValue = m_lowerValue;
+    state.upperValue = m_upperValue;
+    state.unitValue = m_unitValue;
+    state.pointerColour = m_definition.pointerColour;
+    state.limitType = m_definition.limitType;
+    state.limitColours = m_definition.limitColours;
+    state.limitValues = m_limitValues;
+    state.entries = m_entries;
+    return state;
+}
+
 }  // namespace wren::controls

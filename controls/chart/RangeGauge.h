@@ -13,6 +13,7 @@
 //
 // User-interface thread only.
 
+#include "controls/chart/DataGaugeDrawing.h"
 #include "controls/chart/GaugeDefinition.h"
 #include "controls/chart/SingleItemChart.h"
 
@@ -31,6 +32,8 @@ protected:
     [[nodiscard]] HRESULT UpdateValue(BSTR name, const VARIANT& value);
     [[nodiscard]] HRESULT PutGaugeDataDef(IDispatch* node);
     [[nodiscard]] HRESULT ReadGauge();
+    // What the dial is drawn from.
+    DataGaugeState DialState() const;
     // Both range values have arrived.
     bool HasRangeValues() const { return m_lowerValue.vt != VT_EMPTY && m_upperValue.vt != VT_EMPTY; }
 

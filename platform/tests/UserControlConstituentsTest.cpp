@@ -196,6 +196,32 @@ TEST_F(UserControlConstituents, ValuePutsAndUserClicksRaiseClickWhenTheValueChan
               (std::vector<std::wstring>{L"Check1", L"Check1", L"Option1", L"Option2", L"Command1", L"List1"}));
 }
 
+TEST_F(UserControlConstituents, GraphicalOptionShowsItsPictureAndClicksAgainWhenChosen)
+{
+    ASSERT_NE(uc, nullptr);
+    const std::vector<BYTE> png = gdi::Surface::Create(16, 16, RGB(0, 0, 128))->EncodePng();
+    CComPtr<IStream> stream;
+    ASSERT_OK(CreateStreamOnBytes(png, &stream));
+    CComPtr<IPictureDisp> picture;
+    ASSERT_OK(OleLoadPicture(stream, 0, FALSE, IID_IPictureDisp, reinterpret_cast<void**>(&picture)));
+    ASSERT_OK(uc->Option2->putref_Picture(picture));
+    EXPECT_NE(SendMessageW(uc->Option2->hWnd(), BM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    EXPECT_NE(GetWindowLongW(uc->Option2->hWnd(), GWL_STYLE) & BS_BITMAP, 0);
+    CComPtr<IPictureDisp> back;
+    ASSERT_OK(uc->Option2->get_Picture(&back));
+    EXPECT_EQ(back.p, picture.p);
+    ASSERT_OK(uc->Option2->putref_Picture(nullptr));
+    EXPECT_EQ(SendMessageW(uc->Option2->hWnd(), BM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+
+    // A tool button clicked twice acts twice; putting the value it has does nothing.
+    SendMessageW(uc->Option2->hWnd(), BM_CLICK, 0, 0);
+    SendMessageW(uc->Option2->hWnd(), BM_CLICK, 0, 0);
+    uc->Option2->SetValue(true);
+    EXPECT_TRUE(uc->Option2->Value());
+    EXPECT_EQ(SendMessageW(uc->Option2->hWnd(), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(uc->clicks, (std::vector<std::wstring>{L"Option2", L"Option2"}));
+}
+
 TEST_F(UserControlConstituents, ScrollBarKeepsItsValueInRangeAndReportsChanges)
 {
     ASSERT_NE(uc, nullptr);

@@ -809,9 +809,37 @@ void OptionButton::SetValue(bool value)
     }
 }
 
+HRESULT OptionButton::get_Picture(IPictureDisp** picture) const
+{
+    if (picture == nullptr) return E_POINTER;
+    return m_picture.CopyTo(picture);
+}
+
+HRESULT OptionButton::putref_Picture(IPictureDisp* picture)
+{
+    m_picture = picture;
+    if (m_style != 1 || hWnd() == nullptr) return S_OK;
+    OLE_HANDLE handle = 0;
+    CComPtr<IPicture> object;
+    SHORT type = PICTYPE_NONE;
+    if (picture != nullptr && SUCCEEDED(picture->QueryInterface(IID_IPicture, reinterpret_cast<void**>(&object))) &&
+        SUCCEEDED(object->get_Type(&type)) && type == PICTYPE_BITMAP) {
+        object->get_Handle(&handle);
+    }
+    SetStyleBits(m_hwnd, BS_BITMAP, handle != 0 ? BS_BITMAP : 0);
+    ::SendMessageW(m_hwnd, BM_SETIMAGE, IMAGE_BITMAP, static_cast<LPARAM>(handle));
+    return S_OK;
+}
+
 void OptionButton::CommandMessage(WORD code)
 {
-    if (code == BN_CLICKED) SetValue(true);
+    if (code != BN_CLICKED) return;
+    if (!m_value) {
+        SetValue(true);
+    } else {
+        Show(true);  // the window's own click may have cleared its check
+        if (OnClick) OnClick();
+    }
 }
 
 CommandButton::CommandButton(UserControlBase& parent, std::wstring_view name, SHORT style)

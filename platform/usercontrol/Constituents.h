@@ -297,8 +297,10 @@ private:
     SHORT m_value = 0;
 };
 
-// Style 0 a round option, 1 graphical (a button that stays pushed while it is the chosen one).
-// Setting Value True clears the other option buttons of the user control.
+// Style 0 a round option, 1 graphical (a button that stays pushed while it is the chosen one, and
+// shows Picture). The option buttons of a user control form one group: setting Value True clears
+// the others. A user's click raises Click also when the button is the chosen one already; a Value
+// put raises it only when the value changes.
 class OptionButton : public Constituent {
 public:
     OptionButton(UserControlBase& parent, std::wstring_view name, SHORT style = 0);
@@ -307,12 +309,16 @@ public:
     SHORT Style() const { return m_style; }
     bool Value() const { return m_value; }
     void SetValue(bool value);
+    HRESULT get_Picture(IPictureDisp** picture) const;
+    // Null clears the picture; a graphical button shows a bitmap picture on its face.
+    HRESULT putref_Picture(IPictureDisp* picture);
     void CommandMessage(WORD code) override;
 
 private:
     void Show(bool value);
     SHORT m_style;
     bool m_value = false;
+    CComPtr<IPictureDisp> m_picture;
 };
 
 // Style 0 standard, 1 graphical (shows Picture).
