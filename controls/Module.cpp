@@ -4,6 +4,11 @@
 #include "controls/Tooltip.h"
 #include "controls/chart/AngularGaugeControl.h"
 #include "controls/chart/DataGaugeControl.h"
+#include "controls/chart/DataTrendControl.h"
+#include "controls/chart/DynamicGaugeControl.h"
+#include "controls/chart/DynamicTrendControl.h"
+#include "controls/chart/MultiTrendControl.h"
+#include "controls/chart/WaveFormControl.h"
 #include "controls/labels/DTMDataLabel.h"
 #include "controls/labels/DTMDataLaunchLabel.h"
 #include "controls/labels/DTMDataPictureButton.h"
@@ -11,15 +16,10 @@
 #include "controls/labels/DTMFunctionButton.h"
 #include "controls/labels/DTMLaunchButton.h"
 #include "controls/labels/DtmStaticLabel.h"
-#include "controls/chart/DataTrendControl.h"
-#include "controls/chart/DynamicGaugeControl.h"
-#include "controls/chart/DynamicTrendControl.h"
-#include "controls/chart/MultiTrendControl.h"
-#include "controls/chart/WaveFormControl.h"
+#include "controls/navigation/DtmNavigation.h"
 #include "controls/select/DTMDataCheckBox.h"
 #include "controls/select/DTMDataComboBox.h"
 #include "controls/select/DTMListControl.h"
-#include "controls/navigation/DtmNavigation.h"
 #include "platform/activation/ComModule.h"
 #include "platform/chart/ChartApi.h"
 #include "platform/chart/ChartViewer.h"
@@ -30,18 +30,18 @@ namespace {
 
 constexpr wchar_t kApartment[] = L"Apartment";
 
-using wren::controls::DTMDataAngularGuage;
 using wren::ShortcutBar;
 using wren::TreeView;
+using wren::controls::DTMDataAngularGuage;
+using wren::controls::DTMDataCheckBox;
+using wren::controls::DTMDataComboBox;
 using wren::controls::DTMDataGuageControl;
 using wren::controls::DTMDataTrendControl;
 using wren::controls::DTMDynamicGuageControl;
 using wren::controls::DTMDynamicTrendControl;
+using wren::controls::DTMListControl;
 using wren::controls::DTMMultiTrendControl;
 using wren::controls::DTMWaveFormControl;
-using wren::controls::DTMDataCheckBox;
-using wren::controls::DTMDataComboBox;
-using wren::controls::DTMListControl;
 
 // The chart component the gauge and trend controls draw with ships with the library: its API
 // object, created by class id, and its viewer control.

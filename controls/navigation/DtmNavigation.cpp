@@ -239,8 +239,7 @@ HRESULT DtmNavigation::BuildMenuSteps(IXMLDOMNode* group, SHORT position)
     if (FAILED(hr)) return hr;
     const std::wstring path = TextOf(folder) + kNavigationImages + icon;
 
-    wren::ActiveXConstituent* tree =
-        Controls.Add(kTreeViewProgId, L"TreeViews(" + std::to_wstring(position) + L")");
+    wren::ActiveXConstituent* tree = Controls.Add(kTreeViewProgId, L"TreeViews(" + std::to_wstring(position) + L")");
     if (tree == nullptr) return wren::Err().HResult();
     tree->SetVisible(false);
     tree->OnEvent = [this](DISPID dispid, DISPPARAMS* params) {
@@ -293,7 +292,8 @@ void DtmNavigation::CreateTree(CComDispatchDriver tree, IXMLDOMNode* group, cons
     CComVariant key(name.c_str());
     CComVariant text(label.c_str());
     CComVariant top;
-    if (SUCCEEDED(hr)) hr = CComDispatchDriver(nodesObject).InvokeN(DISPID_Nodes_Add, {&missing, &missing, &key, &text}, &top);
+    if (SUCCEEDED(hr))
+        hr = CComDispatchDriver(nodesObject).InvokeN(DISPID_Nodes_Add, {&missing, &missing, &key, &text}, &top);
     CComPtr<IDispatch> topNode;
     if (SUCCEEDED(hr)) hr = ObjectOf(top, topNode);
     CComPtr<IXMLDOMNodeList> children;
@@ -350,7 +350,8 @@ HRESULT DtmNavigation::CreateMenuSteps(CComDispatchDriver tree, IXMLDOMNode* ele
     CComVariant key(name.c_str());
     CComVariant text(label.c_str());
     CComVariant added;
-    if (SUCCEEDED(hr)) hr = CComDispatchDriver(nodesObject).InvokeN(DISPID_Nodes_Add, {&relative, &child, &key, &text}, &added);
+    if (SUCCEEDED(hr))
+        hr = CComDispatchDriver(nodesObject).InvokeN(DISPID_Nodes_Add, {&relative, &child, &key, &text}, &added);
     CComPtr<IDispatch> node;
     if (SUCCEEDED(hr)) hr = ObjectOf(added, node);
     CComVariant emptyTag(L"");
@@ -383,7 +384,8 @@ void DtmNavigation::NodeClicked(IDispatch* node)
     ClearErrorState();
     if (!m_container || node == nullptr) return;
     if (NodeText(node, DISPID_Node_Tag).empty()) return;
-    (void)Handled(L"Error on TreeViews_NodeClick", NavigationSelected(CComBSTR(NodeText(node, DISPID_Node_Key).c_str())));
+    (void)Handled(L"Error on TreeViews_NodeClick",
+                  NavigationSelected(CComBSTR(NodeText(node, DISPID_Node_Key).c_str())));
 }
 
 void DtmNavigation::BarClicked(IDispatch* group)

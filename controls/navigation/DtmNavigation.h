@@ -105,8 +105,7 @@ private:
     // The steps, each logging its own failure.
     void BuildMenuTree();
     [[nodiscard]] HRESULT BuildMenuSteps(IXMLDOMNode* group, SHORT position);
-    void CreateTree(CComDispatchDriver tree, IXMLDOMNode* group, const std::wstring& name,
-                    const std::wstring& label);
+    void CreateTree(CComDispatchDriver tree, IXMLDOMNode* group, const std::wstring& name, const std::wstring& label);
     void CreateMenu(CComDispatchDriver tree, IXMLDOMNode* element, IDispatch* parent);
     [[nodiscard]] HRESULT CreateMenuSteps(CComDispatchDriver tree, IXMLDOMNode* element, IDispatch* parent);
     [[nodiscard]] HRESULT GetLocalized(const std::wstring& text, std::wstring* localized);

@@ -93,8 +93,7 @@ private:
     int m_position = 0;
 };
 
-class ShortcutGroupCollection : public CComObjectRootEx<CComSingleThreadModel>,
-                                public IDispatchImpl<IShortcutGroups> {
+class ShortcutGroupCollection : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<IShortcutGroups> {
 public:
     BEGIN_COM_MAP(ShortcutGroupCollection)
         COM_INTERFACE_ENTRY(IShortcutGroups)

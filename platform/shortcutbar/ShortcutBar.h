@@ -88,8 +88,7 @@ public:
         DISP_PROPERTY(L"Mode", DISPID_ShortcutBar_Mode, &ShortcutBar::get_Mode, &ShortcutBar::put_Mode, VT_I4)
         DISP_PROPERTY(L"CurrentGroup", DISPID_ShortcutBar_CurrentGroup, &ShortcutBar::get_CurrentGroup,
                       &ShortcutBar::putref_CurrentGroup, VT_DISPATCH)
-        DISP_PROPERTY(L"Redraw", DISPID_ShortcutBar_Redraw, &ShortcutBar::get_Redraw, &ShortcutBar::put_Redraw,
-                      VT_BOOL)
+        DISP_PROPERTY(L"Redraw", DISPID_ShortcutBar_Redraw, &ShortcutBar::get_Redraw, &ShortcutBar::put_Redraw, VT_BOOL)
         DISP_PROPERTY_GET(L"Groups", DISPID_ShortcutBar_Groups, &ShortcutBar::get_Groups, VT_DISPATCH)
         DISP_METHOD(L"LoadImageFromFile", DISPID_ShortcutBar_LoadImageFromFile, &ShortcutBar::LoadImageFromFile,
                     VT_BOOL, VT_BSTR, VT_BSTR)

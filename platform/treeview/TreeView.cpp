@@ -1,7 +1,7 @@
 #include "platform/treeview/TreeView.h"
 
-#include "platform/automation/DispatchMap.h"
 #include "platform/automation/AutomationError.h"
+#include "platform/automation/DispatchMap.h"
 #include "platform/com/ComObject.h"
 
 namespace wren {
@@ -107,8 +107,8 @@ public:
     END_COM_MAP()
 
     BEGIN_DISPATCH_MAP(TreeNodeCollection)
-        DISP_METHOD(L"Add", DISPID_Nodes_Add, &TreeNodeCollection::Add, VT_DISPATCH, VT_VARIANT, VT_VARIANT,
-                    VT_VARIANT, VT_VARIANT)
+        DISP_METHOD(L"Add", DISPID_Nodes_Add, &TreeNodeCollection::Add, VT_DISPATCH, VT_VARIANT, VT_VARIANT, VT_VARIANT,
+                    VT_VARIANT)
         DISP_PROPERTY_GET(L"Count", DISPID_Nodes_Count, &TreeNodeCollection::get_Count, VT_I4)
         DISP_METHOD(L"Item", DISPID_Nodes_Item, &TreeNodeCollection::Item, VT_DISPATCH, VT_VARIANT)
     END_DISPATCH_MAP()

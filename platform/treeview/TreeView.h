@@ -126,7 +126,7 @@ private:
 
     ListBox* List1 = nullptr;
     std::shared_ptr<TreeNodes> m_nodes = std::make_shared<TreeNodes>();
-    std::vector<int> m_shown;  // node of each list row
+    std::vector<int> m_shown;   // node of each list row
     LONG m_lastSelection = -1;  // the row selected by the tree itself (no click)
     VARIANT_BOOL m_hideSelection = VARIANT_TRUE;
     float m_indentation = 0;

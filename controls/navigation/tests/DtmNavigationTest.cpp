@@ -91,13 +91,12 @@ protected:
         gdi::Surface::Create(16, 16, RGB(0, 120, 200))->WritePng((data.Path() / "images" / "device.png").string());
         dtm->SetTextAnswer(L"IGenericDtm::GetAppDataPath", data.WidePathWithSeparator());
         dtm->SetExpressionResult(L"IsBurstSupported", false);
-        for (auto [key, text] : {std::pair{L"device_label", L"Device"}, std::pair{L"overview_label", L"Overview"},
-                                 std::pair{L"setup_label", L"Setup"}, std::pair{L"sensor_label", L"Sensor"},
-                                 std::pair{L"noaction_label", L"No action"},
-                                 std::pair{L"diagnostics_label", L"Diagnostics"},
-                                 std::pair{L"status_folder_label", L"Status"},
-                                 std::pair{L"status_label", L"Device status"}, std::pair{L"empty_label", L"Empty"},
-                                 std::pair{L"nothing_label", L"Nothing"}}) {
+        for (auto [key, text] :
+             {std::pair{L"device_label", L"Device"}, std::pair{L"overview_label", L"Overview"},
+              std::pair{L"setup_label", L"Setup"}, std::pair{L"sensor_label", L"Sensor"},
+              std::pair{L"noaction_label", L"No action"}, std::pair{L"diagnostics_label", L"Diagnostics"},
+              std::pair{L"status_folder_label", L"Status"}, std::pair{L"status_label", L"Device status"},
+              std::pair{L"empty_label", L"Empty"}, std::pair{L"nothing_label", L"Nothing"}}) {
             dtm->SetTranslation(key, text);
         }
         CComObject<LoadDialogSink>* made = nullptr;
@@ -236,13 +235,12 @@ TEST_F(DtmNavigationWithContainer, BuildsOneGroupPerCompleteMenuGroupWithItsTree
     EXPECT_EQ(Bar()->HeaderForTesting(0)->Caption(), L"Device");
     EXPECT_EQ(Bar()->HeaderForTesting(1)->Caption(), L"Diagnostics");
     EXPECT_EQ(Bar()->HeaderForTesting(2)->Caption(), L"Empty");
-    EXPECT_EQ(Tree(1)->ShownForTesting(),
-              (std::vector<std::wstring>{L"Device", L"    Overview", L"    Setup", L"        Sensor",
-                                         L"        No action"}));
+    EXPECT_EQ(Tree(1)->ShownForTesting(), (std::vector<std::wstring>{L"Device", L"    Overview", L"    Setup",
+                                                                     L"        Sensor", L"        No action"}));
     // Tree views are numbered by the menuGroup elements: the one left out keeps its number.
     EXPECT_EQ(Tree(2), nullptr);
-    EXPECT_EQ(Tree(3)->ShownForTesting(), (std::vector<std::wstring>{L"Diagnostics", L"    Status",
-                                                                      L"        Device status", L"    Overview"}));
+    EXPECT_EQ(Tree(3)->ShownForTesting(),
+              (std::vector<std::wstring>{L"Diagnostics", L"    Status", L"        Device status", L"    Overview"}));
     EXPECT_EQ(ErrorTexts(), (std::vector<std::wstring>{
                                 L"Error on NavigationControl CreateMenu91",     // menuItem without action
                                 L"Error on NavigationControl CreateMenu91",     // the comment
