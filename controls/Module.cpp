@@ -3,6 +3,10 @@
 #include "controls/Logger.h"
 #include "controls/Tooltip.h"
 #include "controls/chart/DataGaugeControl.h"
+#include "controls/text/DTMDateTimeControl.h"
+#include "controls/text/DataTextBox.h"
+#include "controls/text/DataTypeController.h"
+#include "controls/text/Validators.h"
 #include "platform/activation/ComModule.h"
 #include "platform/chart/ChartApi.h"
 #include "platform/chart/ChartViewer.h"
@@ -28,6 +32,17 @@ const ComClassEntry kClasses[] = {
      &wren::chart::ChartViewer::CreateInstance, nullptr, &kChartViewerControl},
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMStatusControl),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataGuageControl),
+    {&CLSID_DataTypeController, L"DTMControlsWrenR1.DataTypeController", nullptr, L"DataTypeController", kApartment,
+     &DataTypeController::CreateInstance, nullptr},
+    {&CLSID_DiscreteValidator, L"DTMControlsWrenR1.DiscreteValidator", nullptr, L"DiscreteValidator", kApartment,
+     &DiscreteValidator::CreateInstance, nullptr},
+    {&CLSID_LengthValidator, L"DTMControlsWrenR1.LengthValidator", nullptr, L"LengthValidator", kApartment,
+     &LengthValidator::CreateInstance, nullptr},
+    {&CLSID_RangeValidator, L"DTMControlsWrenR1.RangeValidator", nullptr, L"RangeValidator", kApartment,
+     &RangeValidator::CreateInstance, nullptr},
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataTextBox),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataMultiLnTextBox),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDateTimeControl),
 };
 
 ComModule g_module(kDtmControlsLibrary, kClasses);
