@@ -7,6 +7,9 @@
 #include "controls/text/DataTextBox.h"
 #include "controls/text/DataTypeController.h"
 #include "controls/text/Validators.h"
+#include "controls/select/DTMDataCheckBox.h"
+#include "controls/select/DTMDataComboBox.h"
+#include "controls/select/DTMListControl.h"
 #include "platform/activation/ComModule.h"
 #include "platform/chart/ChartApi.h"
 #include "platform/chart/ChartViewer.h"
@@ -15,7 +18,10 @@ namespace {
 
 constexpr wchar_t kApartment[] = L"Apartment";
 
+using wren::controls::DTMDataCheckBox;
+using wren::controls::DTMDataComboBox;
 using wren::controls::DTMDataGuageControl;
+using wren::controls::DTMListControl;
 
 // The chart component the gauge and trend controls draw with ships with the library: its API
 // object, created by class id, and its viewer control.
@@ -43,6 +49,9 @@ const ComClassEntry kClasses[] = {
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataTextBox),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataMultiLnTextBox),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDateTimeControl),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataComboBox),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataCheckBox),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMListControl),
 };
 
 ComModule g_module(kDtmControlsLibrary, kClasses);

@@ -733,8 +733,8 @@ ComboBox::ComboBox(UserControlBase& parent, std::wstring_view name, SHORT style,
     : ListConstituent(parent, name, true, sorted), m_style(style)
 {
     const DWORD kind = style == 2 ? CBS_DROPDOWNLIST : CBS_DROPDOWN;
-    MakeWindow(L"ComboBox", WS_TABSTOP | WS_VSCROLL | CBS_AUTOHSCROLL | kind | (sorted ? CBS_SORT : 0), 0, {},
-               SIZE{100, 150});
+    MakeWindow(L"ComboBox", WS_TABSTOP | WS_VSCROLL | CBS_AUTOHSCROLL | CBS_HASSTRINGS | kind | (sorted ? CBS_SORT : 0),
+               0, {}, SIZE{100, 150});
 }
 
 void ComboBox::SetText(std::wstring_view text)
@@ -785,7 +785,8 @@ HBRUSH ListBox::ControlColor(HDC dc) { return Constituent::ControlColor(dc); }
 
 CheckBox::CheckBox(UserControlBase& parent, std::wstring_view name) : Constituent(parent, name)
 {
-    MakeWindow(L"Button", WS_TABSTOP | BS_CHECKBOX, 0, {}, SIZE{100, 17});
+    // Three states, so that Value 2 shows grayed; clicks toggle between 0 and 1 (CommandMessage).
+    MakeWindow(L"Button", WS_TABSTOP | BS_3STATE, 0, {}, SIZE{100, 17});
 }
 
 HRESULT CheckBox::SetValue(SHORT value)

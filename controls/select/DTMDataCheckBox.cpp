@@ -1,0 +1,367 @@
+#include "controls/select/DTMDataCheckBox.h"
+
+#include "controls/ResourceManager.h"
+#include "platform/automation/ComBstr.h"
+#include "platform/usercontrol/RuntimeFunctions.h"
+
+namespace wren::controls {
+namespace {
+
+constexpr float kCheckMinimumWidth = 500;
+constexpr float kCheckMinimumHeight = 100;
+constexpr float kCheckSmallHeight = 150;
+constexpr float kCheckGap = 10;
+constexpr SHORT kLastBoxState = 2;
+
+HRESULT CheckCopyText(const std::wstring& text, BSTR* out)
+{
+    if (out == nullptr) return E_POINTER;
+    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+[[nodiscard]] HRESULT CheckRead(wren::PropertyBag& bag, const wchar_t* key, const VARIANT& defaultValue, VARTYPE type,
+                                CComVariant* value)
+{
+    HRESULT hr = bag.ReadProperty(key, defaultValue, value);
+    if (SUCCEEDED(hr) && type != VT_EMPTY) hr = value->ChangeType(type);
+    return hr;
+}
+
+std::wstring CheckTrimmed(const std::wstring& text)
+{
+    const auto first = text.find_first_not_of(L' ');
+    if (first == std::wstring::npos) return std::wstring();
+    return text.substr(first, text.find_last_not_of(L' ') - first + 1);
+}
+
+}  // namespace
+
+HRESULT DTMDataCheckBox::CreateConstituents()
+{
+    Check1 = Controls.Add<wren::CheckBox>(L"Check1");
+    if (Check1 == nullptr) return wren::Err().HResult();
+    Check1->Move(480, 0, 3180, 435);
+    Check1->SetCaption(L"Check1");
+    Check1->OnClick = [this] { (void)ChangeCheck(); };
+    const HRESULT hr = AddCommonConstituents(Check1, 0, 120, 375, 315);
+    if (FAILED(hr)) return hr;
+    m_tooltipLabel->Move(0, 0, 3735, 375);
+    return SetIndicatorStretch(true);
+}
+
+HRESULT DTMDataCheckBox::UserControl_InitProperties()
+{
+    Size(3000, 250);
+    m_active = m_enable = m_visible = true;
+    m_hot = VARIANT_FALSE;
+    m_value = L"0";
+    m_committedValue = L"0";
+    m_canSubscribe = true;
+    m_name.clear();
+    Check1->SetCaption(L"");
+    m_record.Label.clear();
+    m_caption.clear();
+    m_access = kAccessReadWrite;
+    m_statusMode = kStatusModeNone;
+    HRESULT hr = put_BackColor(static_cast<LONG>(kCheckBoxNormalColor));
+    if (SUCCEEDED(hr)) hr = PutSource(0);
+    if (SUCCEEDED(hr)) hr = SetIndicatorStretch(false);
+    if (SUCCEEDED(hr)) hr = PutDataMode(kDataModeOnlineOffline);
+    return hr;
+}
+
+HRESULT DTMDataCheckBox::UserControl_ReadProperties(wren::PropertyBag& PropBag)
+{
+    HRESULT hr = ReadCommonProperties(PropBag, CComVariant(L"Check1"));
+    CComVariant value;
+    if (SUCCEEDED(hr)) hr = CheckRead(PropBag, L"IDtmDataControlCaption_Text", CComVariant(L""), VT_BSTR, &value);
+    if (SUCCEEDED(hr)) hr = put_IDtmDataControlCaption_Text(value.bstrVal);
+    if (SUCCEEDED(hr)) {
+        hr = CheckRead(PropBag, L"BackColor", CComVariant(static_cast<LONG>(kCheckBoxNormalColor)), VT_I4, &value);
+    }
+    if (SUCCEEDED(hr)) hr = put_BackColor(value.lVal);
+    if (SUCCEEDED(hr)) hr = CheckRead(PropBag, L"Appearance", CComVariant(SHORT{1}), VT_I2, &value);
+    if (SUCCEEDED(hr)) m_appearance = value.iVal;
+    if (SUCCEEDED(hr)) hr = CheckRead(PropBag, L"Alignment", CComVariant(SHORT{0}), VT_I2, &value);
+    if (SUCCEEDED(hr)) m_alignment = value.iVal;
+    if (SUCCEEDED(hr)) {
+        hr = CheckRead(PropBag, L"ForeColor", CComVariant(static_cast<LONG>(kOleWindowText)), VT_I4, &value);
+    }
+    if (SUCCEEDED(hr)) Check1->SetForeColor(static_cast<OLE_COLOR>(value.lVal));
+    CComPtr<IFontDisp> ambient;
+    if (SUCCEEDED(hr)) hr = Ambient.get_Font(&ambient);
+    if (SUCCEEDED(hr))
+        hr = CheckRead(PropBag, L"Font", CComVariant(static_cast<IDispatch*>(ambient.p)), VT_EMPTY, &value);
+    if (SUCCEEDED(hr) && value.vt == VT_DISPATCH && value.pdispVal != nullptr) {
+        CComPtr<IFontDisp> font;
+        if (SUCCEEDED(value.pdispVal->QueryInterface(IID_IFontDisp, reinterpret_cast<void**>(&font)))) {
+            hr = Check1->putref_Font(font);
+        }
+    }
+    if (SUCCEEDED(hr)) hr = CheckRead(PropBag, L"MousePointer", CComVariant(SHORT{0}), VT_I2, &value);
+    if (SUCCEEDED(hr)) m_mousePointer = value.iVal;
+    if (SUCCEEDED(hr)) hr = CheckRead(PropBag, L"ToolTipText", CComVariant(L""), VT_BSTR, &value);
+    if (SUCCEEDED(hr)) SetTooltipText(std::wstring(value.bstrVal, SysStringLen(value.bstrVal)));
+    if (SUCCEEDED(hr)) hr = CheckRead(PropBag, L"OLEDropMode", CComVariant(SHORT{0}), VT_I2, &value);
+    if (SUCCEEDED(hr)) m_oleDropMode = value.iVal;
+    if (SUCCEEDED(hr)) hr = CheckRead(PropBag, L"RightToLeft", CComVariant(false), VT_BOOL, &value);
+    if (SUCCEEDED(hr)) m_rightToLeft = value.boolVal != VARIANT_FALSE;
+    return hr;
+}
+
+HRESULT DTMDataCheckBox::UserControl_WriteProperties(wren::PropertyBag& PropBag)
+{
+    HRESULT hr = WriteCommonProperties(PropBag, CComVariant(L"Check1"), PreviousValueKey::AfterDataMode);
+    CComPtr<IFontDisp> font, ambient;
+    if (SUCCEEDED(hr)) hr = Check1->get_Font(&font);
+    if (SUCCEEDED(hr)) hr = Ambient.get_Font(&ambient);
+    auto write = [&](const wchar_t* key, const CComVariant& value, const CComVariant& defaultValue) {
+        if (SUCCEEDED(hr)) hr = PropBag.WriteProperty(key, value, defaultValue);
+    };
+    write(L"IDtmDataControlCaption_Text", CComVariant(m_caption.c_str()), CComVariant(L""));
+    write(L"BackColor", CComVariant(static_cast<LONG>(Check1->BackColor())),
+          CComVariant(static_cast<LONG>(kCheckBoxNormalColor)));
+    write(L"Appearance", CComVariant(m_appearance), CComVariant(SHORT{1}));
+    write(L"Alignment", CComVariant(m_alignment), CComVariant(SHORT{0}));
+    write(L"ForeColor", CComVariant(static_cast<LONG>(Check1->ForeColor())),
+          CComVariant(static_cast<LONG>(kOleWindowText)));
+    write(L"Font", CComVariant(static_cast<IDispatch*>(font.p)), CComVariant(static_cast<IDispatch*>(ambient.p)));
+    write(L"MousePointer", CComVariant(m_mousePointer), CComVariant(SHORT{0}));
+    write(L"ToolTipText", CComVariant(TooltipText().c_str()), CComVariant(L""));
+    write(L"OLEDropMode", CComVariant(m_oleDropMode), CComVariant(SHORT{0}));
+    write(L"RightToLeft", CComVariant(m_rightToLeft), CComVariant(false));
+    return hr;
+}
+
+void DTMDataCheckBox::UserControl_Resize()
+{
+    if (Height() > kCheckMinimumHeight) {
+        Check1->SetHeight(Height());
+    } else {
+        SetHeight(kCheckSmallHeight);
+        Check1->SetHeight(kCheckSmallHeight);
+    }
+    if (Width() < kCheckMinimumWidth) SetWidth(kCheckMinimumWidth);
+    if (m_status == nullptr) return;
+    const float indicatorWidth = m_status->Width();
+    Check1->SetWidth(Width() - indicatorWidth - kCheckGap);
+    Check1->SetTop(0);
+    Check1->SetLeft(indicatorWidth + kCheckGap);
+    if (m_status->Height() < Check1->Height()) {
+        m_status->SetTop((Check1->Height() - m_status->Height()) / 2 + Check1->Top());
+    } else {
+        m_status->SetTop(Check1->Top());
+    }
+    m_status->SetHeight(Check1->Height());
+}
+
+// ---- Members that differ from the base.
+
+STDMETHODIMP DTMDataCheckBox::get_IDtmDataControlCaption_Text(BSTR* text) { return CheckCopyText(m_caption, text); }
+
+STDMETHODIMP DTMDataCheckBox::put_IDtmDataControlCaption_Text(BSTR text)
+{
+    const std::wstring caption(text != nullptr ? text : L"", SysStringLen(text));
+    if (CheckTrimmed(caption).empty()) return S_OK;
+    std::wstring translated;
+    const HRESULT hr = GetLocalizedString(caption, &translated);
+    if (FAILED(hr)) return hr;
+    m_caption = caption;
+    Check1->SetCaption(translated);
+    Changed(L"IDtmDataControlCaption_Text");
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::PutHot(VARIANT_BOOL hot)
+{
+    m_hot = hot;
+    HRESULT hr = S_OK;
+    if (hot == VARIANT_TRUE) {
+        hr = put_BackColor(static_cast<LONG>(HotColor()));
+        if (SUCCEEDED(hr)) hr = SetIndicatorMode(kStatusModeValueChanged);
+    } else {
+        hr = put_BackColor(static_cast<LONG>(kCheckBoxNormalColor));
+        if (SUCCEEDED(hr)) hr = SetIndicatorMode(kStatusModeNormal);
+        if (SUCCEEDED(hr)) hr = GetValue(&m_committedValue);
+    }
+    if (FAILED(hr)) return hr;
+    Changed(L"IDTMDataControl_Hot");
+    Changed(L"BackColor");
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::PutValue(const VARIANT& value)
+{
+    HRESULT hr = m_value.Copy(&value);
+    if (SUCCEEDED(hr)) hr = m_previousValue.Copy(&value);
+    if (FAILED(hr)) return hr;
+    SHORT state = 0;
+    hr = wren::rt::CInt(value, &state);
+    if (SUCCEEDED(hr) && (state < 0 || state > kLastBoxState)) hr = wren::Err().Raise(kErrInvalidPropertyValue);
+    if (SUCCEEDED(hr)) hr = SetBox(state);
+    if (FAILED(hr)) LogFailure(L"Error on IDTMDataControl_Value", hr);
+    Changed(L"IDTMDataControl_Value");
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::ReadValueBack()
+{
+    m_value = CComVariant(Check1->Value());
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::PutVisible(VARIANT_BOOL visible)
+{
+    m_visible = visible != VARIANT_FALSE;
+    ApplyVisible(m_visible);
+    RefreshFromDefinition();
+    Changed(L"IDtmControl_Visible");
+    return S_OK;
+}
+
+void DTMDataCheckBox::ApplyVisible(bool visible)
+{
+    Check1->SetVisible(visible);
+    if (m_status != nullptr) m_status->SetVisible(visible);
+    if (m_tooltipLabel != nullptr) m_tooltipLabel->SetVisible(visible);
+}
+
+HRESULT DTMDataCheckBox::PutDataItemDef(IDispatch* node)
+{
+    m_dataItemNode = DefinitionNode(node);
+    Changed(L"IDTMDataControl_DataItemDef");
+    const HRESULT hr = ReadDeviceDataItem(m_dataItemNode, &m_record);
+    if (FAILED(hr)) return hr;
+    RefreshFromDefinition();
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::TakeDeviceValue(VARIANT* value)
+{
+    if (m_hot != VARIANT_FALSE) return S_OK;
+    HRESULT hr = value != nullptr ? PutValue(*value) : E_POINTER;
+    if (SUCCEEDED(hr)) hr = m_committedValue.Copy(value);
+    if (SUCCEEDED(hr)) hr = PutHot(VARIANT_FALSE);
+    if (FAILED(hr)) LogFailure(DeviceValueErrorText(), hr);
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::TakeUserValue(VARIANT* value)
+{
+    if (value == nullptr) return E_POINTER;
+    const HRESULT hr = PutValue(*value);
+    if (FAILED(hr)) return hr;
+    m_hot = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::ChangeCheck()
+{
+    if (m_settingBox || !Check1->Enabled()) return S_OK;
+    CComVariant current;
+    SHORT committed = 0, shown = 0;
+    HRESULT hr = GetValue(&current);
+    if (SUCCEEDED(hr)) hr = wren::rt::CInt(m_committedValue, &committed);
+    if (SUCCEEDED(hr)) hr = wren::rt::CInt(current, &shown);
+    if (FAILED(hr)) return hr;
+    if (committed != shown) {
+        if (m_hot != VARIANT_FALSE) return S_OK;
+        hr = PutHot(VARIANT_TRUE);
+    } else {
+        if (m_hot != VARIANT_TRUE) return S_OK;
+        hr = PutHot(VARIANT_FALSE);
+    }
+    return SUCCEEDED(hr) ? NotifyContainer() : hr;
+}
+
+void DTMDataCheckBox::RefreshFromDefinition()
+{
+    (void)put_IDtmDataControlCaption_Text(CComBSTR(m_record.Label.c_str()));
+    RebuildTooltip();
+}
+
+HRESULT DTMDataCheckBox::SetBox(SHORT state)
+{
+    m_settingBox = true;
+    const HRESULT hr = Check1->SetValue(state);
+    m_settingBox = false;
+    return hr;
+}
+
+// ---- Forwarded properties.
+
+HRESULT DTMDataCheckBox::get_BackColor(LONG* colour)
+{
+    if (colour == nullptr) return E_POINTER;
+    *colour = static_cast<LONG>(Check1->BackColor());
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::put_BackColor(LONG colour)
+{
+    Check1->SetBackColor(static_cast<OLE_COLOR>(colour));
+    Changed(L"BackColor");
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::get_ForeColor(LONG* colour)
+{
+    if (colour == nullptr) return E_POINTER;
+    *colour = static_cast<LONG>(Check1->ForeColor());
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::put_ForeColor(LONG colour)
+{
+    Check1->SetForeColor(static_cast<OLE_COLOR>(colour));
+    Changed(L"ForeColor");
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::get_ToolTipText(BSTR* text) { return CheckCopyText(TooltipText(), text); }
+
+HRESULT DTMDataCheckBox::put_ToolTipText(BSTR text)
+{
+    SetTooltipText(std::wstring(text != nullptr ? text : L"", SysStringLen(text)));
+    Changed(L"ToolTipText");
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::get_BoxValue(SHORT* value)
+{
+    if (value == nullptr) return E_POINTER;
+    *value = Check1->Value();
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::put_BoxValue(SHORT value)
+{
+    const HRESULT hr = SetBox(value);
+    if (FAILED(hr)) return hr;
+    Changed(L"Value");
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::get_hwnd(LONG* window)
+{
+    if (window == nullptr) return E_POINTER;
+    *window = static_cast<LONG>(reinterpret_cast<LONG_PTR>(Check1->hWnd()));
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::get_TabIndex(SHORT* index)
+{
+    if (index == nullptr) return E_POINTER;
+    *index = Check1->TabIndex();
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::put_TabIndex(SHORT index)
+{
+    Check1->SetTabIndex(index);
+    Changed(L"TabIndex");
+    return S_OK;
+}
+
+}  // namespace wren::controls

@@ -1,0 +1,321 @@
+#include "controls/select/DTMListControl.h"
+
+#include "controls/ResourceManager.h"
+#include "controls/chart/DefinitionReaders.h"
+#include "controls/select/ComboOwnerDraw.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/ComBstr.h"
+
+namespace wren::controls {
+namespace {
+
+constexpr float kListMinimumWidth = 500;
+constexpr float kListGap = 10;
+constexpr float kListNewWidth = 3000;
+
+HRESULT ListCopyText(const std::wstring& text, BSTR* out)
+{
+    if (out == nullptr) return E_POINTER;
+    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+[[nodiscard]] HRESULT ListRead(wren::PropertyBag& bag, const wchar_t* key, const VARIANT& defaultValue, VARTYPE type,
+                               CComVariant* value)
+{
+    HRESULT hr = bag.ReadProperty(key, defaultValue, value);
+    if (SUCCEEDED(hr) && type != VT_EMPTY) hr = value->ChangeType(type);
+    return hr;
+}
+
+}  // namespace
+
+HRESULT ReadEnumerationRows(IXMLDOMNode* node, std::optional<std::vector<EnumData>>* rows, bool* hadChildren)
+{
+    bool named = false;
+    HRESULT hr = IsElementNamed(node, L"enumeration", &named);
+    if (FAILED(hr) || !named) return hr;
+    CComPtr<IXMLDOMNodeList> children;
+    if (FAILED(node->get_childNodes(&children)) || !children) return S_OK;
+    long count = 0;
+    hr = children->get_length(&count);
+    if (FAILED(hr)) return hr;
+    *rows = std::vector<EnumData>(static_cast<std::size_t>(count));
+    *hadChildren = count > 0;
+    std::size_t fill = 0;
+    for (long i = 0; i < count; ++i) {
+        CComPtr<IXMLDOMNode> child;
+        hr = children->get_item(i, &child);
+        if (FAILED(hr)) return hr;
+        if (!child) return HResultFromErrorNumber(kErrObjectVariableNotSet);
+        CComPtr<IXMLDOMNamedNodeMap> attributes;
+        hr = AttributesOf(child, &attributes);
+        if (FAILED(hr)) return hr;
+        EnumData row;
+        bool hasName = false, hasCode = false, hasLabel = false;
+        if (FAILED(hr = AttributeText(attributes, L"name", &row.name, &hasName)) ||
+            FAILED(hr = AttributeText(attributes, L"code", &row.code, &hasCode))) {
+            return hr;
+        }
+        if (!hasName || !hasCode) continue;
+        hr = AttributeText(attributes, L"label", &row.Label, &hasLabel);
+        if (FAILED(hr)) return hr;
+        if (!hasLabel) row.Label = row.name;
+        hr = GetLocalizedString(row.Label, &row.Local);
+        if (FAILED(hr)) return hr;
+        (**rows)[fill++] = std::move(row);
+    }
+    return S_OK;
+}
+
+HRESULT DTMListControl::CreateConstituents()
+{
+    List1 = Controls.Add<wren::ListBox>(L"List1");
+    if (List1 == nullptr) return wren::Err().HResult();
+    List1->Move(385, 0, 2600, 1200);
+    m_listWindow = List1->hWnd();
+    List1->OnClick = [this] { (void)ClickHandling(); };
+    return AddCommonConstituents(List1, 0, 0, 375, 375);
+}
+
+HRESULT DTMListControl::UserControl_InitProperties()
+{
+    SetWidth(kListNewWidth);
+    m_statusMode = kStatusModeNone;
+    HRESULT hr = SetIndicatorStretch(false);
+    if (SUCCEEDED(hr)) {
+        HWND parent = ::GetParent(List1->hWnd());
+        if (InstallComboOwnerDraw(parent)) m_subclassed = parent;
+    }
+    m_value = L"";
+    return hr;
+}
+
+HRESULT DTMListControl::UserControl_ReadProperties(wren::PropertyBag& PropBag)
+{
+    HRESULT hr = ReadCommonProperties(PropBag, CComVariant(L"List1"));
+    CComVariant value;
+    if (SUCCEEDED(hr)) hr = ListRead(PropBag, L"BackColor", CComVariant(static_cast<LONG>(kOleWindow)), VT_I4, &value);
+    if (SUCCEEDED(hr)) List1->SetBackColor(static_cast<OLE_COLOR>(value.lVal));
+    if (SUCCEEDED(hr)) {
+        hr = ListRead(PropBag, L"ForeColor", CComVariant(static_cast<LONG>(kOleWindowText)), VT_I4, &value);
+    }
+    if (SUCCEEDED(hr)) List1->SetForeColor(static_cast<OLE_COLOR>(value.lVal));
+    if (SUCCEEDED(hr)) hr = ListRead(PropBag, L"ToolTipText", CComVariant(L""), VT_BSTR, &value);
+    if (SUCCEEDED(hr)) SetTooltipText(std::wstring(value.bstrVal, SysStringLen(value.bstrVal)));
+    return hr;
+}
+
+HRESULT DTMListControl::UserControl_WriteProperties(wren::PropertyBag& PropBag)
+{
+    HRESULT hr = WriteCommonProperties(PropBag, CComVariant(L"List1"), PreviousValueKey::AfterValue);
+    CComPtr<IFontDisp> font, ambient;
+    if (SUCCEEDED(hr)) hr = List1->get_Font(&font);
+    if (SUCCEEDED(hr)) hr = Ambient.get_Font(&ambient);
+    auto write = [&](const wchar_t* key, const CComVariant& value, const CComVariant& defaultValue) {
+        if (SUCCEEDED(hr)) hr = PropBag.WriteProperty(key, value, defaultValue);
+    };
+    write(L"BackColor", CComVariant(static_cast<LONG>(List1->BackColor())), CComVariant(static_cast<LONG>(kOleWindow)));
+    write(L"ForeColor", CComVariant(static_cast<LONG>(List1->ForeColor())),
+          CComVariant(static_cast<LONG>(kOleWindowText)));
+    write(L"Font", CComVariant(static_cast<IDispatch*>(font.p)), CComVariant(static_cast<IDispatch*>(ambient.p)));
+    write(L"ToolTipText", CComVariant(TooltipText().c_str()), CComVariant(L""));
+    return hr;
+}
+
+void DTMListControl::UserControl_Resize()
+{
+    SetHeight(List1->Height());
+    if (Width() < kListMinimumWidth) SetWidth(kListMinimumWidth);
+    const float indicator = m_status != nullptr ? m_status->Width() : 0;
+    List1->SetWidth(Width() - indicator - kListGap);
+    List1->SetTop(0);
+    List1->SetLeft(indicator + kListGap);
+}
+
+void DTMListControl::UserControl_Terminate()
+{
+    ReleaseCommon();
+    m_enumNode.Release();
+    if (m_subclassed != nullptr) RemoveComboOwnerDraw(m_subclassed);
+    m_subclassed = nullptr;
+    ForgetComboEntry(m_listWindow);
+}
+
+// ---- Enumeration, value and clicks.
+
+STDMETHODIMP DTMListControl::get_IDTMEnumeration_EnumDataDef(IDispatch** node)
+{
+    if (node == nullptr) return E_POINTER;
+    *node = nullptr;
+    return m_enumNode ? m_enumNode->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(node)) : S_OK;
+}
+
+STDMETHODIMP DTMListControl::putref_IDTMEnumeration_EnumDataDef(IDispatch* node)
+{
+    m_enumNode = DefinitionNode(node);
+    const HRESULT hr = ReadEnumerationRows(m_enumNode, &m_rows, &m_hadChildren);
+    if (FAILED(hr)) return hr;
+    List1->Clear();
+    if (m_rows) {
+        for (const EnumData& row : *m_rows) List1->AddItem(row.Local);
+    }
+    return S_OK;
+}
+
+STDMETHODIMP DTMListControl::IDTMEnumeration_HasEnumData(VARIANT_BOOL* has)
+{
+    if (has == nullptr) return E_POINTER;
+    *has = m_rows && m_hadChildren ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT DTMListControl::PutValue(const VARIANT& value)
+{
+    HRESULT hr = m_previousValue.Copy(&m_value);
+    if (SUCCEEDED(hr)) hr = m_value.Copy(&value);
+    if (FAILED(hr)) return hr;
+    if (value.vt != VT_NULL && m_rows) {
+        std::wstring text;
+        hr = TextOf(value, &text);
+        for (std::size_t i = 0; SUCCEEDED(hr) && i < m_rows->size(); ++i) {
+            if ((*m_rows)[i].code != text) continue;
+            hr = List1->SetListIndex(static_cast<LONG>(i));
+            if (SUCCEEDED(hr)) SetComboSelectedIndex(List1->hWnd(), static_cast<SHORT>(List1->ListIndex()));
+        }
+        if (FAILED(hr)) return hr;
+    }
+    Changed(L"IDTMDataControl_Value");
+    return S_OK;
+}
+
+HRESULT DTMListControl::ReadValueBack()
+{
+    if (!m_rows) return S_OK;
+    const LONG index = List1->ListIndex();
+    const std::wstring shown = index >= 0 ? List1->List(index) : std::wstring();
+    for (const EnumData& row : *m_rows) {
+        if (row.Local == shown) m_value = row.code.c_str();
+    }
+    return S_OK;
+}
+
+HRESULT DTMListControl::ClickHandling()
+{
+    HRESULT hr = S_OK;
+    if (m_deviceValueArrived) {
+        CComVariant value;
+        std::wstring text;
+        hr = GetValue(&value);
+        if (SUCCEEDED(hr)) hr = TextOf(value, &text);
+        if (SUCCEEDED(hr)) hr = PutHot(text != m_deviceText ? VARIANT_TRUE : VARIANT_FALSE);
+    }
+    return SUCCEEDED(hr) ? NotifyContainer() : hr;
+}
+
+HRESULT DTMListControl::PutHot(VARIANT_BOOL hot)
+{
+    m_hot = hot;
+    HRESULT hr = S_OK;
+    if (hot == VARIANT_TRUE) {
+        List1->SetBackColor(HotColor());
+        hr = SetIndicatorMode(kStatusModeValueChanged);
+    } else {
+        hr = SetIndicatorMode(kStatusModeNormal);
+        List1->SetBackColor(kOleWindow);
+        CComVariant value;
+        if (SUCCEEDED(hr)) hr = GetValue(&value);
+        if (SUCCEEDED(hr)) hr = TextOf(value, &m_deviceText);
+    }
+    if (FAILED(hr)) return hr;
+    Changed(L"IDTMDataControl_Hot");
+    Changed(L"BackColor");
+    return S_OK;
+}
+
+HRESULT DTMListControl::TakeDeviceValue(VARIANT* value)
+{
+    if (m_hot == VARIANT_TRUE) return S_OK;
+    HRESULT hr = value != nullptr ? TextOf(*value, &m_deviceText) : E_POINTER;
+    if (SUCCEEDED(hr)) {
+        m_deviceValueArrived = true;
+        hr = PutValue(*value);
+    }
+    if (SUCCEEDED(hr)) hr = PutHot(VARIANT_FALSE);
+    if (FAILED(hr)) LogFailure(DeviceValueErrorText(), hr);
+    return S_OK;
+}
+
+HRESULT DTMListControl::TakeUserValue(VARIANT* value)
+{
+    if (value == nullptr) return E_POINTER;
+    const HRESULT hr = PutValue(*value);
+    if (FAILED(hr)) return hr;
+    m_hot = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT DTMListControl::PutDataItemDef(IDispatch* node)
+{
+    m_dataItemNode = DefinitionNode(node);
+    const HRESULT hr = ReadDeviceDataItem(m_dataItemNode, &m_record);
+    if (FAILED(hr)) return hr;
+    RebuildTooltip();
+    return S_OK;
+}
+
+void DTMListControl::ApplyVisible(bool visible)
+{
+    List1->SetVisible(visible);
+    if (m_status != nullptr) m_status->SetVisible(visible);
+}
+
+std::vector<HWND> DTMListControl::TooltipWindows() { return {List1->Enabled() ? List1->hWnd() : hWnd()}; }
+
+// ---- Own members.
+
+HRESULT DTMListControl::get_ListIndex(SHORT* index)
+{
+    if (index == nullptr) return E_POINTER;
+    *index = static_cast<SHORT>(List1->ListIndex());
+    return S_OK;
+}
+
+HRESULT DTMListControl::put_ListIndex(SHORT index)
+{
+    const HRESULT hr = List1->SetListIndex(index);
+    if (FAILED(hr)) return hr;
+    Changed(L"ListIndex");
+    return S_OK;
+}
+
+HRESULT DTMListControl::get_ListCount(SHORT* count)
+{
+    if (count == nullptr) return E_POINTER;
+    *count = static_cast<SHORT>(List1->ListCount());
+    return S_OK;
+}
+
+HRESULT DTMListControl::get_Locked(VARIANT_BOOL* locked)
+{
+    if (locked == nullptr) return E_POINTER;
+    *locked = VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT DTMListControl::put_Locked(VARIANT_BOOL)
+{
+    Changed(L"Locked");
+    return S_OK;
+}
+
+HRESULT DTMListControl::get_ToolTipText(BSTR* text) { return ListCopyText(TooltipText(), text); }
+
+HRESULT DTMListControl::put_ToolTipText(BSTR text)
+{
+    SetTooltipText(std::wstring(text != nullptr ? text : L"", SysStringLen(text)));
+    Changed(L"ToolTipText");
+    return S_OK;
+}
+
+}  // namespace wren::controls

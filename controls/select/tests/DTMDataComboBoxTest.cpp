@@ -1,0 +1,343 @@
+// The data combo box as a page drives it: made by its ProgID in a host window, bound, handed its
+// enumeration, fed device values and chosen by the user; its owner-drawn list, its layout, its
+// persisted keys and its pictures.
+
+#include "controls/data/tests/DataControlTestSupport.h"
+#include "controls/select/ComboOwnerDraw.h"
+#include "controls/select/DTMDataComboBox.h"
+#include "platform/persist/ControlPropertyStream.h"
+#include "platform/persist/MemoryStream.h"
+#include "platform/tests/GoldenImage.h"
+#include "platform/usercontrol/RuntimeFunctions.h"
+#include "platform/windows/MessageWait.h"
+#include "platform/windows/WindowImage.h"
+
+#include <string>
+#include <vector>
+
+namespace wren::test {
+namespace {
+
+using controls::DTMDataComboBox;
+using controls::GetComboSelectedIndex;
+
+constexpr wchar_t kUnits[] =
+    L"<enumeration name='units'>"
+    L"<item name='degC' code='32' label='Celsius'/>"
+    L"<item name='degF' code='33' label='Fahrenheit'/>"
+    L"<item name='K' code='35' label='Kelvin'/>"
+    L"<item name='mV' code='36' label='Millivolt' includeIf='IsWired'/>"
+    L"</enumeration>";
+
+class DataComboBox : public ControlLibraryFixture {
+protected:
+    DataComboBox() : ControlLibraryFixture(L"WrenDataComboBoxTest")
+    {
+        dtm->SetTranslation(L"Celsius", L"degC");
+        dtm->SetTranslation(L"Fahrenheit", L"degF");
+        dtm->SetExpressionResult(L"IsWired", false);
+    }
+    ~DataComboBox() override
+    {
+        container->callers.clear();
+        data.Release();
+        unknown.Release();
+        PumpPendingMessages();
+    }
+
+    void Host(const std::vector<BYTE>* saved = nullptr)
+    {
+        // Made from the test's own copy of the class, so that the test sees the module data it uses.
+        host = HostWindow(RECT{4, 4, 204, 30});
+        CComObject<DTMDataComboBox>* object = nullptr;
+        ASSERT_OK(CComObject<DTMDataComboBox>::CreateInstance(&object));
+        unknown = static_cast<IDtmControl*>(object);
+        CComPtr<IPersistStreamInit> persist;
+        ASSERT_OK(unknown->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)));
+        if (saved != nullptr) {
+            CComPtr<IStream> stream;
+            ASSERT_OK(CreateStreamOnBytes(*saved, &stream));
+            ASSERT_OK(persist->Load(stream));
+        } else {
+            ASSERT_OK(persist->InitNew());
+        }
+        ASSERT_OK(AtlAxAttachControl(unknown, host, nullptr));
+        PumpPendingMessages();
+        ASSERT_OK(unknown->QueryInterface(IID_IDTMDataControl, reinterpret_cast<void**>(&data)));
+        CComPtr<_DTMDataComboBox> own;
+        ASSERT_OK(unknown->QueryInterface(IID__DTMDataComboBox, reinterpret_cast<void**>(&own)));
+        combo = static_cast<DTMDataComboBox*>(own.p);
+        driver = CComDispatchDriver(unknown);
+    }
+    // Init, container, the item and its enumeration, as a page binds the control.
+    void Bind(const wchar_t* enumeration = kUnits)
+    {
+        if (!unknown) Host();
+        CComVariant genericDtm(static_cast<IDispatch*>(static_cast<IGenericDtm*>(dtm.p)));
+        ASSERT_OK(driver.InvokeN(L"IDTMControl_Init", {&genericDtm}));
+        CComVariant site(static_cast<IDispatch*>(container.p));
+        ASSERT_OK(driver.PutPropertyByName(L"IDtmControl_DtmContainer", &site));
+        CComVariant item = Definition(L"<dataItem name='sensor1_digital_units' help='units_help'/>");
+        ASSERT_OK(data->putref_DataItemDef(item.pdispVal));
+        Enumerate(enumeration);
+    }
+    void Enumerate(const wchar_t* enumeration)
+    {
+        CComVariant definition = Definition(enumeration);
+        ASSERT_OK(driver.PutPropertyRef(0x68030010, &definition));
+    }
+    void Put(const CComVariant& value) { ASSERT_OK(data->put_Value(value)); }
+    void Device(const CComVariant& value)
+    {
+        CComVariant copy(value);
+        ASSERT_OK(data->SetDeviceValue(&copy));
+    }
+    CComVariant Value()
+    {
+        CComVariant value;
+        EXPECT_OK(data->get_Value(&value));
+        return value;
+    }
+    bool Hot()
+    {
+        VARIANT_BOOL hot = VARIANT_FALSE;
+        EXPECT_OK(data->get_Hot(&hot));
+        return hot != VARIANT_FALSE;
+    }
+    bool HasEnumData()
+    {
+        CComVariant has;
+        EXPECT_OK(driver.Invoke0(DISPID_DTMDataComboBox_HasEnumData, &has));
+        return has.vt == VT_BOOL && has.boolVal != VARIANT_FALSE;
+    }
+    std::vector<BYTE> Save()
+    {
+        CComPtr<IPersistStreamInit> persist;
+        EXPECT_OK(unknown->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)));
+        CComPtr<IStream> stream;
+        EXPECT_OK(CreateStreamOnBytes({}, &stream));
+        EXPECT_OK(persist->Save(stream, TRUE));
+        std::vector<BYTE> bytes;
+        EXPECT_OK(GetStreamBytes(stream, &bytes));
+        return bytes;
+    }
+
+    HWND host = nullptr;
+    CComPtr<IUnknown> unknown;
+    CComPtr<IDTMDataControl> data;
+    DTMDataComboBox* combo = nullptr;
+    CComDispatchDriver driver;
+};
+
+TEST_F(DataComboBox, EnumerationFillsTheListWithTranslatedLabelsWithoutSelecting)
+{
+    Bind();
+    wren::ComboBox* list = combo->ComboForTesting();
+    ASSERT_EQ(list->ListCount(), 3);
+    EXPECT_EQ(list->List(0), L"degC");
+    EXPECT_EQ(list->List(1), L"degF");
+    EXPECT_EQ(list->List(2), L"Kelvin");
+    EXPECT_EQ(list->ListIndex(), -1);
+    EXPECT_TRUE(HasEnumData());
+}
+
+// Values put, in order, with the entry they leave selected and what Value get then answers.
+TEST_F(DataComboBox, ValuesSelectTheirEntryAndReadBackAsItsCode)
+{
+    Bind();
+    struct Step {
+        CComVariant put;
+        LONG selected;
+        CComVariant read;
+    };
+    const Step steps[] = {
+        {CComVariant(L"99"), -1, CComVariant(L"99")},    // no entry shown: the value put
+        {CComVariant(LONG{33}), 1, CComVariant(L"33")},  // a number reads back as its code's text
+        {CComVariant(L"99"), 1, CComVariant(L"33")},     // no match keeps the selection
+        {CComVariant(L"35"), 2, CComVariant(L"35")},
+    };
+    for (const Step& step : steps) {
+        Put(step.put);
+        EXPECT_EQ(combo->ComboForTesting()->ListIndex(), step.selected);
+        EXPECT_EQ(Value(), step.read);
+    }
+    CComVariant previous;
+    ASSERT_OK(data->get_PreviousValue(&previous));
+    EXPECT_EQ(previous, CComVariant(L"35"));
+}
+
+TEST_F(DataComboBox, DuplicateCodesSelectTheLaterDuplicateLabelsReadTheLater)
+{
+    Bind(
+        L"<enumeration><i name='a' code='1' label='A'/><i name='b' code='1' label='B'/>"
+        L"<i name='c' code='2' label='Same'/><i name='d' code='3' label='Same'/></enumeration>");
+    Put(CComVariant(L"1"));
+    EXPECT_EQ(combo->ComboForTesting()->ListIndex(), 1);
+    Put(CComVariant(L"2"));
+    EXPECT_EQ(Value(), CComVariant(L"3"));
+}
+
+TEST_F(DataComboBox, NewEnumerationLeavesNothingSelectedAndTheValueStays)
+{
+    Bind();
+    Put(CComVariant(L"32"));
+    Enumerate(kUnits);
+    EXPECT_EQ(combo->ComboForTesting()->ListIndex(), -1);
+    EXPECT_EQ(Value(), CComVariant(L"32"));
+}
+
+TEST_F(DataComboBox, HasEnumDataIsFalseBeforeAndWhenEveryChildIsLeftOut)
+{
+    Host();
+    EXPECT_FALSE(HasEnumData());
+    Bind(L"<enumeration><i name='a' code='1' includeIf='IsWired'/><i name='b'/></enumeration>");
+    EXPECT_FALSE(HasEnumData());
+}
+
+// Device values, user choices and Hot puts, with the hot state and what the container saw.
+TEST_F(DataComboBox, UserChoicesTurnHotAndBackEachTimeTellingTheContainer)
+{
+    Bind();
+    Device(CComVariant(LONG{32}));
+    // The device value's selection is a click too: the container hears of it, not hot.
+    EXPECT_EQ(container->changes, std::vector<bool>{false});
+    EXPECT_FALSE(Hot());
+    combo->ChooseForTesting(2);
+    EXPECT_TRUE(Hot());
+    EXPECT_EQ(combo->ComboForTesting()->BackColor(), kHotColor);
+    EXPECT_EQ(IndicatorMode(combo->StatusIndicator()->Control()), kStatusModeValueChanged);
+    // A device value while hot is ignored.
+    Device(CComVariant(LONG{33}));
+    EXPECT_EQ(combo->ComboForTesting()->ListIndex(), 2);
+    // Back to the committed entry: not hot, and the container still hears of it.
+    combo->ChooseForTesting(0);
+    EXPECT_FALSE(Hot());
+    EXPECT_EQ(combo->ComboForTesting()->BackColor(), kOleWindow);
+    EXPECT_EQ(container->changes, (std::vector<bool>{false, true, false}));
+}
+
+TEST_F(DataComboBox, ValueSetsRememberTheSelectedPositionForTheListButUserClicksDoNot)
+{
+    Bind();
+    HWND window = combo->ComboForTesting()->hWnd();
+    Device(CComVariant(L"33"));
+    EXPECT_EQ(GetComboSelectedIndex(window), 1);
+    combo->ChooseForTesting(2);
+    EXPECT_EQ(GetComboSelectedIndex(window), 1);
+    CComVariant user(L"35");
+    ASSERT_OK(data->SetUserValue(&user));
+    EXPECT_EQ(GetComboSelectedIndex(window), 2);
+}
+
+TEST_F(DataComboBox, EndedControlForgetsItsListPositionAndItsWindowProcedure)
+{
+    Bind();
+    HWND window = combo->ComboForTesting()->hWnd();
+    HWND own = combo->hWnd();
+    EXPECT_EQ(GetWindowLongPtrW(own, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&controls::ComboOwnerDrawWndProc));
+    Device(CComVariant(L"33"));
+    ASSERT_EQ(GetComboSelectedIndex(window), 1);
+    container->callers.clear();
+    data.Release();
+    driver = CComDispatchDriver();
+    unknown.Release();
+    combo = nullptr;
+    DestroyWindow(host);
+    PumpPendingMessages();
+    EXPECT_EQ(GetComboSelectedIndex(window), -1);
+}
+
+TEST_F(DataComboBox, ControlLoadedFromATemplateDoesNotSubclassItsWindow)
+{
+    ControlPropertySet set;
+    set.Set(L"_extentx", LONG{5292});
+    set.Set(L"_extenty", LONG{556});
+    set.Set(L"idtmdatacontrol_name", std::wstring(L"sensor1_digital_units"));
+    set.Set(L"idtmdatacontrol_value", std::wstring());
+    std::vector<BYTE> bytes;
+    ASSERT_OK(set.ToBytes(&bytes));
+    Host(&bytes);
+    EXPECT_NE(GetWindowLongPtrW(combo->hWnd(), GWLP_WNDPROC),
+              reinterpret_cast<LONG_PTR>(&controls::ComboOwnerDrawWndProc));
+    CComBSTR name;
+    CComPtr<IDtmControl> dtmControl;
+    ASSERT_OK(unknown->QueryInterface(IID_IDtmControl, reinterpret_cast<void**>(&dtmControl)));
+    ASSERT_OK(dtmControl->get_Name(&name));
+    EXPECT_EQ(name.str(), L"sensor1_digital_units");
+    EXPECT_EQ(Value(), CComVariant(L""));
+    // Its value changes still register for the list.
+    Bind();
+    Put(CComVariant(L"35"));
+    EXPECT_EQ(GetComboSelectedIndex(combo->ComboForTesting()->hWnd()), 2);
+}
+
+TEST_F(DataComboBox, NewControlSavesItsEmptyValueAndTheFontBesideItsExtent)
+{
+    Host();
+    ControlPropertySet saved;
+    ASSERT_OK(ControlPropertySet::FromBytes(Save(), &saved));
+    std::vector<std::wstring> names;
+    for (const auto& property : saved.Properties()) names.push_back(property.name);
+    // A new control's value is Combo1's empty text, not the default "Combo1".
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"_extentx", L"_extenty", L"idtmdatacontrol_value", L"font"}));
+}
+
+TEST_F(DataComboBox, ResizeKeepsAMinimumWidthAndPlacesTheListBesideTheIndicator)
+{
+    Host();
+    combo->SetWidth(300);
+    PumpPendingMessages();
+    // Places are whole pixels of 15 twips.
+    EXPECT_NEAR(combo->Width(), 500, 15);
+    const float indicator = combo->StatusIndicator()->Width();
+    const wren::ComboBox* list = combo->ComboForTesting();
+    EXPECT_NEAR(list->Left(), indicator + 10, 15);
+    EXPECT_NEAR(list->Left() + list->Width(), combo->Width(), 15);
+    EXPECT_EQ(combo->Height(), list->Height());
+}
+
+TEST_F(DataComboBox, SelectionTextMembersDoNothing)
+{
+    Host();
+    CComVariant text(L"abc");
+    ASSERT_OK(driver.PutPropertyByName(L"SelText", &text));
+    CComVariant read;
+    ASSERT_OK(driver.GetPropertyByName(L"SelText", &read));
+    EXPECT_EQ(read, CComVariant(L""));
+    CComVariant name;
+    ASSERT_OK(driver.GetPropertyByName(L"name", &name));
+    EXPECT_EQ(name, CComVariant(L"Combo1"));
+}
+
+// Pictures of the control: normal, hot, disabled, with a status, and the dropped list whose entry
+// of the value is white and the others yellow.
+TEST_F(DataComboBox, LooksAsExpected)
+{
+    Bind();
+    Device(CComVariant(L"33"));
+    const auto shot = [&](const char* name) {
+        PumpPendingMessages();
+        const auto image = RenderWindow(host);
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(MatchesGolden(*image, name, 8, 12));
+    };
+    shot("combo-normal");
+    combo->ChooseForTesting(2);
+    shot("combo-hot");
+    ASSERT_OK(data->put_Hot(VARIANT_FALSE));
+    ASSERT_OK(data->SetMode(kStatusModeReadError, CComBSTR(L"")));
+    shot("combo-mode-101");
+    ASSERT_OK(data->put_Access(kAccessReadOnly));
+    shot("combo-disabled");
+    ASSERT_OK(data->put_Access(kAccessReadWrite));
+    Device(CComVariant(L"33"));
+    SendMessageW(combo->ComboForTesting()->hWnd(), CB_SHOWDROPDOWN, TRUE, 0);
+    PumpPendingMessages();
+    const auto dropped = RenderWindowWithPopups(parent);
+    ASSERT_TRUE(dropped);
+    EXPECT_TRUE(MatchesGolden(*dropped, "combo-dropped", 8, 20));
+    SendMessageW(combo->ComboForTesting()->hWnd(), CB_SHOWDROPDOWN, FALSE, 0);
+}
+
+}  // namespace
+}  // namespace wren::test
