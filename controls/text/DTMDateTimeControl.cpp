@@ -3,7 +3,7 @@
 #include "controls/DTMStatusControl.h"
 #include "controls/Log.h"
 #include "controls/ResourceManager.h"
-#include "controls/chart/DefinitionReaders.h"
+#include "controls/data/DataControlRecords.h"
 #include "controls/text/ControlSupport.h"
 #include "platform/automation/ComBstr.h"
 #include "platform/usercontrol/RuntimeFunctions.h"
@@ -349,20 +349,14 @@ STDMETHODIMP DTMDateTimeControl::putref_IDTMDataControl_DataItemDef(IDispatch* n
 {
     m_dataItemNode.Release();
     if (node != nullptr) node->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(&m_dataItemNode));
-    if (m_dataItemNode) {
-        CComBSTR name;
-        HRESULT hr = m_dataItemNode->get_nodeName(&name);
-        if (FAILED(hr)) return hr;
-        CComPtr<IXMLDOMNamedNodeMap> attributes;
-        if (name.str() == L"dataItem" && SUCCEEDED(m_dataItemNode->get_attributes(&attributes)) && attributes) {
-            std::wstring text;
-            bool present = false;
-            if (FAILED(hr = wren::controls::AttributeText(attributes, L"help", &text, &present))) return hr;
-            if (present) m_help = text;
-            if (FAILED(hr = wren::controls::AttributeText(attributes, L"formatString", &text, &present))) return hr;
-            if (present) m_formatText = text;
-        }
-    }
+    // Attributes the definition leaves out keep their earlier values.
+    wren::controls::DeviceDataItem record;
+    record.Help = m_help;
+    record.FormatString = m_formatText;
+    const HRESULT hr = wren::controls::ReadDeviceDataItem(m_dataItemNode, &record);
+    if (FAILED(hr)) return hr;
+    m_help = std::move(record.Help);
+    m_formatText = std::move(record.FormatString);
     RebuildTooltip();
     PropertyChanged(L"IDTMDataControl_DataItemDef");
     return S_OK;

@@ -21,7 +21,7 @@
 #include "controls/DtmControlOverDefault.h"
 #include "controls/Logger.h"
 #include "controls/Tooltip.h"
-#include "controls/text/DataControlOverDefault.h"
+#include "controls/data/DataControl.h"
 #include "platform/usercontrol/UserControl.h"
 #include "platform/xml/XmlDom.h"
 
@@ -70,7 +70,7 @@ inline constexpr DISPID kValidate = 0x60030018;
 class DTMDateTimeControl : public wren::UserControl<DTMDateTimeControl, &CLSID_DTMDateTimeControl, _DTMDateTimeControl,
                                                     &DIID___DTMDateTimeControl>,
                            public DtmControlOverDefault,
-                           public DataControlOverDefault {
+                           public wren::controls::DataControlOverDefault {
 public:
     DTMDateTimeControl() : UserControl(L"DTMDateTimeControl") {}
 

@@ -3,7 +3,7 @@
 #include "controls/DTMStatusControl.h"
 #include "controls/Log.h"
 #include "controls/ResourceManager.h"
-#include "controls/chart/DefinitionReaders.h"
+#include "controls/data/DataControlRecords.h"
 #include "controls/text/ControlSupport.h"
 #include "platform/automation/ComBstr.h"
 #include "platform/usercontrol/Clipboard.h"
@@ -115,6 +115,9 @@ HRESULT TEXT_BOX::CreateConstituents()
     Text1->OnGotFocus = [this] { CaptureCommittedText(); };
     Text1->OnClick = [this] { CaptureCommittedText(); };
     TooltipLabel->ZOrder(1);  // under the other constituents
+    this->m_inner = Text1;
+    this->m_status = DTMStatusControl1;
+    this->m_tooltipLabel = TooltipLabel;
     for (std::size_t i = 0; i < m_stored.size(); ++i) m_stored[i] = TextBoxStoredInfo(static_cast<Stored>(i)).initial;
     this->Size(3480, 360);
     return S_OK;
@@ -124,9 +127,8 @@ TEXT_BOX_TEMPLATE
 void TEXT_BOX::UserControl_Initialize()
 {
     // The state at creation; the value through its put, so that PreviousValue starts empty too.
-    (void)put_IDTMDataControl_Value(CComVariant(L""));
-    const CComVariant stretch(false);
-    (void)DTMStatusControl1->Object().PutProperty(DISPID_DTMStatusControl_Stretch, &stretch);
+    (void)PutValue(CComVariant(L""));
+    (void)this->SetIndicatorStretch(false);
 }
 
 TEXT_BOX_TEMPLATE
@@ -144,375 +146,159 @@ void TEXT_BOX::UserControl_Resize()
 }
 
 TEXT_BOX_TEMPLATE
-void TEXT_BOX::UserControl_EnterFocus() { RebuildTooltip(); }
+void TEXT_BOX::UserControl_EnterFocus() { this->RebuildTooltip(); }
 
 TEXT_BOX_TEMPLATE
 void TEXT_BOX::UserControl_ExitFocus()
 {
-    if (kMultiLine) RebuildTooltip();
+    if (kMultiLine) this->RebuildTooltip();
 }
 
 TEXT_BOX_TEMPLATE
 void TEXT_BOX::UserControl_Terminate()
 {
     m_typeController.Release();
-    m_logger.Release();
-    m_dataItemNode.Release();
-    m_deviceDataNode.Release();
-    if (m_tooltip) {
-        (void)m_tooltip->Destroy();
-        m_tooltip.Release();
-    }
+    this->ReleaseCommon();
 }
 
-// ---- Logging.
+// ---- The common members where the box departs from the base.
 
 TEXT_BOX_TEMPLATE
-void TEXT_BOX::LogLine(const std::wstring& line) { wren::controls::LogErrorLine(m_logger, this->ClassName(), line); }
-
-TEXT_BOX_TEMPLATE
-void TEXT_BOX::LogFailure(const wchar_t* context, HRESULT failure)
+HRESULT TEXT_BOX::AfterInit()
 {
-    wren::controls::LogFailure(m_logger, this->ClassName(), context, failure);
-}
-
-// ---- IDtmControl.
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::IDTMControl_Init(IGenericDtm* genericDtm)
-{
-    m_dtm = genericDtm;
-    InitResourceManager(genericDtm);
-    CComPtr<_Logger> logger;
-    HRESULT hr = GetLogger(genericDtm, this->ClassName(), &logger);
-    if (FAILED(hr)) return hr;
-    m_logger = logger;
-    CComVariant dtm(static_cast<IDispatch*>(genericDtm));
-    if (FAILED(hr = DTMStatusControl1->Object().Invoke1(DISPID_DTMStatusControl_Init, &dtm))) return hr;
     m_editFormat.clear();
     m_pattern.clear();
     return S_OK;
 }
 
 TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::get_IDtmControl_GenericDtm(IGenericDtm** genericDtm)
+HRESULT TEXT_BOX::GetGenericDtm(IGenericDtm** genericDtm)
 {
     if (genericDtm == nullptr) return E_POINTER;
-    *genericDtm = m_dtm;
+    *genericDtm = this->m_dtm;
     if (*genericDtm != nullptr) (*genericDtm)->AddRef();
     return S_OK;
 }
 
 TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::put_IDtmControl_GenericDtm(IGenericDtm* genericDtm)
+HRESULT TEXT_BOX::PutGenericDtm(IGenericDtm* genericDtm)
 {
-    m_dtm = genericDtm;
-    this->PropertyChanged(L"IDtmControl_GenericDtm");
+    this->m_dtm = genericDtm;
+    this->Changed(L"IDtmControl_GenericDtm");
     return S_OK;
 }
 
 TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::get_IDtmControl_DtmContainer(IDtmContainerControl** container)
+HRESULT TEXT_BOX::PutVisible(VARIANT_BOOL visible)
 {
-    if (container == nullptr) return E_POINTER;
-    *container = m_container;
-    if (*container != nullptr) (*container)->AddRef();
+    if (!kMultiLine) return Base::PutVisible(visible);
+    // The multi-line box rebuilds its tooltip on focus changes only.
+    this->m_visible = visible != VARIANT_FALSE;
+    this->ApplyVisible(this->m_visible);
+    this->Changed(L"IDtmControl_Visible");
     return S_OK;
 }
 
 TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::put_IDtmControl_DtmContainer(IDtmContainerControl* container)
+HRESULT TEXT_BOX::PutHot(VARIANT_BOOL hot)
 {
-    m_container = container;
-    this->PropertyChanged(L"IDtmControl_DtmContainer");
-    return S_OK;
-}
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::get_IDtmControl_DataMode(LONG* dataMode)
-{
-    if (dataMode == nullptr) return E_POINTER;
-    *dataMode = m_dataMode;
-    return S_OK;
-}
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::put_IDtmControl_DataMode(LONG dataMode)
-{
-    m_dataMode = dataMode;
-    this->PropertyChanged(L"IDtmControl_DataMode");
-    return S_OK;
-}
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::get_IDtmControl_Name(BSTR* name) { return wren::controls::CopyText(m_name, name); }
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::put_IDtmControl_Name(BSTR name)
-{
-    m_name = wren::controls::TextOfBstr(name);
-    this->PropertyChanged(L"IDtmControl_Name");
-    return S_OK;
-}
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::get_IDtmControl_Enable(VARIANT_BOOL* enable)
-{
-    if (enable == nullptr) return E_POINTER;
-    m_enable = Text1->Enabled();
-    *enable = wren::controls::AsVariantBool(m_enable);
-    return S_OK;
-}
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::put_IDtmControl_Enable(VARIANT_BOOL enable)
-{
-    m_enable = enable != VARIANT_FALSE;
-    Text1->SetEnabled(m_enable);
-    this->PropertyChanged(L"IDtmControl_Enable");
-    return S_OK;
-}
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::get_IDtmControl_Visible(VARIANT_BOOL* visible)
-{
-    if (visible == nullptr) return E_POINTER;
-    *visible = wren::controls::AsVariantBool(m_visible);
-    return S_OK;
-}
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::put_IDtmControl_Visible(VARIANT_BOOL visible)
-{
-    m_visible = visible != VARIANT_FALSE;
-    Text1->SetVisible(m_visible);
-    DTMStatusControl1->SetVisible(m_visible);
-    TooltipLabel->SetVisible(m_visible);
-    if (!kMultiLine) RebuildTooltip();
-    this->PropertyChanged(L"IDtmControl_Visible");
-    return S_OK;
-}
-
-// ---- IDTMDataControl.
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::get_IDTMDataControl_Hot(VARIANT_BOOL* hot)
-{
-    if (hot == nullptr) return E_POINTER;
-    *hot = wren::controls::AsVariantBool(m_hot);
-    return S_OK;
-}
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::put_IDTMDataControl_Hot(VARIANT_BOOL hot)
-{
-    m_hot = hot != VARIANT_FALSE;
+    this->m_hot = hot != VARIANT_FALSE ? VARIANT_TRUE : VARIANT_FALSE;
     HRESULT hr = S_OK;
-    if (m_hot) {
-        Text1->SetBackColor(kTextBoxHotColor);
+    if (this->m_hot != VARIANT_FALSE) {
+        (void)this->ApplyBackColor(this->HotColor());
+        // An invalid value keeps its mark.
         LONG mode = 0;
-        if (FAILED(hr = StatusMode(&mode))) return hr;
-        if (mode != kStatusModeInvalidValue && FAILED(hr = SetStatus(kStatusModeValueChanged))) return hr;
+        if (FAILED(hr = ReadStatusMode(&mode))) return hr;
+        if (mode != kStatusModeInvalidValue && FAILED(hr = this->SetIndicatorMode(kStatusModeValueChanged))) return hr;
     } else {
-        if (FAILED(hr = SetStatus(kStatusModeNone))) return hr;
-        Text1->SetBackColor(wren::kOleWindow);
-        m_committed = InnerText();
+        if (FAILED(hr = this->SetIndicatorMode(kStatusModeNone))) return hr;
+        (void)this->ApplyBackColor(this->NormalColor());
+        this->m_committedText = InnerText();
     }
-    this->PropertyChanged(L"IDTMDataControl_Hot");
-    this->PropertyChanged(L"BackColor");
+    this->Changed(L"IDTMDataControl_Hot");
+    this->Changed(L"BackColor");
     return S_OK;
 }
 
 TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::get_IDTMDataControl_Source(LONG* source)
+HRESULT TEXT_BOX::PutAccess(LONG access)
 {
-    if (source == nullptr) return E_POINTER;
-    *source = m_source;
-    return S_OK;
-}
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::put_IDTMDataControl_Source(LONG source)
-{
-    m_source = source;
-    this->PropertyChanged(L"IDTMDataControl_Source");
-    return S_OK;
-}
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::get_IDTMDataControl_Access(LONG* access)
-{
-    if (access == nullptr) return E_POINTER;
-    *access = m_access;
-    return S_OK;
-}
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::put_IDTMDataControl_Access(LONG access)
-{
-    m_access = access;
+    this->m_access = access;
     const HRESULT hr =
-        put_IDtmControl_Enable(wren::controls::AsVariantBool(access == kAccessWriteOnly || access == kAccessReadWrite));
+        this->PutEnable(wren::controls::AsVariantBool(access == kAccessWriteOnly || access == kAccessReadWrite));
     if (FAILED(hr)) return hr;
-    this->PropertyChanged(L"IDTMDataControl_Access");
+    this->Changed(L"IDTMDataControl_Access");
     return S_OK;
 }
 
 TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::get_IDTMDataControl_Value(VARIANT* value)
+HRESULT TEXT_BOX::GetValue(VARIANT* value)
 {
     if (value == nullptr) return E_POINTER;
-    m_value = CComVariant(InnerText().c_str());
+    this->m_value = CComVariant(InnerText().c_str());
     DataTypeController* controller = nullptr;
     const HRESULT hr = Controller(&controller);
     if (FAILED(hr)) return hr;
-    return DataTypeController::Convert(m_value, L"", value);
+    return DataTypeController::Convert(this->m_value, L"", value);
 }
 
 TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::put_IDTMDataControl_Value(VARIANT value)
-{
-    const HRESULT hr = ShowValue(value);
-    if (FAILED(hr)) LogFailure(L"Error on IDTMDataControl_Value", hr);
-    return S_OK;
-}
-
-TEXT_BOX_TEMPLATE
-HRESULT TEXT_BOX::ShowValue(const VARIANT& given)
+HRESULT TEXT_BOX::PutValue(const VARIANT& given)
 {
     CComVariant value;
     HRESULT hr = VariantCopyInd(&value, &given);
-    if (FAILED(hr)) return hr;
-    if (!kMultiLine && m_textType == static_cast<LONG>(TextDataType::Numbers)) {
+    if (SUCCEEDED(hr) && !kMultiLine && m_textType == static_cast<LONG>(TextDataType::Numbers)) {
         bool notNumber = false;
-        if (FAILED(hr = TextBoxIsNotANumber(value, &notNumber))) return hr;
+        hr = TextBoxIsNotANumber(value, &notNumber);
         if (notNumber) value = CComVariant(L"NaN");
     }
-    m_value = value;
-    m_previousValue = value;
+    if (SUCCEEDED(hr)) hr = Base::PutValue(value);
+    if (FAILED(hr)) this->LogFailure(L"Error on IDTMDataControl_Value", hr);
+    return S_OK;
+}
+
+TEXT_BOX_TEMPLATE
+HRESULT TEXT_BOX::ShowValue(const VARIANT& value)
+{
     std::wstring text;
-    if (FAILED(hr = wren::rt::CStr(value, &text))) return hr;
-    Text1->SetText(TextBoxTrimEnd(text));
-    this->PropertyChanged(L"IDTMDataControl_Value");
-    return S_OK;
-}
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::get_IDTMDataControl_PreviousValue(VARIANT* value)
-{
-    if (value == nullptr) return E_POINTER;
-    VariantInit(value);
-    return VariantCopy(value, &m_previousValue);
-}
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::put_IDTMDataControl_PreviousValue(VARIANT value)
-{
-    const HRESULT hr = VariantCopyInd(&m_previousValue, &value);
+    const HRESULT hr = wren::rt::CStr(value, &text);
     if (FAILED(hr)) return hr;
-    this->PropertyChanged(L"IDTMDataControl_PreviousValue");
+    Text1->SetText(TextBoxTrimEnd(text));
     return S_OK;
 }
 
 TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::get_IDTMDataControl_Active(VARIANT_BOOL* active)
+HRESULT TEXT_BOX::PutPreviousValue(const VARIANT& value)
 {
-    if (active == nullptr) return E_POINTER;
-    *active = wren::controls::AsVariantBool(m_active);
+    const HRESULT hr = VariantCopyInd(&this->m_previousValue, &value);
+    if (FAILED(hr)) return hr;
+    this->Changed(L"IDTMDataControl_PreviousValue");
     return S_OK;
 }
 
 TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::put_IDTMDataControl_Active(VARIANT_BOOL active)
+HRESULT TEXT_BOX::PutDataItemDef(IDispatch* node)
 {
-    m_active = active != VARIANT_FALSE;
-    this->PropertyChanged(L"IDTMDataControl_Active");
-    return S_OK;
-}
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::get_IDTMDataControl_CanSubscribe(VARIANT_BOOL* can)
-{
-    if (can == nullptr) return E_POINTER;
-    *can = wren::controls::AsVariantBool(m_canSubscribe);
-    return S_OK;
-}
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::put_IDTMDataControl_CanSubscribe(VARIANT_BOOL can)
-{
-    m_canSubscribe = can != VARIANT_FALSE;
-    this->PropertyChanged(L"IDTMDataControl_CanSubscribe");
-    return S_OK;
-}
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::get_IDTMDataControl_DataItemDef(IDispatch** node)
-{
-    return wren::controls::CopyNode(m_dataItemNode, node);
-}
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::putref_IDTMDataControl_DataItemDef(IDispatch* node)
-{
-    m_dataItemNode.Release();
-    if (node != nullptr) node->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(&m_dataItemNode));
-    HRESULT hr = ReadItemRecord(m_dataItemNode);
+    HRESULT hr = Base::PutDataItemDef(node);
     if (FAILED(hr)) return hr;
     DataTypeController* controller = nullptr;
     if (FAILED(hr = Controller(&controller))) return hr;
-    if (FAILED(hr = controller->put_DataType(CComVariant(m_itemType.c_str())))) return hr;
-    RebuildTooltip();
-    this->PropertyChanged(L"IDTMDataControl_DataItemDef");
+    if (FAILED(hr = controller->put_DataType(CComVariant(this->ItemRecord().Type.c_str())))) return hr;
+    this->Changed(L"IDTMDataControl_DataItemDef");
     return S_OK;
 }
 
 TEXT_BOX_TEMPLATE
-HRESULT TEXT_BOX::ReadItemRecord(IXMLDOMNode* node)
+HRESULT TEXT_BOX::PutDeviceDataDef(IDispatch* node)
 {
-    if (node == nullptr) return S_OK;
-    CComBSTR name;
-    HRESULT hr = node->get_nodeName(&name);
+    const HRESULT hr = Base::PutDeviceDataDef(node);
     if (FAILED(hr)) return hr;
-    if (name.str() != L"dataItem") return S_OK;
-    CComPtr<IXMLDOMNamedNodeMap> attributes;
-    if (FAILED(node->get_attributes(&attributes)) || !attributes) return S_OK;
-    bool present = false;
-    std::wstring text;
-    if (FAILED(hr = wren::controls::AttributeText(attributes, L"type", &text, &present))) return hr;
-    if (present) m_itemType = text;
-    if (FAILED(hr = wren::controls::AttributeText(attributes, L"help", &text, &present))) return hr;
-    if (present) m_help = text;
+    this->Changed(L"IDTMDataControl_DeviceDataDef");
     return S_OK;
 }
 
 TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::get_IDTMDataControl_DeviceDataDef(IDispatch** node)
-{
-    return wren::controls::CopyNode(m_deviceDataNode, node);
-}
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::putref_IDTMDataControl_DeviceDataDef(IDispatch* node)
-{
-    m_deviceDataNode.Release();
-    if (node != nullptr) node->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(&m_deviceDataNode));
-    this->PropertyChanged(L"IDTMDataControl_DeviceDataDef");
-    return S_OK;
-}
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::IDTMDataControl_SetMode(LONG mode, BSTR text)
-{
-    m_statusMode = mode;
-    HRESULT hr = SetStatus(mode);
-    if (FAILED(hr)) return hr;
-    CComVariant shown(wren::controls::TextOfBstr(text).c_str());
-    return DTMStatusControl1->Object().PutProperty(DISPID_DTMStatusControl_Text, &shown);
-}
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::IDTMDataControl_Validate(VARIANT_BOOL* valid)
+HRESULT TEXT_BOX::ValidateValue(VARIANT_BOOL* valid)
 {
     if (valid == nullptr) return E_POINTER;
     *valid = VARIANT_TRUE;
@@ -520,59 +306,57 @@ STDMETHODIMP TEXT_BOX::IDTMDataControl_Validate(VARIANT_BOOL* valid)
 }
 
 TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::IDTMDataControl_CanWrite(VARIANT_BOOL* can)
+HRESULT TEXT_BOX::CanWriteValue(VARIANT_BOOL* canWrite)
 {
-    if (can == nullptr) return E_POINTER;
-    *can = VARIANT_FALSE;
+    if (canWrite == nullptr) return E_POINTER;
+    *canWrite = VARIANT_FALSE;
     return S_OK;
 }
 
 TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::IDTMDataControl_IsError(VARIANT_BOOL* isError)
+HRESULT TEXT_BOX::HasError(VARIANT_BOOL* isError)
 {
     if (isError == nullptr) return E_POINTER;
     // The library's last recorded run-time error goes to the log and is cleared.
-    LogLine(std::to_wstring(Err().Number()) + L" : " + Err().Description());
+    this->LogLine(std::to_wstring(Err().Number()) + L" : " + Err().Description());
     Err().Clear();
     *isError = VARIANT_FALSE;
     return S_OK;
 }
 
 TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::IDTMDataControl_ErrorString(BSTR* text) { return wren::controls::CopyText(L"", text); }
-
-TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::IDTMDataControl_SetUserValue(VARIANT* value)
+HRESULT TEXT_BOX::TakeUserValue(VARIANT* value)
 {
     if (value == nullptr) return E_POINTER;
-    return put_IDTMDataControl_Value(*value);
+    return PutValue(*value);
 }
 
 TEXT_BOX_TEMPLATE
-STDMETHODIMP TEXT_BOX::IDTMDataControl_SetDeviceValue(VARIANT* value)
+HRESULT TEXT_BOX::TakeDeviceValue(VARIANT* value)
 {
     if (value == nullptr) return E_POINTER;
     HRESULT hr = S_OK;
     std::wstring text;
+    const bool hot = this->m_hot != VARIANT_FALSE;
     if (kMultiLine) {
-        if (m_hot) {
+        if (hot) {
             hr = wren::rt::CStr(*value, &text);
             if (SUCCEEDED(hr)) {
-                m_committed = text;
+                this->m_committedText = text;
                 m_committedCaptured = true;
             }
         } else {
-            hr = put_IDTMDataControl_Value(*value);
+            hr = PutValue(*value);
         }
     } else {
-        if (!m_hot) hr = put_IDTMDataControl_Value(*value);
+        if (!hot) hr = PutValue(*value);
         if (SUCCEEDED(hr)) hr = wren::rt::CStr(*value, &text);
         if (SUCCEEDED(hr)) {
-            m_committed = text;
+            this->m_committedText = text;
             m_committedCaptured = true;
         }
     }
-    if (FAILED(hr)) LogFailure(L"Error on DataTextBox IDTMDataControl_SetDeviceValue", hr);
+    if (FAILED(hr)) this->LogFailure(this->DeviceValueErrorText(), hr);
     return S_OK;
 }
 
@@ -628,7 +412,7 @@ HRESULT TEXT_BOX::put_text(BSTR text)
 }
 
 TEXT_BOX_TEMPLATE
-HRESULT TEXT_BOX::get_ToolTipText(BSTR* text) { return wren::controls::CopyText(m_toolTipText, text); }
+HRESULT TEXT_BOX::get_ToolTipText(BSTR* text) { return wren::controls::CopyText(this->TooltipText(), text); }
 
 TEXT_BOX_TEMPLATE
 HRESULT TEXT_BOX::put_ToolTipText(BSTR text)
@@ -636,7 +420,7 @@ HRESULT TEXT_BOX::put_ToolTipText(BSTR text)
     std::wstring translated;
     const HRESULT hr = GetLocalizedString(wren::controls::TextOfBstr(text), &translated);
     if (FAILED(hr)) return hr;
-    m_toolTipText = translated;
+    this->SetTooltipText(std::move(translated));
     this->PropertyChanged(L"ToolTipText");
     return S_OK;
 }
@@ -905,36 +689,32 @@ TEXT_BOX_TEMPLATE
 void TEXT_BOX::Text1_KeyUp()
 {
     HRESULT hr = ValidateUserValue();
-    if (FAILED(hr)) LogFailure(L"Error on Text1_KeyUp ", hr);
-    if (FAILED(hr = DecideHot())) LogFailure(L"Error on Text1_KeyUp ", hr);
-    if (m_container) {
-        if (FAILED(hr = m_container->UserValueChanged(static_cast<IDtmControl*>(this)))) {
-            LogFailure(L"Error on Text1_KeyUp ", hr);
-        }
-    }
+    if (FAILED(hr)) this->LogFailure(L"Error on Text1_KeyUp ", hr);
+    if (FAILED(hr = DecideHot())) this->LogFailure(L"Error on Text1_KeyUp ", hr);
+    if (FAILED(hr = this->NotifyContainer())) this->LogFailure(L"Error on Text1_KeyUp ", hr);
 }
 
 TEXT_BOX_TEMPLATE
 HRESULT TEXT_BOX::ValidateUserValue()
 {
-    if (!m_dtm) return S_OK;
+    if (!this->m_dtm) return S_OK;
     CComVariant value;
-    HRESULT hr = get_IDTMDataControl_Value(&value);
+    HRESULT hr = GetValue(&value);
     if (FAILED(hr)) return hr;
     CComBSTR message;
     VARIANT_BOOL ok = VARIANT_TRUE;
-    if (FAILED(hr = m_dtm->Validate(CComBSTR(m_name.c_str()), value, &message, &ok))) return hr;
-    return IDTMDataControl_SetMode(ok == VARIANT_FALSE ? kStatusModeInvalidValue : kStatusModeNone, message);
+    if (FAILED(hr = this->m_dtm->Validate(CComBSTR(this->m_name.c_str()), value, &message, &ok))) return hr;
+    return this->SetStatusMode(ok == VARIANT_FALSE ? kStatusModeInvalidValue : kStatusModeNone, message);
 }
 
 TEXT_BOX_TEMPLATE
 HRESULT TEXT_BOX::DecideHot()
 {
     if (!m_committedCaptured) return S_OK;
-    if (!kMultiLine) m_committed = TextBoxTrim(m_committed);
+    if (!kMultiLine) this->m_committedText = TextBoxTrim(this->m_committedText);
     const std::wstring text = InnerText();
-    if (text != m_committed) return put_IDTMDataControl_Hot(VARIANT_TRUE);
-    if (!text.empty()) return put_IDTMDataControl_Hot(VARIANT_FALSE);
+    if (text != this->m_committedText) return PutHot(VARIANT_TRUE);
+    if (!text.empty()) return PutHot(VARIANT_FALSE);
     return S_OK;
 }
 
@@ -942,7 +722,7 @@ TEXT_BOX_TEMPLATE
 void TEXT_BOX::CaptureCommittedText()
 {
     if (m_committedCaptured) return;
-    m_committed = InnerText();
+    this->m_committedText = InnerText();
     m_committedCaptured = true;
 }
 
@@ -960,14 +740,7 @@ HRESULT TEXT_BOX::Controller(DataTypeController** controller)
 }
 
 TEXT_BOX_TEMPLATE
-HRESULT TEXT_BOX::SetStatus(LONG mode)
-{
-    CComVariant value(mode);
-    return DTMStatusControl1->Object().PutProperty(DISPID_DTMStatusControl_Mode, &value);
-}
-
-TEXT_BOX_TEMPLATE
-HRESULT TEXT_BOX::StatusMode(LONG* mode)
+HRESULT TEXT_BOX::ReadStatusMode(LONG* mode)
 {
     CComVariant value;
     const HRESULT hr = DTMStatusControl1->Object().GetProperty(DISPID_DTMStatusControl_Mode, &value);
@@ -979,22 +752,12 @@ TEXT_BOX_TEMPLATE
 LONG TEXT_BOX::StatusModeForTesting()
 {
     LONG mode = -1;
-    (void)StatusMode(&mode);
+    (void)ReadStatusMode(&mode);
     return mode;
 }
 
 TEXT_BOX_TEMPLATE
-HWND TEXT_BOX::TooltipWindowForTesting() const { return wren::controls::TooltipWindowOf(m_tooltip); }
-
-TEXT_BOX_TEMPLATE
-void TEXT_BOX::RebuildTooltip()
-{
-    wren::controls::TooltipSettings settings;
-    settings.visibleTime = kMultiLine ? kTextBoxMultiLineTooltipTime : kTextBoxSingleLineTooltipTime;
-    settings.errorContext = L"Error in CreateTooltip of DtmTextBox ";
-    wren::controls::RebuildTooltip(m_tooltip, settings, m_help, m_visible, this->hWnd(), Text1->hWnd(), &m_toolTipText,
-                                   m_logger, this->ClassName());
-}
+HWND TEXT_BOX::TooltipWindowForTesting() const { return wren::controls::TooltipWindowOf(this->m_tooltip); }
 
 // ---- Persistence.
 
@@ -1019,20 +782,20 @@ HRESULT TEXT_BOX::UserControl_ReadProperties(PropertyBag& PropBag)
     std::wstring s;
     HRESULT hr = S_OK;
     // clang-format off
-    if (FAILED(hr = read(L"IDTMDataControl_Active", CComVariant(true))) || FAILED(hr = flag(&b)) || FAILED(hr = put_IDTMDataControl_Active(b))) return hr;
-    if (FAILED(hr = read(L"IDtmControl_Enable", CComVariant(true))) || FAILED(hr = flag(&b)) || FAILED(hr = put_IDtmControl_Enable(b))) return hr;
-    if (FAILED(hr = read(L"IDTMDataControl_Hot", CComVariant(false))) || FAILED(hr = flag(&b)) || FAILED(hr = put_IDTMDataControl_Hot(b))) return hr;
-    if (FAILED(hr = read(L"IDtmControl_Visible", CComVariant(true))) || FAILED(hr = flag(&b)) || FAILED(hr = put_IDtmControl_Visible(b))) return hr;
-    if (FAILED(hr = read(L"IDTMDataControl_Name", CComVariant(L""))) || FAILED(hr = text(&s)) || FAILED(hr = put_IDtmControl_Name(CComBSTR(s.c_str())))) return hr;
-    if (FAILED(hr = read(L"IDtmControl_Name", CComVariant(s.c_str()))) || FAILED(hr = text(&s)) || FAILED(hr = put_IDtmControl_Name(CComBSTR(s.c_str())))) return hr;
+    if (FAILED(hr = read(L"IDTMDataControl_Active", CComVariant(true))) || FAILED(hr = flag(&b)) || FAILED(hr = this->put_IDTMDataControl_Active(b))) return hr;
+    if (FAILED(hr = read(L"IDtmControl_Enable", CComVariant(true))) || FAILED(hr = flag(&b)) || FAILED(hr = this->put_IDtmControl_Enable(b))) return hr;
+    if (FAILED(hr = read(L"IDTMDataControl_Hot", CComVariant(false))) || FAILED(hr = flag(&b)) || FAILED(hr = this->put_IDTMDataControl_Hot(b))) return hr;
+    if (FAILED(hr = read(L"IDtmControl_Visible", CComVariant(true))) || FAILED(hr = flag(&b)) || FAILED(hr = this->put_IDtmControl_Visible(b))) return hr;
+    if (FAILED(hr = read(L"IDTMDataControl_Name", CComVariant(L""))) || FAILED(hr = text(&s)) || FAILED(hr = this->put_IDtmControl_Name(CComBSTR(s.c_str())))) return hr;
+    if (FAILED(hr = read(L"IDtmControl_Name", CComVariant(s.c_str()))) || FAILED(hr = text(&s)) || FAILED(hr = this->put_IDtmControl_Name(CComBSTR(s.c_str())))) return hr;
     if (FAILED(hr = read(L"IDTMControlFormatter_EditFormat", CComVariant(m_editFormat.c_str()))) || FAILED(hr = text(&s))) return hr;
-    (void)put_IDTMControlFormatter_EditFormat(CComBSTR(s.c_str()));  // a format without pattern keeps the old one
-    if (FAILED(hr = read(L"IDTMDataControl_CanSubscribe", CComVariant(true))) || FAILED(hr = flag(&b)) || FAILED(hr = put_IDTMDataControl_CanSubscribe(b))) return hr;
-    if (FAILED(hr = read(L"IDTMDataControl_Value", CComVariant(L"Text1"))) || FAILED(hr = put_IDTMDataControl_Value(v))) return hr;
-    if (FAILED(hr = read(L"IDTMDataControl_PreviousValue", CComVariant(L""))) || FAILED(hr = put_IDTMDataControl_PreviousValue(v))) return hr;
-    if (FAILED(hr = read(L"IDTMDataControl_Access", CComVariant(2))) || FAILED(hr = number(&n)) || FAILED(hr = put_IDTMDataControl_Access(n))) return hr;
-    if (FAILED(hr = read(L"IDtmControl_DataMode", CComVariant(2))) || FAILED(hr = number(&n)) || FAILED(hr = put_IDtmControl_DataMode(n))) return hr;
-    if (FAILED(hr = read(L"IDTMDataControl_Source", CComVariant(0))) || FAILED(hr = number(&n)) || FAILED(hr = put_IDTMDataControl_Source(n))) return hr;
+    (void)this->put_IDTMControlFormatter_EditFormat(CComBSTR(s.c_str()));  // a format without pattern keeps the old one
+    if (FAILED(hr = read(L"IDTMDataControl_CanSubscribe", CComVariant(true))) || FAILED(hr = flag(&b)) || FAILED(hr = this->put_IDTMDataControl_CanSubscribe(b))) return hr;
+    if (FAILED(hr = read(L"IDTMDataControl_Value", CComVariant(L"Text1"))) || FAILED(hr = this->put_IDTMDataControl_Value(v))) return hr;
+    if (FAILED(hr = read(L"IDTMDataControl_PreviousValue", CComVariant(L""))) || FAILED(hr = this->put_IDTMDataControl_PreviousValue(v))) return hr;
+    if (FAILED(hr = read(L"IDTMDataControl_Access", CComVariant(2))) || FAILED(hr = number(&n)) || FAILED(hr = this->put_IDTMDataControl_Access(n))) return hr;
+    if (FAILED(hr = read(L"IDtmControl_DataMode", CComVariant(2))) || FAILED(hr = number(&n)) || FAILED(hr = this->put_IDtmControl_DataMode(n))) return hr;
+    if (FAILED(hr = read(L"IDTMDataControl_Source", CComVariant(0))) || FAILED(hr = number(&n)) || FAILED(hr = this->put_IDTMDataControl_Source(n))) return hr;
     if (FAILED(hr = read(L"DataMember", CComVariant(L""))) || FAILED(hr = PutStored<Stored::DataMember>(v))) return hr;
     if (FAILED(hr = read(L"BackColor", CComVariant(static_cast<LONG>(wren::kOleWindow)))) || FAILED(hr = number(&n))) return hr;
     Text1->SetBackColor(static_cast<OLE_COLOR>(n));
@@ -1093,20 +856,20 @@ HRESULT TEXT_BOX::UserControl_WriteProperties(PropertyBag& PropBag)
         write(row.key, m_stored[static_cast<std::size_t>(which)], row.initial);
     };
     CComVariant value;
-    if (FAILED(hr = get_IDTMDataControl_Value(&value))) return hr;
-    write(L"IDTMDataControl_Active", CComVariant(m_active), CComVariant(true));
+    if (FAILED(hr = this->get_IDTMDataControl_Value(&value))) return hr;
+    write(L"IDTMDataControl_Active", CComVariant(this->m_active), CComVariant(true));
     write(L"IDtmControl_Enable", CComVariant(Text1->Enabled()), CComVariant(true));
-    write(L"IDTMDataControl_Hot", CComVariant(m_hot), CComVariant(false));
-    write(L"IDtmControl_Visible", CComVariant(m_visible), CComVariant(true));
-    write(L"IDTMDataControl_Name", CComVariant(m_name.c_str()), CComVariant(L""));
-    write(L"IDtmControl_Name", CComVariant(m_name.c_str()), CComVariant(m_name.c_str()));
+    write(L"IDTMDataControl_Hot", CComVariant(this->m_hot != VARIANT_FALSE), CComVariant(false));
+    write(L"IDtmControl_Visible", CComVariant(this->m_visible), CComVariant(true));
+    write(L"IDTMDataControl_Name", CComVariant(this->m_name.c_str()), CComVariant(L""));
+    write(L"IDtmControl_Name", CComVariant(this->m_name.c_str()), CComVariant(this->m_name.c_str()));
     write(L"IDTMControlFormatter_EditFormat", CComVariant(m_editFormat.c_str()), CComVariant(m_editFormat.c_str()));
     write(L"IDTMDataControl_Value", value, CComVariant(L"Text1"));
-    write(L"IDTMDataControl_PreviousValue", m_previousValue, CComVariant(L""));
-    write(L"IDTMDataControl_CanSubscribe", CComVariant(m_canSubscribe), CComVariant(true));
-    write(L"IDTMDataControl_Access", CComVariant(m_access), CComVariant(2));
-    write(L"IDtmControl_DataMode", CComVariant(m_dataMode), CComVariant(2));
-    write(L"IDTMDataControl_Source", CComVariant(m_source), CComVariant(0));
+    write(L"IDTMDataControl_PreviousValue", this->m_previousValue, CComVariant(L""));
+    write(L"IDTMDataControl_CanSubscribe", CComVariant(this->m_canSubscribe), CComVariant(true));
+    write(L"IDTMDataControl_Access", CComVariant(this->m_access), CComVariant(2));
+    write(L"IDtmControl_DataMode", CComVariant(this->m_dataMode), CComVariant(2));
+    write(L"IDTMDataControl_Source", CComVariant(this->m_source), CComVariant(0));
     stored(Stored::DataMember);
     write(L"BackColor", CComVariant(static_cast<LONG>(Text1->BackColor())),
           CComVariant(static_cast<LONG>(wren::kOleWindow)));

@@ -31,8 +31,9 @@
 #include "controls/DtmControlOverDefault.h"
 #include "controls/Logger.h"
 #include "controls/Tooltip.h"
-#include "controls/text/DataControlOverDefault.h"
+#include "controls/data/DataControl.h"
 #include "controls/text/DataTypeController.h"
+#include "controls/text/FormatterOverDefault.h"
 #include "controls/text/TextEntry.h"
 #include "platform/usercontrol/UserControl.h"
 #include "platform/xml/XmlDom.h"
@@ -47,12 +48,12 @@ DECLARE_CLSID(DTMDataMultiLnTextBox, "88E966F7-65AF-4354-8132-017B00D3B5D7");
 DECLARE_IID(_DTMDataMultiLnTextBox, "D5F42900-85CE-446F-B16F-ED8592FF7840");
 inline constexpr IID DIID___DTMDataMultiLnTextBox = GuidFromLiteral("B2FDF7C4-6A1F-45EB-A597-2EA7C054E79F");
 
-// The default interfaces: their members are reached late-bound (DataTextBox's dispatch table).
-struct _DTMDataTextBox : IDispatch {
+// The default interfaces: their own members are reached late-bound (DataTextBox's dispatch table).
+struct _DTMDataTextBox : _DTMDataControlMembers {
 protected:
     ~_DTMDataTextBox() = default;
 };
-struct _DTMDataMultiLnTextBox : IDispatch {
+struct _DTMDataMultiLnTextBox : _DTMDataControlMembers {
 protected:
     ~_DTMDataMultiLnTextBox() = default;
 };
@@ -148,11 +149,9 @@ enum class Stored {
 }  // namespace text_box
 
 template <class T, const CLSID* pclsid, class Interface, const IID* piidEvents, bool kMultiLine>
-class DataTextBox : public wren::UserControl<T, pclsid, Interface, piidEvents>,
-                    public DtmControlOverDefault,
-                    public DataControlOverDefault,
+class DataTextBox : public wren::UserControl<T, pclsid, wren::controls::DataControlMembers<T, Interface>, piidEvents>,
                     public FormatterOverDefault {
-    using Base = wren::UserControl<T, pclsid, Interface, piidEvents>;
+    using Base = wren::UserControl<T, pclsid, wren::controls::DataControlMembers<T, Interface>, piidEvents>;
     using Stored = text_box::Stored;
 
 public:
@@ -232,47 +231,22 @@ public:
     void UserControl_ExitFocus() override;
     void UserControl_Terminate() override;
 
-    // ---- IDtmControl (through DtmControlOverDefault).
-    STDMETHOD(IDTMControl_Init)(IGenericDtm* genericDtm) override;
-    STDMETHOD(get_IDtmControl_GenericDtm)(IGenericDtm** genericDtm) override;
-    STDMETHOD(put_IDtmControl_GenericDtm)(IGenericDtm* genericDtm) override;
-    STDMETHOD(get_IDtmControl_DtmContainer)(IDtmContainerControl** container) override;
-    STDMETHOD(put_IDtmControl_DtmContainer)(IDtmContainerControl* container) override;
-    STDMETHOD(get_IDtmControl_DataMode)(LONG* dataMode) override;
-    STDMETHOD(put_IDtmControl_DataMode)(LONG dataMode) override;
-    STDMETHOD(get_IDtmControl_Name)(BSTR* name) override;
-    STDMETHOD(put_IDtmControl_Name)(BSTR name) override;
-    STDMETHOD(get_IDtmControl_Enable)(VARIANT_BOOL* enable) override;
-    STDMETHOD(put_IDtmControl_Enable)(VARIANT_BOOL enable) override;
-    STDMETHOD(get_IDtmControl_Visible)(VARIANT_BOOL* visible) override;
-    STDMETHOD(put_IDtmControl_Visible)(VARIANT_BOOL visible) override;
-
-    // ---- IDTMDataControl (through DataControlOverDefault).
-    STDMETHOD(get_IDTMDataControl_Hot)(VARIANT_BOOL* hot) override;
-    STDMETHOD(put_IDTMDataControl_Hot)(VARIANT_BOOL hot) override;
-    STDMETHOD(get_IDTMDataControl_Source)(LONG* source) override;
-    STDMETHOD(put_IDTMDataControl_Source)(LONG source) override;
-    STDMETHOD(get_IDTMDataControl_Access)(LONG* access) override;
-    STDMETHOD(put_IDTMDataControl_Access)(LONG access) override;
-    STDMETHOD(get_IDTMDataControl_Value)(VARIANT* value) override;
-    STDMETHOD(put_IDTMDataControl_Value)(VARIANT value) override;
-    STDMETHOD(get_IDTMDataControl_PreviousValue)(VARIANT* value) override;
-    STDMETHOD(put_IDTMDataControl_PreviousValue)(VARIANT value) override;
-    STDMETHOD(get_IDTMDataControl_Active)(VARIANT_BOOL* active) override;
-    STDMETHOD(put_IDTMDataControl_Active)(VARIANT_BOOL active) override;
-    STDMETHOD(get_IDTMDataControl_CanSubscribe)(VARIANT_BOOL* can) override;
-    STDMETHOD(put_IDTMDataControl_CanSubscribe)(VARIANT_BOOL can) override;
-    STDMETHOD(get_IDTMDataControl_DataItemDef)(IDispatch** node) override;
-    STDMETHOD(putref_IDTMDataControl_DataItemDef)(IDispatch* node) override;
-    STDMETHOD(get_IDTMDataControl_DeviceDataDef)(IDispatch** node) override;
-    STDMETHOD(putref_IDTMDataControl_DeviceDataDef)(IDispatch* node) override;
-    STDMETHOD(IDTMDataControl_SetMode)(LONG mode, BSTR text) override;
-    STDMETHOD(IDTMDataControl_Validate)(VARIANT_BOOL* valid) override;
-    STDMETHOD(IDTMDataControl_CanWrite)(VARIANT_BOOL* can) override;
-    STDMETHOD(IDTMDataControl_IsError)(VARIANT_BOOL* isError) override;
-    STDMETHOD(IDTMDataControl_ErrorString)(BSTR* text) override;
-    STDMETHOD(IDTMDataControl_SetUserValue)(VARIANT* value) override;
-    STDMETHOD(IDTMDataControl_SetDeviceValue)(VARIANT* value) override;
+    // ---- The common members (DataControlMembers) where the box departs from the base.
+    HRESULT GetGenericDtm(IGenericDtm** genericDtm) override;
+    HRESULT PutGenericDtm(IGenericDtm* genericDtm) override;
+    HRESULT PutVisible(VARIANT_BOOL visible) override;
+    HRESULT PutHot(VARIANT_BOOL hot) override;
+    HRESULT PutAccess(LONG access) override;
+    HRESULT GetValue(VARIANT* value) override;
+    HRESULT PutValue(const VARIANT& value) override;
+    HRESULT PutPreviousValue(const VARIANT& value) override;
+    HRESULT PutDataItemDef(IDispatch* node) override;
+    HRESULT PutDeviceDataDef(IDispatch* node) override;
+    HRESULT ValidateValue(VARIANT_BOOL* valid) override;
+    HRESULT CanWriteValue(VARIANT_BOOL* canWrite) override;
+    HRESULT HasError(VARIANT_BOOL* isError) override;
+    HRESULT TakeUserValue(VARIANT* value) override;
+    HRESULT TakeDeviceValue(VARIANT* value) override;
 
     // ---- IDTMControlFormatter (through FormatterOverDefault); ScaleFormat is the same member.
     STDMETHOD(get_IDTMControlFormatter_EditFormat)(BSTR* format) override;
@@ -326,12 +300,24 @@ public:
     wren::TextBox* TextForTesting() const { return Text1; }
     LONG StatusModeForTesting();
     HWND TooltipWindowForTesting() const;
-    const std::wstring& CommittedTextForTesting() const { return m_committed; }
+    const std::wstring& CommittedTextForTesting() const { return this->m_committedText; }
     const std::wstring& EntryPatternForTesting() const { return m_pattern; }
 
 protected:
     explicit DataTextBox(const wchar_t* className) : Base(className) {}
     ~DataTextBox() override = default;
+
+protected:
+    // ---- Hooks of the base.
+    const wchar_t* LoggerName() const override { return this->ClassName().c_str(); }
+    HRESULT ShowValue(const VARIANT& value) override;
+    HRESULT AfterInit() override;
+    LONG TooltipVisibleTime() const override { return kMultiLine ? 10000 : 8000; }
+    const wchar_t* TooltipOwnerName() const override { return L"DtmTextBox"; }
+    const wchar_t* DeviceValueErrorText() const override
+    {
+        return L"Error on DataTextBox IDTMDataControl_SetDeviceValue";
+    }
 
 private:
     // Text1's events.
@@ -341,53 +327,24 @@ private:
     void Text1_KeyUp();
     void CaptureCommittedText();
 
-    [[nodiscard]] HRESULT ShowValue(const VARIANT& value);
     [[nodiscard]] HRESULT ValidateUserValue();
     [[nodiscard]] HRESULT DecideHot();
-    [[nodiscard]] HRESULT ReadItemRecord(IXMLDOMNode* node);
     [[nodiscard]] HRESULT Controller(DataTypeController** controller);
-    [[nodiscard]] HRESULT SetStatus(LONG mode);
-    [[nodiscard]] HRESULT StatusMode(LONG* mode);
-    void RebuildTooltip();
+    [[nodiscard]] HRESULT ReadStatusMode(LONG* mode);
     wren::controls::EntryRules Rules() const { return wren::controls::EntryRules{kMultiLine}; }
     std::wstring InnerText() const;
-
-    void LogLine(const std::wstring& line);
-    void LogFailure(const wchar_t* context, HRESULT failure);
 
     wren::TextBox* Text1 = nullptr;
     wren::ActiveXConstituent* DTMStatusControl1 = nullptr;
     wren::Label* TooltipLabel = nullptr;
 
-    CComPtr<IGenericDtm> m_dtm;
-    CComPtr<_Logger> m_logger;
-    CComPtr<IDtmContainerControl> m_container;
-    std::wstring m_name;
-    LONG m_dataMode = kDataModeOnlineOffline;
-    LONG m_access = kAccessReadWrite;
-    LONG m_source = 0;
-    bool m_active = true;
-    bool m_enable = true;
-    bool m_visible = true;
-    bool m_canSubscribe = true;
-    bool m_hot = false;
-    CComVariant m_value;
-    CComVariant m_previousValue;
-    std::wstring m_committed;
     bool m_committedCaptured = false;
-    LONG m_statusMode = 0;
-    CComPtr<IXMLDOMNode> m_dataItemNode;
-    CComPtr<IXMLDOMNode> m_deviceDataNode;
-    std::wstring m_itemType;
-    std::wstring m_help;
     LONG m_textType = static_cast<LONG>(TextDataType::AlphaNumeric);
     std::wstring m_editFormat;
     std::wstring m_pattern;
     bool m_keyPending = false;
     std::wstring m_textBeforeKey;
     CComPtr<CComObject<DataTypeController>> m_typeController;
-    std::wstring m_toolTipText;
-    CComPtr<_cTooltip> m_tooltip;
     std::array<CComVariant, static_cast<std::size_t>(Stored::Count)> m_stored;
 };
 
@@ -399,8 +356,7 @@ public:
     BEGIN_COM_MAP(DTMDataTextBox)
         COM_INTERFACE_ENTRY(_DTMDataTextBox)
         COM_INTERFACE_ENTRY2(IDispatch, _DTMDataTextBox)
-        COM_INTERFACE_ENTRY(IDtmControl)
-        COM_INTERFACE_ENTRY(IDTMDataControl)
+        DATA_CONTROL_COM_ENTRIES()
         COM_INTERFACE_ENTRY(IDTMControlFormatter)
         USER_CONTROL_COM_ENTRIES()
     END_COM_MAP()
@@ -414,8 +370,7 @@ public:
     BEGIN_COM_MAP(DTMDataMultiLnTextBox)
         COM_INTERFACE_ENTRY(_DTMDataMultiLnTextBox)
         COM_INTERFACE_ENTRY2(IDispatch, _DTMDataMultiLnTextBox)
-        COM_INTERFACE_ENTRY(IDtmControl)
-        COM_INTERFACE_ENTRY(IDTMDataControl)
+        DATA_CONTROL_COM_ENTRIES()
         COM_INTERFACE_ENTRY(IDTMControlFormatter)
         USER_CONTROL_COM_ENTRIES()
     END_COM_MAP()
