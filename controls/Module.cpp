@@ -20,6 +20,10 @@
 #include "controls/select/DTMDataCheckBox.h"
 #include "controls/select/DTMDataComboBox.h"
 #include "controls/select/DTMListControl.h"
+#include "controls/text/DTMDateTimeControl.h"
+#include "controls/text/DataTextBox.h"
+#include "controls/text/DataTypeController.h"
+#include "controls/text/Validators.h"
 #include "platform/activation/ComModule.h"
 #include "platform/chart/ChartApi.h"
 #include "platform/chart/ChartViewer.h"
@@ -69,6 +73,17 @@ const ComClassEntry kClasses[] = {
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDynamicTrendControl),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMMultiTrendControl),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMWaveFormControl),
+    {&CLSID_DataTypeController, L"DTMControlsWrenR1.DataTypeController", nullptr, L"DataTypeController", kApartment,
+     &DataTypeController::CreateInstance, nullptr},
+    {&CLSID_DiscreteValidator, L"DTMControlsWrenR1.DiscreteValidator", nullptr, L"DiscreteValidator", kApartment,
+     &DiscreteValidator::CreateInstance, nullptr},
+    {&CLSID_LengthValidator, L"DTMControlsWrenR1.LengthValidator", nullptr, L"LengthValidator", kApartment,
+     &LengthValidator::CreateInstance, nullptr},
+    {&CLSID_RangeValidator, L"DTMControlsWrenR1.RangeValidator", nullptr, L"RangeValidator", kApartment,
+     &RangeValidator::CreateInstance, nullptr},
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataTextBox),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataMultiLnTextBox),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDateTimeControl),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataComboBox),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataCheckBox),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMListControl),

@@ -12,7 +12,6 @@ namespace {
 
 constexpr wchar_t kDataStatusProgId[] = L"DTMControlsWrenR1.DTMStatusControl";
 constexpr LONG kDataTooltipMaxWidth = 400;
-constexpr LONG kDataTooltipVisibleTime = 10000;
 constexpr LONG kDataTooltipDelayTime = 500;
 
 VARIANT_BOOL DataBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
@@ -391,7 +390,7 @@ void DataControlCore::RebuildTooltip()
     if (SUCCEEDED(hr) && (m_visible || !TooltipNeedsVisible())) {
         LONG parent = DataLongOf(Host().hWnd());
         LONG width = kDataTooltipMaxWidth;
-        LONG visibleTime = kDataTooltipVisibleTime;
+        LONG visibleTime = TooltipVisibleTime();
         LONG delay = kDataTooltipDelayTime;
         hr = m_tooltip->Create(&parent);
         if (SUCCEEDED(hr)) hr = m_tooltip->put_MaxWidth(&width);

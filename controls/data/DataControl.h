@@ -63,8 +63,8 @@
 //   text of Value get differs from the committed text, then the container's UserValueChanged with
 //   the control's IDtmControl.
 // - The tooltip (RebuildTooltip): text := the translated Help (TooltipSource()); the old tooltip is
-//   destroyed; while visible a new one on the control's window (400 wide, 10 s, 500 ms delay) with
-//   TooltipWindows() as tools. Failures are logged ("Error in CreateTooltip of " TooltipOwnerName()
+//   destroyed; while visible a new one on the control's window (400 wide, up TooltipVisibleTime(),
+//   10 s by default, 500 ms delay) with TooltipWindows() as tools. Failures are logged ("Error in CreateTooltip of " TooltipOwnerName()
 //   " <number>:<description>") and go no further.
 // - Every other failure is the member's COM failure and is not logged.
 //
@@ -255,6 +255,8 @@ protected:
     virtual std::vector<HWND> TooltipWindows();
     // The tooltip is built only while visible (the list control builds it always).
     virtual bool TooltipNeedsVisible() const { return true; }
+    // How long the tooltip stays up, in milliseconds.
+    virtual LONG TooltipVisibleTime() const { return 10000; }
     // "DtmDataCombo" in "Error in CreateTooltip of DtmDataCombo ".
     virtual const wchar_t* TooltipOwnerName() const = 0;
     virtual const wchar_t* DeviceValueErrorText() const = 0;

@@ -513,6 +513,22 @@ bool ReadTime(DateReader& r, double* fraction)
             haveDate = true;
         } else {
             r.Reset(0);
+            // D-Mon-YYYY with the month's English abbreviation ("01-Jan-70")
+            static constexpr std::wstring_view kMonthNames[] = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun",
+                                                                L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
+            if (r.Number(1, 2, &a) && r.Take(L'-')) {
+                for (long long m = 0; m < 12 && month == 0; ++m) {
+                    if (r.Word(kMonthNames[m])) month = m + 1;
+                }
+            }
+            if (month != 0 && r.Take(L'-') && r.Number(1, 4, &c, &yearDigits)) {
+                day = a, year = c;
+                if (yearDigits <= 2) year += year < 30 ? 2000 : 1900;
+                haveDate = true;
+            } else {
+                month = 0;
+                r.Reset(0);
+            }
         }
     }
     double time = 0;

@@ -99,6 +99,12 @@ LRESULT CALLBACK ConstituentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     return original(wParam);
 }
 
+WNDPROC OriginalProcOf(HWND hwnd)
+{
+    const auto found = SubclassedWindows().find(hwnd);
+    return found != SubclassedWindows().end() ? found->second.original : nullptr;
+}
+
 void Subclass(HWND hwnd, Constituent* owner)
 {
     const auto original =
@@ -608,6 +614,17 @@ void TextBox::CommandMessage(WORD code)
 }
 
 HBRUSH TextBox::ControlColor(HDC dc) { return Constituent::ControlColor(dc); }
+
+bool TextBox::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message != WM_LBUTTONUP) return Constituent::OnWindowMessage(message, wParam, lParam, result);
+    // The edit places the caret and ends its selection first, so Click sees where the user clicked.
+    const WNDPROC original = OriginalProcOf(m_hwnd);
+    *result = original != nullptr ? CallWindowProcW(original, m_hwnd, message, wParam, lParam)
+                                  : DefWindowProcW(m_hwnd, message, wParam, lParam);
+    if (OnClick) OnClick();
+    return true;
+}
 
 // ---- Lists.
 
@@ -1142,7 +1159,9 @@ std::wstring DTPicker::DisplayText() const
     switch (m_format) {
     case 0: return FormatPickerDate(m_value, L"dddd, MMMM dd, yyyy");
     case 2: return FormatPickerDate(m_value, L"h:mm:ss tt");
-    case 3: return FormatPickerDate(m_value, m_customFormat);
+    case 3:
+        return m_customFormat.empty() ? rt::Format(CComVariant(m_value, VT_DATE), L"Short Date")
+                                      : FormatPickerDate(m_value, m_customFormat);
     default: return rt::Format(CComVariant(m_value, VT_DATE), L"Short Date");
     }
 }

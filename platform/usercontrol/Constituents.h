@@ -197,7 +197,9 @@ private:
 };
 
 // An edit box ("Edit"). MultiLine and ScrollBars are set before the window is made (the
-// constructor's arguments), as a designer fixes them.
+// constructor's arguments), as a designer fixes them. Events: KeyDown, KeyPress and KeyUp from the
+// key messages (a KeyPress handler may change or cancel the character), Change after every change
+// of the text, Click when the left button is released over it, GotFocus and LostFocus.
 class TextBox : public Constituent {
 public:
     TextBox(UserControlBase& parent, std::wstring_view name, bool multiLine = false, SHORT scrollBars = 0);
@@ -220,6 +222,8 @@ public:
     std::function<void()> OnChange;
     void CommandMessage(WORD code) override;
     HBRUSH ControlColor(HDC dc) override;
+    // Click follows the release of the left button over the box, after the caret has moved.
+    bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
     int m_changes = 0;
@@ -446,7 +450,7 @@ private:
 };
 
 // A date and time picker: a box that shows Value in the Format (0 long date, 1 short date, 2 time,
-// 3 CustomFormat). CustomFormat letters: d dd ddd dddd, M MM MMM MMMM, y yy yyyy, h hh (12 hours),
+// 3 CustomFormat; an empty one shows the short date). CustomFormat letters: d dd ddd dddd, M MM MMM MMMM, y yy yyyy, h hh (12 hours),
 // H HH (24 hours), m mm, s ss, t tt; 'quoted' text. Up and Down keys move the day (the hour in the
 // time format) and raise Change; a mouse click raises Click.
 class DTPicker : public Constituent {

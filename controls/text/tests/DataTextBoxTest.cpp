@@ -1,0 +1,518 @@
+// The data text boxes in a container, driven by messages as a user drives them: keystroke scripts
+// under "." and "," as decimal separator, the clipboard keys, the business object's verdict, the
+// hot state and the container's notifications, values shown, geometry, and pictures.
+
+#include "controls/text/DataTextBox.h"
+#include "controls/text/tests/ControlHost.h"
+#include "platform/automation/Locale.h"
+#include "platform/tests/GoldenImage.h"
+#include "platform/usercontrol/Clipboard.h"
+#include "platform/windows/UserInput.h"
+
+#include <cmath>
+#include <cwctype>
+#include <limits>
+
+namespace wren::test {
+namespace {
+
+constexpr wchar_t kHome = L'\u2302';  // in a script: the Home key
+
+std::wstring TrimmedEnd(std::wstring text)
+{
+    while (!text.empty() && text.back() == L' ') text.pop_back();
+    return text;
+}
+
+class TextBoxFixture : public ControlHost {
+protected:
+    void MakeBox(const wchar_t* progId = L"DTMControlsWrenR1.DTMDataTextBox", int height = 25)
+    {
+        Make(progId, 140, height);
+        CComPtr<_DTMDataTextBox> own;
+        if (unknown && SUCCEEDED(unknown->QueryInterface(IID__DTMDataTextBox, reinterpret_cast<void**>(&own)))) {
+            box = static_cast<DTMDataTextBox*>(own.p);
+        }
+        CComPtr<_DTMDataMultiLnTextBox> multi;
+        if (unknown &&
+            SUCCEEDED(unknown->QueryInterface(IID__DTMDataMultiLnTextBox, reinterpret_cast<void**>(&multi)))) {
+            multiBox = static_cast<DTMDataMultiLnTextBox*>(multi.p);
+        }
+    }
+    void TearDown() override
+    {
+        box = nullptr;
+        multiBox = nullptr;
+        ResetLocaleInfoForTesting();
+        ControlHost::TearDown();
+    }
+    TextBox* Inner() const { return box != nullptr ? box->TextForTesting() : multiBox->TextForTesting(); }
+    LONG Mode() { return box != nullptr ? box->StatusModeForTesting() : multiBox->StatusModeForTesting(); }
+    // Clicks into the inner box (the committed text is taken then) and puts the caret at the end.
+    void ClickIn()
+    {
+        HWND edit = Inner()->hWnd();
+        RECT r{};
+        GetClientRect(edit, &r);
+        UserInput::Click(edit, POINT{r.right - 2, r.bottom / 2});
+        Inner()->SetSelStart(static_cast<LONG>(Shown().size()));
+    }
+    // One key as messages to the inner box, which need not have the focus: down, character, up.
+    void SendKey(wchar_t c)
+    {
+        HWND edit = Inner()->hWnd();
+        const WPARAM vk = c == 8 ? VK_BACK : static_cast<WPARAM>(std::towupper(c));
+        SendMessageW(edit, WM_KEYDOWN, vk, 1);
+        SendMessageW(edit, WM_CHAR, c, 1);
+        SendMessageW(edit, WM_KEYUP, vk, 0xC0000001);
+    }
+    // Types a script: characters by their keys, kHome as the Home key.
+    void Script(std::wstring_view keys)
+    {
+        for (wchar_t c : keys) {
+            if (c == kHome) {
+                UserInput::Key(VK_HOME);
+            } else {
+                UserInput::Type(std::wstring(1, c));
+            }
+        }
+    }
+    void Ctrl(wchar_t key)
+    {
+        UserInput::KeyDown(VK_CONTROL);
+        UserInput::Key(key);
+        UserInput::KeyUp(VK_CONTROL);
+    }
+    std::wstring Shown() const { return Inner()->Text(); }
+
+    DTMDataTextBox* box = nullptr;
+    DTMDataMultiLnTextBox* multiBox = nullptr;
+};
+
+struct ScriptRow {
+    const char* what;
+    LONG textType;
+    const wchar_t* editFormat;
+    const wchar_t* separator;
+    const wchar_t* keys;
+    const wchar_t* shown;
+};
+
+TEST_F(TextBoxFixture, KeystrokeScriptsUnderEitherSeparator)
+{
+    const ScriptRow rows[] = {
+        {"separator typed twice", 0, L"", L".", L"1..", L"1."},
+        {"comma separator typed twice", 0, L"", L",", L"1,,", L"1,"},
+        {"full stop refused under comma", 0, L"", L",", L"1.5", L"15"},
+        {"minus after the first position", 0, L"", L".", L"1-2", L"12"},
+        {"minus at 0 of a negative text", 0, L"", L".", L"-12\u2302-", L"-"},
+        {"letters filtered from numbers", 0, L"", L".", L"1a2", L"12"},
+        {"4.2f third decimal undone", 0, L"4.2f", L".", L"1.234", L"1.23"},
+        {"4.2f fifth integer digit undone", 0, L"4.2f", L".", L"12345", L"1234"},
+        {"4.2f under comma", 0, L"4.2f", L",", L"12,55", L"12,55"},
+        {"3d fourth digit undone", 0, L"3d", L".", L"1234", L"123"},
+        {"3u minus undone", 0, L"3u", L".", L"-12", L"12"},
+        {"8s separator at the end", 3, L"8s", L".", L"ab.", L"ab."},
+        {"8s text after the separator undone", 3, L"8s", L".", L"ab.c", L"ab."},
+        {"8s ninth character undone", 3, L"8s", L".", L"abcdefghi", L"abcdefgh"},
+        {"8s under comma", 3, L"8s", L",", L"ab cd", L"ab cd"},
+        {"4X hexadecimal", 3, L"4X", L".", L"1fZ", L"1f"},
+        {"no edit format", 3, L"", L".", L"any (text)!", L"any (text)!"},
+        {"packed ASCII", 4, L"", L".", L"Ab`c", L"Abc"},
+    };
+    MakeBox();
+    Bind(nullptr);
+    for (const ScriptRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(SetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, row.separator));
+        ASSERT_OK(Put(L"TextType", CComVariant(row.textType)));
+        ASSERT_OK(Put(L"IDTMControlFormatter_EditFormat", CComVariant(row.editFormat)));
+        ASSERT_OK(Put(L"text", CComVariant(L"")));
+        ClickIn();
+        Script(row.keys);
+        EXPECT_EQ(Shown(), row.shown);
+        ResetLocaleInfoForTesting();
+    }
+}
+
+TEST_F(TextBoxFixture, UndoneChangePutsTheCaretAtTheEnd)
+{
+    MakeBox();
+    Bind(nullptr);
+    ASSERT_OK(Put(L"TextType", CComVariant(0)));
+    ASSERT_OK(Put(L"IDTMControlFormatter_EditFormat", CComVariant(L"4.2f")));
+    ClickIn();
+    Script(L"12.34");
+    UserInput::Key(VK_HOME);
+    Script(L"9");  // 912.34 still fits
+    EXPECT_EQ(Shown(), L"912.34");
+    UserInput::Key(VK_HOME);
+    Script(L"9");  // 9912.34 fits too
+    UserInput::Key(VK_HOME);
+    Script(L"9");  // five integer digits: undone
+    EXPECT_EQ(Shown(), L"9912.34");
+    EXPECT_EQ(Inner()->SelStart(), 7);
+}
+
+TEST_F(TextBoxFixture, HostValueAfterASwallowedKeyIsChecked)
+{
+    MakeBox();
+    Bind(nullptr);
+    ASSERT_OK(Put(L"TextType", CComVariant(0)));
+    ASSERT_OK(Put(L"IDTMControlFormatter_EditFormat", CComVariant(L"3d")));
+    ClickIn();
+    Script(L"12a");  // the letter is swallowed and leaves the key pending
+    ASSERT_OK(dataControl->put_Value(CComVariant(L"98765")));
+    EXPECT_EQ(Shown(), L"12");
+    ASSERT_OK(dataControl->put_Value(CComVariant(L"98765")));  // no key pending now
+    EXPECT_EQ(Shown(), L"98765");
+}
+
+TEST_F(TextBoxFixture, ClipboardKeysCopyCutAndPaste)
+{
+    MakeBox();
+    Bind(nullptr);
+    ClickIn();
+    Script(L"abc");
+    Inner()->SetSelStart(0);
+    Inner()->SetSelLength(2);
+    Ctrl(L'C');
+    EXPECT_EQ(clipboard::GetText(), L"ab");
+    EXPECT_EQ(Shown(), L"abc");
+    Ctrl(L'X');
+    EXPECT_EQ(clipboard::GetText(), L"ab");
+    EXPECT_EQ(Shown(), L"c");
+    UserInput::Key(VK_END);
+    Ctrl(L'V');
+    EXPECT_EQ(Shown(), L"cab");
+}
+
+TEST_F(TextBoxFixture, BusinessObjectVerdictShowsOnTheIndicator)
+{
+    MakeBox();
+    Bind(L"<dataItem name='upper_range' type='float' help='Upper range'/>");
+    dtm->SetFlagAnswer(L"IGenericDtm::Validate", VARIANT_TRUE);
+    ASSERT_OK(dtmControl->put_Name(CComBSTR(L"upper_range")));
+    CComVariant device(L"100");
+    ASSERT_OK(dataControl->SetDeviceValue(&device));
+    ClickIn();
+    dtm->SetFlagAnswer(L"IGenericDtm::Validate", VARIANT_FALSE);
+    dtm->SetValidationMessage(L"Value out of range");
+    Script(L"0");
+    EXPECT_EQ(Shown(), L"1000");
+    EXPECT_TRUE(Hot());
+    EXPECT_EQ(Mode(), kStatusModeInvalidValue) << "an invalid value stays marked invalid while hot";
+    EXPECT_EQ(Inner()->BackColor(), kYellow);
+    EXPECT_EQ(container->changes, 1);
+    const auto calls = dtm->Recorder().CallsTo(L"IGenericDtm::Validate");
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().args, (std::vector<std::wstring>{L"upper_range", L"1000"}));
+    PumpPendingMessages();
+    auto image = RenderWindow(parent, true);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(MatchesGolden(*image, "text-box-invalid", 8, 4));
+
+    // A valid text: mode 0, then 102 at once while hot.
+    dtm->SetFlagAnswer(L"IGenericDtm::Validate", VARIANT_TRUE);
+    UserInput::Key(VK_BACK);
+    EXPECT_EQ(Shown(), L"100");
+    EXPECT_FALSE(Hot()) << "the text is the device value again";
+    EXPECT_EQ(Mode(), kStatusModeNone);
+    Script(L"1");
+    EXPECT_EQ(Mode(), kStatusModeValueChanged);
+    EXPECT_EQ(container->changes, 3);
+}
+
+struct HotStep {
+    const char* what;
+    enum { Device, Type, Back, Focus } action;
+    const wchar_t* argument;
+    const wchar_t* shown;
+    bool hot;
+    int changes;
+};
+
+TEST_F(TextBoxFixture, HotStateFollowsTheCommittedText)
+{
+    const HotStep steps[] = {
+        {"typing before anything is captured is never hot", HotStep::Type, L"7", L"7", false, 1},
+        {"but every release still tells the container", HotStep::Type, L"8", L"78", false, 2},
+        {"a device value is shown and committed", HotStep::Device, L"12", L"12", false, 2},
+        {"typing away from it makes the box hot", HotStep::Type, L"3", L"123", true, 3},
+        {"a device value while hot is not shown", HotStep::Device, L"1234", L"123", true, 3},
+        {"typing the device value's text clears hot", HotStep::Type, L"4", L"1234", false, 4},
+        {"back to an empty text is hot", HotStep::Back, L"\b\b\b\b", L"", true, 8},
+    };
+    MakeBox();
+    Bind(nullptr);
+    ASSERT_OK(Put(L"text", CComVariant(L"")));
+    for (const HotStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        switch (step.action) {
+        case HotStep::Device: {
+            CComVariant value(step.argument);
+            ASSERT_OK(dataControl->SetDeviceValue(&value));
+            break;
+        }
+        case HotStep::Type:
+        case HotStep::Back:
+            Inner()->SetSelStart(static_cast<LONG>(Shown().size()));
+            for (const wchar_t* c = step.argument; *c != L'\0'; ++c) SendKey(*c);
+            break;
+        case HotStep::Focus: break;
+        }
+        EXPECT_EQ(Shown(), step.shown);
+        EXPECT_EQ(Hot(), step.hot);
+        EXPECT_EQ(container->changes, step.changes);
+    }
+}
+
+TEST_F(TextBoxFixture, FocusCapturesTheCommittedTextOnce)
+{
+    MakeBox();
+    Bind(nullptr);
+    ASSERT_OK(Put(L"text", CComVariant(L"ab")));
+    ClickIn();
+    EXPECT_EQ(box->CommittedTextForTesting(), L"ab");
+    Script(L"c");
+    EXPECT_TRUE(Hot());
+    ClickIn();
+    EXPECT_EQ(box->CommittedTextForTesting(), L"ab");
+    ASSERT_OK(dataControl->put_Hot(VARIANT_FALSE));
+    EXPECT_EQ(box->CommittedTextForTesting(), L"abc");
+    EXPECT_EQ(Inner()->BackColor(), kOleWindow);
+    EXPECT_EQ(Mode(), kStatusModeNone);
+}
+
+struct ShownRow {
+    const char* what;
+    LONG textType;
+    CComVariant value;
+    const wchar_t* shown;
+};
+
+TEST_F(TextBoxFixture, ValuePutShowsTheValuesText)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const ShownRow rows[] = {
+        {"number", 0, CComVariant(12.5), L"12.5"},
+        {"trailing blanks go", 1, CComVariant(L"TAG   "), L"TAG"},
+        {"NaN under Numbers", 0, CComVariant(nan), L"NaN"},
+        {"infinity under Numbers", 0, CComVariant(infinity), L"NaN"},
+        {"text with nan under Numbers", 0, CComVariant(L"Nan-value"), L"NaN"},
+        {"text with # under Numbers", 0, CComVariant(L"1.#QNAN"), L"NaN"},
+        {"plain text under Numbers", 0, CComVariant(L"12"), L"12"},
+    };
+    MakeBox();
+    Bind(nullptr);
+    for (const ShownRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_OK(Put(L"TextType", CComVariant(row.textType)));
+        ASSERT_OK(dataControl->put_Value(row.value));
+        EXPECT_EQ(Shown(), row.shown);
+        CComVariant value;
+        ASSERT_OK(dataControl->get_Value(&value));
+        EXPECT_EQ(value.vt, VT_BSTR) << "the host always gets the text";
+        CComVariant previous;
+        ASSERT_OK(dataControl->get_PreviousValue(&previous));
+        EXPECT_EQ(TrimmedEnd(Text(previous)), row.shown) << "PreviousValue is the value as shown";
+    }
+    // AlphaNumeric shows the platform's text of a NaN.
+    ASSERT_OK(Put(L"TextType", CComVariant(1)));
+    ASSERT_OK(dataControl->put_Value(CComVariant(nan)));
+    EXPECT_NE(Shown(), L"NaN");
+    EXPECT_EQ(ErrorLines(), 0u);
+    // A value without text (Null) is logged; the put reports success.
+    CComVariant null;
+    null.vt = VT_NULL;
+    ASSERT_OK(dataControl->put_Value(null));
+    EXPECT_EQ(ErrorLines(), 1u);
+    EXPECT_EQ(LastErrorLine().rfind(L"Error on IDTMDataControl_Value94 ,Description = ", 0), 0u)
+        << Narrow(LastErrorLine());
+}
+
+TEST_F(TextBoxFixture, EditFormatMembers)
+{
+    MakeBox();
+    ASSERT_OK(Put(L"IDTMControlFormatter_EditFormat", CComVariant(L"3d")));
+    ASSERT_OK(dtmControl->Init(dtm));
+    EXPECT_EQ(Text(Get(L"IDTMControlFormatter_EditFormat")), L"") << "Init empties the edit format";
+    EXPECT_EQ(box->EntryPatternForTesting(), L"");
+    ASSERT_OK(Put(L"IDTMControlFormatter_ScaleFormat", CComVariant(L"3d")));
+    EXPECT_EQ(Text(Get(L"IDTMControlFormatter_EditFormat")), L"3d");
+    ASSERT_OK(Put(L"IDTMControlFormatter_EditFormat", CComVariant(L"4.2f")));
+    EXPECT_EQ(Text(Get(L"IDTMControlFormatter_ScaleFormat")), L"4.2f");
+    CComPtr<IDTMControlFormatter> formatter;
+    ASSERT_OK(unknown->QueryInterface(IID_IDTMControlFormatter, reinterpret_cast<void**>(&formatter)));
+    CComBSTR format;
+    ASSERT_OK(formatter->get_EditFormat(&format));
+    EXPECT_EQ(format.str(), L"4.2f");
+}
+
+// A width or precision that is no number gave a pattern the engine rejects; now the put fails and
+// the old pattern stays.
+TEST_F(TextBoxFixture, EditFormatWithoutNumbersBrokeThePattern)
+{
+    MakeBox();
+    Bind(nullptr);
+    ASSERT_OK(Put(L"IDTMControlFormatter_EditFormat", CComVariant(L"3d")));
+    const std::wstring pattern = box->EntryPatternForTesting();
+    for (const wchar_t* format : {L"42f", L"a.bf", L"(s", L"[x"}) {
+        EXPECT_NE(Put(L"IDTMControlFormatter_EditFormat", CComVariant(format)), S_OK) << Narrow(format);
+        EXPECT_EQ(box->EntryPatternForTesting(), pattern);
+        EXPECT_EQ(Text(Get(L"IDTMControlFormatter_EditFormat")), format);
+    }
+}
+
+// A failure in the key release handler (here the container's) had no handling; it is logged and
+// typing goes on.
+TEST_F(TextBoxFixture, FailingContainerStoppedTyping)
+{
+    struct Failing : CountingContainer {
+        STDMETHOD(UserValueChanged)(IDtmControl*) override
+        {
+            ++changes;
+            return E_FAIL;
+        }
+    };
+    MakeBox();
+    auto failing = MakeComObject<Failing>();
+    ASSERT_OK(dtmControl->Init(dtm));
+    ASSERT_OK(dtmControl->put_DtmContainer(failing));
+    ClickIn();
+    Script(L"ab");
+    EXPECT_EQ(Shown(), L"ab");
+    EXPECT_EQ(failing->changes, 2);
+    EXPECT_EQ(ErrorLines(), 2u);
+    EXPECT_EQ(LastErrorLine().rfind(L"Error on Text1_KeyUp ", 0), 0u) << Narrow(LastErrorLine());
+}
+
+TEST_F(TextBoxFixture, GeometryKeepsTheSmallestSize)
+{
+    MakeBox();
+    box->Size(300, 80);
+    PumpPendingMessages();
+    EXPECT_NEAR(box->Width(), 500, 15);
+    EXPECT_NEAR(box->Height(), 150, 15);
+    EXPECT_NEAR(Inner()->Height(), 150, 15);
+    box->Size(3000, 400);
+    PumpPendingMessages();
+    EXPECT_NEAR(Inner()->Left(), 385, 15);
+    EXPECT_NEAR(Inner()->Width(), 3000 - 385, 15);
+}
+
+TEST_F(TextBoxFixture, AccessEnablesTheInnerBox)
+{
+    MakeBox();
+    for (const auto& [access, enabled] :
+         {std::pair{kAccessReadOnly, false}, {kAccessWriteOnly, true}, {kAccessReadWrite, true}}) {
+        ASSERT_OK(dataControl->put_Access(access));
+        EXPECT_EQ(Inner()->Enabled(), enabled) << access;
+    }
+}
+
+TEST_F(TextBoxFixture, PicturesNormalAndHot)
+{
+    MakeBox();
+    Bind(L"<dataItem name='tag' type='string' help='The tag'/>");
+    CComVariant value(L"TT-101");
+    ASSERT_OK(dataControl->SetDeviceValue(&value));
+    PumpPendingMessages();
+    auto image = RenderWindow(parent, true);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(MatchesGolden(*image, "text-box-normal", 8, 4));
+    ASSERT_OK(dataControl->put_Hot(VARIANT_TRUE));
+    EXPECT_EQ(Mode(), kStatusModeValueChanged);
+    PumpPendingMessages();
+    image = RenderWindow(parent, true);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(MatchesGolden(*image, "text-box-hot", 8, 4));
+}
+
+// ---- The multi-line box.
+
+TEST_F(TextBoxFixture, MultiLineShowsLinesAndTakesEveryKeyUnderVisible)
+{
+    MakeBox(L"DTMControlsWrenR1.DTMDataMultiLnTextBox", 60);
+    ASSERT_NE(multiBox, nullptr);
+    Bind(L"<dataItem name='message' type='string'/>");
+    EXPECT_EQ(Get(L"MultiLine").boolVal, VARIANT_TRUE);
+    EXPECT_EQ(Get(L"ScrollBars").iVal, 0);
+    ASSERT_OK(Put(L"TextType", CComVariant(5)));
+    ClickIn();
+    Script(L"Line one\rLine two\rLine three");
+    EXPECT_EQ(Shown(), L"Line one\r\nLine two\r\nLine three");
+    CComVariant value;
+    ASSERT_OK(dataControl->get_Value(&value));
+    EXPECT_EQ(Text(value), L"Line one\r\nLine two\r\nLine three");
+    PumpPendingMessages();
+    auto image = RenderWindow(parent, true);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(MatchesGolden(*image, "multi-line-box-three-lines", 8, 4));
+}
+
+TEST_F(TextBoxFixture, MultiLineDeviceValuesAndCommittedText)
+{
+    MakeBox(L"DTMControlsWrenR1.DTMDataMultiLnTextBox", 60);
+    Bind(nullptr);
+    ASSERT_OK(Put(L"text", CComVariant(L"ab ")));
+    ClickIn();  // commits "ab " with its blank
+    CComVariant value(L"xyz");
+    ASSERT_OK(dataControl->SetDeviceValue(&value));
+    EXPECT_EQ(Shown(), L"xyz") << "shown while not hot";
+    EXPECT_EQ(multiBox->CommittedTextForTesting(), L"ab ") << "and the committed text stays";
+    Inner()->SetText(L"ab");
+    UserInput::Key(VK_END);
+    EXPECT_TRUE(Hot()) << "a blank at the end still differs";
+    value = L"abc";
+    ASSERT_OK(dataControl->SetDeviceValue(&value));
+    EXPECT_EQ(Shown(), L"ab") << "not shown while hot";
+    Script(L"c");
+    EXPECT_FALSE(Hot()) << "typing the device value's text clears hot";
+    // A double that is no number is shown as its text.
+    ASSERT_OK(Put(L"TextType", CComVariant(0)));
+    ASSERT_OK(dataControl->put_Value(CComVariant(std::numeric_limits<double>::infinity())));
+    EXPECT_NE(Shown(), L"NaN");
+}
+
+TEST_F(TextBoxFixture, MultiLineEntryUsesTheFullStopWhateverTheLocale)
+{
+    MakeBox(L"DTMControlsWrenR1.DTMDataMultiLnTextBox", 60);
+    Bind(nullptr);
+    ASSERT_TRUE(SetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, L","));
+    ASSERT_OK(Put(L"TextType", CComVariant(0)));
+    ASSERT_OK(Put(L"IDTMControlFormatter_EditFormat", CComVariant(L"3d")));
+    ClickIn();
+    Script(L"-");
+    EXPECT_EQ(Shown(), L"") << "a lone minus with \".\" holds no digit";
+    Script(L"12,");
+    EXPECT_EQ(Shown(), L"12");
+    UserInput::Key(VK_BACK);
+    UserInput::Key(VK_BACK);
+    EXPECT_EQ(Shown(), L"1") << "deleting the last digit is undone";
+}
+
+TEST_F(TextBoxFixture, MultiLineFocusChangesLeaveOneTooltip)
+{
+    MakeBox(L"DTMControlsWrenR1.DTMDataMultiLnTextBox", 60);
+    Bind(L"<dataItem name='message' help='Message'/>");
+    HWND other =
+        CreateWindowExW(0, L"Edit", L"", WS_POPUP | WS_VISIBLE, 300, 40, 50, 20, nullptr, nullptr, nullptr, nullptr);
+    std::vector<HWND> made;
+    for (int i = 0; i < 3; ++i) {
+        ClickIn();
+        UserInput::Click(other, POINT{5, 5});
+        made.push_back(multiBox->TooltipWindowForTesting());
+    }
+    ASSERT_NE(made.back(), nullptr);
+    for (std::size_t i = 0; i + 1 < made.size(); ++i) {
+        if (made[i] != made.back()) {
+            EXPECT_FALSE(IsWindow(made[i])) << "an earlier tooltip window is left";
+        }
+    }
+    DestroyWindow(other);
+}
+
+}  // namespace
+}  // namespace wren::test
