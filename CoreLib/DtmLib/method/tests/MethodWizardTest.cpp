@@ -108,7 +108,9 @@ protected:
         wizard->pageGui = &bench;
         wizard->SetAppPath(WREN_METHOD_PROVIDER_DIR);
         wizard->Initialize();
-        if (wizard->GetPageCount() > 0) ASSERT_TRUE(wizard->Create(CWnd::FromHandle(parent)));
+        if (wizard->GetPageCount() > 0) {
+            ASSERT_TRUE(wizard->Create(CWnd::FromHandle(parent)));
+        }
         PumpPendingMessages();
     }
 

@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#define WREN_EXPORT extern "C" __attribute__((visibility("default")))
+#define METHOD_TEST_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
@@ -37,7 +37,7 @@ void Mark(IGenericDtm* dtm, const wchar_t* key)
 
 }  // namespace
 
-WREN_EXPORT const DtmLib::RuntimeClassRecord* GetMethodPageClass(std::wstring type)
+METHOD_TEST_EXPORT const DtmLib::RuntimeClassRecord* GetMethodPageClass(std::wstring type)
 {
     static std::map<std::wstring, DtmLib::RuntimeClassRecord> records;
     const auto page = kPages.find(type);
@@ -49,13 +49,13 @@ WREN_EXPORT const DtmLib::RuntimeClassRecord* GetMethodPageClass(std::wstring ty
     return &record;
 }
 
-WREN_EXPORT int FeatureOn(void*, void*) { return 1; }
-WREN_EXPORT int FeatureOff(void*, void*) { return 0; }
+METHOD_TEST_EXPORT int FeatureOn(void*, void*) { return 1; }
+METHOD_TEST_EXPORT int FeatureOff(void*, void*) { return 0; }
 
-WREN_EXPORT int UndoStep(IGenericDtm* dtm, void*)
+METHOD_TEST_EXPORT int UndoStep(IGenericDtm* dtm, void*)
 {
     Mark(dtm, L"UndoStep");
     return 1;
 }
 
-WREN_EXPORT void RunWholeMethod(int*, void*, IGenericDtm* dtm, const wchar_t*) { Mark(dtm, L"RunWholeMethod"); }
+METHOD_TEST_EXPORT void RunWholeMethod(int*, void*, IGenericDtm* dtm, const wchar_t*) { Mark(dtm, L"RunWholeMethod"); }
