@@ -36,28 +36,8 @@ bool Attribute(IXMLDOMNode* node, const wchar_t* name, std::wstring* value)
 
 void ReadDataItem(IXMLDOMNode* node, DeviceDataItem* item)
 {
-    if (NodeName(node) != L"dataItem") return;
-    const std::pair<const wchar_t*, std::wstring DeviceDataItem::*> fields[] = {
-        {L"name", &DeviceDataItem::name},
-        {L"type", &DeviceDataItem::Type},
-        {L"formatString", &DeviceDataItem::FormatString},
-        {L"access", &DeviceDataItem::Access},
-        {L"defaultValue", &DeviceDataItem::DefaultValue},
-        {L"label", &DeviceDataItem::Label},
-        {L"unit", &DeviceDataItem::Unit},
-        {L"source", &DeviceDataItem::Source},
-        {L"description", &DeviceDataItem::Description},
-    };
-    for (const auto& [name, field] : fields) {
-        std::wstring value;
-        if (Attribute(node, name, &value)) item->*field = value;
-    }
-    CComPtr<IXMLDOMNamedNodeMap> attributes;
-    CComPtr<IXMLDOMNode> validators;
-    if (SUCCEEDED(node->get_attributes(&attributes)) && attributes &&
-        SUCCEEDED(attributes->getNamedItem(CComBSTR(L"validators"), &validators)) && validators) {
-        item->ValidatorNode = validators;
-    }
+    // The labels read what they can and keep the rest: a failed read is no error for them.
+    (void)ReadDeviceDataItem(node, item);
 }
 
 }  // namespace wren::controls

@@ -16,8 +16,8 @@ namespace wren::controls {
 std::wstring NodeName(IXMLDOMNode* node);
 // Whether the element has the attribute, and its text.
 bool Attribute(IXMLDOMNode* node, const wchar_t* name, std::wstring* value);
-// Fills the record from a "dataItem" element's attributes; absent attributes leave fields as they
-// were, other nodes change nothing.
+// Fills the record from a "dataItem" element (ReadDeviceDataItem); a failed read changes what it
+// reached and is not reported.
 void ReadDataItem(IXMLDOMNode* node, DeviceDataItem* item);
 
 }  // namespace wren::controls
