@@ -67,6 +67,9 @@ public:
     bool HasEndedForTesting() const;
     // Waits, serving the caller's apartment, until the host thread has ended.
     void WaitForEndForTesting();
+    // Runs fn on the host thread (as its own message loop would) and waits, serving the caller's
+    // apartment; false when the host has ended.
+    bool RunOnHostForTesting(std::function<void()> fn) { return RunOnHost(std::move(fn)); }
 
 private:
     // Runs fn on the host thread and waits for it; false when the host has ended.

@@ -63,7 +63,7 @@ inline constexpr UINT WM_DTM_CLOSE_METHOD_HOST = 12035;
 inline constexpr StatusCode kStatusWriteAccessDenied{0x8000002Bu};
 // The pause between the two attempts to create the method host.
 inline constexpr DWORD kMethodHostRetryDelayMs = 2000;
-// The exit code of a method host that lost the business object.
+// The exit code of a method host that lost the business object or was ended by force.
 inline constexpr UINT kMethodHostLostExitCode = 1;
 // Priorities of the GUI object's requests.
 inline constexpr int kGuiSyncPriority = 2;
@@ -101,6 +101,9 @@ public:
     LRESULT OnInitActiveX(BOOL& handled);
     LRESULT OnAsyncReadCallback(LPARAM callback);
     LRESULT OnAsyncWriteCallback(LPARAM callback);
+    // The window goes: a method gives the method mutex back (its host has ended), and a hosted
+    // window still there (the host ended without PrepareToRelease) goes with its pages.
+    void OnDestroyWindow();
     void OnSize();
     void OnMove();
     void OnHScroll(UINT code);
@@ -108,6 +111,9 @@ public:
     HBRUSH BackgroundBrush() const { return _BackgroundBrush; }
 
     // ---- DtmGui
+    // A method's close request: unless work is under way, asks about unwritten values and has the
+    // business object close the control. In the method host a business object that cannot be
+    // reached, or a device that stopped answering, lets the user end the host (as a failure).
     void Close() override;
     void Launch() override;
     long Read(SAFEARRAY* items, std::wstring requestId, Callback* callback, int priority) override;
@@ -125,7 +131,8 @@ public:
     ItemCollection GetFeatureListItems(std::wstring list) override;
     bool IsDeviceConnected() override;
     // 1 in the DTM's own method host while the business object answers; 0 outside it. A lost
-    // business object is shown in a message box and ends the host as a failure.
+    // business object is shown in a message box and ends the host as a failure
+    // (kMethodHostEnded).
     int CheckMethodHostConnection() override;
     // Whether the application data "PARAM_GET_CONNECTION_STATUS" reads as the integer 1.
     bool IsConnected();
@@ -141,10 +148,15 @@ public:
     // The service the control's pages read and write through.
     IPageGui& PageGui() { return _PageGui; }
 
-    void AsyncReadItems(std::wstring requestId, ItemCollection& items, ReadWriteCallbackInterface* receiver);
-    void AsyncReadItemsLocal(std::wstring prefix, ItemCollection& items);
+    // Queues an asynchronous read whose completion reaches receiver on the window thread; S_OK
+    // when it was queued, S_FALSE for no item, else the failure.
+    long AsyncReadItems(std::wstring requestId, ItemCollection& items, ReadWriteCallbackInterface* receiver);
+    // The same under "<prefix>::<new GUID>", for the control's own ReadCallbackFunc.
+    long AsyncReadItemsLocal(std::wstring prefix, ItemCollection& items);
 
-    // ---- ReadWriteCallbackInterface: the control's own completions (the launch preparation).
+    // ---- ReadWriteCallbackInterface: the control's own completions. A read tagged
+    // "PrepareToLaunch::<use case>" creates the view of that use case, unless the control was
+    // released or another use case was prepared since.
     void ReadCallbackFunc(ItemValueResultCollection& results, std::wstring& requestId, StatusCode status) override;
     void WriteCallbackFunc(ItemResultCollection& results, std::wstring requestId, StatusCode status) override;
 
@@ -158,11 +170,13 @@ public:
     virtual void InitmateMethodHostToCloseActiveXControl();
     virtual void InitmateDtmBoCloseingActiveXControl();
 
-    // Activation steps.
+    // Activation steps. PrepareToLaunch reads the items the use case's features and page
+    // conditions depend on and creates the view when they arrive (at once when there are none).
     VARIANT_BOOL Initialize();
     VARIANT_BOOL CreateView();
     VARIANT_BOOL ChangeView();
     UseCaseDefinition* GetUseCaseDefinition();
+    void PrepareToLaunch();
     int CreateRuntimeContainer();
     SIZE GetMaxSize();
     SIZE GetDialogTemplateSize(const std::wstring& path, int dialogId);

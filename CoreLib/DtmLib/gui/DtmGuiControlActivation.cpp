@@ -310,7 +310,7 @@ VARIANT_BOOL DtmGuiControl::CreateView()
 void DtmGuiControl::InitializeControl()
 {
     DTM_SCOPE_TRACE("IDtmActiveXControl::InitializeControl");
-    CreateRuntimeContainer();
+    PrepareToLaunch();
 }
 
 VARIANT_BOOL DtmGuiControl::ChangeView()
@@ -318,7 +318,7 @@ VARIANT_BOOL DtmGuiControl::ChangeView()
     DTM_SCOPE_TRACE("IDtmActiveXControl::ChangeView");
     _UseCase = GetUseCaseDefinition();
     if (_UseCase == nullptr) return VARIANT_FALSE;
-    CreateRuntimeContainer();
+    PrepareToLaunch();
     return VARIANT_TRUE;
 }
 

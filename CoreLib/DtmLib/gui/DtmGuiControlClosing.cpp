@@ -218,6 +218,22 @@ int DtmGuiControl::UnInitializeControl()
     return 1;
 }
 
+void DtmGuiControl::OnDestroyWindow()
+{
+    // The window of a method goes when its host ends, however it ended: the next method may start.
+    if (_IsMethodHostMode) CloseMethodMutex();
+    if (_DtmWindow == nullptr) return;
+    DTM_LOG_INFO("IDtmActiveXControl::OnDestroyWindow the window goes before the control was released");
+    _Active = false;
+    StopSubscription();
+    CancelPendingCallbacks();
+    _DtmWindow->PrepareToRelease();
+    _DtmWindow->Destroy();
+    delete _DtmWindow;
+    _DtmWindow = nullptr;
+    _ScreenObject = nullptr;
+}
+
 void DtmGuiControl::StopSubscription()
 {
     if (_DtmWindow != nullptr) {
@@ -292,16 +308,5 @@ HRESULT DtmGuiControl::CloseContainerControl()
                   HResultText(hr) + L", result = " + std::to_wstring(accepted == VARIANT_FALSE ? 0 : 1));
     return S_FALSE;
 }
-
-void DtmGuiControl::Close()
-{
-    DTM_SCOPE_TRACE("IDtmActiveXControl::Close");
-    if (operationInProgress) return;
-    if (_DtmWindow != nullptr && _DtmWindow->IsDirty() && SaveDirtyItems() == 0) return;
-    _ForceClose = true;
-    CloseContainerControl();
-}
-
-void DtmGuiControl::Launch() { DTM_SCOPE_TRACE("IDtmActiveXControl::Launch"); }
 
 }  // namespace DtmLib

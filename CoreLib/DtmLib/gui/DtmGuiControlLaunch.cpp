@@ -1,5 +1,6 @@
 // DtmGuiControl: starting a method in the DTM's own method host ("DTM.ActiveXHost"), one method of
-// a DTM instance at a time, and the method host's check of its link to the business object.
+// a DTM instance at a time, the method host's check of its link to the business object, the close
+// of a method, and the reads that prepare a use case's view before it is created.
 #include "DtmLib/gui/DtmGuiControl.h"
 
 #include "DtmLib/config/UseCaseDefinitions.h"
@@ -16,6 +17,7 @@
 #include "platform/windows/MessageBox.h"
 
 #include <string>
+#include <vector>
 
 namespace DtmLib {
 
@@ -27,6 +29,13 @@ constexpr wchar_t kMethodRunningError[] =
 constexpr wchar_t kHostLostText[] =
     L"Connection with target system has been lost, method execution will be terminated.";
 constexpr wchar_t kHostLostTitle[] = L"Communication Error";
+constexpr wchar_t kForceKillText[] = L"Error while closing method, Do you want to force kill method?";
+constexpr wchar_t kForceKillTitle[] = L"Force kill method host?";
+constexpr wchar_t kNotRespondingTitle[] = L"Communication Failure";
+constexpr wchar_t kNotRespondingText[] =
+    L"Device appears to be not responding to the request. Do you want to force close method execution?";
+// The tag of the request ids of the reads that prepare a view: "PrepareToLaunch::<use case>::<guid>".
+constexpr wchar_t kPrepareToLaunchTag[] = L"PrepareToLaunch::";
 constexpr unsigned long kOwnHostData1 = 0x85858585;
 constexpr unsigned short kOwnHostData3 = 0x9999;
 
@@ -66,6 +75,21 @@ void ActivateHost(IActiveXHost* host)
     AllowSetForegroundWindow(static_cast<DWORD>(processId));
     DTM_LOG_DEBUG("StartUI: Calling pAactiveX->Activate...");
     (void)host->Activate();
+}
+
+// The "includeIf" conditions of a use case's screen infos, trimmed, in document order.
+std::vector<std::wstring> ScreenConditions(UseCaseDefinition& useCase)
+{
+    std::vector<std::wstring> names;
+    if (auto* children = useCase.GetChildren()) {
+        for (ConfigurationElementDefinition* child : children->GetList()) {
+            const auto* screenInfo = dynamic_cast<ScreenInfo*>(child);
+            if (screenInfo == nullptr) continue;
+            std::wstring condition = Trim(screenInfo->GetIncludeIf());
+            if (!condition.empty()) names.push_back(std::move(condition));
+        }
+    }
+    return names;
 }
 
 }  // namespace
@@ -213,7 +237,86 @@ int DtmGuiControl::CheckMethodHostConnection()
     MessageBoxW(ParentOfControlWindow(), kHostLostText, kHostLostTitle, MB_OK | MB_ICONSTOP);
     // The host did not end as it should: a failure, whatever the user pressed.
     wren::EndHost(kMethodHostLostExitCode);
-    return 0;
+    return kMethodHostEnded;
 }
+
+void DtmGuiControl::Launch() { DTM_SCOPE_TRACE("IDtmActiveXControl::Launch"); }
+
+void DtmGuiControl::Close()
+{
+    DTM_LOG_DEBUG("IDtmActiveXControl::Close");
+    const bool busy = readPending || writePending || operationInProgress || _IOCallbackCounter > 0 ||
+                      pendingReads > 0 || pendingWrites > 0;
+    if (!busy) {
+        if (_DtmWindow != nullptr && _DtmWindow->IsDirty()) {
+            if (SaveDirtyItems() == 0) return;
+            _ForceClose = true;
+        }
+        // The business object closes the control later, from its own message loop.
+        const HRESULT hr = _GenericDtmPtr ? _GenericDtmPtr->CloseActiveXByInvokeID(_InvokeId) : E_POINTER;
+        if (SUCCEEDED(hr)) return;
+        DTM_LOG_ERROR(L"IDtmActiveXControl::Close CloseActiveXByInvokeID failed hr = " + HResultText(hr));
+        // In the method host a business object that cannot be reached leaves nobody to close it.
+        if (_IsMethodHostMode &&
+            MessageBoxW(ParentOfControlWindow(), kForceKillText, kForceKillTitle, MB_YESNO | MB_ICONSTOP) == IDYES) {
+            wren::EndHost(kMethodHostLostExitCode);
+        }
+        return;
+    }
+    if (IsConnected() || !_IsMethodHostMode) {
+        ShowIOInProgressMessage();
+        return;
+    }
+    std::wstring title = kNotRespondingTitle;
+    std::wstring text = kNotRespondingText;
+    CComBSTR answer;
+    ShowUserMessage(const_cast<wchar_t*>(L"messageExclamation"), const_cast<wchar_t*>(L"buttonsYesNo"),
+                    const_cast<wchar_t*>(L"buttonYes"), title.data(), text.data(), &answer);
+    if (wren::BstrToWString(answer) != L"buttonYes") {
+        ShowIOInProgressMessage();
+        return;
+    }
+    CancelPendingCallbacks();
+    DTM_LOG_ERROR("IDtmActiveXControl::Close forcefully terminating method host");
+    wren::EndHost(kMethodHostLostExitCode);
+}
+
+void DtmGuiControl::PrepareToLaunch()
+{
+    DTM_SCOPE_TRACE("IDtmActiveXControl::PrepareToLaunch");
+    _UseCase = GetUseCaseDefinition();
+    if (_UseCase == nullptr) return;
+    _LaunchUseCaseName = _UseCase->GetName();
+    // The items behind the use case's features, then those behind its pages' conditions.
+    ItemCollection items = GetFeatureListItems(_UseCase->GetFeatures());
+    const ItemCollection conditionItems = GetFeatureRelationItems(ScreenConditions(*_UseCase));
+    for (const Item& item : conditionItems.GetList()) items.Add(item);
+    if (items.GetList().empty()) {
+        CreateRuntimeContainer();
+        return;
+    }
+    // The view follows when the read completes (ReadCallbackFunc); a read that cannot be queued
+    // never completes, so the view is created at once from the values at hand.
+    if (AsyncReadItemsLocal(kPrepareToLaunchTag + _LaunchUseCaseName, items) != S_OK) {
+        DTM_LOG_ERROR(L"IDtmActiveXControl::PrepareToLaunch the read of the feature items failed for " +
+                      _LaunchUseCaseName);
+        CreateRuntimeContainer();
+    }
+}
+
+void DtmGuiControl::ReadCallbackFunc(ItemValueResultCollection&, std::wstring& requestId, StatusCode)
+{
+    if (!_Active) return;
+    const std::size_t tagged = requestId.find(kPrepareToLaunchTag);
+    if (tagged == std::wstring::npos) return;
+    // The use case is the text between the first "::" and the next one.
+    const std::size_t first = requestId.find(L"::");
+    const std::size_t next = requestId.find(L"::", first + 2);
+    const std::wstring useCase =
+        requestId.substr(first + 2, next == std::wstring::npos ? std::wstring::npos : next - first - 2);
+    if (useCase == _LaunchUseCaseName) CreateRuntimeContainer();
+}
+
+void DtmGuiControl::WriteCallbackFunc(ItemResultCollection&, std::wstring, StatusCode) {}
 
 }  // namespace DtmLib

@@ -308,31 +308,32 @@ long DtmGuiControl::WriteItemsAsync(ItemValueCollection& values, ItemResultColle
     return S_OK;
 }
 
-void DtmGuiControl::AsyncReadItems(std::wstring requestId, ItemCollection& items, ReadWriteCallbackInterface* receiver)
+long DtmGuiControl::AsyncReadItems(std::wstring requestId, ItemCollection& items, ReadWriteCallbackInterface* receiver)
 {
     DTM_SCOPE_TRACE("DtmGuiImpl::AsyncReadItems");
     HRESULT hr = S_OK;
     CComPtr<IRecordInfo> record = RecordInfo(L"DataItem", &hr);
     if (!record) {
         DTM_LOG_ERROR("IDtmActiveXControl::ReadItems : typeInfoProvider Null  ");
-        return;
+        return FAILED(hr) ? hr : E_FAIL;
     }
-    if (items.GetList().empty()) return;
+    if (items.GetList().empty()) return S_FALSE;
     SAFEARRAY* array = ItemCollection::ToSafeArray(items, record);
     auto* callback = new AsyncCallback(receiver);
     callback->SetRequestId(requestId);
-    Read(array, requestId, callback, kGuiAsyncReadPriority);
+    hr = Read(array, requestId, callback, kGuiAsyncReadPriority);
     DTM_LOG_DEBUG(L"DtmUIBase::AsyncReadItems RequestId " + requestId);
     if (array != nullptr) SafeArrayDestroy(array);
+    return hr;
 }
 
-void DtmGuiControl::AsyncReadItemsLocal(std::wstring prefix, ItemCollection& items)
+long DtmGuiControl::AsyncReadItemsLocal(std::wstring prefix, ItemCollection& items)
 {
     DTM_SCOPE_TRACE("DtmGuiImpl::AsyncReadItemsLocal");
     std::wstring requestId = CreateGuidString();
     prefix = Trim(prefix);
     if (!prefix.empty()) requestId = prefix + L"::" + requestId;
-    AsyncReadItems(requestId, items, this);
+    return AsyncReadItems(requestId, items, this);
 }
 
 StatusCode DtmGuiControl::ReadDataFromCache(ItemCollection& items, ItemValueResultCollection& results)
@@ -432,9 +433,5 @@ long DtmGuiControl::ShowUserMessage(wchar_t* kind, wchar_t* buttons, wchar_t* de
     if (name != nullptr && answer != nullptr) *answer = SysAllocString(name);
     return S_OK;
 }
-
-void DtmGuiControl::ReadCallbackFunc(ItemValueResultCollection&, std::wstring&, StatusCode) {}
-
-void DtmGuiControl::WriteCallbackFunc(ItemResultCollection&, std::wstring, StatusCode) {}
 
 }  // namespace DtmLib

@@ -77,6 +77,7 @@ public:
         MESSAGE_HANDLER(WM_DTM_READ_CALLBACK, OnReadCallbackMessage)
         MESSAGE_HANDLER(WM_DTM_WRITE_CALLBACK, OnWriteCallbackMessage)
         MESSAGE_HANDLER(WM_DTM_INIT_ACTIVEX, OnInitActiveXMessage)
+        MESSAGE_HANDLER(WM_DESTROY, OnDestroyMessage)
         CHAIN_MSG_MAP(CComCompositeControl<T>)
     END_MSG_MAP()
 
@@ -156,6 +157,12 @@ protected:
     LRESULT OnReadCallbackMessage(UINT, WPARAM, LPARAM lParam, BOOL&) { return OnAsyncReadCallback(lParam); }
     LRESULT OnWriteCallbackMessage(UINT, WPARAM, LPARAM lParam, BOOL&) { return OnAsyncWriteCallback(lParam); }
     LRESULT OnInitActiveXMessage(UINT, WPARAM, LPARAM, BOOL& handled) { return OnInitActiveX(handled); }
+    LRESULT OnDestroyMessage(UINT, WPARAM, LPARAM, BOOL& handled)
+    {
+        OnDestroyWindow();
+        handled = FALSE;
+        return 0;
+    }
 };
 
 }  // namespace DtmLib

@@ -110,10 +110,16 @@ LRESULT DtmMethodPage::OnAbortWait(WPARAM, LPARAM)
     return 0;
 }
 
+bool DtmMethodPage::HostEnded()
+{
+    // The method host ends on its own thread's loop; the button must not act meanwhile.
+    return _DtmGui != nullptr && _DtmGui->CheckMethodHostConnection() == kMethodHostEnded;
+}
+
 void DtmMethodPage::OnBtnOk()
 {
     DTM_SCOPE_TRACE("DtmMethodPage::OnBtnOk");
-    if (_DtmGui != nullptr) (void)_DtmGui->CheckMethodHostConnection();
+    if (HostEnded()) return;
     DtmMethodWizard* wizard = GetWizard();
     if (wizard != nullptr && _PageKind != kFinalPage && !wizard->AllowOrTerminateMethodExecution()) return;
     if (wizard != nullptr && wizard->m_hWnd != nullptr) {
@@ -169,7 +175,7 @@ int DtmMethodPage::HandleOKBtnClick()
 void DtmMethodPage::OnBtnCancel()
 {
     DTM_SCOPE_TRACE("DtmMethodPage::OnBtnCancel");
-    if (_DtmGui != nullptr) (void)_DtmGui->CheckMethodHostConnection();
+    if (HostEnded()) return;
     DtmMethodWizard* wizard = GetWizard();
     if (wizard != nullptr && _PageKind != kFinalPage && !wizard->AllowOrTerminateMethodExecution()) return;
     if (_OKInProgress != 0 || _CancelInProgress != 0) return;
@@ -196,7 +202,7 @@ void DtmMethodPage::OnBtnCancel()
 void DtmMethodPage::OnBtnBack()
 {
     DTM_SCOPE_TRACE("DtmMethodPage::OnBtnBack");
-    if (_DtmGui != nullptr) (void)_DtmGui->CheckMethodHostConnection();
+    if (HostEnded()) return;
     DtmMethodWizard* wizard = GetWizard();
     if (wizard != nullptr && !wizard->AllowOrTerminateMethodExecution()) return;
     ActivatePage(_PreviousPage);

@@ -102,6 +102,8 @@ protected:
     void EnableButton(int id, bool enable);
     // The wizard's close of the method (through the GUI object).
     void CloseMethod();
+    // Checks the method host's link to the business object; true when the check ended the host.
+    bool HostEnded();
 
     int _PageKind = kIntermediatePage;
     int _EnableOK = 1;

@@ -24,6 +24,9 @@ class UseCaseDefinition;
 inline constexpr int kAsyncReadPriority = 0;
 inline constexpr int kSyncRequestPriority = 2;
 
+// CheckMethodHostConnection: the business object is gone and the method host has been ended.
+inline constexpr int kMethodHostEnded = -1;
+
 class IPageGui {
 public:
     // Queues an asynchronous read of the "DataItem" records under requestId; the result comes
@@ -60,7 +63,8 @@ public:
     virtual void CancelRequest(const std::wstring& /*requestId*/) {}
     // Closes the GUI object (a method wizard's end); refused while work is under way.
     virtual void Close() {}
-    // 1 in the DTM's own method host while the business object answers, else 0.
+    // 1 in the DTM's own method host while the business object answers, else 0;
+    // kMethodHostEnded once the check has ended the host (the caller then stops).
     virtual int CheckMethodHostConnection() { return 0; }
 
 protected:

@@ -1,7 +1,9 @@
 // PrepareToRelease of a GUI object: refusals while work is under way, the question about unwritten
-// values, the order in which the control takes itself apart, and the close without a window.
+// values, the order in which the control takes itself apart, and the close without a window; the
+// close request of a method (DtmGui::Close) with the forced end of its host.
 #include "DtmLib/gui/tests/GuiTestSupport.h"
 
+#include "platform/threading/Process.h"
 #include "platform/threading/Synchronization.h"
 #include "platform/windows/MessageWait.h"
 #include "testsupport/HResultChecks.h"
@@ -14,6 +16,7 @@ namespace wren::test {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 constexpr wchar_t kOwnHostInvokeId[] = L"{85858585-1234-9999-0000-000000000001}";
 
@@ -205,6 +208,147 @@ TEST(GuiClosing, CloseRequestGoesToTheFrame)
     EXPECT_HR(S_FALSE, closer->CloseContainerControl());
     EXPECT_TRUE(log.Contains(
         "IDtmActiveXControl::CloseContainerControl CloseActiveXControlRequest failed, hr = 0x00000000, result = 0"));
+}
+
+// ---- The close request of a method (the wizard's end, the abort page's Finish)
+
+TEST(GuiClosing, CloseRequestOfAMethod)
+{
+    constexpr wchar_t kFrameInvokeId[] = L"{11111111-2222-3333-4444-555555555555}";
+    constexpr wchar_t kForceKill[] = L"Error while closing method, Do you want to force kill method?";
+    constexpr wchar_t kNotResponding[] =
+        L"Device appears to be not responding to the request. Do you want to force close method execution?";
+    const struct {
+        const char* name;
+        bool host;                                // in the DTM's own method host
+        bool dirty;                               // the wizard holds unwritten values
+        bool busy;                                // an operation is under way
+        long connection;                          // PARAM_GET_CONNECTION_STATUS
+        HRESULT closeResult;                      // of CloseActiveXByInvokeID
+        std::vector<int> boxAnswers;              // message boxes (the method host shows its own)
+        std::optional<std::wstring> frameAnswer;  // the frame's user dialog
+        bool closeAsked;                          // the business object was asked to close the control
+        bool ended;                               // the host was ended
+        std::vector<std::wstring> boxes;          // captions of the message boxes shown
+        std::size_t frameDialogs;                 // user dialogs shown by the frame
+    } cases[] = {
+        // clang-format off
+        {"idle: the business object closes it",
+         false, false, false, 1, S_OK, {}, std::nullopt, true, false, {}, 0},
+        {"unwritten values, Cancel: stays",
+         false, true, false, 1, S_OK, {}, L"buttonCancel", false, false, {}, 1},
+        {"unwritten values, No: closes",
+         false, true, false, 1, S_OK, {}, L"buttonNo", true, false, {}, 1},
+        {"host, unwritten values, No: closes",
+         true, true, false, 1, S_OK, {IDNO}, std::nullopt, true, false, {L"INFORMATION"}, 0},
+        {"frame, close fails: logged only",
+         false, false, false, 1, RPC_E_DISCONNECTED, {}, std::nullopt, true, false, {}, 0},
+        {"host, close fails, Yes: the host ends",
+         true, false, false, 1, RPC_E_DISCONNECTED, {IDYES}, std::nullopt, true, true, {L"Force kill method host?"}, 0},
+        {"host, close fails, No: the host stays",
+         true, false, false, 1, RPC_E_DISCONNECTED, {IDNO}, std::nullopt, true, false, {L"Force kill method host?"}, 0},
+        {"busy, connected: the I/O message",
+         false, false, true, 1, S_OK, {}, std::nullopt, false, false, {}, 1},
+        {"busy, disconnected, frame: the I/O message",
+         false, false, true, 0, S_OK, {}, std::nullopt, false, false, {}, 1},
+        {"host, busy, disconnected, Yes: the host ends",
+         true, false, true, 0, S_OK, {IDYES}, std::nullopt, false, true, {L"Communication Failure"}, 0},
+        {"host, busy, disconnected, No: the I/O message",
+         true, false, true, 0, S_OK, {IDNO, IDOK}, std::nullopt, false, false,
+         {L"Communication Failure", L"IO_IN_PROGRESS_TITLE"}, 0},
+        // clang-format on
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        GuiEnvironment t;
+        const wchar_t* invokeId = row.host ? kOwnHostInvokeId : kFrameInvokeId;
+        ASSERT_EQ(t.InitAndShow(22, invokeId), VARIANT_TRUE);
+        ASSERT_NE(t.control->_DtmWindow, nullptr);
+        WindowScript::Current().dirty = row.dirty;
+        t.dtm->PutApplicationData(L"PARAM_GET_CONNECTION_STATUS", CComVariant(static_cast<int>(row.connection)));
+        if (FAILED(row.closeResult))
+            t.dtm->Recorder().SetResult(L"IGenericDtm::CloseActiveXByInvokeID", row.closeResult);
+        t.dtm->SetTextAnswer(L"IGenericDtm::ShowUserDialog", row.frameAnswer);
+        for (const int answer : row.boxAnswers) MessageBoxScript::Answer(answer);
+        std::vector<UINT> ended;
+        SetHostEndHook([&](UINT code) { ended.push_back(code); });
+        if (row.busy) t.control->BeginOperation();
+
+        LogCapture log(log4cxx::Level::getError());
+        static_cast<DtmLib::DtmGui*>(t.control)->Close();  // as the wizard calls it
+
+        SetHostEndHook({});
+        if (row.busy) t.control->EndOperation();
+        const auto closes = t.dtm->Recorder().CallsTo(L"IGenericDtm::CloseActiveXByInvokeID");
+        EXPECT_EQ(closes.size(), row.closeAsked ? 1u : 0u);
+        if (!closes.empty()) EXPECT_EQ(closes[0].args.at(0), invokeId);
+        EXPECT_EQ(t.control->_ForceClose, row.closeAsked && row.dirty);
+        if (row.ended) {
+            EXPECT_THAT(ended, ElementsAre(DtmLib::kMethodHostLostExitCode));
+        } else {
+            EXPECT_THAT(ended, IsEmpty());
+        }
+        std::vector<std::wstring> captions;
+        for (const MessageBoxInfo& box : MessageBoxScript::History()) {
+            captions.push_back(box.caption);
+            if (box.caption == L"Force kill method host?") {
+                EXPECT_EQ(box.text, kForceKill);
+                EXPECT_EQ(box.style, static_cast<UINT>(MB_YESNO | MB_ICONSTOP));
+                EXPECT_EQ(box.owner, GetParent(t.control->m_hWnd));
+            }
+            if (box.caption == L"Communication Failure") {
+                EXPECT_EQ(box.text, kNotResponding);
+                EXPECT_EQ(box.style, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
+            }
+        }
+        EXPECT_EQ(captions, row.boxes);
+        const auto dialogs = t.dtm->Recorder().CallsTo(L"IGenericDtm::ShowUserDialog");
+        EXPECT_EQ(dialogs.size(), row.frameDialogs);
+        if (row.busy && !dialogs.empty()) EXPECT_EQ(dialogs[0].args.at(3), L"IO_IN_PROGRESS_TITLE");
+        if (row.ended && row.busy) {
+            EXPECT_TRUE(log.Contains("IDtmActiveXControl::Close forcefully terminating method host"));
+        }
+        if (FAILED(row.closeResult)) {
+            EXPECT_TRUE(log.Contains("IDtmActiveXControl::Close CloseActiveXByInvokeID failed hr = 0x80010108"));
+        }
+        MessageBoxScript::Reset();
+        t.dtm->Recorder().ClearResult(L"IGenericDtm::CloseActiveXByInvokeID");
+        WindowScript::Current().dirty = false;
+    }
+}
+
+// Counts the reads delivered to it.
+struct CountingReceiver : DtmLib::ReadWriteCallbackInterface {
+    void ReadCallbackFunc(DtmLib::ItemValueResultCollection&, std::wstring&, DtmLib::StatusCode) override { ++reads; }
+    void WriteCallbackFunc(DtmLib::ItemResultCollection&, std::wstring, DtmLib::StatusCode) override {}
+    int reads = 0;
+};
+
+// The forced end after a device that stopped answering drops the requests still waiting.
+TEST(GuiClosing, ForcedEndOfAHostWithPendingReadsCancelsThem)
+{
+    GuiEnvironment t;
+    ASSERT_EQ(t.InitAndShow(22, kOwnHostInvokeId), VARIANT_TRUE);
+    t.dtm->Hold();
+    DtmLib::ItemCollection items;
+    items.Add(DtmLib::Item(L"pv"));
+    CountingReceiver receiver;
+    ASSERT_EQ(t.control->AsyncReadItems(L"WAITING", items, &receiver), S_OK);
+    ASSERT_EQ(t.control->PendingCallbackCountForTesting(), 1u);
+    t.dtm->PutApplicationData(L"PARAM_GET_CONNECTION_STATUS", CComVariant(0));
+    MessageBoxScript::Answer(IDYES);
+    std::vector<UINT> ended;
+    SetHostEndHook([&](UINT code) { ended.push_back(code); });
+    t.control->BeginOperation();
+    static_cast<DtmLib::DtmGui*>(t.control)->Close();
+    t.control->EndOperation();
+    SetHostEndHook({});
+    EXPECT_THAT(ended, ElementsAre(DtmLib::kMethodHostLostExitCode));
+    EXPECT_EQ(t.control->PendingCallbackCountForTesting(), 0u);
+    EXPECT_EQ(t.dtm->Recorder().Count(L"IGenericDtm2::RemoveRequestFromQueueByRequestID"), 1u);
+    t.dtm->Release();
+    t.PumpUntilIdle();
+    EXPECT_EQ(receiver.reads, 0);
 }
 
 }  // namespace

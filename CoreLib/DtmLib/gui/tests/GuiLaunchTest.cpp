@@ -92,45 +92,12 @@ const ComClassEntry kRecordingHostClass = {
 
 RecordingHost* AsRecording(IActiveXHost* host) { return static_cast<RecordingHost*>(host); }
 
-// The business object as LaunchUI sees it: the fake with the FDT IDtm interface.
-class LaunchDtm : public FakeGenericDtm, public IDispatchImpl<IDtm> {
-public:
-    BEGIN_COM_MAP(LaunchDtm)
-        COM_INTERFACE_ENTRY(IGenericDtm)
-        COM_INTERFACE_ENTRY2(IDispatch, IGenericDtm)
-        COM_INTERFACE_ENTRY(IGenericDtm1)
-        COM_INTERFACE_ENTRY(IGenericDtm2)
-        COM_INTERFACE_ENTRY(IGenericAuditTrail)
-        COM_INTERFACE_ENTRY(ITypeInfoProvider)
-        COM_INTERFACE_ENTRY(IGenericDtmExternal)
-        COM_INTERFACE_ENTRY(IDtm)
-    END_COM_MAP()
-    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override = 0;
-    STDMETHOD_(ULONG, AddRef)() override = 0;
-    STDMETHOD_(ULONG, Release)() override = 0;
-
-    static CComPtr<LaunchDtm> Create() { return CComPtr<LaunchDtm>(MakeComObject<LaunchDtm>().p); }
-
-    STDMETHOD(Environment)(BSTR, IFdtContainer*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(InitNew)(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(Config)(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(SetCommunication)(IFdtCommunication*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(PrepareToRelease)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(PrepareToReleaseCommunication)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(ReleaseCommunication)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(PrepareToDelete)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(SetLanguage)(LONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(GetFunctions)(BSTR, BSTR*) override { return E_NOTIMPL; }
-    STDMETHOD(InvokeFunctionRequest)(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(PrivateDialogEnabled)(VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-};
-
 void PutConnectionStatus(FakeGenericDtm& dtm, long status)
 {
     dtm.PutApplicationData(L"PARAM_GET_CONNECTION_STATUS", CComVariant(static_cast<int>(status)));
 }
 
-// A bound control whose business object is a LaunchDtm, with the recording host served under
+// A bound control whose business object is a FakeBusinessObject, with the recording host served under
 // "DTM.ActiveXHost".
 class GuiLaunchTest : public GuiObjectTest {
 protected:
@@ -162,7 +129,7 @@ protected:
 
     ComModule module{L"GuiLaunchTest", std::span<const ComClassEntry>(&kRecordingHostClass, 1)};
     DWORD cookie = 0;
-    CComPtr<LaunchDtm> launchDtm = LaunchDtm::Create();
+    CComPtr<FakeBusinessObject> launchDtm = FakeBusinessObject::Create();
 };
 
 TEST_F(GuiLaunchTest, StartsTheHostWithAnOwnHostInvokeIdAndRegistersIt)
@@ -230,7 +197,7 @@ TEST_F(GuiLaunchTest, RefusalsStartNothing)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         RecordingHost::created.clear();
-        CComPtr<LaunchDtm> business = LaunchDtm::Create();
+        CComPtr<FakeBusinessObject> business = FakeBusinessObject::Create();
         business->SetTextAnswer(L"IGenericDtm::GetSystemTag", L"Wren-1");
         if (row.connection) PutConnectionStatus(*business, *row.connection);
         if (FAILED(row.query)) business->Recorder().SetResult(L"IGenericDtm::GetApplicationData", row.query);
@@ -287,7 +254,7 @@ TEST_F(GuiLaunchTest, HostCreationIsTriedAgainAfterTwoSeconds)
         ManualClockForTesting clock;
         const std::uint64_t start = Clock::NowMs();
         // A business object of its own: the host the row before started is not found.
-        CComPtr<LaunchDtm> business = LaunchDtm::Create();
+        CComPtr<FakeBusinessObject> business = FakeBusinessObject::Create();
         business->SetTextAnswer(L"IGenericDtm::GetSystemTag", L"Wren-1");
         control->_GenericDtmPtr = static_cast<IGenericDtm*>(business.p);
         TestThread advancer([&] {
@@ -319,7 +286,7 @@ TEST_F(GuiLaunchTest, LostBusinessObjectEndsTheHostAsAFailure)
     EXPECT_TRUE(ended.empty());
 
     launchDtm->Recorder().SetResult(L"IGenericDtmExternal::IsPrivateDialogEnabled", RPC_E_DISCONNECTED);
-    EXPECT_EQ(control->CheckMethodHostConnection(), 0);
+    EXPECT_EQ(control->CheckMethodHostConnection(), DtmLib::kMethodHostEnded);
     EXPECT_THAT(ended, ElementsAre(DtmLib::kMethodHostLostExitCode));
     const auto boxes = MessageBoxScript::History();
     ASSERT_EQ(boxes.size(), 1u);

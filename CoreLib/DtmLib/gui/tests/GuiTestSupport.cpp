@@ -7,7 +7,6 @@
 #include "platform/loader/Loader.h"
 #include "platform/windows/MessageWait.h"
 #include "testsupport/HResultChecks.h"
-#include "xmldocs/GenericDtmWrenR1.h"
 
 #include <gtest/gtest.h>
 
@@ -97,40 +96,6 @@ void RecordingWindow::RefreshItems(DtmLib::ItemCollection& items)
 }
 
 namespace wren::test {
-
-namespace {
-
-// The function-call document: its text is the function id.
-class FunctionCallDocument : public CComObjectRootEx<CComMultiThreadModel>,
-                             public IDispatchImpl<IXmlObject>,
-                             public IDispatchImpl<_DTMFunctionCall> {
-public:
-    BEGIN_COM_MAP(FunctionCallDocument)
-        COM_INTERFACE_ENTRY(IXmlObject)
-        COM_INTERFACE_ENTRY2(IDispatch, IXmlObject)
-        COM_INTERFACE_ENTRY(_DTMFunctionCall)
-    END_COM_MAP()
-
-    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override = 0;
-    STDMETHOD_(ULONG, AddRef)() override = 0;
-    STDMETHOD_(ULONG, Release)() override = 0;
-
-    STDMETHOD(Init)(IGenericDtm*, IDispatch*) override { return S_OK; }
-    STDMETHOD(get_functionID)(short* id) override
-    {
-        *id = functionId;
-        return S_OK;
-    }
-    STDMETHOD(put_functionID)(short id) override
-    {
-        functionId = id;
-        return S_OK;
-    }
-
-    short functionId = 0;
-};
-
-}  // namespace
 
 std::wstring ProviderFolder() { return WREN_GUI_PROVIDER_DIR; }
 
@@ -294,6 +259,11 @@ const wchar_t kGuiTestConfiguration[] =
     <useCase name="NotWindow" id="20" type="NotAWindow"/>
     <useCase name="Unknown" id="21" type="NoSuchType"/>
     <useCase name="Method" id="22" type="Wizard" operationalMode=""/>
+    <useCase name="Prepared" id="23" type="Tab" features="IsWriteProtected, ,NoRelation">
+      <screenInfo name="WideScreen" includeIf=" IsDeviceLockEnabled "/>
+      <screenInfo name="TallScreen"/>
+    </useCase>
+    <useCase name="NothingToPrepare" id="24" type="Tab" features="NoRelation, NoSuchFeature"/>
   </useCaseSection>
   <screenSection>
     <screen name="WideScreen" type="Wide"/>
@@ -316,16 +286,6 @@ const wchar_t kGuiTestConfiguration[] =
     <deviceInformation name="Quick" transactionTimeOut="5000"/>
   </deviceInformationSection>
 </configuration>)";
-
-void ParseFunctionCallsAsIds(FakeGenericDtm& dtm)
-{
-    dtm.SetParseHandler([](const std::wstring& progId, const std::wstring& xml, IXmlObject** object) -> HRESULT {
-        if (progId != L"GenericDtmWrenR1.DTMFunctionCall") return E_INVALIDARG;
-        CComPtr<CComObject<FunctionCallDocument>> document = MakeComObject<FunctionCallDocument>();
-        document->functionId = static_cast<short>(std::wcstol(xml.c_str(), nullptr, 10));
-        return document->QueryInterface(IID_IXmlObject, reinterpret_cast<void**>(object));
-    });
-}
 
 GuiEnvironment::GuiEnvironment()
 {

@@ -9,6 +9,7 @@
 #include "platform/gendtm/DtmClasses.h"
 #include "platform/mfc/Afxwin.h"
 #include "platform/tests/UiTestSupport.h"
+#include "testsupport/FakeBusinessObject.h"
 #include "testsupport/FakeFrame.h"
 #include "testsupport/FakeGenericDtm.h"
 
@@ -74,8 +75,6 @@ DECLARE_CLSID(WrenTestGuiControl, "9B0A6C51-3E1D-4F7A-8C52-1D6E0F9A7B31");
 
 // The folder of GuiTestProvider (the application folder the tests configure).
 std::wstring ProviderFolder();
-// Makes dtm parse a function-call document whose text is the function id.
-void ParseFunctionCallsAsIds(FakeGenericDtm& dtm);
 
 // A GUI object over the test library's template 702.
 class TestGuiControl : public DtmLib::DtmGuiImpl<TestGuiControl, &CLSID_WrenTestGuiControl> {
@@ -136,7 +135,8 @@ private:
 };
 
 // A configuration with use cases 17 (a tabbed online screen of two screens), 18 (offline), 19 (a
-// plain window), 20 (no window), 21 (an unknown type), 22 (method), and features.
+// plain window), 20 (no window), 21 (an unknown type), 22 (method), 23 (features and a page
+// condition on three items), 24 (features on no item), and features.
 extern const wchar_t kGuiTestConfiguration[];
 
 // A parent window with a container window that holds a new TestGuiControl, a business object, a

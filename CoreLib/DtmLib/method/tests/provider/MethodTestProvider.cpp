@@ -1,8 +1,8 @@
 // The configured functions of the method tests, bound by name at run time
-// ("MethodTestProvider.<export>"): the page factory (a screen type to the run-time class of that
-// name, registered by the DTM library, and a dialog template of this library), feature conditions,
-// an abort function and a method function. The abort and method functions leave their mark in the
-// business object's application data, where the tests read it.
+// ("MethodTestProvider.<export>"): the page factory (a screen type, or a use case's type, to the
+// run-time class of that name, registered by the DTM library, and a dialog template of this
+// library), feature conditions, an abort function and a method function. The abort and method
+// functions leave their mark in the business object's application data, where the tests read it.
 #include "DtmLib/util/util.h"
 
 #include "platform/automation/ComBstr.h"
@@ -25,7 +25,8 @@ struct PageClass {
 const std::map<std::wstring, PageClass> kPages = {
     {L"Step", {"DtmMethodPage", 9001}},
     {L"ConnectionAbort", {"AbortDueToDeviceConnectionFailure", 9001}},
-    {L"Reading", {"ReadingMethodPage", 9001}},  // registered by the test program
+    {L"Reading", {"ReadingMethodPage", 9001}},                // registered by the test program
+    {L"Wizard", {"DtmMethodWizard", static_cast<UINT>(-1)}},  // a use case's container
 };
 
 void Mark(IGenericDtm* dtm, const wchar_t* key)
