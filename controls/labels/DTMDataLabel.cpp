@@ -10,7 +10,9 @@ constexpr float kDataLabelLowest = 100;
 
 void DTMDataLabel::UserControl_Initialize() { InitialState(false, false); }
 
-HRESULT DTMDataLabel::RefreshCaption()
+// The text of the last entry whose code is the value's text; "Unknown Units" for another value that
+// is not empty.
+HRESULT DTMDataLabel::ShowValue(const VARIANT&)
 {
     bool matched = false;
     if (m_tableBuilt && m_value.vt != VT_NULL) {

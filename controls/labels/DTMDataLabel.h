@@ -12,29 +12,15 @@ DECLARE_CLSID(DTMDataLabel, "DB3ED53B-15BE-4774-83AD-AF8594D52983");
 DECLARE_IID(_DTMDataLabel, "E75845F0-E1A9-416D-8D8E-36546974E149");
 inline constexpr IID DIID___DTMDataLabel = GuidFromLiteral("C1B26287-724D-40EF-8DBD-32B468102816");
 
-// The default interface: the IDtmControl members; the rest is reached by dispatch.
-struct _DTMDataLabel : IDispatch {
-    STDMETHOD(get_IDtmControl_DtmContainer)(IDtmContainerControl** container) PURE;
-    STDMETHOD(put_IDtmControl_DtmContainer)(IDtmContainerControl* container) PURE;
-    STDMETHOD(put_IDtmControl_GenericDtm)(IGenericDtm* genericDtm) PURE;
-    STDMETHOD(get_IDtmControl_GenericDtm)(IGenericDtm** genericDtm) PURE;
-    STDMETHOD(put_IDtmControl_DataMode)(LONG dataMode) PURE;
-    STDMETHOD(get_IDtmControl_DataMode)(LONG* dataMode) PURE;
-    STDMETHOD(IDTMControl_Init)(IGenericDtm* genericDtm) PURE;
-    STDMETHOD(put_IDtmControl_Name)(BSTR name) PURE;
-    STDMETHOD(get_IDtmControl_Name)(BSTR* name) PURE;
-    STDMETHOD(put_IDtmControl_Enable)(VARIANT_BOOL enable) PURE;
-    STDMETHOD(get_IDtmControl_Enable)(VARIANT_BOOL* enable) PURE;
-    STDMETHOD(put_IDtmControl_Visible)(VARIANT_BOOL visible) PURE;
-    STDMETHOD(get_IDtmControl_Visible)(VARIANT_BOOL* visible) PURE;
-
+// The default interface: the common data-control members; the rest is reached by dispatch.
+struct _DTMDataLabel : _DTMDataControlMembers {
 protected:
     ~_DTMDataLabel() = default;
 };
 
-class DTMDataLabel : public wren::UserControl<DTMDataLabel, &CLSID_DTMDataLabel, _DTMDataLabel, &DIID___DTMDataLabel>,
-                     public DtmControlOverDefault,
-                     public wren::controls::DataLabelBase<DTMDataLabel> {
+class DTMDataLabel
+    : public wren::UserControl<DTMDataLabel, &CLSID_DTMDataLabel,
+                               wren::controls::DataLabelBase<DTMDataLabel, _DTMDataLabel>, &DIID___DTMDataLabel> {
 public:
     static constexpr const wchar_t* kLoggerName = L"DTMDataLabel";
     static constexpr bool KeepsReferences() { return false; }
@@ -44,15 +30,16 @@ public:
     BEGIN_COM_MAP(DTMDataLabel)
         COM_INTERFACE_ENTRY(_DTMDataLabel)
         COM_INTERFACE_ENTRY2(IDispatch, _DTMDataLabel)
-        COM_INTERFACE_ENTRY(IDtmControl)
-        COM_INTERFACE_ENTRY(IDTMDataControl)
+        DATA_CONTROL_COM_ENTRIES()
         COM_INTERFACE_ENTRY(IDTMEnumeration)
         COM_INTERFACE_ENTRY(IDTMEnumeration1)
         USER_CONTROL_COM_ENTRIES()
     END_COM_MAP()
 
     BEGIN_DISPATCH_MAP(DTMDataLabel)
-        DATA_LABEL_MEMBERS(DTMDataLabel)
+        DATA_LABEL_MEMBERS(DTMDataLabel, 0)
+        DATA_DISPLAY_ENUM_DATA_DEF(DTMDataLabel, 62)
+        DATA_DISPLAY_HAS_ENUM_DATA(DTMDataLabel, 63)
     END_DISPATCH_MAP()
 
     BEGIN_MSG_MAP(DTMDataLabel)
@@ -64,15 +51,12 @@ public:
     HRESULT UserControl_ReadProperties(wren::PropertyBag& PropBag) override { return ReadKeys(PropBag); }
     HRESULT UserControl_WriteProperties(wren::PropertyBag& PropBag) override { return WriteKeys(PropBag); }
     void UserControl_Resize() override;
-    void UserControl_EnterFocus() override { BuildTooltip(); }
+    void UserControl_EnterFocus() override { RebuildTooltip(); }
     void UserControl_Terminate() override { End(); }
 
-    DATA_LABEL_FRAME_MEMBERS()
-
     // The hooks of DataLabelBase.
-    HRESULT RefreshCaption();
-    HRESULT SetDeviceValueSteps(const VARIANT& value) { return put_Value(value); }
-    HRESULT AfterInit() { return S_OK; }
+    HRESULT ShowValue(const VARIANT& value) override;
+    HRESULT SetDeviceValueSteps(const VARIANT& value) { return PutValue(value); }
     HRESULT ReadOwnKeys(wren::PropertyBag&) { return S_OK; }
     HRESULT WriteOwnKeys(wren::PropertyBag&) { return S_OK; }
 };

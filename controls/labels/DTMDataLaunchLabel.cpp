@@ -42,6 +42,8 @@ void DTMDataLaunchLabel::FitToLabel()
     Size(Label1->Width() + kLaunchLabelMargin, Label1->Height() + kLaunchLabelMargin);
 }
 
+HRESULT DTMDataLaunchLabel::ShowValue(const VARIANT&) { return RefreshCaption(); }
+
 HRESULT DTMDataLaunchLabel::RefreshCaption()
 {
     std::wstring joined = kNoFlags;
@@ -68,7 +70,7 @@ HRESULT DTMDataLaunchLabel::SetDeviceValueSteps(const VARIANT& value)
 {
     HRESULT hr = m_value.Copy(&value);
     if (SUCCEEDED(hr)) hr = RefreshCaption();
-    if (SUCCEEDED(hr)) hr = put_Value(value);
+    if (SUCCEEDED(hr)) hr = PutValue(value);
     return hr;
 }
 
@@ -99,7 +101,7 @@ HRESULT DTMDataLaunchLabel::WriteOwnKeys(wren::PropertyBag& bag)
 STDMETHODIMP DTMDataLaunchLabel::put_IDtmControl_DefaultText(BSTR text)
 {
     std::wstring translated;
-    const HRESULT hr = GetLocalizedString(TextOf(text), &translated);
+    const HRESULT hr = GetLocalizedString(wren::controls::TextOf(text), &translated);
     if (FAILED(hr)) return hr;
     m_defaultText = std::move(translated);
     Label1->SetCaption(m_defaultText);
@@ -142,5 +144,5 @@ void DTMDataLaunchLabel::OnLabelClick()
 {
     ClearErrorState();
     const HRESULT hr = LaunchFunction(m_launchType, m_dtm, m_container, m_functionId);
-    if (FAILED(hr)) LogHandledError(m_logger, L"Error on Label1_Click", hr);
+    if (FAILED(hr)) LogFailure(L"Error on Label1_Click", hr);
 }

@@ -13,28 +13,17 @@ DECLARE_CLSID(DTMDataLaunchLabel, "1C5DAEDE-303C-4FDB-AE61-80210928D737");
 DECLARE_IID(_DTMDataLaunchLabel, "01B28FE6-D106-4167-9EAF-F5795C6D8464");
 inline constexpr IID DIID___DTMDataLaunchLabel = GuidFromLiteral("3BBEDF59-C01C-4559-A6AB-4CA5890024F0");
 
-inline constexpr DISPID DISPID_DTMDataLaunchLabel_DefaultText = 0x68030030;
-inline constexpr DISPID DISPID_DTMDataLaunchLabel_FunctionID = 0x68030031;
-inline constexpr DISPID DISPID_DTMDataLaunchLabel_LaunchType = 0x68030032;
+// The label's own members in their slots (the data label's members after IDtmControl_Name move on
+// by one).
+inline constexpr DISPID DISPID_DTMDataLaunchLabel_DefaultText = wren::controls::PropertySlot(6);
+inline constexpr DISPID DISPID_DTMDataLaunchLabel_FunctionID = wren::controls::PropertySlot(64);
+inline constexpr DISPID DISPID_DTMDataLaunchLabel_LaunchType = wren::controls::PropertySlot(65);
 
-// The default interface: the IDtmControl members and the label's own; the rest is reached by
-// dispatch.
-struct _DTMDataLaunchLabel : IDispatch {
-    STDMETHOD(get_IDtmControl_DtmContainer)(IDtmContainerControl** container) PURE;
-    STDMETHOD(put_IDtmControl_DtmContainer)(IDtmContainerControl* container) PURE;
-    STDMETHOD(put_IDtmControl_GenericDtm)(IGenericDtm* genericDtm) PURE;
-    STDMETHOD(get_IDtmControl_GenericDtm)(IGenericDtm** genericDtm) PURE;
-    STDMETHOD(put_IDtmControl_DataMode)(LONG dataMode) PURE;
-    STDMETHOD(get_IDtmControl_DataMode)(LONG* dataMode) PURE;
-    STDMETHOD(IDTMControl_Init)(IGenericDtm* genericDtm) PURE;
-    STDMETHOD(put_IDtmControl_Name)(BSTR name) PURE;
-    STDMETHOD(get_IDtmControl_Name)(BSTR* name) PURE;
+// The default interface: the common data-control members and the label's own; the rest is
+// reached by dispatch.
+struct _DTMDataLaunchLabel : _DTMDataControlMembers {
     STDMETHOD(put_IDtmControl_DefaultText)(BSTR text) PURE;
     STDMETHOD(get_IDtmControl_DefaultText)(BSTR* text) PURE;
-    STDMETHOD(put_IDtmControl_Enable)(VARIANT_BOOL enable) PURE;
-    STDMETHOD(get_IDtmControl_Enable)(VARIANT_BOOL* enable) PURE;
-    STDMETHOD(put_IDtmControl_Visible)(VARIANT_BOOL visible) PURE;
-    STDMETHOD(get_IDtmControl_Visible)(VARIANT_BOOL* visible) PURE;
     STDMETHOD(put_IDTMControl_FunctionID)(LONG functionId) PURE;
     STDMETHOD(get_IDTMControl_FunctionID)(LONG* functionId) PURE;
     STDMETHOD(put_IDtmControl_LaunchType)(LONG launchType) PURE;
@@ -44,10 +33,10 @@ protected:
     ~_DTMDataLaunchLabel() = default;
 };
 
-class DTMDataLaunchLabel : public wren::UserControl<DTMDataLaunchLabel, &CLSID_DTMDataLaunchLabel, _DTMDataLaunchLabel,
-                                                    &DIID___DTMDataLaunchLabel>,
-                           public DtmControlOverDefault,
-                           public wren::controls::DataLabelBase<DTMDataLaunchLabel> {
+class DTMDataLaunchLabel
+    : public wren::UserControl<DTMDataLaunchLabel, &CLSID_DTMDataLaunchLabel,
+                               wren::controls::DataLabelBase<DTMDataLaunchLabel, _DTMDataLaunchLabel>,
+                               &DIID___DTMDataLaunchLabel> {
 public:
     static constexpr const wchar_t* kLoggerName = L"DTMDataLaunchLabel";
     static constexpr bool KeepsReferences() { return true; }
@@ -57,24 +46,25 @@ public:
     BEGIN_COM_MAP(DTMDataLaunchLabel)
         COM_INTERFACE_ENTRY(_DTMDataLaunchLabel)
         COM_INTERFACE_ENTRY2(IDispatch, _DTMDataLaunchLabel)
-        COM_INTERFACE_ENTRY(IDtmControl)
-        COM_INTERFACE_ENTRY(IDTMDataControl)
+        DATA_CONTROL_COM_ENTRIES()
         COM_INTERFACE_ENTRY(IDTMEnumeration)
         COM_INTERFACE_ENTRY(IDTMEnumeration1)
         USER_CONTROL_COM_ENTRIES()
     END_COM_MAP()
 
     BEGIN_DISPATCH_MAP(DTMDataLaunchLabel)
-        DATA_LABEL_MEMBERS(DTMDataLaunchLabel)
+        DATA_LABEL_MEMBERS(DTMDataLaunchLabel, 1)
         DISP_PROPERTY(L"IDtmControl_DefaultText", DISPID_DTMDataLaunchLabel_DefaultText,
                       &DTMDataLaunchLabel::get_IDtmControl_DefaultText,
                       &DTMDataLaunchLabel::put_IDtmControl_DefaultText, VT_BSTR)
+        DATA_DISPLAY_ENUM_DATA_DEF(DTMDataLaunchLabel, 63)
         DISP_PROPERTY(L"IDTMControl_FunctionID", DISPID_DTMDataLaunchLabel_FunctionID,
                       &DTMDataLaunchLabel::get_IDTMControl_FunctionID, &DTMDataLaunchLabel::put_IDTMControl_FunctionID,
                       VT_I4)
         DISP_PROPERTY(L"IDtmControl_LaunchType", DISPID_DTMDataLaunchLabel_LaunchType,
                       &DTMDataLaunchLabel::get_IDtmControl_LaunchType, &DTMDataLaunchLabel::put_IDtmControl_LaunchType,
                       VT_I4)
+        DATA_DISPLAY_HAS_ENUM_DATA(DTMDataLaunchLabel, 66)
     END_DISPATCH_MAP()
 
     BEGIN_MSG_MAP(DTMDataLaunchLabel)
@@ -86,10 +76,9 @@ public:
     HRESULT UserControl_ReadProperties(wren::PropertyBag& PropBag) override { return ReadKeys(PropBag); }
     HRESULT UserControl_WriteProperties(wren::PropertyBag& PropBag) override { return WriteKeys(PropBag); }
     void UserControl_Resize() override;
-    void UserControl_EnterFocus() override { BuildTooltip(); }
+    void UserControl_EnterFocus() override { RebuildTooltip(); }
     void UserControl_Terminate() override { End(); }
 
-    DATA_LABEL_FRAME_MEMBERS()
     STDMETHOD(put_IDtmControl_DefaultText)(BSTR text) override;
     STDMETHOD(get_IDtmControl_DefaultText)(BSTR* text) override;
     STDMETHOD(put_IDTMControl_FunctionID)(LONG functionId) override;
@@ -98,13 +87,15 @@ public:
     STDMETHOD(get_IDtmControl_LaunchType)(LONG* launchType) override;
 
     // The hooks of DataLabelBase.
-    HRESULT RefreshCaption();
+    HRESULT ShowValue(const VARIANT& value) override;
     HRESULT SetDeviceValueSteps(const VARIANT& value);
-    HRESULT AfterInit();
+    HRESULT AfterInit() override;
     HRESULT ReadOwnKeys(wren::PropertyBag& bag);
     HRESULT WriteOwnKeys(wren::PropertyBag& bag);
 
 private:
+    // The caption from the value: the default text and the texts of the entries whose bits are set.
+    HRESULT RefreshCaption();
     // The control takes the inner label's size and a margin.
     void FitToLabel();
     void OnLabelClick();

@@ -103,5 +103,5 @@ void DTMDataPictureButton::OnImageClick()
     if (m_functionId < 1) return;
     ClearErrorState();
     const HRESULT hr = LaunchFunction(m_launchType, m_dtm, m_container, m_functionId);
-    if (FAILED(hr)) LogHandledError(m_logger, L"Error on Command1_Click", hr);
+    if (FAILED(hr)) LogFailure(L"Error on Command1_Click", hr);
 }

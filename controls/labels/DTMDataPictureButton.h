@@ -6,34 +6,22 @@
 //
 // User-interface thread only.
 
-#include "controls/DtmControlOverDefault.h"
 #include "controls/labels/PictureButtonBase.h"
 
 DECLARE_CLSID(DTMDataPictureButton, "1CE323D5-AF7B-4AC1-A286-346FA1ACD6B5");
 DECLARE_IID(_DTMDataPictureButton, "34E2572E-04C8-48ED-8055-7001B939FA0D");
 inline constexpr IID DIID___DTMDataPictureButton = GuidFromLiteral("14DA9BB5-C682-4C00-9B67-DD993C5ABFD1");
 
-inline constexpr DISPID DISPID_DTMDataPictureButton_OpenPopup = 0x68030005;
-inline constexpr DISPID DISPID_DTMDataPictureButton_FunctionID = 0x68030024;
-inline constexpr DISPID DISPID_DTMDataPictureButton_LaunchType = 0x68030025;
+// The button's own members in their slots.
+inline constexpr DISPID DISPID_DTMDataPictureButton_OpenPopup = wren::controls::PropertySlot(5);
+inline constexpr DISPID DISPID_DTMDataPictureButton_FunctionID = wren::controls::PropertySlot(26);
+inline constexpr DISPID DISPID_DTMDataPictureButton_LaunchType = wren::controls::PropertySlot(27);
 
-// The default interface: the IDtmControl members and the button's own; the rest by dispatch.
-struct _DTMDataPictureButton : IDispatch {
-    STDMETHOD(get_IDtmControl_DtmContainer)(IDtmContainerControl** container) PURE;
-    STDMETHOD(put_IDtmControl_DtmContainer)(IDtmContainerControl* container) PURE;
-    STDMETHOD(put_IDtmControl_GenericDtm)(IGenericDtm* genericDtm) PURE;
-    STDMETHOD(get_IDtmControl_GenericDtm)(IGenericDtm** genericDtm) PURE;
-    STDMETHOD(put_IDtmControl_DataMode)(LONG dataMode) PURE;
-    STDMETHOD(get_IDtmControl_DataMode)(LONG* dataMode) PURE;
-    STDMETHOD(IDTMControl_Init)(IGenericDtm* genericDtm) PURE;
-    STDMETHOD(put_IDtmControl_Name)(BSTR name) PURE;
-    STDMETHOD(get_IDtmControl_Name)(BSTR* name) PURE;
+// The default interface: the common data-control members and the button's own; the rest by
+// dispatch.
+struct _DTMDataPictureButton : _DTMDataControlMembers {
     STDMETHOD(put_IDtmControl_OpenPopup)(VARIANT_BOOL openPopup) PURE;
     STDMETHOD(get_IDtmControl_OpenPopup)(VARIANT_BOOL* openPopup) PURE;
-    STDMETHOD(put_IDtmControl_Enable)(VARIANT_BOOL enable) PURE;
-    STDMETHOD(get_IDtmControl_Enable)(VARIANT_BOOL* enable) PURE;
-    STDMETHOD(put_IDtmControl_Visible)(VARIANT_BOOL visible) PURE;
-    STDMETHOD(get_IDtmControl_Visible)(VARIANT_BOOL* visible) PURE;
     STDMETHOD(put_IDTMControl_FunctionID)(LONG functionId) PURE;
     STDMETHOD(get_IDTMControl_FunctionID)(LONG* functionId) PURE;
     STDMETHOD(put_IDtmControl_LaunchType)(LONG launchType) PURE;
@@ -43,27 +31,27 @@ protected:
     ~_DTMDataPictureButton() = default;
 };
 
-class DTMDataPictureButton : public wren::UserControl<DTMDataPictureButton, &CLSID_DTMDataPictureButton,
-                                                      _DTMDataPictureButton, &DIID___DTMDataPictureButton>,
-                             public DtmControlOverDefault,
-                             public wren::controls::PictureButtonBase<DTMDataPictureButton> {
+class DTMDataPictureButton
+    : public wren::UserControl<DTMDataPictureButton, &CLSID_DTMDataPictureButton,
+                               wren::controls::PictureButtonBase<DTMDataPictureButton, _DTMDataPictureButton>,
+                               &DIID___DTMDataPictureButton> {
 public:
     DTMDataPictureButton() : UserControl(L"DTMDataPictureButton") {}
 
     BEGIN_COM_MAP(DTMDataPictureButton)
         COM_INTERFACE_ENTRY(_DTMDataPictureButton)
         COM_INTERFACE_ENTRY2(IDispatch, _DTMDataPictureButton)
-        COM_INTERFACE_ENTRY(IDtmControl)
-        COM_INTERFACE_ENTRY(IDTMDataControl)
+        DATA_CONTROL_COM_ENTRIES()
         COM_INTERFACE_ENTRY(IDTMEnumeration)
         USER_CONTROL_COM_ENTRIES()
     END_COM_MAP()
 
     BEGIN_DISPATCH_MAP(DTMDataPictureButton)
-        PICTURE_BUTTON_MEMBERS(DTMDataPictureButton)
+        PICTURE_BUTTON_LEADING_MEMBERS(DTMDataPictureButton)
         DISP_PROPERTY(L"IDtmControl_OpenPopup", DISPID_DTMDataPictureButton_OpenPopup,
                       &DTMDataPictureButton::get_IDtmControl_OpenPopup,
                       &DTMDataPictureButton::put_IDtmControl_OpenPopup, VT_BOOL)
+        PICTURE_BUTTON_DATA_MEMBERS(DTMDataPictureButton, 1)
         DISP_PROPERTY(L"IDTMControl_FunctionID", DISPID_DTMDataPictureButton_FunctionID,
                       &DTMDataPictureButton::get_IDTMControl_FunctionID,
                       &DTMDataPictureButton::put_IDTMControl_FunctionID, VT_I4)
@@ -82,7 +70,6 @@ public:
     HRESULT UserControl_WriteProperties(wren::PropertyBag& PropBag) override;
     void UserControl_Terminate() override { End(); }
 
-    PICTURE_BUTTON_FRAME_MEMBERS()
     STDMETHOD(put_IDtmControl_OpenPopup)(VARIANT_BOOL openPopup) override;
     STDMETHOD(get_IDtmControl_OpenPopup)(VARIANT_BOOL* openPopup) override;
     STDMETHOD(put_IDTMControl_FunctionID)(LONG functionId) override;

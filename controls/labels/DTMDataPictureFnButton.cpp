@@ -25,7 +25,7 @@ HRESULT DTMDataPictureFnButton::UserControl_WriteProperties(wren::PropertyBag& P
 
 STDMETHODIMP DTMDataPictureFnButton::put_IDTMControl_ModuleName(BSTR name)
 {
-    m_moduleName = TextOf(name);
+    m_moduleName = wren::controls::TextOf(name);
     PropertyChanged(L"IDTMControl_ModuleName");
     return S_OK;
 }
@@ -34,7 +34,7 @@ STDMETHODIMP DTMDataPictureFnButton::get_IDTMControl_ModuleName(BSTR* name) { re
 
 STDMETHODIMP DTMDataPictureFnButton::put_IDTMControl_FunctionName(BSTR name)
 {
-    m_functionName = TextOf(name);
+    m_functionName = wren::controls::TextOf(name);
     PropertyChanged(L"IDTMControl_FunctionName");
     return S_OK;
 }
@@ -61,5 +61,5 @@ void DTMDataPictureFnButton::OnImageClick()
     const HRESULT hr =
         m_dtm ? m_dtm->DtmFunctionCall(CComBSTR(m_moduleName.c_str()), CComBSTR(m_functionName.c_str()), CComBSTR(L""))
               : wren::Err().Raise(kErrObjectNotSet);
-    if (FAILED(hr)) LogHandledError(m_logger, L"Error on Image_Click", hr);
+    if (FAILED(hr)) LogFailure(L"Error on Image_Click", hr);
 }

@@ -6,63 +6,52 @@
 //
 // User-interface thread only.
 
-#include "controls/DtmControlOverDefault.h"
 #include "controls/labels/PictureButtonBase.h"
 
 DECLARE_CLSID(DTMDataPictureFnButton, "3E07C06A-9838-4393-AAAC-20C5E21FE43B");
 DECLARE_IID(_DTMDataPictureFnButton, "0E7655B9-732B-46D0-9ABD-403DD08DA9DF");
 inline constexpr IID DIID___DTMDataPictureFnButton = GuidFromLiteral("AD91650E-A694-4CCD-8060-C4ABD66E85FD");
 
-inline constexpr DISPID DISPID_DTMDataPictureFnButton_ModuleName = 0x68030005;
-inline constexpr DISPID DISPID_DTMDataPictureFnButton_FunctionName = 0x68030006;
+// The button's own members in their slots.
+inline constexpr DISPID DISPID_DTMDataPictureFnButton_ModuleName = wren::controls::PropertySlot(5);
+inline constexpr DISPID DISPID_DTMDataPictureFnButton_FunctionName = wren::controls::PropertySlot(6);
 
-struct _DTMDataPictureFnButton : IDispatch {
-    STDMETHOD(get_IDtmControl_DtmContainer)(IDtmContainerControl** container) PURE;
-    STDMETHOD(put_IDtmControl_DtmContainer)(IDtmContainerControl* container) PURE;
-    STDMETHOD(put_IDtmControl_GenericDtm)(IGenericDtm* genericDtm) PURE;
-    STDMETHOD(get_IDtmControl_GenericDtm)(IGenericDtm** genericDtm) PURE;
-    STDMETHOD(put_IDtmControl_DataMode)(LONG dataMode) PURE;
-    STDMETHOD(get_IDtmControl_DataMode)(LONG* dataMode) PURE;
-    STDMETHOD(IDTMControl_Init)(IGenericDtm* genericDtm) PURE;
-    STDMETHOD(put_IDtmControl_Name)(BSTR name) PURE;
-    STDMETHOD(get_IDtmControl_Name)(BSTR* name) PURE;
+// The default interface: the common data-control members and the button's own; the rest by
+// dispatch.
+struct _DTMDataPictureFnButton : _DTMDataControlMembers {
     STDMETHOD(put_IDTMControl_ModuleName)(BSTR name) PURE;
     STDMETHOD(get_IDTMControl_ModuleName)(BSTR* name) PURE;
     STDMETHOD(put_IDTMControl_FunctionName)(BSTR name) PURE;
     STDMETHOD(get_IDTMControl_FunctionName)(BSTR* name) PURE;
-    STDMETHOD(put_IDtmControl_Enable)(VARIANT_BOOL enable) PURE;
-    STDMETHOD(get_IDtmControl_Enable)(VARIANT_BOOL* enable) PURE;
-    STDMETHOD(put_IDtmControl_Visible)(VARIANT_BOOL visible) PURE;
-    STDMETHOD(get_IDtmControl_Visible)(VARIANT_BOOL* visible) PURE;
 
 protected:
     ~_DTMDataPictureFnButton() = default;
 };
 
-class DTMDataPictureFnButton : public wren::UserControl<DTMDataPictureFnButton, &CLSID_DTMDataPictureFnButton,
-                                                        _DTMDataPictureFnButton, &DIID___DTMDataPictureFnButton>,
-                               public DtmControlOverDefault,
-                               public wren::controls::PictureButtonBase<DTMDataPictureFnButton> {
+class DTMDataPictureFnButton
+    : public wren::UserControl<DTMDataPictureFnButton, &CLSID_DTMDataPictureFnButton,
+                               wren::controls::PictureButtonBase<DTMDataPictureFnButton, _DTMDataPictureFnButton>,
+                               &DIID___DTMDataPictureFnButton> {
 public:
     DTMDataPictureFnButton() : UserControl(L"DTMDataPictureFnButton") {}
 
     BEGIN_COM_MAP(DTMDataPictureFnButton)
         COM_INTERFACE_ENTRY(_DTMDataPictureFnButton)
         COM_INTERFACE_ENTRY2(IDispatch, _DTMDataPictureFnButton)
-        COM_INTERFACE_ENTRY(IDtmControl)
-        COM_INTERFACE_ENTRY(IDTMDataControl)
+        DATA_CONTROL_COM_ENTRIES()
         COM_INTERFACE_ENTRY(IDTMEnumeration)
         USER_CONTROL_COM_ENTRIES()
     END_COM_MAP()
 
     BEGIN_DISPATCH_MAP(DTMDataPictureFnButton)
-        PICTURE_BUTTON_MEMBERS(DTMDataPictureFnButton)
+        PICTURE_BUTTON_LEADING_MEMBERS(DTMDataPictureFnButton)
         DISP_PROPERTY(L"IDTMControl_ModuleName", DISPID_DTMDataPictureFnButton_ModuleName,
                       &DTMDataPictureFnButton::get_IDTMControl_ModuleName,
                       &DTMDataPictureFnButton::put_IDTMControl_ModuleName, VT_BSTR)
         DISP_PROPERTY(L"IDTMControl_FunctionName", DISPID_DTMDataPictureFnButton_FunctionName,
                       &DTMDataPictureFnButton::get_IDTMControl_FunctionName,
                       &DTMDataPictureFnButton::put_IDTMControl_FunctionName, VT_BSTR)
+        PICTURE_BUTTON_DATA_MEMBERS(DTMDataPictureFnButton, 2)
     END_DISPATCH_MAP()
 
     BEGIN_MSG_MAP(DTMDataPictureFnButton)
@@ -75,7 +64,6 @@ public:
     HRESULT UserControl_WriteProperties(wren::PropertyBag& PropBag) override;
     void UserControl_Terminate() override { End(); }
 
-    PICTURE_BUTTON_FRAME_MEMBERS()
     STDMETHOD(put_IDTMControl_ModuleName)(BSTR name) override;
     STDMETHOD(get_IDTMControl_ModuleName)(BSTR* name) override;
     STDMETHOD(put_IDTMControl_FunctionName)(BSTR name) override;
