@@ -7,6 +7,7 @@
 #include "platform/loader/Loader.h"
 #include "platform/persist/ControlPropertyStream.h"
 #include "platform/persist/MemoryStream.h"
+#include "platform/persist/Persist.h"
 #include "testsupport/HResultChecks.h"
 
 #include <string>

@@ -1,65 +1,22 @@
 // The data gauge of the overview screen bound to the simulated device as the screens bind it: loaded
 // from its template stream, initialised, given its gauge definition and the enumeration of its unit
-// item from the device's configuration, then fed the values of the items it names, read from the
-// simulator while a script moves value, range and unit. The dial below, inside and above the range
+// item from the device's configuration, then fed the values of the items it names, read through the
+// DTM's HART data source from the simulator while a script moves value, range and unit. The dial below, inside and above the range
 // and for a value that is no number.
 
 #include "controls/chart/DataGaugeControl.h"
-#include "controls/tests/ControlHost.h"
-#include "devsim/WrenSimulator.h"
-#include "platform/activation/Activation.h"
-#include "platform/automation/ComBstr.h"
-#include "platform/persist/ControlPropertyStream.h"
+#include "controls/tests/BoundControls.h"
 #include "platform/tests/GoldenImage.h"
-#include "platform/tests/TempRegistry.h"
-#include "platform/tests/UiTestSupport.h"
 #include "platform/text/Utf8.h"
 #include "platform/windows/WindowImage.h"
-#include "platform/xml/XmlDom.h"
-#include "testsupport/FakeGenericDtm.h"
 #include "testsupport/HResultChecks.h"
 
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#ifndef WREN_DEVICE_DATA_DIR
-#error "WREN_DEVICE_DATA_DIR names the device's data folder"
-#endif
-
 namespace wren::test {
 namespace {
-
-CComPtr<IXMLDOMDocument2> DeviceConfiguration()
-{
-    std::ifstream file(std::string(WREN_DEVICE_DATA_DIR) + "/DtmConfiguration.xml");
-    EXPECT_TRUE(file);
-    std::stringstream text;
-    text << file.rdbuf();
-    CComPtr<IXMLDOMDocument2> document;
-    EXPECT_OK(CreateXmlDocument(&document));
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    const std::string xml = text.str();
-    EXPECT_OK(document->loadXML(CComBSTR(utf8::ToWide(xml.substr(xml.find("<configuration"))).c_str()), &loaded));
-    EXPECT_EQ(loaded, VARIANT_TRUE);
-    return document;
-}
-
-CComPtr<IXMLDOMNode> Select(IXMLDOMDocument2* document, const std::wstring& path)
-{
-    CComPtr<IXMLDOMNode> node;
-    EXPECT_OK(document->selectSingleNode(CComBSTR(path.c_str()), &node));
-    return node;
-}
-
-CComVariant Variant(const DevSim::Value& value)
-{
-    if (const auto* whole = std::get_if<std::int64_t>(&value)) return CComVariant(static_cast<LONG>(*whole));
-    if (const auto* real = std::get_if<double>(&value)) return CComVariant(*real);
-    return CComVariant(std::get<std::wstring>(value).c_str());
-}
 
 // The gauge of the overview screen as its template stores it.
 std::vector<BYTE> OverviewGaugeStream()
@@ -76,27 +33,21 @@ std::vector<BYTE> OverviewGaugeStream()
     return StreamBytes(set);
 }
 
-class DataGaugeBinding : public UiFixture {
+class DataGaugeBinding : public BoundControlTest {
 protected:
-    DataGaugeBinding() : UiFixture(L"WrenDataGaugeBindingTest")
+    DataGaugeBinding() : BoundControlTest(L"WrenDataGaugeBindingTest")
     {
-        RegisterControlsLibrary();
+        MoveWindow(parent, 0, 0, 240, 200, TRUE);
         dtm->SetTranslation(L"units_degC", L"degC");
         dtm->SetTranslation(L"units_degF", L"degF");
     }
-    ~DataGaugeBinding() override
-    {
-        control.Release();
-        if (parent != nullptr && IsWindow(parent)) DestroyWindow(parent);
-        PumpPendingMessages();
-    }
 
-    // The framework's order for a control of a screen: add it (Init, container, data mode, name),
-    // its gauge definition by its name, then its item list and the enumeration of the first item.
+    // The framework's order for a subscription control of a screen: add it (Init, no container,
+    // data mode, name), its gauge definition by its name, then its item list and the enumeration of
+    // the first item.
     void Bind()
     {
-        CComPtr<IDtmControl> frame;
-        ASSERT_OK(control->QueryInterface(IID_IDtmControl, reinterpret_cast<void**>(&frame)));
+        IDtmControl* frame = gauge->control;
         ASSERT_OK(frame->Init(dtm));
         ASSERT_OK(frame->put_DtmContainer(nullptr));
         LONG dataMode = 0;
@@ -105,17 +56,16 @@ protected:
         CComBSTR name;
         ASSERT_OK(frame->get_Name(&name));
 
-        CComPtr<IDtmDataSubscriptionControlRange> range;
-        ASSERT_OK(control->QueryInterface(IID_IDtmDataSubscriptionControlRange, reinterpret_cast<void**>(&range)));
-        CComPtr<IXMLDOMNode> gauge =
-            Select(configuration, L"/configuration/dtmDataGaugeSection/dtmDataGauge[@name='" + name.str() + L"']");
-        ASSERT_TRUE(gauge);
-        CComPtr<IDispatch> gaugeObject;
-        ASSERT_OK(gauge->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&gaugeObject)));
-        ASSERT_OK(range->putref_GaugeDataDef(gaugeObject));
+        CComQIPtr<IDtmDataSubscriptionControlRange> range(gauge->unknown);
+        ASSERT_TRUE(range);
+        CComPtr<IXMLDOMNode> definition =
+            Select(L"/configuration/dtmDataGaugeSection/dtmDataGauge[@name='" + name.str() + L"']");
+        ASSERT_TRUE(definition);
+        CComQIPtr<IDispatch> definitionObject(definition);
+        ASSERT_OK(range->putref_GaugeDataDef(definitionObject));
 
-        CComPtr<IDtmDataSubscriptionControl> subscription;
-        ASSERT_OK(control->QueryInterface(IID_IDtmDataSubscriptionControl, reinterpret_cast<void**>(&subscription)));
+        CComQIPtr<IDtmDataSubscriptionControl> subscription(gauge->unknown);
+        ASSERT_TRUE(subscription);
         SAFEARRAY* items = nullptr;
         ASSERT_OK(subscription->get_SubscriptionItems(&items));
         ASSERT_NE(items, nullptr);
@@ -127,27 +77,25 @@ protected:
         }
         SafeArrayDestroy(items);
         ASSERT_FALSE(subscribed.empty());
-        CComPtr<IDTMEnumeration> enumeration;
-        ASSERT_OK(control->QueryInterface(IID_IDTMEnumeration, reinterpret_cast<void**>(&enumeration)));
-        CComPtr<IXMLDOMNode> units = Select(configuration,
-                                            L"/configuration/enumerationSection/enumeration[@name=/configuration/"
-                                            L"dataItemSection/dataItem[@name='" +
-                                                subscribed.front() + L"']/@enumeration]");
+        CComQIPtr<IDTMEnumeration> enumeration(gauge->unknown);
+        ASSERT_TRUE(enumeration);
+        CComPtr<IXMLDOMNode> units = Select(
+            L"/configuration/enumerationSection/enumeration[@name=/configuration/"
+            L"dataItemSection/dataItem[@name='" +
+            subscribed.front() + L"']/@enumeration]");
         ASSERT_TRUE(units);
-        CComPtr<IDispatch> unitsObject;
-        ASSERT_OK(units->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&unitsObject)));
+        CComQIPtr<IDispatch> unitsObject(units);
         enumeration->putref_EnumDataDef(unitsObject);
     }
 
-    // Every subscribed item's value as the simulator holds it.
+    // Every subscribed item's value, read from the device in one request.
     void Refresh()
     {
-        CComPtr<IDtmDataSubscriptionControl> subscription;
-        ASSERT_OK(control->QueryInterface(IID_IDtmDataSubscriptionControl, reinterpret_cast<void**>(&subscription)));
-        for (const std::wstring& item : subscribed) {
-            std::optional<DevSim::Value> value = device.Get(item);
-            ASSERT_TRUE(value) << utf8::FromWide(item);
-            ASSERT_OK(subscription->UpdateSubscriptionValues(CComBSTR(item.c_str()), Variant(*value)));
+        CComQIPtr<IDtmDataSubscriptionControl> subscription(gauge->unknown);
+        ASSERT_TRUE(subscription);
+        for (const SimulatedWren::Reading& reading : wren->Read(subscribed)) {
+            ASSERT_TRUE(reading.ok()) << utf8::FromWide(reading.name);
+            ASSERT_OK(subscription->UpdateSubscriptionValues(CComBSTR(reading.name.c_str()), reading.value));
         }
         PumpPendingMessages();
     }
@@ -159,57 +107,46 @@ protected:
         return MatchesGolden(*image, golden, 8, 60);
     }
 
-    CComVariant Value()
-    {
-        CComVariant value;
-        EXPECT_OK(CComDispatchDriver(control.p).GetPropertyByName(L"IDTMDataControl_Value", &value));
-        return value;
-    }
+    CComVariant GaugeValue() { return Get(*gauge, L"IDTMDataControl_Value"); }
 
-    TempRegistry registry;
-    CComPtr<FakeGenericDtm> dtm = FakeGenericDtm::Create();
-    CComPtr<IXMLDOMDocument2> configuration = DeviceConfiguration();
-    DevSim::WrenSimulator device;
-    HWND parent = Make(nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 240, 200});
-    CComPtr<IUnknown> control;
+    BoundControl* gauge = nullptr;
     std::vector<std::wstring> subscribed;
 };
 
 TEST_F(DataGaugeBinding, TheDialFollowsTheDeviceBelowInsideAboveAndWithoutANumber)
 {
     const std::vector<BYTE> stream = OverviewGaugeStream();
-    HostControl(parent, RECT{10, 10, 230, 190}, L"DTMControlsWrenR1.DTMDataGuageControl", &stream, &control);
-    ASSERT_TRUE(control);
-    PumpPendingMessages();
-    EXPECT_EQ(Value(), CComVariant(L"sensor1_digital_value"));  // the stored value until the first one
+    gauge = &Place(L"DTMControlsWrenR1.DTMDataGuageControl", &stream, RECT{10, 10, 230, 190});
+    ASSERT_TRUE(gauge->unknown);
+    EXPECT_EQ(GaugeValue(), CComVariant(L"sensor1_digital_value"));  // the stored value until the first one
     Bind();
     EXPECT_EQ(subscribed, (std::vector<std::wstring>{L"sensor1_digital_units", L"lowerRange_value", L"upperRange_value",
                                                      L"sensor1_digital_value", L"sensor1_lower_sensor_limit"}));
 
     // Inside: 21.5 degC on 0..100. The limit item comes after the own item in the list, so its
     // zone shows from the second round of values on.
-    device.Set(L"sensor1_lower_sensor_limit", 10.0);
+    wren->Device().Set(L"sensor1_lower_sensor_limit", 10.0);
     Refresh();
     Refresh();
     EXPECT_TRUE(Dial("bound-gauge-inside-range"));
 
     // Below: the pointer just under the lower end, which becomes the gauge's value.
-    device.Set(L"sensor1_digital_value", -20.0);
+    wren->Device().Set(L"sensor1_digital_value", -20.0);
     Refresh();
     EXPECT_TRUE(Dial("bound-gauge-below-range"));
-    EXPECT_NEAR(std::stod(Value().bstrVal), -100.0 / 60, 1e-9);
+    EXPECT_NEAR(std::stod(GaugeValue().bstrVal), -100.0 / 60, 1e-9);
 
     // The range narrows to -50..50 and the unit turns to degF; 80 lies above it.
-    device.Set(L"lowerRange_value", -50.0);
-    device.Set(L"upperRange_value", 50.0);
-    device.Set(L"sensor1_digital_units", std::int64_t{33});
-    device.Set(L"sensor1_digital_value", 80.0);
+    wren->Device().Set(L"lowerRange_value", -50.0);
+    wren->Device().Set(L"upperRange_value", 50.0);
+    wren->Device().Set(L"sensor1_digital_units", std::int64_t{33});
+    wren->Device().Set(L"sensor1_digital_value", 80.0);
     Refresh();
     EXPECT_TRUE(Dial("bound-gauge-above-range"));
-    EXPECT_NEAR(std::stod(Value().bstrVal), 50.0 + 100.0 / 60, 1e-9);
+    EXPECT_NEAR(std::stod(GaugeValue().bstrVal), 50.0 + 100.0 / 60, 1e-9);
 
     // No number: no scale, no pointer, "NaN".
-    device.Set(L"sensor1_digital_value", std::numeric_limits<double>::quiet_NaN());
+    wren->Device().Set(L"sensor1_digital_value", std::numeric_limits<double>::quiet_NaN());
     Refresh();
     EXPECT_TRUE(Dial("bound-gauge-nan"));
     EXPECT_EQ(dtm->LogCount(LogLevel::Error), 0u);
