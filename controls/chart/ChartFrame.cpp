@@ -131,14 +131,13 @@ HRESULT ChartFrame::ApplyCreationValues()
     return S_OK;
 }
 
-void ChartFrame::ResizeGauge()
+void ChartFrame::ResizeGauge(int viewerHeight)
 {
     constexpr float kWidthTwips = 3113;
     constexpr float kHeightTwips = 2458;
     constexpr int kLabelWidth = 208;
     constexpr int kLabelHeight = 18;
     constexpr int kViewerWidth = 200;
-    constexpr int kViewerHeight = 145;
     // Whole pixels: a size in twips between two pixels would never settle.
     if (PixelsFromTwips(m_userControl.Height()) != PixelsFromTwips(kHeightTwips) ||
         PixelsFromTwips(m_userControl.Width()) != PixelsFromTwips(kWidthTwips)) {
@@ -148,7 +147,7 @@ void ChartFrame::ResizeGauge()
     Label1->Move(0, 0, TwipsFromPixels(kLabelWidth), TwipsFromPixels(kLabelHeight));
     Label1->SetAlignment(2);
     ChartViewer1->Move(0, TwipsFromPixels(kLabelHeight + 1), TwipsFromPixels(kViewerWidth),
-                       TwipsFromPixels(kViewerHeight));
+                       TwipsFromPixels(viewerHeight));
 }
 
 // ---- IDtmControl and Init.

@@ -90,9 +90,9 @@ protected:
     // Creation values of the family: the single-item controls report the source (through the
     // class's Put), the trends and surfaces the data mode, every family the colour.
     [[nodiscard]] HRESULT ApplyCreationValues();
-    // The data and angular gauges' Resize: the control keeps 3113 x 2458 twips, Label1 on top
-    // (208 x 18 pixels), ChartViewer1 below it (200 x 145 pixels).
-    void ResizeGauge();
+    // The gauges' Resize: the control keeps 3113 x 2458 twips, Label1 on top (208 x 18 pixels),
+    // ChartViewer1 below it (200 x 145 pixels; the dynamic gauge's is 148 high).
+    void ResizeGauge(int viewerHeight = 145);
 
     // ---- IDtmControl and Init.
     [[nodiscard]] HRESULT InitFrame(IGenericDtm* genericDtm);

@@ -37,6 +37,8 @@ protected:
 
 namespace wren::controls {
 
+inline constexpr int kDynamicGaugeViewerHeight = 148;
+
 namespace dynamic_gauge_dispid {
 inline constexpr DISPID kUpdateSubscriptionValues = chart_dispid::kFirstClassMethod;
 inline constexpr DISPID kCalculateRange = chart_dispid::kFirstClassMethod + 1;
@@ -81,6 +83,8 @@ public:
     END_MSG_MAP()
 
     HRESULT CreateConstituents() override;
+    // As the other gauges, with a viewer 148 pixels high.
+    void UserControl_Resize() override { ResizeGauge(kDynamicGaugeViewerHeight); }
 
     STDMETHOD(get_IDtmDataSubscriptionControl_SubscriptionItems)(SAFEARRAY** items) override;
     STDMETHOD(put_IDtmDataSubscriptionControl_SubscriptionItems)(SAFEARRAY*) override { return S_OK; }

@@ -1,5 +1,6 @@
 #include "controls/chart/WaveFormControl.h"
 
+#include "controls/chart/TrendChildren.h"
 #include "controls/trend/NavigationPictures.h"
 #include "controls/trend/TrendNavigation.h"
 #include "controls/trend/TrendViewer.h"
@@ -29,15 +30,6 @@ HRESULT DTMWaveFormControl::CreateConstituents()
     return S_OK;
 }
 
-CComPtr<IDispatch> DTMWaveFormControl::ViewerDispatch() const
-{
-    CComPtr<IDispatch> viewer;
-    if (ChartViewer1 != nullptr && ChartViewer1->Control() != nullptr) {
-        ChartViewer1->Control()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&viewer));
-    }
-    return viewer;
-}
-
 void DTMWaveFormControl::WireNavigation()
 {
     const auto tool = [this](NavigationTool which) {
@@ -53,15 +45,7 @@ void DTMWaveFormControl::WireNavigation()
         }
         if (FAILED(hr)) LogFailure(L"Error on Home_Click", hr);
     };
-    const auto scroll = [this](ScrollBar* bar, bool vertical) {
-        return [this, bar, vertical] {
-            (void)ScrollViewPort(ViewerDispatch(), vertical, bar->Min(), bar->Max(), bar->Value());
-        };
-    };
-    HScrollbar->OnScroll = scroll(HScrollbar, false);
-    HScrollbar->OnChange = scroll(HScrollbar, false);
-    VScrollbar->OnScroll = scroll(VScrollbar, true);
-    ChartUpdateTimer->OnTimer = [this] { (void)ViewerUpdateRequest(ViewerDispatch()); };
+    WireScrollBarsAndTimer(ChartViewer1, HScrollbar, VScrollbar, false, ChartUpdateTimer);
     ChartViewer1->OnEvent = [this](DISPID dispid, DISPPARAMS*) {
         if (dispid == DISPID_ChartViewerEvents_ViewChanged) (void)DrawChart();
     };

@@ -2,8 +2,8 @@
 // DTMWaveFormControl: the waveform, a chart control (ChartControl.h) of the surface family
 // over the trends' children with ChartViewer1, like the multi-trend. Through IDtmWaveFormControl
 // the host sets the labels, the x bounds and the X/Y arrays (copied) and asks for a drawing
-// (controls/trend/Waveform.h). The navigation (controls/trend/TrendNavigation.h): the tool buttons
-// write the viewer's state, Home also asks for a redraw once both arrays are there, the scroll bars
+// (controls/trend/Waveform.h); the interface's members are also bound late under its names. The
+// navigation (controls/trend/TrendNavigation.h): the tool buttons write the viewer's state, Home also asks for a redraw once both arrays are there, the scroll bars
 // move the view port, and the viewer's event 20 draws.
 //
 // Failures logged: DrawChart "Error on Trend IDtmWaveFormControl_DrawChart", the definition
@@ -14,6 +14,7 @@
 
 #include "controls/DTMControlsWrenR1.h"
 #include "controls/chart/ChartControl.h"
+#include "controls/chart/TrendChildren.h"
 #include "controls/trend/Waveform.h"
 #include "platform/gendtm/ChartInterfaces.h"
 
@@ -27,6 +28,20 @@ protected:
 };
 
 namespace wren::controls {
+
+namespace wave_form_dispid {
+inline constexpr DISPID kXLabel = chart_dispid::kFirstClassProperty;
+inline constexpr DISPID kYLabel = chart_dispid::kFirstClassProperty + 1;
+inline constexpr DISPID kSetXUnit = chart_dispid::kFirstClassProperty + 2;
+inline constexpr DISPID kSetYUnit = chart_dispid::kFirstClassProperty + 3;
+inline constexpr DISPID kSetXUpperValue = chart_dispid::kFirstClassProperty + 4;
+inline constexpr DISPID kSetXLowerValue = chart_dispid::kFirstClassProperty + 5;
+inline constexpr DISPID kSetXAxisValues = chart_dispid::kFirstClassProperty + 6;
+inline constexpr DISPID kSetYAxisValues = chart_dispid::kFirstClassProperty + 7;
+inline constexpr DISPID kTrendDataDef = chart_dispid::kFirstClassProperty + 8;
+inline constexpr DISPID kTitle = chart_dispid::kFirstClassProperty + 9;
+inline constexpr DISPID kDrawChart = chart_dispid::kFirstClassMethod;
+}  // namespace wave_form_dispid
 
 class DTMWaveFormControl : public ChartControl<DTMWaveFormControl, &CLSID_DTMWaveFormControl, _DTMWaveFormControl,
                                                &DIID___DTMWaveFormControl>,
@@ -42,9 +57,29 @@ public:
         USER_CONTROL_COM_ENTRIES()
     END_COM_MAP()
 
+    // IDtmWaveFormControl's members under its names, for late binding through that interface.
     BEGIN_DISPATCH_MAP(DTMWaveFormControl)
         CHART_CONTROL_DISPATCH_ENTRIES()
         CHART_CONTROL_HOST_DISPATCH_ENTRIES()
+        DISP_PROPERTY(L"XLabel", wave_form_dispid::kXLabel, &DTMWaveFormControl::get_XLabel,
+                      &DTMWaveFormControl::put_XLabel, VT_BSTR)
+        DISP_PROPERTY(L"YLabel", wave_form_dispid::kYLabel, &DTMWaveFormControl::get_YLabel,
+                      &DTMWaveFormControl::put_YLabel, VT_BSTR)
+        DISP_PROPERTY_PUT(L"SetXUnit", wave_form_dispid::kSetXUnit, &DTMWaveFormControl::put_SetXUnit, VT_VARIANT)
+        DISP_PROPERTY_PUT(L"SetYUnit", wave_form_dispid::kSetYUnit, &DTMWaveFormControl::put_SetYUnit, VT_VARIANT)
+        DISP_PROPERTY_PUT(L"SetXUpperValue", wave_form_dispid::kSetXUpperValue, &DTMWaveFormControl::put_SetXUpperValue,
+                          VT_VARIANT)
+        DISP_PROPERTY_PUT(L"SetXLowerValue", wave_form_dispid::kSetXLowerValue, &DTMWaveFormControl::put_SetXLowerValue,
+                          VT_VARIANT)
+        DISP_PROPERTY_PUT(L"SetXAxisValues", wave_form_dispid::kSetXAxisValues, &DTMWaveFormControl::PutXValues,
+                          VT_ARRAY | VT_VARIANT)
+        DISP_PROPERTY_PUT(L"SetYAxisValues", wave_form_dispid::kSetYAxisValues, &DTMWaveFormControl::PutYValues,
+                          VT_ARRAY | VT_VARIANT)
+        DISP_METHOD(L"DrawChart", wave_form_dispid::kDrawChart, &DTMWaveFormControl::DrawChart, VT_EMPTY)
+        DISP_PROPERTY(L"TrendDataDef", wave_form_dispid::kTrendDataDef, &DTMWaveFormControl::get_TrendDataDef,
+                      &DTMWaveFormControl::putref_TrendDataDef, VT_DISPATCH)
+        DISP_PROPERTY(L"title", wave_form_dispid::kTitle, &DTMWaveFormControl::get_title,
+                      &DTMWaveFormControl::put_title, VT_BSTR)
     END_DISPATCH_MAP()
 
     BEGIN_MSG_MAP(DTMWaveFormControl)
@@ -70,6 +105,10 @@ public:
     STDMETHOD(get_title)(BSTR* title) override { return TextOut(m_state.title, title); }
     STDMETHOD(put_title)(BSTR title) override;
 
+    // The arrays as late binding hands them over (by value; copied as the vtable members do).
+    HRESULT PutXValues(SAFEARRAY* values) { return put_SetXAxisValues(&values); }
+    HRESULT PutYValues(SAFEARRAY* values) { return put_SetYAxisValues(&values); }
+
     // For tests: what the drawings read.
     const WaveformState& StateForTesting() const { return m_state; }
     ActiveXConstituent* ViewerForTesting() const { return ChartViewer1; }
@@ -77,7 +116,7 @@ public:
 private:
     void ReleaseHeld() override { m_chartApi.Release(); }
     void WireNavigation();
-    CComPtr<IDispatch> ViewerDispatch() const;
+    CComPtr<IDispatch> ViewerDispatch() const { return ViewerDispatchOf(ChartViewer1); }
 
     WaveformState m_state;
     CComPtr<IXMLDOMNode> m_trendNode;
