@@ -19,6 +19,7 @@
 #include "controls/navigation/DtmNavigation.h"
 #include "controls/select/DTMDataCheckBox.h"
 #include "controls/select/DTMDataComboBox.h"
+#include "controls/select/DTMDataComboBox2.h"
 #include "controls/select/DTMListControl.h"
 #include "controls/text/DTMDateTimeControl.h"
 #include "controls/text/DataTextBox.h"
@@ -39,6 +40,7 @@ using wren::TreeView;
 using wren::controls::DTMDataAngularGuage;
 using wren::controls::DTMDataCheckBox;
 using wren::controls::DTMDataComboBox;
+using wren::controls::DTMDataComboBox2;
 using wren::controls::DTMDataGuageControl;
 using wren::controls::DTMDataTrendControl;
 using wren::controls::DTMDynamicGuageControl;
@@ -87,6 +89,7 @@ const ComClassEntry kClasses[] = {
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataComboBox),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataCheckBox),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMListControl),
+    USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataComboBox2),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataPictureButton),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DTMDataPictureFnButton),
     USER_CONTROL_CLASS_ENTRY(L"DTMControlsWrenR1", DtmNavigation),

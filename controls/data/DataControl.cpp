@@ -356,6 +356,7 @@ HRESULT DataControlCore::UserValueChanged()
     HRESULT hr = GetValue(&value);
     if (SUCCEEDED(hr)) hr = TextOf(value, &text);
     if (SUCCEEDED(hr)) hr = PutHot(DataBool(text != m_committedText));
+    if (SUCCEEDED(hr)) BeforeContainerHears();
     if (SUCCEEDED(hr)) hr = NotifyContainer();
     return hr;
 }

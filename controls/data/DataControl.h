@@ -263,6 +263,8 @@ protected:
     virtual const wchar_t* UserValueErrorText() const { return L"Error on IDTMDataControl_SetUserValue"; }
     // After Init succeeded.
     virtual HRESULT AfterInit() { return S_OK; }
+    // A user change: after the hot state is put, before the container is told.
+    virtual void BeforeContainerHears() {}
 
     // ---- Building blocks.
     // Adds the status indicator ("DTMControlsWrenR1.DTMStatusControl" as DTMStatusControl1, at the

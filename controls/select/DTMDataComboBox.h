@@ -11,6 +11,7 @@
 //   nothing keeps the selection; failures are logged ("Error on SetComboValue...") and swallowed.
 // - Value get gives the code of the (last) entry whose label is Combo1's text, else the value last
 //   put.
+// - The standard properties of Combo1 are forwarded (SelectionProperties.h), Locked too.
 // - A click on an entry, by the user or by a Value put that changes the selection, runs the user
 //   change of the base: hot by comparison with the committed text, then the container is told.
 // - Layout: as high as Combo1, at least 500 twips wide, Combo1 10 twips right of the indicator.
@@ -21,6 +22,7 @@
 
 #include "controls/data/DataControl.h"
 #include "controls/select/EnumerationOverDefault.h"
+#include "controls/select/SelectionProperties.h"
 
 #include <string>
 #include <vector>
@@ -43,12 +45,95 @@ protected:
 
 namespace wren::controls {
 
-class DTMDataComboBox
-    : public wren::UserControl<DTMDataComboBox, &CLSID_DTMDataComboBox,
-                               DataControlMembers<DTMDataComboBox, _DTMDataComboBox>, &DIID___DTMDataComboBox>,
-      public EnumerationOverDefault {
+// What the data combo boxes share: DTMDataComboBox is this, DTMDataComboBox2 (DTMDataComboBox2.h)
+// adds its selection label through the hooks.
+template <class T, const CLSID* pclsid, class Interface, const IID* piidEvents>
+class DataComboBoxBase : public wren::UserControl<T, pclsid, DataControlMembers<T, Interface>, piidEvents>,
+                         public EnumerationOverDefault,
+                         public SelectionProperties<T> {
+    using Base = wren::UserControl<T, pclsid, DataControlMembers<T, Interface>, piidEvents>;
+
 public:
-    DTMDataComboBox() : UserControl(L"DTMDataComboBox") {}
+    explicit DataComboBoxBase(std::wstring className) : Base(std::move(className)) {}
+
+    HRESULT CreateConstituents() override;
+    void UserControl_Initialize() override;
+    HRESULT UserControl_InitProperties() override;
+    HRESULT UserControl_ReadProperties(wren::PropertyBag& PropBag) override;
+    HRESULT UserControl_WriteProperties(wren::PropertyBag& PropBag) override;
+    void UserControl_Resize() override;
+    void UserControl_EnterFocus() override { this->RebuildTooltip(); }
+    void UserControl_Terminate() override;
+
+    // Enumeration
+    STDMETHOD(get_IDTMEnumeration_EnumDataDef)(IDispatch** node) override;
+    STDMETHOD(putref_IDTMEnumeration_EnumDataDef)(IDispatch* node) override;
+    STDMETHOD(IDTMEnumeration_HasEnumData)(VARIANT_BOOL* has) override;
+
+    // Own members.
+    using SelectionProperties<T>::get_Font;
+    using SelectionProperties<T>::putref_Font;
+    HRESULT get_ToolTipText(BSTR* text);
+    HRESULT put_ToolTipText(BSTR text);
+    HRESULT get_Locked(VARIANT_BOOL* locked);
+    HRESULT put_Locked(VARIANT_BOOL locked);
+
+    // For tests.
+    wren::ComboBox* ComboForTesting() const { return Combo1; }
+    const std::vector<EnumData>& EntriesForTesting() const { return m_entries; }
+    // The user chooses the entry at index in the list.
+    void ChooseForTesting(LONG index) { (void)Combo1->SetListIndex(index); }
+
+protected:
+    using Base::m_access;
+    using Base::m_active;
+    using Base::m_canSubscribe;
+    using Base::m_committedText;
+    using Base::m_dtm;
+    using Base::m_enable;
+    using Base::m_hot;
+    using Base::m_name;
+    using Base::m_status;
+    using Base::m_statusMode;
+    using Base::m_tooltipLabel;
+    using Base::m_value;
+    using Base::m_visible;
+    using SelectionProperties<T>::m_forwarded;
+    using SelectionProperties<T>::m_sameLook;
+
+    const wchar_t* TooltipOwnerName() const override { return L"DtmDataCombo"; }
+    const wchar_t* DeviceValueErrorText() const override
+    {
+        return L"Error on DataCombo IDTMDataControl_SetDeviceValue";
+    }
+    HRESULT ShowValue(const VARIANT& value) override;
+    HRESULT ReadValueBack() override;
+    // Constituents made before Combo1.
+    virtual HRESULT AddBeforeCombo() { return S_OK; }
+
+    wren::ComboBox* Combo1 = nullptr;
+    std::vector<EnumData> m_entries;
+
+private:
+    HWND m_comboWindow = nullptr;
+    HWND m_subclassed = nullptr;
+    CComPtr<IXMLDOMNode> m_enumNode;
+};
+
+// The entries of the data combo boxes' dispatch maps; hasEnumData: the DISPID of HasEnumData.
+#define DATA_COMBO_DISPATCH_ENTRIES(Class, hasEnumData)                                                    \
+    DATA_CONTROL_DISPATCH_ENTRIES(Class)                                                                   \
+    DISP_PROPERTY(L"IDTMEnumeration_EnumDataDef", 0x68030010, &Class::get_IDTMEnumeration_EnumDataDef,     \
+                  &Class::putref_IDTMEnumeration_EnumDataDef, VT_DISPATCH)                                 \
+    DISP_METHOD(L"IDTMEnumeration_HasEnumData", hasEnumData, &Class::IDTMEnumeration_HasEnumData, VT_BOOL) \
+    SELECTION_PROPERTY_DISPATCH_ENTRIES(Class, 0x68030020)                                                 \
+    DISP_PROPERTY(L"ToolTipText", 0x68030050, &Class::get_ToolTipText, &Class::put_ToolTipText, VT_BSTR)   \
+    DISP_PROPERTY(L"Locked", 0x68030051, &Class::get_Locked, &Class::put_Locked, VT_BOOL)
+
+class DTMDataComboBox
+    : public DataComboBoxBase<DTMDataComboBox, &CLSID_DTMDataComboBox, _DTMDataComboBox, &DIID___DTMDataComboBox> {
+public:
+    DTMDataComboBox() : DataComboBoxBase(L"DTMDataComboBox") {}
 
     BEGIN_COM_MAP(DTMDataComboBox)
         COM_INTERFACE_ENTRY(_DTMDataComboBox)
@@ -59,116 +144,15 @@ public:
     END_COM_MAP()
 
     BEGIN_DISPATCH_MAP(DTMDataComboBox)
-        DATA_CONTROL_DISPATCH_ENTRIES(DTMDataComboBox)
-        DISP_PROPERTY(L"IDTMEnumeration_EnumDataDef", 0x68030010, &DTMDataComboBox::get_IDTMEnumeration_EnumDataDef,
-                      &DTMDataComboBox::putref_IDTMEnumeration_EnumDataDef, VT_DISPATCH)
-        DISP_METHOD(L"IDTMEnumeration_HasEnumData", DISPID_DTMDataComboBox_HasEnumData,
-                    &DTMDataComboBox::IDTMEnumeration_HasEnumData, VT_BOOL)
-        DISP_PROPERTY_GET(L"name", 0x68030020, &DTMDataComboBox::get_ComboName, VT_BSTR)
-        DISP_PROPERTY(L"ToolTipText", 0x68030021, &DTMDataComboBox::get_ToolTipText, &DTMDataComboBox::put_ToolTipText,
-                      VT_BSTR)
-        DISP_PROPERTY(L"SelLength", 0x68030022, &DTMDataComboBox::get_SelLength, &DTMDataComboBox::put_SelLength, VT_I4)
-        DISP_PROPERTY(L"SelStart", 0x68030023, &DTMDataComboBox::get_SelLength, &DTMDataComboBox::put_SelLength, VT_I4)
-        DISP_PROPERTY(L"SelText", 0x68030024, &DTMDataComboBox::get_SelText, &DTMDataComboBox::put_SelText, VT_BSTR)
-        DISP_PROPERTY(L"BackColor", 0x68030025, &DTMDataComboBox::get_BackColor, &DTMDataComboBox::put_BackColor, VT_I4)
-        DISP_PROPERTY(L"ForeColor", 0x68030026, &DTMDataComboBox::get_ForeColor, &DTMDataComboBox::put_ForeColor, VT_I4)
-        DISP_PROPERTY(L"Font", 0x68030027, &DTMDataComboBox::get_Font, &DTMDataComboBox::putref_Font, VT_DISPATCH)
-        DISP_PROPERTY(L"ListIndex", 0x68030028, &DTMDataComboBox::get_ListIndex, &DTMDataComboBox::put_ListIndex, VT_I2)
-        DISP_PROPERTY_GET(L"ListCount", 0x68030029, &DTMDataComboBox::get_ListCount, VT_I2)
-        DISP_PROPERTY_GET(L"hwnd", 0x6803002A, &DTMDataComboBox::get_hwnd, VT_I4)
-        DISP_PROPERTY(L"Tag", 0x6803002B, &DTMDataComboBox::get_Tag, &DTMDataComboBox::put_Tag, VT_BSTR)
-        DISP_PROPERTY(L"TabIndex", 0x6803002C, &DTMDataComboBox::get_TabIndex, &DTMDataComboBox::put_TabIndex, VT_I2)
-        DISP_PROPERTY(L"Width", 0x6803002D, &DTMDataComboBox::get_ComboWidth, &DTMDataComboBox::put_ComboWidth, VT_R4)
-        DISP_PROPERTY(L"Height", 0x6803002E, &DTMDataComboBox::get_ComboHeight, &DTMDataComboBox::put_ComboHeight,
-                      VT_R4)
-        DISP_PROPERTY(L"FontName", 0x6803002F, &DTMDataComboBox::get_FontName, &DTMDataComboBox::put_FontName, VT_BSTR)
-        DISP_PROPERTY(L"FontSize", 0x68030030, &DTMDataComboBox::get_FontSize, &DTMDataComboBox::put_FontSize, VT_R4)
-        DISP_PROPERTY(L"FontBold", 0x68030031, &DTMDataComboBox::get_FontBold, &DTMDataComboBox::put_FontBold, VT_BOOL)
-        DISP_PROPERTY_GET(L"Style", 0x68030032, &DTMDataComboBox::get_Style, VT_I2)
+        DATA_COMBO_DISPATCH_ENTRIES(DTMDataComboBox, DISPID_DTMDataComboBox_HasEnumData)
     END_DISPATCH_MAP()
 
     BEGIN_MSG_MAP(DTMDataComboBox)
         CHAIN_MSG_MAP(UserControlMap)
     END_MSG_MAP()
 
-    HRESULT CreateConstituents() override;
-    void UserControl_Initialize() override;
-    HRESULT UserControl_InitProperties() override;
-    HRESULT UserControl_ReadProperties(wren::PropertyBag& PropBag) override;
-    HRESULT UserControl_WriteProperties(wren::PropertyBag& PropBag) override;
-    void UserControl_Resize() override;
-    void UserControl_EnterFocus() override { RebuildTooltip(); }
-    void UserControl_Terminate() override;
-
-    // Enumeration
-    STDMETHOD(get_IDTMEnumeration_EnumDataDef)(IDispatch** node) override;
-    STDMETHOD(putref_IDTMEnumeration_EnumDataDef)(IDispatch* node) override;
-    STDMETHOD(IDTMEnumeration_HasEnumData)(VARIANT_BOOL* has) override;
-
-    // Own members.
-    HRESULT get_ComboName(BSTR* name);
-    HRESULT get_ToolTipText(BSTR* text);
-    HRESULT put_ToolTipText(BSTR text);
-    HRESULT get_SelLength(LONG* value);
-    HRESULT put_SelLength(LONG) { return S_OK; }
-    HRESULT get_SelText(BSTR* text);
-    HRESULT put_SelText(BSTR) { return S_OK; }
-    HRESULT get_BackColor(LONG* colour);
-    HRESULT put_BackColor(LONG colour);
-    HRESULT get_ForeColor(LONG* colour);
-    HRESULT put_ForeColor(LONG colour);
-    HRESULT get_Font(IDispatch** font);
-    HRESULT putref_Font(IDispatch* font);
-    HRESULT get_ListIndex(SHORT* index);
-    HRESULT put_ListIndex(SHORT index);
-    HRESULT get_ListCount(SHORT* count);
-    HRESULT get_hwnd(LONG* window);
-    HRESULT get_Tag(BSTR* tag);
-    HRESULT put_Tag(BSTR tag);
-    HRESULT get_TabIndex(SHORT* index);
-    HRESULT put_TabIndex(SHORT index);
-    HRESULT get_ComboWidth(float* width);
-    HRESULT put_ComboWidth(float width);
-    HRESULT get_ComboHeight(float* height);
-    HRESULT put_ComboHeight(float height);
-    HRESULT get_FontName(BSTR* name);
-    HRESULT put_FontName(BSTR name);
-    HRESULT get_FontSize(float* size);
-    HRESULT put_FontSize(float size);
-    HRESULT get_FontBold(VARIANT_BOOL* bold);
-    HRESULT put_FontBold(VARIANT_BOOL bold);
-    HRESULT get_Style(SHORT* style);
-
-    // For tests.
-    wren::ComboBox* ComboForTesting() const { return Combo1; }
-    const std::vector<EnumData>& EntriesForTesting() const { return m_entries; }
-    // The user chooses the entry at index in the list.
-    void ChooseForTesting(LONG index) { (void)Combo1->SetListIndex(index); }
-
 protected:
     const wchar_t* LoggerName() const override { return L"DTMDataComboBox"; }
-    const wchar_t* TooltipOwnerName() const override { return L"DtmDataCombo"; }
-    const wchar_t* DeviceValueErrorText() const override
-    {
-        return L"Error on DataCombo IDTMDataControl_SetDeviceValue";
-    }
-    HRESULT ShowValue(const VARIANT& value) override;
-    HRESULT ReadValueBack() override;
-
-private:
-    // Applies a persisted appearance key to Combo1.
-    HRESULT ReadAppearance(wren::PropertyBag& bag);
-
-    wren::ComboBox* Combo1 = nullptr;
-    HWND m_comboWindow = nullptr;
-    HWND m_subclassed = nullptr;
-    std::vector<EnumData> m_entries;
-    CComPtr<IXMLDOMNode> m_enumNode;
-    SHORT m_appearance = 1;
-    SHORT m_mousePointer = 0;
-    SHORT m_oleDropMode = 0;
-    bool m_rightToLeft = false;
-    CComPtr<IDispatch> m_mouseIcon;
 };
 
 }  // namespace wren::controls

@@ -13,21 +13,6 @@ constexpr float kListMinimumWidth = 500;
 constexpr float kListGap = 10;
 constexpr float kListNewWidth = 3000;
 
-HRESULT ListCopyText(const std::wstring& text, BSTR* out)
-{
-    if (out == nullptr) return E_POINTER;
-    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
-}
-
-[[nodiscard]] HRESULT ListRead(wren::PropertyBag& bag, const wchar_t* key, const VARIANT& defaultValue, VARTYPE type,
-                               CComVariant* value)
-{
-    HRESULT hr = bag.ReadProperty(key, defaultValue, value);
-    if (SUCCEEDED(hr) && type != VT_EMPTY) hr = value->ChangeType(type);
-    return hr;
-}
-
 }  // namespace
 
 HRESULT ReadEnumerationRows(IXMLDOMNode* node, std::optional<std::vector<EnumData>>* rows, bool* hadChildren)
@@ -70,9 +55,10 @@ HRESULT ReadEnumerationRows(IXMLDOMNode* node, std::optional<std::vector<EnumDat
 
 HRESULT DTMListControl::CreateConstituents()
 {
-    List1 = Controls.Add<wren::ListBox>(L"List1");
+    List1 = Controls.Add<wren::ListBox>(L"List1", false, true);
     if (List1 == nullptr) return wren::Err().HResult();
     List1->Move(385, 0, 2600, 1200);
+    m_forwarded = List1;
     m_listWindow = List1->hWnd();
     List1->OnClick = [this] { (void)ClickHandling(); };
     return AddCommonConstituents(List1, 0, 0, 375, 375);
@@ -94,32 +80,16 @@ HRESULT DTMListControl::UserControl_InitProperties()
 HRESULT DTMListControl::UserControl_ReadProperties(wren::PropertyBag& PropBag)
 {
     HRESULT hr = ReadCommonProperties(PropBag, CComVariant(L"List1"));
-    CComVariant value;
-    if (SUCCEEDED(hr)) hr = ListRead(PropBag, L"BackColor", CComVariant(static_cast<LONG>(kOleWindow)), VT_I4, &value);
-    if (SUCCEEDED(hr)) List1->SetBackColor(static_cast<OLE_COLOR>(value.lVal));
-    if (SUCCEEDED(hr)) {
-        hr = ListRead(PropBag, L"ForeColor", CComVariant(static_cast<LONG>(kOleWindowText)), VT_I4, &value);
-    }
-    if (SUCCEEDED(hr)) List1->SetForeColor(static_cast<OLE_COLOR>(value.lVal));
-    if (SUCCEEDED(hr)) hr = ListRead(PropBag, L"ToolTipText", CComVariant(L""), VT_BSTR, &value);
-    if (SUCCEEDED(hr)) SetTooltipText(std::wstring(value.bstrVal, SysStringLen(value.bstrVal)));
+    std::wstring tooltip;
+    if (SUCCEEDED(hr)) hr = ReadListAppearance(PropBag, Ambient, *List1, &tooltip);
+    if (SUCCEEDED(hr)) SetTooltipText(std::move(tooltip));
     return hr;
 }
 
 HRESULT DTMListControl::UserControl_WriteProperties(wren::PropertyBag& PropBag)
 {
     HRESULT hr = WriteCommonProperties(PropBag, CComVariant(L"List1"), PreviousValueKey::AfterValue);
-    CComPtr<IFontDisp> font, ambient;
-    if (SUCCEEDED(hr)) hr = List1->get_Font(&font);
-    if (SUCCEEDED(hr)) hr = Ambient.get_Font(&ambient);
-    auto write = [&](const wchar_t* key, const CComVariant& value, const CComVariant& defaultValue) {
-        if (SUCCEEDED(hr)) hr = PropBag.WriteProperty(key, value, defaultValue);
-    };
-    write(L"BackColor", CComVariant(static_cast<LONG>(List1->BackColor())), CComVariant(static_cast<LONG>(kOleWindow)));
-    write(L"ForeColor", CComVariant(static_cast<LONG>(List1->ForeColor())),
-          CComVariant(static_cast<LONG>(kOleWindowText)));
-    write(L"Font", CComVariant(static_cast<IDispatch*>(font.p)), CComVariant(static_cast<IDispatch*>(ambient.p)));
-    write(L"ToolTipText", CComVariant(TooltipText().c_str()), CComVariant(L""));
+    if (SUCCEEDED(hr)) hr = WriteListAppearance(PropBag, Ambient, *List1, TooltipText());
     return hr;
 }
 
@@ -274,28 +244,6 @@ std::vector<HWND> DTMListControl::TooltipWindows() { return {List1->Enabled() ? 
 
 // ---- Own members.
 
-HRESULT DTMListControl::get_ListIndex(SHORT* index)
-{
-    if (index == nullptr) return E_POINTER;
-    *index = static_cast<SHORT>(List1->ListIndex());
-    return S_OK;
-}
-
-HRESULT DTMListControl::put_ListIndex(SHORT index)
-{
-    const HRESULT hr = List1->SetListIndex(index);
-    if (FAILED(hr)) return hr;
-    Changed(L"ListIndex");
-    return S_OK;
-}
-
-HRESULT DTMListControl::get_ListCount(SHORT* count)
-{
-    if (count == nullptr) return E_POINTER;
-    *count = static_cast<SHORT>(List1->ListCount());
-    return S_OK;
-}
-
 HRESULT DTMListControl::get_Locked(VARIANT_BOOL* locked)
 {
     if (locked == nullptr) return E_POINTER;
@@ -309,11 +257,11 @@ HRESULT DTMListControl::put_Locked(VARIANT_BOOL)
     return S_OK;
 }
 
-HRESULT DTMListControl::get_ToolTipText(BSTR* text) { return ListCopyText(TooltipText(), text); }
+HRESULT DTMListControl::get_ToolTipText(BSTR* text) { return CopyTextOut(TooltipText(), text); }
 
 HRESULT DTMListControl::put_ToolTipText(BSTR text)
 {
-    SetTooltipText(std::wstring(text != nullptr ? text : L"", SysStringLen(text)));
+    SetTooltipText(BstrToWString(text));
     Changed(L"ToolTipText");
     return S_OK;
 }

@@ -14,11 +14,14 @@
 // - The tooltip is the item's description, built whether or not the control is visible, over List1
 //   while enabled, else over the control's own window.
 // - Visible leaves TooltipLabel alone; Locked is not forwarded (get False, put only notifies).
+// - List1 shows whole rows only (integral height); its standard properties are forwarded
+//   (SelectionProperties.h).
 //
 // User-interface thread only.
 
 #include "controls/data/DataControl.h"
 #include "controls/select/EnumerationOverDefault.h"
+#include "controls/select/SelectionProperties.h"
 
 #include <optional>
 #include <string>
@@ -48,7 +51,8 @@ namespace wren::controls {
 class DTMListControl
     : public wren::UserControl<DTMListControl, &CLSID_DTMListControl,
                                DataControlMembers<DTMListControl, _DTMListControl>, &DIID___DTMListControl>,
-      public EnumerationOverDefault {
+      public EnumerationOverDefault,
+      public SelectionProperties<DTMListControl> {
 public:
     DTMListControl() : UserControl(L"DTMListControl") {}
 
@@ -65,11 +69,10 @@ public:
         DISP_PROPERTY(L"IDTMEnumeration_EnumDataDef", 0x68030010, &DTMListControl::get_IDTMEnumeration_EnumDataDef,
                       &DTMListControl::putref_IDTMEnumeration_EnumDataDef, VT_DISPATCH)
         DISP_METHOD(L"IDTMEnumeration_HasEnumData", 0x6003004C, &DTMListControl::IDTMEnumeration_HasEnumData, VT_BOOL)
-        DISP_PROPERTY(L"ListIndex", 0x68030020, &DTMListControl::get_ListIndex, &DTMListControl::put_ListIndex, VT_I2)
-        DISP_PROPERTY_GET(L"ListCount", 0x68030021, &DTMListControl::get_ListCount, VT_I2)
-        DISP_PROPERTY(L"Locked", 0x68030022, &DTMListControl::get_Locked, &DTMListControl::put_Locked, VT_BOOL)
-        DISP_PROPERTY(L"ToolTipText", 0x68030023, &DTMListControl::get_ToolTipText, &DTMListControl::put_ToolTipText,
+        SELECTION_PROPERTY_DISPATCH_ENTRIES(DTMListControl, 0x68030020)
+        DISP_PROPERTY(L"ToolTipText", 0x68030050, &DTMListControl::get_ToolTipText, &DTMListControl::put_ToolTipText,
                       VT_BSTR)
+        DISP_PROPERTY(L"Locked", 0x68030051, &DTMListControl::get_Locked, &DTMListControl::put_Locked, VT_BOOL)
     END_DISPATCH_MAP()
 
     BEGIN_MSG_MAP(DTMListControl)
@@ -95,9 +98,8 @@ public:
     HRESULT TakeDeviceValue(VARIANT* value) override;
     HRESULT TakeUserValue(VARIANT* value) override;
 
-    HRESULT get_ListIndex(SHORT* index);
-    HRESULT put_ListIndex(SHORT index);
-    HRESULT get_ListCount(SHORT* count);
+    using SelectionProperties::get_Font;
+    using SelectionProperties::putref_Font;
     HRESULT get_Locked(VARIANT_BOOL* locked);
     HRESULT put_Locked(VARIANT_BOOL locked);
     HRESULT get_ToolTipText(BSTR* text);

@@ -250,6 +250,71 @@ TEST_F(UserControlConstituents, ColoursAreOleColoursSystemColoursIncluded)
     EXPECT_EQ(Colours(uc->List1, WM_CTLCOLORLISTBOX).first, GetSysColor(COLOR_WINDOWTEXT));
 }
 
+// A label put inside the frame lies in the frame's window, keeps its place, takes its colours and
+// reports its clicks to the user control as before; the frame that goes puts it back.
+TEST_F(UserControlConstituents, LabelInsideAFrameTalksToTheControlAndComesBackWhenTheFrameGoes)
+{
+    ASSERT_NE(uc, nullptr);
+    uc->Frame1->Move(300, 300, 3000, 900);
+    uc->Label1->Move(150, 150, 1500, 300);
+    uc->Label1->SetBackColor(0x0000FFFF);
+    uc->Label1->OnClick = [this] { uc->clicks.push_back(L"Label1"); };
+    ASSERT_OK(uc->Label1->SetContainer(uc->Frame1));
+    EXPECT_EQ(uc->Label1->Container(), uc->Frame1);
+    EXPECT_EQ(GetParent(uc->Label1->hWnd()), uc->Frame1->hWnd());
+    EXPECT_NEAR(uc->Label1->Left(), 150, 15);
+    EXPECT_NEAR(uc->Label1->Top(), 150, 15);
+    EXPECT_EQ(uc->Controls.FromWindow(uc->Label1->hWnd()), uc->Label1);
+
+    // The frame hands the label's colour request and its click on to the control.
+    HDC dc = GetDC(uc->Label1->hWnd());
+    SendMessageW(uc->Frame1->hWnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                 reinterpret_cast<LPARAM>(uc->Label1->hWnd()));
+    EXPECT_EQ(GetBkColor(dc), RGB(255, 255, 0));
+    ReleaseDC(uc->Label1->hWnd(), dc);
+    UserInput::Click(uc->Label1->hWnd(), POINT{5, 5});
+    EXPECT_EQ(uc->clicks, std::vector<std::wstring>{L"Label1"});
+
+    // A frame cannot go inside what it holds, nor inside itself.
+    EXPECT_HR(HResultFromErrorNumber(kErrInvalidPropertyValue), uc->Frame1->SetContainer(uc->Frame1));
+
+    HWND label = uc->Label1->hWnd();
+    uc->Frame1 = nullptr;
+    ASSERT_OK(uc->Controls.Remove(L"Frame1"));
+    EXPECT_TRUE(IsWindow(label));
+    EXPECT_EQ(GetParent(label), uc->hWnd());
+    EXPECT_EQ(uc->Label1->Container(), nullptr);
+}
+
+// A list box of integral height shows whole rows (at least one) at every size it is given.
+TEST_F(UserControlConstituents, IntegralHeightListCutsItsHeightToWholeRows)
+{
+    ASSERT_NE(uc, nullptr);
+    ListBox* whole = uc->Controls.Add<ListBox>(L"List2", false, true);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_TRUE(whole->IntegralHeight());
+    EXPECT_FALSE(uc->List1->IntegralHeight());
+    const auto row = static_cast<int>(SendMessageW(whole->hWnd(), LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(row, 0);
+    RECT window{};
+    RECT inside{};
+    GetWindowRect(whole->hWnd(), &window);
+    GetClientRect(whole->hWnd(), &inside);
+    const int edges = (window.bottom - window.top) - inside.bottom;
+    for (const int asked : {5, row + 3, 3 * row + row - 1, 10 * row}) {
+        SCOPED_TRACE(asked);
+        whole->Move(0, 0, 1500, TwipsFromPixels(asked + edges));
+        RECT client{};
+        GetClientRect(whole->hWnd(), &client);
+        EXPECT_EQ(client.bottom % row, 0);
+        EXPECT_EQ(client.bottom, std::max(1, asked / row) * row);
+    }
+    uc->List1->Move(0, 0, 1500, TwipsFromPixels(row + 3 + edges));
+    RECT client{};
+    GetClientRect(uc->List1->hWnd(), &client);
+    EXPECT_NE(client.bottom % row, 0);
+}
+
 TEST_F(UserControlConstituents, PictureSizesTheImageUnlessItStretches)
 {
     ASSERT_NE(uc, nullptr);

@@ -228,7 +228,7 @@ void Constituent::Move(float left, float top, float width, float height)
     const int x = PixelsFromTwips(left);
     const int y = PixelsFromTwips(top);
     const int cx = width >= 0 ? PixelsFromTwips(width) : place.right - place.left;
-    const int cy = height >= 0 && !FixedHeight() ? PixelsFromTwips(height) : place.bottom - place.top;
+    const int cy = height >= 0 && !FixedHeight() ? FittedHeight(PixelsFromTwips(height)) : place.bottom - place.top;
     m_place = RECT{x, y, x + cx, y + cy};
     if (hWnd() != nullptr) {
         UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
@@ -404,7 +404,7 @@ void Constituent::SetTabIndex(SHORT index)
     if (hWnd() == nullptr) return;
     HWND after = HWND_TOP;
     SHORT position = 0;
-    for (HWND sibling = GetWindow(m_parent.hWnd(), GW_CHILD); sibling != nullptr && position < index;
+    for (HWND sibling = GetWindow(::GetParent(m_hwnd), GW_CHILD); sibling != nullptr && position < index;
          sibling = GetWindow(sibling, GW_HWNDNEXT)) {
         if (sibling == m_hwnd) continue;
         after = sibling;
@@ -432,6 +432,31 @@ void Constituent::ZOrder(int position)
         ::SetWindowPos(m_hwnd, position == 0 ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0,
                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
+}
+
+HRESULT Constituent::SetContainer(Frame* frame)
+{
+    for (const Constituent* outer = frame; outer != nullptr; outer = outer->m_container) {
+        if (outer == this) return Err().Raise(kErrInvalidValue, m_name);
+    }
+    if (frame == m_container) return S_OK;
+    const HWND parent = frame != nullptr ? frame->hWnd() : m_parent.hWnd();
+    if (hWnd() != nullptr && parent == nullptr) return Err().Raise(kErrInvalidValue, m_name);
+    const float left = Left();
+    const float top = Top();
+    m_container = frame;
+    if (hWnd() != nullptr) {
+        ::SetParent(m_hwnd, parent);
+        Move(left, top);
+        Redraw();
+    }
+    return S_OK;
+}
+
+HRESULT Constituent::get_MouseIcon(IPictureDisp** icon) const
+{
+    if (icon == nullptr) return E_POINTER;
+    return m_mouseIcon.CopyTo(icon);
 }
 
 // ---- Label.
@@ -631,6 +656,7 @@ bool TextBox::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 ListConstituent::ListConstituent(UserControlBase& parent, std::wstring_view name, bool combo, bool sorted)
     : Constituent(parent, name), m_combo(combo), m_sorted(sorted)
 {
+    m_integralHeight = true;
     m_backColor = kOleWindow;
     m_foreColor = kOleWindowText;
 }
@@ -766,11 +792,35 @@ void ComboBox::CommandMessage(WORD code)
 
 HBRUSH ComboBox::ControlColor(HDC dc) { return Constituent::ControlColor(dc); }
 
-ListBox::ListBox(UserControlBase& parent, std::wstring_view name, bool sorted)
+ListBox::ListBox(UserControlBase& parent, std::wstring_view name, bool sorted, bool integralHeight)
     : ListConstituent(parent, name, false, sorted)
 {
+    m_integralHeight = integralHeight;
+    // The window keeps any height; the constituent cuts it to whole rows (FittedHeight).
     MakeWindow(L"ListBox", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | (sorted ? LBS_SORT : 0),
                WS_EX_CLIENTEDGE, {}, SIZE{100, 80});
+    if (integralHeight && hWnd() != nullptr) Move(Left(), Top(), -1, Height());
+}
+
+int ListBox::FittedHeight(int pixels) const
+{
+    if (!m_integralHeight || hWnd() == nullptr) return pixels;
+    const auto row = static_cast<int>(::SendMessageW(m_hwnd, LB_GETITEMHEIGHT, 0, 0));
+    if (row <= 0) return pixels;
+    RECT window{};
+    RECT client{};
+    ::GetWindowRect(m_hwnd, &window);
+    ::GetClientRect(m_hwnd, &client);
+    const int edges = (window.bottom - window.top) - (client.bottom - client.top);
+    const int rows = std::max(1, (pixels - edges) / row);
+    return rows * row + edges;
+}
+
+void ListBox::FontChanged()
+{
+    Constituent::FontChanged();
+    // The rows follow the font: the height is cut again.
+    if (m_integralHeight && hWnd() != nullptr) Move(Left(), Top(), -1, Height());
 }
 
 void ListBox::CommandMessage(WORD code)
@@ -899,6 +949,32 @@ Frame::Frame(UserControlBase& parent, std::wstring_view name) : Constituent(pare
 {
     m_tabStop = false;
     MakeWindow(L"Button", BS_GROUPBOX, 0, {}, SIZE{100, 60});
+}
+
+Frame::~Frame()
+{
+    for (std::size_t i = 0; i < m_parent.Controls.Count(); ++i) {
+        Constituent* inside = m_parent.Controls.Item(i);
+        if (inside != nullptr && inside != this && inside->Container() == this) (void)inside->SetContainer(nullptr);
+    }
+}
+
+bool Frame::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    switch (message) {
+    case WM_COMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+        if (lParam == 0 || m_parent.hWnd() == nullptr) break;
+        *result = ::SendMessageW(m_parent.hWnd(), message, wParam, lParam);
+        return true;
+    default: break;
+    }
+    return Constituent::OnWindowMessage(message, wParam, lParam, result);
 }
 
 // ---- Pictures.

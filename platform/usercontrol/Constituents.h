@@ -34,6 +34,7 @@ namespace wren {
 
 class UserControlBase;
 class DispEventSink;
+class Frame;
 
 // OLE colours of the system colours a control library uses most.
 inline constexpr OLE_COLOR kOleButtonFace = 0x8000000F;
@@ -108,6 +109,40 @@ public:
     // 0: in front of the other constituents; 1: behind them.
     void ZOrder(int position = 0);
 
+    // The frame the constituent lies in (null: the user control itself). Left and Top count from
+    // the container's inside; a new container keeps them. A frame cannot contain itself or one of
+    // its containers (the run-time error 380).
+    Frame* Container() const { return m_container; }
+    HRESULT SetContainer(Frame* frame);
+
+    // Standard properties the runtime keeps for the control without giving them a look of their own:
+    // Appearance (0 flat, 1 3-D), MousePointer and MouseIcon, RightToLeft, CausesValidation,
+    // DataChanged, DataField, DataMember, HelpContextID, WhatsThisHelpID, OLEDragMode, OLEDropMode.
+    SHORT Appearance() const { return m_appearance; }
+    void SetAppearance(SHORT appearance) { m_appearance = appearance; }
+    SHORT MousePointer() const { return m_mousePointer; }
+    void SetMousePointer(SHORT pointer) { m_mousePointer = pointer; }
+    HRESULT get_MouseIcon(IPictureDisp** icon) const;
+    void putref_MouseIcon(IPictureDisp* icon) { m_mouseIcon = icon; }
+    bool RightToLeft() const { return m_rightToLeft; }
+    void SetRightToLeft(bool rightToLeft) { m_rightToLeft = rightToLeft; }
+    bool CausesValidation() const { return m_causesValidation; }
+    void SetCausesValidation(bool causes) { m_causesValidation = causes; }
+    bool DataChanged() const { return m_dataChanged; }
+    void SetDataChanged(bool changed) { m_dataChanged = changed; }
+    const std::wstring& DataField() const { return m_dataField; }
+    void SetDataField(std::wstring_view field) { m_dataField = field; }
+    const std::wstring& DataMember() const { return m_dataMember; }
+    void SetDataMember(std::wstring_view member) { m_dataMember = member; }
+    LONG HelpContextID() const { return m_helpContextId; }
+    void SetHelpContextID(LONG id) { m_helpContextId = id; }
+    LONG WhatsThisHelpID() const { return m_whatsThisHelpId; }
+    void SetWhatsThisHelpID(LONG id) { m_whatsThisHelpId = id; }
+    SHORT OLEDragMode() const { return m_oleDragMode; }
+    void SetOLEDragMode(SHORT mode) { m_oleDragMode = mode; }
+    SHORT OLEDropMode() const { return m_oleDropMode; }
+    void SetOLEDropMode(SHORT mode) { m_oleDropMode = mode; }
+
     std::function<void()> OnClick;
     std::function<void()> OnDblClick;
     std::function<void()> OnGotFocus;
@@ -125,6 +160,8 @@ public:
     virtual void TimerMessage() {}
     // Whether the height follows the window's content (a combo box's follows its font).
     virtual bool FixedHeight() const { return false; }
+    // The height in pixels the window takes when asked for `pixels` (a list of whole rows).
+    virtual int FittedHeight(int pixels) const { return pixels; }
     // The brush and colours of WM_CTLCOLOR*; null: the user control's background.
     virtual HBRUSH ControlColor(HDC dc);
     // A message of the window, before the window's own procedure: true when handled (*result).
@@ -160,6 +197,19 @@ protected:
     RECT m_place{0, 0, 100, 25};  // pixels, for a constituent without a window
     std::wstring m_tag;
     std::wstring m_toolTipText;
+    Frame* m_container = nullptr;
+    SHORT m_appearance = 1;
+    SHORT m_mousePointer = 0;
+    CComPtr<IPictureDisp> m_mouseIcon;
+    bool m_rightToLeft = false;
+    bool m_causesValidation = true;
+    bool m_dataChanged = false;
+    std::wstring m_dataField;
+    std::wstring m_dataMember;
+    LONG m_helpContextId = 0;
+    LONG m_whatsThisHelpId = 0;
+    SHORT m_oleDragMode = 0;
+    SHORT m_oleDropMode = 0;
 };
 
 // A text that does not take the focus. Alignment 0 left, 1 right, 2 centre; BorderStyle 0 none,
@@ -251,6 +301,8 @@ public:
     LONG TopIndex() const;
     void SetTopIndex(LONG index);
     bool Sorted() const { return m_sorted; }
+    // Whether the list shows whole rows only (a list box's height is cut to whole rows).
+    bool IntegralHeight() const { return m_integralHeight; }
 
 protected:
     ListConstituent(UserControlBase& parent, std::wstring_view name, bool combo, bool sorted);
@@ -259,6 +311,7 @@ protected:
 
     bool m_combo;
     bool m_sorted;
+    bool m_integralHeight = true;
     LONG m_newIndex = -1;
     LONG m_lastIndex = -1;
 };
@@ -270,6 +323,9 @@ public:
     SHORT Style() const { return m_style; }
     std::wstring Text() const { return WindowText(); }
     void SetText(std::wstring_view text);
+    // Kept for the control; the user's choices are not held back by it.
+    bool Locked() const { return m_locked; }
+    void SetLocked(bool locked) { m_locked = locked; }
     bool FixedHeight() const override { return true; }
     std::function<void()> OnChange;
     std::function<void()> OnDropDown;
@@ -278,13 +334,20 @@ public:
 
 private:
     SHORT m_style;
+    bool m_locked = false;
 };
 
+// IntegralHeight (fixed when made): the height is cut to whole rows, at least one, at every move
+// and font change.
 class ListBox : public ListConstituent {
 public:
-    ListBox(UserControlBase& parent, std::wstring_view name, bool sorted = false);
+    ListBox(UserControlBase& parent, std::wstring_view name, bool sorted = false, bool integralHeight = false);
     void CommandMessage(WORD code) override;
     HBRUSH ControlColor(HDC dc) override;
+    int FittedHeight(int pixels) const override;
+
+protected:
+    void FontChanged() override;
 };
 
 // Value 0 unchecked, 1 checked, 2 grayed; a click of the user toggles between 0 and 1.
@@ -343,12 +406,17 @@ private:
     CComPtr<IPictureDisp> m_picture;
 };
 
+// A container of other constituents (their Container): the notifications and colour requests of
+// the constituents inside go on to the user control, as if they lay in it. A frame that goes puts
+// the constituents it holds back into the user control.
 class Frame : public Constituent {
 public:
     Frame(UserControlBase& parent, std::wstring_view name);
+    ~Frame() override;
     std::wstring Caption() const { return WindowText(); }
     void SetCaption(std::wstring_view caption) { SetWindowTextTo(caption); }
     bool CanTakeFocus() const override { return false; }
+    bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
 // A picture: Image draws it at its own size (Stretch: filling the control), PictureBox at its

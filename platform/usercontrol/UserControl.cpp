@@ -88,6 +88,8 @@ HRESULT ControlCollection::Remove(std::wstring_view name)
 {
     for (auto it = m_items.begin(); it != m_items.end(); ++it) {
         if (SameName((*it)->Name(), name)) {
+            // Out of the collection before it goes: a frame looks at the others as it goes.
+            const std::unique_ptr<Constituent> gone = std::move(*it);
             m_items.erase(it);
             return S_OK;
         }
@@ -106,9 +108,13 @@ Constituent* ControlCollection::Item(std::wstring_view name) const
 Constituent* ControlCollection::FromWindow(HWND hwnd) const
 {
     if (hwnd == nullptr) return nullptr;
+    // The window's own constituent first: a frame's window holds those inside it.
+    for (const auto& item : m_items) {
+        if (item->hWnd() == hwnd) return item.get();
+    }
     for (const auto& item : m_items) {
         const HWND own = item->hWnd();
-        if (own != nullptr && (own == hwnd || ::IsChild(own, hwnd))) return item.get();
+        if (own != nullptr && ::IsChild(own, hwnd)) return item.get();
     }
     return nullptr;
 }
@@ -121,7 +127,12 @@ Constituent* ControlCollection::FromTimer(UINT_PTR id) const
     return nullptr;
 }
 
-void ControlCollection::Clear() { m_items.clear(); }
+void ControlCollection::Clear()
+{
+    // Out of the collection before they go (see Remove).
+    std::vector<std::unique_ptr<Constituent>> gone = std::move(m_items);
+    m_items.clear();
+}
 
 // ---- AmbientProperties.
 

@@ -96,21 +96,6 @@ protected:
 namespace wren::test {
 namespace {
 
-// The property changes a container hears of.
-class PropertySink : public CComObjectRootEx<CComSingleThreadModel>, public IPropertyNotifySink {
-public:
-    BEGIN_COM_MAP(PropertySink)
-        COM_INTERFACE_ENTRY(IPropertyNotifySink)
-    END_COM_MAP()
-    STDMETHOD(OnChanged)(DISPID dispid) override
-    {
-        changed.push_back(dispid);
-        return S_OK;
-    }
-    STDMETHOD(OnRequestEdit)(DISPID) override { return S_OK; }
-    std::vector<DISPID> changed;
-};
-
 class DataControlBase : public ControlLibraryFixture {
 protected:
     DataControlBase() : ControlLibraryFixture(L"WrenDataControlTest") {}
@@ -342,15 +327,8 @@ TEST_F(DataControlBase, StoredMembersComeBackUnchangedAndOneNameServesBoth)
 TEST_F(DataControlBase, PlainPutsTellTheContainerDefinitionsDoNot)
 {
     Bind();
-    CComObject<PropertySink>* sink = nullptr;
-    ASSERT_OK(CComObject<PropertySink>::CreateInstance(&sink));
-    CComPtr<IPropertyNotifySink> held(sink);
-    CComPtr<IConnectionPointContainer> points;
-    ASSERT_OK(unknown->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points)));
-    CComPtr<IConnectionPoint> point;
-    ASSERT_OK(points->FindConnectionPoint(IID_IPropertyNotifySink, &point));
-    DWORD cookie = 0;
-    ASSERT_OK(point->Advise(held, &cookie));
+    CComPtr<PropertySink> sink = PropertySink::AdviseTo(unknown);
+    ASSERT_TRUE(sink);
     struct Row {
         const char* what;
         std::function<HRESULT()> put;
@@ -374,7 +352,6 @@ TEST_F(DataControlBase, PlainPutsTellTheContainerDefinitionsDoNot)
         ASSERT_OK(row.put());
         EXPECT_EQ(sink->changed, row.heard);
     }
-    ASSERT_OK(point->Unadvise(cookie));
 }
 
 TEST_F(DataControlBase, SetModeSetsTheIndicatorsModeAndText)

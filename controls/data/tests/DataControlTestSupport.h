@@ -11,6 +11,7 @@
 #include "platform/gendtm/ContainerControl.h"
 #include "platform/gendtm/ControlInterfaces.h"
 #include "platform/loader/Loader.h"
+#include "platform/ole/ConnectionPoints.h"
 #include "platform/tests/TempRegistry.h"
 #include "platform/tests/UiTestSupport.h"
 #include "platform/xml/XmlDom.h"
@@ -104,6 +105,37 @@ public:
     std::vector<bool> changes;
     std::vector<CComPtr<IDtmControl>> callers;
     std::function<void()> onChange;
+};
+
+// The property changes a container hears of (by DISPID), from the control it is advised to.
+class PropertySink : public CComObjectRootEx<CComSingleThreadModel>, public IPropertyNotifySink {
+public:
+    BEGIN_COM_MAP(PropertySink)
+        COM_INTERFACE_ENTRY(IPropertyNotifySink)
+    END_COM_MAP()
+
+    static CComPtr<PropertySink> AdviseTo(IUnknown* control)
+    {
+        CComObject<PropertySink>* object = nullptr;
+        EXPECT_OK(CComObject<PropertySink>::CreateInstance(&object));
+        CComPtr<PropertySink> sink(object);
+        CComPtr<IConnectionPointContainer> points;
+        EXPECT_OK(control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points)));
+        CComPtr<IConnectionPoint> point;
+        if (points) {
+            EXPECT_OK(points->FindConnectionPoint(IID_IPropertyNotifySink, &point));
+        }
+        DWORD cookie = 0;
+        if (!point || FAILED(point->Advise(static_cast<IPropertyNotifySink*>(sink.p), &cookie))) return nullptr;
+        return sink;
+    }
+    STDMETHOD(OnChanged)(DISPID dispid) override
+    {
+        changed.push_back(dispid);
+        return S_OK;
+    }
+    STDMETHOD(OnRequestEdit)(DISPID) override { return S_OK; }
+    std::vector<DISPID> changed;
 };
 
 // Registers the control library (its classes by ProgID) in the test's own registry.

@@ -2,15 +2,13 @@
 // enumeration, fed device values and chosen by the user; its owner-drawn list, its layout, its
 // persisted keys and its pictures.
 
-#include "controls/data/tests/DataControlTestSupport.h"
 #include "controls/select/ComboOwnerDraw.h"
 #include "controls/select/DTMDataComboBox.h"
+#include "controls/select/tests/DataComboFixture.h"
 #include "platform/persist/ControlPropertyStream.h"
 #include "platform/persist/MemoryStream.h"
-#include "platform/tests/GoldenImage.h"
 #include "platform/usercontrol/RuntimeFunctions.h"
 #include "platform/windows/MessageWait.h"
-#include "platform/windows/WindowImage.h"
 
 #include <string>
 #include <vector>
@@ -21,112 +19,10 @@ namespace {
 using controls::DTMDataComboBox;
 using controls::GetComboSelectedIndex;
 
-constexpr wchar_t kUnits[] =
-    L"<enumeration name='units'>"
-    L"<item name='degC' code='32' label='Celsius'/>"
-    L"<item name='degF' code='33' label='Fahrenheit'/>"
-    L"<item name='K' code='35' label='Kelvin'/>"
-    L"<item name='mV' code='36' label='Millivolt' includeIf='IsWired'/>"
-    L"</enumeration>";
-
-class DataComboBox : public ControlLibraryFixture {
+class DataComboBox : public DataComboFixture<DTMDataComboBox, _DTMDataComboBox, &IID__DTMDataComboBox,
+                                             DISPID_DTMDataComboBox_HasEnumData> {
 protected:
-    DataComboBox() : ControlLibraryFixture(L"WrenDataComboBoxTest")
-    {
-        dtm->SetTranslation(L"Celsius", L"degC");
-        dtm->SetTranslation(L"Fahrenheit", L"degF");
-        dtm->SetExpressionResult(L"IsWired", false);
-    }
-    ~DataComboBox() override
-    {
-        container->callers.clear();
-        data.Release();
-        unknown.Release();
-        PumpPendingMessages();
-    }
-
-    void Host(const std::vector<BYTE>* saved = nullptr)
-    {
-        // Made from the test's own copy of the class, so that the test sees the module data it uses.
-        host = HostWindow(RECT{4, 4, 204, 30});
-        CComObject<DTMDataComboBox>* object = nullptr;
-        ASSERT_OK(CComObject<DTMDataComboBox>::CreateInstance(&object));
-        unknown = static_cast<IDtmControl*>(object);
-        CComPtr<IPersistStreamInit> persist;
-        ASSERT_OK(unknown->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)));
-        if (saved != nullptr) {
-            CComPtr<IStream> stream;
-            ASSERT_OK(CreateStreamOnBytes(*saved, &stream));
-            ASSERT_OK(persist->Load(stream));
-        } else {
-            ASSERT_OK(persist->InitNew());
-        }
-        ASSERT_OK(AtlAxAttachControl(unknown, host, nullptr));
-        PumpPendingMessages();
-        ASSERT_OK(unknown->QueryInterface(IID_IDTMDataControl, reinterpret_cast<void**>(&data)));
-        CComPtr<_DTMDataComboBox> own;
-        ASSERT_OK(unknown->QueryInterface(IID__DTMDataComboBox, reinterpret_cast<void**>(&own)));
-        combo = static_cast<DTMDataComboBox*>(own.p);
-        driver = CComDispatchDriver(unknown);
-    }
-    // Init, container, the item and its enumeration, as a page binds the control.
-    void Bind(const wchar_t* enumeration = kUnits)
-    {
-        if (!unknown) Host();
-        CComVariant genericDtm(static_cast<IDispatch*>(static_cast<IGenericDtm*>(dtm.p)));
-        ASSERT_OK(driver.InvokeN(L"IDTMControl_Init", {&genericDtm}));
-        CComVariant site(static_cast<IDispatch*>(container.p));
-        ASSERT_OK(driver.PutPropertyByName(L"IDtmControl_DtmContainer", &site));
-        CComVariant item = Definition(L"<dataItem name='sensor1_digital_units' help='units_help'/>");
-        ASSERT_OK(data->putref_DataItemDef(item.pdispVal));
-        Enumerate(enumeration);
-    }
-    void Enumerate(const wchar_t* enumeration)
-    {
-        CComVariant definition = Definition(enumeration);
-        ASSERT_OK(driver.PutPropertyRef(0x68030010, &definition));
-    }
-    void Put(const CComVariant& value) { ASSERT_OK(data->put_Value(value)); }
-    void Device(const CComVariant& value)
-    {
-        CComVariant copy(value);
-        ASSERT_OK(data->SetDeviceValue(&copy));
-    }
-    CComVariant Value()
-    {
-        CComVariant value;
-        EXPECT_OK(data->get_Value(&value));
-        return value;
-    }
-    bool Hot()
-    {
-        VARIANT_BOOL hot = VARIANT_FALSE;
-        EXPECT_OK(data->get_Hot(&hot));
-        return hot != VARIANT_FALSE;
-    }
-    bool HasEnumData()
-    {
-        CComVariant has;
-        EXPECT_OK(driver.Invoke0(DISPID_DTMDataComboBox_HasEnumData, &has));
-        return has.vt == VT_BOOL && has.boolVal != VARIANT_FALSE;
-    }
-    std::vector<BYTE> Save()
-    {
-        CComPtr<IPersistStreamInit> persist;
-        EXPECT_OK(unknown->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)));
-        CComPtr<IStream> stream;
-        EXPECT_OK(CreateStreamOnBytes({}, &stream));
-        EXPECT_OK(persist->Save(stream, TRUE));
-        std::vector<BYTE> bytes;
-        EXPECT_OK(GetStreamBytes(stream, &bytes));
-        return bytes;
-    }
-
-    HWND host = nullptr;
-    CComPtr<IUnknown> unknown;
-    CComPtr<IDTMDataControl> data;
-    DTMDataComboBox* combo = nullptr;
-    CComDispatchDriver driver;
+    DataComboBox() : DataComboFixture(L"WrenDataComboBoxTest") {}
 };
 
 TEST_F(DataComboBox, EnumerationFillsTheListWithTranslatedLabelsWithoutSelecting)
@@ -315,27 +211,18 @@ TEST_F(DataComboBox, LooksAsExpected)
 {
     Bind();
     Device(CComVariant(L"33"));
-    const auto shot = [&](const char* name) {
-        PumpPendingMessages();
-        const auto image = RenderWindow(host);
-        ASSERT_TRUE(image);
-        EXPECT_TRUE(MatchesGolden(*image, name, 8, 12));
-    };
-    shot("combo-normal");
+    ExpectLooks("combo-normal");
     combo->ChooseForTesting(2);
-    shot("combo-hot");
+    ExpectLooks("combo-hot");
     ASSERT_OK(data->put_Hot(VARIANT_FALSE));
     ASSERT_OK(data->SetMode(kStatusModeReadError, CComBSTR(L"")));
-    shot("combo-mode-101");
+    ExpectLooks("combo-mode-101");
     ASSERT_OK(data->put_Access(kAccessReadOnly));
-    shot("combo-disabled");
+    ExpectLooks("combo-disabled");
     ASSERT_OK(data->put_Access(kAccessReadWrite));
     Device(CComVariant(L"33"));
     SendMessageW(combo->ComboForTesting()->hWnd(), CB_SHOWDROPDOWN, TRUE, 0);
-    PumpPendingMessages();
-    const auto dropped = RenderWindowWithPopups(parent);
-    ASSERT_TRUE(dropped);
-    EXPECT_TRUE(MatchesGolden(*dropped, "combo-dropped", 8, 20));
+    ExpectLooks("combo-dropped", true);
     SendMessageW(combo->ComboForTesting()->hWnd(), CB_SHOWDROPDOWN, FALSE, 0);
 }
 

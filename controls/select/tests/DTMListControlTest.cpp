@@ -6,6 +6,8 @@
 #include "controls/select/DTMListControl.h"
 #include "platform/windows/MessageWait.h"
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,94 @@ TEST_F(DataListControl, ResizeKeepsAMinimumWidth)
     EXPECT_NEAR(list->Width(), 500, 15);
     const wren::ListBox* box = list->ListForTesting();
     EXPECT_NEAR(box->Left() + box->Width(), list->Width(), 15);
+}
+
+// The control is as high as its list, and the list shows whole rows.
+TEST_F(DataListControl, HeightIsWholeRowsOfTheList)
+{
+    Bind();
+    list->SetHeight(1000);
+    PumpPendingMessages();
+    const wren::ListBox* box = list->ListForTesting();
+    EXPECT_TRUE(box->IntegralHeight());
+    const auto row = static_cast<int>(SendMessageW(box->hWnd(), LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(row, 0);
+    RECT client{};
+    GetClientRect(box->hWnd(), &client);
+    EXPECT_EQ(client.bottom % row, 0);
+    EXPECT_NEAR(list->Height(), box->Height(), 15);
+    CComVariant integral;
+    ASSERT_OK(CComDispatchDriver(unknown).GetPropertyByName(L"IntegralHeight", &integral));
+    EXPECT_EQ(integral, CComVariant(true));
+}
+
+// Each forwarded put reaches List1 and tells the container under the property's own DISPID; the
+// selection-text members do neither.
+TEST_F(DataListControl, ForwardedPropertiesReachTheListAndTellTheContainer)
+{
+    Bind();
+    CComPtr<PropertySink> sink = PropertySink::AdviseTo(unknown);
+    ASSERT_TRUE(sink);
+    CComDispatchDriver driver(unknown);
+    const wren::ListBox* box = list->ListForTesting();
+    struct Row {
+        const wchar_t* name;
+        CComVariant put;
+        std::function<bool()> reached;
+        bool told;
+    };
+    const Row rows[] = {
+        {L"Appearance", CComVariant(SHORT{0}), [&] { return box->Appearance() == 0; }, true},
+        {L"BackColor", CComVariant(LONG{0xFF}), [&] { return box->BackColor() == 0xFFU; }, true},
+        {L"FontItalic", CComVariant(true), [&] { return box->FontItalic(); }, true},
+        {L"FontUnderline", CComVariant(true), [&] { return box->FontUnderline(); }, true},
+        {L"FontStrikethru", CComVariant(true), [&] { return box->FontStrikethru(); }, true},
+        {L"FontName", CComVariant(L"DejaVu Sans Mono"), [&] { return box->FontName() == L"DejaVu Sans Mono"; }, true},
+        {L"MousePointer", CComVariant(SHORT{11}), [&] { return box->MousePointer() == 11; }, true},
+        {L"CausesValidation", CComVariant(false), [&] { return !box->CausesValidation(); }, true},
+        {L"DataChanged", CComVariant(true), [&] { return box->DataChanged(); }, true},
+        {L"RightToLeft", CComVariant(true), [&] { return box->RightToLeft(); }, true},
+        {L"DataField", CComVariant(L"field"), [&] { return box->DataField() == L"field"; }, true},
+        {L"DataMember", CComVariant(L"member"), [&] { return box->DataMember() == L"member"; }, true},
+        {L"Tag", CComVariant(L"tag"), [&] { return box->Tag() == L"tag"; }, true},
+        {L"HelpContextID", CComVariant(LONG{12}), [&] { return box->HelpContextID() == 12; }, true},
+        {L"WhatsThisHelpID", CComVariant(LONG{13}), [&] { return box->WhatsThisHelpID() == 13; }, true},
+        {L"OLEDragMode", CComVariant(SHORT{1}), [&] { return box->OLEDragMode() == 1; }, true},
+        {L"OLEDropMode", CComVariant(SHORT{1}), [&] { return box->OLEDropMode() == 1; }, true},
+        {L"Width", CComVariant(1500.0F), [&] { return std::abs(box->Width() - 1500) < 15; }, true},
+        {L"TopIndex", CComVariant(SHORT{1}), [&] { return true; }, true},
+        {L"Locked", CComVariant(true), [&] { return true; }, true},
+        {L"SelStart", CComVariant(LONG{2}), [&] { return true; }, false},
+        {L"SelText", CComVariant(L"x"), [&] { return true; }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sink->changed.clear();
+        CComVariant put(row.put);
+        ASSERT_OK(driver.PutPropertyByName(row.name, &put));
+        EXPECT_TRUE(row.reached());
+        DISPID dispid = DISPID_UNKNOWN;
+        ASSERT_OK(driver.GetIDOfName(row.name, &dispid));
+        EXPECT_EQ(sink->changed, row.told ? std::vector<DISPID>{dispid} : std::vector<DISPID>{});
+    }
+    // Read back through the control.
+    CComVariant field, locked, selText, name, self;
+    ASSERT_OK(driver.GetPropertyByName(L"DataField", &field));
+    EXPECT_EQ(field, CComVariant(L"field"));
+    ASSERT_OK(driver.GetPropertyByName(L"Locked", &locked));
+    EXPECT_EQ(locked, CComVariant(false));
+    ASSERT_OK(driver.GetPropertyByName(L"SelText", &selText));
+    EXPECT_EQ(selText, CComVariant(L""));
+    ASSERT_OK(driver.GetPropertyByName(L"name", &name));
+    EXPECT_EQ(name, CComVariant(L"List1"));
+    // The list is the control's own: its container is the control, and it is no control array.
+    ASSERT_OK(driver.GetPropertyByName(L"Container", &self));
+    EXPECT_TRUE(CComPtr<IUnknown>(self.pdispVal).IsEqualObject(unknown));
+    EXPECT_OK(driver.PutPropertyByName(L"Container", &self));
+    CComVariant other(static_cast<IDispatch*>(container.p));
+    EXPECT_HR(HResultFromErrorNumber(kErrInvalidPropertyValue), driver.PutPropertyByName(L"Container", &other));
+    CComVariant index;
+    EXPECT_HR(HResultFromErrorNumber(controls::kErrObjectNotAnArray), driver.GetPropertyByName(L"Index", &index));
 }
 
 }  // namespace
