@@ -1,12 +1,12 @@
 #pragma once
-// The chart controls' definition readers: a data item definition (element "dataItem") into a
-// DataItemRecord, and an enumeration definition (element "enumeration") into EnumerationEntry
-// slots. Each single-item chart control keeps one record and one set of entries; its definition
-// setters keep the node first and then call the reader.
+// The chart controls' enumeration reader: an enumeration definition (element "enumeration") into
+// EnumerationEntry slots, and the attribute look-ups that the library's definition readers share.
+// A data item definition is read by the data controls' reader (ReadDeviceDataItem,
+// controls/data/DataControlRecords.h). Each single-item chart control keeps one record and one set
+// of entries; its definition setters keep the node first and then call the reader.
 //
-// - A null node, or an element of another name (compared exactly), leaves record and entries as
-//   they were, without an error.
-// - ReadDataItemNode sets only the fields whose attributes are present.
+// - A null node, or an element of another name (compared exactly), leaves the entries as they
+//   were, without an error.
 // - ReadEnumerationNode replaces the entries by number-of-children + 1 empty slots, then fills
 //   them from 0 with the children that have both a name and a code (label: the label attribute,
 //   else the name; text: the label translated by GetLocalizedString). The last slot stays spare.
@@ -25,11 +25,6 @@
 
 namespace wren::controls {
 
-struct DataItemRecord {
-    std::wstring name, type, formatString, access, defaultValue, label, unit, source, description;
-    CComPtr<IXMLDOMNode> validators;  // the attribute node itself
-};
-
 struct EnumerationEntry {
     std::wstring name, code, label, text;
 
@@ -39,7 +34,6 @@ struct EnumerationEntry {
 // Slots 0 to the number of children; nullopt until an enumeration has been read.
 using EnumerationEntries = std::optional<std::vector<EnumerationEntry>>;
 
-[[nodiscard]] HRESULT ReadDataItemNode(IXMLDOMNode* node, DataItemRecord* record);
 [[nodiscard]] HRESULT ReadEnumerationNode(IXMLDOMNode* node, EnumerationEntries* entries);
 
 // The node's attributes; a node without any (a comment, a text) is kErrObjectVariableNotSet.

@@ -87,7 +87,7 @@ HRESULT SingleItemChart::PutDataItemDef(IDispatch* node)
 {
     HRESULT hr = NodeOfObject(node, m_dataItemNode);
     if (SUCCEEDED(hr) && m_rules.readsDataItem) {
-        hr = ReadDataItemNode(m_dataItemNode, &m_dataItem);
+        hr = ReadDeviceDataItem(m_dataItemNode, &m_dataItem);
         if (SUCCEEDED(hr)) hr = RefreshTooltip();
     }
     if (FAILED(hr)) return hr;
@@ -100,7 +100,7 @@ HRESULT SingleItemChart::PutDataItemDef(IDispatch* node)
 HRESULT SingleItemChart::RefreshTooltip()
 {
     std::wstring description;
-    HRESULT hr = GetLocalizedString(m_dataItem.description, &description);
+    HRESULT hr = GetLocalizedString(m_dataItem.Description, &description);
     if (SUCCEEDED(hr)) m_toolTipText = description;
     if (m_info.family != ChartFamily::Gauge) {
         if (FAILED(hr)) return hr;

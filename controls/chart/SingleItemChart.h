@@ -19,6 +19,7 @@
 #include "controls/chart/ChartFrame.h"
 #include "controls/chart/DataMembers.h"
 #include "controls/chart/DefinitionReaders.h"
+#include "controls/data/DataControlRecords.h"
 #include "platform/automation/ComVariant.h"
 
 #include <string>
@@ -73,7 +74,7 @@ protected:
     bool m_canSubscribe = true;
     LONG m_source = 0;
     CComPtr<IXMLDOMNode> m_dataItemNode, m_deviceDataNode, m_enumNode;
-    DataItemRecord m_dataItem;
+    DeviceDataItem m_dataItem;
     EnumerationEntries m_entries;
     std::wstring m_unit;
     CComVariant m_unitValue;

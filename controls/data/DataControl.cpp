@@ -435,6 +435,38 @@ HRESULT DataControlCore::SetIndicatorMode(LONG mode)
     return m_status->Object().PutProperty(DISPID_DTMStatusControl_Mode, &value);
 }
 
+HRESULT DataControlCore::ReadIndicatorMode(LONG* mode)
+{
+    if (m_status == nullptr) {
+        *mode = m_statusMode;
+        return S_OK;
+    }
+    CComVariant value;
+    const HRESULT hr = m_status->Object().GetProperty(DISPID_DTMStatusControl_Mode, &value);
+    if (FAILED(hr)) return hr;
+    return wren::rt::CLng(value, mode);
+}
+
+HRESULT DataControlCore::MarkChangedUnlessInvalid()
+{
+    LONG mode = kStatusModeNone;
+    const HRESULT hr = ReadIndicatorMode(&mode);
+    if (FAILED(hr) || mode == kStatusModeInvalidValue) return hr;
+    return SetIndicatorMode(kStatusModeValueChanged);
+}
+
+LONG DataControlCore::StatusModeForTesting()
+{
+    LONG mode = -1;
+    (void)ReadIndicatorMode(&mode);
+    return mode;
+}
+
+HWND DataControlCore::TooltipWindowForTesting() const
+{
+    return m_tooltip ? static_cast<cTooltip*>(m_tooltip.p)->WindowForTesting() : nullptr;
+}
+
 HRESULT DataControlCore::SetIndicatorText(BSTR text)
 {
     if (m_status == nullptr) return S_OK;

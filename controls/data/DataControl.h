@@ -227,6 +227,10 @@ public:
     void SetTooltipText(std::wstring text) { m_tooltipText = std::move(text); }
     IUnknown* TooltipObject() const { return m_tooltip; }
     wren::ActiveXConstituent* StatusIndicator() const { return m_status; }
+    // The indicator's mode as it shows it (-1 when it cannot be read), and the tooltip's window
+    // (null: none), for tests.
+    LONG StatusModeForTesting();
+    HWND TooltipWindowForTesting() const;
 
 protected:
     DataControlCore() = default;
@@ -285,6 +289,9 @@ protected:
     void LogLine(const std::wstring& line);
     // The indicator's members.
     [[nodiscard]] HRESULT SetIndicatorMode(LONG mode);
+    [[nodiscard]] HRESULT ReadIndicatorMode(LONG* mode);
+    // Indicator mode 102 unless it shows 104: an invalid value keeps its mark.
+    [[nodiscard]] HRESULT MarkChangedUnlessInvalid();
     [[nodiscard]] HRESULT SetIndicatorText(BSTR text);
     [[nodiscard]] HRESULT SetIndicatorStretch(bool stretch);
     [[nodiscard]] HRESULT InitIndicator(IGenericDtm* genericDtm);

@@ -86,6 +86,11 @@ HRESULT ReadDeviceDataItem(IXMLDOMNode* node, DeviceDataItem* record)
         if (FAILED(hr)) return hr;
         if (present) record->*field = std::move(text);
     }
+    // The attribute node itself.
+    CComPtr<IXMLDOMNode> validators;
+    hr = attributes->getNamedItem(CComBSTR(L"validators"), &validators);
+    if (FAILED(hr)) return hr;
+    if (validators) record->ValidatorNode = validators;
     return S_OK;
 }
 

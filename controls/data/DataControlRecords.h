@@ -6,6 +6,8 @@
 // - ReadDeviceDataItem reads nothing from a null node, an element of another name (compared
 //   exactly) or one without attributes; otherwise it copies each attribute that is present and
 //   leaves the fields of absent ones as they were (the record is not cleared between definitions).
+//   ValidatorNode is the "validators" attribute node itself, when there is one. The data controls
+//   and the chart controls read a data item through this one reader.
 // - ReadEnumData reads nothing (entries untouched, *read false) from a null node, an element of
 //   another name or one without a child list. Otherwise it visits the children in document order:
 //   a child whose trimmed "includeIf" is not empty and that the business object's

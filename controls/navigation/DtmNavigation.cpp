@@ -28,13 +28,6 @@ CComVariant Missing()
     return missing;
 }
 
-std::wstring TextOfVariant(const VARIANT& value)
-{
-    CComVariant text;
-    if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return {};
-    return TextOf(text.bstrVal);
-}
-
 // The text of a required attribute; a missing one is the run-time error 91, as reading the value
 // of an absent attribute node is.
 HRESULT RequiredAttribute(IXMLDOMNode* element, const wchar_t* name, std::wstring* value)
@@ -75,7 +68,7 @@ std::wstring NodeText(IDispatch* node, DISPID dispid)
 {
     CComVariant value;
     if (FAILED(CComDispatchDriver(node).GetProperty(dispid, &value))) return {};
-    return TextOfVariant(value);
+    return wren::VariantDisplayText(value);
 }
 
 }  // namespace

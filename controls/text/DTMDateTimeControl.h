@@ -14,16 +14,16 @@
 //   container. Failures in these handlers are logged and the control goes on.
 // - Hot True colours the picker yellow and sets the indicator to 102 unless it shows 104; Hot False
 //   clears the indicator, restores the window colour and takes the picker's date as the clean one.
-// - SetDeviceValue is ignored while hot; SetUserValue does nothing; Access is only kept.
+// - SetDeviceValue is ignored while hot (a value that is no date is logged as the device value's);
+//   SetUserValue does nothing; Access is only kept; GenericDtm put keeps the object.
+//
+// The other common members, the tooltip over the help text and the common persisted keys are the
+// data-control base's (controls/data/DataControl.h); the control keeps its own dispatch table.
 //
 // User-interface thread only.
 
-#include "controls/DtmControlOverDefault.h"
-#include "controls/Logger.h"
-#include "controls/Tooltip.h"
 #include "controls/data/DataControl.h"
 #include "platform/usercontrol/UserControl.h"
-#include "platform/xml/XmlDom.h"
 
 #include <string>
 
@@ -32,7 +32,7 @@ DECLARE_IID(_DTMDateTimeControl, "DFF5F8AB-AD1C-4E61-85C2-7D007F14B61A");
 inline constexpr IID DIID___DTMDateTimeControl = GuidFromLiteral("3E8C5B20-4B71-4D0A-9E55-6C1D2F7A8B90");
 
 // The default interface: its members are reached late-bound (the dispatch table).
-struct _DTMDateTimeControl : IDispatch {
+struct _DTMDateTimeControl : _DTMDataControlMembers {
 protected:
     ~_DTMDateTimeControl() = default;
 };
@@ -67,18 +67,17 @@ inline constexpr DISPID kValidate = 0x60030018;
 
 }  // namespace date_time
 
-class DTMDateTimeControl : public wren::UserControl<DTMDateTimeControl, &CLSID_DTMDateTimeControl, _DTMDateTimeControl,
-                                                    &DIID___DTMDateTimeControl>,
-                           public DtmControlOverDefault,
-                           public wren::controls::DataControlOverDefault {
+class DTMDateTimeControl
+    : public wren::UserControl<DTMDateTimeControl, &CLSID_DTMDateTimeControl,
+                               wren::controls::DataControlMembers<DTMDateTimeControl, _DTMDateTimeControl>,
+                               &DIID___DTMDateTimeControl> {
 public:
     DTMDateTimeControl() : UserControl(L"DTMDateTimeControl") {}
 
     BEGIN_COM_MAP(DTMDateTimeControl)
         COM_INTERFACE_ENTRY(_DTMDateTimeControl)
         COM_INTERFACE_ENTRY2(IDispatch, _DTMDateTimeControl)
-        COM_INTERFACE_ENTRY(IDtmControl)
-        COM_INTERFACE_ENTRY(IDTMDataControl)
+        DATA_CONTROL_COM_ENTRIES()
         USER_CONTROL_COM_ENTRIES()
     END_COM_MAP()
 
@@ -87,7 +86,7 @@ public:
         DISP_PROPERTY(L"ToolTipText", date_time::kToolTipText, &DTMDateTimeControl::get_ToolTipText, &DTMDateTimeControl::put_ToolTipText, VT_BSTR)
         DISP_PROPERTY(L"IDtmControl_Visible", date_time::kVisible, &DTMDateTimeControl::get_IDtmControl_Visible, &DTMDateTimeControl::put_IDtmControl_Visible, VT_BOOL)
         DISP_PROPERTY(L"IDtmControl_Enable", date_time::kEnable, &DTMDateTimeControl::get_IDtmControl_Enable, &DTMDateTimeControl::put_IDtmControl_Enable, VT_BOOL)
-        DISP_PROPERTY(L"IDTMDataControl_Name", date_time::kDataName, &DTMDateTimeControl::get_IDtmControl_Name, &DTMDateTimeControl::put_IDtmControl_Name, VT_BSTR)
+        DISP_PROPERTY(L"IDTMDataControl_Name", date_time::kDataName, &DTMDateTimeControl::get_IDTMDataControl_Name, &DTMDateTimeControl::put_IDTMDataControl_Name, VT_BSTR)
         DISP_PROPERTY(L"IDTMDataControl_DeviceDataDef", date_time::kDeviceDataDef, &DTMDateTimeControl::get_IDTMDataControl_DeviceDataDef, &DTMDateTimeControl::putref_IDTMDataControl_DeviceDataDef, VT_DISPATCH)
         DISP_PROPERTY(L"IDTMDataControl_DataItemDef", date_time::kDataItemDef, &DTMDateTimeControl::get_IDTMDataControl_DataItemDef, &DTMDateTimeControl::putref_IDTMDataControl_DataItemDef, VT_DISPATCH)
         DISP_PROPERTY(L"IDTMDataControl_CanSubscribe", date_time::kCanSubscribe, &DTMDateTimeControl::get_IDTMDataControl_CanSubscribe, &DTMDateTimeControl::put_IDTMDataControl_CanSubscribe, VT_BOOL)
@@ -128,90 +127,42 @@ public:
     void UserControl_EnterFocus() override;
     void UserControl_Terminate() override;
 
-    // IDtmControl
-    STDMETHOD(IDTMControl_Init)(IGenericDtm* genericDtm) override;
-    STDMETHOD(get_IDtmControl_GenericDtm)(IGenericDtm** genericDtm) override;
-    STDMETHOD(put_IDtmControl_GenericDtm)(IGenericDtm* genericDtm) override;
-    STDMETHOD(get_IDtmControl_DtmContainer)(IDtmContainerControl** container) override;
-    STDMETHOD(put_IDtmControl_DtmContainer)(IDtmContainerControl* container) override;
-    STDMETHOD(get_IDtmControl_DataMode)(LONG* dataMode) override;
-    STDMETHOD(put_IDtmControl_DataMode)(LONG dataMode) override;
-    STDMETHOD(get_IDtmControl_Name)(BSTR* name) override;
-    STDMETHOD(put_IDtmControl_Name)(BSTR name) override;
-    STDMETHOD(get_IDtmControl_Enable)(VARIANT_BOOL* enable) override;
-    STDMETHOD(put_IDtmControl_Enable)(VARIANT_BOOL enable) override;
-    STDMETHOD(get_IDtmControl_Visible)(VARIANT_BOOL* visible) override;
-    STDMETHOD(put_IDtmControl_Visible)(VARIANT_BOOL visible) override;
-
-    // IDTMDataControl
-    STDMETHOD(get_IDTMDataControl_Hot)(VARIANT_BOOL* hot) override;
-    STDMETHOD(put_IDTMDataControl_Hot)(VARIANT_BOOL hot) override;
-    STDMETHOD(get_IDTMDataControl_Source)(LONG* source) override;
-    STDMETHOD(put_IDTMDataControl_Source)(LONG source) override;
-    STDMETHOD(get_IDTMDataControl_Access)(LONG* access) override;
-    STDMETHOD(put_IDTMDataControl_Access)(LONG access) override;
-    STDMETHOD(get_IDTMDataControl_Value)(VARIANT* value) override;
-    STDMETHOD(put_IDTMDataControl_Value)(VARIANT value) override;
-    STDMETHOD(get_IDTMDataControl_PreviousValue)(VARIANT* value) override;
-    STDMETHOD(put_IDTMDataControl_PreviousValue)(VARIANT value) override;
-    STDMETHOD(get_IDTMDataControl_Active)(VARIANT_BOOL* active) override;
-    STDMETHOD(put_IDTMDataControl_Active)(VARIANT_BOOL active) override;
-    STDMETHOD(get_IDTMDataControl_CanSubscribe)(VARIANT_BOOL* can) override;
-    STDMETHOD(put_IDTMDataControl_CanSubscribe)(VARIANT_BOOL can) override;
-    STDMETHOD(get_IDTMDataControl_DataItemDef)(IDispatch** node) override;
-    STDMETHOD(putref_IDTMDataControl_DataItemDef)(IDispatch* node) override;
-    STDMETHOD(get_IDTMDataControl_DeviceDataDef)(IDispatch** node) override;
-    STDMETHOD(putref_IDTMDataControl_DeviceDataDef)(IDispatch* node) override;
-    STDMETHOD(IDTMDataControl_SetMode)(LONG mode, BSTR text) override;
-    STDMETHOD(IDTMDataControl_Validate)(VARIANT_BOOL* valid) override;
-    STDMETHOD(IDTMDataControl_CanWrite)(VARIANT_BOOL* can) override;
-    STDMETHOD(IDTMDataControl_IsError)(VARIANT_BOOL* isError) override;
-    STDMETHOD(IDTMDataControl_ErrorString)(BSTR* text) override;
-    STDMETHOD(IDTMDataControl_SetUserValue)(VARIANT* value) override;
-    STDMETHOD(IDTMDataControl_SetDeviceValue)(VARIANT* value) override;
+    // ---- The common members (DataControlMembers) where the control departs from the base.
+    HRESULT GetGenericDtm(IGenericDtm** genericDtm) override;
+    HRESULT PutGenericDtm(IGenericDtm* genericDtm) override;
+    HRESULT PutHot(VARIANT_BOOL hot) override;
+    HRESULT PutAccess(LONG access) override;
+    HRESULT PutValue(const VARIANT& value) override;
+    HRESULT PutPreviousValue(const VARIANT& value) override;
+    HRESULT PutDataItemDef(IDispatch* node) override;
+    HRESULT PutDeviceDataDef(IDispatch* node) override;
+    HRESULT TakeUserValue(VARIANT* value) override;
+    HRESULT TakeDeviceValue(VARIANT* value) override;
 
     HRESULT get_ToolTipText(BSTR* text);
     HRESULT put_ToolTipText(BSTR text);
 
     // For tests.
     wren::DTPicker* PickerForTesting() const { return DTPicker; }
-    LONG StatusModeForTesting();
-    HWND TooltipWindowForTesting() const;
-    const std::wstring& FormatTextForTesting() const { return m_formatText; }
+    const std::wstring& FormatTextForTesting() const { return m_record.FormatString; }
+
+protected:
+    // ---- Hooks of the base.
+    const wchar_t* LoggerName() const override { return L"DTMDateTimeControl"; }
+    HRESULT ShowValue(const VARIANT& value) override;
+    HRESULT ReadValueBack() override;
+    const wchar_t* TooltipOwnerName() const override { return L"DtmDataCombo"; }
+    const wchar_t* DeviceValueErrorText() const override
+    {
+        return L"Error on DateTime Control IDTMDataControl_SetDeviceValue";
+    }
 
 private:
     void UserChange(DATE reference, const wchar_t* context);
-    [[nodiscard]] HRESULT ShowValue(const VARIANT& value);
-    [[nodiscard]] HRESULT SetStatus(LONG mode);
-    [[nodiscard]] HRESULT StatusMode(LONG* mode);
-    void RebuildTooltip();
-    void LogFailure(const wchar_t* context, HRESULT failure);
+    // Value put with its failure logged under context; the call succeeds.
+    void SetValueLogged(const VARIANT& value, const wchar_t* context);
 
-    wren::ActiveXConstituent* DTMStatusControl1 = nullptr;
     wren::DTPicker* DTPicker = nullptr;
-    wren::Label* TooltipLabel = nullptr;
-
-    CComPtr<IGenericDtm> m_dtm;
-    CComPtr<_Logger> m_logger;
-    CComPtr<IDtmContainerControl> m_container;
-    std::wstring m_name;
-    CComVariant m_value;
-    CComVariant m_previousValue;
-    bool m_hot = false;
-    bool m_active = true;
-    bool m_enable = true;
-    bool m_visible = true;
-    bool m_canSubscribe = true;
-    LONG m_access = kAccessReadWrite;
-    LONG m_dataMode = kDataModeOnlineOffline;
-    LONG m_source = 0;
-    LONG m_statusMode = 0;
     DATE m_setDate = 0;
     DATE m_cleanDate = 0;
-    std::wstring m_formatText;
-    std::wstring m_help;
-    std::wstring m_toolTipText;
-    CComPtr<IXMLDOMNode> m_dataItemNode;
-    CComPtr<IXMLDOMNode> m_deviceDataNode;
-    CComPtr<_cTooltip> m_tooltip;
 };

@@ -4,7 +4,6 @@
 #include "controls/Log.h"
 #include "controls/ResourceManager.h"
 #include "controls/data/DataControlRecords.h"
-#include "controls/text/ControlSupport.h"
 #include "platform/automation/ComBstr.h"
 #include "platform/usercontrol/Clipboard.h"
 #include "platform/usercontrol/RuntimeFunctions.h"
@@ -18,7 +17,6 @@ using wren::Err;
 using wren::PropertyBag;
 
 constexpr wchar_t kTextBoxStatusProgId[] = L"DTMControlsWrenR1.DTMStatusControl";
-constexpr OLE_COLOR kTextBoxHotColor = 0x0000FFFF;
 constexpr LONG kTextBoxSingleLineTooltipTime = 8000;
 constexpr LONG kTextBoxMultiLineTooltipTime = 10000;
 constexpr float kTextBoxStatusSize = 375;
@@ -28,6 +26,8 @@ constexpr float kTextBoxShortHeight = 150;
 constexpr float kTextBoxNarrowestWidth = 500;
 constexpr SHORT kTextBoxKeyC = 67;
 constexpr SHORT kTextBoxKeyV = 86;
+
+VARIANT_BOOL TextBoxBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 constexpr SHORT kTextBoxKeyX = 88;
 constexpr SHORT kTextBoxShiftKeys = 7;
 
@@ -206,10 +206,7 @@ HRESULT TEXT_BOX::PutHot(VARIANT_BOOL hot)
     HRESULT hr = S_OK;
     if (this->m_hot != VARIANT_FALSE) {
         (void)this->ApplyBackColor(this->HotColor());
-        // An invalid value keeps its mark.
-        LONG mode = 0;
-        if (FAILED(hr = ReadStatusMode(&mode))) return hr;
-        if (mode != kStatusModeInvalidValue && FAILED(hr = this->SetIndicatorMode(kStatusModeValueChanged))) return hr;
+        if (FAILED(hr = this->MarkChangedUnlessInvalid())) return hr;
     } else {
         if (FAILED(hr = this->SetIndicatorMode(kStatusModeNone))) return hr;
         (void)this->ApplyBackColor(this->NormalColor());
@@ -224,8 +221,7 @@ TEXT_BOX_TEMPLATE
 HRESULT TEXT_BOX::PutAccess(LONG access)
 {
     this->m_access = access;
-    const HRESULT hr =
-        this->PutEnable(wren::controls::AsVariantBool(access == kAccessWriteOnly || access == kAccessReadWrite));
+    const HRESULT hr = this->PutEnable(TextBoxBool(access == kAccessWriteOnly || access == kAccessReadWrite));
     if (FAILED(hr)) return hr;
     this->Changed(L"IDTMDataControl_Access");
     return S_OK;
@@ -365,13 +361,13 @@ HRESULT TEXT_BOX::TakeDeviceValue(VARIANT* value)
 TEXT_BOX_TEMPLATE
 STDMETHODIMP TEXT_BOX::get_IDTMControlFormatter_EditFormat(BSTR* format)
 {
-    return wren::controls::CopyText(m_editFormat, format);
+    return CComBSTR(m_editFormat).CopyTo(format);
 }
 
 TEXT_BOX_TEMPLATE
 STDMETHODIMP TEXT_BOX::put_IDTMControlFormatter_EditFormat(BSTR format)
 {
-    m_editFormat = wren::controls::TextOfBstr(format);
+    m_editFormat = wren::BstrToWString(format);
     HRESULT hr = S_OK;
     if (!m_editFormat.empty()) {
         std::wstring pattern;
@@ -401,24 +397,24 @@ HRESULT TEXT_BOX::put_TextType(LONG type)
 }
 
 TEXT_BOX_TEMPLATE
-HRESULT TEXT_BOX::get_text(BSTR* text) { return wren::controls::CopyText(InnerText(), text); }
+HRESULT TEXT_BOX::get_text(BSTR* text) { return CComBSTR(InnerText()).CopyTo(text); }
 
 TEXT_BOX_TEMPLATE
 HRESULT TEXT_BOX::put_text(BSTR text)
 {
-    Text1->SetText(wren::controls::TextOfBstr(text));
+    Text1->SetText(wren::BstrToWString(text));
     this->PropertyChanged(L"Text");
     return S_OK;
 }
 
 TEXT_BOX_TEMPLATE
-HRESULT TEXT_BOX::get_ToolTipText(BSTR* text) { return wren::controls::CopyText(this->TooltipText(), text); }
+HRESULT TEXT_BOX::get_ToolTipText(BSTR* text) { return CComBSTR(this->TooltipText()).CopyTo(text); }
 
 TEXT_BOX_TEMPLATE
 HRESULT TEXT_BOX::put_ToolTipText(BSTR text)
 {
     std::wstring translated;
-    const HRESULT hr = GetLocalizedString(wren::controls::TextOfBstr(text), &translated);
+    const HRESULT hr = GetLocalizedString(wren::BstrToWString(text), &translated);
     if (FAILED(hr)) return hr;
     this->SetTooltipText(std::move(translated));
     this->PropertyChanged(L"ToolTipText");
@@ -440,8 +436,7 @@ TEXT_BOX_TEMPLATE
 HRESULT TEXT_BOX::ValidateInputOnChange(VARIANT_BOOL* valid)
 {
     if (valid == nullptr) return E_POINTER;
-    *valid =
-        wren::controls::AsVariantBool(wren::controls::CandidatePasses(Rules(), m_editFormat, m_pattern, InnerText()));
+    *valid = TextBoxBool(wren::controls::CandidatePasses(Rules(), m_editFormat, m_pattern, InnerText()));
     return S_OK;
 }
 
@@ -449,8 +444,7 @@ TEXT_BOX_TEMPLATE
 HRESULT TEXT_BOX::TestRegExpMember(BSTR pattern, BSTR text, VARIANT_BOOL* matches)
 {
     if (matches == nullptr) return E_POINTER;
-    *matches = wren::controls::AsVariantBool(
-        wren::controls::TestRegExp(wren::controls::TextOfBstr(pattern), wren::controls::TextOfBstr(text)));
+    *matches = TextBoxBool(wren::controls::TestRegExp(wren::BstrToWString(pattern), wren::BstrToWString(text)));
     return S_OK;
 }
 
@@ -520,7 +514,7 @@ TEXT_BOX_TEMPLATE
 HRESULT TEXT_BOX::get_Locked(VARIANT_BOOL* locked)
 {
     if (locked == nullptr) return E_POINTER;
-    *locked = wren::controls::AsVariantBool(Text1->Locked());
+    *locked = TextBoxBool(Text1->Locked());
     return S_OK;
 }
 
@@ -544,7 +538,7 @@ TEXT_BOX_TEMPLATE
 HRESULT TEXT_BOX::get_MultiLine(VARIANT_BOOL* multiLine)
 {
     if (multiLine == nullptr) return E_POINTER;
-    *multiLine = wren::controls::AsVariantBool(Text1->MultiLine());
+    *multiLine = TextBoxBool(Text1->MultiLine());
     return S_OK;
 }
 
@@ -739,26 +733,6 @@ HRESULT TEXT_BOX::Controller(DataTypeController** controller)
     return S_OK;
 }
 
-TEXT_BOX_TEMPLATE
-HRESULT TEXT_BOX::ReadStatusMode(LONG* mode)
-{
-    CComVariant value;
-    const HRESULT hr = DTMStatusControl1->Object().GetProperty(DISPID_DTMStatusControl_Mode, &value);
-    if (FAILED(hr)) return hr;
-    return wren::rt::CLng(value, mode);
-}
-
-TEXT_BOX_TEMPLATE
-LONG TEXT_BOX::StatusModeForTesting()
-{
-    LONG mode = -1;
-    (void)ReadStatusMode(&mode);
-    return mode;
-}
-
-TEXT_BOX_TEMPLATE
-HWND TEXT_BOX::TooltipWindowForTesting() const { return wren::controls::TooltipWindowOf(this->m_tooltip); }
-
 // ---- Persistence.
 
 TEXT_BOX_TEMPLATE
@@ -772,7 +746,7 @@ HRESULT TEXT_BOX::UserControl_ReadProperties(PropertyBag& PropBag)
     auto flag = [&](VARIANT_BOOL* out) {
         bool b = false;
         const HRESULT hr = wren::rt::CBool(v, &b);
-        *out = wren::controls::AsVariantBool(b);
+        *out = TextBoxBool(b);
         return hr;
     };
     auto number = [&](LONG* out) { return wren::rt::CLng(v, out); };

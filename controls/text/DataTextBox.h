@@ -298,8 +298,6 @@ public:
 
     // ---- For tests.
     wren::TextBox* TextForTesting() const { return Text1; }
-    LONG StatusModeForTesting();
-    HWND TooltipWindowForTesting() const;
     const std::wstring& CommittedTextForTesting() const { return this->m_committedText; }
     const std::wstring& EntryPatternForTesting() const { return m_pattern; }
 
@@ -330,7 +328,6 @@ private:
     [[nodiscard]] HRESULT ValidateUserValue();
     [[nodiscard]] HRESULT DecideHot();
     [[nodiscard]] HRESULT Controller(DataTypeController** controller);
-    [[nodiscard]] HRESULT ReadStatusMode(LONG* mode);
     wren::controls::EntryRules Rules() const { return wren::controls::EntryRules{kMultiLine}; }
     std::wstring InnerText() const;
 

@@ -150,6 +150,16 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANTARG* src)
     return VariantCopy(dest, &direct);
 }
 
+std::wstring wren::VariantDisplayText(const VARIANT& value)
+{
+    VARIANT text;
+    VariantInit(&text);
+    if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return {};
+    std::wstring result = BstrToWString(text.bstrVal);
+    (void)VariantClear(&text);
+    return result;
+}
+
 std::size_t wren::FixedVariantSize(VARTYPE vt)
 {
     switch (vt) {

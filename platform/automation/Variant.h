@@ -158,4 +158,7 @@ namespace wren {
 // Bytes of the value of a fixed-size scalar type (VT_I1 .. VT_DATE, VT_ERROR); 0 for every other
 // type (empty, strings, objects, arrays, references).
 std::size_t FixedVariantSize(VARTYPE vt);
+// The text a control shows for a value: VariantChangeType to VT_BSTR with the user's settings;
+// empty for a value that has no text (Null, an array, an object without a value, an error).
+std::wstring VariantDisplayText(const VARIANT& value);
 }  // namespace wren

@@ -12,13 +12,6 @@ namespace {
 // A header's height in twips.
 constexpr float kHeaderHeight = 330;
 
-std::wstring TextOfVariant(const VARIANT& value)
-{
-    CComVariant text;
-    if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return {};
-    return std::wstring(text.bstrVal, SysStringLen(text.bstrVal));
-}
-
 // The window that holds a control object in its container (its site's host window).
 HWND HostWindowOf(IDispatch* control)
 {
@@ -112,7 +105,7 @@ public:
     HRESULT Add(VARIANT key, VARIANT, BSTR caption, BSTR imageKey, IDispatch** group)
     {
         ShortcutGroups::Group added;
-        added.key = TextOfVariant(key);
+        added.key = VariantDisplayText(key);
         added.caption = caption != nullptr ? caption : L"";
         added.imageKey = imageKey != nullptr ? imageKey : L"";
         const int position = static_cast<int>(m_groups->groups.size());
@@ -130,7 +123,7 @@ public:
     {
         int found = -1;
         if (index.vt == VT_BSTR) {
-            found = m_groups->Find(TextOfVariant(index));
+            found = m_groups->Find(VariantDisplayText(index));
         } else {
             CComVariant number;
             if (SUCCEEDED(VariantChangeType(&number, &index, 0, VT_I4))) found = number.lVal - 1;
@@ -217,7 +210,7 @@ HRESULT ShortcutBar::putref_CurrentGroup(IDispatch* group)
     HRESULT hr =
         group->Invoke(DISPID_ShortcutGroup_Key, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &key, nullptr, nullptr);
     if (FAILED(hr)) return hr;
-    const int position = m_groups->Find(TextOfVariant(key));
+    const int position = m_groups->Find(VariantDisplayText(key));
     if (position < 0) return DISP_E_BADINDEX;
     m_groups->current = position;
     Layout();

@@ -838,4 +838,33 @@ TEST(CComVariant, ChangeTypeUsesTheConversions)
     EXPECT_EQ(v.uiVal, 17);
 }
 
+// The text a control shows for a key or caption given as any value.
+TEST(VariantDisplayText, TextOfEveryScalarAndEmptyForNoText)
+{
+    CComVariant null;
+    null.vt = VT_NULL;
+    CComVariant error;
+    error.vt = VT_ERROR;
+    error.scode = DISP_E_PARAMNOTFOUND;
+    SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, 2);
+    CComVariant list;
+    list.vt = VT_ARRAY | VT_I4;
+    list.parray = array;
+    const struct {
+        const char* what;
+        CComVariant value;
+        const wchar_t* text;
+    } rows[] = {
+        {"text", CComVariant(L"Device setup"), L"Device setup"},
+        {"number", CComVariant(LONG{42}), L"42"},
+        {"empty", CComVariant(), L""},
+        {"Null", null, L""},
+        {"missing argument", error, L""},
+        {"array", list, L""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(wren::VariantDisplayText(row.value), row.text) << row.what;
+    }
+}
+
 }  // namespace

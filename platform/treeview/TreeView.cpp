@@ -11,13 +11,6 @@ namespace {
 // Blanks before a node's text per level of depth.
 constexpr std::size_t kIndentPerLevel = 4;
 
-std::wstring KeyOf(const VARIANT& value)
-{
-    CComVariant text;
-    if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return {};
-    return std::wstring(text.bstrVal, SysStringLen(text.bstrVal));
-}
-
 // One node of a tree, as the tree's clients see it.
 class TreeNode : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<INode> {
 public:
@@ -128,16 +121,16 @@ public:
                 HRESULT hr = relative.pdispVal->Invoke(DISPID_Node_Key, IID_NULL, 0, DISPATCH_PROPERTYGET, &none,
                                                        &value, nullptr, nullptr);
                 if (FAILED(hr)) return hr;
-                parentKey = KeyOf(value);
+                parentKey = VariantDisplayText(value);
             } else {
-                parentKey = KeyOf(relative);
+                parentKey = VariantDisplayText(relative);
             }
             parent = m_nodes->Find(parentKey);
             if (parent < 0) return DISP_E_BADINDEX;
         }
         TreeNodes::Node added;
-        added.key = KeyOf(key);
-        added.text = KeyOf(text);
+        added.key = VariantDisplayText(key);
+        added.text = VariantDisplayText(text);
         added.parent = parent;
         if (!added.key.empty() && m_nodes->Find(added.key) >= 0) {
             return RaiseAutomationError(kErrKeyNotUnique, L"TreeView", L"Key is not unique in collection");
@@ -162,7 +155,7 @@ public:
     {
         int found = -1;
         if (index.vt == VT_BSTR) {
-            found = m_nodes->Find(KeyOf(index));
+            found = m_nodes->Find(VariantDisplayText(index));
         } else {
             CComVariant number;
             if (SUCCEEDED(VariantChangeType(&number, &index, 0, VT_I4))) found = number.lVal - 1;

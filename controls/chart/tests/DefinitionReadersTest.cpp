@@ -4,6 +4,7 @@
 #include "controls/ResourceManager.h"
 #include "controls/chart/DataMembers.h"
 #include "controls/chart/DefinitionReaders.h"
+#include "controls/data/DataControlRecords.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ComBstr.h"
 #include "platform/automation/ComVariant.h"
@@ -47,50 +48,50 @@ protected:
 };
 
 // ---------------------------------------------------------------------------------------------
-// ReadDataItemNode.
+// A data item node, read through the library's one reader (ReadDeviceDataItem).
 
-TEST(ReadDataItemNode, SetsOnlyTheFieldsWhoseAttributesArePresent)
+TEST(ChartDataItemNode, SetsOnlyTheFieldsWhoseAttributesArePresent)
 {
-    controls::DataItemRecord record;
-    ASSERT_OK(controls::ReadDataItemNode(
+    controls::DeviceDataItem record;
+    ASSERT_OK(controls::ReadDeviceDataItem(
         Node(L"<dataItem name='pv' type='float' formatString='%.2f' access='read' defaultValue='0' label='PV' "
              L"unit='degC' source='device' description='Primary value' validators='v1'/>"),
         &record));
     EXPECT_EQ(record.name, L"pv");
-    EXPECT_EQ(record.type, L"float");
-    EXPECT_EQ(record.formatString, L"%.2f");
-    EXPECT_EQ(record.access, L"read");
-    EXPECT_EQ(record.defaultValue, L"0");
-    EXPECT_EQ(record.label, L"PV");
-    EXPECT_EQ(record.unit, L"degC");
-    EXPECT_EQ(record.source, L"device");
-    EXPECT_EQ(record.description, L"Primary value");
-    ASSERT_TRUE(record.validators);
+    EXPECT_EQ(record.Type, L"float");
+    EXPECT_EQ(record.FormatString, L"%.2f");
+    EXPECT_EQ(record.Access, L"read");
+    EXPECT_EQ(record.DefaultValue, L"0");
+    EXPECT_EQ(record.Label, L"PV");
+    EXPECT_EQ(record.Unit, L"degC");
+    EXPECT_EQ(record.Source, L"device");
+    EXPECT_EQ(record.Description, L"Primary value");
+    ASSERT_TRUE(record.ValidatorNode);
     CComBSTR validators;
-    record.validators->get_text(&validators);
+    record.ValidatorNode->get_text(&validators);
     EXPECT_STREQ(validators, L"v1");
 
     // A second definition with only a description changes only that field.
-    ASSERT_OK(controls::ReadDataItemNode(Node(L"<dataItem description='Sensor temperature'/>"), &record));
-    EXPECT_EQ(record.description, L"Sensor temperature");
+    ASSERT_OK(controls::ReadDeviceDataItem(Node(L"<dataItem description='Sensor temperature'/>"), &record));
+    EXPECT_EQ(record.Description, L"Sensor temperature");
     EXPECT_EQ(record.name, L"pv");
-    EXPECT_TRUE(record.validators);
+    EXPECT_TRUE(record.ValidatorNode);
 
     // An attribute present with an empty value empties its field.
-    ASSERT_OK(controls::ReadDataItemNode(Node(L"<dataItem label=''/>"), &record));
-    EXPECT_EQ(record.label, L"");
+    ASSERT_OK(controls::ReadDeviceDataItem(Node(L"<dataItem label=''/>"), &record));
+    EXPECT_EQ(record.Label, L"");
 }
 
-TEST(ReadDataItemNode, IgnoresOtherNodes)
+TEST(ChartDataItemNode, IgnoresOtherNodes)
 {
-    controls::DataItemRecord record;
-    record.description = L"kept";
+    controls::DeviceDataItem record;
+    record.Description = L"kept";
     for (const wchar_t* xml : {L"<DataItem description='x'/>", L"<enumeration description='x'/>", L"<dataItem/>"}) {
-        EXPECT_OK(controls::ReadDataItemNode(Node(xml), &record)) << xml;
-        EXPECT_EQ(record.description, L"kept") << xml;
+        EXPECT_OK(controls::ReadDeviceDataItem(Node(xml), &record)) << xml;
+        EXPECT_EQ(record.Description, L"kept") << xml;
     }
-    EXPECT_OK(controls::ReadDataItemNode(nullptr, &record));
-    EXPECT_EQ(record.description, L"kept");
+    EXPECT_OK(controls::ReadDeviceDataItem(nullptr, &record));
+    EXPECT_EQ(record.Description, L"kept");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -154,6 +154,40 @@ TEST_F(DateTimeFixture, HotStateAndValuesFromTheHost)
     EXPECT_TRUE(Picker()->Enabled());
 }
 
+TEST_F(DateTimeFixture, DeviceValueThatIsNoDateIsLoggedAsTheDeviceValues)
+{
+    MakeControl();
+    Bind(nullptr);
+    CComVariant value(L"1/1/1970");
+    ASSERT_OK(dataControl->SetDeviceValue(&value));
+    value = CComVariant(L"not a date");
+    ASSERT_OK(dataControl->SetDeviceValue(&value));
+    EXPECT_EQ(ErrorLines(), 1u);
+    EXPECT_EQ(LastErrorLine(),
+              L"Error on DateTime Control IDTMDataControl_SetDeviceValue13 ,Description = Type mismatch");
+    EXPECT_DOUBLE_EQ(Picker()->Value(), kNewYear1970);
+    EXPECT_FALSE(Hot()) << "a device value leaves the hot state alone";
+}
+
+TEST_F(DateTimeFixture, LateBoundMembersReachTheCommonState)
+{
+    MakeControl();
+    Bind(nullptr);
+    ASSERT_OK(Put(L"IDTMDataControl_Name", CComVariant(L"date")));
+    CComBSTR name;
+    ASSERT_OK(dtmControl->get_Name(&name));
+    EXPECT_EQ(name.str(), L"date") << "one name for both interfaces";
+    ASSERT_OK(Put(L"IDTMDataControl_Value", CComVariant(L"1/1/1970")));
+    EXPECT_EQ(Text(Get(L"IDTMDataControl_Value")), L"1/1/1970");
+    ASSERT_OK(Put(L"IDtmControl_GenericDtm", CComVariant(static_cast<IDispatch*>(static_cast<IGenericDtm*>(dtm.p)))));
+    CComPtr<IGenericDtm> kept;
+    ASSERT_OK(dtmControl->get_GenericDtm(&kept));
+    EXPECT_TRUE(kept) << "the control keeps the business object it is given";
+    ASSERT_OK(Put(L"IDTMDataControl_Hot", CComVariant(true)));
+    EXPECT_EQ(control->StatusModeForTesting(), kStatusModeValueChanged);
+    EXPECT_EQ(Picker()->BackColor(), kYellow);
+}
+
 TEST_F(DateTimeFixture, DataItemWithoutPatternKeepsThePreviousOne)
 {
     MakeControl();
