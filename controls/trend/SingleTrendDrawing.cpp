@@ -54,13 +54,12 @@ HRESULT DrawSingleTrend(IChartApi* api, IDispatch* viewer, const SingleTrendReci
     if (FAILED(hr)) return hr;
 
     if (recipe.widensAroundValue) {
-        bool notNumber = false;
-        if (FAILED(hr = IsNotNumber(state.value, NumberTest::GeneralNumber, &notNumber))) return hr;
-        if (!notNumber) {
-            CComVariant number;
-            if (FAILED(hr = VariantChangeType(&number, &state.value, 0, VT_R8))) return hr;
-            if (number.dblVal - 15 < state.scaleLow) state.scaleLow = number.dblVal - 15;
-            if (number.dblVal + 15 > state.scaleHigh) state.scaleHigh = number.dblVal + 15;
+        // Only a number widens the range: the empty text before the first value, or a text that is
+        // no number, leaves it (and the drawing goes on).
+        const double number = SampleOf(state.value);
+        if (number != kChartNoValue) {
+            if (number - 15 < state.scaleLow) state.scaleLow = number - 15;
+            if (number + 15 > state.scaleHigh) state.scaleHigh = number + 15;
         }
     }
     double viewTop = 0, viewHeight = 1;

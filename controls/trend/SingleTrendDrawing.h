@@ -26,7 +26,8 @@ struct SingleTrendRecipe {
     double plotLeft;             // the plot area's left beyond the labels (75; the dynamic trend 35)
     const wchar_t* dataSetName;  // the legend template of the line
     UnknownUnit unitRule;        // GetUnitText's fallback
-    bool widensAroundValue;      // the dynamic trend: each number widens the range to value +- 15
+    bool widensAroundValue;      // the dynamic trend: each number widens the range to value +- 15 (what
+                                 // is no number, the empty text included, leaves it)
     bool drawsOnlyWithWindow;    // the data trend: no x scale and no line before the window exists
 };
 
