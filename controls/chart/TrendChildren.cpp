@@ -14,8 +14,8 @@ CComPtr<IDispatch> ViewerDispatchOf(const ActiveXConstituent* viewer)
     return dispatch;
 }
 
-void WireScrollBarsAndTimer(ActiveXConstituent* viewer, ScrollBar* horizontal, ScrollBar* vertical,
-                            bool verticalChange, Timer* updateTimer)
+void WireScrollBarsAndTimer(ActiveXConstituent* viewer, ScrollBar* horizontal, ScrollBar* vertical, bool verticalChange,
+                            Timer* updateTimer)
 {
     const auto scroll = [viewer](ScrollBar* bar, bool isVertical) {
         return [viewer, bar, isVertical] {

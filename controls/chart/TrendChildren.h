@@ -16,7 +16,7 @@ CComPtr<IDispatch> ViewerDispatchOf(const ActiveXConstituent* viewer);
 
 // HScrollbar's Scroll and Change, VScrollbar's Scroll (and its Change where verticalChange) set the
 // view port's left or top and ask for a redraw; the timer's event asks for a redraw.
-void WireScrollBarsAndTimer(ActiveXConstituent* viewer, ScrollBar* horizontal, ScrollBar* vertical,
-                            bool verticalChange, Timer* updateTimer);
+void WireScrollBarsAndTimer(ActiveXConstituent* viewer, ScrollBar* horizontal, ScrollBar* vertical, bool verticalChange,
+                            Timer* updateTimer);
 
 }  // namespace wren::controls

@@ -75,8 +75,7 @@ private:
     std::atomic<DtmLib::TransactionManager*> m_target{nullptr};
 };
 
-HRESULT MakeHartDocument(IGenericDtm* logger, const std::wstring& progId, const std::wstring& xml,
-                         IXmlObject** object)
+HRESULT MakeHartDocument(IGenericDtm* logger, const std::wstring& progId, const std::wstring& xml, IXmlObject** object)
 {
     CComPtr<IXmlObject> document;
     HRESULT hr = E_NOTIMPL;
@@ -199,7 +198,10 @@ std::uint32_t SimulatedWren::Write(const std::wstring& name, const VARIANT& valu
 
 // ---- RecordingScreenContainer
 
-CComPtr<RecordingScreenContainer> RecordingScreenContainer::Create() { return MakeComObject<RecordingScreenContainer>(); }
+CComPtr<RecordingScreenContainer> RecordingScreenContainer::Create()
+{
+    return MakeComObject<RecordingScreenContainer>();
+}
 
 STDMETHODIMP RecordingScreenContainer::UserValueChanged(IDtmControl* control)
 {

@@ -26,7 +26,8 @@ constexpr wchar_t kStatusImages[] =
     L"<enum name='good' code='0' image='good.png' functionId='0'/>"
     L"<enum name='maintenance' code='1' image='maintenance.png' functionId='1300' moduleName='Status' "
     L"functionName='ShowMaintenance'/>"
-    L"<enum name='failed' code='2' image='failed.png' functionId='1310' moduleName='Status' functionName='ShowFailure'/>"
+    L"<enum name='failed' code='2' image='failed.png' functionId='1310' moduleName='Status' "
+    L"functionName='ShowFailure'/>"
     L"</enumeration>";
 
 const COLORREF kGood = RGB(0, 160, 0);
@@ -63,10 +64,8 @@ protected:
         const struct {
             const char* file;
             COLORREF colour;
-        } pictures[] = {{"good.png", kGood},
-                        {"maintenance.png", kMaintenance},
-                        {"failed.png", kFailed},
-                        {"unknown.png", kUnknown}};
+        } pictures[] = {
+            {"good.png", kGood}, {"maintenance.png", kMaintenance}, {"failed.png", kFailed}, {"unknown.png", kUnknown}};
         for (const auto& picture : pictures) {
             gdi::Surface::Create(18, 18, picture.colour)->WritePng((images / picture.file).string());
         }
@@ -77,9 +76,8 @@ protected:
     BoundControl& PlaceBound(const wchar_t* progId, const std::wstring& item, RECT place,
                              const std::vector<std::pair<std::wstring, ControlPropertyValue>>& keys = {})
     {
-        const std::vector<BYTE> stream =
-            StoredStream(SIZE{(place.right - place.left) * 2540 / 96, (place.bottom - place.top) * 2540 / 96}, item,
-                         keys);
+        const std::vector<BYTE> stream = StoredStream(
+            SIZE{(place.right - place.left) * 2540 / 96, (place.bottom - place.top) * 2540 / 96}, item, keys);
         BoundControl& bound = Place(progId, &stream, place);
         Bind(bound);
         return bound;
@@ -138,6 +136,7 @@ TEST_F(BoundDataControls, AChoiceByMessageTurnsHotIsWrittenToTheDeviceAndCommitt
         std::wstring shownFirst;  // the value read back after the first read
         std::function<void(BoundControl&)> choose;
         std::wstring chosen;      // the value read back after the choice
+        const char* hotPicture;   // the control right after the choice
         DevSim::Value scripted;   // the device's own change afterwards
         std::wstring shownLater;  // and the value read back after the next read
     };
@@ -151,6 +150,7 @@ TEST_F(BoundDataControls, AChoiceByMessageTurnsHotIsWrittenToTheDeviceAndCommitt
          L"32",
          [](BoundControl& c) { ChooseInCombo(Inner(c, L"ComboBox"), 1); },
          L"33",
+         "bound-combo-chosen-hot",
          std::int64_t{34},
          L"34"},
         {"list",
@@ -162,6 +162,7 @@ TEST_F(BoundDataControls, AChoiceByMessageTurnsHotIsWrittenToTheDeviceAndCommitt
          L"32",
          [](BoundControl& c) { ChooseInList(Inner(c, L"ListBox"), 2); },
          L"34",
+         "bound-list-chosen-hot",
          std::int64_t{33},
          L"33"},
         {"check box",
@@ -174,6 +175,7 @@ TEST_F(BoundDataControls, AChoiceByMessageTurnsHotIsWrittenToTheDeviceAndCommitt
          L"0",
          [](BoundControl& c) { ClickOn(Inner(c, L"Button")); },
          L"1",
+         "bound-check-box-clicked-hot",
          std::int64_t{0},
          L"0"},
     };
@@ -194,6 +196,12 @@ TEST_F(BoundDataControls, AChoiceByMessageTurnsHotIsWrittenToTheDeviceAndCommitt
         EXPECT_EQ(Text(Value(control)), row.chosen);
         EXPECT_TRUE(Hot(control));
         EXPECT_EQ(ChangesSince(seen), (std::vector<std::wstring>{item + L" hot"}));
+        SetFocus(parent);  // the focus elsewhere, so that the yellow shows
+        PumpPendingMessages();
+        auto picture = RenderWindow(control.host, true);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(MatchesGolden(*picture, row.hotPicture, 8, 40));
+        EXPECT_TRUE(Hot(control));
 
         // A read while hot leaves the user's choice and tells nobody.
         seen = Changes().size();
@@ -291,14 +299,13 @@ TEST_F(BoundDataControls, TheDateControlShowsTheDevicesDate)
 // unit: each change reaches both labels at the next read.
 TEST_F(BoundDataControls, TheLabelsFollowTheDevicesUnit)
 {
-    BoundControl& label =
-        PlaceBound(L"DTMControlsWrenR1.DTMDataLabel", L"sensor1_digital_units", RECT{10, 10, 130, 30},
-                   {{L"IDTMDataControl_Value", std::wstring()}, {L"ForeColor", LONG(0x80000012)}});
-    BoundControl& launch = PlaceBound(L"DTMControlsWrenR1.DTMDataLaunchLabel", L"sensor1_digital_units",
-                                      RECT{10, 40, 230, 60},
-                                      {{L"IDtmControl_DefaultText", std::wstring(L"Unit: ")},
-                                       {L"IDtmControl_LaunchType", LONG{2}},
-                                       {L"IDTMControl_FunctionID", LONG{1201}}});
+    BoundControl& label = PlaceBound(L"DTMControlsWrenR1.DTMDataLabel", L"sensor1_digital_units", RECT{10, 10, 130, 30},
+                                     {{L"IDTMDataControl_Value", std::wstring()}, {L"ForeColor", LONG(0x80000012)}});
+    BoundControl& launch =
+        PlaceBound(L"DTMControlsWrenR1.DTMDataLaunchLabel", L"sensor1_digital_units", RECT{10, 40, 230, 60},
+                   {{L"IDtmControl_DefaultText", std::wstring(L"Unit: ")},
+                    {L"IDtmControl_LaunchType", LONG{2}},
+                    {L"IDTMControl_FunctionID", LONG{1201}}});
     struct Row {
         std::int64_t unit;
         std::wstring label;
@@ -336,9 +343,9 @@ TEST_F(BoundDataControls, TheLabelsFollowTheDevicesUnit)
 // it, also on a button the dialogs store disabled with Access 0.
 TEST_F(BoundDataControls, ThePictureButtonsFollowTheDevicesStatus)
 {
-    BoundControl& button = PlaceBound(L"DTMControlsWrenR1.DTMDataPictureButton", L"device_specific_status_0",
-                                      RECT{10, 10, 40, 40},
-                                      {{L"IDTMDataControl_Access", LONG{0}}, {L"IDtmControl_Enable", false}});
+    BoundControl& button =
+        PlaceBound(L"DTMControlsWrenR1.DTMDataPictureButton", L"device_specific_status_0", RECT{10, 10, 40, 40},
+                   {{L"IDTMDataControl_Access", LONG{0}}, {L"IDtmControl_Enable", false}});
     BoundControl& functionButton =
         PlaceBound(L"DTMControlsWrenR1.DTMDataPictureFnButton", L"device_specific_status_0", RECT{50, 10, 80, 40});
     struct Row {

@@ -1,8 +1,8 @@
 // The data gauge of the overview screen bound to the simulated device as the screens bind it: loaded
 // from its template stream, initialised, given its gauge definition and the enumeration of its unit
 // item from the device's configuration, then fed the values of the items it names, read through the
-// DTM's HART data source from the simulator while a script moves value, range and unit. The dial below, inside and above the range
-// and for a value that is no number.
+// DTM's HART data source from the simulator while a script moves value, range and unit. The dial
+// below, inside and above the range and for a value that is no number.
 
 #include "controls/chart/DataGaugeControl.h"
 #include "controls/tests/BoundControls.h"

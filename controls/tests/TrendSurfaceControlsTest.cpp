@@ -129,7 +129,7 @@ protected:
         CComPtr<_DTMWaveFormControl> wave;
         control->QueryInterface(IID__DTMWaveFormControl, reinterpret_cast<void**>(&wave));
         waveObject = static_cast<DTMWaveFormControl*>(wave.p);
-        ActiveXConstituent* child = trendObject != nullptr ? trendObject->ViewerForTesting()
+        ActiveXConstituent* child = trendObject != nullptr  ? trendObject->ViewerForTesting()
                                     : waveObject != nullptr ? waveObject->ViewerForTesting()
                                                             : nullptr;
         if (child == nullptr) return;
@@ -291,11 +291,45 @@ TEST_F(TrendSurfaceControls, MultiTrendMembersAreBoundLateOnBothInterfaces)
     ASSERT_OK(own.PutPropertyByName(L"IDtmTrendControl_LowerRange", Arg(CComVariant(L"x"))));
     ASSERT_OK(own.GetPropertyByName(L"IDtmTrendControl_LowerRange", &lower));
     EXPECT_EQ(SysStringLen(lower.bstrVal), 0u);
-    // A band value asks for no redraw; the item value does, once.
+    // A band value asks for no redraw; the item value does, once, and enables DataRateTimer.
+    auto* dataRate = dynamic_cast<Timer*>(Base().Controls.Item(L"DataRateTimer"));
+    ASSERT_NE(dataRate, nullptr);
+    EXPECT_FALSE(dataRate->Enabled());
     EXPECT_EQ(events.viewChanged, 0);
     ASSERT_OK(own.PutPropertyByName(L"IDtmTrendControl_ItemValue", Arg(CComVariant(5.0))));
     EXPECT_EQ(events.viewChanged, 1);
+    EXPECT_TRUE(dataRate->Enabled());
     EXPECT_TRUE(Chart());
+}
+
+TEST_F(TrendSurfaceControls, MultiTrendTimersRunOnTheManualClockAndItKeepsAMinimumSize)
+{
+    Host(L"DTMControlsWrenR1.DTMMultiTrendControl");
+    ASSERT_NE(trendObject, nullptr);
+    ASSERT_OK(trendObject->IDTMControl_Init(dtm));
+    // DataRateTimer has no handler (its interval is the sample step); ChartUpdateTimer's event asks
+    // for a redraw.
+    ASSERT_OK(Trend()->put_ItemValue(CComVariant(5.0)));
+    auto* update = dynamic_cast<Timer*>(Base().Controls.Item(L"ChartUpdateTimer"));
+    ASSERT_NE(update, nullptr);
+    EXPECT_FALSE(update->Enabled());
+    const int before = events.viewChanged;
+    clock.Advance(1000);
+    PumpPendingMessages();
+    EXPECT_EQ(events.viewChanged, before);
+    update->SetEnabled(true);
+    clock.Advance(250);
+    PumpPendingMessages();
+    EXPECT_EQ(events.viewChanged, before + 1);
+    update->SetEnabled(false);
+
+    // Made smaller than 6630 x 3610 twips, it takes that size back and logs it.
+    SetWindowPos(host, nullptr, 0, 0, 200, 100, SWP_NOZORDER | SWP_NOMOVE);
+    PumpPendingMessages();
+    EXPECT_EQ(PixelsFromTwips(Base().Width()), 442);
+    EXPECT_EQ(PixelsFromTwips(Base().Height()), 241);
+    EXPECT_TRUE(Logged(L"UserControl_Resize called"));
+    EXPECT_TRUE(Logged(L"UserControl_Resize end6630 3615"));
 }
 
 TEST_F(TrendSurfaceControls, MultiTrendSamplesInVirtualTimeWithAllHistoriesAligned)
@@ -486,7 +520,8 @@ TEST_F(TrendSurfaceControls, WaveformMembersAreBoundLateThroughItsInterfaceAndIt
     ASSERT_OK(late.PutPropertyByName(L"SetXLowerValue", Arg(CComVariant(0))));
     ASSERT_OK(late.PutPropertyByName(L"SetXUpperValue", Arg(CComVariant(200))));
     ASSERT_OK(late.PutPropertyByName(
-        L"TrendDataDef", Arg(CComVariant(Node(L"<w lowerRange='lo' upperRange='hi' lineColor='C00000' isLegend='x'/>")))));
+        L"TrendDataDef",
+        Arg(CComVariant(Node(L"<w lowerRange='lo' upperRange='hi' lineColor='C00000' isLegend='x'/>")))));
     EXPECT_EQ(waveObject->StateForTesting().definition.lineColour, L"12582912");
     std::vector<double> xs, ys;
     for (int i = 0; i <= 200; i += 2) {
