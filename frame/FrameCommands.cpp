@@ -1,5 +1,6 @@
 #include "frame/FrameCommands.h"
 #include "frame/FrameText.h"
+#include "frame/OpenCommand.h"
 #include "frame/host/MethodHost.h"
 
 #include "frame/Session.h"
@@ -378,9 +379,11 @@ int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     if (command == "get") return Get(args, out, err);
     if (command == "set") return Set(args, out, err);
     if (IsSessionCommand(command)) return RunSessionCommand(args, out, err, stdin);
+    if (command == "open") return RunOpenCommand(args, out, err);
     if (command == "help" || command == "--help" || command == "-h") {
         std::fputs(kUsage, out);
         std::fputs(kSessionUsage, out);
+        std::fputs(kOpenUsage, out);
         return kExitOk;
     }
     std::fprintf(err, "wren-frame: unknown command %s\n%s", command.c_str(), kUsage);

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -222,6 +223,41 @@ std::wstring Session::DataFolder() const
     return {};
 }
 
+bool Session::UseDataFolder(const std::wstring& folder)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / "DtmConfiguration.xml", error)) {
+        return Fail("the data folder " + Narrow(folder) + " holds no DtmConfiguration.xml");
+    }
+    CRegKey settings;
+    if (settings.Open(HKEY_LOCAL_MACHINE, kDtmSettingsPath, KEY_READ | KEY_WRITE) != ERROR_SUCCESS) {
+        return Fail("the DTM is not registered (run wren-frame register first)");
+    }
+    std::wstring registered = DataFolder();
+    std::wstring text = std::filesystem::absolute(folder, error).wstring();
+    if (text.empty()) text = folder;
+    if (text.back() != L'/') text += L'/';
+    if (settings.SetStringValue(L"AppData", text.c_str()) != ERROR_SUCCESS) {
+        return Fail("cannot point the DTM at the data folder " + Narrow(folder));
+    }
+    m_registeredDataFolder = std::move(registered);
+    return true;
+}
+
+void Session::RestoreDataFolder()
+{
+    if (!m_registeredDataFolder) return;
+    CRegKey settings;
+    if (settings.Open(HKEY_LOCAL_MACHINE, kDtmSettingsPath, KEY_WRITE) == ERROR_SUCCESS) {
+        if (m_registeredDataFolder->empty()) {
+            (void)settings.DeleteValue(L"AppData");
+        } else {
+            (void)settings.SetStringValue(L"AppData", m_registeredDataFolder->c_str());
+        }
+    }
+    m_registeredDataFolder.reset();
+}
+
 bool Session::ServeChannelComponents()
 {
     // The channel components are the frame's: served from this process under their ProgIDs.
@@ -246,6 +282,7 @@ bool Session::Start()
     m_apartment = true;
     if (!ServeChannelComponents()) return false;
     if (DWORD cookie = 0; SUCCEEDED(ServeMethodHost(&cookie))) m_classCookies.push_back(cookie);
+    if (m_options.dataFolder && !UseDataFolder(*m_options.dataFolder)) return false;
 
     const std::wstring data = DataFolder();
     if (data.empty()) return Fail("the DTM is not registered (run wren-frame register first)");
@@ -794,6 +831,7 @@ bool Session::Release()
     }
     // The frame and the channel stay for what they recorded; the channel answers nothing more.
     if (m_channel) m_channel->Close();
+    RestoreDataFolder();
     for (DWORD cookie : m_classCookies) (void)CoRevokeClassObject(cookie);
     m_classCookies.clear();
     if (m_apartment) {

@@ -46,6 +46,9 @@ struct SessionOptions {
     std::wstring systemTag = L"wren-1";
     std::wstring userLevel = L"Maintenance";
     std::optional<std::string> loadFile;  // persisted state to start from instead of a new instance
+    // The DTM's data folder for this session instead of the registered one (a complete folder:
+    // configuration, documents, HART commands); the registered one is put back when the session ends.
+    std::optional<std::wstring> dataFolder;
     DialogAnswers answers = DialogAnswers::Defaults();
     // The simulated device.
     std::vector<DeviceFault> faults;
@@ -122,6 +125,8 @@ public:
     HartChannel* Channel() const { return m_channel; }
     const FrameState& Frame() const;
     const HartChannel::Counts& ChannelCounts() const;
+    // Dispatches the thread's messages until the DTM's exchange with the device has come to rest.
+    void Settle() { PumpUntilChannelIdle(); }
 
 private:
     bool Fail(const std::string& text);
@@ -140,6 +145,9 @@ private:
     std::wstring DataFolder() const;
     std::vector<std::wstring> ItemNamesOf(const wchar_t* section, const wchar_t* element);
     Transfer RequestTransfer(bool upload);
+    // Points the DTM's data folder at the session's own for the session's length.
+    bool UseDataFolder(const std::wstring& folder);
+    void RestoreDataFolder();
 
     SessionOptions m_options;
     FrameConsole m_console;
@@ -151,6 +159,7 @@ private:
     CComPtr<IDtm> m_dtm;
     bool m_communicationSet = false;
     bool m_invalidDevice = false;
+    std::optional<std::wstring> m_registeredDataFolder;  // to put back; empty text: there was none
 };
 
 // Writes (add) or removes the ProgIDs of the channel components that the frame serves from its

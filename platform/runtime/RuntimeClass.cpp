@@ -2,6 +2,8 @@
 
 #include "platform/text/Utf8.h"
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -10,7 +12,15 @@
 
 namespace {
 
-// Every record of the process, by class name; the first record of a name stays.
+// The base address of the module (program or library) that holds address; null when none does.
+const void* ModuleBaseOf(const void* address)
+{
+    Dl_info info{};
+    return address != nullptr && dladdr(address, &info) != 0 ? info.dli_fbase : nullptr;
+}
+
+// Every record of the process, by class name, in the order they were registered: the first
+// record of a name is the one FromName gives.
 class RuntimeClassTable {
 public:
     static RuntimeClassTable& Instance()
@@ -33,12 +43,23 @@ public:
         return it == m_byName.end() ? nullptr : it->second;
     }
 
+    CRuntimeClass* FindNear(const char* name, const void* address)
+    {
+        const void* module = ModuleBaseOf(address);
+        std::lock_guard lock(m_mutex);
+        const auto [first, last] = m_byName.equal_range(name);
+        for (auto it = first; module != nullptr && it != last; ++it) {
+            if (ModuleBaseOf(it->second) == module) return it->second;
+        }
+        return first == last ? nullptr : first->second;
+    }
+
 private:
     std::mutex m_mutex;
     struct Less {
         bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
     };
-    std::map<const char*, CRuntimeClass*, Less> m_byName;  // the names live in the records
+    std::multimap<const char*, CRuntimeClass*, Less> m_byName;  // the names live in the records
 };
 
 }  // namespace
@@ -79,6 +100,11 @@ CRuntimeClass* CRuntimeClass::FromName(LPCWSTR className)
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+CRuntimeClass* CRuntimeClass::FromNameNear(LPCSTR className, const void* address)
+{
+    return className != nullptr ? RuntimeClassTable::Instance().FindNear(className, address) : nullptr;
 }
 
 CObject* CRuntimeClass::CreateObject(LPCSTR className)

@@ -11,7 +11,9 @@
 //
 // Every record registers itself while its library starts, in one table of the process, so that
 // FromName finds classes of every loaded library. Names are the class names without namespace,
-// compared exactly; when two libraries register the same name the first one stays.
+// compared exactly; when two libraries register the same name, FromName gives the first one and
+// FromNameNear the one of the module that holds a given address (a library that carries its own
+// copy of a class, or a function that serves such a library, finds that library's record).
 //
 // Any thread.
 
@@ -59,6 +61,9 @@ struct CRuntimeClass {
 
     static CRuntimeClass* FromName(LPCSTR className);
     static CRuntimeClass* FromName(LPCWSTR className);
+    // The record of that name registered by the program or library that holds address (code or
+    // data), else FromName's.
+    static CRuntimeClass* FromNameNear(LPCSTR className, const void* address);
     static CObject* CreateObject(LPCSTR className);
     static CObject* CreateObject(LPCWSTR className);
 };

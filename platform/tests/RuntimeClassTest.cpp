@@ -36,6 +36,13 @@ class TestAbstractCreatable : public CObject {
 };
 IMPLEMENT_DYNCREATE(TestAbstractCreatable, CObject)
 
+// The program's own class of a name that the test library registers too.
+class CWrenTwinShape : public TestShape {
+    DECLARE_DYNCREATE(CWrenTwinShape)
+    int Corners() const override { return 3; }
+};
+IMPLEMENT_DYNCREATE(CWrenTwinShape, TestShape)
+
 namespace {
 
 TEST(RuntimeClass, CreatesObjectsByName)
@@ -94,6 +101,33 @@ TEST(RuntimeClass, FindsClassesOfLibrariesLoadedLater)
     ASSERT_NE(shape, nullptr);
     EXPECT_TRUE(shape->IsKindOf(RUNTIME_CLASS(CObject)));
     EXPECT_FALSE(shape->IsKindOf(RUNTIME_CLASS(TestShape)));
+}
+
+TEST(RuntimeClass, TwinNamesResolveToTheRecordOfTheAskingModule)
+{
+    HMODULE library = LoadLibrary(L"" WREN_TEST_LIBRARY_DIR "/WrenTestLib.dll");
+    ASSERT_NE(library, nullptr);
+    const auto libraryCode = reinterpret_cast<const void*>(GetProcAddress(library, "WrenTestLibAdd"));
+    ASSERT_NE(libraryCode, nullptr);
+    CRuntimeClass* own = RUNTIME_CLASS(CWrenTwinShape);
+
+    // The program registered first: FromName gives its record, and so does a look-up near the
+    // program's own data or near nothing.
+    EXPECT_EQ(CRuntimeClass::FromName("CWrenTwinShape"), own);
+    EXPECT_EQ(CRuntimeClass::FromNameNear("CWrenTwinShape", own), own);
+    EXPECT_EQ(CRuntimeClass::FromNameNear("CWrenTwinShape", nullptr), own);
+
+    // Near the library's code: the library's own record, whose objects are not the program's kind.
+    CRuntimeClass* libraries = CRuntimeClass::FromNameNear("CWrenTwinShape", libraryCode);
+    ASSERT_NE(libraries, nullptr);
+    EXPECT_NE(libraries, own);
+    std::unique_ptr<CObject> shape(libraries->CreateObject());
+    ASSERT_NE(shape, nullptr);
+    EXPECT_FALSE(shape->IsKindOf(RUNTIME_CLASS(TestShape)));
+
+    // A name only one module registers is found near any address.
+    EXPECT_EQ(CRuntimeClass::FromNameNear("TestSquare", libraryCode), RUNTIME_CLASS(TestSquare));
+    EXPECT_EQ(CRuntimeClass::FromNameNear("NoSuchClass", libraryCode), nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "DtmLib/config/FunctionDefinitions.h"
 #include "DtmLib/config/ScreenDefinition.h"
 #include "DtmLib/config/UseCaseDefinitions.h"
+#include "DtmLib/gui/ControlContainer.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/logging/Logging.h"
@@ -344,6 +345,7 @@ int DtmGuiControl::CreateRuntimeContainer()
         return 0;
     }
 
+    EnableControlContainer();
     screenCreationInProgress = true;
     CObject* object = record->runtimeClass->CreateObject();
     if (object == nullptr) {

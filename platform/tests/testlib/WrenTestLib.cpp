@@ -51,3 +51,10 @@ class CWrenTestShape : public CObject {
     DECLARE_DYNCREATE(CWrenTestShape)
 };
 IMPLEMENT_DYNCREATE(CWrenTestShape, CObject);
+
+// A class that the run-time class tests' program registers under the same name before this
+// library loads.
+class CWrenTwinShape : public CObject {
+    DECLARE_DYNCREATE(CWrenTwinShape)
+};
+IMPLEMENT_DYNCREATE(CWrenTwinShape, CObject);

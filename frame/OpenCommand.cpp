@@ -1,0 +1,464 @@
+#include "frame/OpenCommand.h"
+
+#include "frame/FrameCommands.h"
+#include "frame/FrameText.h"
+#include "frame/Session.h"
+
+#include "platform/atl/AtlHost.h"
+#include "platform/automation/ComBstr.h"
+#include "platform/com/Guid.h"
+#include "platform/com/HResult.h"
+#include "platform/controls/CommCtrl.h"
+#include "platform/fdt/FdtDtm.h"
+#include "platform/windows/UserInput.h"
+#include "platform/windows/WindowImage.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace wren::frame {
+
+const char* const kOpenUsage =
+    "  open ID [options]      open the DTM's user interface of function ID in a window of the frame\n"
+    "                         against the simulated Wren (connected first), play an input script,\n"
+    "                         write the window's image, release the user interface and the DTM\n"
+    "    --data DIR           the DTM's data folder for this run instead of the registered one\n"
+    "    --png FILE           write the window's image to FILE at the end\n"
+    "    --input SCRIPT       play the steps of SCRIPT, one a line (# starts a comment):\n"
+    "                           click X Y      a left click at X, Y of the window's client area\n"
+    "                           key NAME       a key: TAB RETURN ESCAPE LEFT RIGHT UP DOWN HOME END\n"
+    "                                          BACK DELETE SPACE\n"
+    "                           type TEXT      the characters of TEXT by their keys\n"
+    "                           wait           until the DTM's exchange with the device has come to rest\n"
+    "                           png FILE       write the window's image to FILE\n"
+    "                           page           print the title of the page shown\n"
+    "                           device ITEM    print the simulated device's value of ITEM\n"
+    "                           busy click X Y | busy key NAME\n"
+    "                                          give the click or key while the next page initialises\n"
+    "    --device ITEM=VALUE, --user-level LEVEL, --answers FILE, --quiet: as for the session commands\n";
+
+namespace {
+
+constexpr wchar_t kScreenWindowClass[] = L"WrenFrameScreen";
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 400;
+
+struct ScriptKeyName {
+    const char* name;
+    int vk;
+};
+constexpr ScriptKeyName kScriptKeyNames[] = {
+    {"TAB", VK_TAB},   {"RETURN", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"LEFT", VK_LEFT}, {"RIGHT", VK_RIGHT},
+    {"UP", VK_UP},     {"DOWN", VK_DOWN},     {"HOME", VK_HOME},     {"END", VK_END},   {"BACK", VK_BACK},
+    {"DELETE", VK_DELETE}, {"SPACE", VK_SPACE},
+};
+
+// One step of an input script.
+struct ScriptStep {
+    enum class Kind { Click, Key, Type, Wait, Png, Page, Device };
+    Kind kind = Kind::Wait;
+    POINT point{};
+    int vk = 0;
+    std::wstring text;  // typed text, file name or item name
+    bool whileBusy = false;
+    int line = 0;
+};
+
+struct OpenCommandLine {
+    int functionId = 0;
+    SessionOptions options;
+    bool quiet = false;
+    std::optional<std::string> png;
+    std::vector<ScriptStep> script;
+};
+
+std::optional<int> ParseScriptNumber(const std::string& text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || number < -100000 || number > 100000) return std::nullopt;
+    return static_cast<int>(number);
+}
+
+// Reads a script; an error names the file and line.
+std::optional<std::vector<ScriptStep>> ReadScript(const std::string& path, std::string& error)
+{
+    std::ifstream file(path);
+    if (!file) {
+        error = "cannot read the input script " + path;
+        return std::nullopt;
+    }
+    std::vector<ScriptStep> steps;
+    std::string line;
+    for (int number = 1; std::getline(file, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word) || word[0] == '#') continue;
+        ScriptStep step;
+        step.line = number;
+        auto fail = [&](const std::string& text) {
+            error = path + ":" + std::to_string(number) + ": " + text;
+            return std::nullopt;
+        };
+        if (word == "busy") {
+            step.whileBusy = true;
+            if (!(words >> word) || (word != "click" && word != "key")) return fail("busy takes a click or a key");
+        }
+        std::string rest;
+        std::getline(words >> std::ws, rest);
+        if (word == "click") {
+            std::istringstream operands(rest);
+            std::string x, y, extra;
+            operands >> x >> y;
+            const auto px = ParseScriptNumber(x);
+            const auto py = ParseScriptNumber(y);
+            if (!px || !py || (operands >> extra)) return fail("click takes X Y");
+            step.kind = ScriptStep::Kind::Click;
+            step.point = POINT{*px, *py};
+        } else if (word == "key") {
+            step.kind = ScriptStep::Kind::Key;
+            for (const ScriptKeyName& key : kScriptKeyNames) {
+                if (rest == key.name) step.vk = key.vk;
+            }
+            if (step.vk == 0) return fail("unknown key " + rest);
+        } else if (word == "type" || word == "png" || word == "device") {
+            if (rest.empty()) return fail(word + " needs an operand");
+            step.kind = word == "type"  ? ScriptStep::Kind::Type
+                        : word == "png" ? ScriptStep::Kind::Png
+                                        : ScriptStep::Kind::Device;
+            step.text = Wide(rest);
+        } else if (word == "wait" || word == "page") {
+            if (!rest.empty()) return fail(word + " takes no operand");
+            step.kind = word == "wait" ? ScriptStep::Kind::Wait : ScriptStep::Kind::Page;
+        } else {
+            return fail("unknown step " + word);
+        }
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
+std::optional<OpenCommandLine> ParseOpen(const std::vector<std::string>& args, std::FILE* err)
+{
+    auto usage = [&](const std::string& text) {
+        std::fprintf(err, "wren-frame: %s\n%s", text.c_str(), kOpenUsage);
+        return std::nullopt;
+    };
+    OpenCommandLine command;
+    std::optional<int> functionId;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--quiet") {
+            command.quiet = true;
+            continue;
+        }
+        if (arg.rfind("--", 0) != 0) {
+            if (functionId) return usage("open takes one function id");
+            functionId = ParseScriptNumber(arg);
+            if (!functionId || *functionId <= 0) return usage(arg + " is not a function id");
+            continue;
+        }
+        if (i + 1 >= args.size()) return usage(arg + " needs a value");
+        const std::string& value = args[++i];
+        if (arg == "--data") {
+            command.options.dataFolder = Wide(value);
+        } else if (arg == "--png") {
+            command.png = value;
+        } else if (arg == "--input") {
+            std::string error;
+            auto script = ReadScript(value, error);
+            if (!script) return usage(error);
+            command.script = std::move(*script);
+        } else if (arg == "--device") {
+            const std::size_t equals = value.find('=');
+            if (equals == std::string::npos || equals == 0) return usage("--device takes ITEM=VALUE");
+            command.options.deviceValues.emplace_back(Wide(value.substr(0, equals)), Wide(value.substr(equals + 1)));
+        } else if (arg == "--user-level") {
+            command.options.userLevel = Wide(value);
+        } else if (arg == "--answers") {
+            std::optional<DialogAnswers> answers = DialogAnswers::FromFile(value);
+            if (!answers) return usage("cannot read the answers file " + value);
+            command.options.answers = std::move(*answers);
+        } else {
+            return usage("unknown option " + arg);
+        }
+    }
+    if (!functionId) return usage("open needs a function id");
+    command.functionId = *functionId;
+    return command;
+}
+
+LRESULT CALLBACK ScreenWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The frame's window of one user interface: a top-level window whose client area is an ActiveX
+// host holding the GUI object.
+class ScreenView {
+public:
+    ScreenView(Session& session, FrameConsole console) : m_session(session), m_console(console) {}
+    ~ScreenView() { Close(); }
+    ScreenView(const ScreenView&) = delete;
+    ScreenView& operator=(const ScreenView&) = delete;
+
+    bool Open(int functionId);
+    bool Play(const std::vector<ScriptStep>& script);
+    bool WritePng(const std::string& path);
+    // PrepareToRelease, then the window and the GUI object go.
+    void Close();
+
+private:
+    bool Fail(const std::string& text)
+    {
+        std::fprintf(m_console.err, "wren-frame: %s\n", text.c_str());
+        return false;
+    }
+    bool Run(const ScriptStep& step);
+    void Give(const ScriptStep& step);
+    // The tab row of the screen's property sheet, if it has one.
+    HWND TabRow() const;
+    // Whether the screen shows the wait cursor: a page initialises, or an operation runs.
+    bool ShowsWaitCursor() const;
+    static LRESULT CALLBACK SentMessageHook(int code, WPARAM wParam, LPARAM lParam);
+    void OnSentMessage();
+
+    Session& m_session;
+    FrameConsole m_console;
+    HWND m_window = nullptr;
+    HWND m_holder = nullptr;
+    CComPtr<IDtmActiveXControl> m_control;
+    std::vector<ScriptStep> m_busyInput;  // given while the next page initialises
+    HHOOK m_hook = nullptr;
+    bool m_inHook = false;
+    static ScreenView* s_hooked;
+};
+
+ScreenView* ScreenView::s_hooked = nullptr;
+
+bool ScreenView::Open(int functionId)
+{
+    const std::wstring functionCall =
+        L"<FDT xmlns=\"x-schema:DTMFunctionCallSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" "
+        L"xmlns:func=\"x-schema:DTMFunctionsSchema.xml\"><FDTFunctionCall func:functionId=\"" +
+        std::to_wstring(functionId) + L"\"/></FDT>";
+    CComQIPtr<IDtmActiveXInformation> information(m_session.Dtm());
+    CComBSTR progId;
+    if (!information || FAILED(information->GetActiveXProgId(CComBSTR(functionCall.c_str()), &progId)) ||
+        progId.Length() == 0) {
+        return Fail("the DTM offers no user interface for function " + std::to_string(functionId));
+    }
+    if (!m_console.quiet) std::fprintf(m_console.out, "open %d: %s\n", functionId, Narrow(BstrText(progId)).c_str());
+
+    AtlAxWinInit();
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &ScreenWindowProc;
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    windowClass.lpszClassName = kScreenWindowClass;
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
+    if (!GetClassInfoExW(nullptr, kScreenWindowClass, &existing) && RegisterClassExW(&windowClass) == 0) {
+        return Fail("cannot register the frame's window class");
+    }
+    const std::wstring title = L"wren-frame: function " + std::to_wstring(functionId);
+    m_window = CreateWindowExW(0, kScreenWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                               kScreenWidth, kScreenHeight, nullptr, nullptr, nullptr, nullptr);
+    if (m_window == nullptr) return Fail("cannot create the frame's window");
+    RECT client{};
+    GetClientRect(m_window, &client);
+    m_holder = CreateWindowExW(0, CAxWindowClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, client.right,
+                               client.bottom, m_window, nullptr, nullptr, nullptr);
+    CComPtr<IUnknown> created;
+    HRESULT hr = m_holder != nullptr ? AtlAxCreateControl(progId, m_holder, nullptr, nullptr) : E_FAIL;
+    if (SUCCEEDED(hr)) hr = AtlAxGetControl(m_holder, &created);
+    if (SUCCEEDED(hr)) hr = created->QueryInterface(IID_IDtmActiveXControl, reinterpret_cast<void**>(&m_control));
+    if (FAILED(hr)) return Fail("cannot create " + Narrow(BstrText(progId)) + ": " + HResultName(hr));
+
+    GUID guid{};
+    (void)CoCreateGuid(&guid);
+    std::wstring invokeId = GuidToString(guid, false);
+    std::wstring call = functionCall;
+    VARIANT_BOOL initialised = VARIANT_FALSE;
+    hr = m_control->Init(invokeId.data(), call.data(), m_session.Dtm(), &initialised);
+    if (FAILED(hr) || initialised == VARIANT_FALSE) {
+        return Fail("the user interface of function " + std::to_string(functionId) + " did not initialise" +
+                    (FAILED(hr) ? ": " + HResultName(hr) : std::string()));
+    }
+    m_hook = SetWindowsHookExW(WH_CALLWNDPROC, &ScreenView::SentMessageHook, nullptr, GetCurrentThreadId());
+    s_hooked = this;
+    m_session.Settle();
+    return true;
+}
+
+bool ScreenView::Play(const std::vector<ScriptStep>& script)
+{
+    for (const ScriptStep& step : script) {
+        if (!Run(step)) return false;
+    }
+    return true;
+}
+
+bool ScreenView::Run(const ScriptStep& step)
+{
+    if (step.whileBusy) {
+        m_busyInput.push_back(step);
+        return true;
+    }
+    switch (step.kind) {
+    case ScriptStep::Kind::Click:
+    case ScriptStep::Kind::Key:
+    case ScriptStep::Kind::Type: Give(step); return true;
+    case ScriptStep::Kind::Wait: m_session.Settle(); return true;
+    case ScriptStep::Kind::Png: return WritePng(Narrow(step.text));
+    case ScriptStep::Kind::Page: {
+        const HWND tabs = TabRow();
+        const int index = tabs != nullptr ? static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)) : -1;
+        wchar_t text[256] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 256;
+        if (index < 0 || SendMessageW(tabs, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item)) == 0) {
+            return Fail("the screen shows no page");
+        }
+        std::fprintf(m_console.out, "page: %s\n", Narrow(text).c_str());
+        return true;
+    }
+    case ScriptStep::Kind::Device: {
+        const std::optional<DevSim::Value> value = m_session.Device().Get(step.text);
+        if (!value) return Fail("the simulated device has no item " + Narrow(step.text));
+        std::wstring text;
+        if (const auto* number = std::get_if<std::int64_t>(&*value)) {
+            text = std::to_wstring(*number);
+        } else if (const auto* real = std::get_if<double>(&*value)) {
+            text = std::to_wstring(*real);
+        } else {
+            text = std::get<std::wstring>(*value);
+        }
+        std::fprintf(m_console.out, "device %s = %s\n", Narrow(step.text).c_str(), Narrow(text).c_str());
+        return true;
+    }
+    }
+    return true;
+}
+
+void ScreenView::Give(const ScriptStep& step)
+{
+    switch (step.kind) {
+    case ScriptStep::Kind::Click: UserInput::Click(m_window, step.point); break;
+    case ScriptStep::Kind::Key: UserInput::Key(step.vk); break;
+    case ScriptStep::Kind::Type: UserInput::Type(step.text); break;
+    default: break;
+    }
+}
+
+HWND ScreenView::TabRow() const
+{
+    struct Search {
+        HWND found = nullptr;
+    } search;
+    EnumChildWindows(
+        m_window,
+        [](HWND child, LPARAM data) -> BOOL {
+            wchar_t name[64] = {};
+            GetClassNameW(child, name, 64);
+            if (std::wstring(name) != WC_TABCONTROLW) return TRUE;
+            reinterpret_cast<Search*>(data)->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool ScreenView::ShowsWaitCursor() const
+{
+    const HWND tabs = TabRow();
+    const HWND sheet = tabs != nullptr ? GetParent(tabs) : nullptr;
+    if (sheet == nullptr) return false;
+    const HCURSOR before = GetCursor();
+    SetCursor(nullptr);
+    SendMessageW(sheet, WM_SETCURSOR, reinterpret_cast<WPARAM>(sheet), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    const bool waiting = GetCursor() == LoadCursorW(nullptr, IDC_WAIT);
+    SetCursor(before);
+    return waiting;
+}
+
+LRESULT CALLBACK ScreenView::SentMessageHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && s_hooked != nullptr) s_hooked->OnSentMessage();
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A page initialises inside the sheet's handling of a tab change, where no input is looked at
+// unless the page waits for something; the input held for that moment is given at the first
+// message sent while the sheet shows it is busy.
+void ScreenView::OnSentMessage()
+{
+    if (m_inHook || m_busyInput.empty()) return;
+    m_inHook = true;
+    if (ShowsWaitCursor()) {
+        const std::vector<ScriptStep> input = std::move(m_busyInput);
+        m_busyInput.clear();
+        for (const ScriptStep& step : input) Give(step);
+    }
+    m_inHook = false;
+}
+
+bool ScreenView::WritePng(const std::string& path)
+{
+    if (m_window != nullptr) RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    if (m_window == nullptr || !RenderWindowToPng(m_window, path, true)) return Fail("cannot write " + path);
+    if (!m_console.quiet) std::fprintf(m_console.out, "png: %s\n", path.c_str());
+    return true;
+}
+
+void ScreenView::Close()
+{
+    if (m_hook != nullptr) {
+        UnhookWindowsHookEx(m_hook);
+        m_hook = nullptr;
+        s_hooked = nullptr;
+    }
+    if (m_control) {
+        VARIANT_BOOL released = VARIANT_FALSE;
+        (void)m_control->PrepareToRelease(&released);
+        m_control.Release();
+    }
+    if (m_window != nullptr) {
+        DestroyWindow(m_window);
+        m_window = nullptr;
+        m_holder = nullptr;
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+}  // namespace
+
+int RunOpenCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
+{
+    std::optional<OpenCommandLine> command = ParseOpen(args, err);
+    if (!command) return kExitUsage;
+    const FrameConsole console{out, err, command->quiet};
+    Session session(std::move(command->options), console);
+    bool ok = session.Start() && session.Connect();
+    if (ok) {
+        ScreenView view(session, console);
+        ok = view.Open(command->functionId) && view.Play(command->script);
+        if (ok && command->png) ok = view.WritePng(*command->png);
+        view.Close();
+    }
+    if (!session.Disconnect()) ok = false;
+    return session.Release() && ok ? kExitOk : kExitFailed;
+}
+
+}  // namespace wren::frame
