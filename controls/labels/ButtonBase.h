@@ -278,3 +278,48 @@ private:
 };
 
 }  // namespace wren::controls
+
+// The default interface's members both buttons answer through ButtonBase: the IDtmControl ones,
+// the error members and the translated caption.
+#define BUTTON_FRAME_MEMBERS()                                                                              \
+    STDMETHOD(IDTMControl_Init)(IGenericDtm * genericDtm) override { return InitButton(genericDtm); }       \
+    STDMETHOD(get_IDtmControl_GenericDtm)(IGenericDtm * *dtm) override { return GetGenericDtm(dtm); }       \
+    STDMETHOD(put_IDtmControl_GenericDtm)(IGenericDtm * dtm) override { return PutGenericDtm(dtm); }        \
+    STDMETHOD(get_IDtmControl_DtmContainer)(IDtmContainerControl * *c) override { return GetContainer(c); } \
+    STDMETHOD(put_IDtmControl_DtmContainer)(IDtmContainerControl * c) override { return PutContainer(c); }  \
+    STDMETHOD(get_IDtmControl_DataMode)(LONG * dataMode) override { return GetDataMode(dataMode); }         \
+    STDMETHOD(put_IDtmControl_DataMode)(LONG dataMode) override { return PutDataMode(dataMode); }           \
+    STDMETHOD(get_IDtmControl_Name)(BSTR * name) override { return GetName(name); }                         \
+    STDMETHOD(put_IDtmControl_Name)(BSTR name) override { return PutName(name); }                           \
+    STDMETHOD(get_IDtmControl_Enable)(VARIANT_BOOL * enable) override { return GetEnable(enable); }         \
+    STDMETHOD(put_IDtmControl_Enable)(VARIANT_BOOL enable) override { return PutEnable(enable); }           \
+    STDMETHOD(get_IDtmControl_Visible)(VARIANT_BOOL * visible) override { return GetVisible(visible); }     \
+    STDMETHOD(put_IDtmControl_Visible)(VARIANT_BOOL visible) override { return PutVisible(visible); }       \
+    STDMETHOD(IDTMControl_ErrorString)(BSTR * text) override { return ErrorString(text); }                  \
+    STDMETHOD(IDTMControl_IsError)(VARIANT_BOOL * isError) override { return IsError(isError); }            \
+    STDMETHOD(get_IDTMControl_Caption)(BSTR * caption) override { return GetCaption(caption); }             \
+    STDMETHOD(put_IDTMControl_Caption)(BSTR caption) override { return PutCaption(caption); }
+
+// The first twelve members of both buttons' default interfaces, in their slots.
+#define BUTTON_LEADING_MEMBERS(Class)                                                                                  \
+    DISP_PROPERTY(L"IDtmControl_DataMode", ::wren::controls::PropertySlot(0), &Class::get_IDtmControl_DataMode,        \
+                  &Class::put_IDtmControl_DataMode, VT_I4)                                                             \
+    DISP_PROPERTY(L"IDtmControl_DtmContainer", ::wren::controls::PropertySlot(1),                                      \
+                  &Class::get_IDtmControl_DtmContainer, &Class::put_IDtmControl_DtmContainer, VT_DISPATCH)             \
+    DISP_PROPERTY(L"IDtmControl_Enable", ::wren::controls::PropertySlot(2), &Class::get_IDtmControl_Enable,            \
+                  &Class::put_IDtmControl_Enable, VT_BOOL)                                                             \
+    DISP_METHOD(L"IDTMControl_ErrorString", ::wren::controls::MethodSlot(3), &Class::IDTMControl_ErrorString, VT_BSTR) \
+    DISP_METHOD(L"IDTMControl_Init", ::wren::controls::MethodSlot(4), &Class::IDTMControl_Init, VT_EMPTY, VT_DISPATCH) \
+    DISP_METHOD(L"IDTMControl_IsError", ::wren::controls::MethodSlot(5), &Class::IDTMControl_IsError, VT_BOOL)         \
+    DISP_PROPERTY(L"BackColor", ::wren::controls::PropertySlot(6), &Class::get_BackColor, &Class::put_BackColor,       \
+                  VT_I4)                                                                                               \
+    DISP_PROPERTY(L"Appearance", ::wren::controls::PropertySlot(7), &Class::get_Appearance, &Class::put_Appearance,    \
+                  VT_I2)                                                                                               \
+    DISP_PROPERTY(L"Font", ::wren::controls::PropertySlot(8), &Class::get_InnerFont, &Class::putref_InnerFont,         \
+                  VT_DISPATCH)                                                                                         \
+    DISP_PROPERTY(L"MousePointer", ::wren::controls::PropertySlot(9), &Class::get_MousePointer,                        \
+                  &Class::put_MousePointer, VT_I2)                                                                     \
+    DISP_PROPERTY(L"MouseIcon", ::wren::controls::PropertySlot(10), &Class::get_MouseIcon, &Class::putref_MouseIcon,   \
+                  VT_DISPATCH)                                                                                         \
+    DISP_PROPERTY(L"ToolTipText", ::wren::controls::PropertySlot(11), &Class::GetToolTipText, &Class::PutToolTipText,  \
+                  VT_BSTR)

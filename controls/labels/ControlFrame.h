@@ -30,6 +30,10 @@ inline constexpr LONG kControlTooltipMaxWidth = 400;
 inline constexpr LONG kControlTooltipVisibleTime = 10000;
 inline constexpr LONG kControlTooltipDelayTime = 500;
 
+// The DISPID of the member in slot slot (counting from 0) of a control's default interface.
+constexpr DISPID PropertySlot(int slot) { return 0x68030000 + slot; }
+constexpr DISPID MethodSlot(int slot) { return 0x60030000 + slot; }
+
 inline VARIANT_BOOL Bool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 std::wstring TextOf(BSTR text);
 [[nodiscard]] HRESULT CopyText(const std::wstring& text, BSTR* out);

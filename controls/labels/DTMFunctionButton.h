@@ -14,19 +14,7 @@ DECLARE_CLSID(DTMFunctionButton, "46E24881-7F00-43B8-A770-7718DF02F68D");
 DECLARE_IID(_DTMFunctionButton, "CEFD5BCC-8FFD-413F-9AE0-74B8CF3FF9FA");
 inline constexpr IID DIID___DTMFunctionButton = GuidFromLiteral("C22A4C4D-1EBE-4B93-8C71-862CD118D8A6");
 
-// The members of _DTMFunctionButton in slot order.
-inline constexpr DISPID DISPID_DTMFunctionButton_DataMode = 0x68030000;
-inline constexpr DISPID DISPID_DTMFunctionButton_DtmContainer = 0x68030001;
-inline constexpr DISPID DISPID_DTMFunctionButton_Enable = 0x68030002;
-inline constexpr DISPID DISPID_DTMFunctionButton_ErrorString = 0x60030003;
-inline constexpr DISPID DISPID_DTMFunctionButton_Init = 0x60030004;
-inline constexpr DISPID DISPID_DTMFunctionButton_IsError = 0x60030005;
-inline constexpr DISPID DISPID_DTMFunctionButton_BackColor = 0x68030006;
-inline constexpr DISPID DISPID_DTMFunctionButton_Appearance = 0x68030007;
-inline constexpr DISPID DISPID_DTMFunctionButton_Font = 0x68030008;
-inline constexpr DISPID DISPID_DTMFunctionButton_MousePointer = 0x68030009;
-inline constexpr DISPID DISPID_DTMFunctionButton_MouseIcon = 0x6803000A;
-inline constexpr DISPID DISPID_DTMFunctionButton_ToolTipText = 0x6803000B;
+// The members of _DTMFunctionButton after the first twelve (BUTTON_LEADING_MEMBERS), in slot order.
 inline constexpr DISPID DISPID_DTMFunctionButton_PlainCaption = 0x6803000C;
 inline constexpr DISPID DISPID_DTMFunctionButton_CausesValidation = 0x6803000D;
 inline constexpr DISPID DISPID_DTMFunctionButton_OLEDropMode = 0x6803000E;
@@ -84,28 +72,7 @@ public:
 
     using Self = DTMFunctionButton;
     BEGIN_DISPATCH_MAP(DTMFunctionButton)
-        DISP_PROPERTY(L"IDtmControl_DataMode", DISPID_DTMFunctionButton_DataMode, &Self::get_IDtmControl_DataMode,
-                      &Self::put_IDtmControl_DataMode, VT_I4)
-        DISP_PROPERTY(L"IDtmControl_DtmContainer", DISPID_DTMFunctionButton_DtmContainer,
-                      &Self::get_IDtmControl_DtmContainer, &Self::put_IDtmControl_DtmContainer, VT_DISPATCH)
-        DISP_PROPERTY(L"IDtmControl_Enable", DISPID_DTMFunctionButton_Enable, &Self::get_IDtmControl_Enable,
-                      &Self::put_IDtmControl_Enable, VT_BOOL)
-        DISP_METHOD(L"IDTMControl_ErrorString", DISPID_DTMFunctionButton_ErrorString, &Self::IDTMControl_ErrorString,
-                    VT_BSTR)
-        DISP_METHOD(L"IDTMControl_Init", DISPID_DTMFunctionButton_Init, &Self::IDTMControl_Init, VT_EMPTY, VT_DISPATCH)
-        DISP_METHOD(L"IDTMControl_IsError", DISPID_DTMFunctionButton_IsError, &Self::IDTMControl_IsError, VT_BOOL)
-        DISP_PROPERTY(L"BackColor", DISPID_DTMFunctionButton_BackColor, &Self::get_BackColor, &Self::put_BackColor,
-                      VT_I4)
-        DISP_PROPERTY(L"Appearance", DISPID_DTMFunctionButton_Appearance, &Self::get_Appearance, &Self::put_Appearance,
-                      VT_I2)
-        DISP_PROPERTY(L"Font", DISPID_DTMFunctionButton_Font, &Self::get_InnerFont, &Self::putref_InnerFont,
-                      VT_DISPATCH)
-        DISP_PROPERTY(L"MousePointer", DISPID_DTMFunctionButton_MousePointer, &Self::get_MousePointer,
-                      &Self::put_MousePointer, VT_I2)
-        DISP_PROPERTY(L"MouseIcon", DISPID_DTMFunctionButton_MouseIcon, &Self::get_MouseIcon, &Self::putref_MouseIcon,
-                      VT_DISPATCH)
-        DISP_PROPERTY(L"ToolTipText", DISPID_DTMFunctionButton_ToolTipText, &Self::GetToolTipText,
-                      &Self::PutToolTipText, VT_BSTR)
+        BUTTON_LEADING_MEMBERS(Self)
         DISP_PROPERTY(L"Caption", DISPID_DTMFunctionButton_PlainCaption, &Self::get_Caption, &Self::put_Caption,
                       VT_BSTR)
         DISP_PROPERTY(L"CausesValidation", DISPID_DTMFunctionButton_CausesValidation, &Self::get_CausesValidation,
@@ -142,23 +109,8 @@ public:
     void UserControl_EnterFocus() override { BuildTooltip(); }
     void UserControl_Terminate() override { End(); }
 
-    // IDtmControl through the default interface.
-    STDMETHOD(IDTMControl_Init)(IGenericDtm* genericDtm) override { return InitButton(genericDtm); }
-    STDMETHOD(get_IDtmControl_GenericDtm)(IGenericDtm** dtm) override { return GetGenericDtm(dtm); }
-    STDMETHOD(put_IDtmControl_GenericDtm)(IGenericDtm* dtm) override { return PutGenericDtm(dtm); }
-    STDMETHOD(get_IDtmControl_DtmContainer)(IDtmContainerControl** c) override { return GetContainer(c); }
-    STDMETHOD(put_IDtmControl_DtmContainer)(IDtmContainerControl* c) override { return PutContainer(c); }
-    STDMETHOD(get_IDtmControl_DataMode)(LONG* dataMode) override { return GetDataMode(dataMode); }
-    STDMETHOD(put_IDtmControl_DataMode)(LONG dataMode) override { return PutDataMode(dataMode); }
-    STDMETHOD(get_IDtmControl_Name)(BSTR* name) override { return GetName(name); }
-    STDMETHOD(put_IDtmControl_Name)(BSTR name) override { return PutName(name); }
-    STDMETHOD(get_IDtmControl_Enable)(VARIANT_BOOL* enable) override { return GetEnable(enable); }
-    STDMETHOD(put_IDtmControl_Enable)(VARIANT_BOOL enable) override { return PutEnable(enable); }
-    STDMETHOD(get_IDtmControl_Visible)(VARIANT_BOOL* visible) override { return GetVisible(visible); }
-    STDMETHOD(put_IDtmControl_Visible)(VARIANT_BOOL visible) override { return PutVisible(visible); }
+    BUTTON_FRAME_MEMBERS()
     // _DTMFunctionButton
-    STDMETHOD(IDTMControl_ErrorString)(BSTR* text) override { return ErrorString(text); }
-    STDMETHOD(IDTMControl_IsError)(VARIANT_BOOL* isError) override { return IsError(isError); }
     STDMETHOD(get_Caption)(BSTR* caption) override;
     STDMETHOD(put_Caption)(BSTR caption) override;
     STDMETHOD(get_IDTMControl_ModuleName)(BSTR* name) override;
@@ -167,8 +119,6 @@ public:
     STDMETHOD(put_IDTMControl_FunctionName)(BSTR name) override;
     STDMETHOD(get_IDTMControl_Data)(BSTR* data) override;
     STDMETHOD(put_IDTMControl_Data)(BSTR data) override;
-    STDMETHOD(get_IDTMControl_Caption)(BSTR* caption) override { return GetCaption(caption); }
-    STDMETHOD(put_IDTMControl_Caption)(BSTR caption) override { return PutCaption(caption); }
 
     // What a click of Command1 does.
     HRESULT OnCommandClick();

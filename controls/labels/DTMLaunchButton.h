@@ -14,19 +14,7 @@ DECLARE_CLSID(DTMLaunchButton, "C9DAA31A-A47D-49A3-B1B7-FE50A70985C5");
 DECLARE_IID(_DTMLaunchButton, "B8F0D952-06C2-4E05-A102-CF4B962FBE92");
 inline constexpr IID DIID___DTMLaunchButton = GuidFromLiteral("39715B17-AFDC-47F1-8EDB-36C8680A50C2");
 
-// The members of _DTMLaunchButton in slot order.
-inline constexpr DISPID DISPID_DTMLaunchButton_DataMode = 0x68030000;
-inline constexpr DISPID DISPID_DTMLaunchButton_DtmContainer = 0x68030001;
-inline constexpr DISPID DISPID_DTMLaunchButton_Enable = 0x68030002;
-inline constexpr DISPID DISPID_DTMLaunchButton_ErrorString = 0x60030003;
-inline constexpr DISPID DISPID_DTMLaunchButton_Init = 0x60030004;
-inline constexpr DISPID DISPID_DTMLaunchButton_IsError = 0x60030005;
-inline constexpr DISPID DISPID_DTMLaunchButton_BackColor = 0x68030006;
-inline constexpr DISPID DISPID_DTMLaunchButton_Appearance = 0x68030007;
-inline constexpr DISPID DISPID_DTMLaunchButton_Font = 0x68030008;
-inline constexpr DISPID DISPID_DTMLaunchButton_MousePointer = 0x68030009;
-inline constexpr DISPID DISPID_DTMLaunchButton_MouseIcon = 0x6803000A;
-inline constexpr DISPID DISPID_DTMLaunchButton_ToolTipText = 0x6803000B;
+// The members of _DTMLaunchButton after the first twelve (BUTTON_LEADING_MEMBERS), in slot order.
 inline constexpr DISPID DISPID_DTMLaunchButton_CausesValidation = 0x6803000C;
 inline constexpr DISPID DISPID_DTMLaunchButton_OLEDropMode = 0x6803000D;
 inline constexpr DISPID DISPID_DTMLaunchButton_RightToLeft = 0x6803000E;
@@ -81,26 +69,7 @@ public:
 
     using Self = DTMLaunchButton;
     BEGIN_DISPATCH_MAP(DTMLaunchButton)
-        DISP_PROPERTY(L"IDtmControl_DataMode", DISPID_DTMLaunchButton_DataMode, &Self::get_IDtmControl_DataMode,
-                      &Self::put_IDtmControl_DataMode, VT_I4)
-        DISP_PROPERTY(L"IDtmControl_DtmContainer", DISPID_DTMLaunchButton_DtmContainer,
-                      &Self::get_IDtmControl_DtmContainer, &Self::put_IDtmControl_DtmContainer, VT_DISPATCH)
-        DISP_PROPERTY(L"IDtmControl_Enable", DISPID_DTMLaunchButton_Enable, &Self::get_IDtmControl_Enable,
-                      &Self::put_IDtmControl_Enable, VT_BOOL)
-        DISP_METHOD(L"IDTMControl_ErrorString", DISPID_DTMLaunchButton_ErrorString, &Self::IDTMControl_ErrorString,
-                    VT_BSTR)
-        DISP_METHOD(L"IDTMControl_Init", DISPID_DTMLaunchButton_Init, &Self::IDTMControl_Init, VT_EMPTY, VT_DISPATCH)
-        DISP_METHOD(L"IDTMControl_IsError", DISPID_DTMLaunchButton_IsError, &Self::IDTMControl_IsError, VT_BOOL)
-        DISP_PROPERTY(L"BackColor", DISPID_DTMLaunchButton_BackColor, &Self::get_BackColor, &Self::put_BackColor, VT_I4)
-        DISP_PROPERTY(L"Appearance", DISPID_DTMLaunchButton_Appearance, &Self::get_Appearance, &Self::put_Appearance,
-                      VT_I2)
-        DISP_PROPERTY(L"Font", DISPID_DTMLaunchButton_Font, &Self::get_InnerFont, &Self::putref_InnerFont, VT_DISPATCH)
-        DISP_PROPERTY(L"MousePointer", DISPID_DTMLaunchButton_MousePointer, &Self::get_MousePointer,
-                      &Self::put_MousePointer, VT_I2)
-        DISP_PROPERTY(L"MouseIcon", DISPID_DTMLaunchButton_MouseIcon, &Self::get_MouseIcon, &Self::putref_MouseIcon,
-                      VT_DISPATCH)
-        DISP_PROPERTY(L"ToolTipText", DISPID_DTMLaunchButton_ToolTipText, &Self::GetToolTipText, &Self::PutToolTipText,
-                      VT_BSTR)
+        BUTTON_LEADING_MEMBERS(Self)
         DISP_PROPERTY(L"CausesValidation", DISPID_DTMLaunchButton_CausesValidation, &Self::get_CausesValidation,
                       &Self::put_CausesValidation, VT_BOOL)
         DISP_PROPERTY(L"OLEDropMode", DISPID_DTMLaunchButton_OLEDropMode, &Self::get_OLEDropMode,
@@ -133,27 +102,10 @@ public:
     void UserControl_EnterFocus() override { BuildTooltip(); }
     void UserControl_Terminate() override { End(); }
 
-    // IDtmControl through the default interface.
-    STDMETHOD(IDTMControl_Init)(IGenericDtm* genericDtm) override { return InitButton(genericDtm); }
-    STDMETHOD(get_IDtmControl_GenericDtm)(IGenericDtm** dtm) override { return GetGenericDtm(dtm); }
-    STDMETHOD(put_IDtmControl_GenericDtm)(IGenericDtm* dtm) override { return PutGenericDtm(dtm); }
-    STDMETHOD(get_IDtmControl_DtmContainer)(IDtmContainerControl** c) override { return GetContainer(c); }
-    STDMETHOD(put_IDtmControl_DtmContainer)(IDtmContainerControl* c) override { return PutContainer(c); }
-    STDMETHOD(get_IDtmControl_DataMode)(LONG* dataMode) override { return GetDataMode(dataMode); }
-    STDMETHOD(put_IDtmControl_DataMode)(LONG dataMode) override { return PutDataMode(dataMode); }
-    STDMETHOD(get_IDtmControl_Name)(BSTR* name) override { return GetName(name); }
-    STDMETHOD(put_IDtmControl_Name)(BSTR name) override { return PutName(name); }
-    STDMETHOD(get_IDtmControl_Enable)(VARIANT_BOOL* enable) override { return GetEnable(enable); }
-    STDMETHOD(put_IDtmControl_Enable)(VARIANT_BOOL enable) override { return PutEnable(enable); }
-    STDMETHOD(get_IDtmControl_Visible)(VARIANT_BOOL* visible) override { return GetVisible(visible); }
-    STDMETHOD(put_IDtmControl_Visible)(VARIANT_BOOL visible) override { return PutVisible(visible); }
+    BUTTON_FRAME_MEMBERS()
     // _DTMLaunchButton
-    STDMETHOD(IDTMControl_ErrorString)(BSTR* text) override { return ErrorString(text); }
-    STDMETHOD(IDTMControl_IsError)(VARIANT_BOOL* isError) override { return IsError(isError); }
     STDMETHOD(get_IDtmControl_LaunchType)(LONG* launchType) override;
     STDMETHOD(put_IDtmControl_LaunchType)(LONG launchType) override;
-    STDMETHOD(get_IDTMControl_Caption)(BSTR* caption) override { return GetCaption(caption); }
-    STDMETHOD(put_IDTMControl_Caption)(BSTR caption) override { return PutCaption(caption); }
     STDMETHOD(get_IDTMControl_FunctionID)(LONG* functionId) override;
     STDMETHOD(put_IDTMControl_FunctionID)(LONG functionId) override;
 

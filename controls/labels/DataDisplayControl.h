@@ -33,10 +33,6 @@
 
 namespace wren::controls {
 
-// The DISPID of the member in slot slot (counting from 0) of a control's default interface.
-constexpr DISPID PropertySlot(int slot) { return 0x68030000 + slot; }
-constexpr DISPID MethodSlot(int slot) { return 0x60030000 + slot; }
-
 template <class T, class Interface>
 class DataDisplayControl : public DataControlMembers<T, Interface> {
     using Core = DataControlCore;
@@ -131,63 +127,63 @@ private:
 }  // namespace wren::controls
 
 // The first members of every data label's and picture button's default interface.
-#define DATA_DISPLAY_LEADING_MEMBERS(Class)                                                                            \
-    DISP_PROPERTY(L"IDtmControl_DtmContainer", ::wren::controls::PropertySlot(0), &Class::get_IDtmControl_DtmContainer, \
-                  &Class::put_IDtmControl_DtmContainer, VT_DISPATCH)                                                   \
-    DISP_PROPERTY(L"IDtmControl_GenericDtm", ::wren::controls::PropertySlot(1), &Class::get_IDtmControl_GenericDtm,     \
-                  &Class::put_IDtmControl_GenericDtm, VT_DISPATCH)                                                     \
-    DISP_PROPERTY(L"IDtmControl_DataMode", ::wren::controls::PropertySlot(2), &Class::get_IDtmControl_DataMode,         \
-                  &Class::put_IDtmControl_DataMode, VT_I4)                                                             \
+#define DATA_DISPLAY_LEADING_MEMBERS(Class)                                                                         \
+    DISP_PROPERTY(L"IDtmControl_DtmContainer", ::wren::controls::PropertySlot(0),                                   \
+                  &Class::get_IDtmControl_DtmContainer, &Class::put_IDtmControl_DtmContainer, VT_DISPATCH)          \
+    DISP_PROPERTY(L"IDtmControl_GenericDtm", ::wren::controls::PropertySlot(1), &Class::get_IDtmControl_GenericDtm, \
+                  &Class::put_IDtmControl_GenericDtm, VT_DISPATCH)                                                  \
+    DISP_PROPERTY(L"IDtmControl_DataMode", ::wren::controls::PropertySlot(2), &Class::get_IDtmControl_DataMode,     \
+                  &Class::put_IDtmControl_DataMode, VT_I4)                                                          \
     DISP_METHOD(L"IDTMControl_Init", ::wren::controls::MethodSlot(3), &Class::IDTMControl_Init, VT_EMPTY, VT_DISPATCH)
 
-#define DATA_DISPLAY_NAME(Class, slot)                                                                           \
-    DISP_PROPERTY(L"IDtmControl_Name", ::wren::controls::PropertySlot(slot), &Class::get_IDtmControl_Name,       \
+#define DATA_DISPLAY_NAME(Class, slot)                                                                     \
+    DISP_PROPERTY(L"IDtmControl_Name", ::wren::controls::PropertySlot(slot), &Class::get_IDtmControl_Name, \
                   &Class::put_IDtmControl_Name, VT_BSTR)
-#define DATA_DISPLAY_PREVIOUS_VALUE(Class, slot)                                                                 \
-    DISP_PROPERTY(L"IDTMDataControl_PreviousValue", ::wren::controls::PropertySlot(slot),                        \
+#define DATA_DISPLAY_PREVIOUS_VALUE(Class, slot)                                          \
+    DISP_PROPERTY(L"IDTMDataControl_PreviousValue", ::wren::controls::PropertySlot(slot), \
                   &Class::get_IDTMDataControl_PreviousValue, &Class::put_IDTMDataControl_PreviousValue, VT_VARIANT)
 
 // The members from IDTMDataControl_Source to IDTMDataControl_SetUserValue, from slot first on.
-#define DATA_DISPLAY_MEMBERS(Class, first)                                                                        \
-    DISP_PROPERTY(L"IDTMDataControl_Source", ::wren::controls::PropertySlot((first) + 0),                         \
-                  &Class::get_IDTMDataControl_Source, &Class::put_IDTMDataControl_Source, VT_I4)                  \
-    DISP_PROPERTY(L"IDTMDataControl_Access", ::wren::controls::PropertySlot((first) + 1),                         \
-                  &Class::get_IDTMDataControl_Access, &Class::put_IDTMDataControl_Access, VT_I4)                  \
-    DISP_PROPERTY(L"IDTMDataControl_Active", ::wren::controls::PropertySlot((first) + 2),                         \
-                  &Class::get_IDTMDataControl_Active, &Class::put_IDTMDataControl_Active, VT_BOOL)                \
-    DISP_PROPERTY(L"IDTMDataControl_CanSubscribe", ::wren::controls::PropertySlot((first) + 3),                   \
-                  &Class::get_IDTMDataControl_CanSubscribe, &Class::put_IDTMDataControl_CanSubscribe, VT_BOOL)    \
-    DISP_METHOD(L"IDTMDataControl_CanWrite", ::wren::controls::MethodSlot((first) + 4),                           \
-                &Class::IDTMDataControl_CanWrite, VT_BOOL)                                                        \
-    DISP_PROPERTY(L"IDTMDataControl_DataItemDef", ::wren::controls::PropertySlot((first) + 5),                    \
-                  &Class::get_IDTMDataControl_DataItemDef, &Class::putref_IDTMDataControl_DataItemDef, VT_DISPATCH) \
-    DISP_PROPERTY(L"IDTMDataControl_DeviceDataDef", ::wren::controls::PropertySlot((first) + 6),                  \
-                  &Class::get_IDTMDataControl_DeviceDataDef, &Class::putref_IDTMDataControl_DeviceDataDef,        \
-                  VT_DISPATCH)                                                                                    \
-    DISP_PROPERTY(L"IDtmControl_Enable", ::wren::controls::PropertySlot((first) + 7),                             \
-                  &Class::get_IDtmControl_Enable, &Class::put_IDtmControl_Enable, VT_BOOL)                        \
-    DISP_METHOD(L"IDTMDataControl_ErrorString", ::wren::controls::MethodSlot((first) + 8),                        \
-                &Class::IDTMDataControl_ErrorString, VT_BSTR)                                                     \
-    DISP_PROPERTY(L"IDTMDataControl_Hot", ::wren::controls::PropertySlot((first) + 9),                            \
-                  &Class::get_IDTMDataControl_Hot, &Class::put_IDTMDataControl_Hot, VT_BOOL)                      \
-    DISP_METHOD(L"IDTMDataControl_IsError", ::wren::controls::MethodSlot((first) + 10),                           \
-                &Class::IDTMDataControl_IsError, VT_BOOL)                                                         \
-    DISP_PROPERTY(L"IDTMDataControl_Name", ::wren::controls::PropertySlot((first) + 11),                          \
-                  &Class::get_IDTMDataControl_Name, &Class::put_IDTMDataControl_Name, VT_BSTR)                    \
-    DISP_METHOD(L"IDTMDataControl_Validate", ::wren::controls::MethodSlot((first) + 12),                          \
-                &Class::IDTMDataControl_Validate, VT_BOOL)                                                        \
-    DISP_PROPERTY(L"IDTMDataControl_Value", ::wren::controls::PropertySlot((first) + 13),                         \
-                  &Class::get_IDTMDataControl_Value, &Class::put_IDTMDataControl_Value, VT_VARIANT)               \
-    DISP_PROPERTY(L"IDtmControl_Visible", ::wren::controls::PropertySlot((first) + 14),                           \
-                  &Class::get_IDtmControl_Visible, &Class::put_IDtmControl_Visible, VT_BOOL)                      \
-    DISP_METHOD(L"IDTMDataControl_SetDeviceValue", ::wren::controls::MethodSlot((first) + 15),                    \
-                &Class::SetDeviceValueByValue, VT_EMPTY, VT_VARIANT)                                              \
-    DISP_METHOD(L"IDTMDataControl_SetUserValue", ::wren::controls::MethodSlot((first) + 16),                      \
+#define DATA_DISPLAY_MEMBERS(Class, first)                                                                            \
+    DISP_PROPERTY(L"IDTMDataControl_Source", ::wren::controls::PropertySlot((first) + 0),                             \
+                  &Class::get_IDTMDataControl_Source, &Class::put_IDTMDataControl_Source, VT_I4)                      \
+    DISP_PROPERTY(L"IDTMDataControl_Access", ::wren::controls::PropertySlot((first) + 1),                             \
+                  &Class::get_IDTMDataControl_Access, &Class::put_IDTMDataControl_Access, VT_I4)                      \
+    DISP_PROPERTY(L"IDTMDataControl_Active", ::wren::controls::PropertySlot((first) + 2),                             \
+                  &Class::get_IDTMDataControl_Active, &Class::put_IDTMDataControl_Active, VT_BOOL)                    \
+    DISP_PROPERTY(L"IDTMDataControl_CanSubscribe", ::wren::controls::PropertySlot((first) + 3),                       \
+                  &Class::get_IDTMDataControl_CanSubscribe, &Class::put_IDTMDataControl_CanSubscribe, VT_BOOL)        \
+    DISP_METHOD(L"IDTMDataControl_CanWrite", ::wren::controls::MethodSlot((first) + 4),                               \
+                &Class::IDTMDataControl_CanWrite, VT_BOOL)                                                            \
+    DISP_PROPERTY(L"IDTMDataControl_DataItemDef", ::wren::controls::PropertySlot((first) + 5),                        \
+                  &Class::get_IDTMDataControl_DataItemDef, &Class::putref_IDTMDataControl_DataItemDef, VT_DISPATCH)   \
+    DISP_PROPERTY(L"IDTMDataControl_DeviceDataDef", ::wren::controls::PropertySlot((first) + 6),                      \
+                  &Class::get_IDTMDataControl_DeviceDataDef, &Class::putref_IDTMDataControl_DeviceDataDef,            \
+                  VT_DISPATCH)                                                                                        \
+    DISP_PROPERTY(L"IDtmControl_Enable", ::wren::controls::PropertySlot((first) + 7), &Class::get_IDtmControl_Enable, \
+                  &Class::put_IDtmControl_Enable, VT_BOOL)                                                            \
+    DISP_METHOD(L"IDTMDataControl_ErrorString", ::wren::controls::MethodSlot((first) + 8),                            \
+                &Class::IDTMDataControl_ErrorString, VT_BSTR)                                                         \
+    DISP_PROPERTY(L"IDTMDataControl_Hot", ::wren::controls::PropertySlot((first) + 9),                                \
+                  &Class::get_IDTMDataControl_Hot, &Class::put_IDTMDataControl_Hot, VT_BOOL)                          \
+    DISP_METHOD(L"IDTMDataControl_IsError", ::wren::controls::MethodSlot((first) + 10),                               \
+                &Class::IDTMDataControl_IsError, VT_BOOL)                                                             \
+    DISP_PROPERTY(L"IDTMDataControl_Name", ::wren::controls::PropertySlot((first) + 11),                              \
+                  &Class::get_IDTMDataControl_Name, &Class::put_IDTMDataControl_Name, VT_BSTR)                        \
+    DISP_METHOD(L"IDTMDataControl_Validate", ::wren::controls::MethodSlot((first) + 12),                              \
+                &Class::IDTMDataControl_Validate, VT_BOOL)                                                            \
+    DISP_PROPERTY(L"IDTMDataControl_Value", ::wren::controls::PropertySlot((first) + 13),                             \
+                  &Class::get_IDTMDataControl_Value, &Class::put_IDTMDataControl_Value, VT_VARIANT)                   \
+    DISP_PROPERTY(L"IDtmControl_Visible", ::wren::controls::PropertySlot((first) + 14),                               \
+                  &Class::get_IDtmControl_Visible, &Class::put_IDtmControl_Visible, VT_BOOL)                          \
+    DISP_METHOD(L"IDTMDataControl_SetDeviceValue", ::wren::controls::MethodSlot((first) + 15),                        \
+                &Class::SetDeviceValueByValue, VT_EMPTY, VT_VARIANT)                                                  \
+    DISP_METHOD(L"IDTMDataControl_SetUserValue", ::wren::controls::MethodSlot((first) + 16),                          \
                 &Class::SetUserValueByValue, VT_EMPTY, VT_VARIANT)
 
-#define DATA_DISPLAY_ENUM_DATA_DEF(Class, slot)                                                            \
-    DISP_PROPERTY(L"IDTMEnumeration_EnumDataDef", ::wren::controls::PropertySlot(slot),                    \
-                  &Class::get_EnumDataDef, &Class::putref_EnumDataDef, VT_DISPATCH)
-#define DATA_DISPLAY_HAS_ENUM_DATA(Class, slot) \
-    DISP_PROPERTY_GET(L"IDTMEnumeration_HasEnumData", ::wren::controls::PropertySlot(slot), &Class::HasEnumData, VT_BOOL)
-
+#define DATA_DISPLAY_ENUM_DATA_DEF(Class, slot)                                                                  \
+    DISP_PROPERTY(L"IDTMEnumeration_EnumDataDef", ::wren::controls::PropertySlot(slot), &Class::get_EnumDataDef, \
+                  &Class::putref_EnumDataDef, VT_DISPATCH)
+#define DATA_DISPLAY_HAS_ENUM_DATA(Class, slot)                                                                  \
+    DISP_PROPERTY_GET(L"IDTMEnumeration_HasEnumData", ::wren::controls::PropertySlot(slot), &Class::HasEnumData, \
+                      VT_BOOL)

@@ -188,6 +188,7 @@ protected:
         if (SUCCEEDED(hr)) this->m_oleDropMode = oleDropMode;
         if (SUCCEEDED(hr)) hr = ReadBool(bag, L"RightToLeft", false, &rightToLeft);
         if (SUCCEEDED(hr)) this->m_rightToLeft = rightToLeft;
+        if (SUCCEEDED(hr)) this->ApplyToLabel();
         return hr;
     }
     HRESULT WriteKeys(wren::PropertyBag& bag)

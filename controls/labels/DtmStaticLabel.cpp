@@ -81,6 +81,7 @@ HRESULT DtmStaticLabel::UserControl_ReadProperties(wren::PropertyBag& PropBag)
     if (SUCCEEDED(hr)) m_rightToLeft = rightToLeft;
     if (SUCCEEDED(hr)) hr = ReadShort(PropBag, L"Alignment", 0, &alignment);
     if (SUCCEEDED(hr)) Label1->SetAlignment(alignment);
+    if (SUCCEEDED(hr)) ApplyToLabel();
     return hr;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The standard properties a label or button control forwards to its inner constituent: each get
 // reads the constituent, each put sets it and tells the container under the property's name.
-// Appearance, MousePointer, OLEDropMode, RightToLeft and CausesValidation, which the platform's
-// constituents do not draw, are kept here for the inner control.
+// Appearance, MousePointer, OLEDropMode, RightToLeft, CausesValidation and MouseIcon are kept here
+// for the inner control; an inner label shows Appearance, MousePointer and RightToLeft
+// (ApplyToLabel), the others no constituent takes.
 //
 // A control derives from ForwardedProperties<Control>, answers Inner() (its constituent) and lists
 // FORWARDED_PROPERTIES(Control) in its dispatch map; labels add LABEL_PROPERTIES(Control).
@@ -28,12 +29,22 @@ public:
     HRESULT get_Appearance(SHORT* v) { return Out(v, m_appearance); }
     HRESULT put_Appearance(SHORT v)
     {
-        return Set([&] { m_appearance = v; }, L"Appearance");
+        return Set(
+            [&] {
+                m_appearance = v;
+                ApplyToLabel();
+            },
+            L"Appearance");
     }
     HRESULT get_MousePointer(SHORT* v) { return Out(v, m_mousePointer); }
     HRESULT put_MousePointer(SHORT v)
     {
-        return Set([&] { m_mousePointer = v; }, L"MousePointer");
+        return Set(
+            [&] {
+                m_mousePointer = v;
+                ApplyToLabel();
+            },
+            L"MousePointer");
     }
     HRESULT get_OLEDropMode(SHORT* v) { return Out(v, m_oleDropMode); }
     HRESULT put_OLEDropMode(SHORT v)
@@ -43,7 +54,12 @@ public:
     HRESULT get_RightToLeft(VARIANT_BOOL* v) { return Out(v, m_rightToLeft); }
     HRESULT put_RightToLeft(VARIANT_BOOL v)
     {
-        return Set([&] { m_rightToLeft = v; }, L"RightToLeft");
+        return Set(
+            [&] {
+                m_rightToLeft = v;
+                ApplyToLabel();
+            },
+            L"RightToLeft");
     }
     HRESULT get_InnerFont(IFontDisp** font) { return Inner()->get_Font(font); }
     HRESULT putref_InnerFont(IFontDisp* font)
@@ -170,6 +186,16 @@ public:
     }
 
 protected:
+    // Hands the kept properties an inner label shows to it (after they were read).
+    void ApplyToLabel()
+    {
+        if (auto* label = dynamic_cast<wren::Label*>(Inner())) {
+            label->SetAppearance(m_appearance);
+            label->SetMousePointer(m_mousePointer);
+            label->SetRightToLeft(m_rightToLeft != VARIANT_FALSE);
+        }
+    }
+
     SHORT m_appearance = 1;
     SHORT m_mousePointer = 0;
     SHORT m_oleDropMode = 0;

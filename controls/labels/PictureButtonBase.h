@@ -5,6 +5,7 @@
 // its text (the last decides), or the enumeration's default image when none does. Images are
 // loaded from the business object's data folder, "\\images\\" and the file name.
 //
+// - The control is transparent: the image is drawn over its container's background.
 // - The enable flag is only kept: a disabled picture button still reacts to clicks.
 // - Value let logs its failures ("Error on IDTMDataControl_Value ...") and reports success; the
 //   value is stored by then.
@@ -132,7 +133,13 @@ protected:
     {
         return L"Error on DataPicture Button IDTMDataControl_SetDeviceValue";
     }
-    HRESULT ShowValue(const VARIANT&) override { return ChoosePicture(); }
+    // The picture of the value, drawn again over what lies beneath the control.
+    HRESULT ShowValue(const VARIANT&) override
+    {
+        const HRESULT hr = ChoosePicture();
+        Self().Refresh();
+        return hr;
+    }
 
     HRESULT MakeImage()
     {
@@ -156,6 +163,7 @@ protected:
         this->m_record.Label.clear();
         (void)this->PutSource(0);
         (void)this->PutDataMode(kDataModeOnlineOffline);
+        Self().SetBackStyle(0);
     }
     void End()
     {

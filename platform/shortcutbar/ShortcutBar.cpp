@@ -9,8 +9,10 @@ namespace wren {
 
 namespace {
 
-// A header's height in twips.
+// A header's height, and the size and inset of its image, in twips.
 constexpr float kHeaderHeight = 330;
+constexpr float kHeaderImageSize = 240;
+constexpr float kHeaderImageInset = 60;
 
 // The window that holds a control object in its container (its site's host window).
 HWND HostWindowOf(IDispatch* control)
@@ -174,6 +176,7 @@ void ShortcutBar::UserControl_Terminate()
     m_groups->makeHeader = nullptr;
     for (auto& group : m_groups->groups) {
         group.header = nullptr;
+        group.image = nullptr;
         group.control.Release();
     }
 }
@@ -181,6 +184,11 @@ void ShortcutBar::UserControl_Terminate()
 CommandButton* ShortcutBar::HeaderForTesting(int position) const
 {
     return m_groups->groups.at(static_cast<std::size_t>(position)).header;
+}
+
+Image* ShortcutBar::HeaderImageForTesting(int position) const
+{
+    return m_groups->groups.at(static_cast<std::size_t>(position)).image;
 }
 
 HRESULT ShortcutBar::get_Mode(LONG* mode)
@@ -264,6 +272,7 @@ void ShortcutBar::Layout()
         ShortcutGroups::Group& group = m_groups->groups[static_cast<std::size_t>(i)];
         const float top = i <= current || current < 0 ? i * kHeaderHeight : bottom + (i - current - 1) * kHeaderHeight;
         if (group.header != nullptr) group.header->Move(0, top, width, kHeaderHeight);
+        PlaceHeaderImage(i, top);
         HWND host = HostWindowOf(group.control);
         if (host == nullptr) continue;
         if (i != current) {
@@ -276,6 +285,23 @@ void ShortcutBar::Layout()
         const int pixelsHigh = std::max(0, static_cast<int>((bottom - below) / kTwipsPerPixel));
         ::SetWindowPos(host, HWND_TOP, origin.x, origin.y, pixelsWide, pixelsHigh, SWP_SHOWWINDOW);
     }
+}
+
+void ShortcutBar::PlaceHeaderImage(int position, float top)
+{
+    ShortcutGroups::Group& group = m_groups->groups[static_cast<std::size_t>(position)];
+    if (group.image == nullptr) {
+        const auto picture = m_images.find(group.imageKey);
+        if (picture == m_images.end() || group.header == nullptr) return;
+        group.image = Controls.Add<Image>(L"HeaderImage" + std::to_wstring(position + 1));
+        if (group.image == nullptr) return;
+        group.image->SetStretch(true);
+        group.image->putref_Picture(picture->second);
+        group.image->OnClick = [this, position] { HeaderClicked(position); };
+    }
+    group.image->Move(kHeaderImageInset, top + (kHeaderHeight - kHeaderImageSize) / 2, kHeaderImageSize,
+                      kHeaderImageSize);
+    group.image->ZOrder(0);
 }
 
 void ShortcutBar::HeaderClicked(int position)

@@ -9,7 +9,8 @@
 //     True; Mode (0x68030000) kept as set; LoadImageFromFile (0x60030075)(path, key) keeps an image
 //     file's picture under the key and answers whether it could be read;
 //   a group: Key, Caption, Control (the control object), Selected (a flag kept as set).
-// A click on a header opens its group and raises BarClick(group).
+// A header shows, at its left end, the image loaded under its group's image key (when one is).
+// A click on a header (or its image) opens its group and raises BarClick(group).
 //
 // User-interface thread only.
 
@@ -65,6 +66,7 @@ struct ShortcutGroups {
         CComPtr<IDispatch> control;
         VARIANT_BOOL selected = VARIANT_FALSE;
         CommandButton* header = nullptr;
+        Image* image = nullptr;  // the image of imageKey, at the header's left end
     };
     std::vector<Group> groups;
     int current = -1;
@@ -114,9 +116,12 @@ public:
     // The position of the open group (-1: none), and its header (for tests).
     int CurrentForTesting() const { return m_groups->current; }
     CommandButton* HeaderForTesting(int position) const;
+    Image* HeaderImageForTesting(int position) const;
 
 private:
     void Layout();
+    // Places the group's image on its header, made on first need from the loaded images.
+    void PlaceHeaderImage(int position, float top);
     void HeaderClicked(int position);
 
     std::shared_ptr<ShortcutGroups> m_groups = std::make_shared<ShortcutGroups>();

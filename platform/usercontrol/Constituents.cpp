@@ -472,9 +472,49 @@ void Label::SetCaption(std::wstring_view caption) { SetWindowTextTo(caption); }
 void Label::Restyle()
 {
     static constexpr std::array<DWORD, 3> kAlign = {SS_LEFT, SS_RIGHT, SS_CENTER};
-    const DWORD align = kAlign[static_cast<std::size_t>(std::clamp<SHORT>(m_alignment, 0, 2))];
-    SetStyleBits(m_hwnd, SS_TYPEMASK | WS_BORDER, align | (m_borderStyle == 1 ? WS_BORDER : 0));
+    static constexpr std::array<DWORD, 3> kAlignRightToLeft = {SS_RIGHT, SS_LEFT, SS_CENTER};
+    const auto alignment = static_cast<std::size_t>(std::clamp<SHORT>(m_alignment, 0, 2));
+    const DWORD align = (m_rightToLeft ? kAlignRightToLeft : kAlign)[alignment];
+    const bool border = m_borderStyle == 1;
+    SetStyleBits(m_hwnd, SS_TYPEMASK | WS_BORDER, align | (border && m_appearance == 0 ? WS_BORDER : 0));
+    if (m_hwnd != nullptr) {
+        const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(m_hwnd, GWL_EXSTYLE));
+        const DWORD edge = border && m_appearance != 0 ? WS_EX_CLIENTEDGE : 0;
+        if ((exStyle & WS_EX_CLIENTEDGE) != edge) {
+            ::SetWindowLongPtrW(m_hwnd, GWL_EXSTYLE, static_cast<LONG_PTR>((exStyle & ~WS_EX_CLIENTEDGE) | edge));
+            ::SetWindowPos(m_hwnd, nullptr, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        }
+    }
     Fit();
+    Redraw();
+}
+
+void Label::SetAppearance(SHORT appearance)
+{
+    m_appearance = appearance;
+    Restyle();
+}
+
+void Label::SetRightToLeft(bool rightToLeft)
+{
+    m_rightToLeft = rightToLeft;
+    Restyle();
+}
+
+bool Label::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    // The standard pointers by MousePointer value (1 to 15).
+    static const std::array<LPCWSTR, 16> kPointers = {
+        nullptr,      IDC_ARROW,  IDC_CROSS,   IDC_IBEAM, IDC_ARROW, IDC_SIZEALL,     IDC_SIZENESW, IDC_SIZENS,
+        IDC_SIZENWSE, IDC_SIZEWE, IDC_UPARROW, IDC_WAIT,  IDC_NO,    IDC_APPSTARTING, IDC_HELP,     IDC_SIZEALL};
+    if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT && m_mousePointer > 0 &&
+        m_mousePointer < static_cast<SHORT>(kPointers.size())) {
+        ::SetCursor(::LoadCursorW(nullptr, kPointers[static_cast<std::size_t>(m_mousePointer)]));
+        *result = TRUE;
+        return true;
+    }
+    return Constituent::OnWindowMessage(message, wParam, lParam, result);
 }
 
 void Label::SetAlignment(SHORT alignment)
@@ -979,6 +1019,18 @@ bool Frame::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
 
 // ---- Pictures.
 
+void DrawParentBackground(HWND window, HDC dc)
+{
+    HWND parent = ::GetParent(window);
+    if (parent == nullptr) return;
+    POINT origin{0, 0};
+    ::MapWindowPoints(window, parent, &origin, 1);
+    POINT previous{};
+    ::OffsetViewportOrgEx(dc, -origin.x, -origin.y, &previous);
+    ::SendMessageW(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    ::SetViewportOrgEx(dc, previous.x, previous.y, nullptr);
+}
+
 PictureConstituent::PictureConstituent(UserControlBase& parent, std::wstring_view name, bool box)
     : Constituent(parent, name), m_box(box), m_borderStyle(box ? 1 : 0)
 {
@@ -1050,7 +1102,11 @@ bool PictureConstituent::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lPa
         *result = 0;
         return true;
     }
-    case WM_ERASEBKGND: *result = 1; return true;
+    case WM_ERASEBKGND:
+        // An image has no background of its own: what lies beneath it shows.
+        if (!m_box) DrawParentBackground(m_hwnd, reinterpret_cast<HDC>(wParam));
+        *result = 1;
+        return true;
     case WM_LBUTTONUP:
         if (OnClick) OnClick();
         return false;

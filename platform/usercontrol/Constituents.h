@@ -230,9 +230,20 @@ public:
     void SetAutoSize(bool autoSize);
     bool WordWrap() const { return m_wordWrap; }
     void SetWordWrap(bool wordWrap);
+    // Appearance 0 flat, 1 3D: a fixed single border is a line, or a sunken edge.
+    SHORT Appearance() const { return m_appearance; }
+    void SetAppearance(SHORT appearance);
+    // Right to left: the text starts at the right, so left and right alignment trade places.
+    bool RightToLeft() const { return m_rightToLeft; }
+    void SetRightToLeft(bool rightToLeft);
+    // The mouse pointer over the label: 0 the default, 1 to 15 the standard pointers (99, a
+    // pointer of its own, shows the default).
+    SHORT MousePointer() const { return m_mousePointer; }
+    void SetMousePointer(SHORT pointer) { m_mousePointer = pointer; }
     bool CanTakeFocus() const override { return false; }
     HBRUSH ControlColor(HDC dc) override;
     void CommandMessage(WORD code) override;
+    bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 protected:
     void Fit() override;
@@ -242,6 +253,9 @@ private:
     SHORT m_alignment = 0;
     SHORT m_borderStyle = 0;
     SHORT m_backStyle = 1;
+    SHORT m_appearance = 1;
+    SHORT m_mousePointer = 0;
+    bool m_rightToLeft = false;
     bool m_autoSize = false;
     bool m_wordWrap = false;
 };
@@ -421,6 +435,10 @@ public:
 
 // A picture: Image draws it at its own size (Stretch: filling the control), PictureBox at its
 // top left over its BackColor (AutoSize: the box takes the picture's size). BorderStyle 0 or 1.
+// Paints into dc, the DC of window, what window's parent draws as its background beneath it: a
+// transparent window erases with it.
+void DrawParentBackground(HWND window, HDC dc);
+
 class PictureConstituent : public Constituent {
 public:
     HRESULT get_Picture(IPictureDisp** picture) const;

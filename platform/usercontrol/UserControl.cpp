@@ -507,6 +507,12 @@ SIZE UserControlBase::TextExtent(std::wstring_view text)
 float UserControlBase::TextWidth(std::wstring_view text) { return TwipsFromPixels(TextExtent(text).cx); }
 float UserControlBase::TextHeight(std::wstring_view text) { return TwipsFromPixels(TextExtent(text).cy); }
 
+void UserControlBase::SetBackStyle(SHORT style)
+{
+    m_backStyle = style;
+    Refresh();
+}
+
 void UserControlBase::Refresh()
 {
     if (m_window != nullptr && ::IsWindow(m_window)) {
@@ -592,9 +598,13 @@ BOOL UserControlBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, 
     }
     case WM_KILLFOCUS: FocusLeft(reinterpret_cast<HWND>(wParam)); return FALSE;
     case WM_ERASEBKGND: {
-        RECT client{};
-        ::GetClientRect(m_window, &client);
-        FillRect(reinterpret_cast<HDC>(wParam), &client, BackgroundBrush());
+        if (m_backStyle == 0) {
+            DrawParentBackground(m_window, reinterpret_cast<HDC>(wParam));
+        } else {
+            RECT client{};
+            ::GetClientRect(m_window, &client);
+            FillRect(reinterpret_cast<HDC>(wParam), &client, BackgroundBrush());
+        }
         result = 1;
         return TRUE;
     }

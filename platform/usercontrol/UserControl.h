@@ -223,6 +223,10 @@ public:
     float ScaleHeight() const { return Height(); }
     OLE_COLOR BackColor() const { return m_backColor; }
     void SetBackColor(OLE_COLOR color);
+    // 1 opaque (the BackColor fills the control), 0 transparent (the container's background shows
+    // where no constituent draws).
+    SHORT BackStyle() const { return m_backStyle; }
+    void SetBackStyle(SHORT style);
     OLE_COLOR ForeColor() const { return m_foreColor; }
     void SetForeColor(OLE_COLOR color) { m_foreColor = color; }
     bool Enabled() const { return m_enabled; }
@@ -281,6 +285,7 @@ private:
     HWND& m_window;
     std::wstring m_className;
     OLE_COLOR m_backColor = kOleButtonFace;
+    SHORT m_backStyle = 1;
     OLE_COLOR m_foreColor = kOleButtonText;
     bool m_enabled = true;
     CComPtr<IFont> m_font;

@@ -127,6 +127,7 @@ TEST_F(StaticLabelTest, KeysRoundTripWithoutRegardToCaseAndTheMousePointerIsNotK
     ASSERT_OK(Frame()->get_DataMode(&dataMode));
     EXPECT_EQ(dataMode, 0);
     EXPECT_EQ(Get(L"MousePointer"), CComVariant(SHORT{2}));
+    EXPECT_EQ(label->LabelForTesting()->MousePointer(), 2);  // applied while loading
 
     const ControlPropertySet saved = SetOf(Save());
     EXPECT_EQ(*saved.Find(L"IDTMControl_Name"), ControlPropertyValue(std::wstring(L"unit_label")));
@@ -135,6 +136,33 @@ TEST_F(StaticLabelTest, KeysRoundTripWithoutRegardToCaseAndTheMousePointerIsNotK
     EXPECT_NE(saved.Find(L"backcolor"), nullptr);
     EXPECT_EQ(saved.Find(L"mousepointer"), nullptr);
     EXPECT_EQ(saved.Find(L"idtmcontrol_enable"), nullptr);  // True is the default
+}
+
+TEST_F(StaticLabelTest, TheInnerLabelShowsAppearanceRightToLeftAndMousePointer)
+{
+    HostLabel();
+    wren::Label* inner = label->LabelForTesting();
+    HWND window = inner->hWnd();
+    const auto hasEdge = [&] { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0; };
+    const auto hasLine = [&] { return (GetWindowLongPtrW(window, GWL_STYLE) & WS_BORDER) != 0; };
+    const auto alignment = [&] { return GetWindowLongPtrW(window, GWL_STYLE) & SS_TYPEMASK; };
+
+    Put(L"BorderStyle", CComVariant(SHORT{1}));
+    EXPECT_TRUE(hasEdge());  // 3D: a sunken edge
+    Put(L"Appearance", CComVariant(SHORT{0}));
+    EXPECT_FALSE(hasEdge());  // flat: a line
+    EXPECT_TRUE(hasLine());
+    EXPECT_EQ(inner->Appearance(), 0);
+
+    EXPECT_EQ(alignment(), static_cast<LONG_PTR>(SS_LEFT));
+    Put(L"RightToLeft", CComVariant(true));
+    EXPECT_EQ(alignment(), static_cast<LONG_PTR>(SS_RIGHT));
+    Put(L"Alignment", CComVariant(SHORT{2}));
+    EXPECT_EQ(alignment(), static_cast<LONG_PTR>(SS_CENTER));
+
+    Put(L"MousePointer", CComVariant(SHORT{11}));
+    SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
 }
 
 TEST_F(StaticLabelTest, DrawsTheTranslationAndGreyedWhenDisabled)

@@ -227,11 +227,32 @@ TEST_F(PictureButtonTest, KeysRoundTripAndTheTooltipIsBuiltWhenTheDefinitionIsRe
     EXPECT_EQ(button->TooltipTextForTesting(), L"Device status");
 }
 
-TEST_F(PictureButtonTest, DrawsTheImageOfTheValue)
+// A container window whose background is white with a blue band across its middle.
+WNDPROC g_pictureHostProc = nullptr;
+LRESULT CALLBACK BandedBackground(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_ERASEBKGND) return CallWindowProcW(g_pictureHostProc, hwnd, message, wParam, lParam);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    HBRUSH blue = CreateSolidBrush(RGB(150, 190, 255));
+    FillRect(reinterpret_cast<HDC>(wParam), &client, white);
+    RECT band{client.left, 6, client.right, 14};
+    FillRect(reinterpret_cast<HDC>(wParam), &band, blue);
+    DeleteObject(white);
+    DeleteObject(blue);
+    return 1;
+}
+
+TEST_F(PictureButtonTest, DrawsTheImageOfTheValueOverItsContainersBackground)
 {
     HostPicture();
+    g_pictureHostProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BandedBackground)));
     Bind();
-    Show(CComVariant(2));
+    Show(CComVariant(1));
+    Show(CComVariant(2));  // a larger picture after a smaller one
+    RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     PumpPendingMessages();
     auto image = RenderWindow(parent, true);
     ASSERT_NE(image, nullptr);

@@ -249,6 +249,10 @@ TEST_F(DtmNavigationWithContainer, BuildsOneGroupPerCompleteMenuGroupWithItsTree
                                 L"BuildMenu LoadIconImageFromFile diagnostics Failed",
                             }));
     EXPECT_TRUE(sink->keys.empty());
+    // A header shows its group's icon when the icon could be loaded.
+    EXPECT_NE(Bar()->HeaderImageForTesting(0), nullptr);
+    EXPECT_EQ(Bar()->HeaderImageForTesting(1), nullptr);
+    EXPECT_NE(Bar()->HeaderImageForTesting(2), nullptr);
 }
 
 TEST_F(DtmNavigationWithContainer, ClicksRaiseLoadDialogWithTheKeyOfAnActionableEntry)
