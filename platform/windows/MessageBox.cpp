@@ -467,7 +467,10 @@ HWND FindMessageBox()
         [](HWND hwnd, LPARAM data) -> BOOL {
             wchar_t name[32];
             GetClassNameW(hwnd, name, 32);
-            if (std::wcscmp(name, kBoxClass) == 0 && StateOf(hwnd) && !StateOf(hwnd)->done) {
+            if (std::wcscmp(name, kBoxClass) != 0) return TRUE;
+            // One reading: a box can end on its own thread between two.
+            const auto state = StateOf(hwnd);
+            if (state && !state->done) {
                 *reinterpret_cast<HWND*>(data) = hwnd;
             }
             return TRUE;

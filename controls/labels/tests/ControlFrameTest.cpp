@@ -14,12 +14,9 @@ struct FrameRow {
 };
 
 const FrameRow kFrameRows[] = {
-    {L"DTMControlsWrenR1.DtmStaticLabel", false, true},
-    {L"DTMControlsWrenR1.DTMDataLabel", false, false},
-    {L"DTMControlsWrenR1.DTMDataLaunchLabel", true, false},
-    {L"DTMControlsWrenR1.DTMLaunchButton", true, true},
-    {L"DTMControlsWrenR1.DTMFunctionButton", true, true},
-    {L"DTMControlsWrenR1.DTMDataPictureButton", true, true},
+    {L"DTMControlsWrenR1.DtmStaticLabel", false, true},        {L"DTMControlsWrenR1.DTMDataLabel", false, false},
+    {L"DTMControlsWrenR1.DTMDataLaunchLabel", true, false},    {L"DTMControlsWrenR1.DTMLaunchButton", true, true},
+    {L"DTMControlsWrenR1.DTMFunctionButton", true, true},      {L"DTMControlsWrenR1.DTMDataPictureButton", true, true},
     {L"DTMControlsWrenR1.DTMDataPictureFnButton", true, true},
 };
 
