@@ -51,9 +51,9 @@ struct ScriptKeyName {
     int vk;
 };
 constexpr ScriptKeyName kScriptKeyNames[] = {
-    {"TAB", VK_TAB},   {"RETURN", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"LEFT", VK_LEFT}, {"RIGHT", VK_RIGHT},
-    {"UP", VK_UP},     {"DOWN", VK_DOWN},     {"HOME", VK_HOME},     {"END", VK_END},   {"BACK", VK_BACK},
-    {"DELETE", VK_DELETE}, {"SPACE", VK_SPACE},
+    {"TAB", VK_TAB},     {"RETURN", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"LEFT", VK_LEFT},
+    {"RIGHT", VK_RIGHT}, {"UP", VK_UP},         {"DOWN", VK_DOWN},     {"HOME", VK_HOME},
+    {"END", VK_END},     {"BACK", VK_BACK},     {"DELETE", VK_DELETE}, {"SPACE", VK_SPACE},
 };
 
 // One step of an input script.
@@ -272,8 +272,8 @@ bool ScreenView::Open(int functionId)
     if (m_window == nullptr) return Fail("cannot create the frame's window");
     RECT client{};
     GetClientRect(m_window, &client);
-    m_holder = CreateWindowExW(0, CAxWindowClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, client.right,
-                               client.bottom, m_window, nullptr, nullptr, nullptr);
+    m_holder = CreateWindowExW(0, CAxWindowClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom,
+                               m_window, nullptr, nullptr, nullptr);
     CComPtr<IUnknown> created;
     HRESULT hr = m_holder != nullptr ? AtlAxCreateControl(progId, m_holder, nullptr, nullptr) : E_FAIL;
     if (SUCCEEDED(hr)) hr = AtlAxGetControl(m_holder, &created);

@@ -89,11 +89,17 @@ TEST_F(OpenCommandTest, WrongCommandLinesAndUnknownFunctionsAreReported)
     const Case cases[] = {
         {"no function id", {"open"}, wren::frame::kExitUsage, "open needs a function id"},
         {"not a number", {"open", "tab"}, wren::frame::kExitUsage, "tab is not a function id"},
-        {"unknown script step", {"open", "301", "--input", WREN_FRAME_FIXTURE_DIR "/Screens.xml"},
-         wren::frame::kExitUsage, "unknown step"},
-        {"missing script", {"open", "301", "--input", "no-such.script"}, wren::frame::kExitUsage,
+        {"unknown script step",
+         {"open", "301", "--input", WREN_FRAME_FIXTURE_DIR "/Screens.xml"},
+         wren::frame::kExitUsage,
+         "unknown step"},
+        {"missing script",
+         {"open", "301", "--input", "no-such.script"},
+         wren::frame::kExitUsage,
          "cannot read the input script"},
-        {"data folder without configuration", {"open", "301", "--data", "/"}, wren::frame::kExitFailed,
+        {"data folder without configuration",
+         {"open", "301", "--data", "/"},
+         wren::frame::kExitFailed,
          "holds no DtmConfiguration.xml"},
     };
     for (const Case& c : cases) {
