@@ -14,6 +14,7 @@
 #include "platform/tests/UiTestSupport.h"
 #include "platform/usercontrol/UserControl.h"
 #include "platform/windows/MessageWait.h"
+#include "platform/windows/WindowImage.h"
 #include "testsupport/HResultChecks.h"
 
 #include <string>
@@ -284,6 +285,45 @@ TEST_F(UserControlConstituents, LabelInsideAFrameTalksToTheControlAndComesBackWh
     EXPECT_TRUE(IsWindow(label));
     EXPECT_EQ(GetParent(label), uc->hWnd());
     EXPECT_EQ(uc->Label1->Container(), nullptr);
+}
+
+// Labels and images lie beneath the windowed constituents whatever the order they were added in,
+// and ZOrder moves a constituent only within its own layer.
+TEST_F(UserControlConstituents, LabelUnderAnOverlappingListDoesNotPaintOverIt)
+{
+    ASSERT_NE(uc, nullptr);
+    Label* label = uc->Controls.Add<Label>(L"Label2");
+    ListBox* list = uc->Controls.Add<ListBox>(L"List2");
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(list, nullptr);
+    // Clear of the fixture's constituents, which lie at the control's top left.
+    label->Move(2400, 1500, 1500, 1500);
+    label->SetBackColor(0x0000FFFF);  // yellow
+    list->Move(3150, 2250, 1500, 900);
+    list->SetBackColor(0x00FFFFFF);
+    PumpPendingMessages();
+
+    const POINT overlap{230, 170};  // pixels, in the control's client area
+    const auto onScreen = [this](POINT p) {
+        ClientToScreen(uc->hWnd(), &p);
+        ScreenToClient(parent, &p);
+        return p;
+    };
+    const auto colourAt = [&](POINT p) {
+        const auto image = RenderWindow(parent, true);
+        const POINT at = onScreen(p);
+        return image ? image->Pixel(at.x, at.y) : CLR_INVALID;
+    };
+    EXPECT_EQ(ChildWindowFromPoint(uc->hWnd(), overlap), list->hWnd());
+    EXPECT_EQ(colourAt(overlap), RGB(255, 255, 255)) << "the list is drawn over the label";
+    EXPECT_EQ(colourAt(POINT{180, 120}), RGB(255, 255, 0)) << "the label shows where nothing covers it";
+
+    label->ZOrder(0);
+    list->ZOrder(1);
+    PumpPendingMessages();
+    EXPECT_EQ(ChildWindowFromPoint(uc->hWnd(), overlap), list->hWnd());
+    EXPECT_EQ(colourAt(overlap), RGB(255, 255, 255));
+    EXPECT_EQ(GetWindow(label->hWnd(), GW_HWNDPREV), list->hWnd()) << "the fronts and backs of the two layers meet";
 }
 
 // A list box of integral height shows whole rows (at least one) at every size it is given.

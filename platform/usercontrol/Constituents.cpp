@@ -189,16 +189,41 @@ HWND Constituent::MakeWindow(const wchar_t* className, DWORD style, DWORD exStyl
     if (parent == nullptr) return nullptr;
     const std::wstring caption(text);
     const auto id = static_cast<INT_PTR>(m_parent.Controls.Count() + 1);
-    m_hwnd = CreateWindowExW(exStyle, className, caption.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, pixels.cx,
-                             pixels.cy, parent, reinterpret_cast<HMENU>(id), nullptr, nullptr);
+    m_hwnd = CreateWindowExW(exStyle, className, caption.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0,
+                             pixels.cx, pixels.cy, parent, reinterpret_cast<HMENU>(id), nullptr, nullptr);
     if (m_hwnd == nullptr) return nullptr;
     Subclass(m_hwnd, this);
+    PlaceAmongSiblings();
     // A combo box's edit speaks for the combo box.
     for (HWND child = GetWindow(m_hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
         if (SubclassedWindows().count(child) == 0) Subclass(child, this);
     }
     FontChanged();
     return m_hwnd;
+}
+
+bool Constituent::Windowless(HWND hwnd)
+{
+    const auto found = SubclassedWindows().find(hwnd);
+    return found != SubclassedWindows().end() && found->second.owner != nullptr && found->second.owner->m_windowless;
+}
+
+HWND Constituent::LastWindowedSibling() const
+{
+    HWND last = HWND_TOP;
+    for (HWND sibling = GetWindow(::GetParent(m_hwnd), GW_CHILD); sibling != nullptr && !Windowless(sibling);
+         sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+        if (sibling != m_hwnd) last = sibling;
+    }
+    return last;
+}
+
+void Constituent::PlaceAmongSiblings()
+{
+    // Labels and images have no window of their own in a user control: they lie beneath every
+    // windowed constituent, which clip them. A windowed constituent goes just above the first of them.
+    if (m_windowless || hWnd() == nullptr) return;
+    ::SetWindowPos(m_hwnd, LastWindowedSibling(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 float Constituent::Left() const
@@ -402,11 +427,12 @@ void Constituent::SetTabIndex(SHORT index)
 {
     // The tab order is the windows' order among their siblings.
     if (hWnd() == nullptr) return;
-    HWND after = HWND_TOP;
+    // Within its layer: windowed constituents stay above the windowless ones.
+    HWND after = m_windowless ? LastWindowedSibling() : HWND_TOP;
     SHORT position = 0;
     for (HWND sibling = GetWindow(::GetParent(m_hwnd), GW_CHILD); sibling != nullptr && position < index;
          sibling = GetWindow(sibling, GW_HWNDNEXT)) {
-        if (sibling == m_hwnd) continue;
+        if (sibling == m_hwnd || Windowless(sibling) != m_windowless) continue;
         after = sibling;
         ++position;
     }
@@ -428,10 +454,11 @@ void Constituent::Refresh()
 
 void Constituent::ZOrder(int position)
 {
-    if (hWnd() != nullptr) {
-        ::SetWindowPos(m_hwnd, position == 0 ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0,
-                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
+    if (hWnd() == nullptr) return;
+    // Front and back of the constituent's own layer.
+    HWND after = position == 0 ? HWND_TOP : HWND_BOTTOM;
+    if (m_windowless == (position == 0)) after = LastWindowedSibling();
+    ::SetWindowPos(m_hwnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 HRESULT Constituent::SetContainer(Frame* frame)
@@ -447,6 +474,7 @@ HRESULT Constituent::SetContainer(Frame* frame)
     m_container = frame;
     if (hWnd() != nullptr) {
         ::SetParent(m_hwnd, parent);
+        PlaceAmongSiblings();
         Move(left, top);
         Redraw();
     }
@@ -464,6 +492,7 @@ HRESULT Constituent::get_MouseIcon(IPictureDisp** icon) const
 Label::Label(UserControlBase& parent, std::wstring_view name) : Constituent(parent, name)
 {
     m_tabStop = false;
+    m_windowless = true;
     MakeWindow(L"Static", SS_LEFT | SS_NOTIFY, 0, {}, SIZE{100, 17});
 }
 
@@ -1035,6 +1064,7 @@ PictureConstituent::PictureConstituent(UserControlBase& parent, std::wstring_vie
     : Constituent(parent, name), m_box(box), m_borderStyle(box ? 1 : 0)
 {
     m_tabStop = false;
+    m_windowless = !box;
     RegisterOwnClass(kPictureClass);
     MakeWindow(kPictureClass, box ? WS_BORDER : 0, 0, {}, SIZE{32, 32});
 }

@@ -106,7 +106,8 @@ public:
 
     void SetFocus();
     void Refresh();
-    // 0: in front of the other constituents; 1: behind them.
+    // 0: in front of the other constituents of its layer; 1: behind them. Labels and images form
+    // the lower layer.
     void ZOrder(int position = 0);
 
     // The frame the constituent lies in (null: the user control itself). Left and Top count from
@@ -174,6 +175,11 @@ protected:
     // Makes the window, a child of the user control's window, and subclasses it.
     HWND MakeWindow(const wchar_t* className, DWORD style, DWORD exStyle = 0, std::wstring_view text = {},
                     SIZE pixels = {100, 25});
+    // Keeps a windowed constituent above the windowless ones (labels, images) of its parent.
+    void PlaceAmongSiblings();
+    static bool Windowless(HWND hwnd);
+    // The lowest windowed sibling other than this one; HWND_TOP when there is none.
+    HWND LastWindowedSibling() const;
     // Applies the font object to the window (WM_SETFONT) and refits (Label's AutoSize).
     virtual void FontChanged();
     void Redraw() const;
@@ -189,6 +195,7 @@ protected:
     bool m_visible = true;
     bool m_enabled = true;
     bool m_tabStop = true;
+    bool m_windowless = false;  // a label or an image: drawn beneath the windowed constituents
     OLE_COLOR m_backColor = kOleButtonFace;
     OLE_COLOR m_foreColor = kOleButtonText;
     CComPtr<IFont> m_font;
