@@ -14,6 +14,7 @@
 #include "platform/windows/WindowImage.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -45,6 +46,8 @@ namespace {
 constexpr wchar_t kScreenWindowClass[] = L"WrenFrameScreen";
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 400;
+// How long the GUI object may take to show its screen after Init.
+constexpr std::chrono::seconds kViewWait{20};
 
 struct ScriptKeyName {
     const char* name;
@@ -223,6 +226,8 @@ private:
     void Give(const ScriptStep& step);
     // The tab row of the screen's property sheet, if it has one.
     HWND TabRow() const;
+    // Whether the GUI object shows its screen: its window holds a window of its own.
+    bool HasView() const;
     // Whether the screen shows the wait cursor: a page initialises, or an operation runs.
     bool ShowsWaitCursor() const;
     static LRESULT CALLBACK SentMessageHook(int code, WPARAM wParam, LPARAM lParam);
@@ -292,6 +297,12 @@ bool ScreenView::Open(int functionId)
     }
     m_hook = SetWindowsHookExW(WH_CALLWNDPROC, &ScreenView::SentMessageHook, nullptr, GetCurrentThreadId());
     s_hooked = this;
+    // The screen opens once the reads that prepare it have been answered; the channel can rest
+    // before the first of them goes out.
+    m_session.Settle();
+    if (!m_session.PumpUntil([this] { return HasView(); }, kViewWait)) {
+        return Fail("the user interface of function " + std::to_string(functionId) + " showed no view");
+    }
     m_session.Settle();
     return true;
 }
@@ -374,6 +385,12 @@ HWND ScreenView::TabRow() const
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+bool ScreenView::HasView() const
+{
+    const HWND control = GetWindow(m_holder, GW_CHILD);
+    return control != nullptr && GetWindow(control, GW_CHILD) != nullptr;
 }
 
 bool ScreenView::ShowsWaitCursor() const

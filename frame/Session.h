@@ -127,12 +127,12 @@ public:
     const HartChannel::Counts& ChannelCounts() const;
     // Dispatches the thread's messages until the DTM's exchange with the device has come to rest.
     void Settle() { PumpUntilChannelIdle(); }
+    // Dispatches the thread's messages until done() holds or the limit passes.
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
 private:
     bool Fail(const std::string& text);
     bool Step(const char* name, HRESULT hr, VARIANT_BOOL result);
-    // Dispatches the thread's messages until done() holds or the limit passes.
-    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
     // Pumps until the channel has had no request outstanding for a while.
     void PumpUntilChannelIdle();
     bool ServeChannelComponents();

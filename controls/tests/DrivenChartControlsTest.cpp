@@ -74,7 +74,9 @@ protected:
         CComPtr<IChartViewer> viewer;
         Viewer()->QueryInterface(IID_IChartViewer, reinterpret_cast<void**>(&viewer));
         CComPtr<IPictureDisp> picture;
-        if (viewer) EXPECT_OK(viewer->get_viewerPicture(&picture));
+        if (viewer) {
+            EXPECT_OK(viewer->get_viewerPicture(&picture));
+        }
         return picture;
     }
 

@@ -80,7 +80,9 @@ protected:
         CComPtr<IConnectionPointContainer> container;
         viewer->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container));
         if (container) container->FindConnectionPoint(DIID_ChartViewerEvents, &point);
-        if (point) EXPECT_OK(point->Advise(&events, &cookie));
+        if (point) {
+            EXPECT_OK(point->Advise(&events, &cookie));
+        }
         return trend;
     }
     void Put(const wchar_t* member, const CComVariant& value)

@@ -281,7 +281,9 @@ TEST(GuiClosing, CloseRequestOfAMethod)
         if (row.busy) t.control->EndOperation();
         const auto closes = t.dtm->Recorder().CallsTo(L"IGenericDtm::CloseActiveXByInvokeID");
         EXPECT_EQ(closes.size(), row.closeAsked ? 1u : 0u);
-        if (!closes.empty()) EXPECT_EQ(closes[0].args.at(0), invokeId);
+        if (!closes.empty()) {
+            EXPECT_EQ(closes[0].args.at(0), invokeId);
+        }
         EXPECT_EQ(t.control->_ForceClose, row.closeAsked && row.dirty);
         if (row.ended) {
             EXPECT_THAT(ended, ElementsAre(DtmLib::kMethodHostLostExitCode));
@@ -304,7 +306,9 @@ TEST(GuiClosing, CloseRequestOfAMethod)
         EXPECT_EQ(captions, row.boxes);
         const auto dialogs = t.dtm->Recorder().CallsTo(L"IGenericDtm::ShowUserDialog");
         EXPECT_EQ(dialogs.size(), row.frameDialogs);
-        if (row.busy && !dialogs.empty()) EXPECT_EQ(dialogs[0].args.at(3), L"IO_IN_PROGRESS_TITLE");
+        if (row.busy && !dialogs.empty()) {
+            EXPECT_EQ(dialogs[0].args.at(3), L"IO_IN_PROGRESS_TITLE");
+        }
         if (row.ended && row.busy) {
             EXPECT_TRUE(log.Contains("IDtmActiveXControl::Close forcefully terminating method host"));
         }
