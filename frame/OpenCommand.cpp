@@ -198,6 +198,9 @@ std::optional<OpenCommandLine> ParseOpen(const std::vector<std::string>& args, s
 
 LRESULT CALLBACK ScreenWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The GUI object fills the frame's window, as in a frame's docked pane: the size it asks for
+    // is refused (it scrolls what does not fit).
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == AXN_POSRECTCHANGE) return 1;
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
