@@ -15,12 +15,11 @@
 #include "hartlib/HartDataSource.h"
 #include "hartlib/HartExchange.h"
 #include "hartlib/HartTransactionManager.h"
-#include "hartxml/DataExchangeRequest.h"
-#include "hartxml/DataExchangeResponse.h"
 #include "platform/apartment/GlobalInterfaceTable.h"
 #include "platform/automation/ComBstr.h"
 #include "testsupport/FakeFrame.h"
 #include "testsupport/FakeGenericDtm.h"
+#include "testsupport/HartTestDocuments.h"
 
 #include <atomic>
 #include <deque>
@@ -54,44 +53,6 @@ public:
     void SleepMs(std::uint32_t milliseconds) override { now += std::uint64_t{milliseconds} * 64; }
     std::uint64_t now = 1000000;
 };
-
-class ResponseSink : public CComObjectRootEx<CComMultiThreadModel>, public IDispatchImpl<IFdtCommunicationEvents> {
-public:
-    BEGIN_COM_MAP(ResponseSink)
-        COM_INTERFACE_ENTRY(IFdtCommunicationEvents)
-        COM_INTERFACE_ENTRY(IDispatch)
-    END_COM_MAP()
-    void SetTarget(DtmLib::TransactionManager* target) { m_target = target; }
-    STDMETHOD(OnAbort)(BSTR) override { return S_OK; }
-    STDMETHOD(OnConnectResponse)(BSTR, BSTR) override { return S_OK; }
-    STDMETHOD(OnDisconnectResponse)(BSTR, BSTR) override { return S_OK; }
-    STDMETHOD(OnTransactionResponse)(BSTR invokeId, BSTR response) override
-    {
-        if (DtmLib::TransactionManager* target = m_target) target->OnTransactionResponse(invokeId, response);
-        return S_OK;
-    }
-
-private:
-    std::atomic<DtmLib::TransactionManager*> m_target{nullptr};
-};
-
-HRESULT MakeDocument(IGenericDtm* logger, const std::wstring& progId, const std::wstring& xml, IXmlObject** object)
-{
-    CComPtr<IXmlObject> document;
-    HRESULT hr = E_NOTIMPL;
-    if (progId == kProgIdDataExchangeRequest) {
-        hr = HartXml::DataExchangeRequest::CreateInstance(nullptr, IID_IXmlObject, reinterpret_cast<void**>(&document));
-    } else if (progId == kProgIdDataExchangeResponse) {
-        hr =
-            HartXml::DataExchangeResponse::CreateInstance(nullptr, IID_IXmlObject, reinterpret_cast<void**>(&document));
-    }
-    if (FAILED(hr)) return hr;
-    document->Init(logger, nullptr);
-    CComQIPtr<IXmlParser> parser(document);
-    hr = parser->Parse(CComBSTR(xml.c_str()));
-    *object = document.Detach();
-    return hr;
-}
 
 std::string Counts(const std::map<std::wstring, int>& counts)
 {
@@ -187,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(SUCCEEDED(GetGlobalInterfaceTable(&table)), "no Global Interface Table");
     CComPtr<wren::test::FakeFrame> frame = wren::test::FakeFrame::Create();
     CComPtr<wren::test::FakeCommunication> channel = frame->Channel();
-    CComPtr<ResponseSink> sink = MakeComObject<ResponseSink>();
+    CComPtr<wren::test::HartResponseSink> sink = MakeComObject<wren::test::HartResponseSink>();
     DWORD cookie = 0;
     FUZZ_CHECK(SUCCEEDED(table->RegisterInterfaceInGlobal(channel->GetUnknown(), IID_IFdtCommunication, &cookie)),
                "register");
@@ -212,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dtm->SetTextAnswer(L"IGenericDtm::GetAppPath", std::wstring(L"/nonexistent/"));
     IGenericDtm* logger = dtm;
     dtm->SetParseHandler([logger](const std::wstring& progId, const std::wstring& xml, IXmlObject** object) {
-        return MakeDocument(logger, progId, xml, object);
+        return wren::test::MakeHartDocument(logger, progId, xml, object);
     });
 
     {

@@ -5,15 +5,13 @@
 #include "hartlib/HartConfiguration.h"
 #include "hartlib/HartDataSource.h"
 #include "hartlib/HartTransactionManager.h"
-#include "hartxml/DataExchangeRequest.h"
-#include "hartxml/DataExchangeResponse.h"
-#include "hartxml/HartXmlInterfaces.h"
 #include "platform/apartment/GlobalInterfaceTable.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/fdt/FdtCategories.h"
 #include "platform/text/Utf8.h"
 #include "testsupport/FakeCommunication.h"
 #include "testsupport/HResultChecks.h"
+#include "testsupport/HartTestDocuments.h"
 
 #include "DtmLib/config/DtmConfiguration.h"
 #include "DtmLib/config/DtmConfigurationHelper.h"
@@ -53,47 +51,6 @@ private:
     std::uint64_t m_now = 1000000;
 };
 
-// The business object's part for the channel's answers: hands them to the transaction manager.
-class BoundResponseSink : public CComObjectRootEx<CComMultiThreadModel>, public IDispatchImpl<IFdtCommunicationEvents> {
-public:
-    BEGIN_COM_MAP(BoundResponseSink)
-        COM_INTERFACE_ENTRY(IFdtCommunicationEvents)
-        COM_INTERFACE_ENTRY(IDispatch)
-    END_COM_MAP()
-
-    void SetTarget(DtmLib::TransactionManager* target) { m_target = target; }
-    STDMETHOD(OnAbort)(BSTR) override { return S_OK; }
-    STDMETHOD(OnConnectResponse)(BSTR, BSTR) override { return S_OK; }
-    STDMETHOD(OnDisconnectResponse)(BSTR, BSTR) override { return S_OK; }
-    STDMETHOD(OnTransactionResponse)(BSTR invokeId, BSTR response) override
-    {
-        if (DtmLib::TransactionManager* target = m_target) target->OnTransactionResponse(invokeId, response);
-        return S_OK;
-    }
-
-private:
-    std::atomic<DtmLib::TransactionManager*> m_target{nullptr};
-};
-
-HRESULT MakeHartDocument(IGenericDtm* logger, const std::wstring& progId, const std::wstring& xml, IXmlObject** object)
-{
-    CComPtr<IXmlObject> document;
-    HRESULT hr = E_NOTIMPL;
-    if (progId == kProgIdDataExchangeRequest) {
-        hr = HartXml::DataExchangeRequest::CreateInstance(nullptr, IID_IXmlObject, reinterpret_cast<void**>(&document));
-    } else if (progId == kProgIdDataExchangeResponse) {
-        hr =
-            HartXml::DataExchangeResponse::CreateInstance(nullptr, IID_IXmlObject, reinterpret_cast<void**>(&document));
-    }
-    if (FAILED(hr)) return hr;
-    document->Init(logger, nullptr);
-    CComQIPtr<IXmlParser> parser(document);
-    if (!parser) return E_NOINTERFACE;
-    hr = parser->Parse(CComBSTR(xml.c_str()));
-    *object = document.Detach();
-    return hr;
-}
-
 }  // namespace
 
 // ---- SimulatedWren
@@ -102,7 +59,7 @@ struct SimulatedWren::Parts {
     std::shared_ptr<DevSim::WrenSimulator> device = std::make_shared<DevSim::WrenSimulator>();
     std::shared_ptr<DevSim::DeviceChannel> deviceChannel = std::make_shared<DevSim::DeviceChannel>(device);
     CComPtr<FakeCommunication> channel = FakeCommunication::Create();
-    CComPtr<BoundResponseSink> sink = MakeComObject<BoundResponseSink>();
+    CComPtr<HartResponseSink> sink = MakeComObject<HartResponseSink>();
     CComPtr<IGlobalInterfaceTable> table;
     DWORD channelCookie = 0;
     HartLib::HartTransactionManager manager;

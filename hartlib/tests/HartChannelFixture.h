@@ -10,8 +10,7 @@
 
 #include "VariantText.h"
 
-#include "hartxml/DataExchangeRequest.h"
-#include "hartxml/DataExchangeResponse.h"
+#include "testsupport/HartTestDocuments.h"
 
 #include "DtmLib/config/DtmConfiguration.h"
 #include "DtmLib/config/DtmConfigurationHelper.h"
@@ -59,28 +58,6 @@ public:
     std::uint64_t now = 1000000;
     std::vector<std::uint32_t> sleeps;
     std::function<void(std::uint64_t)> onSleep;
-};
-
-// Plays the business object's part for the channel's answers.
-class ResponseSink : public CComObjectRootEx<CComMultiThreadModel>, public IDispatchImpl<IFdtCommunicationEvents> {
-public:
-    BEGIN_COM_MAP(ResponseSink)
-        COM_INTERFACE_ENTRY(IFdtCommunicationEvents)
-        COM_INTERFACE_ENTRY(IDispatch)
-    END_COM_MAP()
-
-    void SetTarget(DtmLib::TransactionManager* target) { m_target = target; }
-    STDMETHOD(OnAbort)(BSTR) override { return S_OK; }
-    STDMETHOD(OnConnectResponse)(BSTR, BSTR) override { return S_OK; }
-    STDMETHOD(OnDisconnectResponse)(BSTR, BSTR) override { return S_OK; }
-    STDMETHOD(OnTransactionResponse)(BSTR invokeId, BSTR response) override
-    {
-        if (DtmLib::TransactionManager* target = m_target) target->OnTransactionResponse(invokeId, response);
-        return S_OK;
-    }
-
-private:
-    std::atomic<DtmLib::TransactionManager*> m_target{nullptr};
 };
 
 // Response documents.
@@ -208,7 +185,7 @@ protected:
         dtm->SetTextAnswer(L"IGenericDtm::GetAppPath", std::wstring(L"/nonexistent/"));
         IGenericDtm* logger = dtm;
         dtm->SetParseHandler([logger](const std::wstring& progId, const std::wstring& xml, IXmlObject** object) {
-            return MakeDocument(logger, progId, xml, object);
+            return MakeHartDocument(logger, progId, xml, object);
         });
 
         manager.SetGlobalInterfaceTable(table);
@@ -248,26 +225,6 @@ protected:
         helper.ClearCaches();
     }
 
-    static HRESULT MakeDocument(IGenericDtm* logger, const std::wstring& progId, const std::wstring& xml,
-                                IXmlObject** object)
-    {
-        CComPtr<IXmlObject> document;
-        HRESULT hr = E_NOTIMPL;
-        if (progId == kProgIdDataExchangeRequest) {
-            hr = HartXml::DataExchangeRequest::CreateInstance(nullptr, IID_IXmlObject,
-                                                              reinterpret_cast<void**>(&document));
-        } else if (progId == kProgIdDataExchangeResponse) {
-            hr = HartXml::DataExchangeResponse::CreateInstance(nullptr, IID_IXmlObject,
-                                                               reinterpret_cast<void**>(&document));
-        }
-        if (FAILED(hr)) return hr;
-        document->Init(logger, nullptr);
-        CComQIPtr<IXmlParser> parser(document);
-        hr = parser->Parse(CComBSTR(xml.c_str()));
-        *object = document.Detach();
-        return hr;
-    }
-
     // Answers the next request(s) with the response document.
     void Answer(const std::wstring& response, int times = 1)
     {
@@ -302,7 +259,7 @@ protected:
 
     CComPtr<wren::test::FakeFrame> frame = wren::test::FakeFrame::Create();
     CComPtr<wren::test::FakeCommunication> channel;
-    CComPtr<ResponseSink> sink = MakeComObject<ResponseSink>();
+    CComPtr<HartResponseSink> sink = MakeComObject<HartResponseSink>();
     CComPtr<IGlobalInterfaceTable> table;
     DWORD channelCookie = 0;
     CComPtr<wren::test::FakeGenericDtm> dtm = wren::test::FakeGenericDtm::Create();
