@@ -18,8 +18,7 @@
 namespace wren::test {
 
 // Hands the channel's transaction answers to the transaction manager set as its target.
-class HartResponseSink : public CComObjectRootEx<CComMultiThreadModel>,
-                         public IDispatchImpl<IFdtCommunicationEvents> {
+class HartResponseSink : public CComObjectRootEx<CComMultiThreadModel>, public IDispatchImpl<IFdtCommunicationEvents> {
 public:
     BEGIN_COM_MAP(HartResponseSink)
         COM_INTERFACE_ENTRY(IFdtCommunicationEvents)

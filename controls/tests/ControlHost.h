@@ -8,6 +8,7 @@
 #include "platform/persist/ControlPropertyStream.h"
 #include "platform/persist/MemoryStream.h"
 #include "platform/persist/Persist.h"
+#include "platform/tests/PersistTestSupport.h"
 #include "testsupport/HResultChecks.h"
 
 #include <string>
@@ -45,18 +46,6 @@ inline std::vector<BYTE> StreamBytes(const ControlPropertySet& set)
     CComPtr<IStream> stream;
     EXPECT_OK(CreateStreamOnBytes({}, &stream));
     EXPECT_OK(SaveControlProperties(stream, set));
-    std::vector<BYTE> bytes;
-    EXPECT_OK(GetStreamBytes(stream, &bytes));
-    return bytes;
-}
-
-inline std::vector<BYTE> SavedStream(IUnknown* control)
-{
-    CComPtr<IPersistStreamInit> persist;
-    EXPECT_OK(control->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)));
-    CComPtr<IStream> stream;
-    EXPECT_OK(CreateStreamOnBytes({}, &stream));
-    EXPECT_OK(persist->Save(stream, TRUE));
     std::vector<BYTE> bytes;
     EXPECT_OK(GetStreamBytes(stream, &bytes));
     return bytes;

@@ -9,6 +9,7 @@
 #include "platform/persist/ControlPropertyStream.h"
 #include "platform/persist/MemoryStream.h"
 #include "platform/tests/GoldenImage.h"
+#include "platform/tests/PersistTestSupport.h"
 #include "platform/tests/TempRegistry.h"
 #include "platform/tests/UiTestSupport.h"
 #include "platform/windows/WindowImage.h"
@@ -112,17 +113,7 @@ protected:
         driver = CComDispatchDriver(gauge.p);
     }
 
-    std::vector<BYTE> Save()
-    {
-        CComPtr<IPersistStreamInit> persist;
-        EXPECT_OK(control->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)));
-        CComPtr<IStream> stream;
-        EXPECT_OK(CreateStreamOnBytes({}, &stream));
-        EXPECT_OK(persist->Save(stream, TRUE));
-        std::vector<BYTE> bytes;
-        EXPECT_OK(GetStreamBytes(stream, &bytes));
-        return bytes;
-    }
+    std::vector<BYTE> Save() { return SavedStream(control); }
 
     // Init, the names, the gauge definition, the item list and the unit enumeration, as a screen does.
     void SetUp(const wchar_t* caption)

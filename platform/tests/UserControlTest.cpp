@@ -7,6 +7,7 @@
 #include "platform/atl/AtlHost.h"
 #include "platform/persist/MemoryStream.h"
 #include "platform/tests/GoldenImage.h"
+#include "platform/tests/PersistTestSupport.h"
 #include "platform/tests/TempRegistry.h"
 #include "platform/tests/UiTestSupport.h"
 #include "platform/threading/Clock.h"
@@ -260,17 +261,7 @@ protected:
         return trio ? static_cast<UcTrio*>(trio.p) : nullptr;
     }
 
-    std::vector<BYTE> Save()
-    {
-        CComPtr<IPersistStreamInit> persist;
-        EXPECT_OK(control->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)));
-        CComPtr<IStream> stream;
-        EXPECT_OK(CreateStreamOnBytes({}, &stream));
-        EXPECT_OK(persist->Save(stream, TRUE));
-        std::vector<BYTE> bytes;
-        EXPECT_OK(GetStreamBytes(stream, &bytes));
-        return bytes;
-    }
+    std::vector<BYTE> Save() { return SavedStream(control); }
 
     void Close()
     {

@@ -11,6 +11,7 @@
 #include "platform/ole/ConnectionPoints.h"
 #include "platform/persist/ControlPropertyStream.h"
 #include "platform/persist/MemoryStream.h"
+#include "platform/tests/PersistTestSupport.h"
 #include "platform/usercontrol/RuntimeFunctions.h"
 #include "platform/windows/MessageWait.h"
 #include "testsupport/MainApartment.h"
@@ -132,17 +133,7 @@ protected:
         PumpPendingMessages();
     }
 
-    std::vector<BYTE> Save()
-    {
-        CComPtr<IPersistStreamInit> persist;
-        EXPECT_OK(unknown->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)));
-        CComPtr<IStream> stream;
-        EXPECT_OK(CreateStreamOnBytes({}, &stream));
-        EXPECT_OK(persist->Save(stream, TRUE));
-        std::vector<BYTE> bytes;
-        EXPECT_OK(GetStreamBytes(stream, &bytes));
-        return bytes;
-    }
+    std::vector<BYTE> Save() { return SavedStream(unknown); }
 
     void Device(const CComVariant& value)
     {

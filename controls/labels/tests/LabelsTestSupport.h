@@ -10,6 +10,7 @@
 #include "platform/loader/Loader.h"
 #include "platform/persist/ControlPropertyStream.h"
 #include "platform/persist/MemoryStream.h"
+#include "platform/tests/PersistTestSupport.h"
 #include "platform/tests/TempRegistry.h"
 #include "platform/tests/UiTestSupport.h"
 #include "platform/xml/XmlDom.h"
@@ -143,17 +144,7 @@ protected:
         ASSERT_OK(control->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)));
         driver = CComDispatchDriver(dispatch.p);
     }
-    std::vector<BYTE> Save()
-    {
-        CComPtr<IPersistStreamInit> persist;
-        EXPECT_OK(control->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)));
-        CComPtr<IStream> stream;
-        EXPECT_OK(CreateStreamOnBytes({}, &stream));
-        EXPECT_OK(persist->Save(stream, TRUE));
-        std::vector<BYTE> bytes;
-        EXPECT_OK(GetStreamBytes(stream, &bytes));
-        return bytes;
-    }
+    std::vector<BYTE> Save() { return SavedStream(control); }
     // The saved keys other than the extent.
     std::vector<std::wstring> SavedKeys()
     {

@@ -6,6 +6,7 @@
 #include "controls/data/tests/DataControlTestSupport.h"
 #include "platform/persist/MemoryStream.h"
 #include "platform/tests/GoldenImage.h"
+#include "platform/tests/PersistTestSupport.h"
 #include "platform/windows/MessageWait.h"
 #include "platform/windows/WindowImage.h"
 
@@ -104,17 +105,7 @@ protected:
         EXPECT_OK(driver.Invoke0(hasEnumData, &has));
         return has.vt == VT_BOOL && has.boolVal != VARIANT_FALSE;
     }
-    std::vector<BYTE> Save()
-    {
-        CComPtr<IPersistStreamInit> persist;
-        EXPECT_OK(unknown->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)));
-        CComPtr<IStream> stream;
-        EXPECT_OK(CreateStreamOnBytes({}, &stream));
-        EXPECT_OK(persist->Save(stream, TRUE));
-        std::vector<BYTE> bytes;
-        EXPECT_OK(GetStreamBytes(stream, &bytes));
-        return bytes;
-    }
+    std::vector<BYTE> Save() { return SavedStream(unknown); }
 
     // The control against its golden image; dropped: the whole window with the dropped list.
     void ExpectLooks(const char* golden, bool dropped = false)
