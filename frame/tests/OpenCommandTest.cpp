@@ -19,27 +19,8 @@
 
 namespace {
 
-using wren::test::File;
-
-class OpenCommandTest : public ::testing::Test {
+class OpenCommandTest : public wren::test::RegisteredFrameTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(wren::frame::RunCommand({"register", WREN_LIBRARY_DIR}, sink.get(), sink.get()), wren::frame::kExitOk)
-            << Output();
-    }
-
-    std::string Output()
-    {
-        std::fflush(sink.get());
-        std::rewind(sink.get());
-        std::string text;
-        char buffer[4096];
-        std::size_t read = 0;
-        while ((read = std::fread(buffer, 1, sizeof buffer, sink.get())) > 0) text.append(buffer, read);
-        return text;
-    }
-
     // Runs the command in the test's folder, where the script's images go.
     int Run(std::vector<std::string> args)
     {
@@ -51,10 +32,6 @@ protected:
     }
 
     std::string Image(const std::string& name) const { return (folder.Path() / name).string(); }
-
-    TempRegistry registry;
-    wren::test::TempFolder folder;
-    File sink{std::tmpfile()};
 };
 
 TEST_F(OpenCommandTest, TabUseCaseShowsEditsAppliesAndRefusesTabsWhilePagesInitialise)

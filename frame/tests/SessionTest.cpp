@@ -26,8 +26,6 @@ using wren::frame::ItemReading;
 using wren::frame::Session;
 using wren::frame::SessionOptions;
 
-using wren::test::File;
-
 std::wstring TrimmedEnd(std::wstring text)
 {
     while (!text.empty() && text.back() == L' ') text.pop_back();
@@ -52,26 +50,8 @@ bool Shows(const std::wstring& shown, const DevSim::Value& value)
     return TrimmedEnd(shown) == TrimmedEnd(std::get<std::wstring>(value));
 }
 
-class SessionTest : public ::testing::Test {
+class SessionTest : public wren::test::RegisteredFrameTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(wren::frame::RunCommand({"register", WREN_LIBRARY_DIR}, sink.get(), sink.get()), wren::frame::kExitOk)
-            << Output();
-    }
-
-    // What the frame wrote, for the failure message.
-    std::string Output()
-    {
-        std::fflush(sink.get());
-        std::rewind(sink.get());
-        std::string text;
-        char buffer[4096];
-        std::size_t read = 0;
-        while ((read = std::fread(buffer, 1, sizeof buffer, sink.get())) > 0) text.append(buffer, read);
-        return text;
-    }
-
     std::unique_ptr<Session> Connected(SessionOptions options = {})
     {
         auto session =
@@ -88,10 +68,6 @@ protected:
         }
         return nullptr;
     }
-
-    TempRegistry registry;
-    wren::test::TempFolder folder;
-    File sink{std::tmpfile()};
 };
 
 // Every item of the list that the device carries is shown as the device holds it.
