@@ -15,7 +15,24 @@
 
 namespace wren::test {
 
-class FakeBusinessObject : public FakeGenericDtm, public IDispatchImpl<IDtm> {
+// IDtm with every method answering E_NOTIMPL, for fakes that override what they serve.
+class DtmStubs : public IDispatchImpl<IDtm> {
+public:
+    STDMETHOD(Environment)(BSTR, IFdtContainer*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(InitNew)(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(Config)(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(SetCommunication)(IFdtCommunication*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(PrepareToRelease)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(PrepareToReleaseCommunication)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(ReleaseCommunication)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(PrepareToDelete)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(SetLanguage)(LONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(GetFunctions)(BSTR, BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(InvokeFunctionRequest)(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(PrivateDialogEnabled)(VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
+};
+
+class FakeBusinessObject : public FakeGenericDtm, public DtmStubs {
 public:
     BEGIN_COM_MAP(FakeBusinessObject)
         COM_INTERFACE_ENTRY(IGenericDtm)
@@ -33,19 +50,6 @@ public:
 
     static CComPtr<FakeBusinessObject> Create();
     IDtm* AsDtm() { return static_cast<IDtm*>(this); }
-
-    STDMETHOD(Environment)(BSTR, IFdtContainer*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(InitNew)(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(Config)(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(SetCommunication)(IFdtCommunication*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(PrepareToRelease)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(PrepareToReleaseCommunication)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(ReleaseCommunication)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(PrepareToDelete)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(SetLanguage)(LONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(GetFunctions)(BSTR, BSTR*) override { return E_NOTIMPL; }
-    STDMETHOD(InvokeFunctionRequest)(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(PrivateDialogEnabled)(VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
 };
 
 void ParseFunctionCallsAsIds(FakeGenericDtm& dtm);

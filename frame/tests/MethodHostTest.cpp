@@ -12,6 +12,7 @@
 #include "platform/registry/RegKey.h"
 #include "platform/threading/Process.h"
 #include "platform/windows/MessageWait.h"
+#include "testsupport/FakeBusinessObject.h"
 #include "testsupport/HResultChecks.h"
 
 #include <gtest/gtest.h>
@@ -24,30 +25,19 @@ namespace {
 using wren::frame::MethodHost;
 
 // The business object's FDT interface: records the thread each call runs on.
-class ThreadRecordingDtm : public CComObjectRootEx<CComMultiThreadModel>, public IDispatchImpl<IDtm> {
+class ThreadRecordingDtm : public CComObjectRootEx<CComMultiThreadModel>, public wren::test::DtmStubs {
 public:
     BEGIN_COM_MAP(ThreadRecordingDtm)
         COM_INTERFACE_ENTRY(IDtm)
         COM_INTERFACE_ENTRY2(IDispatch, IDtm)
     END_COM_MAP()
 
-    STDMETHOD(Environment)(BSTR, IFdtContainer*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(InitNew)(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(Config)(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(SetCommunication)(IFdtCommunication*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(PrepareToRelease)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(PrepareToReleaseCommunication)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(ReleaseCommunication)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(PrepareToDelete)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(SetLanguage)(LONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
     STDMETHOD(GetFunctions)(BSTR, BSTR* functions) override
     {
         callThread = std::this_thread::get_id();
         *functions = SysAllocString(L"<functions/>");
         return S_OK;
     }
-    STDMETHOD(InvokeFunctionRequest)(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(PrivateDialogEnabled)(VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
 
     std::thread::id callThread;
 };
