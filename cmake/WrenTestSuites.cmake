@@ -7,8 +7,8 @@
 # <program>.<Suite.Case>, and are left out of their suite's run. Suites matching THREADED (a
 # regular expression) get the label "threaded", which scripts/test-tsan.sh runs.
 #
-# Input: PROGRAM (name), EXECUTABLE, WORKING_DIRECTORY, ENVIRONMENT, OWN_PROCESS, THREADED,
-# OUTPUT (the CTest file to write).
+# Input: PROGRAM (name), EXECUTABLE, WORKING_DIRECTORY, ENVIRONMENT (a registry file "....reg",
+# made one per test here), OWN_PROCESS, THREADED, OUTPUT (the CTest file to write).
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(
@@ -49,7 +49,11 @@ macro(add_wren_test name filter labels)
   quoted(q_exe "${EXECUTABLE}")
   quoted(q_filter "--gtest_filter=${filter}")
   quoted(q_dir "${WORKING_DIRECTORY}")
-  quoted(q_env "${ENVIRONMENT}")
+  # Each test has a registry file of its own: tests of one program run side by side, and one
+  # removing a key another has just made would fail the other.
+  string(REGEX REPLACE "[^A-Za-z0-9_.]" "_" file_name "${name}")
+  string(REGEX REPLACE "\\.reg$" ".${file_name}.reg" environment "${ENVIRONMENT}")
+  quoted(q_env "${environment}")
   string(APPEND script
     "add_test(${q_name} ${q_exe} ${q_filter} --gtest_brief=1)\n"
     "set_tests_properties(${q_name} PROPERTIES WORKING_DIRECTORY ${q_dir} ENVIRONMENT ${q_env}"
