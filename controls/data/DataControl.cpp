@@ -231,7 +231,8 @@ HRESULT DataControlCore::GetPreviousValue(VARIANT* value)
 
 HRESULT DataControlCore::PutPreviousValue(const VARIANT& value)
 {
-    const HRESULT hr = m_previousValue.Copy(&value);
+    // The value a reference points to: the caller's variable may change or go.
+    const HRESULT hr = VariantCopyInd(&m_previousValue, &value);
     if (FAILED(hr)) return hr;
     Changed(L"IDTMDataControl_PreviousValue");
     return S_OK;

@@ -152,14 +152,6 @@ HRESULT DTMDateTimeControl::ReadValueBack()
     return S_OK;
 }
 
-HRESULT DTMDateTimeControl::PutPreviousValue(const VARIANT& value)
-{
-    const HRESULT hr = VariantCopyInd(&m_previousValue, &value);
-    if (FAILED(hr)) return hr;
-    Changed(L"IDTMDataControl_PreviousValue");
-    return S_OK;
-}
-
 HRESULT DTMDateTimeControl::PutDataItemDef(IDispatch* node)
 {
     // Attributes the definition leaves out keep their earlier values; the format reaches the

@@ -133,7 +133,6 @@ public:
     HRESULT PutHot(VARIANT_BOOL hot) override;
     HRESULT PutAccess(LONG access) override;
     HRESULT PutValue(const VARIANT& value) override;
-    HRESULT PutPreviousValue(const VARIANT& value) override;
     HRESULT PutDataItemDef(IDispatch* node) override;
     HRESULT PutDeviceDataDef(IDispatch* node) override;
     HRESULT TakeUserValue(VARIANT* value) override;

@@ -264,15 +264,6 @@ HRESULT TEXT_BOX::ShowValue(const VARIANT& value)
 }
 
 TEXT_BOX_TEMPLATE
-HRESULT TEXT_BOX::PutPreviousValue(const VARIANT& value)
-{
-    const HRESULT hr = VariantCopyInd(&this->m_previousValue, &value);
-    if (FAILED(hr)) return hr;
-    this->Changed(L"IDTMDataControl_PreviousValue");
-    return S_OK;
-}
-
-TEXT_BOX_TEMPLATE
 HRESULT TEXT_BOX::PutDataItemDef(IDispatch* node)
 {
     HRESULT hr = Base::PutDataItemDef(node);

@@ -239,7 +239,6 @@ public:
     HRESULT PutAccess(LONG access) override;
     HRESULT GetValue(VARIANT* value) override;
     HRESULT PutValue(const VARIANT& value) override;
-    HRESULT PutPreviousValue(const VARIANT& value) override;
     HRESULT PutDataItemDef(IDispatch* node) override;
     HRESULT PutDeviceDataDef(IDispatch* node) override;
     HRESULT ValidateValue(VARIANT_BOOL* valid) override;

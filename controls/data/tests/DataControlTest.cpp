@@ -181,6 +181,23 @@ TEST_F(DataControlBase, DeviceValueIsShownCommittedAndNotHot)
     EXPECT_EQ(previous, CComVariant(LONG{42}));
 }
 
+// A by-reference value put as PreviousValue is stored as the value it refers to: the caller's
+// variable may change or go.
+TEST_F(DataControlBase, PreviousValueKeepsTheValueOfAReferenceNotTheReference)
+{
+    Bind();
+    LONG callers = 5;
+    VARIANT reference;
+    VariantInit(&reference);
+    reference.vt = VT_BYREF | VT_I4;
+    reference.plVal = &callers;
+    ASSERT_OK(data->put_PreviousValue(reference));
+    callers = 6;
+    CComVariant previous;
+    ASSERT_OK(data->get_PreviousValue(&previous));
+    EXPECT_EQ(previous, CComVariant(LONG{5}));
+}
+
 // The user's edits against the committed value: the table lists the typed texts in order and, for
 // each, the hot state, the background, the indicator's mode and what the container saw.
 TEST_F(DataControlBase, UserEditsTurnHotUntilTheCommittedTextReturns)
