@@ -237,6 +237,7 @@ TEST(ControlPersistence, StreamAndPropertyBagRoundTrip)
     EXPECT_EQ(loaded->m_sizeExtent.cy, 500);
 
     // A stream cut short is an error, not a half-read control reported as loaded.
+    ASSERT_GT(bytes.size(), 3u);
     bytes.resize(bytes.size() - 3);
     CComPtr<IStream> cut;
     ASSERT_OK(CreateStreamOnBytes(bytes, &cut));

@@ -15,7 +15,9 @@ inline std::vector<BYTE> SavedStream(IUnknown* control)
     EXPECT_OK(control->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)));
     CComPtr<IStream> stream;
     EXPECT_OK(CreateStreamOnBytes({}, &stream));
-    if (persist) EXPECT_OK(persist->Save(stream, TRUE));
+    if (persist) {
+        EXPECT_OK(persist->Save(stream, TRUE));
+    }
     std::vector<BYTE> bytes;
     EXPECT_OK(GetStreamBytes(stream, &bytes));
     return bytes;

@@ -82,7 +82,9 @@ inline CComPtr<IXMLDOMNode> XmlRoot(const wchar_t* xml)
 inline CComVariant AsObject(IUnknown* object)
 {
     CComPtr<IDispatch> dispatch;
-    if (object != nullptr) EXPECT_OK(object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)));
+    if (object != nullptr) {
+        EXPECT_OK(object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)));
+    }
     return CComVariant(dispatch.p);
 }
 

@@ -335,6 +335,9 @@ TEST_F(MethodWizardTest, TwoQuickClicksOnOkHandleTheFirstOnly)
 {
     Open(L"Reading");
     ASSERT_EQ(ActiveName(), L"Read1");
+    // The provider names the page class, which the test program registered by that name.
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_TRUE(Active()->IsKindOf(ReadingMethodPage::GetThisClass()));
     // The second click arrives while the first waits for its read (a nested message loop).
     int nested = 0;
     bench.duringRead = [&] {
