@@ -12,6 +12,7 @@
 #include "platform/tests/PersistTestSupport.h"
 #include "platform/tests/TempRegistry.h"
 #include "platform/tests/UiTestSupport.h"
+#include "platform/tests/XmlText.h"
 #include "platform/windows/WindowImage.h"
 #include "platform/xml/XmlDom.h"
 #include "testsupport/FakeGenericDtm.h"
@@ -25,16 +26,7 @@ namespace {
 
 constexpr wchar_t kProgId[] = L"DTMControlsWrenR1.DTMDataGuageControl";
 
-CComPtr<IXMLDOMNode> Root(const wchar_t* xml)
-{
-    CComPtr<IXMLDOMDocument2> document;
-    EXPECT_OK(CreateXmlDocument(&document));
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    EXPECT_OK(document->loadXML(CComBSTR(xml), &loaded));
-    CComPtr<IXMLDOMElement> element;
-    EXPECT_OK(document->get_documentElement(&element));
-    return CComPtr<IXMLDOMNode>(element.p);
-}
+CComPtr<IXMLDOMNode> Root(const wchar_t* xml) { return wren::test::RootNode(xml); }
 
 CComVariant Object(IXMLDOMNode* node)
 {

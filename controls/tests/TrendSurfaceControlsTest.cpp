@@ -15,6 +15,7 @@
 #include "platform/tests/GoldenImage.h"
 #include "platform/tests/TempRegistry.h"
 #include "platform/tests/UiTestSupport.h"
+#include "platform/tests/XmlText.h"
 #include "platform/threading/Clock.h"
 #include "platform/threading/WallClock.h"
 #include "platform/usercontrol/Twips.h"
@@ -45,18 +46,7 @@ constexpr wchar_t kTrendDefinition[] =
     L" itemNameLow='limit_low'/>"
     L"</dtmTrend>";
 
-CComPtr<IXMLDOMNode> Node(const wchar_t* xml)
-{
-    CComPtr<IXMLDOMDocument2> document;
-    EXPECT_OK(CreateXmlDocument(&document));
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    EXPECT_OK(document->loadXML(CComBSTR(xml), &loaded));
-    CComPtr<IXMLDOMElement> element;
-    EXPECT_OK(document->get_documentElement(&element));
-    CComPtr<IXMLDOMNode> node;
-    if (element) element->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(&node));
-    return node;
-}
+CComPtr<IXMLDOMNode> Node(const wchar_t* xml) { return wren::test::RootNode(xml); }
 
 // An argument for the dispatch driver, alive to the end of the full expression.
 const VARIANT* Arg(const CComVariant& value) { return &value; }

@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the XML DOM tests.
 
+#include "platform/tests/XmlText.h"
 #include "platform/xml/XmlDom.h"
 #include "testsupport/HResultChecks.h"
 
@@ -12,23 +13,6 @@ namespace wren::test {
 // The namespace declarations of the HART communication documents, for SelectionNamespaces.
 inline constexpr const wchar_t* kNamespaces =
     L"xmlns:x='x-schema:FDTHARTCommunicationSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'";
-
-inline CComPtr<IXMLDOMDocument2> NewDocument()
-{
-    CComPtr<IXMLDOMDocument2> document;
-    EXPECT_OK(CreateXmlDocument(&document));
-    return document;
-}
-
-// A document loaded from text; a failed load fails the test.
-inline CComPtr<IXMLDOMDocument2> Parse(std::wstring_view text)
-{
-    CComPtr<IXMLDOMDocument2> document = NewDocument();
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    EXPECT_OK(document->loadXML(CComBSTR(text), &loaded));
-    EXPECT_EQ(loaded, VARIANT_TRUE) << std::string(text.begin(), text.end());
-    return document;
-}
 
 inline std::wstring Xml(IXMLDOMNode* node)
 {

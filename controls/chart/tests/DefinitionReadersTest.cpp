@@ -8,6 +8,7 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ComBstr.h"
 #include "platform/automation/ComVariant.h"
+#include "platform/tests/XmlText.h"
 #include "testsupport/FakeGenericDtm.h"
 #include "testsupport/HResultChecks.h"
 
@@ -20,19 +21,7 @@ namespace {
 using controls::EnumerationEntries;
 using controls::EnumerationEntry;
 
-CComPtr<IXMLDOMNode> Node(std::wstring_view xml)
-{
-    CComPtr<IXMLDOMDocument2> document;
-    EXPECT_OK(CreateXmlDocument(&document));
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    EXPECT_OK(document->loadXML(CComBSTR(xml), &loaded));
-    EXPECT_EQ(loaded, VARIANT_TRUE);
-    CComPtr<IXMLDOMElement> element;
-    EXPECT_OK(document->get_documentElement(&element));
-    CComPtr<IXMLDOMNode> node;
-    EXPECT_OK(element->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(&node)));
-    return node;
-}
+CComPtr<IXMLDOMNode> Node(std::wstring_view xml) { return wren::test::RootNode(xml); }
 
 // Translates with a fake business object on this thread; the provider is cleared afterwards.
 class TranslatingFixture : public ::testing::Test {

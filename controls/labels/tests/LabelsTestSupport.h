@@ -13,6 +13,7 @@
 #include "platform/tests/PersistTestSupport.h"
 #include "platform/tests/TempRegistry.h"
 #include "platform/tests/UiTestSupport.h"
+#include "platform/tests/XmlText.h"
 #include "platform/xml/XmlDom.h"
 #include "testsupport/CallRecorder.h"
 #include "testsupport/FakeGenericDtm.h"
@@ -67,17 +68,7 @@ private:
     CallRecorder m_recorder;
 };
 
-inline CComPtr<IXMLDOMNode> XmlRoot(const wchar_t* xml)
-{
-    CComPtr<IXMLDOMDocument2> document;
-    EXPECT_OK(CreateXmlDocument(&document));
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    EXPECT_OK(document->loadXML(CComBSTR(xml), &loaded));
-    EXPECT_EQ(loaded, VARIANT_TRUE);
-    CComPtr<IXMLDOMElement> element;
-    EXPECT_OK(document->get_documentElement(&element));
-    return CComPtr<IXMLDOMNode>(element.p);
-}
+inline CComPtr<IXMLDOMNode> XmlRoot(const wchar_t* xml) { return wren::test::RootNode(xml); }
 
 inline CComVariant AsObject(IUnknown* object)
 {

@@ -10,6 +10,7 @@
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/Locale.h"
 #include "platform/loader/Loader.h"
+#include "platform/tests/XmlText.h"
 #include "platform/usercontrol/RuntimeFunctions.h"
 #include "testsupport/HResultChecks.h"
 #include "testsupport/MainApartment.h"
@@ -21,19 +22,7 @@ WREN_TEST_MAIN_APARTMENT(COINIT_APARTMENTTHREADED);
 namespace wren::test {
 namespace {
 
-CComPtr<IXMLDOMNode> Node(std::wstring_view xml)
-{
-    CComPtr<IXMLDOMDocument2> document;
-    EXPECT_OK(CreateXmlDocument(&document));
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    EXPECT_OK(document->loadXML(CComBSTR(xml), &loaded));
-    EXPECT_EQ(loaded, VARIANT_TRUE) << std::string(xml.begin(), xml.end());
-    CComPtr<IXMLDOMElement> element;
-    EXPECT_OK(document->get_documentElement(&element));
-    CComPtr<IXMLDOMNode> node;
-    EXPECT_OK(element->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(&node)));
-    return node;
-}
+CComPtr<IXMLDOMNode> Node(std::wstring_view xml) { return wren::test::RootNode(xml); }
 
 // Puts the decimal separator for one test and takes it back.
 class DecimalSeparator {

@@ -15,6 +15,7 @@
 #include "platform/chart/XYChart.h"
 #include "platform/gdi/Surface.h"
 #include "platform/tests/GoldenImage.h"
+#include "platform/tests/XmlText.h"
 #include "platform/threading/Clock.h"
 #include "platform/threading/WallClock.h"
 #include "platform/xml/XmlDom.h"
@@ -33,19 +34,7 @@ using controls::SingleTrendState;
 using controls::TimeWindow;
 using controls::WaveformState;
 
-CComPtr<IXMLDOMNode> Node(const std::wstring& xml)
-{
-    CComPtr<IXMLDOMDocument2> document;
-    EXPECT_OK(CreateXmlDocument(&document));
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    EXPECT_OK(document->loadXML(CComBSTR(xml.c_str()), &loaded));
-    EXPECT_EQ(loaded, VARIANT_TRUE);
-    CComPtr<IXMLDOMElement> element;
-    EXPECT_OK(document->get_documentElement(&element));
-    CComPtr<IXMLDOMNode> node;
-    if (element) element->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(&node));
-    return node;
-}
+CComPtr<IXMLDOMNode> Node(const std::wstring& xml) { return wren::test::RootNode(xml); }
 
 std::wstring Fixture(const char* name)
 {
