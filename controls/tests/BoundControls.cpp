@@ -8,6 +8,7 @@
 #include "platform/apartment/GlobalInterfaceTable.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/fdt/FdtCategories.h"
+#include "platform/tests/XmlText.h"
 #include "platform/text/Utf8.h"
 #include "testsupport/FakeCommunication.h"
 #include "testsupport/HResultChecks.h"
@@ -212,13 +213,41 @@ std::wstring DeviceConfigurationText(const std::wstring& extraEnumerations)
 
 CComPtr<IXMLDOMDocument2> DeviceConfiguration(const std::wstring& extraEnumerations)
 {
-    CComPtr<IXMLDOMDocument2> document;
-    EXPECT_OK(CreateXmlDocument(&document));
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    EXPECT_OK(document->loadXML(CComBSTR(DeviceConfigurationText(extraEnumerations).c_str()), &loaded));
-    EXPECT_EQ(loaded, VARIANT_TRUE);
-    return document;
+    return Parse(DeviceConfigurationText(extraEnumerations));
 }
+
+namespace {
+
+CComPtr<IDispatch> BoundNodeDispatch(IXMLDOMNode* node)
+{
+    CComPtr<IDispatch> dispatch;
+    if (node != nullptr) node->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+    return dispatch;
+}
+
+std::wstring BoundAttribute(IXMLDOMNode* node, const wchar_t* name)
+{
+    CComQIPtr<IXMLDOMElement> element(node);
+    CComVariant value;
+    if (!element || element->getAttribute(CComBSTR(name), &value) != S_OK || value.vt != VT_BSTR) return {};
+    return value.bstrVal != nullptr ? value.bstrVal : L"";
+}
+
+// The device's English texts, as the business object translates labels.
+void LoadDeviceTranslations(FakeGenericDtm& dtm)
+{
+    const CComPtr<IXMLDOMDocument2> strings = Parse(utf8::ToWide(BoundDataFile("Languages/1033/string.xml")));
+    CComPtr<IXMLDOMNodeList> entries;
+    EXPECT_OK(strings->selectNodes(CComBSTR(L"//string"), &entries));
+    if (!entries) return;
+    for (CComPtr<IXMLDOMNode> entry; entries->nextNode(&entry) == S_OK && entry; entry.Release()) {
+        CComBSTR text;
+        EXPECT_OK(entry->get_text(&text));
+        dtm.SetTranslation(BoundAttribute(entry, L"name"), text ? std::wstring(text) : std::wstring());
+    }
+}
+
+}  // namespace
 
 std::vector<BYTE> StoredStream(SIZE extentHimetric, const std::wstring& name,
                                const std::vector<std::pair<std::wstring, ControlPropertyValue>>& keys)
@@ -239,6 +268,7 @@ BoundControlTest::BoundControlTest(const wchar_t* windowClass, const std::wstrin
 {
     RegisterControlsLibrary();
     EXPECT_OK(dtm->LoadConfiguration(DeviceConfigurationText(extraEnumerations)));
+    LoadDeviceTranslations(*dtm);
     wren = std::make_unique<SimulatedWren>(dtm);
     parent = Make(nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 320, 240});
 }
@@ -271,25 +301,6 @@ CComPtr<IXMLDOMNode> BoundControlTest::Select(const std::wstring& path)
     configuration->selectSingleNode(CComBSTR(path.c_str()), &node);
     return node;
 }
-
-namespace {
-
-CComPtr<IDispatch> BoundNodeDispatch(IXMLDOMNode* node)
-{
-    CComPtr<IDispatch> dispatch;
-    if (node != nullptr) node->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
-    return dispatch;
-}
-
-std::wstring BoundAttribute(IXMLDOMNode* node, const wchar_t* name)
-{
-    CComQIPtr<IXMLDOMElement> element(node);
-    CComVariant value;
-    if (!element || element->getAttribute(CComBSTR(name), &value) != S_OK || value.vt != VT_BSTR) return {};
-    return value.bstrVal != nullptr ? value.bstrVal : L"";
-}
-
-}  // namespace
 
 void BoundControlTest::Bind(BoundControl& bound)
 {

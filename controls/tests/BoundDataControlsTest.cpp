@@ -55,10 +55,6 @@ class BoundDataControls : public BoundControlTest {
 protected:
     BoundDataControls() : BoundControlTest(L"WrenBoundDataControlsTest", kStatusImages)
     {
-        for (const wchar_t* unit : {L"degC", L"degF", L"degR"}) {
-            dtm->SetTranslation(std::wstring(L"units_") + unit, unit);
-        }
-        dtm->SetTranslation(L"loop_current_mode_label", L"Loop current mode");
         const auto images = data.Path() / "images";
         std::filesystem::create_directories(images);
         const struct {

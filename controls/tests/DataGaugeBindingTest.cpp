@@ -35,12 +35,7 @@ std::vector<BYTE> OverviewGaugeStream()
 
 class DataGaugeBinding : public BoundControlTest {
 protected:
-    DataGaugeBinding() : BoundControlTest(L"WrenDataGaugeBindingTest")
-    {
-        MoveWindow(parent, 0, 0, 240, 200, TRUE);
-        dtm->SetTranslation(L"units_degC", L"degC");
-        dtm->SetTranslation(L"units_degF", L"degF");
-    }
+    DataGaugeBinding() : BoundControlTest(L"WrenDataGaugeBindingTest") { MoveWindow(parent, 0, 0, 240, 200, TRUE); }
 
     // The framework's order for a subscription control of a screen: add it (Init, no container,
     // data mode, name), its gauge definition by its name, then its item list and the enumeration of
