@@ -135,11 +135,7 @@ protected:
 
     std::vector<BYTE> Save() { return SavedStream(unknown); }
 
-    void Device(const CComVariant& value)
-    {
-        CComVariant copy(value);
-        EXPECT_OK(data->SetDeviceValue(&copy));
-    }
+    void Device(const CComVariant& value) { GiveDeviceValue(data, value); }
     std::wstring ValueText()
     {
         CComVariant value;
@@ -148,12 +144,7 @@ protected:
         EXPECT_OK(rt::CStr(value, &text));
         return text;
     }
-    bool Hot()
-    {
-        VARIANT_BOOL hot = VARIANT_FALSE;
-        EXPECT_OK(data->get_Hot(&hot));
-        return hot != VARIANT_FALSE;
-    }
+    bool Hot() { return IsHot(data); }
     LONG Mode() { return IndicatorMode(control->StatusIndicator()->Control()); }
     std::wstring IndicatorText()
     {

@@ -14,6 +14,7 @@
 #include "platform/ole/ConnectionPoints.h"
 #include "platform/tests/TempRegistry.h"
 #include "platform/tests/UiTestSupport.h"
+#include "platform/tests/XmlText.h"
 #include "platform/xml/XmlDom.h"
 #include "testsupport/FakeGenericDtm.h"
 #include "testsupport/HResultChecks.h"
@@ -27,28 +28,34 @@ namespace wren::test {
 // The element of an XML text, as the host hands definitions over (IDispatch of the node).
 inline CComVariant Definition(const wchar_t* xml)
 {
-    CComPtr<IXMLDOMDocument2> document;
-    EXPECT_OK(CreateXmlDocument(&document));
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    EXPECT_OK(document->loadXML(CComBSTR(xml), &loaded));
-    EXPECT_EQ(loaded, VARIANT_TRUE) << xml;
-    CComPtr<IXMLDOMElement> element;
-    EXPECT_OK(document->get_documentElement(&element));
     CComPtr<IDispatch> dispatch;
-    if (element) {
-        EXPECT_OK(element->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)));
+    if (const CComPtr<IXMLDOMNode> node = RootNode(xml)) {
+        EXPECT_OK(node->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)));
     }
     return CComVariant(dispatch.p);
 }
 
-inline CComPtr<IXMLDOMNode> DefinitionElement(const wchar_t* xml)
+inline CComPtr<IXMLDOMNode> DefinitionElement(const wchar_t* xml) { return RootNode(xml); }
+
+// A data control's Hot and Value, and a value from the device, as the tests read and give them.
+inline bool IsHot(IDTMDataControl* data)
 {
-    CComVariant definition = Definition(xml);
-    CComPtr<IXMLDOMNode> node;
-    if (definition.vt == VT_DISPATCH && definition.pdispVal) {
-        definition.pdispVal->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(&node));
-    }
-    return node;
+    VARIANT_BOOL hot = VARIANT_FALSE;
+    EXPECT_OK(data->get_Hot(&hot));
+    return hot != VARIANT_FALSE;
+}
+
+inline CComVariant ValueOf(IDTMDataControl* data)
+{
+    CComVariant value;
+    EXPECT_OK(data->get_Value(&value));
+    return value;
+}
+
+inline void GiveDeviceValue(IDTMDataControl* data, const CComVariant& value)
+{
+    CComVariant copy(value);
+    EXPECT_OK(data->SetDeviceValue(&copy));
 }
 
 // A screen container that records which controls reported a user change, with their Hot state at

@@ -61,11 +61,7 @@ protected:
         CComVariant item = Definition(L"<dataItem name='alert_5_mode' label='bit_label' help='bit_help'/>");
         ASSERT_OK(data->putref_DataItemDef(item.pdispVal));
     }
-    void Device(const CComVariant& value)
-    {
-        CComVariant copy(value);
-        ASSERT_OK(data->SetDeviceValue(&copy));
-    }
+    void Device(const CComVariant& value) { GiveDeviceValue(data, value); }
     SHORT Value()
     {
         CComVariant value;
@@ -73,12 +69,7 @@ protected:
         EXPECT_EQ(value.vt, VT_I2);
         return value.iVal;
     }
-    bool Hot()
-    {
-        VARIANT_BOOL hot = VARIANT_FALSE;
-        EXPECT_OK(data->get_Hot(&hot));
-        return hot != VARIANT_FALSE;
-    }
+    bool Hot() { return IsHot(data); }
     LONG Mode() { return IndicatorMode(box->StatusIndicator()->Control()); }
     // A click of the user on the box.
     void Click()

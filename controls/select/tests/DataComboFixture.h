@@ -82,23 +82,9 @@ protected:
         ASSERT_OK(driver.PutPropertyRef(0x68030010, &definition));
     }
     void Put(const CComVariant& value) { ASSERT_OK(data->put_Value(value)); }
-    void Device(const CComVariant& value)
-    {
-        CComVariant copy(value);
-        ASSERT_OK(data->SetDeviceValue(&copy));
-    }
-    CComVariant Value()
-    {
-        CComVariant value;
-        EXPECT_OK(data->get_Value(&value));
-        return value;
-    }
-    bool Hot()
-    {
-        VARIANT_BOOL hot = VARIANT_FALSE;
-        EXPECT_OK(data->get_Hot(&hot));
-        return hot != VARIANT_FALSE;
-    }
+    void Device(const CComVariant& value) { GiveDeviceValue(data, value); }
+    CComVariant Value() { return ValueOf(data); }
+    bool Hot() { return IsHot(data); }
     bool HasEnumData()
     {
         CComVariant has;

@@ -2,6 +2,7 @@
 // A data control of the library in a container window, made by its ProgID from the registered
 // library, with a fake business object and a container that counts the user changes it hears.
 
+#include "controls/data/tests/DataControlTestSupport.h"
 #include "platform/atl/AtlHost.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/gendtm/ContainerControl.h"
@@ -105,12 +106,7 @@ protected:
         if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return L"<no text>";
         return std::wstring(text.bstrVal, SysStringLen(text.bstrVal));
     }
-    bool Hot()
-    {
-        VARIANT_BOOL hot = VARIANT_FALSE;
-        EXPECT_OK(dataControl->get_Hot(&hot));
-        return hot != VARIANT_FALSE;
-    }
+    bool Hot() { return IsHot(dataControl); }
     static CComPtr<IDispatch> Node(const wchar_t* xml)
     {
         CComPtr<IXMLDOMDocument2> document;
