@@ -3,6 +3,7 @@
 #include "frame/FrameCommands.h"
 #include "frame/FrameText.h"
 #include "frame/Session.h"
+#include "frame/SessionCommands.h"
 
 #include "platform/atl/AtlHost.h"
 #include "platform/automation/ComBstr.h"
@@ -39,7 +40,8 @@ const char* const kOpenUsage =
     "                           device ITEM    print the simulated device's value of ITEM\n"
     "                           busy click X Y | busy key NAME\n"
     "                                          give the click or key while the next page initialises\n"
-    "    --device ITEM=VALUE, --user-level LEVEL, --answers FILE, --quiet: as for the session commands\n";
+    "    --quiet, --device ITEM=VALUE, --busy N, --answers FILE, --user-level LEVEL and the other\n"
+    "    options of the session and the simulated device: as for the session commands\n";
 
 namespace {
 
@@ -160,6 +162,10 @@ std::optional<OpenCommandLine> ParseOpen(const std::vector<std::string>& args, s
             command.quiet = true;
             continue;
         }
+        if (std::optional<std::string> error = TakeSessionOption(args, i, command.options)) {
+            if (!error->empty()) return usage(*error);
+            continue;
+        }
         if (arg.rfind("--", 0) != 0) {
             if (functionId) return usage("open takes one function id");
             functionId = ParseScriptNumber(arg);
@@ -177,16 +183,6 @@ std::optional<OpenCommandLine> ParseOpen(const std::vector<std::string>& args, s
             auto script = ReadScript(value, error);
             if (!script) return usage(error);
             command.script = std::move(*script);
-        } else if (arg == "--device") {
-            const std::size_t equals = value.find('=');
-            if (equals == std::string::npos || equals == 0) return usage("--device takes ITEM=VALUE");
-            command.options.deviceValues.emplace_back(Wide(value.substr(0, equals)), Wide(value.substr(equals + 1)));
-        } else if (arg == "--user-level") {
-            command.options.userLevel = Wide(value);
-        } else if (arg == "--answers") {
-            std::optional<DialogAnswers> answers = DialogAnswers::FromFile(value);
-            if (!answers) return usage("cannot read the answers file " + value);
-            command.options.answers = std::move(*answers);
         } else {
             return usage("unknown option " + arg);
         }

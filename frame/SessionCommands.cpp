@@ -50,18 +50,6 @@ const char* const kSessionUsage =
 
 namespace {
 
-struct Command {
-    std::string name;
-    SessionOptions options;
-    std::optional<std::string> saveFile;
-    bool online = false;
-    bool quiet = false;
-    bool interactive = false;
-    bool singleDevice = false;
-    int function = 2;
-    std::vector<std::string> operands;
-};
-
 // A count of requests: a positive number or "all".
 std::optional<int> ParseCount(const std::string& text)
 {
@@ -80,6 +68,75 @@ std::optional<std::pair<std::wstring, std::wstring>> ParseAssignment(const std::
     return std::make_pair(utf8::ToWide(text.substr(0, equals)), utf8::ToWide(text.substr(equals + 1)));
 }
 
+}  // namespace
+
+std::optional<std::string> TakeSessionOption(const std::vector<std::string>& args, std::size_t& i,
+                                             SessionOptions& options)
+{
+    const std::string& arg = args[i];
+    if (arg == "--trace") {
+        options.traceChannel = true;
+        return std::string();
+    }
+    if (arg == "--wrong-device") {
+        options.wrongDevice = true;
+        return std::string();
+    }
+    constexpr const char* kValued[] = {
+        "--load", "--answers", "--user-level", "--tag",   "--device", "--channel-time-out",
+        "--busy", "--delayed", "--time-out",   "--silent"};
+    if (std::find(std::begin(kValued), std::end(kValued), arg) == std::end(kValued)) return std::nullopt;
+    if (i + 1 >= args.size()) return arg + " needs a value";
+    const std::string& given = args[++i];
+    if (arg == "--load") {
+        options.loadFile = given;
+    } else if (arg == "--answers") {
+        std::optional<DialogAnswers> answers = DialogAnswers::FromFile(given);
+        if (!answers) return "cannot read the answers file " + given;
+        options.answers = std::move(*answers);
+    } else if (arg == "--user-level") {
+        options.userLevel = utf8::ToWide(given);
+    } else if (arg == "--tag") {
+        options.systemTag = utf8::ToWide(given);
+    } else if (arg == "--device") {
+        const auto assignment = ParseAssignment(given);
+        if (!assignment) return std::string("--device takes ITEM=VALUE");
+        options.deviceValues.push_back(*assignment);
+    } else if (arg == "--channel-time-out") {
+        const std::optional<int> ms = ParseCount(given);
+        if (!ms || *ms < 0) return std::string("--channel-time-out takes milliseconds");
+        options.channelTimeOutMilliseconds = static_cast<unsigned>(*ms);
+    } else {
+        const std::pair<const char*, DeviceFault::Kind> faults[] = {
+            {"--busy", DeviceFault::Kind::Busy},
+            {"--delayed", DeviceFault::Kind::Delayed},
+            {"--time-out", DeviceFault::Kind::TimeOut},
+            {"--silent", DeviceFault::Kind::Silent},
+        };
+        for (const auto& [name, kind] : faults) {
+            if (arg != name) continue;
+            const std::optional<int> times = ParseCount(given);
+            if (!times) return arg + " takes a number of requests or all";
+            options.faults.push_back({kind, *times});
+        }
+    }
+    return std::string();
+}
+
+namespace {
+
+struct Command {
+    std::string name;
+    SessionOptions options;
+    std::optional<std::string> saveFile;
+    bool online = false;
+    bool quiet = false;
+    bool interactive = false;
+    bool singleDevice = false;
+    int function = 2;
+    std::vector<std::string> operands;
+};
+
 // Parses the command line; a usage error is reported on err.
 std::optional<Command> Parse(const std::vector<std::string>& args, std::FILE* err)
 {
@@ -96,6 +153,10 @@ std::optional<Command> Parse(const std::vector<std::string>& args, std::FILE* er
             command.operands.push_back(arg);
             continue;
         }
+        if (std::optional<std::string> error = TakeSessionOption(args, i, command.options)) {
+            if (!error->empty()) return usage(*error);
+            continue;
+        }
         if (arg == "--online") {
             command.online = true;
         } else if (arg == "--quiet") {
@@ -104,60 +165,18 @@ std::optional<Command> Parse(const std::vector<std::string>& args, std::FILE* er
             command.interactive = true;
         } else if (arg == "--single-device") {
             command.singleDevice = true;
-        } else if (arg == "--trace") {
-            command.options.traceChannel = true;
-        } else if (arg == "--wrong-device") {
-            command.options.wrongDevice = true;
-        } else {
-            constexpr const char* kValued[] = {"--load", "--save",    "--answers",  "--user-level",
-                                               "--tag",  "--device",  "--function", "--channel-time-out",
-                                               "--busy", "--delayed", "--time-out", "--silent"};
-            if (std::find(std::begin(kValued), std::end(kValued), arg) == std::end(kValued)) {
-                return usage("unknown option " + arg);
-            }
+        } else if (arg == "--save" || arg == "--function") {
             const std::string* given = value();
             if (given == nullptr) return usage(arg + " needs a value");
-            if (arg == "--load") {
-                command.options.loadFile = *given;
-            } else if (arg == "--save") {
+            if (arg == "--save") {
                 command.saveFile = *given;
-            } else if (arg == "--answers") {
-                std::optional<DialogAnswers> answers = DialogAnswers::FromFile(*given);
-                if (!answers) return usage("cannot read the answers file " + *given);
-                command.options.answers = std::move(*answers);
-            } else if (arg == "--user-level") {
-                command.options.userLevel = utf8::ToWide(*given);
-            } else if (arg == "--tag") {
-                command.options.systemTag = utf8::ToWide(*given);
-            } else if (arg == "--device") {
-                const auto assignment = ParseAssignment(*given);
-                if (!assignment) return usage("--device takes ITEM=VALUE");
-                command.options.deviceValues.push_back(*assignment);
-            } else if (arg == "--function") {
+            } else {
                 const std::optional<int> id = ParseCount(*given);
                 if (!id || *id < 0) return usage("--function takes a function id");
                 command.function = *id;
-            } else if (arg == "--channel-time-out") {
-                const std::optional<int> ms = ParseCount(*given);
-                if (!ms || *ms < 0) return usage("--channel-time-out takes milliseconds");
-                command.options.channelTimeOutMilliseconds = static_cast<unsigned>(*ms);
-            } else {
-                const std::pair<const char*, DeviceFault::Kind> faults[] = {
-                    {"--busy", DeviceFault::Kind::Busy},
-                    {"--delayed", DeviceFault::Kind::Delayed},
-                    {"--time-out", DeviceFault::Kind::TimeOut},
-                    {"--silent", DeviceFault::Kind::Silent},
-                };
-                bool known = false;
-                for (const auto& [name, kind] : faults) {
-                    if (arg != name) continue;
-                    const std::optional<int> times = ParseCount(*given);
-                    if (!times) return usage(arg + " takes a number of requests or all");
-                    command.options.faults.push_back({kind, *times});
-                    known = true;
-                }
-                if (!known) return usage("unknown option " + arg);
             }
+        } else {
+            return usage("unknown option " + arg);
         }
     }
     if (command.name == "read" && command.operands.empty()) return usage("read needs the names of items");
