@@ -41,13 +41,6 @@ HRESULT NodeOut(IXMLDOMNode* node, IDispatch** out)
     return node != nullptr ? node->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(out)) : S_OK;
 }
 
-HRESULT TextOut(const std::wstring& text, BSTR* out)
-{
-    if (out == nullptr) return E_POINTER;
-    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
-}
-
 LONG WindowValue(HWND window) { return static_cast<LONG>(reinterpret_cast<LONG_PTR>(window)); }
 
 ChartFrame::ChartFrame(UserControlBase& control, const ChartClassInfo& info)
@@ -170,7 +163,7 @@ HRESULT ChartFrame::InitFrame(IGenericDtm* genericDtm)
     return ResetOnInit();
 }
 
-HRESULT ChartFrame::GetName(BSTR* name) const { return TextOut(m_name, name); }
+HRESULT ChartFrame::GetName(BSTR* name) const { return TextToBstr(m_name, name); }
 
 HRESULT ChartFrame::PutName(BSTR name, const wchar_t* key)
 {
@@ -231,7 +224,7 @@ HRESULT ChartFrame::PutBackColor(OLE_COLOR colour)
 
 HRESULT ChartFrame::GetToolTipText(BSTR* text) const
 {
-    return TextOut(m_info.family == ChartFamily::Gauge ? m_toolTipText : std::wstring(), text);
+    return TextToBstr(m_info.family == ChartFamily::Gauge ? m_toolTipText : std::wstring(), text);
 }
 
 HRESULT ChartFrame::PutToolTipText(BSTR text)

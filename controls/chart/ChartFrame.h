@@ -168,7 +168,6 @@ private:
 [[nodiscard]] HRESULT NodeOfObject(IDispatch* object, CComPtr<IXMLDOMNode>& node);
 // A kept node handed out (null: none).
 [[nodiscard]] HRESULT NodeOut(IXMLDOMNode* node, IDispatch** out);
-[[nodiscard]] HRESULT TextOut(const std::wstring& text, BSTR* out);
 // A window handle as the 32-bit value the tooltip takes.
 LONG WindowValue(HWND window);
 

@@ -187,9 +187,9 @@ public:
     MULTI_TREND_VALUE_MEMBERS(AlertLowValue, AlertLow)
     MULTI_TREND_VALUE_MEMBERS(LimitHighValue, LimitHigh)
     MULTI_TREND_VALUE_MEMBERS(LimitLowValue, LimitLow)
-    STDMETHOD(get_XLabel)(BSTR* label) override { return TextOut(m_state.xLabel, label); }
+    STDMETHOD(get_XLabel)(BSTR* label) override { return TextToBstr(m_state.xLabel, label); }
     STDMETHOD(put_XLabel)(BSTR label) override;
-    STDMETHOD(get_YLabel)(BSTR* label) override { return TextOut(m_state.yLabel, label); }
+    STDMETHOD(get_YLabel)(BSTR* label) override { return TextToBstr(m_state.yLabel, label); }
     STDMETHOD(put_YLabel)(BSTR label) override;
     STDMETHOD(get_IDtmTrendControl_TrendDataDef)(IDispatch** node) override { return get_TrendDataDef(node); }
     STDMETHOD(putref_IDtmTrendControl_TrendDataDef)(IDispatch* node) override { return putref_TrendDataDef(node); }
@@ -197,9 +197,9 @@ public:
     STDMETHOD(put_IDtmTrendControl_XLabel)(BSTR label) override { return put_XLabel(label); }
     STDMETHOD(get_IDtmTrendControl_YLabel)(BSTR* label) override { return get_YLabel(label); }
     STDMETHOD(put_IDtmTrendControl_YLabel)(BSTR label) override { return put_YLabel(label); }
-    STDMETHOD(get_IDtmTrendControl_LowerRange)(BSTR* text) override { return TextOut(std::wstring(), text); }
+    STDMETHOD(get_IDtmTrendControl_LowerRange)(BSTR* text) override { return TextToBstr(std::wstring(), text); }
     STDMETHOD(put_IDtmTrendControl_LowerRange)(BSTR) override { return S_OK; }
-    STDMETHOD(get_IDtmTrendControl_UpperRange)(BSTR* text) override { return TextOut(std::wstring(), text); }
+    STDMETHOD(get_IDtmTrendControl_UpperRange)(BSTR* text) override { return TextToBstr(std::wstring(), text); }
     STDMETHOD(put_IDtmTrendControl_UpperRange)(BSTR) override { return S_OK; }
 
     // IDtmDataSubscriptionControl

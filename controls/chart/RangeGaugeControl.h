@@ -63,7 +63,7 @@ class RangeGaugeControl : public SingleItemChartControl<T, pclsid, Interface, pi
 public:
     STDMETHOD(get_DTMDataGaugeControl_LowerRange)(BSTR* item) override
     {
-        return TextOut(this->m_definition.lowerRange, item);
+        return TextToBstr(this->m_definition.lowerRange, item);
     }
     STDMETHOD(put_DTMDataGaugeControl_LowerRange)(BSTR item) override
     {
@@ -71,7 +71,7 @@ public:
     }
     STDMETHOD(get_DTMDataGaugeControl_UpperRange)(BSTR* item) override
     {
-        return TextOut(this->m_definition.upperRange, item);
+        return TextToBstr(this->m_definition.upperRange, item);
     }
     STDMETHOD(put_DTMDataGaugeControl_UpperRange)(BSTR item) override
     {

@@ -109,14 +109,14 @@ public:
     STDMETHOD(put_IDTMDataControl_Source)(LONG source) override { return this->PutSource(source); }
     STDMETHOD(get_IDTMDataControl_Name)(BSTR* name) override { return this->GetName(name); }
     STDMETHOD(put_IDTMDataControl_Name)(BSTR name) override { return this->PutName(name, L"IDTMDataControl_Name"); }
-    STDMETHOD(get_IDTMDataControl_Caption)(BSTR* caption) override { return TextOut(this->m_caption, caption); }
+    STDMETHOD(get_IDTMDataControl_Caption)(BSTR* caption) override { return TextToBstr(this->m_caption, caption); }
     STDMETHOD(put_IDTMDataControl_Caption)(BSTR caption) override { return this->PutCaption(caption); }
     STDMETHOD(get_IDTMDataControl_Value)(VARIANT* value) override { return this->GetValue(value); }
     STDMETHOD(put_IDTMDataControl_Value)(VARIANT value) override { return this->PutValue(value); }
     STDMETHOD(IDTMDataControl_SetUserValue)(VARIANT value) override { return this->PutValue(value); }
     STDMETHOD(IDTMDataControl_SetDeviceValue)(VARIANT value) override { return this->SetDeviceValue(value); }
     STDMETHOD(IDTMDataControl_Validate)(VARIANT_BOOL* valid) override { return this->Flag(true, valid); }
-    STDMETHOD(IDTMDataControl_ErrorString)(BSTR* text) override { return TextOut(std::wstring(), text); }
+    STDMETHOD(IDTMDataControl_ErrorString)(BSTR* text) override { return TextToBstr(std::wstring(), text); }
     STDMETHOD(get_IDTMDataControl_DataItemDef)(IDispatch** node) override
     {
         return NodeOut(this->m_dataItemNode, node);
@@ -129,7 +129,7 @@ public:
     STDMETHOD(putref_IDTMDataControl_DeviceDataDef)(IDispatch* node) override { return this->PutDeviceDataDef(node); }
     STDMETHOD(get_IDTMEnumeration_EnumDataDef)(IDispatch** node) override { return NodeOut(this->m_enumNode, node); }
     STDMETHOD(putref_IDTMEnumeration_EnumDataDef)(IDispatch* node) override { return this->PutEnumDataDef(node); }
-    STDMETHOD(get_DTMDataGaugeControl_Unit)(BSTR* item) override { return TextOut(this->m_unit, item); }
+    STDMETHOD(get_DTMDataGaugeControl_Unit)(BSTR* item) override { return TextToBstr(this->m_unit, item); }
     STDMETHOD(put_DTMDataGaugeControl_Unit)(BSTR item) override
     {
         return this->PutText(this->m_unit, item, L"DTMDataGaugeControl_Unit");

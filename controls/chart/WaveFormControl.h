@@ -89,9 +89,9 @@ public:
     HRESULT CreateConstituents() override;
 
     // IDtmWaveFormControl
-    STDMETHOD(get_XLabel)(BSTR* label) override { return TextOut(m_state.xLabel, label); }
+    STDMETHOD(get_XLabel)(BSTR* label) override { return TextToBstr(m_state.xLabel, label); }
     STDMETHOD(put_XLabel)(BSTR label) override;
-    STDMETHOD(get_YLabel)(BSTR* label) override { return TextOut(m_state.yLabel, label); }
+    STDMETHOD(get_YLabel)(BSTR* label) override { return TextToBstr(m_state.yLabel, label); }
     STDMETHOD(put_YLabel)(BSTR label) override;
     STDMETHOD(put_SetXUnit)(VARIANT) override { return S_OK; }
     STDMETHOD(put_SetYUnit)(VARIANT) override { return S_OK; }
@@ -102,7 +102,7 @@ public:
     STDMETHOD(DrawChart)() override;
     STDMETHOD(get_TrendDataDef)(IDispatch** node) override { return NodeOut(m_trendNode, node); }
     STDMETHOD(putref_TrendDataDef)(IDispatch* node) override;
-    STDMETHOD(get_title)(BSTR* title) override { return TextOut(m_state.title, title); }
+    STDMETHOD(get_title)(BSTR* title) override { return TextToBstr(m_state.title, title); }
     STDMETHOD(put_title)(BSTR title) override;
 
     // The arrays as late binding hands them over (by value; copied as the vtable members do).

@@ -17,13 +17,6 @@ constexpr LONG kDataTooltipDelayTime = 500;
 VARIANT_BOOL DataBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 LONG DataLongOf(HWND window) { return static_cast<LONG>(reinterpret_cast<LONG_PTR>(window)); }
 
-HRESULT DataCopyBstr(const std::wstring& text, BSTR* out)
-{
-    if (out == nullptr) return E_POINTER;
-    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
-}
-
 template <class I>
 HRESULT DataCopyObject(I* object, I** out)
 {
@@ -91,7 +84,7 @@ HRESULT DataControlCore::PutDataMode(LONG dataMode)
     return S_OK;
 }
 
-HRESULT DataControlCore::GetName(BSTR* name) { return DataCopyBstr(m_name, name); }
+HRESULT DataControlCore::GetName(BSTR* name) { return TextToBstr(m_name, name); }
 
 HRESULT DataControlCore::PutName(BSTR name, const wchar_t* key)
 {
@@ -312,7 +305,7 @@ HRESULT DataControlCore::CanWriteValue(VARIANT_BOOL* canWrite) { return Validate
 
 HRESULT DataControlCore::HasError(VARIANT_BOOL* isError) { return ValidateValue(isError); }
 
-HRESULT DataControlCore::ErrorText(BSTR* text) { return DataCopyBstr(std::wstring(), text); }
+HRESULT DataControlCore::ErrorText(BSTR* text) { return TextToBstr(std::wstring(), text); }
 
 HRESULT DataControlCore::TakeUserValue(VARIANT* value)
 {

@@ -67,7 +67,7 @@ public:
         Self().PropertyChanged(L"IDtmControl_DataMode");
         return S_OK;
     }
-    HRESULT GetName(BSTR* name) { return CopyText(m_name, name); }
+    HRESULT GetName(BSTR* name) { return wren::TextToBstr(m_name, name); }
     HRESULT PutName(BSTR name)
     {
         m_name = TextOf(name);
@@ -97,7 +97,7 @@ public:
     }
 
     // ---- The button's own members.
-    HRESULT GetCaption(BSTR* caption) { return CopyText(m_caption, caption); }
+    HRESULT GetCaption(BSTR* caption) { return wren::TextToBstr(m_caption, caption); }
     HRESULT PutCaption(BSTR caption)
     {
         std::wstring translated;
@@ -108,14 +108,14 @@ public:
         Self().PropertyChanged(L"IDTMControl_Caption");
         return S_OK;
     }
-    HRESULT GetToolTipText(BSTR* text) { return CopyText(m_toolTipText, text); }
+    HRESULT GetToolTipText(BSTR* text) { return wren::TextToBstr(m_toolTipText, text); }
     HRESULT PutToolTipText(BSTR text)
     {
         m_toolTipText = TextOf(text);
         Self().PropertyChanged(L"ToolTipText");
         return S_OK;
     }
-    HRESULT ErrorString(BSTR* text) { return CopyText(L"", text); }
+    HRESULT ErrorString(BSTR* text) { return wren::TextToBstr(L"", text); }
     // Logs the thread's pending run-time error ("number : description") and clears it.
     HRESULT IsError(VARIANT_BOOL* isError)
     {

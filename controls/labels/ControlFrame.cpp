@@ -28,13 +28,6 @@ void LogError(_Logger* logger, std::wstring_view message, HRESULT hr, std::wstri
 
 std::wstring TextOf(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
 
-HRESULT CopyText(const std::wstring& text, BSTR* out)
-{
-    if (out == nullptr) return E_POINTER;
-    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
-}
-
 void ClearErrorState()
 {
     Err().Clear();

@@ -36,7 +36,6 @@ constexpr DISPID MethodSlot(int slot) { return 0x60030000 + slot; }
 
 inline VARIANT_BOOL Bool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 std::wstring TextOf(BSTR text);
-[[nodiscard]] HRESULT CopyText(const std::wstring& text, BSTR* out);
 template <class I>
 [[nodiscard]] HRESULT CopyObject(I* object, I** out)
 {

@@ -110,7 +110,10 @@ STDMETHODIMP DTMDataLaunchLabel::put_IDtmControl_DefaultText(BSTR text)
     return S_OK;
 }
 
-STDMETHODIMP DTMDataLaunchLabel::get_IDtmControl_DefaultText(BSTR* text) { return CopyText(m_defaultText, text); }
+STDMETHODIMP DTMDataLaunchLabel::get_IDtmControl_DefaultText(BSTR* text)
+{
+    return wren::TextToBstr(m_defaultText, text);
+}
 
 STDMETHODIMP DTMDataLaunchLabel::put_IDTMControl_FunctionID(LONG functionId)
 {

@@ -30,7 +30,10 @@ STDMETHODIMP DTMDataPictureFnButton::put_IDTMControl_ModuleName(BSTR name)
     return S_OK;
 }
 
-STDMETHODIMP DTMDataPictureFnButton::get_IDTMControl_ModuleName(BSTR* name) { return CopyText(m_moduleName, name); }
+STDMETHODIMP DTMDataPictureFnButton::get_IDTMControl_ModuleName(BSTR* name)
+{
+    return wren::TextToBstr(m_moduleName, name);
+}
 
 STDMETHODIMP DTMDataPictureFnButton::put_IDTMControl_FunctionName(BSTR name)
 {
@@ -39,7 +42,10 @@ STDMETHODIMP DTMDataPictureFnButton::put_IDTMControl_FunctionName(BSTR name)
     return S_OK;
 }
 
-STDMETHODIMP DTMDataPictureFnButton::get_IDTMControl_FunctionName(BSTR* name) { return CopyText(m_functionName, name); }
+STDMETHODIMP DTMDataPictureFnButton::get_IDTMControl_FunctionName(BSTR* name)
+{
+    return wren::TextToBstr(m_functionName, name);
+}
 
 void DTMDataPictureFnButton::ParseEntry(IXMLDOMNode* child, EnumDataPicFnBtn* entry)
 {

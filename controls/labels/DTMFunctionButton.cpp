@@ -71,7 +71,7 @@ HRESULT DTMFunctionButton::UserControl_WriteProperties(wren::PropertyBag& PropBa
     return hr;
 }
 
-STDMETHODIMP DTMFunctionButton::get_Caption(BSTR* caption) { return CopyText(Command1->Caption(), caption); }
+STDMETHODIMP DTMFunctionButton::get_Caption(BSTR* caption) { return wren::TextToBstr(Command1->Caption(), caption); }
 
 STDMETHODIMP DTMFunctionButton::put_Caption(BSTR caption)
 {
@@ -80,7 +80,7 @@ STDMETHODIMP DTMFunctionButton::put_Caption(BSTR caption)
     return S_OK;
 }
 
-STDMETHODIMP DTMFunctionButton::get_IDTMControl_ModuleName(BSTR* name) { return CopyText(m_moduleName, name); }
+STDMETHODIMP DTMFunctionButton::get_IDTMControl_ModuleName(BSTR* name) { return wren::TextToBstr(m_moduleName, name); }
 
 STDMETHODIMP DTMFunctionButton::put_IDTMControl_ModuleName(BSTR name)
 {
@@ -89,7 +89,10 @@ STDMETHODIMP DTMFunctionButton::put_IDTMControl_ModuleName(BSTR name)
     return S_OK;
 }
 
-STDMETHODIMP DTMFunctionButton::get_IDTMControl_FunctionName(BSTR* name) { return CopyText(m_functionName, name); }
+STDMETHODIMP DTMFunctionButton::get_IDTMControl_FunctionName(BSTR* name)
+{
+    return wren::TextToBstr(m_functionName, name);
+}
 
 STDMETHODIMP DTMFunctionButton::put_IDTMControl_FunctionName(BSTR name)
 {
@@ -98,7 +101,7 @@ STDMETHODIMP DTMFunctionButton::put_IDTMControl_FunctionName(BSTR name)
     return S_OK;
 }
 
-STDMETHODIMP DTMFunctionButton::get_IDTMControl_Data(BSTR* data) { return CopyText(m_data, data); }
+STDMETHODIMP DTMFunctionButton::get_IDTMControl_Data(BSTR* data) { return wren::TextToBstr(m_data, data); }
 
 STDMETHODIMP DTMFunctionButton::put_IDTMControl_Data(BSTR data)
 {

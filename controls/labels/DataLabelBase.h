@@ -99,7 +99,7 @@ public:
     }
 
     // ---- ToolTipText is the control's own: the text of its tooltip.
-    HRESULT GetToolTipText(BSTR* text) { return CopyText(this->TooltipText(), text); }
+    HRESULT GetToolTipText(BSTR* text) { return wren::TextToBstr(this->TooltipText(), text); }
     HRESULT PutToolTipText(BSTR text)
     {
         this->SetTooltipText(wren::controls::TextOf(text));

@@ -134,7 +134,7 @@ void DtmStaticLabel::UserControl_Resize()
 
 void DtmStaticLabel::UserControl_Terminate() { m_logger.Release(); }
 
-STDMETHODIMP DtmStaticLabel::get_IDtmControl_Name(BSTR* name) { return CopyText(m_name, name); }
+STDMETHODIMP DtmStaticLabel::get_IDtmControl_Name(BSTR* name) { return wren::TextToBstr(m_name, name); }
 
 STDMETHODIMP DtmStaticLabel::put_IDtmControl_Name(BSTR name)
 {
@@ -213,7 +213,7 @@ STDMETHODIMP DtmStaticLabel::IDTMControl_Init(IGenericDtm* genericDtm)
     return hr;
 }
 
-HRESULT DtmStaticLabel::get_ToolTipText(BSTR* text) { return CopyText(Label1->ToolTipText(), text); }
+HRESULT DtmStaticLabel::get_ToolTipText(BSTR* text) { return wren::TextToBstr(Label1->ToolTipText(), text); }
 
 HRESULT DtmStaticLabel::put_ToolTipText(BSTR text)
 {

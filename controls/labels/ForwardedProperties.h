@@ -132,13 +132,7 @@ public:
     {
         return Set([&] { Inner()->SetFontStrikethru(v != VARIANT_FALSE); }, L"FontStrikethru");
     }
-    HRESULT get_FontName(BSTR* name)
-    {
-        if (name == nullptr) return E_POINTER;
-        const std::wstring text = Inner()->FontName();
-        *name = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-        return S_OK;
-    }
+    HRESULT get_FontName(BSTR* name) { return wren::TextToBstr(Inner()->FontName(), name); }
     HRESULT put_FontName(BSTR name)
     {
         return Set([&] { Inner()->SetFontName(name != nullptr ? name : L""); }, L"FontName");

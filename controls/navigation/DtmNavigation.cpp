@@ -119,7 +119,7 @@ wren::ActiveXConstituent* DtmNavigation::TreeForTesting(int position) const
     return position >= 0 && position < static_cast<int>(TreeViews.size()) ? TreeViews[position] : nullptr;
 }
 
-STDMETHODIMP DtmNavigation::get_Name(BSTR* name) { return CopyText(L"", name); }
+STDMETHODIMP DtmNavigation::get_Name(BSTR* name) { return wren::TextToBstr(L"", name); }
 
 STDMETHODIMP DtmNavigation::Init(IGenericDtm* genericDtm, IDtmContainerControl* container)
 {

@@ -13,13 +13,6 @@ constexpr float kCheckSmallHeight = 150;
 constexpr float kCheckGap = 10;
 constexpr SHORT kLastBoxState = 2;
 
-HRESULT CheckCopyText(const std::wstring& text, BSTR* out)
-{
-    if (out == nullptr) return E_POINTER;
-    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
-}
-
 [[nodiscard]] HRESULT CheckRead(wren::PropertyBag& bag, const wchar_t* key, const VARIANT& defaultValue, VARTYPE type,
                                 CComVariant* value)
 {
@@ -158,7 +151,7 @@ void DTMDataCheckBox::UserControl_Resize()
 
 // ---- Members that differ from the base.
 
-STDMETHODIMP DTMDataCheckBox::get_IDtmDataControlCaption_Text(BSTR* text) { return CheckCopyText(m_caption, text); }
+STDMETHODIMP DTMDataCheckBox::get_IDtmDataControlCaption_Text(BSTR* text) { return TextToBstr(m_caption, text); }
 
 STDMETHODIMP DTMDataCheckBox::put_IDtmDataControlCaption_Text(BSTR text)
 {
@@ -319,7 +312,7 @@ HRESULT DTMDataCheckBox::put_ForeColor(LONG colour)
     return S_OK;
 }
 
-HRESULT DTMDataCheckBox::get_ToolTipText(BSTR* text) { return CheckCopyText(TooltipText(), text); }
+HRESULT DTMDataCheckBox::get_ToolTipText(BSTR* text) { return TextToBstr(TooltipText(), text); }
 
 HRESULT DTMDataCheckBox::put_ToolTipText(BSTR text)
 {

@@ -163,7 +163,7 @@ HRESULT WREN_DATA_COMBO_BASE::IDTMEnumeration_HasEnumData(VARIANT_BOOL* has)
 // ---- Own members.
 
 WREN_DATA_COMBO
-HRESULT WREN_DATA_COMBO_BASE::get_ToolTipText(BSTR* text) { return CopyTextOut(this->TooltipText(), text); }
+HRESULT WREN_DATA_COMBO_BASE::get_ToolTipText(BSTR* text) { return TextToBstr(this->TooltipText(), text); }
 
 WREN_DATA_COMBO
 HRESULT WREN_DATA_COMBO_BASE::put_ToolTipText(BSTR text)

@@ -257,7 +257,7 @@ HRESULT DTMListControl::put_Locked(VARIANT_BOOL)
     return S_OK;
 }
 
-HRESULT DTMListControl::get_ToolTipText(BSTR* text) { return CopyTextOut(TooltipText(), text); }
+HRESULT DTMListControl::get_ToolTipText(BSTR* text) { return TextToBstr(TooltipText(), text); }
 
 HRESULT DTMListControl::put_ToolTipText(BSTR text)
 {

@@ -30,14 +30,6 @@ namespace wren::controls {
 
 inline constexpr LONG kErrObjectNotAnArray = 343;
 
-// A copy of text for a BSTR out-parameter.
-[[nodiscard]] inline HRESULT CopyTextOut(std::wstring_view text, BSTR* out)
-{
-    if (out == nullptr) return E_POINTER;
-    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
-}
-
 // The persisted keys of a selection control's look, in their order, with their defaults: "BackColor",
 // "Appearance", "ForeColor", "Font" (the ambient font), "MousePointer", "MouseIcon", "ToolTipText"
 // (the control's own tooltip text), "OLEDropMode", "RightToLeft". Reading sets them on the list
@@ -50,7 +42,7 @@ inline constexpr LONG kErrObjectNotAnArray = 343;
 template <class T>
 class SelectionProperties {
 public:
-    HRESULT get_ListName(BSTR* name) { return CopyTextOut(m_forwarded->Name(), name); }
+    HRESULT get_ListName(BSTR* name) { return TextToBstr(m_forwarded->Name(), name); }
 
     HRESULT get_Appearance(SHORT* value) { return ForwardOut(value, m_forwarded->Appearance()); }
     HRESULT put_Appearance(SHORT value)
@@ -114,7 +106,7 @@ public:
     {
         return ForwardPutLook(L"FontUnderline", [&](Constituent& c) { c.SetFontUnderline(value != VARIANT_FALSE); });
     }
-    HRESULT get_FontName(BSTR* name) { return CopyTextOut(m_forwarded->FontName(), name); }
+    HRESULT get_FontName(BSTR* name) { return TextToBstr(m_forwarded->FontName(), name); }
     HRESULT put_FontName(BSTR name)
     {
         const std::wstring text = BstrToWString(name);
@@ -180,17 +172,17 @@ public:
         ForwardChanged(L"Container");
         return S_OK;
     }
-    HRESULT get_DataField(BSTR* field) { return CopyTextOut(m_forwarded->DataField(), field); }
+    HRESULT get_DataField(BSTR* field) { return TextToBstr(m_forwarded->DataField(), field); }
     HRESULT put_DataField(BSTR field)
     {
         return ForwardPut(L"DataField", [&](Constituent& c) { c.SetDataField(BstrToWString(field)); });
     }
-    HRESULT get_DataMember(BSTR* member) { return CopyTextOut(m_forwarded->DataMember(), member); }
+    HRESULT get_DataMember(BSTR* member) { return TextToBstr(m_forwarded->DataMember(), member); }
     HRESULT put_DataMember(BSTR member)
     {
         return ForwardPut(L"DataMember", [&](Constituent& c) { c.SetDataMember(BstrToWString(member)); });
     }
-    HRESULT get_Tag(BSTR* tag) { return CopyTextOut(m_forwarded->Tag(), tag); }
+    HRESULT get_Tag(BSTR* tag) { return TextToBstr(m_forwarded->Tag(), tag); }
     HRESULT put_Tag(BSTR tag)
     {
         const std::wstring text = BstrToWString(tag);
@@ -264,7 +256,7 @@ public:
 
     HRESULT get_SelLength(LONG* value) { return ForwardOut(value, LONG{0}); }
     HRESULT put_SelLength(LONG) { return S_OK; }
-    HRESULT get_SelText(BSTR* text) { return CopyTextOut(std::wstring_view(), text); }
+    HRESULT get_SelText(BSTR* text) { return TextToBstr(std::wstring_view(), text); }
     HRESULT put_SelText(BSTR) { return S_OK; }
 
 protected:

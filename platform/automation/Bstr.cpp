@@ -119,3 +119,10 @@ std::wstring wren::BstrToWString(BSTR text)
 }
 
 std::wstring wren::WStringOrEmpty(const wchar_t* text) { return text != nullptr ? std::wstring(text) : std::wstring(); }
+
+HRESULT wren::TextToBstr(std::wstring_view text, BSTR* out)
+{
+    if (out == nullptr) return E_POINTER;
+    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+}

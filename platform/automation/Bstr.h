@@ -6,6 +6,7 @@
 #include "platform/com/HResult.h"
 
 #include <string>
+#include <string_view>
 
 using BSTR = OLECHAR*;
 using LPBSTR = BSTR*;
@@ -25,5 +26,7 @@ namespace wren {
 std::wstring BstrToWString(BSTR text);
 // A zero-terminated wide text; empty for null. (Not for BSTRs, whose length is their own.)
 std::wstring WStringOrEmpty(const wchar_t* text);
+// A BSTR out-parameter holding a copy of text: E_POINTER for a null out, E_OUTOFMEMORY.
+[[nodiscard]] HRESULT TextToBstr(std::wstring_view text, BSTR* out);
 
 }  // namespace wren

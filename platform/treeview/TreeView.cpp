@@ -34,8 +34,8 @@ public:
         m_index = index;
     }
 
-    HRESULT get_Key(BSTR* key) { return Copy(Node().key, key); }
-    HRESULT get_Text(BSTR* text) { return Copy(Node().text, text); }
+    HRESULT get_Key(BSTR* key) { return TextToBstr(Node().key, key); }
+    HRESULT get_Text(BSTR* text) { return TextToBstr(Node().text, text); }
     HRESULT put_Text(BSTR text)
     {
         Node().text = text != nullptr ? text : L"";
@@ -81,11 +81,6 @@ private:
     void Changed()
     {
         if (m_nodes->changed) m_nodes->changed();
-    }
-    static HRESULT Copy(const std::wstring& text, BSTR* out)
-    {
-        *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-        return S_OK;
     }
     std::shared_ptr<TreeNodes> m_nodes;
     int m_index = 0;

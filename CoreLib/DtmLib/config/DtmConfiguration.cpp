@@ -29,12 +29,6 @@ IMPLEMENT_DYNCREATE(DtmConfiguration, ConfigurationElementDefinition)
 
 namespace {
 
-HRESULT CopyToBstr(const std::wstring& text, BSTR* result)
-{
-    *result = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return *result != nullptr ? S_OK : E_OUTOFMEMORY;
-}
-
 // The first element named "configuration" anywhere in the document, or null.
 CComPtr<IXMLDOMNode> FindConfigurationElement(IXMLDOMDocument2* document)
 {
@@ -267,7 +261,7 @@ HRESULT DtmConfiguration::GetSectionXml(BSTR sectionName, BSTR* xml) const
         if (FAILED(hr)) {
             return hr;
         }
-        return CopyToBstr(GetNodeXml(node), xml);
+        return wren::TextToBstr(GetNodeXml(node), xml);
     } catch (const _com_error& error) {
         return FAILED(error.Error()) ? error.Error() : E_FAIL;
     } catch (const std::bad_alloc&) {
@@ -309,7 +303,7 @@ HRESULT DtmConfiguration::GetElementXml(BSTR sectionName, BSTR elementName, BSTR
         if (FAILED(hr)) {
             return hr;
         }
-        return CopyToBstr(GetNodeXml(node), xml);
+        return wren::TextToBstr(GetNodeXml(node), xml);
     } catch (const _com_error& error) {
         return FAILED(error.Error()) ? error.Error() : E_FAIL;
     } catch (const std::bad_alloc&) {
