@@ -58,6 +58,7 @@ DtmLib::StatusCode TwoByteWriteCommand::Write(DtmLib::ItemValueCollection values
         return DtmLib::kStatusFailure;
     }
     const DtmLib::ConfigurationElementList* parameters = definition->GetRequestParameters();
+    const std::vector<std::wstring> asked = Names(values);
     bool given = false;
     DtmLib::ItemCollection missing;
     if (parameters != nullptr) {
@@ -77,31 +78,31 @@ DtmLib::StatusCode TwoByteWriteCommand::Write(DtmLib::ItemValueCollection values
         if (IsFailure(read)) {
             DTM_LOG_ERROR(kTwoByteWriteWho << " reading the other fields of the request failed, status "
                                            << read.GetCode());
-            FailItems(Names(values), read, results);
+            FailItems(asked, read, results);
             return read;
         }
     }
     std::vector<unsigned char> bytes;
     if (!PutExtendedNumber(definition, &bytes)) {
         DTM_LOG_ERROR("TwoByteWriteCommand::Write hostToDevUInt16Convertor Convert failed");
-        FailItems(Names(values), kStatusConversionFailed, results);
+        FailItems(asked, kStatusConversionFailed, results);
         return kStatusConversionFailed;
     }
     RegisterValues registers;
     const DtmLib::StatusCode built = BuildWriteRequest(parameters, values, true, kTwoByteWriteWho, &bytes, &registers);
     if (IsFailure(built)) {
-        FailItems(Names(values), built, results);
+        FailItems(asked, built, results, _WriteRefusal);
         return built;
     }
     HartResponse response;
     const DtmLib::StatusCode exchanged =
         RunExchange(*this, kTwoByteWriteWho, TwoByteReadCommand::kExtendedCommand, &bytes, &response);
     if (!(exchanged == DtmLib::kStatusSuccess)) {
-        FailItems(Names(values), exchanged, results);
+        FailItems(asked, exchanged, results);
         return exchanged;
     }
     const DtmLib::StatusCode answered = WriteResponseStatus(response, kTwoByteWriteWho);
-    CompleteWrite(values, answered, registers, kTwoByteWriteWho, results);
+    CompleteWrite(values, asked, response, answered, registers, kTwoByteWriteWho, results);
     return answered;
 }
 

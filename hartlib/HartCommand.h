@@ -82,17 +82,31 @@ protected:
     // 0x80000016, a communication status 0x80000002, a response of neither kind 0x8000000B, a
     // command response its code's status (0 for code 0).
     [[nodiscard]] DtmLib::StatusCode WriteResponseStatus(const HartResponse& response, const std::string& who) const;
-    // After a write exchange: one result per entry of values with status; cachable items are
-    // expired; edited registers are cached only when the write did not fail.
-    void CompleteWrite(const DtmLib::ItemValueCollection& values, DtmLib::StatusCode status,
-                       const RegisterValues& registers, const std::string& who, DtmLib::ItemResultCollection& results);
-    // One result per named item with status (no value).
+    // After a write exchange: one result with status per item the caller gave (reported), not for
+    // the fields the command read to complete its request; a refusal carries the message of
+    // RefusalMessage. Cachable items of values are expired; edited registers are cached only when
+    // the write did not fail.
+    void CompleteWrite(const DtmLib::ItemValueCollection& values, const std::vector<std::wstring>& reported,
+                       const HartResponse& response, DtmLib::StatusCode status, const RegisterValues& registers,
+                       const std::string& who, DtmLib::ItemResultCollection& results);
+    // What the device refused: "command 34 (Write_Primary_Variable_Damping_Value) refused with
+    // response code 64, Command not implemented; it carried pv_damping".
+    std::wstring RefusalMessage(const HartResponse& response, const std::vector<std::wstring>& items) const;
+    // One result per named item with status (no value) and the message, if any.
     static void FailItems(const std::vector<std::wstring>& names, DtmLib::StatusCode status,
-                          DtmLib::ItemResultCollection& results);
+                          DtmLib::ItemResultCollection& results, const std::wstring& message = {});
 
     HartDataSource* _DataSource = nullptr;
+    // Why the last BuildWriteRequest refused a field, for the user ("message: the character ...");
+    // empty when its converter gave no reason.
+    std::wstring _WriteRefusal;
     // Response name to status; case-sensitive.
     std::map<std::wstring, DtmLib::StatusCode> CommandStatusMap;
 };
+
+// The text of a status that a command-specific response gives ("busy" gives "busy",
+// "Command_not_implemented" "Command not implemented"): the first response name with that status,
+// underscores as spaces; empty when no response name has it.
+std::wstring ResponseTextOfStatus(DtmLib::StatusCode status);
 
 }  // namespace HartLib

@@ -2,6 +2,7 @@
 
 #include "hartlib/HartCommand.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace HartLib {
@@ -29,7 +30,6 @@ constexpr ResponseStatus ResponseStatuses[] = {
     {L"read_static_data_material_misc_warning_desc_label", 0x04000013U},
     {L"warning_Unknow_Responsecode_eleven_label", 0x04000014U},
     {L"set_to_nearest_possible_value", 0x04000015U},
-    {L"Command_not_implemented", 0x04000016U},
     {L"device_family_status_label", 0x04000017U},
     {L"write_burst_period_misc_error_desc_label", 0x04000018U},
     {L"Undefined_response_code", 0x04000019U},
@@ -40,6 +40,9 @@ constexpr ResponseStatus ResponseStatuses[] = {
     {L"Update_times_adjusted", 0x0400001EU},
     {L"Update_rate_uncertain", 0x0400001FU},
     {L"command_response_truncated", 0x04000020U},
+    // Code 14 of commands 35 and 48: the values were applied, the status bytes were read.
+    {L"span_too_small", 0x040000CBU},
+    {L"Status_bytes_mismatch", 0x04000129U},
     {L"BadTimeOut", 0x80000016U},
     {L"invalid_selection", 0x800000A4U},
     {L"passed_parameter_too_large", 0x800000A5U},
@@ -62,7 +65,6 @@ constexpr ResponseStatus ResponseStatuses[] = {
     {L"applied_process_too_low", 0x800000C8U},
     {L"excess_correction_attempted", 0x800000C9U},
     {L"computational_error", 0x800000CAU},
-    {L"span_too_small", 0x800000CBU},
     {L"failure_info_text_label", 0x800000CCU},
     {L"invalid_alert_num_info_text_label", 0x800000CDU},
     {L"invalid_alert_var_info_text_label", 0x800000CEU},
@@ -124,7 +126,6 @@ constexpr ResponseStatus ResponseStatuses[] = {
     {L"write_failure_label", 0x80000126U},
     {L"read_failure_label", 0x80000127U},
     {L"update_in_progress", 0x80000128U},
-    {L"Status_bytes_mismatch", 0x80000129U},
     {L"NV_Write_Failure", 0x8000012AU},
     {L"Invalid_Variable_Assignment", 0x8000012BU},
     {L"Invalid_Alert_Units_Code", 0x8000012CU},
@@ -349,9 +350,22 @@ constexpr ResponseStatus ResponseStatuses[] = {
     {L"invalid_display_item_label", 0x8000022AU},
     {L"invalid_power_source_label", 0x8000022BU},
     {L"Invalid_trend_number_label", 0x8000022CU},
+    // Code 64: the device did not execute the command.
+    {L"Command_not_implemented", 0x8000022DU},
 };
 
 }  // namespace
+
+std::wstring ResponseTextOfStatus(DtmLib::StatusCode status)
+{
+    for (const ResponseStatus& entry : ResponseStatuses) {
+        if (entry.status != status.GetCode()) continue;
+        std::wstring text = entry.name;
+        std::replace(text.begin(), text.end(), L'_', L' ');
+        return text;
+    }
+    return {};
+}
 
 void HartCommand::InitializeCommandStatusMap()
 {

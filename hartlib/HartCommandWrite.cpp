@@ -10,6 +10,10 @@
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/util/util.h"
 
+#include "platform/automation/ComBstr.h"
+
+#include <algorithm>
+
 namespace HartLib {
 
 namespace {
@@ -78,6 +82,7 @@ DtmLib::StatusCode HartCommand::BuildWriteRequest(const DtmLib::ConfigurationEle
                                                   const std::string& who, std::vector<unsigned char>* bytes,
                                                   RegisterValues* registers)
 {
+    _WriteRefusal.clear();
     if (parameters == nullptr) {
         return DtmLib::kStatusSuccess;
     }
@@ -160,6 +165,9 @@ DtmLib::StatusCode HartCommand::BuildWriteRequest(const DtmLib::ConfigurationEle
         std::vector<unsigned char> field;
         if (converter->Convert(value, &field) == 0) {
             DTM_LOG_ERROR(Wide(who) << L" Convert operation failed for item " << parameter->GetName());
+            if (!converter->_Refusal.empty()) {
+                _WriteRefusal = parameter->GetName() + L": " + converter->_Refusal;
+            }
             return kStatusConversionFailed;
         }
         DtmLib::AppendBytes(*bytes, field);
@@ -184,7 +192,21 @@ DtmLib::StatusCode HartCommand::WriteResponseStatus(const HartResponse& response
     return kStatusNoCommandResponse;
 }
 
-void HartCommand::CompleteWrite(const DtmLib::ItemValueCollection& values, DtmLib::StatusCode status,
+std::wstring HartCommand::RefusalMessage(const HartResponse& response, const std::vector<std::wstring>& items) const
+{
+    const HartCommandDefinition* definition = GetHartDefinition();
+    std::wstring text = L"command " + (definition != nullptr ? std::to_wstring(definition->GetCommandNumber()) : L"?") +
+                        L" (" + GetName() + L") refused with response code " + std::to_wstring(response.responseCode);
+    std::wstring reason = GetResponseName(response.responseCode);
+    std::replace(reason.begin(), reason.end(), L'_', L' ');
+    if (!reason.empty()) text += L", " + reason;
+    text += L"; it carried";
+    for (std::size_t i = 0; i < items.size(); ++i) text += (i == 0 ? L" " : L", ") + items[i];
+    return text;
+}
+
+void HartCommand::CompleteWrite(const DtmLib::ItemValueCollection& values, const std::vector<std::wstring>& reported,
+                                const HartResponse& response, DtmLib::StatusCode status,
                                 const RegisterValues& registers, const std::string& who,
                                 DtmLib::ItemResultCollection& results)
 {
@@ -193,8 +215,13 @@ void HartCommand::CompleteWrite(const DtmLib::ItemValueCollection& values, DtmLi
             _DataSource->UpdateCacheValue(name, _DataSource->CurrentTime(), value);
         }
     }
+    const bool refused =
+        IsFailure(status) && response.statusType == HartCommandResponse && !response.communicationError;
+    const CComBSTR message(refused ? RefusalMessage(response, reported).c_str() : nullptr);
+    for (const std::wstring& name : reported) {
+        results.Add(DtmLib::ItemResult(name, status, message));
+    }
     for (const DtmLib::ItemValue& value : values) {
-        results.Add(DtmLib::ItemResult(value.GetName(), status));
         const DtmLib::DataItemDefinition* definition =
             GetConfigurationHelper() != nullptr ? GetConfigurationHelper()->GetDataItemDefinition(value.GetName())
                                                 : nullptr;
@@ -207,10 +234,11 @@ void HartCommand::CompleteWrite(const DtmLib::ItemValueCollection& values, DtmLi
 }
 
 void HartCommand::FailItems(const std::vector<std::wstring>& names, DtmLib::StatusCode status,
-                            DtmLib::ItemResultCollection& results)
+                            DtmLib::ItemResultCollection& results, const std::wstring& message)
 {
+    const CComBSTR text(message.empty() ? nullptr : message.c_str());
     for (const std::wstring& name : names) {
-        results.Add(DtmLib::ItemResult(name, status));
+        results.Add(DtmLib::ItemResult(name, status, text));
     }
 }
 

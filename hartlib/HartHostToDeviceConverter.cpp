@@ -8,8 +8,11 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <cwctype>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -92,6 +95,49 @@ std::optional<TextField> PrepareTextField(const VARIANT& value, const std::vecto
         return std::nullopt;
     }
     return TextField{std::move(*text), length};
+}
+
+// The character as the user sees it in a message: itself, or its code point when it is a
+// control character.
+std::wstring Shown(wchar_t c)
+{
+    const auto code = static_cast<std::uint32_t>(c);
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0)) {
+        wchar_t hex[16];
+        (void)std::swprintf(hex, std::size(hex), L"U+%04X", code);
+        return std::wstring(L"control character ") + hex;
+    }
+    return std::wstring(L"character '") + c + L"'";
+}
+
+bool IsLatin1Text(wchar_t c)
+{
+    const auto code = static_cast<std::uint32_t>(c);
+    return (code >= 0x20 && code <= 0x7E) || (code >= 0xA0 && code <= 0xFF);
+}
+
+// Packed ASCII holds 0x20 to 0x5F; lower-case letters are folded into it.
+bool IsPackedAsciiText(wchar_t c) { return (c >= L' ' && c <= L'_') || (c >= L'a' && c <= L'z'); }
+
+// Why text cannot go into a field of `characters` characters whose encoding holds what `holds`
+// accepts; empty when it can. Trailing blanks beyond the field are what the field is filled with.
+std::wstring TextRefusal(const std::wstring& text, std::size_t characters, bool (*holds)(wchar_t),
+                         const wchar_t* encoding)
+{
+    std::size_t used = text.size();
+    while (used > characters && text[used - 1] == L' ') {
+        --used;
+    }
+    for (std::size_t i = 0; i < used; ++i) {
+        if (!holds(text[i])) {
+            return L"the " + Shown(text[i]) + L" cannot be sent: the field holds " + encoding;
+        }
+    }
+    if (used > characters) {
+        return L"the text has " + std::to_wstring(used) + L" characters, the field holds " +
+               std::to_wstring(characters);
+    }
+    return {};
 }
 
 // A hexadecimal number the way the C run-time's 32-bit wcstoul reads it with base 16: leading
@@ -352,9 +398,15 @@ int HostToDeviceFloatConverter::Convert(const VARIANT& value, std::vector<unsign
 int HostToDeviceStringConverter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
     DTM_SCOPE_TRACE("HostToDeviceStringConverter::Convert");
+    _Refusal.clear();
     const std::optional<TextField> field =
         PrepareTextField(value, data, _Length, kMaxFieldBytes, "HostToDeviceStringConverter::Convert");
     if (!field) {
+        return 0;
+    }
+    _Refusal = TextRefusal(field->text, field->length, IsLatin1Text, L"Latin-1 text");
+    if (!_Refusal.empty()) {
+        DTM_LOG_ERROR(L"HostToDeviceStringConverter::Convert : " << _Refusal);
         return 0;
     }
     for (std::size_t i = 0; i < field->length; ++i) {
@@ -366,6 +418,7 @@ int HostToDeviceStringConverter::Convert(const VARIANT& value, std::vector<unsig
 int HostToDevicePackedStringConverter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
     DTM_SCOPE_TRACE("HostToDevicePackedStringConverter::Convert");
+    _Refusal.clear();
     const std::optional<TextField> textField =
         PrepareTextField(value, data, _Length, MaxFieldBytes, "HostToDevicePackedStringConverter::Convert");
     if (!textField) {
@@ -378,13 +431,20 @@ int HostToDevicePackedStringConverter::Convert(const VARIANT& value, std::vector
         return 0;
     }
     const std::size_t groups = length / kPackedAsciiBytesPerGroup;
+    _Refusal = TextRefusal(*text, groups * kPackedAsciiCharactersPerGroup, IsPackedAsciiText,
+                           L"packed ASCII: upper-case letters, digits, space and the signs "
+                           L"!\"#$%&'()*+,-./:;<=>?@[\\]^_ (lower case is sent as upper case)");
+    if (!_Refusal.empty()) {
+        DTM_LOG_ERROR(L"HostToDevicePackedStringConverter::Convert : " << _Refusal);
+        return 0;
+    }
     std::vector<unsigned char> field;
     field.reserve(length);
     for (std::size_t group = 0; group < groups; ++group) {
         std::uint32_t packed = 0;
         for (std::size_t k = 0; k < kPackedAsciiCharactersPerGroup; ++k) {
             const std::size_t i = group * kPackedAsciiCharactersPerGroup + k;
-            wchar_t c = i < text->size() ? static_cast<wchar_t>((*text)[i] & 0xFF) : L' ';
+            wchar_t c = i < text->size() ? (*text)[i] : L' ';
             if (c >= L'a' && c <= L'z') {
                 c = static_cast<wchar_t>(c - L'a' + L'A');
             }

@@ -125,15 +125,20 @@ public:
     int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
 };
 
-// "String": the text, one byte per character, cut or blank-filled to _Length bytes; appends.
-// A field longer than a HART frame's data (255 bytes) is refused.
+// "String": the text in Latin-1, one byte per character, blank-filled to _Length bytes; appends.
+// A character Latin-1 cannot hold or a control character, a text longer than the field (beyond
+// trailing blanks) and a field longer than a HART frame's data (255 bytes) are refused, with
+// _Refusal saying why: the text is never altered.
 class HostToDeviceStringConverter : public DtmLib::HostToDeviceConverter {
 public:
     int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
 };
 
 // "PackedAscii": _Length / 3 * 4 upper-case characters, four in every three bytes, in a field
-// of _Length bytes; appends. A length that is not a multiple of 3 or above 252 is refused.
+// of _Length bytes; appends. Lower-case letters are sent as upper case, the one change packed
+// ASCII makes; any other character outside 0x20 to 0x5F and a text longer than the field (beyond
+// trailing blanks) are refused with _Refusal saying why, as is a length that is not a multiple of
+// 3 or above 252.
 class HostToDevicePackedStringConverter : public DtmLib::HostToDeviceConverter {
 public:
     static constexpr std::size_t MaxFieldBytes = kMaxPackedAsciiBytes;

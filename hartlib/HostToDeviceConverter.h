@@ -32,6 +32,9 @@ public:
     CComVariant _ProcessItemValue;  // register a bit field is merged into, read back after Convert
     BYTE _BitPosition = 0;          // "bitPosition"
     std::wstring _Format;           // "format"
+    // Why the last Convert produced nothing, for the user ("the character '~' ..."); empty when
+    // it gave no reason. Set by the converters that refuse what the field cannot hold.
+    std::wstring _Refusal;
 };
 
 }  // namespace DtmLib

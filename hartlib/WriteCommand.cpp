@@ -26,6 +26,9 @@ DtmLib::StatusCode WriteCommand::Write(DtmLib::ItemValueCollection values, DtmLi
     if (definition == nullptr) {
         return DtmLib::kStatusFailure;
     }
+    // The caller's items: values grows by the fields read to complete a request, which are
+    // neither reported nor a reason to send a later transaction.
+    const DtmLib::ItemValueCollection asked = values;
     bool sentOrRefused = false;
     DtmLib::StatusCode status = DtmLib::kStatusSuccess;
     for (DtmLib::ConfigurationElementDefinition* transaction : *definition->GetChildren()) {
@@ -40,7 +43,7 @@ DtmLib::StatusCode WriteCommand::Write(DtmLib::ItemValueCollection values, DtmLi
             if (parameter == nullptr) {
                 continue;
             }
-            if (values.Contains(parameter->GetName())) {
+            if (asked.Contains(parameter->GetName())) {
                 written.push_back(parameter->GetName());
             } else if (!parameter->IsConstantParam() && parameter->GetProcessItemName().empty()) {
                 missing.Add(DtmLib::Item(parameter->GetName()));
@@ -64,7 +67,7 @@ DtmLib::StatusCode WriteCommand::Write(DtmLib::ItemValueCollection values, DtmLi
         RegisterValues registers;
         const DtmLib::StatusCode built = BuildWriteRequest(request, values, false, kWriteWho, &bytes, &registers);
         if (IsFailure(built)) {
-            FailItems(written, built, results);
+            FailItems(written, built, results, _WriteRefusal);
             status = WorseStatus(status, built);
             continue;
         }
@@ -76,7 +79,7 @@ DtmLib::StatusCode WriteCommand::Write(DtmLib::ItemValueCollection values, DtmLi
             return WorseStatus(exchanged, status);
         }
         const DtmLib::StatusCode answered = WriteResponseStatus(response, kWriteWho);
-        CompleteWrite(values, answered, registers, kWriteWho, results);
+        CompleteWrite(values, written, response, answered, registers, kWriteWho, results);
         if (const DtmLib::ConfigurationElementList* reply = DtmLib::TransactionDefinition::GetReply(transaction)) {
             for (DtmLib::ConfigurationElementDefinition* parameter : *reply) {
                 const DtmLib::DataItemDefinition* item =

@@ -77,8 +77,9 @@ TEST_F(HartCommandStatus, TableHoldsEveryNameOnceWithAValidStatus)
     }
     EXPECT_EQ(_Command.CommandStatusMap.size(), 333u);
     EXPECT_EQ(successes, 2u);
-    EXPECT_EQ(warnings, 22u);
-    EXPECT_EQ(errors, 309u);
+    // Code 64 is an error, code 14 of commands 35 and 48 (span too small, status bytes mismatch) a warning.
+    EXPECT_EQ(warnings, 23u);
+    EXPECT_EQ(errors, 308u);
 }
 
 TEST_F(HartCommandStatus, UnknownOrMiscasedNameFailsAndIsLogged)

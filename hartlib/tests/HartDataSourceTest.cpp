@@ -5,6 +5,8 @@
 
 #include "hartlib/HartExchange.h"
 
+#include "platform/automation/Bstr.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -261,7 +263,7 @@ TEST_F(HartDataSourceTest, BitFieldIsMergedIntoTheRegisterReadFromTheDevice)
     DtmLib::ItemResultCollection results;
     EXPECT_EQ(Status(WriteValues({{L"alarm_enable", CComVariant(1)}}, &results)), "00000000");
     EXPECT_EQ(SentRows(), (Rows{"51 -", "52 1209"}));
-    EXPECT_EQ(ResultRows(results), (Rows{"alarm_enable 00000000", "alarm_register 00000000"}));
+    EXPECT_EQ(ResultRows(results), (Rows{"alarm_enable 00000000"})) << "the register was not asked for";
     ASSERT_TRUE(source.IsInCache(L"alarm_register"));
     EXPECT_EQ(wren::test::Show(source.GetCachedValue(L"alarm_register")), "UI4 4617");
 }
@@ -296,6 +298,29 @@ TEST_F(HartDataSourceTest, BitFieldWithUnknownRegisterFailsInsteadOfClearingTheO
     EXPECT_EQ(SentRows(), (Rows{"51 -"}));
     EXPECT_EQ(ResultRows(results), (Rows{"alarm_enable 800000B7"}));
     EXPECT_FALSE(source.IsInCache(L"alarm_register"));
+}
+
+TEST_F(HartDataSourceTest, RefusedWriteNamedFieldsTheUserDidNotAskFor)
+{
+    // The register is read to complete the request; the device refuses the write. Only the
+    // caller's item gets a result, and its message says which command the device refused, why,
+    // and what it carried.
+    Answer(CommandResponse(0, Bytes{0x12, 0x01}));
+    Answer(CommandResponse(16, Bytes{}));
+    DtmLib::ItemResultCollection results;
+    EXPECT_EQ(Status(WriteValues({{L"alarm_enable", CComVariant(1)}}, &results)), "800000B7");
+    EXPECT_EQ(ResultRows(results), (Rows{"alarm_enable 800000B7"}));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(wren::test::Narrow(wren::BstrToWString(results.GetList().front().GetMessageRef())),
+              "command 52 (E_Write_Alarms) refused with response code 16, access restricted; it carried alarm_enable");
+
+    // A success or a failure of the channel carries no such message.
+    channel->ClearTransactionRules();
+    Answer(CommunicationErrorResponse(L""));
+    DtmLib::ItemResultCollection lost;
+    EXPECT_EQ(Status(WriteValues({{L"pv_units", CComVariant(33)}}, &lost)), "80000016");
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost.GetList().front().GetMessageRef(), nullptr);
 }
 
 TEST_F(HartDataSourceTest, EditedRegisterIsCachedOnlyAfterASuccessfulWrite)

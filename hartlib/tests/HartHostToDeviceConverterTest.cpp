@@ -207,13 +207,12 @@ TEST_F(HostToDeviceConverterTable, FloatWritesTheSinglePatternOrRefusesWhatItCan
     });
 }
 
-TEST_F(HostToDeviceConverterTable, StringCutsOrFillsToTheLengthAndRefusesFieldsAboveAFrame)
+TEST_F(HostToDeviceConverterTable, StringFillsToTheLengthAndRefusesFieldsAboveAFrame)
 {
     Check({
         {L"String", CComVariant(L"AB"), held, 8, L"", 1, {0xAA, 'A', 'B', ' ', ' ', ' ', ' ', ' ', ' '}},
-        {L"String", CComVariant(L"ABCDEFGHIJ"), {}, 8, L"", 1, {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}},
         {L"String", CComVariant(L"A\u00E9"), {}, 2, L"", 1, {'A', 0xE9}},
-        {L"String", CComVariant(L"AB"), held, 0, L"", 1, held},
+        {L"String", CComVariant(L""), held, 0, L"", 1, held},
         {L"String", CComVariant(), held, 8, L"", 0, held},
         {L"String", CComVariant(12), {}, 3, L"", 1, {'1', '2', ' '}},
         {L"String", CComVariant(L"AB"), {}, 255, L"", 1, Concat({'A', 'B'}, Bytes(253, ' '))},
@@ -223,21 +222,59 @@ TEST_F(HostToDeviceConverterTable, StringCutsOrFillsToTheLengthAndRefusesFieldsA
     });
 }
 
+// Text is written as typed or refused with the reason, never altered: no character replaced,
+// none cut off. Packed ASCII's folding of lower case to upper case is the one change the field's
+// encoding itself makes.
+TEST_F(HostToDeviceConverterTable, TextWasAlteredWithSuccessInsteadOfRefused)
+{
+    const Bytes abcdPacked = {0x04, 0x20, 0xC4};  // "ABCD"
+    std::wstring packedFull;
+    for (int i = 0; i < 336; ++i) packedFull.push_back(L"test"[i % 4]);
+    Check({
+        // Latin-1 text, "String"
+        {L"String", CComVariant(L"Ab1 -_~"), {}, 7, L"", 1, {'A', 'b', '1', ' ', '-', '_', '~'}},
+        {L"String", CComVariant(L"h\u00E9llo\u00FF"), {}, 6, L"", 1, {'h', 0xE9, 'l', 'l', 'o', 0xFF}},
+        {L"String", CComVariant(L"ABCDEFGH"), {}, 8, L"", 1, {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}},
+        {L"String", CComVariant(L"ABCDEFGH   "), {}, 8, L"", 1, {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}},
+        {L"String", CComVariant(L"ABCDEFGHI"), held, 8, L"", 0, held, "the text has 9 characters, the field holds 8"},
+        {L"String", CComVariant(L"AB"), held, 0, L"", 0, held, "the text has 2 characters, the field holds 0"},
+        {L"String", CComVariant(L"ok \u2713"), held, 8, L"", 0, held, "cannot be sent: the field holds Latin-1 text"},
+        {L"String", CComVariant(L"a\u0013b"), held, 8, L"", 0, held, "the control character U+0013 cannot be sent"},
+        {L"String", CComVariant(L"a\u0085"), held, 8, L"", 0, held, "the control character U+0085 cannot be sent"},
+        // Packed ASCII, "PackedAscii": four characters in three bytes
+        {L"PackedAscii", CComVariant(L"ABCD"), {}, 3, L"", 1, abcdPacked},
+        {L"PackedAscii", CComVariant(L"abcd"), {}, 3, L"", 1, abcdPacked},
+        {L"PackedAscii", CComVariant(L"ABCD  "), {}, 3, L"", 1, abcdPacked},
+        {L"PackedAscii", CComVariant(L"@[\\]"), {}, 3, L"", 1, {0x01, 0xB7, 0x1D}},
+        {L"PackedAscii", CComVariant(std::wstring_view(packedFull)), {}, 252, L"", 1, Repeat({0x50, 0x54, 0xD4}, 252)},
+        {L"PackedAscii", CComVariant(L"ABCDE"), held, 3, L"", 0, held, "the text has 5 characters, the field holds 4"},
+        {L"PackedAscii", CComVariant(L"abc"), held, 0, L"", 0, held, "the text has 3 characters, the field holds 0"},
+        {L"PackedAscii", CComVariant(L"h\u00E9llo~{x}"), held, 12, L"", 0, held,
+         "cannot be sent: the field holds packed ASCII"},
+        {L"PackedAscii", CComVariant(L"AB~"), held, 3, L"", 0, held, "the character '~' cannot be sent"},
+        {L"PackedAscii", CComVariant(L"AB`"), held, 3, L"", 0, held, "the character '`' cannot be sent"},
+        {L"PackedAscii", CComVariant(L"A\tB"), held, 3, L"", 0, held, "the control character U+0009 cannot be sent"},
+    });
+    // The reason is kept for the user as well.
+    Bytes bytes;
+    EXPECT_EQ(Convert({L"PackedAscii", CComVariant(L"AB~"), {}, 3}, &bytes), 0);
+    EXPECT_EQ(Get(L"PackedAscii")._Refusal.substr(0, 21), L"the character '~' can");
+    EXPECT_EQ(Convert({L"PackedAscii", CComVariant(L"AB"), {}, 3}, &bytes), 1);
+    EXPECT_TRUE(Get(L"PackedAscii")._Refusal.empty()) << "a later conversion has no reason left over";
+}
+
 TEST_F(HostToDeviceConverterTable, PackedAsciiFillsEveryGroupOfThreeBytes)
 {
     const Bytes abcPacked = {0x04, 0x20, 0xE0, 0x82, 0x08, 0x20};  // "ABC" and five blanks
     const Bytes testPacked = {0x50, 0x54, 0xD4};                   // "TEST"
-    std::wstring long336;
-    for (int i = 0; i < 448; ++i) long336.push_back(L"test"[i % 4]);
     Check({
         {L"PackedAscii", CComVariant(L"abc"), held, 6, L"", 1, Concat(held, abcPacked)},
         {L"PackedAscii", CComVariant(L"abc"), {}, 9, L"", 1, Concat(abcPacked, {0x82, 0x08, 0x20})},
         {L"PackedAscii", CComVariant(L"TEST"), {}, 3, L"", 1, testPacked},
-        {L"PackedAscii", CComVariant(L"TESTTESTX"), {}, 6, L"", 1, Concat(testPacked, testPacked)},
+        {L"PackedAscii", CComVariant(L"TESTTEST"), {}, 6, L"", 1, Concat(testPacked, testPacked)},
         {L"PackedAscii", CComVariant(L"TESTTESTTEST"), {}, 9, L"", 1, Repeat({0x50, 0x54, 0xD4}, 9)},
-        {L"PackedAscii", CComVariant(L"abc"), held, 0, L"", 1, held},
+        {L"PackedAscii", CComVariant(L""), held, 0, L"", 1, held},
         {L"PackedAscii", CComVariant(), held, 6, L"", 0, held},
-        {L"PackedAscii", CComVariant(std::wstring_view(long336)), {}, 252, L"", 1, Repeat({0x50, 0x54, 0xD4}, 252)},
         // Refused: lengths the encoding cannot fill, and fields above the read limit.
         {L"PackedAscii", CComVariant(L"abc"), held, 4, L"", 0, held, "Length not a multiple of 3 4"},
         {L"PackedAscii", CComVariant(L"abc"), held, 8, L"", 0, held, "Length not a multiple of 3 8"},

@@ -40,7 +40,6 @@ TEST(HartResponseCodeTable, HoldsExactlyTheKnownNamesWithTheirStatuses)
         {L"read_static_data_material_misc_warning_desc_label", 0x04000013u},
         {L"warning_Unknow_Responsecode_eleven_label", 0x04000014u},
         {L"set_to_nearest_possible_value", 0x04000015u},
-        {L"Command_not_implemented", 0x04000016u},
         {L"device_family_status_label", 0x04000017u},
         {L"write_burst_period_misc_error_desc_label", 0x04000018u},
         {L"Undefined_response_code", 0x04000019u},
@@ -51,6 +50,8 @@ TEST(HartResponseCodeTable, HoldsExactlyTheKnownNamesWithTheirStatuses)
         {L"Update_times_adjusted", 0x0400001Eu},
         {L"Update_rate_uncertain", 0x0400001Fu},
         {L"command_response_truncated", 0x04000020u},
+        {L"span_too_small", 0x040000CBu},
+        {L"Status_bytes_mismatch", 0x04000129u},
         {L"BadTimeOut", 0x80000016u},
         {L"invalid_selection", 0x800000A4u},
         {L"passed_parameter_too_large", 0x800000A5u},
@@ -73,7 +74,6 @@ TEST(HartResponseCodeTable, HoldsExactlyTheKnownNamesWithTheirStatuses)
         {L"applied_process_too_low", 0x800000C8u},
         {L"excess_correction_attempted", 0x800000C9u},
         {L"computational_error", 0x800000CAu},
-        {L"span_too_small", 0x800000CBu},
         {L"failure_info_text_label", 0x800000CCu},
         {L"invalid_alert_num_info_text_label", 0x800000CDu},
         {L"invalid_alert_var_info_text_label", 0x800000CEu},
@@ -135,7 +135,6 @@ TEST(HartResponseCodeTable, HoldsExactlyTheKnownNamesWithTheirStatuses)
         {L"write_failure_label", 0x80000126u},
         {L"read_failure_label", 0x80000127u},
         {L"update_in_progress", 0x80000128u},
-        {L"Status_bytes_mismatch", 0x80000129u},
         {L"NV_Write_Failure", 0x8000012Au},
         {L"Invalid_Variable_Assignment", 0x8000012Bu},
         {L"Invalid_Alert_Units_Code", 0x8000012Cu},
@@ -360,6 +359,7 @@ TEST(HartResponseCodeTable, HoldsExactlyTheKnownNamesWithTheirStatuses)
         {L"invalid_display_item_label", 0x8000022Au},
         {L"invalid_power_source_label", 0x8000022Bu},
         {L"Invalid_trend_number_label", 0x8000022Cu},
+        {L"Command_not_implemented", 0x8000022Du},
     };
     ASSERT_EQ(expected.size(), 333u);  // the list itself holds no name twice
 

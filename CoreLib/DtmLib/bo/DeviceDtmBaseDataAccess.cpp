@@ -463,7 +463,9 @@ HRESULT CDeviceDtmBase::ReadSync(SAFEARRAY* items, SAFEARRAY** results, ULONG* s
     ItemValueResultCollection read;
     const StatusCode result = ReadItems(collection, read);
     *status = result.GetCode();
-    if (IsFailure(result)) return E_FAIL;
+    // A failed read still hands out what it read: each result carries its own status, and
+    // S_FALSE says that some failed. Without any result it fails.
+    if (IsFailure(result) && read.empty()) return E_FAIL;
     CComPtr<IRecordInfo> record;
     if (FAILED(GetRecordInfo(CComBSTR(L"DataItemValueResult"), &record)) || !record) {
         DTM_LOG_ERROR("CDeviceDtmBase::ReadSync pRecInfo null");
@@ -471,7 +473,7 @@ HRESULT CDeviceDtmBase::ReadSync(SAFEARRAY* items, SAFEARRAY** results, ULONG* s
         return E_FAIL;
     }
     *results = ItemValueResultCollection::ToSafeArray(read, record);
-    return S_OK;
+    return IsFailure(result) ? S_FALSE : S_OK;
 }
 
 HRESULT CDeviceDtmBase::ReadSyncWithoutMessage(SAFEARRAY*, SAFEARRAY**, ULONG*) { return E_NOTIMPL; }

@@ -170,8 +170,9 @@ bool SingleDeviceWriteRequestHandler::BuildSingleDeviceWriteResponse(_SingleDevW
             values.Add(written);
             ItemResultCollection results;
             const StatusCode status = WriteThroughBusinessObject(values, results);
-            good = status.IsSuccess() && !results.empty() && results.GetList().front().GetStatus().IsSuccess() &&
-                   AnswerValueText(written, text);
+            // A warning (code 14 of command 35: span too small) still wrote the value.
+            good = !HasFailureBit(status) && !results.empty() &&
+                   !HasFailureBit(results.GetList().front().GetStatus()) && AnswerValueText(written, text);
         }
         if (good) {
             (void)document->AddDtmItemInfo(id, AnswerText(TimeStamp()), CComBSTR(kQualityGood),

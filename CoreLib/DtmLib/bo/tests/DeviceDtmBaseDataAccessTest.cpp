@@ -96,6 +96,26 @@ TEST_F(DataAccess, ASynchronousReadIsServedWhileTheFramesThreadPumps)
     EXPECT_EQ(Dtm().FinishedRequests(), 1u) << "kept until the release";
 }
 
+TEST_F(DataAccess, AFailedItemNoLongerHidesTheValuesReadWithIt)
+{
+    Configure();
+    offline->SetAnswer(L"level", CComVariant(12.5f));
+    offline->SetAnswer(L"tag", CComVariant(), 0x800000BAu);  // busy
+    offline->requestStatus = 0x800000BAu;
+    SafeArrayHolder items(Items({L"level", L"tag"}));
+    SAFEARRAY* results = nullptr;
+    ULONG status = 0;
+    EXPECT_EQ(As<IGenericDtm>()->ReadSync(items.array, &results, &status), S_FALSE) << "some items failed";
+    SafeArrayHolder read(results);
+    EXPECT_EQ(status, 0x800000BAu);
+    ItemValueResultCollection values;
+    ASSERT_OK(ItemValueResultCollection::FromSafeArray(results, values));
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values.GetList().front().GetStatus(), kStatusSuccess);
+    EXPECT_EQ(values.GetList().front().GetFloatValue(), 12.5f);
+    EXPECT_EQ(values.GetList().back().GetStatus(), StatusCode(0x800000BAu));
+}
+
 TEST_F(DataAccess, SynchronousRefusals)
 {
     Configure();

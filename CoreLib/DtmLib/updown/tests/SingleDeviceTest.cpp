@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 
 using namespace DtmLib;
 using namespace wren::test;
@@ -164,15 +166,25 @@ TEST_F(SingleDevice, AWriteWritesEachItemInRequestOrder)
     EXPECT_EQ(device->writes.load(), 2);
 }
 
-TEST_F(SingleDevice, AWriteTheDeviceRefusesIsAnsweredBad)
+// A write the device refused is answered bad; one it carried out with a warning (code 14 of
+// command 35: span too small, the values applied) was answered bad as well and is now good.
+TEST_F(SingleDevice, AWriteTheDeviceCarriedOutWithAWarningWasAnsweredBad)
 {
     GoOnline();
-    device->requestStatus = 0x80000000u;
-    ASSERT_OK(Access()->WriteRequest(CComBSTR(L"write-1"), CComBSTR(WriteDocument({{7, L"1.5"}}).c_str())));
-    AwaitHandlers();
-    const XmlReader answer = Answer(kWriteAnswer, L"write-1");
-    ASSERT_EQ(answer.Count(kItems), 1);
-    EXPECT_EQ(Item(answer, 1, L"/i:Quality", L"qualityBits"), L"bad");
+    const struct {
+        std::uint32_t status;
+        const wchar_t* quality;
+    } cases[] = {{0x80000000u, L"bad"}, {0x8000022Du, L"bad"}, {0x040000CBu, L"good"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        device->requestStatus = c.status;
+        const std::wstring id = L"write-" + std::to_wstring(c.status);
+        ASSERT_OK(Access()->WriteRequest(CComBSTR(id.c_str()), CComBSTR(WriteDocument({{7, L"1.5"}}).c_str())));
+        AwaitHandlers();
+        const XmlReader answer = Answer(kWriteAnswer, id.c_str());
+        ASSERT_EQ(answer.Count(kItems), 1);
+        EXPECT_EQ(Item(answer, 1, L"/i:Quality", L"qualityBits"), c.quality);
+    }
 }
 
 TEST_F(SingleDevice, AWriteByAnObserverChangesNothingInTheDevice)
