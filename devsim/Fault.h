@@ -8,6 +8,15 @@
 
 namespace DevSim {
 
+// Whether a command-specific response code is a warning in the HART command specifications, that
+// is the command was carried out: 8, 14, 24 to 27, 30, 31 and 96 to 111. Every other code but 0 is
+// an error: the command had no effect.
+constexpr bool IsWarningResponseCode(int code)
+{
+    return code == 8 || code == 14 || (code >= 24 && code <= 27) || code == 30 || code == 31 ||
+           (code >= 96 && code <= 111);
+}
+
 struct Fault {
     enum class Kind { Busy, DelayedResponse, ResponseCode, CommunicationStatus, CommunicationError, NoAnswer };
 
@@ -15,7 +24,7 @@ struct Fault {
     static Fault Busy() { return Of(Kind::Busy); }
     // Response code 33 (delayed response initiated), then `running` times 34 (running) for the
     // same request, then the request is carried out and answered; another request meanwhile gets
-    // 36 (delayed response conflict).
+    // 36 (delayed response conflict). A negative `running` answers 34 for ever.
     static Fault DelayedResponse(int running)
     {
         Fault fault = Of(Kind::DelayedResponse);
@@ -31,6 +40,9 @@ struct Fault {
         fault.withData = withData;
         return fault;
     }
+    // The response code `code` with the effect its class gives it: a warning carries out the
+    // request, an error does not.
+    static Fault HartResponseCode(std::uint8_t code) { return ResponseCode(code, IsWarningResponseCode(code)); }
     // The device answers with a communication status byte (a communication error it detected).
     static Fault CommunicationStatus(std::uint8_t status)
     {

@@ -1,6 +1,7 @@
 #include "devsim/FieldCodec.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -9,6 +10,8 @@
 namespace DevSim {
 
 namespace {
+
+constexpr std::uint32_t kHartNotANumber = 0x7FA00000;
 
 enum class Kind { Unsigned, Signed, Boolean, Bit, Real, PackedText, LatinText, Date };
 
@@ -137,8 +140,8 @@ bool EncodeField(const FieldLayout& layout, const Value& value, Bytes& data, std
             return false;
         }
         const float single = static_cast<float>(AsReal(value));
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &single, sizeof bits);
+        std::uint32_t bits = kHartNotANumber;  // every not-a-number goes out as HART's own
+        if (!std::isnan(single)) std::memcpy(&bits, &single, sizeof bits);
         Unfold(bits, data, position, 4);
         return true;
     }

@@ -21,11 +21,14 @@ inline constexpr std::uint8_t kResponseDelayedResponseConflict = 36;
 inline constexpr std::uint8_t kResponseCommandNotImplemented = 64;
 
 // Bits of the device status byte the device sets on its own.
+inline constexpr std::uint8_t kStatusMoreStatusAvailable = 0x10;  // command 48 has something to report
 inline constexpr std::uint8_t kStatusColdStart = 0x20;
 inline constexpr std::uint8_t kStatusConfigurationChanged = 0x40;
 
 // The command that carries the extended (16-bit) commands in its first two data bytes.
 inline constexpr std::uint16_t kExtendedCommand = 31;
+// The command whose status bytes "more status available" announces.
+inline constexpr std::uint16_t kReadAdditionalDeviceStatus = 48;
 
 struct HartRequest {
     std::uint16_t command = 0;

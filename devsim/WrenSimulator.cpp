@@ -113,8 +113,8 @@ HartReply WrenSimulator::AnswerLocked(const HartRequest& request, std::uint16_t 
         if (!same) {
             return StatusOnlyLocked(kResponseDelayedResponseConflict);
         }
-        if (m_delayed->running > 0) {
-            --m_delayed->running;
+        if (m_delayed->running != 0) {
+            if (m_delayed->running > 0) --m_delayed->running;  // a negative count never ends
             return StatusOnlyLocked(kResponseDelayedResponseRunning);
         }
         m_delayed.reset();
@@ -179,7 +179,23 @@ std::uint8_t WrenSimulator::DeviceStatusLocked()
         status |= kStatusColdStart;
         m_coldStart = false;  // reported once
     }
+    if (MoreStatusAvailableLocked()) {
+        status |= kStatusMoreStatusAvailable;
+    }
     return status;
+}
+
+bool WrenSimulator::MoreStatusAvailableLocked() const
+{
+    // Any status byte of command 48 that is not zero; the operating mode is no status.
+    static const CommandLayout* const additionalStatus = FindHartLayout(kReadAdditionalDeviceStatus, false, {});
+    if (additionalStatus == nullptr) return false;
+    for (const LayoutField& field : additionalStatus->reply) {
+        if (field.item == L"dev_operating_mode") continue;
+        const auto found = m_state.find(field.item);
+        if (found != m_state.end() && AsInteger(found->second) != 0) return true;
+    }
+    return false;
 }
 
 std::optional<Fault> WrenSimulator::TakeFaultLocked(std::uint16_t command)

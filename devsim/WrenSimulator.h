@@ -3,8 +3,10 @@
 // hand. It answers the commands of "HartConfiguration.xml" from its state, a value per data item
 // (the Wren's defaults, WrenDefaults.h): a read command's reply is its reply parameters encoded
 // from the state, a write command stores its request parameters into the state first. The
-// layouts come from the file, so the device speaks exactly the byte layouts the DTM expects; the
-// encoding is the device's own (FieldCodec.h), not the DTM's converters.
+// universal and common-practice commands are laid out by the device's own table
+// (HartCommandLayouts.h), so a layout error of the file shows instead of confirming itself; the
+// device-specific ones take their layouts from the file. The encoding is the device's own
+// (FieldCodec.h), not the DTM's converters.
 //
 //   auto device = std::make_shared<DevSim::WrenSimulator>();
 //   device->LoadCommands(dataFolder + L"/HartConfiguration.xml");
@@ -30,6 +32,7 @@
 // Any thread: one lock guards state, faults and counters; nothing is called out under it.
 
 #include "devsim/Fault.h"
+#include "devsim/HartCommandLayouts.h"
 #include "devsim/HartExchange.h"
 #include "devsim/Value.h"
 
@@ -136,6 +139,7 @@ private:
     // WrenSimulatorCommands.cpp: the command table and carrying a request out.
     static std::vector<Command> ReadCommands(const std::wstring& path, HRESULT* result,
                                              std::vector<std::wstring>* problems);
+    static std::vector<Parameter> ParametersOf(const std::vector<LayoutField>& fields);
     Selection SelectLocked(std::uint16_t number, bool extended, const Bytes& data) const;
     HartReply CarryOutLocked(const HartRequest& request);
     Bytes ReplyDataLocked(const Command& command, const Bytes& requestData) const;
@@ -150,6 +154,8 @@ private:
     // The command number that faults and counters see: the extended one for command 31.
     static std::uint16_t EffectiveCommand(const HartRequest& request);
     HartReply StatusOnlyLocked(std::uint8_t responseCode);
+    // Whether a status byte of command 48 is set: the status byte then has "more status available".
+    bool MoreStatusAvailableLocked() const;
     std::uint8_t DeviceStatusLocked();
     // The first fault that applies to the command, using it up once.
     std::optional<Fault> TakeFaultLocked(std::uint16_t command);

@@ -3,6 +3,8 @@
 
 #include "devsim/WrenSimulator.h"
 
+#include "devsim/HartCommandLayouts.h"
+
 #include "hartlib/HartConfiguration.h"
 
 #include <algorithm>
@@ -38,7 +40,34 @@ std::size_t EndOf(const std::vector<std::pair<std::size_t, int>>& fields)
     return end;
 }
 
+// The values of the constant request parameters of a transaction of the file, in order.
+std::vector<std::wstring> RequestConstants(DtmLib::ConfigurationElementDefinition* transaction)
+{
+    std::vector<std::wstring> constants;
+    if (DtmLib::ConfigurationElementList* request = DtmLib::TransactionDefinition::GetRequest(transaction)) {
+        for (DtmLib::ConfigurationElementDefinition* element : *request) {
+            const auto* parameter = DtmLib::DefinitionCast<HartLib::HartParameterDefinition>(element);
+            if (parameter != nullptr && parameter->IsConstantParam()) constants.push_back(parameter->GetValue());
+        }
+    }
+    return constants;
+}
+
 }  // namespace
+
+std::vector<WrenSimulator::Parameter> WrenSimulator::ParametersOf(const std::vector<LayoutField>& fields)
+{
+    std::vector<Parameter> parameters;
+    for (const LayoutField& field : fields) {
+        Parameter parameter;
+        parameter.name = field.item;
+        parameter.layout = {field.type, field.length, field.bitmask, field.shiftRight, 0};
+        parameter.position = static_cast<std::size_t>(field.position);
+        if (field.constant) parameter.constant = ParseConstant(field.type, *field.constant);
+        parameters.push_back(std::move(parameter));
+    }
+    return parameters;
+}
 
 std::vector<WrenSimulator::Command> WrenSimulator::ReadCommands(const std::wstring& path, HRESULT* result,
                                                                 std::vector<std::wstring>* problems)
@@ -115,8 +144,15 @@ std::vector<WrenSimulator::Command> WrenSimulator::ReadCommands(const std::wstri
             command.number = definition->GetCommandNumber();
             command.extended = OneOf(definition->GetType(), kExtendedCommandTypes);
             command.writes = !definition->IsReadCommand();
-            if (!readList(command.name, DtmLib::TransactionDefinition::GetRequest(transaction), &command.request) ||
-                !readList(command.name, DtmLib::TransactionDefinition::GetReply(transaction), &command.reply)) {
+            // The universal and common-practice commands are answered with the device's own
+            // layouts; the file only says which of them the DTM uses.
+            if (const CommandLayout* own =
+                    FindHartLayout(command.number, command.extended, RequestConstants(transaction))) {
+                command.request = ParametersOf(own->request);
+                command.reply = ParametersOf(own->reply);
+            } else if (!readList(command.name, DtmLib::TransactionDefinition::GetRequest(transaction),
+                                 &command.request) ||
+                       !readList(command.name, DtmLib::TransactionDefinition::GetReply(transaction), &command.reply)) {
                 continue;
             }
             bool groupsRead = true;

@@ -312,10 +312,19 @@ bool Session::Start()
         const int times = fault.times;
         switch (fault.kind) {
         case DeviceFault::Kind::Busy: m_device->Inject(DevSim::Fault::Busy(), times); break;
-        case DeviceFault::Kind::Delayed: m_device->Inject(DevSim::Fault::DelayedResponse(2), times); break;
+        case DeviceFault::Kind::Delayed: {
+            // "all": the delayed response never ends, so the DTM's own limit ends the exchange.
+            const int running = times == DevSim::WrenSimulator::kEveryTime ? DevSim::WrenSimulator::kEveryTime : 2;
+            m_device->Inject(DevSim::Fault::DelayedResponse(running), times);
+            break;
+        }
         case DeviceFault::Kind::TimeOut: m_device->Inject(DevSim::Fault::TimeOut(), times); break;
         case DeviceFault::Kind::Silent: m_device->Inject(DevSim::Fault::NoAnswer(), times); break;
         }
+    }
+    for (const auto& [command, code] : m_options.deviceCodes) {
+        m_device->Inject(DevSim::Fault::HartResponseCode(static_cast<std::uint8_t>(code)),
+                         DevSim::WrenSimulator::kEveryTime, static_cast<std::uint16_t>(command));
     }
 
     m_frame = MakeComObject<ReferenceFrame>();
@@ -412,10 +421,20 @@ std::optional<std::vector<ItemReading>> Session::ReadItems(const std::vector<std
     if (FAILED(hr))
         return Fail(std::string(online ? "the read" : "the offline read") + " failed: " + HResultName(hr)),
                std::nullopt;
+    // A read that failed in part (S_FALSE) still gives the items it read, each with its status;
+    // an item without a result has the read's status.
     std::vector<ItemReading> readings;
     ForEachRecord<DataItemValueResult>(results.array, [&](const DataItemValueResult& result) {
         readings.push_back({BstrText(result.name), ValueText(result.value), static_cast<long>(result.status)});
     });
+    for (const std::wstring& name : names) {
+        const bool answered = std::any_of(readings.begin(), readings.end(),
+                                          [&](const ItemReading& reading) { return reading.name == name; });
+        if (!answered) {
+            readings.push_back(
+                {name, std::wstring(), static_cast<long>(hr == S_OK ? E_FAIL : static_cast<LONG>(status))});
+        }
+    }
     OrderAsAsked(readings, names);
     return readings;
 }
@@ -725,6 +744,11 @@ std::vector<std::wstring> Session::ItemNamesOf(const wchar_t* section, const wch
 std::vector<std::wstring> Session::UploadList() { return ItemNamesOf(L"uploadSection", L"uploadDataItem"); }
 
 std::vector<std::wstring> Session::AllItems() { return ItemNamesOf(L"dataItemSection", L"dataItem"); }
+
+std::vector<std::wstring> Session::WriteOnlyItems()
+{
+    return ItemNamesOf(L"dataItemSection", L"dataItem[@access='Write']");
+}
 
 std::optional<std::wstring> Session::Information()
 {

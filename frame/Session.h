@@ -52,6 +52,9 @@ struct SessionOptions {
     DialogAnswers answers = DialogAnswers::Defaults();
     // The simulated device.
     std::vector<DeviceFault> faults;
+    // Response codes the device gives every time to a command (number, code): a warning code
+    // carries the request out, an error code has no effect.
+    std::vector<std::pair<int, int>> deviceCodes;
     bool wrongDevice = false;                                         // another manufacturer's device
     std::vector<std::pair<std::wstring, std::wstring>> deviceValues;  // item, value set before connecting
     unsigned channelTimeOutMilliseconds = 2000;                       // how long the channel waits for a silent device
@@ -107,6 +110,8 @@ public:
     // The items of the configuration's upload list, and every data item.
     std::vector<std::wstring> UploadList();
     std::vector<std::wstring> AllItems();
+    // The data items the device only takes (access "Write"): they cannot be read back.
+    std::vector<std::wstring> WriteOnlyItems();
 
     // Documents of the DTM.
     std::optional<std::wstring> Information();

@@ -4,10 +4,13 @@
 #include "frame/FrameText.h"
 #include "frame/Session.h"
 
+#include "hartlib/HartCommand.h"
+
 #include "platform/text/Utf8.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 
@@ -41,24 +44,33 @@ const char* const kSessionUsage =
     "The simulated device:\n"
     "  --device ITEM=VALUE    set a device item before connecting (e.g. --device tag=TT-101)\n"
     "  --busy N               answer the next N requests busy (N a number or all)\n"
-    "  --delayed N            answer the next N requests with a delayed response\n"
+    "  --delayed N            answer the next N requests with a delayed response (all: one that\n"
+    "                         never ends, until the DTM gives up)\n"
     "  --time-out N           the channel reports a time-out for the next N requests\n"
     "  --silent N             the device does not answer the next N requests\n"
+    "  --device-code CMD=CODE the device answers command CMD with response code CODE every time\n"
+    "                         (a warning code carries the command out, an error code does not)\n"
     "  --wrong-device         the device is another manufacturer's\n"
     "  --channel-time-out MS  how long the channel waits for a silent device (default 2000)\n"
     "Exit codes: 0 done, 1 a step failed (reported on stderr), 2 wrong command line.\n";
 
 namespace {
 
+// A decimal number from low to high.
+std::optional<int> ParseNumber(const std::string& text, long low, long high)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || number < low || number > high) return std::nullopt;
+    return static_cast<int>(number);
+}
+
 // A count of requests: a positive number or "all".
 std::optional<int> ParseCount(const std::string& text)
 {
     if (text == "all") return DevSim::WrenSimulator::kEveryTime;
-    char* end = nullptr;
-    errno = 0;
-    const long count = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || count < 1 || count > 1000000) return std::nullopt;
-    return static_cast<int>(count);
+    return ParseNumber(text, 1, 1000000);
 }
 
 std::optional<std::pair<std::wstring, std::wstring>> ParseAssignment(const std::string& text)
@@ -82,9 +94,9 @@ std::optional<std::string> TakeSessionOption(const std::vector<std::string>& arg
         options.wrongDevice = true;
         return std::string();
     }
-    constexpr const char* kValued[] = {
-        "--load", "--answers", "--user-level", "--tag",   "--device", "--channel-time-out",
-        "--busy", "--delayed", "--time-out",   "--silent"};
+    constexpr const char* kValued[] = {"--load",     "--answers",          "--user-level", "--tag",
+                                       "--device",   "--channel-time-out", "--busy",       "--delayed",
+                                       "--time-out", "--silent",           "--device-code"};
     if (std::find(std::begin(kValued), std::end(kValued), arg) == std::end(kValued)) return std::nullopt;
     if (i + 1 >= args.size()) return arg + " needs a value";
     const std::string& given = args[++i];
@@ -102,6 +114,14 @@ std::optional<std::string> TakeSessionOption(const std::vector<std::string>& arg
         const auto assignment = ParseAssignment(given);
         if (!assignment) return std::string("--device takes ITEM=VALUE");
         options.deviceValues.push_back(*assignment);
+    } else if (arg == "--device-code") {
+        const auto assignment = ParseAssignment(given);
+        const auto command = assignment ? ParseNumber(utf8::FromWide(assignment->first), 0, 0xFFFF) : std::nullopt;
+        const auto code = assignment ? ParseNumber(utf8::FromWide(assignment->second), 1, 0x7F) : std::nullopt;
+        if (!command || !code) {
+            return std::string("--device-code takes COMMAND=CODE (a command number, a response code 1 to 127)");
+        }
+        options.deviceCodes.emplace_back(*command, *code);
     } else if (arg == "--channel-time-out") {
         const std::optional<int> ms = ParseCount(given);
         if (!ms || *ms < 0) return std::string("--channel-time-out takes milliseconds");
@@ -195,7 +215,9 @@ bool Print(const std::vector<ItemReading>& readings, std::FILE* out, std::FILE* 
         if (reading.ok()) {
             std::fprintf(out, "%s = %s\n", utf8::FromWide(reading.name).c_str(), utf8::FromWide(reading.value).c_str());
         } else {
-            std::fprintf(err, "wren-frame: %s: not read (status 0x%08lX)\n", utf8::FromWide(reading.name).c_str(),
+            const std::wstring text = HartLib::ResponseTextOfStatus(static_cast<std::uint32_t>(reading.status));
+            std::fprintf(err, "wren-frame: %s: not read: %s (status 0x%08lX)\n", utf8::FromWide(reading.name).c_str(),
+                         text.empty() ? "failed" : utf8::FromWide(text).c_str(),
                          static_cast<unsigned long>(reading.status) & 0xFFFFFFFFul);
             all = false;
         }
@@ -245,7 +267,6 @@ bool Run(Command& command, Session& session, std::FILE* out, std::FILE* err)
         ok = values && Print(*values, out, err);
     } else if (name == "write") {
         std::vector<std::pair<std::wstring, std::wstring>> values;
-        std::vector<std::wstring> names;
         for (const std::string& operand : command.operands) {
             const auto assignment = ParseAssignment(operand);
             if (!assignment) {
@@ -253,12 +274,23 @@ bool Run(Command& command, Session& session, std::FILE* out, std::FILE* err)
                 return false;
             }
             values.push_back(*assignment);
-            names.push_back(assignment->first);
         }
         ok = command.singleDevice ? session.SingleDeviceWrite(values) : session.Write(values);
         if (ok) {
-            const auto readBack = command.singleDevice ? session.SingleDeviceRead(names) : session.Read(names);
-            ok = readBack && Print(*readBack, out, err);
+            // What was written is read back, but for write-only items, which the device never gives.
+            const std::vector<std::wstring> writeOnly = session.WriteOnlyItems();
+            std::vector<std::wstring> names;
+            for (const auto& [item, value] : values) {
+                if (std::find(writeOnly.begin(), writeOnly.end(), item) == writeOnly.end()) {
+                    names.push_back(item);
+                } else {
+                    std::fprintf(out, "%s: written (write-only, not read back)\n", utf8::FromWide(item).c_str());
+                }
+            }
+            if (!names.empty()) {
+                const auto readBack = command.singleDevice ? session.SingleDeviceRead(names) : session.Read(names);
+                ok = readBack && Print(*readBack, out, err);
+            }
         }
     } else if (name == "download") {
         const Session::Transfer transfer = session.Download();

@@ -9,6 +9,7 @@
 #include "DtmLib/config/DtmConfiguration.h"
 #include "DtmLib/config/EnumerationDefinitions.h"
 #include "DtmLib/config/ItemListDefinitions.h"
+#include "devsim/Fault.h"
 #include "hartlib/HartCommand.h"
 #include "hartlib/HartConfiguration.h"
 #include "platform/xml/XmlDom.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -92,6 +94,15 @@ class ResponseNames : public HartLib::HartCommand {
 public:
     ResponseNames() { InitializeCommandStatusMap(); }
     bool Knows(const std::wstring& name) const { return CommandStatusMap.count(name) != 0; }
+    // "success", "warning" or "error", as the status of the name says.
+    std::string ClassOf(const std::wstring& name) const
+    {
+        const auto found = CommandStatusMap.find(name);
+        if (found == CommandStatusMap.end()) return "unknown";
+        const std::uint32_t status = found->second.GetCode();
+        if ((status & DtmLib::StatusCode::kFailureBit) != 0) return "error";
+        return (status & DtmLib::StatusCode::kWarningBit) != 0 ? "warning" : "success";
+    }
 };
 
 // A parameter of a command as the lint sees it: the item it carries and the data type it has.
@@ -324,6 +335,14 @@ TEST_F(DeviceDataTest, EnumerationsAndStringKeysThatOneFileNamesExistInTheOther)
     }
 }
 
+// The class of a response code as the simulated device knows it: 64 "command not implemented" is an
+// error, code 14 of command 35 ("span too small": the values were applied) a warning.
+std::string HartClassOf(int code)
+{
+    if (code == 0) return "success";
+    return DevSim::IsWarningResponseCode(code) ? "warning" : "error";
+}
+
 TEST_F(DeviceDataTest, EveryResponseCodeHasAStatusAndDeviceCommandsKnowBusyAndDelayedResponses)
 {
     const ResponseNames names;
@@ -337,6 +356,8 @@ TEST_F(DeviceDataTest, EveryResponseCodeHasAStatusAndDeviceCommandsKnowBusyAndDe
                 EXPECT_EQ(code->GetAttributeAsInt(L"code"), code->GetCode()) << "code outside 0 to 255";
                 EXPECT_TRUE(codes.insert(code->GetCode()).second) << "code twice: " << int(code->GetCode());
                 EXPECT_TRUE(names.Knows(code->GetName())) << "no status for " << ToUtf8(code->GetName());
+                EXPECT_EQ(names.ClassOf(code->GetName()), HartClassOf(code->GetCode()))
+                    << "response code " << int(code->GetCode()) << " " << ToUtf8(code->GetName());
             }
         }
         if (!kLocalCommandClasses.count(command->GetType())) {

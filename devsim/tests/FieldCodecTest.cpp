@@ -120,13 +120,18 @@ TEST(FieldCodec, ParsesConstantsByType)
     EXPECT_FALSE(DevSim::ParseConstant(L"HexString", L"1"));
 }
 
-TEST(FieldCodec, NotANumberTravelsAsNotANumber)
+// Every not-a-number goes out as HART's own, 0x7FA00000, also one that came in as it.
+TEST(FieldCodec, NotANumberWentBackAsAnotherBitPattern)
 {
     Bytes data(4, 0);
     ASSERT_TRUE(EncodeField({L"Float", 4}, std::nan(""), data, 0));
+    EXPECT_EQ(Hex(data), "7FA00000");
     const std::optional<Value> back = DecodeField({L"Float", 4}, data, 0);
     ASSERT_TRUE(back);
     EXPECT_TRUE(std::isnan(std::get<double>(*back)));
+    Bytes again(4, 0);
+    ASSERT_TRUE(EncodeField({L"Float", 4}, *back, again, 0));
+    EXPECT_EQ(Hex(again), "7FA00000");
 }
 
 }  // namespace

@@ -79,8 +79,8 @@ TEST_F(WrenSimulatorTest, AnswersTheUniversalReadCommandsInHartLayout)
         {0, "0/0/FE5B1F050701010C001A2B3C0503000000005B005B81"},
         // Sensor in degC: 21.5.
         {1, "0/0/2041AC0000"},
-        // Loop current not a number (no loop), then sensor, terminal, electronics and supply voltage.
-        {3, "0/0/7FC000002041AC00002041B200002041BC00003A40E80000"},
+        // Loop current HART's not-a-number (no loop), then sensor, terminal, electronics and supply voltage.
+        {3, "0/0/7FA000002041AC00002041B200002041BC00003A40E80000"},
         // Tag WREN0001, descriptor, date 1 June 2011.
         {13,
          "0/0/5D214EC30C31505350152054552160820820"
@@ -220,6 +220,27 @@ TEST_F(WrenSimulatorTest, DelayedResponseRunsThenAnswersTheSameRequest)
     EXPECT_EQ(Send(13).responseCode, 0) << "the delayed response is over";
 }
 
+TEST_F(WrenSimulatorTest, EndlessDelayedResponseNeverCarriesTheRequestOut)
+{
+    device.Inject(Fault::DelayedResponse(WrenSimulator::kEveryTime));
+    EXPECT_EQ(Text(Send(44, "21")), "33/0/");
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(Text(Send(44, "21")), "34/0/") << i;
+    EXPECT_EQ(device.Get(L"sensor1_digital_units"), Value(std::int64_t{32}));
+    device.ClearFaults();
+    EXPECT_EQ(Text(Send(44, "21")), "0/64/21");
+}
+
+TEST_F(WrenSimulatorTest, ForcedResponseCodeTakesEffectAsItsClassSays)
+{
+    // An error has no effect; a warning (14 of command 35: span too small) carries the command out.
+    device.Inject(Fault::HartResponseCode(64), 1, 34);
+    EXPECT_EQ(Text(Send(34, "40E00000")), "64/0/");
+    EXPECT_EQ(device.Get(L"pv_damping"), Value(0.0));
+    device.Inject(Fault::HartResponseCode(14), 1, 35);
+    EXPECT_EQ(Send(35, "204316000000000000").responseCode, 14);
+    EXPECT_EQ(device.Get(L"upperRange_value"), Value(150.0));
+}
+
 TEST_F(WrenSimulatorTest, FaultsApplyToTheirCommandAndKind)
 {
     device.Inject(Fault::TimeOut(), 1, 13);
@@ -252,6 +273,21 @@ TEST_F(WrenSimulatorTest, StatusByteReportsSetBitsResetAndChanges)
     EXPECT_EQ(Text(Send(42)), "0/128/") << "the device restarts after answering";
     EXPECT_EQ(Send(0).deviceStatus, 0x80 | DevSim::kStatusColdStart);
     EXPECT_EQ(Send(0).deviceStatus, 0x80) << "the cold start is reported once";
+}
+
+TEST_F(WrenSimulatorTest, MoreStatusAvailableWasNeverSetWhileCommand48HadStatus)
+{
+    EXPECT_EQ(Send(0).deviceStatus & DevSim::kStatusMoreStatusAvailable, 0);
+    device.Set(L"dev_operating_mode", std::int64_t{1});
+    EXPECT_EQ(Send(0).deviceStatus & DevSim::kStatusMoreStatusAvailable, 0) << "the operating mode is no status";
+    for (const wchar_t* item : {L"device_specific_status_2", L"standardized_status_0", L"extended_fld_device_status"}) {
+        SCOPED_TRACE(ToUtf8(item));
+        device.Set(item, std::int64_t{4});
+        EXPECT_EQ(Send(0).deviceStatus, DevSim::kStatusMoreStatusAvailable);
+        EXPECT_EQ(Send(48).deviceStatus, DevSim::kStatusMoreStatusAvailable) << "command 48 itself too";
+        device.Set(item, std::int64_t{0});
+        EXPECT_EQ(Send(0).deviceStatus, 0);
+    }
 }
 
 TEST_F(WrenSimulatorTest, CountsEveryRequestByCommand)

@@ -20,6 +20,18 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// Everything written to the file so far.
+inline std::string Contents(std::FILE* file)
+{
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    char buffer[4096];
+    std::size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, read);
+    return text;
+}
+
 // The DTM's libraries of the build registered in a registry of the test's own, a folder of the
 // test's own and a console file the frame's commands write to.
 class RegisteredFrameTest : public ::testing::Test {
@@ -31,16 +43,7 @@ protected:
     }
 
     // What the frame wrote, for the failure message.
-    std::string Output()
-    {
-        std::fflush(sink.get());
-        std::rewind(sink.get());
-        std::string text;
-        char buffer[4096];
-        std::size_t read = 0;
-        while ((read = std::fread(buffer, 1, sizeof buffer, sink.get())) > 0) text.append(buffer, read);
-        return text;
-    }
+    std::string Output() { return Contents(sink.get()); }
 
     TempRegistry registry;
     TempFolder folder;

@@ -18,6 +18,9 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +28,7 @@ using wren::frame::DeviceFault;
 using wren::frame::ItemReading;
 using wren::frame::Session;
 using wren::frame::SessionOptions;
+using wren::test::File;
 
 std::wstring TrimmedEnd(std::wstring text)
 {
@@ -211,6 +215,111 @@ TEST_F(SessionTest, WrongDeviceIsReportedInvalid)
     EXPECT_FALSE(session.Frame().errorMessages.empty());
     EXPECT_NE(Output().find("invalid"), std::string::npos);
     EXPECT_TRUE(session.Release()) << Output();
+}
+
+// One device answer on every road: written with write, the single-device write and a download;
+// a command the device did not carry out (64, 7, busy) fails on each and leaves the device as it
+// was, a warning (code 14 of command 35: span too small, the values applied) succeeds on each.
+TEST_F(SessionTest, CommandNotImplementedWasReportedAsSuccess)
+{
+    struct Case {
+        const char* label;
+        std::uint16_t command;
+        std::optional<DevSim::Fault> fault;
+        const wchar_t* item;
+        const wchar_t* value;
+        double written;
+        bool applied;
+        const char* message;  // what a refused write says
+    };
+    const Case cases[] = {
+        {"0", 34, std::nullopt, L"pv_damping", L"7", 7.0, true, ""},
+        {"64 on 34", 34, DevSim::Fault::HartResponseCode(64), L"pv_damping", L"7", 7.0, false,
+         "cannot write pv_damping: command 34 (Write_Primary_Variable_Damping_Value) refused with response code 64, "
+         "Command not implemented; it carried pv_damping"},
+        {"7 on 34", 34, DevSim::Fault::HartResponseCode(7), L"pv_damping", L"7", 7.0, false,
+         "refused with response code 7, in write protect mode"},
+        {"busy on 34", 34, DevSim::Fault::Busy(), L"pv_damping", L"7", 7.0, false, "cannot write pv_damping"},
+        {"14 on 35", 35, DevSim::Fault::HartResponseCode(14), L"upperRange_value", L"150", 150.0, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::unique_ptr<Session> session = Connected();
+        ASSERT_EQ(session->Upload(), Session::Transfer::Done) << Output();
+        DevSim::WrenSimulator& device = session->Device();
+        const double before = DevSim::AsReal(*device.Get(c.item));
+        if (c.fault) device.Inject(*c.fault, DevSim::WrenSimulator::kEveryTime, c.command);
+        auto applied = [&] {
+            const bool changed = DevSim::AsReal(*device.Get(c.item)) == c.written;
+            device.Set(c.item, before);
+            return changed;
+        };
+
+        EXPECT_EQ(session->Write({{c.item, c.value}}), c.applied) << Output();
+        EXPECT_EQ(applied(), c.applied) << "write";
+        EXPECT_NE(Output().find(c.message), std::string::npos) << Output();
+        EXPECT_EQ(session->SingleDeviceWrite({{c.item, c.value}}), c.applied) << Output();
+        EXPECT_EQ(applied(), c.applied) << "single-device write";
+        // The download writes back what the upload read.
+        device.Set(c.item, c.written);
+        EXPECT_EQ(session->Download() == Session::Transfer::Done, c.applied) << Output();
+        EXPECT_EQ(DevSim::AsReal(*device.Get(c.item)) == before, c.applied) << "download";
+        device.ClearFaults();
+        EXPECT_TRUE(session->Release()) << Output();
+    }
+}
+
+// A read whose one command fails still gives the values of its other commands.
+TEST_F(SessionTest, OneFailedCommandHidTheOtherValuesOfTheRead)
+{
+    std::unique_ptr<Session> session = Connected();
+    session->Device().Inject(DevSim::Fault::HartResponseCode(64), DevSim::WrenSimulator::kEveryTime, 15);
+    const auto readings = session->Read({L"pv_damping", L"tag"});
+    ASSERT_TRUE(readings) << Output();
+    ASSERT_EQ(readings->size(), 2u);
+    EXPECT_FALSE(Find(*readings, L"pv_damping")->ok());
+    EXPECT_EQ(static_cast<std::uint32_t>(Find(*readings, L"pv_damping")->status), 0x8000022Du);
+    ASSERT_TRUE(Find(*readings, L"tag")->ok());
+    EXPECT_EQ(Find(*readings, L"tag")->value.substr(0, 8), L"WREN0001");
+    session->Device().ClearFaults();
+}
+
+// From the command line: the exit code and the message agree with what the device did.
+TEST_F(SessionTest, CommandLineWritesReportWhatTheDeviceDid)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"write", "pv_damping=7", "--device-code", "34=64"}, wren::frame::kExitFailed, "Command not implemented"},
+        {{"write", "upperRange_value=150", "--device-code", "35=14"}, wren::frame::kExitOk, "upperRange_value = 150"},
+        // Write-only items are written and not read back.
+        {{"write", "join_key_1=1", "join_key_2=2", "join_key_3=3", "join_key_4=4", "tag=TT-7"},
+         wren::frame::kExitOk,
+         "join_key_4: written (write-only, not read back)\ntag = TT-7"},
+        // A refused write names the user's item and not the fields read to complete the request.
+        {{"write", "join_shed_time=60", "--device-code", "771=3"},
+         wren::frame::kExitFailed,
+         "(Force_Join_Mode) refused with response code 3"},
+        {{"write", "join_shed_time=99999999"}, wren::frame::kExitFailed, "cannot write join_shed_time"},
+        // Text that the field cannot hold is refused, not altered.
+        {{"write", "message=h\xC3\xA9llo~{x}"}, wren::frame::kExitFailed, "the character '\xC3\xA9' cannot be sent"},
+        {{"write", "--device-code", "34=300"}, wren::frame::kExitUsage, "--device-code takes COMMAND=CODE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.at(1));
+        File out{std::tmpfile()};
+        std::vector<std::string> args = c.args;
+        args.push_back("--quiet");
+        EXPECT_EQ(wren::frame::RunCommand(args, out.get(), out.get()), c.exit);
+        const std::string text = wren::test::Contents(out.get());
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        if (c.args.at(1).rfind("join_shed_time", 0) == 0) {
+            EXPECT_EQ(text.find("join_mode"), std::string::npos) << text;
+        }
+    }
 }
 
 TEST_F(SessionTest, SavedStateStartsTheNextSession)
