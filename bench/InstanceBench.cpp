@@ -6,13 +6,13 @@
 #include "bench/Bench.h"
 
 #include "frame/ReferenceFrame.h"
+#include "frame/Session.h"
 
 #include "platform/activation/Activation.h"
 #include "platform/automation/ComBstr.h"
 #include "platform/fdt/FdtDtm.h"
 #include "platform/persist/Persist.h"
 
-#include <dirent.h>
 #include <malloc.h>
 
 #include <memory>
@@ -38,18 +38,6 @@ struct Instance {
     CComPtr<CComObject<frame::ReferenceFrame>> frame;
     CComPtr<IDtm> dtm;
 };
-
-std::size_t ThreadCount()
-{
-    std::size_t count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (const dirent* entry = readdir(tasks)) {
-            if (entry->d_name[0] != '.') ++count;
-        }
-        closedir(tasks);
-    }
-    return count;
-}
 
 // Resident memory once the heap has given back what it can.
 std::size_t SettledResidentBytes()
@@ -144,7 +132,7 @@ bool MeasureInstances(const Options& options, const std::wstring& dataFolder, Ta
             return false;
         }
     }
-    const std::size_t threadsBefore = ThreadCount();
+    const std::size_t threadsBefore = frame::ProcessThreadCount();
     for (const int count : options.instanceCounts) {
         const std::string prefix = std::to_string(count) + (count == 1 ? " instance: " : " instances: ");
         std::size_t firstAfter = 0;
@@ -186,7 +174,8 @@ bool MeasureInstances(const Options& options, const std::wstring& dataFolder, Ta
                 if (count >= 100) growth.goal = Goal::AtMost(256);
             }
             Row& threads = table.Add(kInstancesMeasure, prefix + "threads left after release", "");
-            threads.samples.push_back(static_cast<double>(ThreadCount()) - static_cast<double>(threadsBefore));
+            threads.samples.push_back(static_cast<double>(frame::ProcessThreadCount()) -
+                                      static_cast<double>(threadsBefore));
             threads.goal = Goal::AtMost(0);
         }
     }

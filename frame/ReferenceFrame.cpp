@@ -139,16 +139,16 @@ STDMETHODIMP ReferenceFrame::SaveRequest(BSTR, VARIANT_BOOL* result)
 STDMETHODIMP ReferenceFrame::LockDataSet(BSTR, VARIANT_BOOL* result)
 {
     if (result == nullptr) return E_POINTER;
-    const bool granted = m_allowLock && !m_dataSetLocked;
-    if (granted) m_dataSetLocked = true;
+    const bool granted = m_allowLock && !m_state.dataSetLocked;
+    if (granted) m_state.dataSetLocked = true;
     return Flag(result, granted);
 }
 
 STDMETHODIMP ReferenceFrame::UnlockDataSet(BSTR, VARIANT_BOOL* result)
 {
     if (result == nullptr) return E_POINTER;
-    const bool wasLocked = m_dataSetLocked;
-    m_dataSetLocked = false;
+    const bool wasLocked = m_state.dataSetLocked;
+    m_state.dataSetLocked = false;
     return Flag(result, wasLocked);
 }
 

@@ -73,6 +73,7 @@ struct FrameState {
     std::map<std::wstring, bool> downloadsFinished;  // by invoke id: success
     bool preparedToRelease = false;
     bool preparedToReleaseCommunication = false;
+    bool dataSetLocked = false;            // the DTM holds the frame's data-set lock
     std::vector<std::wstring> auditTrail;  // event documents
     int openAuditTransactions = 0;
     std::map<std::wstring, std::wstring> singleDeviceResponses;  // by invoke id
@@ -167,7 +168,6 @@ private:
     DialogAnswers m_answers = DialogAnswers::Defaults();
     std::wstring m_schemaPath;
     bool m_allowLock = true;
-    bool m_dataSetLocked = false;
     FrameState m_state;
     int m_lastProgress = -1;
 };

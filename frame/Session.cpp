@@ -20,6 +20,8 @@
 #include "platform/windows/WinUser.h"
 #include "platform/xml/XmlDom.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +36,8 @@ constexpr wchar_t kHartProtocol[] = L"036D1498-387B-11D4-86E1-00E0987270B9";
 constexpr wchar_t kDtmSettingsPath[] = L"SOFTWARE\\Pellimore\\DTMWrenRev1";
 // A connection status the DTM reports for a device that is not its own.
 constexpr long kInvalidDeviceStatus = 3;
+constexpr long kZombieState = 11;  // "DTM_STATE_MACHINE" of a released DTM
+constexpr wchar_t kIdentityItem[] = L"manufacturer_id";
 // A manufacturer that is not the Wren's.
 constexpr std::int64_t kOtherManufacturer = 0x26;
 
@@ -392,6 +396,11 @@ bool Session::Connect()
         return Fail("the channel never answered the connect request");
     }
     PumpUntilChannelIdle();
+    // A read waits for the DTM's check of the device (it may still be resending) and is refused
+    // unless the device passed it; the identity it reads is kept from the check.
+    const bool online = m_frame->State().online.value_or(false);
+    const auto identity = online ? ReadItems({kIdentityItem}, true) : std::nullopt;
+    const bool identified = identity && !identity->empty() && identity->front().ok();
     CComQIPtr<IGenericDtm> generic(m_dtm.p);
     CComVariant status;
     VARIANT_BOOL found = VARIANT_FALSE;
@@ -400,7 +409,7 @@ bool Session::Connect()
         m_invalidDevice = true;
         return Fail("the connected device is invalid: it is not the device this DTM serves");
     }
-    if (!m_frame->State().online.value_or(false)) return Fail("cannot connect to the device");
+    if (!m_frame->State().online.value_or(false) || !identified) return Fail("cannot connect to the device");
     if (!m_console.quiet) std::fprintf(m_console.out, "connect: done\n");
     return true;
 }
@@ -477,16 +486,40 @@ bool Session::Write(const std::vector<std::pair<std::wstring, std::wstring>>& va
     return true;
 }
 
+HRESULT Session::SendTransferRequest(bool upload, const std::wstring& invokeId, VARIANT_BOOL* taken)
+{
+    *taken = VARIANT_FALSE;
+    CComQIPtr<IDtmOnlineParameter> online(m_dtm.p);
+    if (!online) return E_NOTIMPL;
+    const CComBSTR id(invokeId.c_str());
+    return upload ? online->UploadRequest(id, CComBSTR(L""), taken) : online->DownloadRequest(id, CComBSTR(L""), taken);
+}
+
+std::optional<std::wstring> Session::StartTransfer(bool upload)
+{
+    const char* what = upload ? "upload" : "download";
+    const std::wstring invokeId = NewInvokeId();
+    VARIANT_BOOL result = VARIANT_FALSE;
+    const HRESULT hr = SendTransferRequest(upload, invokeId, &result);
+    if (FAILED(hr)) return Fail(std::string(what) + " failed: " + HResultName(hr)), std::nullopt;
+    if (result == VARIANT_FALSE) return Fail(std::string("the DTM refused the ") + what), std::nullopt;
+    return invokeId;
+}
+
+bool Session::CancelTransfer(const std::wstring& invokeId)
+{
+    CComQIPtr<IDtmOnlineParameter> online(m_dtm.p);
+    VARIANT_BOOL result = VARIANT_FALSE;
+    if (!online || FAILED(online->CancelAction(CComBSTR(invokeId.c_str()), &result))) return false;
+    return result != VARIANT_FALSE;
+}
+
 Session::Transfer Session::RequestTransfer(bool upload)
 {
     const char* what = upload ? "upload" : "download";
-    CComQIPtr<IDtmOnlineParameter> online(m_dtm.p);
-    if (!online) return Transfer::NotAvailable;
     const std::wstring invokeId = NewInvokeId();
     VARIANT_BOOL result = VARIANT_FALSE;
-    const CComBSTR id(invokeId.c_str());
-    const HRESULT hr = upload ? online->UploadRequest(id, CComBSTR(L""), &result)
-                              : online->DownloadRequest(id, CComBSTR(L""), &result);
+    const HRESULT hr = SendTransferRequest(upload, invokeId, &result);
     if (hr == E_NOTIMPL) return Transfer::NotAvailable;
     if (FAILED(hr)) return Fail(std::string(what) + " failed: " + HResultName(hr)), Transfer::Failed;
     if (result == VARIANT_FALSE) return Fail(std::string("the DTM refused the ") + what), Transfer::Failed;
@@ -840,13 +873,16 @@ bool Session::Release()
     bool released = true;
     if (m_dtm) {
         if (m_communicationSet) released = Disconnect();
-        m_frame->MutableState().preparedToRelease = false;
-        VARIANT_BOOL result = VARIANT_FALSE;
-        const HRESULT hr = m_dtm->PrepareToRelease(&result);
-        if (!Step("PrepareToRelease", hr, result)) {
-            released = false;
-        } else if (!PumpUntil([&] { return m_frame->State().preparedToRelease; }, kReleaseLimit)) {
-            released = Fail("the DTM never became ready for release");
+        // A DTM prepared already (by a caller that drove it directly) is only let go.
+        if (LifeCycleState() != kZombieState) {
+            m_frame->MutableState().preparedToRelease = false;
+            VARIANT_BOOL result = VARIANT_FALSE;
+            const HRESULT hr = m_dtm->PrepareToRelease(&result);
+            if (!Step("PrepareToRelease", hr, result)) {
+                released = false;
+            } else if (!PumpUntil([&] { return m_frame->State().preparedToRelease; }, kReleaseLimit)) {
+                released = Fail("the DTM never became ready for release");
+            }
         }
         m_dtm.Release();
         // Let what the DTM's workers posted on their way out arrive.
@@ -863,6 +899,30 @@ bool Session::Release()
         m_apartment = false;
     }
     return released;
+}
+
+std::optional<long> Session::LifeCycleState()
+{
+    CComQIPtr<IGenericDtm> generic(m_dtm.p);
+    CComVariant state;
+    VARIANT_BOOL found = VARIANT_FALSE;
+    if (!generic || FAILED(generic->GetApplicationData(CComBSTR(L"DTM_STATE_MACHINE"), &state, &found)) ||
+        FAILED(VariantChangeType(&state, &state, 0, VT_I4))) {
+        return std::nullopt;
+    }
+    return state.lVal;
+}
+
+std::size_t ProcessThreadCount()
+{
+    std::size_t count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] != '.') ++count;
+        }
+        closedir(tasks);
+    }
+    return count;
 }
 
 LONG RegisterChannelComponentProgIds(bool add)

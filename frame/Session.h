@@ -99,6 +99,11 @@ public:
     enum class Transfer { Done, Failed, NotAvailable };
     Transfer Upload();
     Transfer Download();
+    // Asks for an upload or download and returns at once: the request's invoke id when the DTM took
+    // it (its end shows in Frame().uploadsFinished or downloadsFinished), none when it refused.
+    std::optional<std::wstring> StartTransfer(bool upload);
+    // CancelAction for a running transfer: true when the DTM acknowledged the cancel.
+    bool CancelTransfer(const std::wstring& invokeId);
     std::optional<std::vector<ItemReading>> ReadOffline(const std::vector<std::wstring>& names);
 
     // Single-device access: the item list, and reads and writes of items by name, each answered by
@@ -122,7 +127,10 @@ public:
     // Saves the DTM's state through a stream, into the file when one is given.
     bool Save(const std::optional<std::string>& path);
     bool Disconnect();
+    // Disconnects, PrepareToRelease (unless the DTM is released already) and lets the DTM go.
     bool Release();
+    // The DTM's life-cycle state ("DTM_STATE_MACHINE"); none when it cannot be read.
+    std::optional<long> LifeCycleState();
 
     DevSim::WrenSimulator& Device() { return *m_device; }
     // The DTM and the frame's channel, for callers that drive them directly (the benchmarks).
@@ -150,6 +158,9 @@ private:
     std::wstring DataFolder() const;
     std::vector<std::wstring> ItemNamesOf(const wchar_t* section, const wchar_t* element);
     Transfer RequestTransfer(bool upload);
+    // Sends the upload or download request under the invoke id: its HRESULT, the DTM's answer in
+    // *taken (E_NOTIMPL when the DTM offers no transfers).
+    HRESULT SendTransferRequest(bool upload, const std::wstring& invokeId, VARIANT_BOOL* taken);
     // Points the DTM's data folder at the session's own for the session's length.
     bool UseDataFolder(const std::wstring& folder);
     void RestoreDataFolder();
@@ -166,6 +177,10 @@ private:
     bool m_invalidDevice = false;
     std::optional<std::wstring> m_registeredDataFolder;  // to put back; empty text: there was none
 };
+
+// The threads the process runs now (the entries of /proc/self/task): what a DTM leaves running
+// shows as the difference after its release.
+std::size_t ProcessThreadCount();
 
 // Writes (add) or removes the ProgIDs of the channel components that the frame serves from its
 // own process while a session runs; a registry error code.

@@ -151,7 +151,7 @@ HRESULT CHartDeviceDtmBase::HandleConnectResponse(BSTR, BSTR response)
     DTM_LOG_DEBUG(L"CHartDeviceDtmBase::HandleConnectResponse System Tag: " + Text(_SystemTag));
     OnCommunicationSet();
     if (_EventOnline != nullptr) SetEvent(_EventOnline);
-    if (!_IgnoreDeviceValidity) (void)IsValidDevice();
+    IdentifyConnectedDevice();
     return 0;
 }
 

@@ -111,8 +111,11 @@ HRESULT CHartDeviceDtmBase::ReadFromStream(DtmLib::PersistManager& persist)
     value.Clear();
     (void)persist.Read(kOffLineDataName, value);
     if (value.vt == VT_BSTR && SysStringLen(value.bstrVal) != 0) {
-        if (auto* offline = dynamic_cast<DtmLib::OffLineDataSource*>(_OffLineDataStore.get())) {
-            (void)offline->LoadXML(DtmLib::BstrText(value.bstrVal));
+        auto* offline = dynamic_cast<DtmLib::OffLineDataSource*>(_OffLineDataStore.get());
+        // A damaged data set fails the load: the template's defaults must not pass for the user's data.
+        if (offline == nullptr || offline->LoadXML(DtmLib::BstrText(value.bstrVal)) != VARIANT_TRUE) {
+            DTM_LOG_ERROR("CHartDeviceDtmBase::ReadFromStream OffLineData is not an offline data set");
+            throw std::runtime_error("Read Failed");
         }
     }
     DTM_LOG_DEBUG(L"CHartDeviceDtmBase::ReadFromStream _DeviceTag = " + _DeviceTag);

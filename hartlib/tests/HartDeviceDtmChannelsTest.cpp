@@ -355,9 +355,10 @@ TEST_F(Persistence, PropertyBagWithoutChannelDataFailsTheLoadBeforeTheChannels)
     }
     Create(false);
     EXPECT_TRUE(FAILED(As<IPersistPropertyBag>()->Load(bag, nullptr)));
-    EXPECT_EQ(Dtm()._BusAddress, 9);
-    EXPECT_EQ(Dtm()._DeviceTag, L"LOADED");
-    EXPECT_EQ(Dtm()._Address3, 6);
+    // The instance is as it was before the load, not half loaded.
+    EXPECT_EQ(Dtm()._BusAddress, 0);
+    EXPECT_EQ(Dtm()._DeviceTag, L"");
+    EXPECT_EQ(Dtm()._Address3, 0);
     EXPECT_TRUE(ChannelNames().empty());
 }
 

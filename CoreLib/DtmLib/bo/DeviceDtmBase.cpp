@@ -45,6 +45,7 @@ CDeviceDtmBase::CDeviceDtmBase()
     _DelayedResponseWaitTime = kDefaultDelayedResponseWaitMs;
     _LogLife = kDefaultLogLifeDays;
     _EventOnline = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    _EventIdentified = CreateEvent(nullptr, TRUE, TRUE, nullptr);
     LARGE_INTEGER frequency{};
     if (QueryPerformanceFrequency(&frequency)) m_performanceFrequency = frequency.QuadPart;
     m_requestCompleted = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -56,6 +57,8 @@ CDeviceDtmBase::~CDeviceDtmBase()
         DTM_SCOPE_TRACE("CDeviceDtmBase::~CDeviceDtmBase");
         if (_EventOnline != nullptr) CloseHandle(_EventOnline);
         _EventOnline = nullptr;
+        if (_EventIdentified != nullptr) CloseHandle(_EventIdentified);
+        _EventIdentified = nullptr;
         _OffLineDataStore.reset();
         _ProtocolConfiguration.reset();
     }

@@ -121,6 +121,16 @@ enum ConnectionStatus : long {
     kConnectionInvalidDevice = 3,
 };
 
+// What the DTM knows of the identity of the device behind the channel (_DeviceIdentity). Only a
+// verified device is read, written or transferred; the DTM's own identity read goes ahead.
+enum class DeviceIdentity : int {
+    Unchecked,   // no connect answered yet
+    Pending,     // connected, the identity read has not come back
+    Verified,    // the device is the one the DTM serves (or the check is switched off)
+    Invalid,     // another device
+    Unreadable,  // the identity read failed: the device is not known
+};
+
 // The ids (invoke id and request id at once) of the DTM's own background reads, whose results
 // the business object receives itself.
 inline constexpr wchar_t kDeviceValidationRequestId[] = L"Generic dtm device validation callback";
@@ -342,7 +352,11 @@ public:
     HRESULT DisconnectRequest();
     long GetConnectionStatus() const { return _ConnectionStatus; }
 
-    // Device validity (DeviceDtmBaseCommunication.cpp).
+    // Device validity (DeviceDtmBaseCommunication.cpp). The protocol layer starts the check
+    // after a successful connect (IdentifyConnectedDevice); reads, writes and transfers reach the
+    // device only once it is verified.
+    void IdentifyConnectedDevice();
+    DeviceIdentity GetDeviceIdentity() const { return _DeviceIdentity; }
     virtual bool ValidateSoftwareRevisions(std::wstring revision, DeviceInformationDefinition* deviceInfo);
     virtual bool ValidateHardwareRevisions(std::wstring revision, DeviceInformationDefinition* deviceInfo);
     void ReportInvalidDevice(const std::wstring& message);
@@ -396,6 +410,10 @@ public:
     // it ends (any thread).
     void ClearUpDownloadRunning() { _IsUpDownloadRunning = false; }
     bool IsUpDownloadRunning() const { return _IsUpDownloadRunning; }
+    // The download handler's step from reading the offline data set to writing the device (its
+    // thread): false when a cancel came first, which the download then obeys. A cancel that
+    // comes after it is refused, since the write is not interrupted.
+    bool BeginTransferWrite();
     // The handlers started and not ended yet.
     int RunningHandlers() const { return *_RunningHandlers; }
 
@@ -523,7 +541,10 @@ protected:
     // Persistence (DeviceDtmBasePersistence.cpp): the common part of the two forms of Load and
     // Save, the unlock of the data set after a save, and the frame's notice that the
     // parameters changed.
-    HRESULT LoadFrom(PersistManager& persist);
+    HRESULT LoadFrom(PersistManager& persist, DtmState before);
+    void RestoreAfterFailedLoad(IStream* snapshot, DtmState before);
+    // True (logged) once PrepareToRelease has let the instance's data go.
+    bool IsReleased(const char* operation) const;
     HRESULT SaveTo(PersistManager& persist);
     void UnlockAfterSave();
     void NotifyParameterChange();
@@ -551,9 +572,24 @@ protected:
     bool StartHandler(HandlerThread* handler, const char* failure);
     // A new manual-reset event, not signalled.
     static HANDLE NewCancelEvent();
-    // Connects when not connected and waits for the device (pumping); true when connected.
+    // Connects when not connected and waits for the device and its identity check (pumping);
+    // true when connected to a verified device. An invalid device is not connected again.
     // waitPendingFirst: a pending connect is waited for before a new one is started.
     bool EstablishCommunication(const char* operation, bool waitPendingFirst);
+    void ConnectForTransfer(const std::string& name, bool waitPendingFirst);
+    // Device identity (DeviceDtmBaseCommunication.cpp): the new state, which wakes the waits for
+    // it; the wait (pumping) while the check is pending, true when the device is verified; the
+    // identity read that failed (the DTM goes offline); whether a request of that id may reach
+    // the device now (any thread).
+    void SetDeviceIdentity(DeviceIdentity identity);
+    bool WaitForDeviceIdentity(unsigned long timeoutMs);
+    void DeviceNotIdentified(ULONG status);
+    // Reports the message and tells the frame that the DTM is offline and its functions changed
+    // (any thread: the frame comes from the Global Interface Table).
+    void TellFrameOffline(const std::wstring& message, const char* operation);
+    bool IsDeviceAccessAllowed(const std::wstring& requestId) const;
+    // Refuses a transfer while another one runs (reported to the frame); true when one runs.
+    bool RefuseSecondTransfer(const char* operation);
     // Waits for the event while pumping, on the wait clock: 1 when signalled, 0 after timeoutMs.
     int WaitForEvent(HANDLE event, unsigned long timeoutMs);
     // The walk of the online compare over the upload list (DeviceDtmBaseDiagnosis.cpp).
@@ -644,6 +680,13 @@ protected:
     bool _SelectableDownloadList = false;
     RunningHandlerCount _RunningHandlers = std::make_shared<std::atomic<int>>(0);
     RunningHandlerCount _RunningUploads = std::make_shared<std::atomic<int>>(0);
+    // Uploads and downloads whose handlers have not ended: one at a time.
+    RunningHandlerCount _RunningTransfers = std::make_shared<std::atomic<int>>(0);
+    // The running transfer's phase (kTransferReading, kTransferWriting, kTransferCancelled).
+    std::atomic<int> _TransferPhase{0};
+    std::atomic<DeviceIdentity> _DeviceIdentity{DeviceIdentity::Unchecked};
+    // Manual reset: set while the identity is not pending.
+    HANDLE _EventIdentified = nullptr;
     std::wstring _FrameSchemaPath;
     std::vector<std::wstring> _DownloadItems;
     std::vector<long> _CheckedBoxes;

@@ -89,6 +89,7 @@ bool CDeviceDtmBase::CheckUnsavedChanges()
 
 void CDeviceDtmBase::DetachCommunication()
 {
+    SetDeviceIdentity(DeviceIdentity::Unchecked);
     _Communication.Release();
     if (_TransactionManager != nullptr) {
         _TransactionManager->ClearCommunicationCookie();
@@ -309,10 +310,11 @@ HRESULT CDeviceDtmBase::PrepareToReleaseCommunication(VARIANT_BOOL* result)
         if (SUCCEEDED(hr) && BstrText(answer) == L"buttonNo") return S_OK;
     }
     if (!CheckUnsavedChanges()) return S_OK;
-    // Single-device requests and a download end before the channel goes; an upload refuses below.
-    if (*_RunningUploads == 0) WaitForHandlers(_RunningHandlers, false);
+    // Single-device requests, a download and an upload that has done its work (or was cancelled)
+    // end before the channel goes; a running upload refuses below.
+    if (*_RunningUploads == 0 || !_IsUpDownloadRunning) WaitForHandlers(_RunningHandlers, false);
     if (const auto refusal = CheckState(DtmOperation::PrepareToReleaseCommunication, result)) return *refusal;
-    if (_IsUpDownloadRunning) {
+    if (*_RunningTransfers > 0) {
         DTM_LOG_ERROR(
             "CDeviceDtmBase::PrepareToReleaseCommunication Upload or Download in progress unable to release "
             "communication return false");
@@ -351,6 +353,7 @@ HRESULT CDeviceDtmBase::ReleaseCommunication(VARIANT_BOOL* result)
     _Communication.Release();
     SetDtmState(GetNextDtmState(DtmOperation::ReleaseCommunication, _DtmState));
     _ConnectionStatus = kConnectionNotConnected;
+    SetDeviceIdentity(DeviceIdentity::Unchecked);
     if (_EventOnline != nullptr) ResetEvent(_EventOnline);
     if (!_DtmEventsPtr) {
         DTM_LOG_ERROR("CDeviceDtmBase::ReleaseCommunication _DtmEventsPtr Null ");
@@ -368,11 +371,73 @@ HRESULT CDeviceDtmBase::ReleaseCommunication(VARIANT_BOOL* result)
 
 // --- Device validity --------------------------------------------------------------------------
 
+void CDeviceDtmBase::SetDeviceIdentity(DeviceIdentity identity)
+{
+    _DeviceIdentity = identity;
+    if (_EventIdentified == nullptr) return;
+    if (identity == DeviceIdentity::Pending) {
+        ResetEvent(_EventIdentified);
+    } else {
+        SetEvent(_EventIdentified);
+    }
+}
+
+namespace {
+
+// A device whose identity is confirmed, or one no connect has asked about (a data source made
+// current without the protocol layer's connect).
+bool IsUsable(DeviceIdentity identity)
+{
+    return identity == DeviceIdentity::Verified || identity == DeviceIdentity::Unchecked;
+}
+
+}  // namespace
+
+bool CDeviceDtmBase::WaitForDeviceIdentity(unsigned long timeoutMs)
+{
+    if (_DeviceIdentity == DeviceIdentity::Pending) (void)WaitForEvent(_EventIdentified, timeoutMs);
+    return IsUsable(_DeviceIdentity);
+}
+
+bool CDeviceDtmBase::IsDeviceAccessAllowed(const std::wstring& requestId) const
+{
+    // The offline data set is always there; the device only once it is known.
+    if (m_dataSourceStatus != kSwitchToOnline) return true;
+    return IsUsable(_DeviceIdentity) || requestId == kDeviceValidationRequestId;
+}
+
+void CDeviceDtmBase::IdentifyConnectedDevice()
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::IdentifyConnectedDevice");
+    if (_IgnoreDeviceValidity) {
+        SetDeviceIdentity(DeviceIdentity::Verified);
+        return;
+    }
+    SetDeviceIdentity(DeviceIdentity::Pending);
+    if (!IsValidDevice()) DeviceNotIdentified(kStatusFailure.GetCode());
+}
+
+void CDeviceDtmBase::DeviceNotIdentified(ULONG status)
+{
+    DTM_LOG_ERROR(
+        "CDeviceDtmBase::DeviceNotIdentified the identity of the connected device could not be read, "
+        "status = " +
+        Decimal(static_cast<long long>(status)));
+    // An unknown device is not connected: a later transfer connects and checks it again.
+    _ConnectionStatus = kConnectionNotConnected;
+    SetDeviceIdentity(DeviceIdentity::Unreadable);
+    TellFrameOffline(GetLocalizedString(kValidityReadFailedKey), "CDeviceDtmBase::DeviceNotIdentified");
+}
+
 int CDeviceDtmBase::IsValidDevice()
 {
     DTM_SCOPE_TRACE("CDeviceDtmBase::IsValidDevice");
     const DeviceValidityItemDefinition* validity = _DtmConfigurationHelper.GetDeviceValidityItemDefinition(_DtmName);
-    if (validity == nullptr) return 1;
+    if (validity == nullptr) {
+        // Nothing to check the device against.
+        SetDeviceIdentity(DeviceIdentity::Verified);
+        return 1;
+    }
     ItemCollection items;
     for (const std::wstring& name :
          {validity->GetManufacturerCodeItem(), validity->GetSoftwareRevisionItem(), validity->GetHardwareRevisionItem(),
@@ -396,13 +461,11 @@ HRESULT CDeviceDtmBase::HandleOwnReadResults(SAFEARRAY* results, LPWSTR requestI
     DTM_SCOPE_TRACE("CDeviceDtmBase::HandleOwnReadResults");
     const std::wstring id = requestId != nullptr ? std::wstring(requestId) : std::wstring();
     if (id == kDeviceValidationRequestId) {
-        if (StatusCode(status) == kStatusTransactionRefused) return S_OK;
-        // A read that failed (a time-out, a lost connection) says nothing about the device:
-        // the user learns that the device could not be checked, not that it is another one.
+        // A read that failed (a time-out, a lost connection, a refused transaction) says nothing
+        // about the device: the user learns that the device could not be checked, not that it is
+        // another one, and the device is not used.
         if ((status & StatusCode::kFailureBit) != 0) {
-            DTM_LOG_ERROR("CDeviceDtmBase::HandleOwnReadResults device validity read failed, status = " +
-                          std::to_string(status));
-            ReportErrorToFrame(GetLocalizedString(kValidityReadFailedKey));
+            DeviceNotIdentified(status);
             return S_OK;
         }
         (void)DeviceValidityCallBack(results, 1);
@@ -424,6 +487,8 @@ HRESULT CDeviceDtmBase::DeviceValidityCallBack(SAFEARRAY* results, int readOk)
     const DeviceInformationDefinition* info = _DtmConfigurationHelper.GetDeviceInformationDefinition(_DtmName);
     if (info == nullptr) {
         DTM_LOG_ERROR("DeviceValidityCallBack deviceInfo  Null");
+        // Nothing to check the device against, as without validity items.
+        SetDeviceIdentity(DeviceIdentity::Verified);
         return S_OK;
     }
     bool failed = false;
@@ -467,22 +532,31 @@ HRESULT CDeviceDtmBase::DeviceValidityCallBack(SAFEARRAY* results, int readOk)
             }
         }
     }
-    if (!failed) ReadDeviceFeatures();
+    if (!failed) {
+        SetDeviceIdentity(DeviceIdentity::Verified);
+        ReadDeviceFeatures();
+    }
     return S_OK;
 }
 
 void CDeviceDtmBase::ReportInvalidDevice(const std::wstring& message)
 {
     _ConnectionStatus = kConnectionInvalidDevice;
+    SetDeviceIdentity(DeviceIdentity::Invalid);
+    TellFrameOffline(message, "CDeviceDtmBase::ReportInvalidDevice");
+}
+
+void CDeviceDtmBase::TellFrameOffline(const std::wstring& message, const char* operation)
+{
+    const std::string name(operation);
     if (!_GIT) {
-        DTM_LOG_ERROR("CDeviceDtmBase::ReportInvalidDevice GIT is NULL");
+        DTM_LOG_ERROR(name + " GIT is NULL");
         return;
     }
     HRESULT hr = S_OK;
     const CComPtr<IDtmEvents> events = FrameEventsFromGlobal(hr);
     if (!events) {
-        DTM_LOG_ERROR("CDeviceDtmBase::ReportInvalidDevice GetInterfaceFromGlobal failed for IID_IFdtEvents hr = " +
-                      std::to_string(hr));
+        DTM_LOG_ERROR(name + " GetInterfaceFromGlobal failed for IID_IFdtEvents hr = " + std::to_string(hr));
         return;
     }
     ReportErrorToFrame(message);

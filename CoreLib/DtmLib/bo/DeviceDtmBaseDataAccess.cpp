@@ -8,6 +8,7 @@
 #include "DtmLib/data/DataSetHandler.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/util/DtmUser.h"
 #include "DtmLib/util/util.h"
 #include "DtmLib/worker/TransactionManager.h"
 
@@ -19,6 +20,8 @@ namespace DtmLib {
 namespace {
 
 constexpr std::int32_t kAsyncReadPriority = 1;
+constexpr wchar_t kDeviceNotIdentifiedText[] =
+    L"The connected device is not identified as the device of this DTM, data exchange impossible!!!";
 
 bool IsFailure(StatusCode status) { return (status.GetCode() & StatusCode::kFailureBit) != 0; }
 
@@ -54,6 +57,11 @@ bool CDeviceDtmBase::PutRequestInQueue(Request* request)
 {
     if (_TransactionManager == nullptr || request == nullptr) return false;
     const std::wstring id = request->GetRequestId();
+    if (!IsDeviceAccessAllowed(id)) {
+        DTM_LOG_ERROR(L"CDeviceDtmBase::PutRequestInQueue the connected device is not identified, request refused: " +
+                      id);
+        return false;
+    }
     // Entered before the worker can see it, since its completion removes the entry.
     {
         std::lock_guard lock(m_requestLock);
@@ -398,6 +406,11 @@ int CDeviceDtmBase::WaitWithoutMessageLoop(Request* request, unsigned long timeo
 StatusCode CDeviceDtmBase::ReadItemsWaiting(ItemCollection& items, ItemValueResultCollection& results, bool messageLoop)
 {
     if (items.empty()) return kStatusFailure;
+    if (messageLoop && m_dataSourceStatus == kSwitchToOnline) (void)WaitForDeviceIdentity(kSyncRequestTimeoutMs);
+    if (!IsDeviceAccessAllowed(std::wstring())) {
+        ReportErrorToFrame(kDeviceNotIdentifiedText);
+        return kStatusQueueRefused;
+    }
     auto* request = NewSyncRequest<DtmReadRequest>(kReadRequest);
     request->items = items;
     if (!PutRequestInQueue(request)) {
@@ -493,8 +506,25 @@ HRESULT CDeviceDtmBase::WriteSyncWaiting(SAFEARRAY* values, SAFEARRAY** results,
         *status = kStatusRejectedNoManager.GetCode();
         return S_FALSE;
     }
+    if (messageLoop && m_dataSourceStatus == kSwitchToOnline) (void)WaitForDeviceIdentity(kSyncRequestTimeoutMs);
+    if (!IsDeviceAccessAllowed(std::wstring())) {
+        ReportErrorToFrame(kDeviceNotIdentifiedText);
+        DTM_LOG_ERROR("CDeviceDtmBase::WriteSync the connected device is not identified, nothing is written");
+        *status = kStatusQueueRefused.GetCode();
+        return E_FAIL;
+    }
+    // A write changes the device: the same users as a download may make it.
+    if (_DtmUser && (_DtmUser->IsUserLevel(kObserverLevel) || _DtmUser->IsUserLevel(kOperatorLevel))) {
+        ReportErrorToFrame(L" Dtm User Level is Observer data exchange impossible!!!");
+        DTM_LOG_ERROR("CDeviceDtmBase::WriteSync User Level observer or Operator, rejecting parameter");
+        *status = kStatusQueueRefused.GetCode();
+        return E_FAIL;
+    }
     auto* request = NewSyncRequest<DtmWriteRequest>(kWriteRequest);
     (void)ItemValueCollection::FromSafeArray(values, request->values);
+    // A lock held already (by a running upload) stays until its holder gives it back.
+    const bool lockHeld = _DataSetHandler && _DataSetHandler->GetLockState() == kDataSetLockedByMe;
+    const auto unlock = [&] { return lockHeld || _DataSetHandler->UnlockDataSet(); };
     if (!_DataSetHandler || !_DataSetHandler->LockDataSet()) {
         ReportErrorToFrame(L"Frame application denied write access. Data exchange impossible!!!");
         DTM_LOG_ERROR("CDeviceDtmBase::WriteSync lock dataset failed");
@@ -504,7 +534,7 @@ HRESULT CDeviceDtmBase::WriteSyncWaiting(SAFEARRAY* values, SAFEARRAY** results,
     }
     if (!PutRequestInQueue(request)) {
         delete request;
-        (void)_DataSetHandler->UnlockDataSet();  // nothing is written
+        (void)unlock();  // nothing is written
         return E_FAIL;
     }
     const int done = messageLoop ? WaitWithMessageLoop(request, kSyncRequestTimeoutMs)
@@ -514,14 +544,14 @@ HRESULT CDeviceDtmBase::WriteSyncWaiting(SAFEARRAY* values, SAFEARRAY** results,
         // The caller is told that the write failed: it must not happen later after all, and
         // the data set is not held for it.
         AbandonRequest(request);
-        (void)_DataSetHandler->UnlockDataSet();
+        (void)unlock();
         *status = kStatusWaitTimedOut.GetCode();
         return S_FALSE;
     }
     _StorageState = L"transient";
     CComPtr<IRecordInfo> record;
     (void)GetRecordInfo(CComBSTR(L"DataItemResult"), &record);
-    if (!_DataSetHandler->UnlockDataSet()) {
+    if (!unlock()) {
         ReportErrorToFrame(L"Frame application refused to unlock the dataset!!!");
         DTM_LOG_ERROR("CDeviceDtmBase::WriteSync unlock dataset failed");
     }

@@ -179,12 +179,13 @@ HRESULT CDeviceDtmBase::GetDeviceStatus(BSTR* deviceStatus)
 HRESULT CDeviceDtmBase::Verify(VARIANT_BOOL* result)
 {
     DTM_SCOPE_TRACE("CDeviceDtmBase::Verify");
+    // Nothing is verified, whatever frame asks.
+    if (result != nullptr) *result = VARIANT_FALSE;
     CComBSTR answer;
     const HRESULT hr =
         ShowUserDialog(CComBSTR(L"messageInformation"), CComBSTR(L"buttonsOk"), CComBSTR(L"buttonOk"),
                        CComBSTR(L"Information"), CComBSTR(L"DTM does not implement this feature."), &answer);
     if (FAILED(hr)) DTM_LOG_ERROR("CDeviceDtmBase::Verify Something went wrong with the dialog");
-    if (IsTestFrame() && result != nullptr) *result = VARIANT_FALSE;
     return S_OK;
 }
 

@@ -68,41 +68,81 @@ HRESULT CDeviceDtmBase::IsDirty() { return _StorageState == kTransient ? S_OK : 
 HRESULT CDeviceDtmBase::Load(IPropertyBag* propertyBag, IErrorLog* errorLog)
 {
     DTM_SCOPE_TRACE("CDeviceDtmBase::Load");
+    if (IsReleased("CDeviceDtmBase::Load")) return E_UNEXPECTED;
     if (const auto refusal = CheckState(DtmOperation::LoadPropertyBag)) return *refusal;
     if (propertyBag == nullptr) return E_POINTER;
+    const DtmState before = _DtmState;
     SetDtmState(GetNextDtmState(DtmOperation::LoadPropertyBag, _DtmState));
     PersistManager persist(propertyBag, errorLog);
-    return LoadFrom(persist);
+    return LoadFrom(persist, before);
 }
 
 HRESULT CDeviceDtmBase::Load(IStream* stream)
 {
     DTM_SCOPE_TRACE("CDeviceDtmBase::Load(LPSTREAM)");
+    if (IsReleased("CDeviceDtmBase::Load(LPSTREAM)")) return E_UNEXPECTED;
     if (const auto refusal = CheckState(DtmOperation::LoadStream)) return *refusal;
     if (stream == nullptr) return E_POINTER;
+    const DtmState before = _DtmState;
     SetDtmState(GetNextDtmState(DtmOperation::LoadStream, _DtmState));
     PersistManager persist(stream);
-    return LoadFrom(persist);
+    return LoadFrom(persist, before);
 }
 
-// The values read before a failure stay; the rest keep their earlier values.
-HRESULT CDeviceDtmBase::LoadFrom(PersistManager& persist)
+bool CDeviceDtmBase::IsReleased(const char* operation) const
 {
-    try {
-        const HRESULT hr = ReadFromStream(persist);
-        if (FAILED(hr)) {
-            DTM_LOG_ERROR("Exception in CDeviceDtmBase::Load ReadFromStream failed hr = " + std::to_string(hr));
-            return STG_E_READFAULT;
+    // The release let the offline data set, the configuration and the business object go: a
+    // load would fill nothing and a save would write an empty data set.
+    if (_DtmState != DtmState::Zombie) return false;
+    DTM_LOG_ERROR(std::string(operation) + " refused: the instance is released");
+    return true;
+}
+
+// A load that fails part of the way leaves the instance as it was: its values and its state.
+HRESULT CDeviceDtmBase::LoadFrom(PersistManager& persist, DtmState before)
+{
+    CComPtr<IStream> snapshot;
+    if (SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &snapshot)) && snapshot) {
+        try {
+            PersistManager saved(snapshot);
+            (void)WriteToStream(saved);
+        } catch (const std::exception& error) {
+            DTM_LOG_ERROR(std::string("CDeviceDtmBase::Load the present state cannot be kept: ") + error.what());
+            snapshot.Release();
         }
+    }
+    HRESULT hr = S_OK;
+    try {
+        hr = ReadFromStream(persist);
+        if (FAILED(hr))
+            DTM_LOG_ERROR("Exception in CDeviceDtmBase::Load ReadFromStream failed hr = " + std::to_string(hr));
     } catch (const std::exception& error) {
         DTM_LOG_ERROR(std::string("Exception in CDeviceDtmBase::Load ") + error.what());
-        return STG_E_READFAULT;
+        hr = STG_E_READFAULT;
     } catch (const _com_error& error) {
         DTM_LOG_ERROR("Exception in CDeviceDtmBase::Load hr = " + std::to_string(error.Error()));
+        hr = STG_E_READFAULT;
+    }
+    if (FAILED(hr)) {
+        RestoreAfterFailedLoad(snapshot, before);
         return STG_E_READFAULT;
     }
     (void)LoadLocalizationStrings(static_cast<int>(m_languageId));
     return S_OK;
+}
+
+void CDeviceDtmBase::RestoreAfterFailedLoad(IStream* snapshot, DtmState before)
+{
+    SetDtmState(before);
+    if (snapshot == nullptr) return;
+    LARGE_INTEGER start{};
+    try {
+        if (FAILED(snapshot->Seek(start, STREAM_SEEK_SET, nullptr))) throw std::runtime_error("Seek Failed");
+        PersistManager saved(snapshot);
+        (void)ReadFromStream(saved);
+    } catch (const std::exception& error) {
+        DTM_LOG_ERROR(std::string("CDeviceDtmBase::Load the earlier state cannot be put back: ") + error.what());
+    }
 }
 
 HRESULT CDeviceDtmBase::ReadFromStream(PersistManager& persist)
@@ -121,6 +161,7 @@ HRESULT CDeviceDtmBase::Save(IPropertyBag* propertyBag)
 {
     DTM_SCOPE_TRACE("CDeviceDtmBase::Save");
     if (propertyBag == nullptr) return E_POINTER;
+    if (IsReleased("CDeviceDtmBase::Save")) return E_UNEXPECTED;
     PersistManager persist(propertyBag, nullptr);
     const HRESULT hr = SaveTo(persist);
     if (FAILED(hr)) return hr;
@@ -133,6 +174,7 @@ HRESULT CDeviceDtmBase::Save(IStream* stream)
 {
     DTM_SCOPE_TRACE("CDeviceDtmBase::Save(LPSTREAM)");
     if (stream == nullptr) return E_POINTER;
+    if (IsReleased("CDeviceDtmBase::Save(LPSTREAM)")) return E_UNEXPECTED;
     PersistManager persist(stream);
     const HRESULT hr = SaveTo(persist);
     if (FAILED(hr)) return hr;

@@ -29,8 +29,14 @@ constexpr wchar_t kAllDataLoaded[] = L"allDataLoaded";
 constexpr wchar_t kValidModified[] = L"validModified";
 constexpr wchar_t kTransientStorage[] = L"transient";
 constexpr wchar_t kNotOnlineText[] = L" Dtm is not in Online state data exchange impossible!!!";
+constexpr wchar_t kTransferRunningText[] = L"An upload or download is already running, data exchange impossible!!!";
 // How long the DTM waits for its handlers to end before it goes on without them.
 constexpr auto kHandlerEndLimit = std::chrono::seconds(30);
+
+// The phases of the running transfer (_TransferPhase): a cancel is taken only while it reads.
+constexpr int kTransferReading = 0;
+constexpr int kTransferWriting = 1;
+constexpr int kTransferCancelled = 2;
 
 }  // namespace
 
@@ -86,7 +92,10 @@ void CDeviceDtmBase::WaitForHandlers(const RunningHandlerCount& count, bool canc
 {
     if (*count == 0) return;
     if (cancel) {
-        if (_EventCancelUpdownloadOperation != nullptr) SetEvent(_EventCancelUpdownloadOperation);
+        // The event of a transfer that has ended is closed already.
+        if (_EventCancelUpdownloadOperation != nullptr && *_RunningTransfers > 0) {
+            SetEvent(_EventCancelUpdownloadOperation);
+        }
         for (const auto& [invokeId, event] : _SingleDeviceRequests) {
             if (event != nullptr) SetEvent(event);
         }
@@ -131,8 +140,23 @@ int CDeviceDtmBase::WaitForEvent(HANDLE event, unsigned long timeoutMs)
 
 bool CDeviceDtmBase::EstablishCommunication(const char* operation, bool waitPendingFirst)
 {
-    if (_ConnectionStatus == kConnectionConnected) return true;
     const std::string name(operation);
+    // A device found to be another one is not connected again behind the user's back.
+    if (_ConnectionStatus == kConnectionInvalidDevice) {
+        DTM_LOG_ERROR(name + " the connected device is invalid");
+        return false;
+    }
+    if (_ConnectionStatus != kConnectionConnected) ConnectForTransfer(name, waitPendingFirst);
+    if (_ConnectionStatus != kConnectionConnected) return false;
+    if (!WaitForDeviceIdentity(kConnectWaitMs)) {
+        DTM_LOG_ERROR(name + " the connected device is not identified");
+        return false;
+    }
+    return true;
+}
+
+void CDeviceDtmBase::ConnectForTransfer(const std::string& name, bool waitPendingFirst)
+{
     if (waitPendingFirst) {
         if (_ConnectPending) (void)WaitForEvent(_EventOnline, kConnectWaitMs);
         if (_ConnectionStatus != kConnectionConnected) {
@@ -153,7 +177,22 @@ bool CDeviceDtmBase::EstablishCommunication(const char* operation, bool waitPend
         (void)WaitForEvent(_EventOnline, kConnectWaitMs);
         _ConnectPending = false;
     }
-    return _ConnectionStatus == kConnectionConnected;
+}
+
+bool CDeviceDtmBase::RefuseSecondTransfer(const char* operation)
+{
+    // A transfer that has done its work (or was cancelled) only winds down: it is waited for.
+    if (*_RunningTransfers > 0 && !_IsUpDownloadRunning) WaitForHandlers(_RunningTransfers, false);
+    if (*_RunningTransfers == 0) return false;
+    DTM_LOG_ERROR(std::string(operation) + " another upload or download is running");
+    ReportErrorToFrame(kTransferRunningText);
+    return true;
+}
+
+bool CDeviceDtmBase::BeginTransferWrite()
+{
+    int reading = kTransferReading;
+    return _TransferPhase.compare_exchange_strong(reading, kTransferWriting);
 }
 
 // --- Upload and download ----------------------------------------------------------------------
@@ -172,6 +211,7 @@ HRESULT CDeviceDtmBase::UploadRequest(BSTR invokeId, BSTR, VARIANT_BOOL* result)
             ReportErrorToFrame(L"UploadRequest: Communication is null exchange impossible!!!");
             return S_OK;
         }
+        if (RefuseSecondTransfer("CDeviceDtmBase::UploadRequest")) return S_OK;
         if (!EstablishCommunication("CDeviceDtmBase::UploadRequest", false)) {
             DTM_LOG_ERROR("CDeviceDtmBase::UploadRequest communication not estabilished, data exchange impossible!!!");
             ReportErrorToFrame(L"Communication state is not set, data exchange impossible!!!");
@@ -179,14 +219,18 @@ HRESULT CDeviceDtmBase::UploadRequest(BSTR invokeId, BSTR, VARIANT_BOOL* result)
             if (_DtmEventsPtr) (void)_DtmEventsPtr->OnUploadFinished(invokeId, VARIANT_FALSE);
             return S_OK;
         }
+        // The waits above pump: another transfer may have started meanwhile.
+        if (RefuseSecondTransfer("CDeviceDtmBase::UploadRequest")) return S_OK;
         if (!_DataSetHandler || !_DataSetHandler->LockDataSet()) {
             ReportErrorToFrame(L"Unable to lock dataset, data exchange impossible!!!");
             return S_OK;
         }
         auto* handler = new UploadHandler();
         _EventCancelUpdownloadOperation = NewCancelEvent();
+        _TransferPhase = kTransferReading;
         HandlerSetup setup = MakeHandlerSetup(BstrText(invokeId), _EventCancelUpdownloadOperation, true);
         setup.running.push_back(_RunningUploads);
+        setup.running.push_back(_RunningTransfers);
         handler->Setup(std::move(setup));
         handler->SetContext(MakeTransferContext());
         if (_TransactionManager != nullptr) _TransactionManager->ExpireAllItemsCache();
@@ -223,6 +267,7 @@ HRESULT CDeviceDtmBase::DownloadRequest(BSTR invokeId, BSTR, VARIANT_BOOL* resul
             DTM_LOG_ERROR("CDeviceDtmBase::DownloadRequest User Level observer or Operator, rejecting parameter");
             return S_OK;
         }
+        if (RefuseSecondTransfer("CDeviceDtmBase::DownloadRequest")) return S_OK;
         if (!EstablishCommunication("CDeviceDtmBase::DownloadRequest", true)) {
             DTM_LOG_ERROR(
                 "CDeviceDtmBase::DownloadRequest communication not estabilished, data exchange impossible!!!");
@@ -231,10 +276,14 @@ HRESULT CDeviceDtmBase::DownloadRequest(BSTR invokeId, BSTR, VARIANT_BOOL* resul
             if (_DtmEventsPtr) (void)_DtmEventsPtr->OnDownloadFinished(invokeId, VARIANT_FALSE);
             return S_OK;
         }
+        if (RefuseSecondTransfer("CDeviceDtmBase::DownloadRequest")) return S_OK;
         UpdateCacheFromOfflineDataSource();
         DownloadHandler* handler = CreateDownloadHandler();
         _EventCancelUpdownloadOperation = NewCancelEvent();
-        handler->Setup(MakeHandlerSetup(BstrText(invokeId), _EventCancelUpdownloadOperation, true));
+        _TransferPhase = kTransferReading;
+        HandlerSetup setup = MakeHandlerSetup(BstrText(invokeId), _EventCancelUpdownloadOperation, true);
+        setup.running.push_back(_RunningTransfers);
+        handler->Setup(std::move(setup));
         handler->SetContext(MakeTransferContext());
         _IsUpDownloadRunning = true;
         if (!StartHandler(handler, "CDeviceDtmBase::DownloadRequest CreateNewThread failed ")) {
@@ -255,10 +304,18 @@ HRESULT CDeviceDtmBase::CancelAction(BSTR, VARIANT_BOOL* result)
     DTM_SCOPE_TRACE("CDeviceDtmBase::CancelAction");
     try {
         if (const auto refusal = CheckState(DtmOperation::CancelAction, result)) return *refusal;
+        // A transfer that has done its work has nothing left to cancel; its event goes with it.
+        if (*_RunningTransfers == 0 || !_IsUpDownloadRunning) _EventCancelUpdownloadOperation = nullptr;
         if (_EventCancelUpdownloadOperation == nullptr) {
             DTM_LOG_ERROR(
                 "CDeviceDtmBase::CancelAction _EventCancelUpdownloadOperation is null, not possible to cancel "
                 "Upload/Download operation");
+            return S_OK;
+        }
+        // Only a cancel that stops the transfer is acknowledged: a download that writes goes on.
+        int reading = kTransferReading;
+        if (!_TransferPhase.compare_exchange_strong(reading, kTransferCancelled)) {
+            DTM_LOG_ERROR("CDeviceDtmBase::CancelAction the download is writing to the device, it cannot be stopped");
             return S_OK;
         }
         DTM_LOG_INFO("CDeviceDtmBase::CancelAction Upload/Download operation canceled by user event = " +

@@ -37,8 +37,11 @@ constexpr DtmOperationRule kRules[] = {
     {ReleaseCommunication, "CDeviceDtmBase::ReleaseCommunication", kOnline, S_OK, Error},
     {OnAbort, "CDeviceDtmBase::OnAbort", kOnline, S_OK, Error},
     {PrepareToDelete, "CDeviceDtmBase::PrepareToDelete", Bit(DtmState::Configured), S_OK, Error},
+    // A restored instance may go before Config too (a project the frame gives up on).
     {PrepareToRelease, "CDeviceDtmBase::PrepareToRelease",
-     Bit(DtmState::EnvironmentSet) | Bit(DtmState::Configured) | Bit(DtmState::PreparedToDelete), S_OK, Error},
+     Bit(DtmState::EnvironmentSet) | Bit(DtmState::Loaded) | Bit(DtmState::Initialized) | Bit(DtmState::Configured) |
+         Bit(DtmState::PreparedToDelete),
+     S_OK, Error},
     {NotifyPreparedToRelease, "CDeviceDtmBase::NotifyPreparedToRelease", Bit(DtmState::Zombie), S_OK, Error},
     {SetLanguage, "CDeviceDtmBase::SetLanguage", kEnvironmentTaken, S_OK, Error},
     {GetInformation, "CDeviceDtmBase::GetInformation", kEnvironmentTaken, S_OK, Error},

@@ -18,15 +18,6 @@ constexpr float kReadShare = 50.0f;
 constexpr int kWriteStart = 60;
 constexpr int kWriteShare = 40;
 
-// The statuses of a failed exchange with the device.
-bool IsConnectionLost(StatusCode status)
-{
-    static constexpr StatusCode kLost[] = {kStatusCommunicationStatusChanged, kStatusTransactionRefused,
-                                           kStatusNoCommunicationChannel, kStatusTransactionTimedOut,
-                                           kStatusNotConnected};
-    return std::find(std::begin(kLost), std::end(kLost), status) != std::end(kLost);
-}
-
 const ItemResult* FindResult(const ItemResultCollection& results, const std::wstring& name)
 {
     for (const ItemResult& result : results) {
@@ -114,7 +105,8 @@ void DownloadHandler::Run()
         progress += readStep;
         DisplayStatusBar(kProgressText, static_cast<int>(progress));
     }
-    if (cancelled || IsCancelled()) {
+    // From here on the values go to the device: a cancel that comes later is refused.
+    if (cancelled || IsCancelled() || !_Dtm->BeginTransferWrite()) {
         // Nothing has been written; the download ends as a failure.
         DTM_LOG_INFO("DownloadHandler::Run : Download operation cancelled by user");
         DownloadFinished(false);

@@ -7,10 +7,23 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/util/util.h"
+#include "DtmLib/worker/TransactionManager.h"
 
 #include "platform/text/Utf8.h"
 
+#include <algorithm>
+
 namespace DtmLib {
+
+bool IsConnectionLost(StatusCode status)
+{
+    static constexpr StatusCode kLost[] = {kStatusCommunicationStatusChanged, kStatusTransactionRefused,
+                                           kStatusNoCommunicationChannel, kStatusTransactionTimedOut,
+                                           kStatusNotConnected};
+    return std::find(std::begin(kLost), std::end(kLost), status) != std::end(kLost);
+}
+
+bool IsDeviceUnreachable(StatusCode status) { return IsConnectionLost(status) || status == kStatusDeviceBusy; }
 
 namespace {
 

@@ -19,6 +19,15 @@ namespace DtmLib {
 class ConfigurationElementDefinition;
 class FeatureDefinition;
 
+// The status the protocol layer gives an item of a device that stayed busy through its resends.
+inline constexpr StatusCode kStatusDeviceBusy{0x800000BAu};
+
+// The statuses of a failed exchange with the device: the channel lost, refused or timed out the
+// transaction, or the DTM is not connected.
+bool IsConnectionLost(StatusCode status);
+// A failed exchange, or a device that stayed busy: the device cannot be reached for now.
+bool IsDeviceUnreachable(StatusCode status);
+
 // One item to transfer: its name and its configuration entry (null for a selected name without
 // a data item definition).
 struct TransferItem {

@@ -47,7 +47,8 @@ void UploadHandler::Run()
     const bool showProgress = !(_Context.testFrame && _Context.frameRelease == 0);
 
     float handled = 0.0f;
-    int aborted = 0;
+    int unreachable = 0;
+    int unreachableInARow = 0;
     StatusCode lastFailure = kStatusSuccess;
     std::wstring failures;
     bool readFailed = false;
@@ -67,19 +68,28 @@ void UploadHandler::Run()
         ItemValueResult result;
         const StatusCode status = _Dtm->ReadItemWithoutMessageQueue(Item(entry.name), result);
         if (!HasFailureBit(status) && !HasFailureBit(result.GetStatus())) {
+            unreachableInARow = 0;
             _DaItemResults.Add(result);
             _DaItemValues.Add(ItemValue(result.name, result.GetValue()));
         } else {
             if (result.name.empty() || HasFailureBit(result.GetStatus())) {
-                failures += L"\nRead failed for " + text;
+                failures += (failures.empty() ? L"" : L"\n") + std::wstring(L"Read failed for ") + text;
                 DTM_LOG_ERROR(L"UploadHandler::Run Read Failed for item " + text + L"StatusCode =  " +
                               std::to_wstring(status.GetCode()));
                 readFailed = true;
             }
             // A read that went through with a failed item still failed.
             lastFailure = HasFailureBit(status) ? status : result.GetStatus();
-            if (result.GetStatus() == kStatusNotConnected && ++aborted >= kUploadAbortedReadLimit) {
-                DTM_LOG_ERROR("UploadHandler::Run : Upload connectionAborted count reached to 10 breaking loop");
+            // A device that cannot be reached is not asked for every item of the list.
+            if (IsDeviceUnreachable(status) || IsDeviceUnreachable(result.GetStatus())) {
+                ++unreachable;
+                ++unreachableInARow;
+            } else {
+                unreachableInARow = 0;
+            }
+            if (unreachable >= kUploadAbortedReadLimit || unreachableInARow >= kUploadUnreachableInARowLimit) {
+                DTM_LOG_ERROR("UploadHandler::Run : Upload connectionAborted count reached to " + Decimal(unreachable) +
+                              ", " + Decimal(unreachableInARow) + " in a row, breaking loop");
                 break;
             }
         }

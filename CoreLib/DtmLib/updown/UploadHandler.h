@@ -11,8 +11,10 @@
 
 namespace DtmLib {
 
-// Reads whose result says the connection was aborted, after which an upload stops reading.
+// Reads that found the device unreachable (no answer, a time-out, a lost connection, busy),
+// after which an upload stops reading: in all, or one after the other.
 inline constexpr int kUploadAbortedReadLimit = 10;
+inline constexpr int kUploadUnreachableInARowLimit = 3;
 
 class UploadHandler : public UploadDownloadBase {
 public:

@@ -186,12 +186,17 @@ TEST_F(Communication, PrepareToReleaseCommunicationIsRefusedWhileAnUploadRuns)
 {
     Configure();
     Connect();
+    // An upload's handler at work.
     Dtm()._IsUpDownloadRunning = true;
+    ++*Dtm()._RunningUploads;
+    ++*Dtm()._RunningTransfers;
     VARIANT_BOOL answer = VARIANT_TRUE;
     EXPECT_OK(As<IDtm>()->PrepareToReleaseCommunication(&answer));
     EXPECT_EQ(answer, VARIANT_FALSE);
     EXPECT_EQ(frame->Channel()->Recorder().Count(L"IFdtCommunication::DisconnectRequest"), 0u);
     Dtm()._IsUpDownloadRunning = false;
+    --*Dtm()._RunningUploads;
+    --*Dtm()._RunningTransfers;
 }
 
 // --- Aborts and errors ------------------------------------------------------------------------
@@ -320,19 +325,22 @@ TEST_F(Validity, TheIdentityReadDecidesWhetherTheDeviceIsValid)
 TEST_F(Validity, AFailedIdentityReadIsACommunicationFailureNotAnInvalidDevice)
 {
     Configure();
-    Dtm()._ConnectionStatus = kConnectionConnected;
     CComQIPtr<IDtmDataExchange> exchange(static_cast<IDtm*>(object.p));
     SAFEARRAY* identity = Identity(0, L"", 0);
     CComBSTR id(kDeviceValidationRequestId);
-    EXPECT_OK(exchange->ReadAsyncCallback(identity, id, kStatusTransactionTimedOut.GetCode()));
-    EXPECT_EQ(Dtm()._ConnectionStatus, kConnectionConnected);
-    ASSERT_EQ(ErrorMessages().size(), 1u);
-    EXPECT_NE(ErrorMessages().front().find(L"communication with the device failed"), std::wstring::npos);
-
-    frame->Recorder().Clear();
-    EXPECT_OK(exchange->ReadAsyncCallback(identity, id, kStatusTransactionRefused.GetCode()));
-    EXPECT_TRUE(ErrorMessages().empty()) << "a refused read is not reported";
-    EXPECT_EQ(Dtm()._ConnectionStatus, kConnectionConnected);
+    // A device whose identity is not known is not used: the DTM goes offline until it connects again.
+    for (const StatusCode status : {kStatusTransactionTimedOut, kStatusTransactionRefused}) {
+        SCOPED_TRACE(status.GetCode());
+        frame->Recorder().Clear();
+        Dtm()._ConnectionStatus = kConnectionConnected;
+        Dtm().SetDeviceIdentity(DeviceIdentity::Pending);
+        EXPECT_OK(exchange->ReadAsyncCallback(identity, id, status.GetCode()));
+        EXPECT_EQ(Dtm()._ConnectionStatus, kConnectionNotConnected);
+        EXPECT_EQ(Dtm().GetDeviceIdentity(), DeviceIdentity::Unreadable);
+        ASSERT_EQ(ErrorMessages().size(), 1u);
+        EXPECT_NE(ErrorMessages().front().find(L"communication with the device failed"), std::wstring::npos);
+        EXPECT_EQ(FrameCalls(L"IDtmEvents::OnOnlineStateChanged"), 1u);
+    }
     SafeArrayDestroy(identity);
 }
 

@@ -208,7 +208,6 @@ TEST_F(Persistence, PartialLoadLookedLikeASuccess)
     const struct {
         const char* what;
         std::function<HRESULT()> load;
-        const wchar_t* dataState;  // taken before the failure
     } rows[] = {
         {"a bag without the later values",
          [&] {
@@ -216,24 +215,22 @@ TEST_F(Persistence, PartialLoadLookedLikeASuccess)
              CComVariant stage(L"allDataLoaded");
              EXPECT_OK(bag->Write(L"DtmDataStage", &stage));
              return Bag()->Load(bag, nullptr);
-         },
-         L"allDataLoaded"},
-        {"a stream that ends early", [&] { return LoadStream(Bytes(saved.begin(), saved.end() - 3)); }, L"default"},
+         }},
+        {"a stream that ends early", [&] { return LoadStream(Bytes(saved.begin(), saved.end() - 3)); }},
         {"a stored text where the language belongs",
          [&] {
              Bytes wrong(saved.begin(), saved.end() - 6);
              AppendText(wrong, L"English");
              return LoadStream(wrong);
-         },
-         L"default"},
+         }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         Renew();
         wren::test::LogCapture capture(log4cxx::Level::getError());
         EXPECT_HR(STG_E_READFAULT, row.load());
-        EXPECT_EQ(State(), 3) << "loaded as far as it went";
-        EXPECT_EQ(Dtm().DataState(), row.dataState);
+        EXPECT_EQ(State(), 0) << "the instance is not left half loaded";
+        EXPECT_EQ(Dtm().DataState(), L"default") << "a value read before the failure stayed";
         EXPECT_FALSE(capture.Messages().empty());
     }
 }
@@ -247,8 +244,8 @@ TEST_F(Persistence, LoadAndInitNewOnlyStartTheLifeCycle)
     EXPECT_HR(S_FALSE, LoadStream(saved)) << "loaded already";
     EXPECT_HR(S_FALSE, Stream()->InitNew());
     Dtm().SetDtmState(DtmState::Zombie);
-    EXPECT_OK(LoadStream(saved)) << "a zombie may be loaded again";
-    EXPECT_EQ(State(), 3);
+    EXPECT_HR(E_UNEXPECTED, LoadStream(saved)) << "a released instance has nothing to load into";
+    EXPECT_EQ(State(), 11);
 }
 
 // --- The data-set lock after a save ---------------------------------------------------------

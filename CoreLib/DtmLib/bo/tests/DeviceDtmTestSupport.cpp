@@ -226,7 +226,7 @@ HRESULT TestDeviceDtm::HandleConnectResponse(BSTR, BSTR response)
     if (_DtmEventsPtr) (void)_DtmEventsPtr->OnOnlineStateChanged(_SystemTag, VARIANT_TRUE);
     SetDataSourceStatus(DtmLib::kSwitchToOnline);
     SetEvent(_EventOnline);
-    if (!_IgnoreDeviceValidity) (void)IsValidDevice();
+    IdentifyConnectedDevice();
     return S_OK;
 }
 

@@ -187,6 +187,8 @@ public:
     using CDeviceDtmBase::_ParentFdtVersion;
     using CDeviceDtmBase::_PrivateDialogEnabled;
     using CDeviceDtmBase::_ProtocolId;
+    using CDeviceDtmBase::_RunningTransfers;
+    using CDeviceDtmBase::_RunningUploads;
     using CDeviceDtmBase::_SchemaNamespaces;
     using CDeviceDtmBase::_StringCache;
     using CDeviceDtmBase::_SupportedBusCategories;
@@ -201,6 +203,7 @@ public:
     using CDeviceDtmBase::m_dataSourceStatus;
     using CDeviceDtmBase::PrintScreens;
     using CDeviceDtmBase::ReadDeviceFeatures;
+    using CDeviceDtmBase::SetDeviceIdentity;
     using CDeviceDtmBase::UpdateRegistryInfo;
 
     // Plays the protocol layer's part: the connect and disconnect request documents (none

@@ -70,7 +70,8 @@ const std::vector<Row>& ExpectedTable()
         {PrepareToDelete, "CDeviceDtmBase::PrepareToDelete", To(S::PreparedToDelete, {S::Configured}), S_OK,
          Logged::Error},
         {PrepareToRelease, "CDeviceDtmBase::PrepareToRelease",
-         To(S::Zombie, {S::EnvironmentSet, S::Configured, S::PreparedToDelete}), S_OK, Logged::Error},
+         To(S::Zombie, {S::EnvironmentSet, S::Loaded, S::Initialized, S::Configured, S::PreparedToDelete}), S_OK,
+         Logged::Error},
         // Operations that only check it.
         {NotifyPreparedToRelease, "CDeviceDtmBase::NotifyPreparedToRelease", Stay({S::Zombie}), S_OK, Logged::Error},
         {SetLanguage, "CDeviceDtmBase::SetLanguage", Stay(environmentOn), S_OK, Logged::Error},
@@ -177,6 +178,8 @@ TEST(DtmStateMachine, TheFramesRoadsRunThroughAndRefuseTheirShortCuts)
         {"deletion", {LoadPropertyBag, Environment, Config, PrepareToDelete, PrepareToRelease}, S::Zombie},
         {"release before the device type", {PersistInitNew, Environment, PrepareToRelease}, S::Zombie},
         {"loaded again after release", {PersistInitNew, Environment, PrepareToRelease, LoadStream}, S::Loaded},
+        {"restored instance given up before Config", {LoadStream, Environment, PrepareToRelease}, S::Zombie},
+        {"restored instance given up before Environment", {LoadStream, PrepareToRelease}, S::Zombie},
     };
     wren::test::LogCapture capture;
     for (const Road& road : roads) {

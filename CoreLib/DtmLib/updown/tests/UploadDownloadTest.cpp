@@ -63,7 +63,7 @@ TEST_F(UploadDownload, AFailedReadFailsTheUploadAndKeepsTheOtherValues)
     EXPECT_EQ(Upload(), VARIANT_TRUE);
     AwaitHandlers();
 
-    EXPECT_EQ(Args(L"IDtmEvents::OnErrorMessage"), Texts{L"wren-1|\nRead failed for Descriptor"});
+    EXPECT_EQ(Args(L"IDtmEvents::OnErrorMessage"), Texts{L"wren-1|Read failed for Descriptor"});
     EXPECT_EQ(Args(L"IDtmEvents::OnUploadFinished"), Texts{L"up-1|false"});
     EXPECT_EQ(Dtm().DataState(), L"validModified");
     EXPECT_EQ(OfflineValue(L"tag"), L"TT-202");
