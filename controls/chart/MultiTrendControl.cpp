@@ -36,10 +36,10 @@ HRESULT DTMMultiTrendControl::CreateConstituents()
 {
     HRESULT hr = CreateTrendLayout(kMultiTrendLayout);
     if (SUCCEEDED(hr)) hr = ChartApiOnce(m_chartApi);
-    double now = 0;
-    if (SUCCEEDED(hr)) hr = GetChartNow(m_chartApi, &now);
+    TrendClock::Reading clock{};
+    if (SUCCEEDED(hr)) hr = m_clock.Read(m_chartApi, &clock);
     if (FAILED(hr)) return hr;
-    m_grid = SampleGrid(now, SampleGrid::Due::AtOrBeforeNow);
+    m_grid = SampleGrid(clock.now, SampleGrid::Due::AtOrBeforeNow);
     if (FAILED(hr = ApplyCreationValues()) || FAILED(hr = ResetViewer(ViewerDispatch()))) return hr;
     SetNavigationPictures(zoomIn, ZoomOut, Home, HandScroll);
     WireNavigation();
@@ -139,7 +139,11 @@ HRESULT DTMMultiTrendControl::GetTrendValue(TrendValue slot, VARIANT* value)
 // a redraw; the band values wait for the next drawing.
 HRESULT DTMMultiTrendControl::PutTrendValue(TrendValue slot, const VARIANT& value)
 {
-    HRESULT hr = ValueOf(slot).Copy(&value);
+    HRESULT hr = VariantCopyInd(&ValueOf(slot), &value);
+    TrendClock::Reading clock{};
+    if (SUCCEEDED(hr)) hr = ChartApiOnce(m_chartApi);
+    if (SUCCEEDED(hr)) hr = m_clock.Read(m_chartApi, &clock);
+    if (SUCCEEDED(hr)) m_valuesOverTime.Record(clock.now, m_values);
     if (FAILED(hr) || slot != TrendValue::Item) return hr;
     DataRateTimer->SetEnabled(true);
     return ViewerUpdateRequest(ViewerDispatch());
@@ -201,14 +205,20 @@ HRESULT DTMMultiTrendControl::UpdateSubscriptionValues(BSTR name, VARIANT value)
 // ---- Sampling and drawing.
 
 // One clock reading; every due sample time (at most one history length of them) appends the
-// values current now to all histories together.
+// values current at that time to all histories together (none before the first value).
 HRESULT DTMMultiTrendControl::SampleValues()
 {
-    double now = 0;
-    const HRESULT hr = GetChartNow(m_chartApi, &now);
+    TrendClock::Reading clock{};
+    const HRESULT hr = m_clock.Read(m_chartApi, &clock);
     if (FAILED(hr)) return hr;
+    m_state.labelOffset = clock.labelOffset;
     const double step = DataRateTimer->Interval() / kMultiTrendIntervalPerSecond;
-    for (double time : m_grid.Take(now, step, kMultiTrendLength)) m_state.histories.Sample(time, m_values);
+    const std::vector<double> times = m_grid.Take(clock.now, step, kMultiTrendLength);
+    for (double time : times) {
+        const MultiTrendValues* values = m_valuesOverTime.At(time);
+        m_state.histories.Sample(time, values != nullptr ? *values : MultiTrendValues{});
+    }
+    if (!times.empty()) m_valuesOverTime.ForgetBefore(times.back());
     return S_OK;
 }
 

@@ -230,6 +230,8 @@ private:
     CComPtr<IChartApi> m_chartApi;
     MultiTrendState m_state;
     MultiTrendValues m_values;
+    ValueTimeline<MultiTrendValues> m_valuesOverTime;
+    TrendClock m_clock;
     SampleGrid m_grid{0, SampleGrid::Due::AtOrBeforeNow};
     MultiTrendNavigation m_navigation;
 };

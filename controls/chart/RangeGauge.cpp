@@ -45,8 +45,11 @@ HRESULT RangeGauge::UpdateValue(BSTR name, const VARIANT& value)
     } else if (item == m_name) {
         (void)SetDeviceValue(value);
     }
-    if (SUCCEEDED(hr) && (m_definition.limitNames.empty() || !m_limitValuesSized)) {
-        hr = HResultFromErrorNumber(kErrSubscriptOutOfRange);
+    // A value before the item list (or without a gauge definition) is no failure: the limit
+    // values are sized for it.
+    if (!m_limitValuesSized && !m_definition.limitNames.empty()) {
+        m_limitValues.assign(m_definition.limitNames.size() - 1, CComVariant());
+        m_limitValuesSized = true;
     }
     for (std::size_t k = 0; SUCCEEDED(hr) && k + 1 < m_definition.limitNames.size(); ++k) {
         if (m_definition.limitNames[k] != item) continue;

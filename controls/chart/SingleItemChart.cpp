@@ -65,12 +65,13 @@ HRESULT SingleItemChart::GetValue(VARIANT* value)
 
 HRESULT SingleItemChart::PutValue(const VARIANT& value)
 {
-    const HRESULT hr = m_value.Copy(&value);
+    const HRESULT hr = VariantCopyInd(&m_value, &value);
     if (FAILED(hr)) {
         if (m_rules.valueLetError == nullptr) return hr;
         LogFailure(m_rules.valueLetError, hr);
         return S_OK;
     }
+    OnValueStored();
     Report(L"IDTMDataControl_Value");
     return S_OK;
 }

@@ -41,6 +41,8 @@ protected:
     // ---- Hooks of the chart class.
     // SetDeviceValue's follow-up after the value is stored (redraw, sampling...).
     virtual HRESULT OnDeviceValue() { return S_OK; }
+    // After every value stored, whoever put it.
+    virtual void OnValueStored() {}
 
     // ---- Members.
     [[nodiscard]] HRESULT PutFlag(bool& field, VARIANT_BOOL flag, const wchar_t* key);

@@ -30,11 +30,11 @@ HRESULT SingleTrend::CreateTrend(const TrendLayout& layout)
     HRESULT hr = CreateTrendLayout(layout);
     if (SUCCEEDED(hr)) hr = ApplyCreationValues();
     if (SUCCEEDED(hr)) hr = ChartApiOnce(m_chartApi);
-    double now = 0;
-    if (SUCCEEDED(hr)) hr = GetChartNow(m_chartApi, &now);
+    TrendClock::Reading clock{};
+    if (SUCCEEDED(hr)) hr = m_clock.Read(m_chartApi, &clock);
     if (SUCCEEDED(hr)) hr = ResetViewer(ViewerDispatch());
     if (FAILED(hr)) return hr;
-    m_grid = SampleGrid(now, m_trendRules.due);
+    m_grid = SampleGrid(clock.now, m_trendRules.due);
     SetNavigationPictures(zoomIn, ZoomOut, Home, HandScroll);
     WireNavigation();
     return S_OK;
@@ -96,21 +96,30 @@ HRESULT SingleTrend::RequestRedraw() { return ViewerUpdateRequest(ViewerDispatch
 
 HRESULT SingleTrend::SampleValues()
 {
-    double now = 0;
+    TrendClock::Reading clock{};
     HRESULT hr = ChartApiOnce(m_chartApi);
-    if (SUCCEEDED(hr)) hr = GetChartNow(m_chartApi, &now);
+    if (SUCCEEDED(hr)) hr = m_clock.Read(m_chartApi, &clock);
     if (FAILED(hr)) return hr;
+    m_trend.labelOffset = clock.labelOffset;
     const double step = DataRateTimer != nullptr ? DataRateTimer->Interval() / m_trendRules.stepDivisor : 0;
-    const std::vector<double> times = m_grid.Take(now, step, m_trendRules.historyLength);
-    if (times.empty()) return S_OK;
-    // Every sample of one pass carries the value current at the pass.
-    CComVariant current;
-    const double sample = SUCCEEDED(GetValue(&current)) ? SampleOf(current) : kChartNoValue;
+    const std::vector<double> times = m_grid.Take(clock.now, step, m_trendRules.historyLength);
     for (const double time : times) {
-        m_trend.values.Append(sample);
+        const double* sample = m_samples.At(time);
+        m_trend.values.Append(sample != nullptr ? *sample : kChartNoValue);
         m_trend.times.Append(time);
     }
+    if (!times.empty()) m_samples.ForgetBefore(times.back());
     return S_OK;
+}
+
+void SingleTrend::OnValueStored()
+{
+    CComVariant current;
+    TrendClock::Reading clock{};
+    if (FAILED(ChartApiOnce(m_chartApi)) || FAILED(m_clock.Read(m_chartApi, &clock)) || FAILED(GetValue(&current))) {
+        return;
+    }
+    m_samples.Record(clock.now, SampleOf(current));
 }
 
 HRESULT SingleTrend::DrawTrend()

@@ -10,7 +10,9 @@
 //   pictures and the handlers. Nothing redraws inside a member call: a member asks the viewer for
 //   a redraw (RequestRedraw) and its event 20 draws.
 // - Sampling (SampleValues) takes the grid times due at the present, at most one history length of
-//   them, each with the control's current value; a value that is no number is sampled as noValue.
+//   them, each with the control's value at that time (none before the first: noValue); a value
+//   that is no number is sampled as noValue. Times come from the trend's clock (TrendClock), whose
+//   label offset the drawing adds.
 // - createChart logs its failures ("Error on createChart <number> ,Description = ...") and
 //   succeeds; a failure before the picture is cleared leaves the previous picture.
 //
@@ -65,12 +67,15 @@ protected:
     // The control keeps at least 6630 x 3610 twips.
     void ResizeTrend();
     void ReleaseHeld() override;
+    void OnValueStored() override;
     CComPtr<IDispatch> ViewerDispatch() const;
 
     const SingleTrendRules m_trendRules;
     SingleTrendState m_trend;
     SampleGrid m_grid;
     CComPtr<IChartApi> m_chartApi;
+    TrendClock m_clock;
+    ValueTimeline<double> m_samples;
     double m_yTickStep = 0;
 
 private:

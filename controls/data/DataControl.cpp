@@ -208,8 +208,9 @@ HRESULT DataControlCore::GetValue(VARIANT* value)
 
 HRESULT DataControlCore::PutValue(const VARIANT& value)
 {
-    HRESULT hr = m_value.Copy(&value);
-    if (SUCCEEDED(hr)) hr = m_previousValue.Copy(&value);
+    // The value a reference points to, as for PreviousValue.
+    HRESULT hr = VariantCopyInd(&m_value, &value);
+    if (SUCCEEDED(hr)) hr = m_previousValue.Copy(&m_value);
     if (SUCCEEDED(hr)) hr = ShowValue(value);
     if (FAILED(hr)) return hr;
     Changed(L"IDTMDataControl_Value");

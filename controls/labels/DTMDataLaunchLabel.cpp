@@ -68,7 +68,7 @@ HRESULT DTMDataLaunchLabel::RefreshCaption()
 
 HRESULT DTMDataLaunchLabel::SetDeviceValueSteps(const VARIANT& value)
 {
-    HRESULT hr = m_value.Copy(&value);
+    HRESULT hr = VariantCopyInd(&m_value, &value);
     if (SUCCEEDED(hr)) hr = RefreshCaption();
     if (SUCCEEDED(hr)) hr = PutValue(value);
     return hr;

@@ -186,8 +186,8 @@ HRESULT DTMDataCheckBox::PutHot(VARIANT_BOOL hot)
 
 HRESULT DTMDataCheckBox::PutValue(const VARIANT& value)
 {
-    HRESULT hr = m_value.Copy(&value);
-    if (SUCCEEDED(hr)) hr = m_previousValue.Copy(&value);
+    HRESULT hr = VariantCopyInd(&m_value, &value);
+    if (SUCCEEDED(hr)) hr = m_previousValue.Copy(&m_value);
     if (FAILED(hr)) return hr;
     SHORT state = 0;
     hr = wren::rt::CInt(value, &state);

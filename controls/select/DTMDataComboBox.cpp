@@ -29,6 +29,9 @@ HRESULT WREN_DATA_COMBO_BASE::CreateConstituents()
         Combo1 = this->Controls.template Add<wren::ComboBox>(L"Combo1", kComboListStyle);
     }
     if (Combo1 == nullptr) return wren::Err().HResult();
+    // Its painter goes in with it: a control loaded from a stream sees no InitProperties.
+    HWND parent = ::GetParent(Combo1->hWnd());
+    if (InstallComboOwnerDraw(parent)) m_subclassed = parent;
     Combo1->Move(600, 0, 2895, 315);
     m_forwarded = Combo1;
     m_comboWindow = Combo1->hWnd();
@@ -58,10 +61,6 @@ HRESULT WREN_DATA_COMBO_BASE::UserControl_InitProperties()
     if (SUCCEEDED(hr)) hr = this->PutSource(0);
     if (SUCCEEDED(hr)) hr = this->PutDataMode(kDataModeOnlineOffline);
     if (SUCCEEDED(hr)) hr = this->SetIndicatorStretch(false);
-    if (SUCCEEDED(hr)) {
-        HWND parent = ::GetParent(Combo1->hWnd());
-        if (InstallComboOwnerDraw(parent)) m_subclassed = parent;
-    }
     return hr;
 }
 

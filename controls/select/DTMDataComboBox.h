@@ -15,8 +15,8 @@
 // - A click on an entry, by the user or by a Value put that changes the selection, runs the user
 //   change of the base: hot by comparison with the committed text, then the container is told.
 // - Layout: as high as Combo1, at least 500 twips wide, Combo1 10 twips right of the indicator.
-// - A new control (no stream) subclasses its own window with the owner-draw procedure and puts it
-//   back when it ends; every control forgets its table entry when it ends.
+// - Every control, new or loaded from a stream, subclasses its own window with the owner-draw
+//   procedure when it makes Combo1 and puts it back when it ends; it forgets its table entry then.
 //
 // User-interface thread only.
 

@@ -11,6 +11,7 @@ namespace {
 // The part of Combo1 on the right that the frame leaves free: its drop-down button.
 constexpr float kComboButtonWidth = 277;
 constexpr wchar_t kUndefinedSuffix[] = L" [Undefined]";
+constexpr OLE_COLOR kOleHighlightText = 0x8000000E;
 
 }  // namespace
 
@@ -88,6 +89,7 @@ HRESULT DTMDataComboBox2::ShowValue(const VARIANT& value)
 HRESULT DTMDataComboBox2::ApplyBackColor(OLE_COLOR color)
 {
     const HRESULT hr = DataComboBoxBase::ApplyBackColor(color);
+    EndHighlight();
     if (Label1 != nullptr) Label1->SetBackColor(color);
     return hr;
 }
@@ -130,12 +132,22 @@ void DTMDataComboBox2::ShowChoice()
 
 void DTMDataComboBox2::FocusEntered()
 {
-    if (Label1 != nullptr) Label1->SetBackColor(kOleHighlight);
+    if (Label1 == nullptr) return;
+    if (!m_textBeforeFocus) m_textBeforeFocus = Label1->ForeColor();
+    Label1->SetBackColor(kOleHighlight);
+    Label1->SetForeColor(kOleHighlightText);
 }
 
 void DTMDataComboBox2::FocusLeft()
 {
+    EndHighlight();
     if (Label1 != nullptr && m_hot != VARIANT_TRUE) Label1->SetBackColor(kOleWindow);
+}
+
+void DTMDataComboBox2::EndHighlight()
+{
+    if (Label1 != nullptr && m_textBeforeFocus) Label1->SetForeColor(*m_textBeforeFocus);
+    m_textBeforeFocus.reset();
 }
 
 }  // namespace wren::controls

@@ -3,8 +3,9 @@
 // bordered label, Label1, made at run time inside the frame Frame1 that covers Combo1's selection
 // field and leaves its drop-down button free. Where it departs from DTMDataComboBox:
 //
-// - The label is yellow while the control is hot, in the highlight colour while Combo1 has the
-//   focus, in the window colour otherwise (leaving the focus keeps the colour of a hot control).
+// - The label is yellow while the control is hot, in the highlight colours (text too) while Combo1
+//   has the focus, in the window colour otherwise (leaving the focus keeps the colour of a hot
+//   control; its text colour comes back whenever the highlight ends).
 // - Value put shows the selected entry's label; a value that matches no entry shows as its text
 //   followed by " [Undefined]" (the list keeps its selection); a Null value is logged as a failure
 //   of "Error on SetComboValue" and the label keeps its caption.
@@ -19,6 +20,8 @@
 // User-interface thread only.
 
 #include "controls/select/DTMDataComboBox.h"
+
+#include <optional>
 
 DECLARE_CLSID(DTMDataComboBox2, "35674A49-4230-4005-9B46-8C9F09B2E914");
 DECLARE_IID(_DTMDataComboBox2, "418F544D-6E96-44A5-ABCB-CBA5C56EEEE7");
@@ -85,8 +88,13 @@ private:
     void FocusEntered();
     void FocusLeft();
 
+    // The label's text colour back from the highlight.
+    void EndHighlight();
+
     wren::Frame* Frame1 = nullptr;
     wren::Label* Label1 = nullptr;
+    // While the label shows the focus: its own text colour.
+    std::optional<OLE_COLOR> m_textBeforeFocus;
 };
 
 }  // namespace wren::controls

@@ -143,7 +143,7 @@ STDMETHODIMP DTMListControl::IDTMEnumeration_HasEnumData(VARIANT_BOOL* has)
 HRESULT DTMListControl::PutValue(const VARIANT& value)
 {
     HRESULT hr = m_previousValue.Copy(&m_value);
-    if (SUCCEEDED(hr)) hr = m_value.Copy(&value);
+    if (SUCCEEDED(hr)) hr = VariantCopyInd(&m_value, &value);
     if (FAILED(hr)) return hr;
     if (value.vt != VT_NULL && m_rows) {
         std::wstring text;

@@ -256,6 +256,8 @@ public:
 
     HRESULT get_SelLength(LONG* value) { return ForwardOut(value, LONG{0}); }
     HRESULT put_SelLength(LONG) { return S_OK; }
+    HRESULT get_SelStart(LONG* value) { return ForwardOut(value, LONG{0}); }
+    HRESULT put_SelStart(LONG) { return S_OK; }
     HRESULT get_SelText(BSTR* text) { return TextToBstr(std::wstring_view(), text); }
     HRESULT put_SelText(BSTR) { return S_OK; }
 
@@ -306,7 +308,7 @@ private:
 #define SELECTION_PROPERTY_DISPATCH_ENTRIES(Class, first)                                                            \
     DISP_PROPERTY_GET(L"name", (first) + 0, &Class::get_ListName, VT_BSTR)                                           \
     DISP_PROPERTY(L"SelLength", (first) + 1, &Class::get_SelLength, &Class::put_SelLength, VT_I4)                    \
-    DISP_PROPERTY(L"SelStart", (first) + 2, &Class::get_SelLength, &Class::put_SelLength, VT_I4)                     \
+    DISP_PROPERTY(L"SelStart", (first) + 2, &Class::get_SelStart, &Class::put_SelStart, VT_I4)                       \
     DISP_PROPERTY(L"SelText", (first) + 3, &Class::get_SelText, &Class::put_SelText, VT_BSTR)                        \
     DISP_PROPERTY(L"Appearance", (first) + 4, &Class::get_Appearance, &Class::put_Appearance, VT_I2)                 \
     DISP_PROPERTY(L"BackColor", (first) + 5, &Class::get_BackColor, &Class::put_BackColor, VT_I4)                    \

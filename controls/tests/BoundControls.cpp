@@ -33,6 +33,8 @@ constexpr wchar_t kBoundConnectRequest[] =
     L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
     L"<ConnectRequest fdt:tag='WREN0001'><ShortAddress shortAddress='0'/></ConnectRequest></FDT>";
 
+}  // namespace
+
 std::string BoundDataFile(const char* name)
 {
     std::ifstream file(std::string(WREN_DEVICE_DATA_DIR) + "/" + name, std::ios::binary);
@@ -41,6 +43,8 @@ std::string BoundDataFile(const char* name)
     text << file.rdbuf();
     return text.str();
 }
+
+namespace {
 
 // Time that only the transaction manager's own waits move.
 class BoundRetryClock : public HartLib::RetryClock {
@@ -233,6 +237,8 @@ std::wstring BoundAttribute(IXMLDOMNode* node, const wchar_t* name)
     return value.bstrVal != nullptr ? value.bstrVal : L"";
 }
 
+}  // namespace
+
 // The device's English texts, as the business object translates labels.
 void LoadDeviceTranslations(FakeGenericDtm& dtm)
 {
@@ -246,8 +252,6 @@ void LoadDeviceTranslations(FakeGenericDtm& dtm)
         dtm.SetTranslation(BoundAttribute(entry, L"name"), text ? std::wstring(text) : std::wstring());
     }
 }
-
-}  // namespace
 
 std::vector<BYTE> StoredStream(SIZE extentHimetric, const std::wstring& name,
                                const std::vector<std::pair<std::wstring, ControlPropertyValue>>& keys)

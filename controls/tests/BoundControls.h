@@ -100,6 +100,10 @@ private:
     CallRecorder m_recorder;
 };
 
+// A file of the device's data folder (name relative to it), as bytes.
+std::string BoundDataFile(const char* name);
+// The device's English texts, as the business object translates labels.
+void LoadDeviceTranslations(FakeGenericDtm& dtm);
 // The device's configuration with the test's enumerations (whole "enumeration" elements) added.
 CComPtr<IXMLDOMDocument2> DeviceConfiguration(const std::wstring& extraEnumerations = {});
 // The configuration's text as DeviceConfiguration reads it.

@@ -272,14 +272,17 @@ TEST_F(ChartFrameTest, InitThatCannotTranslateKeepsItsFirstStepsAndReturnsTheFai
     EXPECT_EQ(static_cast<Label*>(object->Controls.Item(L"Label1"))->Caption(), L"sensor_label");
     EXPECT_EQ(Get(L"BackColor"), CComVariant(static_cast<LONG>(kWhite)));
 
-    // The new logger writes under the class's name: a value before the item list is logged.
+    // The new logger writes under the class's name: an item list without a gauge definition is
+    // logged; a value before the item list is not.
     CComVariant item(L"sensor1_digital_value"), value(1.0);
     ASSERT_OK(driver.InvokeN(L"IDtmDataSubscriptionControl_UpdateSubscriptionValues", {&item, &value}));
+    EXPECT_TRUE(dtm->LogEntries().empty());
+    CComVariant items;
+    ASSERT_OK(driver.GetPropertyByName(L"IDtmDataSubscriptionControl_SubscriptionItems", &items));
     const std::vector<LogEntry> lines = dtm->LogEntries();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].source, L"DTMDataAngularGuage");
-    EXPECT_EQ(lines[0].text.rfind(L"Error on IDtmDataSubscriptionControl_UpdateSubscriptionValues9 ,Description = ", 0),
-              0u);
+    EXPECT_EQ(lines[0].text.rfind(L"Error on IDtmDataSubscriptionControl_SubscriptionItems9 ,Description = ", 0), 0u);
 }
 
 TEST_F(ChartFrameTest, DynamicTrendShowsTheDescriptionAsATooltipOverItself)

@@ -2,6 +2,7 @@
 // and texts are the library's resources) and driven by DISPID as the data controls drive it.
 
 #include "controls/DTMStatusControl.h"
+#include "controls/tests/BoundControls.h"
 #include "platform/atl/AtlHost.h"
 #include "platform/controls/CommCtrl.h"
 #include "platform/loader/Loader.h"
@@ -186,6 +187,27 @@ TEST_F(StatusIndicator, TextsAreTranslatedOnceTheControlHasItsBusinessObject)
     ASSERT_OK(Put(DISPID_DTMStatusControl_Text, CComVariant(L"")));
     EXPECT_FALSE(HasPicture());
     EXPECT_EQ(TooltipText(), std::nullopt);
+}
+
+// "InValide Value" and "DataNot Loaded" had no English text in the device's string table, so the
+// indicator showed the keys.
+TEST_F(StatusIndicator, TwoStatusTextsHadNoEnglishTextAndShowedTheirKeys)
+{
+    ASSERT_NE(control, nullptr);
+    CComPtr<FakeGenericDtm> dtm = FakeGenericDtm::Create();
+    wren::test::LoadDeviceTranslations(*dtm);
+    CComVariant argument(static_cast<IDispatch*>(static_cast<IGenericDtm*>(dtm.p)));
+    DISPPARAMS params{&argument, nullptr, 1, 0};
+    ASSERT_OK(dispatch->Invoke(DISPID_DTMStatusControl_Init, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr,
+                               nullptr));
+    const std::pair<LONG, const wchar_t*> texts[] = {
+        {101, L"Read Error"},    {102, L"Value Changed"},   {103, L"Write Error"},
+        {104, L"Invalid Value"}, {105, L"Data Not Loaded"}, {106, L"Dynamic Value"},
+    };
+    for (const auto& [mode, text] : texts) {
+        ASSERT_OK(SetMode(mode));
+        EXPECT_EQ(Text(), text) << mode;
+    }
 }
 
 // The GenericDtm interfaces reach the same state as the default interface; their Visible members

@@ -147,5 +147,19 @@ TEST_F(DataGaugeBinding, TheDialFollowsTheDeviceBelowInsideAboveAndWithoutANumbe
     EXPECT_EQ(dtm->LogCount(LogLevel::Error), 0u);
 }
 
+// With the simulator's default values the sensor's lower limit (-200) lies below the range (0..100):
+// its low-limit zone circled the whole dial in red. It ends at the scale's lower end now.
+TEST_F(DataGaugeBinding, TheDeviceDefaultsDrewTheLowLimitZoneRoundTheWholeDial)
+{
+    const std::vector<BYTE> stream = OverviewGaugeStream();
+    gauge = &Place(L"DTMControlsWrenR1.DTMDataGuageControl", &stream, RECT{10, 10, 230, 190});
+    ASSERT_TRUE(gauge->unknown);
+    Bind();
+    Refresh();
+    Refresh();
+    EXPECT_TRUE(Dial("bound-gauge-device-defaults"));
+    EXPECT_EQ(dtm->LogCount(LogLevel::Error), 0u);
+}
+
 }  // namespace
 }  // namespace wren::test

@@ -216,6 +216,30 @@ TEST_F(DataGaugeControlTest, ValuesSetByDispatchRedrawTheDial)
     EXPECT_EQ(dtm->LogCount(LogLevel::Error), 0u);
 }
 
+// Every value before the item list, and every value of a gauge without a definition, was logged
+// as "Subscript out of range"; the limit value given then was lost.
+TEST_F(DataGaugeControlTest, ValuesBeforeTheItemListLoggedSubscriptOutOfRange)
+{
+    Host();
+    CComVariant dtmObject(static_cast<IDispatch*>(static_cast<IGenericDtm*>(dtm.p)));
+    ASSERT_OK(driver.InvokeN(L"IDTMControl_Init", {&dtmObject}));
+    CComVariant name(L"sensor1_digital_value");
+    ASSERT_OK(driver.PutPropertyByName(L"IDtmControl_Name", &name));
+    Deliver(L"sensor1_digital_value", CComVariant(42.5));  // no definition yet
+    CComVariant definition =
+        Object(Root(L"<dtmDataGauge name='sensor' lowerRange='lowerRange_value' upperRange='upperRange_value' "
+                    L"pointerColor='0000FF'><limit type='low_limit'><item name='limit_low' color='FF0000'/>"
+                    L"</limit></dtmDataGauge>"));
+    ASSERT_OK(driver.PutPropertyByName(L"IDtmDataSubscriptionControlRange_GaugeDataDef", &definition));
+    for (const auto& [item, value] :
+         {std::pair{L"limit_low", 20.0}, std::pair{L"lowerRange_value", 0.0}, std::pair{L"upperRange_value", 100.0},
+          std::pair{L"sensor1_digital_value", 42.5}}) {
+        Deliver(item, CComVariant(value));
+    }
+    EXPECT_EQ(dtm->LogCount(LogLevel::Error), 0u);
+    EXPECT_TRUE(ViewerPicture());
+}
+
 TEST_F(DataGaugeControlTest, InitShowsTheTranslatedCaptionAndTheFrameMembersKeepNothing)
 {
     Host();

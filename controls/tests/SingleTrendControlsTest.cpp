@@ -316,14 +316,16 @@ TEST_F(SingleTrendControls, DataTrendKeeps1500SamplesAndMovesItsHourByATenthPerR
     EXPECT_EQ(Filled(Trend().times), 1500u);
     EXPECT_EQ(Trend().times[0], start + 3805 - 1499 * 2.5);
 
-    // Two hours later: one redraw appends at most one history length of the current value and
-    // moves the grid past the present; the window catches up one tenth per redraw.
+    // Two hours later: one redraw appends at most one history length of samples, each with the
+    // value that held at its time, and moves the grid past the present; the window catches up one
+    // tenth per redraw.
     clock.Advance(7200000);
     ASSERT_OK(Deliver(L"pv", CComVariant(8.0)));
     const double newest = start + 11005;
     EXPECT_EQ(Trend().times.Newest(), newest);
     EXPECT_EQ(Trend().times[0], newest - 1499 * 2.5);
-    EXPECT_EQ(Trend().values[0], 8);
+    EXPECT_EQ(Trend().values[0], 7);
+    EXPECT_EQ(Trend().values.Newest(), 8);
     EXPECT_EQ(object->NextSampleTimeForTesting(), newest + 2.5);
     EXPECT_EQ(Trend().window.start, start + 720);
     int redraws = 1;
@@ -347,6 +349,61 @@ TEST_F(SingleTrendControls, DataTrendSampleTimesRunOnAcrossMidnight)
     for (std::size_t i = 1496; i < 1500; ++i) EXPECT_EQ(Trend().times[i] - Trend().times[i - 1], 2.5);
 }
 
+// Across a daylight-saving change the samples go on every 2.5 s and keep what was sampled before;
+// the x axis labels move by the change. Spring took an hour of samples at once (the history
+// overwritten with the current value); autumn took none for an hour.
+TEST_F(SingleTrendControls, DataTrendAcrossDaylightSavingChangesLostOrStoppedItsHistory)
+{
+    struct Change {
+        const char* name;
+        SYSTEMTIME utcStart;  // ten minutes before the change
+        int offsetBefore, offsetAfter;
+    };
+    const Change changes[] = {
+        {"spring", SYSTEMTIME{2026, 3, 0, 29, 0, 50, 0, 0}, 60, 120},
+        {"autumn", SYSTEMTIME{2026, 10, 0, 25, 0, 50, 0, 0}, 120, 60},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        wall.Set(c.utcStart, c.offsetBefore);
+        ASSERT_TRUE(Host(L"DTMControlsWrenR1.DTMDataTrendControl"));
+        Name();
+        ASSERT_OK(Deliver(L"pv", CComVariant(1.0)));
+        for (int i = 0; i < 60; ++i) {  // ten minutes, a value every ten seconds
+            Run(10000);
+            ASSERT_OK(Deliver(L"pv", CComVariant(1.0)));
+        }
+        ASSERT_EQ(Filled(Trend().values), 241u);
+        const double before = Trend().times.Newest();
+        wall.Set(SYSTEMTIME{c.utcStart.wYear, c.utcStart.wMonth, 0, c.utcStart.wDay, 1, 0, 0, 0}, c.offsetAfter);
+        Run(10000);
+        ASSERT_OK(Deliver(L"pv", CComVariant(2.0)));
+        EXPECT_EQ(Filled(Trend().values), 245u);
+        EXPECT_EQ(Trend().times.Newest(), before + 10);
+        EXPECT_EQ(Trend().values[1499 - 4], 1.0);
+        EXPECT_EQ(Trend().values.Newest(), 2.0);
+        EXPECT_EQ(Trend().labelOffset, (c.offsetAfter - c.offsetBefore) * 60);
+        Unhost();
+    }
+}
+
+// Grid times missed between two redraws took the value of the later delivery, and the first value
+// was back-filled to the control's creation: each takes the value that held at its time.
+TEST_F(SingleTrendControls, MissedGridTimesTookTheValueJustReceived)
+{
+    ASSERT_TRUE(Host(L"DTMControlsWrenR1.DTMDataTrendControl"));
+    Name();
+    Run(10000);
+    Put(L"IDTMDataControl_Value", CComVariant(1.0));
+    Run(10000);
+    ASSERT_OK(Deliver(L"pv", CComVariant(2.0)));  // the first redraw since the start
+    ASSERT_EQ(Filled(Trend().times), 9u);
+    std::vector<double> samples;
+    for (std::size_t i = 1500 - 9; i < 1500; ++i) samples.push_back(Trend().values[i]);
+    const double none = kChartNoValue;
+    EXPECT_EQ(samples, (std::vector<double>{none, none, none, none, 1, 1, 1, 1, 2}));
+}
+
 TEST_F(SingleTrendControls, DynamicTrendSamplesEveryQuarterSecondOnItsTimerOnceAValueCame)
 {
     const double start = ChartTime(14, 10, 0, 0);
@@ -363,15 +420,17 @@ TEST_F(SingleTrendControls, DynamicTrendSamplesEveryQuarterSecondOnItsTimerOnceA
     EXPECT_EQ(Redraws(), 1);
     EXPECT_EQ(Filled(Trend().times), 0u);
     EXPECT_EQ(Trend().window.start, kChartNoValue);
-    // The first tick fills every step since the start with the value; the present is read in whole
-    // seconds and only earlier times are due.
+    // The first tick takes every step since the start, none with a value before the first one came;
+    // the present is read in whole seconds and only earlier times are due.
     Run(250);
     EXPECT_EQ(Filled(Trend().times), 240u);
     EXPECT_EQ(Trend().times.Newest(), start + 59.75);
-    EXPECT_EQ(Trend().values.Newest(), 20);
+    EXPECT_EQ(Filled(Trend().values), 0u);
     Run(750);
     EXPECT_EQ(Filled(Trend().times), 244u);
     EXPECT_EQ(Trend().times.Newest(), start + 60.75);
+    EXPECT_EQ(Filled(Trend().values), 4u);
+    EXPECT_EQ(Trend().values.Newest(), 20);
     EXPECT_EQ(Redraws(), 1);  // ticks do not draw
 
     // Other names change nothing and do not redraw; the unit value is kept.

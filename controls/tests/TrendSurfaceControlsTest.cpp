@@ -338,8 +338,8 @@ TEST_F(TrendSurfaceControls, MultiTrendSamplesInVirtualTimeWithAllHistoriesAlign
     // The clock is read in whole seconds: a pass takes the grid's times up to the present second.
     ASSERT_OK(trend->put_ItemValue(CComVariant(50.0)));  // the first sample, at the start
     clock.Advance(5000);
-    ASSERT_OK(trend->put_ItemValue(CComVariant(L"NaN")));
-    clock.Advance(10000);  // four sample times: each takes the values current now
+    ASSERT_OK(trend->put_ItemValue(CComVariant(L"NaN")));  // 2.5 s still takes 50
+    clock.Advance(10000);  // four sample times: each takes the values that held at its time
     ASSERT_OK(trend->put_RangeLowValue(CComVariant(12.0)));
     ASSERT_OK(trend->put_ItemValue(CComVariant(52.0)));
     EXPECT_EQ(events.viewChanged, 3);
@@ -348,11 +348,11 @@ TEST_F(TrendSurfaceControls, MultiTrendSamplesInVirtualTimeWithAllHistoriesAlign
         double time, item, rangeHigh, rangeLow;
     } rows[] = {
         {start, 50, 90, 10},
-        {start + 2.5, kChartNoValue, 90, 10},
+        {start + 2.5, 50, 90, 10},
         {start + 5, kChartNoValue, 90, 10},
-        {start + 7.5, 52, 90, 12},
-        {start + 10, 52, 90, 12},
-        {start + 12.5, 52, 90, 12},
+        {start + 7.5, kChartNoValue, 90, 10},
+        {start + 10, kChartNoValue, 90, 10},
+        {start + 12.5, kChartNoValue, 90, 10},
         {start + 15, 52, 90, 12},
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -377,7 +377,8 @@ TEST_F(TrendSurfaceControls, MultiTrendSamplesInVirtualTimeWithAllHistoriesAlign
     const double newest = start + 15 + 2 * 3600;
     EXPECT_DOUBLE_EQ(h.time[last], newest);
     EXPECT_DOUBLE_EQ(h.time[0], newest - 2.5 * last);
-    EXPECT_EQ(h.item[0], 60);
+    EXPECT_EQ(h.item[0], 52);  // what held then
+    EXPECT_EQ(h.item[last], 60);
     EXPECT_EQ(h.rangeLow[0], 12);
     EXPECT_DOUBLE_EQ(trendObject->NextSampleTimeForTesting(), newest + 2.5);
     // The window moves on by a tenth per drawing.

@@ -259,6 +259,8 @@ HRESULT TEXT_BOX::ShowValue(const VARIANT& value)
     std::wstring text;
     const HRESULT hr = wren::rt::CStr(value, &text);
     if (FAILED(hr)) return hr;
+    // A value from the host replaces what a swallowed key left pending: it is shown, not undone.
+    m_keyPending = false;
     Text1->SetText(TextBoxTrimEnd(text));
     return S_OK;
 }
@@ -393,6 +395,7 @@ HRESULT TEXT_BOX::get_text(BSTR* text) { return CComBSTR(InnerText()).CopyTo(tex
 TEXT_BOX_TEMPLATE
 HRESULT TEXT_BOX::put_text(BSTR text)
 {
+    m_keyPending = false;
     Text1->SetText(wren::BstrToWString(text));
     this->PropertyChanged(L"Text");
     return S_OK;

@@ -142,13 +142,14 @@ HRESULT BuildEntryPattern(const EntryRules& rules, std::wstring_view editFormat,
 bool CandidatePasses(const EntryRules& rules, std::wstring_view editFormat, std::wstring_view pattern,
                      std::wstring_view text)
 {
-    if (editFormat.empty()) return true;
+    // An emptied box always passes: completed with the separator it would fail a whole-number pattern.
+    if (editFormat.empty() || text.empty()) return true;
     const std::wstring separator = rules.Separator();
     std::wstring candidate(text);
     const wchar_t last = editFormat.back();
     const bool completes = rules.multiLine || (last != L'd' && last != L'u');
     if (completes && !separator.empty() && candidate.find(separator) == std::wstring::npos) candidate += separator;
-    return candidate.empty() || TestRegExp(pattern, candidate);
+    return TestRegExp(pattern, candidate);
 }
 
 bool TestRegExp(std::wstring_view pattern, std::wstring_view text)

@@ -41,8 +41,8 @@ SHORT FilterKey(const EntryRules& rules, LONG textType, SHORT keyAscii, std::wst
 // ".", or a width or precision that is not a number.
 [[nodiscard]] HRESULT BuildEntryPattern(const EntryRules& rules, std::wstring_view editFormat, std::wstring* pattern);
 
-// Whether a candidate text passes: True for an empty edit format; otherwise the text, completed
-// with the separator as the rules say, is empty or matches the pattern.
+// Whether a candidate text passes: True for an empty edit format or an empty text; otherwise the
+// text, completed with the separator as the rules say, matches the pattern.
 bool CandidatePasses(const EntryRules& rules, std::wstring_view editFormat, std::wstring_view pattern,
                      std::wstring_view text);
 

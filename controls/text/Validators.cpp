@@ -162,7 +162,7 @@ HRESULT CheckRangeRule(IXMLDOMNamedNodeMap* rule, const VARIANT& value, bool* pa
     std::wstring text;
     if (FAILED(hr = TextOf(value, &text))) return hr;
 
-    // Numbers when all three are numbers: the value as it comes, or its text in the user's locale.
+    // The value as a number: as it comes, or its text in the user's locale.
     double number = 0;
     bool isNumber = false;
     if (value.vt != VT_BSTR && value.vt != (VT_BSTR | VT_BYREF)) {
@@ -172,8 +172,9 @@ HRESULT CheckRangeRule(IXMLDOMNamedNodeMap* rule, const VARIANT& value, bool* pa
     }
     double min = 0;
     double max = 0;
-    if (isNumber && ReadBound(minText, &min) && ReadBound(maxText, &max)) {
-        *passes = min <= number && number <= max;
+    // Number bounds take only numbers: "05abc" sorts between "0" and "100" as text but is none.
+    if (ReadBound(minText, &min) && ReadBound(maxText, &max)) {
+        *passes = isNumber && min <= number && number <= max;
     } else {
         *passes = minText <= text && text <= maxText;
     }

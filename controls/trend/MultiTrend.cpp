@@ -199,7 +199,8 @@ HRESULT DrawMultiTrend(IChartApi* api, IDispatch* viewer, double widthTwips, dou
     state.window.Follow(newest);
     if (TimeWindow::HasData(newest)) {
         const TimeWindow& win = state.window;
-        if (FAILED(hr = x->setLinearScale(win.start, win.end, (win.end - win.start) / 10, 0)) ||
+        const double shift = state.labelOffset;
+        if (FAILED(hr = x->setLinearScale(win.start + shift, win.end + shift, (win.end - win.start) / 10, 0)) ||
             FAILED(hr = x->setLabelFormat(CComBSTR(L"{value|hh:nn:ss}")))) {
             return hr;
         }
@@ -211,7 +212,9 @@ HRESULT DrawMultiTrend(IChartApi* api, IDispatch* viewer, double widthTwips, dou
         const TrendDefinition& d = state.definition;
         if (FAILED(hr = AddLine(layer, h.item, d.trend.color, d.trend.label))) return hr;
         CComVariant times;
-        if (FAILED(hr = h.time.ToVariant(&times)) || FAILED(hr = layer->setXData(times, CComVariant()))) return hr;
+        if (FAILED(hr = h.time.ToVariant(&times, shift)) || FAILED(hr = layer->setXData(times, CComVariant()))) {
+            return hr;
+        }
         if (FAILED(hr = x->setLabelStyle(CComBSTR(L"SSERIFE.FON"), 8, CComVariant(0), 20, &box))) return hr;
         box.Release();
         if (FAILED(hr = AddBand(layer, d.range, h.rangeHigh, h.rangeLow)) ||

@@ -74,6 +74,7 @@ struct MultiTrendState {
     TrendDefinition definition;
     MultiTrendHistories histories;
     TimeWindow window = TimeWindow::Starting(3600, 0);
+    double labelOffset = 0;  // added to the times for the x axis (TrendClock)
     double axisLow = 0, axisHigh = 0;
     double savedYMin = 0, savedYMax = 0;
     std::wstring xLabel, yLabel;

@@ -99,14 +99,17 @@ HRESULT DrawSingleTrend(IChartApi* api, IDispatch* viewer, const SingleTrendReci
     state.window.Follow(newest);
     if (!recipe.drawsOnlyWithWindow || TimeWindow::HasData(newest)) {
         TimeWindow& win = state.window;
-        if (FAILED(hr = x->setLinearScale(win.start, win.end, (win.end - win.start) / 10, 0)) ||
+        const double shift = state.labelOffset;
+        if (FAILED(hr = x->setLinearScale(win.start + shift, win.end + shift, (win.end - win.start) / 10, 0)) ||
             FAILED(hr = x->setLabelFormat(CComBSTR(L"{value|hh:nn:ss}")))) {
             return hr;
         }
         CComPtr<IChartLineLayer> layer;
         if (FAILED(hr = chart->addLineLayer(CComVariant(0), CComVariant(0), &layer))) return hr;
         CComVariant times, values;
-        if (FAILED(hr = state.times.ToVariant(&times)) || FAILED(hr = state.values.ToVariant(&values))) return hr;
+        if (FAILED(hr = state.times.ToVariant(&times, shift)) || FAILED(hr = state.values.ToVariant(&values))) {
+            return hr;
+        }
         if (FAILED(hr = layer->setXData(times, CComVariant()))) return hr;
         if (FAILED(hr = x->setLabelStyle(CComBSTR(L"SSERIFE.FON"), 8, CComVariant(0), 20, &box))) return hr;
         box.Release();

@@ -40,6 +40,7 @@ struct SingleTrendState {
     History times;
     TimeWindow window;
     double scaleLow = 0, scaleHigh = 0;
+    double labelOffset = 0;  // added to the times for the x axis (TrendClock)
     double fixedScaleLow = 0, fixedScaleHigh = 0;
     CComVariant value{L""};
     CComVariant unitValue;

@@ -4,6 +4,7 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/automation/SafeArray.h"
+#include "platform/threading/Clock.h"
 #include "platform/threading/WallClock.h"
 
 #include <algorithm>
@@ -22,12 +23,13 @@ void History::Append(double value)
 
 void History::Clear() { std::fill(m_values.begin(), m_values.end(), kChartNoValue); }
 
-HRESULT History::ToVariant(VARIANT* series) const
+HRESULT History::ToVariant(VARIANT* series, double shift) const
 {
     if (series == nullptr) return E_POINTER;
     SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, static_cast<ULONG>(m_values.size()));
     if (array == nullptr) return E_OUTOFMEMORY;
-    std::copy(m_values.begin(), m_values.end(), static_cast<double*>(array->pvData));
+    std::transform(m_values.begin(), m_values.end(), static_cast<double*>(array->pvData),
+                   [shift](double v) { return v == kChartNoValue ? v : v + shift; });
     VariantInit(series);
     series->vt = VT_ARRAY | VT_R8;
     series->parray = array;
@@ -51,16 +53,23 @@ std::vector<double> SampleGrid::Take(double now, double step, std::size_t most)
     return times;
 }
 
-HRESULT GetChartNow(IChartApi* api, double* now)
+HRESULT TrendClock::Read(IChartApi* api, Reading* reading)
 {
     if (api == nullptr) return HResultFromErrorNumber(kErrObjectVariableNotSet);
-    SYSTEMTIME t{};
-    GetLocalTime(&t);
+    std::int64_t offsetMs = 0;
+    const std::int64_t utcMs = NowUnixMsAndLocalOffset(&offsetMs);
+    const auto monotonicMs = static_cast<std::int64_t>(Clock::NowMs());
+    if (!m_localAtZero) {
+        m_localAtZero = utcMs + offsetMs - monotonicMs;
+        m_firstOffsetMs = offsetMs;
+    }
+    const SYSTEMTIME t = UnixMsToSystemTime(*m_localAtZero + monotonicMs);
     double chartTime = 0;
     const HRESULT hr = api->chartTime(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, &chartTime);
     if (FAILED(hr)) return hr;
     // Whole seconds: the milliseconds do not enter, as sample times stay on whole-second grids.
-    *now = chartTime;
+    reading->now = chartTime;
+    reading->labelOffset = static_cast<double>(offsetMs - m_firstOffsetMs) / 1000;
     return S_OK;
 }
 

@@ -8,8 +8,13 @@
 //   times due, each time with the values current at the pass; after a long pause it takes at most
 //   one history length of them (the histories would drop the older ones at once) and moves the
 //   grid past all.
-// - GetChartNow takes the local date and time from one reading of the wall clock, so a sample at
-//   midnight cannot take today's time with yesterday's date.
+// - The clock (TrendClock): sample times follow the platform's monotonic clock from the local time
+//   of the first reading, so a change of the local time (daylight saving, a new time zone) neither
+//   skips nor repeats samples; how far local time has moved since is the labels' offset. A reading
+//   takes date and time together, so a sample at midnight cannot take today's time with
+//   yesterday's date.
+// - A grid time takes the value that held at that time (ValueTimeline), not the value at the pass:
+//   a change shows where it happened, and times before the first value stay missing points.
 //
 // User-interface thread only, as the controls.
 
@@ -17,7 +22,10 @@
 #include "platform/chart/ChartInterfaces.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace wren::controls {
@@ -31,8 +39,9 @@ public:
     void Append(double value);
     // Every sample back to noValue.
     void Clear();
-    // As the chart takes a series: VT_ARRAY | VT_R8, bounds 0 to length - 1.
-    [[nodiscard]] HRESULT ToVariant(VARIANT* series) const;
+    // As the chart takes a series: VT_ARRAY | VT_R8, bounds 0 to length - 1; shift is added to
+    // every sample but noValue.
+    [[nodiscard]] HRESULT ToVariant(VARIANT* series, double shift = 0) const;
 
 private:
     std::deque<double> m_values;
@@ -55,8 +64,51 @@ private:
     Due m_due;
 };
 
-// The present local date and time as a chart time (api->chartTime), from one clock reading.
-[[nodiscard]] HRESULT GetChartNow(IChartApi* api, double* now);
+class TrendClock {
+public:
+    struct Reading {
+        double now;          // chart seconds, whole
+        double labelOffset;  // seconds local time has moved since the first reading
+    };
+    [[nodiscard]] HRESULT Read(IChartApi* api, Reading* reading);
+
+private:
+    std::optional<std::int64_t> m_localAtZero;  // local milliseconds at monotonic 0
+    std::int64_t m_firstOffsetMs = 0;
+};
+
+// The values a control had over time: each holds from the time it came until the next.
+template <class T>
+class ValueTimeline {
+public:
+    // A value from time on; times come in order (an equal time replaces the last value).
+    void Record(double time, T value)
+    {
+        if (!m_changes.empty() && m_changes.back().first >= time) {
+            m_changes.back().second = std::move(value);
+            return;
+        }
+        m_changes.emplace_back(time, std::move(value));
+    }
+    // The value that held at time; null before the first.
+    const T* At(double time) const
+    {
+        const T* found = nullptr;
+        for (const auto& [since, value] : m_changes) {
+            if (since > time) break;
+            found = &value;
+        }
+        return found;
+    }
+    // Forgets the values no time from `time` on can take.
+    void ForgetBefore(double time)
+    {
+        while (m_changes.size() > 1 && m_changes[1].first <= time) m_changes.pop_front();
+    }
+
+private:
+    std::deque<std::pair<double, T>> m_changes;
+};
 
 // The number a value is sampled as: noValue for a value that is no number (IsNotNumber's "General
 // Number" rule, or a text that does not read as a number, the empty text included).

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace wren::chart {
 namespace {
@@ -218,15 +219,22 @@ void MeterChart::Draw(ChartCanvas& canvas) const
     cairo_new_path(cr);
 
     // Zones.
+    double innermostZone = std::numeric_limits<double>::infinity();
     for (const Zone& zone : m_zones) {
         if (!m_hasScale || !IsDrawable(zone.start) || !IsDrawable(zone.end) || !std::isfinite(zone.inner) ||
             !std::isfinite(zone.outer)) {
             continue;
         }
-        const double a = AngleOf(zone.start), b = AngleOf(zone.end);
+        // A zone reaching beyond the scale is cut at its ends; one wholly beyond it shows nothing.
+        const double low = std::min(m_lower, m_upper), high = std::max(m_lower, m_upper);
+        const double start = std::clamp(std::min(zone.start, zone.end), low, high);
+        const double end = std::clamp(std::max(zone.start, zone.end), low, high);
+        if (!(start < end)) continue;
+        const double a = AngleOf(start), b = AngleOf(end);
         const double from = cairoAngle(std::min(a, b)), to = cairoAngle(std::max(a, b));
         const double inner = std::clamp(std::min(zone.inner, zone.outer), 0.0, 4000.0);
         const double outer = std::clamp(std::max(zone.inner, zone.outer), 0.0, 4000.0);
+        innermostZone = std::min(innermostZone, inner);
         cairo_new_path(cr);
         cairo_arc(cr, m_centreX, m_centreY, outer, from, to);
         cairo_arc_negative(cr, m_centreX, m_centreY, inner, to, from);
@@ -255,6 +263,9 @@ void MeterChart::Draw(ChartCanvas& canvas) const
         for (double v : ScaleTicks(m_lower, m_upper, m_minor)) tick(v, kMinorLength, 1);
         const std::vector<double> majors = ScaleTicks(m_lower, m_upper, m_major);
         for (double v : majors) tick(v, m_majorLength, 2);
+        // Labels keep inside the major ticks and inside the zones drawn, whose colour would hide
+        // their outer characters (the minus of a negative end).
+        const double labelRim = std::min(m_radius - m_majorLength - 2, innermostZone - 2);
         for (double v : majors) {
             const std::wstring label = LabelOf(v);
             double w = 0, h = 0;
@@ -262,7 +273,7 @@ void MeterChart::Draw(ChartCanvas& canvas) const
             const double a = AngleOf(v);
             const double s = std::sin(a), c = std::cos(a);
             const double half = std::fabs(s) * w / 2 + std::fabs(c) * h / 2;
-            const double r = m_radius - m_majorLength - 2 - half;
+            const double r = std::max(0.0, labelRim - half);
             double x = m_centreX + s * r, y = m_centreY - c * r;
             if (m_labelsBelow && c <= kEndCosine) {
                 // An end label under the end of the scale line.

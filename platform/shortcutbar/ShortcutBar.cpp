@@ -186,7 +186,7 @@ CommandButton* ShortcutBar::HeaderForTesting(int position) const
     return m_groups->groups.at(static_cast<std::size_t>(position)).header;
 }
 
-Image* ShortcutBar::HeaderImageForTesting(int position) const
+PictureBox* ShortcutBar::HeaderImageForTesting(int position) const
 {
     return m_groups->groups.at(static_cast<std::size_t>(position)).image;
 }
@@ -293,9 +293,10 @@ void ShortcutBar::PlaceHeaderImage(int position, float top)
     if (group.image == nullptr) {
         const auto picture = m_images.find(group.imageKey);
         if (picture == m_images.end() || group.header == nullptr) return;
-        group.image = Controls.Add<Image>(L"HeaderImage" + std::to_wstring(position + 1));
+        group.image = Controls.Add<PictureBox>(L"HeaderImage" + std::to_wstring(position + 1));
         if (group.image == nullptr) return;
-        group.image->SetStretch(true);
+        group.image->SetBorderStyle(0);
+        group.image->SetBackColor(kOleButtonFace);
         group.image->putref_Picture(picture->second);
         group.image->OnClick = [this, position] { HeaderClicked(position); };
     }

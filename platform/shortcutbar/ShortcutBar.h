@@ -66,7 +66,9 @@ struct ShortcutGroups {
         CComPtr<IDispatch> control;
         VARIANT_BOOL selected = VARIANT_FALSE;
         CommandButton* header = nullptr;
-        Image* image = nullptr;  // the image of imageKey, at the header's left end
+        // The image of imageKey, at the header's left end: a box with a window of its own, as a
+        // windowless image would lie beneath the header's window.
+        PictureBox* image = nullptr;
     };
     std::vector<Group> groups;
     int current = -1;
@@ -116,7 +118,7 @@ public:
     // The position of the open group (-1: none), and its header (for tests).
     int CurrentForTesting() const { return m_groups->current; }
     CommandButton* HeaderForTesting(int position) const;
-    Image* HeaderImageForTesting(int position) const;
+    PictureBox* HeaderImageForTesting(int position) const;
 
 private:
     void Layout();

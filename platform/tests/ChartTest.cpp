@@ -13,6 +13,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace wren::test {
 namespace {
@@ -330,6 +332,40 @@ TEST_F(MeterFixture, RendersTheDataGaugeDialAtTheRequestedSize)
     EXPECT_EQ(image->Width(), 208);
     EXPECT_EQ(image->Height(), 145);
     EXPECT_TRUE(MatchesGolden(*image, "chart_meter_gauge", 8, 40));
+}
+
+// A zone beyond the scale took angles beyond the dial's ends, so a low-limit zone ending at -200
+// on a 0..100 scale circled the whole dial: zones are cut at the scale's ends.
+TEST_F(MeterFixture, ZoneBeyondTheScaleWrappedRoundTheDial)
+{
+    const auto draw = [&](double lower, double upper, std::optional<std::pair<double, double>> zone) {
+        auto meter = Dial();
+        EXPECT_OK(meter->setScale(lower, upper, (upper - lower) / 6, 0, 0));
+        if (zone) {
+            EXPECT_OK(meter->addZone(zone->first, zone->second, 73, 80, Colour(0xFF0000), Colour(-1)));
+        }
+        return Render(meter.p);
+    };
+    struct Row {
+        const char* name;
+        double lower, upper;
+        std::pair<double, double> zone;
+        std::optional<std::pair<double, double>> drawnAs;  // none: no zone at all
+    };
+    const Row rows[] = {
+        {"wholly below", 0, 100, {-250, -200}, std::nullopt},
+        {"wholly above", 0, 100, {150, 300}, std::nullopt},
+        {"from below into the scale", 0, 100, {-200, 20}, std::pair{0.0, 20.0}},
+        {"beyond both ends", 0, 100, {-200, 300}, std::pair{0.0, 100.0}},
+        {"reversed scale, beyond its low end", 100, 0, {-50, 10}, std::pair{0.0, 10.0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto drawn = draw(row.lower, row.upper, row.zone);
+        const auto expected = draw(row.lower, row.upper, row.drawnAs);
+        ASSERT_TRUE(drawn && expected);
+        EXPECT_EQ(gdi::CompareImages(*drawn, *expected, 0).differingPixels, 0);
+    }
 }
 
 TEST_F(MeterFixture, ReversedEndsDrawAReversedScale)

@@ -57,6 +57,23 @@ std::int64_t NowUnixMsForWallClock(int* offsetMinutes, bool* testing)
     return NowUnixMsLocked(s, offsetMinutes, testing);
 }
 
+std::int64_t NowUnixMsAndLocalOffset(std::int64_t* localOffsetMs)
+{
+    int offset = 0;
+    bool testing = false;
+    const std::int64_t utc = NowUnixMsForWallClock(&offset, &testing);
+    if (testing) {
+        *localOffsetMs = static_cast<std::int64_t>(offset) * 60000;
+        return utc;
+    }
+    // The machine's time zone.
+    const std::time_t seconds = static_cast<std::time_t>(utc >= 0 ? utc / 1000 : (utc - 999) / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    *localOffsetMs = static_cast<std::int64_t>(local.tm_gmtoff) * 1000;
+    return utc;
+}
+
 bool SystemTimeToUnixMs(const SYSTEMTIME& t, std::int64_t* ms)
 {
     if (t.wMonth < 1 || t.wMonth > 12 || t.wDay < 1 || t.wDay > 31 || t.wHour > 23 || t.wMinute > 59 ||
@@ -137,17 +154,7 @@ void GetLocalTime(SYSTEMTIME* lpSystemTime)
     if (lpSystemTime == nullptr) {
         return;
     }
-    int offset = 0;
-    bool testing = false;
-    const std::int64_t utc = wren::NowUnixMsForWallClock(&offset, &testing);
-    if (testing) {
-        *lpSystemTime = wren::UnixMsToSystemTime(utc + static_cast<std::int64_t>(offset) * 60000);
-        return;
-    }
-    // The machine's time zone.
-    const std::time_t seconds = static_cast<std::time_t>(utc >= 0 ? utc / 1000 : (utc - 999) / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const std::int64_t shift = static_cast<std::int64_t>(local.tm_gmtoff) * 1000;
+    std::int64_t shift = 0;
+    const std::int64_t utc = wren::NowUnixMsAndLocalOffset(&shift);
     *lpSystemTime = wren::UnixMsToSystemTime(utc + shift);
 }

@@ -30,5 +30,8 @@ bool SystemTimeToUnixMs(const SYSTEMTIME& time, std::int64_t* ms);
 SYSTEMTIME UnixMsToSystemTime(std::int64_t ms);
 // The wall clock now (UTC milliseconds since 1970), its local offset and whether a test set it.
 std::int64_t NowUnixMsForWallClock(int* offsetMinutes, bool* testing);
+// The wall clock now (UTC milliseconds since 1970) and, from the same reading, how far local time
+// is ahead of it in milliseconds (the test's offset, or the machine's time zone then).
+std::int64_t NowUnixMsAndLocalOffset(std::int64_t* localOffsetMs);
 
 }  // namespace wren

@@ -200,6 +200,9 @@ public:
     void WriteHotItemsAndProcessResult();
     int ValidateAllEmptyData();
     int ValidateEmptyDataAndShowWarning(CComPtr<IDTMDataControl> control);
+    // The business object's verdict on a hot value; a refused one is named to the user.
+    bool HotValueIsValid(const std::wstring& itemName, const VARIANT& value);
+    void ShowWarning(const std::wstring& message);
     void ProcessWrittenControl(CComPtr<IDTMDataControl> control, std::wstring itemName, CComPtr<IDispatch> audit);
     void ReadRelationItems(ItemCollection& items);
 

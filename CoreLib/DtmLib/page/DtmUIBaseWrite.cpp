@@ -97,6 +97,8 @@ void DtmUIBase::CollectionHotItems(ItemValueCollection& values)
             DTM_LOG_ERROR("DtmUIBase::CollectionHotItems get_Name Failed");
             continue;  // a value that no item name keys cannot be written
         }
+        // A value the control shows invalid is not written; the user hears which one.
+        if (!HotValueIsValid(PageText(name), value)) continue;
         OnHotValueCollected(value, PageText(name));
         values.Add(ItemValue(PageText(name), value));
     }
@@ -160,12 +162,7 @@ int DtmUIBase::ValidateEmptyDataAndShowWarning(CComPtr<IDTMDataControl> control)
         SysFreeString(translated);
     }
     if (!definition->GetLabel().empty()) message += Translate(definition->GetLabel());
-    std::wstring answer;
-    hr = _DtmGui != nullptr
-             ? _DtmGui->ShowUserMessage(L"messageExclamation", L"buttonsOk", L"buttonOk", L"Warning", message, answer)
-             : E_POINTER;
-    if (FAILED(hr))
-        DTM_LOG_ERROR(L"DtmUIBase::ValidateEmptyDataAndShowWarning  ShowUserDialog Failed hr = " + HrText(hr));
+    ShowWarning(message);
     CComVariant previous;
     if (FAILED(hr = control->get_PreviousValue(&previous))) {
         DTM_LOG_ERROR(L"DtmUIBase::ValidateEmptyDataAndShowWarning  get_PreviousValue Failed hr = " + HrText(hr));
@@ -178,6 +175,36 @@ int DtmUIBase::ValidateEmptyDataAndShowWarning(CComPtr<IDTMDataControl> control)
     }
     ValidatePageSanity();
     return 0;
+}
+
+bool DtmUIBase::HotValueIsValid(const std::wstring& itemName, const VARIANT& value)
+{
+    if (!_GenericDtmPtr) return true;
+    CComBSTR refusal;
+    VARIANT_BOOL valid = VARIANT_TRUE;
+    const HRESULT hr = _GenericDtmPtr->Validate(CComBSTR(itemName.c_str()), value, &refusal, &valid);
+    if (FAILED(hr)) {
+        // Unchecked, not refused: the device has the last word.
+        DTM_LOG_ERROR(L"DtmUIBase::HotValueIsValid Validate Failed hr = " + HrText(hr));
+        return true;
+    }
+    if (valid != VARIANT_FALSE) return true;
+    std::wstring message = Translate(L"InValide Value") + L": ";
+    DataItemDefinition* definition =
+        _ConfigurationHelper != nullptr ? _ConfigurationHelper->GetDataItemDefinition(itemName) : nullptr;
+    message += definition != nullptr && !definition->GetLabel().empty() ? Translate(definition->GetLabel()) : itemName;
+    if (refusal.Length() > 0) message += L"\n" + PageText(refusal);
+    ShowWarning(message);
+    return false;
+}
+
+void DtmUIBase::ShowWarning(const std::wstring& message)
+{
+    std::wstring answer;
+    const HRESULT hr = _DtmGui != nullptr ? _DtmGui->ShowUserMessage(L"messageExclamation", L"buttonsOk", L"buttonOk",
+                                                                     L"Warning", message, answer)
+                                          : E_POINTER;
+    if (FAILED(hr)) DTM_LOG_ERROR(L"DtmUIBase::ShowWarning ShowUserDialog Failed hr = " + HrText(hr));
 }
 
 int DtmUIBase::ValidateAllEmptyData()

@@ -178,15 +178,20 @@ TEST_F(DataControlBase, PreviousValueKeepsTheValueOfAReferenceNotTheReference)
 {
     Bind();
     LONG callers = 5;
-    VARIANT reference;
-    VariantInit(&reference);
-    reference.vt = VT_BYREF | VT_I4;
-    reference.plVal = &callers;
-    ASSERT_OK(data->put_PreviousValue(reference));
+    ASSERT_OK(data->put_PreviousValue(ReferenceTo(&callers)));
     callers = 6;
     CComVariant previous;
     ASSERT_OK(data->get_PreviousValue(&previous));
     EXPECT_EQ(previous, CComVariant(LONG{5}));
+}
+
+// Value put kept the reference, so both read the caller's variable as it was later.
+TEST_F(DataControlBase, ValueByReferenceReadTheCallersLaterVariable)
+{
+    Bind();
+    const ReadAfterReference read = PutValueByReference(data, 5, 6);
+    EXPECT_EQ(read.value, CComVariant(L"5"));
+    EXPECT_EQ(read.previous, CComVariant(LONG{5}));
 }
 
 // The user's edits against the committed value: the table lists the typed texts in order and, for

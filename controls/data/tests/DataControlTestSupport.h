@@ -18,6 +18,7 @@
 #include "platform/xml/XmlDom.h"
 #include "testsupport/FakeGenericDtm.h"
 #include "testsupport/HResultChecks.h"
+#include "testsupport/VariantReference.h"
 
 #include <functional>
 #include <string>
@@ -50,6 +51,23 @@ inline CComVariant ValueOf(IDTMDataControl* data)
     CComVariant value;
     EXPECT_OK(data->get_Value(&value));
     return value;
+}
+
+// Value put as a reference to the caller's variable, which changes afterwards: Value and
+// PreviousValue as they read then.
+struct ReadAfterReference {
+    CComVariant value;
+    CComVariant previous;
+};
+inline ReadAfterReference PutValueByReference(IDTMDataControl* data, LONG given, LONG later)
+{
+    LONG variable = given;
+    EXPECT_OK(data->put_Value(ReferenceTo(&variable)));
+    variable = later;
+    ReadAfterReference read;
+    EXPECT_OK(data->get_Value(&read.value));
+    EXPECT_OK(data->get_PreviousValue(&read.previous));
+    return read;
 }
 
 inline void GiveDeviceValue(IDTMDataControl* data, const CComVariant& value)

@@ -3,6 +3,7 @@
 
 #include "controls/labels/DTMDataLaunchLabel.h"
 #include "controls/labels/tests/LabelsTestSupport.h"
+#include "testsupport/VariantReference.h"
 
 namespace wren::test {
 namespace {
@@ -97,6 +98,19 @@ TEST_F(DataLaunchLabelTest, ACodeZeroAlwaysMatchesAndACodeThatIsNoNumberKeepsThe
     ASSERT_EQ(ErrorLines().size(), 1u);
     EXPECT_EQ(ErrorLines()[0].rfind(L"DTMDataLaunchLabel: Error on DataLabel IDTMDataControl_SetDeviceValue13 ,", 0),
               0u);
+}
+
+// Value put kept the reference, so PreviousValue read the caller's variable as it was later.
+TEST_F(DataLaunchLabelTest, ValueByReferenceReadTheCallersLaterVariable)
+{
+    HostLabel();
+    Bind();
+    LONG variable = 2;
+    ASSERT_OK(data->put_Value(ReferenceTo(&variable)));
+    variable = 3;
+    CComVariant previous;
+    ASSERT_OK(data->get_PreviousValue(&previous));
+    EXPECT_EQ(previous, CComVariant(LONG{2}));
 }
 
 TEST_F(DataLaunchLabelTest, AClickStartsTheFunctionAsTheLaunchTypeSays)

@@ -329,6 +329,23 @@ TEST_F(DtmNavigationWithContainer, DrawsThePaneWithTheOpenGroup)
     EXPECT_TRUE(MatchesGolden(*image, "navigation-pane", 8, 120));
 }
 
+// The group images lay beneath the headers' windows, so no header showed its icon (the golden's
+// tolerance hid it): each header with an icon shows the fixture icon, 16 pixels wide.
+TEST_F(DtmNavigationWithContainer, GroupImagesWereNotDrawn)
+{
+    HostAndLoad();
+    PumpPendingMessages();
+    auto image = RenderWindow(parent, true);
+    ASSERT_NE(image, nullptr);
+    int iconPixels = 0;
+    for (int y = 0; y < image->Height(); ++y) {
+        for (int x = 0; x < image->Width(); ++x) iconPixels += image->Pixel(x, y) == RGB(0, 120, 200) ? 1 : 0;
+    }
+    // The device and the empty group, at least 14 of the icon's rows each; diagnostics has none.
+    EXPECT_GE(iconPixels, 2 * 16 * 14);
+    EXPECT_LE(iconPixels, 2 * 16 * 16);
+}
+
 TEST_F(DtmNavigationTest, WithoutAContainerClicksRaiseNothing)
 {
     HostAndLoad();

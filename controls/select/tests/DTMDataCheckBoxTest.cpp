@@ -119,6 +119,16 @@ TEST_F(DataCheckBox, DeviceValuesSetTheBoxStateOrAreLoggedAndLeftOut)
     }
 }
 
+// Value put kept the reference, so PreviousValue read the caller's variable as it was later.
+TEST_F(DataCheckBox, ValueByReferenceReadTheCallersLaterVariable)
+{
+    Bind();
+    const ReadAfterReference read = PutValueByReference(data, 1, 0);
+    EXPECT_EQ(read.value, CComVariant(SHORT{1}));
+    EXPECT_EQ(read.previous, CComVariant(LONG{1}));
+    EXPECT_EQ(box->BoxForTesting()->Value(), 1);
+}
+
 // Clicks against the committed state: the hot state, background and indicator after each, and the
 // container told only when the hot state changes.
 TEST_F(DataCheckBox, ClicksTurnHotAndBackTellingTheContainerOnlyOnChange)

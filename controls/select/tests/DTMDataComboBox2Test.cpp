@@ -106,6 +106,27 @@ TEST_F(DataComboBox2, LabelIsYellowWhileHotHighlightedWhileFocusedElseWindowColo
     EXPECT_EQ(LabelColour(), kHotColor);
 }
 
+// The focused label kept the button text colour on the highlight: grey on navy.
+TEST_F(DataComboBox2, FocusedLabelShowedButtonTextOnTheHighlight)
+{
+    Bind();
+    Device(CComVariant(L"32"));
+    wren::Label* label = combo->LabelForTesting();
+    const OLE_COLOR text = label->ForeColor();
+    SetFocus(combo->ComboForTesting()->hWnd());
+    EXPECT_EQ(label->BackColor(), kOleHighlight);
+    EXPECT_EQ(label->ForeColor(), OLE_COLOR{0x8000000E});  // the highlight text colour
+    SetFocus(parent);
+    EXPECT_EQ(label->ForeColor(), text);
+    // Turning hot while focused: yellow with the label's own text colour.
+    SetFocus(combo->ComboForTesting()->hWnd());
+    ASSERT_OK(data->put_Hot(VARIANT_TRUE));
+    EXPECT_EQ(label->BackColor(), kHotColor);
+    EXPECT_EQ(label->ForeColor(), text);
+    SetFocus(parent);
+    EXPECT_EQ(label->ForeColor(), text);
+}
+
 // A click on the label drops the list; the user's choice is in the label before the container hears.
 TEST_F(DataComboBox2, ClickOnTheLabelDropsTheListAndAChoiceShowsBeforeTheContainerHears)
 {
@@ -234,6 +255,21 @@ TEST_F(DataComboBox2, StreamRoundTripKeepsTheComboKeysAndNotTheLabel)
     Bind();
     Put(CComVariant(L"35"));
     EXPECT_EQ(Caption(), L"Kelvin");
+}
+
+// A control loaded from a template (no InitProperties) made its list owner-drawn without the
+// painter, so the list dropped by a click on the label was empty.
+TEST_F(DataComboBox2, ControlLoadedFromATemplateDroppedAnEmptyList)
+{
+    const std::vector<BYTE> bytes = TemplateStream();
+    Host(&bytes);
+    EXPECT_EQ(GetWindowLongPtrW(combo->hWnd(), GWLP_WNDPROC),
+              reinterpret_cast<LONG_PTR>(&controls::ComboOwnerDrawWndProc));
+    Bind();
+    Device(CComVariant(L"32"));
+    UserInput::Click(combo->LabelForTesting()->hWnd(), POINT{10, 5});
+    ExpectLooks("combo2-template-dropped", true);
+    SendMessageW(combo->ComboForTesting()->hWnd(), CB_SHOWDROPDOWN, FALSE, 0);
 }
 
 // Two members of one name or one DISPID would answer for each other: each name has one DISPID, used

@@ -143,17 +143,13 @@ TEST_F(DataComboBox, EndedControlForgetsItsListPositionAndItsWindowProcedure)
     EXPECT_EQ(GetComboSelectedIndex(window), -1);
 }
 
-TEST_F(DataComboBox, ControlLoadedFromATemplateDoesNotSubclassItsWindow)
+// A control loaded from a template (no InitProperties) made its list owner-drawn without the
+// painter, so the dropped list was empty.
+TEST_F(DataComboBox, ControlLoadedFromATemplateDroppedAnEmptyList)
 {
-    ControlPropertySet set;
-    set.Set(L"_extentx", LONG{5292});
-    set.Set(L"_extenty", LONG{556});
-    set.Set(L"idtmdatacontrol_name", std::wstring(L"sensor1_digital_units"));
-    set.Set(L"idtmdatacontrol_value", std::wstring());
-    std::vector<BYTE> bytes;
-    ASSERT_OK(set.ToBytes(&bytes));
+    const std::vector<BYTE> bytes = TemplateStream();
     Host(&bytes);
-    EXPECT_NE(GetWindowLongPtrW(combo->hWnd(), GWLP_WNDPROC),
+    EXPECT_EQ(GetWindowLongPtrW(combo->hWnd(), GWLP_WNDPROC),
               reinterpret_cast<LONG_PTR>(&controls::ComboOwnerDrawWndProc));
     CComBSTR name;
     CComPtr<IDtmControl> dtmControl;
@@ -161,10 +157,12 @@ TEST_F(DataComboBox, ControlLoadedFromATemplateDoesNotSubclassItsWindow)
     ASSERT_OK(dtmControl->get_Name(&name));
     EXPECT_EQ(name.str(), L"sensor1_digital_units");
     EXPECT_EQ(Value(), CComVariant(L""));
-    // Its value changes still register for the list.
     Bind();
-    Put(CComVariant(L"35"));
+    Device(CComVariant(L"35"));
     EXPECT_EQ(GetComboSelectedIndex(combo->ComboForTesting()->hWnd()), 2);
+    SendMessageW(combo->ComboForTesting()->hWnd(), CB_SHOWDROPDOWN, TRUE, 0);
+    ExpectLooks("combo-template-dropped", true);
+    SendMessageW(combo->ComboForTesting()->hWnd(), CB_SHOWDROPDOWN, FALSE, 0);
 }
 
 TEST_F(DataComboBox, NewControlSavesItsEmptyValueAndTheFontBesideItsExtent)

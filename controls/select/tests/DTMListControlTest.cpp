@@ -111,6 +111,17 @@ TEST_F(DataListControl, ValuesSelectRowsAndReadBackAsCodes)
     EXPECT_EQ(previous, CComVariant(L"3"));  // the value held before the set
 }
 
+// Value put kept the reference: a value that selects no row read as the caller's variable later.
+TEST_F(DataListControl, ValueByReferenceReadTheCallersLaterVariable)
+{
+    Bind(L"<enumeration><i name='a' code='1' label='A'/></enumeration>");
+    EXPECT_EQ(PutValueByReference(data, 9, 7).value, CComVariant(LONG{9}));
+    data->put_Value(CComVariant(L"1"));
+    CComVariant previous;
+    ASSERT_OK(data->get_PreviousValue(&previous));
+    EXPECT_EQ(previous, CComVariant(LONG{9}));
+}
+
 TEST_F(DataListControl, DuplicateCodesSelectTheLater)
 {
     Bind(L"<enumeration><i name='a' code='1'/><i name='b' code='1'/></enumeration>");

@@ -4,6 +4,7 @@
 // units enumeration, and the calls the tests make of it.
 
 #include "controls/data/tests/DataControlTestSupport.h"
+#include "platform/persist/ControlPropertyStream.h"
 #include "platform/persist/MemoryStream.h"
 #include "platform/tests/GoldenImage.h"
 #include "platform/tests/PersistTestSupport.h"
@@ -92,6 +93,18 @@ protected:
         return has.vt == VT_BOOL && has.boolVal != VARIANT_FALSE;
     }
     std::vector<BYTE> Save() { return SavedStream(unknown); }
+    // The stream a dialog template carries for a combo box placed on a device screen.
+    static std::vector<BYTE> TemplateStream()
+    {
+        ControlPropertySet set;
+        set.Set(L"_extentx", LONG{5292});
+        set.Set(L"_extenty", LONG{556});
+        set.Set(L"idtmdatacontrol_name", std::wstring(L"sensor1_digital_units"));
+        set.Set(L"idtmdatacontrol_value", std::wstring());
+        std::vector<BYTE> bytes;
+        EXPECT_OK(set.ToBytes(&bytes));
+        return bytes;
+    }
 
     // The control against its golden image; dropped: the whole window with the dropped list.
     void ExpectLooks(const char* golden, bool dropped = false)

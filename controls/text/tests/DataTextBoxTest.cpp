@@ -154,18 +154,29 @@ TEST_F(TextBoxFixture, UndoneChangePutsTheCaretAtTheEnd)
     EXPECT_EQ(Inner()->SelStart(), 7);
 }
 
-TEST_F(TextBoxFixture, HostValueAfterASwallowedKeyIsChecked)
+// A swallowed key leaves its check pending; a value from the host is no key's change: it is shown
+// even where the edit format would undo it, and an arrow key afterwards finds nothing to write.
+TEST_F(TextBoxFixture, HostValueAfterASwallowedKeyWasUndoneToTheStaleText)
 {
     MakeBox();
     Bind(nullptr);
     ASSERT_OK(Put(L"TextType", CComVariant(0)));
     ASSERT_OK(Put(L"IDTMControlFormatter_EditFormat", CComVariant(L"3d")));
+    CComVariant device(L"12");
+    ASSERT_OK(dataControl->SetDeviceValue(&device));
     ClickIn();
-    Script(L"12a");  // the letter is swallowed and leaves the key pending
+    Script(L"a");                   // swallowed: the key stays pending
+    device = CComVariant(L"9876");  // longer than the edit format allows
+    ASSERT_OK(dataControl->SetDeviceValue(&device));
+    EXPECT_EQ(Shown(), L"9876");
+    UserInput::Key(VK_RIGHT);
+    EXPECT_FALSE(Hot());
+    Script(L"a");
     ASSERT_OK(dataControl->put_Value(CComVariant(L"98765")));
-    EXPECT_EQ(Shown(), L"12");
-    ASSERT_OK(dataControl->put_Value(CComVariant(L"98765")));  // no key pending now
     EXPECT_EQ(Shown(), L"98765");
+    Script(L"a");
+    ASSERT_OK(Put(L"text", CComVariant(L"45")));
+    EXPECT_EQ(Shown(), L"45");
 }
 
 TEST_F(TextBoxFixture, ClipboardKeysCopyCutAndPaste)
@@ -488,9 +499,23 @@ TEST_F(TextBoxFixture, MultiLineEntryUsesTheFullStopWhateverTheLocale)
     EXPECT_EQ(Shown(), L"") << "a lone minus with \".\" holds no digit";
     Script(L"12,");
     EXPECT_EQ(Shown(), L"12");
-    UserInput::Key(VK_BACK);
-    UserInput::Key(VK_BACK);
-    EXPECT_EQ(Shown(), L"1") << "deleting the last digit is undone";
+}
+
+// Completed with ".", an empty text failed the whole-number pattern, so deleting the last digit
+// was undone and the box could not be emptied.
+TEST_F(TextBoxFixture, MultiLineWholeNumberBoxCouldNotBeEmptied)
+{
+    MakeBox(L"DTMControlsWrenR1.DTMDataMultiLnTextBox", 60);
+    Bind(nullptr);
+    ASSERT_OK(Put(L"TextType", CComVariant(0)));
+    for (const wchar_t* format : {L"3d", L"3u"}) {
+        ASSERT_OK(Put(L"IDTMControlFormatter_EditFormat", CComVariant(format)));
+        ClickIn();
+        Script(L"12");
+        UserInput::Key(VK_BACK);
+        UserInput::Key(VK_BACK);
+        EXPECT_EQ(Shown(), L"");
+    }
 }
 
 TEST_F(TextBoxFixture, MultiLineFocusChangesLeaveOneTooltip)

@@ -297,6 +297,19 @@ TEST(Validators, RangeOfNumbersWasComparedAsText)
     }
 }
 
+// A value that is no number was compared as text against number bounds, so texts that sort
+// between them passed.
+TEST(Validators, NonNumberPassedNumberBoundsAsText)
+{
+    AnyValidator validator(Kind::Range);
+    auto node = Node(L"<validators><rangeValidation min='0' max='100'/></validators>");
+    for (const wchar_t* value : {L"05abc", L"0-", L"5 kg"}) {
+        VARIANT_BOOL valid = VARIANT_TRUE;
+        ASSERT_OK(validator.Validate(node, CComVariant(value), &valid));
+        EXPECT_EQ(valid, VARIANT_FALSE) << std::string(value, value + wcslen(value));
+    }
+}
+
 // Only the last MATCH attribute decided, so a value MATCH1 allows was refused.
 TEST(Validators, DiscreteValueAllowedByAnEarlierMatchWasRefused)
 {

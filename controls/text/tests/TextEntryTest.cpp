@@ -164,7 +164,7 @@ TEST(TextEntry, CandidateAgainstThePattern)
         // The multi-line box always appends ".".
         {kMulti, L".", L"3d", L"-", false},
         {kMulti, L".", L"3d", L"12", true},
-        {kMulti, L".", L"3d", L"", false},
+        {kMulti, L".", L"3d", L"", true},  // an emptied box
         {kMulti, L".", L"8s", L"ab\r\ncd e", true},
         {kMulti, L".", L"8s", L"ab,", false},
         {kMulti, L".", L"8s", L"ab.", true},

@@ -63,11 +63,12 @@ protected:
     ManualClockForTesting clock;
     WallClockForTesting wall{SYSTEMTIME{2026, 12, 0, 14, 10, 0, 0, 0}};
     CComPtr<IChartApi> api = MakeChartApi();
+    controls::TrendClock trendClock;
     double Now()
     {
-        double now = 0;
-        EXPECT_OK(controls::GetChartNow(api, &now));
-        return now;
+        controls::TrendClock::Reading reading{};
+        EXPECT_OK(trendClock.Read(api, &reading));
+        return reading.now;
     }
 };
 
@@ -289,8 +290,10 @@ TEST_F(MultiTrendDefinition, MultiTrendWithItsBands)
     state.yLabel = L"degC";
     state.axisLow = 0;
     state.axisHigh = 100;
-    double start = 0;
-    ASSERT_OK(controls::GetChartNow(api, &start));
+    controls::TrendClock trendClock;
+    controls::TrendClock::Reading reading{};
+    ASSERT_OK(trendClock.Read(api, &reading));
+    const double start = reading.now;
     controls::SampleGrid grid(start, controls::SampleGrid::Due::AtOrBeforeNow);
     controls::MultiTrendValues values;
     values.rangeHigh = CComVariant(90.0);
@@ -301,9 +304,8 @@ TEST_F(MultiTrendDefinition, MultiTrendWithItsBands)
     for (int step = 0; step < 600; ++step) {
         values.item = CComVariant(50 + 20 * std::sin(step / 40.0));
         clock.Advance(2500);
-        double now = 0;
-        ASSERT_OK(controls::GetChartNow(api, &now));
-        for (double t : grid.Take(now, 2.5, controls::kMultiTrendLength)) state.histories.Sample(t, values);
+        ASSERT_OK(trendClock.Read(api, &reading));
+        for (double t : grid.Take(reading.now, 2.5, controls::kMultiTrendLength)) state.histories.Sample(t, values);
         if (step == 0) {  // the first value's redraw starts the window
             ASSERT_OK(controls::DrawMultiTrend(api, v.dispatch, 11070, 7260, state));
         }

@@ -22,7 +22,6 @@ WREN_TEST_MAIN_APARTMENT(COINIT_APARTMENTTHREADED);
 namespace wren::test {
 namespace {
 
-using controls::GetChartNow;
 using controls::History;
 using controls::LogLevel;
 using controls::RangeFollower;
@@ -37,11 +36,12 @@ protected:
     {
         return SYSTEMTIME{year, month, 0, day, hour, minute, second, 0};
     }
-    double Now()
+    double Now() { return Read().now; }
+    controls::TrendClock::Reading Read()
     {
-        double now = 0;
-        EXPECT_OK(GetChartNow(api, &now));
-        return now;
+        controls::TrendClock::Reading reading{};
+        EXPECT_OK(trendClock.Read(api, &reading));
+        return reading;
     }
     double ChartTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second)
     {
@@ -53,6 +53,7 @@ protected:
     ManualClockForTesting clock;
     WallClockForTesting wall{At(2026, 12, 14, 10, 0, 0)};
     CComPtr<IChartApi> api = MakeChartApi();
+    controls::TrendClock trendClock;
 };
 
 TEST_F(VirtualTime, ChartNowFollowsTheManualClock)
@@ -72,6 +73,46 @@ TEST_F(VirtualTime, ChartNowAtMidnightTakesDateAndTimeFromOneReading)
     EXPECT_EQ(Now(), ChartTime(2026, 12, 14, 23, 59, 59));
     clock.Advance(1);
     EXPECT_EQ(Now(), ChartTime(2026, 12, 15, 0, 0, 0));
+}
+
+// Samples were stamped with local wall time, so the spring change took an hour of samples at once
+// (wiping the history) and the autumn change stopped them for an hour. The clock runs on; only the
+// labels' offset follows the local time.
+TEST_F(VirtualTime, DaylightSavingChangesMovedTheSampleTimes)
+{
+    struct Change {
+        const char* name;
+        SYSTEMTIME utcBefore;  // ten seconds before the change
+        int offsetBefore, offsetAfter;
+        SYSTEMTIME localBefore;
+    };
+    const Change changes[] = {
+        {"spring, 02:00 CET becomes 03:00 CEST", At(2026, 3, 29, 0, 59, 50), 60, 120, At(2026, 3, 29, 1, 59, 50)},
+        {"autumn, 03:00 CEST becomes 02:00 CET", At(2026, 10, 25, 0, 59, 50), 120, 60, At(2026, 10, 25, 2, 59, 50)},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        trendClock = controls::TrendClock();
+        wall.Set(c.utcBefore, c.offsetBefore);
+        const controls::TrendClock::Reading start = Read();
+        const SYSTEMTIME& l = c.localBefore;
+        EXPECT_EQ(start.now, ChartTime(l.wYear, l.wMonth, l.wDay, l.wHour, l.wMinute, l.wSecond));
+        EXPECT_EQ(start.labelOffset, 0);
+        SampleGrid grid(start.now, SampleGrid::Due::AtOrBeforeNow);
+        clock.Advance(10000);
+        SYSTEMTIME utcAtChange = c.utcBefore;
+        utcAtChange.wMinute = 0;
+        utcAtChange.wHour = static_cast<WORD>(utcAtChange.wHour + 1);
+        utcAtChange.wSecond = 0;
+        wall.Set(utcAtChange, c.offsetAfter);
+        clock.Advance(10000);
+        const controls::TrendClock::Reading after = Read();
+        EXPECT_EQ(after.now, start.now + 20);
+        EXPECT_EQ(after.labelOffset, (c.offsetAfter - c.offsetBefore) * 60);
+        const std::vector<double> times = grid.Take(after.now, 2.5, 1500);
+        ASSERT_EQ(times.size(), 9u);
+        EXPECT_EQ(times.back(), start.now + 20);
+    }
 }
 
 // Samples taken on a grid as the drawings or ticks come: the count and the newest time.

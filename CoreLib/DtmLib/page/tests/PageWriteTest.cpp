@@ -208,6 +208,27 @@ TEST_F(PageWrite, EmptyValueOfANumberIsRefusedAndRestored)
     EXPECT_EQ(gui.writes.back().GetList().front().GetValue(), CComVariant(L""));
 }
 
+// Apply collected every hot value without asking, so a value the control showed invalid was
+// written: it stays hot and unwritten, and the user hears which field holds it.
+TEST_F(PageWrite, ValueShownInvalidWasWrittenByApply)
+{
+    OpenPage();
+    Control(L"poll_address").TypeText(L"99");
+    dtm->SetFlagAnswer(L"IGenericDtm::Validate", VARIANT_FALSE);
+    dtm->SetValidationMessage(L"0 to 63");
+    Apply();
+    EXPECT_THAT(Written(), IsEmpty());
+    ASSERT_EQ(gui.messages.size(), 1u);
+    EXPECT_EQ(gui.messages[0].kind, L"messageExclamation");
+    EXPECT_EQ(gui.messages[0].text, page->GetLocalizedString(L"InValide Value").Str() + L": Polling address\n0 to 63");
+    EXPECT_TRUE(Control(L"poll_address").IsHot());
+    EXPECT_TRUE(page->HasUnsavedChanges());
+
+    dtm->SetFlagAnswer(L"IGenericDtm::Validate", VARIANT_TRUE);
+    Apply();
+    EXPECT_THAT(Written(), ElementsAre(L"poll_address"));
+}
+
 TEST_F(PageWrite, PreWriteActionsDecideWithTheirLastAnswer)
 {
     struct Row {
