@@ -6,11 +6,17 @@
 //   loaded from (KeepOriginalFormat).
 // - A picture saved as PNG loads again to the same size and the same pixels (within rounding of
 //   the alpha channel).
+// - It renders into a small bitmap at a place and from a part of itself (in HIMETRIC, inside, across
+//   or outside its edges, mirrored by negative sizes) that the input's last twelve bytes give,
+//   which also count as the picture's own bytes.
 #include "FuzzSupport.h"
 
 #include "platform/gdi/Picture.h"
 #include "platform/gdi/Surface.h"
+#include "platform/gdi/WinGdi.h"
 #include "platform/persist/MemoryStream.h"
+
+#include <cstdint>
 
 namespace {
 
@@ -39,6 +45,25 @@ Bytes Saved(IPicture* picture)
     return bytes;
 }
 
+// Renders the picture into a 24 by 24 bitmap as the last twelve bytes of the input say: the target
+// rectangle in pixels (signed bytes), the source rectangle in HIMETRIC (signed 16-bit numbers, times 8).
+void RenderFromTail(IPicture* picture, const Bytes& input)
+{
+    if (input.size() < 12) return;
+    const std::uint8_t* tail = input.data() + input.size() - 12;
+    auto small = [&](int i) { return static_cast<LONG>(static_cast<std::int8_t>(tail[i])); };
+    auto himetric = [&](int i) { return static_cast<LONG>(static_cast<std::int16_t>(tail[i] << 8 | tail[i + 1])) * 8; };
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 24, 24);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const HRESULT hr = picture->Render(dc, small(0), small(1), small(2), small(3), himetric(4), himetric(6),
+                                       himetric(8), himetric(10), nullptr);
+    FUZZ_CHECK(hr == S_OK || hr == E_FAIL, "Render failed with " + fuzz::Hex(&hr, sizeof hr));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
 }  // namespace
 
 FUZZ_TARGET_SETUP
@@ -61,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(SUCCEEDED(picture->get_Width(&width)) && SUCCEEDED(picture->get_Height(&height)), "size");
     FUZZ_CHECK(width > 0 && height > 0, "a picture without a HIMETRIC size");
     FUZZ_CHECK(Saved(picture) == input, "a picture that keeps its format saves other bytes");
+    RenderFromTail(picture, input);
 
     FUZZ_CHECK(SUCCEEDED(picture->put_KeepOriginalFormat(FALSE)), "KeepOriginalFormat");
     CComPtr<IPicture> again = Load(Saved(picture), true, &hr);

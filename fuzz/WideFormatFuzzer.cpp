@@ -64,6 +64,19 @@ void FreeMode(fuzz::Input& input)
     }
 }
 
+// What the C library's snprintf makes of one directive, however long (the text of a %s is as long as
+// the input gives).
+template <class T>
+std::string CFormat(const std::string& directive, T value)
+{
+    const int length = std::snprintf(nullptr, 0, directive.c_str(), value);
+    if (length <= 0) return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), directive.c_str(), value);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
 // One directive of the differential mode and what snprintf makes of it.
 void AddDirective(fuzz::Input& input, std::wstring& format, std::string& expected, Arguments& args)
 {
@@ -83,7 +96,7 @@ void AddDirective(fuzz::Input& input, std::wstring& format, std::string& expecte
     if (flags & 32) spec += std::to_string(width);
     if (conversion != 'c' && conversion != 'C' && (flags & 64)) spec += "." + std::to_string(precision);
     const std::wstring wideSpec(spec.begin(), spec.end());
-    char buffer[1024];
+    std::string reference;
     std::wstring directive;
     switch (conversion) {
     case 's': {
@@ -92,7 +105,7 @@ void AddDirective(fuzz::Input& input, std::wstring& format, std::string& expecte
         for (char& c : text) c = static_cast<char>(0x20 + (static_cast<unsigned char>(c) % 0x5F));
         args.wideTexts.push_back(std::wstring(text.begin(), text.end()));
         args.list.push_back(WrenFormatArgument(args.wideTexts.back()));
-        std::snprintf(buffer, sizeof buffer, (spec + "s").c_str(), text.c_str());
+        reference = CFormat(spec + "s", text.c_str());
         directive = wideSpec + L's';
         break;
     }
@@ -105,7 +118,7 @@ void AddDirective(fuzz::Input& input, std::wstring& format, std::string& expecte
         } else {
             args.list.push_back(WrenFormatArgument(c));
         }
-        std::snprintf(buffer, sizeof buffer, (spec + "c").c_str(), c);
+        reference = CFormat(spec + "c", c);
         directive = wideSpec + static_cast<wchar_t>(conversion);
         break;
     }
@@ -115,13 +128,13 @@ void AddDirective(fuzz::Input& input, std::wstring& format, std::string& expecte
             static_cast<long long>(static_cast<unsigned long long>(input.Dword()) << 32 | input.Dword()) >>
             (input.Byte() % 64);
         args.list.push_back(WrenFormatArgument(value));
-        std::snprintf(buffer, sizeof buffer, (spec + "ll" + conversion).c_str(), value);
+        reference = CFormat(spec + "ll" + conversion, value);
         directive = wideSpec + L"I64" + static_cast<wchar_t>(conversion);
         break;
     }
     }
     format += directive;
-    expected += buffer;
+    expected += reference;
 }
 
 void DifferentialMode(fuzz::Input& input)

@@ -17,12 +17,13 @@ cd "$(dirname "$0")/.."
 
 # name, dictionary and bounded runs of each target: fuzz/targets.txt (the test build reads it too).
 targets=()
-declare -A dict ciRuns
-while read -r name dictionary runs; do
+declare -A dict ciRuns maxLength
+while read -r name dictionary runs longest; do
   case "$name" in ''|'#'*) continue ;; esac
   targets+=("$name")
   dict[$name]=$dictionary
   ciRuns[$name]=$runs
+  maxLength[$name]=${longest:-}
 done <fuzz/targets.txt
 ciSecondsCap=12
 
@@ -45,19 +46,30 @@ for t in "${chosen[@]}"; do
   [ -n "${dict[$t]:-}" ] || { echo "no fuzz target $t (fuzz/run.sh --list)" >&2; exit 2; }
 done
 
-# clang and libFuzzer are needed here only (the test build runs the targets without them).
+# clang and libFuzzer are needed here only (the test build runs the targets without them). Debian 12's
+# default clang (14) lacks std::source_location with libstdc++ 12; clang 16 is a Debian 12 package too.
+clangVersion=16
+bash scripts/install-deps.sh
 need=()
-for p in clang libclang-rt-14-dev; do
+for p in clang-$clangVersion libclang-rt-$clangVersion-dev; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
 fi
 
+# A folder keeps the compiler it was first configured with: one configured with another starts again.
+if [ -f build-fuzz/CMakeCache.txt ] &&
+  ! grep -q "^CMAKE_CXX_COMPILER:.*clang++-$clangVersion\$" build-fuzz/CMakeCache.txt; then
+  rm -rf build-fuzz/CMakeCache.txt build-fuzz/CMakeFiles
+fi
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DWREN_FUZZ=ON -DWREN_TESTS=OFF -DCMAKE_BUILD_TYPE=Debug \
-  "${launcher[@]}" >/dev/null
+CC=clang-$clangVersion CXX=clang++-$clangVersion cmake -S . -B build-fuzz -G Ninja -DWREN_FUZZ=ON -DWREN_TESTS=OFF \
+  -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" >/dev/null
 if ! cmake --build build-fuzz -j"${WREN_FUZZ_JOBS:-$(nproc)}" --target wren-fuzz >build-fuzz/build.log 2>&1; then
   grep -E -A3 ' error|error:' build-fuzz/build.log | head -60 >&2
   echo "the fuzz build failed (build-fuzz/build.log)" >&2
@@ -68,14 +80,18 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 common=(-rss_limit_mb=4096 -timeout=30 -print_final_stats=1)
 
-# "runs cov ft" of a libFuzzer log.
+# Runs, executions a second and coverage (edges and features) when the corpus was read and at the end,
+# from a libFuzzer log.
 summary() {
-  local runs cov ft
+  local runs speed startCov startFt cov ft
   runs=$(grep -oE 'Done [0-9]+ runs' "$1" | tail -1 | grep -oE '[0-9]+' || true)
   [ -n "$runs" ] || runs=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$1" | grep -oE '[0-9]+$' || true)
+  speed=$(grep -oE 'stat::average_exec_per_sec: *[0-9]+' "$1" | grep -oE '[0-9]+$' || true)
+  startCov=$(grep -E 'INITED' "$1" | grep -oE 'cov: [0-9]+' | head -1 | grep -oE '[0-9]+' || true)
+  startFt=$(grep -E 'INITED' "$1" | grep -oE 'ft: [0-9]+' | head -1 | grep -oE '[0-9]+' || true)
   cov=$(grep -oE 'cov: [0-9]+' "$1" | tail -1 | grep -oE '[0-9]+' || true)
   ft=$(grep -oE 'ft: [0-9]+' "$1" | tail -1 | grep -oE '[0-9]+' || true)
-  echo "runs ${runs:-0}, coverage ${cov:-0} edges, ${ft:-0} features"
+  echo "runs ${runs:-0}, ${speed:-0} exec/s, coverage ${startCov:-0} -> ${cov:-0} edges, ${startFt:-0} -> ${ft:-0} features"
 }
 
 passed=0
@@ -96,8 +112,10 @@ for t in "${chosen[@]}"; do
       ;;
     time)
       status=0
-      "build-fuzz/bin/$t" "${args[@]}" -max_total_time="$seconds" "build-fuzz/corpus/$t" "fuzz/corpus/$t" \
-        >"$log" 2>&1 || status=$?
+      longest=()
+      [ -z "${maxLength[$t]}" ] || longest=(-max_len="${maxLength[$t]}")
+      "build-fuzz/bin/$t" "${args[@]}" "${longest[@]}" -max_total_time="$seconds" "build-fuzz/corpus/$t" \
+        "fuzz/corpus/$t" >"$log" 2>&1 || status=$?
       ;;
     merge)
       status=0

@@ -190,16 +190,22 @@ for path in [DATA / "HartConfiguration.xml", ROOT / "hartlib/tests/data/HartConf
              ROOT / "hartlib/tests/data/HartProtocol.xml", ROOT / "hartlib/tests/data/NoCommandSection.xml"]:
     write("configuration", b"\x01" + path.read_bytes())
 
-# --- the HART layer's responses: items, read or write, then responses -----------------------
-write("hart_responses", struct.pack("<H", 0x0007) + b"\x00" + b"\x40\x00\x40\x01" + b"\x08" +
-      b"\x20\x3f\x80\x00\x00TAG")
-write("hart_responses", struct.pack("<H", 0x0C10) + b"\x00" + b"\x41\x00\x00\x30\x03\x01\x02\x03" + b"\x40\x20\x00\x01")
-write("hart_responses", struct.pack("<H", 0x0301) + b"\x00" + b"\x42\x88\x00\x00" + b"\x41\x10\x00\x01\x02\x00\x01")
-write("hart_responses", struct.pack("<H", 0x001F) + b"\x01" + b"\x41\x00\x00\x2c\x01\x20" + b"\x41\x02\x00\x34\x00")
-write("hart_responses", struct.pack("<H", 0x03C0) + b"\x01" + b"\x41\x00\x00\x1f\x04\x00\x10\x00\x05" + b"\x7c")
-write("hart_responses", struct.pack("<H", 0x0001) + b"\x00" + b"\x00" + f"<FDT {HART}><DataExchangeResponse "
-      "commandNumber='1'><fdt:CommunicationData byteArray='20'/><Status deviceStatus='0'><CommandResponse "
-      "value='0'/></Status></DataExchangeResponse></FDT>".encode() + b"\0")
+# --- the HART layer's responses: items, read or write, then responses (the same inputs for the end-to-end
+# target and the one without threads) ---
+def hart_responses(data):
+    write("hart_responses", data)
+    write("hart_replies", data)
+
+
+hart_responses(struct.pack("<H", 0x0007) + b"\x00" + b"\x40\x00\x40\x01" + b"\x08" +
+               b"\x20\x3f\x80\x00\x00TAG")
+hart_responses(struct.pack("<H", 0x0C10) + b"\x00" + b"\x41\x00\x00\x30\x03\x01\x02\x03" + b"\x40\x20\x00\x01")
+hart_responses(struct.pack("<H", 0x0301) + b"\x00" + b"\x42\x88\x00\x00" + b"\x41\x10\x00\x01\x02\x00\x01")
+hart_responses(struct.pack("<H", 0x001F) + b"\x01" + b"\x41\x00\x00\x2c\x01\x20" + b"\x41\x02\x00\x34\x00")
+hart_responses(struct.pack("<H", 0x03C0) + b"\x01" + b"\x41\x00\x00\x1f\x04\x00\x10\x00\x05" + b"\x7c")
+hart_responses(struct.pack("<H", 0x0001) + b"\x00" + b"\x00" + f"<FDT {HART}><DataExchangeResponse "
+               "commandNumber='1'><fdt:CommunicationData byteArray='20'/><Status deviceStatus='0'><CommandResponse "
+               "value='0'/></Status></DataExchangeResponse></FDT>".encode() + b"\0")
 
 # --- the control-property stream: the stream's bytes ----------------------------------------
 def property_hash(name):
@@ -312,11 +318,16 @@ write("xdr_schema", b"\x00<Schema xmlns='urn:schemas-microsoft-com:xml-data' "
 
 # --- the HART fields, read by the DTM and by the simulated device: type, text length, bytes ---
 FIELD_TYPES = ["UInt8", "Byte", "Int16", "UInt16", "Int24", "UInt24", "Int32", "UInt32", "Int64", "UInt64", "Float",
-               "DATE", "Bool", "String", "PackedAscii"]
+               "DATE", "Bool", "String", "PackedAscii", "Time_Value"]
 for index, name in enumerate(FIELD_TYPES):
     write("hart_fields", bytes([index, 6]) + samples.get(name, b"\x81\x02\x03\x04\x05\x06\x07\x08"))
 write("hart_fields", bytes([FIELD_TYPES.index("String"), 8]) + b"TT01\0\xe9xy")
 write("hart_fields", bytes([FIELD_TYPES.index("Float"), 0]) + b"\x7f\xa0\x00\x00")
+# After the bytes: bit mask, right and left shift (UInt8, Byte), format (Time_Value).
+write("hart_fields", bytes([FIELD_TYPES.index("UInt8"), 0, 0xB6, 0x3C, 2, 1]))
+write("hart_fields", bytes([FIELD_TYPES.index("Byte"), 0, 0x5A, 0xF0, 4, 0]))
+for format_index in range(6):
+    write("hart_fields", bytes([FIELD_TYPES.index("Time_Value"), 0]) + b"\x06\x2e\x4f\x80" + bytes([format_index]))
 
 # --- the dictionaries: one per format -------------------------------------------------------
 import re
@@ -378,7 +389,8 @@ write_dict("hart.dict", ["%S", "%M", "%H", "%H:%M:%S", "\x7f\xa0\x00\x00", "\x7f
 write_dict("hart_responses.dict", xml_names([DATA / "DataExchangeRequest.xml"]) |
            {"<DataExchangeResponse", "<Status deviceStatus='", "<CommandResponse value='", "<CommunicationStatus value='",
             "<fdt:CommunicationData byteArray='", "<fdt:CommunicationError communicationError='", "burst='1'",
-            "x-schema:FDTHARTCommunicationSchema.xml", "</DataExchangeResponse></FDT>"})
+            "x-schema:FDTHARTCommunicationSchema.xml", "</DataExchangeResponse></FDT>"},
+           targets=["hart_responses", "hart_replies"])
 write_dict("control_property_stream.dict", [struct.pack("<I", 0xB293), struct.pack("<H", 2), struct.pack("<H", 3),
            struct.pack("<H", 8), struct.pack("<H", 11), struct.pack("<H", 13), b"\xff\xff", STDFONT,
            struct.pack("<I", property_hash("font")), "font".encode("utf-16-le"), "caption".encode("utf-16-le"),

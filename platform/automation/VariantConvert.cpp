@@ -34,6 +34,7 @@
 #include "platform/automation/VariantConvert.h"
 
 #include "platform/automation/Dispatch.h"
+#include "platform/automation/OleDate.h"
 
 #include <algorithm>
 #include <charconv>
@@ -46,8 +47,6 @@
 
 namespace {
 
-constexpr double kMinDate = -657434.0;       // 1 January 100
-constexpr double kMaxDateLimit = 2958466.0;  // 1 January 10000, exclusive
 constexpr long long kSecondsPerDay = 86400;
 constexpr long long kOleEpochFromUnix = -25569;  // 30 December 1899 in days from 1 January 1970
 constexpr long long kCurrencyScale = 10000;
@@ -310,78 +309,7 @@ std::wstring FormatCurrency(long long cy, const Context& ctx)
 // ---------------------------------------------------------------------------------------------
 // Dates
 
-long long DaysFromCivil(long long y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yearOfEra = y - era * 400;
-    const long long dayOfYear = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-void CivilFromDays(long long z, long long* y, unsigned* m, unsigned* d)
-{
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long dayOfEra = z - era * 146097;
-    const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const long long mp = (5 * dayOfYear + 2) / 153;
-    *d = static_cast<unsigned>(dayOfYear - (153 * mp + 2) / 5 + 1);
-    *m = static_cast<unsigned>(mp < 10 ? mp + 3 : mp - 9);
-    *y = yearOfEra + era * 400 + (*m <= 2);
-}
-
-bool IsLeap(long long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-unsigned DaysInMonth(long long y, unsigned m)
-{
-    static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
-}
-
-bool IsValidDate(double date) { return date >= kMinDate && date < kMaxDateLimit; }
-
-struct DateParts {
-    long long year = 1899;
-    unsigned month = 12;
-    unsigned day = 30;
-    unsigned hour = 0;
-    unsigned minute = 0;
-    unsigned second = 0;
-    long long dayNumber = 0;  // days since 30 December 1899
-};
-
-bool SplitDate(double date, DateParts* parts)
-{
-    if (!IsValidDate(date)) return false;
-    long long days = static_cast<long long>(date);  // toward zero: the fraction counts away from zero
-    const double fraction = std::fabs(date - static_cast<double>(days));
-    long long seconds = std::llround(fraction * kSecondsPerDay);
-    if (seconds >= kSecondsPerDay) {
-        seconds -= kSecondsPerDay;
-        ++days;
-    }
-    parts->dayNumber = days;
-    CivilFromDays(days + kOleEpochFromUnix, &parts->year, &parts->month, &parts->day);
-    parts->hour = static_cast<unsigned>(seconds / 3600);
-    parts->minute = static_cast<unsigned>(seconds / 60 % 60);
-    parts->second = static_cast<unsigned>(seconds % 60);
-    return true;
-}
-
-bool JoinDate(long long year, unsigned month, unsigned day, double timeFraction, double* out)
-{
-    if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) {
-        return false;
-    }
-    const auto days = static_cast<double>(DaysFromCivil(year, month, day) - kOleEpochFromUnix);
-    *out = days >= 0 ? days + timeFraction : days - timeFraction;
-    return true;
-}
-
-std::wstring FormatTime(const DateParts& p)
+std::wstring FormatTime(const wren::OleDateParts& p)
 {
     const unsigned hour12 = p.hour % 12 == 0 ? 12 : p.hour % 12;
     std::wstring text = std::to_wstring(hour12) + L":";
@@ -394,8 +322,8 @@ std::wstring FormatTime(const DateParts& p)
 
 [[nodiscard]] HRESULT FormatDate(double date, ULONG varFlags, std::wstring* out)
 {
-    DateParts p;
-    if (!SplitDate(date, &p)) return E_INVALIDARG;
+    wren::OleDateParts p;
+    if (!wren::OleDateToParts(date, &p)) return E_INVALIDARG;
     const std::wstring day = std::to_wstring(p.month) + L"/" + std::to_wstring(p.day) + L"/" + std::to_wstring(p.year);
     const bool midnight = p.hour == 0 && p.minute == 0 && p.second == 0;
     if (varFlags & VAR_DATEVALUEONLY)
@@ -544,7 +472,7 @@ bool ReadTime(DateReader& r, double* fraction)
     r.SkipBlanks();
     if (!r.AtEnd()) return DISP_E_TYPEMISMATCH;
     if (month < 1 || month > 12 || day < 1 || day > 31) return DISP_E_TYPEMISMATCH;
-    if (!JoinDate(year, static_cast<unsigned>(month), static_cast<unsigned>(day), time, out)) {
+    if (!wren::OleDateFromParts(year, static_cast<unsigned>(month), static_cast<unsigned>(day), time, out)) {
         return DISP_E_TYPEMISMATCH;
     }
     return S_OK;
@@ -802,7 +730,7 @@ bool InRange(double r, double lo, double hi) { return r >= lo && r < hi + 1.0; }
     double d = 0;
     const HRESULT hr = ToDouble(s, ctx, &d);
     if (FAILED(hr)) return hr;
-    if (!IsValidDate(d)) return DISP_E_OVERFLOW;
+    if (!wren::IsValidOleDate(d)) return DISP_E_OVERFLOW;
     *out = d;
     return S_OK;
 }
@@ -1156,8 +1084,8 @@ HRESULT VarBstrFromDate(DATE dateIn, LCID, ULONG dwFlags, BSTR* pbstrOut)
 
 INT VariantTimeToSystemTime(DOUBLE vtime, SYSTEMTIME* lpSystemTime)
 {
-    DateParts p;
-    if (lpSystemTime == nullptr || !SplitDate(vtime, &p)) {
+    wren::OleDateParts p;
+    if (lpSystemTime == nullptr || !wren::OleDateToParts(vtime, &p)) {
         return FALSE;
     }
     // 1 January 1970 was a Thursday (4).
@@ -1184,5 +1112,5 @@ INT SystemTimeToVariantTime(const SYSTEMTIME* lpSystemTime, DOUBLE* pvtime)
         return FALSE;
     }
     const double fraction = static_cast<double>(t.wHour * 3600 + t.wMinute * 60 + t.wSecond) / kSecondsPerDay;
-    return JoinDate(t.wYear, t.wMonth, t.wDay, fraction, pvtime) ? TRUE : FALSE;
+    return wren::OleDateFromParts(t.wYear, t.wMonth, t.wDay, fraction, pvtime) ? TRUE : FALSE;
 }

@@ -125,7 +125,13 @@ public:
     }
 
 private:
-    static const IID& Iid() { return piid ? *piid : __uuidof(T); }
+    static const IID& Iid()
+    {
+        if constexpr (piid != nullptr)
+            return *piid;
+        else
+            return __uuidof(T);
+    }
 };
 
 // Activation helpers; defined with CoCreateInstance in the activation module.

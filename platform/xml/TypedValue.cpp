@@ -1,5 +1,6 @@
 #include "platform/xml/internal/TypedValue.h"
 
+#include "platform/automation/OleDate.h"
 #include "platform/automation/SafeArray.h"
 
 #include <charconv>
@@ -11,45 +12,6 @@
 namespace wren::xml {
 
 namespace {
-
-constexpr double kSecondsPerDay = 86400.0;
-constexpr long long kMinOleDay = -657434;  // 0100-01-01
-constexpr long long kMaxOleDay = 2958465;  // 9999-12-31
-constexpr long long kOleEpochFromUnix = 25569;
-
-long long DaysFromCivil(long long y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-void CivilFromDays(long long z, int* year, int* month, int* day)
-{
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long y = static_cast<long long>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    *year = static_cast<int>(y + (m <= 2));
-    *month = static_cast<int>(m);
-    *day = static_cast<int>(d);
-}
-
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m)
-{
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
-}
 
 std::wstring_view Trim(std::wstring_view s)
 {
@@ -327,37 +289,24 @@ HRESULT VariantToText(const VARIANT& in, std::wstring* text)
 
 bool PartsToDate(const DateParts& p, DATE* date)
 {
-    if (p.year < 100 || p.year > 9999 || p.month < 1 || p.month > 12 || p.day < 1 ||
-        p.day > DaysInMonth(p.year, p.month) || p.hour < 0 || p.hour > 23 || p.minute < 0 || p.minute > 59 ||
+    if (p.year < 0 || p.month < 1 || p.day < 1 || p.hour < 0 || p.hour > 23 || p.minute < 0 || p.minute > 59 ||
         p.second < 0 || p.second > 59) {
         return false;
     }
-    const long long days =
-        DaysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) + kOleEpochFromUnix;
-    const double time = (p.hour * 3600 + p.minute * 60 + p.second) / kSecondsPerDay;
-    *date = days >= 0 ? static_cast<double>(days) + time : static_cast<double>(days) - time;
-    return true;
+    const double time = (p.hour * 3600 + p.minute * 60 + p.second) / 86400.0;
+    return OleDateFromParts(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day), time, date);
 }
 
 bool DateToParts(DATE date, DateParts* p)
 {
-    if (!std::isfinite(date) || date < static_cast<double>(kMinOleDay - 1) ||
-        date > static_cast<double>(kMaxOleDay + 1)) {
-        return false;
-    }
-    long long days = static_cast<long long>(std::trunc(date));
-    long long seconds = std::llround(std::fabs(date - static_cast<double>(days)) * kSecondsPerDay);
-    if (seconds >= 86400) {
-        seconds -= 86400;
-        days += date < 0 ? -1 : 1;
-    }
-    if (days < kMinOleDay || days > kMaxOleDay) {
-        return false;
-    }
-    CivilFromDays(days - kOleEpochFromUnix, &p->year, &p->month, &p->day);
-    p->hour = static_cast<int>(seconds / 3600);
-    p->minute = static_cast<int>(seconds / 60 % 60);
-    p->second = static_cast<int>(seconds % 60);
+    OleDateParts parts;
+    if (!OleDateToParts(date, &parts)) return false;
+    p->year = static_cast<int>(parts.year);
+    p->month = static_cast<int>(parts.month);
+    p->day = static_cast<int>(parts.day);
+    p->hour = static_cast<int>(parts.hour);
+    p->minute = static_cast<int>(parts.minute);
+    p->second = static_cast<int>(parts.second);
     return true;
 }
 

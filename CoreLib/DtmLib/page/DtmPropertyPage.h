@@ -43,7 +43,10 @@ public:
     explicit DtmPropertyPage(UINT templateId);
     ~DtmPropertyPage() override;
 
-    BOOL Create(UINT templateId, CWnd* parent) { return CDialog::Create(MAKEINTRESOURCEW(templateId), parent); }
+    BOOL Create(UINT templateId, CWnd* parent) override
+    {
+        return CDialog::Create(MAKEINTRESOURCEW(templateId), parent);
+    }
     BOOL OnInitDialog() override;
     void OnOK() override {}
     void OnCancel() override;

@@ -16,6 +16,9 @@
 #include "platform/automation/WideFormat.h"
 #include "platform/mfc/Afxwin.h"
 
+#include <optional>
+#include <string>
+
 namespace DtmLib {
 
 namespace {
