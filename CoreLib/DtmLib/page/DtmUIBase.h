@@ -200,7 +200,8 @@ public:
     void WriteHotItemsAndProcessResult();
     int ValidateAllEmptyData();
     int ValidateEmptyDataAndShowWarning(CComPtr<IDTMDataControl> control);
-    void ProcessWrittenControl(CComPtr<IDTMDataControl> control, std::wstring itemName, CComPtr<IDispatch> audit);
+    // True when the control's change went into the audit document.
+    bool ProcessWrittenControl(CComPtr<IDTMDataControl> control, std::wstring itemName, CComPtr<IDispatch> audit);
     void ReadRelationItems(ItemCollection& items);
 
     // ---- Configured actions and post-processors (DtmUIBaseActions.cpp)
