@@ -119,8 +119,8 @@ TEST_F(OpenCommandTest, ScreenWithoutAPageEndsTheRunWithItsReason)
         const char* reason;
     };
     const Case cases[] = {
-        {"305", "the user interface of function 305 showed no screen"},
-        {"306", "the user interface of function 306 showed no "},
+        {"305", "the user interface of function 305 showed no screen: the DTM made no sheet or wizard for it"},
+        {"306", "the user interface of function 306 showed no page: none of its pages could be made"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.function);
