@@ -11,6 +11,8 @@
 #include "platform/com/HResult.h"
 #include "platform/controls/CommCtrl.h"
 #include "platform/fdt/FdtDtm.h"
+#include "platform/gendtm/ContainerControl.h"
+#include "platform/mfc/PropertySheetRecords.h"
 #include "platform/windows/UserInput.h"
 #include "platform/windows/WindowImage.h"
 
@@ -40,6 +42,11 @@ const char* const kOpenUsage =
     "                           device ITEM    print the simulated device's value of ITEM\n"
     "                           busy click X Y | busy key NAME\n"
     "                                          give the click or key while the next page initialises\n"
+    "                           answer BUTTON  press BUTTON (buttonYes, buttonNo, buttonCancel, ...) in\n"
+    "                                          the next dialog of the DTM\n"
+    "                           close          close the user interface as the user closes the window\n"
+    "                                          (it may refuse); the run ends by closing it too\n"
+    "                           close-request  the user interface asks the frame to close it\n"
     "    --quiet, --device ITEM=VALUE, --busy N, --answers FILE, --user-level LEVEL and the other\n"
     "    options of the session and the simulated device: as for the session commands\n";
 
@@ -48,8 +55,8 @@ namespace {
 constexpr wchar_t kScreenWindowClass[] = L"WrenFrameScreen";
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 400;
-// How long the GUI object may take to show its screen after Init.
-constexpr std::chrono::seconds kViewWait{20};
+// How long the GUI object may take to show its first page once its exchange with the device rests.
+constexpr std::chrono::seconds kPageWait{5};
 
 struct ScriptKeyName {
     const char* name;
@@ -63,11 +70,11 @@ constexpr ScriptKeyName kScriptKeyNames[] = {
 
 // One step of an input script.
 struct ScriptStep {
-    enum class Kind { Click, Key, Type, Wait, Png, Page, Device };
+    enum class Kind { Click, Key, Type, Wait, Png, Page, Device, Answer, Close, CloseRequest };
     Kind kind = Kind::Wait;
     POINT point{};
     int vk = 0;
-    std::wstring text;  // typed text, file name or item name
+    std::wstring text;  // typed text, file name, item name or button name
     bool whileBusy = false;
     int line = 0;
 };
@@ -131,15 +138,19 @@ std::optional<std::vector<ScriptStep>> ReadScript(const std::string& path, std::
                 if (rest == key.name) step.vk = key.vk;
             }
             if (step.vk == 0) return fail("unknown key " + rest);
-        } else if (word == "type" || word == "png" || word == "device") {
+        } else if (word == "type" || word == "png" || word == "device" || word == "answer") {
             if (rest.empty()) return fail(word + " needs an operand");
-            step.kind = word == "type"  ? ScriptStep::Kind::Type
-                        : word == "png" ? ScriptStep::Kind::Png
-                                        : ScriptStep::Kind::Device;
+            step.kind = word == "type"     ? ScriptStep::Kind::Type
+                        : word == "png"    ? ScriptStep::Kind::Png
+                        : word == "device" ? ScriptStep::Kind::Device
+                                           : ScriptStep::Kind::Answer;
             step.text = Wide(rest);
-        } else if (word == "wait" || word == "page") {
+        } else if (word == "wait" || word == "page" || word == "close" || word == "close-request") {
             if (!rest.empty()) return fail(word + " takes no operand");
-            step.kind = word == "wait" ? ScriptStep::Kind::Wait : ScriptStep::Kind::Page;
+            step.kind = word == "wait"    ? ScriptStep::Kind::Wait
+                        : word == "page"  ? ScriptStep::Kind::Page
+                        : word == "close" ? ScriptStep::Kind::Close
+                                          : ScriptStep::Kind::CloseRequest;
         } else {
             return fail("unknown step " + word);
         }
@@ -201,21 +212,30 @@ LRESULT CALLBACK ScreenWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 }
 
 // The frame's window of one user interface: a top-level window whose client area is an ActiveX
-// host holding the GUI object.
+// host holding the GUI object. The view closes when the GUI object agrees (PrepareToRelease), at
+// the frame's wish or when the DTM asks the frame; a refusal leaves it as it is.
 class ScreenView {
 public:
     ScreenView(Session& session, FrameConsole console) : m_session(session), m_console(console) {}
-    ~ScreenView() { Close(); }
+    ~ScreenView() { TearDown(); }
     ScreenView(const ScreenView&) = delete;
     ScreenView& operator=(const ScreenView&) = delete;
 
     bool Open(int functionId);
     bool Play(const std::vector<ScriptStep>& script);
     bool WritePng(const std::string& path);
-    // PrepareToRelease, then the window and the GUI object go.
-    void Close();
+    // Closes the view at the end of the run; false when the GUI object refused (its edits were
+    // not written). The window and the GUI object go either way.
+    bool Close();
 
 private:
+    // PrepareToRelease; true when the GUI object agreed to close.
+    bool PrepareToRelease();
+    // The DTM's request to close the user interface of an invoke id.
+    bool OnCloseRequest(const std::wstring& invokeId);
+    // The window and the GUI object go (after PrepareToRelease, or at the end whatever it said).
+    void TearDown();
+    bool IsOpen() const { return m_control && !m_closeAccepted; }
     bool Fail(const std::string& text)
     {
         std::fprintf(m_console.err, "wren-frame: %s\n", text.c_str());
@@ -225,8 +245,10 @@ private:
     void Give(const ScriptStep& step);
     // The tab row of the screen's property sheet, if it has one.
     HWND TabRow() const;
-    // Whether the GUI object shows its screen: its window holds a window of its own.
-    bool HasView() const;
+    // The property sheet or wizard of the screen, if the GUI object made one.
+    HWND Sheet() const;
+    // Whether the screen shows a page: the sheet or wizard has made its current page.
+    bool HasPage() const;
     // Whether the screen shows the wait cursor: a page initialises, or an operation runs.
     bool ShowsWaitCursor() const;
     static LRESULT CALLBACK SentMessageHook(int code, WPARAM wParam, LPARAM lParam);
@@ -234,6 +256,9 @@ private:
 
     Session& m_session;
     FrameConsole m_console;
+    int m_functionId = 0;
+    std::wstring m_invokeId;
+    bool m_closeAccepted = false;  // the GUI object agreed to close while a step ran
     HWND m_window = nullptr;
     HWND m_holder = nullptr;
     CComPtr<IDtmActiveXControl> m_control;
@@ -287,6 +312,9 @@ bool ScreenView::Open(int functionId)
     GUID guid{};
     (void)CoCreateGuid(&guid);
     std::wstring invokeId = GuidToString(guid, false);
+    m_functionId = functionId;
+    m_invokeId = invokeId;
+    m_session.FrameObject().SetViewCloser([this](const std::wstring& id) { return OnCloseRequest(id); });
     std::wstring call = functionCall;
     VARIANT_BOOL initialised = VARIANT_FALSE;
     hr = m_control->Init(invokeId.data(), call.data(), m_session.Dtm(), &initialised);
@@ -299,9 +327,12 @@ bool ScreenView::Open(int functionId)
     // The screen opens once the reads that prepare it have been answered; the channel can rest
     // before the first of them goes out.
     m_session.Settle();
-    if (!m_session.PumpUntil([this] { return HasView(); }, kViewWait)) {
-        return Fail("the user interface of function " + std::to_string(functionId) + " showed no view");
+    if (!m_session.PumpUntil([this] { return HasPage() || !IsOpen(); }, kPageWait)) {
+        const std::string what = "the user interface of function " + std::to_string(functionId);
+        return Fail(Sheet() == nullptr ? what + " showed no screen: the DTM made no sheet or wizard for it"
+                                       : what + " showed no page: none of its pages could be made");
     }
+    if (!IsOpen()) return Fail("the user interface of function " + std::to_string(functionId) + " was closed");
     m_session.Settle();
     return true;
 }
@@ -309,13 +340,23 @@ bool ScreenView::Open(int functionId)
 bool ScreenView::Play(const std::vector<ScriptStep>& script)
 {
     for (const ScriptStep& step : script) {
-        if (!Run(step)) return false;
+        const bool done = Run(step);
+        // A close the GUI object agreed to, at the DTM's request, while the step ran.
+        if (m_closeAccepted) TearDown();
+        if (!done) return false;
     }
     return true;
 }
 
 bool ScreenView::Run(const ScriptStep& step)
 {
+    const bool needsView = step.kind == ScriptStep::Kind::Click || step.kind == ScriptStep::Kind::Key ||
+                           step.kind == ScriptStep::Kind::Type || step.kind == ScriptStep::Kind::Png ||
+                           step.kind == ScriptStep::Kind::Page || step.kind == ScriptStep::Kind::CloseRequest;
+    if (needsView && !IsOpen()) {
+        return Fail("line " + std::to_string(step.line) + ": the user interface of function " +
+                    std::to_string(m_functionId) + " is closed");
+    }
     if (step.whileBusy) {
         m_busyInput.push_back(step);
         return true;
@@ -326,6 +367,24 @@ bool ScreenView::Run(const ScriptStep& step)
     case ScriptStep::Kind::Type: Give(step); return true;
     case ScriptStep::Kind::Wait: m_session.Settle(); return true;
     case ScriptStep::Kind::Png: return WritePng(Narrow(step.text));
+    case ScriptStep::Kind::Answer: m_session.FrameObject().AnswerNextDialog(step.text); return true;
+    case ScriptStep::Kind::Close:
+        if (!IsOpen()) return true;
+        if (PrepareToRelease()) {
+            TearDown();
+            std::fprintf(m_console.out, "closed: function %d\n", m_functionId);
+        } else {
+            std::fprintf(m_console.out, "close refused: function %d stays open\n", m_functionId);
+        }
+        return true;
+    case ScriptStep::Kind::CloseRequest: {
+        CComQIPtr<IDtmContainerControl1> container(m_control);
+        const HRESULT hr = container ? container->CloseContainerControl() : E_NOINTERFACE;
+        if (FAILED(hr)) return Fail("the user interface cannot ask to be closed: " + HResultName(hr));
+        std::fprintf(m_console.out, "close request: function %d %s\n", m_functionId,
+                     m_closeAccepted ? "closed" : "stays open");
+        return true;
+    }
     case ScriptStep::Kind::Page: {
         const HWND tabs = TabRow();
         const int index = tabs != nullptr ? static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)) : -1;
@@ -386,10 +445,23 @@ HWND ScreenView::TabRow() const
     return search.found;
 }
 
-bool ScreenView::HasView() const
+HWND ScreenView::Sheet() const
 {
-    const HWND control = GetWindow(m_holder, GW_CHILD);
-    return control != nullptr && GetWindow(control, GW_CHILD) != nullptr;
+    // A tab control whose parent answers it as its own is a sheet's (hidden in a wizard).
+    const HWND tabs = TabRow();
+    const HWND sheet = tabs != nullptr ? GetParent(tabs) : nullptr;
+    if (sheet == nullptr || reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)) != tabs) {
+        return nullptr;
+    }
+    return sheet;
+}
+
+bool ScreenView::HasPage() const
+{
+    const HWND sheet = Sheet();
+    if (sheet == nullptr) return false;
+    const auto page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    return page != nullptr && IsWindow(page);
 }
 
 bool ScreenView::ShowsWaitCursor() const
@@ -434,18 +506,47 @@ bool ScreenView::WritePng(const std::string& path)
     return true;
 }
 
-void ScreenView::Close()
+bool ScreenView::PrepareToRelease()
 {
+    VARIANT_BOOL released = VARIANT_FALSE;
+    const HRESULT hr = m_control->PrepareToRelease(&released);
+    return SUCCEEDED(hr) && released != VARIANT_FALSE;
+}
+
+bool ScreenView::OnCloseRequest(const std::wstring& invokeId)
+{
+    if (!IsOpen() || invokeId != m_invokeId) return false;
+    // The GUI object may be inside the call that asked: it goes once the step is over.
+    m_closeAccepted = PrepareToRelease();
+    return m_closeAccepted;
+}
+
+bool ScreenView::Close()
+{
+    bool closed = true;
+    if (IsOpen() && !PrepareToRelease()) {
+        closed = Fail("the user interface of function " + std::to_string(m_functionId) +
+                      " refused to close: its edits were not written");
+        // The run ends all the same: the edits are discarded so that the user interface can go
+        // with everything it holds.
+        m_session.FrameObject().AnswerNextDialog(L"buttonNo");
+        (void)PrepareToRelease();
+        m_session.FrameObject().ForgetNextAnswers();
+    }
+    TearDown();
+    return closed;
+}
+
+void ScreenView::TearDown()
+{
+    m_session.FrameObject().SetViewCloser(nullptr);
+    m_closeAccepted = false;
     if (m_hook != nullptr) {
         UnhookWindowsHookEx(m_hook);
         m_hook = nullptr;
         s_hooked = nullptr;
     }
-    if (m_control) {
-        VARIANT_BOOL released = VARIANT_FALSE;
-        (void)m_control->PrepareToRelease(&released);
-        m_control.Release();
-    }
+    m_control.Release();
     if (m_window != nullptr) {
         DestroyWindow(m_window);
         m_window = nullptr;
@@ -471,7 +572,7 @@ int RunOpenCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
         ScreenView view(session, console);
         ok = view.Open(command->functionId) && view.Play(command->script);
         if (ok && command->png) ok = view.WritePng(*command->png);
-        view.Close();
+        if (!view.Close()) ok = false;
     }
     if (!session.Disconnect()) ok = false;
     return session.Release() && ok ? kExitOk : kExitFailed;

@@ -244,7 +244,13 @@ STDMETHODIMP ReferenceFrame::UserDialog(BSTR, BSTR userMessage, BSTR* answer)
     m_state.dialogs.push_back(shown);
     std::fprintf(m_console.err, "dialog (%s, %s): %s\n", Narrow(message.type).c_str(), Narrow(message.buttons).c_str(),
                  Narrow(shown).c_str());
-    const std::wstring pressed = m_answers.Answer(message.defaultButton, m_console.err);
+    std::wstring pressed;
+    if (!m_nextAnswers.empty()) {
+        pressed = std::move(m_nextAnswers.front());
+        m_nextAnswers.pop_front();
+    } else {
+        pressed = m_answers.Answer(message.defaultButton, m_console.err);
+    }
     std::fprintf(m_console.err, "dialog answered: %s\n", Narrow(pressed).c_str());
     std::fflush(m_console.err);
     HRESULT hr = message.message->setAttribute(CComBSTR(L"resultMessage"), CComVariant(pressed.c_str()));
@@ -256,7 +262,8 @@ STDMETHODIMP ReferenceFrame::UserDialog(BSTR, BSTR userMessage, BSTR* answer)
     return S_OK;
 }
 
-// IFdtActiveX, IFdtActiveX2: the reference frame hosts no user interface.
+// IFdtActiveX, IFdtActiveX2: the DTM cannot open user interfaces in the reference frame; the one
+// the frame opened itself closes when the DTM asks and it agrees.
 
 STDMETHODIMP ReferenceFrame::OpenActiveXControlRequest(BSTR, BSTR, VARIANT_BOOL* result)
 {
@@ -264,7 +271,16 @@ STDMETHODIMP ReferenceFrame::OpenActiveXControlRequest(BSTR, BSTR, VARIANT_BOOL*
     return Flag(result, false);
 }
 
-STDMETHODIMP ReferenceFrame::CloseActiveXControlRequest(BSTR, VARIANT_BOOL* result) { return Flag(result, true); }
+STDMETHODIMP ReferenceFrame::CloseActiveXControlRequest(BSTR invokeId, VARIANT_BOOL* result)
+{
+    if (result == nullptr) return E_POINTER;
+    const std::wstring id = BstrText(invokeId);
+    const bool closed = m_viewCloser && m_viewCloser(id);
+    Report(closed ? "frame: the DTM asked to close the user interface %s; it closed\n"
+                  : "frame: the DTM asked to close the user interface %s; it stays\n",
+           id);
+    return Flag(result, closed);
+}
 
 STDMETHODIMP ReferenceFrame::OpenDialogActiveXControlRequest(BSTR systemTag, BSTR functionCall, VARIANT_BOOL* result)
 {

@@ -3,7 +3,8 @@
 // DTM receives in IDtm::Environment and answers the frame interfaces the DTM asks it for:
 // events (progress, error messages, online state, upload and download ends, release), user
 // dialogs (answered from a script, from the terminal or with the message's default button),
-// requests to open user interfaces (refused: the reference frame has no window to host them),
+// requests to open user interfaces (refused: the frame opens them itself, wren-frame open), requests
+// to close the one it shows (the view's closer decides; refused when none is shown),
 // the audit trail (recorded and shown) and the single-device answers.
 //
 // What the DTM reports is written to the frame's console and kept for the session that drives
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -119,6 +121,13 @@ public:
 
     void SetConsole(FrameConsole console) { m_console = console; }
     void SetDialogAnswers(DialogAnswers answers) { m_answers = std::move(answers); }
+    // The button pressed for the next dialog, before any other answer (a script's step).
+    void AnswerNextDialog(std::wstring button) { m_nextAnswers.push_back(std::move(button)); }
+    void ForgetNextAnswers() { m_nextAnswers.clear(); }
+    // Closes the user interface of an invoke id that the frame shows; true when it closed. Without
+    // one, the frame shows none and refuses every close request.
+    using ViewCloser = std::function<bool(const std::wstring& invokeId)>;
+    void SetViewCloser(ViewCloser closer) { m_viewCloser = std::move(closer); }
     // The folder of the FDT schemas the frame offers the DTM (ends with a separator).
     void SetSchemaPath(std::wstring path) { m_schemaPath = std::move(path); }
     // Whether the frame lets the DTM lock its data set (the upload locks it).
@@ -166,6 +175,8 @@ private:
 
     FrameConsole m_console;
     DialogAnswers m_answers = DialogAnswers::Defaults();
+    std::deque<std::wstring> m_nextAnswers;
+    ViewCloser m_viewCloser;
     std::wstring m_schemaPath;
     bool m_allowLock = true;
     FrameState m_state;

@@ -137,6 +137,8 @@ public:
     IDtm* Dtm() const { return m_dtm; }
     HartChannel* Channel() const { return m_channel; }
     const FrameState& Frame() const;
+    // The frame's own object (after Start), for a view the frame shows.
+    ReferenceFrame& FrameObject() { return *m_frame; }
     const HartChannel::Counts& ChannelCounts() const;
     // Dispatches the thread's messages until the DTM's exchange with the device has come to rest.
     void Settle() { PumpUntilChannelIdle(); }

@@ -4,6 +4,7 @@
 
 #include "hartlib/HartConfiguration.h"
 #include "hartlib/HartDataSource.h"
+#include "hartlib/HartExchange.h"
 #include "hartlib/HartTransactionManager.h"
 
 #include "DtmLib/data/OffLineDataSource.h"
@@ -32,6 +33,8 @@ struct ProtocolErrorRow {
 };
 constexpr ProtocolErrorRow kProtocolErrors[] = {
     {kBadSimulationFileAccessDenied, L"BadSimulationFileAccessDenied_Label"},
+    // A value the command cannot carry (300 for a one-byte item) or none to send.
+    {static_cast<LONG>(kStatusConversionFailed.GetCode()), L"ValueNotConvertible_Label"},
 };
 
 }  // namespace

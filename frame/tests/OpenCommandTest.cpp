@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -32,7 +33,29 @@ protected:
     }
 
     std::string Image(const std::string& name) const { return (folder.Path() / name).string(); }
+
+    // Writes a script into the test's folder; its path.
+    std::string Script(const std::string& name, const std::string& steps) const
+    {
+        const std::filesystem::path path = folder.Path() / name;
+        std::ofstream(path) << steps;
+        return path.string();
+    }
+
+    // Opens the Tab use case with the script; the exit code.
+    int OpenSetup(const std::string& script)
+    {
+        return Run({"open", "301", "--data", WREN_FRAME_FIXTURE_DATA, "--device", "tag=TT-101", "--input", script});
+    }
+
+    static bool Has(const std::string& output, const std::string& text)
+    {
+        return output.find(text) != std::string::npos;
+    }
 };
+
+// The tag field of the first page, its end, and the Apply button.
+constexpr const char* kEditTag = "click 143 52\nkey END\ntype X\n";
 
 TEST_F(OpenCommandTest, TabUseCaseShowsEditsAppliesAndRefusesTabsWhilePagesInitialise)
 {
@@ -84,6 +107,71 @@ TEST_F(OpenCommandTest, WrongCommandLinesAndUnknownFunctionsAreReported)
         sink.reset(std::tmpfile());
         EXPECT_EQ(Run(c.args), c.code);
         EXPECT_NE(Output().find(c.message), std::string::npos) << Output();
+    }
+}
+
+// The screen used to count as shown when the GUI object's window held any window, its hidden
+// placeholder among them: a screen without a page ended the run with exit code 0.
+TEST_F(OpenCommandTest, ScreenWithoutAPageEndsTheRunWithItsReason)
+{
+    struct Case {
+        const char* function;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"305", "the user interface of function 305 showed no screen: the DTM made no sheet or wizard for it"},
+        {"306", "the user interface of function 306 showed no page: none of its pages could be made"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        sink.reset(std::tmpfile());
+        EXPECT_EQ(Run({"open", c.function, "--data", WREN_FRAME_FIXTURE_DATA, "--quiet"}), wren::frame::kExitFailed);
+        EXPECT_TRUE(Has(Output(), c.reason)) << Output();
+    }
+}
+
+// The frame answered the DTM's close request with yes and left the screen up.
+TEST_F(OpenCommandTest, CloseRequestOfTheDtmClosesTheScreen)
+{
+    EXPECT_EQ(OpenSetup(Script("close.script", "close-request\ndevice tag\n")), wren::frame::kExitOk) << Output();
+    EXPECT_TRUE(Has(Output(), "it closed")) << Output();
+    EXPECT_TRUE(Has(Output(), "close request: function 301 closed")) << Output();
+    // Nothing is left to click.
+    sink.reset(std::tmpfile());
+    EXPECT_EQ(OpenSetup(Script("close.script", "close-request\nclick 143 52\n")), wren::frame::kExitFailed);
+    EXPECT_TRUE(Has(Output(), "line 2: the user interface of function 301 is closed")) << Output();
+}
+
+// The frame tore the screen down although it refused to close, and the edit was lost with exit
+// code 0. The answer to "Some values were changed..." decides now.
+TEST_F(OpenCommandTest, CloseFollowsTheAnswerAboutUnwrittenEdits)
+{
+    struct Case {
+        const char* answer;
+        const char* steps;  // after the edit and the answer
+        int code;
+        const char* said;
+        const char* device;
+    };
+    const Case cases[] = {
+        {"buttonYes", "close\ndevice tag\n", wren::frame::kExitOk, "closed: function 301", "TT-101X"},
+        {"buttonNo", "close\ndevice tag\n", wren::frame::kExitOk, "closed: function 301", "TT-101\n"},
+        {"buttonCancel", "close\ndevice tag\n", wren::frame::kExitFailed, "close refused: function 301 stays open",
+         "TT-101\n"},
+        // Refused at the end of the run: the edit stays unwritten and the run says so.
+        {"buttonCancel", "device tag\n", wren::frame::kExitFailed, "refused to close: its edits were not written",
+         "TT-101\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + " " + c.steps);
+        sink.reset(std::tmpfile());
+        const int code =
+            OpenSetup(Script("close.script", std::string(kEditTag) + "answer " + c.answer + "\n" + c.steps));
+        const std::string output = Output();
+        EXPECT_EQ(code, c.code) << output;
+        EXPECT_TRUE(Has(output, c.said)) << output;
+        EXPECT_TRUE(Has(output, std::string("device tag = ") + c.device)) << output;
+        EXPECT_TRUE(Has(output, "Some values were changed")) << output;
     }
 }
 

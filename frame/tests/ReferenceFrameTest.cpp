@@ -13,6 +13,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -67,6 +69,32 @@ TEST_F(ReferenceFrameTest, DialogsAreAnsweredFromTheirSourceThenWithTheDefaultBu
     }
     EXPECT_EQ(frame->State().dialogs.size(), 7u);
     EXPECT_EQ(frame->State().dialogs.front(), L"Warning: Proceed?");
+}
+
+TEST_F(ReferenceFrameTest, ScriptedAnswerGoesBeforeTheOthers)
+{
+    frame->SetDialogAnswers(DialogAnswers::Scripted({L"buttonNo"}));
+    frame->AnswerNextDialog(L"buttonYes");
+    EXPECT_EQ(Ask(), L"buttonYes");
+    EXPECT_EQ(Ask(), L"buttonNo");
+}
+
+// The frame answered every close request with yes and closed nothing.
+TEST_F(ReferenceFrameTest, CloseRequestIsGrantedOnlyWhenTheViewCloses)
+{
+    VARIANT_BOOL closed = VARIANT_TRUE;
+    ASSERT_OK(frame->CloseActiveXControlRequest(CComBSTR(L"gui-1"), &closed));
+    EXPECT_EQ(closed, VARIANT_FALSE) << "no view shown";
+    std::vector<std::wstring> asked;
+    frame->SetViewCloser([&](const std::wstring& invokeId) {
+        asked.push_back(invokeId);
+        return invokeId == L"gui-1";
+    });
+    ASSERT_OK(frame->CloseActiveXControlRequest(CComBSTR(L"gui-2"), &closed));
+    EXPECT_EQ(closed, VARIANT_FALSE);
+    ASSERT_OK(frame->CloseActiveXControlRequest(CComBSTR(L"gui-1"), &closed));
+    EXPECT_EQ(closed, VARIANT_TRUE);
+    EXPECT_EQ(asked, (std::vector<std::wstring>{L"gui-2", L"gui-1"}));
 }
 
 TEST_F(ReferenceFrameTest, UnreadableUserMessageIsRefused)

@@ -50,6 +50,8 @@ TEST_F(HartDtmTest, ProtocolErrorCodesGiveTheirTranslatedTextOrUnknownError)
         << "the key stands for itself without a translation";
     ASSERT_TRUE(Dtm().LoadLocalizationStrings(1033));
     EXPECT_EQ(ErrorText(Dtm(), static_cast<LONG>(0x80000152u)), L"Access to the simulation file denied");
+    // A write refused before it was sent said "Unknown Error".
+    EXPECT_EQ(ErrorText(Dtm(), static_cast<LONG>(0x80000022u)), L"The value does not fit the item's type or range");
     EXPECT_EQ(ErrorText(Dtm(), 0x80000153), L"Unknown Error");
     EXPECT_EQ(ErrorText(Dtm(), 0), L"Unknown Error");
 }

@@ -3,6 +3,7 @@
 #include "DtmLib/bo/DeviceDtmBase.h"
 
 #include "DtmLib/updown/HandlerThread.h"
+#include "DtmLib/usermsg/DTMUserMessage.h"
 
 #include "DtmLib/bo/HiddenWindow.h"
 #include "DtmLib/config/DtmConfiguration.h"
@@ -246,13 +247,14 @@ void CDeviceDtmBase::HandleMessage(UINT message, void* parameter)
     if (message == WM_DTM_CLOSE_ACTIVEX) {
         const std::unique_ptr<std::wstring> invokeId(static_cast<std::wstring*>(parameter));
         CloseActiveXByInvokeIDInternal(*invokeId);
-    } else if (message == WM_DTM_USER_MESSAGE) {
-        const std::unique_ptr<PostedUserMessage> posted(static_cast<PostedUserMessage*>(parameter));
-        CComBSTR answer;
-        (void)ShowUserDialog(CComBSTR(posted->type.c_str()), CComBSTR(posted->buttons.c_str()),
-                             CComBSTR(posted->defaultButton.c_str()), CComBSTR(posted->title.c_str()),
-                             CComBSTR(posted->text.c_str()), &answer);
     }
+}
+
+CDTMUserMessage* CDeviceDtmBase::GetUserMessage()
+{
+    if (!_UserMessage) _UserMessage = std::make_unique<CDTMUserMessage>();
+    _UserMessage->SetGenericDtm(_GIT, _GenericDtmCookie);
+    return _UserMessage.get();
 }
 
 // --- Stubs' answers -------------------------------------------------------------------------

@@ -54,6 +54,7 @@ struct _OnlineCompare;
 namespace DtmLib {
 
 class CHiddenWindow;
+class CDTMUserMessage;
 class DataSetHandler;
 class DownloadHandler;
 class UseCaseDefinition;
@@ -400,6 +401,9 @@ public:
 
     // The hidden message window, created on first use.
     CHiddenWindow* GetHiddenWindow();
+    // The frame that shows the user messages of upload and download handlers, created on first
+    // use (on the user-interface thread).
+    CDTMUserMessage* GetUserMessage();
     // IMessageHandler: the deferred close of a control (WM_DTM_CLOSE_ACTIVEX).
     void HandleMessage(UINT message, void* parameter) override;
 
@@ -805,6 +809,7 @@ protected:
     std::wstring _MutexName;
     HANDLE _Mutex = nullptr;
     std::unique_ptr<CHiddenWindow> _HiddenWindow;
+    std::unique_ptr<CDTMUserMessage> _UserMessage;
 };
 
 }  // namespace DtmLib

@@ -62,8 +62,7 @@ HandlerSetup CDeviceDtmBase::MakeHandlerSetup(const std::wstring& invokeId, HAND
     setup.systemTag = BstrText(_SystemTag);
     setup.cancelEvent = cancelEvent;
     setup.ownsCancelEvent = ownsEvent;
-    CHiddenWindow* window = GetHiddenWindow();
-    setup.userMessageWindow = window != nullptr ? window->GetSafeHwnd() : nullptr;
+    setup.userMessage = GetUserMessage();
     setup.running.push_back(_RunningHandlers);
     return setup;
 }

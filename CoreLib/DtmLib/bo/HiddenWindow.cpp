@@ -1,7 +1,6 @@
 #include "DtmLib/bo/HiddenWindow.h"
 
 #include "DtmLib/logging/DtmLogger.h"
-#include "DtmLib/updown/HandlerThread.h"
 
 #include <string>
 
@@ -22,10 +21,9 @@ bool RegisterHiddenWindowClass(WNDPROC procedure)
 void FreeParameter(UINT message, LPARAM lParam)
 {
     if (message == WM_DTM_CLOSE_ACTIVEX) delete reinterpret_cast<std::wstring*>(lParam);
-    if (message == WM_DTM_USER_MESSAGE) delete reinterpret_cast<PostedUserMessage*>(lParam);
 }
 
-bool IsOwnMessage(UINT message) { return message == WM_DTM_CLOSE_ACTIVEX || message == WM_DTM_USER_MESSAGE; }
+bool IsOwnMessage(UINT message) { return message == WM_DTM_CLOSE_ACTIVEX; }
 
 }  // namespace
 
@@ -49,7 +47,7 @@ CHiddenWindow::~CHiddenWindow()
     if (m_hwnd == nullptr) return;
     SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
     MSG pending{};
-    while (PeekMessageW(&pending, m_hwnd, WM_DTM_CLOSE_ACTIVEX, WM_DTM_USER_MESSAGE, PM_REMOVE)) {
+    while (PeekMessageW(&pending, m_hwnd, WM_DTM_CLOSE_ACTIVEX, WM_DTM_CLOSE_ACTIVEX, PM_REMOVE)) {
         FreeParameter(pending.message, pending.lParam);
     }
     DestroyWindow(m_hwnd);

@@ -10,9 +10,6 @@ namespace DtmLib {
 // The deferred close of a user-interface control: lParam is a heap-allocated std::wstring
 // holding the control's invoke id, which the receiver deletes.
 inline constexpr UINT WM_DTM_CLOSE_ACTIVEX = WM_USER + 1235;
-// A user message that a worker thread leaves for the business object to show: lParam is a
-// heap-allocated DtmLib::PostedUserMessage (updown/HandlerThread.h), which the receiver deletes.
-inline constexpr UINT WM_DTM_USER_MESSAGE = WM_USER + 1236;
 
 class IMessageHandler {
 public:

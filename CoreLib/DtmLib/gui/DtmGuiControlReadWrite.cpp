@@ -28,10 +28,18 @@ void FailEveryItem(const ItemCollection& items, ItemValueResultCollection& resul
     for (const Item& item : items.GetList()) results.Add(ItemValueResult(item.GetName(), kStatusFailure));
 }
 
-void FailEveryValue(const ItemValueCollection& values, ItemResultCollection& results, StatusCode status)
+void FailEveryValue(const ItemValueCollection& values, ItemResultCollection& results, StatusCode status,
+                    const wchar_t* message = nullptr)
 {
     results.Clear();
-    for (const ItemValue& value : values.GetList()) results.Add(ItemResult(value.GetName(), status));
+    const CComBSTR text(message);
+    for (const ItemValue& value : values.GetList()) results.Add(ItemResult(value.GetName(), status, text));
+}
+
+// What a page shows for the items of a synchronous write that failed as a whole.
+const wchar_t* WriteFailureText(HRESULT hr)
+{
+    return hr == kTimedOut ? L"The device did not answer the write in time." : L"The write could not be sent.";
 }
 
 }  // namespace
@@ -261,7 +269,7 @@ long DtmGuiControl::WriteItems(ItemValueCollection& values, ItemResultCollection
     SafeArrayDestroy(array);
     if (hr != S_OK) {
         DTM_LOG_ERROR(L"IDtmActiveXControl::WriteItems : Write Failed hr = " + HResultText(hr));
-        FailEveryValue(values, results, kStatusFailure);
+        FailEveryValue(values, results, kStatusFailure, WriteFailureText(hr));
         return hr;
     }
     if (callback.GetStatus() == kStatusWriteAccessDenied) {

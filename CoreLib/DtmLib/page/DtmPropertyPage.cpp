@@ -300,7 +300,8 @@ BOOL DtmPropertyPage::OnApply()
     if (m_hWnd == nullptr || !IsWindow(m_hWnd)) return FALSE;
     RedrawWithTabs();
     CPropertyPage::OnApply();
-    return TRUE;
+    // Edits that did not reach the device stay hot: the page is not applied.
+    return _UnsavedChanges ? FALSE : TRUE;
 }
 
 void DtmPropertyPage::RefreshBoundItems(ItemCollection& items)

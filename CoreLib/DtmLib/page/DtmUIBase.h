@@ -203,7 +203,8 @@ public:
     // The business object's verdict on a hot value; a refused one is named to the user.
     bool HotValueIsValid(const std::wstring& itemName, const VARIANT& value);
     void ShowWarning(const std::wstring& message);
-    void ProcessWrittenControl(CComPtr<IDTMDataControl> control, std::wstring itemName, CComPtr<IDispatch> audit);
+    // True when the control's change went into the audit document.
+    bool ProcessWrittenControl(CComPtr<IDTMDataControl> control, std::wstring itemName, CComPtr<IDispatch> audit);
     void ReadRelationItems(ItemCollection& items);
 
     // ---- Configured actions and post-processors (DtmUIBaseActions.cpp)

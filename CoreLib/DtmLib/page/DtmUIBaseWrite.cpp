@@ -38,6 +38,37 @@ std::wstring ValueText(const VARIANT& value, HRESULT* hr = nullptr)
     return text;
 }
 
+// Whether two texts of an item's value stand for the same value in the device: a device pads its
+// texts with blanks, and "07" is the number 7.
+bool SameInDevice(const std::wstring& a, const std::wstring& b, DataItemType type)
+{
+    if (a == b) return true;
+    switch (type) {
+    case DataItemType::String:
+    case DataItemType::PackedAscii: {
+        const auto trimmed = [](std::wstring text) {
+            text.erase(text.find_last_not_of(L' ') + 1);
+            return text;
+        };
+        return trimmed(a) == trimmed(b);
+    }
+    case DataItemType::Byte:
+    case DataItemType::UInt8:
+    case DataItemType::Int16:
+    case DataItemType::UInt16:
+    case DataItemType::Int24:
+    case DataItemType::UInt24:
+    case DataItemType::Int32:
+    case DataItemType::UInt32:
+    case DataItemType::Float: {
+        CComVariant left(a.c_str());
+        CComVariant right(b.c_str());
+        return SUCCEEDED(left.ChangeType(VT_R8)) && SUCCEEDED(right.ChangeType(VT_R8)) && left.dblVal == right.dblVal;
+    }
+    default: return false;
+    }
+}
+
 std::wstring ControlName(IDTMDataControl* control)
 {
     CComPtr<IDtmControl> dtmControl = QueryControl<IDtmControl>(control);
@@ -119,12 +150,12 @@ void DtmUIBase::WriteHotItemsAndProcessResult()
 {
     ItemResultCollection results;
     const long result = WriteHotItems(results);
-    if (result == 0 && !results.empty()) {
+    if (result != 0) DTM_LOG_ERROR("DtmUIBase::WriteHotItemsAndProcessResult Failed  hr = " + std::to_string(result));
+    // A write that failed as a whole still answers every item (failed): the user sees them.
+    if (!results.empty()) {
         ProcessWriteResult(results);
     } else if (result == 0) {
         DTM_LOG_DEBUG("DtmUIBase::WriteHotItemsAndProcessResult No items to write");
-    } else {
-        DTM_LOG_ERROR("DtmUIBase::WriteHotItemsAndProcessResult Failed  hr = " + std::to_string(result));
     }
 }
 
@@ -252,6 +283,8 @@ void DtmUIBase::ProcessWriteResult(ItemResultCollection& results)
         }
     }
     bool written = false;
+    bool audited = false;
+    ItemCollection readAgain;  // written items, shown next as the device holds them
     bool failed = false;
     StatusCode lastFailedStatus = kStatusSuccess;
     std::wstring lastFailedMessage;
@@ -270,7 +303,7 @@ void DtmUIBase::ProcessWriteResult(ItemResultCollection& results)
             case WriteStatusClass::Warning:
                 written = true;
                 if (hot == VARIANT_TRUE) ShowWriteWarning(result);
-                ProcessWrittenControl(control, result.name, audit);
+                audited = ProcessWrittenControl(control, result.name, audit) || audited;
                 ApplyPostWriteAction(result.name);
                 break;
             case WriteStatusClass::Error: {
@@ -296,8 +329,9 @@ void DtmUIBase::ProcessWriteResult(ItemResultCollection& results)
             }
             case WriteStatusClass::Success: {
                 written = true;
+                if (!readAgain.Contains(result.name)) readAgain.Add(Item(result.name));
                 if (hot == VARIANT_TRUE) ApplyPostWriteAction(result.name);
-                ProcessWrittenControl(control, result.name, audit);
+                audited = ProcessWrittenControl(control, result.name, audit) || audited;
                 DataItemDefinition* definition = _ConfigurationHelper != nullptr
                                                      ? _ConfigurationHelper->GetDataItemDefinition(result.name)
                                                      : nullptr;
@@ -310,7 +344,7 @@ void DtmUIBase::ProcessWriteResult(ItemResultCollection& results)
             }
         }
     }
-    if (audit && written && auditTrail) {
+    if (audit && written && audited && auditTrail) {
         CComPtr<IXmlBuilder> builder;
         audit->QueryInterface(IID_IXmlBuilder, reinterpret_cast<void**>(&builder));
         CComBSTR xml;
@@ -320,6 +354,8 @@ void DtmUIBase::ProcessWriteResult(ItemResultCollection& results)
         }
     }
     ValidatePageSanity();
+    // The device's value in the item's format replaces what was typed ("07" is 7 in the device).
+    if (!readAgain.empty()) AsyncReadItems(readAgain);
     if (failed) {
         std::wstring text = lastFailedMessage;
         if (text.empty()) {
@@ -335,7 +371,7 @@ void DtmUIBase::ProcessWriteResult(ItemResultCollection& results)
     }
 }
 
-void DtmUIBase::ProcessWrittenControl(CComPtr<IDTMDataControl> control, std::wstring itemName, CComPtr<IDispatch> audit)
+bool DtmUIBase::ProcessWrittenControl(CComPtr<IDTMDataControl> control, std::wstring itemName, CComPtr<IDispatch> audit)
 {
     _Written = 1;
     control->put_Hot(VARIANT_FALSE);
@@ -346,15 +382,17 @@ void DtmUIBase::ProcessWrittenControl(CComPtr<IDTMDataControl> control, std::wst
     HRESULT oldConverted = S_OK;
     const std::wstring newText = ValueText(newValue);
     const std::wstring oldText = ValueText(oldValue, &oldConverted);
-    if (!audit || FAILED(oldConverted) || _ConfigurationHelper == nullptr) return;
+    if (!audit || FAILED(oldConverted) || _ConfigurationHelper == nullptr) return false;
     DataItemDefinition* definition = _ConfigurationHelper->GetDataItemDefinition(itemName);
-    if (definition == nullptr) return;
+    if (definition == nullptr) return false;
+    // An item that came back with a written one (one command writes both) changed nothing.
+    if (SameInDevice(oldText, newText, definition->GetDataType())) return false;
     CComPtr<_AuditTrial> trail;
     audit->QueryInterface(IID__AuditTrial, reinterpret_cast<void**>(&trail));
-    if (trail) {
-        trail->VariableEvent(CComBSTR(Translate(definition->GetLabel()).c_str()), CComBSTR(oldText.c_str()),
-                             CComBSTR(newText.c_str()));
-    }
+    if (!trail) return false;
+    trail->VariableEvent(CComBSTR(Translate(definition->GetLabel()).c_str()), CComBSTR(oldText.c_str()),
+                         CComBSTR(newText.c_str()));
+    return true;
 }
 
 void DtmUIBase::ShowWriteWarning(ItemResult result)

@@ -1,8 +1,8 @@
 #include "DtmLib/updown/HandlerThread.h"
 
-#include "DtmLib/bo/MessageHandler.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/usermsg/DTMUserMessage.h"
 
 #include "platform/apartment/Apartment.h"
 #include "platform/automation/ComSupport.h"
@@ -34,7 +34,7 @@ void HandlerThread::Setup(HandlerSetup setup)
     _SystemTag = setup.systemTag.c_str();
     _EventCancel = setup.cancelEvent;
     _OwnsCancelEvent = setup.ownsCancelEvent;
-    _UserMessageWindow = setup.userMessageWindow;
+    _UserMessage = setup.userMessage;
     m_running = std::move(setup.running);
     for (const RunningHandlerCount& count : m_running) ++*count;
 }
@@ -156,11 +156,10 @@ std::wstring HandlerThread::Translate(const std::wstring& key)
 
 bool HandlerThread::PostUserMessage(PostedUserMessage message)
 {
-    auto* posted = new PostedUserMessage(std::move(message));
-    if (_UserMessageWindow == nullptr ||
-        !PostMessageW(_UserMessageWindow, WM_DTM_USER_MESSAGE, 0, reinterpret_cast<LPARAM>(posted))) {
+    if (_UserMessage == nullptr || !_UserMessage->PostUserMessage(std::move(message.type), std::move(message.buttons),
+                                                                  std::move(message.defaultButton),
+                                                                  std::move(message.title), std::move(message.text))) {
         DTM_LOG_ERROR(std::string(_LogName) + " the user message cannot be posted");
-        delete posted;
         return false;
     }
     return true;

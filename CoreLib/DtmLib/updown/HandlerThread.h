@@ -35,6 +35,7 @@
 namespace DtmLib {
 
 class CDeviceDtmBase;
+class CDTMUserMessage;
 
 // The number of handlers a device DTM has started that have not ended yet.
 using RunningHandlerCount = std::shared_ptr<std::atomic<int>>;
@@ -45,7 +46,7 @@ inline bool HasFailureBit(StatusCode status) { return (status.GetCode() & Status
 // The status a handler gives a transfer the user cancelled.
 inline constexpr StatusCode kStatusCancelledByUser{0x80000030u};
 
-// The texts of a user message the business object shows later, on its own thread.
+// The texts of a user message shown later, on the user-interface thread.
 struct PostedUserMessage {
     std::wstring type;
     std::wstring buttons;
@@ -65,8 +66,8 @@ struct HandlerSetup {
     // Signalled by the business object to cancel; owned by the handler when ownsCancelEvent.
     HANDLE cancelEvent = nullptr;
     bool ownsCancelEvent = false;
-    // The business object's hidden window, which shows posted user messages.
-    HWND userMessageWindow = nullptr;
+    // Shows posted user messages on the user-interface thread (the device DTM's).
+    CDTMUserMessage* userMessage = nullptr;
     // Counts that hold the handler while it runs.
     std::vector<RunningHandlerCount> running;
 };
@@ -96,8 +97,8 @@ protected:
     StatusCode WriteThroughBusinessObject(ItemValueCollection& values, ItemResultCollection& results);
     // The business object's translation of a string key; the key itself when there is none.
     std::wstring Translate(const std::wstring& key);
-    // Posts a user message to the business object's hidden window; false when it cannot be
-    // posted (logged).
+    // Hands a user message to the user-message frame, which shows it through the business object
+    // on the user-interface thread; false when it cannot be posted (logged).
     bool PostUserMessage(PostedUserMessage message);
     // The business object's application data; false when the call fails or the key is unknown.
     bool GetApplicationData(const wchar_t* key, CComVariant& value);
@@ -111,7 +112,7 @@ protected:
     CComBSTR _SystemTag;
     HANDLE _EventCancel = nullptr;
     bool _OwnsCancelEvent = false;
-    HWND _UserMessageWindow = nullptr;
+    CDTMUserMessage* _UserMessage = nullptr;
     // Taken on the handler's thread by ThreadEntry, let go by ThreadExit.
     CComPtr<IGenericDtm> _GenericDtmPtr;
     CComPtr<IFdtContainer> _FdtContainerPtr;

@@ -6,6 +6,7 @@
 
 #include "DtmLib/util/util.h"
 
+#include "platform/automation/Bstr.h"
 #include "platform/gendtm/DataItemRecords.h"
 #include "platform/threading/Clock.h"
 #include "platform/windows/MessageWait.h"
@@ -296,8 +297,32 @@ TEST_F(GuiReadWrite, FailedSynchronousWriteReportsFailureForEveryValue)
     ItemResultCollection results;
     EXPECT_HR(E_FAIL, control->WriteItems(values, results));
     ASSERT_EQ(results.GetList().size(), 2u);
-    for (const auto& result : results.GetList()) EXPECT_EQ(result.GetStatus().GetCode(), 0x80000000u);
+    for (const auto& result : results.GetList()) {
+        EXPECT_EQ(result.GetStatus().GetCode(), 0x80000000u);
+        EXPECT_EQ(wren::BstrToWString(result.GetMessageRef()), L"The write could not be sent.");
+    }
     EXPECT_EQ(control->PendingCallbackCountForTesting(), 0u);
+}
+
+TEST_F(GuiReadWrite, TimedOutSynchronousWriteSaysSoForEveryValue)
+{
+    ManualClockForTesting clock;
+    dtm->Hold();
+    TestThread advancer([&] {
+        ASSERT_TRUE(clock.WaitForTimedWaiters(1));
+        clock.Advance(control->_CallbackTimeOut);
+    });
+    ItemValueCollection values = Values({L"a", L"b"});
+    ItemResultCollection results;
+    EXPECT_HR(HRESULT_FROM_WIN32(ERROR_TIMEOUT), control->WriteItems(values, results));
+    advancer.Join();
+    ASSERT_EQ(results.GetList().size(), 2u);
+    for (const auto& result : results.GetList()) {
+        EXPECT_EQ(result.GetStatus().GetCode(), 0x80000000u);
+        EXPECT_EQ(wren::BstrToWString(result.GetMessageRef()), L"The device did not answer the write in time.");
+    }
+    dtm->Release();
+    PumpUntilIdle();
 }
 
 TEST_F(GuiReadWrite, SynchronousReadTimesOutOnTheManualClock)

@@ -211,6 +211,13 @@ HRESULT FakePageGui::ReadItems(DtmLib::ItemCollection& items, DtmLib::ItemValueR
 long FakePageGui::WriteItems(DtmLib::ItemValueCollection& values, DtmLib::ItemResultCollection& results)
 {
     writes.push_back(values);
+    if (writeFailure != 0) {
+        results.Clear();
+        for (const DtmLib::ItemValue& value : values) {
+            results.Add(DtmLib::ItemResult(value.name, DtmLib::kStatusFailure, CComBSTR(writeFailureText.c_str())));
+        }
+        return writeFailure;
+    }
     DtmLib::SyncCallback callback;
     const DtmLib::ItemValueCollection collection = values;
     Enqueue([this, collection, &callback] {
@@ -327,6 +334,9 @@ void PageFixture::OpenPage(UINT templateId, const std::wstring& screen, bool can
 
 void PageFixture::ClosePage()
 {
+    // Answers still on their way reach the page only while it is there (the GUI object cancels
+    // them when it closes its pages; the fake delivers them).
+    if (page) gui.Settle();
     if (sheet) {
         if (page) page->CleanupUIBase();
         sheet->DestroyWindow();

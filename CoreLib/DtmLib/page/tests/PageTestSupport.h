@@ -74,6 +74,10 @@ public:
     std::vector<bool> busy;
     std::vector<bool> initializing;
     std::vector<std::vector<std::wstring>> cacheWrites;
+    // Non-zero: a write fails as a whole with this code, every item failed with writeFailureText
+    // (as the GUI object answers a write it could not hand over or that timed out).
+    long writeFailure = 0;
+    std::wstring writeFailureText;
     int hostChecks = 0;
     bool connected = true;
     DtmLib::UseCaseDefinition* useCase = nullptr;

@@ -85,7 +85,8 @@ TEST_P(PageWriteResult, ControlAuditAndMessageFollowTheStatus)
     OpenPage(kSmallPageTemplate);
     Control(L"device_temperature").TypeText(L"25");
     ModuleCalls().clear();
-    EXPECT_TRUE(Apply());
+    // A value that did not reach the device leaves the page unapplied.
+    EXPECT_EQ(Apply(), row.hotAfter ? FALSE : TRUE);
     EXPECT_THAT(Written(), ElementsAre(L"device_temperature"));
     EXPECT_EQ(gui.writes.back().GetList().front().GetValue(), CComVariant(L"25"));
     TestDtmControl& control = Control(L"device_temperature");
@@ -130,6 +131,43 @@ TEST_F(PageWrite, FailedWriteWithWarningBitStaysHotAndIsNotAudited)
     EXPECT_EQ(gui.messages[0].title, L"Write Error");
 }
 
+TEST_F(PageWrite, WriteThatFailedAsAWholeShowsEveryItemFailed)
+{
+    struct Row {
+        const char* what;
+        long code;
+        const wchar_t* text;
+    };
+    const Row rows[] = {
+        {"not handed over", static_cast<long>(E_FAIL), L"The write could not be sent."},
+        {"timed out", static_cast<long>(HRESULT_FROM_WIN32(ERROR_TIMEOUT)),
+         L"The device did not answer the write in time."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        gui.writeFailure = row.code;
+        gui.writeFailureText = row.text;
+        gui.messages.clear();
+        OpenPage(kSmallPageTemplate);
+        Control(L"tag").TypeText(L"X");
+        Control(L"device_temperature").TypeText(L"25");
+        EXPECT_FALSE(Apply());
+        for (const wchar_t* item : {L"tag", L"device_temperature"}) {
+            SCOPED_TRACE(utf8::FromWide(item));
+            EXPECT_TRUE(Control(item).IsHot());
+            EXPECT_EQ(Control(item).Mode(), 103);
+            EXPECT_EQ(Control(item).ModeText(), row.text);
+        }
+        EXPECT_TRUE(page->HasUnsavedChanges());
+        EXPECT_THAT(AuditEvents(), IsEmpty());
+        ASSERT_EQ(gui.messages.size(), 1u);
+        EXPECT_EQ(gui.messages[0].kind, L"messageStop");
+        EXPECT_EQ(gui.messages[0].title, L"Write Error");
+        EXPECT_EQ(gui.messages[0].text, std::wstring(L"Writing data to the device failed!!\nError: ") + row.text);
+        ClosePage();
+    }
+}
+
 TEST_F(PageWrite, AuditEventNamesTheItemWithOldAndNewValue)
 {
     OpenPage(kSmallPageTemplate);
@@ -172,6 +210,48 @@ TEST_F(PageWrite, AuditEventNamesTheItemWithOldAndNewValue)
         L"TT-1");
     EXPECT_EQ(attribute(L"//a:AuditTrailVariableEvent[@fdt:name='Tag']/a:ChangedTo/a:AuditTrailVariable/@fdt:display"),
               L"NEW");
+}
+
+// One command writes the tag with the temperature here: the tag came back as the device pads it,
+// and the audit trail recorded a change of the tag that nobody made.
+TEST_F(PageWrite, AuditTrailLeavesOutValuesTheDeviceHoldsUnchanged)
+{
+    gui.Values()[L"tag"] = CComVariant(L"TT-1    ");
+    gui.SetWriteResponder([](const DtmLib::ItemValueCollection& values) {
+        DtmLib::ItemResultCollection results;
+        for (const DtmLib::ItemValue& value : values)
+            results.Add(DtmLib::ItemResult(value.name, DtmLib::kStatusSuccess));
+        results.Add(DtmLib::ItemResult(L"tag", DtmLib::kStatusSuccess));
+        return results;
+    });
+    OpenPage(kSmallPageTemplate);
+    gui.Values()[L"device_temperature"] = CComVariant(25.0f);  // what the device holds after the write
+    // The text box shows the text without the blanks.
+    ASSERT_TRUE(SUCCEEDED(Control(L"tag").put_Value(CComVariant(L"TT-1"))));
+    Control(L"device_temperature").TypeText(L"25");
+    Apply();
+    ASSERT_EQ(AuditEvents().size(), 1u);
+    EXPECT_NE(AuditEvents()[0].find(L"Temperature"), std::wstring::npos);
+    EXPECT_EQ(AuditEvents()[0].find(L"Tag"), std::wstring::npos) << utf8::FromWide(AuditEvents()[0]);
+
+    // "25.0" is the temperature the device holds already.
+    ASSERT_TRUE(gui.Settle());
+    Control(L"device_temperature").TypeText(L"25.0");
+    Apply();
+    EXPECT_EQ(AuditEvents().size(), 1u);
+}
+
+// The field kept the typed "07" where the device holds 7.
+TEST_F(PageWrite, WrittenValueIsShownAsTheDeviceHoldsIt)
+{
+    OpenPage();
+    Control(L"poll_address").TypeText(L"07");
+    gui.Values()[L"poll_address"] = CComVariant(7);
+    EXPECT_TRUE(Apply());
+    ASSERT_TRUE(gui.Settle());
+    EXPECT_EQ(Control(L"poll_address").Value(), CComVariant(7));
+
+    EXPECT_THAT(gui.reads.back().items, ElementsAre(L"poll_address"));
 }
 
 TEST_F(PageWrite, OneFailureAndOneSuccessGiveOneMessageAndAuditTheWrittenValue)

@@ -388,10 +388,12 @@ TEST_F(Sheet, TabOfAPageWithUnwrittenEditsTurnsYellowUntilApplied)
     Control(L"tag").TypeText(L"TT-1");
     image = render();
     EXPECT_TRUE(MatchesGolden(*image, "sheet-edited-tab", 8, 40));
+    pageGui.Values()[L"tag"] = CComVariant(L"TT-1");  // the device takes the value
 
     ::SendMessageW(sheet->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(DtmLib::kApplyButtonId, BN_CLICKED),
                    reinterpret_cast<LPARAM>(Button(DtmLib::kApplyButtonId)));
     pageGui.Settle();
+    // The page shows the value the device holds now, no longer as an edit.
     image = render();
     EXPECT_TRUE(MatchesGolden(*image, "sheet-applied", 8, 40));
 }
