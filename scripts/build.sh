@@ -9,5 +9,11 @@ generator=()
 if [ ! -f "$folder/CMakeCache.txt" ] && command -v ninja >/dev/null; then
   generator=(-G Ninja)
 fi
-cmake -S . -B "$folder" "${generator[@]}" -DWREN_TESTS=ON -DCMAKE_BUILD_TYPE=Debug "$@" >/dev/null
+# ccache, when it is there, keeps its cache outside the checkout (its own default folder under
+# ~/.cache unless CCACHE_DIR names another), so that a fresh clone finds it.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$folder" "${generator[@]}" "${launcher[@]}" -DWREN_TESTS=ON -DCMAKE_BUILD_TYPE=Debug "$@" >/dev/null
 cmake --build "$folder" -j"$(nproc)"

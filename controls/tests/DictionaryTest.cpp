@@ -127,7 +127,9 @@ Step SetSize(LONG hashSize, LONG listSize = 0, LONG chunkSize = 0, LONG error = 
 
 Step IgnoreCase(bool ignoreCase, LONG error = 0, const wchar_t* description = nullptr)
 {
-    return {std::string("IgnoreCase put ") + (ignoreCase ? "True" : "False") + Suffix(error), [=](Table& table) {
+    // The name in one piece: g++ 12 -O2 warns of bounds on a literal appended to a temporary string.
+    const std::string name = (ignoreCase ? "IgnoreCase put True" : "IgnoreCase put False") + Suffix(error);
+    return {name, [=](Table& table) {
                 ExpectOutcome(table.put_IgnoreCase(ignoreCase ? VARIANT_TRUE : VARIANT_FALSE), error, description);
             }};
 }

@@ -37,7 +37,9 @@
 
 namespace wren {
 
-struct DispatchMember {
+// Default visibility, as DispatchTable has wherever Dispatch.h declared it first (a precompiled
+// header built without -fvisibility=hidden): a table may not see further than its members.
+struct WREN_EXPORT DispatchMember {
     const wchar_t* name;
     DISPID dispid;
     WORD kind;       // DISPATCH_METHOD, DISPATCH_PROPERTYGET or DISPATCH_PROPERTYPUT
@@ -65,12 +67,14 @@ template <class F>
 struct MemberTraits;
 template <class C, class... A>
 struct MemberTraits<HRESULT (C::*)(A...)> {
+    using Owner = C;
     using Args = std::tuple<A...>;
     static constexpr std::size_t arity = sizeof...(A);
 };
 // Event handlers may answer nothing.
 template <class C, class... A>
 struct MemberTraits<void (C::*)(A...)> {
+    using Owner = C;
     using Args = std::tuple<A...>;
     static constexpr std::size_t arity = sizeof...(A);
 };
@@ -267,14 +271,20 @@ struct Thunk {
     static_assert(ParamsFit(std::make_index_sequence<sizeof...(Params)>{}),
                   "a parameter's C++ type does not hold its automation type");
 
+    // The object as the class that declares the method (a base of Class, perhaps), so that the call
+    // through the member pointer needs no conversion of its own: g++ -O2 treats that conversion of a
+    // base's member pointer as a type-punned access.
+    using Owner = typename Traits::Owner;
+    static_assert(std::is_base_of_v<Owner, Class>, "the method is no member of the class or its bases");
+
     static HRESULT Call(void* self, VARIANT* args, VARIANT* result, UINT* argError)
     {
-        return CallWith(static_cast<Class*>(self), args, result, argError,
+        return CallWith(static_cast<Owner*>(static_cast<Class*>(self)), args, result, argError,
                         std::make_index_sequence<sizeof...(Params)>{});
     }
 
     template <std::size_t... I>
-    static HRESULT CallWith(Class* object, VARIANT* args, VARIANT* result, UINT* argError, std::index_sequence<I...>)
+    static HRESULT CallWith(Owner* object, VARIANT* args, VARIANT* result, UINT* argError, std::index_sequence<I...>)
     {
         std::tuple<Arg<std::tuple_element_t<I, typename Traits::Args>>...> held;
         (void)argError;  // with no parameters there is nothing to report

@@ -29,6 +29,7 @@ struct ComboState : WindowExtension {
     int listHeight = 0;  // the dropped list's height (the template's height less the field)
     int fieldHeight = 0;
     int droppedWidth = 0;
+    int shown = -1;  // the item the field shows; -1 after CB_SETCURSEL -1 or typing
     bool dropped = false;
     bool extendedUi = false;
     bool quiet = false;  // the combo box itself sets the edit's text
@@ -67,7 +68,8 @@ std::wstring ItemText(const ComboState& s, int index)
 // The field shows the list's selection.
 void ShowSelection(HWND hwnd, ComboState& s)
 {
-    const std::wstring text = ItemText(s, static_cast<int>(ToList(s, LB_GETCURSEL)));
+    s.shown = static_cast<int>(ToList(s, LB_GETCURSEL));
+    const std::wstring text = ItemText(s, s.shown);
     DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     if (s.edit != nullptr) {
         s.quiet = true;
@@ -122,11 +124,11 @@ void DropDown(HWND hwnd, ComboState& s)
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-// The list chose an item (or none).
+// The list chose an item (or none). Another item is a change even when its text is the same.
 void Chosen(HWND hwnd, ComboState& s, int index, bool ends)
 {
     const auto before = GetWindowTextLengthW(hwnd) >= 0 ? WindowText(hwnd) : std::wstring();
-    const bool changed = index >= 0 && ItemText(s, index) != before;
+    const bool changed = index >= 0 && (index != s.shown || ItemText(s, index) != before);
     if (index >= 0) {
         ShowSelection(hwnd, s);
     }
@@ -303,6 +305,7 @@ LRESULT ComboMessage(HWND hwnd, ComboState& s, UINT message, WPARAM wParam, LPAR
     case CB_SETCURSEL: {
         const LRESULT result = ToList(s, LB_SETCURSEL, wParam);
         if (static_cast<int>(wParam) == -1) {
+            s.shown = -1;
             DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
             if (s.edit != nullptr) {
                 s.quiet = true;
@@ -462,7 +465,10 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         if (reinterpret_cast<HWND>(lParam) == s.edit && s.edit != nullptr) {
             switch (HIWORD(wParam)) {
             case EN_CHANGE:
-                if (!s.quiet) NotifyCommand(hwnd, CBN_EDITCHANGE);
+                if (!s.quiet) {
+                    s.shown = -1;
+                    NotifyCommand(hwnd, CBN_EDITCHANGE);
+                }
                 break;
             case EN_UPDATE:
                 if (!s.quiet) NotifyCommand(hwnd, CBN_EDITUPDATE);

@@ -1,9 +1,12 @@
-// The "Edit" class: single-line and multi-line text (lines end at "\r\n"), alignment, scrolling
-// (ES_AUTOHSCROLL, ES_AUTOVSCROLL and a vertical scroll bar), the selection by mouse and keys,
-// one level of undo (a run of typed characters undoes at once, undo of an undo redoes), the
-// clipboard, ES_NUMBER, ES_PASSWORD, ES_READONLY, ES_UPPERCASE and ES_LOWERCASE, and characters from
-// an input method (WM_IME_CHAR). The parent hears EN_UPDATE then EN_CHANGE after every change of the
-// text, EN_MAXTEXT when the limit or the width refuses one, EN_SETFOCUS and EN_KILLFOCUS.
+// The "Edit" class: single-line and multi-line text (lines end at "\r\n"; without ES_AUTOHSCROLL a
+// multi-line edit wraps its words at the right edge), alignment, scrolling (ES_AUTOHSCROLL,
+// ES_AUTOVSCROLL and a vertical scroll bar), the selection by mouse and keys, one level of undo (a
+// run of typed characters undoes at once, undo of an undo redoes), the clipboard, ES_NUMBER,
+// ES_PASSWORD, ES_READONLY, ES_UPPERCASE and ES_LOWERCASE, and characters from an input method
+// (WM_IME_CHAR). The parent hears EN_UPDATE then EN_CHANGE after every change of the text but a
+// WM_SETTEXT to a multi-line edit, EN_MAXTEXT when the limit or the width refuses one, EN_SETFOCUS
+// and EN_KILLFOCUS. In a dialog a multi-line edit leaves Tab, Escape and (without ES_WANTRETURN)
+// Enter to the dialog manager; Ctrl+Tab types a tab.
 
 #include "platform/controls/ControlSupport.h"
 
@@ -53,31 +56,6 @@ bool Multiline(HWND hwnd) { return (StyleOf(hwnd) & ES_MULTILINE) != 0; }
 int SelStart(const EditState& s) { return std::min(s.anchor, s.caret); }
 int SelEnd(const EditState& s) { return std::max(s.anchor, s.caret); }
 
-// The starts of the lines of the text (a multi-line edit breaks at "\r\n").
-std::vector<int> LineStarts(HWND hwnd, const EditState& s)
-{
-    std::vector<int> starts{0};
-    if (!Multiline(hwnd)) {
-        return starts;
-    }
-    for (std::size_t at = s.text.find(L"\r\n"); at != std::wstring::npos; at = s.text.find(L"\r\n", at + 2)) {
-        starts.push_back(static_cast<int>(at) + 2);
-    }
-    return starts;
-}
-
-int LineOf(const std::vector<int>& starts, int index)
-{
-    const auto it = std::upper_bound(starts.begin(), starts.end(), index);
-    return static_cast<int>(it - starts.begin()) - 1;
-}
-
-int LineEnd(const EditState& s, const std::vector<int>& starts, int line)
-{
-    return line + 1 < static_cast<int>(starts.size()) ? starts[static_cast<std::size_t>(line) + 1] - 2
-                                                      : static_cast<int>(s.text.size());
-}
-
 // What the control shows of a piece of text (the password character for every character).
 std::wstring Shown(const EditState& s, int from, int to)
 {
@@ -94,6 +72,81 @@ RECT FormatRect(HWND hwnd, const EditState& s)
     r.left += s.leftMargin;
     r.right = std::max(r.left, r.right - s.rightMargin);
     return r;
+}
+
+// Whether a line break "\r\n" of a multi-line edit ends just before (or starts at) index.
+bool BreakBefore(HWND hwnd, const EditState& s, int index)
+{
+    return Multiline(hwnd) && index >= 2 && s.text.compare(static_cast<std::size_t>(index) - 2, 2, L"\r\n") == 0;
+}
+bool BreakAt(HWND hwnd, const EditState& s, int index)
+{
+    return Multiline(hwnd) && s.text.compare(static_cast<std::size_t>(index), 2, L"\r\n") == 0;
+}
+
+// Adds the starts of the wrapped lines of the text [from, end): a line ends after the last space
+// that fits the width (the spaces stay at its end), or inside a word longer than the width.
+void WrapLine(const EditState& s, const MeasureDc& dc, int from, int end, int width, std::vector<int>& starts)
+{
+    while (from < end && dc.Width(Shown(s, from, end)) > width) {
+        int fit = from + 1;  // at least one character a line
+        while (fit < end && dc.Width(Shown(s, from, fit + 1)) <= width) ++fit;
+        int next = fit;
+        while (next < end && s.text[static_cast<std::size_t>(next)] == L' ') ++next;
+        if (next == fit) {
+            int word = fit;
+            while (word > from && s.text[static_cast<std::size_t>(word) - 1] != L' ') --word;
+            if (word > from) next = word;
+        }
+        if (next >= end) {
+            return;
+        }
+        starts.push_back(next);
+        from = next;
+    }
+}
+
+// The starts of the lines of the text: a multi-line edit breaks at "\r\n" and, without
+// ES_AUTOHSCROLL, wraps at its right edge.
+std::vector<int> LineStarts(HWND hwnd, const EditState& s)
+{
+    std::vector<int> starts{0};
+    if (!Multiline(hwnd)) {
+        return starts;
+    }
+    const bool wrap = !(StyleOf(hwnd) & ES_AUTOHSCROLL);
+    const RECT r = FormatRect(hwnd, s);
+    const MeasureDc dc(s.font);
+    const int size = static_cast<int>(s.text.size());
+    for (int start = 0;;) {
+        const std::size_t br = s.text.find(L"\r\n", static_cast<std::size_t>(start));
+        const int end = br == std::wstring::npos ? size : static_cast<int>(br);
+        if (wrap) {
+            WrapLine(s, dc, start, end, r.right - r.left, starts);
+        }
+        if (br == std::wstring::npos) {
+            break;
+        }
+        start = end + 2;
+        starts.push_back(start);
+    }
+    return starts;
+}
+
+int LineOf(const std::vector<int>& starts, int index)
+{
+    const auto it = std::upper_bound(starts.begin(), starts.end(), index);
+    return static_cast<int>(it - starts.begin()) - 1;
+}
+
+// The end of a line: before its "\r\n", or where the next wrapped line starts.
+int LineEnd(const EditState& s, const std::vector<int>& starts, int line)
+{
+    if (line + 1 >= static_cast<int>(starts.size())) {
+        return static_cast<int>(s.text.size());
+    }
+    const int next = starts[static_cast<std::size_t>(line) + 1];
+    return next >= 2 && s.text.compare(static_cast<std::size_t>(next) - 2, 2, L"\r\n") == 0 ? next - 2 : next;
 }
 
 int LineHeight(const EditState& s) { return FontCell(s.font).cy; }
@@ -346,9 +399,7 @@ void Character(HWND hwnd, EditState& s, wchar_t c)
     if (c == VK_BACK) {
         if (SelStart(s) == SelEnd(s)) {
             if (s.caret == 0) return;
-            const auto starts = LineStarts(hwnd, s);
-            const int line = LineOf(starts, s.caret);
-            s.anchor = (line > 0 && s.caret == starts[static_cast<std::size_t>(line)]) ? s.caret - 2 : s.caret - 1;
+            s.anchor = BreakBefore(hwnd, s, s.caret) ? s.caret - 2 : s.caret - 1;
         }
         s.typing = false;
         Replace(hwnd, s, L"", true, false);
@@ -384,14 +435,14 @@ bool KeyDown(HWND hwnd, EditState& s, WPARAM key)
         if (!shift && SelStart(s) != SelEnd(s)) {
             caret = SelStart(s);
         } else if (caret > 0) {
-            caret -= (line > 0 && caret == starts[static_cast<std::size_t>(line)]) ? 2 : 1;
+            caret -= BreakBefore(hwnd, s, caret) ? 2 : 1;
         }
         break;
     case VK_RIGHT:
         if (!shift && SelStart(s) != SelEnd(s)) {
             caret = SelEnd(s);
         } else if (caret < size) {
-            caret += (caret == LineEnd(s, starts, line) && caret + 2 <= size) ? 2 : 1;
+            caret += BreakAt(hwnd, s, caret) ? 2 : 1;
         }
         break;
     case VK_HOME: caret = control ? 0 : starts[static_cast<std::size_t>(line)]; break;
@@ -420,10 +471,15 @@ bool KeyDown(HWND hwnd, EditState& s, WPARAM key)
         }
         if (SelStart(s) == SelEnd(s)) {
             if (caret >= size) return true;
-            s.anchor = caret + ((caret == LineEnd(s, starts, line) && caret + 2 <= size) ? 2 : 1);
+            s.anchor = caret + (BreakAt(hwnd, s, caret) ? 2 : 1);
         }
         s.typing = false;
         Replace(hwnd, s, L"", true, false);
+        return true;
+    case VK_TAB:
+        // Ctrl+Tab gives no character; in a multi-line edit it is how a dialog's user types a tab.
+        if (!control || !Multiline(hwnd) || (StyleOf(hwnd) & ES_READONLY)) return false;
+        Replace(hwnd, s, L"\t", true, true);
         return true;
     case VK_INSERT:
         if (control) Copy(hwnd, s);
@@ -433,6 +489,31 @@ bool KeyDown(HWND hwnd, EditState& s, WPARAM key)
     }
     SetSelection(hwnd, s, shift ? s.anchor : caret, caret);
     return true;
+}
+
+// What the dialog manager leaves to the edit: a multi-line edit takes every key but Tab (Ctrl+Tab
+// it takes), Escape, and Enter unless ES_WANTRETURN.
+LRESULT DialogCode(HWND hwnd, const MSG* msg)
+{
+    const LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    if (!Multiline(hwnd)) {
+        return code;
+    }
+    if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_CHAR)) {
+        return code | DLGC_WANTALLKEYS;
+    }
+    const bool isKey = msg->message == WM_KEYDOWN;
+    const WPARAM key = msg->wParam;
+    if (key == (isKey ? VK_TAB : L'\t')) {
+        return GetKeyState(VK_CONTROL) < 0 ? code | DLGC_WANTTAB | DLGC_WANTALLKEYS : code;
+    }
+    if (key == (isKey ? VK_RETURN : L'\r')) {
+        return (StyleOf(hwnd) & ES_WANTRETURN) ? code | DLGC_WANTALLKEYS : code;
+    }
+    if (key == (isKey ? VK_ESCAPE : 27)) {
+        return code;
+    }
+    return code | DLGC_WANTALLKEYS;
 }
 
 void SelectWord(HWND hwnd, EditState& s, int at)
@@ -641,11 +722,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
-    case WM_GETDLGCODE: {
-        LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        if (Multiline(hwnd)) code |= DLGC_WANTALLKEYS;
-        return code;
-    }
+    case WM_GETDLGCODE: return DialogCode(hwnd, reinterpret_cast<const MSG*>(lParam));
     case WM_SETTEXT:
         s.text = lParam != 0 ? reinterpret_cast<LPCWSTR>(lParam) : L"";
         if (static_cast<int>(s.text.size()) > s.limit) s.text.resize(static_cast<std::size_t>(s.limit));
@@ -655,7 +732,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         s.canUndo = false;
         s.typing = false;
         s.modified = false;
-        Changed(hwnd, s, true);
+        Changed(hwnd, s, !Multiline(hwnd));
         return TRUE;
     case WM_SETFONT:
         s.font = reinterpret_cast<HFONT>(wParam);
@@ -663,7 +740,10 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s.font);
-    case WM_SIZE: UpdateScrollBar(hwnd, s); return 0;
+    case WM_SIZE:
+        UpdateScrollBar(hwnd, s);
+        InvalidateRect(hwnd, nullptr, TRUE);  // the words wrap at the new width
+        return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: Paint(hwnd, s); return 0;
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;

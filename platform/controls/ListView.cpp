@@ -139,23 +139,42 @@ LRESULT NotifyItem(HWND hwnd, UINT code, int item, int sub = 0, UINT newState = 
     return NotifyParent(hwnd, &nm.hdr, code);
 }
 
+bool SingleSelection(HWND hwnd) { return (StyleOf(hwnd) & LVS_SINGLESEL) != 0; }
+
+bool SetState(HWND hwnd, ListViewState& s, int index, UINT state, UINT mask);
+
+// With LVS_SINGLESEL, selecting an item unselects every other one.
+void UnselectOthers(HWND hwnd, ListViewState& s, int index)
+{
+    for (int i = 0; i < Count(s); ++i) {
+        if (i != index) SetState(hwnd, s, i, 0, LVIS_SELECTED);
+    }
+}
+
 // Changes the state bits of one item, with the parent's consent; false when refused or unchanged.
 bool SetState(HWND hwnd, ListViewState& s, int index, UINT state, UINT mask)
 {
+    const UINT before = s.rows[static_cast<std::size_t>(index)].state;
+    const UINT next = (before & ~mask) | (state & mask);
+    if (next == before) return false;
+    if (NotifyItem(hwnd, LVN_ITEMCHANGING, index, 0, next, before, LVIF_STATE,
+                   s.rows[static_cast<std::size_t>(index)].param) != 0)
+        return false;
+    if ((next & ~before & LVIS_SELECTED) && SingleSelection(hwnd)) UnselectOthers(hwnd, s, index);
     Row& row = s.rows[static_cast<std::size_t>(index)];
-    const UINT next = (row.state & ~mask) | (state & mask);
-    if (next == row.state) return false;
-    if (NotifyItem(hwnd, LVN_ITEMCHANGING, index, 0, next, row.state, LVIF_STATE, row.param) != 0) return false;
     const UINT old = row.state;
-    row.state = next;
+    row.state = (old & ~mask) | (state & mask);
     InvalidateRect(hwnd, nullptr, TRUE);
-    NotifyItem(hwnd, LVN_ITEMCHANGED, index, 0, next, old, LVIF_STATE, row.param);
+    NotifyItem(hwnd, LVN_ITEMCHANGED, index, 0, row.state, old, LVIF_STATE, row.param);
     return true;
 }
 
-void SetStateAll(HWND hwnd, ListViewState& s, UINT state, UINT mask)
+// Every item at once; selecting them all is refused with LVS_SINGLESEL.
+bool SetStateAll(HWND hwnd, ListViewState& s, UINT state, UINT mask)
 {
+    if ((state & mask & LVIS_SELECTED) && SingleSelection(hwnd)) return false;
     for (int i = 0; i < Count(s); ++i) SetState(hwnd, s, i, state, mask);
+    return true;
 }
 
 int Focused(const ListViewState& s)
@@ -171,7 +190,7 @@ int Focused(const ListViewState& s)
 void Choose(HWND hwnd, ListViewState& s, int index, bool shift, bool control)
 {
     if (index < 0 || index >= Count(s)) return;
-    const bool single = (StyleOf(hwnd) & LVS_SINGLESEL) != 0;
+    const bool single = SingleSelection(hwnd);
     const int focus = Focused(s);
     if (focus >= 0 && focus != index) SetState(hwnd, s, focus, 0, LVIS_FOCUSED);
     UINT selected = LVIS_SELECTED;
@@ -334,6 +353,7 @@ LRESULT InsertItem(HWND hwnd, ListViewState& s, const Item* item)
     if (item->mask & LVIF_STATE) row.state = item->state & item->stateMask;
     s.rows.insert(s.rows.begin() + index, row);
     if (s.mark >= index) ++s.mark;
+    if ((row.state & LVIS_SELECTED) && SingleSelection(hwnd)) UnselectOthers(hwnd, s, index);
     UpdateScrollBar(hwnd, s);
     InvalidateRect(hwnd, nullptr, TRUE);
     NotifyItem(hwnd, LVN_INSERTITEM, index);
@@ -545,10 +565,7 @@ LRESULT ListViewMessage(HWND hwnd, ListViewState& s, UINT message, WPARAM wParam
     case LVM_SETITEMSTATE: {
         const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
         if (item == nullptr) return FALSE;
-        if (index == -1) {
-            SetStateAll(hwnd, s, item->state, item->stateMask);
-            return TRUE;
-        }
+        if (index == -1) return SetStateAll(hwnd, s, item->state, item->stateMask) ? TRUE : FALSE;
         if (!valid) return FALSE;
         if ((item->stateMask & LVIS_FOCUSED) && (item->state & LVIS_FOCUSED)) {
             const int focus = Focused(s);

@@ -1,5 +1,7 @@
-// The tab control ("SysTabControl32"): one row of tabs above a raised panel, chosen by the mouse or
-// the arrow keys. Before the selection changes the parent hears TCN_SELCHANGING and may refuse by
+// The tab control ("SysTabControl32"): tabs above a raised panel, chosen by the mouse or the arrow
+// keys. Tabs that do not fit one row scroll with a pair of arrows at its right end (the selected
+// tab is scrolled into view); with TCS_MULTILINE they take as many rows as they need instead, the
+// selected tab's row next to the panel, each row stretched to the width unless TCS_RAGGEDRIGHT. Before the selection changes the parent hears TCN_SELCHANGING and may refuse by
 // answering TRUE; after it TCN_SELCHANGE. TCM_SETCURSEL changes it without notifications. Owner-drawn
 // tabs (TCS_OWNERDRAWFIXED) are drawn by the parent (WM_DRAWITEM, ODT_TAB, itemData the tab's
 // lParam).
@@ -34,6 +36,7 @@ struct TabState : WindowExtension {
     SIZE fixed{0, 0};  // TCM_SETITEMSIZE
     int padding = kPadding;
     int minWidth = -1;
+    int first = 0;  // the first tab shown in one scrolled row
 };
 
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
@@ -41,35 +44,131 @@ int Count(const TabState& s) { return static_cast<int>(s.tabs.size()); }
 
 int RowHeight(const TabState& s) { return s.fixed.cy > 0 ? s.fixed.cy : FontCell(s.font).cy + 6; }
 
-// The rectangle of tab i as it stands when not selected.
-RECT TabRect(HWND hwnd, const TabState& s, int index)
-{
-    const MeasureDc dc(s.font);
-    int x = kLift;
-    RECT r{};
-    for (int i = 0; i <= index && i < Count(s); ++i) {
-        int width = (StyleOf(hwnd) & TCS_FIXEDWIDTH) && s.fixed.cx > 0
-                        ? s.fixed.cx
-                        : dc.Width(s.tabs[static_cast<std::size_t>(i)].text) + 2 * s.padding;
-        if (s.minWidth >= 0) width = std::max(width, s.minWidth);
-        r = RECT{x, kLift, x + width, kLift + RowHeight(s)};
-        x += width;
-    }
-    return r;
-}
+// Where the tabs stand (unselected) and what the row needs.
+struct Layout {
+    std::vector<RECT> tabs;
+    int rows = 1;
+    bool arrows = false;   // one row that does not fit: the scroll arrows show
+    RECT left{}, right{};  // the arrows
+    int clipRight = 0;     // tabs are cut off here
+    int lastFirst = 0;     // the largest first tab that still fills the row
+};
 
-RECT Panel(HWND hwnd, const TabState& s)
+Layout LayOut(HWND hwnd, const TabState& s)
 {
+    Layout l;
     RECT client{};
     GetClientRect(hwnd, &client);
-    client.top = kLift + RowHeight(s);
-    return client;
+    const int height = RowHeight(s);
+    const int room = std::max(1, static_cast<int>(client.right) - 2 * kLift);
+    const MeasureDc dc(s.font);
+    std::vector<int> widths;
+    for (const Tab& tab : s.tabs) {
+        int width =
+            (StyleOf(hwnd) & TCS_FIXEDWIDTH) && s.fixed.cx > 0 ? s.fixed.cx : dc.Width(tab.text) + 2 * s.padding;
+        if (s.minWidth >= 0) width = std::max(width, s.minWidth);
+        widths.push_back(width);
+    }
+    l.clipRight = client.right;
+    if (StyleOf(hwnd) & TCS_MULTILINE) {
+        // Rows filled in order; the selected tab's row moves next to the panel, the rows after it
+        // coming round to the top.
+        std::vector<std::pair<int, int>> rows;  // [first, end) of each row
+        for (int i = 0; i < Count(s);) {
+            int end = i + 1;
+            int used = widths[static_cast<std::size_t>(i)];
+            while (end < Count(s) && used + widths[static_cast<std::size_t>(end)] <= room) {
+                used += widths[static_cast<std::size_t>(end++)];
+            }
+            rows.emplace_back(i, end);
+            i = end;
+        }
+        l.rows = std::max<int>(1, static_cast<int>(rows.size()));
+        l.tabs.resize(widths.size());
+        int selectedRow = static_cast<int>(rows.size()) - 1;
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+            if (s.current >= rows[static_cast<std::size_t>(r)].first &&
+                s.current < rows[static_cast<std::size_t>(r)].second)
+                selectedRow = r;
+        }
+        const bool stretch = rows.size() > 1 && !(StyleOf(hwnd) & TCS_RAGGEDRIGHT);
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+            const auto [from, end] = rows[static_cast<std::size_t>(r)];
+            const int line = (r - selectedRow - 1 + 2 * l.rows) % l.rows;  // 0 at the top
+            int used = 0;
+            for (int i = from; i < end; ++i) used += widths[static_cast<std::size_t>(i)];
+            const int extra = stretch ? std::max(0, room - used) : 0;
+            int x = kLift;
+            for (int i = from; i < end; ++i) {
+                const int n = i - from;
+                const int share = extra * (n + 1) / (end - from) - extra * n / (end - from);
+                const int width = widths[static_cast<std::size_t>(i)] + share;
+                l.tabs[static_cast<std::size_t>(i)] =
+                    RECT{x, kLift + line * height, x + width, kLift + (line + 1) * height};
+                x += width;
+            }
+        }
+        return l;
+    }
+    int total = 0;
+    for (const int width : widths) total += width;
+    l.arrows = total > room && Count(s) > 1;
+    if (l.arrows) {
+        const int arrow = GetSystemMetrics(SM_CXVSCROLL);
+        const int top = kLift + height - arrow - 1;
+        l.right = RECT{client.right - arrow, std::max(0, top), client.right, std::max(0, top) + arrow};
+        l.left = RECT{l.right.left - arrow, l.right.top, l.right.left, l.right.bottom};
+        l.clipRight = l.left.left;
+        // The last first tab: from it on every tab fits before the arrows.
+        int tail = 0;
+        l.lastFirst = Count(s) - 1;
+        for (int i = Count(s) - 1; i >= 0; --i) {
+            tail += widths[static_cast<std::size_t>(i)];
+            if (tail > l.clipRight - kLift) break;
+            l.lastFirst = i;
+        }
+    }
+    const int first = l.arrows ? std::clamp(s.first, 0, l.lastFirst) : 0;
+    int x = kLift;
+    for (int i = 0; i < first; ++i) x -= widths[static_cast<std::size_t>(i)];
+    for (const int width : widths) {
+        l.tabs.push_back(RECT{x, kLift, x + width, kLift + height});
+        x += width;
+    }
+    return l;
+}
+
+// The rectangle of tab i as it stands when not selected.
+RECT TabRect(HWND hwnd, const TabState& s, int index) { return LayOut(hwnd, s).tabs[static_cast<std::size_t>(index)]; }
+
+// Scrolls one row so that tab index shows whole (as far as the row allows).
+void ScrollIntoView(HWND hwnd, TabState& s, int index)
+{
+    const Layout l = LayOut(hwnd, s);
+    if (!l.arrows || index < 0 || index >= Count(s)) {
+        s.first = 0;
+        return;
+    }
+    s.first = std::clamp(s.first, 0, l.lastFirst);
+    if (index < s.first) {
+        s.first = index;
+    } else {
+        // Forward until the tab ends before the arrows.
+        Layout moved = l;
+        while (s.first < std::min(index, l.lastFirst) &&
+               moved.tabs[static_cast<std::size_t>(index)].right > moved.clipRight) {
+            ++s.first;
+            moved = LayOut(hwnd, s);
+        }
+    }
 }
 
 int HitTest(HWND hwnd, const TabState& s, POINT p)
 {
+    const Layout l = LayOut(hwnd, s);
+    if (l.arrows && p.x >= l.clipRight) return -1;
     for (int i = 0; i < Count(s); ++i) {
-        RECT r = TabRect(hwnd, s, i);
+        RECT r = l.tabs[static_cast<std::size_t>(i)];
         if (i == s.current) InflateRect(&r, kLift, kLift);
         if (PtInRect(&r, p)) return i;
     }
@@ -88,6 +187,7 @@ void Choose(HWND hwnd, TabState& s, int index)
     }
     s.current = index;
     s.focus = index;
+    ScrollIntoView(hwnd, s, index);
     InvalidateRect(hwnd, nullptr, TRUE);
     NMHDR changed{};
     NotifyParent(hwnd, &changed, TCN_SELCHANGE);
@@ -103,8 +203,17 @@ void Paint(HWND hwnd, const TabState& s)
     RECT client{};
     GetClientRect(hwnd, &client);
     FillRect(hdc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    RECT panel = Panel(hwnd, s);
+    const Layout l = LayOut(hwnd, s);
+    RECT panel = client;
+    panel.top = kLift + l.rows * RowHeight(s);
     DrawEdge(hdc, &panel, EDGE_RAISED, BF_RECT | BF_SOFT);
+    if (l.arrows) {
+        RECT left = l.left;
+        RECT right = l.right;
+        DrawFrameControl(hdc, &left, DFC_SCROLL, DFCS_SCROLLLEFT | (s.first > 0 ? 0 : DFCS_INACTIVE));
+        DrawFrameControl(hdc, &right, DFC_SCROLL, DFCS_SCROLLRIGHT | (s.first < l.lastFirst ? 0 : DFCS_INACTIVE));
+        IntersectClipRect(hdc, 0, 0, l.clipRight, client.bottom);
+    }
     const bool enabled = IsWindowEnabled(hwnd) != FALSE;
     const bool focused = GetFocus() == hwnd;
     SetBkMode(hdc, TRANSPARENT);
@@ -116,7 +225,7 @@ void Paint(HWND hwnd, const TabState& s)
     }
     if (s.current >= 0) order.push_back(s.current);
     for (const int i : order) {
-        RECT r = TabRect(hwnd, s, i);
+        RECT r = l.tabs[static_cast<std::size_t>(i)];
         const bool selected = i == s.current;
         if (selected) {
             InflateRect(&r, kLift, kLift);
@@ -176,6 +285,7 @@ LRESULT ItemMessage(HWND hwnd, TabState& s, UINT kind, int index, Item* item)
         if (s.current >= index) ++s.current;
         if (s.current < 0) s.current = 0;
         if (s.focus >= index) ++s.focus;
+        if (s.first > index) ++s.first;
         InvalidateRect(hwnd, nullptr, TRUE);
         return index;
     }
@@ -214,11 +324,13 @@ LRESULT TabMessage(HWND hwnd, TabState& s, UINT message, WPARAM wParam, LPARAM l
         else if (s.current > index)
             --s.current;
         if (s.focus >= index) s.focus = std::max(-1, s.focus - 1);
+        if (s.first > index) --s.first;
         InvalidateRect(hwnd, nullptr, TRUE);
         return TRUE;
     case TCM_DELETEALLITEMS:
         s.tabs.clear();
         s.current = s.focus = -1;
+        s.first = 0;
         InvalidateRect(hwnd, nullptr, TRUE);
         return TRUE;
     case TCM_GETITEMCOUNT: return Count(s);
@@ -227,6 +339,7 @@ LRESULT TabMessage(HWND hwnd, TabState& s, UINT message, WPARAM wParam, LPARAM l
         if (index < 0 || index >= Count(s)) return -1;
         const int old = s.current;
         s.current = s.focus = index;
+        ScrollIntoView(hwnd, s, index);
         InvalidateRect(hwnd, nullptr, TRUE);
         return old;
     }
@@ -251,7 +364,7 @@ LRESULT TabMessage(HWND hwnd, TabState& s, UINT message, WPARAM wParam, LPARAM l
     case TCM_ADJUSTRECT: {
         auto* r = reinterpret_cast<RECT*>(lParam);
         if (r == nullptr) return 0;
-        const int top = kLift + RowHeight(s);
+        const int top = kLift + LayOut(hwnd, s).rows * RowHeight(s);
         if (wParam) {
             // Display area to window rectangle.
             r->left -= 2;
@@ -281,7 +394,7 @@ LRESULT TabMessage(HWND hwnd, TabState& s, UINT message, WPARAM wParam, LPARAM l
         s.minWidth = static_cast<int>(lParam);
         return old;
     }
-    case TCM_GETROWCOUNT: return 1;
+    case TCM_GETROWCOUNT: return LayOut(hwnd, s).rows;
     case TCM_SETITEMEXTRA: return Count(s) == 0;
     case TCM_GETIMAGELIST:
     case TCM_SETIMAGELIST:
@@ -310,8 +423,19 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_SIZE:
+        ScrollIntoView(hwnd, s, s.current);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
     case WM_LBUTTONDOWN: {
-        const int hit = HitTest(hwnd, s, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const Layout l = LayOut(hwnd, s);
+        if (l.arrows && (PtInRect(&l.left, at) || PtInRect(&l.right, at))) {
+            s.first = std::clamp(s.first + (PtInRect(&l.left, at) ? -1 : 1), 0, l.lastFirst);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        }
+        const int hit = HitTest(hwnd, s, at);
         if (hit >= 0 && (StyleOf(hwnd) & TCS_FOCUSONBUTTONDOWN) && !(StyleOf(hwnd) & TCS_FOCUSNEVER)) {
             SetFocus(hwnd);
         }

@@ -1,5 +1,7 @@
 #include "platform/mfc/DialogTemplateWriter.h"
 
+#include "platform/text/Utf16.h"
+
 #include <cstring>
 
 namespace wren::mfc {
@@ -67,15 +69,8 @@ void DialogTemplateWriter::Dword(DWORD value)
 // Template text is UTF-16: characters beyond the basic plane become surrogate pairs.
 void DialogTemplateWriter::Text(const std::wstring& text)
 {
-    for (wchar_t ch : text) {
-        const auto code = static_cast<unsigned long>(ch);
-        if (code > 0xFFFF) {
-            const unsigned long v = code - 0x10000;
-            Word(static_cast<WORD>(0xD800 + (v >> 10)));
-            Word(static_cast<WORD>(0xDC00 + (v & 0x3FF)));
-        } else {
-            Word(static_cast<WORD>(code));
-        }
+    for (const char16_t unit : utf16::FromWide(text)) {
+        Word(static_cast<WORD>(unit));
     }
     Word(0);
 }

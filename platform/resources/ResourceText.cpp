@@ -1,24 +1,16 @@
 #include "platform/resources/ResourceText.h"
 
+#include "platform/text/Utf16.h"
+
 namespace wren::rt {
 
 std::wstring WideFromUtf16Le(const BYTE* data, std::size_t units)
 {
-    std::wstring text;
-    text.reserve(units);
+    std::u16string read(units, u'\0');
     for (std::size_t i = 0; i < units; ++i) {
-        const WORD unit = ReadResourceWord(data, 2 * i);
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units) {
-            const WORD low = ReadResourceWord(data, 2 * (i + 1));
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                text.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
-                ++i;
-                continue;
-            }
-        }
-        text.push_back(unit >= 0xD800 && unit <= 0xDFFF ? L'\xFFFD' : static_cast<wchar_t>(unit));
+        read[i] = static_cast<char16_t>(ReadResourceWord(data, 2 * i));
     }
-    return text;
+    return utf16::ToWide(read);
 }
 
 }  // namespace wren::rt

@@ -7,7 +7,9 @@
 #include "platform/threading/Clock.h"
 #include "platform/windows/WindowImage.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -173,6 +175,71 @@ TEST_F(CommonControls, TabChangesByClickAndArrowsTheParentMayVeto)
     EXPECT_EQ(area.right, client.right);
 }
 
+// More tabs than fit ran one row past the right edge, the selected tab out of sight, and
+// TCS_MULTILINE was ignored.
+TEST_F(CommonControls, TabsThatDoNotFitRanPastTheEdge)
+{
+    ASSERT_NE(dialog, nullptr);
+    HWND tabs = Item(1100);
+    for (int i = 0; i < 9; ++i) {
+        const std::wstring title = L"Screen " + std::to_wstring(i + 1);
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<LPWSTR>(title.c_str());
+        ASSERT_EQ(SendMessageW(tabs, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)), i);
+    }
+    RECT client{};
+    GetClientRect(tabs, &client);
+    auto itemRect = [tabs](int index) {
+        RECT r{};
+        SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+        return r;
+    };
+    auto panelTop = [tabs, client] {
+        RECT area = client;
+        SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+        return area.top;
+    };
+    const LONG oneRowTop = panelTop();
+
+    // One row: the last tab chosen scrolls into view, left of the scroll arrows, which take no tab.
+    EXPECT_EQ(SendMessageW(tabs, TCM_GETROWCOUNT, 0, 0), 1);
+    SendMessageW(tabs, TCM_SETCURSEL, 8, 0);
+    const int arrows = 2 * GetSystemMetrics(SM_CXVSCROLL);
+    EXPECT_GE(itemRect(8).left, 0);
+    EXPECT_LE(itemRect(8).right, client.right - arrows + 2) << "the selected tab shows whole";
+    EXPECT_LT(itemRect(0).right, 0) << "the first tabs scrolled out on the left";
+    TCHITTESTINFO onArrow{POINT{client.right - 3, itemRect(8).top + 8}, 0};
+    EXPECT_EQ(SendMessageW(tabs, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&onArrow)), -1);
+    EXPECT_TRUE(Matches("common-tabs-scrolled-to-last"));
+    // The left arrow brings the tab before the first shown back; the selection stays.
+    const LONG before = itemRect(8).left;
+    UserInput::Click(tabs, POINT{client.right - arrows + 4, onArrow.pt.y});
+    EXPECT_GT(itemRect(8).left, before);
+    EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 8);
+    EXPECT_EQ(panelTop(), oneRowTop);
+
+    // Several rows: each tab within the width, the selected tab's row next to the panel.
+    SetWindowLongW(tabs, GWL_STYLE, GetWindowLongW(tabs, GWL_STYLE) | TCS_MULTILINE);
+    const int rows = static_cast<int>(SendMessageW(tabs, TCM_GETROWCOUNT, 0, 0));
+    EXPECT_GT(rows, 1);
+    LONG lowest = 0;
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        const RECT r = itemRect(i);
+        EXPECT_GE(r.left, 0);
+        EXPECT_LE(r.right, client.right);
+        lowest = std::max(lowest, r.bottom);
+    }
+    for (const int selected : {0, 8}) {
+        SCOPED_TRACE(selected);
+        SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(selected), 0);
+        EXPECT_GE(itemRect(selected).bottom, lowest) << "the selected row is the lowest";
+    }
+    EXPECT_GT(panelTop(), oneRowTop) << "the display area lies below every row";
+    EXPECT_TRUE(Matches("common-tabs-rows"));
+}
+
 TEST_F(CommonControls, ListViewSelectionScrollingAndColumns)
 {
     ASSERT_NE(dialog, nullptr);
@@ -253,6 +320,60 @@ TEST_F(CommonControls, ListViewSelectionScrollingAndColumns)
     EXPECT_STREQ(ansi,
                  "\xC2\xB0"
                  "C");
+}
+
+// LVS_SINGLESEL held whatever selects: a message that selects one item unselects the others, and
+// selecting every item at once is refused.
+TEST_F(CommonControls, SingleSelectionListKeptSeveralItemsSelected)
+{
+    ASSERT_NE(dialog, nullptr);
+    AddRows(4);
+    HWND list = Item(1200);
+    auto setState = [list](int index, UINT state) {
+        LVITEMW item{};
+        item.stateMask = LVIS_SELECTED;
+        item.state = state;
+        return SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    };
+    auto insertSelected = [list](int index) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_STATE;
+        item.iItem = index;
+        item.pszText = const_cast<LPWSTR>(L"Inserted");
+        item.stateMask = LVIS_SELECTED;
+        item.state = LVIS_SELECTED;
+        return SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    };
+    auto setItem = [list](int index) {
+        LVITEMW item{};
+        item.mask = LVIF_STATE;
+        item.iItem = index;
+        item.stateMask = LVIS_SELECTED;
+        item.state = LVIS_SELECTED;
+        return SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    };
+    struct Step {
+        const char* what;
+        std::function<LRESULT()> act;
+        LRESULT result;
+        int selected;  // the one selected item afterwards
+    };
+    const Step steps[] = {
+        {"LVM_SETITEMSTATE", [&] { return setState(1, LVIS_SELECTED); }, TRUE, 1},
+        {"another by LVM_SETITEMSTATE", [&] { return setState(3, LVIS_SELECTED); }, TRUE, 3},
+        {"LVM_SETITEM", [&] { return setItem(0); }, TRUE, 0},
+        {"an item inserted selected", [&] { return insertSelected(2); }, 2, 2},
+        {"every item at once is refused", [&] { return setState(-1, LVIS_SELECTED); }, FALSE, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(step.act(), step.result);
+        EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+        EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), step.selected);
+    }
+    // Unselecting every item is allowed.
+    EXPECT_EQ(setState(-1, 0), TRUE);
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 0);
 }
 
 TEST_F(CommonControls, TooltipShowsAfterItsDelayAndSpeaksBothRecordForms)

@@ -107,6 +107,21 @@ TEST_F(MfcDialogTest, DataGoesIntoTheControlsAndBack)
     form.DestroyWindow();
 }
 
+// A character beyond U+10FFFF was written as a pair of surrogates of some other character.
+TEST(DialogTemplateWriter, CharacterBeyondUnicodeWroteAnotherCharacter)
+{
+    const std::wstring caption = {L'A', static_cast<wchar_t>(0x1F600), static_cast<wchar_t>(0x110041), L'Z'};
+    DialogTemplateWriter t(WS_POPUP, {0, 0, 50, 20}, caption, L"MS Shell Dlg", 8);
+    t.AddControl(L"Static", caption, 1, 0, {0, 0, 40, 10});
+    wren::DialogTemplateInfo info;
+    std::wstring error;
+    ASSERT_TRUE(wren::ParseDialogTemplate(t.Bytes().data(), t.Bytes().size(), &info, &error)) << error;
+    const std::wstring read = {L'A', static_cast<wchar_t>(0x1F600), L'\xFFFD', L'Z'};
+    EXPECT_EQ(info.caption, read);
+    ASSERT_EQ(info.items.size(), 1u);
+    EXPECT_EQ(info.items[0].title, read);
+}
+
 TEST_F(MfcDialogTest, TextThatIsNoNumberIsRefusedAndTheUserTold)
 {
     const DialogTemplateWriter t = FormTemplate(WS_POPUP | WS_CAPTION);

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -184,7 +186,8 @@ TEST_F(MfcPropertySheetTest, ChildSheetSwitchedByTabClicksAndKeys)
     EXPECT_EQ(::SendMessageW(Tab(), TCM_GETITEMCOUNT, 0, 0), 3);
     EXPECT_EQ(log.Take(), (Events{"one:init", "one:setactive"}));
     EXPECT_EQ(two.m_hWnd, nullptr);  // pages are made when first shown
-    EXPECT_TRUE(MatchesGolden(*wren::RenderWindow(Current(), true), "mfc-sheet-page-one", 2, 20));
+    ::SetFocus(Tab());               // the picture shows the tabs' focus, as after Ctrl+Tab below
+    EXPECT_TRUE(MatchesGolden(*wren::RenderWindow(sheet.m_hWnd, true), "mfc-sheet-page-one", 2, 20));
 
     struct Step {
         const char* what;
@@ -246,7 +249,7 @@ TEST_F(MfcPropertySheetTest, ChildSheetSwitchedByTabClicksAndKeys)
             }
         }
         if (step.golden != nullptr) {
-            EXPECT_TRUE(MatchesGolden(*wren::RenderWindow(Current(), true), step.golden, 2, 20));
+            EXPECT_TRUE(MatchesGolden(*wren::RenderWindow(sheet.m_hWnd, true), step.golden, 2, 20));
         }
     }
     EXPECT_EQ(one.initDialogs, 1);
@@ -260,6 +263,29 @@ TEST_F(MfcPropertySheetTest, ChildSheetSwitchedByTabClicksAndKeys)
         page->GetWindowRect(&rect);
         EXPECT_EQ(rect, area) << page->Name();
     }
+}
+
+TEST_F(MfcPropertySheetTest, NineTabsScrollToTheLastPage)
+{
+    std::vector<std::unique_ptr<PaintedPage>> more;
+    for (const char* name : {"Process", "Alerts", "Burst", "Wireless", "Device", "Sensor"}) {
+        more.push_back(std::make_unique<PaintedPage>(log, name, RGB(120, 120, 120)));
+        sheet.AddPage(more.back().get());
+    }
+    ASSERT_TRUE(sheet.Create(&host, WS_CHILD | WS_VISIBLE));
+    ASSERT_EQ(::SendMessageW(Tab(), TCM_GETITEMCOUNT, 0, 0), 9);
+    sheet.SetActivePage(8);
+    wren::PumpPendingMessages();
+    EXPECT_EQ(Current(), more.back()->m_hWnd);
+    RECT tab{};
+    ::GetClientRect(Tab(), &tab);
+    RECT last{};
+    ::SendMessageW(Tab(), TCM_GETITEMRECT, 8, reinterpret_cast<LPARAM>(&last));
+    EXPECT_GE(last.left, 0);
+    EXPECT_LE(last.right, tab.right - 2 * GetSystemMetrics(SM_CXVSCROLL) + 2) << "the last tab shows";
+    ::SetFocus(host.m_hWnd);  // a picture without the focus, whatever the tests before left
+    EXPECT_TRUE(MatchesGolden(*wren::RenderWindow(sheet.m_hWnd, true), "mfc-sheet-nine-tabs-last", 2, 20));
+    sheet.DestroyWindow();
 }
 
 TEST_F(MfcPropertySheetTest, TabTextIsThePageTitleOrTheTemplateCaption)

@@ -20,13 +20,12 @@ std::vector<BYTE> PngOf(int width, int height, COLORREF color)
 // A 2x2 bottom-up 24-bit BMP: red, green on the top row; blue, white below.
 std::vector<BYTE> SmallBmp()
 {
-    std::vector<BYTE> b = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
-                           40,  0,   0,  0, 2, 0, 0, 0, 2, 0, 0,  0, 1, 0, 24, 0, 0, 0, 0, 0,
-                           16,  0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0};
-    const BYTE rows[] = {255, 0, 0,   255, 255, 255, 0, 0,   // bottom row: blue, white (BGR), padding
-                         0,   0, 255, 0,   255, 0,   0, 0};  // top row: red, green
-    b.insert(b.end(), std::begin(rows), std::end(rows));
-    return b;
+    // One list: g++ 12 at -O2 misreads an insert of the rows after the headers (-Warray-bounds).
+    return {'B', 'M', 70,  0,   0,   0,   0, 0, 0, 0, 54, 0, 0, 0,                     // file header
+            40,  0,   0,   0,   2,   0,   0, 0, 2, 0, 0,  0, 1, 0, 24, 0, 0, 0, 0, 0,  // info header
+            16,  0,   0,   0,   0,   0,   0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0,
+            255, 0,   0,   255, 255, 255, 0, 0,   // bottom row: blue, white (BGR), padding
+            0,   0,   255, 0,   255, 0,   0, 0};  // top row: red, green
 }
 
 CComPtr<IPicture> Load(const std::vector<BYTE>& bytes, HRESULT* hr)

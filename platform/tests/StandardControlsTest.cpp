@@ -154,6 +154,116 @@ TEST_F(StandardControls, MultiLineEditBreaksLinesAndScrolls)
     EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
 }
 
+// In a dialog a multi-line edit answered DLGC_WANTALLKEYS for every key: Tab typed a tab character
+// and Enter never reached the default button.
+TEST_F(StandardControls, MultiLineEditInADialogTookTabAndEnter)
+{
+    ASSERT_NE(dialog, nullptr);
+    HWND edit = Item(1012);
+    const LONG style = GetWindowLongW(edit, GWL_STYLE);
+    Recorder().only = {BN_CLICKED};
+    struct Row {
+        const char* what;
+        bool wantReturn;
+        int vk;  // 0: the character 'a' typed
+        bool shift, control;
+        const wchar_t* text;
+        int focus;     // the control with the focus afterwards
+        bool pressed;  // the default button (OK) was pressed
+    };
+    const Row rows[] = {
+        {"Tab moves on", true, VK_TAB, false, false, L"", 1020, false},
+        {"Shift+Tab moves back", true, VK_TAB, true, false, L"", 1011, false},
+        {"Ctrl+Tab types a tab", true, VK_TAB, false, true, L"\t", 1012, false},
+        {"Enter with ES_WANTRETURN breaks the line", true, VK_RETURN, false, false, L"\r\n", 1012, false},
+        {"Enter without it presses the default button", false, VK_RETURN, false, false, L"", 1012, true},
+        {"a character is typed", false, 0, false, false, L"a", 1012, false},
+        {"arrows stay in the edit", false, VK_DOWN, false, false, L"", 1012, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetWindowLongW(edit, GWL_STYLE, row.wantReturn ? style | ES_WANTRETURN : style & ~ES_WANTRETURN);
+        SetWindowTextW(edit, L"");
+        SetFocus(edit);
+        Recorder().Clear();
+        if (row.control) UserInput::KeyDown(VK_CONTROL);
+        if (row.vk != 0) {
+            Press(dialog, row.vk, row.shift);
+        } else {
+            Char(dialog, L'a');
+        }
+        if (row.control) UserInput::KeyUp(VK_CONTROL);
+        EXPECT_EQ(TextOf(edit), row.text);
+        EXPECT_EQ(GetFocus(), Item(row.focus));
+        const std::vector<Notification> pressed = {{IDOK, BN_CLICKED}};
+        EXPECT_EQ(Recorder().Commands(), row.pressed ? pressed : std::vector<Notification>());
+    }
+    SetWindowLongW(edit, GWL_STYLE, style);
+}
+
+// Only a single-line edit tells its parent of a WM_SETTEXT; a multi-line edit did as well.
+TEST_F(StandardControls, SetTextToAMultiLineEditSentEnChange)
+{
+    ASSERT_NE(dialog, nullptr);
+    Recorder().only = {EN_UPDATE, EN_CHANGE};
+    const struct {
+        int id;
+        std::vector<Notification> heard;
+    } rows[] = {
+        {1011, {{1011, EN_UPDATE}, {1011, EN_CHANGE}}},
+        {1012, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        Recorder().Clear();
+        SetWindowTextW(Item(row.id), L"set");
+        EXPECT_EQ(TextOf(Item(row.id)), L"set");
+        EXPECT_EQ(Recorder().Commands(), row.heard);
+    }
+}
+
+// Without ES_AUTOHSCROLL the words of a multi-line edit ran past its right edge in one line.
+TEST_F(StandardControls, MultiLineEditWithoutHorizontalScrollDidNotWrap)
+{
+    ASSERT_NE(dialog, nullptr);
+    HWND edit = Item(1012);
+    SetWindowTextW(edit,
+                   L"The sensor reads the process temperature\r\nevery second; averyveryverylongwordthatcannotfit");
+    const int lines = static_cast<int>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0));
+    EXPECT_GT(lines, 3) << "the long lines wrap";
+    RECT format{};
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    HDC dc = GetDC(edit);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+    const std::wstring text = TextOf(edit);
+    std::wstring joined;
+    for (int line = 0; line < lines; ++line) {
+        const int start = static_cast<int>(SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
+        const int length = static_cast<int>(SendMessageW(edit, EM_LINELENGTH, static_cast<WPARAM>(start), 0));
+        const std::wstring piece = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+        SCOPED_TRACE(std::string(piece.begin(), piece.end()));
+        const std::wstring ink = piece.substr(0, piece.find_last_not_of(L' ') + 1);  // spaces may hang past the edge
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, ink.c_str(), static_cast<int>(ink.size()), &extent);
+        EXPECT_LE(extent.cx, format.right - format.left) << "the line fits the edit";
+        joined += piece;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(edit, dc);
+    EXPECT_EQ(joined, L"The sensor reads the process temperatureevery second; averyveryverylongwordthatcannotfit")
+        << "the lines hold every character once";
+    // Left at the start of a wrapped line steps back one character (two only over a line break).
+    SendMessageW(edit, EM_SETSEL, 0, 0);
+    SetFocus(edit);
+    const int second = static_cast<int>(SendMessageW(edit, EM_LINEINDEX, 1, 0));
+    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(second), second);
+    UserInput::Key(VK_LEFT);
+    DWORD caret = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0);
+    EXPECT_EQ(static_cast<int>(caret), second - 1);
+    EXPECT_TRUE(Matches("controls-edit-wrapped"));
+}
+
 TEST(EditControl, StylesFilterWhatIsTyped)
 {
     struct Row {
@@ -234,6 +344,40 @@ TEST_F(StandardControls, ComboBoxChoiceByMouseAndKeys)
     EXPECT_EQ(Recorder().Commands(),
               (std::vector<Notification>{
                   {1021, CBN_SELCHANGE}, {1021, CBN_DROPDOWN}, {1021, CBN_SELENDCANCEL}, {1021, CBN_CLOSEUP}}));
+}
+
+TEST_F(StandardControls, ComboBoxChoiceOfAnEqualTextSentNoSelChange)
+{
+    ASSERT_NE(dialog, nullptr);
+    HWND combo = Item(1021);
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    for (const wchar_t* text : {L"Same", L"Same", L"Other"}) {
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    Recorder().only = {CBN_SELCHANGE};
+    Recorder().Clear();
+    struct Pick {
+        const char* what;
+        int item;
+        std::size_t notifications;  // CBN_SELCHANGE so far
+    };
+    const Pick picks[] = {
+        {"the second of two equal texts", 1, 1},
+        {"the same item again", 1, 1},
+        {"back to the first", 0, 2},
+    };
+    for (const Pick& pick : picks) {
+        SCOPED_TRACE(pick.what);
+        Click(1021);
+        HWND list = GetCapture();
+        ASSERT_NE(list, nullptr);
+        RECT item{};
+        SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(pick.item), reinterpret_cast<LPARAM>(&item));
+        UserInput::Click(list, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+        EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), pick.item);
+        EXPECT_EQ(Recorder().Commands().size(), pick.notifications);
+    }
 }
 
 TEST_F(StandardControls, ListBoxSelectsAndScrolls)

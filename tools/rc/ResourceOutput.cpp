@@ -1,6 +1,7 @@
 #include "tools/rc/ResourceOutput.h"
 
 #include "platform/resources/ResourceTable.h"
+#include "platform/text/Utf16.h"
 #include "platform/windows/WinUser.h"
 
 #include <algorithm>
@@ -39,14 +40,8 @@ public:
     // UTF-16LE units of the text, without terminator.
     void Units(const std::wstring& text)
     {
-        for (wchar_t c : text) {
-            const auto code = static_cast<char32_t>(c);
-            if (code > 0xFFFF && code <= 0x10FFFF) {
-                Word(static_cast<WORD>(0xD800 + ((code - 0x10000) >> 10)));
-                Word(static_cast<WORD>(0xDC00 + ((code - 0x10000) & 0x3FF)));
-            } else {
-                Word(code > 0xFFFF || (code >= 0xD800 && code <= 0xDFFF) ? 0xFFFD : static_cast<WORD>(code));
-            }
+        for (const char16_t unit : utf16::FromWide(text)) {
+            Word(static_cast<WORD>(unit));
         }
     }
     void String(const std::wstring& text)

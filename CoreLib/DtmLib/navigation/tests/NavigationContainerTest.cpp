@@ -124,6 +124,13 @@ protected:
         return *menu;
     }
     DtmLib::DtmPropertySheet* Sheet() { return dynamic_cast<DtmLib::DtmPropertySheet*>(control->_DtmWindow); }
+    // The screen shown, told apart by its window: window handles are never given out twice, while a
+    // new screen may well sit at the address of the one freed before it.
+    HWND Screen()
+    {
+        DtmLib::DtmPropertySheet* sheet = Sheet();
+        return sheet != nullptr ? sheet->m_hWnd : nullptr;
+    }
     std::vector<std::wstring> Activations()
     {
         std::vector<std::wstring> names;
@@ -169,12 +176,13 @@ TEST_F(NavigationContainer, BindsTheMenuAndMarksTheScreenShown)
 TEST_F(NavigationContainer, PickingAnEntrySwitchesTheScreen)
 {
     Open(301);
-    DtmLib::CDtmWindow* first = control->_DtmWindow;
+    const HWND first = Screen();
+    ASSERT_NE(first, nullptr);
     Menu().Pick(L"Messages");
     PumpUntilIdle();
     EXPECT_EQ(control->_FunctionId, 302);
     ASSERT_NE(Sheet(), nullptr);
-    EXPECT_NE(static_cast<DtmLib::CDtmWindow*>(Sheet()), first);
+    EXPECT_NE(Screen(), first);
     EXPECT_TRUE(Sheet()->HasPage(L"MessageScreen"));
     EXPECT_EQ(Sheet()->GetPageCount(), 1);
     EXPECT_EQ(Menu().Active(), L"Messages");
@@ -190,13 +198,14 @@ TEST_F(NavigationContainer, PickingAnEntrySwitchesTheScreen)
 TEST_F(NavigationContainer, SameScreenOrUnknownKeyChangesNothing)
 {
     Open(301);
-    DtmLib::CDtmWindow* first = control->_DtmWindow;
+    const HWND first = Screen();
+    ASSERT_NE(first, nullptr);
     Menu().Pick(L"Setup");
     PumpUntilIdle();
-    EXPECT_EQ(control->_DtmWindow, first);
+    EXPECT_EQ(Screen(), first);
     Menu().Pick(L"NoSuchUseCase");
     PumpUntilIdle();
-    EXPECT_EQ(control->_DtmWindow, first);
+    EXPECT_EQ(Screen(), first);
     EXPECT_EQ(control->_FunctionId, 301);
     EXPECT_FALSE(control->updateInProgress);
     Menu().Pick(L"Messages");
@@ -207,7 +216,8 @@ TEST_F(NavigationContainer, SameScreenOrUnknownKeyChangesNothing)
 TEST_F(NavigationContainer, PickWhileBusyIsRefusedAndTheMenuSetBack)
 {
     Open(301);
-    DtmLib::CDtmWindow* first = control->_DtmWindow;
+    const HWND first = Screen();
+    ASSERT_NE(first, nullptr);
     struct BusyCase {
         const char* name;
         std::function<void(TestNavigationContainer&, bool)> set;
@@ -228,7 +238,7 @@ TEST_F(NavigationContainer, PickWhileBusyIsRefusedAndTheMenuSetBack)
         c.set(*control, true);
         Menu().Pick(L"Messages");
         c.set(*control, false);
-        EXPECT_EQ(control->_DtmWindow, first);
+        EXPECT_EQ(Screen(), first);
         EXPECT_EQ(control->_FunctionId, 301);
         EXPECT_EQ(dtm->Recorder().Count(L"IGenericDtm::ShowUserDialog"), messages + 1);
         ASSERT_EQ(Activations().size(), marks + 1);
@@ -241,16 +251,17 @@ TEST_F(NavigationContainer, PickWhileBusyIsRefusedAndTheMenuSetBack)
 TEST_F(NavigationContainer, CancelledSaveQuestionKeepsTheScreenAndItsEdits)
 {
     Open(301);
-    DtmLib::CDtmWindow* first = control->_DtmWindow;
+    const HWND first = Screen();
+    ASSERT_NE(first, nullptr);
     TestDtmControl* tag = TestDtmControl::Find(L"tag");
     ASSERT_NE(tag, nullptr);
     tag->TypeText(L"TT-9");
-    ASSERT_TRUE(first->IsDirty());
+    ASSERT_TRUE(control->_DtmWindow->IsDirty());
     dtm->SetTextAnswer(L"IGenericDtm::ShowUserDialog", L"buttonCancel");
     Menu().Pick(L"Messages");
     PumpUntilIdle();
-    EXPECT_EQ(control->_DtmWindow, first);
-    EXPECT_TRUE(first->IsDirty());
+    ASSERT_EQ(Screen(), first);
+    EXPECT_TRUE(control->_DtmWindow->IsDirty());
     EXPECT_FALSE(control->updateInProgress);
     EXPECT_EQ(Menu().Active(), L"Setup");
 
