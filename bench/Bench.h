@@ -23,6 +23,7 @@ struct Options {
     std::vector<int> queueSizes{1, 10, 100};  // requests queued at once
     std::vector<int> instanceCounts{1, 100, 1000};
     int configurationLoads = 20;          // loads per run
+    int soakTransactions = 10000;         // transactions of the soak's session per run
     std::chrono::milliseconds delay{50};  // the slow device's answer delay
     // A deliberate regression: the frame's channel spends as long again on every transaction
     // as the DTM did (measured first), so that the DTM's share should double.
@@ -36,6 +37,7 @@ bool MeasureTransactions(const Options& options, Table& table);
 bool MeasureConfiguration(const Options& options, const std::wstring& dataFolder, Table& table);
 bool MeasureUpload(const Options& options, Table& table);
 bool MeasureInstances(const Options& options, const std::wstring& dataFolder, Table& table);
+bool MeasureSoak(const Options& options, Table& table);
 
 using Clock = std::chrono::steady_clock;
 

@@ -33,7 +33,8 @@ constexpr char kUsage[] =
     "  --instances A,B,...  DTM instances at once (default 1,100,1000)\n"
     "  --loads N            configuration loads per run (default 20)\n"
     "  --delay-ms N         the slow device's answer delay (default 50)\n"
-    "  --only M,...         only these measures: transactions, configuration, upload, instances\n"
+    "  --soak N             transactions of the soak's session per run (default 10000)\n"
+    "  --only M,...         only these measures: transactions, configuration, upload, instances, soak\n"
     "  --regression         adds, on purpose, as much time again as the DTM spends per transaction\n"
     "  --csv FILE           appends the figures to FILE; compares with the last run in it\n"
     "  --label TEXT         added to the run's name in the CSV\n"
@@ -134,6 +135,8 @@ int main(int argc, char** argv)
             ok = number(options.transactions);
         } else if (arg == "--loads") {
             ok = number(options.configurationLoads);
+        } else if (arg == "--soak") {
+            ok = number(options.soakTransactions);
         } else if (arg == "--delay-ms") {
             int delay = 0;
             ok = number(delay);
@@ -158,6 +161,7 @@ int main(int argc, char** argv)
             options.queueSizes = {1, 3};
             options.instanceCounts = {1, 3};
             options.configurationLoads = 2;
+            options.soakTransactions = 600;
             options.delay = std::chrono::milliseconds(5);
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
@@ -188,6 +192,7 @@ int main(int argc, char** argv)
     if (Wanted(options, "configuration")) ran = wren::bench::MeasureConfiguration(options, dataFolder, table) && ran;
     if (Wanted(options, "upload")) ran = wren::bench::MeasureUpload(options, table) && ran;
     if (Wanted(options, "instances")) ran = wren::bench::MeasureInstances(options, dataFolder, table) && ran;
+    if (Wanted(options, "soak")) ran = wren::bench::MeasureSoak(options, table) && ran;
     CoUninitialize();
 
     const wren::bench::Previous previous = csv.empty() ? wren::bench::Previous{} : Table::ReadLastRun(csv);

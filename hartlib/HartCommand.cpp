@@ -52,6 +52,10 @@ DtmLib::StatusCode HartCommand::GetCommandSpecificStatusCode(const std::wstring&
     if (found != CommandStatusMap.end()) {
         return found->second;
     }
+    const std::map<std::wstring, DtmLib::StatusCode>& shared = SharedCommandStatusMap();
+    if (const auto known = shared.find(responseName); known != shared.end()) {
+        return known->second;
+    }
     DTM_LOG_ERROR(
         L"Command Specific Response name not found in CommandStatusMap.Please verify and add "
         L"commandspecific ResponseName " +

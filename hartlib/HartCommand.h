@@ -41,13 +41,15 @@ public:
                                                    DtmLib::ItemResultCollection& results);
 
     // Enters every response name with its status. The map is not emptied first; a name
-    // entered again takes the new status.
+    // entered again takes the new status. A command without its own entries looks names up in
+    // the one table of the process (SharedCommandStatusMap) instead.
     void InitializeCommandStatusMap();
+    static const std::map<std::wstring, DtmLib::StatusCode>& SharedCommandStatusMap();
     // The name of the first "responseCode" of the definition's "responseCodes" whose code
     // equals responseCode; empty when there is none. Codes outside 0 to 255 never match.
     std::wstring GetResponseName(int responseCode) const;
-    // The status that CommandStatusMap holds for the response name, compared exactly;
-    // 0x80000000, logged, when it holds none.
+    // The status that CommandStatusMap (or else the shared table) holds for the response name,
+    // compared exactly; 0x80000000, logged, when neither holds it.
     [[nodiscard]] DtmLib::StatusCode GetCommandSpecificStatusCode(const std::wstring& responseName) const;
 
     // The definition as the HART command element it is; null when there is none.

@@ -374,4 +374,16 @@ void HartCommand::InitializeCommandStatusMap()
     }
 }
 
+const std::map<std::wstring, DtmLib::StatusCode>& HartCommand::SharedCommandStatusMap()
+{
+    static const std::map<std::wstring, DtmLib::StatusCode> shared = [] {
+        std::map<std::wstring, DtmLib::StatusCode> map;
+        for (const ResponseStatus& entry : ResponseStatuses) {
+            map.insert_or_assign(entry.name, DtmLib::StatusCode(entry.status));
+        }
+        return map;
+    }();
+    return shared;
+}
+
 }  // namespace HartLib

@@ -126,8 +126,7 @@ HartCommand* HartDataSource::CreateCommand(HartCommandDefinition* definition)
         return nullptr;
     }
     auto* command = static_cast<HartCommand*>(created);
-    command->SetDataSource(this);
-    command->InitializeCommandStatusMap();
+    command->SetDataSource(this);  // response names come from the shared table
     return command;
 }
 

@@ -72,6 +72,8 @@ CDeviceDtmBase::~CDeviceDtmBase()
     if (StopTransactionManager()) {
         DTM_LOG_ERROR("CDeviceDtmBase::~CDeviceDtmBase the transaction manager was still running, stopped now");
     }
+    // A request the worker has not let go may still be in its hands (its stop runs on): left.
+    FreeReleasedRequests();
     if (_Mutex != nullptr) {
         ReleaseMutex(_Mutex);
         CloseHandle(_Mutex);

@@ -665,13 +665,16 @@ protected:
     void DetachCommunication();
 
     // Synchronous requests: the reads' common road; a write through the frame's data-set lock
-    // with one of the two waits; a request whose wait ended early is taken back.
+    // with one of the two waits; a request whose wait ended early is taken back. A finished
+    // request is freed as soon as its caller has its result; one abandoned while the worker
+    // holds it is kept until the worker lets it go (FreeReleasedRequests) or the release.
     StatusCode ReadItemsWaiting(ItemCollection& items, ItemValueResultCollection& results, bool messageLoop);
     HRESULT WriteSyncWaiting(SAFEARRAY* values, SAFEARRAY** results, ULONG* status, bool messageLoop,
                              const char* operation);
     StatusCode WriteItemsThrough(ItemValueCollection& values, ItemResultCollection& results, bool messageLoop);
     void AbandonRequest(Request* request);
-    void KeepFinishedRequest(Request* request);
+    void KeepAbandonedRequest(Request* request);
+    void FreeReleasedRequests();
     // The business object's record information, for the C++ entry points; null when missing.
     CComPtr<IRecordInfo> RecordInfoFromProvider(const wchar_t* recordName);
     // The performance counter the waits measure time by (tests replace it).
@@ -773,11 +776,12 @@ protected:
     LONGLONG m_performanceFrequency = 0;
     // Auto-reset: set when a synchronous request completes; wakes the waits for one.
     HANDLE m_requestCompleted = nullptr;
-    // The map does not own its requests; the list owns the finished synchronous ones. Both
-    // are guarded by m_requestLock (user-interface, worker and handler threads).
+    // The map does not own its requests; the list owns the abandoned synchronous ones the
+    // worker may still hold. Both are guarded by m_requestLock (user-interface, worker and
+    // handler threads).
     std::mutex m_requestLock;
     std::map<std::wstring, Request*> m_pendingRequests;
-    std::list<Request*> m_finishedRequests;
+    std::list<Request*> m_abandonedRequests;
     bool _ConnectPending = false;
     long _AuditSequenceCount = 0;
     long m_dataSourceStatus = 0;

@@ -87,10 +87,24 @@ Request* CDeviceDtmBase::FindPendingRequest(const std::wstring& requestId)
     return found != m_pendingRequests.end() ? found->second : nullptr;
 }
 
-void CDeviceDtmBase::KeepFinishedRequest(Request* request)
+void CDeviceDtmBase::KeepAbandonedRequest(Request* request)
 {
     std::lock_guard lock(m_requestLock);
-    m_finishedRequests.push_back(request);
+    m_abandonedRequests.push_back(request);
+}
+
+void CDeviceDtmBase::FreeReleasedRequests()
+{
+    std::list<Request*> released;
+    {
+        std::lock_guard lock(m_requestLock);
+        for (auto it = m_abandonedRequests.begin(); it != m_abandonedRequests.end();) {
+            const auto next = std::next(it);
+            if ((*it)->IsReleasedByWorker()) released.splice(released.end(), m_abandonedRequests, it);
+            it = next;
+        }
+    }
+    for (Request* request : released) delete request;
 }
 
 void CDeviceDtmBase::AbandonRequest(Request* request)
@@ -104,10 +118,14 @@ void CDeviceDtmBase::AbandonRequest(Request* request)
         delete request;
         return;
     }
-    // The worker holds it (it still completes it) or has done it: it is freed with the finished
-    // requests, once the worker has ended.
-    (void)request->Cancel();
-    KeepFinishedRequest(request);
+    // Completed meanwhile: nobody holds it any more. Otherwise the worker holds it and still
+    // completes it: it is kept until the worker lets it go.
+    if (request->Cancel() == kNotCancelled && request->GetState() == kRequestCompleted) {
+        delete request;
+    } else {
+        KeepAbandonedRequest(request);
+    }
+    FreeReleasedRequests();
 }
 
 CComPtr<IRecordInfo> CDeviceDtmBase::RecordInfoFromProvider(const wchar_t* recordName)
@@ -433,7 +451,8 @@ StatusCode CDeviceDtmBase::ReadItemsWaiting(ItemCollection& items, ItemValueResu
     } else {
         DTM_LOG_ERROR("CDeviceDtmBase::ReadItemsWithoutMessageQueue Read Failed ");
     }
-    KeepFinishedRequest(request);
+    delete request;  // the worker let it go when it completed it
+    FreeReleasedRequests();
     return status;
 }
 
@@ -559,12 +578,14 @@ HRESULT CDeviceDtmBase::WriteSyncWaiting(SAFEARRAY* values, SAFEARRAY** results,
     if (!record) {
         DTM_LOG_ERROR("CDeviceDtmBase::WriteSync pRecInfo null");
         *status = kStatusRecordInfoMissing.GetCode();
-        KeepFinishedRequest(request);
+        delete request;
+        FreeReleasedRequests();
         return S_FALSE;
     }
     *results = ItemResultCollection::ToSafeArray(request->results, record);
     *status = request->GetStatusCode().GetCode();
-    KeepFinishedRequest(request);
+    delete request;  // the worker let it go when it completed it
+    FreeReleasedRequests();
     return S_OK;
 }
 

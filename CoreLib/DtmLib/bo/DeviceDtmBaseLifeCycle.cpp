@@ -193,12 +193,8 @@ HRESULT CDeviceDtmBase::NotifyPreparedToRelease()
 {
     DTM_SCOPE_TRACE("CDeviceDtmBase::NotifyPreparedToRelease");
     try {
-        std::list<Request*> finished;
-        {
-            std::lock_guard lock(m_requestLock);
-            finished.swap(m_finishedRequests);
-        }
-        for (Request* request : finished) delete request;
+        // Only what the worker has let go: a call before the release may come while it works.
+        FreeReleasedRequests();
         if (const auto refusal = CheckState(DtmOperation::NotifyPreparedToRelease)) return *refusal;
         // Handlers use the members taken down below.
         WaitForHandlers(_RunningHandlers, true);

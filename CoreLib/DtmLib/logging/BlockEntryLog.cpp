@@ -14,27 +14,38 @@ void SetFunctionLogEnabled(bool enabled) noexcept { g_functionLogEnabled.store(e
 
 bool IsFunctionLogEnabled() noexcept { return g_functionLogEnabled.load(std::memory_order_relaxed); }
 
+namespace {
+
+bool TraceWanted(const log4cxx::LoggerPtr& logger) { return IsFunctionLogEnabled() && logger->isDebugEnabled(); }
+
+}  // namespace
+
+BlockEntryLog::BlockEntryLog(const char* functionName) : m_logger(DtmLogger())
+{
+    if (!TraceWanted(m_logger)) return;
+    m_name = functionName != nullptr ? functionName : "";
+    Log(" Entering ");
+}
+
 BlockEntryLog::BlockEntryLog(std::string functionName) : m_logger(DtmLogger())
 {
-    if (!IsFunctionLogEnabled()) {
-        return;
-    }
-    m_functionName = std::move(functionName);
-    try {
-        LOG4CXX_DEBUG(m_logger, m_functionName + " Entering ");
-    } catch (...) {
-        // A trace never fails its caller.
-    }
+    if (!TraceWanted(m_logger)) return;
+    m_ownName = std::move(functionName);
+    m_name = m_ownName.c_str();
+    Log(" Entering ");
 }
 
 BlockEntryLog::~BlockEntryLog()
 {
-    if (!IsFunctionLogEnabled()) {
-        return;
-    }
+    if (m_name != nullptr) Log(" Leaving ");
+}
+
+void BlockEntryLog::Log(const char* what) const noexcept
+{
     try {
-        LOG4CXX_DEBUG(m_logger, m_functionName + " Leaving ");
+        LOG4CXX_DEBUG(m_logger, std::string(m_name) + what);
     } catch (...) {
+        // A trace never fails its caller.
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // BlockEntryLog: a scope trace. Placed as a local at the top of a function, it logs
 // "<name> Entering " when constructed and "<name> Leaving " when destroyed, at DEBUG level,
-// while the process-wide function-trace switch is on. Any thread.
+// while the process-wide function-trace switch is on. Any thread. With the switch off or DEBUG
+// off it costs a look at both: a name given as a literal is not even copied.
 
 #include <log4cxx/logger.h>
 
@@ -16,6 +17,7 @@ bool IsFunctionLogEnabled() noexcept;
 
 class BlockEntryLog {
 public:
+    explicit BlockEntryLog(const char* functionName);
     explicit BlockEntryLog(std::string functionName);
     ~BlockEntryLog();
 
@@ -23,8 +25,11 @@ public:
     BlockEntryLog& operator=(const BlockEntryLog&) = delete;
 
 private:
+    void Log(const char* what) const noexcept;
+
     const log4cxx::LoggerPtr& m_logger;
-    std::string m_functionName;  // empty when the switch was off at construction
+    const char* m_name = nullptr;  // null when nothing is logged (switch or DEBUG off)
+    std::string m_ownName;         // the name when it was built by the caller
 };
 
 }  // namespace DtmLib

@@ -25,9 +25,9 @@ CComBSTR CopyId(const wchar_t* text)
 
 }  // namespace
 
-Request::Request() : m_requestId(CopyId(L"")), m_invokeId(CopyId(L"")) {}
+Request::Request() : m_requestId(CopyId(L"")), m_invokeId(CopyId(L"")) { ++s_live; }
 
-Request::~Request() = default;
+Request::~Request() { --s_live; }
 
 void Request::Complete() { MarkCompleted(); }
 
@@ -38,7 +38,12 @@ void Request::MarkCompleted() noexcept
     std::int32_t state = m_state.load();
     while (state != kRequestCancelled && !m_state.compare_exchange_weak(state, kRequestCompleted)) {
     }
-    if (state != kRequestCancelled && event != nullptr) SetEvent(event);
+    if (state == kRequestCancelled) {
+        // The last touch: the issuer that gave up on the request may destroy it from here on.
+        m_releasedByWorker.store(true);
+        return;
+    }
+    if (event != nullptr) SetEvent(event);
 }
 
 void Request::SetRequestId(const wchar_t* requestId) { m_requestId = CopyId(requestId); }

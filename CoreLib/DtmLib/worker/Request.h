@@ -23,6 +23,7 @@
 #include "platform/com/ComPtr.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -119,6 +120,12 @@ public:
     // which it was (see TransactionManager for the whole protocol); kNotCancelled when it is
     // completed or already cancelled.
     CancelResult Cancel() noexcept;
+    // True once the worker has let go of a request its issuer cancelled while the worker held
+    // it: Complete has run and the worker no longer touches it, so the issuer may destroy it.
+    bool IsReleasedByWorker() const noexcept { return m_releasedByWorker.load(); }
+
+    // The requests alive in this process (created and not yet destroyed).
+    static std::size_t LiveCount() noexcept { return s_live.load(); }
 
     RequestOwner* GetOwner() const noexcept { return m_owner; }
     void SetOwner(RequestOwner* owner) noexcept { m_owner = owner; }
@@ -143,11 +150,13 @@ private:
     std::int32_t m_ownRequest = 0;
     std::int32_t m_requestType = kReadRequest;
     std::atomic<std::int32_t> m_state{kRequestQueued};
+    std::atomic<bool> m_releasedByWorker{false};
     std::atomic<HANDLE> m_completionEvent{nullptr};
     std::atomic<std::uint32_t> m_status{kStatusFailure.GetCode()};
     RequestOwner* m_owner = nullptr;
     CComPtr<IDtmDataExchange> m_dataExchange;
     bool m_asynchronous = false;
+    static inline std::atomic<std::size_t> s_live{0};
 };
 
 // A read: the issuer fills items, the data source fills results and the status.

@@ -11,6 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#define WREN_HAS_ASAN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WREN_HAS_ASAN_ALLOCATOR 1
+#endif
+#endif
+#if defined(WREN_HAS_ASAN_ALLOCATOR)
+// The sanitizer's allocator statistics (its own header is not always installed).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -93,7 +107,126 @@ TEST_F(DataAccess, ASynchronousReadIsServedWhileTheFramesThreadPumps)
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values.GetList().front().GetFloatValue(), 12.5f);
     EXPECT_EQ(Dtm().PendingRequests(), 0u);
-    EXPECT_EQ(Dtm().FinishedRequests(), 1u) << "kept until the release";
+}
+
+// Every finished synchronous request used to be kept until the release: a session of days
+// grew without bound.
+TEST_F(DataAccess, FinishedSynchronousRequestsWereKeptUntilTheRelease)
+{
+    Configure();
+    AwaitWorker();
+    offline->SetAnswer(L"level", CComVariant(3.5f));
+    const std::size_t before = Request::LiveCount();
+    const int readsBefore = offline->reads.load();
+    constexpr int kRounds = 50;
+    for (int round = 0; round < kRounds; ++round) {
+        ItemCollection items;
+        items.Add(Item(L"level"));
+        ItemValueResultCollection results;
+        ASSERT_EQ(Dtm().ReadItems(items, results), kStatusSuccess);
+        ItemValueResult result;
+        std::thread worker([&] { (void)Dtm().ReadItemWithoutMessageQueue(Item(L"level"), result); });
+        worker.join();
+        EXPECT_EQ(result.GetFloatValue(), 3.5f);
+        SafeArrayHolder values(Values({{L"level", CComVariant(1.0f)}}));
+        SAFEARRAY* written = nullptr;
+        ULONG status = 0;
+        ASSERT_OK(As<IGenericDtm>()->WriteSync(values.array, &written, &status));
+        SafeArrayHolder writtenHolder(written);
+    }
+    EXPECT_EQ(offline->reads.load() - readsBefore, 2 * kRounds);
+    EXPECT_EQ(Request::LiveCount(), before) << "each request freed once its caller had the result";
+    EXPECT_EQ(Dtm().AbandonedRequests(), 0u);
+}
+
+namespace {
+
+// The heap the process has handed out (the sanitizer's allocator when it has one).
+std::size_t AllocatedBytes()
+{
+#if defined(WREN_HAS_ASAN_ALLOCATOR)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+}  // namespace
+
+// A bounded soak: many reads and writes in one session hold what one transaction needs, not
+// what every past one left.
+TEST_F(DataAccess, ASessionOfManyTransactionsKeepsItsMemoryFlat)
+{
+    Configure();
+    AwaitWorker();
+    offline->SetAnswer(L"level", CComVariant(3.5f));
+    constexpr int kTransactions = 20000;
+    constexpr int kSettled = 1000;
+    constexpr std::size_t kMostGrowth = 2u << 20;
+    std::size_t settledBytes = 0;
+    std::size_t settledRequests = 0;
+    std::size_t mostRequests = 0;
+    for (int i = 1; i <= kTransactions; ++i) {
+        if (i % 20 == 0) {
+            SafeArrayHolder values(Values({{L"level", CComVariant(1.0f)}}));
+            SAFEARRAY* written = nullptr;
+            ULONG status = 0;
+            ASSERT_OK(As<IGenericDtm>()->WriteSync(values.array, &written, &status));
+            SafeArrayHolder writtenHolder(written);
+        } else {
+            ItemCollection items;
+            items.Add(Item(L"level"));
+            ItemValueResultCollection results;
+            const StatusCode status =
+                i % 2 == 0 ? Dtm().ReadItems(items, results) : Dtm().ReadItemsWithoutMessageQueue(items, results);
+            ASSERT_EQ(status, kStatusSuccess) << "transaction " << i;
+        }
+        mostRequests = std::max(mostRequests, Request::LiveCount());
+        if (i % kSettled == 0) offline->ForgetProcessed();
+        if (i == kSettled) {
+            settledBytes = AllocatedBytes();
+            settledRequests = Request::LiveCount();
+        }
+    }
+    const std::size_t endBytes = AllocatedBytes();
+    EXPECT_LT(endBytes, settledBytes + kMostGrowth)
+        << "grew by " << (endBytes - settledBytes) << " bytes over " << (kTransactions - kSettled) << " transactions";
+    EXPECT_EQ(Request::LiveCount(), settledRequests);
+    EXPECT_LE(mostRequests, settledRequests + 1) << "the live requests stay bounded";
+    EXPECT_EQ(Dtm().AbandonedRequests(), 0u);
+}
+
+// A request abandoned while the worker holds it: the worker still completes it, the caller no
+// longer waits, and it is freed once the worker lets it go, not before (not even by a release
+// notice out of turn) and not only at the release.
+TEST_F(DataAccess, AnAbandonedRequestTheWorkerHoldsIsFreedWhenTheWorkerLetsItGo)
+{
+    Configure();
+    AwaitWorker();
+    const std::size_t before = Request::LiveCount();
+    offline->Hold();
+    auto* request = new DtmReadRequest();
+    request->SetRequestId(L"abandoned");
+    request->SetOwnRequest(1);
+    request->items.Add(Item(L"level"));
+    ASSERT_TRUE(Dtm().PutRequestInQueue(request));
+    ASSERT_TRUE(PumpUntil([&] { return offline->holding.load(); }));
+    Dtm().AbandonRequest(request);
+    EXPECT_EQ(Dtm().AbandonedRequests(), 1u) << "the worker holds it";
+    (void)As<IGenericDtm>()->NotifyPreparedToRelease();
+    EXPECT_EQ(Dtm().AbandonedRequests(), 1u) << "a release notice out of turn freed it under the worker";
+
+    offline->Release();
+    ASSERT_TRUE(PumpUntil([&] { return request->IsReleasedByWorker(); }));
+    EXPECT_EQ(request->GetState(), kRequestCancelled) << "nobody waits for its result";
+    ItemCollection items;
+    items.Add(Item(L"level"));
+    ItemValueResultCollection results;
+    EXPECT_EQ(Dtm().ReadItems(items, results), kStatusSuccess);
+    EXPECT_EQ(Dtm().AbandonedRequests(), 0u);
+    EXPECT_EQ(Request::LiveCount(), before);
+    const std::vector<std::wstring> processed = offline->Processed();
+    EXPECT_NE(std::find(processed.begin(), processed.end(), L"abandoned"), processed.end());
 }
 
 TEST_F(DataAccess, AFailedItemNoLongerHidesTheValuesReadWithIt)

@@ -125,7 +125,7 @@ TEST_F(LifeCycle, RestoredInstanceFromLoadThroughDeletionToTheWorkersNotice)
     EXPECT_EQ(AwaitPreparedToRelease(), std::this_thread::get_id());
 }
 
-TEST_F(LifeCycle, NotifyPreparedToReleaseBeforeReleaseIsRefusedButDropsTheFinishedRequests)
+TEST_F(LifeCycle, NotifyPreparedToReleaseBeforeReleaseIsRefusedAndTakesNothingDown)
 {
     TakeEnvironment();
     wren::test::LogCapture capture(log4cxx::Level::getError());

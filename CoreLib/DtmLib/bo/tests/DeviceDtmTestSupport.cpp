@@ -77,6 +77,13 @@ std::vector<std::wstring> ScriptedSource::Processed()
     return m_processed;
 }
 
+void ScriptedSource::ForgetProcessed()
+{
+    std::lock_guard lock(m_lock);
+    m_processed.clear();
+    m_processed.shrink_to_fit();
+}
+
 void ScriptedSource::Enter(const DtmLib::Request& request)
 {
     {

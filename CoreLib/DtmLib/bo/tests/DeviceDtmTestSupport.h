@@ -68,6 +68,8 @@ public:
     std::atomic<int> writes{0};
     // The request ids of the requests processed, in order.
     std::vector<std::wstring> Processed();
+    // Forgets the ids of the requests processed so far (a long test's own record would grow).
+    void ForgetProcessed();
     std::vector<std::wstring> applicationDataChanges;
 
     void Initialize() override {}
@@ -144,6 +146,7 @@ public:
 // The most derived class of the tests: records the hooks it is asked for.
 class TestDeviceDtm : public DtmLib::CDeviceDtmBase {
 public:
+    using CDeviceDtmBase::AbandonRequest;
     using CDeviceDtmBase::AddHelpDocument;
     using CDeviceDtmBase::GetDeviceStatus;
     using CDeviceDtmBase::InitializeChannels;
@@ -202,6 +205,7 @@ public:
     using CDeviceDtmBase::m_appPath;
     using CDeviceDtmBase::m_dataSourceStatus;
     using CDeviceDtmBase::PrintScreens;
+    using CDeviceDtmBase::PutRequestInQueue;
     using CDeviceDtmBase::ReadDeviceFeatures;
     using CDeviceDtmBase::SetDeviceIdentity;
     using CDeviceDtmBase::UpdateRegistryInfo;
@@ -222,10 +226,10 @@ public:
         std::lock_guard lock(m_requestLock);
         return m_pendingRequests.size();
     }
-    std::size_t FinishedRequests()
+    std::size_t AbandonedRequests()
     {
         std::lock_guard lock(m_requestLock);
-        return m_finishedRequests.size();
+        return m_abandonedRequests.size();
     }
 
     std::vector<std::string> hooks;

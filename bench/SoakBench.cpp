@@ -1,0 +1,96 @@
+// Soak: one long session against the simulated Wren, reads with writes, uploads and downloads
+// among them in the proportions of a frame that keeps a screen open. Memory is taken once the
+// first thousand transactions have settled the caches and again at the end; what the process
+// holds more at the end, per thousand transactions, is what a session of days would pile up.
+
+#include "bench/Bench.h"
+
+#include "frame/Session.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace wren::bench {
+
+namespace {
+
+constexpr char kSoakMeasure[] = "soak";
+constexpr wchar_t kSoakReadItem[] = L"loop_current";  // a dynamic item: every read asks the device
+constexpr wchar_t kSoakWriteItem[] = L"descriptor";
+// Of every 10,000 transactions: 200 writes, 20 uploads, 5 downloads; the rest are reads.
+constexpr int kWriteEvery = 50;
+constexpr int kUploadEvery = 500;
+constexpr int kDownloadEvery = 2000;
+constexpr int kSoakSettled = 1000;
+// At most this much more per 1,000 transactions: a soak of 10,000 stays under 2 MiB (a session
+// that kept every finished request grew by about 2.5 MiB per 1,000).
+constexpr double kMostGrowthKiB = 200;
+
+struct SoakMemory {
+    std::size_t resident = 0;
+    std::size_t heap = 0;
+};
+
+SoakMemory SettledMemory()
+{
+    (void)malloc_trim(0);
+    return {ResidentBytes(), HeapBytes()};
+}
+
+bool SoakTransaction(frame::Session& session, int i)
+{
+    if (i % kDownloadEvery == 0) return session.Download() == frame::Session::Transfer::Done;
+    if (i % kUploadEvery == 0) return session.Upload() == frame::Session::Transfer::Done;
+    if (i % kWriteEvery == 0) return session.Write({{kSoakWriteItem, i % 2 == 0 ? L"SOAK EVEN" : L"SOAK ODD"}});
+    const auto readings = session.Read({kSoakReadItem});
+    return readings && !readings->empty() && readings->front().ok();
+}
+
+double KiBPerThousand(std::size_t before, std::size_t after, int transactions)
+{
+    const double grown = static_cast<double>(after) - static_cast<double>(before);
+    return grown / 1024 / (transactions / 1000.0);
+}
+
+}  // namespace
+
+bool MeasureSoak(const Options& options, Table& table)
+{
+    std::FILE* devNull = std::fopen("/dev/null", "w");
+    if (devNull == nullptr) return false;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closeDevNull(devNull, &std::fclose);
+    frame::Session session({}, frame::FrameConsole{devNull, options.err, true});
+    if (!session.Start() || !session.Connect()) {
+        std::fprintf(options.err, "wren-bench: the session against the simulated device did not start\n");
+        return false;
+    }
+    session.Device().SetAnswerDelay(std::chrono::microseconds{0});
+    const int settled = std::min(kSoakSettled, options.soakTransactions / 2);
+    const int measured = options.soakTransactions - settled;
+    for (int run = 0; run < options.runs; ++run) {
+        SoakMemory start;
+        const auto began = Clock::now();
+        for (int i = 1; i <= options.soakTransactions; ++i) {
+            if (!SoakTransaction(session, i)) {
+                std::fprintf(options.err, "wren-bench: soak transaction %d failed\n", i);
+                return false;
+            }
+            if (i == settled) start = SettledMemory();
+        }
+        const SoakMemory end = SettledMemory();
+        Row& resident = table.Add(kSoakMeasure, "resident growth per 1,000 transactions", "KiB");
+        resident.samples.push_back(KiBPerThousand(start.resident, end.resident, measured));
+        resident.goal = Goal::AtMost(kMostGrowthKiB);
+        table.Add(kSoakMeasure, "heap growth per 1,000 transactions", "KiB")
+            .samples.push_back(KiBPerThousand(start.heap, end.heap, measured));
+        table.Add(kSoakMeasure, "resident memory at the end", "MiB")
+            .samples.push_back(static_cast<double>(end.resident) / (1 << 20));
+        table.Add(kSoakMeasure, "time per transaction", "us")
+            .samples.push_back(Microseconds(Clock::now() - began) / options.soakTransactions);
+    }
+    return session.Release();
+}
+
+}  // namespace wren::bench
