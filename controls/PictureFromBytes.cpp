@@ -1,8 +1,25 @@
 #include "controls/PictureFromBytes.h"
 
+#include "controls/PixbufDecoder.h"
 #include "platform/persist/MemoryStream.h"
 
 #include <vector>
+
+namespace {
+
+CComPtr<IPicture> PictureOfBytes(const std::vector<BYTE>& bytes, BOOL runMode)
+{
+    CComPtr<IStream> stream;
+    if (FAILED(CreateStreamOnBytes(bytes, &stream))) return nullptr;
+    CComPtr<IPicture> picture;
+    if (FAILED(OleLoadPicture(stream, static_cast<LONG>(bytes.size()), runMode, IID_IPicture,
+                              reinterpret_cast<void**>(&picture)))) {
+        return nullptr;
+    }
+    return picture;
+}
+
+}  // namespace
 
 CComPtr<IPicture> LoadPictureFromBytes(SAFEARRAY* bytes)
 {
@@ -19,12 +36,9 @@ CComPtr<IPicture> LoadPictureFromBytes(SAFEARRAY* bytes)
     // The platform's memory streams own their bytes, so the stream holds a copy.
     const std::vector<BYTE> copy(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + count);
     SafeArrayUnaccessData(bytes);
-    CComPtr<IStream> stream;
-    if (FAILED(CreateStreamOnBytes(copy, &stream))) return nullptr;
-    CComPtr<IPicture> picture;
-    if (FAILED(OleLoadPicture(stream, static_cast<LONG>(count), FALSE, IID_IPicture,
-                              reinterpret_cast<void**>(&picture)))) {
-        return nullptr;
-    }
-    return picture;
+    if (wren::controls::CutShortBitmapOrIcon(copy)) return nullptr;
+    if (CComPtr<IPicture> picture = PictureOfBytes(copy, FALSE)) return picture;
+    const std::vector<BYTE> png = wren::controls::DecodeToPngWithPixbuf(copy);
+    // Kept as the PNG it was turned into: the platform's pictures keep only the bytes they read.
+    return png.empty() ? nullptr : PictureOfBytes(png, TRUE);
 }

@@ -176,7 +176,7 @@ protected:
         HRESULT hr = ReadLong(bag, L"BackColor", static_cast<LONG>(wren::kOleWindow), &backColor);
         if (SUCCEEDED(hr)) Command1->SetBackColor(static_cast<OLE_COLOR>(backColor));
         if (SUCCEEDED(hr)) hr = ReadShort(bag, L"Appearance", 1, &appearance);
-        if (SUCCEEDED(hr)) this->m_appearance = appearance;
+        if (SUCCEEDED(hr)) Command1->SetAppearance(appearance);
         if (SUCCEEDED(hr)) hr = bag.ReadProperty(L"Font", CComVariant(static_cast<IDispatch*>(ambient.p)), &font);
         if (SUCCEEDED(hr) && (font.vt == VT_DISPATCH || font.vt == VT_UNKNOWN) && font.punkVal != nullptr) {
             CComPtr<IFontDisp> fontDisp;
@@ -185,22 +185,22 @@ protected:
             }
         }
         if (SUCCEEDED(hr)) hr = ReadShort(bag, L"MousePointer", 0, &mousePointer);
-        if (SUCCEEDED(hr)) this->m_mousePointer = mousePointer;
+        if (SUCCEEDED(hr)) Command1->SetMousePointer(mousePointer);
         if (SUCCEEDED(hr)) hr = bag.ReadProperty(L"MouseIcon", CComVariant(), &icon);
         if (SUCCEEDED(hr) && (icon.vt == VT_DISPATCH || icon.vt == VT_UNKNOWN) && icon.punkVal != nullptr) {
             CComPtr<IPictureDisp> picture;
             if (SUCCEEDED(icon.punkVal->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(&picture)))) {
-                hr = this->putref_MouseIcon(picture);
+                Command1->putref_MouseIcon(picture);
             }
         }
         if (SUCCEEDED(hr)) hr = ReadText(bag, L"ToolTipText", L"", &toolTip);
         if (SUCCEEDED(hr)) m_toolTipText = toolTip;
         if (SUCCEEDED(hr)) hr = ReadBool(bag, L"CausesValidation", true, &causesValidation);
-        if (SUCCEEDED(hr)) this->m_causesValidation = causesValidation;
+        if (SUCCEEDED(hr)) Command1->SetCausesValidation(causesValidation != VARIANT_FALSE);
         if (SUCCEEDED(hr)) hr = ReadShort(bag, L"OLEDropMode", 0, &oleDropMode);
-        if (SUCCEEDED(hr)) this->m_oleDropMode = oleDropMode;
+        if (SUCCEEDED(hr)) Command1->SetOLEDropMode(oleDropMode);
         if (SUCCEEDED(hr)) hr = ReadBool(bag, L"RightToLeft", false, &rightToLeft);
-        if (SUCCEEDED(hr)) this->m_rightToLeft = rightToLeft;
+        if (SUCCEEDED(hr)) Command1->SetRightToLeft(rightToLeft != VARIANT_FALSE);
         return hr;
     }
     HRESULT WriteStandardKeys(wren::PropertyBag& bag)
@@ -211,19 +211,18 @@ protected:
         (void)Self().Ambient.get_Font(&ambient);
         HRESULT hr =
             WriteLong(bag, L"BackColor", static_cast<LONG>(Command1->BackColor()), static_cast<LONG>(wren::kOleWindow));
-        if (SUCCEEDED(hr)) hr = WriteShort(bag, L"Appearance", this->m_appearance, 1);
+        if (SUCCEEDED(hr)) hr = WriteShort(bag, L"Appearance", Command1->Appearance(), 1);
         if (SUCCEEDED(hr)) {
             hr = bag.WriteProperty(L"Font", CComVariant(static_cast<IDispatch*>(font.p)),
                                    CComVariant(static_cast<IDispatch*>(ambient.p)));
         }
-        if (SUCCEEDED(hr)) hr = WriteShort(bag, L"MousePointer", this->m_mousePointer, 0);
-        if (SUCCEEDED(hr) && this->m_mouseIcon) {
-            hr = bag.WriteProperty(L"MouseIcon", CComVariant(static_cast<IDispatch*>(this->m_mouseIcon.p)));
-        }
+        if (SUCCEEDED(hr)) hr = WriteShort(bag, L"MousePointer", Command1->MousePointer(), 0);
+        // "MouseIcon" stays out: the platform's pictures have no persisted form, and a bag refuses
+        // them (the whole save failed).
         if (SUCCEEDED(hr)) hr = WriteText(bag, L"ToolTipText", m_toolTipText, L"");
-        if (SUCCEEDED(hr)) hr = WriteBool(bag, L"CausesValidation", this->m_causesValidation, true);
-        if (SUCCEEDED(hr)) hr = WriteShort(bag, L"OLEDropMode", this->m_oleDropMode, 0);
-        if (SUCCEEDED(hr)) hr = WriteBool(bag, L"RightToLeft", this->m_rightToLeft, false);
+        if (SUCCEEDED(hr)) hr = WriteBool(bag, L"CausesValidation", Bool(Command1->CausesValidation()), true);
+        if (SUCCEEDED(hr)) hr = WriteShort(bag, L"OLEDropMode", Command1->OLEDropMode(), 0);
+        if (SUCCEEDED(hr)) hr = WriteBool(bag, L"RightToLeft", Bool(Command1->RightToLeft()), false);
         return hr;
     }
     // Start-up defaults of both buttons.

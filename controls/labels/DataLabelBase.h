@@ -164,7 +164,7 @@ protected:
         HRESULT hr = this->ReadCommonProperties(bag, CComVariant(L"Label1"));
         if (SUCCEEDED(hr)) hr = Self().ReadOwnKeys(bag);
         if (SUCCEEDED(hr)) hr = ReadShort(bag, L"Appearance", 1, &appearance);
-        if (SUCCEEDED(hr)) this->m_appearance = appearance;
+        if (SUCCEEDED(hr)) Label1->SetAppearance(appearance);
         if (SUCCEEDED(hr)) hr = ReadShort(bag, L"Alignment", 0, &alignment);
         if (SUCCEEDED(hr)) Label1->SetAlignment(alignment);
         if (SUCCEEDED(hr)) hr = ReadLong(bag, L"ForeColor", static_cast<LONG>(wren::kOleWindowText), &foreColor);
@@ -181,14 +181,14 @@ protected:
             }
         }
         if (SUCCEEDED(hr)) hr = ReadShort(bag, L"MousePointer", 0, &mousePointer);
-        if (SUCCEEDED(hr)) this->m_mousePointer = mousePointer;
+        if (SUCCEEDED(hr)) Label1->SetMousePointer(mousePointer);
         if (SUCCEEDED(hr)) hr = ReadText(bag, L"ToolTipText", L"", &toolTip);
         if (SUCCEEDED(hr)) Label1->SetToolTipText(toolTip);
         if (SUCCEEDED(hr)) hr = ReadShort(bag, L"OLEDropMode", 0, &oleDropMode);
-        if (SUCCEEDED(hr)) this->m_oleDropMode = oleDropMode;
+        if (SUCCEEDED(hr)) Label1->SetOLEDropMode(oleDropMode);
         if (SUCCEEDED(hr)) hr = ReadBool(bag, L"RightToLeft", false, &rightToLeft);
-        if (SUCCEEDED(hr)) this->m_rightToLeft = rightToLeft;
-        if (SUCCEEDED(hr)) this->ApplyToLabel();
+        if (SUCCEEDED(hr)) Label1->SetRightToLeft(rightToLeft != VARIANT_FALSE);
+        if (SUCCEEDED(hr)) hr = this->ReadLabelKeys(bag);
         return hr;
     }
     HRESULT WriteKeys(wren::PropertyBag& bag)
@@ -200,7 +200,7 @@ protected:
         HRESULT hr = this->WriteLeadingKeys(bag, Label1->Enabled());
         if (SUCCEEDED(hr)) hr = this->WriteTrailingKeys(bag, L"Label1");
         if (SUCCEEDED(hr)) hr = Self().WriteOwnKeys(bag);
-        if (SUCCEEDED(hr)) hr = WriteShort(bag, L"Appearance", this->m_appearance, 1);
+        if (SUCCEEDED(hr)) hr = WriteShort(bag, L"Appearance", Label1->Appearance(), 1);
         if (SUCCEEDED(hr)) hr = WriteShort(bag, L"Alignment", Label1->Alignment(), 0);
         if (SUCCEEDED(hr)) {
             hr = WriteLong(bag, L"ForeColor", static_cast<LONG>(Label1->ForeColor()),
@@ -210,10 +210,11 @@ protected:
             hr = bag.WriteProperty(L"Font", CComVariant(static_cast<IDispatch*>(font.p)),
                                    CComVariant(static_cast<IDispatch*>(ambient.p)));
         }
-        if (SUCCEEDED(hr)) hr = WriteShort(bag, L"MousePointer", this->m_mousePointer, 0);
+        if (SUCCEEDED(hr)) hr = WriteShort(bag, L"MousePointer", Label1->MousePointer(), 0);
         if (SUCCEEDED(hr)) hr = WriteText(bag, L"ToolTipText", Label1->ToolTipText(), L"");
-        if (SUCCEEDED(hr)) hr = WriteShort(bag, L"OLEDropMode", this->m_oleDropMode, 0);
-        if (SUCCEEDED(hr)) hr = WriteBool(bag, L"RightToLeft", this->m_rightToLeft, false);
+        if (SUCCEEDED(hr)) hr = WriteShort(bag, L"OLEDropMode", Label1->OLEDropMode(), 0);
+        if (SUCCEEDED(hr)) hr = WriteBool(bag, L"RightToLeft", Bool(Label1->RightToLeft()), false);
+        if (SUCCEEDED(hr)) hr = this->WriteLabelKeys(bag);
         return hr;
     }
     void End()
@@ -243,10 +244,32 @@ private:
     DATA_DISPLAY_MEMBERS(Class, 6 + (own)) \
     DATA_LABEL_STANDARD_PROPERTIES(Class, 23 + (own))
 
-// The standard properties forwarded to Label1 in their slots from first on (Container,
-// DataChanged, DataField, DataMember, DragIcon, DragMode, Index, the DDE link, UseMnemonic and
-// WhatsThisHelpID are not carried: their slots stay free).
+// The standard properties forwarded to Label1 in their slots from first on.
 #define DATA_LABEL_STANDARD_PROPERTIES(Class, first)                                                                   \
+    DISP_PROPERTY(L"UseMnemonic", ::wren::controls::PropertySlot((first) + 35), &Class::get_UseMnemonic,               \
+                  &Class::put_UseMnemonic, VT_BOOL)                                                                    \
+    DISP_PROPERTY(L"DataChanged", ::wren::controls::PropertySlot((first) + 7), &Class::get_DataChanged,                \
+                  &Class::put_DataChanged, VT_BOOL)                                                                    \
+    DISP_PROPERTY(L"DataField", ::wren::controls::PropertySlot((first) + 8), &Class::get_DataField,                    \
+                  &Class::put_DataField, VT_BSTR)                                                                      \
+    DISP_PROPERTY(L"DataMember", ::wren::controls::PropertySlot((first) + 9), &Class::get_DataMember,                  \
+                  &Class::put_DataMember, VT_BSTR)                                                                     \
+    DISP_PROPERTY(L"DragMode", ::wren::controls::PropertySlot((first) + 11), &Class::get_DragMode,                     \
+                  &Class::put_DragMode, VT_I2)                                                                         \
+    DISP_PROPERTY_PUT(L"DragIcon", ::wren::controls::PropertySlot((first) + 10), &Class::putref_DragIcon, VT_DISPATCH) \
+    DISP_PROPERTY(L"WhatsThisHelpID", ::wren::controls::PropertySlot((first) + 36), &Class::get_WhatsThisHelpID,       \
+                  &Class::put_WhatsThisHelpID, VT_I4)                                                                  \
+    DISP_PROPERTY(L"LinkItem", ::wren::controls::PropertySlot((first) + 23), &Class::get_LinkItem,                     \
+                  &Class::put_LinkItem, VT_BSTR)                                                                       \
+    DISP_PROPERTY(L"LinkMode", ::wren::controls::PropertySlot((first) + 24), &Class::get_LinkMode,                     \
+                  &Class::put_LinkMode, VT_I2)                                                                         \
+    DISP_PROPERTY(L"LinkTimeout", ::wren::controls::PropertySlot((first) + 25), &Class::get_LinkTimeout,               \
+                  &Class::put_LinkTimeout, VT_I2)                                                                      \
+    DISP_PROPERTY(L"LinkTopic", ::wren::controls::PropertySlot((first) + 26), &Class::get_LinkTopic,                   \
+                  &Class::put_LinkTopic, VT_BSTR)                                                                      \
+    DISP_PROPERTY_GET(L"Index", ::wren::controls::PropertySlot((first) + 22), &Class::get_Index, VT_I2)                \
+    DISP_PROPERTY(L"Container", ::wren::controls::PropertySlot((first) + 6), &Class::get_Container,                    \
+                  &Class::put_Container, VT_DISPATCH)                                                                  \
     DISP_PROPERTY(L"Alignment", ::wren::controls::PropertySlot((first) + 0), &Class::get_Alignment,                    \
                   &Class::put_Alignment, VT_I2)                                                                        \
     DISP_PROPERTY(L"Appearance", ::wren::controls::PropertySlot((first) + 1), &Class::get_Appearance,                  \

@@ -59,7 +59,7 @@ HRESULT DtmStaticLabel::UserControl_ReadProperties(wren::PropertyBag& PropBag)
     if (SUCCEEDED(hr)) hr = ReadLong(PropBag, L"BackColor", static_cast<LONG>(wren::kOleWindow), &backColor);
     if (SUCCEEDED(hr)) Label1->SetBackColor(static_cast<OLE_COLOR>(backColor));
     if (SUCCEEDED(hr)) hr = ReadShort(PropBag, L"Appearance", 1, &appearance);
-    if (SUCCEEDED(hr)) m_appearance = appearance;
+    if (SUCCEEDED(hr)) Label1->SetAppearance(appearance);
     if (SUCCEEDED(hr)) {
         CComPtr<IFontDisp> ambient;
         (void)Ambient.get_Font(&ambient);
@@ -72,16 +72,16 @@ HRESULT DtmStaticLabel::UserControl_ReadProperties(wren::PropertyBag& PropBag)
         }
     }
     if (SUCCEEDED(hr)) hr = ReadShort(PropBag, L"MousePointer", 0, &mousePointer);
-    if (SUCCEEDED(hr)) m_mousePointer = mousePointer;
+    if (SUCCEEDED(hr)) Label1->SetMousePointer(mousePointer);
     if (SUCCEEDED(hr)) hr = ReadText(PropBag, L"ToolTipText", L"", &toolTip);
     if (SUCCEEDED(hr)) Label1->SetToolTipText(toolTip);
     if (SUCCEEDED(hr)) hr = ReadShort(PropBag, L"OLEDropMode", 0, &oleDropMode);
-    if (SUCCEEDED(hr)) m_oleDropMode = oleDropMode;
+    if (SUCCEEDED(hr)) Label1->SetOLEDropMode(oleDropMode);
     if (SUCCEEDED(hr)) hr = ReadBool(PropBag, L"RightToLeft", false, &rightToLeft);
-    if (SUCCEEDED(hr)) m_rightToLeft = rightToLeft;
+    if (SUCCEEDED(hr)) Label1->SetRightToLeft(rightToLeft != VARIANT_FALSE);
     if (SUCCEEDED(hr)) hr = ReadShort(PropBag, L"Alignment", 0, &alignment);
     if (SUCCEEDED(hr)) Label1->SetAlignment(alignment);
-    if (SUCCEEDED(hr)) ApplyToLabel();
+    if (SUCCEEDED(hr)) hr = ReadLabelKeys(PropBag);
     return hr;
 }
 
@@ -99,15 +99,16 @@ HRESULT DtmStaticLabel::UserControl_WriteProperties(wren::PropertyBag& PropBag)
         hr = WriteLong(PropBag, L"BackColor", static_cast<LONG>(Label1->BackColor()),
                        static_cast<LONG>(wren::kOleWindow));
     }
-    if (SUCCEEDED(hr)) hr = WriteShort(PropBag, L"Appearance", m_appearance, 1);
+    if (SUCCEEDED(hr)) hr = WriteShort(PropBag, L"Appearance", Label1->Appearance(), 1);
     if (SUCCEEDED(hr)) {
         hr = PropBag.WriteProperty(L"Font", CComVariant(static_cast<IDispatch*>(font.p)),
                                    CComVariant(static_cast<IDispatch*>(ambient.p)));
     }
     if (SUCCEEDED(hr)) hr = WriteText(PropBag, L"ToolTipText", Label1->ToolTipText(), L"");
-    if (SUCCEEDED(hr)) hr = WriteShort(PropBag, L"OLEDropMode", m_oleDropMode, 0);
-    if (SUCCEEDED(hr)) hr = WriteBool(PropBag, L"RightToLeft", m_rightToLeft, false);
+    if (SUCCEEDED(hr)) hr = WriteShort(PropBag, L"OLEDropMode", Label1->OLEDropMode(), 0);
+    if (SUCCEEDED(hr)) hr = WriteBool(PropBag, L"RightToLeft", Bool(Label1->RightToLeft()), false);
     if (SUCCEEDED(hr)) hr = WriteShort(PropBag, L"Alignment", Label1->Alignment(), 0);
+    if (SUCCEEDED(hr)) hr = WriteLabelKeys(PropBag);
     return hr;
 }
 

@@ -37,6 +37,7 @@ HRESULT DTMDataCheckBox::CreateConstituents()
     Check1->Move(480, 0, 3180, 435);
     Check1->SetCaption(L"Check1");
     Check1->OnClick = [this] { (void)ChangeCheck(); };
+    m_forwarded = Check1;
     const HRESULT hr = AddCommonConstituents(Check1, 0, 120, 375, 315);
     if (FAILED(hr)) return hr;
     m_tooltipLabel->Move(0, 0, 3735, 375);
@@ -75,9 +76,9 @@ HRESULT DTMDataCheckBox::UserControl_ReadProperties(wren::PropertyBag& PropBag)
     }
     if (SUCCEEDED(hr)) hr = put_BackColor(value.lVal);
     if (SUCCEEDED(hr)) hr = CheckRead(PropBag, L"Appearance", CComVariant(SHORT{1}), VT_I2, &value);
-    if (SUCCEEDED(hr)) m_appearance = value.iVal;
+    if (SUCCEEDED(hr)) Check1->SetAppearance(value.iVal);
     if (SUCCEEDED(hr)) hr = CheckRead(PropBag, L"Alignment", CComVariant(SHORT{0}), VT_I2, &value);
-    if (SUCCEEDED(hr)) m_alignment = value.iVal;
+    if (SUCCEEDED(hr)) Check1->SetAlignment(value.iVal);
     if (SUCCEEDED(hr)) {
         hr = CheckRead(PropBag, L"ForeColor", CComVariant(static_cast<LONG>(kOleWindowText)), VT_I4, &value);
     }
@@ -93,13 +94,19 @@ HRESULT DTMDataCheckBox::UserControl_ReadProperties(wren::PropertyBag& PropBag)
         }
     }
     if (SUCCEEDED(hr)) hr = CheckRead(PropBag, L"MousePointer", CComVariant(SHORT{0}), VT_I2, &value);
-    if (SUCCEEDED(hr)) m_mousePointer = value.iVal;
+    if (SUCCEEDED(hr)) Check1->SetMousePointer(value.iVal);
+    if (SUCCEEDED(hr)) hr = CheckRead(PropBag, L"MouseIcon", CComVariant(), VT_EMPTY, &value);
+    if (SUCCEEDED(hr)) {
+        CComPtr<IPictureDisp> icon;
+        hr = ForwardPicture(value.vt == VT_DISPATCH ? value.pdispVal : nullptr, &icon);
+        if (SUCCEEDED(hr)) Check1->putref_MouseIcon(icon);
+    }
     if (SUCCEEDED(hr)) hr = CheckRead(PropBag, L"ToolTipText", CComVariant(L""), VT_BSTR, &value);
     if (SUCCEEDED(hr)) SetTooltipText(std::wstring(value.bstrVal, SysStringLen(value.bstrVal)));
     if (SUCCEEDED(hr)) hr = CheckRead(PropBag, L"OLEDropMode", CComVariant(SHORT{0}), VT_I2, &value);
-    if (SUCCEEDED(hr)) m_oleDropMode = value.iVal;
+    if (SUCCEEDED(hr)) Check1->SetOLEDropMode(value.iVal);
     if (SUCCEEDED(hr)) hr = CheckRead(PropBag, L"RightToLeft", CComVariant(false), VT_BOOL, &value);
-    if (SUCCEEDED(hr)) m_rightToLeft = value.boolVal != VARIANT_FALSE;
+    if (SUCCEEDED(hr)) Check1->SetRightToLeft(value.boolVal != VARIANT_FALSE);
     return hr;
 }
 
@@ -115,15 +122,16 @@ HRESULT DTMDataCheckBox::UserControl_WriteProperties(wren::PropertyBag& PropBag)
     write(L"IDtmDataControlCaption_Text", CComVariant(m_caption.c_str()), CComVariant(L""));
     write(L"BackColor", CComVariant(static_cast<LONG>(Check1->BackColor())),
           CComVariant(static_cast<LONG>(kCheckBoxNormalColor)));
-    write(L"Appearance", CComVariant(m_appearance), CComVariant(SHORT{1}));
-    write(L"Alignment", CComVariant(m_alignment), CComVariant(SHORT{0}));
+    write(L"Appearance", CComVariant(Check1->Appearance()), CComVariant(SHORT{1}));
+    write(L"Alignment", CComVariant(Check1->Alignment()), CComVariant(SHORT{0}));
     write(L"ForeColor", CComVariant(static_cast<LONG>(Check1->ForeColor())),
           CComVariant(static_cast<LONG>(kOleWindowText)));
     write(L"Font", CComVariant(static_cast<IDispatch*>(font.p)), CComVariant(static_cast<IDispatch*>(ambient.p)));
-    write(L"MousePointer", CComVariant(m_mousePointer), CComVariant(SHORT{0}));
+    write(L"MousePointer", CComVariant(Check1->MousePointer()), CComVariant(SHORT{0}));
+    // "MouseIcon" stays out: the platform's pictures have no persisted form, and a bag refuses them.
     write(L"ToolTipText", CComVariant(TooltipText().c_str()), CComVariant(L""));
-    write(L"OLEDropMode", CComVariant(m_oleDropMode), CComVariant(SHORT{0}));
-    write(L"RightToLeft", CComVariant(m_rightToLeft), CComVariant(false));
+    write(L"OLEDropMode", CComVariant(Check1->OLEDropMode()), CComVariant(SHORT{0}));
+    write(L"RightToLeft", CComVariant(Check1->RightToLeft()), CComVariant(false));
     return hr;
 }
 
@@ -284,34 +292,6 @@ HRESULT DTMDataCheckBox::SetBox(SHORT state)
 
 // ---- Forwarded properties.
 
-HRESULT DTMDataCheckBox::get_BackColor(LONG* colour)
-{
-    if (colour == nullptr) return E_POINTER;
-    *colour = static_cast<LONG>(Check1->BackColor());
-    return S_OK;
-}
-
-HRESULT DTMDataCheckBox::put_BackColor(LONG colour)
-{
-    Check1->SetBackColor(static_cast<OLE_COLOR>(colour));
-    Changed(L"BackColor");
-    return S_OK;
-}
-
-HRESULT DTMDataCheckBox::get_ForeColor(LONG* colour)
-{
-    if (colour == nullptr) return E_POINTER;
-    *colour = static_cast<LONG>(Check1->ForeColor());
-    return S_OK;
-}
-
-HRESULT DTMDataCheckBox::put_ForeColor(LONG colour)
-{
-    Check1->SetForeColor(static_cast<OLE_COLOR>(colour));
-    Changed(L"ForeColor");
-    return S_OK;
-}
-
 HRESULT DTMDataCheckBox::get_ToolTipText(BSTR* text) { return TextToBstr(TooltipText(), text); }
 
 HRESULT DTMDataCheckBox::put_ToolTipText(BSTR text)
@@ -336,24 +316,90 @@ HRESULT DTMDataCheckBox::put_BoxValue(SHORT value)
     return S_OK;
 }
 
-HRESULT DTMDataCheckBox::get_hwnd(LONG* window)
+HRESULT DTMDataCheckBox::get_Alignment(SHORT* alignment)
 {
-    if (window == nullptr) return E_POINTER;
-    *window = static_cast<LONG>(reinterpret_cast<LONG_PTR>(Check1->hWnd()));
+    if (alignment == nullptr) return E_POINTER;
+    *alignment = Check1->Alignment();
     return S_OK;
 }
 
-HRESULT DTMDataCheckBox::get_TabIndex(SHORT* index)
+HRESULT DTMDataCheckBox::put_Alignment(SHORT alignment)
 {
-    if (index == nullptr) return E_POINTER;
-    *index = Check1->TabIndex();
+    Check1->SetAlignment(alignment);
+    Changed(L"Alignment");
     return S_OK;
 }
 
-HRESULT DTMDataCheckBox::put_TabIndex(SHORT index)
+HRESULT DTMDataCheckBox::putref_Picture(IDispatch* picture)
 {
-    Check1->SetTabIndex(index);
-    Changed(L"TabIndex");
+    CComPtr<IPictureDisp> object;
+    const HRESULT hr = ForwardPicture(picture, &object);
+    if (FAILED(hr)) return hr;
+    (void)Check1->putref_Picture(nullptr);
+    (void)Check1->putref_Picture(object);
+    Changed(L"Picture");
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::putref_DownPicture(IDispatch* picture)
+{
+    CComPtr<IPictureDisp> object;
+    const HRESULT hr = ForwardPicture(picture, &object);
+    if (FAILED(hr)) return hr;
+    (void)Check1->putref_DownPicture(object);
+    Changed(L"DownPicture");
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::putref_DisabledPicture(IDispatch* picture)
+{
+    CComPtr<IPictureDisp> object;
+    const HRESULT hr = ForwardPicture(picture, &object);
+    if (FAILED(hr)) return hr;
+    Check1->putref_DisabledPicture(object);
+    Changed(L"DisabledPicture");
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::get_MaskColor(LONG* colour)
+{
+    if (colour == nullptr) return E_POINTER;
+    *colour = static_cast<LONG>(Check1->MaskColor());
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::put_MaskColor(LONG colour)
+{
+    Check1->SetMaskColor(static_cast<OLE_COLOR>(colour));
+    Changed(L"MaskColor");
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::get_UseMaskColor(VARIANT_BOOL* use)
+{
+    if (use == nullptr) return E_POINTER;
+    *use = Check1->UseMaskColor() ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::put_UseMaskColor(VARIANT_BOOL use)
+{
+    Check1->SetUseMaskColor(use != VARIANT_FALSE);
+    Changed(L"UseMaskColor");
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::get_Style(SHORT* style)
+{
+    if (style == nullptr) return E_POINTER;
+    *style = Check1->Style();
+    return S_OK;
+}
+
+HRESULT DTMDataCheckBox::get_BoxContainer(IDispatch** container)
+{
+    if (container == nullptr) return E_POINTER;
+    *container = nullptr;
     return S_OK;
 }
 

@@ -17,12 +17,60 @@
 //   otherwise the box shows its translation. The item definition's label, when not empty, becomes
 //   the caption; its help text the tooltip.
 // - Layout: Check1 fills the height (at least 150 twips) beside the indicator, which is centred.
+// - The standard properties of Check1 are forwarded through SelectionProperties (each put tells the
+//   container); the persisted look (BackColor, Appearance, Alignment, ForeColor, Font, MousePointer,
+//   MouseIcon, OLEDropMode, RightToLeft) is read into Check1 and written from it, but for MouseIcon
+//   (pictures have no persisted form here). A Font put gives Check1 the font given. Container reads
+//   as no object.
 //
 // User-interface thread only.
 
 #include "controls/data/DataControl.h"
+#include "controls/select/SelectionProperties.h"
 
 #include <string>
+
+// The check box's forwarded properties in its dispatch map, with DISPIDs from first on.
+#define CHECK_BOX_PROPERTY_DISPATCH_ENTRIES(Class, first)                                                            \
+    DISP_PROPERTY(L"BackColor", (first) + 0, &Class::get_BackColor, &Class::put_BackColor, VT_I4)                    \
+    DISP_PROPERTY(L"ForeColor", (first) + 1, &Class::get_ForeColor, &Class::put_ForeColor, VT_I4)                    \
+    DISP_PROPERTY(L"ToolTipText", (first) + 2, &Class::get_ToolTipText, &Class::put_ToolTipText, VT_BSTR)            \
+    DISP_PROPERTY(L"value", (first) + 3, &Class::get_BoxValue, &Class::put_BoxValue, VT_I2)                          \
+    DISP_PROPERTY_GET(L"hwnd", (first) + 4, &Class::get_hwnd, VT_I4)                                                 \
+    DISP_PROPERTY(L"TabIndex", (first) + 5, &Class::get_TabIndex, &Class::put_TabIndex, VT_I2)                       \
+    DISP_PROPERTY(L"Alignment", (first) + 6, &Class::get_Alignment, &Class::put_Alignment, VT_I2)                    \
+    DISP_PROPERTY(L"Appearance", (first) + 7, &Class::get_Appearance, &Class::put_Appearance, VT_I2)                 \
+    DISP_PROPERTY(L"CausesValidation", (first) + 8, &Class::get_CausesValidation, &Class::put_CausesValidation,      \
+                  VT_BOOL)                                                                                           \
+    DISP_PROPERTY(L"DataChanged", (first) + 9, &Class::get_DataChanged, &Class::put_DataChanged, VT_BOOL)            \
+    DISP_PROPERTY(L"DataField", (first) + 10, &Class::get_DataField, &Class::put_DataField, VT_BSTR)                 \
+    DISP_PROPERTY(L"DataMember", (first) + 11, &Class::get_DataMember, &Class::put_DataMember, VT_BSTR)              \
+    DISP_PROPERTY_PUT(L"DisabledPicture", (first) + 12, &Class::putref_DisabledPicture, VT_DISPATCH)                 \
+    DISP_PROPERTY_PUT(L"DownPicture", (first) + 13, &Class::putref_DownPicture, VT_DISPATCH)                         \
+    DISP_PROPERTY_PUT(L"DragIcon", (first) + 14, &Class::putref_DragIcon, VT_DISPATCH)                               \
+    DISP_PROPERTY(L"DragMode", (first) + 15, &Class::get_DragMode, &Class::put_DragMode, VT_I2)                      \
+    DISP_PROPERTY(L"Font", (first) + 16, &Class::get_Font, &Class::putref_Font, VT_DISPATCH)                         \
+    DISP_PROPERTY(L"FontBold", (first) + 17, &Class::get_FontBold, &Class::put_FontBold, VT_BOOL)                    \
+    DISP_PROPERTY(L"FontItalic", (first) + 18, &Class::get_FontItalic, &Class::put_FontItalic, VT_BOOL)              \
+    DISP_PROPERTY(L"FontStrikethru", (first) + 19, &Class::get_FontStrikethru, &Class::put_FontStrikethru, VT_BOOL)  \
+    DISP_PROPERTY(L"FontUnderline", (first) + 20, &Class::get_FontUnderline, &Class::put_FontUnderline, VT_BOOL)     \
+    DISP_PROPERTY(L"FontName", (first) + 21, &Class::get_FontName, &Class::put_FontName, VT_BSTR)                    \
+    DISP_PROPERTY(L"FontSize", (first) + 22, &Class::get_FontSize, &Class::put_FontSize, VT_R4)                      \
+    DISP_PROPERTY(L"Height", (first) + 23, &Class::get_ListHeight, &Class::put_ListHeight, VT_R4)                    \
+    DISP_PROPERTY(L"Width", (first) + 24, &Class::get_ListWidth, &Class::put_ListWidth, VT_R4)                       \
+    DISP_PROPERTY(L"HelpContextID", (first) + 25, &Class::get_HelpContextID, &Class::put_HelpContextID, VT_I4)       \
+    DISP_PROPERTY(L"WhatsThisHelpID", (first) + 26, &Class::get_WhatsThisHelpID, &Class::put_WhatsThisHelpID, VT_I4) \
+    DISP_PROPERTY_GET(L"Index", (first) + 27, &Class::get_Index, VT_I2)                                              \
+    DISP_PROPERTY(L"MaskColor", (first) + 28, &Class::get_MaskColor, &Class::put_MaskColor, VT_I4)                   \
+    DISP_PROPERTY_PUT(L"MouseIcon", (first) + 29, &Class::putref_MouseIcon, VT_DISPATCH)                             \
+    DISP_PROPERTY(L"MousePointer", (first) + 30, &Class::get_MousePointer, &Class::put_MousePointer, VT_I2)          \
+    DISP_PROPERTY(L"OLEDropMode", (first) + 31, &Class::get_OLEDropMode, &Class::put_OLEDropMode, VT_I2)             \
+    DISP_PROPERTY_PUT(L"Picture", (first) + 32, &Class::putref_Picture, VT_DISPATCH)                                 \
+    DISP_PROPERTY(L"RightToLeft", (first) + 33, &Class::get_RightToLeft, &Class::put_RightToLeft, VT_BOOL)           \
+    DISP_PROPERTY_GET(L"Style", (first) + 34, &Class::get_Style, VT_I2)                                              \
+    DISP_PROPERTY(L"Tag", (first) + 35, &Class::get_Tag, &Class::put_Tag, VT_BSTR)                                   \
+    DISP_PROPERTY(L"UseMaskColor", (first) + 36, &Class::get_UseMaskColor, &Class::put_UseMaskColor, VT_BOOL)        \
+    DISP_PROPERTY(L"Container", (first) + 37, &Class::get_BoxContainer, &Class::put_Container, VT_DISPATCH)
 
 DECLARE_CLSID(DTMDataCheckBox, "7F75F89B-CBC3-4026-AE9F-424A77D29D61");
 DECLARE_IID(_DTMDataCheckBox, "1C6E0F3A-5B8D-4E21-9A47-3D2C8B91E6F4");
@@ -52,7 +100,8 @@ inline constexpr OLE_COLOR kCheckBoxNormalColor = kOleButtonFace;
 class DTMDataCheckBox
     : public wren::UserControl<DTMDataCheckBox, &CLSID_DTMDataCheckBox,
                                DataControlMembers<DTMDataCheckBox, _DTMDataCheckBox>, &DIID___DTMDataCheckBox>,
-      public CaptionOverDefault {
+      public CaptionOverDefault,
+      public SelectionProperties<DTMDataCheckBox, wren::CheckBox> {
 public:
     DTMDataCheckBox() : UserControl(L"DTMDataCheckBox") {}
 
@@ -68,13 +117,7 @@ public:
         DATA_CONTROL_DISPATCH_ENTRIES(DTMDataCheckBox)
         DISP_PROPERTY(L"IDtmDataControlCaption_Text", 0x68030010, &DTMDataCheckBox::get_IDtmDataControlCaption_Text,
                       &DTMDataCheckBox::put_IDtmDataControlCaption_Text, VT_BSTR)
-        DISP_PROPERTY(L"BackColor", 0x68030020, &DTMDataCheckBox::get_BackColor, &DTMDataCheckBox::put_BackColor, VT_I4)
-        DISP_PROPERTY(L"ForeColor", 0x68030021, &DTMDataCheckBox::get_ForeColor, &DTMDataCheckBox::put_ForeColor, VT_I4)
-        DISP_PROPERTY(L"ToolTipText", 0x68030022, &DTMDataCheckBox::get_ToolTipText, &DTMDataCheckBox::put_ToolTipText,
-                      VT_BSTR)
-        DISP_PROPERTY(L"value", 0x68030023, &DTMDataCheckBox::get_BoxValue, &DTMDataCheckBox::put_BoxValue, VT_I2)
-        DISP_PROPERTY_GET(L"hwnd", 0x68030024, &DTMDataCheckBox::get_hwnd, VT_I4)
-        DISP_PROPERTY(L"TabIndex", 0x68030025, &DTMDataCheckBox::get_TabIndex, &DTMDataCheckBox::put_TabIndex, VT_I2)
+        CHECK_BOX_PROPERTY_DISPATCH_ENTRIES(DTMDataCheckBox, 0x68030020)
     END_DISPATCH_MAP()
 
     BEGIN_MSG_MAP(DTMDataCheckBox)
@@ -99,17 +142,24 @@ public:
     HRESULT TakeDeviceValue(VARIANT* value) override;
     HRESULT TakeUserValue(VARIANT* value) override;
 
-    HRESULT get_BackColor(LONG* colour);
-    HRESULT put_BackColor(LONG colour);
-    HRESULT get_ForeColor(LONG* colour);
-    HRESULT put_ForeColor(LONG colour);
+    // The inner box's font, not the user control's.
+    using SelectionProperties::get_Font;
+    using SelectionProperties::putref_Font;
     HRESULT get_ToolTipText(BSTR* text);
     HRESULT put_ToolTipText(BSTR text);
     HRESULT get_BoxValue(SHORT* value);
     HRESULT put_BoxValue(SHORT value);
-    HRESULT get_hwnd(LONG* window);
-    HRESULT get_TabIndex(SHORT* index);
-    HRESULT put_TabIndex(SHORT index);
+    HRESULT get_Alignment(SHORT* alignment);
+    HRESULT put_Alignment(SHORT alignment);
+    HRESULT putref_Picture(IDispatch* picture);
+    HRESULT putref_DownPicture(IDispatch* picture);
+    HRESULT putref_DisabledPicture(IDispatch* picture);
+    HRESULT get_MaskColor(LONG* colour);
+    HRESULT put_MaskColor(LONG colour);
+    HRESULT get_UseMaskColor(VARIANT_BOOL* use);
+    HRESULT put_UseMaskColor(VARIANT_BOOL use);
+    HRESULT get_Style(SHORT* style);
+    HRESULT get_BoxContainer(IDispatch** container);
 
     wren::CheckBox* BoxForTesting() const { return Check1; }
 
@@ -137,11 +187,6 @@ private:
     std::wstring m_caption;
     CComVariant m_committedValue;
     bool m_settingBox = false;
-    SHORT m_appearance = 1;
-    SHORT m_alignment = 0;
-    SHORT m_mousePointer = 0;
-    SHORT m_oleDropMode = 0;
-    bool m_rightToLeft = false;
 };
 
 }  // namespace wren::controls

@@ -13,6 +13,10 @@
 //       ...
 //       HRESULT CreateConstituents() override { List1 = ...; m_forwarded = List1; ... }
 //
+// The inner constituent is a list unless the control names another kind (the data check box
+// forwards to its CheckBox: SelectionProperties<DTMDataCheckBox, wren::CheckBox>, with the entries
+// that suit it in its own dispatch map).
+//
 // Index raises "Object not an array" (the list is no member of a control array); Container is the
 // user control, and a put accepts only the user control itself. SelLength, SelStart and SelText
 // read 0 and empty and their puts do nothing (no notification).
@@ -39,7 +43,7 @@ inline constexpr LONG kErrObjectNotAnArray = 343;
 [[nodiscard]] HRESULT WriteListAppearance(wren::PropertyBag& bag, const wren::AmbientProperties& ambient,
                                           const wren::ListConstituent& list, const std::wstring& tooltip);
 
-template <class T>
+template <class T, class Inner = wren::ListConstituent>
 class SelectionProperties {
 public:
     HRESULT get_ListName(BSTR* name) { return TextToBstr(m_forwarded->Name(), name); }
@@ -133,11 +137,21 @@ public:
     HRESULT putref_MouseIcon(IDispatch* icon)
     {
         CComPtr<IPictureDisp> picture;
-        if (icon != nullptr) {
-            const HRESULT hr = icon->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(&picture));
-            if (FAILED(hr)) return hr;
-        }
+        const HRESULT hr = ForwardPicture(icon, &picture);
+        if (FAILED(hr)) return hr;
         return ForwardPutLook(L"MouseIcon", [&](Constituent& c) { c.putref_MouseIcon(picture); });
+    }
+    HRESULT putref_DragIcon(IDispatch* icon)
+    {
+        CComPtr<IPictureDisp> picture;
+        const HRESULT hr = ForwardPicture(icon, &picture);
+        if (FAILED(hr)) return hr;
+        return ForwardPut(L"DragIcon", [&](Constituent& c) { c.putref_DragIcon(picture); });
+    }
+    HRESULT get_DragMode(SHORT* mode) { return ForwardOut(mode, m_forwarded->DragMode()); }
+    HRESULT put_DragMode(SHORT mode)
+    {
+        return ForwardPut(L"DragMode", [&](Constituent& c) { c.SetDragMode(mode); });
     }
     HRESULT get_CausesValidation(VARIANT_BOOL* value)
     {
@@ -266,8 +280,16 @@ protected:
     ~SelectionProperties() = default;
 
     // The inner list, and the constituent that shares its look (null: none). Set by the control.
-    wren::ListConstituent* m_forwarded = nullptr;
+    Inner* m_forwarded = nullptr;
     wren::Label* m_sameLook = nullptr;
+
+    // The picture object given (null: none); E_NOINTERFACE for an object that is no picture.
+    static HRESULT ForwardPicture(IDispatch* given, IPictureDisp** picture)
+    {
+        *picture = nullptr;
+        if (given == nullptr) return S_OK;
+        return given->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(picture));
+    }
 
 private:
     using Constituent = wren::Constituent;

@@ -1,12 +1,21 @@
-// LoadPictureFromBytes: the picture of image bytes in an array of any lower bound, and no picture
-// for arrays and bytes it cannot use.
+// LoadPictureFromBytes: the picture of image bytes in an array of any lower bound, in each format it
+// reads, and no picture for arrays and bytes it cannot use.
 
 #include "controls/PictureFromBytes.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/Surface.h"
+#include "platform/tests/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+
+// libwmf, behind gdk-pixbuf's metafile loader, leaks what it allocated for a metafile it gives up
+// on (the corrupt samples); the leak is the library's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libwmf-0.2.so"; }
 
 namespace wren::test {
 namespace {
@@ -55,9 +64,9 @@ TEST(LoadPictureFromBytes, GivesNoPictureForWhatItCannotUse)
          [] {
              return ByteArray({'n', 'o', ' ', 'i', 'm', 'a', 'g', 'e'}, 0);
          }},
-        {"a format the loader does not read",
+        {"a format it does not read (TIFF)",
          [] {
-             return ByteArray({'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, 0);
+             return ByteArray({'I', 'I', '*', 0, 8, 0, 0, 0, 0, 0}, 0);
          }},
         {"cut short",
          [] {
@@ -77,6 +86,91 @@ TEST(LoadPictureFromBytes, GivesNoPictureForWhatItCannotUse)
         EXPECT_FALSE(LoadPictureFromBytes(array)) << row.name;
         if (array) SafeArrayDestroy(array);
     }
+}
+
+// The samples of controls/tests/data/pictures (make-samples.py): one picture of 32 x 24 pixels, the
+// top half red, the bottom left green and the bottom right blue, in each format.
+std::vector<BYTE> Sample(const std::string& name)
+{
+    std::ifstream in(std::filesystem::path(WREN_PICTURE_SAMPLES_DIR) / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+CComPtr<IPicture> LoadSample(const std::string& name)
+{
+    const std::vector<BYTE> bytes = Sample(name);
+    EXPECT_FALSE(bytes.empty()) << name;
+    SAFEARRAY* array = ByteArray(bytes, 1);
+    CComPtr<IPicture> picture = LoadPictureFromBytes(array);
+    SafeArrayDestroy(array);
+    return picture;
+}
+
+bool Near(COLORREF actual, COLORREF expected)
+{
+    auto close = [](int a, int b) { return std::abs(a - b) <= 24; };
+    return close(GetRValue(actual), GetRValue(expected)) && close(GetGValue(actual), GetGValue(expected)) &&
+           close(GetBValue(actual), GetBValue(expected));
+}
+
+const char* const kSampleFormats[] = {"bmp", "ico", "gif", "jpg", "wmf"};
+
+TEST(LoadPictureFromBytes, ReadsEachFormatOfItsSamples)
+{
+    for (const char* format : kSampleFormats) {
+        CComPtr<IPicture> picture = LoadSample(std::string("sample.") + format);
+        ASSERT_TRUE(picture) << format;
+        OLE_XSIZE_HIMETRIC width = 0;
+        OLE_YSIZE_HIMETRIC height = 0;
+        picture->get_Width(&width);
+        picture->get_Height(&height);
+        EXPECT_EQ(width, MulDiv(32, 2540, 96)) << format;
+        EXPECT_EQ(height, MulDiv(24, 2540, 96)) << format;
+        const auto image = gdi::PictureSurface(picture);
+        ASSERT_TRUE(image) << format;
+        EXPECT_PRED2(Near, image->Pixel(8, 4), RGB(0xC0, 0, 0)) << format;
+        EXPECT_PRED2(Near, image->Pixel(4, 20), RGB(0, 0x80, 0)) << format;
+        EXPECT_PRED2(Near, image->Pixel(28, 20), RGB(0, 0, 0xC0)) << format;
+    }
+}
+
+TEST(LoadPictureFromBytes, GivesNoPictureForACorruptSampleOfEachFormat)
+{
+    for (const char* format : kSampleFormats) {
+        EXPECT_FALSE(LoadSample(std::string("sample-corrupt.") + format)) << format;
+        // Cut short in the middle of its pixels.
+        std::vector<BYTE> bytes = Sample(std::string("sample.") + format);
+        bytes.resize(bytes.size() * 2 / 3);
+        SAFEARRAY* array = ByteArray(bytes, 0);
+        EXPECT_FALSE(LoadPictureFromBytes(array)) << format << " cut short";
+        SafeArrayDestroy(array);
+    }
+}
+
+TEST(LoadPictureFromBytes, DrawsThePictureOfEachFormat)
+{
+    // The samples side by side, each drawn twice its size through IPicture::Render.
+    constexpr int kCell = 72;
+    auto image = gdi::Surface::Create(kCell * static_cast<int>(std::size(kSampleFormats)), 56, RGB(255, 255, 255));
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = gdi::MakeBitmap(image);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    int left = 4;
+    for (const char* format : kSampleFormats) {
+        CComPtr<IPicture> picture = LoadSample(std::string("sample.") + format);
+        ASSERT_TRUE(picture) << format;
+        OLE_XSIZE_HIMETRIC width = 0;
+        OLE_YSIZE_HIMETRIC height = 0;
+        picture->get_Width(&width);
+        picture->get_Height(&height);
+        EXPECT_EQ(picture->Render(dc, left, 4, 64, 48, 0, height, width, -height, nullptr), S_OK) << format;
+        left += kCell;
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    // JPEG's colours and a metafile's edges may differ by a few steps between library versions.
+    EXPECT_TRUE(MatchesGolden(*image, "pictures-of-each-format", 8, 64));
 }
 
 }  // namespace

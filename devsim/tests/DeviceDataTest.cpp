@@ -440,6 +440,28 @@ TEST_F(DeviceDataTest, TheLastCommandWhoseRequestCarriesAnItemWritesIt)
     }
 }
 
+// Every item of a group of command 33 was also carried by a later read command (3, 54), which
+// read it instead: command 33 was never sent. Its items are its own now.
+TEST_F(DeviceDataTest, DeviceVariablesAreReadByCommand33NotByALaterCommand)
+{
+    std::size_t groupItems = 0;
+    for (HartCommandDefinition* command : Commands()) {
+        if (command->GetName() != L"Read_Device_Variables") continue;
+        DtmLib::ConfigurationElementList* groups =
+            HartLib::HartTransactionDefinition::GetExtensionReply(Transaction(command));
+        ASSERT_NE(groups, nullptr);
+        for (ConfigurationElementDefinition* group : *groups) {
+            for (HartParameterDefinition* parameter : Parameters(group->GetChildren())) {
+                ++groupItems;
+                const HartCommandDefinition* reader = s_hart->GetReadCommandDefinition(parameter->GetName());
+                EXPECT_EQ(reader, command) << ToUtf8(parameter->GetName()) << " is read by "
+                                           << (reader != nullptr ? ToUtf8(reader->GetName()) : "no command");
+            }
+        }
+    }
+    EXPECT_EQ(groupItems, 12U);  // code, unit and value of four device variables
+}
+
 TEST_F(DeviceDataTest, IdentityAndValidityItemsDescribeTheWren)
 {
     const auto items = DataItems();

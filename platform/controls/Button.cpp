@@ -229,6 +229,7 @@ void PaintCheck(HWND hwnd, HDC hdc, const ButtonState& state, DWORD style, bool 
     if (state.check == BST_INDETERMINATE) look |= DFCS_BUTTON3STATE | DFCS_CHECKED;
     if (state.pushed) look |= DFCS_PUSHED;
     if (!enabled) look |= DFCS_INACTIVE;
+    if (style & BS_FLAT) look |= DFCS_FLAT;
     DrawFrameControl(hdc, &box, DFC_BUTTON, look);
     RECT area = r;
     if (boxRight) {

@@ -69,6 +69,9 @@ bool HandleMnemonic(HWND dialog, wchar_t c)
             continue;
         }
         const LRESULT code = DialogCode(control);
+        if ((code & DLGC_STATIC) && (GetWindowLongW(control, GWL_STYLE) & SS_NOPREFIX)) {
+            continue;  // its "&" is shown, no access key
+        }
         if (code & DLGC_STATIC) {
             // A label or group box: the focus goes to the control after it.
             if (HWND next = GetNextDlgTabItem(dialog, control, FALSE)) {

@@ -827,7 +827,13 @@ BOOL DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT uState)
             }
             return TRUE;
         }
-        DrawEdge(hdc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+        if (uState & DFCS_FLAT) {
+            // A flat box: one line instead of the sunken edge.
+            FrameRect(hdc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
+            InflateRect(&r, -1, -1);
+        } else {
+            DrawEdge(hdc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+        }
         {
             // The third state is a grey check on the button face.
             const bool third = (uState & DFCS_BUTTON3STATE) && (uState & DFCS_CHECKED);

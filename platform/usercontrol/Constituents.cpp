@@ -148,6 +148,21 @@ void SetStyleBits(HWND hwnd, DWORD mask, DWORD bits)
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+// A graphical button's face: the bitmap of a bitmap picture, none for null or another picture.
+void ShowButtonBitmap(HWND hwnd, IPictureDisp* picture)
+{
+    if (hwnd == nullptr) return;
+    OLE_HANDLE handle = 0;
+    CComPtr<IPicture> object;
+    SHORT type = PICTYPE_NONE;
+    if (picture != nullptr && SUCCEEDED(picture->QueryInterface(IID_IPicture, reinterpret_cast<void**>(&object))) &&
+        SUCCEEDED(object->get_Type(&type)) && type == PICTYPE_BITMAP) {
+        object->get_Handle(&handle);
+    }
+    SetStyleBits(hwnd, BS_BITMAP, handle != 0 ? BS_BITMAP : 0);
+    ::SendMessageW(hwnd, BM_SETIMAGE, IMAGE_BITMAP, static_cast<LPARAM>(handle));
+}
+
 }  // namespace
 
 // ---- Constituent.
@@ -304,8 +319,18 @@ HBRUSH Constituent::ControlColor(HDC dc)
     return m_brush;
 }
 
-bool Constituent::OnWindowMessage(UINT message, WPARAM, LPARAM, LRESULT*)
+bool Constituent::OnWindowMessage(UINT message, WPARAM, LPARAM lParam, LRESULT* result)
 {
+    // The standard pointers by MousePointer value (1 to 15).
+    static const std::array<LPCWSTR, 16> kPointers = {
+        nullptr,      IDC_ARROW,  IDC_CROSS,   IDC_IBEAM, IDC_ARROW, IDC_SIZEALL,     IDC_SIZENESW, IDC_SIZENS,
+        IDC_SIZENWSE, IDC_SIZEWE, IDC_UPARROW, IDC_WAIT,  IDC_NO,    IDC_APPSTARTING, IDC_HELP,     IDC_SIZEALL};
+    if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT && m_mousePointer > 0 &&
+        m_mousePointer < static_cast<SHORT>(kPointers.size())) {
+        ::SetCursor(::LoadCursorW(nullptr, kPointers[static_cast<std::size_t>(m_mousePointer)]));
+        *result = TRUE;
+        return true;
+    }
     if (message == WM_LBUTTONDBLCLK && OnDblClick) OnDblClick();
     return false;
 }
@@ -487,6 +512,12 @@ HRESULT Constituent::get_MouseIcon(IPictureDisp** icon) const
     return m_mouseIcon.CopyTo(icon);
 }
 
+HRESULT Constituent::get_DragIcon(IPictureDisp** icon) const
+{
+    if (icon == nullptr) return E_POINTER;
+    return m_dragIcon.CopyTo(icon);
+}
+
 // ---- Label.
 
 Label::Label(UserControlBase& parent, std::wstring_view name) : Constituent(parent, name)
@@ -505,7 +536,8 @@ void Label::Restyle()
     const auto alignment = static_cast<std::size_t>(std::clamp<SHORT>(m_alignment, 0, 2));
     const DWORD align = (m_rightToLeft ? kAlignRightToLeft : kAlign)[alignment];
     const bool border = m_borderStyle == 1;
-    SetStyleBits(m_hwnd, SS_TYPEMASK | WS_BORDER, align | (border && m_appearance == 0 ? WS_BORDER : 0));
+    SetStyleBits(m_hwnd, SS_TYPEMASK | SS_NOPREFIX | WS_BORDER,
+                 align | (m_useMnemonic ? 0 : SS_NOPREFIX) | (border && m_appearance == 0 ? WS_BORDER : 0));
     if (m_hwnd != nullptr) {
         const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(m_hwnd, GWL_EXSTYLE));
         const DWORD edge = border && m_appearance != 0 ? WS_EX_CLIENTEDGE : 0;
@@ -531,19 +563,10 @@ void Label::SetRightToLeft(bool rightToLeft)
     Restyle();
 }
 
-bool Label::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+void Label::SetUseMnemonic(bool use)
 {
-    // The standard pointers by MousePointer value (1 to 15).
-    static const std::array<LPCWSTR, 16> kPointers = {
-        nullptr,      IDC_ARROW,  IDC_CROSS,   IDC_IBEAM, IDC_ARROW, IDC_SIZEALL,     IDC_SIZENESW, IDC_SIZENS,
-        IDC_SIZENWSE, IDC_SIZEWE, IDC_UPARROW, IDC_WAIT,  IDC_NO,    IDC_APPSTARTING, IDC_HELP,     IDC_SIZEALL};
-    if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT && m_mousePointer > 0 &&
-        m_mousePointer < static_cast<SHORT>(kPointers.size())) {
-        ::SetCursor(::LoadCursorW(nullptr, kPointers[static_cast<std::size_t>(m_mousePointer)]));
-        *result = TRUE;
-        return true;
-    }
-    return Constituent::OnWindowMessage(message, wParam, lParam, result);
+    m_useMnemonic = use;
+    Restyle();
 }
 
 void Label::SetAlignment(SHORT alignment)
@@ -585,7 +608,7 @@ void Label::Fit()
     const RECT place = PlaceInParent(m_hwnd);
     const int border = m_borderStyle == 1 ? 2 : 0;
     RECT r{0, 0, m_wordWrap ? place.right - place.left - border : 0, 0};
-    const UINT flags = DT_CALCRECT | DT_NOPREFIX | (m_wordWrap ? DT_WORDBREAK : 0);
+    const UINT flags = DT_CALCRECT | (m_useMnemonic ? 0 : DT_NOPREFIX) | (m_wordWrap ? DT_WORDBREAK : 0);
     if (text.empty()) {
         TEXTMETRICW metrics{};
         GetTextMetricsW(dc, &metrics);
@@ -902,10 +925,11 @@ HBRUSH ListBox::ControlColor(HDC dc) { return Constituent::ControlColor(dc); }
 
 // ---- Buttons.
 
-CheckBox::CheckBox(UserControlBase& parent, std::wstring_view name) : Constituent(parent, name)
+CheckBox::CheckBox(UserControlBase& parent, std::wstring_view name, SHORT style)
+    : Constituent(parent, name), m_style(style)
 {
     // Three states, so that Value 2 shows grayed; clicks toggle between 0 and 1 (CommandMessage).
-    MakeWindow(L"Button", WS_TABSTOP | BS_3STATE, 0, {}, SIZE{100, 17});
+    MakeWindow(L"Button", WS_TABSTOP | BS_3STATE | (style == 1 ? BS_PUSHLIKE : 0), 0, {}, SIZE{100, 17});
 }
 
 HRESULT CheckBox::SetValue(SHORT value)
@@ -914,8 +938,72 @@ HRESULT CheckBox::SetValue(SHORT value)
     if (value == m_value) return S_OK;
     m_value = value;
     if (hWnd() != nullptr) ::SendMessageW(m_hwnd, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+    ShowPicture();
     if (OnClick) OnClick();
     return S_OK;
+}
+
+void CheckBox::SetAlignment(SHORT alignment)
+{
+    m_alignment = alignment;
+    Restyle();
+}
+
+void CheckBox::SetAppearance(SHORT appearance)
+{
+    m_appearance = appearance;
+    Restyle();
+}
+
+void CheckBox::SetRightToLeft(bool rightToLeft)
+{
+    m_rightToLeft = rightToLeft;
+    Restyle();
+}
+
+void CheckBox::Restyle()
+{
+    const bool boxRight = (m_alignment == 1) != m_rightToLeft;
+    SetStyleBits(m_hwnd, BS_LEFTTEXT | BS_CENTER | BS_FLAT,
+                 (boxRight ? BS_LEFTTEXT : 0) | (m_rightToLeft ? BS_RIGHT : 0) | (m_appearance == 0 ? BS_FLAT : 0));
+}
+
+HRESULT CheckBox::get_Picture(IPictureDisp** picture) const
+{
+    if (picture == nullptr) return E_POINTER;
+    return m_picture.CopyTo(picture);
+}
+
+HRESULT CheckBox::putref_Picture(IPictureDisp* picture)
+{
+    m_picture = picture;
+    ShowPicture();
+    return S_OK;
+}
+
+HRESULT CheckBox::get_DownPicture(IPictureDisp** picture) const
+{
+    if (picture == nullptr) return E_POINTER;
+    return m_downPicture.CopyTo(picture);
+}
+
+HRESULT CheckBox::putref_DownPicture(IPictureDisp* picture)
+{
+    m_downPicture = picture;
+    ShowPicture();
+    return S_OK;
+}
+
+HRESULT CheckBox::get_DisabledPicture(IPictureDisp** picture) const
+{
+    if (picture == nullptr) return E_POINTER;
+    return m_disabledPicture.CopyTo(picture);
+}
+
+void CheckBox::ShowPicture()
+{
+    if (m_style != 1) return;
+    ShowButtonBitmap(m_hwnd, m_value == 1 && m_downPicture ? m_downPicture.p : m_picture.p);
 }
 
 void CheckBox::CommandMessage(WORD code)
@@ -954,16 +1042,7 @@ HRESULT OptionButton::get_Picture(IPictureDisp** picture) const
 HRESULT OptionButton::putref_Picture(IPictureDisp* picture)
 {
     m_picture = picture;
-    if (m_style != 1 || hWnd() == nullptr) return S_OK;
-    OLE_HANDLE handle = 0;
-    CComPtr<IPicture> object;
-    SHORT type = PICTYPE_NONE;
-    if (picture != nullptr && SUCCEEDED(picture->QueryInterface(IID_IPicture, reinterpret_cast<void**>(&object))) &&
-        SUCCEEDED(object->get_Type(&type)) && type == PICTYPE_BITMAP) {
-        object->get_Handle(&handle);
-    }
-    SetStyleBits(m_hwnd, BS_BITMAP, handle != 0 ? BS_BITMAP : 0);
-    ::SendMessageW(m_hwnd, BM_SETIMAGE, IMAGE_BITMAP, static_cast<LPARAM>(handle));
+    if (m_style == 1) ShowButtonBitmap(m_hwnd, picture);
     return S_OK;
 }
 
@@ -993,14 +1072,7 @@ HRESULT CommandButton::get_Picture(IPictureDisp** picture) const
 HRESULT CommandButton::putref_Picture(IPictureDisp* picture)
 {
     m_picture = picture;
-    if (m_style != 1 || hWnd() == nullptr) return S_OK;
-    OLE_HANDLE handle = 0;
-    CComPtr<IPicture> object;
-    if (picture != nullptr && SUCCEEDED(picture->QueryInterface(IID_IPicture, reinterpret_cast<void**>(&object)))) {
-        object->get_Handle(&handle);
-    }
-    SetStyleBits(m_hwnd, BS_BITMAP, handle != 0 ? BS_BITMAP : 0);
-    ::SendMessageW(m_hwnd, BM_SETIMAGE, IMAGE_BITMAP, static_cast<LPARAM>(handle));
+    if (m_style == 1) ShowButtonBitmap(m_hwnd, picture);
     return S_OK;
 }
 

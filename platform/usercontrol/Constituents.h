@@ -116,17 +116,24 @@ public:
     Frame* Container() const { return m_container; }
     HRESULT SetContainer(Frame* frame);
 
-    // Standard properties the runtime keeps for the control without giving them a look of their own:
-    // Appearance (0 flat, 1 3-D), MousePointer and MouseIcon, RightToLeft, CausesValidation,
-    // DataChanged, DataField, DataMember, HelpContextID, WhatsThisHelpID, OLEDragMode, OLEDropMode.
+    // Standard properties the runtime keeps for the control; the kinds that have a look for them
+    // (Label, CheckBox) draw Appearance (0 flat, 1 3-D) and RightToLeft. MousePointer is the pointer
+    // over the window: 0 the window's own, 1 to 15 the standard pointers (99, a pointer of its own
+    // from MouseIcon, shows the window's own: the platform makes no pointer from a picture).
+    // CausesValidation, DataChanged, DataField, DataMember, HelpContextID, WhatsThisHelpID,
+    // OLEDragMode, OLEDropMode, DragMode and DragIcon are kept only.
     SHORT Appearance() const { return m_appearance; }
-    void SetAppearance(SHORT appearance) { m_appearance = appearance; }
+    virtual void SetAppearance(SHORT appearance) { m_appearance = appearance; }
     SHORT MousePointer() const { return m_mousePointer; }
     void SetMousePointer(SHORT pointer) { m_mousePointer = pointer; }
     HRESULT get_MouseIcon(IPictureDisp** icon) const;
     void putref_MouseIcon(IPictureDisp* icon) { m_mouseIcon = icon; }
     bool RightToLeft() const { return m_rightToLeft; }
-    void SetRightToLeft(bool rightToLeft) { m_rightToLeft = rightToLeft; }
+    virtual void SetRightToLeft(bool rightToLeft) { m_rightToLeft = rightToLeft; }
+    SHORT DragMode() const { return m_dragMode; }
+    void SetDragMode(SHORT mode) { m_dragMode = mode; }
+    HRESULT get_DragIcon(IPictureDisp** icon) const;
+    void putref_DragIcon(IPictureDisp* icon) { m_dragIcon = icon; }
     bool CausesValidation() const { return m_causesValidation; }
     void SetCausesValidation(bool causes) { m_causesValidation = causes; }
     bool DataChanged() const { return m_dataChanged; }
@@ -217,6 +224,8 @@ protected:
     LONG m_whatsThisHelpId = 0;
     SHORT m_oleDragMode = 0;
     SHORT m_oleDropMode = 0;
+    SHORT m_dragMode = 0;
+    CComPtr<IPictureDisp> m_dragIcon;
 };
 
 // A text that does not take the focus. Alignment 0 left, 1 right, 2 centre; BorderStyle 0 none,
@@ -238,19 +247,26 @@ public:
     bool WordWrap() const { return m_wordWrap; }
     void SetWordWrap(bool wordWrap);
     // Appearance 0 flat, 1 3D: a fixed single border is a line, or a sunken edge.
-    SHORT Appearance() const { return m_appearance; }
-    void SetAppearance(SHORT appearance);
+    void SetAppearance(SHORT appearance) override;
     // Right to left: the text starts at the right, so left and right alignment trade places.
-    bool RightToLeft() const { return m_rightToLeft; }
-    void SetRightToLeft(bool rightToLeft);
-    // The mouse pointer over the label: 0 the default, 1 to 15 the standard pointers (99, a
-    // pointer of its own, shows the default).
-    SHORT MousePointer() const { return m_mousePointer; }
-    void SetMousePointer(SHORT pointer) { m_mousePointer = pointer; }
+    void SetRightToLeft(bool rightToLeft) override;
+    // UseMnemonic (True at first): a single "&" marks the next character as the access key, drawn
+    // underlined, which a dialog takes to the control after the label; False shows the "&" itself.
+    bool UseMnemonic() const { return m_useMnemonic; }
+    void SetUseMnemonic(bool use);
+    // The DDE link of the label (LinkMode 0 none, LinkTimeout 50 tenths of a second at first): kept
+    // only, the platform has no DDE.
+    const std::wstring& LinkItem() const { return m_linkItem; }
+    void SetLinkItem(std::wstring_view item) { m_linkItem = item; }
+    const std::wstring& LinkTopic() const { return m_linkTopic; }
+    void SetLinkTopic(std::wstring_view topic) { m_linkTopic = topic; }
+    SHORT LinkMode() const { return m_linkMode; }
+    void SetLinkMode(SHORT mode) { m_linkMode = mode; }
+    SHORT LinkTimeout() const { return m_linkTimeout; }
+    void SetLinkTimeout(SHORT timeout) { m_linkTimeout = timeout; }
     bool CanTakeFocus() const override { return false; }
     HBRUSH ControlColor(HDC dc) override;
     void CommandMessage(WORD code) override;
-    bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 protected:
     void Fit() override;
@@ -260,9 +276,11 @@ private:
     SHORT m_alignment = 0;
     SHORT m_borderStyle = 0;
     SHORT m_backStyle = 1;
-    SHORT m_appearance = 1;
-    SHORT m_mousePointer = 0;
-    bool m_rightToLeft = false;
+    bool m_useMnemonic = true;
+    std::wstring m_linkItem;
+    std::wstring m_linkTopic;
+    SHORT m_linkMode = 0;
+    SHORT m_linkTimeout = 50;
     bool m_autoSize = false;
     bool m_wordWrap = false;
 };
@@ -371,18 +389,46 @@ protected:
     void FontChanged() override;
 };
 
-// Value 0 unchecked, 1 checked, 2 grayed; a click of the user toggles between 0 and 1.
+// Value 0 unchecked, 1 checked, 2 grayed; a click of the user toggles between 0 and 1. Style
+// (fixed when made) 0 standard, 1 graphical: a button that stays pushed while checked and shows
+// DownPicture then (when given), Picture otherwise. Alignment 0 puts the box left of the caption,
+// 1 right of it; RightToLeft trades the sides and aligns the caption right; Appearance 0 draws a
+// flat box. DisabledPicture, MaskColor and UseMaskColor are kept only.
 class CheckBox : public Constituent {
 public:
-    CheckBox(UserControlBase& parent, std::wstring_view name);
+    CheckBox(UserControlBase& parent, std::wstring_view name, SHORT style = 0);
     std::wstring Caption() const { return WindowText(); }
     void SetCaption(std::wstring_view caption) { SetWindowTextTo(caption); }
     SHORT Value() const { return m_value; }
     HRESULT SetValue(SHORT value);
+    SHORT Style() const { return m_style; }
+    SHORT Alignment() const { return m_alignment; }
+    void SetAlignment(SHORT alignment);
+    void SetAppearance(SHORT appearance) override;
+    void SetRightToLeft(bool rightToLeft) override;
+    HRESULT get_Picture(IPictureDisp** picture) const;
+    HRESULT putref_Picture(IPictureDisp* picture);
+    HRESULT get_DownPicture(IPictureDisp** picture) const;
+    HRESULT putref_DownPicture(IPictureDisp* picture);
+    HRESULT get_DisabledPicture(IPictureDisp** picture) const;
+    void putref_DisabledPicture(IPictureDisp* picture) { m_disabledPicture = picture; }
+    OLE_COLOR MaskColor() const { return m_maskColor; }
+    void SetMaskColor(OLE_COLOR color) { m_maskColor = color; }
+    bool UseMaskColor() const { return m_useMaskColor; }
+    void SetUseMaskColor(bool use) { m_useMaskColor = use; }
     void CommandMessage(WORD code) override;
 
 private:
+    void Restyle();
+    void ShowPicture();
     SHORT m_value = 0;
+    SHORT m_style;
+    SHORT m_alignment = 0;
+    CComPtr<IPictureDisp> m_picture;
+    CComPtr<IPictureDisp> m_downPicture;
+    CComPtr<IPictureDisp> m_disabledPicture;
+    OLE_COLOR m_maskColor = 0x00C0C0C0;
+    bool m_useMaskColor = false;
 };
 
 // Style 0 a round option, 1 graphical (a button that stays pushed while it is the chosen one, and

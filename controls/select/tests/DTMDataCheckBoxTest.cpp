@@ -4,6 +4,7 @@
 
 #include "controls/data/tests/DataControlTestSupport.h"
 #include "controls/select/DTMDataCheckBox.h"
+#include "platform/gdi/Surface.h"
 #include "platform/persist/ControlPropertyStream.h"
 #include "platform/persist/MemoryStream.h"
 #include "platform/tests/GoldenImage.h"
@@ -11,6 +12,7 @@
 #include "platform/windows/UserInput.h"
 #include "platform/windows/WindowImage.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,36 @@ protected:
         SetFocus(box->BoxForTesting()->hWnd());
         UserInput::Key(VK_SPACE);
         PumpPendingMessages();
+    }
+
+    std::vector<BYTE> Save()
+    {
+        CComPtr<IPersistStreamInit> persist;
+        EXPECT_OK(unknown->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)));
+        CComPtr<IStream> stream;
+        EXPECT_OK(CreateStreamOnBytes({}, &stream));
+        EXPECT_OK(persist->Save(stream, TRUE));
+        std::vector<BYTE> bytes;
+        EXPECT_OK(GetStreamBytes(stream, &bytes));
+        return bytes;
+    }
+    // Ends the hosted control, so that Host can make another.
+    void Unhost()
+    {
+        container->callers.clear();
+        data.Release();
+        unknown.Release();
+        box = nullptr;
+        DestroyWindow(host);
+        PumpPendingMessages();
+    }
+    static CComPtr<IPictureDisp> Picture(COLORREF colour)
+    {
+        CComPtr<IStream> stream;
+        EXPECT_OK(CreateStreamOnBytes(gdi::Surface::Create(12, 12, colour)->EncodePng(), &stream));
+        CComPtr<IPictureDisp> picture;
+        EXPECT_OK(OleLoadPicture(stream, 0, FALSE, IID_IPictureDisp, reinterpret_cast<void**>(&picture)));
+        return picture;
     }
 
     HWND host = nullptr;
@@ -272,18 +304,166 @@ TEST_F(DataCheckBox, SavedValueIsTheBoxStateAsA16BitInteger)
 {
     Bind();
     Device(CComVariant(LONG{1}));
-    CComPtr<IPersistStreamInit> persist;
-    ASSERT_OK(unknown->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)));
-    CComPtr<IStream> stream;
-    ASSERT_OK(CreateStreamOnBytes({}, &stream));
-    ASSERT_OK(persist->Save(stream, TRUE));
-    std::vector<BYTE> bytes;
-    ASSERT_OK(GetStreamBytes(stream, &bytes));
+    const std::vector<BYTE> bytes = Save();
     ControlPropertySet saved;
     ASSERT_OK(ControlPropertySet::FromBytes(bytes, &saved));
     const ControlPropertyValue* value = saved.Find(L"idtmdatacontrol_value");
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(*value, ControlPropertyValue(SHORT{1}));
+}
+
+// Each forwarded put reaches Check1, reads back through the control and tells the container under
+// the property's own DISPID.
+TEST_F(DataCheckBox, ForwardedPropertiesReachTheBoxAndTellTheContainer)
+{
+    Bind();
+    CComPtr<PropertySink> sink = PropertySink::AdviseTo(unknown);
+    ASSERT_TRUE(sink);
+    CComDispatchDriver driver(unknown);
+    const wren::CheckBox* check = box->BoxForTesting();
+    const CComPtr<IPictureDisp> picture = Picture(RGB(0, 0, 255));
+    auto picked = [](HRESULT (wren::CheckBox::*get)(IPictureDisp**) const, const wren::CheckBox* c, IPictureDisp* p) {
+        CComPtr<IPictureDisp> held;
+        return SUCCEEDED((c->*get)(&held)) && held == p;
+    };
+    struct Row {
+        const wchar_t* name;
+        CComVariant put;
+        std::function<bool()> reached;
+        bool readable;
+    };
+    const CComVariant pictureValue(static_cast<IDispatch*>(picture.p));
+    const Row rows[] = {
+        {L"Alignment", CComVariant(SHORT{1}), [&] { return check->Alignment() == 1; }, true},
+        {L"Appearance", CComVariant(SHORT{0}), [&] { return check->Appearance() == 0; }, true},
+        {L"BackColor", CComVariant(LONG{0xFF}), [&] { return check->BackColor() == 0xFFU; }, true},
+        {L"ForeColor", CComVariant(LONG{0xFF00}), [&] { return check->ForeColor() == 0xFF00U; }, true},
+        {L"CausesValidation", CComVariant(false), [&] { return !check->CausesValidation(); }, true},
+        {L"DataChanged", CComVariant(true), [&] { return check->DataChanged(); }, true},
+        {L"DataField", CComVariant(L"field"), [&] { return check->DataField() == L"field"; }, true},
+        {L"DataMember", CComVariant(L"member"), [&] { return check->DataMember() == L"member"; }, true},
+        {L"DragMode", CComVariant(SHORT{1}), [&] { return check->DragMode() == 1; }, true},
+        {L"FontBold", CComVariant(true), [&] { return check->FontBold(); }, true},
+        {L"FontItalic", CComVariant(true), [&] { return check->FontItalic(); }, true},
+        {L"FontStrikethru", CComVariant(true), [&] { return check->FontStrikethru(); }, true},
+        {L"FontUnderline", CComVariant(true), [&] { return check->FontUnderline(); }, true},
+        {L"FontName", CComVariant(L"DejaVu Sans Mono"), [&] { return check->FontName() == L"DejaVu Sans Mono"; }, true},
+        {L"FontSize", CComVariant(12.0F), [&] { return std::abs(check->FontSize() - 12) < 0.5; }, true},
+        {L"Width", CComVariant(1500.0F), [&] { return std::abs(check->Width() - 1500) < 15; }, true},
+        {L"Height", CComVariant(300.0F), [&] { return std::abs(check->Height() - 300) < 15; }, true},
+        {L"HelpContextID", CComVariant(LONG{12}), [&] { return check->HelpContextID() == 12; }, true},
+        {L"WhatsThisHelpID", CComVariant(LONG{13}), [&] { return check->WhatsThisHelpID() == 13; }, true},
+        {L"MaskColor", CComVariant(LONG{0xFF00FF}), [&] { return check->MaskColor() == 0xFF00FFU; }, true},
+        {L"MousePointer", CComVariant(SHORT{11}), [&] { return check->MousePointer() == 11; }, true},
+        {L"OLEDropMode", CComVariant(SHORT{1}), [&] { return check->OLEDropMode() == 1; }, true},
+        {L"RightToLeft", CComVariant(true), [&] { return check->RightToLeft(); }, true},
+        {L"Tag", CComVariant(L"tag"), [&] { return check->Tag() == L"tag"; }, true},
+        {L"UseMaskColor", CComVariant(true), [&] { return check->UseMaskColor(); }, true},
+        {L"value", CComVariant(SHORT{1}), [&] { return check->Value() == 1; }, true},
+        {L"ToolTipText", CComVariant(L"tip"), [&] { return true; }, true},
+        {L"Picture", pictureValue, [&] { return picked(&wren::CheckBox::get_Picture, check, picture); }, false},
+        {L"DownPicture", pictureValue, [&] { return picked(&wren::CheckBox::get_DownPicture, check, picture); }, false},
+        {L"DisabledPicture", pictureValue, [&] { return picked(&wren::CheckBox::get_DisabledPicture, check, picture); },
+         false},
+        {L"DragIcon", pictureValue,
+         [&] {
+             CComPtr<IPictureDisp> held;
+             return SUCCEEDED(check->get_DragIcon(&held)) && held == picture;
+         },
+         false},
+        {L"MouseIcon", pictureValue,
+         [&] {
+             CComPtr<IPictureDisp> held;
+             return SUCCEEDED(check->get_MouseIcon(&held)) && held == picture;
+         },
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sink->changed.clear();
+        CComVariant put(row.put);
+        ASSERT_OK(driver.PutPropertyByName(row.name, &put));
+        EXPECT_TRUE(row.reached());
+        DISPID dispid = DISPID_UNKNOWN;
+        ASSERT_OK(driver.GetIDOfName(row.name, &dispid));
+        EXPECT_EQ(sink->changed, std::vector<DISPID>{dispid});
+        if (!row.readable) continue;
+        CComVariant read;
+        ASSERT_OK(driver.GetPropertyByName(row.name, &read));
+        EXPECT_OK(read.ChangeType(row.put.vt));
+        EXPECT_EQ(read, row.put);
+    }
+    // A Font put gives Check1 the font object given.
+    CComVariant font;
+    ASSERT_OK(driver.GetPropertyByName(L"Font", &font));
+    CComPtr<IFont> copy;
+    ASSERT_OK(CComQIPtr<IFont>(font.pdispVal)->Clone(&copy));
+    CY twentyPoints{};
+    twentyPoints.int64 = 200000;  // in ten-thousandths of a point
+    ASSERT_OK(copy->put_Size(twentyPoints));
+    CComVariant given(CComQIPtr<IDispatch>(copy).p);
+    ASSERT_OK(driver.PutPropertyByName(L"Font", &given));
+    EXPECT_EQ(check->FontSize(), 20.0F);
+    // Read only: the style of the box, its window; the box is no control array; Container is none.
+    CComVariant style, window, index, container;
+    ASSERT_OK(driver.GetPropertyByName(L"Style", &style));
+    EXPECT_EQ(style, CComVariant(SHORT{0}));
+    ASSERT_OK(driver.GetPropertyByName(L"hwnd", &window));
+    EXPECT_EQ(window, CComVariant(static_cast<LONG>(reinterpret_cast<LONG_PTR>(check->hWnd()))));
+    EXPECT_HR(HResultFromErrorNumber(controls::kErrObjectNotAnArray), driver.GetPropertyByName(L"Index", &index));
+    ASSERT_OK(driver.GetPropertyByName(L"Container", &container));
+    EXPECT_EQ(container.vt, VT_DISPATCH);
+    EXPECT_EQ(container.pdispVal, nullptr);
+    // The pointer over the box follows MousePointer (11, the hourglass).
+    SendMessageW(check->hWnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(check->hWnd()),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+}
+
+// The persisted look is applied to Check1 on loading (it was read into fields and dropped) and
+// written from it, so a save and reload keeps it. A mouse icon, which the stream cannot hold, is
+// kept out of the save instead of failing it.
+TEST_F(DataCheckBox, PersistedLookIsAppliedToTheBoxAndSurvivesAReload)
+{
+    ControlPropertySet set;
+    set.Set(L"_extentx", LONG{6509});
+    set.Set(L"_extenty", LONG{661});
+    set.Set(L"idtmdatacontrol_value", SHORT{1});
+    set.Set(L"appearance", SHORT{0});
+    set.Set(L"alignment", SHORT{1});
+    set.Set(L"forecolor", LONG{0x00800000});
+    set.Set(L"mousepointer", SHORT{11});
+    set.Set(L"tooltiptext", std::wstring(L"a bit"));
+    set.Set(L"oledropmode", SHORT{1});
+    set.Set(L"righttoleft", true);
+    std::vector<BYTE> bytes;
+    ASSERT_OK(set.ToBytes(&bytes));
+    Host(&bytes);
+    const auto expectLook = [&] {
+        const wren::CheckBox* check = box->BoxForTesting();
+        EXPECT_EQ(check->Appearance(), 0);
+        EXPECT_EQ(check->Alignment(), 1);
+        EXPECT_EQ(check->ForeColor(), 0x00800000U);
+        EXPECT_EQ(check->MousePointer(), 11);
+        EXPECT_EQ(check->OLEDropMode(), 1);
+        EXPECT_TRUE(check->RightToLeft());
+        const auto style = static_cast<DWORD>(GetWindowLongW(check->hWnd(), GWL_STYLE));
+        EXPECT_EQ(style & BS_FLAT, BS_FLAT);
+        // Alignment right and right to left trade the sides twice: the box is on the left again.
+        EXPECT_EQ(style & BS_LEFTTEXT, 0U);
+    };
+    expectLook();
+    const CComPtr<IPictureDisp> icon = Picture(0);
+    CComVariant iconValue(static_cast<IDispatch*>(icon.p));
+    ASSERT_OK(CComDispatchDriver(unknown).PutPropertyByName(L"MouseIcon", &iconValue));
+    const std::vector<BYTE> saved = Save();
+    Unhost();
+    Host(&saved);
+    expectLook();
+    CComVariant tip;
+    ASSERT_OK(CComDispatchDriver(unknown).GetPropertyByName(L"ToolTipText", &tip));
+    EXPECT_EQ(tip, CComVariant(L"a bit"));
+    EXPECT_EQ(Save(), saved);
 }
 
 TEST_F(DataCheckBox, LooksAsExpected)
@@ -301,6 +481,12 @@ TEST_F(DataCheckBox, LooksAsExpected)
     shot("check-grayed");
     Click();
     shot("check-hot");
+    // The box right of its caption, drawn flat.
+    CComDispatchDriver driver(unknown);
+    CComVariant right(SHORT{1}), flat(SHORT{0});
+    ASSERT_OK(driver.PutPropertyByName(L"Alignment", &right));
+    ASSERT_OK(driver.PutPropertyByName(L"Appearance", &flat));
+    shot("check-right-flat");
 }
 
 }  // namespace

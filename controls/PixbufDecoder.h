@@ -1,0 +1,21 @@
+#pragma once
+// The picture formats the platform's picture loader does not read, decoded by gdk-pixbuf for
+// LoadPictureFromBytes. Any thread.
+
+#include "platform/com/WinTypes.h"
+
+#include <vector>
+
+namespace wren::controls {
+
+// The image of bytes that start as a BMP, an icon or cursor, a GIF (its first frame), a JPEG or a
+// Windows metafile, as PNG bytes. Only the gdk-pixbuf loader of that format sees the bytes (never
+// its guess). Empty for bytes of another format, corrupt bytes, an image of more than 64
+// megapixels (refused before its pixels are allocated), or when the format's loader is missing.
+std::vector<BYTE> DecodeToPngWithPixbuf(const std::vector<BYTE>& bytes);
+
+// Whether a bitmap or icon is shorter than its header says (the decoders would show the rows
+// that are there): the file size of a bitmap, the images of an icon's directory.
+bool CutShortBitmapOrIcon(const std::vector<BYTE>& bytes);
+
+}  // namespace wren::controls
