@@ -2,6 +2,8 @@
 
 #include "XmlTestSupport.h"
 
+#include <thread>
+
 using namespace wren::test;
 
 namespace {
@@ -89,6 +91,31 @@ TEST(XmlXPath, InvalidExpressionsFail)
         CComPtr<IXMLDOMNodeList> list;
         EXPECT_HR(E_FAIL, document->selectNodes(CComBSTR(path), &list)) << path;
     }
+}
+
+// Selections of one thread share one XPath context: what one selection set (its document, its
+// node, its prefixes, a failure) must not reach the next.
+TEST(XmlXPath, SelectionsOfOneThreadDoNotInheritEachOthersState)
+{
+    CComPtr<IXMLDOMDocument2> withPrefixes = Parse(kResponse);
+    SetProperty(withPrefixes, L"SelectionNamespaces", kNamespaces);
+    CComPtr<IXMLDOMDocument2> plain = Parse(L"<c><d n='1'/></c>");
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_TRUE(Select(withPrefixes, L"x:FDT/x:DataExchangeResponse/fdt:CommunicationData")) << round;
+        CComPtr<IXMLDOMNode> leaked;
+        EXPECT_HR(E_FAIL, plain->selectSingleNode(CComBSTR(L"x:c"), &leaked)) << "a prefix of the other document";
+        EXPECT_EQ(Text(Select(plain, L"//d/@n")), L"1") << "the other document's tree";
+        CComPtr<IXMLDOMNode> failed;
+        EXPECT_HR(E_FAIL, withPrefixes->selectSingleNode(CComBSTR(L"x:FDT/"), &failed));
+        CComPtr<IXMLDOMNode> d = Select(plain, L"c/d");
+        ASSERT_TRUE(d);
+        EXPECT_EQ(Name(Select(d, L"..")), L"c") << "relative to this selection's node";
+    }
+    // Another thread selects with a context of its own.
+    std::wstring fromThread;
+    std::thread other([&] { fromThread = Text(Select(plain, L"//d/@n")); });
+    other.join();
+    EXPECT_EQ(fromThread, L"1");
 }
 
 TEST(XmlXPath, ParsesSelectionNamespacesRobustly)

@@ -20,9 +20,77 @@ bool IsNameChar(wchar_t c)
     return std::iswalnum(static_cast<wint_t>(c)) || c == L'_' || c == L'-' || c == L'.' || c > 0x7F;
 }
 
-struct XPathContextDeleter {
-    void operator()(xmlXPathContextPtr p) const { xmlXPathFreeContext(p); }
+// The thread's XPath context, made once: a new context registers every XPath function anew,
+// which cost more than most selections themselves. A selection borrows it, sets document, node
+// and namespaces, and gives it back clean; a selection within one (never expected) makes its own.
+class ThreadXPathContext {
+public:
+    ThreadXPathContext() = default;
+    ThreadXPathContext(const ThreadXPathContext&) = delete;
+    ThreadXPathContext& operator=(const ThreadXPathContext&) = delete;
+    ~ThreadXPathContext()
+    {
+        if (m_context != nullptr) xmlXPathFreeContext(m_context);
+    }
+
+    xmlXPathContextPtr Borrow(xmlDocPtr doc, xmlNodePtr node)
+    {
+        if (m_borrowed) return nullptr;
+        if (m_context == nullptr) m_context = xmlXPathNewContext(doc);
+        if (m_context == nullptr) return nullptr;
+        m_borrowed = true;
+        m_context->doc = doc;
+        m_context->node = node;
+        m_context->contextSize = -1;
+        m_context->proximityPosition = -1;
+        m_context->namespaces = nullptr;
+        m_context->nsNr = 0;
+        return m_context;
+    }
+    void GiveBack()
+    {
+        xmlXPathRegisteredNsCleanup(m_context);
+        m_context->doc = nullptr;
+        m_context->node = nullptr;
+        m_borrowed = false;
+    }
+
+private:
+    xmlXPathContextPtr m_context = nullptr;
+    bool m_borrowed = false;
 };
+
+// A context for one selection: the thread's own, or a fresh one while that is in use.
+class SelectionContext {
+public:
+    SelectionContext(xmlDocPtr doc, xmlNodePtr node)
+    {
+        static thread_local ThreadXPathContext threadContext;
+        m_context = threadContext.Borrow(doc, node);
+        if (m_context != nullptr) {
+            m_owner = &threadContext;
+            return;
+        }
+        m_context = xmlXPathNewContext(doc);
+        if (m_context != nullptr) m_context->node = node;
+    }
+    ~SelectionContext()
+    {
+        if (m_owner != nullptr) {
+            m_owner->GiveBack();
+        } else if (m_context != nullptr) {
+            xmlXPathFreeContext(m_context);
+        }
+    }
+    SelectionContext(const SelectionContext&) = delete;
+    SelectionContext& operator=(const SelectionContext&) = delete;
+    xmlXPathContextPtr get() const { return m_context; }
+
+private:
+    xmlXPathContextPtr m_context = nullptr;
+    ThreadXPathContext* m_owner = nullptr;
+};
+
 struct XPathCompDeleter {
     void operator()(xmlXPathCompExprPtr p) const { xmlXPathFreeCompExpr(p); }
 };
@@ -75,9 +143,8 @@ HRESULT SelectNodes(xmlDocPtr doc, xmlNodePtr context, std::wstring_view express
     result->clear();
     EnsureXmlLibrary();
     ErrorCapture capture;
-    std::unique_ptr<xmlXPathContext, XPathContextDeleter> xpath(xmlXPathNewContext(doc));
-    if (!xpath) return E_OUTOFMEMORY;
-    xpath->node = context;
+    const SelectionContext xpath(doc, context);
+    if (xpath.get() == nullptr) return E_OUTOFMEMORY;
     for (const SelectionNamespace& ns : namespaces) {
         if (ns.prefix.empty()) continue;
         if (xmlXPathRegisterNs(xpath.get(), reinterpret_cast<const xmlChar*>(ns.prefix.c_str()),
