@@ -396,6 +396,10 @@ public:
     // it ends (any thread).
     void ClearUpDownloadRunning() { _IsUpDownloadRunning = false; }
     bool IsUpDownloadRunning() const { return _IsUpDownloadRunning; }
+    // An upload's reads begin and end: the online data source's transfer hooks (nothing without
+    // a source).
+    void BeginTransfer();
+    void EndTransfer();
     // The handlers started and not ended yet.
     int RunningHandlers() const { return *_RunningHandlers; }
 
