@@ -290,6 +290,8 @@ DtmLib::StatusCode HartDataSource::Write(DtmLib::DtmWriteRequest* request)
             continue;
         }
         const DtmLib::StatusCode written = batch.command->Write(batch.items, results);
+        // What the transfer read before may have changed.
+        ForgetTransferReplies();
         status = WorseStatus(status, written);
         stopped = IsFailure(written);
     }
@@ -319,6 +321,56 @@ DtmLib::StatusCode HartDataSource::Write(DtmLib::ItemValueCollection& values, Dt
     const DtmLib::StatusCode status = Write(&request);
     results = request.results;
     return status;
+}
+
+void HartDataSource::BeginTransfer()
+{
+    const std::lock_guard lock(_TransferLock);
+    _InTransfer = true;
+    _TransferReplies.clear();
+}
+
+void HartDataSource::EndTransfer()
+{
+    const std::lock_guard lock(_TransferLock);
+    _InTransfer = false;
+    _TransferReplies.clear();
+}
+
+void HartDataSource::ForgetTransferReplies()
+{
+    const std::lock_guard lock(_TransferLock);
+    _TransferReplies.clear();
+}
+
+std::optional<HartDataSource::TransferReply> HartDataSource::TakeTransferReply(
+    std::uint16_t command, const std::vector<unsigned char>& request, const std::vector<std::wstring>& items)
+{
+    const std::lock_guard lock(_TransferLock);
+    if (!_InTransfer) {
+        return std::nullopt;
+    }
+    const auto found = _TransferReplies.find({command, request});
+    if (found == _TransferReplies.end()) {
+        return std::nullopt;
+    }
+    for (const std::wstring& item : items) {
+        if (found->second.taken.count(item) != 0) {
+            return std::nullopt;
+        }
+    }
+    found->second.taken.insert(items.begin(), items.end());
+    return found->second.reply;
+}
+
+void HartDataSource::KeepTransferReply(std::uint16_t command, const std::vector<unsigned char>& request,
+                                       const TransferReply& reply, const std::vector<std::wstring>& items)
+{
+    const std::lock_guard lock(_TransferLock);
+    if (!_InTransfer) {
+        return;
+    }
+    _TransferReplies[{command, request}] = KeptReply{reply, std::set<std::wstring>(items.begin(), items.end())};
 }
 
 void HartDataSource::RefreshRelationsWriteResult(const DtmLib::ItemResultCollection& results)

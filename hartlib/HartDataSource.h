@@ -9,19 +9,31 @@
 // gives every command its way to the device (ExecuteCommand through the transaction manager)
 // and the communication reference.
 //
+// During a transfer (BeginTransfer to EndTransfer, a full upload) it keeps the reply of every
+// read exchange: a later read of the same command and request bytes whose items have not yet
+// been taken from that reply is answered from it, not sent again (a failed exchange is kept and
+// answered the same way, so a command that failed is not sent again per item). An item read
+// twice, a write, or the end of the transfer sends the command to the device again.
+//
 // Threads: requests come on the transaction manager's worker, one at a time; the collection
 // forms of Read and Write run the whole request on their caller's thread (a write command
-// nests a read in its write that way). No lock of its own; the cache is the base's.
+// nests a read in its write that way). The transfer's replies have a lock of their own; the
+// value cache is the base's.
 
 #include "hartlib/HartDeviceToHostConverter.h"
+#include "hartlib/HartExchange.h"
 #include "hartlib/HartHostToDeviceConverter.h"
 
 #include "DtmLib/data/DataSource.h"
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace HartLib {
 
@@ -77,6 +89,23 @@ public:
     // Expires the refresh relations of every item written without failure.
     void RefreshRelationsWriteResult(const DtmLib::ItemResultCollection& results);
 
+    // The transfer's replies (see above); a transfer begun again starts empty.
+    void BeginTransfer() override;
+    void EndTransfer() override;
+    // One read exchange as the transfer kept it: the exchange's status and, when that is 0, the
+    // response.
+    struct TransferReply {
+        DtmLib::StatusCode exchanged;
+        HartResponse response;
+    };
+    // The kept reply of the command and request bytes when a transfer runs and none of the items
+    // has been taken from it; the items are then marked taken. Nothing otherwise.
+    std::optional<TransferReply> TakeTransferReply(std::uint16_t command, const std::vector<unsigned char>& request,
+                                                   const std::vector<std::wstring>& items);
+    // Keeps the reply of an exchange sent for the items (taken from it) while a transfer runs.
+    void KeepTransferReply(std::uint16_t command, const std::vector<unsigned char>& request, const TransferReply& reply,
+                           const std::vector<std::wstring>& items);
+
 protected:
     void InitializeDeviceToHostConverters();
     void InitializeHostToDeviceConverters();
@@ -88,8 +117,17 @@ protected:
     std::map<std::wstring, std::int32_t> ChangeCounterValues;
 
 private:
+    struct KeptReply {
+        TransferReply reply;
+        std::set<std::wstring> taken;
+    };
+    void ForgetTransferReplies();
+
     DeviceToHostConverterTable _DeviceToHostTable;
     HostToDeviceConverterTable _HostToDeviceTable;
+    mutable std::mutex _TransferLock;
+    bool _InTransfer = false;
+    std::map<std::pair<std::uint16_t, std::vector<unsigned char>>, KeptReply> _TransferReplies;
 };
 
 }  // namespace HartLib

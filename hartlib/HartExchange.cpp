@@ -167,4 +167,22 @@ DtmLib::StatusCode RunExchange(HartCommand& command, const std::string& who, std
     return DtmLib::kStatusSuccess;
 }
 
+DtmLib::StatusCode RunReadExchange(HartCommand& command, const std::string& who, std::uint16_t commandNumber,
+                                   const std::vector<unsigned char>* data, const std::vector<std::wstring>& items,
+                                   HartResponse* response)
+{
+    HartDataSource* source = command.GetDataSource();
+    if (source == nullptr) {
+        return RunExchange(command, who, commandNumber, data, response);
+    }
+    const std::vector<unsigned char> request = data != nullptr ? *data : std::vector<unsigned char>();
+    if (std::optional<HartDataSource::TransferReply> kept = source->TakeTransferReply(commandNumber, request, items)) {
+        *response = kept->response;
+        return kept->exchanged;
+    }
+    const DtmLib::StatusCode exchanged = RunExchange(command, who, commandNumber, data, response);
+    source->KeepTransferReply(commandNumber, request, {exchanged, *response}, items);
+    return exchanged;
+}
+
 }  // namespace HartLib

@@ -68,4 +68,11 @@ void ReadResponse(_DataExchangeResponse* document, const std::string& who, HartR
 [[nodiscard]] DtmLib::StatusCode RunExchange(HartCommand& command, const std::string& who, std::uint16_t commandNumber,
                                              const std::vector<unsigned char>* data, HartResponse* response);
 
+// RunExchange for a read of the items: during a transfer of the data source, answered from the
+// reply of the same command and request bytes that the transfer received before, when none of
+// the items was taken from it (HartDataSource::TakeTransferReply); a reply sent for is kept.
+[[nodiscard]] DtmLib::StatusCode RunReadExchange(HartCommand& command, const std::string& who,
+                                                 std::uint16_t commandNumber, const std::vector<unsigned char>* data,
+                                                 const std::vector<std::wstring>& items, HartResponse* response);
+
 }  // namespace HartLib

@@ -62,9 +62,11 @@ DtmLib::StatusCode ProcessVariableHartCommand::Read(const DtmLib::ItemCollection
     for (auto code = table.begin(); code != table.end(); ++code) {
         const Group& group = code->second;
         const std::vector<unsigned char> request = {static_cast<unsigned char>(code->first & 0xFF)};
+        std::vector<std::wstring> names;
+        for (const DtmLib::ConfigurationElementDefinition* parameter : group) names.push_back(parameter->GetName());
         HartResponse response;
         const DtmLib::StatusCode exchanged =
-            RunExchange(*this, kProcessVariableReadWho, definition->GetCommandNumber(), &request, &response);
+            RunReadExchange(*this, kProcessVariableReadWho, definition->GetCommandNumber(), &request, names, &response);
         if (!(exchanged == DtmLib::kStatusSuccess)) {
             DTM_LOG_ERROR(kProcessVariableReadWho << " Process variable code = "
                                                   << static_cast<std::int64_t>(code->first));

@@ -107,8 +107,8 @@ DtmLib::StatusCode ReadCommand::ProcessTransaction(DtmLib::ConfigurationElementD
         return built;
     }
     HartResponse response;
-    const DtmLib::StatusCode exchanged = RunExchange(*this, "ReadCommand::SendRequestAndParseData", _CommandNumber,
-                                                     bytes.empty() ? nullptr : &bytes, &response);
+    const DtmLib::StatusCode exchanged = RunReadExchange(*this, "ReadCommand::SendRequestAndParseData", _CommandNumber,
+                                                         bytes.empty() ? nullptr : &bytes, served, &response);
     if (!(exchanged == DtmLib::kStatusSuccess)) {
         FailReadItems(served, exchanged, results);
         return exchanged;

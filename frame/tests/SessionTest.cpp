@@ -132,6 +132,75 @@ TEST_F(SessionTest, DownloadWritesTheDataSetIntoTheDevice)
     EXPECT_EQ(TrimmedEnd(DevSim::AsText(*session->Device().Get(L"descriptor"))), L"TEMPERATURE");
 }
 
+// A full upload sends each command once: the items one reply carries are taken from it, and a
+// read after the upload asks the device again.
+TEST_F(SessionTest, UploadSentACommandOncePerItem)
+{
+    std::unique_ptr<Session> session = Connected();
+    DevSim::WrenSimulator& device = session->Device();
+    const std::vector<std::wstring> list = session->UploadList();
+    device.ResetCounters();
+    ASSERT_EQ(session->Upload(), Session::Transfer::Done) << Output();
+    EXPECT_EQ(device.RequestCount(), device.DistinctRequestCount());
+    EXPECT_EQ(device.RequestCount(3), 1u);
+    const auto uploaded = session->ReadOffline(list);
+    ASSERT_TRUE(uploaded) << Output();
+    ExpectDeviceValues(list, *uploaded, *session);
+
+    device.ResetCounters();
+    device.Set(L"loop_current", 12.5);
+    const auto readings = session->Read({L"loop_current"});
+    ASSERT_TRUE(readings) << Output();
+    EXPECT_TRUE(Shows(readings->at(0).value, 12.5)) << wren::frame::Narrow(readings->at(0).value);
+    EXPECT_EQ(device.RequestCount(), 1u);
+}
+
+// A command that fails during an upload fails every item it carries with one exchange (busy is
+// resent by the transaction manager's own rule, not per item).
+TEST_F(SessionTest, UploadResentAFailedCommandPerItem)
+{
+    struct Case {
+        const char* label;
+        DevSim::Fault fault;
+        std::size_t sent;
+    };
+    const Case cases[] = {
+        {"64", DevSim::Fault::HartResponseCode(64), 1},
+        {"busy", DevSim::Fault::Busy(), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::unique_ptr<Session> session = Connected();
+        DevSim::WrenSimulator& device = session->Device();
+        device.ResetCounters();
+        device.Inject(c.fault, DevSim::WrenSimulator::kEveryTime, 15);
+        EXPECT_EQ(session->Upload(), Session::Transfer::Failed) << Output();
+        EXPECT_EQ(device.RequestCount(15), c.sent);
+        ASSERT_EQ(session->Frame().errorMessages.size(), 1u) << Output();
+        const std::wstring& message = session->Frame().errorMessages.front();
+        std::size_t failed = 0;
+        for (std::size_t at = message.find(L"Read failed for"); at != std::wstring::npos;
+             at = message.find(L"Read failed for", at + 1)) {
+            ++failed;
+        }
+        EXPECT_GT(failed, 1u) << wren::frame::Narrow(message);
+        device.ClearFaults();
+        EXPECT_TRUE(session->Release()) << Output();
+    }
+}
+
+// A download sends each write command once.
+TEST_F(SessionTest, DownloadSentAWriteCommandTwice)
+{
+    std::unique_ptr<Session> session = Connected();
+    ASSERT_EQ(session->Upload(), Session::Transfer::Done) << Output();
+    DevSim::WrenSimulator& device = session->Device();
+    device.ResetCounters();
+    ASSERT_EQ(session->Download(), Session::Transfer::Done) << Output();
+    EXPECT_GT(device.RequestCount(), 0u);
+    EXPECT_EQ(device.RequestCount(), device.DistinctRequestCount());
+}
+
 TEST_F(SessionTest, WrittenValuesReachTheDeviceAndReadBack)
 {
     std::unique_ptr<Session> session = Connected();

@@ -472,4 +472,61 @@ TEST_F(HartDataSourceTest, FailingWriteCommandStopsTheLaterOnesWhoseItemsStillGe
     EXPECT_EQ(ResultRows(results), (Rows{"pv_units 800000A4", "ext_setting 80000000"}));
 }
 
+// In a transfer a read is answered from the reply its command gave earlier in the transfer, once
+// per item; an item read again, a write and the end of the transfer go to the device.
+TEST_F(HartDataSourceTest, TransferSentTheCommandAgainForEveryItemItCarries)
+{
+    source.UpdateCacheValue(L"pv_units", seconds, CComVariant(BYTE{1}));
+    source.UpdateCacheValue(L"echo_units", seconds, CComVariant(BYTE{1}));
+    Answer(CommandResponse(0, kPvReply), 2);
+    Answer(CommandResponse(0, Bytes{0x21}));
+    Answer(CommandResponse(0, kPvReply), 3);
+    struct Step {
+        const char* label;
+        bool inTransfer;
+        const wchar_t* read;  // null: write pv_units
+        std::string row;
+        std::size_t sentAfter;
+    };
+    const Step steps[] = {
+        {"first item of command 1", true, L"pv", "pv 00000000 R4 0x3F800000", 1},
+        {"second item, same reply", true, L"tag", "tag 00000000 BSTR 'TAG'", 1},
+        {"an item read again", true, L"pv", "pv 00000000 R4 0x3F800000", 2},
+        {"a write", true, nullptr, "pv_units 00000000", 3},
+        {"after the write", true, L"tag", "tag 00000000 BSTR 'TAG'", 4},
+        {"after the transfer", false, L"tag", "tag 00000000 BSTR 'TAG'", 5},
+        {"after the transfer, an item of the same reply", false, L"pv", "pv 00000000 R4 0x3F800000", 6},
+    };
+    source.BeginTransfer();
+    for (const Step& step : steps) {
+        if (!step.inTransfer) source.EndTransfer();
+        Rows rows;
+        if (step.read != nullptr) {
+            DtmLib::ItemValueResultCollection results;
+            (void)ReadItems({step.read}, &results);
+            rows = ResultRows(results);
+        } else {
+            DtmLib::ItemResultCollection results;
+            (void)WriteValues({{L"pv_units", CComVariant(33)}}, &results);
+            rows = ResultRows(results);
+        }
+        EXPECT_EQ(rows, (Rows{step.row})) << step.label;
+        EXPECT_EQ(Sent().size(), step.sentAfter) << step.label;
+    }
+}
+
+// A command that failed in a transfer fails the other items it carries with its status, unsent.
+TEST_F(HartDataSourceTest, TransferSentAFailedCommandAgainPerItem)
+{
+    Answer(CommunicationErrorResponse(L"abort"));
+    Answer(CommandResponse(16));
+    source.BeginTransfer();
+    DtmLib::ItemValueResultCollection pv, tag;
+    EXPECT_EQ(Status(ReadItems({L"pv"}, &pv)), "80000002");
+    EXPECT_EQ(Status(ReadItems({L"tag"}, &tag)), "80000002");
+    EXPECT_EQ(ResultRows(tag), (Rows{"tag 80000002 EMPTY"}));
+    EXPECT_EQ(Sent().size(), 1u);
+    source.EndTransfer();
+}
+
 }  // namespace

@@ -418,6 +418,10 @@ public:
     // thread): false when a cancel came first, which the download then obeys. A cancel that
     // comes after it is refused, since the write is not interrupted.
     bool BeginTransferWrite();
+    // An upload's reads begin and end: the online data source's transfer hooks (nothing without
+    // a source).
+    void BeginTransfer();
+    void EndTransfer();
     // The handlers started and not ended yet.
     int RunningHandlers() const { return *_RunningHandlers; }
 

@@ -371,6 +371,16 @@ HRESULT CDeviceDtmBase::GetUserLevel(BSTR* userLevel)
 
 // --- Offline data set and value cache -------------------------------------------------------------
 
+void CDeviceDtmBase::BeginTransfer()
+{
+    if (_DataSource) _DataSource->BeginTransfer();
+}
+
+void CDeviceDtmBase::EndTransfer()
+{
+    if (_DataSource) _DataSource->EndTransfer();
+}
+
 void CDeviceDtmBase::UpdateCacheFromOfflineDataSource()
 {
     auto* offline = dynamic_cast<OffLineDataSource*>(_OffLineDataStore.get());

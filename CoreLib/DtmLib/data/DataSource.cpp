@@ -130,6 +130,10 @@ void DataSource::OnApplicationDataChanged(std::wstring /*key*/) {}
 
 void DataSource::SetProtocolConfiguration(DtmConfiguration* /*configuration*/) {}
 
+void DataSource::BeginTransfer() {}
+
+void DataSource::EndTransfer() {}
+
 void DataSource::SetGenericDtm(IGenericDtm* genericDtm) { _GenericDtmPtr = genericDtm; }
 
 void DataSource::SetFrameEvents(IDtmEvents* events) { _FrameEvents = events; }

@@ -98,6 +98,10 @@ public:
     virtual void OnApplicationDataChanged(std::wstring key);
     // The protocol configuration; not kept here.
     virtual void SetProtocolConfiguration(DtmConfiguration* configuration);
+    // A transfer (a full upload) begins or ends. Between the two a protocol source may answer a
+    // read from a reply the device gave earlier in the transfer; nothing here.
+    virtual void BeginTransfer();
+    virtual void EndTransfer();
 
     // Connections to the owner.
     // One reference held, the previous one released.

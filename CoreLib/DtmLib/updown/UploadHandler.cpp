@@ -53,6 +53,8 @@ void UploadHandler::Run()
     std::wstring failures;
     bool readFailed = false;
     bool cancelled = false;
+    // Items that one command carries are then read from its one reply.
+    _Dtm->BeginTransfer();
     for (const TransferItem& entry : list) {
         if (entry.definition == nullptr) {
             DTM_LOG_ERROR("UploadHandler::Run uploadDownloadItemDef Null");
@@ -95,6 +97,7 @@ void UploadHandler::Run()
         }
         handled += 1.0f;
     }
+    _Dtm->EndTransfer();
     if (readFailed) (void)_DtmEventsPtr->OnErrorMessage(_SystemTag, CComBSTR(failures.c_str()));
     CloseStatusBar();
     _Dtm->ClearUpDownloadRunning();

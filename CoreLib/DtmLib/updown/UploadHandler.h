@@ -1,6 +1,7 @@
 #pragma once
 // UploadHandler: the FDT upload. Reads every item of the upload list from the device, one at a
-// time, with progress to the frame; tells the business object (which moves the data-set state
+// time, with progress to the frame, inside a transfer of the online data source (a command that
+// carries several items is then sent once); tells the business object (which moves the data-set state
 // and gives the data-set lock back) and the frame how it ended, asks the user to save the
 // project, and stores the values it read in the offline data set. A cancel ends the reading
 // before the next item; the upload then ends as a failure, without the user message.
