@@ -44,8 +44,8 @@ std::vector<unsigned char> WithPlotArea(std::vector<unsigned char> png, const Pl
 {
     if (!IsPng(png)) return png;
     char text[160];
-    const int length = std::snprintf(text, sizeof text, "%.17g %.17g %.17g %.17g", plot.x, plot.y, plot.width,
-                                     plot.height);
+    const int length =
+        std::snprintf(text, sizeof text, "%.17g %.17g %.17g %.17g", plot.x, plot.y, plot.width, plot.height);
     if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text) return png;
     std::vector<unsigned char> chunk;
     PutBigEndian(chunk, static_cast<std::uint32_t>(sizeof kKeyword + static_cast<std::size_t>(length)));
@@ -71,12 +71,11 @@ std::optional<PlotRectangle> PlotAreaOf(const std::vector<unsigned char>& png)
             const std::string text(reinterpret_cast<const char*>(data) + sizeof kKeyword, length - sizeof kKeyword);
             PlotRectangle plot;
             char rest = 0;
-            if (std::sscanf(text.c_str(), "%lf %lf %lf %lf %c", &plot.x, &plot.y, &plot.width, &plot.height,
-                            &rest) != 4 ||
-                !(plot.width > 0) || !(plot.height > 0) || !std::isfinite(plot.x) || !std::isfinite(plot.y) ||
-                !std::isfinite(plot.width) || !std::isfinite(plot.height)) {
-                return std::nullopt;
-            }
+            const int read =
+                std::sscanf(text.c_str(), "%lf %lf %lf %lf %c", &plot.x, &plot.y, &plot.width, &plot.height, &rest);
+            const bool usable = std::isfinite(plot.x) && std::isfinite(plot.y) && std::isfinite(plot.width) &&
+                                std::isfinite(plot.height) && plot.width > 0 && plot.height > 0;
+            if (read != 4 || !usable) return std::nullopt;
             return plot;
         }
         at += 12 + length;
