@@ -67,16 +67,18 @@ struct IChartAxis : IDispatch {
     STDMETHOD(setLabelFormat)(BSTR format) PURE;
     // angle: degrees, counter-clockwise.
     STDMETHOD(setLabelStyle)(BSTR font, double size, VARIANT colour, double angle, IChartBox** labels) PURE;
-    // A fixed scale from lower to upper; majorStep 0 chooses the step; minorStep 0: no minor ticks.
+    // A fixed scale showing exactly lower to upper, its ticks at the whole multiples of majorStep
+    // between them; majorStep 0 chooses the step; minorStep 0: no minor ticks.
     STDMETHOD(setScale)(double lower, double upper, double majorStep, double minorStep) PURE;
-    // The same, as a linear scale whose labels stand at lower + k * step exactly.
+    // The same; the axis also keeps its ends (axisFlags).
     STDMETHOD(setLinearScale)(double lower, double upper, double step, double minorStep) PURE;
     // The gap between the axis and its labels and between the labels and the title, in pixels
     // (at most 8 each).
     STDMETHOD(axisPair)(LONG labelGap, LONG titleGap) PURE;
     // The width of the axis line in pixels (0: no line).
     STDMETHOD(axisOption)(LONG lineWidth) PURE;
-    // keepEnds: a fixed scale keeps its ends as given (no rounding to steps); hideLabels: no labels.
+    // keepEnds: a range chosen from the data spans exactly the data (not rounded outward to steps);
+    // hideLabels: no labels.
     STDMETHOD(axisFlags)(VARIANT_BOOL keepEnds, VARIANT_BOOL hideLabels) PURE;
     // The axis range; before layout they lay the chart out first.
     STDMETHOD(minValue)(double* value) PURE;

@@ -261,6 +261,22 @@ std::vector<double> ScaleTicks(double lower, double upper, double step)
     return ticks;
 }
 
+std::vector<double> AxisTicks(double lower, double upper, double step)
+{
+    if (!IsDrawable(lower) || !IsDrawable(upper) || !std::isfinite(step)) return {};
+    if (lower == upper) return {lower};
+    if (step == 0) return {};
+    const double s = std::fabs(step);
+    const double first = std::ceil(std::min(lower, upper) / s - 1e-6);
+    const double last = std::floor(std::max(lower, upper) / s + 1e-6);
+    if (!std::isfinite(first) || !std::isfinite(last) || last - first >= kMostTicks) return {};
+    std::vector<double> ticks;
+    ticks.reserve(static_cast<std::size_t>(std::max(0.0, last - first + 1)));
+    for (double k = first; k <= last; ++k) ticks.push_back(k * s + 0.0);  // + 0.0 turns -0 into 0
+    if (upper < lower) std::reverse(ticks.begin(), ticks.end());
+    return ticks;
+}
+
 double ChooseStep(double lower, double upper)
 {
     const double span = upper - lower;

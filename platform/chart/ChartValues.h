@@ -40,6 +40,10 @@ std::optional<std::uint32_t> ColourOf(std::int64_t value);
 // no ticks.
 inline constexpr int kMostTicks = 2000;
 std::vector<double> ScaleTicks(double lower, double upper, double step);
+// The ticks of an XY axis: the whole multiples of the step between the ends (within a millionth of
+// a step), ordered from lower to upper; zero is +0. Equal ends give the one tick lower; a step of
+// zero or no number, an end that is no number, or more than kMostTicks ticks give no ticks.
+std::vector<double> AxisTicks(double lower, double upper, double step);
 
 // A range chosen for values from low to high: ends on multiples of a step of 1, 2 or 5 times a
 // power of ten, about five steps. No values (low > high or not drawable): 0 to 10; equal values get

@@ -1,6 +1,7 @@
 #include "platform/chart/ChartViewer.h"
 
 #include "platform/chart/MeterChart.h"
+#include "platform/chart/PlotAreaNote.h"
 #include "platform/chart/XYChart.h"
 #include "platform/persist/MemoryStream.h"
 
@@ -132,11 +133,21 @@ void ChartViewer::ViewChanged()
     Events::FireDispatch(DISPID_ChartViewerEvents_ViewChanged, {CComVariant(true), CComVariant(false)});
 }
 
-SIZE ChartViewer::ClientSize() const
+PlotRectangle ChartViewer::PressArea() const
 {
+    if (m_picture) {
+        CComPtr<IStream> stream;
+        std::vector<BYTE> bytes;
+        LONG size = 0;
+        if (SUCCEEDED(CreateStreamOnBytes({}, &stream)) && SUCCEEDED(m_picture->SaveAsFile(stream, TRUE, &size)) &&
+            SUCCEEDED(GetStreamBytes(stream, &bytes))) {
+            if (auto plot = PlotAreaOf(bytes)) return *plot;
+        }
+    }
     RECT r{};
     if (m_hWnd != nullptr) ::GetClientRect(m_hWnd, &r);
-    return SIZE{std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top)};
+    return PlotRectangle{0, 0, static_cast<double>(std::max<LONG>(1, r.right - r.left)),
+                         static_cast<double>(std::max<LONG>(1, r.bottom - r.top))};
 }
 
 void ChartViewer::Press(int button, int shift, int x, int y)
@@ -145,9 +156,9 @@ void ChartViewer::Press(int button, int shift, int x, int y)
                          {CComVariant(static_cast<SHORT>(button)), CComVariant(static_cast<SHORT>(shift)),
                           CComVariant(static_cast<float>(x)), CComVariant(static_cast<float>(y))});
     if (button != 1 || (m_mouseMode != kZoomIn && m_mouseMode != kZoomOut)) return;
-    const SIZE size = ClientSize();
-    const double fx = m_left + m_width * std::clamp(x / static_cast<double>(size.cx), 0.0, 1.0);
-    const double fy = m_top + m_height * std::clamp(y / static_cast<double>(size.cy), 0.0, 1.0);
+    const PlotRectangle area = PressArea();
+    const double fx = m_left + m_width * std::clamp((x - area.x) / area.width, 0.0, 1.0);
+    const double fy = m_top + m_height * std::clamp((y - area.y) / area.height, 0.0, 1.0);
     const double factor = m_mouseMode == kZoomIn ? 1 / kZoomFactor : kZoomFactor;
     m_width = std::min(1.0, m_width * factor);
     m_height = std::min(1.0, m_height * factor);
@@ -175,10 +186,10 @@ LRESULT ChartViewer::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL& handl
         handled = FALSE;
         return 0;
     }
-    const SIZE size = ClientSize();
+    const PlotRectangle area = PressArea();
     const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-    m_left = std::clamp(m_left - m_width * (x - m_dragFrom.x) / size.cx, 0.0, std::max(0.0, 1.0 - m_width));
-    m_top = std::clamp(m_top - m_height * (y - m_dragFrom.y) / size.cy, 0.0, std::max(0.0, 1.0 - m_height));
+    m_left = std::clamp(m_left - m_width * (x - m_dragFrom.x) / area.width, 0.0, std::max(0.0, 1.0 - m_width));
+    m_top = std::clamp(m_top - m_height * (y - m_dragFrom.y) / area.height, 0.0, std::max(0.0, 1.0 - m_height));
     m_dragFrom = POINT{x, y};
     ViewChanged();
     return 0;

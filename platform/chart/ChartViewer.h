@@ -8,7 +8,9 @@
 // Events (DIID_ChartViewerEvents, dispatch):
 // - 20, view changed (two arguments): raised by updateRequest before it returns, and when the user
 //   changes the view: a press in mouse mode 3 halves the view port around the point, in mode 4
-//   doubles it (up to the full range), a drag in mode 1 moves it.
+//   doubles it (up to the full range), a drag in mode 1 moves it. Points map over the plot area
+//   that the shown picture notes (PlotAreaNote.h; a chart of the component notes its own), else
+//   over the whole control; a press beyond the plot counts as at its nearest edge.
 // - 23, pointer event (button, shift, x, y): raised on every press of a mouse button, before the
 //   view changes.
 // Members are late-bound by the DISPIDs below (the vtable IChartViewer carries the same).
@@ -19,6 +21,7 @@
 #include "platform/atl/AtlCtl.h"
 #include "platform/automation/DispatchMap.h"
 #include "platform/chart/ChartInterfaces.h"
+#include "platform/chart/PlotAreaNote.h"
 #include "platform/gdi/Picture.h"
 
 DECLARE_CLSID(ChartViewer, "25A11C86-78A6-4A81-8112-FEA5DB57DA78");
@@ -199,7 +202,8 @@ private:
     LRESULT OnPress(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnMouseMove(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnRelease(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
-    SIZE ClientSize() const;
+    // The rectangle a press maps over: the plot area the shown picture notes, else the client area.
+    PlotRectangle PressArea() const;
 
     CComPtr<IPicture> m_picture;
     CComPtr<IDispatch> m_chart;

@@ -21,10 +21,14 @@ constexpr double kEndCosine = 0.1;  // ticks within about 6 degrees of the horiz
 
 HRESULT ImageBytes(const ChartCanvas& canvas, LONG format, VARIANT* bytes)
 {
+    return ImageBytes(format == kChartImagePng ? canvas.Png() : std::vector<unsigned char>(), format, bytes);
+}
+
+HRESULT ImageBytes(const std::vector<unsigned char>& png, LONG format, VARIANT* bytes)
+{
     if (bytes == nullptr) return E_POINTER;
     VariantInit(bytes);
     if (format != kChartImagePng) return E_INVALIDARG;
-    const std::vector<unsigned char> png = canvas.Png();
     SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(png.size()));
     if (array == nullptr) return E_OUTOFMEMORY;
     void* data = nullptr;

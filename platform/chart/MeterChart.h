@@ -97,5 +97,7 @@ private:
 
 // The PNG bytes of a canvas as a byte array variant (VT_ARRAY | VT_UI1).
 HRESULT ImageBytes(const ChartCanvas& canvas, LONG format, VARIANT* bytes);
+// Image bytes as such a variant.
+HRESULT ImageBytes(const std::vector<unsigned char>& png, LONG format, VARIANT* bytes);
 
 }  // namespace wren::chart

@@ -2,6 +2,7 @@
 
 #include "platform/chart/ChartValues.h"
 #include "platform/chart/MeterChart.h"
+#include "platform/chart/PlotAreaNote.h"
 
 #include <cairo.h>
 
@@ -30,26 +31,21 @@ double Place(const AxisState& axis, double value, double origin, double length, 
     return up ? origin + length - f * length : origin + f * length;
 }
 
+// A fixed scale shows exactly its ends; a range left open is chosen from the data, rounded outward
+// to steps unless the axis keeps the data's ends.
 void LayOutAxis(AxisState& axis, double low, double high)
 {
     if (axis.hasScale) {
         axis.shownLower = axis.lower;
         axis.shownUpper = axis.upper;
         axis.shownStep = axis.step != 0 ? axis.step : ChooseStep(axis.lower, axis.upper);
-        if (axis.step == 0 && !axis.keepEnds && axis.shownStep != 0) {
-            const double s = std::fabs(axis.shownStep);
-            const bool rising = axis.upper >= axis.lower;
-            const double a = std::min(axis.lower, axis.upper), b = std::max(axis.lower, axis.upper);
-            const double from = std::floor(a / s + 1e-9) * s, to = std::ceil(b / s - 1e-9) * s;
-            axis.shownLower = rising ? from : to;
-            axis.shownUpper = rising ? to : from;
-        }
         return;
     }
     const AutoRange range = ChooseRange(low, high);
-    axis.shownLower = range.lower;
-    axis.shownUpper = range.upper;
-    axis.shownStep = range.step;
+    const bool exact = axis.keepEnds && IsDrawable(low) && IsDrawable(high) && low < high;
+    axis.shownLower = exact ? low : range.lower;
+    axis.shownUpper = exact ? high : range.upper;
+    axis.shownStep = exact ? ChooseStep(low, high) : range.step;
 }
 
 }  // namespace
@@ -340,7 +336,7 @@ STDMETHODIMP XYChart::renderImage(LONG format, VARIANT* bytes)
     }
     ChartCanvas canvas(m_style.width, m_style.height, m_antialias);
     Draw(canvas);
-    return ImageBytes(canvas, format, bytes);
+    return ImageBytes(WithPlotArea(canvas.Png(), PlotBounds()), format, bytes);
 }
 
 void XYChart::Draw(ChartCanvas& canvas)
@@ -366,14 +362,12 @@ void XYChart::Draw(ChartCanvas& canvas)
         canvas.Text(canvas.Width() / 2.0, 3, m_title->text, m_title->font, 8);
     }
 
-    const double x = m_plot.x, y = m_plot.y;
-    const double w = m_plot.width > 0 ? m_plot.width : std::max(1.0, m_style.width - x - 20);
-    const double h = m_plot.height > 0 ? m_plot.height : std::max(1.0, m_style.height - y - 40);
+    const auto [x, y, w, h] = PlotBounds();
     if (auto bg = m_plot.background.has_value() ? m_plot.background : m_plot.box->background) {
         canvas.FillRectangle(x, y, w, h, *bg);
     }
-    const std::vector<double> yTicks = ScaleTicks(m_y->shownLower, m_y->shownUpper, m_y->shownStep);
-    const std::vector<double> xTicks = ScaleTicks(m_x->shownLower, m_x->shownUpper, m_x->shownStep);
+    const std::vector<double> yTicks = AxisTicks(m_y->shownLower, m_y->shownUpper, m_y->shownStep);
+    const std::vector<double> xTicks = AxisTicks(m_x->shownLower, m_x->shownUpper, m_x->shownStep);
     if (m_plot.alternate) {
         for (std::size_t i = 0; i + 1 < yTicks.size(); i += 2) {
             const double a = Place(*m_y, yTicks[i], y, h, true), b = Place(*m_y, yTicks[i + 1], y, h, true);
@@ -438,6 +432,13 @@ void XYChart::Draw(ChartCanvas& canvas)
     DrawLegend(canvas);
 }
 
+PlotRectangle XYChart::PlotBounds() const
+{
+    const double x = m_plot.x, y = m_plot.y;
+    return PlotRectangle{x, y, m_plot.width > 0 ? m_plot.width : std::max(1.0, m_style.width - x - 20),
+                         m_plot.height > 0 ? m_plot.height : std::max(1.0, m_style.height - y - 40)};
+}
+
 void XYChart::DrawAxes(ChartCanvas& canvas, double x, double y, double w, double h)
 {
     // y axis: labels right-aligned left of the plot area, the title turned upwards beyond them.
@@ -445,7 +446,7 @@ void XYChart::DrawAxes(ChartCanvas& canvas, double x, double y, double w, double
     if (ya.lineWidth > 0) canvas.Line(x, y, x, y + h, kInk, ya.lineWidth);
     double widest = 0;
     if (!ya.hideLabels) {
-        for (double t : ScaleTicks(ya.shownLower, ya.shownUpper, ya.shownStep)) {
+        for (double t : AxisTicks(ya.shownLower, ya.shownUpper, ya.shownStep)) {
             const std::wstring label = FormatChartValue(t, ya.labelFormat);
             double lw = 0, lh = 0;
             canvas.Measure(label, ya.labelFont, &lw, &lh);
@@ -469,7 +470,7 @@ void XYChart::DrawAxes(ChartCanvas& canvas, double x, double y, double w, double
     if (xa.lineWidth > 0) canvas.Line(x, y + h, x + w, y + h, kInk, xa.lineWidth);
     double tallest = 0;
     if (!xa.hideLabels) {
-        for (double t : ScaleTicks(xa.shownLower, xa.shownUpper, xa.shownStep)) {
+        for (double t : AxisTicks(xa.shownLower, xa.shownUpper, xa.shownStep)) {
             const std::wstring label = FormatChartValue(t, xa.labelFormat);
             double lw = 0, lh = 0;
             canvas.Measure(label, xa.labelFont, &lw, &lh);

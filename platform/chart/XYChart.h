@@ -3,7 +3,9 @@
 // ChartInterfaces.h), with a title, a legend and a plot area, rendered to PNG bytes. The parts
 // (axes, layers, boxes, legend) are objects of their own that change the chart they came from.
 //
-// An axis without a fixed scale takes its range from the data at layout (ChooseRange); layout
+// A fixed scale (setScale, setLinearScale) shows exactly the range given; an axis without one takes
+// its range from the data at layout (ChooseRange, or the data's own ends when the axis keeps them).
+// Ticks, grid lines and labels stand at the whole multiples of the major step (AxisTicks). Layout
 // runs at the first minValue/maxValue or drawing after a change. Points whose x or y is noValue
 // or no number are left out, and the line is broken there.
 //
@@ -11,6 +13,7 @@
 
 #include "platform/chart/ChartCanvas.h"
 #include "platform/chart/ChartInterfaces.h"
+#include "platform/chart/PlotAreaNote.h"
 #include "platform/com/ComObject.h"
 
 #include <memory>
@@ -182,6 +185,8 @@ public:
     void Draw(ChartCanvas& canvas);
     double Width() const { return m_style.width; }
     double Height() const { return m_style.height; }
+    // The plot area in pixels (its size 0 given: the chart's less margins).
+    PlotRectangle PlotBounds() const;
 
 protected:
     XYChart() = default;

@@ -6,6 +6,7 @@
 #include "platform/chart/ChartApi.h"
 #include "platform/chart/ChartValues.h"
 #include "platform/chart/MeterChart.h"
+#include "platform/chart/PlotAreaNote.h"
 #include "platform/chart/XYChart.h"
 #include "platform/tests/GoldenImage.h"
 #include "testsupport/HResultChecks.h"
@@ -122,6 +123,77 @@ TEST(ChartValues, ScaleTicksRunFromTheLowerEndOnePerStep)
     const std::vector<double> micro = chart::ScaleTicks(0, 100, 100.0 / 60);
     ASSERT_EQ(micro.size(), 61u);
     EXPECT_NEAR(micro.back(), 100, 1e-9);
+}
+
+TEST(ChartValues, AxisTicksStandAtWholeMultiplesOfTheStep)
+{
+    struct Row {
+        const char* name;
+        double lower, upper, step;
+        std::vector<double> ticks;
+    };
+    const Row rows[] = {
+        {"ends on multiples", 0, 100, 20, {0, 20, 40, 60, 80, 100}},
+        {"ends off the multiples", 3, 97, 20, {20, 40, 60, 80}},
+        {"negative range", -97, -3, 20, {-80, -60, -40, -20}},
+        {"across zero", -13, 27, 10, {-10, 0, 10, 20}},
+        {"fractional step", 0.05, 0.37, 0.1, {0.1, 0.2, 0.3}},
+        {"fractional negative ends", -1.3, -0.25, 0.25, {-1.25, -1, -0.75, -0.5, -0.25}},
+        {"uneven step", 1, 10, 3, {3, 6, 9}},
+        {"reversed ends", 97, 3, 20, {80, 60, 40, 20}},
+        {"negative step", 3, 97, -20, {20, 40, 60, 80}},
+        {"end a rounding error off a multiple", 0.30000000000000004, 0.7, 0.1, {0.3, 0.4, 0.5, 0.6, 0.7}},
+        {"no multiple between the ends", 21, 39, 20, {}},
+        {"chart times", 3899999880.0 + 17, 3899999880.0 + 1097, 360, {3900000240.0, 3900000600.0, 3900000960.0}},
+        {"equal ends", 5, 5, 0, {5}},
+        {"zero step", 0, 100, 0, {}},
+        {"no number as step", 0, 100, kNaN, {}},
+        {"noValue as end", 0, kChartNoValue, 10, {}},
+        {"too many ticks", 0, 1, 1.0 / kMostTicks, {}},
+    };
+    for (const Row& row : rows) {
+        const std::vector<double> ticks = chart::AxisTicks(row.lower, row.upper, row.step);
+        ASSERT_EQ(ticks.size(), row.ticks.size()) << row.name;
+        for (std::size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i], row.ticks[i], 1e-9) << row.name;
+    }
+    // Zero between negative and positive ends is +0 (no "-0" label).
+    const std::vector<double> zero = chart::AxisTicks(-5, 5, 5);
+    ASSERT_EQ(zero.size(), 3u);
+    EXPECT_FALSE(std::signbit(zero[1]));
+}
+
+TEST(PlotAreaNote, TravelsInThePngAndRefusesWhatItCannotRead)
+{
+    chart::ChartCanvas canvas(40, 30);
+    const std::vector<unsigned char> png = canvas.Png();
+    EXPECT_FALSE(chart::PlotAreaOf(png));
+    const std::vector<unsigned char> noted = chart::WithPlotArea(png, {12.5, 3, 20, 17.25});
+    const auto plot = chart::PlotAreaOf(noted);
+    ASSERT_TRUE(plot);
+    EXPECT_EQ(plot->x, 12.5);
+    EXPECT_EQ(plot->y, 3);
+    EXPECT_EQ(plot->width, 20);
+    EXPECT_EQ(plot->height, 17.25);
+    const auto image = gdi::Surface::Decode(noted);  // still an image the picture loader reads
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Width(), 40);
+
+    struct Row {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<unsigned char> cut = noted;
+    cut.resize(60);
+    std::vector<unsigned char> lying = noted;
+    lying[35] = 0x7F;  // the note's length reaches beyond the bytes
+    const Row rows[] = {
+        {"no PNG", chart::WithPlotArea({'B', 'M', 1, 2, 3}, {1, 1, 1, 1})},
+        {"cut inside the note", cut},
+        {"length beyond the end", lying},
+        {"empty plot", chart::WithPlotArea(png, {0, 0, 0, 10})},
+        {"no number", chart::WithPlotArea(png, {kNaN, 0, 10, 10})},
+    };
+    for (const Row& row : rows) EXPECT_FALSE(chart::PlotAreaOf(row.bytes)) << row.name;
 }
 
 TEST(ChartValues, LabelFormats)
@@ -441,15 +513,18 @@ TEST_F(XYFixture, LayoutChoosesTheRangesLeftOpen)
         {"no data", {}, nullptr, 0, 10},
         {"only gaps", {kChartNoValue, kChartNoValue}, nullptr, 0, 10},
         {"fixed scale", {3, 12}, [](IChartAxis* a) { a->setScale(0, 100, 0, 0); }, 0, 100},
-        {"fixed scale rounded to steps", {3, 12}, [](IChartAxis* a) { a->setScale(3, 97, 0, 0); }, 0, 100},
-        {"fixed scale with kept ends",
+        // A fixed scale (a zoomed view) shows exactly what was asked for, not a range rounded outward.
+        {"fixed scale off the steps", {3, 12}, [](IChartAxis* a) { a->setScale(3, 97, 0, 0); }, 3, 97},
+        {"zoomed view as the trends ask for it",
          {3, 12},
          [](IChartAxis* a) {
-             a->setScale(3, 97, 0, 0);
-             a->axisFlags(VARIANT_TRUE, VARIANT_FALSE);
+             a->setScale(12.5, 37.5, 0, 0);
+             a->axisFlags(VARIANT_FALSE, VARIANT_FALSE);
          },
-         3,
-         97},
+         12.5,
+         37.5},
+        {"fractional fixed scale", {3, 12}, [](IChartAxis* a) { a->setScale(-2.75, 13.125, 0, 0); }, -2.75, 13.125},
+        {"data range with kept ends", {3, 12}, [](IChartAxis* a) { a->axisFlags(VARIANT_TRUE, VARIANT_FALSE); }, 3, 12},
         {"reversed fixed scale", {3, 12}, [](IChartAxis* a) { a->setScale(100, 0, 0, 0); }, 100, 0},
         {"equal fixed ends", {3, 12}, [](IChartAxis* a) { a->setScale(5, 5, 0, 0); }, 5, 5},
     };

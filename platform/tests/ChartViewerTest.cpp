@@ -9,7 +9,9 @@
 #include "platform/persist/MemoryStream.h"
 #include "testsupport/HResultChecks.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wren::test {
@@ -175,6 +177,63 @@ TEST_F(ChartViewerFixture, ShowsAPictureOrARenderedChart)
 
     // Something that is no chart is refused.
     EXPECT_HR(DISP_E_TYPEMISMATCH, Put(DISPID_ChartViewer_viewerChart, CComVariant(static_cast<IDispatch*>(loaded.p))));
+}
+
+// A zoom click maps through the plot area of what is shown, not the whole control: the viewer
+// learns it from the rendered chart, and from a picture of a chart's bytes as the trends hand it.
+TEST_F(ChartViewerFixture, ZoomClickMapsOverThePlotArea)
+{
+    CComPtr<IChartApi> api;
+    ASSERT_OK(chart::ChartApi::CreateInstance(nullptr, IID_IChartApi, reinterpret_cast<void**>(&api)));
+    CComPtr<IXYChart> xy;
+    ASSERT_OK(api->createXYChart(400, 300, CComVariant(0xF4F4F4), 0, 0, &xy));
+    CComPtr<IChartBox> box;
+    const CComVariant none(-1);
+    ASSERT_OK(xy->setPlotArea(100, 50, 200, 100, CComVariant(0xFFFFFF), none, none, none, none, &box));
+    const auto showChart = [&] { ASSERT_OK(Put(DISPID_ChartViewer_viewerChart, CComVariant(xy.p))); };
+    const auto showPicture = [&] {
+        CComVariant bytes;
+        ASSERT_OK(xy->renderImage(kChartImagePng, &bytes));
+        std::vector<BYTE> data(bytes.parray->rgsabound[0].cElements);
+        std::copy_n(static_cast<BYTE*>(bytes.parray->pvData), data.size(), data.begin());
+        CComPtr<IStream> stream;
+        ASSERT_OK(CreateStreamOnBytes(data, &stream));
+        CComPtr<IPictureDisp> picture;
+        ASSERT_OK(OleLoadPicture(stream, 0, FALSE, IID_IPictureDisp, reinterpret_cast<void**>(&picture)));
+        ASSERT_OK(Put(DISPID_ChartViewer_viewerPicture, CComVariant(static_cast<IDispatch*>(picture.p))));
+    };
+    struct Row {
+        const char* name;
+        int x, y;
+        double left, top;  // after zooming in from the middle half
+    };
+    const Row rows[] = {
+        {"plot's top left corner", 100, 50, 0.125, 0.125},
+        {"plot's bottom right corner", 300, 150, 0.625, 0.625},
+        {"plot's centre", 200, 100, 0.375, 0.375},
+        {"beyond the plot: its nearest edges", 20, 290, 0.125, 0.625},
+    };
+    for (const auto& [way, show] : {std::pair{"chart", std::function<void()>(showChart)},
+                                    std::pair{"picture", std::function<void()>(showPicture)}}) {
+        show();
+        for (const Row& row : rows) {
+            ASSERT_OK(viewer->put_viewPortLeft(0.25));
+            ASSERT_OK(viewer->put_viewPortTop(0.25));
+            ASSERT_OK(viewer->put_viewPortWidth(0.5));
+            ASSERT_OK(viewer->put_viewPortHeight(0.5));
+            ASSERT_OK(viewer->put_mouseMode(3));
+            viewer->Press(1, 0, row.x, row.y);
+            double left = -1, top = -1, width = 0, height = 0;
+            viewer->get_viewPortLeft(&left);
+            viewer->get_viewPortTop(&top);
+            viewer->get_viewPortWidth(&width);
+            viewer->get_viewPortHeight(&height);
+            EXPECT_DOUBLE_EQ(width, 0.25) << way << ", " << row.name;
+            EXPECT_DOUBLE_EQ(height, 0.25) << way << ", " << row.name;
+            EXPECT_DOUBLE_EQ(left, row.left) << way << ", " << row.name;
+            EXPECT_DOUBLE_EQ(top, row.top) << way << ", " << row.name;
+        }
+    }
 }
 
 }  // namespace

@@ -323,6 +323,24 @@ TEST_F(MultiTrendDefinition, MultiTrendWithItsBands)
     const auto image = gdi::PictureSurface(LoadPictureFromBytes(bytes.parray));
     ASSERT_TRUE(image);
     EXPECT_TRUE(MatchesGolden(*image, "multi_trend_bands", 8, 200));
+
+    // Zoomed to the part from 25 to 70 of 0 to 100: the y axis shows exactly that, not a range
+    // rounded outward to its steps (20 to 70).
+    ASSERT_OK(v.viewer->put_mouseMode(controls::kMouseModeZoomIn));
+    ASSERT_OK(v.viewer->put_viewPortTop(0.3));
+    ASSERT_OK(v.viewer->put_viewPortHeight(0.45));
+    ASSERT_OK(controls::DrawMultiTrend(api, v.dispatch, 11070, 7260, state));
+    CComPtr<IDispatch> zoomed;
+    ASSERT_OK(v.viewer->get_viewerChart(&zoomed));
+    CComPtr<IXYChart> zoomedChart;
+    ASSERT_OK(zoomed->QueryInterface(IID_IXYChart, reinterpret_cast<void**>(&zoomedChart)));
+    CComPtr<IChartAxis> y;
+    ASSERT_OK(zoomedChart->yAxis(&y));
+    double low = 0, high = 0;
+    ASSERT_OK(y->minValue(&low));
+    ASSERT_OK(y->maxValue(&high));
+    EXPECT_DOUBLE_EQ(low, 25);
+    EXPECT_DOUBLE_EQ(high, 70);
 }
 
 // ---- The waveform.
