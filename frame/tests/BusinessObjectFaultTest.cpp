@@ -306,6 +306,27 @@ TEST_F(BusinessObjectFaultTest, UploadFindsADefinitionForEveryValueItKeeps)
     EXPECT_TRUE(session->Release()) << Output();
 }
 
+TEST_F(BusinessObjectFaultTest, OnlineCompareTellsEqualFromNotEqual)
+{
+    std::unique_ptr<Session> session = Connected();
+    session->Device().Set(L"descriptor", std::wstring(L"UPLOADED"));
+    ASSERT_EQ(session->Upload(), Session::Transfer::Done) << Output();
+    CComQIPtr<IDtmOnlineDiagnosis> diagnosis(session->Dtm());
+    ASSERT_TRUE(diagnosis);
+    const auto compare = [&] {
+        CComBSTR document;
+        EXPECT_EQ(diagnosis->Compare(&document), S_OK);
+        return std::wstring(document ? document.m_str : L"");
+    };
+    EXPECT_EQ(AttributeIn(compare(), L"statusFlag").value_or(L"(none)"), L"equal");
+
+    session->Device().Set(L"descriptor", std::wstring(L"CHANGED"));
+    const std::wstring changed = compare();
+    EXPECT_EQ(AttributeIn(changed, L"statusFlag").value_or(L"(none)"), L"notEqual") << wren::utf8::FromWide(changed);
+    EXPECT_EQ(AttributeIn(changed, L"name").value_or(L"(none)"), L"descriptor");
+    EXPECT_TRUE(session->Release()) << Output();
+}
+
 // --- Persistence -----------------------------------------------------------------------------------
 
 TEST_F(BusinessObjectFaultTest, DamagedOfflineDataIsRefusedOnLoadAndTheInstanceKeepsItsState)
