@@ -1,6 +1,7 @@
 #include "hartlib/DeviceStatusReadCommand.h"
 
 #include "hartlib/HartDataSource.h"
+#include "hartlib/HartExchange.h"
 
 #include "DtmLib/config/AlertDefinitions.h"
 #include "DtmLib/config/DtmConfigurationHelper.h"
@@ -20,6 +21,9 @@ IMPLEMENT_DYNCREATE(DeviceStatusReadCommand, HartLib::ReadCommand)
 namespace {
 
 constexpr wchar_t kDeviceStatusItem[] = L"DEVICE_STATUS";
+// The device's own summary of its state (the extended field device status), read when no alert
+// names an item, so that a status read always asks the device.
+constexpr wchar_t kDeviceSummaryItem[] = L"extended_fld_device_status";
 
 struct Severity {
     const wchar_t* group;
@@ -95,12 +99,20 @@ DtmLib::StatusCode DeviceStatusReadCommand::GetDeviceStatus(int* deviceStatus,
             }
         }
     }
+    if (toRead.empty()) {
+        toRead.Add(DtmLib::Item(kDeviceSummaryItem));
+    }
     DtmLib::ItemValueResultCollection read;
     const DtmLib::StatusCode status = _DataSource->Read(toRead, read);
     if (!status.IsSuccess()) {
         return status;
     }
     results.Append(read);
+    // The field device status of the device's answer.
+    CComVariant fieldDeviceStatus;
+    fieldDeviceStatus.vt = VT_I2;
+    fieldDeviceStatus.iVal = read.deviceStatus;
+    results.Add(DtmLib::ItemValueResult(HartLib::kHartDeviceStatusItem, fieldDeviceStatus, status, read.deviceStatus));
 
     for (const auto& [number, alerts] : groups) {
         for (DtmLib::ConfigurationElementDefinition* element : *alerts) {

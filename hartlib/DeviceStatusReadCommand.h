@@ -4,7 +4,10 @@
 // configuration are evaluated in this order, so the most severe group with an active alert
 // gives the number; 0 when none is active. An alert is active when its "itemName" reads 1, or
 // when its condition function (the "module" element named like the alert) returns 1. The
-// items that decide the alerts are read through the data source first.
+// items that decide the alerts are read through the data source first; when no alert names an
+// item, the device's extended field device status is read instead, so that the read always
+// reaches the device. The field device status of the device's answer is given as
+// "HART_DEVICE_STATUS".
 //
 // One request, one thread (the data source's); no locks.
 
@@ -20,7 +23,8 @@ public:
     DeviceStatusReadCommand();
     ~DeviceStatusReadCommand() override;
 
-    // Appends the alert items' results, then "DEVICE_STATUS" (VT_I4) with the read's status.
+    // Appends the results of the items read, "HART_DEVICE_STATUS" (VT_I2) when the read succeeded,
+    // then "DEVICE_STATUS" (VT_I4) with the read's status.
     [[nodiscard]] DtmLib::StatusCode Read(const DtmLib::ItemCollection& items,
                                           DtmLib::ItemValueResultCollection& results) override;
     // Reads the alert items and sets *deviceStatus to the severity of the worst active group

@@ -197,8 +197,9 @@ DtmLib::StatusCode CHartDeviceDtmBase::GetDeviceStatus()
     DTM_LOG_DEBUG("CHartDeviceDtmBase::GetDeviceStatus after reading ReadItem statuscode = " +
                   std::to_string(status.GetCode()));
     if (!status.IsSuccess()) return status;
-    if (results.empty()) return DtmLib::kStatusFailure;
-    const DtmLib::ItemValueResult& result = results.GetList().front();
+    // The status read gives the items it read beside the status item.
+    if (!results.Contains(kDeviceStatusItem)) return DtmLib::kStatusFailure;
+    const DtmLib::ItemValueResult& result = results[kDeviceStatusItem];
     DTM_LOG_DEBUG("CHartDeviceDtmBase::GetDeviceStatus inside if condition statuscode = " +
                   std::to_string(result.GetStatus().GetCode()));
     if ((result.GetStatus().GetCode() & DtmLib::StatusCode::kFailureBit) != 0) return result.GetStatus();

@@ -10,9 +10,13 @@
 
 #include "FrameTestSupport.h"
 
+#include "testsupport/LogCapture.h"
+
+#include "platform/automation/ComBstr.h"
 #include "platform/fdt/FdtDtm.h"
 #include "platform/persist/MemoryStream.h"
 #include "platform/persist/Persist.h"
+#include "platform/text/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +251,80 @@ TEST_F(BusinessObjectFaultTest, UploadFromAnUnreachableDeviceEndsWithinAMinute)
         session->Device().ClearFaults();
         EXPECT_TRUE(session->Release()) << Output();
     }
+}
+
+// --- Online diagnosis ------------------------------------------------------------------------------
+
+// The value of an attribute of a document's text; none when the document has no such attribute.
+std::optional<std::wstring> AttributeIn(const std::wstring& document, const std::wstring& attribute)
+{
+    const std::wstring opening = attribute + L"=\"";
+    const std::size_t start = document.find(opening);
+    if (start == std::wstring::npos) return std::nullopt;
+    const std::size_t end = document.find(L'"', start + opening.size());
+    if (end == std::wstring::npos) return std::nullopt;
+    return document.substr(start + opening.size(), end - start - opening.size());
+}
+
+TEST_F(BusinessObjectFaultTest, DeviceStatusIsOkOnlyWhenTheDeviceAnswered)
+{
+    const struct {
+        const char* name;
+        bool silent;
+        const wchar_t* flag;
+        const wchar_t* deviceInitiated;
+    } cases[] = {
+        {"healthy device", false, L"ok", L"1"},
+        {"silent device", true, L"error", L"0"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        SessionOptions options;
+        options.channelTimeOutMilliseconds = 500;
+        std::unique_ptr<Session> session = Connected(options);
+        if (row.silent) session->Device().Inject(DevSim::Fault::NoAnswer(), kEveryTime);
+        CComQIPtr<IDtmOnlineDiagnosis> diagnosis(session->Dtm());
+        ASSERT_TRUE(diagnosis);
+        CComBSTR document;
+        ASSERT_EQ(diagnosis->GetDeviceStatus(&document), S_OK);
+        const std::wstring text(document ? document.m_str : L"");
+        EXPECT_EQ(AttributeIn(text, L"fdt:statusFlag").value_or(L"(none)"), row.flag) << wren::utf8::FromWide(text);
+        EXPECT_EQ(AttributeIn(text, L"deviceInitiatedCommunication").value_or(L"(none)"), row.deviceInitiated);
+        session->Device().ClearFaults();
+        EXPECT_TRUE(session->Release()) << Output();
+    }
+}
+
+TEST_F(BusinessObjectFaultTest, UploadFindsADefinitionForEveryValueItKeeps)
+{
+    std::unique_ptr<Session> session = Connected();
+    wren::test::LogCapture capture(log4cxx::Level::getError());
+    ASSERT_EQ(session->Upload(), Session::Transfer::Done) << Output();
+    for (const std::string& message : capture.Errors()) {
+        EXPECT_EQ(message.find("datanode is null"), std::string::npos) << message;
+    }
+    EXPECT_TRUE(session->Release()) << Output();
+}
+
+TEST_F(BusinessObjectFaultTest, OnlineCompareTellsEqualFromNotEqual)
+{
+    std::unique_ptr<Session> session = Connected();
+    session->Device().Set(L"descriptor", std::wstring(L"UPLOADED"));
+    ASSERT_EQ(session->Upload(), Session::Transfer::Done) << Output();
+    CComQIPtr<IDtmOnlineDiagnosis> diagnosis(session->Dtm());
+    ASSERT_TRUE(diagnosis);
+    const auto compare = [&] {
+        CComBSTR document;
+        EXPECT_EQ(diagnosis->Compare(&document), S_OK);
+        return std::wstring(document ? document.m_str : L"");
+    };
+    EXPECT_EQ(AttributeIn(compare(), L"statusFlag").value_or(L"(none)"), L"equal");
+
+    session->Device().Set(L"descriptor", std::wstring(L"CHANGED"));
+    const std::wstring changed = compare();
+    EXPECT_EQ(AttributeIn(changed, L"statusFlag").value_or(L"(none)"), L"notEqual") << wren::utf8::FromWide(changed);
+    EXPECT_EQ(AttributeIn(changed, L"name").value_or(L"(none)"), L"descriptor");
+    EXPECT_TRUE(session->Release()) << Output();
 }
 
 // --- Persistence -----------------------------------------------------------------------------------

@@ -446,7 +446,8 @@ TEST_F(HartDataSourceTest, DeviceStatusIsTheMostSevereGroupWithAnActiveAlert)
         Answer(CommandResponse(0, c.alerts));
         DtmLib::ItemValueResultCollection results;
         EXPECT_EQ(Status(ReadItems({L"DEVICE_STATUS"}, &results)), "00000000");
-        ASSERT_EQ(results.size(), 4u);
+        ASSERT_EQ(results.size(), 5u);
+        EXPECT_EQ(ResultRows(results).at(3), "HART_DEVICE_STATUS 00000000 I2 0");
         EXPECT_EQ(ResultRows(results).back(), "DEVICE_STATUS 00000000 " + c.deviceStatus)
             << wren::test::Narrow(wren::test::HexText(c.alerts));
     }

@@ -135,6 +135,7 @@ void CDeviceDtmBase::CompareWithDevice(_OnlineCompare* compare)
         if (deviceText != dtmText) {
             const std::wstring descriptor = L"Dtm value = " + dtmText + L", Device value = " + deviceText;
             (void)compare->put_StatusEntry(0, CComBSTR(stored.name.c_str()), CComBSTR(descriptor.c_str()));
+            (void)compare->put_StatusFlag(CComBSTR(L"notEqual"));
             DTM_LOG_DEBUG("CDeviceDtmBase::Compare values are not equal");
             return;
         }

@@ -62,7 +62,7 @@ TEST_F(Diagnosis, CompareAnswersEqualDifferentUnreadableAndOffline)
         {"equal", [](ScriptedSource&) {}, {L"\"equal\""}, {L"Dtm value", L"communicationError="}},
         {"different",
          [](ScriptedSource& source) { source.SetAnswer(L"descriptor", CComVariant(L"furnace")); },
-         {L"Dtm value = boiler, Device value = furnace"},
+         {L"Dtm value = boiler, Device value = furnace", L"statusFlag=\"notEqual\""},
          {L"\"equal\""}},
         {"unreadable",
          [](ScriptedSource& source) { source.SetAnswer(L"units", CComVariant(), kStatusFailure); },
