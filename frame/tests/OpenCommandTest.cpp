@@ -175,4 +175,15 @@ TEST_F(OpenCommandTest, CloseFollowsTheAnswerAboutUnwrittenEdits)
     }
 }
 
+// The fixture's navigation data named attributes the menu control does not read: no menu showed.
+TEST_F(OpenCommandTest, NavigationMenuSwitchesTheScreen)
+{
+    // The menu's Overview entry, under Setup and Message.
+    const std::string script = Script("navigation.script", "page\nclick 40 76\nwait\npage\n");
+    EXPECT_EQ(Run({"open", "308", "--data", WREN_FRAME_FIXTURE_DATA, "--input", script, "--quiet"}),
+              wren::frame::kExitOk)
+        << Output();
+    EXPECT_TRUE(Has(Output(), "page: Setup\npage: Message\n")) << Output();
+}
+
 }  // namespace
