@@ -1,7 +1,8 @@
 // Screens of the fixture data folder opened with "wren-frame open" against the simulated device:
 // the Tab use case's first page shows the device's values, an edit turns its tab yellow, Apply
 // writes the value into the device, and tab clicks and arrow keys given while a page initialises
-// are refused. The steps are the fixture's input script.
+// are refused. The steps are the fixture's input script. The fixture's method runs its pages to
+// the end, and its navigation menu switches the screen.
 
 #include "frame/FrameCommands.h"
 
@@ -173,6 +174,50 @@ TEST_F(OpenCommandTest, CloseFollowsTheAnswerAboutUnwrittenEdits)
         EXPECT_TRUE(Has(output, std::string("device tag = ") + c.device)) << output;
         EXPECT_TRUE(Has(output, "Some values were changed")) << output;
     }
+}
+
+// The fixture's navigation data named attributes the menu control does not read: no menu showed.
+TEST_F(OpenCommandTest, NavigationMenuSwitchesTheScreen)
+{
+    // The menu's Overview entry, under Setup and Message.
+    const std::string script = Script("navigation.script", "page\nclick 40 76\nwait\npage\n");
+    EXPECT_EQ(Run({"open", "308", "--data", WREN_FRAME_FIXTURE_DATA, "--input", script, "--quiet"}),
+              wren::frame::kExitOk)
+        << Output();
+    EXPECT_TRUE(Has(Output(), "page: Setup\npage: Message\n")) << Output();
+}
+
+// No method opened: its plain method pages looked for their templates outside the provider.
+TEST_F(OpenCommandTest, MethodRunsItsPagesWritesTheEntryAndEndsOnFinish)
+{
+    const int code = Run({"open", "307", "--data", WREN_FRAME_FIXTURE_DATA, "--input",
+                          WREN_FRAME_FIXTURE_DIR "/method-use-case.script"});
+    const std::string output = Output();
+    ASSERT_EQ(code, wren::frame::kExitOk) << output;
+    for (const char* page : {"page: Start\n", "page: Descriptor\n", "page: Done\n"})
+        EXPECT_TRUE(Has(output, page)) << output;
+    EXPECT_TRUE(Has(output, "device descriptor = TEMPERATUREX")) << output;
+    // Finish asks the frame to close the method.
+    EXPECT_TRUE(Has(output, "; it closed")) << output;
+    for (const char* name : {"method-start", "method-entry", "method-done"}) {
+        SCOPED_TRACE(name);
+        const auto image = wren::gdi::Surface::ReadPng(Image(std::string(name) + ".png"));
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(wren::test::MatchesGolden(*image, name, 8, 40));
+    }
+}
+
+TEST_F(OpenCommandTest, CancelledMethodEndsOnItsCancelPageWithoutWritingTheEntry)
+{
+    // Next, an edit of the descriptor, Cancel, then Finish on the cancel page.
+    const std::string script = Script("cancel.script",
+                                      "click 217 138\nwait\nclick 180 24\nkey END\ntype X\nclick 297 138\nwait\n"
+                                      "page\nclick 217 138\nwait\ndevice descriptor\n");
+    EXPECT_EQ(Run({"open", "307", "--data", WREN_FRAME_FIXTURE_DATA, "--input", script}), wren::frame::kExitOk)
+        << Output();
+    EXPECT_TRUE(Has(Output(), "page: Cancelled\n")) << Output();
+    EXPECT_TRUE(Has(Output(), "device descriptor = TEMPERATURE ")) << Output();
+    EXPECT_TRUE(Has(Output(), "; it closed")) << Output();
 }
 
 }  // namespace

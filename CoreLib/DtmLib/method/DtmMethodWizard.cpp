@@ -11,6 +11,7 @@
 #include "DtmLib/method/DtmMethodPage.h"
 #include "DtmLib/page/DtmUIBase.h"
 #include "DtmLib/page/PageOwner.h"
+#include "DtmLib/page/ProviderTemplate.h"
 #include "DtmLib/util/util.h"
 
 #include "platform/automation/Bstr.h"
@@ -170,7 +171,7 @@ void DtmMethodWizard::AddDtmMethodPage(ScreenInfo* screenInfo, ScreenDefinition*
     std::unique_ptr<CObject> created(record->runtimeClass->CreateObject());
     auto* page = dynamic_cast<DtmMethodPage*>(created.get());
     if (page == nullptr) return;
-    if (record->dialogTemplateId != static_cast<UINT>(-1)) page->Construct(record->dialogTemplateId);
+    UseProviderTemplate(*page, *record, factory);
 
     CComBSTR title;
     if (genericDtm) (void)genericDtm->GetString(CComBSTR(screenDefinition->GetLabel().c_str()), &title);

@@ -9,11 +9,11 @@
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/page/DtmPropertyPage.h"
 #include "DtmLib/page/DtmUIBase.h"
+#include "DtmLib/page/ProviderTemplate.h"
 #include "DtmLib/util/util.h"
 
 #include "platform/automation/Bstr.h"
 #include "platform/automation/ComBstr.h"
-#include "platform/loader/Loader.h"
 
 namespace DtmLib {
 
@@ -38,26 +38,6 @@ std::wstring Translated(IGenericDtm* genericDtm, const std::wstring& key)
     CComBSTR text;
     if (genericDtm == nullptr || FAILED(genericDtm->GetString(CComBSTR(key.c_str()), &text))) return {};
     return wren::BstrToWString(text);
-}
-
-// A page of a class without a template of its own (the plain DtmPropertyPage) shows the template
-// that the provider's record names, from the provider's own library.
-void UseProviderTemplate(DtmPropertyPage& page, const RuntimeClassRecord& record, RuntimeClassProvider provider)
-{
-    constexpr UINT kNoTemplate = static_cast<UINT>(-1);
-    if (record.dialogTemplateId == kNoTemplate || record.dialogTemplateId == 0 || page.m_psp.pszTemplate != nullptr ||
-        (page.m_psp.dwFlags & PSP_DLGINDIRECT) != 0) {
-        return;
-    }
-    HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(provider), &module)) {
-        DTM_LOG_ERROR(L" DtmPropertySheet::Initialize : no library for the template " +
-                      std::to_wstring(record.dialogTemplateId));
-        return;
-    }
-    page.Construct(record.dialogTemplateId);
-    page.m_psp.hInstance = module;
 }
 
 }  // namespace

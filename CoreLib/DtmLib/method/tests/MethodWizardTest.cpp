@@ -172,6 +172,18 @@ TEST_F(MethodWizardTest, BuildsOnePagePerIncludedScreenInfoWithItsSettings)
     for (const int id : {0x3023, 0x3024, 0x3025, IDCANCEL}) EXPECT_EQ(::GetDlgItem(wizard->m_hWnd, id), nullptr);
 }
 
+// A plain method page looked for the provider's template among the resources of the process's
+// resource handle, where a provider's library is not: no page could be made.
+TEST_F(MethodWizardTest, PlainPageShowsTheTemplateOfTheProvidersLibrary)
+{
+    AfxSetResourceHandle(previousResources);
+    Open(L"Trim");
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(Active()->m_psp.hInstance, provider);
+    EXPECT_NE(Active()->m_hWnd, nullptr);
+    EXPECT_EQ(ButtonText(DtmLib::kMethodOkButton), L"Next");
+}
+
 TEST_F(MethodWizardTest, ModuleAndMethodUseCaseRunsTheFunctionAndBuildsNoPages)
 {
     Open(L"WholeMethod");

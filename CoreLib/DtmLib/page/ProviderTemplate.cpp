@@ -1,0 +1,29 @@
+#include "DtmLib/page/ProviderTemplate.h"
+
+#include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/page/DtmPropertyPage.h"
+
+#include "platform/loader/Loader.h"
+
+#include <string>
+
+namespace DtmLib {
+
+void UseProviderTemplate(DtmPropertyPage& page, const RuntimeClassRecord& record, RuntimeClassProvider provider)
+{
+    constexpr UINT kNoTemplate = static_cast<UINT>(-1);
+    if (record.dialogTemplateId == kNoTemplate || record.dialogTemplateId == 0 || page.m_psp.pszTemplate != nullptr ||
+        (page.m_psp.dwFlags & PSP_DLGINDIRECT) != 0) {
+        return;
+    }
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(provider), &module)) {
+        DTM_LOG_ERROR(L"UseProviderTemplate : no library for the template " + std::to_wstring(record.dialogTemplateId));
+        return;
+    }
+    page.Construct(record.dialogTemplateId);
+    page.m_psp.hInstance = module;
+}
+
+}  // namespace DtmLib
