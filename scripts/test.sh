@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs all tests through CTest (one process per test suite);
-# at the end, lists the failed test cases by name.
+# UndefinedBehaviorSanitizer (a warning fails the build), and runs all tests through CTest (one
+# process per test suite); at the end, lists the failed test cases by name.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/check-format.sh
-bash scripts/build.sh build-asan -DWREN_SANITIZE=ON
+bash scripts/build.sh build-asan -DWREN_SANITIZE=ON -DWREN_WERROR=ON
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 rm -rf build-asan/test-registry && mkdir -p build-asan/test-registry

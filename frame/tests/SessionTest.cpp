@@ -142,7 +142,7 @@ TEST_F(SessionTest, UploadSentACommandOncePerItem)
     device.ResetCounters();
     ASSERT_EQ(session->Upload(), Session::Transfer::Done) << Output();
     EXPECT_EQ(device.RequestCount(), device.DistinctRequestCount());
-    EXPECT_EQ(device.RequestCount(3), 1u);
+    EXPECT_EQ(device.RequestCount(13), 1u);  // tag, descriptor and date: one reply
     const auto uploaded = session->ReadOffline(list);
     ASSERT_TRUE(uploaded) << Output();
     ExpectDeviceValues(list, *uploaded, *session);
