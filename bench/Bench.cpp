@@ -8,6 +8,21 @@
 
 namespace wren::bench {
 
+BenchSession StartSession(const Options& options)
+{
+    BenchSession started;
+    started.devNull.reset(std::fopen("/dev/null", "w"));
+    if (!started.devNull) return started;
+    auto session = std::make_unique<frame::Session>(frame::SessionOptions{},
+                                                    frame::FrameConsole{started.devNull.get(), options.err, true});
+    if (!session->Start() || !session->Connect()) {
+        std::fprintf(options.err, "wren-bench: the session against the simulated device did not start\n");
+        return started;
+    }
+    started.session = std::move(session);
+    return started;
+}
+
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
     const auto end = Clock::now() + limit;

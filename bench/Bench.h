@@ -7,11 +7,13 @@
 // they wait, as the reference frame does.
 
 #include "bench/Table.h"
+#include "frame/Session.h"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,14 @@ struct Options {
     std::vector<std::string> only;  // measures to run (all when empty)
     std::FILE* err = stderr;
 };
+
+// A session of the reference frame started and connected to the simulated device, the frame's own
+// output going nowhere; `session` is empty (and the reason on err) when it could not start.
+struct BenchSession {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> devNull{nullptr, &std::fclose};  // outlives the session
+    std::unique_ptr<frame::Session> session;
+};
+BenchSession StartSession(const Options& options);
 
 // The measures; each returns false when it could not run.
 bool MeasureTransactions(const Options& options, Table& table);

@@ -58,14 +58,9 @@ double KiBPerThousand(std::size_t before, std::size_t after, int transactions)
 
 bool MeasureSoak(const Options& options, Table& table)
 {
-    std::FILE* devNull = std::fopen("/dev/null", "w");
-    if (devNull == nullptr) return false;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closeDevNull(devNull, &std::fclose);
-    frame::Session session({}, frame::FrameConsole{devNull, options.err, true});
-    if (!session.Start() || !session.Connect()) {
-        std::fprintf(options.err, "wren-bench: the session against the simulated device did not start\n");
-        return false;
-    }
+    const BenchSession started = StartSession(options);
+    if (!started.session) return false;
+    frame::Session& session = *started.session;
     session.Device().SetAnswerDelay(std::chrono::microseconds{0});
     const int settled = std::min(kSoakSettled, options.soakTransactions / 2);
     const int measured = options.soakTransactions - settled;

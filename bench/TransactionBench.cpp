@@ -187,14 +187,9 @@ std::string DelayText(std::chrono::milliseconds delay)
 
 bool MeasureTransactions(const Options& options, Table& table)
 {
-    std::FILE* devNull = std::fopen("/dev/null", "w");
-    if (devNull == nullptr) return false;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closeDevNull(devNull, &std::fclose);
-    frame::Session session({}, frame::FrameConsole{devNull, options.err, true});
-    if (!session.Start() || !session.Connect()) {
-        std::fprintf(options.err, "wren-bench: the session against the simulated device did not start\n");
-        return false;
-    }
+    const BenchSession started = StartSession(options);
+    if (!started.session) return false;
+    frame::Session& session = *started.session;
     session.Device().SetAnswerDelay(std::chrono::microseconds{0});
     // Warm up: first reads fill caches of the DTM and of the process.
     const Batch warm = Reads(session, 5);

@@ -17,14 +17,9 @@ constexpr char kUploadMeasure[] = "upload";
 
 bool MeasureUpload(const Options& options, Table& table)
 {
-    std::FILE* devNull = std::fopen("/dev/null", "w");
-    if (devNull == nullptr) return false;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closeDevNull(devNull, &std::fclose);
-    frame::Session session({}, frame::FrameConsole{devNull, options.err, true});
-    if (!session.Start() || !session.Connect()) {
-        std::fprintf(options.err, "wren-bench: the session against the simulated device did not start\n");
-        return false;
-    }
+    const BenchSession started = StartSession(options);
+    if (!started.session) return false;
+    frame::Session& session = *started.session;
     const double items = static_cast<double>(session.UploadList().size());
     for (int run = 0; run < options.runs; ++run) {
         DevSim::WrenSimulator& device = session.Device();
