@@ -4,6 +4,7 @@
 #include "testsupport/BoTestSupport.h"
 
 #include "platform/activation/Activation.h"
+#include "platform/automation/Bstr.h"
 #include "platform/automation/ComBstr.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/fdt/FdtDtm.h"
@@ -291,6 +292,26 @@ protected:
         ASSERT_OK(registerServer());
     }
 
+    // A new instance with the frame's environment.
+    void Start(IGenericDtm* dtm, const wchar_t* tag)
+    {
+        VARIANT_BOOL answer = VARIANT_FALSE;
+        ASSERT_OK(CComQIPtr<IPersistPropertyBag>(dtm)->InitNew());
+        ASSERT_OK(CComQIPtr<IDtm>(dtm)->Environment(CComBSTR(tag), frame, &answer));
+    }
+    // Prepared to release and let go: the module may unload afterwards.
+    void TakeDown(CComPtr<IGenericDtm>& dtm)
+    {
+        CComQIPtr<IDtm> lifeCycle(dtm.p);
+        VARIANT_BOOL answer = VARIANT_FALSE;
+        ASSERT_OK(lifeCycle->PrepareToRelease(&answer));
+        ASSERT_TRUE(
+            wren::test::PumpUntil([&] { return frame->Recorder().Count(L"IDtmEvents::OnPreparedToRelease") == 1; }));
+        dtm.Release();
+        lifeCycle.Release();
+        EXPECT_TRUE(wren::test::PumpUntil([&] { return canUnloadNow() == S_OK; }));
+    }
+
     wren::test::ApartmentScope apartment;
     CComPtr<wren::test::FakeFrame> frame = wren::test::FakeFrame::Create();
 };
@@ -352,14 +373,35 @@ TEST_F(BusinessObject, FreshObjectIsCreatedAndRefusesReleaseUntilItHasAnEnvironm
     VARIANT_BOOL answer = VARIANT_TRUE;
     EXPECT_OK(lifeCycle->PrepareToRelease(&answer));
     EXPECT_EQ(answer, VARIANT_FALSE) << "refused while Created";
-    ASSERT_OK(CComQIPtr<IPersistPropertyBag>(dtm.p)->InitNew());
-    ASSERT_OK(lifeCycle->Environment(CComBSTR(L"wren-2"), frame, &answer));
-    ASSERT_OK(lifeCycle->PrepareToRelease(&answer));
-    ASSERT_TRUE(
-        wren::test::PumpUntil([&] { return frame->Recorder().Count(L"IDtmEvents::OnPreparedToRelease") == 1; }));
-    dtm.Release();
     lifeCycle.Release();
-    EXPECT_TRUE(wren::test::PumpUntil([&] { return canUnloadNow() == S_OK; }));
+    Start(dtm, L"wren-2");
+    TakeDown(dtm);
+}
+
+TEST_F(BusinessObject, DescribesProtocolErrorCodesByTheirTranslatedTexts)
+{
+    CComPtr<IGenericDtm> dtm;
+    ASSERT_OK(
+        CoCreateInstance(CLSID_DtmBO, nullptr, CLSCTX_INPROC_SERVER, IID_IGenericDtm, reinterpret_cast<void**>(&dtm)));
+    Start(dtm, L"wren-3");
+    struct Row {
+        std::uint32_t code;
+        const char* text;
+    };
+    const Row rows[] = {
+        {0x800000BA, "The device is busy"},
+        {0x00000000, "No command-specific errors"},
+        {0x0400000D, "Update time adjusted"},
+        {0x80000152, "Access to the simulation file denied"},  // the HART layer's own
+        {0x80000001, "Unknown Error"},
+        {0x800000BB, "Unknown Error"},
+    };
+    for (const Row& row : rows) {
+        CComBSTR text;
+        EXPECT_OK(dtm->GetProtocolErrorDescription(static_cast<LONG>(row.code), &text));
+        EXPECT_EQ(wren::utf8::FromWide(wren::BstrToWString(text)), row.text) << std::hex << row.code;
+    }
+    TakeDown(dtm);
 }
 
 }  // namespace

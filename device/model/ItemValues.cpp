@@ -1,0 +1,32 @@
+#include "device/model/ItemValues.h"
+
+#include "DtmLib/logging/DtmLogger.h"
+
+#include "platform/text/Utf8.h"
+
+#include <exception>
+#include <string>
+
+std::optional<std::int32_t> IntegerValue(const DtmLib::ItemValue& value, const char* who)
+{
+    std::string reason;
+    try {
+        return value.GetIntValue();
+    } catch (const std::exception& error) {
+        reason = error.what();
+    } catch (...) {
+        reason = "unknown failure";
+    }
+    DTM_LOG_ERROR(std::string(who) + " " + wren::utf8::FromWide(value.GetName()) + " is not an integer: " + reason);
+    return std::nullopt;
+}
+
+bool AnyStatusBitSet(DtmLib::ItemValueResultCollection& results, std::span<const StatusBits> tests, const char* who)
+{
+    bool set = false;
+    for (const StatusBits& test : tests) {
+        const std::optional<std::int32_t> value = IntegerValue(results[test.item], who);
+        set = set || (value.value_or(0) & test.mask) != 0;
+    }
+    return set;
+}

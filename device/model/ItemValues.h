@@ -1,0 +1,24 @@
+#pragma once
+// The integer of an item's value for the device model's decisions. A value that is not an
+// integer (text that is no number, an interface pointer) must not end a read or a callback: it
+// gives nothing, logged once here with who asked. Any thread.
+
+#include "DtmLib/data/ItemCollections.h"
+#include "DtmLib/data/Items.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+// The value as a 32-bit integer (an empty value is 0); nothing when it does not convert.
+std::optional<std::int32_t> IntegerValue(const DtmLib::ItemValue& value, const char* who);
+
+// A test of status bits: any bit of the mask set in the item's value.
+struct StatusBits {
+    const wchar_t* item;
+    std::int32_t mask;
+};
+
+// True when a test holds for the results (looked up by name, whatever their read status); an
+// item missing from them (entered empty) or whose value is no integer counts as 0.
+bool AnyStatusBitSet(DtmLib::ItemValueResultCollection& results, std::span<const StatusBits> tests, const char* who);

@@ -1,0 +1,3 @@
+#include "device/model/UpdateRatLocalReadCommand.h"
+
+IMPLEMENT_DYNCREATE(UpdateRatLocalReadCommand, LocalValueReadCommand)

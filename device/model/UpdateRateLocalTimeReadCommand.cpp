@@ -1,0 +1,3 @@
+#include "device/model/UpdateRateLocalTimeReadCommand.h"
+
+IMPLEMENT_DYNCREATE(UpdateRateLocalTimeReadCommand, LocalValueReadCommand)

@@ -1,0 +1,3 @@
+#include "device/model/UpdateRateLocalTimeWriteCommand.h"
+
+IMPLEMENT_DYNCREATE(UpdateRateLocalTimeWriteCommand, LocalValueWriteCommand)

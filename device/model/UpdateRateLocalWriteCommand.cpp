@@ -1,0 +1,3 @@
+#include "device/model/UpdateRateLocalWriteCommand.h"
+
+IMPLEMENT_DYNCREATE(UpdateRateLocalWriteCommand, LocalValueWriteCommand)

@@ -1,0 +1,3 @@
+#include "device/model/UpdateRateMethodLocalReadCommand.h"
+
+IMPLEMENT_DYNCREATE(UpdateRateMethodLocalReadCommand, LocalValueReadCommand)

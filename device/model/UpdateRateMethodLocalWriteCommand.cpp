@@ -1,0 +1,3 @@
+#include "device/model/UpdateRateMethodLocalWriteCommand.h"
+
+IMPLEMENT_DYNCREATE(UpdateRateMethodLocalWriteCommand, LocalValueWriteCommand)

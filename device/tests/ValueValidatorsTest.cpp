@@ -1,0 +1,159 @@
+// The range and length validators over the items of data/validators.xml: one table of item, value
+// and locale with the answer and the error text.
+#include "device/model/ValueValidators.h"
+
+#include "DeviceTestData.h"
+
+#include "DtmLib/bo/DeviceDtmBase.h"
+#include "DtmLib/config/DtmConfiguration.h"
+#include "DtmLib/config/DtmConfigurationHelper.h"
+
+#include "platform/automation/Bstr.h"
+#include "platform/automation/ComVariant.h"
+#include "platform/automation/Locale.h"
+#include "platform/text/Utf8.h"
+#include "testsupport/FakeGenericDtm.h"
+#include "testsupport/HResultChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class ValueValidators : public ::testing::Test {
+protected:
+    ValueValidators()
+    {
+        EXPECT_OK(dtm->LoadConfiguration(wren::test::ReadDeviceTestFile("validators.xml")));
+        auto* root = new DtmLib::DtmConfiguration();
+        root->RegisterElementClasses();
+        helper.SetConfiguration(root);
+        helper.SetGenericDtm(dtm);
+    }
+    ~ValueValidators() override
+    {
+        helper.ClearCaches();
+        ResetLocaleInfoForTesting();
+    }
+
+    struct Answer {
+        bool accepted;
+        std::string error;  // "-" when none was given
+    };
+
+    Answer Validate(DtmLib::ValidatorFunction validator, const wchar_t* item, const CComVariant& value,
+                    IGenericDtm* businessObject)
+    {
+        VARIANT copy;
+        VariantInit(&copy);
+        EXPECT_OK(VariantCopy(&copy, &value));
+        BSTR error = nullptr;
+        const VARIANT_BOOL accepted = validator(item, businessObject, copy, &error, &helper);
+        EXPECT_TRUE(accepted == VARIANT_TRUE || accepted == VARIANT_FALSE);
+        Answer answer{accepted == VARIANT_TRUE,
+                      error != nullptr ? wren::utf8::FromWide(wren::BstrToWString(error)) : "-"};
+        SysFreeString(error);
+        return answer;
+    }
+
+    CComPtr<wren::test::FakeGenericDtm> dtm = wren::test::FakeGenericDtm::Create();
+    DtmLib::DtmConfigurationHelper helper;
+};
+
+struct ValidationCase {
+    DtmLib::ValidatorFunction validator;
+    const wchar_t* item;
+    CComVariant value;
+    const wchar_t* decimalSeparator;
+    bool accepted;
+    const char* error;
+};
+
+TEST_F(ValueValidators, AcceptRefuseAndErrorTextByItemTypeLimitsAndValue)
+{
+    const DtmLib::ValidatorFunction range = RangeValidator;
+    const DtmLib::ValidatorFunction length = LengthValidator;
+    const ValidationCase cases[] = {
+        // Int16, [0, 100], compared as 32-bit integers.
+        {range, L"int16_item", CComVariant(100), L".", true, "-"},
+        {range, L"int16_item", CComVariant(0), L".", true, "-"},
+        {range, L"int16_item", CComVariant(101), L".", false, "0 to 100"},
+        {range, L"int16_item", CComVariant(-1), L".", false, "0 to 100"},
+        {range, L"int16_item", CComVariant(L"50"), L".", true, "-"},
+        {range, L"int16_item", CComVariant(L"fifty"), L".", false, "-"},
+        {range, L"int16_item", CComVariant(100000), L".", false, "0 to 100"},
+        // UInt8 is compared as a 16-bit integer, so 255 fits.
+        {range, L"uint8_item", CComVariant(255), L".", true, "-"},
+        {range, L"uint8_item", CComVariant(256), L".", false, "0 to 255"},
+        // UInt32 as a 64-bit integer.
+        {range, L"uint32_item", CComVariant(L"4294967295"), L".", true, "-"},
+        {range, L"uint32_item", CComVariant(L"4294967296"), L".", false, "32 bits"},
+        // Bit as an unsigned byte: a negative value does not convert.
+        {range, L"bit_item", CComVariant(1), L".", true, "-"},
+        {range, L"bit_item", CComVariant(2), L".", false, "0 or 1"},
+        {range, L"bit_item", CComVariant(-1), L".", false, "-"},
+        // Float, [0.5, 1.5], compared as 32-bit floats; texts with the user's separator.
+        {range, L"float_item", CComVariant(0.5), L".", true, "-"},
+        {range, L"float_item", CComVariant(1.5), L".", true, "-"},
+        {range, L"float_item", CComVariant(1.50001), L".", false, "0.5 to 1.5"},
+        {range, L"float_item", CComVariant(L"1.5"), L".", true, "-"},
+        {range, L"float_item", CComVariant(L"1,5"), L",", true, "-"},
+        {range, L"float_item", CComVariant(L"0,49"), L",", false, "0.5 to 1.5"},
+        {range, L"float_item", CComVariant(L"1,50001"), L",", false, "0.5 to 1.5"},
+        {range, L"float_item", CComVariant(1.0), L",", true, "-"},
+        {range, L"float_item", CComVariant(L"nan"), L".", false, "-"},
+        // Missing configuration refuses without text.
+        {range, L"no_min_item", CComVariant(5), L".", false, "-"},
+        {range, L"plain_item", CComVariant(5), L".", false, "-"},
+        {range, L"no_such_item", CComVariant(5), L".", false, "-"},
+        {range, L"text_item", CComVariant(5), L".", false, "-"},
+        // Length [1, 8] of the value's text; compared unsigned.
+        {length, L"text_item", CComVariant(L""), L".", false, "1 to 8 characters"},
+        {length, L"text_item", CComVariant(L"12345678"), L".", true, "-"},
+        {length, L"text_item", CComVariant(L"123456789"), L".", false, "1 to 8 characters"},
+        {length, L"negative_min_item", CComVariant(L"1234"), L".", false, "never"},
+        {length, L"number_item", CComVariant(12345), L".", false, "4 digits"},
+        {length, L"number_item", CComVariant(1234), L".", true, "-"},
+        {length, L"number_item", CComVariant(1.5), L",", true, "-"},
+        // Missing configuration accepts.
+        {length, L"plain_item", CComVariant(L"anything at all"), L".", true, "-"},
+        {length, L"int16_item", CComVariant(L"anything at all"), L".", true, "-"},
+        {length, L"no_such_item", CComVariant(L"anything at all"), L".", true, "-"},
+    };
+    for (const ValidationCase& c : cases) {
+        ASSERT_TRUE(SetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, c.decimalSeparator));
+        const Answer answer = Validate(c.validator, c.item, c.value, dtm);
+        const std::string row = wren::utf8::FromWide(c.item) + " " + std::to_string(c.value.vt) +
+                                (c.validator == range ? " range" : " length");
+        EXPECT_EQ(answer.accepted, c.accepted) << row;
+        EXPECT_EQ(answer.error, c.error) << row;
+    }
+}
+
+TEST_F(ValueValidators, InterfacePointerIsRefusedWithoutText)
+{
+    CComVariant unknown;
+    unknown.vt = VT_UNKNOWN;
+    unknown.punkVal = static_cast<IGenericDtm*>(dtm.p);
+    unknown.punkVal->AddRef();
+    for (DtmLib::ValidatorFunction validator : {RangeValidator, LengthValidator}) {
+        const Answer answer =
+            Validate(validator, validator == RangeValidator ? L"int16_item" : L"text_item", unknown, dtm);
+        EXPECT_FALSE(answer.accepted);
+        EXPECT_EQ(answer.error, "-");
+    }
+}
+
+TEST_F(ValueValidators, RangeRefusesWithoutBusinessObjectOrHelper)
+{
+    EXPECT_FALSE(Validate(RangeValidator, L"int16_item", CComVariant(5), nullptr).accepted);
+    BSTR error = nullptr;
+    VARIANT value;
+    VariantInit(&value);
+    EXPECT_EQ(RangeValidator(L"int16_item", dtm, value, &error, nullptr), VARIANT_FALSE);
+    EXPECT_EQ(LengthValidator(L"text_item", dtm, value, &error, nullptr), VARIANT_TRUE);
+    EXPECT_EQ(error, nullptr);
+}
+
+}  // namespace
