@@ -34,6 +34,8 @@ function(wren_test target)
   endif()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Tests read the device data as the build puts it together (WREN_DATA_OUTPUT_DIR).
+  add_dependencies(${target} WrenData)
   wren_precompile(${target} test)
 
   # Suites whose sources start threads get the label "threaded" (scripts/test-tsan.sh).

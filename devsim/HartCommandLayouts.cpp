@@ -332,7 +332,16 @@ std::vector<LayoutField> FieldsOf(DtmLib::ConfigurationElementList* list)
         if (parameter->IsConstantParam()) field.constant = parameter->GetValue();
         fields.push_back(std::move(field));
     }
-    return fields;
+    // The bits the DTM reads out of a whole status byte are no fields of the device's layout.
+    auto shape = [](const LayoutField& field) {
+        return std::tuple<std::size_t, std::size_t, int>{static_cast<std::size_t>(field.position),
+                                                         static_cast<std::size_t>(field.length), field.bitmask};
+    };
+    std::vector<LayoutField> own;
+    for (const LayoutField& field : fields) {
+        if (!IsBitViewOfWholeField(fields, field, shape)) own.push_back(field);
+    }
+    return own;
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 //
 // Stateless; any thread.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +45,20 @@ const std::vector<CommandLayout>& HartCommandLayouts();
 // The table's layout of the command with that number whose constant request fields have these
 // values (in request order); null when the table has none.
 const CommandLayout* FindHartLayout(std::uint16_t number, bool extended, const std::vector<std::wstring>& constants);
+
+// Whether `bits`, a field with a bitmask, lies in bytes that a whole field (no bitmask) of the same
+// list carries: a status bit the DTM reads out of a byte the device sends whole, decided by that
+// byte. `shape(field)` gives {position, size, bitmask}.
+template <class Fields, class Shape>
+bool IsBitViewOfWholeField(const Fields& fields, const typename Fields::value_type& bits, Shape shape)
+{
+    const auto [position, size, mask] = shape(bits);
+    if (mask == 0) return false;
+    return std::any_of(fields.begin(), fields.end(), [&](const auto& whole) {
+        const auto [wholePosition, wholeSize, wholeMask] = shape(whole);
+        return wholeMask == 0 && wholePosition <= position && position + size <= wholePosition + wholeSize;
+    });
+}
 
 // The constant values of a request, in order: the key FindHartLayout takes.
 std::vector<std::wstring> ConstantsOf(const std::vector<LayoutField>& request);

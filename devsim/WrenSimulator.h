@@ -21,7 +21,9 @@
 //   A command with parameter groups (read per device variable) takes the group whose code is
 //   its first data byte. A read command whose request carries items (commands 11 and 21: a tag)
 //   is answered only when they hold the device's own values; otherwise the device stays silent.
-// - A write command is refused with 7 while "write_protect" is 1; after a write the
+// - A write command is refused with 7 while "write_protect" is 1, and with the code the public
+//   command specifications give for a bad value (WrenRefusals.h); a value the device adjusts is
+//   stored with a warning code (8, 14). After a write the
 //   configuration change counter counts up and the status byte reports the change until
 //   command 38. Command 42 restarts the device (cold start reported in the next reply).
 // - Faults switched on with Inject come first (Fault.h).
@@ -143,7 +145,8 @@ private:
     Selection SelectLocked(std::uint16_t number, bool extended, const Bytes& data) const;
     HartReply CarryOutLocked(const HartRequest& request);
     Bytes ReplyDataLocked(const Command& command, const Bytes& requestData) const;
-    void StoreRequestLocked(const Command& command, const Bytes& data);
+    // The items a write's request carries, decoded (its constants left out).
+    static std::map<std::wstring, Value> SentItems(const Command& command, const Bytes& data);
     // Whether the items a read command sends (a tag, for commands 11 and 21) are the device's own.
     bool AddressedLocked(const Command& command, const Bytes& data) const;
 

@@ -4,11 +4,13 @@
 #include "devsim/WrenSimulator.h"
 
 #include "devsim/HartCommandLayouts.h"
+#include "devsim/WrenRefusals.h"
 
 #include "hartlib/HartConfiguration.h"
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 namespace DevSim {
 
@@ -251,6 +253,7 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
         return StatusOnlyLocked(selection.responseCode);
     }
     const Command& command = *selection.command;
+    std::uint8_t warning = kResponseSuccess;
     if (!command.writes && !AddressedLocked(command, request.data)) {
         HartReply silent;
         silent.kind = HartReply::Kind::NoAnswer;
@@ -261,14 +264,21 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
         if (protect != m_state.end() && AsInteger(protect->second) == 1) {
             return StatusOnlyLocked(kResponseWriteProtected);
         }
-        StoreRequestLocked(command, request.data);
+        const std::map<std::wstring, Value> sent = SentItems(command, request.data);
+        WriteCheck check = CheckWrite(command.number, extended, sent, m_state);
+        if (check.refused) {
+            return StatusOnlyLocked(check.responseCode);
+        }
+        for (const auto& [item, value] : sent) m_state[item] = value;
+        for (auto& [item, value] : check.adjusted) m_state[item] = std::move(value);
+        warning = check.responseCode;
         Value& counter = m_state[kConfigurationChangeCounterItem];
         counter = Value((AsInteger(counter) + 1) & 0xFFFF);
         m_configurationChanged = true;
     }
 
     HartReply reply;
-    reply.responseCode = kResponseSuccess;
+    reply.responseCode = warning;
     if (!extended && command.number == kResetConfigurationChangedFlag) {
         m_configurationChanged = false;
         reply.data.assign(2, 0);
@@ -307,16 +317,18 @@ bool WrenSimulator::AddressedLocked(const Command& command, const Bytes& data) c
     return true;
 }
 
-void WrenSimulator::StoreRequestLocked(const Command& command, const Bytes& data)
+std::map<std::wstring, Value> WrenSimulator::SentItems(const Command& command, const Bytes& data)
 {
+    std::map<std::wstring, Value> sent;
     for (const Parameter& parameter : command.request) {
         if (parameter.constant) {
             continue;
         }
         if (std::optional<Value> value = DecodeField(parameter.layout, data, parameter.position)) {
-            m_state[parameter.name] = std::move(*value);
+            sent[parameter.name] = std::move(*value);
         }
     }
+    return sent;
 }
 
 Bytes WrenSimulator::ReplyDataLocked(const Command& command, const Bytes& requestData) const
@@ -347,9 +359,13 @@ Bytes WrenSimulator::ReplyDataLocked(const Command& command, const Bytes& reques
         data[0] = static_cast<std::uint8_t>(command.number >> 8);
         data[1] = static_cast<std::uint8_t>(command.number & 0xFFu);
     }
+    auto shape = [](const Parameter& parameter) {
+        return std::tuple<std::size_t, std::size_t, int>{
+            parameter.position, static_cast<std::size_t>(FieldSize(parameter.layout)), parameter.layout.bitmask};
+    };
     for (const Parameter& parameter : command.reply) {
         const auto item = source.find(parameter.name);
-        if (item == source.end()) {
+        if (item == source.end() || IsBitViewOfWholeField(command.reply, parameter, shape)) {
             continue;
         }
         const auto value = m_state.find(item->second);

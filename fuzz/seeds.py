@@ -5,16 +5,32 @@ fixtures and templates, in the input layout each target reads (see the comment a
 
     fuzz/seeds.py [target ...]   the seeds and dictionaries of the targets named (default: all)"""
 
+import atexit
 import hashlib
 import pathlib
+import shutil
 import struct
 import sys
+import tempfile
 import zlib
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CORPUS = ROOT / "fuzz" / "corpus"
 DATA = ROOT / "device" / "data"
 ONLY = set(sys.argv[1:])
+
+# The configuration files are generated from device/datasrc, as the build does.
+sys.path.insert(0, str(ROOT / "tools" / "devicedata"))
+import generate  # noqa: E402
+
+GENERATED = pathlib.Path(tempfile.mkdtemp(prefix="wren-seeds-"))
+atexit.register(shutil.rmtree, GENERATED, True)
+generate.generate(ROOT / "device" / "datasrc", GENERATED)
+
+
+def data_files():
+    """The data folder's XML files as the build puts them together."""
+    return sorted(list(DATA.glob("*.xml")) + list(GENERATED.glob("*.xml")), key=lambda path: path.name)
 
 
 def write(target, data):
@@ -100,7 +116,7 @@ write("registry_text", "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n\"Old\"=\"format 1\"\n")
 
 # --- the XML DOM: flags, an XPath, a zero byte, the document ------------------------------
 queries = ["//*", "/*/*[1]/@*", "//fdt:*", "//text()", "count(//*)", "//*[@name='x']/..", "/fdt:FDT//*[last()]"]
-for i, path in enumerate(sorted(DATA.glob("*.xml"))):
+for i, path in enumerate(data_files()):
     write("xml_dom", bytes([2 | (i & 1)]) + queries[i % len(queries)].encode() + b"\0" + path.read_bytes())
 for name, path in [("x", "DeviceStatus.xml"), ("fdt:x", "DataExchangeRequest.xml"), ("y", "OnlineCompare.xml")]:
     write("xml_dom", b"\x06" + name.encode() + b"\0" + template(path))  # elements and attributes added
@@ -183,10 +199,10 @@ for index, name in enumerate(TYPES):
           bytes([5]) + struct.pack("<q", -7))
 
 # --- the configuration loaders --------------------------------------------------------------
-for path in [DATA / "DtmConfiguration.xml", ROOT / "CoreLib/DtmLib/tests/data/DtmConfiguration.xml",
+for path in [GENERATED / "DtmConfiguration.xml", ROOT / "CoreLib/DtmLib/tests/data/DtmConfiguration.xml",
              ROOT / "CoreLib/DtmLib/tests/data/DataSourceConfiguration.xml"]:
     write("configuration", b"\x00" + path.read_bytes())
-for path in [DATA / "HartConfiguration.xml", ROOT / "hartlib/tests/data/HartConfiguration.xml",
+for path in [GENERATED / "HartConfiguration.xml", ROOT / "hartlib/tests/data/HartConfiguration.xml",
              ROOT / "hartlib/tests/data/HartProtocol.xml", ROOT / "hartlib/tests/data/NoCommandSection.xml"]:
     write("configuration", b"\x01" + path.read_bytes())
 
@@ -301,7 +317,7 @@ station = ("<Station xmlns='x-schema:Fuzz.xml' xmlns:t='x-schema:FDTDataTypesSch
            "</Station>")
 write("xdr_schema", b"\x00" + (XDR_TESTS / "XdrStation.xml").read_bytes().replace(b"XdrTypes.xml", b"Fuzz.xml") +
       b"\0" + station.encode())
-for path in sorted(DATA.glob("*.xml")):
+for path in data_files():
     text = path.read_bytes()
     for index, name in enumerate(SCHEMAS[1:], start=1):
         if ("x-schema:" + name).encode() in text and index != 1:
@@ -363,11 +379,11 @@ def xml_names(paths):
 
 XML_SYNTAX = ["<?xml version=\"1.0\"?>", "<!DOCTYPE a [", "<!ENTITY e \"", "&e;", "&#x", "&amp;", "<![CDATA[", "]]>",
               "<!--", "-->", "<?", "?>", "</", "/>", "xmlns=", "xmlns:fdt=", "encoding=\"UTF-16\"", " xml:space=\"preserve\""]
-templates = sorted(DATA.glob("*.xml"))
+templates = data_files()
 write_dict("xml.dict", xml_names(templates) | set(XML_SYNTAX) |
            {"//", "/@", "[1]", "[last()]", "text()", "node()", "count(", "..", "|", "*", "fdt:", "ancestor::",
             "following-sibling::", "bin.hex", "dateTime"})
-config_files = [DATA / "DtmConfiguration.xml", DATA / "HartConfiguration.xml",
+config_files = [GENERATED / "DtmConfiguration.xml", GENERATED / "HartConfiguration.xml",
                 ROOT / "hartlib/tests/data/HartProtocol.xml", ROOT / "CoreLib/DtmLib/tests/data/DtmConfiguration.xml"]
 write_dict("configuration.dict", xml_names(config_files) | set(XML_SYNTAX) |
            {"true", "false", "Static", "Dynamic", "ApplicationRequest", "UInt8", "Float", "PackedAscii", "Bit"})

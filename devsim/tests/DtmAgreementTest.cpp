@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -193,6 +194,23 @@ TEST_F(DtmAgreementTest, EveryReplyFieldReadsAsTheDeviceStateHoldsIt)
     }
 }
 
+// Values the Wren takes for the items whose values it checks before a write; other items count up.
+std::optional<double> AcceptedValue(const std::wstring& item)
+{
+    static const std::pair<const wchar_t*, double> accepted[] = {
+        {L"sensor1_digital_units", 33},   {L"pv_range_units", 33},
+        {L"loop_current_mode", 1},        {L"compat_burst_trig_mode_", 1},
+        {L"compat_burst_trig_class_", 0}, {L"compat_burst_trig_units_", 33},
+        {L"compat_burst_vars_", 3},       {L"compat_burst_cmd_", 48},
+        {L"compat_burst_mode_", 1},       {L"join_mode", 1},
+        {L"lowerRange_value", 2.5},  // a span of 10, the minimum
+    };
+    for (const auto& [prefix, value] : accepted) {
+        if (item.rfind(prefix, 0) == 0) return value;
+    }
+    return std::nullopt;
+}
+
 TEST_F(DtmAgreementTest, EveryWrittenFieldReachesTheDeviceState)
 {
     for (auto [command, transaction] : DeviceCommands(false)) {
@@ -217,13 +235,16 @@ TEST_F(DtmAgreementTest, EveryWrittenFieldReachesTheDeviceState)
                 value = CComVariant(L"12/24/2023");
                 kept = std::wstring(L"12/24/2023");
             } else if (type == L"Float") {
-                value = CComVariant(12.5);
-                kept = 12.5;
+                const double number = AcceptedValue(parameter->GetName()).value_or(12.5);
+                value = CComVariant(number);
+                kept = number;
             } else if (type == L"Time_Value") {
                 value = CComVariant(120);  // seconds
                 kept = std::int64_t{120 * kUnitsPerSecond};
             } else {
-                const std::int64_t number = (DevSim::AsInteger(*device.Get(parameter->GetName())) + 1) % 200;
+                const std::optional<double> accepted = AcceptedValue(parameter->GetName());
+                const std::int64_t number = accepted ? static_cast<std::int64_t>(*accepted)
+                                                     : (DevSim::AsInteger(*device.Get(parameter->GetName())) + 1) % 200;
                 value = CComVariant(static_cast<int>(number));
                 kept = number;
             }

@@ -1,0 +1,132 @@
+// The device data against the simulated Wren through the command line: every writable item goes
+// to the device and reads back equal, bad values are refused with the codes a Wren gives, and
+// "DEVICE_STATUS" follows the device's status bytes through the alert groups.
+
+#include "frame/FrameCommands.h"
+
+#include "FrameTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class DeviceDataSessionTest : public wren::test::RegisteredFrameTest {
+protected:
+    // The exit code and what the command printed.
+    std::pair<int, std::string> Run(std::vector<std::string> args)
+    {
+        wren::test::File out{std::tmpfile()};
+        args.push_back("--quiet");
+        const int exit = wren::frame::RunCommand(args, out.get(), out.get());
+        return {exit, wren::test::Contents(out.get())};
+    }
+};
+
+// One write per item, read back through the same command line; the printed value is the item
+// formatted as its configuration says.
+TEST_F(DeviceDataSessionTest, EveryWritableItemReadsBackAsWritten)
+{
+    struct Case {
+        const char* assignment;
+        const char* shown;  // what "write" prints when it reads the item back
+    };
+    const Case cases[] = {
+        {"tag=TT-101", "tag = TT-101"},
+        {"longTag=Boiler feed temperature", "longTag = Boiler feed temperature"},
+        {"descriptor=BOILER INLET", "descriptor = BOILER INLET"},
+        {"message=CHECKED 2026", "message = CHECKED 2026"},
+        {"date=2/28/2024", "date = 2/28/2024"},
+        {"final_assembly_number=4242", "final_assembly_number = 4242"},
+        {"polling_address=15", "polling_address = 15"},
+        {"pv_damping=2.5", "pv_damping = 2.5"},
+        {"sensor1_digital_units=33", "sensor1_digital_units = "},
+        {"upperRange_value=150", "upperRange_value = 150"},
+        {"lowerRange_value=-10", "lowerRange_value = -10"},
+        {"compat_update_per_1=120", "compat_update_per_1 = 120"},
+        {"compat_burst_cmd_2=48", "compat_burst_cmd_2 = "},
+        {"compat_burst_vars_0_2=3", "compat_burst_vars_0_2 = "},
+        {"compat_burst_trig_mode_0=1", "compat_burst_trig_mode_0 = "},
+        {"compat_burst_mode_2=1", "compat_burst_mode_2 = "},
+        {"join_mode=1", "join_mode = "},
+        {"network_id=4321", "network_id = 4321"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        const auto [exit, text] = Run({"write", c.assignment});
+        EXPECT_EQ(exit, wren::frame::kExitOk) << text;
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+    }
+}
+
+// A value the Wren does not take is refused with the code of the public command specifications,
+// and the device keeps its value.
+TEST_F(DeviceDataSessionTest, BadValuesAreRefusedAsAWrenRefusesThem)
+{
+    struct Case {
+        const char* assignment;
+        const char* refusal;  // empty: accepted with a warning, the adjusted value is printed
+    };
+    const Case cases[] = {
+        {"polling_address=64", "refused with response code 2"},
+        {"loop_current_mode=5", "refused with response code 12"},
+        {"date=2/30/2011", "refused with response code 9"},
+        {"pv_damping=33", "refused with response code 3"},
+        {"pv_damping=-5", "refused with response code 4"},
+        {"pv_range_units=7", "refused with response code 18"},      // a pressure unit
+        {"sensor1_digital_units=7", "refused with response code 12"},  // on a temperature sensor
+        {"lowerRange_value=900", "refused with response code 9"},
+        {"lowerRange_value=-300", "refused with response code 10"},
+        {"upperRange_value=900", "refused with response code 11"},
+        {"upperRange_value=-1", "refused with response code 9"},  // below the lower range value
+        {"compat_burst_trig_mode_0=9", "refused with response code 13"},
+        {"compat_burst_trig_class_1=3", "refused with response code 11"},
+        {"compat_burst_trig_units_2=7", "refused with response code 12"},
+        {"compat_burst_vars_1_0=17", "refused with response code 2"},
+        {"compat_burst_cmd_0=13", "refused with response code 2"},
+        {"compat_burst_mode_1=9", "refused with response code 2"},
+        {"join_mode=7", "refused with response code 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        const auto [exit, text] = Run({"write", c.assignment});
+        EXPECT_EQ(exit, wren::frame::kExitFailed) << text;
+        EXPECT_NE(text.find(c.refusal), std::string::npos) << text;
+    }
+    // No period is below the shortest update period: the device takes one second instead, with a warning.
+    const auto [exit, text] = Run({"write", "compat_update_per_0=0"});
+    EXPECT_NE(text.find("compat_update_per_0 = 1"), std::string::npos) << text;
+    (void)exit;
+}
+
+TEST_F(DeviceDataSessionTest, DeviceStatusIsTheMostSevereAlertGroupTheStatusBytesSet)
+{
+    struct Case {
+        std::vector<std::string> device;  // --device settings
+        const char* status;
+    };
+    const Case cases[] = {
+        {{}, "DEVICE_STATUS = 0"},
+        {{"device_specific_status_0=1"}, "DEVICE_STATUS = 1"},  // sensor failure
+        {{"device_specific_status_2=1"}, "DEVICE_STATUS = 2"},  // supply voltage low
+        {{"standardized_status_0=1"}, "DEVICE_STATUS = 3"},     // simulation active
+        {{"extended_fld_device_status=4", "standardized_status_0=1"}, "DEVICE_STATUS = 1"},
+        {{"device_specific_status_2=1", "device_specific_status_5=16"}, "DEVICE_STATUS = 2"},
+        {{"device_specific_status_5=2"}, "DEVICE_STATUS = 0"},  // a bit no alert reads
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"read", "DEVICE_STATUS"};
+        for (const std::string& setting : c.device) {
+            args.push_back("--device");
+            args.push_back(setting);
+        }
+        SCOPED_TRACE(c.status);
+        const auto [exit, text] = Run(args);
+        EXPECT_EQ(exit, wren::frame::kExitOk) << text;
+        EXPECT_NE(text.find(c.status), std::string::npos) << text;
+    }
+}
+
+}  // namespace

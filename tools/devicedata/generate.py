@@ -1,0 +1,379 @@
+#!/usr/bin/env python3
+"""Writes the device's configuration files from their sources.
+
+    generate.py SOURCE_DIR OUTPUT_DIR
+    generate.py --state SOURCE_DIR OUTPUT_FILE
+
+SOURCE_DIR holds
+  catalogue/*.xml          the HART commands with their request and reply layouts and the data
+                           items their fields carry (and the DTM-side items no command carries);
+  DtmConfiguration/*.xml   hand-written sections of "DtmConfiguration.xml";
+  HartConfiguration/*.xml  hand-written sections of "HartConfiguration.xml";
+  Languages/<id>/*.xml     the texts of language <id> ("stringSection"), for "Languages/<id>/string.xml".
+A fragment file has the root <configuration> holding any sections. Same-named sections of all
+fragments (files in name order) are merged after the generated "dataItemSection" and
+"commandSection"; two children of one section with the same name fail the run.
+
+The catalogue (root <catalogue>):
+  <responseCodes name="every">            a named set of response codes
+    <responseCode code="0" name="..."/>
+  <command name type operation commandNumber responseCodes="every write" [carriesItems="false"]>
+    <request>/<reply> with
+      <field item="x" position="0" [length] [bitmask shiftRight format source reads="false"]/>
+                 a field that carries the data item x (type and, unless given, length from it);
+      <field name="n" type="T" position length/>   a field that is no data item;
+      <constant name="n" type="T" position length value/>   a request field of fixed value;
+    <extensionReply>...</extensionReply>  copied as it stands (parameter groups of command 33);
+    <responseCode code name/>             codes of this command beside its named sets;
+    <item name type access storageType label ...>   a data item (dataItem of the output), with
+                                          its validators; "default" is the simulator's value;
+                                          "cachable" marks values that never change while
+                                          connected; "secret" marks a join key (the platform has
+                                          no hook for it yet, so it stays in the catalogue).
+  <item .../>                             a data item that no command carries.
+
+The DTM reads an item with the last read command in "HartConfiguration.xml" whose reply carries
+it. Commands are written in command-number order, except that a command whose field says
+reads="false" (or that says carriesItems="false": it reads by tag what command 0 reads) comes
+before the command that reads the item.
+
+Writes OUTPUT_DIR/DtmConfiguration.xml, OUTPUT_DIR/HartConfiguration.xml and the string files; with --state, the
+simulated device's factory state (the items' "default" values) as rows of a C++ table
+({L"item", value},) into OUTPUT_FILE, which the simulator compiles. A "default" is a number, a
+text for text types, "nan", or for a "Time_Value" seconds as "60s". Any error is printed as
+"file: message" and the exit status is 1; nothing is written then.
+"""
+
+import copy
+import heapq
+import pathlib
+import sys
+import xml.etree.ElementTree as ET
+
+TYPE_LENGTHS = {
+    "UInt8": 1, "Int8": 1, "Bit": 1, "Bool": 1, "Byte": 1, "UInt16": 2, "Int16": 2, "UInt24": 3,
+    "Int24": 3, "UInt32": 4, "Int32": 4, "Float": 4, "Time_Value": 4, "DATE": 3, "Double": 8,
+}
+VARIABLE_LENGTH_TYPES = {"PackedAscii", "String", "ByteArray"}
+# Catalogue attributes that do not go into the output.
+ITEM_ONLY_ATTRIBUTES = {"default", "secret"}
+FIELD_ONLY_ATTRIBUTES = {"item", "reads"}
+COMMAND_ONLY_ATTRIBUTES = {"responseCodes", "carriesItems"}
+
+
+class DataError(Exception):
+    pass
+
+
+def parse(path):
+    try:
+        parser = ET.XMLParser(target=ET.TreeBuilder(insert_comments=False))
+        return ET.parse(path, parser).getroot()
+    except ET.ParseError as error:
+        raise DataError(f"{path}: {error}") from None
+
+
+class Catalogue:
+    def __init__(self, files):
+        self.items = {}          # name -> (element, file)
+        self.item_order = []
+        self.commands = []       # (element, file)
+        self.code_sets = {}      # name -> [(code, name)]
+        for path in files:
+            root = parse(path)
+            if root.tag != "catalogue":
+                raise DataError(f"{path}: root element is <{root.tag}>, not <catalogue>")
+            for child in root:
+                if child.tag == "item":
+                    self.add_item(child, path)
+                elif child.tag == "command":
+                    self.commands.append((child, path))
+                    for item in child.findall("item"):
+                        self.add_item(item, path)
+                elif child.tag == "responseCodes":
+                    name = child.get("name", "")
+                    if name in self.code_sets:
+                        raise DataError(f"{path}: response code set '{name}' defined twice")
+                    self.code_sets[name] = [(int(c.get("code")), c.get("name")) for c in child]
+                else:
+                    raise DataError(f"{path}: unknown catalogue element <{child.tag}>")
+
+    def add_item(self, element, path):
+        name = element.get("name", "")
+        if not name:
+            raise DataError(f"{path}: an item without a name")
+        if name in self.items:
+            raise DataError(f"{path}: item '{name}' defined twice (also in {self.items[name][1]})")
+        if element.get("type") is None:
+            raise DataError(f"{path}: item '{name}' has no type")
+        self.items[name] = (element, path)
+        self.item_order.append(name)
+
+
+def field_param(field, catalogue, command, path):
+    """The <param> of a request or reply field."""
+    attributes = {}
+    if field.tag == "constant":
+        attributes = {"name": field.get("name"), "type": field.get("type"), "position": field.get("position"),
+                      "length": field.get("length"), "isConstantParam": "true", "value": field.get("value")}
+    elif field.get("item") is not None:
+        name = field.get("item")
+        if name not in catalogue.items:
+            raise DataError(f"{path}: command '{command}' carries the unknown item '{name}'")
+        item_type = catalogue.items[name][0].get("type")
+        if field.get("type") not in (None, item_type):
+            raise DataError(f"{path}: command '{command}' field '{name}' is {field.get('type')}, the item {item_type}")
+        length = field.get("length")
+        if length is None:
+            if item_type not in TYPE_LENGTHS:
+                raise DataError(f"{path}: command '{command}' field '{name}' of type {item_type} needs a length")
+            length = str(TYPE_LENGTHS[item_type])
+        attributes = {"name": name, "type": item_type, "position": field.get("position"), "length": length}
+        for key, value in field.attrib.items():
+            if key not in FIELD_ONLY_ATTRIBUTES and key not in attributes and key != "type":
+                attributes[key] = value
+    else:
+        attributes = dict(field.attrib)
+    for key in ("name", "type", "position", "length"):
+        if not attributes.get(key):
+            raise DataError(f"{path}: command '{command}' has a field without '{key}'")
+    return ET.Element("param", attributes)
+
+
+def check_layout(params, command, part, path):
+    """Whole fields do not overlap, nor do bit fields; a bit field may lie in a byte that a whole
+    field also carries (a bit of a status byte that decides an alert). Each length fits its type."""
+    whole, bits = set(), {}
+    for param in params:
+        name, kind = param.get("name"), param.get("type")
+        try:
+            position, length = int(param.get("position")), int(param.get("length"))
+            mask = int(param.get("bitmask", "0"))
+        except ValueError:
+            raise DataError(f"{path}: command '{command}' {part} field '{name}': position, length and bitmask must be numbers") from None
+        if kind in TYPE_LENGTHS and length != TYPE_LENGTHS[kind]:
+            raise DataError(f"{path}: command '{command}' {part} field '{name}' of type {kind} has length {length}")
+        if length <= 0 or position < 0:
+            raise DataError(f"{path}: command '{command}' {part} field '{name}' has no room")
+        if mask >= 1 << (8 * length):
+            raise DataError(f"{path}: command '{command}' {part} field '{name}' has a bitmask wider than the field")
+        for byte in range(position, position + length):
+            if mask == 0:
+                if byte in whole:
+                    raise DataError(f"{path}: command '{command}' {part} field '{name}' overlaps another at byte {byte}")
+                whole.add(byte)
+            else:
+                shift = 8 * (position + length - 1 - byte)
+                byte_mask = (mask >> shift) & 0xFF
+                if bits.get(byte, 0) & byte_mask:
+                    raise DataError(f"{path}: command '{command}' {part} field '{name}' shares a bit of byte {byte} with another")
+                bits[byte] = bits.get(byte, 0) | byte_mask
+
+
+def build_command(element, path, catalogue):
+    name = element.get("name", "")
+    if not name:
+        raise DataError(f"{path}: a command without a name")
+    out = ET.Element("command", {k: v for k, v in element.attrib.items() if k not in COMMAND_ONLY_ATTRIBUTES})
+    transaction = ET.SubElement(out, "transaction")
+    for part in ("request", "reply"):
+        source = element.find(part)
+        params = [field_param(f, catalogue, name, path) for f in (source if source is not None else [])]
+        check_layout(params, name, part, path)
+        target = ET.SubElement(transaction, part)
+        target.extend(params)
+    extension = element.find("extensionReply")
+    if extension is not None:
+        transaction.append(copy.deepcopy(extension))
+        for param in extension.iter("param"):
+            if param.get("name") not in catalogue.items:
+                raise DataError(f"{path}: command '{name}' groups the unknown item '{param.get('name')}'")
+    codes = {}
+    for set_name in element.get("responseCodes", "").split():
+        if set_name not in catalogue.code_sets:
+            raise DataError(f"{path}: command '{name}' names the unknown response code set '{set_name}'")
+        for code, text in catalogue.code_sets[set_name]:
+            codes[code] = text
+    for code in element.findall("responseCode"):
+        number = int(code.get("code"))
+        if number in codes:
+            raise DataError(f"{path}: command '{name}' has response code {number} twice")
+        codes[number] = code.get("name")
+    if codes:
+        section = ET.SubElement(out, "responseCodes")
+        for number in sorted(codes):
+            ET.SubElement(section, "responseCode", {"name": codes[number], "code": str(number)})
+    return out
+
+
+def carried_reads(element):
+    """(items the command's reply gives the DTM, items it carries but leaves to another command)."""
+    reads, leaves = set(), set()
+    if element.get("operation") != "read":
+        return reads, leaves
+    everything_left = element.get("carriesItems") == "false"
+    reply = element.find("reply")
+    for field in (reply if reply is not None else []):
+        if field.get("item") is None:
+            continue
+        (leaves if everything_left or field.get("reads") == "false" else reads).add(field.get("item"))
+    extension = element.find("extensionReply")
+    if extension is not None:
+        for param in extension.iter("param"):
+            reads.add(param.get("name"))
+    return reads, leaves
+
+
+def command_order(catalogue):
+    """Command-number order, with every command that leaves an item to another before that one."""
+    entries = catalogue.commands
+    def key(index):
+        number = entries[index][0].get("commandNumber")
+        return (int(number) if number else 1 << 20, index)
+    carried = [carried_reads(element) for element, _ in entries]
+    after = {i: set() for i in range(len(entries))}  # i must come after these
+    for i, (reads_i, _) in enumerate(carried):
+        for j, (reads_j, leaves_j) in enumerate(carried):
+            if i != j and reads_i & leaves_j:
+                after[i].add(j)
+    # Among several commands that read an item, the last by number reads it; one that leaves an
+    # item must precede all readers of it, which the constraints above say.
+    waiting = {i: set(a) for i, a in after.items()}
+    ready = [key(i) for i in waiting if not waiting[i]]
+    heapq.heapify(ready)
+    order = []
+    while ready:
+        _, i = heapq.heappop(ready)
+        order.append(i)
+        for j, blockers in waiting.items():
+            if i in blockers:
+                blockers.discard(i)
+                if not blockers:
+                    heapq.heappush(ready, key(j))
+    if len(order) != len(entries):
+        raise DataError("catalogue: the reads=\"false\" marks of the commands contradict each other")
+    return [entries[i] for i in order]
+
+
+def data_item(element):
+    out = ET.Element("dataItem", {k: v for k, v in element.attrib.items() if k not in ITEM_ONLY_ATTRIBUTES})
+    for child in element:
+        out.append(copy.deepcopy(child))
+    return out
+
+
+def merge_fragments(files, generated, root_comment):
+    """The <configuration> of the generated sections followed by the fragments' sections."""
+    root = ET.Element("configuration")
+    sections = {}
+    names = {}
+    for section_name, children in generated:
+        section = ET.SubElement(root, section_name)
+        sections[section_name] = section
+        names[section_name] = {}
+        for child in children:
+            add_child(section, child, names[section_name], "catalogue")
+    for path in files:
+        fragment = parse(path)
+        if fragment.tag != "configuration":
+            raise DataError(f"{path}: root element is <{fragment.tag}>, not <configuration>")
+        for section in fragment:
+            if section.tag not in sections:
+                sections[section.tag] = ET.SubElement(root, section.tag, dict(section.attrib))
+                names[section.tag] = {}
+            for child in section:
+                add_child(sections[section.tag], child, names[section.tag], path)
+    return root
+
+
+def add_child(section, child, seen, origin):
+    name = child.get("name")
+    if name is not None:
+        if name in seen:
+            raise DataError(f"{origin}: '{name}' stands twice in <{section.tag}> (also in {seen[name]})")
+        seen[name] = origin
+    section.append(copy.deepcopy(child))
+
+
+def write(root, path, comment):
+    ET.indent(root, space="  ")
+    text = ET.tostring(root, encoding="unicode").replace(" />", "/>")
+    path.write_text(f'<?xml version="1.0" encoding="utf-8"?>\n<!-- {comment} -->\n{text}\n', encoding="utf-8")
+
+
+TIME_VALUE_PER_SECOND = 32000  # "Time_Value" counts 1/32 ms
+TEXT_TYPES = {"PackedAscii", "String", "DATE"}
+REAL_TYPES = {"Float", "Double"}
+
+
+def state_value(name, kind, text, path):
+    """The C++ DevSim::Value of a "default" attribute."""
+    if kind in TEXT_TYPES:
+        escaped = text.replace("\\", "\\\\").replace('"', '\\"')
+        return f'std::wstring(L"{escaped}")'
+    try:
+        if kind in REAL_TYPES:
+            if text == "nan":
+                return "std::numeric_limits<double>::quiet_NaN()"
+            return repr(float(text))
+        if kind == "Time_Value" and text.endswith("s"):
+            return f"std::int64_t{{{int(text[:-1]) * TIME_VALUE_PER_SECOND}}}"
+        return f"std::int64_t{{{int(text, 0)}}}"
+    except ValueError:
+        raise DataError(f"{path}: item '{name}' has the default '{text}', which is no {kind}") from None
+
+
+def state_table(catalogue):
+    """The rows of the simulated device's factory state, as C++ initialisers."""
+    rows = []
+    for name in catalogue.item_order:
+        element, path = catalogue.items[name]
+        text = element.get("default")
+        if text is not None:
+            rows.append(f'{{L"{name}", {state_value(name, element.get("type"), text, path)}}},')
+    return "// Generated by tools/devicedata/generate.py from the catalogue's \"default\" values.\n" + "\n".join(rows) + "\n"
+
+
+def generate_state(source, output_file):
+    catalogue = Catalogue(sorted((source / "catalogue").glob("*.xml")))
+    text = state_table(catalogue)
+    output_file.parent.mkdir(parents=True, exist_ok=True)
+    if not output_file.exists() or output_file.read_text(encoding="utf-8") != text:
+        output_file.write_text(text, encoding="utf-8")
+
+
+def generate(source, output):
+    catalogue = Catalogue(sorted((source / "catalogue").glob("*.xml")))
+    state_table(catalogue)  # the defaults are checked with the configuration
+    ordered = command_order(catalogue)
+    commands = [build_command(element, path, catalogue) for element, path in ordered]
+    items = [data_item(catalogue.items[name][0]) for name in catalogue.item_order]
+    dtm = merge_fragments(sorted((source / "DtmConfiguration").glob("*.xml")), [("dataItemSection", items)], None)
+    hart = merge_fragments(sorted((source / "HartConfiguration").glob("*.xml")), [("commandSection", commands)], None)
+    output.mkdir(parents=True, exist_ok=True)
+    note = "Generated from device/datasrc by tools/devicedata/generate.py; edit the sources, not this file."
+    write(dtm, output / "DtmConfiguration.xml", note)
+    write(hart, output / "HartConfiguration.xml", note)
+    for language in sorted(p for p in (source / "Languages").glob("*") if p.is_dir()):
+        texts = merge_fragments(sorted(language.glob("*.xml")), [], None)
+        (output / "Languages" / language.name).mkdir(parents=True, exist_ok=True)
+        write(texts, output / "Languages" / language.name / "string.xml", note)
+
+
+def main(argv):
+    try:
+        if len(argv) == 4 and argv[1] == "--state":
+            generate_state(pathlib.Path(argv[2]), pathlib.Path(argv[3]))
+        elif len(argv) == 3:
+            generate(pathlib.Path(argv[1]), pathlib.Path(argv[2]))
+        else:
+            print("usage: generate.py SOURCE_DIR OUTPUT_DIR | generate.py --state SOURCE_DIR OUTPUT_FILE", file=sys.stderr)
+            return 2
+    except DataError as error:
+        print(f"generate.py: {error}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Tests of generate.py on small source folders of their own."""
+import importlib.util
+import os
+import pathlib
+import tempfile
+import unittest
+import xml.etree.ElementTree as ET
+
+spec = importlib.util.spec_from_file_location("generate", os.path.join(os.path.dirname(__file__), "..", "generate.py"))
+generate = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(generate)
+
+CODES = """<responseCodes name="every"><responseCode code="0" name="ok"/><responseCode code="64" name="ni"/></responseCodes>"""
+
+# Reads a UInt8 and a Float; the item definitions sit in the command that carries them first.
+GOOD = """
+  <command name="Read_A" type="ReadCommand" operation="read" commandNumber="1" responseCodes="every">
+    <reply>
+      <field item="a_units" position="0"/>
+      <field item="a_value" position="1"/>
+    </reply>
+    <responseCode code="8" name="update_failure"/>
+    <item name="a_units" type="UInt8" access="Read" storageType="Static" label="a_units_label" default="32"/>
+    <item name="a_value" type="Float" access="Read" storageType="Dynamic" label="a_value_label" default="21.5"/>
+  </command>"""
+
+
+class GenerateTest(unittest.TestCase):
+    def run_generator(self, catalogue, dtm_fragments=(), hart_fragments=()):
+        """The generated DtmConfiguration and HartConfiguration roots, or the DataError raised."""
+        with tempfile.TemporaryDirectory() as folder:
+            source = pathlib.Path(folder) / "src"
+            for sub, files in (("catalogue", [f"<catalogue>{CODES}{catalogue}</catalogue>"]),
+                               ("DtmConfiguration", dtm_fragments), ("HartConfiguration", hart_fragments)):
+                (source / sub).mkdir(parents=True)
+                for index, text in enumerate(files):
+                    (source / sub / f"{index:02}.xml").write_text(text, encoding="utf-8")
+            output = pathlib.Path(folder) / "out"
+            generate.generate(source, output)
+            generate.generate_state(source, output / "state.inc")
+            return (ET.parse(output / "DtmConfiguration.xml").getroot(), ET.parse(output / "HartConfiguration.xml").getroot(),
+                    (output / "state.inc").read_text())
+
+    def test_items_commands_and_codes_are_written(self):
+        dtm, hart, state = self.run_generator(GOOD)
+        items = dtm.find("dataItemSection")
+        self.assertEqual([i.get("name") for i in items], ["a_units", "a_value"])
+        self.assertIsNone(items[0].get("default"))  # the simulator's value stays in the catalogue
+        params = hart.find("commandSection/command/transaction/reply")
+        self.assertEqual([(p.get("name"), p.get("type"), p.get("position"), p.get("length")) for p in params],
+                         [("a_units", "UInt8", "0", "1"), ("a_value", "Float", "1", "4")])
+        codes = hart.find("commandSection/command/responseCodes")
+        self.assertEqual([c.get("code") for c in codes], ["0", "8", "64"])
+        self.assertIn('{L"a_units", std::int64_t{32}},', state)
+        self.assertIn('{L"a_value", 21.5},', state)
+
+    def test_fragments_merge_after_the_generated_sections(self):
+        dtm, hart, _ = self.run_generator(
+            GOOD,
+            ["<configuration><enumerationSection><enumeration name='e1'/></enumerationSection></configuration>",
+             "<configuration><enumerationSection><enumeration name='e2'/></enumerationSection>"
+             "<dataItemSection><dataItem name='local_x' type='Float'/></dataItemSection></configuration>"],
+            ["<configuration><commandSection><command name='Computed' type='ReadCommand'/></commandSection></configuration>"])
+        self.assertEqual([e.get("name") for e in dtm.find("enumerationSection")], ["e1", "e2"])
+        self.assertEqual([i.get("name") for i in dtm.find("dataItemSection")], ["a_units", "a_value", "local_x"])
+        self.assertEqual([c.get("name") for c in hart.find("commandSection")], ["Read_A", "Computed"])
+
+    def test_a_command_that_leaves_an_item_comes_before_its_reader(self):
+        catalogue = GOOD + """
+  <command name="Read_A_By_Tag" type="ReadCommand" operation="read" commandNumber="11" carriesItems="false">
+    <reply><field item="a_units" position="0"/></reply>
+  </command>
+  <command name="Read_A_Info" type="ReadCommand" operation="read" commandNumber="54">
+    <reply><field item="a_units" position="0" reads="false"/></reply>
+  </command>"""
+        _, hart, _ = self.run_generator(catalogue)
+        self.assertEqual([c.get("name") for c in hart.find("commandSection")], ["Read_A_By_Tag", "Read_A_Info", "Read_A"])
+
+    def test_bit_fields_may_view_a_whole_byte(self):
+        catalogue = GOOD.replace('<field item="a_value" position="1"/>',
+                                 '<field item="a_value" position="1"/><field item="a_bit" position="0" bitmask="4" shiftRight="2"/>')
+        catalogue = catalogue.replace("</command>", '<item name="a_bit" type="UInt8" access="Read"/></command>')
+        _, hart, _ = self.run_generator(catalogue)
+        self.assertEqual(len(hart.find("commandSection/command/transaction/reply")), 3)
+
+    # (what is wrong, catalogue, fragments of DtmConfiguration, words of the message)
+    FAULTS = [
+        ("an unknown item", GOOD.replace('item="a_value"', 'item="nothing"'), [], "unknown item 'nothing'"),
+        ("an item twice", GOOD + '<item name="a_units" type="UInt8"/>', [], "'a_units' defined twice"),
+        ("overlapping fields", GOOD.replace('item="a_value" position="1"', 'item="a_value" position="0"'), [], "overlaps"),
+        ("bits shared", GOOD.replace('<field item="a_units" position="0"/>',
+                                     '<field item="a_units" position="0" bitmask="3"/><field item="a_bit" position="0" bitmask="2"/>')
+         .replace("</command>", '<item name="a_bit" type="UInt8"/></command>'), [], "shares a bit of byte 0"),
+        ("a length that does not fit the type", GOOD.replace('item="a_value" position="1"', 'item="a_value" position="1" length="2"'),
+         [], "has length 2"),
+        ("a text without a length", GOOD.replace('type="Float"', 'type="PackedAscii"'), [], "needs a length"),
+        ("an unknown response code set", GOOD.replace('responseCodes="every"', 'responseCodes="every write"'), [],
+         "unknown response code set 'write'"),
+        ("a code in a set and in the command", GOOD.replace('code="8"', 'code="64"'), [], "response code 64 twice"),
+        ("a default of the wrong type", GOOD.replace('default="32"', 'default="deg"'), [], "no UInt8"),
+        ("a name twice in merged sections", GOOD,
+         ["<configuration><enumerationSection><enumeration name='e'/></enumerationSection></configuration>",
+          "<configuration><enumerationSection><enumeration name='e'/></enumerationSection></configuration>"],
+         "'e' stands twice in <enumerationSection>"),
+        ("a fragment item named like a catalogue item", GOOD,
+         ["<configuration><dataItemSection><dataItem name='a_value'/></dataItemSection></configuration>"],
+         "'a_value' stands twice in <dataItemSection>"),
+        ("a malformed fragment", GOOD, ["<configuration><enumerationSection></configuration>"], "mismatched tag"),
+    ]
+
+    def test_faults_stop_the_generator_with_the_file_and_name(self):
+        for what, catalogue, fragments, message in self.FAULTS:
+            with self.subTest(what):
+                with self.assertRaises(generate.DataError) as raised:
+                    self.run_generator(catalogue, fragments)
+                self.assertIn(message, str(raised.exception))
+
+
+if __name__ == "__main__":
+    unittest.main()
