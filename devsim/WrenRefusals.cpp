@@ -129,7 +129,8 @@ WriteCheck CheckBurstTrigger(const std::map<std::wstring, Value>& sent)
 {
     for (const auto& [name, value] : sent) {
         const std::int64_t code = AsInteger(value);
-        if (name.rfind(L"compat_burst_trig_mode_", 0) == 0 && (code < 0 || code > 4)) return Refuse(kInvalidTriggerMode);
+        if (name.rfind(L"compat_burst_trig_mode_", 0) == 0 && (code < 0 || code > 4))
+            return Refuse(kInvalidTriggerMode);
         if (name.rfind(L"compat_burst_trig_class_", 0) == 0 && !OneOf(code, {0, kTemperatureClass})) {
             return Refuse(kInvalidClassification);
         }

@@ -75,7 +75,7 @@ TEST_F(DeviceDataSessionTest, BadValuesAreRefusedAsAWrenRefusesThem)
         {"date=2/30/2011", "refused with response code 9"},
         {"pv_damping=33", "refused with response code 3"},
         {"pv_damping=-5", "refused with response code 4"},
-        {"pv_range_units=7", "refused with response code 18"},      // a pressure unit
+        {"pv_range_units=7", "refused with response code 18"},         // a pressure unit
         {"sensor1_digital_units=7", "refused with response code 12"},  // on a temperature sensor
         {"lowerRange_value=900", "refused with response code 9"},
         {"lowerRange_value=-300", "refused with response code 10"},

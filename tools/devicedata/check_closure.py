@@ -67,6 +67,18 @@ class Closure:
         elif function not in self.exports:
             self.skipped.append(f"{where}: {LIBRARY_NAME} does not export '{function}' yet")
 
+    def check_channel_ini(self, modules):
+        ini = self.data / "DefaultChannelConfiguration.ini"
+        if not ini.exists():
+            if modules:
+                self.fault("channel modules but no DefaultChannelConfiguration.ini")
+            return
+        for module, option in read_ini_modules(ini).items():
+            if module not in modules:
+                self.fault(f"DefaultChannelConfiguration.ini names the unknown channel module '{module}'")
+            elif option not in {o.get("name") for o in modules[module]}:
+                self.fault(f"DefaultChannelConfiguration.ini names the unknown option '{option}' of '{module}'")
+
     def check(self):
         for name, item in self.items.items():
             where = f"data item '{name}'"
@@ -119,12 +131,38 @@ class Closure:
                     self.need_item(item.get("name"), where)
                 if alert.get("name") not in self.modules:
                     self.skipped.append(f"{where}: no module entry computes it yet")
+        channels = {c.get("name"): c for c in self.section(self.dtm, "channelSection")}
+        for name, channel in channels.items():
+            self.need_item(name, f"channel '{name}'")
+            self.need_text(channel.get("label"), f"channel '{name}'")
+        modules = {m.get("name"): m for m in self.section(self.dtm, "channelModuleSection")}
+        for module in modules.values():
+            for option in module:
+                for element in option:
+                    if element.get("name") not in channels:
+                        self.fault(f"channel module '{module.get('name')}' option '{option.get('name')}' names the unknown channel '{element.get('name')}'")
+        self.check_channel_ini(modules)
         for image in self.dtm.iter():
             for attribute in ("image", "imageFile", "statusImageName"):
                 value = image.get(attribute)
                 if value and "." in value and not (self.data / value).exists():
                     self.fault(f"<{image.tag} name='{image.get('name')}'> names the missing image '{value}'")
         return self.faults
+
+
+def read_ini_modules(path):
+    """The key = value lines of the "Modules" section of an INI file."""
+    modules, section = {}, None
+    for line in path.read_text(encoding="utf-8").splitlines():
+        line = line.strip()
+        if not line or line.startswith(";"):
+            continue
+        if line.startswith("["):
+            section = line.strip("[]").lower()
+        elif section == "modules" and "=" in line:
+            key, _, value = line.partition("=")
+            modules[key.strip()] = value.strip()
+    return modules
 
 
 def main(argv):
