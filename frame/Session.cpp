@@ -2,6 +2,7 @@
 #include "frame/FrameText.h"
 #include "frame/host/MethodHost.h"
 
+#include "DtmLib/data/ValueFormat.h"
 #include "devsim/WrenDefaults.h"
 #include "hartlib/ChannelComponents.h"
 
@@ -434,14 +435,16 @@ std::optional<std::vector<ItemReading>> Session::ReadItems(const std::vector<std
     // an item without a result has the read's status.
     std::vector<ItemReading> readings;
     ForEachRecord<DataItemValueResult>(results.array, [&](const DataItemValueResult& result) {
-        readings.push_back({BstrText(result.name), ValueText(result.value), static_cast<long>(result.status)});
+        const std::wstring name = BstrText(result.name);
+        readings.push_back(
+            {name, ValueText(result.value), static_cast<long>(result.status), Shown(name, result.value)});
     });
     for (const std::wstring& name : names) {
         const bool answered = std::any_of(readings.begin(), readings.end(),
                                           [&](const ItemReading& reading) { return reading.name == name; });
         if (!answered) {
-            readings.push_back(
-                {name, std::wstring(), static_cast<long>(hr == S_OK ? E_FAIL : static_cast<LONG>(status))});
+            readings.push_back({name, std::wstring(),
+                                static_cast<long>(hr == S_OK ? E_FAIL : static_cast<LONG>(status)), std::wstring()});
         }
     }
     OrderAsAsked(readings, names);
@@ -655,7 +658,7 @@ std::optional<std::vector<ItemReading>> ReadingsOf(const std::wstring& answer,
     if (!elements) return std::nullopt;
     std::vector<ItemReading> readings;
     for (const SingleDeviceItem& item : items) {
-        ItemReading reading{item.name, L"(no answer)", static_cast<long>(E_FAIL)};
+        ItemReading reading{item.name, L"(no answer)", static_cast<long>(E_FAIL), std::wstring()};
         for (const CComPtr<IXMLDOMElement>& element : *elements) {
             if (std::wcstol(AttributeText(element, L"fdt:id").c_str(), nullptr, 10) != item.id) continue;
             const std::wstring number = ChildAttribute(element, L"fdt:Variant/fdt:NumberData", L"number");
@@ -687,6 +690,9 @@ std::optional<std::vector<ItemReading>> Session::SingleDeviceRead(const std::vec
     if (!answer) return std::nullopt;
     auto readings = ReadingsOf(*answer, *items);
     if (!readings) return Fail("the DTM's read answer cannot be read"), std::nullopt;
+    for (ItemReading& reading : *readings) {
+        if (reading.ok()) reading.shown = Shown(reading.name, CComVariant(reading.value.c_str()));
+    }
     return readings;
 }
 
@@ -747,31 +753,60 @@ bool Session::SingleDeviceWrite(const std::vector<std::pair<std::wstring, std::w
     return written;
 }
 
-std::vector<std::wstring> Session::ItemNamesOf(const wchar_t* section, const wchar_t* element)
+std::vector<CComPtr<IXMLDOMElement>> Session::ConfigurationElements(const wchar_t* section, const wchar_t* element)
 {
-    std::vector<std::wstring> names;
+    std::vector<CComPtr<IXMLDOMElement>> elements;
     CComQIPtr<IGenericDtm> generic(m_dtm.p);
     CComBSTR xml;
-    if (!generic || FAILED(generic->GetSectionXml(CComBSTR(section), &xml)) || !xml) return names;
+    if (!generic || FAILED(generic->GetSectionXml(CComBSTR(section), &xml)) || !xml) return elements;
     CComPtr<IXMLDOMDocument2> document;
     VARIANT_BOOL loaded = VARIANT_FALSE;
     if (FAILED(CreateXmlDocument(&document)) || document->loadXML(xml, &loaded) != S_OK || loaded != VARIANT_TRUE) {
-        return names;
+        return elements;
     }
     CComPtr<IXMLDOMNodeList> nodes;
-    if (document->selectNodes(CComBSTR((std::wstring(L"//") + element).c_str()), &nodes) != S_OK) return names;
+    if (document->selectNodes(CComBSTR((std::wstring(L"//") + element).c_str()), &nodes) != S_OK) return elements;
     long count = 0;
     (void)nodes->get_length(&count);
     for (long i = 0; i < count; ++i) {
         CComPtr<IXMLDOMNode> node;
         if (nodes->get_item(i, &node) != S_OK) continue;
-        CComQIPtr<IXMLDOMElement> item(node.p);
-        CComVariant name;
-        if (item && item->getAttribute(CComBSTR(L"name"), &name) == S_OK && name.vt == VT_BSTR) {
-            names.push_back(BstrText(name.bstrVal));
-        }
+        if (CComQIPtr<IXMLDOMElement> item(node.p); item) elements.push_back(item);
+    }
+    return elements;
+}
+
+std::vector<std::wstring> Session::ItemNamesOf(const wchar_t* section, const wchar_t* element)
+{
+    std::vector<std::wstring> names;
+    for (const CComPtr<IXMLDOMElement>& item : ConfigurationElements(section, element)) {
+        if (std::wstring name = AttributeText(item, L"name"); !name.empty()) names.push_back(std::move(name));
     }
     return names;
+}
+
+std::wstring Session::Shown(const std::wstring& name, const VARIANT& value)
+{
+    if (!m_itemDisplays) {
+        // The type and display format of every item, the format keys translated by the DTM.
+        m_itemDisplays.emplace();
+        CComQIPtr<IGenericDtm> generic(m_dtm.p);
+        auto translate = [&](const std::wstring& key) {
+            CComBSTR text;
+            if (!generic || FAILED(generic->GetString(CComBSTR(key.c_str()), &text)) || !text) return key;
+            return BstrText(text);
+        };
+        for (const CComPtr<IXMLDOMElement>& item : ConfigurationElements(L"dataItemSection", L"dataItem")) {
+            const DtmLib::DataItemType type = DtmLib::DataItemTypeFromName(AttributeText(item, L"type"));
+            const std::wstring format = type == DtmLib::DataItemType::Float
+                                            ? DtmLib::DisplayFormat(AttributeText(item, L"formatString"), translate)
+                                            : std::wstring();
+            m_itemDisplays->emplace(AttributeText(item, L"name"), ItemDisplay{type, format});
+        }
+    }
+    const auto found = m_itemDisplays->find(name);
+    if (found == m_itemDisplays->end() || value.vt == VT_EMPTY || value.vt == VT_NULL) return ValueText(value);
+    return DtmLib::FormatItemValue(value, found->second.type, found->second.format);
 }
 
 std::vector<std::wstring> Session::UploadList() { return ItemNamesOf(L"uploadSection", L"uploadDataItem"); }

@@ -18,14 +18,17 @@
 #include "frame/HartChannel.h"
 #include "frame/ReferenceFrame.h"
 
+#include "DtmLib/config/DataItemDefinition.h"
 #include "devsim/DeviceChannel.h"
 #include "devsim/WrenSimulator.h"
 
 #include "platform/fdt/FdtDtm.h"
 #include "platform/gendtm/GenericDtm.h"
+#include "platform/xml/XmlDom.h"
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +69,7 @@ struct ItemReading {
     std::wstring name;
     std::wstring value;  // as text
     long status = 0;     // the DTM's status code: negative for a failure
+    std::wstring shown;  // as its item formats it
     bool ok() const { return status >= 0; }
 };
 
@@ -158,7 +162,11 @@ private:
     // The single-device items of these names, in their order; reports unknown names.
     std::optional<std::vector<SingleDeviceItem>> SingleDeviceItemsNamed(const std::vector<std::wstring>& names);
     std::wstring DataFolder() const;
+    // The elements of a configuration section that the path below it selects.
+    std::vector<CComPtr<IXMLDOMElement>> ConfigurationElements(const wchar_t* section, const wchar_t* element);
     std::vector<std::wstring> ItemNamesOf(const wchar_t* section, const wchar_t* element);
+    // The text of an item's value as the item formats it.
+    std::wstring Shown(const std::wstring& name, const VARIANT& value);
     Transfer RequestTransfer(bool upload);
     // Sends the upload or download request under the invoke id: its HRESULT, the DTM's answer in
     // *taken (E_NOTIMPL when the DTM offers no transfers).
@@ -178,6 +186,11 @@ private:
     bool m_communicationSet = false;
     bool m_invalidDevice = false;
     std::optional<std::wstring> m_registeredDataFolder;  // to put back; empty text: there was none
+    struct ItemDisplay {
+        DtmLib::DataItemType type;
+        std::wstring format;
+    };
+    std::optional<std::map<std::wstring, ItemDisplay>> m_itemDisplays;  // by item name, read once
 };
 
 // The threads the process runs now (the entries of /proc/self/task): what a DTM leaves running

@@ -213,7 +213,7 @@ bool Print(const std::vector<ItemReading>& readings, std::FILE* out, std::FILE* 
     bool all = true;
     for (const ItemReading& reading : readings) {
         if (reading.ok()) {
-            std::fprintf(out, "%s = %s\n", utf8::FromWide(reading.name).c_str(), utf8::FromWide(reading.value).c_str());
+            std::fprintf(out, "%s = %s\n", utf8::FromWide(reading.name).c_str(), utf8::FromWide(reading.shown).c_str());
         } else {
             const std::wstring text = HartLib::ResponseTextOfStatus(static_cast<std::uint32_t>(reading.status));
             std::fprintf(err, "wren-frame: %s: not read: %s (status 0x%08lX)\n", utf8::FromWide(reading.name).c_str(),

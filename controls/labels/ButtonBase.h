@@ -169,7 +169,7 @@ protected:
         VARIANT_BOOL causesValidation = VARIANT_TRUE;
         VARIANT_BOOL rightToLeft = VARIANT_FALSE;
         CComVariant font;
-        CComVariant icon;
+        CComPtr<IPictureDisp> icon;
         std::wstring toolTip;
         CComPtr<IFontDisp> ambient;
         (void)Self().Ambient.get_Font(&ambient);
@@ -186,13 +186,8 @@ protected:
         }
         if (SUCCEEDED(hr)) hr = ReadShort(bag, L"MousePointer", 0, &mousePointer);
         if (SUCCEEDED(hr)) Command1->SetMousePointer(mousePointer);
-        if (SUCCEEDED(hr)) hr = bag.ReadProperty(L"MouseIcon", CComVariant(), &icon);
-        if (SUCCEEDED(hr) && (icon.vt == VT_DISPATCH || icon.vt == VT_UNKNOWN) && icon.punkVal != nullptr) {
-            CComPtr<IPictureDisp> picture;
-            if (SUCCEEDED(icon.punkVal->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(&picture)))) {
-                Command1->putref_MouseIcon(picture);
-            }
-        }
+        if (SUCCEEDED(hr)) hr = ReadPicture(bag, L"MouseIcon", &icon);
+        if (SUCCEEDED(hr)) Command1->putref_MouseIcon(icon);
         if (SUCCEEDED(hr)) hr = ReadText(bag, L"ToolTipText", L"", &toolTip);
         if (SUCCEEDED(hr)) m_toolTipText = toolTip;
         if (SUCCEEDED(hr)) hr = ReadBool(bag, L"CausesValidation", true, &causesValidation);
@@ -217,8 +212,11 @@ protected:
                                    CComVariant(static_cast<IDispatch*>(ambient.p)));
         }
         if (SUCCEEDED(hr)) hr = WriteShort(bag, L"MousePointer", Command1->MousePointer(), 0);
-        // "MouseIcon" stays out: the platform's pictures have no persisted form, and a bag refuses
-        // them (the whole save failed).
+        if (SUCCEEDED(hr)) {
+            CComPtr<IPictureDisp> icon;
+            (void)Command1->get_MouseIcon(&icon);
+            hr = WritePicture(bag, L"MouseIcon", icon);
+        }
         if (SUCCEEDED(hr)) hr = WriteText(bag, L"ToolTipText", m_toolTipText, L"");
         if (SUCCEEDED(hr)) hr = WriteBool(bag, L"CausesValidation", Bool(Command1->CausesValidation()), true);
         if (SUCCEEDED(hr)) hr = WriteShort(bag, L"OLEDropMode", Command1->OLEDropMode(), 0);

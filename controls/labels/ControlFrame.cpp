@@ -146,4 +146,21 @@ HRESULT WriteBool(PropertyBag& bag, std::wstring_view key, VARIANT_BOOL value, b
     return bag.WriteProperty(key, CComVariant(value != VARIANT_FALSE), CComVariant(fallback));
 }
 
+HRESULT ReadPicture(PropertyBag& bag, std::wstring_view key, IPictureDisp** picture)
+{
+    *picture = nullptr;
+    CComVariant read;
+    HRESULT hr = bag.ReadProperty(key, CComVariant(), &read);
+    if (FAILED(hr) || read.vt == VT_EMPTY) return hr;
+    if (read.vt != VT_DISPATCH && read.vt != VT_UNKNOWN) return DISP_E_TYPEMISMATCH;
+    if (read.punkVal == nullptr) return S_OK;
+    return read.punkVal->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(picture));
+}
+
+HRESULT WritePicture(PropertyBag& bag, std::wstring_view key, IPictureDisp* picture)
+{
+    if (picture == nullptr) return S_OK;
+    return bag.WriteProperty(key, CComVariant(static_cast<IDispatch*>(picture)), CComVariant());
+}
+
 }  // namespace wren::controls

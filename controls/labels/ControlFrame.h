@@ -7,6 +7,7 @@
 
 #include "controls/DTMControlsWrenR1.h"
 #include "platform/automation/ComVariant.h"
+#include "platform/gdi/Picture.h"
 #include "platform/gendtm/ContainerControl.h"
 #include "platform/gendtm/GenericDtm.h"
 #include "platform/usercontrol/PropertyBag.h"
@@ -73,6 +74,8 @@ void EndTooltip(CComPtr<_cTooltip>& tooltip);
 [[nodiscard]] HRESULT ReadLong(PropertyBag& bag, std::wstring_view key, LONG fallback, LONG* value);
 [[nodiscard]] HRESULT ReadShort(PropertyBag& bag, std::wstring_view key, SHORT fallback, SHORT* value);
 [[nodiscard]] HRESULT ReadBool(PropertyBag& bag, std::wstring_view key, bool fallback, VARIANT_BOOL* value);
+// A picture key (absent: no picture, *picture null); a value that is no picture fails.
+[[nodiscard]] HRESULT ReadPicture(PropertyBag& bag, std::wstring_view key, IPictureDisp** picture);
 
 // Writes of the same kinds (nothing for a value equal to its default).
 [[nodiscard]] HRESULT WriteText(PropertyBag& bag, std::wstring_view key, const std::wstring& value,
@@ -80,5 +83,7 @@ void EndTooltip(CComPtr<_cTooltip>& tooltip);
 [[nodiscard]] HRESULT WriteLong(PropertyBag& bag, std::wstring_view key, LONG value, LONG fallback);
 [[nodiscard]] HRESULT WriteShort(PropertyBag& bag, std::wstring_view key, SHORT value, SHORT fallback);
 [[nodiscard]] HRESULT WriteBool(PropertyBag& bag, std::wstring_view key, VARIANT_BOOL value, bool fallback);
+// The picture's image under the key; nothing for no picture.
+[[nodiscard]] HRESULT WritePicture(PropertyBag& bag, std::wstring_view key, IPictureDisp* picture);
 
 }  // namespace wren::controls

@@ -182,6 +182,9 @@ protected:
         }
         if (SUCCEEDED(hr)) hr = ReadShort(bag, L"MousePointer", 0, &mousePointer);
         if (SUCCEEDED(hr)) Label1->SetMousePointer(mousePointer);
+        CComPtr<IPictureDisp> icon;
+        if (SUCCEEDED(hr)) hr = ReadPicture(bag, L"MouseIcon", &icon);
+        if (SUCCEEDED(hr)) Label1->putref_MouseIcon(icon);
         if (SUCCEEDED(hr)) hr = ReadText(bag, L"ToolTipText", L"", &toolTip);
         if (SUCCEEDED(hr)) Label1->SetToolTipText(toolTip);
         if (SUCCEEDED(hr)) hr = ReadShort(bag, L"OLEDropMode", 0, &oleDropMode);
@@ -211,6 +214,11 @@ protected:
                                    CComVariant(static_cast<IDispatch*>(ambient.p)));
         }
         if (SUCCEEDED(hr)) hr = WriteShort(bag, L"MousePointer", Label1->MousePointer(), 0);
+        if (SUCCEEDED(hr)) {
+            CComPtr<IPictureDisp> icon;
+            (void)Label1->get_MouseIcon(&icon);
+            hr = WritePicture(bag, L"MouseIcon", icon);
+        }
         if (SUCCEEDED(hr)) hr = WriteText(bag, L"ToolTipText", Label1->ToolTipText(), L"");
         if (SUCCEEDED(hr)) hr = WriteShort(bag, L"OLEDropMode", Label1->OLEDropMode(), 0);
         if (SUCCEEDED(hr)) hr = WriteBool(bag, L"RightToLeft", Bool(Label1->RightToLeft()), false);

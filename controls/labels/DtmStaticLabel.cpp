@@ -73,6 +73,9 @@ HRESULT DtmStaticLabel::UserControl_ReadProperties(wren::PropertyBag& PropBag)
     }
     if (SUCCEEDED(hr)) hr = ReadShort(PropBag, L"MousePointer", 0, &mousePointer);
     if (SUCCEEDED(hr)) Label1->SetMousePointer(mousePointer);
+    CComPtr<IPictureDisp> icon;
+    if (SUCCEEDED(hr)) hr = ReadPicture(PropBag, L"MouseIcon", &icon);
+    if (SUCCEEDED(hr)) Label1->putref_MouseIcon(icon);
     if (SUCCEEDED(hr)) hr = ReadText(PropBag, L"ToolTipText", L"", &toolTip);
     if (SUCCEEDED(hr)) Label1->SetToolTipText(toolTip);
     if (SUCCEEDED(hr)) hr = ReadShort(PropBag, L"OLEDropMode", 0, &oleDropMode);
@@ -103,6 +106,11 @@ HRESULT DtmStaticLabel::UserControl_WriteProperties(wren::PropertyBag& PropBag)
     if (SUCCEEDED(hr)) {
         hr = PropBag.WriteProperty(L"Font", CComVariant(static_cast<IDispatch*>(font.p)),
                                    CComVariant(static_cast<IDispatch*>(ambient.p)));
+    }
+    if (SUCCEEDED(hr)) {
+        CComPtr<IPictureDisp> icon;
+        (void)Label1->get_MouseIcon(&icon);
+        hr = WritePicture(PropBag, L"MouseIcon", icon);
     }
     if (SUCCEEDED(hr)) hr = WriteText(PropBag, L"ToolTipText", Label1->ToolTipText(), L"");
     if (SUCCEEDED(hr)) hr = WriteShort(PropBag, L"OLEDropMode", Label1->OLEDropMode(), 0);

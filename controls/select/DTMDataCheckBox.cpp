@@ -128,7 +128,9 @@ HRESULT DTMDataCheckBox::UserControl_WriteProperties(wren::PropertyBag& PropBag)
           CComVariant(static_cast<LONG>(kOleWindowText)));
     write(L"Font", CComVariant(static_cast<IDispatch*>(font.p)), CComVariant(static_cast<IDispatch*>(ambient.p)));
     write(L"MousePointer", CComVariant(Check1->MousePointer()), CComVariant(SHORT{0}));
-    // "MouseIcon" stays out: the platform's pictures have no persisted form, and a bag refuses them.
+    CComPtr<IPictureDisp> icon;
+    if (SUCCEEDED(hr)) hr = Check1->get_MouseIcon(&icon);
+    if (icon) write(L"MouseIcon", CComVariant(static_cast<IDispatch*>(icon.p)), CComVariant());
     write(L"ToolTipText", CComVariant(TooltipText().c_str()), CComVariant(L""));
     write(L"OLEDropMode", CComVariant(Check1->OLEDropMode()), CComVariant(SHORT{0}));
     write(L"RightToLeft", CComVariant(Check1->RightToLeft()), CComVariant(false));

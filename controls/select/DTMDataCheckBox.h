@@ -19,9 +19,8 @@
 // - Layout: Check1 fills the height (at least 150 twips) beside the indicator, which is centred.
 // - The standard properties of Check1 are forwarded through SelectionProperties (each put tells the
 //   container); the persisted look (BackColor, Appearance, Alignment, ForeColor, Font, MousePointer,
-//   MouseIcon, OLEDropMode, RightToLeft) is read into Check1 and written from it, but for MouseIcon
-//   (pictures have no persisted form here). A Font put gives Check1 the font given. Container reads
-//   as no object.
+//   MouseIcon, OLEDropMode, RightToLeft) is read into Check1 and written from it. A Font put gives
+//   Check1 the font given. Container reads as no object.
 //
 // User-interface thread only.
 

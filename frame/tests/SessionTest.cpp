@@ -391,6 +391,33 @@ TEST_F(SessionTest, CommandLineWritesReportWhatTheDeviceDid)
     }
 }
 
+// Floats print as their items format them (they printed with twenty decimals): online, through
+// single-device access, after a write and from the offline data set.
+TEST_F(SessionTest, CommandLineFloatsPrintAsTheirItemsFormatThem)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {{"read", "pv_damping", "loop_current", "--device", "pv_damping=0.1", "--device", "loop_current=12.3456"},
+         "pv_damping = 0.10\nloop_current = 12.346\n"},
+        {{"read", "--single-device", "pv_damping", "--device", "pv_damping=0.1"}, "pv_damping = 0.10\n"},
+        {{"write", "pv_damping=2.5"}, "pv_damping = 2.50\n"},
+        {{"upload", "--device", "pv_damping=0.1"}, "\npv_damping = 0.10\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.at(0) + " " + c.args.at(1));
+        File out{std::tmpfile()};
+        std::vector<std::string> args = c.args;
+        args.push_back("--quiet");
+        EXPECT_EQ(wren::frame::RunCommand(args, out.get(), out.get()), wren::frame::kExitOk);
+        const std::string text = wren::test::Contents(out.get());
+        EXPECT_NE(text.find(c.printed), std::string::npos) << text;
+        EXPECT_EQ(text.find("0000000"), std::string::npos) << text;
+    }
+}
+
 TEST_F(SessionTest, SavedStateStartsTheNextSession)
 {
     const std::string saved = (folder.Path() / "wren.dtm").string();

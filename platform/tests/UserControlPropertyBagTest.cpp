@@ -1,8 +1,12 @@
 // The user controls' property bag over the control-property stream and over an IPropertyBag:
 // defaults, case of keys, types, objects, round trips.
 
+#include "platform/gdi/Picture.h"
+#include "platform/gdi/Surface.h"
 #include "platform/ole/OleFont.h"
 #include "platform/persist/MemoryPropertyBag.h"
+#include "platform/persist/MemoryStream.h"
+#include "platform/persist/PictureStream.h"
 #include "platform/usercontrol/PropertyBag.h"
 #include "testsupport/HResultChecks.h"
 
@@ -123,6 +127,85 @@ TEST(UserControlPropertyBag, FontIsWrittenUnlessItIsTheDefaultObjectAndReadsBack
     EXPECT_EQ(std::wstring(name.m_str), L"MS Sans Serif");
     EXPECT_TRUE(bold);
     EXPECT_EQ(size.int64, 82500);
+}
+
+// A picture is kept as the standard picture with its image file's bytes, through the stream's bytes
+// and back as a new picture of the same image (the bag refused pictures).
+TEST(UserControlPropertyBag, PictureIsWrittenAsItsImageAndReadsBackAsAPicture)
+{
+    auto drawn = gdi::Surface::Create(3, 2, RGB(0, 0, 255));
+    drawn->SetPixel(2, 1, RGB(255, 0, 0));
+    const std::vector<BYTE> png = drawn->EncodePng();
+    CComPtr<IStream> stream;
+    ASSERT_OK(CreateStreamOnBytes(png, &stream));
+    CComPtr<IPictureDisp> picture;
+    ASSERT_OK(OleLoadPicture(stream, 0, FALSE, IID_IPictureDisp, reinterpret_cast<void**>(&picture)));
+
+    ControlPropertySet set;
+    PropertyBag bag(set);
+    ASSERT_OK(bag.WriteProperty(L"MouseIcon", CComVariant(static_cast<IDispatch*>(picture.p)), CComVariant()));
+    const auto* stored = set.Find(L"MouseIcon");
+    ASSERT_NE(stored, nullptr);
+    const auto* object = std::get_if<PersistedObject>(stored);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->clsid, CLSID_StdPicture);
+    EXPECT_EQ(object->data, EncodeStdPicture(png));
+
+    std::vector<BYTE> bytes;
+    ASSERT_OK(set.ToBytes(&bytes));
+    ControlPropertySet reloaded;
+    ASSERT_OK(ControlPropertySet::FromBytes(bytes, &reloaded));
+    PropertyBag again(reloaded);
+    CComVariant read;
+    ASSERT_OK(again.ReadProperty(L"MouseIcon", CComVariant(), &read));
+    ASSERT_EQ(read.vt, VT_DISPATCH);
+    CComQIPtr<IPicture> copy(read.pdispVal);
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(CComPtr<IUnknown>(read.pdispVal).IsEqualObject(picture));
+    const auto image = gdi::PictureSurface(copy);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Width(), 3);
+    EXPECT_EQ(image->Height(), 2);
+    EXPECT_EQ(image->Pixel(2, 1), RGB(255, 0, 0));
+    EXPECT_EQ(image->Pixel(0, 0), RGB(0, 0, 255));
+}
+
+// A damaged picture fails the read with nothing handed out; an empty one is no picture.
+TEST(UserControlPropertyBag, DamagedPictureFailsTheReadAndAnEmptyOneIsNone)
+{
+    const std::vector<BYTE> png = gdi::Surface::Create(2, 2)->EncodePng();
+    std::vector<BYTE> badMagic = EncodeStdPicture(png);
+    badMagic[0] ^= 0xFF;
+    std::vector<BYTE> tooLong = EncodeStdPicture(png);
+    tooLong[4] = static_cast<BYTE>(tooLong[4] + 1);
+    std::vector<BYTE> cut = EncodeStdPicture(png);
+    cut[4] = static_cast<BYTE>(cut[4] - 10);  // the length says the image ends 10 bytes early
+    const std::vector<BYTE> notAnImage = EncodeStdPicture(std::vector<BYTE>{'G', 'I', 'F', '8', '9', 'a', 0, 0});
+    struct Case {
+        const char* what;
+        std::vector<BYTE> data;
+        bool read;
+    };
+    const Case cases[] = {
+        {"short header", {0x6C, 0x74, 0, 0, 1}, false}, {"another magic", badMagic, false},
+        {"length past the end", tooLong, false},        {"cut image", cut, false},
+        {"bytes of no image", notAnImage, false},       {"empty", EncodeStdPicture({}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControlPropertySet set;
+        set.Set(L"MouseIcon", PersistedObject{CLSID_StdPicture, c.data});
+        PropertyBag bag(set);
+        CComVariant read;
+        const HRESULT hr = bag.ReadProperty(L"MouseIcon", CComVariant(), &read);
+        EXPECT_EQ(SUCCEEDED(hr), c.read) << std::hex << hr;
+        if (c.read) {
+            EXPECT_EQ(read.vt, VT_DISPATCH);
+            EXPECT_EQ(read.pdispVal, nullptr);
+        } else {
+            EXPECT_EQ(read.vt, VT_EMPTY);
+        }
+    }
 }
 
 TEST(UserControlPropertyBag, ContainerBagIsReadAndWrittenByTheSameRules)

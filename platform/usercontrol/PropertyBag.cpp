@@ -2,10 +2,12 @@
 
 #include "platform/activation/Activation.h"
 #include "platform/com/ComPtr.h"
+#include "platform/gdi/Picture.h"
 #include "platform/ole/OleFont.h"
 #include "platform/persist/FontStream.h"
 #include "platform/persist/MemoryStream.h"
 #include "platform/persist/Persist.h"
+#include "platform/persist/PictureStream.h"
 
 #include <string>
 
@@ -70,6 +72,45 @@ HRESULT FontFromPersisted(const PersistedObject& object, VARIANT* value)
     return S_OK;
 }
 
+// A picture as the bytes of its image file (those it was loaded from, else a PNG).
+HRESULT PictureToPersisted(IPicture* picture, PersistedObject* object)
+{
+    CComPtr<IStream> stream;
+    HRESULT hr = CreateStreamOnBytes({}, &stream);
+    LONG size = 0;
+    if (SUCCEEDED(hr)) hr = picture->SaveAsFile(stream, TRUE, &size);
+    std::vector<BYTE> image;
+    if (SUCCEEDED(hr)) hr = GetStreamBytes(stream, &image);
+    if (FAILED(hr)) return hr;
+    object->clsid = CLSID_StdPicture;
+    object->data = EncodeStdPicture(image);
+    return S_OK;
+}
+
+// A new picture (IPictureDisp) that keeps the image's bytes; a picture of no bytes is none.
+HRESULT PictureFromPersisted(const PersistedObject& object, VARIANT* value)
+{
+    std::vector<BYTE> image;
+    HRESULT hr = DecodeStdPicture(object.data, &image);
+    if (FAILED(hr)) return hr;
+    value->vt = VT_DISPATCH;
+    value->pdispVal = nullptr;
+    if (image.empty()) return S_OK;
+    CComPtr<IStream> stream;
+    hr = CreateStreamOnBytes(image, &stream);
+    IPictureDisp* picture = nullptr;
+    if (SUCCEEDED(hr)) {
+        hr = OleLoadPicture(stream, static_cast<LONG>(image.size()), FALSE, IID_IPictureDisp,
+                            reinterpret_cast<void**>(&picture));
+    }
+    if (FAILED(hr)) {
+        value->vt = VT_EMPTY;
+        return hr;
+    }
+    value->pdispVal = picture;
+    return S_OK;
+}
+
 }  // namespace
 
 HRESULT PropertyBag::ToPersisted(const VARIANT& in, ControlPropertyValue* persisted)
@@ -95,6 +136,13 @@ HRESULT PropertyBag::ToPersisted(const VARIANT& in, ControlPropertyValue* persis
         CComPtr<IFont> font;
         if (SUCCEEDED(unknown->QueryInterface(IID_IFont, reinterpret_cast<void**>(&font)))) {
             const HRESULT hr = FontToPersisted(font, &object);
+            if (FAILED(hr)) return hr;
+            *persisted = std::move(object);
+            return S_OK;
+        }
+        CComPtr<IPicture> picture;
+        if (SUCCEEDED(unknown->QueryInterface(IID_IPicture, reinterpret_cast<void**>(&picture)))) {
+            const HRESULT hr = PictureToPersisted(picture, &object);
             if (FAILED(hr)) return hr;
             *persisted = std::move(object);
             return S_OK;
@@ -139,6 +187,7 @@ HRESULT PropertyBag::FromPersisted(const ControlPropertyValue& persisted, VARIAN
         value->boolVal = *flag ? VARIANT_TRUE : VARIANT_FALSE;
     } else if (const auto* object = std::get_if<PersistedObject>(&persisted)) {
         if (object->clsid == CLSID_StdFont) return FontFromPersisted(*object, value);
+        if (object->clsid == CLSID_StdPicture) return PictureFromPersisted(*object, value);
         CComPtr<IPersistStreamInit> created;
         HRESULT hr = CoCreateInstance(object->clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistStreamInit,
                                       reinterpret_cast<void**>(&created));

@@ -23,9 +23,11 @@
 // - The stream holds 16-bit and 32-bit integers, texts, truth values and objects. Other integer
 //   types widen (VT_UI1, VT_I1 to 16 bits; VT_UI2 to 32 bits); other types (floating point, dates,
 //   currency, arrays) are DISP_E_TYPEMISMATCH and write nothing. Objects: a font (IFont) as the
-//   standard font; any other object that saves itself to a stream (IPersistStreamInit,
-//   IPersistStream) with its class. Read back, a font is a new font object (IFontDisp) and any
-//   other object is created by its class and loaded from its bytes; failures there fail the read.
+//   standard font; a picture (IPicture) as the standard picture, the bytes of its image file; any
+//   other object that saves itself to a stream (IPersistStreamInit, IPersistStream) with its class.
+//   Read back, a font is a new font object (IFontDisp), a picture a new picture (IPictureDisp) of
+//   those bytes, and any other object is created by its class and loaded from its bytes; failures
+//   there fail the read.
 //
 // User-interface thread (the control's).
 

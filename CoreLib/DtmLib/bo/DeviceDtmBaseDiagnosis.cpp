@@ -5,6 +5,7 @@
 
 #include "DtmLib/config/DataItemDefinition.h"
 #include "DtmLib/data/DataSource.h"
+#include "DtmLib/data/ValueFormat.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/util/util.h"
@@ -30,14 +31,6 @@ std::wstring CompareText(const VARIANT& value)
     return Trim(text.bstrVal);
 }
 
-// A float value as the offline data set writes it.
-std::wstring FloatText(float value)
-{
-    wchar_t text[64] = {};
-    std::swprintf(text, std::size(text), L"%.20f", static_cast<double>(value));
-    return text;
-}
-
 // The compare text of a Float item's value: "0" for what is not a number.
 std::wstring FloatCompareText(const VARIANT& value)
 {
@@ -46,7 +39,7 @@ std::wstring FloatCompareText(const VARIANT& value)
     CComVariant copy(value);
     CComVariant number;
     if (FAILED(VariantChangeTypeFloat(&number, &copy))) return text;
-    return FloatText(number.fltVal);
+    return StoredFloatText(number.fltVal);
 }
 
 }  // namespace
@@ -133,7 +126,19 @@ void CDeviceDtmBase::CompareWithDevice(_OnlineCompare* compare)
         DTM_LOG_DEBUG(L".........ItemName ... " + stored.name + L"........ Device Value .. " + deviceText);
         DTM_LOG_DEBUG(L".........ItemName ... " + stored.name + L"........ DTM Value .. " + dtmText);
         if (deviceText != dtmText) {
-            const std::wstring descriptor = L"Dtm value = " + dtmText + L", Device value = " + deviceText;
+            std::wstring dtmShown = dtmText;
+            std::wstring deviceShown = deviceText;
+            if (isFloat) {
+                // As the item shows them; where its format hides the difference, as they read back.
+                auto show = [&](const std::wstring& format) {
+                    dtmShown = FormatItemValue(stored.GetValueRef(), DataItemType::Float, format);
+                    deviceShown = FormatItemValue(read.GetValueRef(), DataItemType::Float, format);
+                };
+                show(DisplayFormat(definition->GetFormatString(),
+                                   [this](const std::wstring& key) { return GetLocalizedString(key); }));
+                if (dtmShown == deviceShown) show(std::wstring());
+            }
+            const std::wstring descriptor = L"Dtm value = " + dtmShown + L", Device value = " + deviceShown;
             (void)compare->put_StatusEntry(0, CComBSTR(stored.name.c_str()), CComBSTR(descriptor.c_str()));
             (void)compare->put_StatusFlag(CComBSTR(L"notEqual"));
             DTM_LOG_DEBUG("CDeviceDtmBase::Compare values are not equal");

@@ -10,6 +10,7 @@
 #include "DtmLib/config/FunctionDefinitions.h"
 #include "DtmLib/config/ItemListDefinitions.h"
 #include "DtmLib/config/UseCaseDefinitions.h"
+#include "DtmLib/data/ValueFormat.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/util/util.h"
@@ -25,7 +26,6 @@ namespace DtmLib {
 namespace {
 
 constexpr wchar_t kUndefinedSuffix[] = L"[Undefined]";
-constexpr wchar_t kDefaultFormatKey[] = L"DEFAULT_DISPLAY_FORMAT";
 constexpr wchar_t kReadingText[] = L"Print:Reading ";
 constexpr unsigned int kWholeProgress = 100;
 
@@ -318,11 +318,9 @@ std::wstring CDeviceDtmBase::GetItemValue(const std::wstring& name, std::map<std
         text = GetEnumerationString(item->GetEnumeration(), valueText, cache);
     }
     if (item->GetType() == L"Float") {
-        if (IsNotANumber(text) != 0) return L"NaN";
-        std::wstring format = GetLocalizedString(item->GetFormatString());
-        if (format.empty()) format = GetLocalizedString(kDefaultFormatKey);
-        // The format comes from the data files: the checked formatter, never printf itself.
-        text = FormatWide(format, static_cast<double>(read.GetFloatValue()));
+        const std::wstring format =
+            DisplayFormat(item->GetFormatString(), [this](const std::wstring& key) { return GetLocalizedString(key); });
+        text = FormatItemValue(read.GetValueRef(), DataItemType::Float, format);
     }
     return text;
 }

@@ -2,6 +2,7 @@
 
 #include "DtmLib/config/DataItemDefinition.h"
 #include "DtmLib/config/DtmConfigurationHelper.h"
+#include "DtmLib/data/ValueFormat.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
@@ -91,7 +92,7 @@ std::vector<CComPtr<IXMLDOMNode>> SelectNodes(IXMLDOMDocument2* document, const 
 std::wstring ValueText(const DataItemDefinition& definition, const ItemValue& value)
 {
     if (definition.GetDataType() == DataItemType::Float) {
-        return FormatWide(L"%.20f", static_cast<double>(value.GetFloatValue()));
+        return StoredFloatText(value.GetFloatValue());
     }
     return value.GetStringValue();
 }

@@ -7,9 +7,9 @@
 #include "DtmLib/config/DtmConfigurationHelper.h"
 #include "DtmLib/config/EnumerationDefinitions.h"
 #include "DtmLib/config/FunctionDefinitions.h"
+#include "DtmLib/data/ValueFormat.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
-#include "DtmLib/page/FloatFormat.h"
 #include "DtmLib/page/PageSupport.h"
 #include "DtmLib/util/util.h"
 
@@ -161,11 +161,11 @@ _variant_t DtmUIBase::GetFormattedData(_variant_t value, DataItemDefinition* def
     }
     if (definition->GetFormatter().empty()) {
         if (definition->GetDataType() != DataItemType::Float) return value;
-        std::wstring key = definition->GetFormatString();
-        if (key.empty()) key = L"DEFAULT_DISPLAY_FORMAT";
+        const std::wstring format =
+            DisplayFormat(definition->GetFormatString(), [this](const std::wstring& key) { return Translate(key); });
         _variant_t text;
         text.vt = VT_BSTR;
-        text.bstrVal = FormatFloatValue(value, Translate(key));
+        text.bstrVal = FormatFloatValue(value, format);
         return text;
     }
     CComBSTR appPath;
@@ -185,28 +185,8 @@ _variant_t DtmUIBase::GetFormattedData(_variant_t value, DataItemDefinition* def
 
 BSTR DtmUIBase::FormatFloatValue(_variant_t value, std::wstring format)
 {
-    std::wstring text;
-    {
-        VARIANT converted;
-        VariantInit(&converted);
-        if (SUCCEEDED(VariantChangeType(&converted, &value, 0, VT_BSTR))) text = PageText(converted.bstrVal);
-        VariantClear(&converted);
-    }
-    if (value.vt == VT_UNKNOWN) return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    VARIANT number;
-    VariantInit(&number);
-    VariantCopy(&number, &value);
-    if (SUCCEEDED(VariantChangeTypeFloat(&number, &number))) {
-        text = ToLocaleDecimalSeparator(FormatFloat(static_cast<double>(number.fltVal), format));
-    } else {
-        for (wchar_t c : text) {
-            if (IsNonNumericChar(c)) {
-                text = L"NaN";
-                break;
-            }
-        }
-    }
-    VariantClear(&number);
+    std::wstring text = FormatItemValue(value, DataItemType::Float, format);
+    if (value.vt != VT_UNKNOWN) text = ToLocaleDecimalSeparator(text);
     return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
 }
 

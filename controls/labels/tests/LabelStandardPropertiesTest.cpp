@@ -150,5 +150,50 @@ TEST_F(ControlHost, AButtonsMousePointerSetsThePointerOverItAndAMouseIconDoesNot
     EXPECT_OK(persist->Save(stream, TRUE));
 }
 
+// A mouse icon comes back from a save as the same picture, size and pixels (it was not saved: the
+// property bag refused pictures).
+TEST_F(ControlHost, AMouseIconIsSavedAndLoadedAsTheSamePicture)
+{
+    auto drawn = gdi::Surface::Create(7, 5, RGB(0, 0, 255));
+    drawn->SetPixel(0, 0, RGB(255, 0, 0));
+    drawn->SetPixel(6, 4, RGB(0, 255, 0));
+    drawn->SetPixel(3, 2, RGB(10, 20, 30));
+    CComPtr<IStream> stream;
+    ASSERT_OK(CreateStreamOnBytes(drawn->EncodePng(), &stream));
+    CComPtr<IPictureDisp> picture;
+    ASSERT_OK(OleLoadPicture(stream, 0, FALSE, IID_IPictureDisp, reinterpret_cast<void**>(&picture)));
+    for (const wchar_t* progId : {L"DTMControlsWrenR1.DtmStaticLabel", L"DTMControlsWrenR1.DTMDataLabel",
+                                  L"DTMControlsWrenR1.DTMDataLaunchLabel", L"DTMControlsWrenR1.DTMLaunchButton",
+                                  L"DTMControlsWrenR1.DTMFunctionButton"}) {
+        SCOPED_TRACE(progId);
+        Host(progId);
+        const std::vector<BYTE> plain = Save();
+        Put(L"MouseIcon", CComVariant(static_cast<IDispatch*>(picture.p)));
+        const std::vector<BYTE> saved = Save();
+        EXPECT_NE(saved, plain);
+        Host(progId, &saved);
+        CComVariant icon = Get(L"MouseIcon");
+        ASSERT_EQ(icon.vt, VT_DISPATCH);
+        ASSERT_NE(icon.pdispVal, nullptr);
+        EXPECT_FALSE(CComPtr<IUnknown>(icon.pdispVal).IsEqualObject(picture)) << "a new picture";
+        CComQIPtr<IPicture> loaded(icon.pdispVal);
+        ASSERT_TRUE(loaded);
+        const auto image = gdi::PictureSurface(loaded);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->Width(), drawn->Width());
+        ASSERT_EQ(image->Height(), drawn->Height());
+        for (int y = 0; y < drawn->Height(); ++y) {
+            for (int x = 0; x < drawn->Width(); ++x) {
+                EXPECT_EQ(image->Pixel(x, y), drawn->Pixel(x, y)) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(Save(), saved) << "saved again, the same bytes";
+        // A control without a mouse icon saves none and loads none.
+        Host(progId, &plain);
+        CComVariant none = Get(L"MouseIcon");
+        EXPECT_TRUE(none.vt == VT_EMPTY || ((none.vt == VT_DISPATCH) && none.pdispVal == nullptr));
+    }
+}
+
 }  // namespace
 }  // namespace wren::test

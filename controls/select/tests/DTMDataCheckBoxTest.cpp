@@ -460,6 +460,16 @@ TEST_F(DataCheckBox, PersistedLookIsAppliedToTheBoxAndSurvivesAReload)
     Unhost();
     Host(&saved);
     expectLook();
+    // The mouse icon comes back as a new picture of the same image (it was not saved).
+    CComPtr<IPictureDisp> reloaded;
+    ASSERT_OK(box->BoxForTesting()->get_MouseIcon(&reloaded));
+    ASSERT_TRUE(reloaded);
+    EXPECT_FALSE(CComPtr<IUnknown>(reloaded).IsEqualObject(icon));
+    const auto image = gdi::PictureSurface(CComQIPtr<IPicture>(reloaded));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Width(), 12);
+    EXPECT_EQ(image->Height(), 12);
+    EXPECT_EQ(image->Pixel(5, 7), RGB(0, 0, 0));
     CComVariant tip;
     ASSERT_OK(CComDispatchDriver(unknown).GetPropertyByName(L"ToolTipText", &tip));
     EXPECT_EQ(tip, CComVariant(L"a bit"));

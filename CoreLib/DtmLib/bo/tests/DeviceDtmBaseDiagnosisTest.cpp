@@ -64,6 +64,16 @@ TEST_F(Diagnosis, CompareAnswersEqualDifferentUnreadableAndOffline)
          [](ScriptedSource& source) { source.SetAnswer(L"descriptor", CComVariant(L"furnace")); },
          {L"Dtm value = boiler, Device value = furnace", L"statusFlag=\"notEqual\""},
          {L"\"equal\""}},
+        // Floats as the item shows them (they showed the stored form, 0.50000000000000000000), and
+        // as they read back where the item's format would show no difference.
+        {"different float",
+         [](ScriptedSource& source) { source.SetAnswer(L"damping", CComVariant(0.75f)); },
+         {L"Dtm value = 0.500, Device value = 0.750"},
+         {L"\"equal\""}},
+        {"float different beyond its format",
+         [](ScriptedSource& source) { source.SetAnswer(L"damping", CComVariant(0.5001f)); },
+         {L"Dtm value = 0.5, Device value = 0.5001"},
+         {L"\"equal\""}},
         {"unreadable",
          [](ScriptedSource& source) { source.SetAnswer(L"units", CComVariant(), kStatusFailure); },
          {L"unknownError", L"communication error data exchange not possible"},

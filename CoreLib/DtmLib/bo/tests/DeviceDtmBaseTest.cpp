@@ -14,11 +14,13 @@
 
 #include "testsupport/FakeFrame.h"
 #include "testsupport/HResultChecks.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -197,11 +199,14 @@ TEST(CDeviceDtmBase, EveryGovernedOperationRefusesOutsideItsStatesAndDoesNothing
     CComPtr<FakeFrame> frame = FakeFrame::Create();
     const std::vector<GovernedCall> calls = GovernedCalls(frame->Channel());
     ASSERT_EQ(calls.size(), GetDtmOperationRules().size()) << "one call per operation of the state machine";
+    // The compare marker that GetFunctions and Compare write goes here, not into the current folder.
+    const wren::test::TempFolder data;
     for (const GovernedCall& governed : calls) {
         const DtmOperationRule& rule = GetDtmOperationRule(governed.operation);
         for (DtmState state : kAllDtmStates) {
             SCOPED_TRACE(std::string(rule.logName) + " in state " + std::to_string(static_cast<int>(state)));
             TestDeviceDtm dtm;
+            dtm._AppDataFolder = data.WidePathWithSeparator();
             dtm.SetDtmState(state);
             wren::test::LogCapture capture(log4cxx::Level::getWarn());
             VARIANT_BOOL flag = VARIANT_TRUE;
@@ -222,6 +227,7 @@ TEST(CDeviceDtmBase, EveryGovernedOperationRefusesOutsideItsStatesAndDoesNothing
             EXPECT_EQ(capture.Messages(), expected) << "nothing but the refusal";
         }
     }
+    EXPECT_TRUE(std::filesystem::exists(data.Path() / "ProbelarkMainCompare.xml"));
 }
 
 TEST(CDeviceDtmBase, AcceptedTransactionResponseAndChannelRequestReachTheProtocolLayer)

@@ -3,7 +3,6 @@
 #include "PageTestSupport.h"
 
 #include "DtmLib/config/EnumerationDefinitions.h"
-#include "DtmLib/page/FloatFormat.h"
 #include "platform/automation/Locale.h"
 #include "platform/xml/XmlDom.h"
 #include "testsupport/LogCapture.h"
@@ -26,33 +25,6 @@ public:
     }
     ~DecimalSeparator() { ResetLocaleInfoForTesting(); }
 };
-
-TEST(FloatFormat, FormatsOfOneFloatingConversionOnly)
-{
-    struct Row {
-        const wchar_t* format;
-        bool single;
-    };
-    const Row rows[] = {
-        {L"%.2f", true},         {L"%g", true},     {L"%8.3e units", true},
-        {L"%% %.1f %%", true},   {L"%lf", true},    {L"", false},
-        {L"plain text", false},  {L"%s", false},    {L"%d", false},
-        {L"%.1f / %.1f", false}, {L"%*.1f", false}, {L"50%", false},
-    };
-    for (const Row& row : rows) {
-        EXPECT_EQ(DtmLib::IsSingleFloatFormat(row.format), row.single) << utf8::FromWide(row.format);
-    }
-}
-
-TEST(FloatFormat, TranslatedTextThatIsNoFloatFormatFallsBackToG)
-{
-    LogCapture log(log4cxx::Level::getError());
-    EXPECT_EQ(DtmLib::FormatFloat(21.5, L"%s degrees"), L"21.5");
-    EXPECT_EQ(DtmLib::FormatFloat(21.5, L"%.1f / %.1f"), L"21.5");
-    EXPECT_EQ(DtmLib::FormatFloat(21.5, L"%.3f"), L"21.500");
-    EXPECT_EQ(log.Messages().size(), 2u);
-    EXPECT_THAT(log.Messages(), Contains(HasSubstr("\"%s degrees\" is no format of one number")));
-}
 
 class PageDisplay : public PageFixture {};
 

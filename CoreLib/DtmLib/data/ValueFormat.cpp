@@ -1,0 +1,95 @@
+#include "DtmLib/data/ValueFormat.h"
+
+#include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/util/util.h"
+
+#include "platform/automation/Bstr.h"
+#include "platform/automation/ComVariant.h"
+#include "platform/automation/WideFormat.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cwchar>
+#include <cwctype>
+
+namespace DtmLib {
+namespace {
+
+// Text a device or a stored set gives for what is not a number: "1.#QNAN", "-1.#IND", "nan".
+bool IsNotANumberText(std::wstring text)
+{
+    if (text.find(L'#') != std::wstring::npos) return true;
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    return text.find(L"nan") != std::wstring::npos;
+}
+
+}  // namespace
+
+bool IsSingleFloatFormat(const std::wstring& format)
+{
+    int conversions = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != L'%') continue;
+        if (++i >= format.size()) return false;
+        if (format[i] == L'%') continue;
+        while (i < format.size() && std::wcschr(L"-+ #0", format[i]) != nullptr) ++i;
+        while (i < format.size() && format[i] >= L'0' && format[i] <= L'9') ++i;
+        if (i < format.size() && format[i] == L'.') {
+            ++i;
+            while (i < format.size() && format[i] >= L'0' && format[i] <= L'9') ++i;
+        }
+        if (i < format.size() && (format[i] == L'l' || format[i] == L'L')) ++i;
+        if (i >= format.size() || std::wcschr(L"fFeEgGaA", format[i]) == nullptr) return false;
+        ++conversions;
+    }
+    return conversions == 1;
+}
+
+std::wstring ShortestFloatText(float value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::wstring(buffer, result.ec == std::errc() ? result.ptr : buffer);
+}
+
+std::wstring FormatFloat(float value, const std::wstring& format)
+{
+    if (IsSingleFloatFormat(format)) return FormatWide(format, static_cast<double>(value));
+    if (!format.empty()) {
+        DTM_LOG_ERROR(L"DtmLib::FormatFloat format \"" + format +
+                      L"\" is no format of one number; the value is shown as it reads back");
+    }
+    return ShortestFloatText(value);
+}
+
+std::wstring DisplayFormat(const std::wstring& formatKey, const TranslateFunction& translate)
+{
+    if (!formatKey.empty()) return translate(formatKey);
+    std::wstring format = translate(kDefaultDisplayFormatKey);
+    return IsSingleFloatFormat(format) ? format : std::wstring();
+}
+
+std::wstring FormatItemValue(const VARIANT& value, DataItemType type, const std::wstring& format)
+{
+    if (value.vt == VT_EMPTY || value.vt == VT_NULL) return {};
+    std::wstring text;
+    {
+        CComVariant converted;
+        if (SUCCEEDED(VariantChangeType(&converted, &value, 0, VT_BSTR))) text = wren::BstrToWString(converted.bstrVal);
+    }
+    if (type != DataItemType::Float || value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH) return text;
+    if (IsNotANumberText(text)) return kNotANumberText;
+    CComVariant number(value);
+    if (FAILED(VariantChangeTypeFloat(&number, &number))) {
+        const bool numeric = std::none_of(text.begin(), text.end(), [](wchar_t c) { return IsNonNumericChar(c); });
+        return numeric ? text : kNotANumberText;
+    }
+    if (std::isnan(number.fltVal)) return kNotANumberText;
+    return FormatFloat(number.fltVal, format);
+}
+
+std::wstring StoredFloatText(float value) { return FormatWide(L"%.20f", static_cast<double>(value)); }
+
+}  // namespace DtmLib
