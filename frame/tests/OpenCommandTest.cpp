@@ -176,6 +176,15 @@ TEST_F(OpenCommandTest, CloseFollowsTheAnswerAboutUnwrittenEdits)
     }
 }
 
+// Disconnect asked "Online screens are open..." although the screen had been closed.
+TEST_F(OpenCommandTest, DisconnectAfterTheScreenClosedAsksNothing)
+{
+    EXPECT_EQ(OpenSetup(Script("close.script", "close\n")), wren::frame::kExitOk) << Output();
+    EXPECT_TRUE(Has(Output(), "closed: function 301")) << Output();
+    EXPECT_TRUE(Has(Output(), "disconnect: done")) << Output();
+    EXPECT_FALSE(Has(Output(), "Online screens are open")) << Output();
+}
+
 // The fixture's navigation data named attributes the menu control does not read: no menu showed.
 TEST_F(OpenCommandTest, NavigationMenuSwitchesTheScreen)
 {

@@ -632,6 +632,9 @@ protected:
     // Undoes the one-method and popup bookkeeping of a control's function; mode becomes the use
     // case's operational mode.
     void UndoPopupBookkeeping(IDtmContainerControl* control, std::wstring& mode);
+    // Clears the online (offline) user-interface flag once no control of that operational mode is
+    // open and no navigation container holds its handle.
+    void ForgetGuiRequestsOfClosedModes();
     // Forgets the pending requests of a released control.
     void DropPendingRequestsOf(const std::wstring& invokeId);
     IDtmContainerControl* FindContainerByFunctionId(int functionId);

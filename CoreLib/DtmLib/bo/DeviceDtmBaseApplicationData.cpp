@@ -162,8 +162,11 @@ HRESULT CDeviceDtmBase::HandleSetApplicationData(BSTR key, VARIANT value, VARIAN
         if (_TransactionManager != nullptr) _TransactionManager->NotifyApplicationDataChanged(name);
     } else if (name == L"ONLINE_UI_HANDLE") {
         if (value.vt != VT_EMPTY) _OnlineUiHandle = TextOf(value);
+        // A user interface that goes clears its handle, possibly after its release.
+        if (_OnlineUiHandle.empty()) ForgetGuiRequestsOfClosedModes();
     } else if (name == L"OFFLINE_UI_HANDLE") {
         _OfflineUiHandle = TextOf(value);
+        if (_OfflineUiHandle.empty()) ForgetGuiRequestsOfClosedModes();
     } else if (name == L"SET_CHECK_IS_DIRTY") {
         _CheckIsDirty = value.vt == VT_BOOL && value.boolVal == VARIANT_TRUE;
         *found = VARIANT_TRUE;

@@ -371,7 +371,27 @@ HRESULT CDeviceDtmBase::CloseActiveXByInvokeIDInternal(const std::wstring& invok
             _OnlineUiHandle.clear();
         }
     }
+    ForgetGuiRequestsOfClosedModes();
     return S_OK;
+}
+
+void CDeviceDtmBase::ForgetGuiRequestsOfClosedModes()
+{
+    bool online = false;
+    bool offline = false;
+    for (const auto& [id, control] : _ContainerMap) {
+        // A frame control that the frame closed waits only for its release.
+        if (!control || (!IsDtmOwnHostInvokeId(id.c_str()) && _FrameControlMap.count(id) == 0)) continue;
+        LONG functionId = 0;
+        if (FAILED(control->GetFunctionId(&functionId))) continue;
+        const UseCaseDefinition* useCase = FindUseCase(std::to_wstring(functionId));
+        if (useCase == nullptr) continue;
+        const std::wstring mode = useCase->GetOperationalMode();
+        online = online || mode == kOnlineMode;
+        offline = offline || mode == kOfflineMode;
+    }
+    if (!online && _OnlineUiHandle.empty()) _OnlineGuiRequested = false;
+    if (!offline && _OfflineUiHandle.empty()) _OfflineGuiRequested = false;
 }
 
 HRESULT CDeviceDtmBase::ReleaseActiveX(BSTR invokeId)
@@ -402,6 +422,7 @@ HRESULT CDeviceDtmBase::ReleaseActiveX(BSTR invokeId)
         if (_OfflineUiHandle.empty()) _OfflineGuiRequested = false;
         if (_OnlineUiHandle.empty()) _OnlineGuiRequested = false;
     }
+    ForgetGuiRequestsOfClosedModes();
     return S_OK;
 }
 

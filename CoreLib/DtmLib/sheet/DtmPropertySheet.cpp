@@ -202,7 +202,9 @@ BOOL DtmPropertySheet::OnInitDialog()
     tabControl.SetSheet(this);
     if (const auto tab = reinterpret_cast<HWND>(SendMessage(PSM_GETTABCONTROL)); tab != nullptr) {
         tabControl.SubclassWindow(tab);
-        tabControl.ModifyStyle(0, TCS_OWNERDRAWFIXED);
+        // A click on a tab takes the focus to the tab row, so that the arrow keys move on from there
+        // and nothing typed goes to a control of the page just hidden.
+        tabControl.ModifyStyle(0, TCS_OWNERDRAWFIXED | TCS_FOCUSONBUTTONDOWN);
     }
 
     CRect rect;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace DtmLib;
@@ -186,6 +187,71 @@ TEST_F(Controls, AMethodHostWhoseProcessEndedIsRemovedWithItsControl)
     ASSERT_OK(As<IGenericDtmExternal>()->GetMethodHostByFunctionId(50, &found));
     EXPECT_FALSE(found);
     EXPECT_EQ(OpenControls(), 0) << "its control no longer counts as open";
+}
+
+// Disconnect asked "Online screens are open..." for the rest of the session once an online screen
+// had been handed out, closed or not.
+TEST_F(Controls, DisconnectAsksAboutOnlineScreensOnlyWhileOneIsOpen)
+{
+    struct Screen {
+        const wchar_t* invokeId;
+        int functionId;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Screen> opened;
+        std::vector<const wchar_t*> released;
+        std::vector<const wchar_t*> closedByFrame;
+        bool asked;
+        bool handle = false;  // the screens keep their handle as a GUI object does, cleared after release
+    };
+    const Case cases[] = {
+        {"an online screen open", {{L"a", 63}}, {}, {}, true},
+        {"an online screen released", {{L"a", 63}}, {L"a"}, {}, false},
+        {"an online screen closed by the frame", {{L"a", 63}}, {}, {L"a"}, false},
+        {"one of two online screens released", {{L"a", 63}, {L"b", 63}}, {L"a"}, {}, true},
+        {"an online screen released, one without a mode open", {{L"a", 63}, {L"b", 60}}, {L"a"}, {}, false},
+        {"an online screen released, then its handle cleared", {{L"a", 63}}, {L"a"}, {}, false, true},
+        {"an online screen holding its handle", {{L"a", 63}}, {}, {}, true, true},
+    };
+    const auto setHandle = [&](const wchar_t* text) {
+        VARIANT_BOOL found = VARIANT_FALSE;
+        ASSERT_OK(As<IGenericDtm>()->SetApplicationData(CComBSTR(L"ONLINE_UI_HANDLE"), CComVariant(text), &found));
+    };
+    Configure();
+    Connect();
+    ASSERT_TRUE(PumpUntil([&] { return Dtm()._ConnectionStatus == kConnectionConnected; }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->Recorder().Clear();
+        std::vector<CComPtr<CComObject<FakeGuiObject>>> screens;
+        for (const Screen& screen : c.opened) {
+            const std::wstring call =
+                L"<FDT xmlns=\"x-schema:DTMFunctionCallSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" "
+                L"xmlns:func=\"x-schema:DTMFunctionsSchema.xml\"><FDTFunctionCall func:functionId=\"" +
+                std::to_wstring(screen.functionId) + L"\"/></FDT>";
+            CComBSTR progId;
+            ASSERT_OK(As<IDtmActiveXInformation>()->GetActiveXProgId(CComBSTR(call.c_str()), &progId));
+            ASSERT_GT(progId.Length(), 0u);
+            screens.push_back(Register(screen.invokeId));
+            screens.back()->functionId = screen.functionId;
+            if (c.handle) setHandle(screen.invokeId);
+        }
+        for (const wchar_t* id : c.closedByFrame) {
+            ASSERT_OK(As<IGenericDtm>()->CloseActiveXByInvokeID(CComBSTR(id)));
+            ASSERT_TRUE(
+                PumpUntil([&] { return frame->Recorder().Count(L"IFdtActiveX::CloseActiveXControlRequest") > 0; }));
+        }
+        for (const wchar_t* id : c.released) {
+            ASSERT_OK(As<IGenericDtm>()->ReleaseActiveX(CComBSTR(id)));
+            if (c.handle) setHandle(L"");
+        }
+
+        // The flag that makes PrepareToReleaseCommunication ask.
+        EXPECT_EQ(Dtm()._OnlineGuiRequested, c.asked);
+        setHandle(L"");
+        for (const Screen& screen : c.opened) (void)As<IGenericDtm>()->ReleaseActiveX(CComBSTR(screen.invokeId));
+    }
 }
 
 }  // namespace

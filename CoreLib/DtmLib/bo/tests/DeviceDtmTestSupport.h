@@ -113,12 +113,13 @@ public:
     std::vector<Delivery> deliveries;
     // A screen with unsaved changes answers the notification 333 by telling this business object.
     IGenericDtm* reportsDirtyTo = nullptr;
+    LONG functionId = 10;
 
     STDMETHOD(UserValueChanged)(IDtmControl*) override { return S_OK; }
     STDMETHOD(GetInvokeID)(BSTR* invokeId) override { return CComBSTR(L"gui-1").CopyTo(invokeId); }
     STDMETHOD(Notify)(int code) override;
     STDMETHOD(NotifyPage)(int, LPWSTR, int) override { return S_OK; }
-    STDMETHOD(GetFunctionId)(LONG* functionId) override { return *functionId = 10, S_OK; }
+    STDMETHOD(GetFunctionId)(LONG* id) override { return *id = functionId, S_OK; }
     STDMETHOD(RefreshWindow)() override { return S_OK; }
     STDMETHOD(RefreshItems)(SAFEARRAY**) override { return S_OK; }
     STDMETHOD(LaunchUI)(int) override { return S_OK; }
@@ -186,6 +187,7 @@ public:
     using CDeviceDtmBase::_OffLineDataStore;
     using CDeviceDtmBase::_OfflineGuiRequested;
     using CDeviceDtmBase::_OfflineUiHandle;
+    using CDeviceDtmBase::_OnlineGuiRequested;
     using CDeviceDtmBase::_OnlineUiHandle;
     using CDeviceDtmBase::_ParentFdtVersion;
     using CDeviceDtmBase::_PrivateDialogEnabled;

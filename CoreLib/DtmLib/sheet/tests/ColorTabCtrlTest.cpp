@@ -32,6 +32,15 @@ TEST_F(ColorTab, ClicksAndArrowKeysChangePagesOnlyWhileNotBusy)
             wren::UserInput::Key(vk);
         };
     };
+    // A click on a tab, then a key: the click took the focus to the tab row (it stayed in the page
+    // just hidden, where the arrow keys went).
+    const auto clickThenKey = [](int index, int vk) {
+        return [index, vk](ColorTab& t) {
+            wren::UserInput::Click(t.sheet->TabControl().GetSafeHwnd(), t.TabCentre(index));
+            t.pageGui.Settle();
+            wren::UserInput::Key(vk);
+        };
+    };
     const std::vector<SelectionCase> cases = {
         {"click", 0, 0, click(2), 2},
         {"click while busy", 1, 0, click(2), 0},
@@ -41,6 +50,8 @@ TEST_F(ColorTab, ClicksAndArrowKeysChangePagesOnlyWhileNotBusy)
         {"left while busy", 1, 2, key(VK_LEFT), 2},
         {"right on the last tab does not wrap", 0, 2, key(VK_RIGHT), 2},
         {"left on the first tab does not wrap", 0, 0, key(VK_LEFT), 0},
+        {"right after a click", 0, 0, clickThenKey(1, VK_RIGHT), 2},
+        {"left after a click", 0, 0, clickThenKey(2, VK_LEFT), 1},
     };
     Open(L"Setup");
     for (const SelectionCase& c : cases) {
