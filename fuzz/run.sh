@@ -84,7 +84,11 @@ if ! cmake --build build-fuzz -j"${WREN_FUZZ_JOBS:-$(nproc)}" --target wren-fuzz
   exit 1
 fi
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
+# A small quarantine and no filling of new blocks: the targets that parse XML allocate much per
+# input, and with the defaults (256 MB of freed blocks held back, the first 4 KB of each new one
+# filled) they spent most of their time in page faults and memset (hart_replies ran 3.5 times
+# slower).
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:quarantine_size_mb=16:max_malloc_fill_size=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 common=(-rss_limit_mb=4096 -timeout=30 -print_final_stats=1)
 
