@@ -273,7 +273,7 @@ STDMETHODIMP Dictionary::get_Keys(VARIANT* keys)
     SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(m_keys.size()));
     if (array == nullptr) return Raise(kErrOutOfMemory);
     for (LONG i = 0; i < static_cast<LONG>(m_keys.size()); ++i) {
-        CComVariant key(std::wstring_view(m_keys[i]));
+        CComVariant key{std::wstring_view(m_keys[i])};
         const HRESULT hr = SafeArrayPutElement(array, &i, &key);
         if (FAILED(hr)) {
             SafeArrayDestroy(array);

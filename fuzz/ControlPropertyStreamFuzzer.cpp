@@ -1,13 +1,16 @@
 // The persisted properties of a control (the stream dialog templates carry for each control) and
 // the standard font's stream inside them, read from arbitrary bytes.
 //
-// Input: the stream.
+// Input: the stream. Each record's name hash is a checksum that a mutated name almost never
+// matches, so the stream is also checked with every hash set to its name's (the records walked as
+// their header's lengths and next offsets lead), which lets the mutations of names and values go
+// deeper.
 // - A corrupt stream fails with kControlPropertiesCorrupt and a reason, the set unchanged; read
 //   from an IStream, the position goes back to where it was.
 // - Read from an IStream, the stream gives what the bytes give, and on success the position is
 //   just after the length the header declares.
 // - What was read writes to bytes that read back to the same properties, and those write the same
-//   bytes again.
+//   bytes again; saved to a stream, the same bytes.
 // - Find answers the first property of a name, whatever its case.
 // - An object's stream read as a font either fails with a reason, the font unchanged, or gives a font that
 //   encodes and decodes to itself.
@@ -15,6 +18,7 @@
 
 #include "platform/persist/ControlPropertyStream.h"
 #include "platform/persist/FontStream.h"
+#include "platform/persist/LittleEndian.h"
 #include "platform/persist/MemoryStream.h"
 
 #include <algorithm>
@@ -87,14 +91,28 @@ void CheckFont(const PersistedObject& object)
                                   fuzz::Narrow(again.name));
 }
 
-}  // namespace
-
-FUZZ_TARGET_SETUP
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// The stream with the hash of each record that the walk reaches set to its name's.
+Bytes WithNameHashes(Bytes bytes)
 {
-    const Bytes input(data, data + size);
+    if (bytes.size() < 12) return bytes;
+    const std::size_t end =
+        std::min<std::size_t>(bytes.size(), std::size_t{wren::persist::LittleEndian32(bytes.data() + 8, 4)} + 4);
+    std::size_t offset = 12;
+    while (offset + 12 <= end) {
+        BYTE* record = bytes.data() + offset;
+        const std::size_t units = wren::persist::LittleEndian32(record + 2, 2);
+        if (offset + 12 + 2 * units > end) break;
+        const DWORD hash = HashControlPropertyName(wren::persist::DecodeUtf16(record + 12, units));
+        for (int i = 0; i < 4; ++i) record[4 + i] = static_cast<BYTE>(hash >> (8 * i));
+        const auto next = static_cast<std::int32_t>(wren::persist::LittleEndian32(record + 8, 4));
+        if (next <= 0) break;
+        offset += static_cast<std::size_t>(next);
+    }
+    return bytes;
+}
 
+void CheckStream(const Bytes& input)
+{
     ControlPropertySet set = Sentinel();
     std::wstring error;
     const HRESULT hr = ControlPropertySet::FromBytes(input, &set, &error);
@@ -119,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!loadError.empty(), "a corrupt stream gives no reason");
         FUZZ_CHECK(loaded.Properties() == Sentinel().Properties(), "a failed load changed the set");
         FUZZ_CHECK(Position(stream) == 2, "a failed load moved the stream");
-        return 0;
+        return;
     }
     FUZZ_CHECK(loadHr == S_OK, "the bytes read where the stream does not: " + fuzz::Narrow(loadError));
     FUZZ_CHECK(loaded.Properties() == set.Properties(), "the stream and the bytes read apart");
@@ -137,11 +155,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                            DescribeSet(set) + " / " + DescribeSet(again));
     Bytes rewritten;
     FUZZ_CHECK(SUCCEEDED(again.ToBytes(&rewritten)) && rewritten == written, "the same properties wrote other bytes");
+    CComPtr<IStream> saved;
+    FUZZ_CHECK(SUCCEEDED(CreateStreamOnBytes({}, &saved)), "new stream");
+    Bytes savedBytes;
+    FUZZ_CHECK(SUCCEEDED(SaveControlProperties(saved, set)) && SUCCEEDED(GetStreamBytes(saved, &savedBytes)) &&
+                   savedBytes == written,
+               "saved to a stream, the properties give other bytes than written");
 
     CheckFind(set);
     for (const ControlProperty& property : set.Properties()) {
         // Every object's bytes, not only the standard font's: the decoder must hold against any.
         if (const auto* object = std::get_if<PersistedObject>(&property.value)) CheckFont(*object);
     }
+}
+
+}  // namespace
+
+FUZZ_TARGET_SETUP
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const Bytes input(data, data + size);
+    CheckStream(input);
+    const Bytes hashed = WithNameHashes(input);
+    if (hashed != input) CheckStream(hashed);
     return 0;
 }

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -76,36 +77,60 @@ inline const std::wstring kOpen =
     L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>";
 inline const std::wstring kNoMoreResponses = kOpen + L"<fdt:CommunicationError communicationError='abort'/></FDT>";
 
+// One response of an input: its text and, for a response built from fields, what reading it gives.
+struct ScriptedResponse {
+    std::wstring text;
+    std::optional<HartLib::HartResponse> expected;
+    std::optional<short> communicationStatus;  // of a built communication status
+};
+
+inline ScriptedResponse ResponseOf(Input& input)
+{
+    ScriptedResponse response;
+    const std::uint8_t kind = input.Byte();
+    if (kind < 0x40) {
+        response.text = Wide(input.Until('\0'));
+        return response;
+    }
+    const int code = input.Byte();
+    const int deviceStatus = input.Byte();
+    HartLib::HartResponse expected;
+    std::wstring text = kOpen + L"<DataExchangeResponse commandNumber='" + std::to_wstring(input.Byte()) + L"'>";
+    if (kind & 1) {
+        // Fewer than 64 bytes, which Hex writes whole.
+        const Bytes reply = input.Take(input.Byte() % 40);
+        text += L"<fdt:CommunicationData byteArray='" + Wide(Hex(reply.data(), reply.size())) + L"'/>";
+        expected.data.emplace(reply.begin(), reply.end());
+    }
+    text += L"<Status deviceStatus='" + std::to_wstring(deviceStatus) + L"'>";
+    if (kind & 2) {
+        text += L"<CommunicationStatus value='" + std::to_wstring(code) + L"'/>";
+        expected = HartLib::HartResponse();
+        expected.statusType = HartCommunicationStatus;
+        response.communicationStatus = static_cast<short>(code);
+    } else {
+        text += L"<CommandResponse value='" + std::to_wstring(code) + L"'/>";
+        expected.statusType = HartCommandResponse;
+        expected.deviceStatus = static_cast<std::uint16_t>(deviceStatus);
+        expected.responseCode = static_cast<std::int16_t>(code);
+    }
+    text += L"</Status></DataExchangeResponse></FDT>";
+    if ((kind & 0x3C) == 0x3C) {
+        text = kNoMoreResponses;
+        expected = HartLib::HartResponse();
+        expected.communicationError = L"abort";
+        response.communicationStatus.reset();
+    }
+    response.text = std::move(text);
+    response.expected = std::move(expected);
+    return response;
+}
+
 // The responses of one input, handed out one per request.
 inline std::deque<std::wstring> ResponsesOf(Input& input)
 {
-    const std::wstring& open = kOpen;
     std::deque<std::wstring> responses;
-    while (!input.Empty() && responses.size() < 16) {
-        const std::uint8_t kind = input.Byte();
-        if (kind < 0x40) {
-            responses.push_back(Wide(input.Until('\0')));
-            continue;
-        }
-        const int code = input.Byte();
-        const int deviceStatus = input.Byte();
-        std::wstring text = open + L"<DataExchangeResponse commandNumber='" + std::to_wstring(input.Byte()) + L"'>";
-        if (kind & 1) {
-            // Fewer than 64 bytes, which Hex writes whole.
-            const Bytes reply = input.Take(input.Byte() % 40);
-            text += L"<fdt:CommunicationData byteArray='" + Wide(Hex(reply.data(), reply.size())) + L"'/>";
-        }
-        if (kind & 2) {
-            text += L"<Status deviceStatus='" + std::to_wstring(deviceStatus) + L"'><CommunicationStatus value='" +
-                    std::to_wstring(code) + L"'/></Status>";
-        } else {
-            text += L"<Status deviceStatus='" + std::to_wstring(deviceStatus) + L"'><CommandResponse value='" +
-                    std::to_wstring(code) + L"'/></Status>";
-        }
-        text += L"</DataExchangeResponse></FDT>";
-        if ((kind & 0x3C) == 0x3C) text = kNoMoreResponses;
-        responses.push_back(text);
-    }
+    while (!input.Empty() && responses.size() < 16) responses.push_back(ResponseOf(input).text);
     return responses;
 }
 

@@ -5,9 +5,12 @@
 #   fuzz/run.sh --ci                 every target for a bounded number of runs on its corpus
 #                                    (what scripts/test.sh runs: a minute or two in all)
 #   fuzz/run.sh [--time S] [T ...]   each target (all, or those named) for S seconds (default 600),
-#                                    keeping the inputs that find new paths in build-fuzz/corpus/T
+#                                    keeping the inputs that find new paths in build-fuzz/corpus/T,
+#                                    then merging them as --merge does (--no-merge: not)
 #   fuzz/run.sh --merge [T ...]      adds to fuzz/corpus/T the inputs of build-fuzz/corpus/T that
-#                                    reach code the repository's corpus does not
+#                                    reach code the repository's corpus does not (edges only), of
+#                                    at most the target's longest input (4 KB unless
+#                                    fuzz/targets.txt says), while it holds fewer than 400 inputs
 #   fuzz/run.sh --list               the targets
 #
 # A target that finds a fault stops and leaves the input in build-fuzz/artifacts/T/; replay it with
@@ -29,11 +32,16 @@ ciSecondsCap=12
 
 mode=time
 seconds=600
+merge=1
+# Bounds of the kept corpus, so that the bounded runs that replay it stay short.
+mergeLongest=4096
+corpusMost=400
 chosen=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --ci) mode=ci ;;
     --merge) mode=merge ;;
+    --no-merge) merge=0 ;;
     --list) printf '%s\n' "${targets[@]}"; exit 0 ;;
     --time) seconds="$2"; shift ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
@@ -76,7 +84,11 @@ if ! cmake --build build-fuzz -j"${WREN_FUZZ_JOBS:-$(nproc)}" --target wren-fuzz
   exit 1
 fi
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
+# A small quarantine and no filling of new blocks: the targets that parse XML allocate much per
+# input, and with the defaults (256 MB of freed blocks held back, the first 4 KB of each new one
+# filled) they spent most of their time in page faults and memset (hart_replies ran 3.5 times
+# slower).
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:quarantine_size_mb=16:max_malloc_fill_size=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 common=(-rss_limit_mb=4096 -timeout=30 -print_final_stats=1)
 
@@ -92,6 +104,31 @@ summary() {
   cov=$(grep -oE 'cov: [0-9]+' "$1" | tail -1 | grep -oE '[0-9]+' || true)
   ft=$(grep -oE 'ft: [0-9]+' "$1" | tail -1 | grep -oE '[0-9]+' || true)
   echo "runs ${runs:-0}, ${speed:-0} exec/s, coverage ${startCov:-0} -> ${cov:-0} edges, ${startFt:-0} -> ${ft:-0} features"
+}
+
+# Adds to fuzz/corpus/T the inputs of build-fuzz/corpus/T that reach edges it does not: only inputs
+# of at most the target's longest input, and while the corpus holds fewer than $corpusMost inputs
+# (the smallest new ones kept). Says how many it added.
+mergeKept() {
+  local t=$1 log=$2 longest=${maxLength[$1]:-$mergeLongest} candidates before added room
+  candidates=$(mktemp -d)
+  find "build-fuzz/corpus/$t" -type f -size -"$((longest + 1))"c -exec cp -t "$candidates" {} +
+  before=$(mktemp)
+  ls "fuzz/corpus/$t" | sort >"$before"
+  # Edges only (no hit counts), so that few inputs are kept.
+  "build-fuzz/bin/$t" "${args[@]}" -merge=1 -use_counters=0 "fuzz/corpus/$t" "$candidates" >"$log" 2>&1 || {
+    rm -rf "$candidates" "$before"
+    return 1
+  }
+  mapfile -t added < <(ls "fuzz/corpus/$t" | sort | comm -13 "$before" -)
+  room=$((corpusMost - $(wc -l <"$before")))
+  [ $room -gt 0 ] || room=0
+  if [ ${#added[@]} -gt $room ]; then
+    # The largest of the new ones go.
+    (cd "fuzz/corpus/$t" && ls -S "${added[@]}" | head -n $((${#added[@]} - room)) | xargs rm -f)
+  fi
+  echo "corpus +$(( ${#added[@]} < room ? ${#added[@]} : room )) inputs ($(ls "fuzz/corpus/$t" | wc -l) kept)"
+  rm -rf "$candidates" "$before"
 }
 
 passed=0
@@ -119,14 +156,23 @@ for t in "${chosen[@]}"; do
       ;;
     merge)
       status=0
-      # Edges only (no hit counts), so that few inputs are kept.
-      "build-fuzz/bin/$t" "${args[@]}" -merge=1 -use_counters=0 "fuzz/corpus/$t" "build-fuzz/corpus/$t" >"$log" 2>&1 ||
-        status=$?
+      merged=$(mergeKept "$t" "$log") || status=$?
       ;;
   esac
-  if [ $status -eq 0 ]; then
+  if [ $status -eq 0 ] && [ "$mode" = merge ]; then
     passed=$((passed + 1))
-    echo "fuzz $t: $(summary "$log")"
+    echo "fuzz $t: $merged"
+  elif [ $status -eq 0 ]; then
+    passed=$((passed + 1))
+    merged=
+    if [ "$mode" = time ] && [ $merge -eq 1 ]; then
+      # The run's summary is read before the merge appends to its log.
+      line=$(summary "$log")
+      merged="; $(mergeKept "$t" "$log.merge" || echo "the merge failed ($log.merge)")"
+      echo "fuzz $t: $line$merged"
+    else
+      echo "fuzz $t: $(summary "$log")"
+    fi
   else
     failed=$((failed + 1))
     echo "fuzz $t: FAILED ($(summary "$log")); the log is $log:" >&2

@@ -113,6 +113,12 @@ std::vector<LogEntry> FakeGenericDtm::LogEntries() const
     return m_log;
 }
 
+void FakeGenericDtm::ClearLog()
+{
+    std::lock_guard guard(m_lock);
+    m_log.clear();
+}
+
 std::size_t FakeGenericDtm::LogCount(LogLevel level) const
 {
     std::lock_guard guard(m_lock);

@@ -78,6 +78,8 @@ public:
     // Fatal, Error, Debug and Info, in the order received.
     std::vector<LogEntry> LogEntries() const;
     std::size_t LogCount(LogLevel level) const;
+    // Forgets the entries (a fuzz target's business object lives for the process).
+    void ClearLog();
 
     // The configuration text that GetElementXml, GetSectionXml and GetUseCaseNameByID read:
     // sections are the children of the first "configuration" element, elements the children of

@@ -7,6 +7,7 @@
 
 #include "controls/DTMControlsWrenR1.h"
 #include "platform/automation/ComVariant.h"
+#include "platform/com/ComPtr.h"
 #include "platform/gdi/Picture.h"
 #include "platform/gendtm/ContainerControl.h"
 #include "platform/gendtm/GenericDtm.h"

@@ -3,6 +3,8 @@
 
 #include "controls/Tooltip.h"
 #include "platform/activation/Activation.h"
+#include "platform/automation/ComBstr.h"
+#include "platform/automation/ComVariant.h"
 #include "platform/controls/CommCtrl.h"
 #include "platform/loader/Loader.h"
 #include "platform/tests/GoldenImage.h"

@@ -2,6 +2,7 @@
 // class factories with their interfaces, and the dialog templates that are their windows.
 #include "testsupport/BoTestSupport.h"
 
+#include "platform/com/ComPtr.h"
 #include "platform/dialogs/DialogTemplate.h"
 #include "platform/fdt/FdtDtm.h"
 #include "platform/gendtm/ContainerControl.h"

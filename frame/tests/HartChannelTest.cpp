@@ -3,6 +3,7 @@
 
 #include "frame/HartChannel.h"
 
+#include "platform/automation/ComBstr.h"
 #include "testsupport/BoTestSupport.h"
 #include "testsupport/FakeCommunication.h"
 #include "testsupport/HResultChecks.h"

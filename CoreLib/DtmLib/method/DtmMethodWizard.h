@@ -28,6 +28,7 @@ namespace DtmLib {
 
 class ConfigurationElementDefinition;
 class DtmMethodPage;
+class DtmMethodWizard;
 class ScreenDefinition;
 class ScreenInfo;
 template <class Key, class Value>

@@ -10,6 +10,7 @@
 #include "platform/automation/Bstr.h"
 #include "platform/automation/ComBstr.h"
 #include "platform/mfc/Afxwin.h"
+#include "platform/text/Utf8.h"
 
 namespace DtmLib {
 

@@ -13,6 +13,8 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+
 using namespace wren::test;
 using ::testing::ElementsAre;
 

@@ -4,6 +4,7 @@
 #include "PageTestSupport.h"
 
 #include "platform/threading/Clock.h"
+#include "testsupport/BoTestSupport.h"
 #include "testsupport/LogCapture.h"
 
 #include <gmock/gmock.h>

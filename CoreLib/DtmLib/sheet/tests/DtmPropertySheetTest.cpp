@@ -1,5 +1,6 @@
 #include "SheetTestSupport.h"
 
+#include "DtmLib/config/ScreenDefinition.h"
 #include "DtmLib/page/DtmPropertyPage.h"
 #include "platform/tests/GoldenImage.h"
 #include "platform/windows/UserInput.h"
