@@ -1,5 +1,6 @@
 #include "DtmLib/config/SharedConfiguration.h"
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -10,11 +11,27 @@ namespace DtmLib {
 namespace {
 
 using Key = std::tuple<std::wstring, std::string, std::thread::id>;
+// The file's last write and size: a file written anew is loaded anew.
+using Stamp = std::pair<std::filesystem::file_time_type, std::uintmax_t>;
+
+struct Entry {
+    Stamp stamp;
+    std::shared_ptr<DtmConfiguration> tree;
+};
 
 struct Shelf {
     std::mutex lock;
-    std::map<Key, std::shared_ptr<DtmConfiguration>> trees;
+    std::map<Key, Entry> trees;
 };
+
+Stamp StampOf(const std::wstring& path)
+{
+    std::error_code error;
+    const std::filesystem::path file(path);
+    const auto written = std::filesystem::last_write_time(file, error);
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    return {written, error ? 0 : size};
+}
 
 Shelf& TheShelf()
 {
@@ -28,12 +45,13 @@ std::shared_ptr<DtmConfiguration> LoadSharedConfiguration(const std::wstring& pa
                                                           const ConfigurationMaker& make, HRESULT* result)
 {
     Key key{path, kind.name(), std::this_thread::get_id()};
+    const Stamp stamp = StampOf(path);
     Shelf& shelf = TheShelf();
     {
         const std::lock_guard<std::mutex> guard(shelf.lock);
-        if (const auto found = shelf.trees.find(key); found != shelf.trees.end()) {
+        if (const auto found = shelf.trees.find(key); found != shelf.trees.end() && found->second.stamp == stamp) {
             if (result != nullptr) *result = S_OK;
-            return found->second;
+            return found->second.tree;
         }
     }
     // Loaded outside the lock: only this thread asks for this key.
@@ -44,7 +62,7 @@ std::shared_ptr<DtmConfiguration> LoadSharedConfiguration(const std::wstring& pa
     if (loaded != S_OK) return tree;
     tree->Initialize();
     const std::lock_guard<std::mutex> guard(shelf.lock);
-    shelf.trees.emplace(std::move(key), tree);
+    shelf.trees[std::move(key)] = Entry{stamp, tree};  // holders of a replaced tree keep it
     return tree;
 }
 

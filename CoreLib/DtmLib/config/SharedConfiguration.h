@@ -3,8 +3,8 @@
 // root class and thread, loaded (RegisterElementClasses, LoadConfiguration, Initialize) by the
 // first instance that asks and kept to the end of the process, so that a later instance finds
 // it too. A tree is not changed after its load: what an instance changes is its own (the
-// configuration helper's definitions, the data sources, the caches). A file changed while the
-// process runs is not read again.
+// configuration helper's definitions, the data sources, the caches). A file written anew (other
+// last write time or size) is loaded anew for the instances that come after.
 //
 // One tree per thread, because the DOM nodes a tree holds serve one thread at a time (a frame
 // creates its DTMs on its user-interface thread: one tree per process there). Any thread.

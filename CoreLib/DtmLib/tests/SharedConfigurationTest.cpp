@@ -4,9 +4,11 @@
 #include "ConfigTestSupport.h"
 
 #include "DtmLib/config/SharedConfiguration.h"
+#include "platform/text/Utf8.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 using DtmLib::DtmConfiguration;
@@ -50,6 +52,17 @@ TEST(SharedConfiguration, OneTreePerFileKeptForTheProcess)
     const DtmConfiguration* address = first.get();
     first.reset();
     EXPECT_EQ(Load(file.Path()).get(), address) << "kept when no instance holds it";
+}
+
+TEST(SharedConfiguration, AFileWrittenAnewIsLoadedAnew)
+{
+    const TempFile file(kConfiguration);
+    const std::shared_ptr<DtmConfiguration> first = Load(file.Path());
+    std::ofstream(wren::utf8::FromWide(file.Path()), std::ios::trunc) << "<configuration/>";
+    const std::shared_ptr<DtmConfiguration> second = Load(file.Path());
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->GetSection(L"dataItemSection"), nullptr) << "the new content";
+    EXPECT_NE(first->GetSection(L"dataItemSection"), nullptr) << "its holders keep the old tree";
 }
 
 TEST(SharedConfiguration, EachThreadHasItsOwnTree)
