@@ -7,6 +7,7 @@
 #include "hartlib/HartExchange.h"
 #include "hartlib/HartTransactionManager.h"
 
+#include "DtmLib/config/SharedConfiguration.h"
 #include "DtmLib/data/OffLineDataSource.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
@@ -87,12 +88,14 @@ void CHartDeviceDtmBase::InitializeDataSource()
 void CHartDeviceDtmBase::InitializeProtocolConfiguration()
 {
     DTM_SCOPE_TRACE("CHartDeviceDtmBase::InitializeProtocolConfiguration");
-    auto configuration = std::make_unique<HartConfiguration>();
-    configuration->RegisterElementClasses();
-    if (configuration->LoadConfiguration(_AppDataFolder + kHartConfigurationFile) == S_OK) {
-        configuration->Initialize();
+    // Shared with the other instances of this data folder; initialised when it loaded.
+    HRESULT loaded = E_FAIL;
+    _ProtocolConfiguration =
+        DtmLib::LoadSharedConfiguration<HartConfiguration>(_AppDataFolder + kHartConfigurationFile, &loaded);
+    if (loaded != S_OK) {
+        DTM_LOG_ERROR("CHartDeviceDtmBase::InitializeProtocolConfiguration load failed hr = " +
+                      DtmLib::Decimal(loaded));
     }
-    _ProtocolConfiguration = std::move(configuration);
 }
 
 void CHartDeviceDtmBase::InitializeProtocolErrorDescription()

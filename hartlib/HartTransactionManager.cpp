@@ -111,15 +111,16 @@ DtmLib::StatusCode HartTransactionManager::ExecuteCommand(wchar_t*, wchar_t* req
             result = status;
             break;
         }
-        const std::wstring text = last.str();
-        errorType = GetCommunicationErrorType(text);
+        // One parse serves both questions.
+        const CComPtr<_DataExchangeResponse> document = ParseDataExchangeResponse(m_genericDtm, last.str());
+        errorType = GetCommunicationErrorType(document);
         ReportError(errorType);
         if (errorType == DtmLib::kCommunicationTimeout) {
             if (timeoutResends == kTimeoutResends) break;
             ++timeoutResends;
             DTM_LOG_DEBUG("HartTransactionManager::ExecuteCommand Timeout Response sending request again ....");
         } else {
-            if (IsRetryRequired(text) == 0) break;
+            if (IsRetryRequired(document) == 0) break;
             DTM_LOG_DEBUG("HartTransactionManager::ExecuteCommand Delayed Response sending request again ....");
             if (_Busy) {
                 if (busyResends == kBusyResends) break;
@@ -197,9 +198,13 @@ void HartTransactionManager::ReportError(DtmLib::CommunicationErrorType type)
 
 DtmLib::CommunicationErrorType HartTransactionManager::GetCommunicationErrorType(const std::wstring& response)
 {
+    return GetCommunicationErrorType(ParseDataExchangeResponse(m_genericDtm, response));
+}
+
+DtmLib::CommunicationErrorType HartTransactionManager::GetCommunicationErrorType(_DataExchangeResponse* document)
+{
     DTM_SCOPE_TRACE("HartTransactionManager::GetCommunicationErrorType");
-    CComPtr<_DataExchangeResponse> document = ParseDataExchangeResponse(m_genericDtm, response);
-    if (!document) {
+    if (document == nullptr) {
         DTM_LOG_ERROR("HartTransactionManager::GetCommunicationErrorType response does not parse");
         return DtmLib::kCommunicationNoError;
     }
@@ -213,9 +218,13 @@ DtmLib::CommunicationErrorType HartTransactionManager::GetCommunicationErrorType
 
 int HartTransactionManager::IsRetryRequired(const std::wstring& response)
 {
+    return IsRetryRequired(ParseDataExchangeResponse(m_genericDtm, response));
+}
+
+int HartTransactionManager::IsRetryRequired(_DataExchangeResponse* document)
+{
     DTM_SCOPE_TRACE("HartTransactionManager::IsRetryRequired");
-    CComPtr<_DataExchangeResponse> document = ParseDataExchangeResponse(m_genericDtm, response);
-    if (!document) {
+    if (document == nullptr) {
         DTM_LOG_ERROR("HartTransactionManager::IsRetryRequired response does not parse");
         return 0;
     }

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+struct _DataExchangeResponse;
+
 namespace HartLib {
 
 // Time as the retry loop sees it: a monotonic millisecond count and a sleep. Tests replace it
@@ -92,9 +94,12 @@ public:
 
     // The FDT communication error the response names (0 when none, or when it does not parse).
     DtmLib::CommunicationErrorType GetCommunicationErrorType(const std::wstring& response);
+    // The same of a parsed response (null: it did not parse).
+    DtmLib::CommunicationErrorType GetCommunicationErrorType(_DataExchangeResponse* document);
     // 1 when the response is a command response with code 32 (busy; sets the busy flag) or
     // 33 to 35 (delayed response), else 0.
     int IsRetryRequired(const std::wstring& response);
+    int IsRetryRequired(_DataExchangeResponse* document);
 
     // Not owned; null: nothing is reported.
     void SetObserver(HartTransactionObserver* observer)

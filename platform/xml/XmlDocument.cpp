@@ -95,7 +95,12 @@ bool ReadFile(const std::string& path, std::string* bytes)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes->clear();
+    // In blocks, not byte by byte.
+    char block[64 * 1024];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        bytes->append(block, static_cast<std::size_t>(in.gcount()));
+    }
     return !in.bad();
 }
 
@@ -489,9 +494,10 @@ HRESULT XmlDocument::LoadBytes(const std::string& bytes, bool isText, const std:
     if (!parser) return E_OUTOFMEMORY;
     EntityGuard guard(parser.get(), bytes.size() * 10 + kExpansionAllowance);
     const std::string urlText = ToUtf8(url);
+    // Blank text that NormalizeParsed would drop is not built at all (xml:space is honoured).
+    const int options = m_preserveWhiteSpace ? kParseOptions : kParseOptions | XML_PARSE_NOBLANKS;
     DocPtr parsed(xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()),
-                                    url.empty() ? nullptr : urlText.c_str(), isText ? "UTF-8" : nullptr,
-                                    kParseOptions));
+                                    url.empty() ? nullptr : urlText.c_str(), isText ? "UTF-8" : nullptr, options));
     const bool wellFormed = parsed && parser->wellFormed && parser->nsWellFormed;
     parser.reset();
     if (guard.Exceeded()) return fail(XML_E_EXPANSION_LIMIT, kExpansionLimitReason, 0, 0);

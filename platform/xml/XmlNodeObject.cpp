@@ -1,9 +1,13 @@
 #include "platform/xml/internal/XmlNodeObject.h"
 
+#include "platform/xml/XmlAttributeReader.h"
+
 #include "platform/xml/internal/TypedValue.h"
 #include "platform/xml/internal/XmlCollections.h"
 #include "platform/xml/internal/XmlDocument.h"
 #include "platform/xml/internal/XmlString.h"
+
+#include <algorithm>
 
 namespace wren::xml {
 
@@ -711,3 +715,40 @@ NodeObject* NodeObjectOf(IUnknown* object)
 }
 
 }  // namespace wren::xml
+
+HRESULT ReadXmlAttribute(IXMLDOMNode* node, std::wstring_view name, std::wstring* value)
+{
+    if (node == nullptr || value == nullptr) return E_POINTER;
+    value->clear();
+    return wren::CallGuarded([&]() -> HRESULT {
+        wren::xml::NodeObject* own = wren::xml::NodeObjectOf(node);
+        if (own == nullptr) return E_NOINTERFACE;
+        // Names are ASCII as a rule: converted on the stack.
+        char buffer[64];
+        std::string converted;
+        std::string_view utf8Name;
+        if (name.size() <= sizeof buffer &&
+            std::all_of(name.begin(), name.end(), [](wchar_t c) { return c > 0 && c < 0x80; })) {
+            std::transform(name.begin(), name.end(), buffer, [](wchar_t c) { return static_cast<char>(c); });
+            utf8Name = std::string_view(buffer, name.size());
+        } else {
+            converted = wren::xml::ToUtf8(name);
+            utf8Name = converted;
+        }
+        const xmlAttrPtr attribute = wren::xml::FindAttribute(own->Node(), utf8Name);
+        if (attribute == nullptr) return S_FALSE;
+        const xmlNodePtr text = attribute->children;
+        if (text != nullptr && text->next == nullptr && text->type == XML_TEXT_NODE && text->content != nullptr) {
+            // The usual case, one text: no copy in between, ASCII widened as it is.
+            const std::string_view bytes(reinterpret_cast<const char*>(text->content));
+            if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+                value->assign(bytes.begin(), bytes.end());
+            } else {
+                *value = wren::xml::FromUtf8(bytes);
+            }
+            return S_OK;
+        }
+        *value = wren::xml::FromUtf8(wren::xml::TextOf(reinterpret_cast<xmlNodePtr>(attribute)));
+        return S_OK;
+    });
+}

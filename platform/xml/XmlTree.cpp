@@ -450,10 +450,17 @@ std::string_view NamespaceUriOf(xmlNodePtr node)
 
 bool HasQualifiedName(xmlNodePtr node, std::string_view qualifiedName)
 {
-    const std::string_view name = View(node->name);
     if (node->ns == nullptr || node->ns->prefix == nullptr) {
-        return name == qualifiedName;
+        // Without measuring the name first: most names differ in their first bytes.
+        const xmlChar* name = node->name;
+        if (name == nullptr) return qualifiedName.empty();
+        std::size_t i = 0;
+        for (; i < qualifiedName.size(); ++i) {
+            if (name[i] == '\0' || name[i] != static_cast<unsigned char>(qualifiedName[i])) return false;
+        }
+        return name[i] == '\0';
     }
+    const std::string_view name = View(node->name);
     const std::string_view prefix = View(node->ns->prefix);
     return qualifiedName.size() == prefix.size() + 1 + name.size() && qualifiedName.starts_with(prefix) &&
            qualifiedName[prefix.size()] == ':' && qualifiedName.ends_with(name);

@@ -745,7 +745,7 @@ protected:
     std::map<std::wstring, std::wstring> _StringCache;
     std::unique_ptr<DataSource> _OffLineDataStore;
     std::unique_ptr<DataSource> _DataSource;
-    std::unique_ptr<ConfigurationElementDefinition> _ProtocolConfiguration;
+    std::shared_ptr<ConfigurationElementDefinition> _ProtocolConfiguration;
     std::map<std::wstring, CComPtr<IRecordInfo>> _RecordMap;
     CComPtr<IXMLDOMSchemaCollection> _pSchemaCache;
     std::vector<std::wstring> _SchemaNamespaces;
@@ -755,7 +755,7 @@ protected:
     DWORD _FdtContainerCookie = 0;
     DWORD _CommunicationCookie = 0;
     DWORD _FdtEventCookie = 0;
-    // Owned by _DtmConfigurationHelper once handed over to it.
+    // Held by _DtmConfigurationHelper once handed over to it (shared by the instances).
     DtmConfiguration* _Configuration = nullptr;
     std::wstring _UserLevel;
     std::vector<std::wstring> _SupportedBusCategories;

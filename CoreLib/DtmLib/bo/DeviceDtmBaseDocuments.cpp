@@ -4,6 +4,7 @@
 #include "DtmLib/bo/DeviceDtmBase.h"
 
 #include "DtmLib/config/DtmConfiguration.h"
+#include "DtmLib/config/SharedConfiguration.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/util/util.h"
@@ -203,15 +204,15 @@ void CDeviceDtmBase::ReleaseSchemaCache(const std::wstring& failurePrefix)
 long CDeviceDtmBase::LoadConfiguration(const std::wstring& path)
 {
     DTM_SCOPE_TRACE("CDeviceDtmBase::LoadConfiguration");
-    auto configuration = std::make_unique<DtmConfiguration>();
-    configuration->RegisterElementClasses();
-    const HRESULT loaded = configuration->LoadConfiguration(path);
+    // The tree is shared with the other instances of this data folder.
+    HRESULT loaded = E_FAIL;
+    std::shared_ptr<DtmConfiguration> configuration = LoadSharedConfiguration<DtmConfiguration>(path, &loaded);
     if (loaded != 0) {
         DTM_LOG_ERROR("CDeviceDtmBase::LoadConfiguration LoadConfiguration failed");
         return loaded;
     }
     _Configuration = configuration.get();
-    _DtmConfigurationHelper.SetConfiguration(configuration.release());
+    _DtmConfigurationHelper.SetConfiguration(std::move(configuration));
     _DtmConfigurationHelper.SetGenericDtm(m_genericDtm);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "DtmLib/config/ConfigurationElementDefinition.h"
 
 #include "platform/automation/ComSupport.h"
+#include "platform/xml/XmlAttributeReader.h"
 
 namespace DtmLib {
 
@@ -100,6 +101,13 @@ std::wstring ConfigurationElementDefinition::GetNodeAttribute(IXMLDOMNode* node,
 {
     if (node == nullptr) {
         _com_issue_error(E_POINTER);
+    }
+    // The platform's own nodes are read directly; others through getAttribute.
+    std::wstring text;
+    const HRESULT read = ReadXmlAttribute(node, attributeName, &text);
+    if (read != E_NOINTERFACE) {
+        wren::ThrowIfFailed(read);
+        return text;
     }
     CComQIPtr<IXMLDOMElement> element(node);
     if (!element) {

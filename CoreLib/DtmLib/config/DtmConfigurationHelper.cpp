@@ -134,10 +134,17 @@ CComPtr<IGenericDtm> DtmConfigurationHelper::GetGenericDtm() const
 
 void DtmConfigurationHelper::SetConfiguration(DtmConfiguration* configuration)
 {
-    std::unique_ptr<DtmConfiguration> previous;
+    if (configuration == GetConfiguration()) return;
+    SetConfiguration(std::shared_ptr<DtmConfiguration>(configuration));
+}
+
+void DtmConfigurationHelper::SetConfiguration(std::shared_ptr<DtmConfiguration> configuration)
+{
+    // The previous root goes after the lock is released.
+    std::shared_ptr<DtmConfiguration> previous;
     const std::lock_guard<std::mutex> guard(m_lock);
-    if (configuration != _DtmConfiguration.get()) {
-        previous = std::exchange(_DtmConfiguration, std::unique_ptr<DtmConfiguration>(configuration));
+    if (configuration != _DtmConfiguration) {
+        previous = std::exchange(_DtmConfiguration, std::move(configuration));
     }
 }
 
@@ -461,7 +468,7 @@ DtmItemDefinition* DtmConfigurationHelper::GetDataItemDefinition(const int& id)
 
 void DtmConfigurationHelper::ClearCaches()
 {
-    std::unique_ptr<DtmConfiguration> root;
+    std::shared_ptr<DtmConfiguration> root;
     CComPtr<IGenericDtm> dtm;
     Cache cleared[11];
     {

@@ -12,8 +12,8 @@
 //
 // Owners: a user-interface object sets the business object and calls Initialize (the helper
 // loads its own root from the data folder); the device DTM hands over its loaded root with
-// SetConfiguration instead. Either calls ClearCaches when it closes for good: that deletes
-// the root, empties eleven of the caches and releases the business object. The destructor
+// SetConfiguration instead (a root shared by the instances: SharedConfiguration.h). Either
+// calls ClearCaches when it closes for good: that lets go of the root, empties eleven of the caches and releases the business object. The destructor
 // deletes whatever is still held.
 //
 // Threads: the look-ups may run on the user-interface thread and a worker thread at the same
@@ -71,8 +71,10 @@ public:
     // The business object: one reference held, the previous one released.
     void SetGenericDtm(IGenericDtm* genericDtm);
     CComPtr<IGenericDtm> GetGenericDtm() const;
-    // Takes ownership of a loaded root (the previous one is deleted).
+    // Takes ownership of a loaded root (the previous one is let go).
     void SetConfiguration(DtmConfiguration* configuration);
+    // Holds a loaded root, perhaps shared with other instances (the previous one is let go).
+    void SetConfiguration(std::shared_ptr<DtmConfiguration> configuration);
     DtmConfiguration* GetConfiguration() const;
 
     // Creates the helper's own root, registers its element classes and loads
@@ -163,7 +165,7 @@ private:
     Cache m_alertCache;
     Cache m_channelModuleCache;
     Cache m_channelCache;
-    std::unique_ptr<DtmConfiguration> _DtmConfiguration;
+    std::shared_ptr<DtmConfiguration> _DtmConfiguration;
     Cache m_trendCache;
     Cache m_waveFormTrendCache;
     Cache m_barChartCache;

@@ -107,6 +107,7 @@ void InitializeLogging(const std::wstring& logDirectory, int lifeDays, const std
         ::setenv(kLogPidVariable, LogPidValue().c_str(), 1);
         ::setenv(kLogDirVariable, wren::utf8::FromWide(logDirectory).c_str(), 1);
         // A missing or invalid configuration leaves the DTM without a usable log.
+        ClearDefaultLogLevel();
         log4cxx::xml::DOMConfigurator::configure(configurationFile);
     } catch (...) {
         // Logging never fails its caller.

@@ -49,6 +49,14 @@ std::string LogPidValue();
 // VARIANT_TRUE, the root logger's appenders are removed and the result is false.
 bool IsLogEnabled(IGenericDtm* dtm);
 
+// Without an appender at the root logger (log4cxx not configured), sets the root to WARN:
+// log4cxx's own default is DEBUG, and every debug message would be built for no appender. The
+// DTM's logger applies it when first fetched.
+void ApplyDefaultLogLevel();
+// Gives the root log4cxx's own default (DEBUG) again when ApplyDefaultLogLevel had set it;
+// InitializeLogging calls it before loading a configuration, which then sets its own levels.
+void ClearDefaultLogLevel();
+
 // Starts logging in this process with the business object's settings
 // ("DTM_LOG_DIRECTORY_PATH", "DTM_LOGFILE_PATH", "DTM_LOG_LIFE"); nothing happens unless
 // both paths are known and non-empty.
