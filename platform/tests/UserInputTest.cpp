@@ -88,6 +88,9 @@ public:
         p = Make(nullptr, WS_POPUP | WS_VISIBLE, RECT{100, 100, 400, 300}, 0, L"Top");
         a = Make(p, WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 60}, 1);
         b = Make(p, WS_CHILD | WS_VISIBLE, RECT{150, 10, 250, 60}, 2);
+        // Made visible, P is active; the script starts from an inactive window, as after another
+        // application had the input.
+        SetActiveWindow(nullptr);
         wren::PumpPendingMessages();
         windowClass.Log().Clear();
     }

@@ -6,6 +6,8 @@
 #include "platform/windows/WindowObject.h"
 
 #include <atomic>
+#include <functional>
+#include <string>
 #include <thread>
 
 using wren::test::PumpingThread;
@@ -289,9 +291,10 @@ TEST_F(Window, ShowAndEnableReportThePreviousStateAndNotifyOnlyOnChange)
     EXPECT_TRUE(ShowWindow(child, SW_HIDE));
     EXPECT_FALSE(IsWindowVisible(child));
     const auto shows = windowClass.Log().Sequence({WM_SHOWWINDOW});
-    ASSERT_EQ(shows.size(), 2u);
-    EXPECT_EQ(shows[0].first, parent);
-    EXPECT_EQ(shows[1].first, child);
+    ASSERT_EQ(shows.size(), 3u);
+    EXPECT_EQ(shows[0].first, child) << "created visible";
+    EXPECT_EQ(shows[1].first, parent);
+    EXPECT_EQ(shows[2].first, child);
 
     EXPECT_TRUE(IsWindowEnabled(child));
     EXPECT_FALSE(EnableWindow(child, FALSE));
@@ -368,6 +371,127 @@ TEST_F(Window, MessageOnlyWindowsAreNotEnumeratedButReceiveMessages)
     EXPECT_EQ(windowClass.Log().Messages(hidden).back(), WM_APP + 3u);
 }
 
+// Showing and hiding in Windows' order: a window created with WS_VISIBLE is shown after WM_CREATE,
+// WM_SIZE, WM_MOVE and its parent's WM_PARENTNOTIFY as ShowWindow shows it; ShowWindow sends
+// WM_SHOWWINDOW and then the change of position carrying SWP_SHOWWINDOW or SWP_HIDEWINDOW, within
+// which a top-level window is activated and takes the focus; SetWindowPos shows and hides without
+// WM_SHOWWINDOW; what changes nothing sends nothing.
+TEST_F(Window, ShowingSendsWindowsOrderOfMessages)
+{
+    HWND parent = nullptr;
+    HWND window = nullptr;
+    std::vector<std::string> seen;
+    windowClass.SetHandler([&](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT*) {
+        const std::string who = hwnd == parent ? "parent " : hwnd == window || window == nullptr ? "" : "other ";
+        auto shown = [&] {
+            const UINT flags = reinterpret_cast<const WINDOWPOS*>(lParam)->flags;
+            return std::string(flags & SWP_SHOWWINDOW ? " show" : "") + (flags & SWP_HIDEWINDOW ? " hide" : "");
+        };
+        switch (message) {
+        case WM_CREATE: seen.push_back(who + "create"); break;
+        case WM_SIZE: seen.push_back(who + "size"); break;
+        case WM_MOVE: seen.push_back(who + "move"); break;
+        case WM_PARENTNOTIFY:
+            seen.push_back(who + "parentnotify " + (LOWORD(wParam) == WM_CREATE ? "create " : "? ") +
+                           std::to_string(HIWORD(wParam)));
+            break;
+        case WM_SHOWWINDOW: seen.push_back(who + "showwindow " + std::to_string(wParam)); break;
+        case WM_WINDOWPOSCHANGING: seen.push_back(who + "changing" + shown()); break;
+        case WM_WINDOWPOSCHANGED: seen.push_back(who + "changed" + shown()); break;
+        case WM_NCACTIVATE: seen.push_back(who + "ncactivate " + std::to_string(wParam)); break;
+        case WM_ACTIVATE: seen.push_back(who + "activate " + std::to_string(LOWORD(wParam))); break;
+        case WM_SETFOCUS: seen.push_back(who + "setfocus"); break;
+        default: break;
+        }
+        return false;
+    });
+    struct Row {
+        const char* name;
+        DWORD style;  // of the window made before the action (0: the action makes it)
+        std::function<void(HWND)> act;
+        std::vector<std::string> expected;
+    };
+    const Row rows[] = {
+        {"child created visible",
+         0,
+         [&](HWND) { window = Make(parent, WS_CHILD | WS_VISIBLE, 7); },
+         {"create", "size", "move", "parent parentnotify create 7", "showwindow 1", "changing show", "changed show"}},
+        {"child created visible without parent notification",
+         0,
+         [&](HWND) {
+             window = CreateWindowExW(WS_EX_NOPARENTNOTIFY, windowClass.Name(), L"", WS_CHILD | WS_VISIBLE, 0, 0, 10,
+                                      10, parent, reinterpret_cast<HMENU>(8), nullptr, nullptr);
+             windows.push_back(window);
+         },
+         {"create", "size", "move", "showwindow 1", "changing show", "changed show"}},
+        {"child created hidden",
+         0,
+         [&](HWND) { window = Make(parent, WS_CHILD, 9); },
+         {"create", "size", "move", "parent parentnotify create 9"}},
+        {"top-level window created visible",
+         0,
+         [&](HWND) { window = Make(nullptr, WS_POPUP | WS_VISIBLE); },
+         {"create", "size", "move", "showwindow 1", "changing show", "ncactivate 1", "activate 1", "setfocus",
+          "changed show"}},
+        {"ShowWindow SW_SHOW",
+         WS_POPUP,
+         [](HWND w) { ShowWindow(w, SW_SHOW); },
+         {"showwindow 1", "changing show", "ncactivate 1", "activate 1", "setfocus", "changed show"}},
+        {"ShowWindow SW_SHOWNA",
+         WS_POPUP,
+         [](HWND w) { ShowWindow(w, SW_SHOWNA); },
+         {"showwindow 1", "changing show", "changed show"}},
+        {"ShowWindow SW_HIDE",
+         WS_POPUP | WS_VISIBLE,
+         [](HWND w) { ShowWindow(w, SW_HIDE); },
+         {"showwindow 0", "changing hide", "changed hide"}},
+        {"ShowWindow SW_SHOWNA when shown", WS_POPUP | WS_VISIBLE, [](HWND w) { ShowWindow(w, SW_SHOWNA); }, {}},
+        {"SetWindowPos SWP_SHOWWINDOW",
+         WS_POPUP,
+         [](HWND w) { SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW); },
+         {"changing show", "ncactivate 1", "activate 1", "setfocus", "changed show"}},
+        {"SetWindowPos SWP_SHOWWINDOW | SWP_NOACTIVATE",
+         WS_POPUP,
+         [](HWND w) {
+             SetWindowPos(w, nullptr, 0, 0, 0, 0,
+                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+         },
+         {"changing show", "changed show"}},
+        {"SetWindowPos SWP_HIDEWINDOW",
+         WS_POPUP | WS_VISIBLE,
+         [](HWND w) {
+             SetWindowPos(w, nullptr, 0, 0, 0, 0,
+                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+         },
+         {"changing hide", "changed hide"}},
+        {"SetWindowPos SWP_SHOWWINDOW when shown",
+         WS_POPUP | WS_VISIBLE,
+         [](HWND w) {
+             SetWindowPos(w, nullptr, 0, 0, 0, 0,
+                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+         },
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetActiveWindow(nullptr);
+        parent = Make(nullptr, WS_POPUP);
+        window = nullptr;
+        HWND made = nullptr;
+        if (row.style != 0) {
+            made = CreateWindowExW(0, windowClass.Name(), L"", row.style & ~WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+                                   nullptr, nullptr);
+            windows.push_back(made);
+            if (row.style & WS_VISIBLE) ShowWindow(made, SW_SHOWNA);
+            window = made;
+        }
+        seen.clear();
+        row.act(made);
+        EXPECT_EQ(seen, row.expected);
+    }
+    windowClass.SetHandler(nullptr);
+}
+
 TEST_F(Window, PropertiesAndThreadProcessIds)
 {
     HWND hwnd = Make(nullptr, WS_POPUP);
@@ -389,9 +513,9 @@ TEST_F(Window, MovingAndSizingReportTheChanges)
     EXPECT_EQ(windowClass.Log().Messages(hwnd),
               (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE}));
     windowClass.Log().Clear();
-    SetWindowPos(hwnd, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
-    EXPECT_EQ(windowClass.Log().Messages(hwnd),
-              (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_SIZE, WM_SHOWWINDOW}));
+    SetWindowPos(hwnd, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    EXPECT_EQ(windowClass.Log().Messages(hwnd), (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_SIZE}))
+        << "shown within the change of position, without WM_SHOWWINDOW";
     RECT rect{};
     GetWindowRect(hwnd, &rect);
     EXPECT_EQ(rect.left, 10);

@@ -268,7 +268,7 @@ HRESULT PropertyBag::ReadProperty(std::wstring_view key, const VARIANT& defaultV
 
 HRESULT PropertyBag::WriteProperty(std::wstring_view key, const VARIANT& value, const VARIANT& defaultValue)
 {
-    if (EqualsDefault(value, defaultValue)) return S_OK;
+    if (!m_saveAll && EqualsDefault(value, defaultValue)) return S_OK;
     if (m_set != nullptr) {
         ControlPropertyValue persisted;
         const HRESULT hr = ToPersisted(value, &persisted);

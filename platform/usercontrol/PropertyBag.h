@@ -17,7 +17,7 @@
 // - Keys are found without regard to case; the stream keeps them in lower case.
 // - ReadProperty gives the stored value in its stored type, or a copy of the default when the bag
 //   holds no value of that name; the caller converts it (rt::CStr, rt::CLng...).
-// - WriteProperty writes nothing when the value equals the default: same text, same number, same
+// - WriteProperty writes nothing when the value equals the default (unless the bag saves all): same text, same number, same
 //   truth value (across types by the automation conversions), both Empty; an object equals only
 //   the very same object.
 // - The stream holds 16-bit and 32-bit integers, texts, truth values and objects. Other integer
@@ -42,7 +42,8 @@ namespace wren {
 class PropertyBag {
 public:
     explicit PropertyBag(ControlPropertySet& set) : m_set(&set) {}
-    explicit PropertyBag(IPropertyBag* bag) : m_bag(bag) {}
+    // saveAll: write every value, defaults too (IPersistPropertyBag::Save's fSaveAllProperties).
+    explicit PropertyBag(IPropertyBag* bag, bool saveAll = false) : m_bag(bag), m_saveAll(saveAll) {}
 
     [[nodiscard]] HRESULT ReadProperty(std::wstring_view key, const VARIANT& defaultValue, VARIANT* value);
     [[nodiscard]] HRESULT WriteProperty(std::wstring_view key, const VARIANT& value,
@@ -58,6 +59,7 @@ public:
 private:
     ControlPropertySet* m_set = nullptr;
     IPropertyBag* m_bag = nullptr;
+    bool m_saveAll = false;
 };
 
 }  // namespace wren

@@ -350,9 +350,9 @@ HRESULT UserControlBase::SaveProperties(ControlPropertySet& set)
     return FAILED(hr) ? hr : UserControl_WriteProperties(bag);
 }
 
-HRESULT UserControlBase::SaveProperties(IPropertyBag* target)
+HRESULT UserControlBase::SaveProperties(IPropertyBag* target, bool saveAll)
 {
-    PropertyBag bag(target);
+    PropertyBag bag(target, saveAll);
     HRESULT hr = WriteExtent(bag, kExtentX, kExtentY);
     return FAILED(hr) ? hr : UserControl_WriteProperties(bag);
 }

@@ -266,7 +266,7 @@ protected:
     HRESULT LoadProperties(ControlPropertySet& set);
     HRESULT LoadProperties(IPropertyBag* bag);
     HRESULT SaveProperties(ControlPropertySet& set);
-    HRESULT SaveProperties(IPropertyBag* bag);
+    HRESULT SaveProperties(IPropertyBag* bag, bool saveAll);
     BOOL HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void AmbientChanged(DISPID dispid);
     // The control is no longer shown (closed, hidden, its window gone): Hide, once.
@@ -385,10 +385,10 @@ public:
     {
         return pPropBag == nullptr ? E_POINTER : LoadProperties(pPropBag);
     }
-    STDMETHOD(Save)(IPropertyBag* pPropBag, BOOL fClearDirty, BOOL) override
+    STDMETHOD(Save)(IPropertyBag* pPropBag, BOOL fClearDirty, BOOL fSaveAllProperties) override
     {
         if (pPropBag == nullptr) return E_POINTER;
-        const HRESULT hr = SaveProperties(pPropBag);
+        const HRESULT hr = SaveProperties(pPropBag, fSaveAllProperties != FALSE);
         if (SUCCEEDED(hr) && fClearDirty) this->SetDirty(FALSE);
         return hr;
     }

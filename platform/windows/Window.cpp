@@ -200,6 +200,31 @@ void WindowAccess::EnsureThreadExitAction()
     AtCurrentThreadExit(kExitOrderWindows, [self] { DestroyThreadWindows(self); });
 }
 
+// WM_PARENTNOTIFY about a child window to its ancestors, up to the first window that is no child
+// or was made with WS_EX_NOPARENTNOTIFY (sent to those of this thread, queued for others).
+void WindowAccess::NotifyParents(HWND hwnd, UINT event)
+{
+    const auto id = static_cast<WORD>(GetWindowLongPtrW(hwnd, GWLP_ID));
+    for (HWND window = hwnd; window != nullptr;) {
+        DWORD style = 0;
+        DWORD exStyle = 0;
+        HWND parent = nullptr;
+        if (!WithWindow(window, [&](WindowObject& w) {
+                style = w.m_style;
+                exStyle = w.m_exStyle;
+                parent = w.m_parent;
+            })) {
+            return;
+        }
+        if (!(style & WS_CHILD) || (exStyle & WS_EX_NOPARENTNOTIFY) || parent == nullptr) {
+            return;
+        }
+        // A parent of another thread hears it without this thread waiting for it.
+        SendNotifyMessageW(parent, WM_PARENTNOTIFY, MAKEWPARAM(event, id), reinterpret_cast<LPARAM>(hwnd));
+        window = parent;
+    }
+}
+
 HWND WindowAccess::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                           int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
@@ -232,7 +257,7 @@ HWND WindowAccess::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, 
         r.nextHandle += 4;
         std::shared_ptr<WindowObject> window(new WindowObject(hwnd, CurrentThreadId(), windowClass, messageOnly));
         window->m_state = State::Alive;
-        window->m_style = style;
+        window->m_style = style & ~WS_VISIBLE;  // shown after WM_CREATE
         window->m_exStyle = exStyle;
         window->m_instance = instance;
         window->m_proc = windowClass->proc;
@@ -285,8 +310,12 @@ HWND WindowAccess::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, 
     GetClientRect(hwnd, &client);
     SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
     SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(x == CW_USEDEFAULT ? 0 : x, y == CW_USEDEFAULT ? 0 : y));
+    if (IsWindow(hwnd) && !messageOnly) {
+        NotifyParents(hwnd, WM_CREATE);
+    }
+    // Made visible: shown as ShowWindow shows, a top-level window activated.
     if (IsWindow(hwnd) && (style & WS_VISIBLE)) {
-        Redraw(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        ShowWindow(hwnd, SW_SHOW);
     }
     return IsWindow(hwnd) ? hwnd : nullptr;
 }

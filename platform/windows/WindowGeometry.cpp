@@ -283,12 +283,21 @@ BOOL WindowAccess::SetPosition(HWND hwnd, HWND insertAfter, int x, int y, int cx
 {
     RECT old{};
     bool topLevel = false;
+    bool wasVisible = false;
+    bool child = false;
     if (!WithWindow(hwnd, [&](WindowObject& window) {
             old = window.m_rect;
             topLevel = window.m_parent == nullptr;
+            wasVisible = (window.m_style & WS_VISIBLE) != 0;
+            child = (window.m_style & WS_CHILD) != 0;
         })) {
         return FALSE;
     }
+    // Show and hide count only when they change something; the messages carry them as they apply.
+    const bool showing = (flags & SWP_SHOWWINDOW) && !wasVisible;
+    const bool hiding = (flags & SWP_HIDEWINDOW) && !(flags & SWP_SHOWWINDOW) && wasVisible;
+    flags &= ~(SWP_SHOWWINDOW | SWP_HIDEWINDOW);
+    flags |= showing ? SWP_SHOWWINDOW : (hiding ? SWP_HIDEWINDOW : 0);
     WINDOWPOS pos{hwnd, insertAfter, x, y, cx, cy, flags};
     if (flags & SWP_NOMOVE) {
         pos.x = old.left;
@@ -305,7 +314,9 @@ BOOL WindowAccess::SetPosition(HWND hwnd, HWND insertAfter, int x, int y, int cx
         pos.flags |= SWP_NOSIZE;
     }
     const bool zOrder = !(flags & SWP_NOZORDER);
-    if ((pos.flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) || zOrder) {
+    const bool reported =
+        (pos.flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) || zOrder || showing || hiding;
+    if (reported) {
         if (!(flags & SWP_NOSENDCHANGING)) {
             SendMessageW(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
         }
@@ -347,6 +358,14 @@ BOOL WindowAccess::SetPosition(HWND hwnd, HWND insertAfter, int x, int y, int cx
             }
         });
     }
+    if (showing || hiding) {
+        ShowChange(hwnd, showing);
+    }
+    // A top-level window shown without SWP_NOACTIVATE becomes the active window before it hears
+    // WM_WINDOWPOSCHANGED, as on Windows.
+    if (showing && !child && !(flags & SWP_NOACTIVATE) && ThreadOf(hwnd) == CurrentThreadId()) {
+        SetActiveWindow(hwnd);
+    }
     if ((changed || zOrder) && !(flags & SWP_NOREDRAW)) {
         if (parent != nullptr) {
             // The parent shows again where the window was (its rectangle in window coordinates).
@@ -355,7 +374,7 @@ BOOL WindowAccess::SetPosition(HWND hwnd, HWND insertAfter, int x, int y, int cx
         }
         Redraw(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     }
-    if ((pos.flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) || zOrder) {
+    if (reported && IsWindow(hwnd)) {
         SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     }
     return TRUE;
@@ -371,17 +390,11 @@ BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
                                      SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
 }
 
+// Shows or hides with SWP_SHOWWINDOW / SWP_HIDEWINDOW inside the position change (no WM_SHOWWINDOW:
+// only ShowWindow sends that).
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags)
 {
-    if (!WindowAccess::SetPosition(hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags)) {
-        return FALSE;
-    }
-    if (uFlags & SWP_SHOWWINDOW) {
-        ShowWindow(hWnd, SW_SHOWNA);
-    } else if (uFlags & SWP_HIDEWINDOW) {
-        ShowWindow(hWnd, SW_HIDE);
-    }
-    return TRUE;
+    return WindowAccess::SetPosition(hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags);
 }
 
 BOOL BringWindowToTop(HWND hWnd)

@@ -129,6 +129,7 @@ struct WindowAccess {
     static bool VisibleWithAncestors(HWND hwnd);
     // Sets or clears WS_VISIBLE and repaints what shows or shows again.
     static void ShowChange(HWND hwnd, bool visible);
+    static void NotifyParents(HWND hwnd, UINT event);
     static bool Rect(HWND hwnd, RECT* rect);
     static BOOL SetProperty(HWND hwnd, LPCWSTR name, HANDLE data);
     static HANDLE Property(HWND hwnd, LPCWSTR name, bool remove);

@@ -354,12 +354,18 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
     }
     const bool wasVisible = (style & WS_VISIBLE) != 0;
     const bool visible = nCmdShow != SW_HIDE;
+    const bool activate = visible && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE &&
+                          nCmdShow != SW_SHOWMINNOACTIVE && !(style & WS_CHILD) &&
+                          WindowAccess::ThreadOf(hWnd) == GetCurrentThreadId();
     if (visible != wasVisible) {
+        // WM_SHOWWINDOW, then the change of position that shows or hides (and activates).
         SendMessageW(hWnd, WM_SHOWWINDOW, visible ? TRUE : FALSE, 0);
-        WindowAccess::ShowChange(hWnd, visible);
-    }
-    if (visible && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_SHOWMINNOACTIVE &&
-        !(style & WS_CHILD) && WindowAccess::ThreadOf(hWnd) == GetCurrentThreadId()) {
+        UINT flags = SWP_NOMOVE | SWP_NOSIZE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
+        if (!activate) {
+            flags |= SWP_NOACTIVATE | SWP_NOZORDER;
+        }
+        WindowAccess::SetPosition(hWnd, HWND_TOP, 0, 0, 0, 0, flags);
+    } else if (activate) {
         SetActiveWindow(hWnd);
     }
     return wasVisible ? TRUE : FALSE;

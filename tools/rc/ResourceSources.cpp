@@ -1,5 +1,6 @@
 #include "tools/rc/ResourceSources.h"
 
+#include "platform/persist/FontStream.h"
 #include "platform/text/Utf8.h"
 #include "platform/windows/WinUser.h"
 #include "tools/rc/ImageFiles.h"
@@ -10,7 +11,10 @@
 #include <strings.h>
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,6 +39,21 @@ constexpr StandardClass kStandardClasses[] = {
 };
 
 using Document = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+
+struct TypeElement {
+    const char* element;
+    PropertyType type;
+};
+constexpr TypeElement kTypeElements[] = {
+    {"short", PropertyType::Short}, {"long", PropertyType::Long}, {"colour", PropertyType::Long},
+    {"text", PropertyType::Text},   {"bool", PropertyType::Bool}, {"font", PropertyType::Font},
+};
+
+// Font sizes are points; the standard font keeps 1/10,000 point.
+constexpr double kFontSizeUnits = 10000.0;
+constexpr SHORT kDefaultFontCharset = 0;
+constexpr USHORT kNormalWeight = 400;
+constexpr USHORT kBoldWeight = 700;
 
 // Reads one XML file of the sources; problems go to the errors of `sources`.
 class Reader {
@@ -200,8 +219,162 @@ bool IsClsidText(const std::string& text)
     return true;
 }
 
+std::wstring Lower(std::wstring text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](wchar_t ch) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch))); });
+    return text;
+}
+
+// The value of a typed property element: the element's text, or the font's attributes.
+bool PropertyValue(Reader& r, const Location& at, const xmlNode* node, PropertyType type, ControlPropertyValue* value)
+{
+    const std::string text = Reader::Trim(Reader::Content(node));
+    auto integer = [&](long long low, long long high, long long* out) {
+        char* end = nullptr;
+        errno = 0;
+        *out = std::strtoll(text.c_str(), &end, 0);
+        if (text.empty() || *end != '\0' || errno != 0 || *out < low || *out > high) {
+            r.Error(at, "<" + std::string(reinterpret_cast<const char*>(node->name)) + "> is not a number from " +
+                            std::to_string(low) + " to " + std::to_string(high) + ": \"" + text + "\"");
+            return false;
+        }
+        return true;
+    };
+    long long number = 0;
+    switch (type) {
+    case PropertyType::Short:
+        if (!integer(SHRT_MIN, SHRT_MAX, &number)) return false;
+        *value = static_cast<SHORT>(number);
+        return true;
+    case PropertyType::Long:
+        if (Reader::Named(node, "colour") && !text.empty() && text.front() == '#') {
+            COLORREF colour = 0;
+            if (!ParseColour(text, &colour)) {
+                r.Error(at, "<colour> is neither #RRGGBB nor a number: \"" + text + "\"");
+                return false;
+            }
+            *value = static_cast<LONG>(colour);
+            return true;
+        }
+        // Colours also take the system colours' 0x80000000 range.
+        if (!integer(INT_MIN, UINT_MAX, &number)) return false;
+        *value = static_cast<LONG>(static_cast<DWORD>(number));
+        return true;
+    case PropertyType::Text: *value = Wide(Reader::Content(node)); return true;
+    case PropertyType::Bool:
+        if (text != "true" && text != "false") {
+            r.Error(at, "<bool> is neither true nor false: \"" + text + "\"");
+            return false;
+        }
+        *value = text == "true";
+        return true;
+    case PropertyType::Font: {
+        FontDescription font;
+        font.name = Wide(Reader::Text(node, "face"));
+        if (font.name.empty()) {
+            r.Error(at, "a <font> has a face");
+            return false;
+        }
+        const std::string size = Reader::Text(node, "size", "8");
+        char* end = nullptr;
+        const double points = std::strtod(size.c_str(), &end);
+        if (size.empty() || *end != '\0' || !(points > 0 && points <= 1000)) {
+            r.Error(at, "font size is not a number of points from 0 to 1000: \"" + size + "\"");
+            return false;
+        }
+        font.size = static_cast<ULONG>(std::lround(points * kFontSizeUnits));
+        const bool bold = r.Flag(at, node, "bold");
+        font.weight = static_cast<USHORT>(r.Number(at, node, "weight", bold ? kBoldWeight : kNormalWeight, 0, 1000));
+        font.charset = static_cast<SHORT>(r.Number(at, node, "charset", kDefaultFontCharset, 0, 255));
+        font.style = static_cast<BYTE>((r.Flag(at, node, "italic") ? kFontItalic : 0) |
+                                       (r.Flag(at, node, "underline") ? kFontUnderline : 0) |
+                                       (r.Flag(at, node, "strikethrough") ? kFontStrikethrough : 0));
+        PersistedObject object;
+        object.clsid = CLSID_StdFont;
+        if (FAILED(EncodeStdFont(font, &object.data))) {
+            r.Error(at, "font face is longer than 255 bytes");
+            return false;
+        }
+        *value = std::move(object);
+        return true;
+    }
+    }
+    return false;
+}
+
+void ReadNamedProperty(Reader& r, const Location& at, const xmlNode* node, PropertyType type, ControlSource& c,
+                       ControlPropertySet& named)
+{
+    const std::wstring name = Lower(Wide(Reader::Trim(Reader::Text(node, "name"))));
+    if (name.empty()) {
+        r.Error(at, "a property has a name");
+        return;
+    }
+    for (const PropertySource& earlier : c.properties) {
+        if (earlier.name == name) {
+            r.Error(at, "property " + utf8::FromWide(name) + " again (first at " + earlier.at.Text() + ")");
+            return;
+        }
+    }
+    ControlPropertyValue value;
+    if (PropertyValue(r, at, node, type, &value)) {
+        c.properties.push_back(PropertySource{at, name, type});
+        named.Set(name, std::move(value));
+    }
+}
+
+void ReadPersisted(Reader& r, Sources& sources, const fs::path& path)
+{
+    const Document doc = r.Load(path);
+    if (!doc) {
+        return;
+    }
+    const std::string file = path.string();
+    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    if (root == nullptr || !Reader::Named(root, "properties")) {
+        r.Error(Location{file, root != nullptr ? xmlGetLineNo(root) : 1}, "the root element is not <properties>");
+        return;
+    }
+    for (const xmlNode* node = root->children; node != nullptr; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        PersistedProperties control;
+        control.at = Reader::At(file, node);
+        if (!Reader::Named(node, "control")) {
+            r.Error(control.at, std::string("unknown element <") + reinterpret_cast<const char*>(node->name) + ">");
+            continue;
+        }
+        control.progId = Wide(Reader::Text(node, "progid"));
+        std::string clsid = Reader::Text(node, "clsid");
+        std::transform(clsid.begin(), clsid.end(), clsid.begin(), [](char ch) { return std::toupper(ch); });
+        control.clsid = Wide(clsid);
+        if (control.progId.empty() && control.clsid.empty()) {
+            r.Error(control.at, "a control has a progid or a clsid");
+        }
+        for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+            PropertyType type;
+            if (child->type != XML_ELEMENT_NODE) {
+                continue;
+            }
+            const Location at = Reader::At(file, child);
+            if (!PropertyTypeOfElement(reinterpret_cast<const char*>(child->name), &type)) {
+                r.Error(at, std::string("unknown element <") + reinterpret_cast<const char*>(child->name) + ">");
+                continue;
+            }
+            const std::wstring name = Lower(Wide(Reader::Text(child, "name")));
+            if (name.empty() || !control.names.emplace(name, type).second) {
+                r.Error(at, "a property without a name, or one named twice");
+            }
+        }
+        sources.persisted.push_back(std::move(control));
+    }
+}
+
 void ReadControl(Reader& r, const std::string& file, const fs::path& folder, const xmlNode* node, ControlSource& c)
 {
+    ControlPropertySet named;
     c.at = Reader::At(file, node);
     c.id = static_cast<int>(r.Required(c.at, node, "id", -1, 65535));
     const bool hasClass = Reader::Has(node, "class");
@@ -273,14 +446,24 @@ void ReadControl(Reader& r, const std::string& file, const fs::path& folder, con
             } else {
                 c.stream = r.Hex(at, Reader::Text(child, "hex"));
             }
-        } else if (Reader::Named(child, "properties")) {
-            r.Error(at,
-                    "persisted properties are given as a stream (<stream file=\"...\"/>) until the tool encodes "
-                    "control properties");
+        } else if (PropertyType type; child->type == XML_ELEMENT_NODE &&
+                                      PropertyTypeOfElement(reinterpret_cast<const char*>(child->name), &type)) {
+            ReadNamedProperty(r, at, child, type, c, named);
         } else if (child->type == XML_ELEMENT_NODE) {
             r.Error(at, std::string("unknown element <") + reinterpret_cast<const char*>(child->name) + ">");
         }
     }
+    if (c.properties.empty()) {
+        return;
+    }
+    if (!c.activeX) {
+        r.Error(c.at, "named properties belong to an ActiveX site (clsid or progid)");
+    } else if (c.hasStream) {
+        r.Error(c.at, "a control has a stream or named properties, not both");
+    } else if (FAILED(named.ToBytes(&c.stream))) {
+        r.Error(c.at, "the named properties do not fit a control-property stream");
+    }
+    c.hasStream = true;
 }
 
 void ReadDialog(Reader& r, Sources& sources, const fs::path& path, WORD language)
@@ -371,6 +554,27 @@ void ReadStrings(Reader& r, Sources& sources, const fs::path& path, WORD languag
 
 }  // namespace
 
+const char* PropertyTypeName(PropertyType type)
+{
+    for (const TypeElement& entry : kTypeElements) {
+        if (entry.type == type) {
+            return entry.element;
+        }
+    }
+    return "?";
+}
+
+bool PropertyTypeOfElement(const std::string& element, PropertyType* type)
+{
+    for (const TypeElement& entry : kTypeElements) {
+        if (element == entry.element) {
+            *type = entry.type;
+            return true;
+        }
+    }
+    return false;
+}
+
 Sources ReadSources(const std::string& manifest)
 {
     Sources sources;
@@ -402,6 +606,12 @@ Sources ReadSources(const std::string& manifest)
                 ReadDialog(r, sources, folder / file, entryLanguage);
             } else {
                 ReadStrings(r, sources, folder / file, entryLanguage);
+            }
+        } else if (Reader::Named(node, "properties")) {
+            if (file.empty()) {
+                r.Error(at, "attribute file is missing");
+            } else {
+                ReadPersisted(r, sources, folder / file);
             }
         } else if (Reader::Named(node, "bitmap")) {
             BitmapSource bitmap;
@@ -534,6 +744,34 @@ void Lint(Sources& sources)
             if (!present) {
                 error(c.at, std::string("control ") + std::to_string(c.id) + " shows " + (icon ? "icon " : "bitmap ") +
                                 std::to_string(c.image) + ", which the library does not have");
+            }
+        }
+    }
+    // Named properties: each one the control persists, in the type it persists it.
+    for (const DialogSource& d : sources.dialogs) {
+        for (const ControlSource& c : d.controls) {
+            if (c.properties.empty()) {
+                continue;
+            }
+            const std::string control = "control " + std::to_string(c.id) + " (" + utf8::FromWide(c.className) + ")";
+            const auto known = std::find_if(sources.persisted.begin(), sources.persisted.end(), [&](const auto& p) {
+                return Lower(p.progId) == Lower(c.className) || (!p.clsid.empty() && p.clsid == c.className);
+            });
+            if (known == sources.persisted.end()) {
+                error(c.at, control +
+                                ": no persisted properties are known for this class (the manifest names the "
+                                "control library's <properties file=\"...\"/>)");
+                continue;
+            }
+            for (const PropertySource& p : c.properties) {
+                const auto found = known->names.find(p.name);
+                if (found == known->names.end()) {
+                    error(p.at, control + " persists no property " + utf8::FromWide(p.name) + " (see " +
+                                    known->at.Text() + ")");
+                } else if (found->second != p.type) {
+                    error(p.at, control + " persists " + utf8::FromWide(p.name) + " as <" +
+                                    PropertyTypeName(found->second) + ">, not <" + PropertyTypeName(p.type) + ">");
+                }
             }
         }
     }

@@ -22,8 +22,12 @@
 //              x="10" y="10" width="50" height="14" exStyle="" helpId="0"/>
 //     <control id="1000" class="ComboBox" ...><item>First</item><item>Second</item></control>
 //     <control id="5043" class="Static" style="SS_BITMAP" image="5034" .../>
-//     <control id="1203" clsid="{AFBDBCC1-1C51-4D59-BD25-B59D895A83D3}" ...>   or progid="Lib.Class"
-//       <stream file="navigation.bin"/>                                        or hex="00 01 ..."
+//     <control id="1201" progid="DTMControlsWrenR1.DTMDataTextBox" ...>      or clsid="{...}"
+//       <text name="IDTMDataControl_Name">tag</text>                           named, typed properties
+//       <bool name="IDtmControl_Visible">false</bool>                          (README.md), or
+//     </control>
+//     <control id="1203" clsid="{AFBDBCC1-1C51-4D59-BD25-B59D895A83D3}" ...>
+//       <stream file="navigation.bin"/>                                        a stream, or hex="00 01 ..."
 //     </control>
 //   </dialog>
 // The standard classes (Button, Edit, Static, ListBox, ScrollBar, ComboBox) are written as the
@@ -31,10 +35,19 @@
 // Items of combo and list boxes and the persisted streams of ActiveX sites go into the dialog's
 // RT_DLGINIT resource.
 //
+// The properties a control library's controls persist, for the lint of named properties (manifest
+// entry <properties file="..."/>; the library's tests keep the file true to its controls):
+//   <properties>
+//     <control progid="DTMControlsWrenR1.DTMDataTextBox">
+//       <long name="_extentx"/> <text name="idtmdatacontrol_name"/> <bool name="idtmcontrol_visible"/>
+//     </control>
+//   </properties>
+//
 // A string table:
 //   <strings language="1033"><string id="101">Read Error</string></strings>
 
 #include "platform/com/WinTypes.h"
+#include "platform/persist/ControlPropertyStream.h"
 
 #include <map>
 #include <string>
@@ -46,6 +59,21 @@ struct Location {
     std::string file;
     long line = 0;
     std::string Text() const { return file + ":" + std::to_string(line); }
+};
+
+// The types of named properties: each element name, the type a control persists, and how the
+// stream holds it (colour is a long, an OLE colour; font the standard font object).
+enum class PropertyType { Short, Long, Text, Bool, Font };
+
+// The element name of a type ("short", "long", "text", "bool", "font"); "colour" reads as long.
+const char* PropertyTypeName(PropertyType type);
+// The type of an element name; false when the name is none.
+bool PropertyTypeOfElement(const std::string& element, PropertyType* type);
+
+struct PropertySource {
+    Location at;
+    std::wstring name;  // lower case
+    PropertyType type = PropertyType::Text;
 };
 
 struct ControlSource {
@@ -62,7 +90,8 @@ struct ControlSource {
     short x = 0, y = 0, cx = 0, cy = 0;
     std::vector<std::string> items;  // combo and list box strings (UTF-8)
     bool hasStream = false;
-    std::vector<BYTE> stream;
+    std::vector<BYTE> stream;                // given, or encoded from the named properties
+    std::vector<PropertySource> properties;  // the named properties, for the lint
 };
 
 struct DialogSource {
@@ -126,12 +155,21 @@ struct DataSource {
     std::vector<BYTE> bytes;
 };
 
+// What one control class persists.
+struct PersistedProperties {
+    Location at;
+    std::wstring progId;
+    std::wstring clsid;                          // upper case with braces, or empty
+    std::map<std::wstring, PropertyType> names;  // lower case
+};
+
 struct Sources {
     std::vector<DialogSource> dialogs;
     std::vector<StringTableSource> stringTables;
     std::vector<BitmapSource> bitmaps;
     std::vector<IconSource> icons;
     std::vector<DataSource> data;
+    std::vector<PersistedProperties> persisted;
     std::vector<std::string> inputs;  // every file read, for the build's dependencies
     std::vector<std::string> errors;  // "file:line: message"
 };
@@ -139,7 +177,7 @@ struct Sources {
 // Reads a manifest and everything it names; problems are added to sources.errors.
 Sources ReadSources(const std::string& manifest);
 // The lint: unique ids, controls inside their template, every string id in every language,
-// images that statics name present. Problems are added to sources.errors.
+// images that statics name present, named properties that their control persists in that type. Problems are added to sources.errors.
 void Lint(Sources& sources);
 
 // The value of a style expression; false (with *error set) for an unknown name or bad number.

@@ -269,7 +269,7 @@ TEST_F(DateTimeFixture, LoadsTheDialogsPropertySets)
         // Saved again: the value as text, the names once.
         CComPtr<IPropertyBag> saved;
         ASSERT_OK(CreateMemoryPropertyBag(&saved));
-        ASSERT_OK(persist->Save(saved, TRUE, TRUE));
+        ASSERT_OK(persist->Save(saved, TRUE, FALSE));
         CComVariant savedValue;
         ASSERT_OK(saved->Read(L"IDTMDataControl_Value", &savedValue, nullptr));
         EXPECT_EQ(Text(savedValue), L"1/1/1970");
