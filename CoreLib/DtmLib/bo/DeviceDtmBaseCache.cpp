@@ -20,7 +20,8 @@ constexpr wchar_t kFalseExpression[] = L"$__FALSE__$";
 constexpr wchar_t kCacheKeyPrefix[] = L"CACHE::";
 
 // A condition function exported by a module the configuration names: non-zero means true.
-using ConditionFunction = int (*)(CDeviceDtmBase* dtm, FeatureDefinition* feature);
+// Conditions take the reader as IReadWrite (the type every exported condition declares).
+using ConditionFunction = int (*)(IReadWrite* reader, FeatureDefinition* feature);
 
 // The first result of a one-item read, if any, into the caller's result.
 void CopyFirst(const ItemValueResultCollection& results, ItemValueResult& result)

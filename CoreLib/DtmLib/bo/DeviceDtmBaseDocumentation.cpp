@@ -30,7 +30,8 @@ constexpr wchar_t kReadingText[] = L"Print:Reading ";
 constexpr unsigned int kWholeProgress = 100;
 
 // A condition function bound by name: the DTM and the feature; non-zero means true.
-using DocumentConditionFunction = int (*)(CDeviceDtmBase* dtm, FeatureDefinition* feature);
+// Conditions take the reader as IReadWrite (the type every exported condition declares).
+using DocumentConditionFunction = int (*)(IReadWrite* reader, FeatureDefinition* feature);
 
 CComBSTR Bstr(const std::wstring& text) { return CComBSTR(text.c_str()); }
 

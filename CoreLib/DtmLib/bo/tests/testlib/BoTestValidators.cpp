@@ -64,12 +64,12 @@ WREN_EXPORT void BoTestValidatorCalls(int* refuseNegative, int* refuseAll, int* 
 }
 
 // Conditions: true only when called with the DTM and the feature definition.
-WREN_EXPORT int AlwaysTrue(DtmLib::CDeviceDtmBase* dtm, DtmLib::FeatureDefinition* feature)
+WREN_EXPORT int AlwaysTrue(DtmLib::IReadWrite* dtm, DtmLib::FeatureDefinition* feature)
 {
     return dtm != nullptr && feature != nullptr ? 1 : 0;
 }
 
-WREN_EXPORT int NeverTrue(DtmLib::CDeviceDtmBase*, DtmLib::FeatureDefinition*) { return 0; }
+WREN_EXPORT int NeverTrue(DtmLib::IReadWrite*, DtmLib::FeatureDefinition*) { return 0; }
 
 // The conditions of transfer lists, called with the handler that reads for them: true only with
 // a reader and the feature definition.
