@@ -219,6 +219,9 @@ TEST_F(Controls, DisconnectAsksAboutOnlineScreensOnlyWhileOneIsOpen)
         ASSERT_OK(As<IGenericDtm>()->SetApplicationData(CComBSTR(L"ONLINE_UI_HANDLE"), CComVariant(text), &found));
     };
     Configure();
+    // A scripted device whose identity is not checked: the connection does not wait on a device.
+    Dtm()._DataSource = std::make_unique<ScriptedSource>();
+    Dtm()._IgnoreDeviceValidity = true;
     Connect();
     ASSERT_TRUE(PumpUntil([&] { return Dtm()._ConnectionStatus == kConnectionConnected; }));
     for (const Case& c : cases) {
