@@ -1,5 +1,7 @@
 #include "devsim/HartCommandLayouts.h"
 
+#include <set>
+
 #include "hartlib/HartConfiguration.h"
 
 #include <algorithm>
@@ -346,6 +348,15 @@ std::vector<LayoutField> FieldsOf(DtmLib::ConfigurationElementList* list)
 
 }  // namespace
 
+bool IsDtmLocalCommandType(const std::wstring& type)
+{
+    static const std::set<std::wstring> local = {
+        L"StaticValueReadCommand",           L"StaticValueWriteCommand",           L"DeviceStatusReadCommand",
+        L"UpdateRateMethodLocalReadCommand", L"UpdateRateMethodLocalWriteCommand", L"UpdateRatLocalReadCommand",
+        L"UpdateRateLocalWriteCommand",      L"UpdateRateLocalTimeReadCommand",    L"UpdateRateLocalTimeWriteCommand"};
+    return local.count(type) != 0;
+}
+
 const std::vector<CommandLayout>& HartCommandLayouts()
 {
     static const std::vector<CommandLayout> layouts = MakeLayouts();
@@ -382,9 +393,7 @@ std::vector<std::wstring> CompareWithHartLayouts(const std::wstring& path)
     for (DtmLib::ConfigurationElementDefinition* element : *section->GetChildren()) {
         auto* definition = DtmLib::DefinitionCast<HartLib::HartCommandDefinition>(element);
         // The commands the DTM answers itself never reach the device.
-        if (definition == nullptr || definition->GetType() == L"StaticValueReadCommand" ||
-            definition->GetType() == L"StaticValueWriteCommand" ||
-            definition->GetType() == L"DeviceStatusReadCommand") {
+        if (definition == nullptr || IsDtmLocalCommandType(definition->GetType())) {
             continue;
         }
         const bool extended =

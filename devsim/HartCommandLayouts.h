@@ -38,6 +38,10 @@ struct CommandLayout {
     std::vector<LayoutField> reply;
 };
 
+// Whether a command class is one the DTM answers itself (static values, the device status, the
+// values the device DTM keeps for the update-rate method): such commands never reach the device.
+bool IsDtmLocalCommandType(const std::wstring& type);
+
 // Every command of the table, in command-number order; a command with a selecting constant (the
 // device variable of command 54, the burst message of commands 103 to 109) once per value.
 const std::vector<CommandLayout>& HartCommandLayouts();

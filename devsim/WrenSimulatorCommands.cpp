@@ -16,9 +16,6 @@ namespace DevSim {
 
 namespace {
 
-// Command classes the DTM answers itself; they never reach the device.
-constexpr const wchar_t* kLocalCommandTypes[] = {L"StaticValueReadCommand", L"StaticValueWriteCommand",
-                                                 L"DeviceStatusReadCommand"};
 constexpr const wchar_t* kExtendedCommandTypes[] = {L"TwoByteReadCommand", L"TwoByteWriteCommand"};
 
 constexpr std::uint16_t kResetConfigurationChangedFlag = 38;
@@ -133,7 +130,7 @@ std::vector<WrenSimulator::Command> WrenSimulator::ReadCommands(const std::wstri
 
     for (DtmLib::ConfigurationElementDefinition* element : *section->GetChildren()) {
         auto* definition = DtmLib::DefinitionCast<HartLib::HartCommandDefinition>(element);
-        if (definition == nullptr || OneOf(definition->GetType(), kLocalCommandTypes)) {
+        if (definition == nullptr || IsDtmLocalCommandType(definition->GetType())) {
             continue;
         }
         for (DtmLib::ConfigurationElementDefinition* child : *definition->GetChildren()) {

@@ -10,6 +10,7 @@
 #include "DtmLib/config/EnumerationDefinitions.h"
 #include "DtmLib/config/ItemListDefinitions.h"
 #include "devsim/Fault.h"
+#include "devsim/HartCommandLayouts.h"
 #include "hartlib/HartCommand.h"
 #include "hartlib/HartConfiguration.h"
 #include "platform/xml/XmlDom.h"
@@ -47,9 +48,6 @@ const std::set<std::wstring> kCommandClasses = {L"ReadCommand",
                                                 L"TwoByteWriteCommand",
                                                 L"StaticValueWriteCommand",
                                                 L"DeviceStatusReadCommand"};
-// Those the DTM answers itself: they never reach the device.
-const std::set<std::wstring> kLocalCommandClasses = {L"StaticValueReadCommand", L"StaticValueWriteCommand",
-                                                     L"DeviceStatusReadCommand"};
 const std::set<std::wstring> kExtendedCommandClasses = {L"TwoByteReadCommand", L"TwoByteWriteCommand"};
 
 // Keys the DTM's code translates: device check, user interface, protocol error descriptions.
@@ -360,7 +358,7 @@ TEST_F(DeviceDataTest, EveryResponseCodeHasAStatusAndDeviceCommandsKnowBusyAndDe
                     << "response code " << int(code->GetCode()) << " " << ToUtf8(code->GetName());
             }
         }
-        if (!kLocalCommandClasses.count(command->GetType())) {
+        if (!DevSim::IsDtmLocalCommandType(command->GetType())) {
             for (int code : {0, 32, 33, 34, 35, 36, 64}) {
                 EXPECT_TRUE(codes.count(code)) << "no name for response code " << code;
             }
@@ -376,12 +374,13 @@ TEST_F(DeviceDataTest, CommandLayoutsAreOnesTheDtmAndTheDeviceAgreeOn)
     for (HartCommandDefinition* command : Commands()) {
         SCOPED_TRACE(ToUtf8(command->GetName()));
         EXPECT_TRUE(names.insert(command->GetName()).second) << "command name twice";
-        EXPECT_TRUE(kCommandClasses.count(command->GetType())) << "no command class " << ToUtf8(command->GetType());
+        EXPECT_TRUE(kCommandClasses.count(command->GetType()) || DevSim::IsDtmLocalCommandType(command->GetType()))
+            << "no command class " << ToUtf8(command->GetType());
         ConfigurationElementDefinition* transaction = Transaction(command);
         ASSERT_TRUE(transaction) << "no transaction";
         ASSERT_TRUE(DtmLib::TransactionDefinition::GetRequest(transaction)) << "no request";
         ASSERT_TRUE(DtmLib::TransactionDefinition::GetReply(transaction)) << "no reply";
-        if (kLocalCommandClasses.count(command->GetType())) {
+        if (DevSim::IsDtmLocalCommandType(command->GetType())) {
             continue;
         }
         const bool extended = kExtendedCommandClasses.count(command->GetType()) != 0;

@@ -3,6 +3,7 @@
 // as the device's state holds it; what the DTM's host-to-device converters write, the device
 // stores as the value that was written.
 
+#include "devsim/HartCommandLayouts.h"
 #include "devsim/WrenSimulator.h"
 
 #include "DevSimTestSupport.h"
@@ -109,12 +110,11 @@ protected:
     // The device commands of the file, with their only transaction.
     std::vector<std::pair<HartCommandDefinition*, ConfigurationElementDefinition*>> DeviceCommands(bool reads)
     {
-        const std::set<std::wstring> local = {L"StaticValueReadCommand", L"StaticValueWriteCommand",
-                                              L"DeviceStatusReadCommand", L"OperationReadCommand"};
         std::vector<std::pair<HartCommandDefinition*, ConfigurationElementDefinition*>> commands;
         for (ConfigurationElementDefinition* element : *configuration.GetChild(L"commandSection")->GetChildren()) {
             auto* command = DefinitionCast<HartCommandDefinition>(element);
-            if (command != nullptr && !local.count(command->GetType()) && command->IsReadCommand() == reads) {
+            if (command != nullptr && !DevSim::IsDtmLocalCommandType(command->GetType()) &&
+                command->GetType() != L"OperationReadCommand" && command->IsReadCommand() == reads) {
                 commands.emplace_back(command, DtmLib::CommandDefinition::GetTransaction(command, L"transaction"));
             }
         }
