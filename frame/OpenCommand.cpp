@@ -39,6 +39,7 @@ const char* const kOpenUsage =
     "                           wait           until the DTM's exchange with the device has come to rest\n"
     "                           png FILE       write the window's image to FILE\n"
     "                           page           print the title of the page shown\n"
+    "                           focus          print the window with the keyboard focus and its parents\n"
     "                           device ITEM    print the simulated device's value of ITEM\n"
     "                           busy click X Y | busy key NAME\n"
     "                                          give the click or key while the next page initialises\n"
@@ -70,7 +71,7 @@ constexpr ScriptKeyName kScriptKeyNames[] = {
 
 // One step of an input script.
 struct ScriptStep {
-    enum class Kind { Click, Key, Type, Wait, Png, Page, Device, Answer, Close, CloseRequest };
+    enum class Kind { Click, Key, Type, Wait, Png, Page, Focus, Device, Answer, Close, CloseRequest };
     Kind kind = Kind::Wait;
     POINT point{};
     int vk = 0;
@@ -145,10 +146,11 @@ std::optional<std::vector<ScriptStep>> ReadScript(const std::string& path, std::
                         : word == "device" ? ScriptStep::Kind::Device
                                            : ScriptStep::Kind::Answer;
             step.text = Wide(rest);
-        } else if (word == "wait" || word == "page" || word == "close" || word == "close-request") {
+        } else if (word == "wait" || word == "page" || word == "focus" || word == "close" || word == "close-request") {
             if (!rest.empty()) return fail(word + " takes no operand");
             step.kind = word == "wait"    ? ScriptStep::Kind::Wait
                         : word == "page"  ? ScriptStep::Kind::Page
+                        : word == "focus" ? ScriptStep::Kind::Focus
                         : word == "close" ? ScriptStep::Kind::Close
                                           : ScriptStep::Kind::CloseRequest;
         } else {
@@ -397,6 +399,23 @@ bool ScreenView::Run(const ScriptStep& step)
             return Fail("the screen shows no page");
         }
         std::fprintf(m_console.out, "page: %s\n", Narrow(text).c_str());
+        return true;
+    }
+    case ScriptStep::Kind::Focus: {
+        // The window with the keyboard focus and its parents: class, control id, visibility, size.
+        std::string chain;
+        for (HWND w = GetFocus(); w != nullptr;
+             w = (GetWindowLongW(w, GWL_STYLE) & WS_CHILD) ? GetParent(w) : nullptr) {
+            wchar_t name[128] = {};
+            GetClassNameW(w, name, 128);
+            RECT r{};
+            GetWindowRect(w, &r);
+            if (!chain.empty()) chain += " in ";
+            chain += Narrow(name) + " #" + std::to_string(GetDlgCtrlID(w)) +
+                     ((GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) ? "" : " (hidden)") + " " +
+                     std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+        }
+        std::fprintf(m_console.out, "focus: %s\n", chain.empty() ? "none" : chain.c_str());
         return true;
     }
     case ScriptStep::Kind::Device: {

@@ -105,6 +105,7 @@ HRESULT TEXT_BOX::CreateConstituents()
     DTMStatusControl1 = this->Controls.Add(kTextBoxStatusProgId, L"DTMStatusControl1");
     if (DTMStatusControl1 == nullptr) return Err().HResult();
     DTMStatusControl1->Move(0, 0, kTextBoxStatusSize, kTextBoxStatusSize);
+    DTMStatusControl1->SetTabStop(false);  // an indicator: Tab goes from one text to the next
     Text1 = this->Controls.template Add<wren::TextBox>(L"Text1", kMultiLine, SHORT{0});
     if (Text1 == nullptr) return Err().HResult();
     Text1->Move(480, 0, 3000, 375);

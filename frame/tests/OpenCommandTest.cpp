@@ -79,6 +79,25 @@ TEST_F(OpenCommandTest, TabUseCaseShowsEditsAppliesAndRefusesTabsWhilePagesIniti
     }
 }
 
+// Tab from the Tag field went to the text box's status indicator, where typed characters
+// vanished; the Descriptor field was never reached.
+TEST_F(OpenCommandTest, TabVisitsEveryFieldThenTheTabRowAndTheButtons)
+{
+    const int code =
+        OpenSetup(Script("tab-walk.script", std::string(kEditTag) + "key TAB\nfocus\nkey END\ntype Y\n"
+                                                                    "key TAB\nfocus\nkey TAB\nfocus\nkey SPACE\nwait\n"
+                                                                    "device tag\ndevice descriptor\n"));
+    const std::string output = Output();
+    ASSERT_EQ(code, wren::frame::kExitOk) << output;
+    EXPECT_TRUE(Has(output, "focus: Edit #3 154x23 in ATL:")) << output;
+    EXPECT_TRUE(Has(output, "in AtlAxWin #1202 ")) << "the Descriptor field: " << output;
+    EXPECT_TRUE(Has(output, "focus: SysTabControl32 #12320")) << output;
+    EXPECT_TRUE(Has(output, "focus: Button #10000")) << output;
+    // Each field's typed character reached the device through the button.
+    EXPECT_TRUE(Has(output, "device tag = TT-101X")) << output;
+    EXPECT_TRUE(Has(output, "device descriptor = TEMPERATUREY")) << output;
+}
+
 TEST_F(OpenCommandTest, WrongCommandLinesAndUnknownFunctionsAreReported)
 {
     struct Case {

@@ -337,6 +337,14 @@ bool Constituent::OnWindowMessage(UINT message, WPARAM, LPARAM lParam, LRESULT* 
 
 bool Constituent::CanTakeFocus() const { return m_tabStop && m_visible && m_enabled; }
 
+void Constituent::SetTabStop(bool tabStop)
+{
+    m_tabStop = tabStop;
+    if (m_hwnd == nullptr) return;
+    const LONG style = ::GetWindowLongW(m_hwnd, GWL_STYLE);
+    ::SetWindowLongW(m_hwnd, GWL_STYLE, tabStop ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
+}
+
 void Constituent::Redraw() const
 {
     if (hWnd() != nullptr) ::RedrawWindow(m_hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);

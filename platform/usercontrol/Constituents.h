@@ -98,7 +98,8 @@ public:
     SHORT TabIndex() const;
     void SetTabIndex(SHORT index);
     bool TabStop() const { return m_tabStop; }
-    void SetTabStop(bool tabStop) { m_tabStop = tabStop; }
+    // Also the window's WS_TABSTOP, which the dialog manager's Tab order reads.
+    void SetTabStop(bool tabStop);
     const std::wstring& Tag() const { return m_tag; }
     void SetTag(std::wstring_view tag) { m_tag = tag; }
     const std::wstring& ToolTipText() const { return m_toolTipText; }
