@@ -2,6 +2,7 @@
 
 #include "platform/activation/Activation.h"
 #include "platform/automation/Bstr.h"
+#include "platform/gendtm/ContainerControl.h"
 #include "platform/registry/RegKey.h"
 #include "platform/xml/XmlDom.h"
 

@@ -1,6 +1,7 @@
 #include "platform/usercontrol/PropertyBag.h"
 
 #include "platform/activation/Activation.h"
+#include "platform/automation/Locale.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gdi/Picture.h"
 #include "platform/ole/OleFont.h"

@@ -150,7 +150,7 @@ TEST_F(SingleDevWriteRequest, FailedReparseDropsTheItemsOfTheFirstRequest)
     const std::wstring failing[] = {
         L"<FDT><DtmItemList></FDT>",  // does not parse
         L"",                          // nothing at all
-        Request(L""),                 // no item list: logged, no items
+        WriteRequest(L""),            // no item list: logged, no items
     };
     for (const std::wstring& text : failing) {
         SCOPED_TRACE(wren::test::ToUtf8(text));
