@@ -12,6 +12,7 @@
 #include "controls/ResourceManager.h"
 #include "controls/labels/ControlFrame.h"
 #include "controls/labels/ForwardedProperties.h"
+#include "platform/gendtm/ControlInterfaces.h"
 #include "platform/usercontrol/ErrObject.h"
 #include "platform/usercontrol/UserControl.h"
 
