@@ -39,6 +39,9 @@ protected:
 TEST_F(Communication, ConnectTakesTheChannelAndTheAcceptedResponseMakesTheDeviceOnline)
 {
     Configure();
+    // A scripted device whose identity is not checked: the connection does not wait on a device.
+    Dtm()._DataSource = std::make_unique<ScriptedSource>();
+    Dtm()._IgnoreDeviceValidity = true;
     Dtm()._ProtocolId = kHartBusCategory;
     Dtm().connectRequest = L"<connect/>";
     Dtm().handlesConnectResponse = true;
