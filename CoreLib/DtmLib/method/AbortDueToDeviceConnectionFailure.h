@@ -12,11 +12,16 @@ class AbortDueToDeviceConnectionFailure : public DtmMethodPage {
     DECLARE_DYNCREATE(AbortDueToDeviceConnectionFailure)
 
 public:
-    AbortDueToDeviceConnectionFailure() = default;
+    // On the template that the device's screen factory sets, when it has set one.
+    AbortDueToDeviceConnectionFailure();
     explicit AbortDueToDeviceConnectionFailure(UINT dialogTemplateId) : DtmMethodPage(dialogTemplateId) {}
 
     BOOL OnSetActive() override;
     void OnBtnOk() override;
+
+    // The template of pages made with the default constructor from now on; -1 (the start): none.
+    static void SetDialogTemplateId(int dialogTemplateId);
+    static int GetDialogTemplateId();
 };
 
 }  // namespace DtmLib
