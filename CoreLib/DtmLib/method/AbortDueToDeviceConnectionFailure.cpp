@@ -18,7 +18,10 @@ AbortDueToDeviceConnectionFailure::AbortDueToDeviceConnectionFailure()
     if (dialogTemplateId > 0) Construct(static_cast<UINT>(dialogTemplateId));
 }
 
-void AbortDueToDeviceConnectionFailure::SetDialogTemplateId(int dialogTemplateId) { g_dialogTemplateId = dialogTemplateId; }
+void AbortDueToDeviceConnectionFailure::SetDialogTemplateId(int dialogTemplateId)
+{
+    g_dialogTemplateId = dialogTemplateId;
+}
 
 int AbortDueToDeviceConnectionFailure::GetDialogTemplateId() { return g_dialogTemplateId.load(); }
 

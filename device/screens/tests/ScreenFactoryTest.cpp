@@ -20,8 +20,8 @@ using Provider = const DtmLib::RuntimeClassRecord* (*)(std::wstring);
 
 struct Library {
     HMODULE module = LoadLibrary(wren::utf8::ToWide(WREN_DTM_LIBRARY).c_str());
-    Provider provider = module != nullptr ? reinterpret_cast<Provider>(GetProcAddress(module, "GetDtmRuntimeClass"))
-                                          : nullptr;
+    Provider provider =
+        module != nullptr ? reinterpret_cast<Provider>(GetProcAddress(module, "GetDtmRuntimeClass")) : nullptr;
 };
 
 Library& Dtm()
