@@ -136,6 +136,7 @@ bool MeasureInstances(const Options& options, const std::wstring& dataFolder, Ta
     for (const int count : options.instanceCounts) {
         const std::string prefix = std::to_string(count) + (count == 1 ? " instance: " : " instances: ");
         std::size_t firstAfter = 0;
+        std::size_t firstHeap = 0;
         for (int run = 0; run < options.runs; ++run) {
             const std::size_t before = SettledResidentBytes();
             std::vector<Instance> instances(static_cast<std::size_t>(count));
@@ -159,7 +160,11 @@ bool MeasureInstances(const Options& options, const std::wstring& dataFolder, Ta
                 return false;
             }
             const std::size_t after = SettledResidentBytes();
-            if (run == 0) firstAfter = after;
+            const std::size_t heap = HeapBytes();
+            if (run == 0) {
+                firstAfter = after;
+                firstHeap = heap;
+            }
 
             table.Add(kInstancesMeasure, prefix + "create and initialise, per instance", "us")
                 .samples.push_back(createUs);
@@ -172,6 +177,10 @@ bool MeasureInstances(const Options& options, const std::wstring& dataFolder, Ta
                 growth.samples.push_back((static_cast<double>(after) - static_cast<double>(firstAfter)) / count / run);
                 // A page more or less is noise for a few instances.
                 if (count >= 100) growth.goal = Goal::AtMost(256);
+                // The allocator's count of live bytes beside it: what is still held, without the pages
+                // the allocator keeps.
+                table.Add(kInstancesMeasure, prefix + "heap growth per instance and round", "bytes")
+                    .samples.push_back((static_cast<double>(heap) - static_cast<double>(firstHeap)) / count / run);
             }
             Row& threads = table.Add(kInstancesMeasure, prefix + "threads left after release", "");
             threads.samples.push_back(static_cast<double>(frame::ProcessThreadCount()) -

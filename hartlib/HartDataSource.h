@@ -89,6 +89,9 @@ public:
     // Expires the refresh relations of every item written without failure.
     void RefreshRelationsWriteResult(const DtmLib::ItemResultCollection& results);
 
+    // The exchange documents of the commands.
+    HartDocuments& Documents() { return _Documents; }
+
     // The transfer's replies (see above); a transfer begun again starts empty.
     void BeginTransfer() override;
     void EndTransfer() override;
@@ -123,6 +126,7 @@ private:
     };
     void ForgetTransferReplies();
 
+    HartDocuments _Documents;
     DeviceToHostConverterTable _DeviceToHostTable;
     HostToDeviceConverterTable _HostToDeviceTable;
     mutable std::mutex _TransferLock;

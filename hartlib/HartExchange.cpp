@@ -6,6 +6,8 @@
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/util/util.h"
 
+#include "platform/activation/Activation.h"
+#include "platform/apartment/Apartment.h"
 #include "platform/automation/ComBstr.h"
 #include "platform/gendtm/GenericDtm.h"
 
@@ -19,29 +21,6 @@ int Rank(DtmLib::StatusCode status)
 {
     if (IsFailure(status)) return 2;
     return status.IsSuccess() ? 0 : 1;
-}
-
-// The request document made from the template, or null (logged).
-CComPtr<_DataExchangeRequest> CreateRequest(IGenericDtm* genericDtm, const std::string& who)
-{
-    CComBSTR templateText;
-    HRESULT hr = genericDtm->GetFileContentAsBSTR(CComBSTR(kRequestTemplate), &templateText, VARIANT_TRUE);
-    if (FAILED(hr)) {
-        DTM_LOG_ERROR(who << " failed to read "
-                          << "DataExchangeRequest.xml hr = " << hr);
-        return nullptr;
-    }
-    CComPtr<IXmlObject> object;
-    hr = genericDtm->Parse(CComBSTR(kProgIdDataExchangeRequest), templateText, &object);
-    if (!object) {
-        DTM_LOG_ERROR(who << " failed to create HartXml DataExchangeRequest hr = " << hr);
-        return nullptr;
-    }
-    CComQIPtr<_DataExchangeRequest> request(object);
-    if (!request) {
-        DTM_LOG_ERROR(who << " query interface is failed, dataObj is NULL");
-    }
-    return request;
 }
 
 // The request's XML text with the settings and bytes written into it; nothing (logged) when
@@ -97,6 +76,98 @@ CComPtr<_DataExchangeResponse> ParseDataExchangeResponse(IGenericDtm* genericDtm
     return CComQIPtr<_DataExchangeResponse>(object);
 }
 
+HartDocuments::HartDocuments() = default;
+
+HartDocuments::~HartDocuments()
+{
+    if (_RequestClass) (void)_RequestClass->LockServer(FALSE);
+    if (_ResponseClass) (void)_ResponseClass->LockServer(FALSE);
+}
+
+HRESULT HartDocuments::MakeHere(const wchar_t* progId, IGenericDtm* logger, BSTR text, IXmlObject** object)
+{
+    // Objects of other apartments would come back through the host apartment's proxies.
+    if (wren::GetCurrentApartmentKind() != wren::ApartmentKind::SingleThreaded) return E_NOINTERFACE;
+    CComPtr<IClassFactory> factory;
+    {
+        std::lock_guard guard(_Lock);
+        CComPtr<IClassFactory>& kept = progId == kProgIdDataExchangeRequest ? _RequestClass : _ResponseClass;
+        if (!kept) {
+            CLSID clsid{};
+            if (FAILED(CLSIDFromProgID(progId, &clsid)) ||
+                FAILED(CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                                        reinterpret_cast<void**>(&kept))) ||
+                !kept) {
+                kept.Release();
+                return E_NOINTERFACE;
+            }
+            // A class object kept for later keeps its library loaded.
+            (void)kept->LockServer(TRUE);
+        }
+        factory = kept;
+    }
+    CComPtr<IXmlObject> made;
+    HRESULT hr = factory->CreateInstance(nullptr, IID_IXmlObject, reinterpret_cast<void**>(&made));
+    if (FAILED(hr) || !made) return E_NOINTERFACE;
+    (void)made->Init(logger, nullptr);
+    CComQIPtr<IXmlParser> parser(made);
+    if (!parser) return E_NOINTERFACE;
+    hr = parser->Parse(text);
+    if (FAILED(hr)) return hr;
+    *object = made.Detach();
+    return S_OK;
+}
+
+HRESULT HartDocuments::Make(const wchar_t* progId, IGenericDtm* genericDtm, BSTR text, IXmlObject** object)
+{
+    *object = nullptr;
+    const HRESULT hr = MakeHere(progId, genericDtm, text, object);
+    if (hr != E_NOINTERFACE) return hr;
+    if (genericDtm == nullptr) return E_POINTER;
+    return genericDtm->Parse(CComBSTR(progId), text, object);
+}
+
+CComPtr<_DataExchangeRequest> HartDocuments::MakeRequest(IGenericDtm* genericDtm, const std::string& who)
+{
+    CComBSTR templateText;
+    {
+        std::lock_guard guard(_Lock);
+        if (_Template) templateText = *_Template;
+    }
+    if (templateText.m_str == nullptr) {
+        // A file that could not be read is asked for again next time, as the business object's cache does.
+        HRESULT hr = genericDtm->GetFileContentAsBSTR(CComBSTR(kRequestTemplate), &templateText, VARIANT_TRUE);
+        if (FAILED(hr)) {
+            DTM_LOG_ERROR(who << " failed to read "
+                              << "DataExchangeRequest.xml hr = " << hr);
+            return nullptr;
+        }
+        if (templateText.Length() > 0) {
+            std::lock_guard guard(_Lock);
+            _Template = templateText;
+        }
+    }
+    CComPtr<IXmlObject> object;
+    const HRESULT hr = Make(kProgIdDataExchangeRequest, genericDtm, templateText, &object);
+    if (!object) {
+        DTM_LOG_ERROR(who << " failed to create HartXml DataExchangeRequest hr = " << hr);
+        return nullptr;
+    }
+    CComQIPtr<_DataExchangeRequest> request(object);
+    if (!request) {
+        DTM_LOG_ERROR(who << " query interface is failed, dataObj is NULL");
+    }
+    return request;
+}
+
+CComPtr<_DataExchangeResponse> HartDocuments::ParseResponse(IGenericDtm* genericDtm, const std::wstring& text)
+{
+    CComPtr<IXmlObject> object;
+    const HRESULT hr = Make(kProgIdDataExchangeResponse, genericDtm, CComBSTR(text.c_str()), &object);
+    if (FAILED(hr) || !object) return nullptr;
+    return CComQIPtr<_DataExchangeResponse>(object);
+}
+
 void ReadResponse(_DataExchangeResponse* document, const std::string& who, HartResponse* response)
 {
     CComBSTR error;
@@ -139,7 +210,7 @@ DtmLib::StatusCode RunExchange(HartCommand& command, const std::string& who, std
         DTM_LOG_ERROR(who << " no business object or data source");
         return DtmLib::kStatusFailure;
     }
-    CComPtr<_DataExchangeRequest> request = CreateRequest(genericDtm, who);
+    CComPtr<_DataExchangeRequest> request = source->Documents().MakeRequest(genericDtm, who);
     if (!request) {
         return DtmLib::kStatusFailure;
     }
@@ -158,7 +229,7 @@ DtmLib::StatusCode RunExchange(HartCommand& command, const std::string& who, std
         DTM_LOG_ERROR(who << " no response");
         return kStatusNoResponse;
     }
-    CComPtr<_DataExchangeResponse> document = ParseDataExchangeResponse(genericDtm, *responseText);
+    CComPtr<_DataExchangeResponse> document = source->Documents().ParseResponse(genericDtm, *responseText);
     if (!document) {
         DTM_LOG_ERROR(who << " Parse Failed");
         return kStatusResponseUnreadable;

@@ -12,6 +12,7 @@
 #include "platform/com/ComPtr.h"
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,11 +57,47 @@ struct HartResponse {
 // caller) when it does not parse.
 CComPtr<_DataExchangeResponse> ParseDataExchangeResponse(IGenericDtm* genericDtm, const std::wstring& text);
 
+// The exchange documents of one DTM, made on the thread that asks for them: the request from the
+// template "DataExchangeRequest.xml" (read through the business object once, as its file cache
+// would give it every time) and the response from its text. The classes registered for the
+// documents' ProgIDs are found once; their objects are made in the caller's single-threaded
+// apartment and parsed there as the business object's Parse parses them (the logger given, no
+// schemas: exchange documents are not validated), so a transaction does not call the business
+// object. On a thread of no single-threaded apartment, or while a class cannot be found, the
+// business object's Parse makes them.
+//
+// Any thread (the caller's apartment makes the objects); one lock guards the template and classes.
+class HartDocuments {
+public:
+    HartDocuments();
+    ~HartDocuments();
+    HartDocuments(const HartDocuments&) = delete;
+    HartDocuments& operator=(const HartDocuments&) = delete;
+
+    // A new request document from the template; null (logged with the prefix) when the template
+    // cannot be read or parsed.
+    CComPtr<_DataExchangeRequest> MakeRequest(IGenericDtm* genericDtm, const std::string& who);
+    // The response text as a document; null when it cannot be made (as ParseDataExchangeResponse).
+    CComPtr<_DataExchangeResponse> ParseResponse(IGenericDtm* genericDtm, const std::wstring& text);
+
+private:
+    // The object of the class, parsed from text on the calling thread; E_NOINTERFACE when it must be
+    // made by the business object instead.
+    HRESULT MakeHere(const wchar_t* progId, IGenericDtm* logger, BSTR text, IXmlObject** object);
+    HRESULT Make(const wchar_t* progId, IGenericDtm* genericDtm, BSTR text, IXmlObject** object);
+
+    std::mutex _Lock;
+    std::optional<CComBSTR> _Template;      // guarded by _Lock
+    CComPtr<IClassFactory> _RequestClass;   // guarded by _Lock
+    CComPtr<IClassFactory> _ResponseClass;  // guarded by _Lock
+};
+
 // Reads a response document: a failing status-type read leaves the type unknown (logged with
 // the prefix).
 void ReadResponse(_DataExchangeResponse* document, const std::string& who, HartResponse* response);
 
-// Sends one command for the command object: commandNumber, the data source's communication
+// Sends one command for the command object (its documents made by the data source's
+// HartDocuments): commandNumber, the data source's communication
 // reference and, when data is given, the request bytes (an empty vector sends an empty data
 // element; null sends none). 0 with *response filled; otherwise the failure is logged with the
 // prefix who and returned: kStatusFailure (request document not made), the transaction

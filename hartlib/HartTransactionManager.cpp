@@ -101,6 +101,7 @@ DtmLib::StatusCode HartTransactionManager::ExecuteCommand(wchar_t*, wchar_t* req
     CComBSTR last;
     DtmLib::StatusCode result = DtmLib::kStatusSuccess;
     bool gaveUp = false;
+    bool progressShown = false;
 
     for (;;) {
         last.Empty();
@@ -112,7 +113,7 @@ DtmLib::StatusCode HartTransactionManager::ExecuteCommand(wchar_t*, wchar_t* req
             break;
         }
         // One parse serves both questions.
-        const CComPtr<_DataExchangeResponse> document = ParseDataExchangeResponse(m_genericDtm, last.str());
+        const CComPtr<_DataExchangeResponse> document = _Documents.ParseResponse(m_genericDtm, last.str());
         errorType = GetCommunicationErrorType(document);
         ReportError(errorType);
         if (errorType == DtmLib::kCommunicationTimeout) {
@@ -133,6 +134,7 @@ DtmLib::StatusCode HartTransactionManager::ExecuteCommand(wchar_t*, wchar_t* req
         if (elapsed > kProgressAfterMs) {
             const int percent = std::min(100, static_cast<int>(static_cast<double>(elapsed) / kOverallLimitMs * 100));
             ReportProgress(percent, kProgressText, true);
+            progressShown = true;
         }
 
         if (waits > _WaitLevels[level]) {
@@ -155,7 +157,8 @@ DtmLib::StatusCode HartTransactionManager::ExecuteCommand(wchar_t*, wchar_t* req
     if (response != nullptr && last.m_str != nullptr) {
         *response = last.Detach();
     }
-    ReportProgress(0, kCompletedText, false);
+    // Only a command that showed progress takes it down: the others spare the frame a call.
+    if (progressShown) ReportProgress(0, kCompletedText, false);
     return result;
 }
 
@@ -198,7 +201,7 @@ void HartTransactionManager::ReportError(DtmLib::CommunicationErrorType type)
 
 DtmLib::CommunicationErrorType HartTransactionManager::GetCommunicationErrorType(const std::wstring& response)
 {
-    return GetCommunicationErrorType(ParseDataExchangeResponse(m_genericDtm, response));
+    return GetCommunicationErrorType(_Documents.ParseResponse(m_genericDtm, response));
 }
 
 DtmLib::CommunicationErrorType HartTransactionManager::GetCommunicationErrorType(_DataExchangeResponse* document)
@@ -218,7 +221,7 @@ DtmLib::CommunicationErrorType HartTransactionManager::GetCommunicationErrorType
 
 int HartTransactionManager::IsRetryRequired(const std::wstring& response)
 {
-    return IsRetryRequired(ParseDataExchangeResponse(m_genericDtm, response));
+    return IsRetryRequired(_Documents.ParseResponse(m_genericDtm, response));
 }
 
 int HartTransactionManager::IsRetryRequired(_DataExchangeResponse* document)

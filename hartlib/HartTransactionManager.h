@@ -9,11 +9,14 @@
 //
 // Pauses: 11 x 1 s, 11 x 2 s, 11 x 4 s, 11 x 8 s, 11 x 16 s, then 30 s each; a pause sleeps in
 // 300 ms steps and ends at the next step once the stop flag is set; 100 ms pass before each
-// resend. While a command has taken more than six seconds the frame shows progress.
+// resend. While a command has taken more than six seconds the frame shows progress, and the
+// command's end takes it down.
 //
 // Threads: ExecuteCommand runs on the worker (one command at a time, so its counters take no
 // lock). The stop flag is set by any thread. The clock and the observer are set by the owner
 // before the worker starts, on the owner's thread (debug builds check it).
+
+#include "hartlib/HartExchange.h"
 
 #include "DtmLib/worker/TransactionManager.h"
 
@@ -126,6 +129,7 @@ private:
     void ReportProgress(int percent, const wchar_t* text, bool visible);
     void ReportError(DtmLib::CommunicationErrorType type);
 
+    HartDocuments _Documents;      // the responses, parsed on the worker
     std::vector<int> _WaitLevels;  // waits at level n: entry n + 1
     bool _Busy = false;
     HartTransactionObserver* _Observer = nullptr;
