@@ -101,7 +101,6 @@ DtmLib::StatusCode HartTransactionManager::ExecuteCommand(wchar_t*, wchar_t* req
     CComBSTR last;
     DtmLib::StatusCode result = DtmLib::kStatusSuccess;
     bool gaveUp = false;
-    bool progressShown = false;
 
     for (;;) {
         last.Empty();
@@ -134,7 +133,6 @@ DtmLib::StatusCode HartTransactionManager::ExecuteCommand(wchar_t*, wchar_t* req
         if (elapsed > kProgressAfterMs) {
             const int percent = std::min(100, static_cast<int>(static_cast<double>(elapsed) / kOverallLimitMs * 100));
             ReportProgress(percent, kProgressText, true);
-            progressShown = true;
         }
 
         if (waits > _WaitLevels[level]) {
@@ -157,8 +155,7 @@ DtmLib::StatusCode HartTransactionManager::ExecuteCommand(wchar_t*, wchar_t* req
     if (response != nullptr && last.m_str != nullptr) {
         *response = last.Detach();
     }
-    // Only a command that showed progress takes it down: the others spare the frame a call.
-    if (progressShown) ReportProgress(0, kCompletedText, false);
+    ReportProgress(0, kCompletedText, false);
     return result;
 }
 
