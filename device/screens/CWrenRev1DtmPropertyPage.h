@@ -13,6 +13,11 @@
 
 namespace Wren {
 
+// The library whose resources hold the device's screen templates: the one that holds this code.
+// The framework loads a page's own template from the page's instance handle, else from the
+// process's resource module (the frame's program), so each device page names this one.
+HINSTANCE DeviceResourceModule();
+
 // The item of the device's configuration change counter.
 inline constexpr wchar_t kConfigChangeCounterItem[] = L"config_change_counter";
 
@@ -21,7 +26,7 @@ class CWrenRev1DtmPropertyPage : public DtmLib::DtmPropertyPage {
 
 public:
     CWrenRev1DtmPropertyPage() = default;
-    explicit CWrenRev1DtmPropertyPage(UINT templateId) : DtmLib::DtmPropertyPage(templateId) {}
+    explicit CWrenRev1DtmPropertyPage(UINT templateId);
     ~CWrenRev1DtmPropertyPage() override;
 
     // Adds the counter to the screen's subscription items, then initialises the page as the
