@@ -26,6 +26,8 @@
 //   stored with a warning code (8, 14). After a write the
 //   configuration change counter counts up and the status byte reports the change until
 //   command 38. Command 42 restarts the device (cold start reported in the next reply).
+// - The join commands drive the radio (WrenRadio.h): a join request restarts it, command 769
+//   reports the join over time, and a new network identifier is pending while it is operational.
 // - Faults switched on with Inject come first (Fault.h).
 // - Every request is counted, also those a fault answers.
 // - With an answer delay set, each request holds its caller that long before it is answered (a
@@ -37,6 +39,7 @@
 #include "devsim/HartCommandLayouts.h"
 #include "devsim/HartExchange.h"
 #include "devsim/Value.h"
+#include "devsim/WrenRadio.h"
 
 #include "platform/com/HResult.h"
 
@@ -169,6 +172,7 @@ private:
     std::vector<std::wstring> m_problems;
     std::vector<FaultRule> m_faults;
     std::optional<DelayedRequest> m_delayed;
+    WrenRadio m_radio;
     std::uint8_t m_statusBits = 0;
     bool m_configurationChanged = false;
     bool m_coldStart = false;

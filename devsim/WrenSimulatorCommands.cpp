@@ -8,6 +8,8 @@
 
 #include "hartlib/HartConfiguration.h"
 
+#include "platform/threading/Clock.h"
+
 #include <algorithm>
 #include <memory>
 #include <tuple>
@@ -19,6 +21,10 @@ namespace {
 constexpr const wchar_t* kExtendedCommandTypes[] = {L"TwoByteReadCommand", L"TwoByteWriteCommand"};
 
 constexpr std::uint16_t kResetConfigurationChangedFlag = 38;
+constexpr std::uint16_t kReadJoinStatus = 769;
+constexpr std::uint16_t kForceJoinMode = 771;
+constexpr std::uint16_t kWriteNetworkId = 773;
+constexpr std::int64_t kJoinNow = 1;
 constexpr std::uint16_t kPerformDeviceReset = 42;
 
 constexpr const wchar_t* kWriteProtectItem = L"write_protect";
@@ -251,6 +257,11 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
     }
     const Command& command = *selection.command;
     std::uint8_t warning = kResponseSuccess;
+    const std::uint64_t now = wren::Clock::NowMs();
+    if (extended && command.number == kReadJoinStatus) {
+        if (m_radio.Busy(now)) return StatusOnlyLocked(kResponseBusy);
+        m_radio.Apply(now, m_state);
+    }
     if (!command.writes && !AddressedLocked(command, request.data)) {
         HartReply silent;
         silent.kind = HartReply::Kind::NoAnswer;
@@ -266,9 +277,16 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
         if (check.refused) {
             return StatusOnlyLocked(check.responseCode);
         }
+        const std::uint8_t pending =
+            extended && command.number == kWriteNetworkId ? WrenRadio::NetworkIdWriteCode(sent, m_state) : 0;
         for (const auto& [item, value] : sent) m_state[item] = value;
         for (auto& [item, value] : check.adjusted) m_state[item] = std::move(value);
-        warning = check.responseCode;
+        warning = check.responseCode != kResponseSuccess ? check.responseCode : pending;
+        const auto joinMode = sent.find(L"join_mode");
+        if (extended && command.number == kForceJoinMode && joinMode != sent.end() &&
+            AsInteger(joinMode->second) == kJoinNow) {
+            m_radio.StartJoin(now, m_state);
+        }
         Value& counter = m_state[kConfigurationChangeCounterItem];
         counter = Value((AsInteger(counter) + 1) & 0xFFFF);
         m_configurationChanged = true;

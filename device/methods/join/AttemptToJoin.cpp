@@ -1,0 +1,52 @@
+#include "device/methods/join/AttemptToJoin.h"
+
+#include "device/methods/join/JoinModeBranch.h"
+
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/method/DtmMethodWizard.h"
+
+using namespace Wren::Join;
+
+IMPLEMENT_DYNCREATE(AttemptToJoin, CWrenRev1DtmMethodPage)
+
+AttemptToJoin::AttemptToJoin() : CWrenRev1DtmMethodPage(kDialogId) {}
+
+BOOL AttemptToJoin::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("AttemptToJoin::OnInitDialog");
+    (void)DtmLib::DtmPropertyPage::OnInitDialog();
+    if (m_hWnd != nullptr) ::CheckRadioButton(m_hWnd, kJoinNow, kDoNotJoin, kJoinNow);
+    return TRUE;
+}
+
+BOOL AttemptToJoin::OnSetActive()
+{
+    DTM_SCOPE_TRACE("AttemptToJoin::OnSetActive");
+    UpdateButtons();
+    StartPageTimer();
+    (void)DtmLib::DtmPropertyPage::OnSetActive();
+    return TRUE;
+}
+
+int AttemptToJoin::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("AttemptToJoin::HandleOKBtnClick");
+    if (m_hWnd == nullptr || ::IsDlgButtonChecked(m_hWnd, kJoinNow) != BST_CHECKED) {
+        ActivatePage(DtmLib::kMethodCompletePage);
+        return 0;
+    }
+    DtmLib::ItemValueCollection values;
+    values.Add(DtmLib::ItemValue(kJoinMode, IntVariant(kJoinModeNow)));
+    values.Add(DtmLib::ItemValue(kJoinShedTime, IntVariant(kJoinShedTime)));
+    DtmLib::ItemResultCollection results;
+    (void)WriteItems(values, results);
+    DtmLib::StatusCode status;
+    (void)DtmLib::DtmMethodWizard::CheckWriteResults(results, &status);
+    if (results.empty()) status = DtmLib::kStatusFailure;
+    if (!status.IsSuccess()) {
+        AbortOnErrorWithNextPage(status, kShow771Status);
+    } else {
+        ActivatePage(kShow771Status);
+    }
+    return 0;
+}
