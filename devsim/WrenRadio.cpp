@@ -7,7 +7,6 @@ namespace {
 constexpr wchar_t kWirelessMode[] = L"wireless_mode";
 constexpr wchar_t kJoinStatus[] = L"join_status";
 constexpr wchar_t kJoinAttempts[] = L"join_attempts";
-constexpr wchar_t kNetworkId[] = L"network_id";
 
 std::int64_t IntegerOf(const std::map<std::wstring, Value>& values, const wchar_t* name)
 {
@@ -41,14 +40,6 @@ void WrenRadio::Apply(std::uint64_t nowMs, std::map<std::wstring, Value>& state)
     state[kWirelessMode] = Value(mode);
     state[kJoinStatus] = Value(status);
     state[kJoinAttempts] = Value(m_attemptsBefore + 1);
-}
-
-std::uint8_t WrenRadio::NetworkIdWriteCode(const std::map<std::wstring, Value>& sent,
-                                           const std::map<std::wstring, Value>& state)
-{
-    const auto id = sent.find(kNetworkId);
-    if (id == sent.end() || IntegerOf(state, kWirelessMode) != kOperational) return 0;
-    return AsInteger(id->second) != IntegerOf(state, kNetworkId) ? kNetworkIdChangePending : 0;
 }
 
 }  // namespace DevSim

@@ -2,9 +2,7 @@
 // WrenRadio: the Wren's radio as the wireless join commands see it. A join request (command 771
 // with join mode 1) restarts the radio: for kRestartMs it answers command 769 "busy", then it
 // reports the join under way over time, "wireless_mode" active search, negotiating and at last
-// operational, with the join status bits and one more join attempt. A network identifier written
-// (command 773) while the device is operational on another network is stored and answered with
-// "change pending" (warning 8): it takes effect at the next join.
+// operational, with the join status bits and one more join attempt.
 //
 //   WrenRadio radio;
 //   radio.StartJoin(nowMs, state);               // after the 771 write
@@ -38,19 +36,12 @@ public:
     static constexpr std::int64_t kNetworkJoined = 0x0080;
     static constexpr std::int64_t kJoinComplete = 0x0400;
 
-    // Response code of command 773 for a network identifier stored while operational.
-    static constexpr std::uint8_t kNetworkIdChangePending = 8;
-
     // A join request at nowMs; `state` is the device state that the request left.
     void StartJoin(std::uint64_t nowMs, const std::map<std::wstring, Value>& state);
     // Whether the radio restarts at nowMs (command 769 is answered "busy").
     bool Busy(std::uint64_t nowMs) const;
     // Puts the radio's state at nowMs into the device state; nothing before a join request.
     void Apply(std::uint64_t nowMs, std::map<std::wstring, Value>& state) const;
-
-    // The response code of a network identifier write (0 or 8), from the state before the write.
-    static std::uint8_t NetworkIdWriteCode(const std::map<std::wstring, Value>& sent,
-                                           const std::map<std::wstring, Value>& state);
 
 private:
     std::optional<std::uint64_t> m_joinStart;

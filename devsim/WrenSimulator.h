@@ -26,8 +26,8 @@
 //   stored with a warning code (8, 14). After a write the
 //   configuration change counter counts up and the status byte reports the change until
 //   command 38. Command 42 restarts the device (cold start reported in the next reply).
-// - The join commands drive the radio (WrenRadio.h): a join request restarts it, command 769
-//   reports the join over time, and a new network identifier is pending while it is operational.
+// - The join commands drive the radio (WrenRadio.h): a join request restarts it and command 769
+//   reports the join over time.
 // - Faults switched on with Inject come first (Fault.h).
 // - Every request is counted, also those a fault answers.
 // - With an answer delay set, each request holds its caller that long before it is answered (a

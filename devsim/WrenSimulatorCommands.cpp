@@ -23,7 +23,6 @@ constexpr const wchar_t* kExtendedCommandTypes[] = {L"TwoByteReadCommand", L"Two
 constexpr std::uint16_t kResetConfigurationChangedFlag = 38;
 constexpr std::uint16_t kReadJoinStatus = 769;
 constexpr std::uint16_t kForceJoinMode = 771;
-constexpr std::uint16_t kWriteNetworkId = 773;
 constexpr std::int64_t kJoinNow = 1;
 constexpr std::uint16_t kPerformDeviceReset = 42;
 
@@ -277,11 +276,9 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
         if (check.refused) {
             return StatusOnlyLocked(check.responseCode);
         }
-        const std::uint8_t pending =
-            extended && command.number == kWriteNetworkId ? WrenRadio::NetworkIdWriteCode(sent, m_state) : 0;
         for (const auto& [item, value] : sent) m_state[item] = value;
         for (auto& [item, value] : check.adjusted) m_state[item] = std::move(value);
-        warning = check.responseCode != kResponseSuccess ? check.responseCode : pending;
+        warning = check.responseCode;
         const auto joinMode = sent.find(L"join_mode");
         if (extended && command.number == kForceJoinMode && joinMode != sent.end() &&
             AsInteger(joinMode->second) == kJoinNow) {

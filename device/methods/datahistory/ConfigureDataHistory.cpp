@@ -7,7 +7,7 @@
 
 #include "platform/automation/ComVariant.h"
 
-using namespace Wren::DataHistory;
+namespace History = Wren::DataHistory;
 
 IMPLEMENT_DYNCREATE(ConfigureDataHistory, CWrenRev1DtmMethodPage)
 
@@ -16,7 +16,7 @@ ConfigureDataHistory::ConfigureDataHistory() : CWrenRev1DtmMethodPage(kDialogId)
 void ConfigureDataHistory::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
 {
     CWrenRev1DtmMethodPage::ProcessReadResponse(results);
-    EnableButton(DtmLib::kMethodOkButton, true);
+    SetButtonEnabled(DtmLib::kMethodOkButton, true);
 }
 
 void ConfigureDataHistory::OnBtnOk()
@@ -35,14 +35,15 @@ int ConfigureDataHistory::HandleOKBtnClick()
 
 int ConfigureDataHistory::WriteTrendControl()
 {
+    _variant_t shown;
+    if (GetDtmControlValue(History::kTrendControl, shown) == 0) return 0;
     _variant_t value;
-    if (GetDtmControlValue(kTrendControl, value) == 0) return 0;
-    if (FAILED(VariantChangeType(&value, &value, 0, VT_UI2))) return 0;
-    SetMethodValue(DtmLib::ItemValue(kTrendControl, value));
+    if (FAILED(VariantChangeType(&value, &shown, 0, VT_UI2))) return 0;
+    SetMethodValue(DtmLib::ItemValue(History::kTrendControl, value));
     DtmLib::ItemResult result;
-    (void)WriteItem(kTrendControl, value, result);
+    (void)WriteItem(History::kTrendControl, value, result);
     const DtmLib::StatusCode status = result.GetStatus();
-    if (ShowDeviceRefusal(*this, status)) return 0;
+    if (History::ShowDeviceRefusal(*this, status)) return 0;
     // A choice the device did not take must not be reported as configured.
     if (!status.IsSuccess()) {
         DTM_LOG_ERROR("ConfigureDataHistory::WriteTrendControl trend_control write failed");
@@ -56,9 +57,9 @@ void ConfigureDataHistory::CheckTrendControl()
 {
     _variant_t value;
     CComVariant wide;
-    if (GetDtmControlValue(kTrendControl, value) == 0 || FAILED(VariantChangeType(&wide, &value, 0, VT_UI8))) {
+    if (GetDtmControlValue(History::kTrendControl, value) == 0 || FAILED(VariantChangeType(&wide, &value, 0, VT_UI8))) {
         DTM_LOG_ERROR("ConfigureDataHistory::HandleOKBtnClick GetDtmControlValue Failed for trend_control");
         return;
     }
-    ActivatePage((wide.ullVal & 0xFFFFFFFFu) != 0 ? kSecondPage : kSuccessPage);
+    ActivatePage((wide.ullVal & 0xFFFFFFFFu) != 0 ? History::kSecondPage : History::kSuccessPage);
 }

@@ -4,11 +4,10 @@
 
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
-#include "DtmLib/method/DtmMethodWizard.h"
 
 #include "platform/automation/ComVariant.h"
 
-using namespace Wren::DataHistory;
+namespace History = Wren::DataHistory;
 
 IMPLEMENT_DYNCREATE(ConfigureDataHistory2, CWrenRev1DtmMethodPage)
 
@@ -17,8 +16,8 @@ ConfigureDataHistory2::ConfigureDataHistory2() : CWrenRev1DtmMethodPage(kDialogI
 BOOL ConfigureDataHistory2::OnInitDialog()
 {
     DTM_SCOPE_TRACE("ConfigureDataHistory2::OnInitDialog");
-    EnableButton(DtmLib::kMethodBackButton, true);
-    EnableButton(DtmLib::kMethodOkButton, false);
+    SetButtonEnabled(DtmLib::kMethodBackButton, true);
+    SetButtonEnabled(DtmLib::kMethodOkButton, false);
     (void)DtmLib::DtmPropertyPage::OnInitDialog();
     return TRUE;
 }
@@ -29,20 +28,20 @@ BOOL ConfigureDataHistory2::OnSetActive()
     UpdateButtons();
     StartPageTimer();
     (void)DtmLib::DtmPropertyPage::OnSetActive();
-    EnableButton(DtmLib::kMethodBackButton, true);
+    SetButtonEnabled(DtmLib::kMethodBackButton, true);
     return TRUE;
 }
 
 void ConfigureDataHistory2::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
 {
     CWrenRev1DtmMethodPage::ProcessReadResponse(results);
-    EnableButton(DtmLib::kMethodOkButton, true);
+    SetButtonEnabled(DtmLib::kMethodOkButton, true);
 }
 
 void ConfigureDataHistory2::OnBtnBack()
 {
     DTM_SCOPE_TRACE("ConfigureDataHistory2::OnBtnBack");
-    ActivatePage(kFirstPage);
+    ActivatePage(History::kFirstPage);
 }
 
 void ConfigureDataHistory2::OnBtnOk()
@@ -58,30 +57,29 @@ long ConfigureDataHistory2::WriteHotItems(DtmLib::ItemResultCollection&) { retur
 int ConfigureDataHistory2::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("ConfigureDataHistory2::HandleOKBtnClick");
-    EnableButton(DtmLib::kMethodBackButton, false);
+    SetButtonEnabled(DtmLib::kMethodBackButton, false);
     _variant_t variable;
-    _variant_t interval;
-    if (GetDtmControlValue(kDeviceVariable, variable) == 0 || GetDtmControlValue(kSampleInterval, interval) == 0)
+    _variant_t shownInterval;
+    if (GetDtmControlValue(History::kDeviceVariable, variable) == 0 ||
+        GetDtmControlValue(History::kSampleInterval, shownInterval) == 0)
         return 0;
-    if (FAILED(VariantChangeType(&interval, &interval, 0, VT_UI4))) {
+    _variant_t interval;
+    if (FAILED(VariantChangeType(&interval, &shownInterval, 0, VT_UI4))) {
         ShowInvalidDataWarning(kSampleIntervalBox);
         PutPreviousValue(kSampleIntervalBox);
-        EnableButton(DtmLib::kMethodBackButton, true);
+        SetButtonEnabled(DtmLib::kMethodBackButton, true);
         return 0;
     }
     DtmLib::ItemValueCollection values;
-    values.Add(DtmLib::ItemValue(kTrendControl, GetMethodValue(kTrendControl).GetValueRef()));
-    values.Add(DtmLib::ItemValue(kDeviceVariableCode, variable));
-    values.Add(DtmLib::ItemValue(kSampleInterval, interval));
+    values.Add(DtmLib::ItemValue(History::kTrendControl, GetMethodValue(History::kTrendControl).GetValueRef()));
+    values.Add(DtmLib::ItemValue(History::kDeviceVariableCode, variable));
+    values.Add(DtmLib::ItemValue(History::kSampleInterval, interval));
     DtmLib::ItemResultCollection results;
-    (void)WriteItems(values, results);
-    DtmLib::StatusCode status;
-    (void)DtmLib::DtmMethodWizard::CheckWriteResults(results, &status);
-    // A request that gave no result did not configure anything.
-    if (results.empty()) status = DtmLib::kStatusFailure;
-    if (ShowDeviceRefusal(*this, status)) return 0;
+    const long request = WriteItems(values, results);
+    const DtmLib::StatusCode status = WriteStatus(request, values, results);
+    if (History::ShowDeviceRefusal(*this, status)) return 0;
     if (status.IsSuccess()) {
-        ActivatePage(kSuccessPage);
+        ActivatePage(History::kSuccessPage);
     } else {
         AbortOnError(status);
     }

@@ -14,10 +14,8 @@ BOOL RefreshTrendValues::OnSetActive()
     UpdateButtons();
     StartPageTimer();
     (void)DtmLib::DtmPropertyPage::OnSetActive();
-    (void)SetDtmDataControlName(kMessageLabel, GetMessage());
-    CComVariant mark(1);
-    mark.vt = VT_INT;
-    (void)WriteDataToCache(Wren::DataHistory::kRefreshTrend, mark);
+    ShowMessageText(GetMessage());
+    (void)WriteDataToCache(Wren::DataHistory::kRefreshTrend, IntValue(1));
     // The method ends as any method does: its GUI object closes it (the method host, when it runs
     // in one); the process it runs in goes on.
     CloseMethod();

@@ -12,7 +12,6 @@ class RefreshTrendValues : public CWrenRev1DtmMethodPage {
 
 public:
     static constexpr UINT kDialogId = 9795;
-    static constexpr int kMessageLabel = 8082;
 
     RefreshTrendValues();
 

@@ -3,9 +3,8 @@
 #include "device/methods/join/JoinModeBranch.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
-#include "DtmLib/method/DtmMethodWizard.h"
 
-using namespace Wren::Join;
+namespace Join = Wren::Join;
 
 IMPLEMENT_DYNCREATE(AttemptToJoin, CWrenRev1DtmMethodPage)
 
@@ -36,17 +35,15 @@ int AttemptToJoin::HandleOKBtnClick()
         return 0;
     }
     DtmLib::ItemValueCollection values;
-    values.Add(DtmLib::ItemValue(kJoinMode, IntVariant(kJoinModeNow)));
-    values.Add(DtmLib::ItemValue(kJoinShedTime, IntVariant(kJoinShedTime)));
+    values.Add(DtmLib::ItemValue(Join::kJoinMode, IntValue(kJoinModeNow)));
+    values.Add(DtmLib::ItemValue(Join::kJoinShedTime, IntValue(kJoinShedTimeSeconds)));
     DtmLib::ItemResultCollection results;
-    (void)WriteItems(values, results);
-    DtmLib::StatusCode status;
-    (void)DtmLib::DtmMethodWizard::CheckWriteResults(results, &status);
-    if (results.empty()) status = DtmLib::kStatusFailure;
+    const long request = WriteItems(values, results);
+    const DtmLib::StatusCode status = WriteStatus(request, values, results);
     if (!status.IsSuccess()) {
-        AbortOnErrorWithNextPage(status, kShow771Status);
+        AbortOnErrorWithNextPage(status, Join::kShow771Status);
     } else {
-        ActivatePage(kShow771Status);
+        ActivatePage(Join::kShow771Status);
     }
     return 0;
 }

@@ -13,8 +13,8 @@ public:
     static constexpr UINT kDialogId = 9574;
     static constexpr int kJoinNow = 2114;
     static constexpr int kDoNotJoin = 2115;
-    // 900 s in 1/32 ms.
-    static constexpr int kJoinShedTime = 28800000;
+    // The join shed time, 900 s. The item carries seconds (its command sends 1/32 ms, 28800000).
+    static constexpr int kJoinShedTimeSeconds = 900;
     static constexpr int kJoinModeNow = 1;
 
     AttemptToJoin();

@@ -4,12 +4,12 @@
 
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
-#include "DtmLib/method/DtmMethodWizard.h"
 
 #include "platform/automation/Bstr.h"
 #include "platform/automation/ComVariant.h"
+#include "platform/automation/WideFormat.h"
 
-using namespace Wren::Join;
+namespace Join = Wren::Join;
 
 IMPLEMENT_DYNCREATE(DisplayJoinKeys, CWrenRev1DtmMethodPage)
 
@@ -68,14 +68,15 @@ BOOL DisplayJoinKeys::OnSetActive()
 void DisplayJoinKeys::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
 {
     CWrenRev1DtmMethodPage::ProcessReadResponse(results);
-    EnableButton(DtmLib::kMethodOkButton, true);
+    SetButtonEnabled(DtmLib::kMethodOkButton, true);
 }
 
 bool DisplayJoinKeys::CheckNetworkId()
 {
     _variant_t entry;
-    (void)GetDtmControlValue(kNetworkId, entry);
-    if (CComPtr<IDTMDataControl> control = GetDtmDataControlFromID(kNetworkIdBox)) entry = ShownValue(*this, kNetworkIdBox);
+    (void)GetDtmControlValue(Join::kNetworkId, entry);
+    if (CComPtr<IDTMDataControl> control = GetDtmDataControlFromID(kNetworkIdBox))
+        entry = ShownValue(*this, kNetworkIdBox);
 
     CComVariant converted;
     const bool converts = SUCCEEDED(VariantChangeType(&converted, &entry, 0, VT_UI2));
@@ -91,7 +92,7 @@ bool DisplayJoinKeys::CheckNetworkId()
         PutPreviousValue(kNetworkIdBox);
         ClearControlHot(kNetworkIdBox);
     }
-    SetMethodValue(DtmLib::ItemValue(kNetworkId, converts ? static_cast<const VARIANT&>(converted) : entry));
+    SetMethodValue(DtmLib::ItemValue(Join::kNetworkId, converts ? static_cast<const VARIANT&>(converted) : entry));
     return good;
 }
 
@@ -137,8 +138,9 @@ void DisplayJoinKeys::OnBtnOk()
 void DisplayJoinKeys::RereadNetworkId()
 {
     DtmLib::ItemValueResult result;
-    (void)ReadItem(kNetworkId, result);
-    if (!result.GetStatus().IsSuccess()) DTM_LOG_ERROR("DisplayJoinKeys::HandleOKBtnClick ReadItem falied for network_id");
+    (void)ReadItem(Join::kNetworkId, result);
+    if (!result.GetStatus().IsSuccess())
+        DTM_LOG_ERROR("DisplayJoinKeys::HandleOKBtnClick ReadItem falied for network_id");
 }
 
 int DisplayJoinKeys::HandleOKBtnClick()
@@ -147,37 +149,37 @@ int DisplayJoinKeys::HandleOKBtnClick()
     DtmLib::ItemValueCollection keys;
     for (const wchar_t* item : kKeyItems) keys.Add(DtmLib::ItemValue(item, GetMethodValue(item).GetValueRef()));
     DtmLib::ItemResultCollection keyResults;
-    (void)WriteItems(keys, keyResults);
-    DtmLib::StatusCode status;
-    (void)DtmLib::DtmMethodWizard::CheckWriteResults(keyResults, &status);
-    if (status == kAccessRestricted) {
+    const long request = WriteItems(keys, keyResults);
+    const DtmLib::StatusCode status = WriteStatus(request, keys, keyResults);
+    if (status == Join::kAccessRestricted) {
         RereadNetworkId();
-        ActivatePage(kAbortWith768Status);
+        ActivatePage(Join::kAbortWith768Status);
         return 0;
     }
     // A key the device did not take must not lead into a join: the method ends here.
-    if (!status.IsSuccess() || keyResults.empty()) {
-        DTM_LOG_ERROR(L"DisplayJoinKeys::HandleOKBtnClick join key write failed, status " + StatusText(status));
-        AbortOnError(keyResults.empty() ? DtmLib::kStatusFailure : status);
+    if (!status.IsSuccess()) {
+        DTM_LOG_ERROR(
+            FormatWide(L"DisplayJoinKeys::HandleOKBtnClick join key write failed, status 0x%08X", status.GetCode()));
+        AbortOnError(status);
         return 0;
     }
 
     DtmLib::ItemResult idResult;
-    (void)WriteItem(kNetworkId, IntVariant(IntegerOrZero(GetMethodValue(kNetworkId).GetValueRef())), idResult);
+    (void)WriteItem(Join::kNetworkId, IntValue(AsInteger(GetMethodValue(Join::kNetworkId).GetValueRef())), idResult);
     const DtmLib::StatusCode idStatus = idResult.GetStatus();
-    if (idStatus == kAccessRestricted) {
+    if (idStatus == Join::kAccessRestricted) {
         RereadNetworkId();
-        ActivatePage(kAbortWith773Status);
+        ActivatePage(Join::kAbortWith773Status);
         return 0;
     }
-    if (idStatus == kNetworkIdChangePending) {
-        ActivatePage(kVerifyJoinMode);
+    if (idStatus == Join::kNetworkIdChangePending) {
+        ActivatePage(Join::kVerifyJoinMode);
         return 0;
     }
 
     DtmLib::ItemValueResult mode;
-    (void)ReadItem(kJoinMode, mode);
-    const JoinModeBranch branch = BranchOnJoinMode(mode, kShow769Status);
+    (void)ReadItem(Join::kJoinMode, mode);
+    const Join::JoinModeBranch branch = Join::BranchOnJoinMode(mode, Join::kShow769Status);
     if (branch.failed) {
         AbortOnErrorWithNextPage(mode.GetStatus(), branch.nextPage);
     } else {

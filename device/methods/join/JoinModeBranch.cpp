@@ -1,45 +1,25 @@
 #include "device/methods/join/JoinModeBranch.h"
 
-#include "platform/automation/ComVariant.h"
-
-#include <cwchar>
+#include "device/methods/CWrenRev1DtmMethodPage.h"
 
 namespace Wren::Join {
 
 bool RadioDoesNotAnswer(DtmLib::StatusCode status) { return status == kBusy || status == kTransmitterSpecificError; }
 
-int IntegerOrZero(const VARIANT& value)
-{
-    CComVariant converted;
-    if (FAILED(VariantChangeType(&converted, &value, 0, VT_I4))) return 0;
-    return converted.lVal;
-}
-
 JoinModeBranch BranchOnJoinMode(const DtmLib::ItemValueResult& read, const wchar_t* whenJoining)
 {
     JoinModeBranch branch;
     branch.failed = !read.GetStatus().IsSuccess();
-    branch.nextPage = IntegerOrZero(read.GetValueRef()) == 0 ? std::wstring(kAttemptToJoin) : std::wstring(whenJoining);
+    branch.nextPage = CWrenRev1DtmMethodPage::AsInteger(read.GetValueRef()) == 0 ? std::wstring(kAttemptToJoin)
+                                                                                 : std::wstring(whenJoining);
     return branch;
 }
 
-}  // namespace Wren::Join
-
-namespace Wren::Join {
-
-_variant_t IntVariant(int value)
+DtmLib::StatusCode RadioReadStatus(DtmLib::StatusCode read)
 {
-    _variant_t variant;
-    variant.vt = VT_INT;
-    variant.intVal = value;
-    return variant;
+    return read.IsSuccess() || RadioDoesNotAnswer(read) ? read : kRadioReadFailed;
 }
 
-std::wstring StatusText(DtmLib::StatusCode status)
-{
-    wchar_t text[16] = {};
-    std::swprintf(text, 16, L"0x%08X", static_cast<unsigned>(status.GetCode()));
-    return text;
-}
+std::vector<MethodRetry::Rule> RadioReadRules() { return {{kRadioReadFailed.GetCode(), kRadioReadRepetitions}}; }
 
 }  // namespace Wren::Join

@@ -1,12 +1,13 @@
 #pragma once
 // What the wireless network join's pages share: the names of its pages, items and device answers,
-// and the choice of the page that follows a read of "join_mode".
+// the choice of the page that follows a read of "join_mode", and the repetition of the radio
+// state's read.
 //
 // User-interface thread only.
 
-#include "DtmLib/data/Items.h"
+#include "device/methods/MethodRetry.h"
 
-#include "platform/automation/ComSupport.h"
+#include "DtmLib/data/Items.h"
 
 #include <string>
 
@@ -47,16 +48,14 @@ struct JoinModeBranch {
 };
 JoinModeBranch BranchOnJoinMode(const DtmLib::ItemValueResult& read, const wchar_t* whenJoining);
 
-// The value as a 32-bit integer; 0 when it is empty or does not convert.
-int IntegerOrZero(const VARIANT& value);
-
-}  // namespace Wren::Join
-
-namespace Wren::Join {
-
-// A VT_INT variant of the value.
-_variant_t IntVariant(int value);
-// "0x800000B7".
-std::wstring StatusText(DtmLib::StatusCode status);
+// The repetition of the radio state's read: a read that fails otherwise than busy or
+// transmitter-specific is made again after a pause, at most kRadioReadRepetitions times; then the
+// radio counts as not responding. RadioReadStatus gives such a failure the one status the rule
+// names (kRadioReadFailed); other statuses pass unchanged.
+inline constexpr DtmLib::StatusCode kRadioReadFailed{0x80000000u};
+inline constexpr int kRadioReadRepetitions = 5;
+inline constexpr UINT kRadioReadPauseMs = 2000;
+DtmLib::StatusCode RadioReadStatus(DtmLib::StatusCode read);
+std::vector<MethodRetry::Rule> RadioReadRules();
 
 }  // namespace Wren::Join

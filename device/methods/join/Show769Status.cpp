@@ -1,16 +1,16 @@
 #include "device/methods/join/Show769Status.h"
 
 #include "device/methods/join/JoinModeBranch.h"
-#include "device/methods/join/RadioPoll.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
-#include "DtmLib/logging/DtmLogger.h"
 
-using namespace Wren::Join;
+namespace Join = Wren::Join;
 
 IMPLEMENT_DYNCREATE(Show769Status, CWrenRev1DtmMethodPage)
 
-Show769Status::Show769Status() : CWrenRev1DtmMethodPage(kDialogId) {}
+Show769Status::Show769Status()
+    : CWrenRev1DtmMethodPage(kDialogId), _RadioRead(Join::RadioReadRules(), Join::kRadioReadPauseMs)
+{}
 
 BOOL Show769Status::OnSetActive()
 {
@@ -18,49 +18,41 @@ BOOL Show769Status::OnSetActive()
     UpdateButtons();
     StartPageTimer();
     (void)DtmLib::DtmPropertyPage::OnSetActive();
-    _Attempts = 0;
-    ReadRadio();
+    // Next waits for the radio's answer.
+    SetButtonEnabled(DtmLib::kMethodOkButton, false);
+    _RadioRead.Start(
+        m_hWnd,
+        [this] {
+            DtmLib::ItemValueResult result;
+            (void)ReadItem(Join::kWirelessMode, result);
+            return Join::RadioReadStatus(result.GetStatus());
+        },
+        [this](DtmLib::StatusCode status) { OnRadioAnswer(status); },
+        [this](DtmLib::StatusCode) { ActivatePage(Join::kRadioNotResponding); });
     return TRUE;
 }
 
-void Show769Status::ReadRadio()
+void Show769Status::OnRadioAnswer(DtmLib::StatusCode status)
 {
-    ++_Attempts;
-    DtmLib::ItemValueResult result;
-    (void)ReadItem(kWirelessMode, result);
-    const DtmLib::StatusCode status = result.GetStatus();
-    if (RadioDoesNotAnswer(status)) {
-        (void)SetDtmDataControlName(kMessageLabel, GetMessage());
+    if (Join::RadioDoesNotAnswer(status)) {
+        ShowMessageText(GetMessage());
         _RadioReadFailed = 1;
-        EnableButton(DtmLib::kMethodOkButton, true);
-        return;
+    } else {
+        ShowMessageText(GetLocalizedString(L"network_id_join_key_been_label").GetString());
     }
-    if (status.IsSuccess()) {
-        (void)SetDtmDataControlName(kMessageLabel, GetLocalizedString(L"network_id_join_key_been_label").GetString());
-        EnableButton(DtmLib::kMethodOkButton, true);
-        return;
-    }
-    DTM_LOG_ERROR(L"Show769Status::ReadRadio wireless_mode read failed, status " + StatusText(status));
-    if (_Attempts >= RadioPoll::kAttempts || m_hWnd == nullptr) {
-        ActivatePage(kRadioNotResponding);
-        return;
-    }
-    // Next waits for the answer.
-    EnableButton(DtmLib::kMethodOkButton, false);
-    _RetryTimer = DtmLib::NextWindowTimerId(m_hWnd);
-    ::SetTimer(m_hWnd, _RetryTimer, RadioPoll::kPauseMs, nullptr);
-    _PageTimerIds.push_back(_RetryTimer);
+    SetButtonEnabled(DtmLib::kMethodOkButton, true);
 }
 
 void Show769Status::OnTimer(UINT_PTR timerId)
 {
-    if (timerId != 0 && timerId == _RetryTimer) {
-        ::KillTimer(m_hWnd, timerId);
-        _RetryTimer = 0;
-        ReadRadio();
-        return;
-    }
+    if (_RadioRead.OnTimer(timerId)) return;
     CWrenRev1DtmMethodPage::OnTimer(timerId);
+}
+
+BOOL Show769Status::OnKillActive()
+{
+    _RadioRead.Stop();
+    return CWrenRev1DtmMethodPage::OnKillActive();
 }
 
 int Show769Status::HandleOKBtnClick()

@@ -8,26 +8,26 @@
 // User-interface thread only.
 
 #include "device/methods/CWrenRev1DtmMethodPage.h"
+#include "device/methods/MethodRetry.h"
 
 class Show769Status : public CWrenRev1DtmMethodPage {
     DECLARE_DYNCREATE(Show769Status)
 
 public:
     static constexpr UINT kDialogId = 8251;
-    static constexpr int kMessageLabel = 8082;
 
     Show769Status();
 
     BOOL OnSetActive() override;
     void OnTimer(UINT_PTR timerId) override;
+    BOOL OnKillActive() override;
     int HandleOKBtnClick() override;
 
     int RadioReadFailedForTesting() const { return _RadioReadFailed; }
 
 private:
-    void ReadRadio();
+    void OnRadioAnswer(DtmLib::StatusCode status);
 
     int _RadioReadFailed = 0;
-    int _Attempts = 0;
-    UINT_PTR _RetryTimer = 0;
+    MethodRetry _RadioRead;
 };

@@ -1,16 +1,16 @@
 #include "device/methods/join/Show771Status.h"
 
 #include "device/methods/join/JoinModeBranch.h"
-#include "device/methods/join/RadioPoll.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
-#include "DtmLib/logging/DtmLogger.h"
 
-using namespace Wren::Join;
+namespace Join = Wren::Join;
 
 IMPLEMENT_DYNCREATE(Show771Status, CWrenRev1DtmMethodPage)
 
-Show771Status::Show771Status() : CWrenRev1DtmMethodPage(kDialogId) {}
+Show771Status::Show771Status()
+    : CWrenRev1DtmMethodPage(kDialogId), _RadioRead(Join::RadioReadRules(), Join::kRadioReadPauseMs)
+{}
 
 BOOL Show771Status::OnSetActive()
 {
@@ -20,36 +20,37 @@ BOOL Show771Status::OnSetActive()
     UpdateButtons();
     StartPageTimer();
     (void)DtmLib::DtmPropertyPage::OnSetActive();
-    (void)SetDtmDataControlName(kMessageLabel, GetMessage());
-    EnableButton(DtmLib::kMethodOkButton, false);
-    EnableButton(DtmLib::kMethodCancelButton, false);
+    ShowMessageText(GetMessage());
+    SetButtonEnabled(DtmLib::kMethodOkButton, false);
+    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
     SetPageTimer(kJoinWaitMs, 0);
-    _Attempts = 0;
     return TRUE;
 }
 
 void Show771Status::OnTimer(UINT_PTR timerId)
 {
     DTM_SCOPE_TRACE("Show771Status::OnTimer");
+    if (_RadioRead.OnTimer(timerId) || HandleRetryTimer(timerId)) return;
+    // The wait is over (the page timer); the timer is not started again.
     ::KillTimer(m_hWnd, timerId);
-    ++_Attempts;
-    DtmLib::ItemValueResult result;
-    (void)CancellableReadItem(kWirelessMode, result);
-    const DtmLib::StatusCode status = result.GetStatus();
-    if (RadioDoesNotAnswer(status)) {
-        ActivatePage(kRadioNotResponding);
-        return;
-    }
-    if (status.IsSuccess()) {
-        ActivatePage(kJoinKeysChanged);
-        return;
-    }
-    DTM_LOG_ERROR(L"Show771Status::OnTimer wireless_mode read failed, status " + StatusText(status));
-    if (_Attempts >= RadioPoll::kAttempts) {
-        ActivatePage(kRadioNotResponding);
-        return;
-    }
-    const UINT_PTR retry = DtmLib::NextWindowTimerId(m_hWnd);
-    ::SetTimer(m_hWnd, retry, RadioPoll::kPauseMs, nullptr);
-    _PageTimerIds.push_back(retry);
+    _RadioRead.Start(
+        m_hWnd,
+        [this] {
+            DtmLib::ItemValueResult result;
+            (void)CancellableReadItem(Join::kWirelessMode, result);
+            return Join::RadioReadStatus(result.GetStatus());
+        },
+        [this](DtmLib::StatusCode status) { OnRadioAnswer(status); },
+        [this](DtmLib::StatusCode) { ActivatePage(Join::kRadioNotResponding); });
+}
+
+void Show771Status::OnRadioAnswer(DtmLib::StatusCode status)
+{
+    ActivatePage(Join::RadioDoesNotAnswer(status) ? Join::kRadioNotResponding : Join::kJoinKeysChanged);
+}
+
+BOOL Show771Status::OnKillActive()
+{
+    _RadioRead.Stop();
+    return CWrenRev1DtmMethodPage::OnKillActive();
 }

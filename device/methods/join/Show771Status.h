@@ -7,20 +7,23 @@
 // User-interface thread only.
 
 #include "device/methods/CWrenRev1DtmMethodPage.h"
+#include "device/methods/MethodRetry.h"
 
 class Show771Status : public CWrenRev1DtmMethodPage {
     DECLARE_DYNCREATE(Show771Status)
 
 public:
     static constexpr UINT kDialogId = 8251;
-    static constexpr int kMessageLabel = 8082;
     static constexpr UINT kJoinWaitMs = 18000;
 
     Show771Status();
 
     BOOL OnSetActive() override;
     void OnTimer(UINT_PTR timerId) override;
+    BOOL OnKillActive() override;
 
 private:
-    int _Attempts = 0;
+    void OnRadioAnswer(DtmLib::StatusCode status);
+
+    MethodRetry _RadioRead;
 };

@@ -4,7 +4,7 @@
 
 #include "DtmLib/logging/BlockEntryLog.h"
 
-using namespace Wren::Join;
+namespace Join = Wren::Join;
 
 IMPLEMENT_DYNCREATE(VerifyJoinMode, CWrenRev1DtmMethodPage)
 
@@ -13,23 +13,19 @@ VerifyJoinMode::VerifyJoinMode() : CWrenRev1DtmMethodPage(kDialogId) {}
 BOOL VerifyJoinMode::OnSetActive()
 {
     DTM_SCOPE_TRACE("VerifyJoinMode::OnSetActive");
-    UpdateButtons();
-    StartPageTimer();
-    (void)DtmLib::DtmPropertyPage::OnSetActive();
-    (void)SetDtmDataControlName(kMessageLabel, GetMessage());
-    return TRUE;
+    return ActivateMessagePage();
 }
 
 int VerifyJoinMode::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("VerifyJoinMode::HandleOKBtnClick");
     DtmLib::ItemValueResult mode;
-    (void)ReadItem(kJoinMode, mode);
-    const JoinModeBranch branch = BranchOnJoinMode(mode, kShow771Status);
+    (void)ReadItem(Join::kJoinMode, mode);
+    const Join::JoinModeBranch branch = Join::BranchOnJoinMode(mode, Join::kShow771Status);
     if (branch.failed) {
         // After the abort page the method goes on as the first page's branch does.
-        AbortOnErrorWithNextPage(mode.GetStatus(), IntegerOrZero(mode.GetValueRef()) == 0 ? kAttemptToJoin
-                                                                                           : kShow769Status);
+        AbortOnErrorWithNextPage(mode.GetStatus(),
+                                 AsInteger(mode.GetValueRef()) == 0 ? Join::kAttemptToJoin : Join::kShow769Status);
     } else {
         ActivatePage(branch.nextPage);
     }

@@ -11,7 +11,6 @@ class VerifyJoinMode : public CWrenRev1DtmMethodPage {
 
 public:
     static constexpr UINT kDialogId = 8251;
-    static constexpr int kMessageLabel = 8082;
 
     VerifyJoinMode();
 
