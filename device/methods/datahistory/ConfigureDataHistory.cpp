@@ -1,4 +1,5 @@
 #include "device/methods/datahistory/ConfigureDataHistory.h"
+#include "device/methods/OwnTemplate.h"
 
 #include "device/methods/datahistory/DataHistoryNames.h"
 
@@ -11,7 +12,10 @@ namespace History = Wren::DataHistory;
 
 IMPLEMENT_DYNCREATE(ConfigureDataHistory, CWrenRev1DtmMethodPage)
 
-ConfigureDataHistory::ConfigureDataHistory() : CWrenRev1DtmMethodPage(kDialogId) {}
+ConfigureDataHistory::ConfigureDataHistory() : CWrenRev1DtmMethodPage(kDialogId)
+{
+    Wren::UseOwnTemplate(*this, kDialogId);
+}
 
 void ConfigureDataHistory::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
 {

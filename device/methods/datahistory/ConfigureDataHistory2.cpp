@@ -1,4 +1,5 @@
 #include "device/methods/datahistory/ConfigureDataHistory2.h"
+#include "device/methods/OwnTemplate.h"
 
 #include "device/methods/datahistory/DataHistoryNames.h"
 
@@ -11,7 +12,10 @@ namespace History = Wren::DataHistory;
 
 IMPLEMENT_DYNCREATE(ConfigureDataHistory2, CWrenRev1DtmMethodPage)
 
-ConfigureDataHistory2::ConfigureDataHistory2() : CWrenRev1DtmMethodPage(kDialogId) {}
+ConfigureDataHistory2::ConfigureDataHistory2() : CWrenRev1DtmMethodPage(kDialogId)
+{
+    Wren::UseOwnTemplate(*this, kDialogId);
+}
 
 BOOL ConfigureDataHistory2::OnInitDialog()
 {

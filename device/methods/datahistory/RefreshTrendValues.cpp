@@ -1,4 +1,5 @@
 #include "device/methods/datahistory/RefreshTrendValues.h"
+#include "device/methods/OwnTemplate.h"
 
 #include "device/methods/datahistory/DataHistoryNames.h"
 
@@ -6,7 +7,7 @@
 
 IMPLEMENT_DYNCREATE(RefreshTrendValues, CWrenRev1DtmMethodPage)
 
-RefreshTrendValues::RefreshTrendValues() : CWrenRev1DtmMethodPage(kDialogId) {}
+RefreshTrendValues::RefreshTrendValues() : CWrenRev1DtmMethodPage(kDialogId) { Wren::UseOwnTemplate(*this, kDialogId); }
 
 BOOL RefreshTrendValues::OnSetActive()
 {

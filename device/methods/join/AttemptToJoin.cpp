@@ -1,4 +1,5 @@
 #include "device/methods/join/AttemptToJoin.h"
+#include "device/methods/OwnTemplate.h"
 
 #include "device/methods/join/JoinModeBranch.h"
 
@@ -8,7 +9,7 @@ namespace Join = Wren::Join;
 
 IMPLEMENT_DYNCREATE(AttemptToJoin, CWrenRev1DtmMethodPage)
 
-AttemptToJoin::AttemptToJoin() : CWrenRev1DtmMethodPage(kDialogId) {}
+AttemptToJoin::AttemptToJoin() : CWrenRev1DtmMethodPage(kDialogId) { Wren::UseOwnTemplate(*this, kDialogId); }
 
 BOOL AttemptToJoin::OnInitDialog()
 {

@@ -1,4 +1,5 @@
 #include "device/methods/join/DisplayJoinKeys.h"
+#include "device/methods/OwnTemplate.h"
 
 #include "device/methods/join/JoinModeBranch.h"
 
@@ -38,7 +39,7 @@ BOOL CALLBACK MaskEdit(HWND window, LPARAM)
 
 }  // namespace
 
-DisplayJoinKeys::DisplayJoinKeys() : CWrenRev1DtmMethodPage(kDialogId) {}
+DisplayJoinKeys::DisplayJoinKeys() : CWrenRev1DtmMethodPage(kDialogId) { Wren::UseOwnTemplate(*this, kDialogId); }
 
 BOOL DisplayJoinKeys::OnInitDialog()
 {

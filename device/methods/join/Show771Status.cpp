@@ -1,4 +1,5 @@
 #include "device/methods/join/Show771Status.h"
+#include "device/methods/OwnTemplate.h"
 
 #include "device/methods/join/JoinModeBranch.h"
 
@@ -10,7 +11,9 @@ IMPLEMENT_DYNCREATE(Show771Status, CWrenRev1DtmMethodPage)
 
 Show771Status::Show771Status()
     : CWrenRev1DtmMethodPage(kDialogId), _RadioRead(Join::RadioReadRules(), Join::kRadioReadPauseMs)
-{}
+{
+    Wren::UseOwnTemplate(*this, kDialogId);
+}
 
 BOOL Show771Status::OnSetActive()
 {

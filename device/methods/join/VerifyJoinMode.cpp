@@ -1,4 +1,5 @@
 #include "device/methods/join/VerifyJoinMode.h"
+#include "device/methods/OwnTemplate.h"
 
 #include "device/methods/join/JoinModeBranch.h"
 
@@ -8,7 +9,7 @@ namespace Join = Wren::Join;
 
 IMPLEMENT_DYNCREATE(VerifyJoinMode, CWrenRev1DtmMethodPage)
 
-VerifyJoinMode::VerifyJoinMode() : CWrenRev1DtmMethodPage(kDialogId) {}
+VerifyJoinMode::VerifyJoinMode() : CWrenRev1DtmMethodPage(kDialogId) { Wren::UseOwnTemplate(*this, kDialogId); }
 
 BOOL VerifyJoinMode::OnSetActive()
 {

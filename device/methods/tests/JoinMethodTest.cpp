@@ -38,7 +38,8 @@ protected:
     void Enter(const std::wstring& id, const std::vector<std::wstring>& keys = {L"1", L"2", L"3", L"4"})
     {
         SetUserValue(DisplayJoinKeys::kNetworkIdBox, id);
-        for (std::size_t part = 0; part < keys.size(); ++part) SetUserValue(DisplayJoinKeys::kKeyBoxes[part], keys[part]);
+        for (std::size_t part = 0; part < keys.size(); ++part)
+            SetUserValue(DisplayJoinKeys::kKeyBoxes[part], keys[part]);
         Click(DtmLib::kMethodOkButton);
     }
     void SetUserValue(UINT id, const std::wstring& text)
@@ -48,7 +49,10 @@ protected:
         CComVariant value(text.c_str());
         ASSERT_HRESULT_SUCCEEDED(control->SetUserValue(&value));
     }
-    void ScriptJoinMode(int mode) { bench.ScriptRead(L"join_mode", {MethodBench::Value(L"join_mode", CComVariant(mode))}); }
+    void ScriptJoinMode(int mode)
+    {
+        bench.ScriptRead(L"join_mode", {MethodBench::Value(L"join_mode", CComVariant(mode))});
+    }
     void ScriptRadio(std::vector<std::uint32_t> statuses)
     {
         std::vector<DtmLib::ItemValueResult> answers;
@@ -84,8 +88,8 @@ TEST_F(JoinMethodTest, NetworkIdOutsideOneTo36863OrNoNumberIsRefusedWithItsWarni
         const wchar_t* id;
         const std::wstring* warning;  // null: accepted
     } cases[] = {
-        {L"0", &range}, {L"36864", &range}, {L"1", nullptr},     {L"36863", nullptr},
-        {L"", &empty},  {L"-1", &empty},    {L"65536", &empty},  {L"abc", &empty},
+        {L"0", &range}, {L"36864", &range}, {L"1", nullptr},    {L"36863", nullptr},
+        {L"", &empty},  {L"-1", &empty},    {L"65536", &empty}, {L"abc", &empty},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(utf8::FromWide(row.id));
@@ -111,10 +115,10 @@ TEST_F(JoinMethodTest, EveryFailingFieldShowsItsOwnWarningAndThePageStays)
 {
     OpenJoin();
     Enter(L"0", {L"1", L"", L".", L""});
-    EXPECT_THAT(MessageTexts(), ElementsAre(L"Invalid Range for Network ID (Valid Range is 1 to 36863)",
-                                            L"Empty value not allowed for Join Key Part 2",
-                                            HasSubstr(L"Please enter valid data for"),
-                                            L"Empty value not allowed for Join Key Part 4"));
+    EXPECT_THAT(MessageTexts(),
+                ElementsAre(L"Invalid Range for Network ID (Valid Range is 1 to 36863)",
+                            L"Empty value not allowed for Join Key Part 2", HasSubstr(L"Please enter valid data for"),
+                            L"Empty value not allowed for Join Key Part 4"));
     EXPECT_EQ(ActiveName(), L"DisplayJoinKeys");
     EXPECT_THAT(bench.writes, IsEmpty());
     // The entries are kept as method values all the same.
@@ -163,7 +167,12 @@ TEST_F(JoinMethodTest, AnswersOfTheKeyAndIdWritesLeadToTheirPages)
         {"id written, joining", 0, 0, {mode(1)}, L"Show769Status", keysAndId, nullptr},
         {"id written, not joining", 0, 0, {mode(0)}, L"AttemptToJoin", keysAndId, nullptr},
         {"id failed otherwise, joining", 0, kFailure, {mode(2)}, L"Show769Status", keysAndId, nullptr},
-        {"join mode unread", 0, 0, {MethodBench::Failure(L"join_mode", kFailure)}, L"AbortOnError", keysAndId,
+        {"join mode unread",
+         0,
+         0,
+         {MethodBench::Failure(L"join_mode", kFailure)},
+         L"AbortOnError",
+         keysAndId,
          L"AttemptToJoin"},
     };
     for (const GraphCase& row : cases) {
@@ -191,8 +200,8 @@ TEST_F(JoinMethodTest, KeysAreWrittenInOneRequestBeforeTheIdAsAnInteger)
     ScriptRadio({0});
     OpenJoin();
     Enter(L"00042", {L"11", L"22", L"33", L"44"});
-    EXPECT_THAT(bench.writes, ElementsAre(L"join_key_1=11", L"join_key_2=22", L"join_key_3=33", L"join_key_4=44",
-                                          L"network_id=42"));
+    EXPECT_THAT(bench.writes,
+                ElementsAre(L"join_key_1=11", L"join_key_2=22", L"join_key_3=33", L"join_key_4=44", L"network_id=42"));
 }
 
 TEST_F(JoinMethodTest, PendingIdGoesThroughVerifyJoinModeByTheJoinMode)
@@ -227,7 +236,10 @@ TEST_F(JoinMethodTest, AttemptToJoinWritesTheJoinOrEndsTheMethod)
         std::vector<std::wstring> written;
     } cases[] = {
         {"join now", AttemptToJoin::kJoinNow, 0, L"Show771Status", {L"join_mode=1", L"join_shed_time=900"}},
-        {"join now, refused", AttemptToJoin::kJoinNow, kFailure, L"AbortOnError",
+        {"join now, refused",
+         AttemptToJoin::kJoinNow,
+         kFailure,
+         L"AbortOnError",
          {L"join_mode=1", L"join_shed_time=900"}},
         {"do not join", AttemptToJoin::kDoNotJoin, 0, L"MethodCompletePage", {}},
     };
@@ -264,9 +276,15 @@ TEST_F(JoinMethodTest, Show771StatusWaitsThenRoutesTheRadiosAnswer)
         {"joined", {0}, 6000, L"NetworkIdandJoinKeyChangedPage", 1},
         {"busy", {kBusy}, 6000, L"RadioNotResponding", 1},
         {"transmitter error", {kXmtrError}, 6000, L"RadioNotResponding", 1},
-        {"failed twice, then joined", {kFailure, kFailure, 0}, 6000 + 2 * Wren::Join::kRadioReadPauseMs,
-         L"NetworkIdandJoinKeyChangedPage", 3},
-        {"never answers", {kFailure}, 6000 + 10 * Wren::Join::kRadioReadPauseMs, L"RadioNotResponding",
+        {"failed twice, then joined",
+         {kFailure, kFailure, 0},
+         6000 + 2 * Wren::Join::kRadioReadPauseMs,
+         L"NetworkIdandJoinKeyChangedPage",
+         3},
+        {"never answers",
+         {kFailure},
+         6000 + 10 * Wren::Join::kRadioReadPauseMs,
+         L"RadioNotResponding",
          1 + Wren::Join::kRadioReadRepetitions},
     };
     for (const auto& row : cases) {
