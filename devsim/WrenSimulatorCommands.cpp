@@ -25,6 +25,12 @@ constexpr std::uint16_t kReadJoinStatus = 769;
 constexpr std::uint16_t kForceJoinMode = 771;
 constexpr std::int64_t kJoinNow = 1;
 constexpr std::uint16_t kPerformDeviceReset = 42;
+constexpr std::uint16_t kLockDevice = 71;
+constexpr std::uint16_t kSquawk = 72;
+constexpr int kSquawkRequests = 3;
+constexpr std::uint8_t kResponseUnableToSquawk = 9;
+constexpr const wchar_t* kLockStateItem = L"lock_device_status_code";
+constexpr const wchar_t* kLockCodeItem = L"lock_device_code";
 
 constexpr const wchar_t* kWriteProtectItem = L"write_protect";
 constexpr const wchar_t* kConfigurationChangeCounterItem = L"config_change_counter";
@@ -287,6 +293,15 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
         Value& counter = m_state[kConfigurationChangeCounterItem];
         counter = Value((AsInteger(counter) + 1) & 0xFFFF);
         m_configurationChanged = true;
+    }
+
+    if (!extended && command.number == kLockDevice) {
+        const std::int64_t code = AsInteger(m_state[kLockCodeItem]);
+        m_state[kLockStateItem] = Value(std::int64_t{code == 0 ? 0 : (code >= 2 ? 0x03 : 0x01)});
+    }
+    if (!extended && command.number == kSquawk && ++m_squawks > kSquawkRequests) {
+        m_squawks = 0;
+        return StatusOnlyLocked(kResponseUnableToSquawk);
     }
 
     HartReply reply;
