@@ -4,10 +4,12 @@
 #include "device/methods/datahistory/ConfigureDataHistory2.h"
 #include "device/methods/tests/MethodFixture.h"
 
+#include "testsupport/HResultChecks.h"
+
 #include <gmock/gmock.h>
 
 namespace wren::test {
-namespace {
+namespace data_history_method {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -32,7 +34,7 @@ protected:
         CComPtr<IDTMDataControl> control = Active()->GetDtmDataControlFromID(id);
         ASSERT_TRUE(control) << id;
         CComVariant copy(value);
-        ASSERT_HRESULT_SUCCEEDED(control->SetUserValue(&copy));
+        ASSERT_OK(control->SetUserValue(&copy));
     }
     // The first page's choice, then Next.
     void Choose(int trendControl)
@@ -161,5 +163,5 @@ TEST_F(DataHistoryMethodTest, TrendRefreshMarksTheRebuildAndClosesOnlyTheMethod)
     SUCCEED();
 }
 
-}  // namespace
+}  // namespace data_history_method
 }  // namespace wren::test

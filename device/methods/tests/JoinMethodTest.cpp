@@ -6,12 +6,13 @@
 #include "device/methods/tests/MethodFixture.h"
 
 #include "platform/text/Utf8.h"
+#include "testsupport/HResultChecks.h"
 #include "testsupport/LogCapture.h"
 
 #include <gmock/gmock.h>
 
 namespace wren::test {
-namespace {
+namespace join_method {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -47,7 +48,7 @@ protected:
         CComPtr<IDTMDataControl> control = Active()->GetDtmDataControlFromID(static_cast<int>(id));
         ASSERT_TRUE(control) << id;
         CComVariant value(text.c_str());
-        ASSERT_HRESULT_SUCCEEDED(control->SetUserValue(&value));
+        ASSERT_OK(control->SetUserValue(&value));
     }
     void ScriptJoinMode(int mode)
     {
@@ -331,5 +332,5 @@ TEST_F(JoinMethodTest, Show769StatusReportsTheWriteByTheRadiosAnswer)
     }
 }
 
-}  // namespace
+}  // namespace join_method
 }  // namespace wren::test
