@@ -26,6 +26,12 @@
 //   stored with a warning code (8, 14). After a write the
 //   configuration change counter counts up and the status byte reports the change until
 //   command 38. Command 42 restarts the device (cold start reported in the next reply).
+// - Command 71 locks (any code but 0) or unlocks the device: the lock state that command 76
+//   reads follows (bit 0 locked; code 2 and 3 also set bit 1, permanent). Command 72 squawks:
+//   the display shows the pattern for three requests, the fourth answers 9 "unable to squawk"
+//   (the pattern has been shown) and the next starts again.
+// - The join commands drive the radio (WrenRadio.h): a join request restarts it and command 769
+//   reports the join over time.
 // - Faults switched on with Inject come first (Fault.h).
 // - Every request is counted, also those a fault answers.
 // - With an answer delay set, each request holds its caller that long before it is answered (a
@@ -37,6 +43,7 @@
 #include "devsim/HartCommandLayouts.h"
 #include "devsim/HartExchange.h"
 #include "devsim/Value.h"
+#include "devsim/WrenRadio.h"
 
 #include "platform/com/HResult.h"
 
@@ -169,9 +176,12 @@ private:
     std::vector<std::wstring> m_problems;
     std::vector<FaultRule> m_faults;
     std::optional<DelayedRequest> m_delayed;
+    WrenRadio m_radio;
     std::uint8_t m_statusBits = 0;
     bool m_configurationChanged = false;
     bool m_coldStart = false;
+    // Squawk requests answered since the display last finished its squawk.
+    int m_squawks = 0;
     std::size_t m_requests = 0;
     std::map<std::uint16_t, std::size_t> m_requestsByCommand;
     std::set<std::pair<std::uint16_t, Bytes>> m_distinctRequests;

@@ -8,6 +8,8 @@
 
 #include "hartlib/HartConfiguration.h"
 
+#include "platform/threading/Clock.h"
+
 #include <algorithm>
 #include <memory>
 #include <tuple>
@@ -19,7 +21,16 @@ namespace {
 constexpr const wchar_t* kExtendedCommandTypes[] = {L"TwoByteReadCommand", L"TwoByteWriteCommand"};
 
 constexpr std::uint16_t kResetConfigurationChangedFlag = 38;
+constexpr std::uint16_t kReadJoinStatus = 769;
+constexpr std::uint16_t kForceJoinMode = 771;
+constexpr std::int64_t kJoinNow = 1;
 constexpr std::uint16_t kPerformDeviceReset = 42;
+constexpr std::uint16_t kLockDevice = 71;
+constexpr std::uint16_t kSquawk = 72;
+constexpr int kSquawkRequests = 3;
+constexpr std::uint8_t kResponseUnableToSquawk = 9;
+constexpr const wchar_t* kLockStateItem = L"lock_device_status_code";
+constexpr const wchar_t* kLockCodeItem = L"lock_device_code";
 
 constexpr const wchar_t* kWriteProtectItem = L"write_protect";
 constexpr const wchar_t* kConfigurationChangeCounterItem = L"config_change_counter";
@@ -251,6 +262,11 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
     }
     const Command& command = *selection.command;
     std::uint8_t warning = kResponseSuccess;
+    const std::uint64_t now = wren::Clock::NowMs();
+    if (extended && command.number == kReadJoinStatus) {
+        if (m_radio.Busy(now)) return StatusOnlyLocked(kResponseBusy);
+        m_radio.Apply(now, m_state);
+    }
     if (!command.writes && !AddressedLocked(command, request.data)) {
         HartReply silent;
         silent.kind = HartReply::Kind::NoAnswer;
@@ -269,9 +285,23 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
         for (const auto& [item, value] : sent) m_state[item] = value;
         for (auto& [item, value] : check.adjusted) m_state[item] = std::move(value);
         warning = check.responseCode;
+        const auto joinMode = sent.find(L"join_mode");
+        if (extended && command.number == kForceJoinMode && joinMode != sent.end() &&
+            AsInteger(joinMode->second) == kJoinNow) {
+            m_radio.StartJoin(now, m_state);
+        }
         Value& counter = m_state[kConfigurationChangeCounterItem];
         counter = Value((AsInteger(counter) + 1) & 0xFFFF);
         m_configurationChanged = true;
+    }
+
+    if (!extended && command.number == kLockDevice) {
+        const std::int64_t code = AsInteger(m_state[kLockCodeItem]);
+        m_state[kLockStateItem] = Value(std::int64_t{code == 0 ? 0 : (code >= 2 ? 0x03 : 0x01)});
+    }
+    if (!extended && command.number == kSquawk && ++m_squawks > kSquawkRequests) {
+        m_squawks = 0;
+        return StatusOnlyLocked(kResponseUnableToSquawk);
     }
 
     HartReply reply;

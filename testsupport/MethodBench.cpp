@@ -70,15 +70,31 @@ HRESULT MethodBench::ReadItems(const std::wstring& requestId, DtmLib::ItemCollec
     return S_OK;
 }
 
+void MethodBench::ScriptWrite(const std::wstring& item, std::vector<std::uint32_t> statuses)
+{
+    m_writeAnswers[item] = std::move(statuses);
+}
+
 long MethodBench::WriteItems(DtmLib::ItemValueCollection& values, DtmLib::ItemResultCollection& results)
 {
+    if (writeRequestResult < 0) {
+        trace.push_back(L"write:failed request");
+        return writeRequestResult;
+    }
     for (const DtmLib::ItemValue& value : values) {
         const std::wstring entry = value.GetName() + L"=" + ValueText(value.GetValueRef());
         writes.push_back(entry);
         trace.push_back(L"write:" + entry);
-        results.Add(DtmLib::ItemResult(value.GetName(), DtmLib::StatusCode(0)));
+        const int attempt = m_writeCounts[value.GetName()]++;
+        std::uint32_t status = 0;
+        if (const auto script = m_writeAnswers.find(value.GetName());
+            script != m_writeAnswers.end() && !script->second.empty()) {
+            status =
+                script->second[std::min<std::size_t>(static_cast<std::size_t>(attempt), script->second.size() - 1)];
+        }
+        if (status != kNoWriteResult) results.Add(DtmLib::ItemResult(value.GetName(), DtmLib::StatusCode(status)));
     }
-    return 0;
+    return writeRequestResult;
 }
 
 DtmLib::StatusCode MethodBench::ReadDataFromCache(DtmLib::ItemCollection& items,
@@ -88,7 +104,15 @@ DtmLib::StatusCode MethodBench::ReadDataFromCache(DtmLib::ItemCollection& items,
     return DtmLib::StatusCode(0);
 }
 
-long MethodBench::WriteDataToCache(DtmLib::ItemValueCollection) { return 0; }
+long MethodBench::WriteDataToCache(DtmLib::ItemValueCollection values)
+{
+    for (const DtmLib::ItemValue& value : values) {
+        const std::wstring entry = value.GetName() + L"=" + ValueText(value.GetValueRef());
+        cacheWrites.push_back(entry);
+        trace.push_back(L"cache:" + entry);
+    }
+    return 0;
+}
 
 HRESULT MethodBench::ShowUserMessage(const std::wstring& kind, const std::wstring& buttons,
                                      const std::wstring& defaultButton, const std::wstring& title,

@@ -18,6 +18,7 @@
 #include "platform/automation/ComVariant.h"
 #include "platform/threading/Clock.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -46,6 +47,15 @@ public:
     // How many times the item was read.
     int ReadCount(const std::wstring& item) const;
 
+    // The n-th write of the item answers statuses[n]; the last status repeats. An item without a
+    // script answers status 0; kNoWriteResult gives no result for it.
+    static constexpr std::uint32_t kNoWriteResult = 0xFFFFFFFFu;
+    void ScriptWrite(const std::wstring& item, std::vector<std::uint32_t> statuses);
+    // The result of every write request; a negative one fails the request (nothing is written).
+    long writeRequestResult = 0;
+    // "item=value" of every value written into the value cache, in order.
+    std::vector<std::wstring> cacheWrites;
+
     // IsConnected answers these first, then `connected`.
     std::deque<bool> connectionAnswers;
     bool connected = true;
@@ -61,7 +71,8 @@ public:
     int closes = 0;
     // Runs inside every synchronous read, as the messages a waiting read lets through would.
     std::function<void()> duringRead;
-    // "read:<item>", "write:<item>=<value>", "message:<title>", "close", "cancel:<id>", in order.
+    // "read:<item>", "write:<item>=<value>", "cache:<item>=<value>", "message:<title>", "close",
+    // "cancel:<id>", in order.
     std::vector<std::wstring> trace;
 
     // IPageGui
@@ -90,6 +101,8 @@ public:
 private:
     std::map<std::wstring, std::vector<DtmLib::ItemValueResult>> m_answers;
     std::map<std::wstring, int> m_readCounts;
+    std::map<std::wstring, std::vector<std::uint32_t>> m_writeAnswers;
+    std::map<std::wstring, int> m_writeCounts;
 };
 
 // Moves the manual clock on by ms in steps of the window timers that come due, delivering the

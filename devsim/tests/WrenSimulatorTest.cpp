@@ -363,3 +363,27 @@ TEST(WrenSimulator, MissingCommandFileLeavesADeviceThatKnowsNoCommand)
 }
 
 }  // namespace
+
+TEST_F(WrenSimulatorTest, LockCommandSetsTheLockStateCommand76Reads)
+{
+    const struct {
+        const char* code;
+        const char* state;
+    } cases[] = {{"01", "01"}, {"03", "03"}, {"00", "00"}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.code);
+        EXPECT_EQ(Send(71, row.code).responseCode, 0);
+        const HartReply state = Send(76);
+        EXPECT_EQ(state.responseCode, 0);
+        EXPECT_EQ(Hex(state.data), row.state);
+    }
+}
+
+TEST_F(WrenSimulatorTest, SquawksThreeTimesThenReportsThePatternShown)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int request = 0; request < 3; ++request) EXPECT_EQ(Text(Send(72, "00")).substr(0, 2), "0/");
+        EXPECT_EQ(Send(72, "00").responseCode, 9);
+    }
+}

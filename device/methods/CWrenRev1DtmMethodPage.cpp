@@ -1,0 +1,217 @@
+#include "device/methods/CWrenRev1DtmMethodPage.h"
+
+#include "device/methods/common/AbortOnError.h"
+
+#include "DtmLib/config/DataItemDefinition.h"
+#include "DtmLib/config/DtmConfigurationHelper.h"
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/method/DtmMethodWizard.h"
+#include "DtmLib/page/PageOwner.h"
+
+#include "platform/automation/Bstr.h"
+#include "platform/automation/ComBstr.h"
+#include "platform/automation/WideFormat.h"
+
+IMPLEMENT_DYNCREATE(CWrenRev1DtmMethodPage, DtmLib::DtmMethodPage)
+
+namespace {
+
+bool Fails(DtmLib::StatusCode status) { return !status.IsSuccess(); }
+
+std::wstring StatusText(DtmLib::StatusCode status) { return FormatWide(L"0x%08X", status.GetCode()); }
+
+}  // namespace
+
+BOOL CWrenRev1DtmMethodPage::OnInitDialog()
+{
+    DtmLib::DtmPropertyPage::OnInitDialog();
+    return TRUE;
+}
+
+void CWrenRev1DtmMethodPage::OnTimer(UINT_PTR timerId)
+{
+    if (HandleRetryTimer(timerId)) return;
+    DtmLib::DtmMethodPage::OnTimer(timerId);
+}
+
+BOOL CWrenRev1DtmMethodPage::OnKillActive()
+{
+    _Retry.Stop();
+    return DtmLib::DtmMethodPage::OnKillActive();
+}
+
+_variant_t CWrenRev1DtmMethodPage::IntValue(int value)
+{
+    _variant_t variant;
+    variant.vt = VT_INT;
+    variant.intVal = value;
+    return variant;
+}
+
+int CWrenRev1DtmMethodPage::AsInteger(const VARIANT& value)
+{
+    CComVariant converted;
+    if (value.vt == VT_EMPTY || FAILED(VariantChangeType(&converted, &value, 0, VT_I4))) return 0;
+    return converted.lVal;
+}
+
+BOOL CWrenRev1DtmMethodPage::ActivateMessagePage()
+{
+    UpdateButtons();
+    StartPageTimer();
+    DtmLib::DtmPropertyPage::OnSetActive();
+    ShowMessageText(_Message);
+    return TRUE;
+}
+
+int CWrenRev1DtmMethodPage::GoToNextPage()
+{
+    if (!_NextPage.empty()) ActivatePage(_NextPage);
+    return 0;
+}
+
+void CWrenRev1DtmMethodPage::RunRetried(MethodRetry::Request request, MethodRetry::Handler answer)
+{
+    _Retry.Start(m_hWnd, std::move(request), std::move(answer),
+                 [this](DtmLib::StatusCode status) { AbortOnError(status); });
+}
+
+void CWrenRev1DtmMethodPage::SetAbortMessage(CWrenRev1DtmMethodPage* abortPage, std::wstring text)
+{
+    if (auto* page = dynamic_cast<AbortMessagePage*>(abortPage)) {
+        page->SetAbortText(std::move(text));
+    } else if (abortPage != nullptr) {
+        DTM_LOG_ERROR(L"CWrenRev1DtmMethodPage::SetAbortMessage no abort page: " + abortPage->GetPageText());
+    }
+}
+
+void CWrenRev1DtmMethodPage::AbortOn(const wchar_t* pageName, DtmLib::StatusCode status, const std::wstring* nextPage)
+{
+    if (!_GenericDtmPtr) _com_issue_error(E_POINTER);
+    CComBSTR description;
+    (void)_GenericDtmPtr->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
+    auto* abortPage = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(pageName));
+    if (abortPage == nullptr) {
+        DTM_LOG_ERROR(std::wstring(L"CWrenRev1DtmMethodPage::AbortOnError no page ") + pageName);
+        return;
+    }
+    SetAbortMessage(abortPage, wren::BstrToWString(description));
+    if (nextPage != nullptr) abortPage->SetNextPage(*nextPage);
+    ActivatePage(pageName);
+}
+
+void CWrenRev1DtmMethodPage::AbortOnError(DtmLib::StatusCode status) { AbortOn(kAbortOnErrorPage, status, nullptr); }
+
+void CWrenRev1DtmMethodPage::AbortOnErrorBroadCast(DtmLib::StatusCode status)
+{
+    AbortOn(kAbortOnErrorBroadCastPage, status, nullptr);
+}
+
+void CWrenRev1DtmMethodPage::AbortOnErrorWithNextPage(DtmLib::StatusCode status, std::wstring nextPage)
+{
+    AbortOn(kAbortOnErrorPage, status, &nextPage);
+}
+
+DtmLib::StatusCode CWrenRev1DtmMethodPage::WriteStatus(long requestResult, DtmLib::ItemValueCollection& values,
+                                                       DtmLib::ItemResultCollection& results)
+{
+    if (requestResult < 0) return DtmLib::kStatusFailure;
+    for (const DtmLib::ItemValue& value : values) {
+        if (!results.Contains(value.GetName())) return DtmLib::kStatusFailure;
+    }
+    DtmLib::StatusCode status;
+    (void)DtmLib::DtmMethodWizard::CheckWriteResults(results, &status);
+    return status;
+}
+
+int CWrenRev1DtmMethodPage::WriteItemsAndReportError(DtmLib::ItemValueCollection values,
+                                                     DtmLib::ItemResultCollection& results, DtmLib::StatusCode& status)
+{
+    DTM_SCOPE_TRACE("CWrenRev1DtmMethodPage::WriteItemsAndReportError");
+    const long requestResult = WriteItems(values, results);
+    status = WriteStatus(requestResult, values, results);
+    if (!Fails(status)) return 1;
+    DTM_LOG_ERROR(L"CWrenRev1DtmMethodPage::WriteItemsAndReportError failed " + StatusText(status));
+    AbortOnError(status);
+    return 0;
+}
+
+int CWrenRev1DtmMethodPage::WriteItemAndReportError(std::wstring itemName, _variant_t value, DtmLib::ItemResult& result)
+{
+    DTM_SCOPE_TRACE("CWrenRev1DtmMethodPage::WriteItemAndReportError");
+    // The status WriteItem returns, not the result's: a failed request leaves the result untouched.
+    const DtmLib::StatusCode status = WriteItem(itemName, value, result);
+    if (!Fails(status)) return 1;
+    result.SetStatus(status);
+    DTM_LOG_ERROR(L"CWrenRev1DtmMethodPage::WriteItemAndReportError falied " + StatusText(status));
+    AbortOnError(status);
+    return 0;
+}
+
+int CWrenRev1DtmMethodPage::ReadItemAndReportError(std::wstring itemName, DtmLib::ItemValueResult& result)
+{
+    DTM_SCOPE_TRACE("CWrenRev1DtmMethodPage::ReadItemAndReportError");
+    (void)ReadItem(itemName, result);
+    const DtmLib::StatusCode status = result.GetStatus();
+    if (!Fails(status)) return 1;
+    DTM_LOG_ERROR(L"CWrenRev1DtmMethodPage::ReadItemAndReportError  Failed " + StatusText(status));
+    AbortOnError(status);
+    return 0;
+}
+
+void CWrenRev1DtmMethodPage::ClearControlHot(std::uint32_t controlId) { (void)ClearHot(static_cast<int>(controlId)); }
+
+void CWrenRev1DtmMethodPage::PutPreviousValue(std::uint32_t controlId)
+{
+    const CComPtr<IDTMDataControl> control = GetDtmDataControlFromID(static_cast<int>(controlId));
+    if (!control) {
+        DTM_LOG_ERROR(L"CWrenRev1DtmMethodPage::Get Control ID failed for " + std::to_wstring(controlId));
+        return;
+    }
+    CComVariant previous;
+    HRESULT hr = control->get_PreviousValue(&previous);
+    if (FAILED(hr))
+        DTM_LOG_ERROR(L"CWrenRev1DtmMethodPage::PutPreviousValue  get_PreviousValue Failed hr = " +
+                      std::to_wstring(hr));
+    hr = control->put_Value(previous);
+    if (FAILED(hr))
+        DTM_LOG_ERROR(L"CWrenRev1DtmMethodPage::PutPreviousValue  SetDeviceValue Failed hr = " + std::to_wstring(hr));
+    hr = control->put_Hot(VARIANT_FALSE);
+    if (FAILED(hr))
+        DTM_LOG_ERROR(L"CWrenRev1DtmMethodPage::PutPreviousValue  Put hot Failed hr = " + std::to_wstring(hr));
+}
+
+void CWrenRev1DtmMethodPage::ShowInvalidDataWarning(std::uint32_t controlId)
+{
+    DTM_SCOPE_TRACE("CWrenRev1DtmMethodPage::ShowInvalidDataWarning");
+    if (!_GenericDtmPtr) _com_issue_error(E_POINTER);
+    std::wstring text = L"Please enter valid data for";
+    std::wstring itemName;
+    if (const CComPtr<IDTMDataControl> data = GetDtmDataControlFromID(static_cast<int>(controlId))) {
+        CComPtr<IDtmControl> control;
+        if (FAILED(data->QueryInterface(__uuidof(IDtmControl), reinterpret_cast<void**>(&control))) || !control)
+            _com_issue_error(E_POINTER);
+        CComBSTR name;
+        if (SUCCEEDED(control->get_Name(&name))) itemName = wren::BstrToWString(name);
+    }
+    text += L" ";
+    DtmLib::DataItemDefinition* definition = _ConfigurationHelper != nullptr && !itemName.empty()
+                                                 ? _ConfigurationHelper->GetDataItemDefinition(itemName)
+                                                 : nullptr;
+    if (definition != nullptr) {
+        CComBSTR label;
+        (void)_GenericDtmPtr->GetString(CComBSTR(definition->GetLabel().c_str()), &label);
+        text += wren::BstrToWString(label);
+    }
+    if (_DtmGui != nullptr) {
+        std::wstring answer;
+        (void)_DtmGui->ShowUserMessage(L"messageExclamation", L"buttonsOk", L"buttonOk", L"Warning", text, answer);
+    }
+    EnableButton(DtmLib::kMethodCancelButton, true);
+}
+
+void CWrenRev1DtmMethodPage::ShowMessageText(const std::wstring& text)
+{
+    (void)SetDtmDataControlName(kMethodMessageControl, text);
+}

@@ -1,0 +1,99 @@
+#pragma once
+// CWrenRev1DtmMethodPage: base of the pages of the device's method wizards. On top of the method
+// page it reports failures: a status that fails (bit 31 error or bit 26 warning, both treated as a
+// failure here) ends the method on the wizard's abort page ("AbortOnError", or
+// "AbortOnErrorBroadCast" in the broadcast-style methods) showing the description of the status;
+// it writes or reads and aborts on failure, and works on single data controls of the page (clear
+// the user-changed mark, restore the previous value, warn about invalid input).
+//
+// Busy and delayed answers are repeated through the page's MethodRetry (RunRetried), whose
+// timers the page's OnTimer hands over first.
+//
+// A write whose request fails, or that gives no result for a value written, counts as failed
+// (status 0x80000000), never as a success.
+//
+// User-interface thread only.
+
+#include "device/methods/MethodRetry.h"
+
+#include "DtmLib/method/DtmMethodPage.h"
+
+#include "platform/automation/ComSupport.h"
+
+#include <string>
+
+// The wizard pages that show the description of a failure.
+inline constexpr wchar_t kAbortOnErrorPage[] = L"AbortOnError";
+inline constexpr wchar_t kAbortOnErrorBroadCastPage[] = L"AbortOnErrorBroadCast";
+// The message control of the message and abort pages.
+inline constexpr int kMethodMessageControl = 8082;
+// Device answers the method pages test.
+inline constexpr std::uint32_t kStatusBusy = 0x800000BAu;
+inline constexpr std::uint32_t kStatusDelayedResponse = 0x800000BDu;
+inline constexpr std::uint32_t kStatusAccessRestricted = 0x800000B7u;
+
+class CWrenRev1DtmMethodPage : public DtmLib::DtmMethodPage {
+    DECLARE_DYNCREATE(CWrenRev1DtmMethodPage)
+
+public:
+    CWrenRev1DtmMethodPage() = default;
+    explicit CWrenRev1DtmMethodPage(UINT dialogTemplateId) : DtmLib::DtmMethodPage(dialogTemplateId) {}
+    ~CWrenRev1DtmMethodPage() override = default;
+
+    BOOL OnInitDialog() override;
+    void OnTimer(UINT_PTR timerId) override;
+    BOOL OnKillActive() override;
+
+    // Stores the text an abort page shows; a page that is no abort page is left alone.
+    static void SetAbortMessage(CWrenRev1DtmMethodPage* abortPage, std::wstring text);
+
+    // Shows the description of the status on the abort page and activates it; nothing happens
+    // when the wizard has no such page.
+    void AbortOnError(DtmLib::StatusCode status);
+    void AbortOnErrorBroadCast(DtmLib::StatusCode status);
+    // As AbortOnError; the abort page's Next then leads to nextPage.
+    void AbortOnErrorWithNextPage(DtmLib::StatusCode status, std::wstring nextPage);
+
+    // 1 when the write (read) succeeded, else 0 after the abort page was shown.
+    int WriteItemsAndReportError(DtmLib::ItemValueCollection values, DtmLib::ItemResultCollection& results,
+                                 DtmLib::StatusCode& status);
+    int WriteItemAndReportError(std::wstring itemName, _variant_t value, DtmLib::ItemResult& result);
+    int ReadItemAndReportError(std::wstring itemName, DtmLib::ItemValueResult& result);
+
+    void ClearControlHot(std::uint32_t controlId);
+    void PutPreviousValue(std::uint32_t controlId);
+    void ShowInvalidDataWarning(std::uint32_t controlId);
+
+    // The status of a write: the first error of the results, else the last result's status; a
+    // failed request, or a value without its result, gives 0x80000000.
+    static DtmLib::StatusCode WriteStatus(long requestResult, DtmLib::ItemValueCollection& values,
+                                          DtmLib::ItemResultCollection& results);
+
+    // An integer method value as the pages write it (VT_INT).
+    static _variant_t IntValue(int value);
+    // A value as an integer: empty counts as 0, an unconvertible value as well.
+    static int AsInteger(const VARIANT& value);
+
+protected:
+    // The activation of the message pages: buttons, page timer, the property page's activation,
+    // then the page message in the message control.
+    BOOL ActivateMessagePage();
+    // Activates the page's next page name (an empty or unknown name activates nothing); 0.
+    int GoToNextPage();
+    // Runs the request through the page's retry helper: busy and delayed answers are repeated
+    // on page timers; the answer, first or repeated, goes to `answer`; an answer still busy or
+    // delayed after the bound ends the method on "AbortOnError".
+    void RunRetried(MethodRetry::Request request, MethodRetry::Handler answer);
+    // The retry timer first; true when the timer was the retry helper's.
+    bool HandleRetryTimer(UINT_PTR timerId) { return _Retry.OnTimer(timerId); }
+
+    // Puts the text into the page's message control.
+    void ShowMessageText(const std::wstring& text);
+    // Enables or disables a button of the page (a missing button is skipped).
+    void SetButtonEnabled(int id, bool enable) { EnableButton(id, enable); }
+
+    MethodRetry _Retry{MethodRetry::StandardRules()};
+
+private:
+    void AbortOn(const wchar_t* pageName, DtmLib::StatusCode status, const std::wstring* nextPage);
+};

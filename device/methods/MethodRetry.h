@@ -1,0 +1,76 @@
+#pragma once
+// MethodRetry: repeats a device request that the device answered busy or delayed, the one helper
+// every method page uses for such answers. It runs the request at once; an answer whose status is
+// one of its rules is repeated after a pause carried on a timer of the page's window (never a
+// blocking loop or a nested message loop), at most the rule's bound times; any other answer, a
+// repeated one included, goes to the page's answer handler exactly as a first answer would. When
+// an answer still has a rule's status after the bound, the give-up handler gets it.
+//
+//   MethodRetry retry(MethodRetry::StandardRules());
+//   retry.Start(m_hWnd, [this] { return WriteKey(); },
+//               [this](DtmLib::StatusCode status) { OnWritten(status); },
+//               [this](DtmLib::StatusCode status) { AbortOnError(status); });
+//   // in the page's OnTimer:      if (retry.OnTimer(timerId)) return;
+//   // in the page's OnKillActive: retry.Stop();
+//
+// The handlers may start the helper again (a next step), or stop it.
+//
+// User-interface thread only (the page's thread).
+
+#include "DtmLib/data/Items.h"
+
+#include "platform/windows/WinUser.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class MethodRetry {
+public:
+    struct Rule {
+        std::uint32_t status;
+        int bound;  // repetitions after the first answer
+    };
+    using Request = std::function<DtmLib::StatusCode()>;
+    using Handler = std::function<void(DtmLib::StatusCode)>;
+
+    // The device's busy answer 0x800000BA (and the delayed-response answers 0x800000C3 and
+    // 0x800000C4) repeated up to 20 times, the delayed answer 0x800000BD up to 32 times, one second
+    // apart.
+    static std::vector<Rule> StandardRules();
+    static constexpr UINT kStandardPauseMs = 1000;
+
+    explicit MethodRetry(std::vector<Rule> rules, UINT pauseMs = kStandardPauseMs);
+    ~MethodRetry();
+    MethodRetry(const MethodRetry&) = delete;
+    MethodRetry& operator=(const MethodRetry&) = delete;
+
+    // Runs the request now. A window is needed only for a repetition; without one the answer
+    // that would be repeated goes to giveUp.
+    void Start(HWND window, Request request, Handler answer, Handler giveUp);
+    // The page hands each of its timers here first; true when the timer was this helper's (the
+    // request then ran again).
+    bool OnTimer(UINT_PTR timerId);
+    // Kills the pending repetition; nothing more is called.
+    void Stop();
+
+    bool IsWaiting() const { return m_timerId != 0; }
+    // Repetitions of the current run so far.
+    int Repetitions() const { return m_repetitions; }
+
+private:
+    void Run();
+    const Rule* RuleOf(DtmLib::StatusCode status) const;
+
+    std::vector<Rule> m_rules;
+    UINT m_pauseMs;
+    HWND m_window = nullptr;
+    UINT_PTR m_timerId = 0;
+    Request m_request;
+    Handler m_answer;
+    Handler m_giveUp;
+    std::vector<int> m_counts;
+    int m_repetitions = 0;
+    // Bumped by Start and Stop, so that a handler that restarts the helper is not overridden.
+    unsigned m_run = 0;
+};

@@ -1,0 +1,131 @@
+#include "device/methods/common/CommonMethodWizard.h"
+
+#include "device/methods/CWrenRev1DtmMethodPage.h"
+
+#include "DtmLib/gui/DtmGui.h"
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+
+#include <cstdint>
+
+IMPLEMENT_DYNCREATE(CommonMethodWizard, DtmLib::DtmMethodWizard)
+
+namespace {
+
+// Posted to the wizard to end a method that shows no page.
+constexpr UINT WM_WREN_END_METHOD = WM_APP + 0x163;
+
+struct MethodPage {
+    int methodId;
+    const wchar_t* page;
+};
+
+// The methods that start after the write-protect and lock checks, with their first page.
+constexpr MethodPage kCheckedMethodPages[] = {
+    {125, L"DisplayJoinKeys"},
+    {126, L"ReplacePower"},
+    {138, L"DeviceMasterReset"},
+    {143, L"ConfigureProcessAlarms"},
+    {890, L"LoopToManualWarningMessage"},
+    {907, L"SelectCalibrationType"},
+    {1900, L"WarnSettingsWillBeModified"},
+};
+
+// The methods that start without the checks and need nothing before their first page.
+constexpr MethodPage kUncheckedMethodPages[] = {
+    {1130, L"ShowDDRevision"},
+    {137, L"AlertClearHistory"},
+    {3000, L"DeactivateSimulation"},
+};
+
+constexpr int kRefreshTrendMethod = 188;
+constexpr int kLocateMethod = 520;
+constexpr int kLockMethod = 139;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CommonMethodWizard, DtmLib::DtmMethodWizard)
+    ON_MESSAGE(WM_WREN_END_METHOD, &CommonMethodWizard::OnEndMethod)
+END_MESSAGE_MAP()
+
+int CommonMethodWizard::MethodId() const { return static_cast<std::int16_t>(functionId); }
+
+int CommonMethodWizard::ReadInteger(const wchar_t* item, const char* what)
+{
+    DtmLib::ItemValueResult result;
+    result.SetStatus(DtmLib::kStatusFailure);
+    if (readWrite != nullptr) (void)readWrite->ReadItem(DtmLib::Item(item), result);
+    if (!result.GetStatus().IsSuccess()) DTM_LOG_ERROR(what);
+    return CWrenRev1DtmMethodPage::AsInteger(result.GetValueRef());
+}
+
+int CommonMethodWizard::ReadLockDeviceCode()
+{
+    DTM_SCOPE_TRACE("CommonMethodWizard::ReadLockDeviceCode");
+    const int status =
+        ReadInteger(L"lock_device_status_code", "CommonMethodWizard::ReadLockDeviceCode ReadItem Failed");
+    const _variant_t local = CWrenRev1DtmMethodPage::IntValue(status & 1);
+    if (readWrite != nullptr) (void)readWrite->WriteDataToCache(L"lock_device_code_local", local);
+    SetMethodValue(DtmLib::ItemValue(L"lock_device_code_local", local));
+    return 1;
+}
+
+void CommonMethodWizard::EndMethodLater()
+{
+    if (m_hWnd != nullptr) ::PostMessageW(m_hWnd, WM_WREN_END_METHOD, 0, 0);
+}
+
+LRESULT CommonMethodWizard::OnEndMethod(WPARAM, LPARAM)
+{
+    Close();
+    return 0;
+}
+
+BOOL CommonMethodWizard::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("CommonMethodWizard::OnInitDialog");
+    DtmLib::DtmMethodWizard::OnInitDialog();
+    const int methodId = MethodId();
+
+    if (methodId == kRefreshTrendMethod) {
+        if (readWrite != nullptr)
+            (void)readWrite->WriteDataToCache(L"refresh_trend", CWrenRev1DtmMethodPage::IntValue(1));
+        EndMethodLater();
+        return FALSE;
+    }
+    if (methodId == kLocateMethod) {
+        const int mode =
+            ReadInteger(L"lcd_operating_mode", "CommonMethodWizard::OnInitDialog lcd_operating_mode ReadItem Failed");
+        SetActivePageByName(mode == 0 ? L"DeviceDisplayDisabled" : L"DeviceDisplayEnabled");
+        return FALSE;
+    }
+    if (methodId == kLockMethod) {
+        (void)ReadLockDeviceCode();
+        SetActivePageByName(L"DisplayLockDeviceCode");
+        return FALSE;
+    }
+    for (const MethodPage& entry : kUncheckedMethodPages) {
+        if (entry.methodId == methodId) {
+            SetActivePageByName(entry.page);
+            return FALSE;
+        }
+    }
+
+    ReadItemList(L"IsWriteProtected,IsDeviceLockEnabled");
+    if (IsFeatureEnabled(L"IsWriteProtected") == 1) {
+        SetActivePageByName(L"DtmMethodMessage");
+        return FALSE;
+    }
+    if (IsFeatureEnabled(L"IsDeviceLockEnabled") == 1) {
+        SetActivePageByName(L"HartLockMessage");
+        return FALSE;
+    }
+    if (methodId == 0) return TRUE;
+    for (const MethodPage& entry : kCheckedMethodPages) {
+        if (entry.methodId == methodId) {
+            SetActivePageByName(entry.page);
+            break;
+        }
+    }
+    return FALSE;
+}

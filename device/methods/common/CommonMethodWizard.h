@@ -1,0 +1,45 @@
+#pragma once
+// CommonMethodWizard: the wizard of the device methods without one of their own. Its only own
+// behaviour is the choice of the first page by method identifier, and the refusal to start a
+// method that changes the device while the device is write-protected ("DtmMethodMessage") or
+// locked ("HartLockMessage"); write protection is tested first. The methods of the first table
+// below start without these checks.
+//
+//   identifier  before the checks                           page
+//   188         "refresh_trend" := 1 into the value cache   none: the method ends
+//   520         reads "lcd_operating_mode"                  "DeviceDisplayDisabled" (0) / "DeviceDisplayEnabled"
+//   1130        -                                           "ShowDDRevision"
+//   139         ReadLockDeviceCode                          "DisplayLockDeviceCode"
+//   137         -                                           "AlertClearHistory"
+//   3000        -                                           "DeactivateSimulation"
+//
+// After the checks, the page of kCheckedMethodPages; 0 keeps the first configured page and
+// OnInitDialog returns TRUE; any other identifier returns FALSE with the first page kept.
+//
+// User-interface thread only.
+
+#include "DtmLib/method/DtmMethodWizard.h"
+
+class CommonMethodWizard : public DtmLib::DtmMethodWizard {
+    DECLARE_DYNCREATE(CommonMethodWizard)
+
+public:
+    BOOL OnInitDialog() override;
+
+    // Sets "lock_device_code_local" (cache and method value) to bit 0 of the device's
+    // "lock_device_status_code" (a failed read is logged; the value as it came decides); 1.
+    int ReadLockDeviceCode();
+
+    // The method identifier: the frame's 16-bit function identifier, sign-extended.
+    int MethodId() const;
+
+protected:
+    // A read through the GUI object; a failure is logged with `what` and the value as it came
+    // (empty: 0) is returned as an integer.
+    int ReadInteger(const wchar_t* item, const char* what);
+    // Ends the method once the window has been created (a posted close of the GUI object).
+    void EndMethodLater();
+    LRESULT OnEndMethod(WPARAM, LPARAM);
+
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,13 @@
+#include "device/methods/common/MessagePages.h"
+
+IMPLEMENT_DYNCREATE(DtmMethodMessage, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(DtmMethodMessageBroadCast, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(DtmMethodMessageCancelDisabled, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(AcknowledgeAndActivatePage, CWrenRev1DtmMethodPage)
+
+BOOL DtmMethodMessageCancelDisabled::OnSetActive()
+{
+    ActivateMessagePage();
+    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
+    return TRUE;
+}

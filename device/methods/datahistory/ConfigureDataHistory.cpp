@@ -1,0 +1,69 @@
+#include "device/methods/datahistory/ConfigureDataHistory.h"
+#include "device/methods/OwnTemplate.h"
+
+#include "device/methods/datahistory/DataHistoryNames.h"
+
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+
+#include "platform/automation/ComVariant.h"
+
+namespace History = Wren::DataHistory;
+
+IMPLEMENT_DYNCREATE(ConfigureDataHistory, CWrenRev1DtmMethodPage)
+
+ConfigureDataHistory::ConfigureDataHistory() : CWrenRev1DtmMethodPage(kDialogId)
+{
+    Wren::UseOwnTemplate(*this, kDialogId);
+}
+
+void ConfigureDataHistory::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
+{
+    CWrenRev1DtmMethodPage::ProcessReadResponse(results);
+    SetButtonEnabled(DtmLib::kMethodOkButton, true);
+}
+
+void ConfigureDataHistory::OnBtnOk()
+{
+    DTM_SCOPE_TRACE("ConfigureDataHistory::OnBtnOk");
+    (void)ClearHot(kTrendControlBox);
+    CWrenRev1DtmMethodPage::OnBtnOk();
+}
+
+int ConfigureDataHistory::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("ConfigureDataHistory::HandleOKBtnClick");
+    if (WriteTrendControl() == 1) CheckTrendControl();
+    return 0;
+}
+
+int ConfigureDataHistory::WriteTrendControl()
+{
+    _variant_t shown;
+    if (GetDtmControlValue(History::kTrendControl, shown) == 0) return 0;
+    _variant_t value;
+    if (FAILED(VariantChangeType(&value, &shown, 0, VT_UI2))) return 0;
+    SetMethodValue(DtmLib::ItemValue(History::kTrendControl, value));
+    DtmLib::ItemResult result;
+    (void)WriteItem(History::kTrendControl, value, result);
+    const DtmLib::StatusCode status = result.GetStatus();
+    if (History::ShowDeviceRefusal(*this, status)) return 0;
+    // A choice the device did not take must not be reported as configured.
+    if (!status.IsSuccess()) {
+        DTM_LOG_ERROR("ConfigureDataHistory::WriteTrendControl trend_control write failed");
+        AbortOnError(status);
+        return 0;
+    }
+    return 1;
+}
+
+void ConfigureDataHistory::CheckTrendControl()
+{
+    _variant_t value;
+    CComVariant wide;
+    if (GetDtmControlValue(History::kTrendControl, value) == 0 || FAILED(VariantChangeType(&wide, &value, 0, VT_UI8))) {
+        DTM_LOG_ERROR("ConfigureDataHistory::HandleOKBtnClick GetDtmControlValue Failed for trend_control");
+        return;
+    }
+    ActivatePage((wide.ullVal & 0xFFFFFFFFu) != 0 ? History::kSecondPage : History::kSuccessPage);
+}

@@ -1,0 +1,91 @@
+#include "device/methods/datahistory/ConfigureDataHistory2.h"
+#include "device/methods/OwnTemplate.h"
+
+#include "device/methods/datahistory/DataHistoryNames.h"
+
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+
+#include "platform/automation/ComVariant.h"
+
+namespace History = Wren::DataHistory;
+
+IMPLEMENT_DYNCREATE(ConfigureDataHistory2, CWrenRev1DtmMethodPage)
+
+ConfigureDataHistory2::ConfigureDataHistory2() : CWrenRev1DtmMethodPage(kDialogId)
+{
+    Wren::UseOwnTemplate(*this, kDialogId);
+}
+
+BOOL ConfigureDataHistory2::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("ConfigureDataHistory2::OnInitDialog");
+    SetButtonEnabled(DtmLib::kMethodBackButton, true);
+    SetButtonEnabled(DtmLib::kMethodOkButton, false);
+    (void)DtmLib::DtmPropertyPage::OnInitDialog();
+    return TRUE;
+}
+
+BOOL ConfigureDataHistory2::OnSetActive()
+{
+    DTM_SCOPE_TRACE("ConfigureDataHistory2::OnSetActive");
+    UpdateButtons();
+    StartPageTimer();
+    (void)DtmLib::DtmPropertyPage::OnSetActive();
+    SetButtonEnabled(DtmLib::kMethodBackButton, true);
+    return TRUE;
+}
+
+void ConfigureDataHistory2::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
+{
+    CWrenRev1DtmMethodPage::ProcessReadResponse(results);
+    SetButtonEnabled(DtmLib::kMethodOkButton, true);
+}
+
+void ConfigureDataHistory2::OnBtnBack()
+{
+    DTM_SCOPE_TRACE("ConfigureDataHistory2::OnBtnBack");
+    ActivatePage(History::kFirstPage);
+}
+
+void ConfigureDataHistory2::OnBtnOk()
+{
+    DTM_SCOPE_TRACE("ConfigureDataHistory2::OnBtnOk");
+    (void)ClearHot(kDeviceVariableBox);
+    (void)ClearHot(kSampleIntervalBox);
+    CWrenRev1DtmMethodPage::OnBtnOk();
+}
+
+long ConfigureDataHistory2::WriteHotItems(DtmLib::ItemResultCollection&) { return 0; }
+
+int ConfigureDataHistory2::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("ConfigureDataHistory2::HandleOKBtnClick");
+    SetButtonEnabled(DtmLib::kMethodBackButton, false);
+    _variant_t variable;
+    _variant_t shownInterval;
+    if (GetDtmControlValue(History::kDeviceVariable, variable) == 0 ||
+        GetDtmControlValue(History::kSampleInterval, shownInterval) == 0)
+        return 0;
+    _variant_t interval;
+    if (FAILED(VariantChangeType(&interval, &shownInterval, 0, VT_UI4))) {
+        ShowInvalidDataWarning(kSampleIntervalBox);
+        PutPreviousValue(kSampleIntervalBox);
+        SetButtonEnabled(DtmLib::kMethodBackButton, true);
+        return 0;
+    }
+    DtmLib::ItemValueCollection values;
+    values.Add(DtmLib::ItemValue(History::kTrendControl, GetMethodValue(History::kTrendControl).GetValueRef()));
+    values.Add(DtmLib::ItemValue(History::kDeviceVariableCode, variable));
+    values.Add(DtmLib::ItemValue(History::kSampleInterval, interval));
+    DtmLib::ItemResultCollection results;
+    const long request = WriteItems(values, results);
+    const DtmLib::StatusCode status = WriteStatus(request, values, results);
+    if (History::ShowDeviceRefusal(*this, status)) return 0;
+    if (status.IsSuccess()) {
+        ActivatePage(History::kSuccessPage);
+    } else {
+        AbortOnError(status);
+    }
+    return 0;
+}

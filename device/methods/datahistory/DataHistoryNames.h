@@ -1,0 +1,35 @@
+#pragma once
+// What the data history pages share: the names of pages and items, and the device answers that
+// lead to the method's error page.
+
+#include "DtmLib/data/Items.h"
+
+namespace DtmLib {
+class DtmMethodPage;
+}
+
+namespace Wren::DataHistory {
+
+inline constexpr wchar_t kFirstPage[] = L"ConfigureDataHistory";
+inline constexpr wchar_t kSecondPage[] = L"ConfigureDataHistory2";
+inline constexpr wchar_t kSuccessPage[] = L"Configuredatahistorysucessful";
+inline constexpr wchar_t kErrorPage[] = L"AbortErrorCode16";
+
+inline constexpr wchar_t kTrendControl[] = L"trend_control";
+inline constexpr wchar_t kDeviceVariable[] = L"data_history_local";
+inline constexpr wchar_t kDeviceVariableCode[] = L"trend_device_variable_code";
+inline constexpr wchar_t kSampleInterval[] = L"trend_sample_interval";
+inline constexpr wchar_t kRefreshTrend[] = L"refresh_trend";
+
+// Response code 6 (device-specific command error) and 16 (access restricted) of a write.
+inline constexpr DtmLib::StatusCode kTransmitterSpecificError{0x800000BDu};
+inline constexpr DtmLib::StatusCode kAccessRestricted{0x800000B7u};
+inline constexpr wchar_t kTransmitterSpecificErrorMessage[] = L"warning_message_rc6_label";
+inline constexpr wchar_t kAccessRestrictedMessage[] = L"method_configure_data_history_1_help";
+
+// For the device's "transmitter-specific error" and "access restricted": gives the error page its
+// message and "MethodCancelPage" as its next page, activates it and returns true (the page stays
+// when the method has no error page). False for any other status.
+bool ShowDeviceRefusal(DtmLib::DtmMethodPage& page, DtmLib::StatusCode status);
+
+}  // namespace Wren::DataHistory

@@ -1,0 +1,50 @@
+#include "device/methods/join/AttemptToJoin.h"
+#include "device/methods/OwnTemplate.h"
+
+#include "device/methods/join/JoinModeBranch.h"
+
+#include "DtmLib/logging/BlockEntryLog.h"
+
+namespace Join = Wren::Join;
+
+IMPLEMENT_DYNCREATE(AttemptToJoin, CWrenRev1DtmMethodPage)
+
+AttemptToJoin::AttemptToJoin() : CWrenRev1DtmMethodPage(kDialogId) { Wren::UseOwnTemplate(*this, kDialogId); }
+
+BOOL AttemptToJoin::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("AttemptToJoin::OnInitDialog");
+    (void)DtmLib::DtmPropertyPage::OnInitDialog();
+    if (m_hWnd != nullptr) ::CheckRadioButton(m_hWnd, kJoinNow, kDoNotJoin, kJoinNow);
+    return TRUE;
+}
+
+BOOL AttemptToJoin::OnSetActive()
+{
+    DTM_SCOPE_TRACE("AttemptToJoin::OnSetActive");
+    UpdateButtons();
+    StartPageTimer();
+    (void)DtmLib::DtmPropertyPage::OnSetActive();
+    return TRUE;
+}
+
+int AttemptToJoin::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("AttemptToJoin::HandleOKBtnClick");
+    if (m_hWnd == nullptr || ::IsDlgButtonChecked(m_hWnd, kJoinNow) != BST_CHECKED) {
+        ActivatePage(DtmLib::kMethodCompletePage);
+        return 0;
+    }
+    DtmLib::ItemValueCollection values;
+    values.Add(DtmLib::ItemValue(Join::kJoinMode, IntValue(kJoinModeNow)));
+    values.Add(DtmLib::ItemValue(Join::kJoinShedTime, IntValue(kJoinShedTimeSeconds)));
+    DtmLib::ItemResultCollection results;
+    const long request = WriteItems(values, results);
+    const DtmLib::StatusCode status = WriteStatus(request, values, results);
+    if (!status.IsSuccess()) {
+        AbortOnErrorWithNextPage(status, Join::kShow771Status);
+    } else {
+        ActivatePage(Join::kShow771Status);
+    }
+    return 0;
+}

@@ -1,0 +1,190 @@
+#include "device/methods/join/DisplayJoinKeys.h"
+#include "device/methods/OwnTemplate.h"
+
+#include "device/methods/join/JoinModeBranch.h"
+
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+
+#include "platform/automation/Bstr.h"
+#include "platform/automation/ComVariant.h"
+#include "platform/automation/WideFormat.h"
+
+namespace Join = Wren::Join;
+
+IMPLEMENT_DYNCREATE(DisplayJoinKeys, CWrenRev1DtmMethodPage)
+
+namespace {
+
+constexpr int kMinNetworkId = 1;
+constexpr int kMaxNetworkId = 0x8FFF;  // 36863
+constexpr wchar_t kKeyItems[4][11] = {L"join_key_1", L"join_key_2", L"join_key_3", L"join_key_4"};
+
+// The value the data control with that id shows; empty when there is none.
+_variant_t ShownValue(DtmLib::DtmUIBase& page, UINT id)
+{
+    _variant_t value;
+    CComPtr<IDTMDataControl> control = page.GetDtmDataControlFromID(static_cast<int>(id));
+    if (control) (void)control->get_Value(&value);
+    return value;
+}
+
+BOOL CALLBACK MaskEdit(HWND window, LPARAM)
+{
+    wchar_t name[16] = {};
+    ::GetClassNameW(window, name, 16);
+    if (std::wstring(name) == L"Edit") ::SendMessageW(window, EM_SETPASSWORDCHAR, L'*', 0);
+    return TRUE;
+}
+
+}  // namespace
+
+DisplayJoinKeys::DisplayJoinKeys() : CWrenRev1DtmMethodPage(kDialogId) { Wren::UseOwnTemplate(*this, kDialogId); }
+
+BOOL DisplayJoinKeys::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("DisplayJoinKeys::OnInitDialog");
+    const BOOL result = CWrenRev1DtmMethodPage::OnInitDialog();
+    MaskKeyBoxes();
+    return result;
+}
+
+void DisplayJoinKeys::MaskKeyBoxes()
+{
+    if (m_hWnd == nullptr) return;
+    for (const UINT id : kKeyBoxes) {
+        if (const HWND box = ::GetDlgItem(m_hWnd, static_cast<int>(id))) ::EnumChildWindows(box, MaskEdit, 0);
+    }
+}
+
+BOOL DisplayJoinKeys::OnSetActive()
+{
+    DTM_SCOPE_TRACE("DisplayJoinKeys::OnSetActive");
+    UpdateButtons();
+    StartPageTimer();
+    (void)DtmLib::DtmPropertyPage::OnSetActive();
+    return TRUE;
+}
+
+void DisplayJoinKeys::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
+{
+    CWrenRev1DtmMethodPage::ProcessReadResponse(results);
+    SetButtonEnabled(DtmLib::kMethodOkButton, true);
+}
+
+bool DisplayJoinKeys::CheckNetworkId()
+{
+    _variant_t entry;
+    (void)GetDtmControlValue(Join::kNetworkId, entry);
+    if (CComPtr<IDTMDataControl> control = GetDtmDataControlFromID(kNetworkIdBox))
+        entry = ShownValue(*this, kNetworkIdBox);
+
+    CComVariant converted;
+    const bool converts = SUCCEEDED(VariantChangeType(&converted, &entry, 0, VT_UI2));
+    bool good = true;
+    if (!converts) {
+        ShowWarning(L"Empty value not allowed for Network ID");
+        good = false;
+    } else if (converted.uiVal < kMinNetworkId || converted.uiVal > kMaxNetworkId) {
+        ShowWarning(L"Invalid Range for Network ID (Valid Range is 1 to 36863)");
+        good = false;
+    }
+    if (!good) {
+        PutPreviousValue(kNetworkIdBox);
+        ClearControlHot(kNetworkIdBox);
+    }
+    SetMethodValue(DtmLib::ItemValue(Join::kNetworkId, converts ? static_cast<const VARIANT&>(converted) : entry));
+    return good;
+}
+
+bool DisplayJoinKeys::CheckKeyPart(int part)
+{
+    const UINT box = kKeyBoxes[part];
+    const std::wstring item = kKeyItems[part];
+    const _variant_t entry = ShownValue(*this, box);
+    CComVariant text;
+    bool good = true;
+    // The key's value never reaches the log.
+    if (FAILED(VariantChangeType(&text, &entry, 0, VT_BSTR))) {
+        DTM_LOG_ERROR(L"DisplayJoinKeys::HandleOKBtnClick  - VariantChangeType Failed for " + item);
+        text = L"";
+    }
+    const std::wstring shown = wren::BstrToWString(text.bstrVal);
+    if (shown.empty()) {
+        ShowWarning(L"Empty value not allowed for Join Key Part " + std::to_wstring(part + 1));
+        good = false;
+    } else if (shown == L".") {
+        ShowInvalidDataWarning(box);
+        good = false;
+    }
+    if (!good) {
+        PutPreviousValue(box);
+        ClearControlHot(box);
+    }
+    SetMethodValue(DtmLib::ItemValue(item, text));
+    return good;
+}
+
+void DisplayJoinKeys::OnBtnOk()
+{
+    DTM_SCOPE_TRACE("DisplayJoinKeys::OnBtnOk");
+    ClearControlHot(kNetworkIdBox);
+    for (const UINT id : kKeyBoxes) ClearControlHot(id);
+    // Every field is checked, so that each failing one shows its own warning.
+    bool good = CheckNetworkId();
+    for (int part = 0; part < 4; ++part) good = CheckKeyPart(part) && good;
+    if (good) CWrenRev1DtmMethodPage::OnBtnOk();
+}
+
+void DisplayJoinKeys::RereadNetworkId()
+{
+    DtmLib::ItemValueResult result;
+    (void)ReadItem(Join::kNetworkId, result);
+    if (!result.GetStatus().IsSuccess())
+        DTM_LOG_ERROR("DisplayJoinKeys::HandleOKBtnClick ReadItem falied for network_id");
+}
+
+int DisplayJoinKeys::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("DisplayJoinKeys::HandleOKBtnClick");
+    DtmLib::ItemValueCollection keys;
+    for (const wchar_t* item : kKeyItems) keys.Add(DtmLib::ItemValue(item, GetMethodValue(item).GetValueRef()));
+    DtmLib::ItemResultCollection keyResults;
+    const long request = WriteItems(keys, keyResults);
+    const DtmLib::StatusCode status = WriteStatus(request, keys, keyResults);
+    if (status == Join::kAccessRestricted) {
+        RereadNetworkId();
+        ActivatePage(Join::kAbortWith768Status);
+        return 0;
+    }
+    // A key the device did not take must not lead into a join: the method ends here.
+    if (!status.IsSuccess()) {
+        DTM_LOG_ERROR(
+            FormatWide(L"DisplayJoinKeys::HandleOKBtnClick join key write failed, status 0x%08X", status.GetCode()));
+        AbortOnError(status);
+        return 0;
+    }
+
+    DtmLib::ItemResult idResult;
+    (void)WriteItem(Join::kNetworkId, IntValue(AsInteger(GetMethodValue(Join::kNetworkId).GetValueRef())), idResult);
+    const DtmLib::StatusCode idStatus = idResult.GetStatus();
+    if (idStatus == Join::kAccessRestricted) {
+        RereadNetworkId();
+        ActivatePage(Join::kAbortWith773Status);
+        return 0;
+    }
+    if (idStatus == Join::kNetworkIdChangePending) {
+        ActivatePage(Join::kVerifyJoinMode);
+        return 0;
+    }
+
+    DtmLib::ItemValueResult mode;
+    (void)ReadItem(Join::kJoinMode, mode);
+    const Join::JoinModeBranch branch = Join::BranchOnJoinMode(mode, Join::kShow769Status);
+    if (branch.failed) {
+        AbortOnErrorWithNextPage(mode.GetStatus(), branch.nextPage);
+    } else {
+        ActivatePage(branch.nextPage);
+    }
+    return 0;
+}

@@ -1,0 +1,66 @@
+#include "device/methods/join/Show769Status.h"
+#include "device/methods/OwnTemplate.h"
+
+#include "device/methods/join/JoinModeBranch.h"
+
+#include "DtmLib/logging/BlockEntryLog.h"
+
+namespace Join = Wren::Join;
+
+IMPLEMENT_DYNCREATE(Show769Status, CWrenRev1DtmMethodPage)
+
+Show769Status::Show769Status()
+    : CWrenRev1DtmMethodPage(kDialogId), _RadioRead(Join::RadioReadRules(), Join::kRadioReadPauseMs)
+{
+    Wren::UseOwnTemplate(*this, kDialogId);
+}
+
+BOOL Show769Status::OnSetActive()
+{
+    DTM_SCOPE_TRACE("Show769Status::OnSetActive");
+    UpdateButtons();
+    StartPageTimer();
+    (void)DtmLib::DtmPropertyPage::OnSetActive();
+    // Next waits for the radio's answer.
+    SetButtonEnabled(DtmLib::kMethodOkButton, false);
+    _RadioRead.Start(
+        m_hWnd,
+        [this] {
+            DtmLib::ItemValueResult result;
+            (void)ReadItem(Join::kWirelessMode, result);
+            return Join::RadioReadStatus(result.GetStatus());
+        },
+        [this](DtmLib::StatusCode status) { OnRadioAnswer(status); },
+        [this](DtmLib::StatusCode) { ActivatePage(Join::kRadioNotResponding); });
+    return TRUE;
+}
+
+void Show769Status::OnRadioAnswer(DtmLib::StatusCode status)
+{
+    if (Join::RadioDoesNotAnswer(status)) {
+        ShowMessageText(GetMessage());
+        _RadioReadFailed = 1;
+    } else {
+        ShowMessageText(GetLocalizedString(L"network_id_join_key_been_label").GetString());
+    }
+    SetButtonEnabled(DtmLib::kMethodOkButton, true);
+}
+
+void Show769Status::OnTimer(UINT_PTR timerId)
+{
+    if (_RadioRead.OnTimer(timerId)) return;
+    CWrenRev1DtmMethodPage::OnTimer(timerId);
+}
+
+BOOL Show769Status::OnKillActive()
+{
+    _RadioRead.Stop();
+    return CWrenRev1DtmMethodPage::OnKillActive();
+}
+
+int Show769Status::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("Show769Status::HandleOKBtnClick");
+    ActivatePage(_RadioReadFailed == 1 ? DtmLib::kMethodCancelPage : DtmLib::kMethodCompletePage);
+    return 0;
+}

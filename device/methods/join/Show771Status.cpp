@@ -1,0 +1,59 @@
+#include "device/methods/join/Show771Status.h"
+#include "device/methods/OwnTemplate.h"
+
+#include "device/methods/join/JoinModeBranch.h"
+
+#include "DtmLib/logging/BlockEntryLog.h"
+
+namespace Join = Wren::Join;
+
+IMPLEMENT_DYNCREATE(Show771Status, CWrenRev1DtmMethodPage)
+
+Show771Status::Show771Status()
+    : CWrenRev1DtmMethodPage(kDialogId), _RadioRead(Join::RadioReadRules(), Join::kRadioReadPauseMs)
+{
+    Wren::UseOwnTemplate(*this, kDialogId);
+}
+
+BOOL Show771Status::OnSetActive()
+{
+    DTM_SCOPE_TRACE("Show771Status::OnSetActive");
+    // Without a configured delay the page would wait with both buttons disabled for ever.
+    if (_PageTimerInterval == 0) _PageTimerInterval = kJoinWaitMs;
+    UpdateButtons();
+    StartPageTimer();
+    (void)DtmLib::DtmPropertyPage::OnSetActive();
+    ShowMessageText(GetMessage());
+    SetButtonEnabled(DtmLib::kMethodOkButton, false);
+    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
+    SetPageTimer(kJoinWaitMs, 0);
+    return TRUE;
+}
+
+void Show771Status::OnTimer(UINT_PTR timerId)
+{
+    DTM_SCOPE_TRACE("Show771Status::OnTimer");
+    if (_RadioRead.OnTimer(timerId) || HandleRetryTimer(timerId)) return;
+    // The wait is over (the page timer); the timer is not started again.
+    ::KillTimer(m_hWnd, timerId);
+    _RadioRead.Start(
+        m_hWnd,
+        [this] {
+            DtmLib::ItemValueResult result;
+            (void)CancellableReadItem(Join::kWirelessMode, result);
+            return Join::RadioReadStatus(result.GetStatus());
+        },
+        [this](DtmLib::StatusCode status) { OnRadioAnswer(status); },
+        [this](DtmLib::StatusCode) { ActivatePage(Join::kRadioNotResponding); });
+}
+
+void Show771Status::OnRadioAnswer(DtmLib::StatusCode status)
+{
+    ActivatePage(Join::RadioDoesNotAnswer(status) ? Join::kRadioNotResponding : Join::kJoinKeysChanged);
+}
+
+BOOL Show771Status::OnKillActive()
+{
+    _RadioRead.Stop();
+    return CWrenRev1DtmMethodPage::OnKillActive();
+}

@@ -1,0 +1,34 @@
+#include "device/methods/join/VerifyJoinMode.h"
+#include "device/methods/OwnTemplate.h"
+
+#include "device/methods/join/JoinModeBranch.h"
+
+#include "DtmLib/logging/BlockEntryLog.h"
+
+namespace Join = Wren::Join;
+
+IMPLEMENT_DYNCREATE(VerifyJoinMode, CWrenRev1DtmMethodPage)
+
+VerifyJoinMode::VerifyJoinMode() : CWrenRev1DtmMethodPage(kDialogId) { Wren::UseOwnTemplate(*this, kDialogId); }
+
+BOOL VerifyJoinMode::OnSetActive()
+{
+    DTM_SCOPE_TRACE("VerifyJoinMode::OnSetActive");
+    return ActivateMessagePage();
+}
+
+int VerifyJoinMode::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("VerifyJoinMode::HandleOKBtnClick");
+    DtmLib::ItemValueResult mode;
+    (void)ReadItem(Join::kJoinMode, mode);
+    const Join::JoinModeBranch branch = Join::BranchOnJoinMode(mode, Join::kShow771Status);
+    if (branch.failed) {
+        // After the abort page the method goes on as the first page's branch does.
+        AbortOnErrorWithNextPage(mode.GetStatus(),
+                                 AsInteger(mode.GetValueRef()) == 0 ? Join::kAttemptToJoin : Join::kShow769Status);
+    } else {
+        ActivatePage(branch.nextPage);
+    }
+    return 0;
+}

@@ -1,0 +1,209 @@
+// The device method page base: a failed write or read ends the method on the abort page with the
+// description of the status (warnings count as failures; a failed request or a missing result
+// too), the next-page variant, and OK on finish and abort pages.
+#include "device/methods/CWrenRev1DtmMethodPage.h"
+#include "device/methods/common/AbortOnError.h"
+#include "device/methods/tests/MethodFixture.h"
+
+#include "testsupport/LogCapture.h"
+
+#include <gmock/gmock.h>
+
+namespace wren::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+constexpr std::uint32_t kWarning = 0x04000010u;
+constexpr std::uint32_t kUnknown = 0x80000999u;
+constexpr std::uint32_t kNoResult = MethodBench::kNoWriteResult;
+
+class MethodPageBaseTest : public MethodFixture {
+protected:
+    void OpenLock(std::function<void(std::wstring&)> edit = {})
+    {
+        Reset();
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(kStatusBusy), L"The device is busy.");
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(kWarning), L"Set to nearest possible value");
+        Open(L"LockDevice", 139, std::move(edit));
+    }
+    CWrenRev1DtmMethodPage* Base() const { return dynamic_cast<CWrenRev1DtmMethodPage*>(Active()); }
+    std::wstring AbortText() const
+    {
+        auto* page = dynamic_cast<AbortMessagePage*>(Page(kAbortOnErrorPage));
+        return page != nullptr ? page->GetAbortText() : L"(no abort page)";
+    }
+};
+
+TEST_F(MethodPageBaseTest, WriteOfOneItemAbortsOnEveryFailure)
+{
+    const struct {
+        const char* name;
+        std::uint32_t status;
+        long request;
+        int result;
+        const wchar_t* text;
+    } cases[] = {
+        {"success", 0, 0, 1, L""},
+        {"a warning aborts", kWarning, 0, 0, L"Set to nearest possible value"},
+        {"busy", kStatusBusy, 0, 0, L"The device is busy."},
+        {"a status without description", kUnknown, 0, 0, L"Unknown Error"},
+        {"a failed request is no success", 0, -1, 0, L"Unknown Error"},
+        {"a missing result is no success", kNoResult, 0, 0, L"Unknown Error"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        OpenLock();
+        bench.ScriptWrite(L"tag", {row.status});
+        bench.writeRequestResult = row.request;
+        DtmLib::ItemResult result;
+        LogCapture log(log4cxx::Level::getError());
+        EXPECT_EQ(Base()->WriteItemAndReportError(L"tag", _variant_t(L"TT-1"), result), row.result);
+        if (row.result == 1) {
+            EXPECT_EQ(ActiveName(), L"DisplayLockDeviceCode");
+            continue;
+        }
+        EXPECT_EQ(ActiveName(), kAbortOnErrorPage);
+        EXPECT_EQ(AbortText(), row.text);
+        EXPECT_EQ(ControlName(kMethodMessageControl), row.text);
+        EXPECT_FALSE(result.GetStatus().IsSuccess());
+        EXPECT_THAT(log.Errors(), Contains(HasSubstr("CWrenRev1DtmMethodPage::WriteItemAndReportError falied")));
+    }
+}
+
+TEST_F(MethodPageBaseTest, WriteOfACollectionTakesTheFirstErrorElseTheLastStatus)
+{
+    const struct {
+        const char* name;
+        std::uint32_t first;
+        std::uint32_t second;
+        long request;
+        int result;
+        std::uint32_t status;
+    } cases[] = {
+        {"both succeed", 0, 0, 0, 1, 0},
+        {"a warning followed by a success", kWarning, 0, 0, 1, 0},
+        {"a last warning aborts", 0, kWarning, 0, 0, kWarning},
+        {"an error first", kUnknown, kWarning, 0, 0, kUnknown},
+        {"a failed request", 0, 0, -1, 0, 0x80000000u},
+        {"a result missing", 0, kNoResult, 0, 0, 0x80000000u},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        OpenLock();
+        bench.ScriptWrite(L"tag", {row.first});
+        bench.ScriptWrite(L"descriptor", {row.second});
+        bench.writeRequestResult = row.request;
+        DtmLib::ItemValueCollection values;
+        values.Add(DtmLib::ItemValue(L"tag", CComVariant(L"TT-1")));
+        values.Add(DtmLib::ItemValue(L"descriptor", CComVariant(L"PUMP")));
+        DtmLib::ItemResultCollection results;
+        DtmLib::StatusCode status;
+        EXPECT_EQ(Base()->WriteItemsAndReportError(values, results, status), row.result);
+        EXPECT_EQ(status.GetCode(), row.status);
+        EXPECT_EQ(ActiveName(), row.result == 1 ? L"DisplayLockDeviceCode" : kAbortOnErrorPage);
+    }
+}
+
+TEST_F(MethodPageBaseTest, ReadAbortsOnAFailedOrMissingAnswer)
+{
+    const struct {
+        const char* name;
+        std::vector<DtmLib::ItemValueResult> answer;
+        int result;
+    } cases[] = {
+        {"read", {MethodBench::Value(L"tag", CComVariant(L"TT-1"))}, 1},
+        {"warning", {DtmLib::ItemValueResult(L"tag", CComVariant(L"TT-1"), DtmLib::StatusCode(kWarning))}, 0},
+        {"busy", {MethodBench::Failure(L"tag", kStatusBusy)}, 0},
+        {"no answer", {}, 0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        OpenLock();
+        bench.ScriptRead(L"tag", row.answer);
+        DtmLib::ItemValueResult result;
+        EXPECT_EQ(Base()->ReadItemAndReportError(L"tag", result), row.result);
+        EXPECT_EQ(ActiveName(), row.result == 1 ? L"DisplayLockDeviceCode" : kAbortOnErrorPage);
+    }
+}
+
+// The abort page as a Next page (no finish flag) leading on to the given page.
+void AbortPageWithNext(std::wstring& text)
+{
+    const std::wstring from = L"<screenInfo name=\"AbortOnError\" order=\"8\" finishButton=\"1\"/>";
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::wstring::npos);
+    text.replace(at, from.size(), L"<screenInfo name=\"AbortOnError\" order=\"8\"/>");
+}
+
+TEST_F(MethodPageBaseTest, AbortWithANextPageLeadsThere)
+{
+    OpenLock(AbortPageWithNext);
+    Base()->AbortOnErrorWithNextPage(DtmLib::StatusCode(kStatusBusy), L"Unlock3");
+    ASSERT_EQ(ActiveName(), kAbortOnErrorPage);
+    EXPECT_EQ(ControlName(kMethodMessageControl), L"The device is busy.");
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), L"Unlock3");
+}
+
+TEST_F(MethodPageBaseTest, AbortWithoutTheAbortPageShowsNothing)
+{
+    OpenLock([](std::wstring& text) {
+        const std::wstring from = L"<screenInfo name=\"AbortOnError\" order=\"8\" finishButton=\"1\"/>";
+        text.erase(text.find(from), from.size());
+    });
+    bench.ScriptWrite(L"tag", {kUnknown});
+    DtmLib::ItemResult result;
+    EXPECT_EQ(Base()->WriteItemAndReportError(L"tag", _variant_t(L"TT-1"), result), 0);
+    EXPECT_EQ(ActiveName(), L"DisplayLockDeviceCode");
+    Base()->AbortOnErrorBroadCast(DtmLib::StatusCode(kUnknown));
+    EXPECT_EQ(ActiveName(), L"DisplayLockDeviceCode");
+}
+
+TEST_F(MethodPageBaseTest, OkOnAFinishPageEndsTheMethod)
+{
+    OpenLock();
+    wizard->SetActivePageByName(L"MethodCompletePage");
+    EXPECT_EQ(ButtonText(DtmLib::kMethodOkButton), L"Finish");
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(bench.closes, 1);
+}
+
+// Unlock1 as an abort page (its first OK runs the abort methods) leading to Unlock2.
+void Unlock1AsAbortPage(std::wstring& text)
+{
+    const std::wstring from = L"<screenInfo name=\"Unlock1\" order=\"2\" finishButton=\"1\"";
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::wstring::npos);
+    text.replace(at, from.size(),
+                 L"<screenInfo name=\"Unlock1\" order=\"2\" isAbortPage=\"true\" nextPage=\"Unlock2\"");
+}
+
+TEST_F(MethodPageBaseTest, FirstOkOnAnAbortPageRunsTheAbortMethodsTheSecondGoesOn)
+{
+    OpenLock(Unlock1AsAbortPage);
+    wizard->SetActivePageByName(L"Unlock1");
+    wizard->AddAbortMethod(L"Unlock4", true);
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), L"Unlock4");
+    wizard->SetActivePageByName(L"Unlock1");
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), L"Unlock2");
+}
+
+TEST_F(MethodPageBaseTest, InvalidDataWarningNamesTheItemsLabel)
+{
+    OpenLock();
+    Base()->ShowInvalidDataWarning(1027);
+    ASSERT_EQ(bench.messages.size(), 1u);
+    EXPECT_EQ(bench.messages[0].title, L"Warning");
+    EXPECT_EQ(bench.messages[0].kind, L"messageExclamation");
+    EXPECT_EQ(bench.messages[0].text, L"Please enter valid data for HART Lock");
+    // A control that is no data control: no label, the blank stays.
+    Base()->ShowInvalidDataWarning(4711);
+    EXPECT_EQ(bench.messages[1].text, L"Please enter valid data for ");
+}
+
+}  // namespace
+}  // namespace wren::test

@@ -1,0 +1,167 @@
+// The data history configuration (function 9000) and the trend refresh (function 188): the pages
+// by the control value, the write order, the device's refusals and the refresh mark.
+#include "device/methods/datahistory/ConfigureDataHistory.h"
+#include "device/methods/datahistory/ConfigureDataHistory2.h"
+#include "device/methods/tests/MethodFixture.h"
+
+#include "testsupport/HResultChecks.h"
+
+#include <gmock/gmock.h>
+
+namespace wren::test {
+namespace data_history_method {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr std::uint32_t kFailure = 0x80000999u;
+constexpr std::uint32_t kRc6 = 0x800000BDu;
+constexpr std::uint32_t kRc16 = 0x800000B7u;
+
+class DataHistoryMethodTest : public MethodFixture {
+protected:
+    void OpenConfiguration()
+    {
+        SetDeviceState(0, 0);
+        bench.ScriptRead(L"data_history_local", {MethodBench::Value(L"data_history_local", CComVariant(2))});
+        bench.ScriptRead(L"trend_sample_interval", {MethodBench::Value(L"trend_sample_interval", CComVariant(60))});
+        Open(L"ConfigureDataHistory", 9000);
+        ASSERT_EQ(ActiveName(), L"ConfigureDataHistory");
+    }
+    void SetUserValue(int id, const CComVariant& value)
+    {
+        CComPtr<IDTMDataControl> control = Active()->GetDtmDataControlFromID(id);
+        ASSERT_TRUE(control) << id;
+        CComVariant copy(value);
+        ASSERT_OK(control->SetUserValue(&copy));
+    }
+    // The first page's choice, then Next.
+    void Choose(int trendControl)
+    {
+        SetUserValue(ConfigureDataHistory::kTrendControlBox, CComVariant(trendControl));
+        Click(DtmLib::kMethodOkButton);
+    }
+    // The second page's entries, then Next.
+    void Configure(const wchar_t* interval)
+    {
+        SetUserValue(ConfigureDataHistory2::kDeviceVariableBox, CComVariant(2));
+        SetUserValue(ConfigureDataHistory2::kSampleIntervalBox, CComVariant(interval));
+        Click(DtmLib::kMethodOkButton);
+    }
+};
+
+TEST_F(DataHistoryMethodTest, OffEndsAtOnceOnTheSuccessPage)
+{
+    OpenConfiguration();
+    Choose(0);
+    EXPECT_THAT(bench.writes, ElementsAre(L"trend_control=0"));
+    EXPECT_EQ(ActiveName(), L"Configuredatahistorysucessful");
+}
+
+TEST_F(DataHistoryMethodTest, OnWritesControlVariableAndIntervalInOneRequestInOrder)
+{
+    OpenConfiguration();
+    Choose(1);
+    ASSERT_EQ(ActiveName(), L"ConfigureDataHistory2");
+    EXPECT_THAT(bench.writes, ElementsAre(L"trend_control=1"));
+    Configure(L"30");
+    EXPECT_THAT(bench.writes, ElementsAre(L"trend_control=1", L"trend_control=1", L"trend_device_variable_code=2",
+                                          L"trend_sample_interval=30"));
+    EXPECT_EQ(ActiveName(), L"Configuredatahistorysucessful");
+}
+
+TEST_F(DataHistoryMethodTest, BackReturnsToTheFirstPageWhoseNextWritesAgain)
+{
+    OpenConfiguration();
+    Choose(1);
+    ASSERT_EQ(ActiveName(), L"ConfigureDataHistory2");
+    EXPECT_TRUE(Enabled(DtmLib::kMethodBackButton));
+    Click(DtmLib::kMethodBackButton);
+    EXPECT_EQ(ActiveName(), L"ConfigureDataHistory");
+    Choose(0);
+    EXPECT_THAT(bench.writes, ElementsAre(L"trend_control=1", L"trend_control=0"));
+    EXPECT_EQ(ActiveName(), L"Configuredatahistorysucessful");
+}
+
+TEST_F(DataHistoryMethodTest, IntervalThatIsNoNumberIsRefusedAndNothingWritten)
+{
+    OpenConfiguration();
+    Choose(1);
+    Configure(L"abc");
+    EXPECT_EQ(ActiveName(), L"ConfigureDataHistory2");
+    ASSERT_EQ(bench.messages.size(), 1u);
+    EXPECT_EQ(bench.messages.front().title, L"Warning");
+    EXPECT_THAT(bench.writes, ElementsAre(L"trend_control=1")) << "only the first page's write";
+    EXPECT_TRUE(Enabled(DtmLib::kMethodBackButton));
+}
+
+// The device's refusals on either page: response codes 6 and 16 show the method's error page with
+// their message, leading to the cancel page; other failures (on the first page they used to go on
+// as after success) show the abort page with the description.
+TEST_F(DataHistoryMethodTest, RefusedWritesShowTheirPages)
+{
+    const struct {
+        const char* name;
+        bool secondPage;
+        std::uint32_t status;
+        const wchar_t* page;
+        const wchar_t* message;
+    } cases[] = {
+        {"first page, RC6", false, kRc6, L"AbortErrorCode16", L"warning_message_rc6_label"},
+        {"first page, RC16", false, kRc16, L"AbortErrorCode16", L"method_configure_data_history_1_help"},
+        {"first page, other failure", false, kFailure, L"AbortOnError", L"Unknown Error"},
+        {"first page, no result", false, MethodBench::kNoWriteResult, L"AbortOnError", L"Unknown Error"},
+        {"second page, RC6", true, kRc6, L"AbortErrorCode16", L"warning_message_rc6_label"},
+        {"second page, RC16", true, kRc16, L"AbortErrorCode16", L"method_configure_data_history_1_help"},
+        {"second page, other failure", true, kFailure, L"AbortOnError", L"Unknown Error"},
+        {"second page, no result", true, MethodBench::kNoWriteResult, L"AbortOnError", L"Unknown Error"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        // The second page's failure comes with its last item.
+        bench.ScriptWrite(row.secondPage ? L"trend_sample_interval" : L"trend_control", {row.status});
+        OpenConfiguration();
+        Choose(1);
+        if (row.secondPage) {
+            ASSERT_EQ(ActiveName(), L"ConfigureDataHistory2");
+            Configure(L"30");
+        }
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_EQ(ControlName(kMethodMessageControl), row.message);
+        Click(DtmLib::kMethodOkButton);
+        EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+    }
+}
+
+TEST_F(DataHistoryMethodTest, ProtectedOrLockedDeviceGetsItsMessagePage)
+{
+    const struct {
+        int writeProtect;
+        int lock;
+        const wchar_t* page;
+    } cases[] = {{1, 0, L"DtmMethodMessage"}, {0, 1, L"HartLockMessage"}, {1, 1, L"DtmMethodMessage"}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.page);
+        Reset();
+        SetDeviceState(row.writeProtect, row.lock);
+        Open(L"ConfigureDataHistory", 9000);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_FALSE(initResult);
+    }
+}
+
+// The refresh ended the process it ran in (the frame's, when the method ran inside it).
+TEST_F(DataHistoryMethodTest, TrendRefreshMarksTheRebuildAndClosesOnlyTheMethod)
+{
+    SetDeviceState(0, 0);
+    Open(L"RefreshTrend", 188);
+    EXPECT_THAT(bench.cacheWrites, Contains(L"refresh_trend=1"));
+    EXPECT_GE(bench.closes, 1);
+    // Still here: the test's process runs on.
+    SUCCEED();
+}
+
+}  // namespace data_history_method
+}  // namespace wren::test

@@ -1,0 +1,230 @@
+// Fast update, device locate and device lock: the page graph over the device's answers.
+#include "device/methods/locate/LocatePages.h"
+#include "device/methods/lock/DisplayLockDeviceCode.h"
+#include "device/methods/tests/MethodFixture.h"
+
+#include "testsupport/LogCapture.h"
+
+#include <gmock/gmock.h>
+
+namespace wren::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr UINT kLocateDelay = 2000;
+
+class LocateLockFastUpdateTest : public MethodFixture {
+protected:
+    ManualClockForTesting clock;
+};
+
+// ---- Fast update
+
+TEST_F(LocateLockFastUpdateTest, FastUpdateWritesTheIntervalThenShowsItsPages)
+{
+    Open(L"FastUpdate", 127);
+    EXPECT_THAT(bench.writes, ElementsAre(L"time_interval_setup=600"));
+    EXPECT_EQ(ActiveName(), L"FastUpdateStarted");
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), L"MethodCompletePage");
+}
+
+// The write failed and was only logged: the method went on as if the device updated quickly.
+TEST_F(LocateLockFastUpdateTest, FailedFastUpdateWriteShowsTheAbortPage)
+{
+    const struct {
+        const char* name;
+        std::uint32_t status;
+        long request;
+    } cases[] = {
+        {"error", 0x80000999u, 0},
+        {"warning", 0x04000010u, 0},
+        {"failed request", 0, -1},
+        {"no result", MethodBench::kNoWriteResult, 0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        bench.ScriptWrite(L"time_interval_setup", {row.status});
+        bench.writeRequestResult = row.request;
+        LogCapture log(log4cxx::Level::getError());
+        Open(L"FastUpdate", 127);
+        EXPECT_EQ(ActiveName(), L"AbortOnError");
+        EXPECT_EQ(ControlName(kMethodMessageControl), L"Unknown Error");
+        EXPECT_THAT(log.Errors(),
+                    Contains("EnterFastUpdateWizard::OnInitDialog Write is failed for time_interval_setup"));
+    }
+}
+
+// ---- Locate
+
+struct LocateStep {
+    const char* name;
+    std::vector<DtmLib::ItemValueResult> answers;  // of the timer's reads, in turn
+    int ticks;
+    const wchar_t* page;
+    bool abortMethodLeft;
+};
+
+TEST_F(LocateLockFastUpdateTest, LocatePollsUntilTheDeviceAnswers)
+{
+    const auto squawk = [](std::uint32_t status) {
+        return status == 0 ? MethodBench::Value(L"locate_device_local", CComVariant(0))
+                           : MethodBench::Failure(L"locate_device_local", status);
+    };
+    const LocateStep cases[] = {
+        {"found on the third tick",
+         {squawk(0), squawk(0), squawk(0), squawk(kStatusUnableToSquawk)},
+         3,
+         L"DeviceFound",
+         false},
+        {"access restricted on the first tick",
+         {squawk(0), squawk(kStatusAccessRestricted)},
+         1,
+         L"AccessRestricted",
+         true},
+        {"busy keeps polling", {squawk(0), squawk(0x800000BAu)}, 4, L"DeviceContinueDisplay", true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        bench.ScriptRead(L"lcd_operating_mode", {MethodBench::Value(L"lcd_operating_mode", CComVariant(2))});
+        bench.ScriptRead(L"locate_device_local", row.answers);
+        Open(L"LocateDevice", 520);
+        ASSERT_EQ(ActiveName(), L"DeviceDisplayEnabled");
+        Click(DtmLib::kMethodOkButton);
+        ASSERT_EQ(ActiveName(), L"DeviceContinueDisplay");
+        EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));
+        EXPECT_TRUE(Enabled(DtmLib::kMethodCancelButton));
+        EXPECT_EQ(bench.ReadCount(L"locate_device_local"), 1);
+        for (int tick = 0; tick < row.ticks; ++tick) AdvanceAndPump(clock, kLocateDelay);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_EQ(bench.ReadCount(L"locate_device_local"), 1 + row.ticks);
+        EXPECT_EQ(wizard->IsAbortMethodAdded(L"StopFindingDevice"), row.abortMethodLeft);
+    }
+}
+
+TEST_F(LocateLockFastUpdateTest, CancellingTheLocateStopsItAndCompletes)
+{
+    bench.ScriptRead(L"lcd_operating_mode", {MethodBench::Value(L"lcd_operating_mode", CComVariant(2))});
+    bench.ScriptRead(L"locate_device_local", {MethodBench::Value(L"locate_device_local", CComVariant(0))});
+    Open(L"LocateDevice", 520);
+    Click(DtmLib::kMethodOkButton);
+    Click(DtmLib::kMethodCancelButton);
+    ASSERT_EQ(ActiveName(), L"StopFindingDevice");
+    EXPECT_FALSE(Enabled(DtmLib::kMethodCancelButton));
+    // No more polling once the page is left.
+    const int reads = bench.ReadCount(L"locate_device_local");
+    AdvanceAndPump(clock, kLocateDelay * 2);
+    EXPECT_EQ(bench.ReadCount(L"locate_device_local"), reads);
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), L"MethodCompletePage");
+}
+
+TEST_F(LocateLockFastUpdateTest, CancelFromAccessRestrictedStillRunsTheAbortMethod)
+{
+    bench.ScriptRead(L"lcd_operating_mode", {MethodBench::Value(L"lcd_operating_mode", CComVariant(2))});
+    bench.ScriptRead(L"locate_device_local", {MethodBench::Value(L"locate_device_local", CComVariant(0)),
+                                              MethodBench::Failure(L"locate_device_local", kStatusAccessRestricted)});
+    Open(L"LocateDevice", 520);
+    Click(DtmLib::kMethodOkButton);
+    AdvanceAndPump(clock, kLocateDelay);
+    ASSERT_EQ(ActiveName(), L"AccessRestricted");
+    // A finish page with an abort method waiting is shown as a Next page.
+    EXPECT_EQ(ButtonText(DtmLib::kMethodOkButton), L"Next");
+    Click(DtmLib::kMethodCancelButton);
+    EXPECT_EQ(ActiveName(), L"StopFindingDevice");
+}
+
+// ---- Lock
+
+class LockPageTest : public MethodFixture {
+protected:
+    void OpenLock(int lockStatus)
+    {
+        Reset();
+        bench.ScriptRead(L"lock_device_status_code",
+                         {MethodBench::Value(L"lock_device_status_code", CComVariant(lockStatus))});
+        Open(L"LockDevice", 139);
+        ASSERT_EQ(ActiveName(), L"DisplayLockDeviceCode");
+    }
+    // The page's first values arrive.
+    void Respond()
+    {
+        DtmLib::ItemValueResultCollection results;
+        Active()->ProcessReadResponse(results);
+    }
+    int Shown() const
+    {
+        _variant_t value;
+        if (Active()->GetDtmControlValue(L"lock_device_code_local", value) == 0) return -1;
+        return CWrenRev1DtmMethodPage::AsInteger(value);
+    }
+    void Choose(int code)
+    {
+        CComVariant value(code);
+        const CComPtr<IDTMDataControl> combo = Active()->GetDtmDataControlFromID(1027);
+        ASSERT_TRUE(combo);
+        ASSERT_TRUE(SUCCEEDED(combo->SetUserValue(&value)));
+    }
+    ManualClockForTesting clock;
+};
+
+TEST_F(LockPageTest, ShowsTheStartStateOnceTheFirstValuesArrive)
+{
+    OpenLock(3);
+    EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));
+    EXPECT_FALSE(Enabled(DtmLib::kMethodCancelButton));
+    Respond();
+    EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
+    EXPECT_TRUE(Enabled(DtmLib::kMethodCancelButton));
+    EXPECT_EQ(Shown(), 1);
+}
+
+TEST_F(LockPageTest, NextWritesTheLockCodeAndFollowsTheAnswer)
+{
+    const struct {
+        const char* name;
+        int choice;
+        std::vector<std::uint32_t> writeAnswers;
+        const wchar_t* write;
+        const wchar_t* page;
+    } cases[] = {
+        {"lock", 1, {0}, L"lock_device_code=3", L"MethodCompletePage"},
+        {"any choice but 0 locks", 2, {0}, L"lock_device_code=3", L"MethodCompletePage"},
+        {"unlock", 0, {0}, L"lock_device_code=0", L"MethodCompletePage"},
+        {"cannot unlock", 0, {kStatusCannotLockDevice}, L"lock_device_code=0", L"Unlock3"},
+        {"cannot lock", 1, {kStatusCannotLockDevice}, L"lock_device_code=3", L"Unlock6"},
+        {"other failure", 1, {0x80000999u}, L"lock_device_code=3", L"AbortOnError"},
+        {"warning", 1, {0x04000010u}, L"lock_device_code=3", L"AbortOnError"},
+        {"busy, then locked", 1, {0x800000BAu, 0}, L"lock_device_code=3", L"MethodCompletePage"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        OpenLock(0);
+        Respond();
+        Choose(row.choice);
+        bench.ScriptWrite(L"lock_device_code", row.writeAnswers);
+        Click(DtmLib::kMethodOkButton);
+        AdvanceAndPump(clock, MethodRetry::kStandardPauseMs);
+        EXPECT_EQ(bench.writes.front(), row.write);
+        EXPECT_EQ(bench.writes.size(), row.writeAnswers.size());
+        EXPECT_EQ(ActiveName(), row.page);
+    }
+}
+
+TEST_F(LockPageTest, FailedReadOfTheLockStateAfterTheWriteAborts)
+{
+    OpenLock(0);
+    Respond();
+    Choose(1);
+    bench.ScriptRead(L"lock_device_status_code", {MethodBench::Failure(L"lock_device_status_code")});
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), L"AbortOnError");
+}
+
+}  // namespace
+}  // namespace wren::test

@@ -1,0 +1,147 @@
+// The retry helper on the manual clock: busy and delayed answers are repeated on window timers
+// after the pause, up to each rule's bound; every other answer, repeated or not, reaches the
+// page's answer handler; nothing waits in a loop.
+#include "device/methods/MethodRetry.h"
+
+#include "platform/tests/UiTestSupport.h"
+#include "platform/threading/Clock.h"
+#include "platform/windows/MessageWait.h"
+#include "testsupport/MethodBench.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace wren::test {
+namespace {
+
+constexpr std::uint32_t kBusy = 0x800000BAu;
+constexpr std::uint32_t kDelayed = 0x800000BDu;
+constexpr std::uint32_t kOther = 0x80000999u;
+constexpr UINT kPause = 100;
+
+class MethodRetryTest : public ::testing::Test {
+protected:
+    MethodRetryTest()
+    {
+        window = windowClass.Create(nullptr, WS_OVERLAPPEDWINDOW, RECT{0, 0, 100, 100});
+        windowClass.SetHandler([this](HWND, UINT message, WPARAM id, LPARAM, LRESULT*) {
+            return message == WM_TIMER && retry.OnTimer(static_cast<UINT_PTR>(id));
+        });
+    }
+    ~MethodRetryTest() override
+    {
+        retry.Stop();
+        DestroyWindow(window);
+        PumpPendingMessages();
+    }
+
+    void Start(std::deque<std::uint32_t> script, HWND target)
+    {
+        answers = std::move(script);
+        retry.Start(
+            target,
+            [this] {
+                ++requests;
+                const std::uint32_t status = answers.size() > 1 ? answers.front() : answers.back();
+                if (answers.size() > 1) answers.pop_front();
+                return DtmLib::StatusCode(status);
+            },
+            [this](DtmLib::StatusCode status) { answered = status.GetCode(); },
+            [this](DtmLib::StatusCode status) { gaveUp = status.GetCode(); });
+    }
+
+    ManualClockForTesting clock;
+    UiWindowClass windowClass{L"WrenMethodRetryTest"};
+    HWND window = nullptr;
+    MethodRetry retry{{{kBusy, 3}, {kDelayed, 2}}, kPause};
+    std::deque<std::uint32_t> answers;
+    int requests = 0;
+    std::optional<std::uint32_t> answered;
+    std::optional<std::uint32_t> gaveUp;
+};
+
+TEST_F(MethodRetryTest, AnswersAfterRepetitionsOrGivesUpAtTheBound)
+{
+    const struct {
+        const char* name;
+        std::deque<std::uint32_t> script;
+        int requests;
+        std::optional<std::uint32_t> answered;
+        std::optional<std::uint32_t> gaveUp;
+    } cases[] = {
+        {"a first success", {0}, 1, 0u, {}},
+        {"a first failure is the page's", {kOther}, 1, kOther, {}},
+        {"busy twice, then success", {kBusy, kBusy, 0}, 3, 0u, {}},
+        {"a repeated answer is judged like a first one", {kBusy, kOther}, 2, kOther, {}},
+        {"busy beyond the bound", {kBusy}, 4, {}, kBusy},
+        {"delayed beyond its own bound", {kDelayed}, 3, {}, kDelayed},
+        {"each status counts apart", {kBusy, kDelayed, kBusy, kDelayed, kBusy, 0}, 6, 0u, {}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        requests = 0;
+        answered.reset();
+        gaveUp.reset();
+        Start(row.script, window);
+        // The first request ran at once; nothing waited.
+        EXPECT_EQ(requests, 1);
+        AdvanceAndPump(clock, kPause * 10);
+        EXPECT_EQ(requests, row.requests);
+        EXPECT_EQ(answered, row.answered);
+        EXPECT_EQ(gaveUp, row.gaveUp);
+        EXPECT_FALSE(retry.IsWaiting());
+    }
+}
+
+TEST_F(MethodRetryTest, RepeatsOnlyAfterThePause)
+{
+    Start({kBusy, 0}, window);
+    EXPECT_TRUE(retry.IsWaiting());
+    AdvanceAndPump(clock, kPause - 10);
+    EXPECT_EQ(requests, 1);
+    AdvanceAndPump(clock, 10);
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(answered, 0u);
+    EXPECT_EQ(retry.Repetitions(), 1);
+}
+
+TEST_F(MethodRetryTest, StopEndsThePendingRepetition)
+{
+    Start({kBusy, 0}, window);
+    retry.Stop();
+    AdvanceAndPump(clock, kPause * 3);
+    EXPECT_EQ(requests, 1);
+    EXPECT_FALSE(answered.has_value());
+    EXPECT_FALSE(gaveUp.has_value());
+}
+
+TEST_F(MethodRetryTest, WithoutAWindowABusyAnswerGivesUpAtOnce)
+{
+    Start({kBusy, 0}, nullptr);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(gaveUp, kBusy);
+}
+
+TEST_F(MethodRetryTest, AnswerHandlerMayStartTheNextStep)
+{
+    int steps = 0;
+    int calls = 0;
+    std::function<void()> step = [&] {
+        retry.Start(
+            window, [&] { return DtmLib::StatusCode(calls++ == 0 ? kBusy : 0u); },
+            [&](DtmLib::StatusCode) {
+                if (++steps < 3) step();
+            },
+            [](DtmLib::StatusCode) {});
+    };
+    step();
+    AdvanceAndPump(clock, kPause * 5);
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(calls, 4);
+}
+
+}  // namespace
+}  // namespace wren::test

@@ -1,0 +1,72 @@
+// The device locate (520) and the device lock (139) opened with "wren-frame open" against the
+// simulated device and the device's own data folder, the frame run as its own program with a
+// registry of the test's own: the pages the scripts walk through, what the device holds
+// afterwards, and each page as drawn.
+
+#include "platform/gdi/Surface.h"
+#include "platform/tests/GoldenImage.h"
+#include "testsupport/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class MethodRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(Frame("register"), 0) << output; }
+
+    // Runs wren-frame with the arguments in the test's folder (where the script's images go); its
+    // exit code, its output in `output`.
+    int Frame(const std::string& arguments)
+    {
+        const std::filesystem::path log = folder.Path() / "frame.log";
+        const std::string command = "cd '" + folder.Path().string() + "' && WREN_REGISTRY='" +
+                                    (folder.Path() / "registry").string() + "' '" WREN_FRAME "' " + arguments +
+                                    " > '" + log.string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream file(log);
+        std::stringstream text;
+        text << file.rdbuf();
+        output = text.str();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    int Open(const char* function, const char* script)
+    {
+        return Frame(std::string("open ") + function + " --input '" WREN_METHOD_SCRIPT_DIR "/" + script + "'");
+    }
+    bool Has(const std::string& text) const { return output.find(text) != std::string::npos; }
+    void ExpectImages(const std::vector<const char*>& names)
+    {
+        for (const char* name : names) {
+            SCOPED_TRACE(name);
+            const auto image = wren::gdi::Surface::ReadPng((folder.Path() / (std::string(name) + ".png")).string());
+            ASSERT_NE(image, nullptr);
+            EXPECT_TRUE(wren::test::MatchesGolden(*image, name, 8, 40));
+        }
+    }
+
+    wren::test::TempFolder folder;
+    std::string output;
+};
+
+TEST_F(MethodRunTest, LocateShowsItsFirstPageAndEndsOnFinish)
+{
+    ASSERT_EQ(Open("520", "locate.script"), 0) << output;
+    ExpectImages({"locate-first-page"});
+}
+
+TEST_F(MethodRunTest, LockLocksTheDeviceAndCompletes)
+{
+    ASSERT_EQ(Open("139", "lock.script"), 0) << output;
+    ExpectImages({"lock-choice"});
+}
+
+}  // namespace
