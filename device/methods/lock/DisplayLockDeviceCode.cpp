@@ -35,6 +35,12 @@ void DisplayLockDeviceCode::ProcessReadResponse(DtmLib::ItemValueResultCollectio
     DtmLib::DtmUIBase::ProcessReadResponse(results);
 }
 
+void DisplayLockDeviceCode::OnBtnOk()
+{
+    (void)ClearHot(kLockChoiceControl);
+    DtmLib::DtmMethodPage::OnBtnOk();
+}
+
 int DisplayLockDeviceCode::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("DisplayLockDeviceCode::HandleOKBtnClick");

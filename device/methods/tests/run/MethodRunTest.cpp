@@ -29,8 +29,8 @@ protected:
     {
         const std::filesystem::path log = folder.Path() / "frame.log";
         const std::string command = "cd '" + folder.Path().string() + "' && WREN_REGISTRY='" +
-                                    (folder.Path() / "registry").string() + "' '" WREN_FRAME "' " + arguments +
-                                    " > '" + log.string() + "' 2>&1";
+                                    (folder.Path() / "registry").string() + "' '" WREN_FRAME "' " + arguments + " > '" +
+                                    log.string() + "' 2>&1";
         const int status = std::system(command.c_str());
         std::ifstream file(log);
         std::stringstream text;
