@@ -356,7 +356,8 @@ bool IsDtmLocalCommandType(const std::wstring& type)
     static const std::set<std::wstring> local = {
         L"StaticValueReadCommand",           L"StaticValueWriteCommand",           L"DeviceStatusReadCommand",
         L"UpdateRateMethodLocalReadCommand", L"UpdateRateMethodLocalWriteCommand", L"UpdateRatLocalReadCommand",
-        L"UpdateRateLocalWriteCommand",      L"UpdateRateLocalTimeReadCommand",    L"UpdateRateLocalTimeWriteCommand"};
+        L"UpdateRateLocalWriteCommand",      L"UpdateRateLocalTimeReadCommand",    L"UpdateRateLocalTimeWriteCommand",
+        L"LockDeviceCodeLocalReadCommand",   L"LockDeviceCodeLocalWriteCommand"};
     return local.count(type) != 0;
 }
 

@@ -1,6 +1,8 @@
 #include "device/model/WrenRev1DataSource.h"
 
 #include "device/model/ItemValues.h"
+#include "device/model/LockDeviceCodeLocalReadCommand.h"
+#include "device/model/LockDeviceCodeLocalWriteCommand.h"
 #include "device/model/UpdateRatLocalReadCommand.h"
 #include "device/model/UpdateRateLocalTimeReadCommand.h"
 #include "device/model/UpdateRateLocalTimeWriteCommand.h"
@@ -70,6 +72,8 @@ void CWrenRev1DataSource::RegisterCommandClasses()
     RegisterCommandClass(L"UpdateRateLocalWriteCommand", RUNTIME_CLASS(UpdateRateLocalWriteCommand));
     RegisterCommandClass(L"UpdateRateLocalTimeReadCommand", RUNTIME_CLASS(UpdateRateLocalTimeReadCommand));
     RegisterCommandClass(L"UpdateRateLocalTimeWriteCommand", RUNTIME_CLASS(UpdateRateLocalTimeWriteCommand));
+    RegisterCommandClass(L"LockDeviceCodeLocalReadCommand", RUNTIME_CLASS(LockDeviceCodeLocalReadCommand));
+    RegisterCommandClass(L"LockDeviceCodeLocalWriteCommand", RUNTIME_CLASS(LockDeviceCodeLocalWriteCommand));
 }
 
 std::int32_t CWrenRev1DataSource::CounterReference(const std::wstring& group) const

@@ -26,13 +26,21 @@ BOOL DisplayLockDeviceCode::OnSetActive()
 
 void DisplayLockDeviceCode::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
 {
+    // The read handling first: the choice is the DTM's own item, whose read would replace the
+    // state computed when the method started.
+    DtmLib::DtmUIBase::ProcessReadResponse(results);
     if (_ValueShown == 0) {
         (void)SetDtmControlValue(kChoiceItem, IntValue(AsInteger(GetMethodValue(kChoiceItem).GetValueRef())));
         _ValueShown = 1;
     }
     SetButtonEnabled(DtmLib::kMethodCancelButton, true);
     SetButtonEnabled(DtmLib::kMethodOkButton, true);
-    DtmLib::DtmUIBase::ProcessReadResponse(results);
+}
+
+void DisplayLockDeviceCode::OnBtnOk()
+{
+    (void)ClearHot(kLockChoiceControl);
+    DtmLib::DtmMethodPage::OnBtnOk();
 }
 
 int DisplayLockDeviceCode::HandleOKBtnClick()

@@ -11,12 +11,15 @@
 #include "device/methods/CWrenRev1DtmMethodPage.h"
 
 inline constexpr std::uint32_t kStatusCannotLockDevice = 0x80000108u;
+inline constexpr int kLockChoiceControl = 1027;
 
 class DisplayLockDeviceCode : public CWrenRev1DtmMethodPage {
     DECLARE_DYNCREATE(DisplayLockDeviceCode)
 
 public:
     BOOL OnSetActive() override;
+    // The choice is written as the lock command, never as itself: its user-changed mark goes first.
+    void OnBtnOk() override;
     int HandleOKBtnClick() override;
     void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
 

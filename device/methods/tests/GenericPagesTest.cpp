@@ -110,16 +110,22 @@ TEST_F(GenericPagesTest, DeadbandWriteGoesToTheNextPageOrAborts)
 TEST_F(GenericPagesTest, LettersWarnRestoreThePreviousValueAndStay)
 {
     OpenEntry(L"alert_7_deadband");
-    Enter(L"abc");
+    const CComPtr<IDTMDataControl> entry = Active()->GetDtmDataControlFromID(kTextBoxEntry);
+    ASSERT_TRUE(entry);
+    CComVariant typed(L"abc");
+    ASSERT_TRUE(SUCCEEDED(entry->SetUserValue(&typed)));
+    // The value shown before the edit.
+    ASSERT_TRUE(SUCCEEDED(entry->put_PreviousValue(CComVariant(L"1.5"))));
+    Click(DtmLib::kMethodOkButton);
     EXPECT_EQ(ActiveName(), L"EnterValue");
     ASSERT_EQ(bench.messages.size(), 1u);
     EXPECT_EQ(bench.messages[0].text, L"Please enter valid data for Lock Code");
     EXPECT_THAT(bench.writes, IsEmpty());
     EXPECT_EQ(wizard->GetMethodValue(L"alert_7_deadband").GetValue().vt, VT_EMPTY);
-    const CComPtr<IDTMDataControl> entry = Active()->GetDtmDataControlFromID(kTextBoxEntry);
     CComVariant shown;
     ASSERT_TRUE(SUCCEEDED(entry->get_Value(&shown)));
-    EXPECT_NE(shown.vt == VT_BSTR ? std::wstring(shown.bstrVal) : L"", L"abc");
+    ASSERT_TRUE(SUCCEEDED(shown.ChangeType(VT_BSTR)));
+    EXPECT_EQ(std::wstring(shown.bstrVal), L"1.5");
     VARIANT_BOOL hot = VARIANT_TRUE;
     entry->get_Hot(&hot);
     EXPECT_EQ(hot, VARIANT_FALSE);

@@ -143,12 +143,19 @@ TEST_F(LocateLockFastUpdateTest, CancelFromAccessRestrictedStillRunsTheAbortMeth
 
 class LockPageTest : public MethodFixture {
 protected:
-    void OpenLock(int lockStatus)
+    void OpenLock(int lockStatus, bool thirdChoice = false)
     {
         Reset();
         bench.ScriptRead(L"lock_device_status_code",
                          {MethodBench::Value(L"lock_device_status_code", CComVariant(lockStatus))});
-        Open(L"LockDevice", 139);
+        // A third choice, code 2, beside unlock (0) and lock (1).
+        Open(L"LockDevice", 139, [thirdChoice](std::wstring& text) {
+            if (!thirdChoice) return;
+            const std::wstring entry = L"<enum name=\"lock_device_label\" code=\"1\" label=\"lock_device_label\"/>";
+            const std::size_t at = text.find(entry);
+            ASSERT_NE(at, std::wstring::npos);
+            text.insert(at + entry.size(), L"<enum name=\"other\" code=\"2\" label=\"lock_device_label\"/>");
+        });
         ASSERT_EQ(ActiveName(), L"DisplayLockDeviceCode");
     }
     // The page's first values arrive.
@@ -204,7 +211,7 @@ TEST_F(LockPageTest, NextWritesTheLockCodeAndFollowsTheAnswer)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        OpenLock(0);
+        OpenLock(0, true);
         Respond();
         Choose(row.choice);
         bench.ScriptWrite(L"lock_device_code", row.writeAnswers);

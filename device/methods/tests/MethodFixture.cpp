@@ -132,6 +132,7 @@ void MethodFixture::Reset()
     delete wizard;
     wizard = nullptr;
     PumpPendingMessages();
+    helper = std::make_unique<DtmLib::DtmConfigurationHelper>();
     dtm = FakeGenericDtm::Create();
     bench = MethodBench();
     gui.featureLists.clear();
@@ -161,13 +162,14 @@ void MethodFixture::Open(const std::wstring& useCase, int functionId, std::funct
     }
     dtm->SetTextAnswer(L"IGenericDtm::GetAppPath", WREN_METHOD_PROVIDER_DIR);
 
+    ASSERT_OK(dtm->LoadConfiguration(text));
     auto root = std::make_unique<DtmLib::DtmConfiguration>();
     root->RegisterElementClasses();
     ASSERT_OK(root->LoadConfiguration(path));
-    helper.SetGenericDtm(dtm);
-    helper.SetConfiguration(root.release());
+    helper->SetGenericDtm(dtm);
+    helper->SetConfiguration(root.release());
 
-    DtmLib::UseCaseDefinition* definition = helper.GetUseCaseDefinition(useCase);
+    DtmLib::UseCaseDefinition* definition = helper->GetUseCaseDefinition(useCase);
     ASSERT_NE(definition, nullptr);
     using Provider = const DtmLib::RuntimeClassRecord* (*)(std::wstring);
     const auto factory = reinterpret_cast<Provider>(GetProcAddress(provider, "GetDtmRuntimeClass"));
@@ -178,7 +180,7 @@ void MethodFixture::Open(const std::wstring& useCase, int functionId, std::funct
     ASSERT_NE(wizard, nullptr);
     wizard->useCase = definition;
     wizard->SetGenericDtm(CComPtr<IGenericDtm>(dtm.p));
-    wizard->configurationHelper = &helper;
+    wizard->configurationHelper = helper.get();
     wizard->pageGui = &bench;
     wizard->readWrite = &gui;
     wizard->functionId = functionId;

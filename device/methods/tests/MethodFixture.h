@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,8 @@ protected:
     void SetDeviceState(int writeProtect, int lockStatus);
 
     CComPtr<FakeGenericDtm> dtm;
-    DtmLib::DtmConfigurationHelper helper;
+    // Made anew by Reset: it keeps the definitions it has looked up.
+    std::unique_ptr<DtmLib::DtmConfigurationHelper> helper = std::make_unique<DtmLib::DtmConfigurationHelper>();
     MethodBench bench;
     BenchGui gui{bench};
     UiWindowClass windowClass{L"WrenDeviceMethodTest"};

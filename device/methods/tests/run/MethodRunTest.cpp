@@ -29,8 +29,8 @@ protected:
     {
         const std::filesystem::path log = folder.Path() / "frame.log";
         const std::string command = "cd '" + folder.Path().string() + "' && WREN_REGISTRY='" +
-                                    (folder.Path() / "registry").string() + "' '" WREN_FRAME "' " + arguments +
-                                    " > '" + log.string() + "' 2>&1";
+                                    (folder.Path() / "registry").string() + "' '" WREN_FRAME "' " + arguments + " > '" +
+                                    log.string() + "' 2>&1";
         const int status = std::system(command.c_str());
         std::ifstream file(log);
         std::stringstream text;
@@ -60,13 +60,21 @@ protected:
 TEST_F(MethodRunTest, LocateShowsItsFirstPageAndEndsOnFinish)
 {
     ASSERT_EQ(Open("520", "locate.script"), 0) << output;
+    // The simulated device's display mode is no item yet: the read fails and the method says
+    // the display is off.
+    EXPECT_TRUE(Has("page: Find Device\n")) << output;
+    EXPECT_TRUE(Has("; it closed")) << output;
     ExpectImages({"locate-first-page"});
 }
 
 TEST_F(MethodRunTest, LockLocksTheDeviceAndCompletes)
 {
     ASSERT_EQ(Open("139", "lock.script"), 0) << output;
-    ExpectImages({"lock-choice"});
+    EXPECT_TRUE(Has("page: Lock/Unlock Device\n")) << output;
+    EXPECT_TRUE(Has("page: Method Complete\n")) << output;
+    EXPECT_TRUE(Has("device lock_device_status_code = 3\n")) << output;
+    EXPECT_TRUE(Has("; it closed")) << output;
+    ExpectImages({"lock-choice", "lock-chosen", "lock-complete"});
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+#include "device/model/LockDeviceCodeLocalReadCommand.h"
+
+IMPLEMENT_DYNCREATE(LockDeviceCodeLocalReadCommand, LocalValueReadCommand)

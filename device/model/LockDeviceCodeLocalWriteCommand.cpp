@@ -1,0 +1,3 @@
+#include "device/model/LockDeviceCodeLocalWriteCommand.h"
+
+IMPLEMENT_DYNCREATE(LockDeviceCodeLocalWriteCommand, LocalValueWriteCommand)
