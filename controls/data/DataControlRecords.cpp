@@ -78,6 +78,7 @@ HRESULT ReadDeviceDataItem(IXMLDOMNode* node, DeviceDataItem* record)
         {L"source", &DeviceDataItem::Source},
         {L"description", &DeviceDataItem::Description},
         {L"help", &DeviceDataItem::Help},
+        {L"secret", &DeviceDataItem::Secret},
     };
     for (const auto& [attribute, field] : fields) {
         std::wstring text;
