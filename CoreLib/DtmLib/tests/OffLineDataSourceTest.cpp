@@ -537,7 +537,7 @@ TEST_F(OffLineDataSourceTest, WorkerWritesWhileTheUserInterfaceSavesAndLists)
 
 TEST_F(OffLineDataSourceTest, SecretItemIsKeptForTheSessionButNeverInThePersistedText)
 {
-    EXPECT_EQ(WriteOne(L"join_key", CComVariant(0x5EC2E7L)).GetStatus(), kStatusSuccess);
+    EXPECT_EQ(WriteOne(L"join_key", CComVariant(0x5EC2E7)).GetStatus(), kStatusSuccess);
     EXPECT_EQ(Stored(L"join_key"), L"6210279");
     const std::wstring saved = source.GetXML();
     EXPECT_EQ(saved.find(L"join_key"), std::wstring::npos) << wren::test::ToUtf8(saved);

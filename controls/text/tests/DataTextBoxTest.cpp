@@ -539,9 +539,6 @@ TEST_F(TextBoxFixture, MultiLineFocusChangesLeaveOneTooltip)
     DestroyWindow(other);
 }
 
-}  // namespace
-}  // namespace wren::test
-
 // A secret item (a join key) is shown masked, and its text never reaches the clipboard; an item
 // without the flag shows its text.
 TEST_F(TextBoxFixture, SecretItemIsMaskedAndNotCopied)
@@ -565,3 +562,6 @@ TEST_F(TextBoxFixture, SecretItemIsMaskedAndNotCopied)
     ASSERT_OK(dataControl->putref_DataItemDef(Node(L"<dataItem name='tag' type='PackedAscii'/>")));
     EXPECT_EQ(SendMessageW(Inner()->hWnd(), EM_GETPASSWORDCHAR, 0, 0), 0);
 }
+
+}  // namespace
+}  // namespace wren::test
