@@ -8,6 +8,7 @@
 
 #include "platform/loader/Loader.h"
 #include "platform/registry/Registry.h"
+#include "platform/runtime/MissingNames.h"
 #include "platform/text/Utf8.h"
 
 #include <cerrno>
@@ -40,7 +41,11 @@ constexpr const char* kUsage =
     "LogDirectory, LogLife, EnableFunctionLog, IgnoreDeviceValidity, SimulateIOInProgress; the DTM\n"
     "reads them as text, so set them without --dword (set HKLM\\SOFTWARE\\Pellimore\\DTMWrenRev1 EnableLog 1).\n"
     "The registry file is $WREN_REGISTRY (default ~/.config/wren/registry).\n"
-    "Registering also names the channel components this frame serves to the DTM.\n";
+    "Registering also names the channel components this frame serves to the DTM.\n"
+    "With WREN_STRICT=1 in the environment, every name the DTM looked up and did not find (data\n"
+    "items, enumerations, features, modules, screens, use cases, texts, images, method pages,\n"
+    "functions, screen classes) is printed at the end as \"missing <kind>: <name>\", and a command\n"
+    "that found any exits with 3 unless it failed otherwise.\n";
 
 std::string RegistryErrorText(LONG code)
 {
@@ -362,9 +367,7 @@ int Set(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
     return kExitOk;
 }
 
-}  // namespace
-
-int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
+int RunOneCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
 {
     if (args.empty()) {
         std::fputs(kUsage, err);
@@ -388,6 +391,20 @@ int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     }
     std::fprintf(err, "wren-frame: unknown command %s\n%s", command.c_str(), kUsage);
     return kExitUsage;
+}
+
+}  // namespace
+
+int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
+{
+    if (!StrictModeRequested()) return RunOneCommand(args, out, err);
+    ClearMissingNames();
+    const int exitCode = RunOneCommand(args, out, err);
+    const std::vector<MissingName> missing = RecordedMissingNames();
+    for (const MissingName& name : missing) {
+        std::fprintf(err, "missing %s: %s\n", Narrow(name.kind).c_str(), Narrow(name.name).c_str());
+    }
+    return missing.empty() || exitCode != kExitOk ? exitCode : kExitMissingNames;
 }
 
 }  // namespace wren::frame

@@ -10,8 +10,9 @@ namespace wren::frame {
 
 // Exit codes.
 constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;  // the command ran and failed
-constexpr int kExitUsage = 2;   // the command line is wrong
+constexpr int kExitFailed = 1;        // the command ran and failed
+constexpr int kExitUsage = 2;         // the command line is wrong
+constexpr int kExitMissingNames = 3;  // strict mode (WREN_STRICT=1): the DTM looked up names that do not exist
 
 // Runs the command in args (the program's arguments without the program name); output goes to
 // out, errors to err. Returns the exit code.

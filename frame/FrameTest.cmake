@@ -44,6 +44,12 @@ run(1 "DTM: Received a Timeout Error" read tag --time-out all --quiet)
 run(0 "DtmFunctions" functions --quiet)
 run(0 "^1 tag \\(packedAscii\\)" items --quiet)
 run(0 "^pv_damping = 3.50\n$" write --single-device pv_damping=3.5 --quiet)
+# The join keys are secret: the trace shows their bytes masked, never the key.
+execute_process(COMMAND ${FRAME} write join_key_1=305419896 join_key_2=1 join_key_3=2 join_key_4=3 --trace --quiet
+  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT code EQUAL 0 OR NOT err MATCHES "byteArray=\"0300\\*\\*\\*\\*\\*\\*\\*\\*" OR err MATCHES "12345678")
+  message(FATAL_ERROR "the trace of a join key write shows the key or no masked bytes (exit ${code}):\n${out}${err}")
+endif()
 run(2 "unknown option --frobnicate" read tag --frobnicate)
 run(2 "--busy takes a number of requests or all" read tag --busy 0)
 run(2 "read needs the names of items" read)

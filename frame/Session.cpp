@@ -1,5 +1,6 @@
 #include "frame/Session.h"
 #include "frame/FrameText.h"
+#include "frame/SecretTrace.h"
 #include "frame/host/MethodHost.h"
 
 #include "DtmLib/data/ValueFormat.h"
@@ -343,8 +344,10 @@ bool Session::Start()
     }
     if (m_options.traceChannel) {
         std::FILE* trace = m_console.err;
-        m_channel->SetObserver([trace](HartChannel::RequestKind, bool answer, const std::wstring& document) {
-            std::fprintf(trace, "channel %s %s\n", answer ? "<-" : "->", Narrow(document).c_str());
+        auto mask = std::make_shared<SecretTraceMask>();
+        if (!mask->Load(data)) return Fail("cannot read the secret items of " + Narrow(data) + " for the trace");
+        m_channel->SetObserver([trace, mask](HartChannel::RequestKind, bool answer, const std::wstring& document) {
+            std::fprintf(trace, "channel %s %s\n", answer ? "<-" : "->", Narrow(mask->Mask(document)).c_str());
         });
     }
 

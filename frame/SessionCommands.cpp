@@ -40,7 +40,7 @@ const char* const kSessionUsage =
     "  --user-level LEVEL     the frame user's level (default Maintenance)\n"
     "  --tag TAG              the DTM's system tag (default wren-1)\n"
     "  --quiet                no step, progress and event lines\n"
-    "  --trace                show every document on the HART channel\n"
+    "  --trace                show every document on the HART channel (secret items as **)\n"
     "The simulated device:\n"
     "  --device ITEM=VALUE    set a device item before connecting (e.g. --device tag=TT-101)\n"
     "  --busy N               answer the next N requests busy (N a number or all)\n"

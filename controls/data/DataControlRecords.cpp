@@ -63,6 +63,8 @@ HRESULT ReadDeviceDataItem(IXMLDOMNode* node, DeviceDataItem* record)
     bool named = false;
     HRESULT hr = IsElementNamed(node, L"dataItem", &named);
     if (FAILED(hr) || !named) return hr;
+    // The secret flag belongs to this definition alone: a control bound anew to an open item shows it.
+    record->Secret.clear();
     CComPtr<IXMLDOMNamedNodeMap> attributes;
     if (FAILED(node->get_attributes(&attributes)) || !attributes) return S_OK;
     long count = 0;
@@ -78,6 +80,7 @@ HRESULT ReadDeviceDataItem(IXMLDOMNode* node, DeviceDataItem* record)
         {L"source", &DeviceDataItem::Source},
         {L"description", &DeviceDataItem::Description},
         {L"help", &DeviceDataItem::Help},
+        {L"secret", &DeviceDataItem::Secret},
     };
     for (const auto& [attribute, field] : fields) {
         std::wstring text;

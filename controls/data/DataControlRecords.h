@@ -29,9 +29,13 @@
 namespace wren::controls {
 
 struct DeviceDataItem {
-    std::wstring name, Type, FormatString, Access, DefaultValue, Label, Unit, Source, Description, Help;
+    std::wstring name, Type, FormatString, Access, DefaultValue, Label, Unit, Source, Description, Help, Secret;
     CComPtr<IXMLDOMNode> ValidatorNode;
 };
+
+// A secret item (secret="true": a join key) is shown masked with this character.
+inline constexpr wchar_t kSecretMask = L'*';
+inline bool IsSecretItem(const DeviceDataItem& item) { return item.Secret == L"true" || item.Secret == L"1"; }
 
 struct EnumData {
     std::wstring name, code, Label, Local, FunctionId, Image;

@@ -18,6 +18,7 @@
 #include "controls/labels/DataDisplayControl.h"
 #include "platform/gdi/Picture.h"
 #include "platform/gendtm/ControlInterfaces.h"
+#include "platform/runtime/MissingNames.h"
 #include "platform/usercontrol/ErrObject.h"
 #include "platform/usercontrol/RuntimeFunctions.h"
 #include "platform/usercontrol/UserControl.h"
@@ -181,7 +182,10 @@ protected:
         if (clearFirst) ImgIcon->putref_Picture(nullptr);
         CComPtr<IPictureDisp> picture;
         hr = OleLoadPicturePath(path.c_str(), nullptr, 0, 0, IID_IPictureDisp, reinterpret_cast<void**>(&picture));
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr)) {
+            wren::RecordMissingName(L"image", file);
+            return hr;
+        }
         ImgIcon->putref_Picture(picture);
         return S_OK;
     }

@@ -3,6 +3,7 @@
 #include "controls/Log.h"
 #include "controls/labels/ControlFrame.h"
 #include "controls/labels/DataRecords.h"
+#include "platform/runtime/MissingNames.h"
 #include "platform/shortcutbar/ShortcutBar.h"
 #include "platform/treeview/TreeView.h"
 #include "platform/usercontrol/ErrObject.h"
@@ -251,6 +252,7 @@ HRESULT DtmNavigation::BuildMenuSteps(IXMLDOMNode* group, SHORT position)
     if (FAILED(hr)) return hr;
     if (loaded.vt != VT_BOOL || loaded.boolVal == VARIANT_FALSE) {
         LogError(L"BuildMenu LoadIconImageFromFile " + name + L" Failed");
+        wren::RecordMissingName(L"image", icon);
     }
 
     CComVariant groups;

@@ -274,6 +274,7 @@ HRESULT TEXT_BOX::PutDataItemDef(IDispatch* node)
     DataTypeController* controller = nullptr;
     if (FAILED(hr = Controller(&controller))) return hr;
     if (FAILED(hr = controller->put_DataType(CComVariant(this->ItemRecord().Type.c_str())))) return hr;
+    Text1->SetPasswordChar(wren::controls::IsSecretItem(this->ItemRecord()) ? wren::controls::kSecretMask : 0);
     this->Changed(L"IDTMDataControl_DataItemDef");
     return S_OK;
 }
@@ -659,6 +660,9 @@ void TEXT_BOX::Text1_KeyDown(SHORT& keyCode, SHORT shift)
     shiftArg.piVal = &shift;
     this->RaiseEvent(text_box::kKeyDownEvent, {code, shiftArg});
     if ((shift & kTextBoxShiftKeys) != wren::kCtrlMask) return;
+    // A secret's text (masked on the screen) never goes to the clipboard.
+    const bool secret = Text1->PasswordChar() != 0;
+    if (secret && (keyCode == kTextBoxKeyC || keyCode == kTextBoxKeyX)) return;
     switch (keyCode) {
     case kTextBoxKeyC:
         wren::clipboard::Clear();

@@ -5,6 +5,7 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/method/AbortDueToDeviceConnectionFailure.h"
 
+#include "platform/runtime/MissingNames.h"
 #include "platform/runtime/RuntimeClass.h"
 
 #include <map>
@@ -45,5 +46,9 @@ extern "C" WREN_EXPORT const DtmLib::RuntimeClassRecord* GetDtmRuntimeClass(std:
         Wren::Fill(records);
     }
     const auto found = records.find(screenName);
-    return found != records.end() ? &found->second : nullptr;
+    if (found == records.end()) {
+        wren::RecordMissingName(L"screen class", screenName);
+        return nullptr;
+    }
+    return &found->second;
 }

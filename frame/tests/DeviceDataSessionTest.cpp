@@ -52,6 +52,10 @@ TEST_F(DeviceDataSessionTest, EveryWritableItemReadsBackAsWritten)
         {"compat_burst_mode_2=1", "compat_burst_mode_2 = "},
         {"join_mode=1", "join_mode = "},
         {"network_id=4321", "network_id = 4321"},
+        {"sensor_1_type=131", "sensor_1_type = "},
+        {"sensor_1_connection=2", "sensor_1_connection = "},
+        {"sensor_1_special_snsr_coeff_0=100.5", "sensor_1_special_snsr_coeff_0 = 100.5000"},
+        {"sensor_1_special_snsr_coeff_1=0.00385", "sensor_1_special_snsr_coeff_1 = 3.850000e-03"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.assignment);

@@ -675,6 +675,12 @@ void TextBox::SetMaxLength(LONG length)
     if (hWnd() != nullptr) ::SendMessageW(m_hwnd, EM_LIMITTEXT, static_cast<WPARAM>(m_maxLength), 0);
 }
 
+void TextBox::SetPasswordChar(wchar_t mask)
+{
+    m_passwordChar = mask;
+    if (hWnd() != nullptr) ::SendMessageW(m_hwnd, EM_SETPASSWORDCHAR, static_cast<WPARAM>(mask), 0);
+}
+
 void TextBox::SetLocked(bool locked)
 {
     m_locked = locked;

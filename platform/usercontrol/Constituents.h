@@ -308,6 +308,9 @@ public:
     void SetSelText(std::wstring_view text);
     SHORT Alignment() const { return m_alignment; }
     void SetAlignment(SHORT alignment);
+    // The character shown for every character of the text (0: the text itself).
+    wchar_t PasswordChar() const { return m_passwordChar; }
+    void SetPasswordChar(wchar_t mask);
 
     std::function<void()> OnChange;
     void CommandMessage(WORD code) override;
@@ -321,6 +324,7 @@ private:
     bool m_locked = false;
     LONG m_maxLength = 0;
     SHORT m_alignment = 0;
+    wchar_t m_passwordChar = 0;
 };
 
 // The list of a ComboBox or ListBox: items with their data, the selection as ListIndex.

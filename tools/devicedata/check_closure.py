@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """Checks that every name one device data file uses exists where it must.
 
-    check_closure.py DATA_DIR [LIBRARY]
+    check_closure.py DATA_DIR [LIBRARY [ALLOW_LIST]]
 
 DATA_DIR is the built data folder ("DtmConfiguration.xml", "HartConfiguration.xml",
 "Languages/1033/string.xml", images). Checked: the items, enumerations, units, labels and
 validators of the data items; the items of commands, upload and download lists, item lists,
 gauges, alerts and device validity; the texts of every label key; the enumerations' labels;
-the validator and alert modules; the image files named. A name the library has not
-built yet (a "module" of the form "DTMWrenRev1.Function" that LIBRARY does not export, or a
-validator or computed-alert entry that no fragment defines yet) is reported as skipped, not as a
-fault. Prints one line per fault and exits 1 when there is any.
+the validator and alert modules; the image files named. Every "module" of the form
+"DTMWrenRev1.Function" must be exported by LIBRARY (given: it must exist), except the functions
+that ALLOW_LIST names: one a line, "Function  reason" (the reason is required; # starts a
+comment), each a function the library is known to lack for now; a name on the list that the
+library does export is a fault too, so that the list only shrinks. Without LIBRARY the exports
+are not checked (reported as skipped). A validator or computed-alert entry that no fragment
+defines yet is reported as skipped. Prints one line per fault and exits 1 when there is any.
 """
 
 import pathlib
@@ -22,7 +25,7 @@ LIBRARY_NAME = "DTMWrenRev1"
 
 
 class Closure:
-    def __init__(self, data, library):
+    def __init__(self, data, library, allowed=None):
         self.data = data
         self.dtm = ET.parse(data / "DtmConfiguration.xml").getroot()
         self.hart = ET.parse(data / "HartConfiguration.xml").getroot()
@@ -32,19 +35,27 @@ class Closure:
         self.enumerations = {e.get("name"): e for e in self.section(self.dtm, "enumerationSection")}
         self.modules = {m.get("name"): m.get("module", "") for m in self.section(self.dtm, "moduleSection")}
         self.validators = {v.get("name"): v.get("module", "") for v in self.section(self.dtm, "validatorSection")}
-        self.exports = self.read_exports(library)
         self.faults, self.skipped = [], []
+        self.library = library
+        self.exports = self.read_exports(library)
+        self.allowed = dict(allowed or {})  # function -> reason
+        self.allowed_used = set()
 
     @staticmethod
     def section(root, name):
         return [child for section in root.findall(name) for child in section]
 
-    @staticmethod
-    def read_exports(library):
-        if library is None or not pathlib.Path(library).exists():
+    def read_exports(self, library):
+        if library is None:
             return None
-        output = subprocess.run(["nm", "-D", "--defined-only", str(library)], capture_output=True, text=True).stdout
-        return {line.split()[-1] for line in output.splitlines() if line.strip()}
+        if not pathlib.Path(library).exists():
+            self.fault(f"the library {library} does not exist")
+            return None
+        result = subprocess.run(["nm", "-D", "--defined-only", str(library)], capture_output=True, text=True)
+        if result.returncode != 0:
+            self.fault(f"cannot read the exports of {library}: {result.stderr.strip()}")
+            return None
+        return {line.split()[-1] for line in result.stdout.splitlines() if line.strip()}
 
     def fault(self, text):
         self.faults.append(text)
@@ -63,9 +74,16 @@ class Closure:
         if library != LIBRARY_NAME or not function:
             self.fault(f"{where} names the module '{module}', not {LIBRARY_NAME}.Function")
         elif self.exports is None:
-            self.skipped.append(f"{where}: '{module}' not checked, the library is not built")
+            if self.library is None:
+                self.skipped.append(f"{where}: '{module}' not checked, no library given")
+        elif function in self.allowed:
+            self.allowed_used.add(function)
+            if function in self.exports:
+                self.fault(f"{where}: {LIBRARY_NAME} exports '{function}', which the allow list still names")
+            else:
+                self.skipped.append(f"{where}: {LIBRARY_NAME} does not export '{function}' (allowed: {self.allowed[function]})")
         elif function not in self.exports:
-            self.skipped.append(f"{where}: {LIBRARY_NAME} does not export '{function}' yet")
+            self.fault(f"{where} names '{module}', which {LIBRARY_NAME} does not export")
 
     def check_channel_ini(self, modules):
         ini = self.data / "DefaultChannelConfiguration.ini"
@@ -142,6 +160,9 @@ class Closure:
                     if element.get("name") not in channels:
                         self.fault(f"channel module '{module.get('name')}' option '{option.get('name')}' names the unknown channel '{element.get('name')}'")
         self.check_channel_ini(modules)
+        if self.exports is not None:
+            for function in sorted(set(self.allowed) - self.allowed_used):
+                self.fault(f"the allow list names '{function}', which no module entry uses")
         for image in self.dtm.iter():
             for attribute in ("image", "imageFile", "statusImageName"):
                 value = image.get(attribute)
@@ -165,11 +186,36 @@ def read_ini_modules(path):
     return modules
 
 
+class AllowListError(Exception):
+    pass
+
+
+def read_allow_list(path):
+    """{function: reason} of an allow list file; a line without a reason or a name twice is an error."""
+    allowed = {}
+    for number, line in enumerate(pathlib.Path(path).read_text(encoding="utf-8").splitlines(), 1):
+        line = line.split("#", 1)[0].strip()
+        if not line:
+            continue
+        name, _, reason = line.partition(" ")
+        if not reason.strip():
+            raise AllowListError(f"{path}:{number}: '{name}' has no reason")
+        if name in allowed:
+            raise AllowListError(f"{path}:{number}: '{name}' stands twice")
+        allowed[name] = reason.strip()
+    return allowed
+
+
 def main(argv):
-    if len(argv) not in (2, 3):
-        print("usage: check_closure.py DATA_DIR [LIBRARY]", file=sys.stderr)
+    if len(argv) not in (2, 3, 4):
+        print("usage: check_closure.py DATA_DIR [LIBRARY [ALLOW_LIST]]", file=sys.stderr)
         return 2
-    closure = Closure(pathlib.Path(argv[1]), argv[2] if len(argv) == 3 else None)
+    try:
+        allowed = read_allow_list(argv[3]) if len(argv) == 4 else {}
+    except (AllowListError, OSError) as error:
+        print(error)
+        return 1
+    closure = Closure(pathlib.Path(argv[1]), argv[2] if len(argv) >= 3 else None, allowed)
     faults = closure.check()
     for line in closure.skipped:
         print(f"skipped: {line}")

@@ -28,8 +28,9 @@ The catalogue (root <catalogue>):
     <item name type access storageType label ...>   a data item (dataItem of the output), with
                                           its validators; "default" is the simulator's value;
                                           "cachable" marks values that never change while
-                                          connected; "secret" marks a join key (the platform has
-                                          no hook for it yet, so it stays in the catalogue).
+                                          connected; "secret" marks a join key (written as
+                                          secret="true": the DTM never logs, traces or keeps its
+                                          value in the offline data set, and shows it masked).
   <item .../>                             a data item that no command carries.
 
 The DTM reads an item with the last read command in "HartConfiguration.xml" whose reply carries
@@ -56,7 +57,7 @@ TYPE_LENGTHS = {
 }
 VARIABLE_LENGTH_TYPES = {"PackedAscii", "String", "ByteArray"}
 # Catalogue attributes that do not go into the output.
-ITEM_ONLY_ATTRIBUTES = {"default", "secret"}
+ITEM_ONLY_ATTRIBUTES = {"default"}
 FIELD_ONLY_ATTRIBUTES = {"item", "reads"}
 COMMAND_ONLY_ATTRIBUTES = {"responseCodes", "carriesItems"}
 

@@ -9,6 +9,7 @@
 
 #include "platform/activation/Activation.h"
 #include "platform/automation/WideFormat.h"
+#include "platform/runtime/MissingNames.h"
 
 #include <algorithm>
 
@@ -107,6 +108,7 @@ HRESULT CDeviceDtmBase::GetString(BSTR key, BSTR* text)
         std::wstring translation;
         if (!FindTranslation(_DomLocalization, name, translation)) {
             DTM_LOG_WARN(L"GetString entry " + name + L" not found in localization file");
+            wren::RecordMissingName(L"text", name);
             translation = name;
         }
         cached = _StringCache.emplace(name, translation).first;
@@ -121,6 +123,7 @@ std::wstring CDeviceDtmBase::GetString(const std::wstring& key)
     std::wstring translation;
     if (!FindTranslation(_DomLocalization, key, translation)) {
         DTM_LOG_WARN(L"GetString entry " + key + L" not found in localization file");
+        wren::RecordMissingName(L"text", key);
         return key;
     }
     _StringCache.emplace(key, translation);

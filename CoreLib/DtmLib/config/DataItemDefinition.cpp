@@ -87,6 +87,7 @@ void DataItemDefinition::ParseXML(CComPtr<IXMLDOMNode> node)
         m_order = ParseDecimalInt(order);
     }
     m_cachable = GetAttributeAsBool(L"cachable");
+    m_secret = GetAttributeAsBool(L"secret");
     m_cacheExpiry = GetAttributeAsInt(L"cacheExpiry");
     m_defaultValue = GetAttribute(L"defaultValue");
     m_specialUnitItem = GetAttribute(L"specialUnitItem");

@@ -94,6 +94,8 @@ public:
     DataItemStorageType GetStorageType() const { return m_storageType; }
     int GetOrder() const { return m_order; }
     bool IsCachable() const { return m_cachable; }
+    // A secret (a join key): its value is never logged, traced or kept in the offline data set.
+    bool IsSecret() const { return m_secret; }
     int GetCacheExpiry() const { return m_cacheExpiry; }  // seconds
     std::wstring GetDefaultValue() const { return m_defaultValue; }
     std::wstring GetSpecialUnitItem() const { return m_specialUnitItem; }
@@ -138,6 +140,7 @@ private:
     DataItemStorageType m_storageType = DataItemStorageType::Static;
     int m_order = 0;  // kept when "order" is empty
     bool m_cachable = false;
+    bool m_secret = false;
     int m_cacheExpiry = 0;
     std::wstring m_defaultValue;
     std::wstring m_specialUnitItem;

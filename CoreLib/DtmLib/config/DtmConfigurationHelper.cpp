@@ -17,6 +17,7 @@
 
 #include "platform/automation/ComSupport.h"
 #include "platform/gendtm/GenericDtm.h"
+#include "platform/runtime/MissingNames.h"
 
 #include <utility>
 
@@ -111,6 +112,21 @@ DTM_HELPER_ROW(kDeviceValidityItemRow, "DtmConfigurationHelper::GetDeviceValidit
 }  // namespace
 
 #undef DTM_HELPER_ROW
+
+namespace {
+
+// The kind a missing element is recorded as: its section's name without "Section" ("dataItem").
+std::wstring MissingKind(const ConfigurationHelperRow& row)
+{
+    std::wstring kind = row.sectionName;
+    const std::wstring suffix = L"Section";
+    if (kind.size() > suffix.size() && kind.compare(kind.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        kind.resize(kind.size() - suffix.size());
+    }
+    return kind;
+}
+
+}  // namespace
 
 DtmConfigurationHelper::DtmConfigurationHelper() = default;
 
@@ -274,7 +290,8 @@ ConfigurationElementDefinition* DtmConfigurationHelper::CreateLocked(IXMLDOMNode
     return nullptr;
 }
 
-ConfigurationElementDefinition* DtmConfigurationHelper::LookUp(const Row& row, Cache& cache, const std::wstring& name)
+ConfigurationElementDefinition* DtmConfigurationHelper::LookUp(const Row& row, Cache& cache, const std::wstring& name,
+                                                               bool required)
 {
     DTM_SCOPE_TRACE(row.traceName);
     if (name.empty()) {
@@ -291,7 +308,10 @@ ConfigurationElementDefinition* DtmConfigurationHelper::LookUp(const Row& row, C
     // The business object is called without the lock held: it may call back into this thread.
     CComPtr<IXMLDOMNode> node = GetSectionElementXmlNode(name, row.sectionName);
     if (!node) {
-        DTM_LOG_ERROR(row.notFoundMessage + name);
+        if (required) {
+            DTM_LOG_ERROR(row.notFoundMessage + name);
+            wren::RecordMissingName(MissingKind(row), name);
+        }
         return nullptr;
     }
     const std::lock_guard<std::mutex> guard(m_lock);
@@ -313,9 +333,19 @@ ConfigurationElementDefinition* DtmConfigurationHelper::LookUp(const Row& row, C
 }
 
 template <class T>
-T* DtmConfigurationHelper::GetDefinition(const Row& row, Cache& cache, const std::wstring& name)
+T* DtmConfigurationHelper::GetDefinition(const Row& row, Cache& cache, const std::wstring& name, bool required)
 {
-    return static_cast<T*>(LookUp(row, cache, name));
+    return static_cast<T*>(LookUp(row, cache, name, required));
+}
+
+DataItemDefinition* DtmConfigurationHelper::FindDataItemDefinition(const std::wstring& name)
+{
+    return GetDefinition<DataItemDefinition>(kDataItemRow, m_dataItemCache, name, false);
+}
+
+EnumerationDefinition* DtmConfigurationHelper::FindEnumerationDefinition(const std::wstring& name)
+{
+    return GetDefinition<EnumerationDefinition>(kEnumerationRow, m_enumerationCache, name, false);
 }
 
 DataItemDefinition* DtmConfigurationHelper::GetDataItemDefinition(const std::wstring& name)

@@ -97,7 +97,8 @@ public:
     ConfigurationElementDefinition* Create(CComPtr<IXMLDOMNode> node);
 
     // Definitions by element name; null for an empty name (logged), an element that is not
-    // found (logged) or cannot be built. Owned by the helper.
+    // found (logged, and recorded as a missing name: platform/runtime/MissingNames.h) or cannot
+    // be built. Owned by the helper.
     DataItemDefinition* GetDataItemDefinition(const std::wstring& name);
     DtmDataGaugeDefinition* GetDtmDataGaugeDefinition(const std::wstring& name);
     EnumerationDefinition* GetEnumerationDefinition(const std::wstring& name);
@@ -115,6 +116,9 @@ public:
     DtmWaveFormTrendDefinition* GetDtmWaveFormTrendDefinition(const std::wstring& name);
     DtmBarChartDefinition* GetDtmBarChartDefinition(const std::wstring& name);
     DeviceValidityItemDefinition* GetDeviceValidityItemDefinition(const std::wstring& name);
+    // The same for a name that may or may not exist (a probe): a miss is not recorded.
+    DataItemDefinition* FindDataItemDefinition(const std::wstring& name);
+    EnumerationDefinition* FindEnumerationDefinition(const std::wstring& name);
 
     // The use-case name the business object gives for the id; "" when the call fails.
     // Throws _com_error(E_POINTER) without a business object.
@@ -143,8 +147,8 @@ private:
 
     // The cached or newly built definition of the row's element, as T.
     template <class T>
-    T* GetDefinition(const Row& row, Cache& cache, const std::wstring& name);
-    ConfigurationElementDefinition* LookUp(const Row& row, Cache& cache, const std::wstring& name);
+    T* GetDefinition(const Row& row, Cache& cache, const std::wstring& name, bool required = true);
+    ConfigurationElementDefinition* LookUp(const Row& row, Cache& cache, const std::wstring& name, bool required);
     ConfigurationElementDefinition* CreateLocked(IXMLDOMNode* node);
     ConfigurationElementList* GetSectionChildren(const wchar_t* sectionName);
     // A new document holding the text, or its document element; null when it does not load.

@@ -134,12 +134,33 @@ short OffLineDataSource::LoadXML(const std::wstring& xml)
         DTM_LOG_ERROR("OffLineDataSource::LoadXML Loading XML failed: not an offline data set");
         return VARIANT_FALSE;
     }
+    RemoveSecretItems(loaded);
     const std::lock_guard<std::mutex> guard(m_documentLock);
     m_document = loaded;
     return VARIANT_TRUE;
 }
 
-std::wstring OffLineDataSource::GetXML() const
+void OffLineDataSource::RemoveSecretItems(IXMLDOMDocument2* document) const
+{
+    for (const CComPtr<IXMLDOMNode>& node : SelectNodes(document, kDataItemPath)) {
+        const std::wstring name = AttributeText(node, kNameAttribute).value_or(std::wstring());
+        if (!IsItemSecret(name)) continue;
+        CComPtr<IXMLDOMNode> parent;
+        CComPtr<IXMLDOMNode> removed;
+        if (node->get_parentNode(&parent) != S_OK || !parent || FAILED(parent->removeChild(node, &removed))) {
+            DTM_LOG_ERROR(L"OffLineDataSource::RemoveSecretItems cannot remove the secret item " + name);
+        }
+    }
+}
+
+bool OffLineDataSource::IsItemSecret(const std::wstring& name) const
+{
+    if (name.empty() || _ConfigurationHelper == nullptr) return false;
+    const DataItemDefinition* definition = _ConfigurationHelper->FindDataItemDefinition(name);
+    return definition != nullptr && definition->IsSecret();
+}
+
+std::wstring OffLineDataSource::DocumentText() const
 {
     const std::lock_guard<std::mutex> guard(m_documentLock);
     if (!m_document) {
@@ -147,6 +168,26 @@ std::wstring OffLineDataSource::GetXML() const
     }
     CComBSTR xml;
     if (FAILED(m_document->get_xml(&xml))) {
+        DTM_LOG_ERROR("OffLineDataSource::GetXML serialising failed");
+        return std::wstring();
+    }
+    return wren::BstrToWString(xml);
+}
+
+std::wstring OffLineDataSource::GetXML() const
+{
+    const std::wstring whole = DocumentText();
+    if (whole.empty()) return whole;
+    // Secret items stay in memory for this session's writes but never leave in the text.
+    CComPtr<IXMLDOMDocument2> copy = NewDocument();
+    VARIANT_BOOL parsed = VARIANT_FALSE;
+    if (!copy || FAILED(copy->loadXML(CComBSTR(whole.c_str()), &parsed)) || parsed != VARIANT_TRUE) {
+        DTM_LOG_ERROR("OffLineDataSource::GetXML the data set does not parse again");
+        return std::wstring();
+    }
+    RemoveSecretItems(copy);
+    CComBSTR xml;
+    if (FAILED(copy->get_xml(&xml))) {
         DTM_LOG_ERROR("OffLineDataSource::GetXML serialising failed");
         return std::wstring();
     }

@@ -46,9 +46,11 @@ public:
 
     // Replaces the data set by the parsed text: VARIANT_TRUE (-1) when loaded. Text that does
     // not parse, or whose document element is no "configuration", is refused (logged) with
-    // VARIANT_FALSE (0) and the data set stays as it was.
+    // VARIANT_FALSE (0) and the data set stays as it was. Secret items (a set saved before they
+    // were left out) are dropped.
     short LoadXML(const std::wstring& xml);
-    // The whole data set as XML text; "" without a document.
+    // The whole data set as XML text, without secret items (the text is what is persisted);
+    // "" without a document.
     std::wstring GetXML() const;
     // Appends one item per "configuration/dataSection/dataItem", in document order, named by
     // its "name" (empty when missing), leaving out "RESERVED". items is not emptied first.
@@ -73,11 +75,17 @@ public:
     CComPtr<IXMLDOMNode> GetDataItemNode(std::wstring name) const;
     // The "cachable" flag of the item's definition; false without one.
     bool IsItemCachable(std::wstring name) const;
+    // The "secret" flag of the item's definition; false without one (not recorded as missing).
+    bool IsItemSecret(const std::wstring& name) const;
     // 0 when the value converts to the definition's data type, else 0x8000001B.
     StatusCode ValidateValue(DataItemDefinition* definition, ItemValue value);
 
 private:
     CComPtr<IXMLDOMNode> FindDataItemNodeLocked(const std::wstring& name) const;
+    // Removes the secret items of a document no other thread sees.
+    void RemoveSecretItems(IXMLDOMDocument2* document) const;
+    // The document as it stands, secrets included.
+    std::wstring DocumentText() const;
     // The text of the item's node, or nothing when there is none.
     std::optional<std::wstring> ReadTextLocked(const std::wstring& name) const;
     // Stores the text; the status of the item.

@@ -66,6 +66,8 @@ std::wstring FormatFloat(float value, const std::wstring& format)
 
 std::wstring DisplayFormat(const std::wstring& formatKey, const TranslateFunction& translate)
 {
+    // A "formatString" that is itself a format for one number is no text key: used as it stands.
+    if (IsSingleFloatFormat(formatKey)) return formatKey;
     if (!formatKey.empty()) return translate(formatKey);
     std::wstring format = translate(kDefaultDisplayFormatKey);
     return IsSingleFloatFormat(format) ? format : std::wstring();

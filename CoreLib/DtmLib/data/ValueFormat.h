@@ -38,8 +38,8 @@ std::wstring ShortestFloatText(float value);
 // The value with format; with an empty format, or one that is none for one number, the shortest
 // text.
 std::wstring FormatFloat(float value, const std::wstring& format);
-// The display format of a Float item whose "formatString" is formatKey: its translation, or for an
-// empty key the translation of "DEFAULT_DISPLAY_FORMAT" when that is a format for one number (a
+// The display format of a Float item whose "formatString" is formatKey: the key itself when it is
+// a format for one number ("%.2f"), else its translation, or for an empty key the translation of "DEFAULT_DISPLAY_FORMAT" when that is a format for one number (a
 // language file without it gives the key itself), else empty.
 std::wstring DisplayFormat(const std::wstring& formatKey, const TranslateFunction& translate);
 // The text of a value of an item of type: a Float with format (the value a number or a text of one

@@ -16,6 +16,7 @@
 
 #include "platform/automation/Bstr.h"
 #include "platform/automation/ComBstr.h"
+#include "platform/runtime/MissingNames.h"
 
 #include <algorithm>
 #include <memory>
@@ -269,13 +270,18 @@ int DtmMethodWizard::PageIndexByName(const std::wstring& name) const
 DtmMethodPage* DtmMethodWizard::GetPageByName(const std::wstring& name)
 {
     const int index = PageIndexByName(name);
+    if (index < 0) wren::RecordMissingName(L"method page", name);
     return index >= 0 ? MethodPageAt(index) : nullptr;
 }
 
 void DtmMethodWizard::SetActivePageByName(const std::wstring& name)
 {
     const int index = PageIndexByName(name);
-    if (index >= 0) SetActivePage(index);
+    if (index >= 0) {
+        SetActivePage(index);
+    } else {
+        wren::RecordMissingName(L"method page", name);
+    }
 }
 
 void DtmMethodWizard::DisableCancelOnPage(const std::wstring& name)
@@ -406,7 +412,7 @@ bool DtmMethodWizard::AllowOrTerminateMethodExecution()
         return true;
     }
     // One abort page, reused by every later answer.
-    if (GetPageByName(kAbortDueToConnectionFailure) == nullptr) {
+    if (PageIndexByName(kAbortDueToConnectionFailure) < 0) {  // added once, on the first failure
         ScreenInfo screenInfo;
         screenInfo.SetScreenName(kAbortDueToConnectionFailure);
         AddDtmMethodPage(&screenInfo, screen);

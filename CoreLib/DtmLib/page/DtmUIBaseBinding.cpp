@@ -29,7 +29,7 @@ namespace {
 void AddWhenDataItem(DtmConfigurationHelper* helper, const std::wstring& name, ItemCollection& first,
                      ItemCollection& second)
 {
-    if (name.empty() || helper == nullptr || helper->GetDataItemDefinition(name) == nullptr) return;
+    if (name.empty() || helper == nullptr || helper->FindDataItemDefinition(name) == nullptr) return;
     first.Add(Item(name));
     second.Add(Item(name));
 }
@@ -275,7 +275,7 @@ void DtmUIBase::AddSubscriptionControl(CComPtr<IDtmDataSubscriptionControl> cont
         _SubscriptionControls.emplace(itemName, control.p);
         if (index == lower && _ConfigurationHelper != nullptr) {
             if (auto enumeration = QueryControl<IDTMEnumeration>(control.p)) {
-                if (EnumerationDefinition* definition = _ConfigurationHelper->GetEnumerationDefinition(itemName)) {
+                if (EnumerationDefinition* definition = _ConfigurationHelper->FindEnumerationDefinition(itemName)) {
                     if (CComPtr<IXMLDOMNode> node = definition->GetXmlNode()) {
                         CComPtr<IDispatch> dispatch;
                         node->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));

@@ -204,7 +204,7 @@ BSTR DtmUIBase::GetItemDisplayText(ItemValueResultCollection values, std::wstrin
         }
     }
     if (_ConfigurationHelper != nullptr && !name.empty()) {
-        if (EnumerationDefinition* enumeration = _ConfigurationHelper->GetEnumerationDefinition(name)) {
+        if (EnumerationDefinition* enumeration = _ConfigurationHelper->FindEnumerationDefinition(name)) {
             text = enumeration->GetEnumLabel(text);
         }
     }

@@ -390,8 +390,11 @@ bool DtmUIBase::ProcessWrittenControl(CComPtr<IDTMDataControl> control, std::wst
     CComPtr<_AuditTrial> trail;
     audit->QueryInterface(IID__AuditTrial, reinterpret_cast<void**>(&trail));
     if (!trail) return false;
-    trail->VariableEvent(CComBSTR(Translate(definition->GetLabel()).c_str()), CComBSTR(oldText.c_str()),
-                         CComBSTR(newText.c_str()));
+    // A secret's change is audited, its values are not.
+    const std::wstring secretText = L"****";
+    trail->VariableEvent(CComBSTR(Translate(definition->GetLabel()).c_str()),
+                         CComBSTR((definition->IsSecret() ? secretText : oldText).c_str()),
+                         CComBSTR((definition->IsSecret() ? secretText : newText).c_str()));
     return true;
 }
 

@@ -534,3 +534,28 @@ TEST_F(OffLineDataSourceTest, WorkerWritesWhileTheUserInterfaceSavesAndLists)
     worker.join();
     EXPECT_TRUE(Stored(L"counter").has_value());
 }
+
+TEST_F(OffLineDataSourceTest, SecretItemIsKeptForTheSessionButNeverInThePersistedText)
+{
+    EXPECT_EQ(WriteOne(L"join_key", CComVariant(0x5EC2E7)).GetStatus(), kStatusSuccess);
+    EXPECT_EQ(Stored(L"join_key"), L"6210279");
+    const std::wstring saved = source.GetXML();
+    EXPECT_EQ(saved.find(L"join_key"), std::wstring::npos) << wren::test::ToUtf8(saved);
+    EXPECT_EQ(saved.find(L"6210279"), std::wstring::npos);
+    EXPECT_NE(saved.find(L"<otherSection"), std::wstring::npos);  // the rest is saved as before
+    EXPECT_NE(saved.find(L"WREN"), std::wstring::npos);
+}
+
+TEST_F(OffLineDataSourceTest, LoadOfAnOlderSetThatHoldsASecretDropsIt)
+{
+    OffLineDataSource loaded;
+    loaded.SetConfigurationHelper(&fixture.helper);
+    ASSERT_EQ(loaded.LoadXML(L"<configuration><dataSection><dataItem name=\"tag\">T</dataItem>"
+                             L"<dataItem name=\"join_key\">12345</dataItem></dataSection></configuration>"),
+              VARIANT_TRUE);
+    EXPECT_FALSE(loaded.GetDataItemNode(L"join_key"));
+    EXPECT_TRUE(loaded.GetDataItemNode(L"tag"));
+    ItemCollection items;
+    loaded.GetOffLineItems(items);
+    EXPECT_THAT(Names(items), ElementsAre(L"tag"));
+}

@@ -115,6 +115,7 @@ TEST(ValueFormat, DisplayFormatOfAnItem)
     const Row rows[] = {
         {"translated key", L"TEMP_FORMAT", L"%.1f", L"%.3f"},
         {"a format as key", L"%.2f", L"%.1f", L"%.2f"},
+        {"a format as key is not looked up as a text", L"%.4e", L"%.1f", L"%.4e"},
         {"default", L"", L"%.1f", L"%.1f"},
         {"no default", L"", nullptr, L""},
         {"default that is no format", L"", L"value", L""},
@@ -123,6 +124,7 @@ TEST(ValueFormat, DisplayFormatOfAnItem)
         SCOPED_TRACE(row.what);
         const auto translate = [&](const std::wstring& key) -> std::wstring {
             if (key == L"TEMP_FORMAT") return L"%.3f";
+            if (key == L"%.4e") return L"looked up";  // strict mode would count such a look-up as a miss
             if (key == DtmLib::kDefaultDisplayFormatKey && row.defaultFormat != nullptr) return row.defaultFormat;
             return key;
         };

@@ -5,6 +5,7 @@
 #include "DtmLib/logging/DtmLogger.h"
 
 #include "platform/loader/Loader.h"
+#include "platform/runtime/MissingNames.h"
 #include "platform/text/Utf8.h"
 
 namespace DtmLib {
@@ -18,9 +19,12 @@ DtmFunction GetFunction(const std::wstring& path, const std::wstring& module, co
     }
     if (handle == nullptr) {
         DTM_LOG_ERROR(L"DtmLib::GetFunction GetProcAddress failed Unable to load module " + file);
+        wren::RecordMissingName(L"module", module);
         return nullptr;
     }
-    return reinterpret_cast<DtmFunction>(GetProcAddress(handle, wren::utf8::FromWide(function).c_str()));
+    const auto bound = reinterpret_cast<DtmFunction>(GetProcAddress(handle, wren::utf8::FromWide(function).c_str()));
+    if (bound == nullptr && !module.empty()) wren::RecordMissingName(L"function", module + L"." + function);
+    return bound;
 }
 
 DtmFunction GetFunctionByQualifiedName(const std::wstring& path, const std::wstring& qualifiedName)

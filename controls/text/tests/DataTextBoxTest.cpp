@@ -539,5 +539,29 @@ TEST_F(TextBoxFixture, MultiLineFocusChangesLeaveOneTooltip)
     DestroyWindow(other);
 }
 
+// A secret item (a join key) is shown masked, and its text never reaches the clipboard; an item
+// without the flag shows its text.
+TEST_F(TextBoxFixture, SecretItemIsMaskedAndNotCopied)
+{
+    MakeBox();
+    Bind(nullptr);
+    ASSERT_OK(dataControl->putref_DataItemDef(Node(L"<dataItem name='join_key_1' type='UInt32' secret='true'/>")));
+    EXPECT_EQ(SendMessageW(Inner()->hWnd(), EM_GETPASSWORDCHAR, 0, 0), L'*');
+    ClickIn();
+    Script(L"1234");
+    EXPECT_EQ(Shown(), L"1234");  // the value itself is kept for the write
+    clipboard::Clear();
+    clipboard::SetText(L"before");
+    Inner()->SetSelStart(0);
+    Inner()->SetSelLength(4);
+    Ctrl(L'C');
+    Ctrl(L'X');
+    EXPECT_EQ(clipboard::GetText(), L"before");
+    EXPECT_EQ(Shown(), L"1234");
+
+    ASSERT_OK(dataControl->putref_DataItemDef(Node(L"<dataItem name='tag' type='PackedAscii'/>")));
+    EXPECT_EQ(SendMessageW(Inner()->hWnd(), EM_GETPASSWORDCHAR, 0, 0), 0);
+}
+
 }  // namespace
 }  // namespace wren::test

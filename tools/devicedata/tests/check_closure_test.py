@@ -3,6 +3,7 @@
 import importlib.util
 import os
 import pathlib
+import subprocess
 import tempfile
 import unittest
 
@@ -37,8 +38,15 @@ TEXTS = """<configuration><stringSection><string name="units_label">U</string><s
 INI = "[Modules]\nM = O\n"
 
 
+def build_library(path, functions):
+    """A shared library that exports the functions (a C compiler builds it)."""
+    source = path.with_suffix(".c")
+    source.write_text("".join(f"int {name}(void) {{ return 0; }}\n" for name in functions) or "int unused_symbol;\n")
+    subprocess.run(["cc", "-shared", "-fPIC", "-o", str(path), str(source)], check=True)
+
+
 class CheckClosureTest(unittest.TestCase):
-    def check(self, dtm=DTM, hart=HART, texts=TEXTS, ini=INI):
+    def check(self, dtm=DTM, hart=HART, texts=TEXTS, ini=INI, exports=None, allowed=None):
         with tempfile.TemporaryDirectory() as folder:
             data = pathlib.Path(folder)
             (data / "Languages" / "1033").mkdir(parents=True)
@@ -46,7 +54,11 @@ class CheckClosureTest(unittest.TestCase):
             (data / "HartConfiguration.xml").write_text(hart)
             (data / "Languages" / "1033" / "string.xml").write_text(texts)
             (data / "DefaultChannelConfiguration.ini").write_text(ini)
-            closure = check_closure.Closure(data, None)
+            library = None
+            if exports is not None:
+                library = data / "libDTMWrenRev1.so"
+                build_library(library, exports)
+            closure = check_closure.Closure(data, library, allowed)
             return closure.check(), closure.skipped
 
     def test_a_closed_folder_passes_and_names_what_the_library_must_still_export(self):
@@ -72,6 +84,43 @@ class CheckClosureTest(unittest.TestCase):
         ("a module name", {"dtm": DTM.replace('module="DTMWrenRev1.RangeValidator"', 'module="RangeValidator"')},
          "not DTMWrenRev1.Function"),
     ]
+
+    # (what, exports of the library, allow list, words of a fault or None when it passes)
+    EXPORT_CASES = [
+        ("every module exported", ["RangeValidator"], {}, None),
+        ("a module the library lacks", ["Other"], {}, "'DTMWrenRev1.RangeValidator', which DTMWrenRev1 does not export"),
+        ("a missing module on the allow list", ["Other"], {"RangeValidator": "comes with the validators"}, None),
+        ("an allowed name the library exports", ["RangeValidator"], {"RangeValidator": "old"},
+         "exports 'RangeValidator', which the allow list still names"),
+        ("an allowed name no entry uses", ["RangeValidator"], {"Gone": "old"}, "'Gone', which no module entry uses"),
+    ]
+
+    def test_exports_the_library_lacks_fail_unless_allowed(self):
+        for what, exports, allowed, message in self.EXPORT_CASES:
+            with self.subTest(what):
+                faults, _ = self.check(exports=exports, allowed=allowed)
+                if message is None:
+                    self.assertEqual(faults, [])
+                else:
+                    self.assertTrue(any(message in fault for fault in faults), faults)
+
+    def test_a_library_that_does_not_exist_is_a_fault(self):
+        with tempfile.TemporaryDirectory() as folder:
+            closure = check_closure.Closure.__new__(check_closure.Closure)
+            closure.faults = []
+            self.assertIsNone(closure.read_exports(pathlib.Path(folder) / "libnone.so"))
+            self.assertTrue(any("does not exist" in fault for fault in closure.faults), closure.faults)
+
+    def test_the_allow_list_needs_a_reason_per_name(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = pathlib.Path(folder) / "allow.txt"
+            path.write_text("# comment\nRangeValidator  comes with the validators  # note\n")
+            self.assertEqual(check_closure.read_allow_list(path), {"RangeValidator": "comes with the validators"})
+            for text, words in (("Bare\n", "no reason"), ("A why\nA again\n", "twice")):
+                path.write_text(text)
+                with self.assertRaises(check_closure.AllowListError) as raised:
+                    check_closure.read_allow_list(path)
+                self.assertIn(words, str(raised.exception))
 
     def test_every_broken_name_is_a_fault(self):
         for what, changes, message in self.CASES:

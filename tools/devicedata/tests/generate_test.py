@@ -55,6 +55,12 @@ class GenerateTest(unittest.TestCase):
         self.assertIn('{L"a_units", std::int64_t{32}},', state)
         self.assertIn('{L"a_value", 21.5},', state)
 
+    def test_a_secret_item_keeps_its_flag_for_the_dtm(self):
+        dtm, _, _ = self.run_generator(GOOD.replace('label="a_value_label"', 'label="a_value_label" secret="true"'))
+        items = {i.get("name"): i for i in dtm.find("dataItemSection")}
+        self.assertEqual(items["a_value"].get("secret"), "true")
+        self.assertIsNone(items["a_units"].get("secret"))
+
     def test_fragments_merge_after_the_generated_sections(self):
         dtm, hart, _ = self.run_generator(
             GOOD,

@@ -1,0 +1,28 @@
+#pragma once
+// Names that were looked up and not found, kept for the whole process so that a run can list
+// them at its end (strict mode: WREN_STRICT=1). Every look-up of a name that must exist calls
+// RecordMissingName when it fails: configuration elements, texts, images, method pages,
+// functions bound by name and screen classes. A look-up that probes for an optional name does
+// not record its miss.
+//
+// Any thread. Each kind and name is kept once, in the order first recorded.
+
+#include <string>
+#include <vector>
+
+namespace wren {
+
+struct MissingName {
+    std::wstring kind;  // "data item", "text", "image", "method page", "function", "screen class", ...
+    std::wstring name;
+    bool operator==(const MissingName&) const = default;
+};
+
+// Records a miss; an empty name (nothing was asked for) is not recorded.
+void RecordMissingName(const std::wstring& kind, const std::wstring& name);
+std::vector<MissingName> RecordedMissingNames();
+void ClearMissingNames();
+// WREN_STRICT=1 in the environment.
+bool StrictModeRequested();
+
+}  // namespace wren
