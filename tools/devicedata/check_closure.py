@@ -142,10 +142,11 @@ class Closure:
                     if element.get("name") not in channels:
                         self.fault(f"channel module '{module.get('name')}' option '{option.get('name')}' names the unknown channel '{element.get('name')}'")
         self.check_channel_ini(modules)
+        # Pictures and icons load from the data folder's images.
         for image in self.dtm.iter():
-            for attribute in ("image", "imageFile", "statusImageName"):
+            for attribute in ("image", "defaultImage", "imageFile", "statusImageName"):
                 value = image.get(attribute)
-                if value and "." in value and not (self.data / value).exists():
+                if value and "." in value and not (self.data / "images" / value).exists():
                     self.fault(f"<{image.tag} name='{image.get('name')}'> names the missing image '{value}'")
         return self.faults
 
