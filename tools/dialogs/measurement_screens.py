@@ -168,7 +168,9 @@ def device_temperature():
         d.label(label_id, key, lx, 152, bw - 14, hidden=hidden)
         d.text_box(box_id, item, lx, 166, 60, read_only=True, hidden=hidden)
         d.data_label(unit_id, h["units"], lx + 64, 168, 30, hidden=hidden)
-        d.status(h["picture"][0], h["picture"][1], lx + 100, 167, data_mode0=False, hidden=hidden)
+        # The terminal half's status picture starts visible; the screen's post-processor hides it
+        # with the rest of the half after the first read.
+        d.status(h["picture"][0], h["picture"][1], lx + 100, 167, data_mode0=False)
     return [d]
 
 
