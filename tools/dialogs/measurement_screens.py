@@ -6,7 +6,8 @@
 Each screen is a function that places its group boxes, labels and controls; twin screens share
 one function and differ in their arguments. The output (DIALOG_DIR/<id>.xml) is committed and
 reviewed; run this again after a change here and look at the difference. Sizes are dialog units;
-every page fits in 360 x 300, inside the sheet's visible height. Controls are written in tab
+every page fits in 360 x 200 (the frame's window shows about that much) but for
+areas hidden at start, inside the sheet's visible height. Controls are written in tab
 order: each group box before what it frames, labels before their fields.
 """
 
@@ -16,7 +17,7 @@ from xml.sax.saxutils import escape, quoteattr
 
 PROGID = "DTMControlsWrenR1."
 PAGE_WIDTH = 360
-PAGE_HEIGHT = 300
+PAGE_HEIGHT = 240
 
 # Row metrics: a label beside a field, the field's height and the distance between rows.
 LABEL_H = 10
@@ -25,29 +26,36 @@ ROW = 20
 PICTURE = 12  # status pictures (16 pixels)
 BUTTON_H = 16
 
-GAUGE_W = 104
-GAUGE_H = 92
+GAUGE_W = 96
+GAUGE_H = 72
 
 
 class Dialog:
-    def __init__(self, dialog_id, caption, comment, height=PAGE_HEIGHT):
+    def __init__(self, dialog_id, caption, comment):
         self.id = dialog_id
         self.caption = caption
         self.comment = comment
-        self.height = height
+        self.bottom = 0
         self.lines = []
+
+    def place(self, y, h):
+        assert y + h <= PAGE_HEIGHT, f"dialog {self.id}: a control ends at {y + h}"
+        self.bottom = max(self.bottom, y + h)
 
     def box(self, control_id, caption, x, y, w, h, visible=True):
         style = "BS_GROUPBOX" + ("" if visible else " | NOT WS_VISIBLE")
+        self.place(y, h)
         self.lines.append(f'  <control id="{control_id}" class="Button" text={quoteattr(caption)} style="{style}" '
                           f'x="{x}" y="{y}" width="{w}" height="{h}"/>')
 
     def picture(self, control_id, bitmap, x, y, w, h):
+        self.place(y, h)
         self.lines.append(f'  <control id="{control_id}" class="Static" style="SS_BITMAP" image="{bitmap}" '
                           f'x="{x}" y="{y}" width="{w}" height="{h}"/>')
 
     def activex(self, control_id, cls, x, y, w, h, properties, tabstop=True):
         style = ' style="WS_TABSTOP"' if tabstop else ""
+        self.place(y, h)
         self.lines.append(f'  <control id="{control_id}" progid="{PROGID}{cls}"{style} x="{x}" y="{y}" '
                           f'width="{w}" height="{h}">')
         for kind, name, value in properties:
@@ -104,7 +112,7 @@ class Dialog:
     def text(self):
         head = ['<?xml version="1.0" encoding="utf-8"?>',
                 f"<!-- {self.comment} Written by tools/dialogs/measurement_screens.py. -->",
-                f'<dialog id="{self.id}" width="{PAGE_WIDTH}" height="{self.height}" '
+                f'<dialog id="{self.id}" width="{PAGE_WIDTH}" height="{self.bottom + 7}" '
                 f'style="WS_CHILD | DS_SHELLFONT" exStyle="WS_EX_CONTROLPARENT"',
                 f'        caption={quoteattr(self.caption)} font="MS Shell Dlg" size="8">']
         return "\n".join(head + self.lines + ["</dialog>", ""])
@@ -150,27 +158,27 @@ def device_temperature():
     ]
     for h in halves:
         x, hidden = h["x"], not h["visible"]
-        d.box(h["frame"][0], h["frame"][1], x, 7, 170, 206, visible=h["visible"])
+        d.box(h["frame"][0], h["frame"][1], x, 7, 170, 176, visible=h["visible"])
         setup, limits, measurement = h["boxes"]
         bx, bw = x + 6, 158
         lx, fx = bx + 7, bx + 66
-        d.box(setup, "Setup", bx, 20, bw, 40, visible=h["visible"])
-        d.label(h["units_label"][0], h["units_label"][1], lx, 36, 56, hidden=hidden)
-        d.combo(h["combo"][0], h["combo"][1], fx, 34, 80, hidden=hidden)
-        d.box(limits, "Sensor Limits", bx, 66, bw, 64, visible=h["visible"])
+        d.box(setup, "Setup", bx, 19, bw, 36, visible=h["visible"])
+        d.label(h["units_label"][0], h["units_label"][1], lx, 35, 56, hidden=hidden)
+        d.combo(h["combo"][0], h["combo"][1], fx, 33, 80, hidden=hidden)
+        d.box(limits, "Sensor Limits", bx, 60, bw, 56, visible=h["visible"])
         for row, (label_id, key, box_id, item, unit_id) in enumerate((h["upper"], h["lower"])):
-            y = 82 + row * ROW
+            y = 74 + row * 18
             d.label(label_id, key, lx, y + 2, 56, hidden=hidden)
             d.text_box(box_id, item, fx, y, 50, read_only=True, hidden=hidden)
             d.data_label(unit_id, h["units"], fx + 54, y + 2, 30, hidden=hidden)
-        d.box(measurement, "Measurement", bx, 136, bw, 70, visible=h["visible"])
+        d.box(measurement, "Measurement", bx, 121, bw, 56, visible=h["visible"])
         label_id, key, box_id, item, unit_id = h["value"]
-        d.label(label_id, key, lx, 152, bw - 14, hidden=hidden)
-        d.text_box(box_id, item, lx, 166, 60, read_only=True, hidden=hidden)
-        d.data_label(unit_id, h["units"], lx + 64, 168, 30, hidden=hidden)
+        d.label(label_id, key, lx, 135, bw - 14, hidden=hidden)
+        d.text_box(box_id, item, lx, 149, 60, read_only=True, hidden=hidden)
+        d.data_label(unit_id, h["units"], lx + 64, 151, 30, hidden=hidden)
         # The terminal half's status picture starts visible; the screen's post-processor hides it
         # with the rest of the half after the first read.
-        d.status(h["picture"][0], h["picture"][1], lx + 100, 167, data_mode0=False)
+        d.status(h["picture"][0], h["picture"][1], lx + 100, 150, data_mode0=False)
     return [d]
 
 
@@ -194,34 +202,34 @@ def sensor():
     d.label(1023, "ohms_label_two_wire", fx + 60, 146, 30, hidden=True)
 
     rx, rlx, rfx = 183, 190, 262
-    d.box(5052, "Configurations", rx, 7, 170, 84)
-    d.label(5005, "primary_variable_label", rlx, 25, 70)
-    d.combo(1029, "primary_variable_code", rfx, 23, 84, read_only=True)
+    d.box(5052, "Configurations", rx, 7, 170, 74)
+    d.label(5005, "primary_variable_label", rlx, 23, 70)
+    d.combo(1029, "primary_variable_code", rfx, 21, 84, read_only=True)
     for row, (label_id, key, box_id, item, unit_id) in enumerate(
             ((1024, "upper_range_value_label", 1021, "upperRange_value", 1042),
              (1025, "lower_range_value_label", 1022, "lowerRange_value", 1043))):
-        y = 45 + row * ROW
+        y = 41 + row * 18
         d.label(label_id, key, rlx, y + 2, 70)
         d.text_box(box_id, item, rfx, y, 50)
         d.data_label(unit_id, "sensor1_digital_units", rfx + 54, y + 2, 30)
-    d.box(1041, "Sensor Limits", rx, 97, 170, 64)
+    d.box(1041, "Sensor Limits", rx, 87, 170, 52)
     for row, (label_id, key, box_id, item, unit_id) in enumerate(
             ((1016, "upper_sensor_limit_label", 1015, "sensor1_upper_sensor_limit", 1045),
              (1018, "lower_sensor_limit_label", 1017, "sensor1_lower_sensor_limit", 1046))):
-        y = 114 + row * ROW
+        y = 101 + row * 18
         d.label(label_id, key, rlx, y + 2, 70)
         d.text_box(box_id, item, rfx, y, 50, read_only=True)
         d.data_label(unit_id, "sensor1_digital_units", rfx + 54, y + 2, 30)
 
-    d.box(1044, "Measurement", x, 180, 346, 64)
-    d.label(1020, "sensor_label", lx, 199, 66)
-    d.text_box(1019, "sensor1_digital_value", fx + 4, 197, 60, read_only=True)
-    d.data_label(1047, "sensor1_digital_units", fx + 68, 199, 30)
-    d.status(5009, "imgSensorStatus2", fx + 104, 198, source1=False, data_mode0=False)
-    d.label(1030, "percent_of_range_label", lx, 221, 66)
-    d.text_box(1026, "percentRange", fx + 4, 219, 60, read_only=True)
-    d.label(1032, "Percentage_Label", fx + 68, 221, 30)
-    d.status(5027, "imgSensorStatus4", fx + 104, 220, source1=False, data_mode0=False)
+    d.box(1044, "Measurement", rx, 145, 170, 54)
+    d.label(1020, "sensor_label", rlx, 161, 66)
+    d.text_box(1019, "sensor1_digital_value", rfx - 4, 159, 50, read_only=True)
+    d.data_label(1047, "sensor1_digital_units", rfx + 50, 161, 24)
+    d.status(5009, "imgSensorStatus2", rfx + 76, 160, source1=False, data_mode0=False)
+    d.label(1030, "percent_of_range_label", rlx, 179, 66)
+    d.text_box(1026, "percentRange", rfx - 4, 177, 50, read_only=True)
+    d.label(1032, "Percentage_Label", rfx + 50, 179, 24)
+    d.status(5027, "imgSensorStatus4", rfx + 76, 178, source1=False, data_mode0=False)
     return [d]
 
 
@@ -266,7 +274,7 @@ def mapped_variables(dialog_id, secondary_used):
     what = "the four mapped variables" if secondary_used else "the mapped variables, the secondary one not used"
     d = Dialog(dialog_id, "Dialog", f"Mapped variables: {what}.")
     cells = [((5044, "Primary Variable"), 7, 7), ((5047, "Secondary Variable"), 183, 7),
-             ((5045, "Third Variable"), 7, 128), ((5046, "Fourth Variable"), 183, 128)]
+             ((5045, "Third Variable"), 7, 105), ((5046, "Fourth Variable"), 183, 105)]
     gauges = {
         5044: ((5008, "sensor1_digital_value", "sensor1_digital_units", "lowerRange_value", "upperRange_value", "Sensor"),
                (5009, "imgSensorStatus2", False)),
@@ -278,8 +286,8 @@ def mapped_variables(dialog_id, secondary_used):
                 "battery_upper_sensor_limit", "supply_voltage_label"), (1410, "imgSensorStatus0", True)),
     }
     for (box_id, caption), x, y in cells:
-        d.box(box_id, caption, x, y, 170, 115)
-        gx, gy = x + 25, y + 15
+        d.box(box_id, caption, x, y, 170, 92)
+        gx, gy = x + 29, y + 14
         if box_id == 5047 and not secondary_used:
             d.picture(65535, 5036, gx, gy, GAUGE_W, GAUGE_H)
             continue
@@ -317,7 +325,7 @@ def variables(dialog_id, box_id, names, drilled, comment, popup_hidden=True, cap
     rows = (len(names) + columns - 1) // columns
     cell_w = (346 - 10) // columns
     gauge_w = min(GAUGE_W, cell_w - PICTURE - 6)
-    box_h = 16 + rows * (GAUGE_H + 12)
+    box_h = 16 + rows * (GAUGE_H + 10)
     d.box(box_id, "Variables", 7, 7, 346, box_h)
     for n, name in enumerate(names):
         gauge_id, item, unit, lower, upper, caption, picture_id, status_item = VARIABLES[name]
@@ -326,7 +334,7 @@ def variables(dialog_id, box_id, names, drilled, comment, popup_hidden=True, cap
             item, unit, status_item = DRILLED[item], DRILLED.get(unit, unit), status_item + "_drilled"
         column, row = n % columns, n // columns
         x = 12 + column * cell_w + (cell_w - gauge_w - PICTURE - 2) // 2
-        y = 21 + row * (GAUGE_H + 12)
+        y = 20 + row * (GAUGE_H + 10)
         d.gauge(gauge_id, item, unit, lower, upper, caption, x, y, w=gauge_w)
         d.status(picture_id, status_item, x + gauge_w + 2, y + 2)
     fy = 7 + box_h + 6
@@ -396,13 +404,13 @@ def help_and_buttons(dialog_id, comment, boxes):
     d = Dialog(dialog_id, "Dialog", comment)
     y = 7
     for box_id, caption, rows in boxes:
-        height = 12 + len(rows) * 52
+        height = 12 + len(rows) * 44
         d.box(box_id, caption, 7, y, 346, height)
         for n, (label_id, key, button_id, name, function, tooltip) in enumerate(rows):
-            ry = y + 14 + n * 52
-            d.label(label_id, key, 16, ry, 328, h=26)
-            d.launch(button_id, name, function, 16, ry + 28, 150, tooltip=tooltip)
-        y += height + 8
+            ry = y + 13 + n * 44
+            d.label(label_id, key, 16, ry, 328, h=20)
+            d.launch(button_id, name, function, 16, ry + 22, 150, tooltip=tooltip)
+        y += height + 6
     return d
 
 
