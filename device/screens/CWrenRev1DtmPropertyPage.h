@@ -1,0 +1,34 @@
+#pragma once
+// CWrenRev1DtmPropertyPage: base of the device's screen pages. The framework's screen page that
+// also reads the device's configuration change counter (config_change_counter) with its own items,
+// at the first read and on every cycle of its refresh; the device data source watches the counter
+// and expires its value cache when another master changed the configuration.
+//
+// The counter joins the items of the screen definition, so a screen without a definition reads
+// none of them, the counter included.
+//
+// User-interface thread only.
+
+#include "DtmLib/page/DtmPropertyPage.h"
+
+namespace Wren {
+
+// The item of the device's configuration change counter.
+inline constexpr wchar_t kConfigChangeCounterItem[] = L"config_change_counter";
+
+class CWrenRev1DtmPropertyPage : public DtmLib::DtmPropertyPage {
+    DECLARE_DYNCREATE(CWrenRev1DtmPropertyPage)
+
+public:
+    CWrenRev1DtmPropertyPage() = default;
+    explicit CWrenRev1DtmPropertyPage(UINT templateId) : DtmLib::DtmPropertyPage(templateId) {}
+    ~CWrenRev1DtmPropertyPage() override;
+
+    // Adds the counter to the screen's subscription items, then initialises the page as the
+    // framework does; TRUE whatever that answered.
+    BOOL OnInitDialog() override;
+    BOOL OnApply() override;
+    void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
+};
+
+}  // namespace Wren
