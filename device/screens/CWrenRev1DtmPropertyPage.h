@@ -10,6 +10,7 @@
 // User-interface thread only.
 
 #include "DtmLib/page/DtmPropertyPage.h"
+#include "device/GuiObjects.h"
 
 namespace Wren {
 
@@ -21,7 +22,11 @@ class CWrenRev1DtmPropertyPage : public DtmLib::DtmPropertyPage {
 
 public:
     CWrenRev1DtmPropertyPage() = default;
-    explicit CWrenRev1DtmPropertyPage(UINT templateId) : DtmLib::DtmPropertyPage(templateId) {}
+    // The template is a resource of this library, not of the program that shows the page.
+    explicit CWrenRev1DtmPropertyPage(UINT templateId) : DtmLib::DtmPropertyPage(templateId)
+    {
+        m_psp.hInstance = GuiObjectsResourceInstance();
+    }
     ~CWrenRev1DtmPropertyPage() override;
 
     // Adds the counter to the screen's subscription items, then initialises the page as the
