@@ -6,8 +6,9 @@
 Each screen is a function that places its group boxes, labels and controls; twin screens share
 one function and differ in their arguments. The output (DIALOG_DIR/<id>.xml) is committed and
 reviewed; run this again after a change here and look at the difference. Sizes are dialog units;
-every page fits in 360 x 200 (the frame's window shows about that much) but for
-areas hidden at start, inside the sheet's visible height. Controls are written in tab
+pages are 360 wide (the variable screens with five gauges wider, within the screen container's 567)
+and fit the sheet's visible height of 361. The gauges draw themselves at a fixed size, which their
+sites take. Controls are written in tab
 order: each group box before what it frames, labels before their fields.
 """
 
@@ -17,7 +18,7 @@ from xml.sax.saxutils import escape, quoteattr
 
 PROGID = "DTMControlsWrenR1."
 PAGE_WIDTH = 360
-PAGE_HEIGHT = 240
+PAGE_HEIGHT = 361
 
 # Row metrics: a label beside a field, the field's height and the distance between rows.
 LABEL_H = 10
@@ -25,9 +26,10 @@ FIELD_H = 14
 ROW = 20
 PICTURE = 12  # status pictures (16 pixels)
 BUTTON_H = 16
+BUTTON_FACE = "0x8000000F"  # labels take the dialog's colour
 
-GAUGE_W = 96
-GAUGE_H = 72
+GAUGE_W = 140
+GAUGE_H = 104
 
 
 class Dialog:
@@ -36,6 +38,7 @@ class Dialog:
         self.caption = caption
         self.comment = comment
         self.bottom = 0
+        self.width = PAGE_WIDTH
         self.lines = []
 
     def place(self, y, h):
@@ -66,6 +69,7 @@ class Dialog:
     def label(self, control_id, key, x, y, w, h=LABEL_H, hidden=False, data_mode=None):
         props = [("text", "idtmcontrol_name", key)]
         props += flags(hidden=hidden, data_mode=data_mode)
+        props.append(("colour", "backcolor", BUTTON_FACE))
         self.activex(control_id, "DtmStaticLabel", x, y, w, h, props, tabstop=False)
 
     def data_label(self, control_id, item, x, y, w=40, hidden=False):
@@ -112,7 +116,7 @@ class Dialog:
     def text(self):
         head = ['<?xml version="1.0" encoding="utf-8"?>',
                 f"<!-- {self.comment} Written by tools/dialogs/measurement_screens.py. -->",
-                f'<dialog id="{self.id}" width="{PAGE_WIDTH}" height="{self.bottom + 7}" '
+                f'<dialog id="{self.id}" width="{self.width}" height="{self.bottom + 7}" '
                 f'style="WS_CHILD | DS_SHELLFONT" exStyle="WS_EX_CONTROLPARENT"',
                 f'        caption={quoteattr(self.caption)} font="MS Shell Dlg" size="8">']
         return "\n".join(head + self.lines + ["</dialog>", ""])
@@ -186,20 +190,20 @@ def device_temperature():
 # configuration of the primary variable's range, the sensor's limits, and the measurement.
 def sensor():
     d = Dialog(9753, "Dialog", "Sensor: type, connection, units and serial number; range, limits and measurement.")
-    x, lx, fx = 7, 14, 80
+    x, lx, fx = 7, 14, 90
     d.box(1050, "Setup", x, 7, 170, 136)
     d.box(1049, "Setup", x, 7, 170, 167, visible=False)
     rows = [(5002, "type_label", 1077, "sensor_1_type"), (5004, "connection_label", 5118, "sensor_1_connection"),
             (5003, "units_label", 5117, "sensor1_digital_units")]
     for row, (label_id, key, combo_id, item) in enumerate(rows):
         y = 24 + row * 28
-        d.label(label_id, key, lx, y + 2, 62)
-        d.combo(combo_id, item, fx, y, 90, subscribe=False)
-    d.label(5006, "serial_number_label", lx, 110, 62)
-    d.text_box(5014, "sensor1_serial_number", fx, 108, 90)
-    d.label(1014, "rtd_2_wire_offset_label", lx, 146, 62, hidden=True)
-    d.text_box(5015, "sensor_1_two_wire_offset", fx, 144, 56, hidden=True, tabstop=False)
-    d.label(1023, "ohms_label_two_wire", fx + 60, 146, 30, hidden=True)
+        d.label(label_id, key, lx, y + 2, 74)
+        d.combo(combo_id, item, fx, y, 80, subscribe=False)
+    d.label(5006, "serial_number_label", lx, 110, 74)
+    d.text_box(5014, "sensor1_serial_number", fx, 108, 80)
+    d.label(1014, "rtd_2_wire_offset_label", lx, 146, 74, hidden=True)
+    d.text_box(5015, "sensor_1_two_wire_offset", fx, 144, 50, hidden=True, tabstop=False)
+    d.label(1023, "ohms_label_two_wire", fx + 54, 146, 26, hidden=True)
 
     rx, rlx, rfx = 183, 190, 262
     d.box(5052, "Configurations", rx, 7, 170, 74)
@@ -274,7 +278,7 @@ def mapped_variables(dialog_id, secondary_used):
     what = "the four mapped variables" if secondary_used else "the mapped variables, the secondary one not used"
     d = Dialog(dialog_id, "Dialog", f"Mapped variables: {what}.")
     cells = [((5044, "Primary Variable"), 7, 7), ((5047, "Secondary Variable"), 183, 7),
-             ((5045, "Third Variable"), 7, 105), ((5046, "Fourth Variable"), 183, 105)]
+             ((5045, "Third Variable"), 7, 135), ((5046, "Fourth Variable"), 183, 135)]
     gauges = {
         5044: ((5008, "sensor1_digital_value", "sensor1_digital_units", "lowerRange_value", "upperRange_value", "Sensor"),
                (5009, "imgSensorStatus2", False)),
@@ -286,14 +290,14 @@ def mapped_variables(dialog_id, secondary_used):
                 "battery_upper_sensor_limit", "supply_voltage_label"), (1410, "imgSensorStatus0", True)),
     }
     for (box_id, caption), x, y in cells:
-        d.box(box_id, caption, x, y, 170, 92)
-        gx, gy = x + 29, y + 14
+        d.box(box_id, caption, x, y, 170, 122)
+        gx, gy = x + 7, y + 13
         if box_id == 5047 and not secondary_used:
             d.picture(65535, 5036, gx, gy, GAUGE_W, GAUGE_H)
             continue
         (gauge_id, item, unit, lower, upper, gauge_caption), (picture_id, status_item, full) = gauges[box_id]
         d.gauge(gauge_id, item, unit, lower, upper, gauge_caption, gx, gy)
-        d.status(picture_id, status_item, gx + GAUGE_W + 4, gy + 2, source1=full, data_mode0=full)
+        d.status(picture_id, status_item, gx + GAUGE_W + 2, gy + 2, source1=full, data_mode0=full)
     return d
 
 
@@ -323,22 +327,23 @@ def variables(dialog_id, box_id, names, drilled, comment, popup_hidden=True, cap
     d = Dialog(dialog_id, "Dialog", comment)
     columns = 3 if len(names) > 4 else 2
     rows = (len(names) + columns - 1) // columns
-    cell_w = (346 - 10) // columns
-    gauge_w = min(GAUGE_W, cell_w - PICTURE - 6)
-    box_h = 16 + rows * (GAUGE_H + 10)
-    d.box(box_id, "Variables", 7, 7, 346, box_h)
+    cell_w = GAUGE_W + PICTURE + 8
+    box_w = max(346, 12 + columns * cell_w)
+    d.width = box_w + 14
+    box_h = 16 + rows * (GAUGE_H + 6)
+    d.box(box_id, "Variables", 7, 7, box_w, box_h)
     for n, name in enumerate(names):
         gauge_id, item, unit, lower, upper, caption, picture_id, status_item = VARIABLES[name]
         caption = (captions or {}).get(name, caption)
         if drilled:
             item, unit, status_item = DRILLED[item], DRILLED.get(unit, unit), status_item + "_drilled"
         column, row = n % columns, n // columns
-        x = 12 + column * cell_w + (cell_w - gauge_w - PICTURE - 2) // 2
-        y = 20 + row * (GAUGE_H + 10)
-        d.gauge(gauge_id, item, unit, lower, upper, caption, x, y, w=gauge_w)
-        d.status(picture_id, status_item, x + gauge_w + 2, y + 2)
+        x = 13 + column * cell_w
+        y = 20 + row * (GAUGE_H + 6)
+        d.gauge(gauge_id, item, unit, lower, upper, caption, x, y)
+        d.status(picture_id, status_item, x + GAUGE_W + 2, y + 2)
     fy = 7 + box_h + 6
-    d.box(4238, "Fast Updates", 7, fy, 346, 44, visible=False)
+    d.box(4238, "Fast Updates", 7, fy, box_w, 44, visible=False)
     d.label(9161, "last_update_time_label", 16, fy + 17, 70, hidden=True, data_mode=0)
     d.text_box(9003, "time_stamp", 90, fy + 15, 90, read_only=True, hidden=True, text_type=None)
     d.status(1128, "device_specific_status_2_drilled_0X80", 186, fy + 16, source1=False, data_mode0=False,

@@ -13,7 +13,7 @@ import struct
 import sys
 import zlib
 
-WIDTH, HEIGHT = 144, 117
+WIDTH, HEIGHT = 208, 164
 FACE = (0xD4, 0xD0, 0xC8)
 DIAL = (0xF4, 0xF3, 0xF0)
 LINE = (0x90, 0x8C, 0x84)
@@ -21,7 +21,7 @@ LINE = (0x90, 0x8C, 0x84)
 
 def draw():
     pixels = [[FACE] * WIDTH for _ in range(HEIGHT)]
-    cx, cy, radius = WIDTH / 2, HEIGHT / 2, 55.0
+    cx, cy, radius = WIDTH / 2, HEIGHT / 2, 70.0
 
     def blend(x, y, colour, cover):
         if 0 <= x < WIDTH and 0 <= y < HEIGHT and cover > 0:
