@@ -254,10 +254,10 @@ def process_alarm(dialog_id, box_id, box_caption, alert, button_id, function, ca
     d.combo(units_id, item("units"), fx, 90, 120, read_only=True)
     d.label(1014, "alarm_limit_label", lx, 114, 80)
     d.text_box(1013, item("setpoint"), fx, 112, 70, read_only=True)
-    d.data_label(1043, item("units"), fx + 74, 114, 40)
+    d.data_label(1043, item("units"), fx + 74, 114, 56)
     d.label(1016, "dead_band_label", lx, 136, 80)
     d.text_box(1015, item("deadband"), fx, 134, 70, read_only=True)
-    d.data_label(1044, item("units"), fx + 74, 136, 40)
+    d.data_label(1044, item("units"), fx + 74, 136, 56)
     d.launch(button_id, f"alert{alert}_config", function, lx, 158, 120, caption=caption,
              tooltip="change_user_alerts_settings_help")
     return d
@@ -385,7 +385,7 @@ def calibration(dialog_id, offset_editable, comment):
         y = 71 + row * ROW
         d.label(label_id, key, 16, y + 2, 110)
         d.text_box(box_id, item, 130, y, 60, read_only=True)
-        d.data_label(unit_id, "sensor_1_trim_units", 194, y + 2, 40)
+        d.data_label(unit_id, "sensor_1_trim_units", 194, y + 2, 56)
     d.box(4255, "Measurement Value", 7, 123, 346, 62)
     d.label(9442, "sensor_label", 16, 141, 110)
     d.text_box(1019, "sensor1_digital_value", 130, 139, 60, read_only=True)
