@@ -10,9 +10,13 @@
 // User-interface thread only.
 
 #include "DtmLib/page/DtmPropertyPage.h"
-#include "device/GuiObjects.h"
 
 namespace Wren {
+
+// The library whose resources hold the device's screen templates: the one that holds this code.
+// The framework loads a page's own template from the page's instance handle, else from the
+// process's resource module (the frame's program), so each device page names this one.
+HINSTANCE DeviceResourceModule();
 
 // The item of the device's configuration change counter.
 inline constexpr wchar_t kConfigChangeCounterItem[] = L"config_change_counter";
@@ -22,11 +26,7 @@ class CWrenRev1DtmPropertyPage : public DtmLib::DtmPropertyPage {
 
 public:
     CWrenRev1DtmPropertyPage() = default;
-    // The template is a resource of this library, not of the program that shows the page.
-    explicit CWrenRev1DtmPropertyPage(UINT templateId) : DtmLib::DtmPropertyPage(templateId)
-    {
-        m_psp.hInstance = GuiObjectsResourceInstance();
-    }
+    explicit CWrenRev1DtmPropertyPage(UINT templateId);
     ~CWrenRev1DtmPropertyPage() override;
 
     // Adds the counter to the screen's subscription items, then initialises the page as the

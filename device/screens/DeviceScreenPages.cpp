@@ -4,7 +4,7 @@ namespace Wren {
 
 IMPLEMENT_DYNCREATE(About, DtmLib::DtmPropertyPage)
 
-About::About() : DtmLib::DtmPropertyPage(kAboutTemplate) {}
+About::About() : DtmLib::DtmPropertyPage(kAboutTemplate) { m_psp.hInstance = DeviceResourceModule(); }
 
 About::~About() = default;
 

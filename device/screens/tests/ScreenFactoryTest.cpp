@@ -1,10 +1,11 @@
 // The screen factory as the frame's GUI objects reach it: the export of the built library.
+#include "DtmLibrary.h"
+
 #include "device/screens/ScreenTable.h"
 
 #include "DtmLib/method/AbortDueToDeviceConnectionFailure.h"
 #include "DtmLib/util/util.h"
 
-#include "platform/loader/Loader.h"
 #include "platform/runtime/RuntimeClass.h"
 #include "platform/text/Utf8.h"
 
@@ -16,19 +17,7 @@
 
 namespace {
 
-using Provider = const DtmLib::RuntimeClassRecord* (*)(std::wstring);
-
-struct Library {
-    HMODULE module = LoadLibrary(wren::utf8::ToWide(WREN_DTM_LIBRARY).c_str());
-    Provider provider =
-        module != nullptr ? reinterpret_cast<Provider>(GetProcAddress(module, "GetDtmRuntimeClass")) : nullptr;
-};
-
-Library& Dtm()
-{
-    static Library library;
-    return library;
-}
+using wren::test::Dtm;
 
 // The base that a row's kind requires, as the library registers it.
 const char* BaseOf(Wren::ScreenKind kind)

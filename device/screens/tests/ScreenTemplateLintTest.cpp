@@ -1,0 +1,439 @@
+// The device screens' dialog templates as the built library holds them, against what each screen
+// must contain. Each file of data/ describes one screen, one line per element ('#' starts a
+// comment):
+//
+//   template ID "caption"
+//   group ID "caption" [| hidden]                     a group box; hidden: created without WS_VISIBLE
+//   control ID CLASS NAME [| property, property...]   an ActiveX control of the control library
+//   label ID TEXT_KEY [| property, ...]               a DtmStaticLabel
+//   picture ID BITMAP_ID                              a static bitmap control
+//
+// Properties are written as the screens' descriptions word them: hidden, disabled, pop-up,
+// no subscription, access N, source N, data mode N, text type N, function N, launch type N,
+// caption key K, tooltip key K, caption "text", unit ITEM, range ITEM to ITEM, value "text",
+// previous value "text", and outside: beyond the right edge of the page's content, to the right of
+// every other control (the resource tool keeps all controls within the template). Each becomes
+// the persisted property it stands for, which the control must persist with exactly that value.
+// The template must hold every control the file lists, and nothing the file does not list.
+
+#include "DtmLibrary.h"
+
+#include "platform/dialogs/DialogTemplate.h"
+#include "platform/persist/ControlPropertyStream.h"
+#include "platform/resources/Resources.h"
+#include "platform/windows/StandardControls.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kControlLibrary[] = "DTMControlsWrenR1.";
+// The height the sheet shows of a page without scrolling, in dialog units.
+constexpr short kVisibleHeight = 361;
+
+struct ExpectedProperty {
+    std::wstring key;   // persisted name, lower case
+    std::string value;  // as ValueText gives it
+};
+
+struct ExpectedElement {
+    std::string where;  // file:line
+    std::string kind;   // group, control, label, picture
+    int id = 0;
+    std::string className;
+    std::string name;  // item, text key, group caption or bitmap id
+    std::vector<ExpectedProperty> properties;
+    bool hidden = false;
+    bool outside = false;
+};
+
+struct ExpectedScreen {
+    std::string file;
+    int templateId = 0;
+    std::string caption;
+    std::vector<ExpectedElement> elements;
+};
+
+std::string Trim(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::string Quoted(const std::string& text)
+{
+    const auto open = text.find('"');
+    const auto close = text.rfind('"');
+    return open != std::string::npos && close > open ? text.substr(open + 1, close - open - 1) : std::string();
+}
+
+bool IsNumber(const std::string& text)
+{
+    const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+    return text.size() > digits && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits), text.end(),
+                                               [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsDataControl(const std::string& className)
+{
+    return className.rfind("DTMData", 0) == 0 || className == "DTMDateTimeControl";
+}
+
+// The persisted properties that one phrase stands for; an empty optional for a phrase that is none.
+std::optional<std::vector<ExpectedProperty>> PropertiesOf(const std::string& phrase, const std::string& className,
+                                                          ExpectedElement& element)
+{
+    using Properties = std::vector<ExpectedProperty>;
+    if (phrase == "hidden") {
+        element.hidden = true;
+        return Properties{{L"idtmcontrol_visible", "false"}};
+    }
+    if (phrase == "disabled") return Properties{{L"idtmcontrol_enable", "false"}};
+    if (phrase == "pop-up") return Properties{{L"idtmcontrol_openpopup", "-1"}};
+    if (phrase == "no subscription") return Properties{{L"idtmdatacontrol_cansubscribe", "false"}};
+    if (phrase == "outside") {
+        element.outside = true;
+        return Properties{};
+    }
+    static const std::pair<const char*, const wchar_t*> numbers[] = {
+        {"access ", L"idtmdatacontrol_access"},   {"source ", L"idtmdatacontrol_source"},
+        {"data mode ", L"idtmcontrol_datamode"},  {"text type ", L"texttype"},
+        {"function ", L"idtmcontrol_functionid"}, {"launch type ", L"idtmcontrol_launchtype"},
+    };
+    for (const auto& [prefix, key] : numbers) {
+        const std::string start(prefix);
+        if (phrase.rfind(start, 0) == 0 && IsNumber(phrase.substr(start.size()))) {
+            return Properties{{key, phrase.substr(start.size())}};
+        }
+    }
+    static const std::pair<const char*, const wchar_t*> words[] = {
+        {"caption key ", L"idtmcontrol_caption"},
+        {"tooltip key ", L"tooltiptext"},
+        {"unit ", L"dtmdatagaugecontrol_unit"},
+    };
+    for (const auto& [prefix, key] : words) {
+        const std::string start(prefix);
+        if (phrase.rfind(start, 0) == 0 && phrase.find('"') == std::string::npos) {
+            return Properties{{key, phrase.substr(start.size())}};
+        }
+    }
+    if (phrase.rfind("range ", 0) == 0) {
+        const auto to = phrase.find(" to ");
+        if (to == std::string::npos) return std::nullopt;
+        return Properties{{L"dtmdatagaugecontrol_lowerrange", phrase.substr(6, to - 6)},
+                          {L"dtmdatagaugecontrol_upperrange", phrase.substr(to + 4)}};
+    }
+    if (phrase.rfind("caption \"", 0) == 0) {
+        // A check box persists its caption text apart from the data control's caption.
+        return Properties{{className == "DTMDataCheckBox" ? L"idtmdatacontrolcaption_text" : L"idtmdatacontrol_caption",
+                           Quoted(phrase)}};
+    }
+    if (phrase.rfind("value \"", 0) == 0) return Properties{{L"idtmdatacontrol_value", Quoted(phrase)}};
+    if (phrase.rfind("previous value \"", 0) == 0)
+        return Properties{{L"idtmdatacontrol_previousvalue", Quoted(phrase)}};
+    return std::nullopt;
+}
+
+// Reads one screen file; faults name the file and line.
+ExpectedScreen ReadScreen(const std::filesystem::path& path, std::vector<std::string>& faults)
+{
+    ExpectedScreen screen;
+    screen.file = path.filename().string();
+    std::ifstream in(path);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        line = Trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        const std::string where = screen.file + ":" + std::to_string(number);
+        const auto bar = line.find('|');
+        const std::string head = Trim(line.substr(0, bar));
+        std::istringstream words(head);
+        ExpectedElement element;
+        element.where = where;
+        words >> element.kind >> element.id;
+        if (!words) {
+            faults.push_back(where + ": no element kind and id");
+            continue;
+        }
+        if (element.kind == "template") {
+            screen.templateId = element.id;
+            screen.caption = Quoted(head);
+            continue;
+        }
+        if (element.kind == "group") {
+            element.className = "Button";
+            element.name = Quoted(head);
+        } else if (element.kind == "control") {
+            words >> element.className >> element.name;
+        } else if (element.kind == "label") {
+            element.className = "DtmStaticLabel";
+            words >> element.name;
+        } else if (element.kind == "picture") {
+            element.className = "Static";
+            words >> element.name;
+        } else {
+            faults.push_back(where + ": unknown element kind " + element.kind);
+            continue;
+        }
+        if (element.kind == "control" || element.kind == "label") {
+            const bool data = element.kind == "control" && IsDataControl(element.className);
+            element.properties.push_back({data ? L"idtmdatacontrol_name" : L"idtmcontrol_name", element.name});
+        }
+        if (bar != std::string::npos) {
+            std::istringstream phrases(line.substr(bar + 1));
+            std::string phrase;
+            while (std::getline(phrases, phrase, ',')) {
+                phrase = Trim(phrase);
+                if (phrase.empty()) continue;
+                const auto properties = PropertiesOf(phrase, element.className, element);
+                if (!properties) {
+                    faults.push_back(where + ": unknown property '" + phrase + "'");
+                    continue;
+                }
+                element.properties.insert(element.properties.end(), properties->begin(), properties->end());
+            }
+        }
+        screen.elements.push_back(std::move(element));
+    }
+    if (screen.templateId == 0) faults.push_back(screen.file + ": no template line");
+    return screen;
+}
+
+std::string ValueText(const ControlPropertyValue& value)
+{
+    if (const auto* s = std::get_if<SHORT>(&value)) return std::to_string(*s);
+    if (const auto* l = std::get_if<LONG>(&value)) return std::to_string(*l);
+    if (const auto* t = std::get_if<std::wstring>(&value)) return wren::utf8::FromWide(*t);
+    if (const auto* b = std::get_if<bool>(&value)) return *b ? "true" : "false";
+    return "<object>";
+}
+
+struct CompiledTemplate {
+    wren::DialogTemplateInfo info;
+    std::map<int, ControlPropertySet> properties;  // by control id
+};
+
+std::optional<CompiledTemplate> LoadTemplate(HMODULE module, int id, std::string& fault)
+{
+    HRSRC found = FindResource(module, MAKEINTRESOURCEW(id), RT_DIALOG);
+    if (found == nullptr) {
+        fault = "no dialog template " + std::to_string(id) + " in the library";
+        return std::nullopt;
+    }
+    const void* data = LockResource(LoadResource(module, found));
+    CompiledTemplate compiled;
+    std::wstring error;
+    if (!wren::ParseDialogTemplate(data, SizeofResource(module, found), &compiled.info, &error)) {
+        fault = "template " + std::to_string(id) + " does not parse: " + wren::utf8::FromWide(error);
+        return std::nullopt;
+    }
+    for (const wren::DialogInitRecord& record : wren::DialogInitOf(module, MAKEINTRESOURCEW(id))) {
+        if (record.message != wren::kDialogInitLoadFromStream) continue;
+        ControlPropertySet set;
+        if (FAILED(ControlPropertySet::FromBytes(record.data, &set, &error))) {
+            fault = "control " + std::to_string(record.id) + " has a corrupt property stream";
+            return std::nullopt;
+        }
+        compiled.properties[record.id] = std::move(set);
+    }
+    return compiled;
+}
+
+// What of the screen's file the compiled template lacks or holds otherwise.
+std::vector<std::string> Lint(HMODULE module, const ExpectedScreen& screen)
+{
+    std::vector<std::string> faults;
+    std::string fault;
+    const auto compiled = LoadTemplate(module, screen.templateId, fault);
+    if (!compiled) return {screen.file + ": " + fault};
+    const wren::DialogTemplateInfo& info = compiled->info;
+    if (wren::utf8::FromWide(info.caption) != screen.caption) {
+        faults.push_back(screen.file + ": caption '" + wren::utf8::FromWide(info.caption) + "', expected '" +
+                         screen.caption + "'");
+    }
+    if (info.cy > kVisibleHeight) faults.push_back(screen.file + ": taller than the visible page");
+    // The right edge of the page's content: of every control not meant to lie beyond it (the
+    // resource tool keeps every control within the template, so those lie in a strip of their own).
+    std::set<int> beyond;
+    for (const ExpectedElement& element : screen.elements) {
+        if (element.outside) beyond.insert(element.id);
+    }
+    int contentRight = 0;
+    for (const wren::DialogItemInfo& item : info.items) {
+        if (beyond.count(static_cast<int>(item.id)) == 0) contentRight = std::max(contentRight, item.x + item.cx);
+    }
+    std::set<int> listed;
+    for (const ExpectedElement& element : screen.elements) {
+        const std::string at = element.where + ": " + std::to_string(element.id) + " ";
+        listed.insert(element.id);
+        // Two group boxes or a group box and a control never share an id on one template, but a
+        // label may repeat a text key under two ids: the id decides.
+        const auto item = std::find_if(info.items.begin(), info.items.end(), [&](const wren::DialogItemInfo& i) {
+            return static_cast<int>(i.id) == element.id;
+        });
+        if (item == info.items.end()) {
+            faults.push_back(at + "is not in the template");
+            continue;
+        }
+        const std::string className = wren::utf8::FromWide(item->ClassName());
+        const std::string wanted = element.kind == "control" || element.kind == "label"
+                                       ? std::string(kControlLibrary) + element.className
+                                       : element.className;
+        if (className != wanted) {
+            faults.push_back(at + "is a " + className + ", expected " + wanted);
+            continue;
+        }
+        const bool inside =
+            item->x >= 0 && item->y >= 0 && item->x + item->cx <= info.cx && item->y + item->cy <= info.cy;
+        if (!inside) faults.push_back(at + "does not lie within the template");
+        if (element.outside && item->x < contentRight) {
+            faults.push_back(at + "lies on the page, expected beyond its right edge");
+        }
+        if (element.kind == "group") {
+            if ((item->style & BS_TYPEMASK) != BS_GROUPBOX) faults.push_back(at + "is no group box");
+            if (wren::utf8::FromWide(item->title) != element.name) {
+                faults.push_back(at + "has the caption '" + wren::utf8::FromWide(item->title) + "', expected '" +
+                                 element.name + "'");
+            }
+            if (element.hidden == ((item->style & WS_VISIBLE) != 0)) {
+                faults.push_back(at + (element.hidden ? "is visible at start" : "is hidden at start"));
+            }
+            continue;
+        }
+        if (element.kind == "picture") {
+            if ((item->style & SS_TYPEMASK) != SS_BITMAP || std::to_string(item->titleOrdinal) != element.name) {
+                faults.push_back(at + "does not show bitmap " + element.name);
+            }
+            if (FindResource(module, MAKEINTRESOURCEW(std::stoi(element.name)), RT_BITMAP) == nullptr) {
+                faults.push_back(at + "shows bitmap " + element.name + ", which the library lacks");
+            }
+            continue;
+        }
+        const auto stream = compiled->properties.find(element.id);
+        if (stream == compiled->properties.end()) {
+            faults.push_back(at + "persists no properties");
+            continue;
+        }
+        for (const ExpectedProperty& property : element.properties) {
+            const ControlPropertyValue* value = stream->second.Find(property.key);
+            const std::string key = wren::utf8::FromWide(property.key);
+            if (value == nullptr) {
+                faults.push_back(at + "does not persist " + key);
+            } else if (ValueText(*value) != property.value) {
+                faults.push_back(at + key + " is '" + ValueText(*value) + "', expected '" + property.value + "'");
+            }
+        }
+    }
+    for (const wren::DialogItemInfo& item : info.items) {
+        if (listed.count(static_cast<int>(item.id)) == 0) {
+            faults.push_back(screen.file + ": control " + std::to_string(item.id) + " (" +
+                             wren::utf8::FromWide(item.ClassName()) + ") is not listed");
+        }
+    }
+    return faults;
+}
+
+std::vector<std::filesystem::path> ScreenFiles()
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(WREN_SCREEN_TEMPLATE_DATA)) {
+        if (entry.path().extension() == ".txt") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+}  // namespace
+
+TEST(ScreenTemplates, HoldEveryControlAsTheirScreenFileLists)
+{
+    ASSERT_NE(wren::test::Dtm().module, nullptr);
+    const auto files = ScreenFiles();
+    ASSERT_FALSE(files.empty());
+    for (const auto& path : files) {
+        SCOPED_TRACE(path.filename().string());
+        std::vector<std::string> faults;
+        const ExpectedScreen screen = ReadScreen(path, faults);
+        const auto found = Lint(wren::test::Dtm().module, screen);
+        faults.insert(faults.end(), found.begin(), found.end());
+        EXPECT_TRUE(faults.empty()) << Joined(faults);
+    }
+}
+
+// The lint itself: a description that differs from the template in one respect each is caught,
+// and a phrase it does not know is reported rather than skipped.
+TEST(ScreenTemplates, LintReportsEveryDifference)
+{
+    ASSERT_NE(wren::test::Dtm().module, nullptr);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "wren-screen-lint";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* what;
+        const char* lines;
+        const char* fault;
+    };
+    // Display (5019) as it is: its group box and check boxes hidden, the combo box shown.
+    const std::string display =
+        "template 5019 \"Dialog\"\ngroup 1051 \"Display Options\" | hidden\n"
+        "control 5025 DTMDataCheckBox lcd_display_items_bit1 | hidden, caption \"Percent of Range\"\n"
+        "control 5123 DTMDataCheckBox lcd_display_items_bit0 | hidden, caption \"Sensor\"\n"
+        "control 1041 DTMDataCheckBox lcd_display_items_bit2 | hidden, caption \"Terminal Temperature\"\n"
+        "control 1042 DTMDataCheckBox lcd_display_items_bit3 | hidden, caption \"Electronics Temperature\"\n"
+        "control 1043 DTMDataCheckBox lcd_display_items_bit4 | hidden, caption \"Supply Voltage\"\n"
+        "label 5005 manual_setup_display_page_help | hidden\nlabel 5003 display_mode_label\n";
+    const Case cases[] = {
+        {"as it is", "control 1028 DTMDataComboBox lcd_operating_mode\n", nullptr},
+        {"another item", "control 1028 DTMDataComboBox lcd_display_items\n",
+         "idtmdatacontrol_name is 'lcd_operating_mode'"},
+        {"another class", "control 1028 DTMDataTextBox lcd_operating_mode\n",
+         "expected DTMControlsWrenR1.DTMDataTextBox"},
+        {"read only", "control 1028 DTMDataComboBox lcd_operating_mode | access 0\n",
+         "does not persist idtmdatacontrol_access"},
+        {"beyond the edge", "control 1028 DTMDataComboBox lcd_operating_mode | outside\n",
+         "expected beyond its right edge"},
+        {"unknown phrase", "control 1028 DTMDataComboBox lcd_operating_mode | shiny\n", "unknown property 'shiny'"},
+        {"control missing", "control 1028 DTMDataComboBox lcd_operating_mode\ncontrol 4711 DTMDataComboBox x\n",
+         "4711 is not in the template"},
+        {"control not listed", "", "control 1028 (DTMControlsWrenR1.DTMDataComboBox) is not listed"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        const std::filesystem::path file = folder / "Display.txt";
+        std::ofstream(file) << display << row.lines;
+        std::vector<std::string> faults;
+        const ExpectedScreen screen = ReadScreen(file, faults);
+        const auto found = Lint(wren::test::Dtm().module, screen);
+        faults.insert(faults.end(), found.begin(), found.end());
+        if (row.fault == nullptr) {
+            EXPECT_TRUE(faults.empty()) << Joined(faults);
+        } else {
+            EXPECT_NE(Joined(faults).find(row.fault), std::string::npos) << Joined(faults);
+        }
+    }
+    // A group box shown where the screen wants it hidden.
+    std::string shown = display;
+    shown.replace(shown.find("\"Display Options\" | hidden"), 26, "\"Display Options\"");
+    std::ofstream(folder / "Display.txt") << shown << "control 1028 DTMDataComboBox lcd_operating_mode\n";
+    std::vector<std::string> faults;
+    const auto found = Lint(wren::test::Dtm().module, ReadScreen(folder / "Display.txt", faults));
+    EXPECT_NE(Joined(found).find("1051 is hidden at start"), std::string::npos) << Joined(found);
+    std::filesystem::remove_all(folder);
+}
