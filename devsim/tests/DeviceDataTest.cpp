@@ -277,6 +277,12 @@ TEST_F(DeviceDataTest, EveryDataItemIsReadOrWrittenByACommandAsItsAccessSays)
         const bool readable = s_hart->GetReadCommandDefinition(name) != nullptr;
         const bool writable = s_hart->GetWriteCommandDefinition(name) != nullptr;
         const std::wstring access = item->GetAttribute(L"access");
+        // Pseudo items that screen code writes into picture controls (the status pictures) are
+        // never read: DTM-side and carried by no command.
+        const bool pseudo = item->GetAttribute(L"source") == L"DTM" && !readable && !writable;
+        if (access == L"Read" && pseudo) {
+            continue;
+        }
         if (access == L"Read") {
             EXPECT_TRUE(readable) << "read-only item without a read command";
             EXPECT_FALSE(writable) << "read-only item with a write command";

@@ -163,10 +163,11 @@ class Closure:
         if self.exports is not None:
             for function in sorted(set(self.allowed) - self.allowed_used):
                 self.fault(f"the allow list names '{function}', which no module entry uses")
+        # Pictures and icons load from the data folder's images.
         for image in self.dtm.iter():
-            for attribute in ("image", "imageFile", "statusImageName"):
+            for attribute in ("image", "defaultImage", "imageFile", "statusImageName"):
                 value = image.get(attribute)
-                if value and "." in value and not (self.data / value).exists():
+                if value and "." in value and not (self.data / "images" / value).exists():
                     self.fault(f"<{image.tag} name='{image.get('name')}'> names the missing image '{value}'")
         return self.faults
 

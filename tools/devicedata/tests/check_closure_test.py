@@ -46,10 +46,13 @@ def build_library(path, functions):
 
 
 class CheckClosureTest(unittest.TestCase):
-    def check(self, dtm=DTM, hart=HART, texts=TEXTS, ini=INI, exports=None, allowed=None):
+    def check(self, dtm=DTM, hart=HART, texts=TEXTS, ini=INI, exports=None, allowed=None, images=()):
         with tempfile.TemporaryDirectory() as folder:
             data = pathlib.Path(folder)
             (data / "Languages" / "1033").mkdir(parents=True)
+            (data / "images").mkdir()
+            for image in images:
+                (data / image).write_bytes(b"")
             (data / "DtmConfiguration.xml").write_text(dtm)
             (data / "HartConfiguration.xml").write_text(hart)
             (data / "Languages" / "1033" / "string.xml").write_text(texts)
@@ -127,6 +130,23 @@ class CheckClosureTest(unittest.TestCase):
             with self.subTest(what):
                 faults, _ = self.check(**changes)
                 self.assertTrue(any(message in fault for fault in faults), faults)
+
+    # Picture buttons load the images of an enumeration from the data folder's images.
+    def test_images_of_an_enumeration_are_looked_for_in_the_images_folder(self):
+        pictures = DTM.replace('<enum name="c" code="32" label="units_degC"/>',
+                               '<enum name="c" code="32" label="units_degC" image="c.png"/>').replace(
+            '<enumeration name="units_enum">', '<enumeration name="units_enum" defaultImage="d.png">')
+        cases = [  # (files of the data folder, the images reported missing)
+            (("images/c.png", "images/d.png"), []),
+            (("c.png", "d.png"), ["c.png", "d.png"]),
+            (("images/c.png",), ["d.png"]),
+        ]
+        for files, missing in cases:
+            with self.subTest(files=files):
+                faults, _ = self.check(dtm=pictures, images=files)
+                self.assertEqual(sorted(f for f in faults if "missing image" in f),
+                                 sorted(f"<{tag} name='{name}'> names the missing image '{image}'" for tag, name, image in
+                                  [("enum", "c", "c.png"), ("enumeration", "units_enum", "d.png")] if image in missing))
 
 
 if __name__ == "__main__":

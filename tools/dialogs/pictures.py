@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Draws the device's pictures: the one that stands in a gauge's place when a mapped variable is
+not used (an empty dial, greyed, struck through), and the status pictures of the device variables
+(a disc per code: 0 bad, 1 poor accuracy, 2 manual or fixed, 3 good, 4 limited or not applicable).
+
+    pictures.py BITMAP_DIR IMAGE_DIR
+
+writes BITMAP_DIR/5036.png and IMAGE_DIR/variable_status_<code>.png.
+"""
+
+import math
+import struct
+import sys
+import zlib
+
+WIDTH, HEIGHT = 208, 164
+FACE = (0xD4, 0xD0, 0xC8)
+DIAL = (0xF4, 0xF3, 0xF0)
+LINE = (0x90, 0x8C, 0x84)
+
+
+def draw():
+    pixels = [[FACE] * WIDTH for _ in range(HEIGHT)]
+    cx, cy, radius = WIDTH / 2, HEIGHT / 2, 70.0
+
+    def blend(x, y, colour, cover):
+        if 0 <= x < WIDTH and 0 <= y < HEIGHT and cover > 0:
+            base = pixels[y][x]
+            pixels[y][x] = tuple(round(b + (c - b) * min(cover, 1.0)) for b, c in zip(base, colour))
+
+    for y in range(HEIGHT):
+        for x in range(WIDTH):
+            d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+            blend(x, y, DIAL, radius - d + 0.5)                  # the dial's face
+            blend(x, y, LINE, 1.0 - abs(d - radius))             # its rim
+            # Ticks on the upper three quarters of the rim.
+            angle = math.degrees(math.atan2(cy - (y + 0.5), x + 0.5 - cx))
+            if radius - 9 < d < radius - 2 and (angle >= -45 or angle <= -135):
+                if abs((angle + 360) % 22.5 - 11.25) > 10.4:
+                    blend(x, y, LINE, 1.0)
+            # The stroke from the lower left to the upper right of the dial.
+            along = ((x + 0.5 - cx) + (cy - (y + 0.5))) / math.sqrt(2)
+            across = ((x + 0.5 - cx) - (cy - (y + 0.5))) / math.sqrt(2)
+            if abs(along) < radius - 4:
+                blend(x, y, LINE, 2.0 - abs(across))
+    return pixels
+
+
+STATUS_COLOURS = [(0xD0, 0x20, 0x20), (0xE8, 0xB0, 0x10), (0x30, 0x70, 0xD0), (0x20, 0xA0, 0x30),
+                  (0x90, 0x90, 0x90)]
+
+
+def draw_status(colour, size=16):
+    """A disc of the colour with a darker rim on the dialog face."""
+    pixels = [[FACE] * size for _ in range(size)]
+    rim = tuple(c * 3 // 5 for c in colour)
+    centre, radius = size / 2, size / 2 - 1
+    for y in range(size):
+        for x in range(size):
+            d = math.hypot(x + 0.5 - centre, y + 0.5 - centre)
+            cover = min(max(radius - d + 0.5, 0.0), 1.0)
+            inner = min(max(radius - 1.5 - d + 0.5, 0.0), 1.0)
+            base = pixels[y][x]
+            edge = tuple(round(b + (r - b) * cover) for b, r in zip(base, rim))
+            pixels[y][x] = tuple(round(e + (c - e) * inner) for e, c in zip(edge, colour))
+    return pixels
+
+
+def png(pixels):
+    rows = b"".join(b"\x00" + bytes(channel for pixel in row for channel in pixel) for row in pixels)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", len(pixels[0]), len(pixels), 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
+
+
+def main(argv):
+    if len(argv) != 3:
+        print("usage: pictures.py BITMAP_DIR IMAGE_DIR", file=sys.stderr)
+        return 2
+    with open(f"{argv[1]}/5036.png", "wb") as out:
+        out.write(png(draw()))
+    for code, colour in enumerate(STATUS_COLOURS):
+        with open(f"{argv[2]}/variable_status_{code}.png", "wb") as out:
+            out.write(png(draw_status(colour)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
