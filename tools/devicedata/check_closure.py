@@ -145,7 +145,8 @@ class Closure:
         for image in self.dtm.iter():
             for attribute in ("image", "imageFile", "statusImageName"):
                 value = image.get(attribute)
-                if value and "." in value and not (self.data / value).exists():
+                # Picture controls load their images from the folder "images".
+                if value and "." in value and not (self.data / value).exists() and not (self.data / "images" / value).exists():
                     self.fault(f"<{image.tag} name='{image.get('name')}'> names the missing image '{value}'")
         return self.faults
 

@@ -38,10 +38,13 @@ INI = "[Modules]\nM = O\n"
 
 
 class CheckClosureTest(unittest.TestCase):
-    def check(self, dtm=DTM, hart=HART, texts=TEXTS, ini=INI):
+    def check(self, dtm=DTM, hart=HART, texts=TEXTS, ini=INI, images=()):
         with tempfile.TemporaryDirectory() as folder:
             data = pathlib.Path(folder)
             (data / "Languages" / "1033").mkdir(parents=True)
+            (data / "images").mkdir()
+            for image in images:
+                (data / "images" / image).write_bytes(b"")
             (data / "DtmConfiguration.xml").write_text(dtm)
             (data / "HartConfiguration.xml").write_text(hart)
             (data / "Languages" / "1033" / "string.xml").write_text(texts)
@@ -72,6 +75,12 @@ class CheckClosureTest(unittest.TestCase):
         ("a module name", {"dtm": DTM.replace('module="DTMWrenRev1.RangeValidator"', 'module="RangeValidator"')},
          "not DTMWrenRev1.Function"),
     ]
+
+    def test_picture_images_are_found_in_the_images_folder(self):
+        pictured = DTM.replace('label="units_degC"/>', 'label="units_degC" image="good.png"/>')
+        self.assertEqual(self.check(dtm=pictured, images=["good.png"])[0], [])
+        faults, _ = self.check(dtm=pictured)
+        self.assertTrue(any("names the missing image 'good.png'" in fault for fault in faults), faults)
 
     def test_every_broken_name_is_a_fault(self):
         for what, changes, message in self.CASES:
