@@ -167,6 +167,35 @@ TEST(StatusImageFailures, ValueThatIsNoIntegerThrowsOutOfExecute)
     EXPECT_TRUE(page.values.empty());
 }
 
+// A page part without a page window (no property page).
+class WindowlessPage : public DtmLib::DtmUIBase {
+public:
+    void StartSubscription() override {}
+    void StopSubscription() override {}
+};
+
+TEST(PageWindowCheck, ProcessorsThatUseDialogItemsStopOnAPageWithoutWindow)
+{
+    const std::vector<std::pair<const wchar_t*, const char*>> processors{
+        {L"CalibrateSensorTypePostProcessor", "CalibrateSensorTypePostProcessor"},
+        {L"WirelessPostProcessor", "WirelessPostProcessor"},
+        {L"ShowMsgOneBurstVariablesPostProcessor", "ShowMsgOneBurstVariablesPostProcessor"},
+        {L"TerminalTemperaturePostProcessor", "TerminalTemperaturePostProcessor"},
+        {L"VariablesFastUpdatePostProcessor", "VariablesFastUpdatePostProcessor"},
+        {L"ProcessSensorPostProcessor", "ProcessSensorPostProcessor"}};
+    for (const auto& [name, text] : processors) {
+        WindowlessPage page;
+        DtmLib::ItemValueResultCollection results = Results({{L"sensor_1_type", 5}, {L"physical_signaling_code", 4}});
+        std::unique_ptr<DtmLib::DtmPostProcessorBase> processor(
+            static_cast<DtmLib::DtmPostProcessorBase*>(WrenRev1PostProcessorClass(name)->CreateObject()));
+        processor->results = &results;
+        processor->uiBase = &page;
+        LogCapture log(::log4cxx::Level::getError());
+        processor->Execute();
+        EXPECT_THAT(log.Errors(), ElementsAre("CWrenRev1Handlings::" + std::string(text) + " pPage is Null "));
+    }
+}
+
 // ---- Overview
 
 struct OverviewCase {
