@@ -220,9 +220,10 @@ int AbortActiveCalibratorDisabling(IGenericDtm* /*genericDtm*/, DtmLib::DtmMetho
     GuardedCallback("AbortActiveCalibratorDisabling", [&] {
         for (int write = 1; write <= kCalibratorDisableWrites; ++write) {
             DtmLib::ItemValue value(L"calibrator_mode", CComVariant(0));
-            DtmLib::ItemResult result;
-            const auto status = static_cast<std::uint32_t>(gui->WriteItem(value, result));
-            if (status != kCalibratorDeviceBusy) return;
+            DtmLib::ItemResult result(L"calibrator_mode");
+            // The write's answer, or the status of its item: either may say busy.
+            const auto answer = static_cast<std::uint32_t>(gui->WriteItem(value, result));
+            if (answer != kCalibratorDeviceBusy && result.GetStatus().GetCode() != kCalibratorDeviceBusy) return;
             if (write < kCalibratorDisableWrites) (void)wren::WaitWithMessageLoop(nullptr, kCalibratorBusyPauseMs);
         }
         DTM_LOG_ERROR("AbortActiveCalibratorDisabling calibrator_mode not written: the device stayed busy after " +

@@ -281,21 +281,27 @@ TEST_F(PostEdit, PowerModeWarnsOnlyForHighPower)
 
 // ---- Calibrator abort
 
-// The wizard's GUI object: answers the scripted statuses, then success.
+// The wizard's GUI object: gives the item the scripted statuses, then success; the write itself
+// answers S_OK, or with statusAsAnswer the status.
 class ScriptedGui : public DtmLib::DtmGui {
 public:
     std::deque<long> answers;
     bool busyForever = false;
+    bool statusAsAnswer = false;
     std::vector<std::wstring> writes;
-    long WriteItem(DtmLib::ItemValue& value, DtmLib::ItemResult&) override
+    long WriteItem(DtmLib::ItemValue& value, DtmLib::ItemResult& result) override
     {
         writes.push_back(value.name + L"=" + ArgText(value.GetValueRef()) + L" vt " +
                          std::to_wstring(value.GetValueRef().vt));
-        if (busyForever) return static_cast<long>(0x800000BAu);
-        if (answers.empty()) return 0;
-        const long answer = answers.front();
-        answers.pop_front();
-        return answer;
+        long status = 0;
+        if (busyForever) {
+            status = static_cast<long>(0x800000BAu);
+        } else if (!answers.empty()) {
+            status = answers.front();
+            answers.pop_front();
+        }
+        result.SetStatus(DtmLib::StatusCode(static_cast<std::uint32_t>(status)));
+        return statusAsAnswer ? status : S_OK;
     }
 };
 
@@ -304,13 +310,16 @@ constexpr long kBusy = static_cast<long>(0x800000BAu);
 TEST(AbortActiveCalibratorDisablingWrites, BusyTwiceThenSuccessGivesThreeWrites)
 {
     FastClockForTesting fast(100.0);
-    ScriptedGui gui;
-    gui.answers = {kBusy, kBusy};
-    DtmLib::DtmMethodWizard wizard;
-    wizard.readWrite = &gui;
-    EXPECT_EQ(AbortActiveCalibratorDisabling(nullptr, &wizard), 1);
-    EXPECT_THAT(gui.writes,
-                ElementsAre(L"calibrator_mode=0 vt 3", L"calibrator_mode=0 vt 3", L"calibrator_mode=0 vt 3"));
+    for (bool statusAsAnswer : {false, true}) {
+        ScriptedGui gui;
+        gui.statusAsAnswer = statusAsAnswer;
+        gui.answers = {kBusy, kBusy};
+        DtmLib::DtmMethodWizard wizard;
+        wizard.readWrite = &gui;
+        EXPECT_EQ(AbortActiveCalibratorDisabling(nullptr, &wizard), 1);
+        EXPECT_THAT(gui.writes,
+                    ElementsAre(L"calibrator_mode=0 vt 3", L"calibrator_mode=0 vt 3", L"calibrator_mode=0 vt 3"));
+    }
 }
 
 TEST(AbortActiveCalibratorDisablingWrites, OtherFailureEndsAtOnce)
