@@ -1,5 +1,7 @@
 #include "device/GuiObjects.h"
 
+#include "device/handlings/CWrenRev1Handlings.h"
+
 #include "platform/loader/Loader.h"
 
 HINSTANCE GuiObjectsResourceInstance()
@@ -29,4 +31,16 @@ LRESULT CNavigationContainer::OnSetCursorMessage(UINT, WPARAM, LPARAM, BOOL&)
 {
     SetCursor(LoadCursorW(nullptr, updateInProgress ? IDC_WAIT : IDC_ARROW));
     return 0;
+}
+
+void CDtmGuiContainer::RegisterPostProcessors()
+{
+    RegisterWrenRev1PostProcessors(*this, DtmLib::PostProcessorSet::Screen);
+}
+
+void CDtmMethod::RegisterPostProcessors() { RegisterWrenRev1PostProcessors(*this, DtmLib::PostProcessorSet::Method); }
+
+void CNavigationContainer::RegisterPostProcessors()
+{
+    RegisterWrenRev1PostProcessors(*this, DtmLib::PostProcessorSet::Navigation);
 }

@@ -22,6 +22,8 @@ public:
 
     static HINSTANCE GetResourceInstance() { return GuiObjectsResourceInstance(); }
     static const IID& OwnInterfaceId() { return IID_IDtmGuiContainer; }
+    // The device's post-processor classes of the screen container.
+    void RegisterPostProcessors() override;
     // The class factory's creation function.
     static HRESULT CreateForFactory(IUnknown* outer, REFIID riid, void** ppv);
 
@@ -42,6 +44,8 @@ public:
 
     static HINSTANCE GetResourceInstance() { return GuiObjectsResourceInstance(); }
     static const IID& OwnInterfaceId() { return IID_IDtmMethod; }
+    // The device's post-processor classes of the method container.
+    void RegisterPostProcessors() override;
     static HRESULT CreateForFactory(IUnknown* outer, REFIID riid, void** ppv);
 
     BEGIN_MSG_MAP(CDtmMethod)
@@ -62,6 +66,8 @@ public:
 
     static HINSTANCE GetResourceInstance() { return GuiObjectsResourceInstance(); }
     static const IID& OwnInterfaceId() { return IID_INavigationContainer; }
+    // The device's post-processor classes of the navigation container.
+    void RegisterPostProcessors() override;
     static HRESULT CreateForFactory(IUnknown* outer, REFIID riid, void** ppv);
 
     BEGIN_MSG_MAP(CNavigationContainer)

@@ -12,7 +12,11 @@ SOURCE_DIR holds
   Languages/<id>/*.xml     the texts of language <id> ("stringSection"), for "Languages/<id>/string.xml".
 A fragment file has the root <configuration> holding any sections. Same-named sections of all
 fragments (files in name order) are merged after the generated "dataItemSection" and
-"commandSection"; two children of one section with the same name fail the run.
+"commandSection"; two children of one section with the same name fail the run. A child marked
+extends="true" defines nothing: once all fragments are merged, its children are added to the child
+of its name in the same section (from the catalogue or any fragment), into a same-tagged child the
+target already has; a target that does not exist fails the run. So a fragment adds a screen's
+"screenPostProcessors" or an item's "postEditActions" to what another file defines.
 
 The catalogue (root <catalogue>):
   <responseCodes name="every">            a named set of response codes
@@ -274,6 +278,7 @@ def merge_fragments(files, generated, root_comment):
         names[section_name] = {}
         for child in children:
             add_child(section, child, names[section_name], "catalogue")
+    extensions = []
     for path in files:
         fragment = parse(path)
         if fragment.tag != "configuration":
@@ -283,8 +288,27 @@ def merge_fragments(files, generated, root_comment):
                 sections[section.tag] = ET.SubElement(root, section.tag, dict(section.attrib))
                 names[section.tag] = {}
             for child in section:
-                add_child(sections[section.tag], child, names[section.tag], path)
+                if child.get("extends") == "true":
+                    extensions.append((section.tag, child, path))
+                else:
+                    add_child(sections[section.tag], child, names[section.tag], path)
+    for section_name, extension, path in extensions:
+        extend(sections[section_name], extension, path)
     return root
+
+
+def extend(section, extension, origin):
+    """Adds the extension's children to the child of its name in the section."""
+    name = extension.get("name")
+    target = next((child for child in section if child.tag == extension.tag and child.get("name") == name), None)
+    if name is None or target is None:
+        raise DataError(f"{origin}: <{extension.tag} name=\"{name}\"> extends nothing in <{section.tag}>")
+    for child in extension:
+        existing = target.find(child.tag)
+        if existing is not None and len(child) > 0:
+            existing.extend(copy.deepcopy(grandchild) for grandchild in child)
+        else:
+            target.append(copy.deepcopy(child))
 
 
 def add_child(section, child, seen, origin):

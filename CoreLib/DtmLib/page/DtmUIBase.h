@@ -237,6 +237,9 @@ public:
     bool HasUnsavedChanges() const { return _UnsavedChanges; }
     int IsWritten() const { return _Written; }
     bool IsClosingWindow() const { return _ClosingWindow; }
+    // The GUI object that owns the page (null until the owner set it), for configured callbacks
+    // that show a user message over it.
+    IPageGui* GetDtmGui() const { return _DtmGui; }
 
     // ---- Test access
     const ItemCollection& ReadItemsForTesting() const { return _ReadItems; }

@@ -14,7 +14,10 @@
 #include "DtmLib/util/util.h"
 
 #include "platform/mfc/Afxwin.h"
+#include "platform/text/Utf8.h"
 
+#include <cstdint>
+#include <exception>
 #include <memory>
 
 namespace DtmLib {
@@ -176,6 +179,27 @@ void DtmUIBase::ApplyEditFormat(DataItemDefinition* definition, CComPtr<IDTMData
         formatter->put_EditFormat(CComBSTR(format.c_str()));
 }
 
+namespace {
+
+// Runs one post-processor; one that throws is logged and the next one runs, so that the read's
+// values still reach the controls.
+template <class Body>
+void RunPostProcessor(const std::wstring& name, Body body)
+{
+    try {
+        body();
+    } catch (const _com_error& error) {
+        DTM_LOG_ERROR(L"DtmUIBase::ApplyPostProcessors : " + name + L" failed, hr = " +
+                      wren::utf8::ToWide(HexStatus(static_cast<std::uint32_t>(error.Error()))));
+    } catch (const std::exception& error) {
+        DTM_LOG_ERROR(L"DtmUIBase::ApplyPostProcessors : " + name + L" failed: " + wren::utf8::ToWide(error.what()));
+    } catch (...) {
+        DTM_LOG_ERROR(L"DtmUIBase::ApplyPostProcessors : " + name + L" failed");
+    }
+}
+
+}  // namespace
+
 void DtmUIBase::ApplyPostProcessors(ItemValueResultCollection& results)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -214,7 +238,7 @@ void DtmUIBase::ApplyPostProcessors(ItemValueResultCollection& results)
         if (_ClosingWindow) return;
         if (const auto function =
                 GetConfiguredFunction<PostProcessorFunction>(PageText(_AppPath), entry->GetModule())) {
-            function(&results, this);
+            RunPostProcessor(entry->GetName(), [&] { function(&results, this); });
             continue;
         }
         CRuntimeClass* postProcessorClass = _DtmGui != nullptr ? _DtmGui->FindPostProcessor(entry->GetName()) : nullptr;
@@ -225,10 +249,11 @@ void DtmUIBase::ApplyPostProcessors(ItemValueResultCollection& results)
             delete made;
             continue;
         }
+        // Owned here, so that a post-processor that throws is deleted as well.
         std::unique_ptr<DtmPostProcessorBase> postProcessor(static_cast<DtmPostProcessorBase*>(made));
         postProcessor->results = &results;
         postProcessor->uiBase = this;
-        postProcessor->Execute();
+        RunPostProcessor(entry->GetName(), [&] { postProcessor->Execute(); });
     }
 }
 

@@ -124,7 +124,6 @@ class CheckClosureTest(unittest.TestCase):
                 with self.assertRaises(check_closure.AllowListError) as raised:
                     check_closure.read_allow_list(path)
                 self.assertIn(words, str(raised.exception))
-
     def test_every_broken_name_is_a_fault(self):
         for what, changes, message in self.CASES:
             with self.subTest(what):

@@ -60,6 +60,31 @@ class GenerateTest(unittest.TestCase):
         items = {i.get("name"): i for i in dtm.find("dataItemSection")}
         self.assertEqual(items["a_value"].get("secret"), "true")
         self.assertIsNone(items["a_units"].get("secret"))
+    def test_extension_adds_children_to_a_child_defined_elsewhere(self):
+        screens = """<configuration><screenSection><screen name="Overview" type="Tab">
+          <screenPostProcessors><screenPostProcessor name="First"/></screenPostProcessors>
+        </screen></screenSection></configuration>"""
+        extension = """<configuration>
+          <screenSection><screen name="Overview" extends="true">
+            <screenPostProcessors><screenPostProcessor name="Second"/></screenPostProcessors>
+          </screen></screenSection>
+          <dataItemSection><dataItem name="a_units" extends="true">
+            <postEditActions><postEditAction name="Warn"/></postEditActions>
+          </dataItem></dataItemSection></configuration>"""
+        # the extending fragment comes first in name order
+        dtm, _, _ = self.run_generator(GOOD, [extension, screens])
+        screen = dtm.find("screenSection/screen")
+        self.assertEqual([s.get("name") for s in dtm.find("screenSection")], ["Overview"])
+        self.assertIsNone(screen.get("extends"))
+        self.assertEqual([p.get("name") for p in screen.find("screenPostProcessors")], ["First", "Second"])
+        item = dtm.find("dataItemSection/dataItem[@name='a_units']")
+        self.assertEqual([a.get("name") for a in item.find("postEditActions")], ["Warn"])
+
+    def test_extension_of_a_missing_child_fails(self):
+        extension = """<configuration><screenSection><screen name="Nowhere" extends="true">
+          <screenPostProcessors/></screen></screenSection></configuration>"""
+        with self.assertRaisesRegex(generate.DataError, 'name="Nowhere"> extends nothing in <screenSection>'):
+            self.run_generator(GOOD, [extension])
 
     def test_fragments_merge_after_the_generated_sections(self):
         dtm, hart, _ = self.run_generator(

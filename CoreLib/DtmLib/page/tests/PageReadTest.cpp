@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 
 namespace wren::test {
 namespace {
@@ -124,6 +125,42 @@ TEST_F(PageRead, PostProcessorsRunBeforeValuesAndPostReadActionsAfterEachValue)
     ASSERT_EQ(TestRecordingPostProcessor::Runs().size(), 1u);
     EXPECT_EQ(TestRecordingPostProcessor::Runs()[0].first, 7u);  // every item read, failed ones too
     EXPECT_EQ(TestRecordingPostProcessor::Runs()[0].second, static_cast<DtmLib::DtmUIBase*>(page.get()));
+}
+
+// A post-processor whose Execute throws (as an item's integer accessor does on a text).
+class ThrowingPostProcessor : public DtmLib::DtmPostProcessorBase {
+    DECLARE_DYNCREATE(ThrowingPostProcessor)
+public:
+    ThrowingPostProcessor() { ++Alive(); }
+    ~ThrowingPostProcessor() override { --Alive(); }
+    void Execute() override { throw std::runtime_error("Not an Integer value"); }
+    static int& Alive()
+    {
+        static int alive = 0;
+        return alive;
+    }
+};
+IMPLEMENT_DYNCREATE(ThrowingPostProcessor, DtmLib::DtmPostProcessorBase)
+
+TEST_F(PageRead, ThrowingPostProcessorIsDeletedLoggedAndTheLaterOnesAndTheControlsStillServed)
+{
+    gui.Values() = {{L"device_temperature", CComVariant(20.0f)}, {L"tag", CComVariant(L"t")}};
+    gui.registry.RegisterPostProcessor(L"TestRecordingPostProcessor", RUNTIME_CLASS(ThrowingPostProcessor));
+    OpenPage(kSmallPageTemplate);
+    ModuleCalls().clear();
+    gui.Values()[L"tag"] = CComVariant(L"u");
+    LogCapture log(log4cxx::Level::getError());
+    page->RefreshDataAsync();
+    gui.Settle();
+    EXPECT_EQ(ThrowingPostProcessor::Alive(), 0);
+    EXPECT_THAT(log.Messages(),
+                Contains("DtmUIBase::ApplyPostProcessors : TestRecordingPostProcessor failed: Not an Integer value"));
+    // The function listed after it ran, and the values reached their controls.
+    EXPECT_THAT(ModuleCalls(),
+                ElementsAre("FeatureCalling:FeatureCalling", "PostProcessorFunction:7", "PostProcessorFunction:7",
+                            "FeatureOff:FeatureUnitsOff", "ActionA", "ActionA"));
+    EXPECT_EQ(std::wstring(Control(L"tag").Value().bstrVal), L"u");
+    EXPECT_EQ(gui.busy.back(), false);
 }
 
 TEST_F(PageRead, ClosingInTheMiddleOfAResponseShowsNothingMoreAndClearsTheBusyFlag)

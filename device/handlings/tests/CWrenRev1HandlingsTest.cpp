@@ -1,0 +1,791 @@
+// The screen post-processors over a fake page: per class a table of read results and what the
+// page shows after the run (values handed with their VARIANT type, controls shown and enabled,
+// group boxes, tab stops, renamed controls), the log texts of the failures, and the registries of
+// the three GUI classes.
+
+#include "device/handlings/CWrenRev1Handlings.h"
+
+#include "FakePage.h"
+
+#include "DtmLib/gui/DtmGui.h"
+
+#include "testsupport/CallRecorder.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/MainApartment.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+WREN_TEST_MAIN_APARTMENT(COINIT_APARTMENTTHREADED);
+
+namespace wren::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+
+constexpr std::uint32_t kFailed = 0x80000001u;
+constexpr std::uint32_t kWarning = 0x04000000u;
+
+std::string Text(const std::wstring& text) { return ToUtf8(text); }
+
+// ---- Status pictures
+
+struct ImageCase {
+    const wchar_t* processor;
+    std::vector<Read> reads;
+    const wchar_t* control;
+    const wchar_t* code;
+};
+
+class StatusImage : public ::testing::TestWithParam<ImageCase> {};
+
+TEST_P(StatusImage, WritesTheCodeAsAByteToThePicture)
+{
+    const ImageCase& c = GetParam();
+    FakePage page;
+    page.AddDataControl(c.control);
+    page.RunPostProcessor(c.processor, Results(c.reads));
+    ASSERT_EQ(page.values.count(c.control), 1u);
+    EXPECT_EQ(Text(page.values[c.control].text), Text(c.code));
+    EXPECT_EQ(page.values[c.control].type, VT_UI1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, StatusImage,
+    ::testing::Values(
+        // quality and limit
+        ImageCase{
+            L"SensorTwoStatusImagePostProcessor", {{L"sensor1PDQ", 2}, {L"sensor1LS", 3}}, L"imgSensorStatus2", L"4"},
+        ImageCase{
+            L"SensorTwoStatusImagePostProcessor", {{L"sensor1PDQ", 2}, {L"sensor1LS", 0}}, L"imgSensorStatus2", L"2"},
+        ImageCase{
+            L"SensorTwoStatusImagePostProcessor", {{L"sensor1PDQ", 2}, {L"sensor1LS", 2}}, L"imgSensorStatus2", L"2"},
+        ImageCase{
+            L"SensorTwoStatusImagePostProcessor", {{L"sensor1PDQ", 3}, {L"sensor1LS", 3}}, L"imgSensorStatus2", L"3"},
+        ImageCase{L"SensorTwoStatusImagePostProcessor", {{L"sensor1PDQ", 1}}, L"imgSensorStatus2", L"1"},
+        ImageCase{L"SensorTwoStatusImagePostProcessor", {{L"sensor1PDQ", 0}}, L"imgSensorStatus2", L"0"},
+        ImageCase{L"SensorTwoStatusImagePostProcessor", {{L"sensor1PDQ", 7}}, L"imgSensorStatus2", L"0"},
+        // the read status is not looked at
+        ImageCase{
+            L"OverviewSensorTwoStatusImagePostProcessor", {{L"sensor1PDQ", 3, kFailed}}, L"imgSensorStatus2", L"3"},
+        ImageCase{L"SensorPageSensorTwoStatusImagePostProcessor", {{L"other", 1}}, L"imgSensorStatus2", L"0"},
+        ImageCase{L"SensorDrilledTwoStatusImagePostProcessor",
+                  {{L"sensor1DrilledPDQ", 2}, {L"sensor1DrilledLS", 3}},
+                  L"imgSensorStatus2_drilled",
+                  L"4"},
+        ImageCase{
+            L"SensorFourStatusImagePostProcessor", {{L"PCNTRNGPDQ", 2}, {L"PCNTRNGLS", 3}}, L"imgSensorStatus4", L"4"},
+        ImageCase{L"SensorPageSensorFourStatusImagePostProcessor", {{L"PCNTRNGPDQ", 1}}, L"imgSensorStatus4", L"1"},
+        // item names are case-sensitive
+        ImageCase{L"SensorDrilledFourStatusImagePostProcessor",
+                  {{L"PCNTRNGDRILLEDPDQ", 3}},
+                  L"imgSensorStatus4_drilled",
+                  L"0"},
+        ImageCase{L"SensorDrilledFourStatusImagePostProcessor",
+                  {{L"pcntRngDrilledPDQ", 3}},
+                  L"imgSensorStatus4_drilled",
+                  L"3"},
+        // quality
+        ImageCase{L"SensorZeroStatusImagePostProcessor", {{L"batteryPDQ", 2}}, L"imgSensorStatus0", L"2"},
+        ImageCase{L"SensorZeroStatusImagePostProcessor", {{L"batteryPDQ", 4}}, L"imgSensorStatus0", L"0"},
+        ImageCase{L"SensorDrilledZeroStatusImagePostProcessor",
+                  {{L"batteryDrilledPDQ", 3}},
+                  L"imgSensorStatus0_drilled",
+                  L"3"},
+        ImageCase{L"SensorOneStatusImagePostProcessor", {{L"ambientPDQ", 1}}, L"imgSensorStatus1", L"1"},
+        ImageCase{
+            L"DeviceTemperatureSensorOneStatusImagePostProcessor", {{L"ambientPDQ", -1}}, L"imgSensorStatus1", L"0"},
+        ImageCase{L"SensorDrilledOneStatusImagePostProcessor",
+                  {{L"ambientDrilledPDQ", 2}},
+                  L"imgSensorStatus1_drilled",
+                  L"2"},
+        // quality and sensor type
+        ImageCase{L"SensorThreeStatusImagePostProcessor",
+                  {{L"cjcPDQ", 2}, {L"sensor_1_type", 128}},
+                  L"imgSensorStatus3",
+                  L"4"},
+        ImageCase{L"SensorThreeStatusImagePostProcessor",
+                  {{L"cjcPDQ", 2}, {L"sensor_1_type", 129}},
+                  L"imgSensorStatus3",
+                  L"2"},
+        ImageCase{L"SensorThreeStatusImagePostProcessor",
+                  {{L"cjcPDQ", 0}, {L"sensor_1_type", 129}},
+                  L"imgSensorStatus3",
+                  L"0"},
+        ImageCase{
+            L"SensorThreeStatusImagePostProcessor", {{L"cjcPDQ", 0}, {L"sensor_1_type", 5}}, L"imgSensorStatus3", L"4"},
+        ImageCase{L"DeviceTemperatureSensorThreeStatusImagePostProcessor",
+                  {{L"cjcPDQ", 3}, {L"sensor_1_type", 5}},
+                  L"imgSensorStatus3",
+                  L"3"},
+        ImageCase{L"DeviceTemperatureSensorThreeStatusImagePostProcessor",
+                  {{L"cjcPDQ", 1}, {L"sensor_1_type", 250}},
+                  L"imgSensorStatus3",
+                  L"1"},
+        ImageCase{L"SensorDrilledThreeStatusImagePostProcessor", {{L"other", 0}}, L"imgSensorStatus3_drilled", L"4"},
+        // alarm direction
+        ImageCase{L"LoAlarmImagePostProcessor", {{L"alert_7_direction", 2}}, L"Alert7Img", L"1"},
+        ImageCase{L"LoAlarmImagePostProcessor", {{L"alert_7_direction", 0}}, L"Alert7Img", L"0"},
+        ImageCase{L"LoLoAlarmImagePostProcessor", {{L"alert_8_direction", 1}}, L"Alert8Img", L"1"}));
+
+TEST(StatusImageFailures, NoPictureOnThePageIsLoggedUnderTheClassName)
+{
+    FakePage page;
+    LogCapture log(::log4cxx::Level::getError());
+    page.RunPostProcessor(L"LoAlarmImagePostProcessor", Results({{L"alert_7_direction", 2}}));
+    EXPECT_THAT(log.Errors(), ElementsAre("LoAlarmImagePostProcessor::Execute SetDtmControlValue failed"));
+}
+
+TEST(StatusImageFailures, MissingPageOrResultsIsLoggedAndChangesNothing)
+{
+    FakePage page;
+    page.AddDataControl(L"imgSensorStatus2");
+    LogCapture log(::log4cxx::Level::getError());
+    SensorTwoStatusImagePostProcessor noPage;
+    DtmLib::ItemValueResultCollection results = Results({{L"sensor1PDQ", 3}});
+    noPage.results = &results;
+    noPage.Execute();
+    SensorTwoStatusImagePostProcessor noResults;
+    noResults.uiBase = &page;
+    noResults.Execute();
+    EXPECT_THAT(log.Errors(),
+                ElementsAre("CWrenRev1Handlings::SensorTwoStatusImagePostProcessor DtmUIBase Null ",
+                            "CWrenRev1Handlings::SensorTwoStatusImagePostProcessor _ItemValueCollection Null "));
+    EXPECT_TRUE(page.values.empty());
+}
+
+TEST(StatusImageFailures, ValueThatIsNoIntegerThrowsOutOfExecute)
+{
+    FakePage page;
+    page.AddDataControl(L"imgSensorStatus0");
+    EXPECT_ANY_THROW(page.RunPostProcessor(L"SensorZeroStatusImagePostProcessor",
+                                           Results({{L"batteryPDQ", CComVariant(L"not a number")}})));
+    EXPECT_TRUE(page.values.empty());
+}
+
+// A page part without a page window (no property page).
+class WindowlessPage : public DtmLib::DtmUIBase {
+public:
+    void StartSubscription() override {}
+    void StopSubscription() override {}
+};
+
+TEST(PageWindowCheck, ProcessorsThatUseDialogItemsStopOnAPageWithoutWindow)
+{
+    const std::vector<std::pair<const wchar_t*, const char*>> processors{
+        {L"CalibrateSensorTypePostProcessor", "CalibrateSensorTypePostProcessor"},
+        {L"WirelessPostProcessor", "WirelessPostProcessor"},
+        {L"ShowMsgOneBurstVariablesPostProcessor", "ShowMsgOneBurstVariablesPostProcessor"},
+        {L"TerminalTemperaturePostProcessor", "TerminalTemperaturePostProcessor"},
+        {L"VariablesFastUpdatePostProcessor", "VariablesFastUpdatePostProcessor"},
+        {L"ProcessSensorPostProcessor", "ProcessSensorPostProcessor"}};
+    for (const auto& [name, text] : processors) {
+        WindowlessPage page;
+        DtmLib::ItemValueResultCollection results = Results({{L"sensor_1_type", 5}, {L"physical_signaling_code", 4}});
+        std::unique_ptr<DtmLib::DtmPostProcessorBase> processor(
+            static_cast<DtmLib::DtmPostProcessorBase*>(WrenRev1PostProcessorClass(name)->CreateObject()));
+        processor->results = &results;
+        processor->uiBase = &page;
+        LogCapture log(::log4cxx::Level::getError());
+        processor->Execute();
+        EXPECT_THAT(log.Errors(), ElementsAre("CWrenRev1Handlings::" + std::string(text) + " pPage is Null "));
+    }
+}
+
+// ---- Overview
+
+struct OverviewCase {
+    const char* what;
+    std::vector<Read> reads;
+    const wchar_t* device;
+    const wchar_t* communication;
+    bool simulation;
+    int period;  // the update period shown, -1 none
+};
+
+class Overview : public ::testing::TestWithParam<OverviewCase> {};
+
+TEST_P(Overview, StatusCodesSimulationAndUpdateRate)
+{
+    const OverviewCase& c = GetParam();
+    FakePage page;
+    for (const wchar_t* picture : {L"DEVICE_STATUS", L"COMMUNICATION_STATUS", L"SIMULATION_STATUS"})
+        page.AddDataControl(picture);
+    for (const wchar_t* period : {L"compat_update_per_0", L"compat_update_per_1", L"compat_update_per_2"})
+        page.AddDataControl(period).put_Visible(VARIANT_FALSE);
+    page.AddControl(L"Second_label").put_Visible(VARIANT_FALSE);
+    page.AddControl(L"update_rate_label", 5010).put_Visible(VARIANT_FALSE);
+
+    page.RunPostProcessor(L"OverviewPostProcessor", Results(c.reads));
+
+    EXPECT_EQ(Text(page.values[L"DEVICE_STATUS"].text), Text(c.device)) << c.what;
+    EXPECT_EQ(page.values[L"DEVICE_STATUS"].type, VT_INT);
+    EXPECT_EQ(Text(page.values[L"COMMUNICATION_STATUS"].text), Text(c.communication)) << c.what;
+    EXPECT_EQ(page.values[L"COMMUNICATION_STATUS"].type, VT_INT);
+    EXPECT_EQ(page.Visible(L"SIMULATION_STATUS"), c.simulation) << c.what;
+    if (c.simulation) {
+        EXPECT_EQ(Text(page.values[L"SIMULATION_STATUS"].text), "1");
+        EXPECT_EQ(page.values[L"SIMULATION_STATUS"].type, VT_INT);
+    } else {
+        EXPECT_EQ(page.values.count(L"SIMULATION_STATUS"), 0u);
+    }
+    for (int message = 0; message < 3; ++message)
+        EXPECT_EQ(page.Visible(L"compat_update_per_" + std::to_wstring(message)), message == c.period) << c.what;
+    EXPECT_EQ(page.Visible(L"Second_label"), c.period >= 0) << c.what;
+    EXPECT_TRUE(page.Visible(L"update_rate_label"));
+    EXPECT_EQ(Text(page.NameOf(5010)), c.period >= 0 ? "update_rate_label" : "update_rate_unknown_label") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, Overview,
+    ::testing::Values(
+        OverviewCase{"nothing read", {{L"other", 1}}, L"0", L"4", false, -1},
+        OverviewCase{"ds1 0x02", {{L"device_specific_status_1", 0x02}}, L"1", L"4", false, -1},
+        OverviewCase{"ds1 0x01", {{L"device_specific_status_1", 0x01}}, L"0", L"4", false, -1},
+        OverviewCase{"simulation", {{L"standardized_status_0", 0x01}}, L"3", L"4", true, -1},
+        OverviewCase{"simulation and 0x10", {{L"standardized_status_0", 0x11}}, L"2", L"4", true, -1},
+        OverviewCase{"ds5 0x10", {{L"device_specific_status_5", 0x10}}, L"3", L"4", false, -1},
+        OverviewCase{"ds5 0x0F", {{L"device_specific_status_5", 0x0F}}, L"0", L"4", false, -1},
+        OverviewCase{"extended 0x04", {{L"extended_fld_device_status", 0x04}}, L"1", L"4", false, -1},
+        OverviewCase{"group 1 wins",
+                     {{L"device_specific_status_0", 0x0C},
+                      {L"device_specific_status_3", 0x20},
+                      {L"device_specific_status_2", 0x40}},
+                     L"1",
+                     L"4",
+                     false,
+                     -1},
+        OverviewCase{"wired, bit 0 set",
+                     {{L"physical_signaling_code", 4}, {L"standardized_status_3", 0x01}, {L"join_status", 0x08}},
+                     L"0",
+                     L"0",
+                     false,
+                     -1},
+        OverviewCase{"wired, bit 0 clear", {{L"physical_signaling_code", 4}}, L"0", L"3", false, -1},
+        OverviewCase{
+            "wireless mode 4", {{L"wireless_mode", 4}, {L"standardized_status_3", 0x02}}, L"0", L"3", false, -1},
+        OverviewCase{"joined", {{L"wireless_mode", 6}, {L"join_status", 0x08}}, L"0", L"2", false, -1},
+        OverviewCase{"mode 6", {{L"wireless_mode", 6}}, L"0", L"1", false, -1},
+        OverviewCase{"mode 5", {{L"wireless_mode", 5}}, L"0", L"4", false, -1},
+        // message 2 is not read once message 1 publishes (its text would not convert)
+        OverviewCase{"message 1 publishes 178",
+                     {{L"compat_burst_mode_0", 0},
+                      {L"compat_burst_cmd_0", 9},
+                      {L"compat_burst_mode_1", 1},
+                      {L"compat_burst_cmd_1", 178},
+                      {L"compat_burst_mode_2", CComVariant(L"x")},
+                      {L"compat_burst_cmd_2", CComVariant(L"x")}},
+                     L"0",
+                     L"4",
+                     false,
+                     1},
+        OverviewCase{
+            "message 0 publishes 9", {{L"compat_burst_mode_0", 3}, {L"compat_burst_cmd_0", 9}}, L"0", L"4", false, 0},
+        OverviewCase{"command 3 does not count",
+                     {{L"compat_burst_mode_0", 1},
+                      {L"compat_burst_cmd_0", 3},
+                      {L"compat_burst_mode_2", 2},
+                      {L"compat_burst_cmd_2", 9}},
+                     L"0",
+                     L"4",
+                     false,
+                     2}));
+
+TEST(OverviewFailures, MissingPicturesAreLoggedAndTheRestIsDone)
+{
+    FakePage page;
+    page.AddControl(L"SIMULATION_STATUS");
+    for (const wchar_t* period : {L"compat_update_per_0", L"compat_update_per_1", L"compat_update_per_2"})
+        page.AddDataControl(period);
+    page.AddControl(L"Second_label");
+    page.AddControl(L"update_rate_label", 5010);
+    LogCapture log(::log4cxx::Level::getError());
+    page.RunPostProcessor(L"OverviewPostProcessor", Results({{L"standardized_status_0", 1}}));
+    EXPECT_THAT(log.Errors(), ElementsAre("OverviewPostProcessor::Execute SetDtmControlValue failed",
+                                          "OverviewPostProcessor::Execute SetDtmControlValue failed"));
+    EXPECT_TRUE(page.Visible(L"SIMULATION_STATUS"));
+    EXPECT_FALSE(page.Visible(L"compat_update_per_0"));
+}
+
+// ---- Calibration screens
+
+struct OffsetCase {
+    const char* what;
+    std::vector<Read> reads;
+    bool shown;
+};
+
+class CalibrateSensorType : public ::testing::TestWithParam<OffsetCase> {};
+
+TEST_P(CalibrateSensorType, ShowsTheTwoWireOffsetWithItsTabStop)
+{
+    const OffsetCase& c = GetParam();
+    FakePage page;
+    page.AddControl(L"rtd_2_wire_offset_label", 4004);
+    page.AddDataControl(L"sensor_1_two_wire_offset", 4003);
+    page.AddControl(L"ohms_label_two_wire", 1464);
+    page.RunPostProcessor(L"CalibrateSensorTypePostProcessor", Results(c.reads));
+    for (const wchar_t* name : {L"rtd_2_wire_offset_label", L"sensor_1_two_wire_offset", L"ohms_label_two_wire"})
+        EXPECT_EQ(page.Visible(name), c.shown) << c.what << " " << Text(name);
+    EXPECT_EQ(page.TabStop(4003), c.shown) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CalibrateSensorType,
+    ::testing::Values(
+        OffsetCase{"two-wire 127", {{L"sensor_1_connection", 2}, {L"sensor_1_type", 127}}, true},
+        OffsetCase{"two-wire 128", {{L"sensor_1_connection", 2}, {L"sensor_1_type", 128}}, false},
+        OffsetCase{"three-wire", {{L"sensor_1_connection", 3}, {L"sensor_1_type", 5}}, false},
+        OffsetCase{"type warned counts 0", {{L"sensor_1_connection", 2}, {L"sensor_1_type", 200, kWarning}}, true},
+        OffsetCase{"connection failed counts 0", {{L"sensor_1_connection", 2, kFailed}, {L"sensor_1_type", 5}}, false},
+        OffsetCase{"connection not read", {{L"sensor_1_type", 5}}, false},
+        OffsetCase{"neither read", {{L"other", 2}}, false}));
+
+// ---- Wireless
+
+// The Wireless screen's controls, each row's launch button disabled as in the template.
+void AddWirelessControls(FakePage& page, bool withThirdButton = true)
+{
+    page.AddControl(L"burst_command_number_label", 5035);
+    page.AddControl(L"compat_burst_cmd_1_label", 5036);
+    page.AddControl(L"compat_burst_cmd_2_label", 5039);
+    page.AddDataControl(L"compat_burst_cmd_0", 5037).put_Enable(VARIANT_FALSE);
+    page.AddDataControl(L"compat_burst_cmd_1", 5038).put_Enable(VARIANT_FALSE);
+    page.AddDataControl(L"compat_burst_cmd_2", 5024).put_Enable(VARIANT_FALSE);
+    page.AddControl(L"method_view_configure_message_1", 5041).put_Enable(VARIANT_FALSE);
+    page.AddControl(L"method_view_configure_message_2", 5042).put_Enable(VARIANT_FALSE);
+    if (withThirdButton) page.AddControl(L"method_view_configure_message_3", 5018).put_Enable(VARIANT_FALSE);
+    for (int box : {1041, 1042, 1043, 1044}) page.AddGroupBox(box, box == 1041);
+}
+
+struct WirelessCase {
+    std::vector<Read> reads;
+    int box;
+    std::array<bool, 3> rows;
+};
+
+class Wireless : public ::testing::TestWithParam<WirelessCase> {};
+
+TEST_P(Wireless, ShowsTheRowsOfTheActiveMessagesInTheirFrame)
+{
+    const WirelessCase& c = GetParam();
+    FakePage page;
+    AddWirelessControls(page);
+    page.RunPostProcessor(L"WirelessPostProcessor", Results(c.reads));
+    for (int box : {1041, 1042, 1043, 1044}) EXPECT_EQ(page.WindowVisible(box), box == c.box) << box;
+    const std::array<const wchar_t*, 3> commands{L"compat_burst_cmd_0", L"compat_burst_cmd_1", L"compat_burst_cmd_2"};
+    const std::array<const wchar_t*, 3> buttons{L"method_view_configure_message_1", L"method_view_configure_message_2",
+                                                L"method_view_configure_message_3"};
+    const std::array<const wchar_t*, 3> labels{L"burst_command_number_label", L"compat_burst_cmd_1_label",
+                                               L"compat_burst_cmd_2_label"};
+    const std::array<int, 3> buttonIds{5041, 5042, 5018};
+    for (std::size_t row = 0; row < 3; ++row) {
+        EXPECT_EQ(page.Visible(commands[row]), c.rows[row]) << "row " << row + 1;
+        EXPECT_EQ(page.Visible(buttons[row]), c.rows[row]) << "row " << row + 1;
+        EXPECT_EQ(page.Visible(labels[row]), c.rows[row]) << "row " << row + 1;
+        EXPECT_EQ(page.TabStop(buttonIds[row]), c.rows[row]) << "row " << row + 1;
+        EXPECT_TRUE(page.Enabled(buttons[row])) << "row " << row + 1;
+        EXPECT_FALSE(page.Enabled(commands[row])) << "row " << row + 1;
+    }
+}
+
+std::vector<Read> Modes(int m0, int m1, int m2)
+{
+    return {{L"compat_burst_mode_0", m0}, {L"compat_burst_mode_1", m1}, {L"compat_burst_mode_2", m2}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EightCombinations, Wireless,
+    ::testing::Values(
+        WirelessCase{Modes(0, 1, 0), 1044, {false, false, false}},
+        WirelessCase{Modes(2, 0, 0), 1042, {true, false, false}},
+        WirelessCase{Modes(0, 3, 1), 1042, {false, true, false}},
+        WirelessCase{Modes(0, 0, 2), 1042, {false, false, true}},
+        WirelessCase{Modes(3, 2, 0), 1043, {true, true, false}},
+        WirelessCase{Modes(2, 0, 3), 1043, {true, false, true}},
+        WirelessCase{Modes(1, 2, 2), 1043, {false, true, true}}, WirelessCase{Modes(2, 2, 2), 1041, {true, true, true}},
+        // a failed read or no mode at all is inactive
+        WirelessCase{{{L"compat_burst_mode_0", 2, kFailed}, {L"compat_burst_mode_1", 2}}, 1042, {false, true, false}},
+        WirelessCase{{{L"other", 2}}, 1044, {false, false, false}}));
+
+TEST(WirelessFailures, MissingControlIsLoggedAfterTheFoundButtonsAreEnabledAndNothingIsShown)
+{
+    FakePage page;
+    AddWirelessControls(page, false);
+    LogCapture log(::log4cxx::Level::getError());
+    page.RunPostProcessor(L"WirelessPostProcessor", Results(Modes(0, 0, 0)));
+    EXPECT_THAT(log.Errors(), ElementsAre("CWrenRev1Handlings::WirelessPostProcessor GetDtmControlFromID is failed "));
+    EXPECT_TRUE(page.Enabled(L"method_view_configure_message_1"));
+    EXPECT_TRUE(page.Visible(L"compat_burst_cmd_0"));
+    EXPECT_TRUE(page.WindowVisible(1041));
+}
+
+TEST(WirelessFailures, MissingThreeRowFrameIsLoggedAndNothingChanges)
+{
+    FakePage page;
+    page.AddControl(L"method_view_configure_message_1", 5041).put_Enable(VARIANT_FALSE);
+    LogCapture log(::log4cxx::Level::getError());
+    page.RunPostProcessor(L"WirelessPostProcessor", Results(Modes(2, 2, 2)));
+    EXPECT_THAT(log.Errors(), ElementsAre("CWrenRev1Handlings::WirelessPostProcessor GetDlgItem is failed "));
+    EXPECT_FALSE(page.Enabled(L"method_view_configure_message_1"));
+}
+
+// ---- Burst message variables
+
+constexpr std::array<const wchar_t*, 8> kSlotLabelNames{
+    L"first_variable_label", L"second_variable_label", L"third_variable_label",   L"fourth_variable_label",
+    L"fifth_variable_label", L"sixth_variable_label",  L"seventh_variable_label", L"eighth_variable_label"};
+
+// The message page with the slots of messages 1 and 2, all hidden; 1399 visible unless broadcast.
+void AddSlots(FakePage& page, bool broadcast)
+{
+    for (int message = 0; message < 2; ++message)
+        for (int slot = 0; slot < 8; ++slot)
+            page.AddDataControl(L"compat_burst_vars_" + std::to_wstring(slot) + L"_" + std::to_wstring(message))
+                .put_Visible(VARIANT_FALSE);
+    for (const wchar_t* label : kSlotLabelNames) page.AddControl(label).put_Visible(VARIANT_FALSE);
+    page.AddGroupBox(1399, !broadcast);
+    page.AddGroupBox(1400, false);
+    page.AddGroupBox(1398, false);
+}
+
+struct SlotCase {
+    const wchar_t* processor;
+    std::vector<Read> reads;
+    int message;
+    std::size_t shown;
+    std::array<bool, 3> boxes;  // 1399, 1400, 1398
+    bool broadcast = false;
+};
+
+class BurstVariables : public ::testing::TestWithParam<SlotCase> {};
+
+TEST_P(BurstVariables, ShowsTheSlotsOfTheCommandAndTheirFrame)
+{
+    const SlotCase& c = GetParam();
+    FakePage page;
+    AddSlots(page, c.broadcast);
+    page.RunPostProcessor(c.processor, Results(c.reads));
+    for (std::size_t slot = 0; slot < 8; ++slot) {
+        const std::wstring suffix = std::to_wstring(slot) + L"_";
+        EXPECT_EQ(page.Visible(L"compat_burst_vars_" + suffix + std::to_wstring(c.message)), slot < c.shown) << slot;
+        EXPECT_FALSE(page.Visible(L"compat_burst_vars_" + suffix + std::to_wstring(1 - c.message))) << slot;
+        EXPECT_EQ(page.Visible(kSlotLabelNames[slot]), slot < c.shown) << slot;
+    }
+    EXPECT_EQ(page.WindowVisible(1399), c.boxes[0]);
+    EXPECT_EQ(page.WindowVisible(1400), c.boxes[1]);
+    EXPECT_EQ(page.WindowVisible(1398), c.boxes[2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, BurstVariables,
+    ::testing::Values(
+        SlotCase{L"ShowMsgOneBurstVariablesPostProcessor", {{L"compat_burst_cmd_0", 33}}, 0, 4, {false, true, false}},
+        SlotCase{L"ShowMsgOneBurstVariablesPostProcessor", {{L"compat_burst_cmd_0", 9}}, 0, 8, {false, false, true}},
+        SlotCase{L"ShowMsgOneBurstVariablesPostProcessor", {{L"compat_burst_cmd_0", 3}}, 0, 0, {true, false, false}},
+        SlotCase{L"ShowMsgOneBurstVariablesPostProcessor",
+                 {{L"compat_burst_cmd_0", 9, kFailed}},
+                 0,
+                 0,
+                 {true, false, false}},
+        // message 2 reacts only to its own command
+        SlotCase{L"ShowMsgTwoBurstVariablesPostProcessor",
+                 {{L"compat_burst_cmd_0", 9}, {L"compat_burst_cmd_1", 33}},
+                 1,
+                 4,
+                 {false, true, false}},
+        SlotCase{L"ShowMsgTwoBurstVariablesPostProcessor", {{L"compat_burst_cmd_0", 9}}, 1, 0, {true, false, false}},
+        // the broadcast page leaves 1399 as it is
+        SlotCase{L"ShowMsgOneBurstVariablesBrodCastPostProcessor",
+                 {{L"compat_burst_cmd_0", 9}},
+                 0,
+                 8,
+                 {false, false, true},
+                 true},
+        SlotCase{L"ShowMsgTwoBurstVariablesBrodCastPostProcessor",
+                 {{L"compat_burst_cmd_1", 33}},
+                 1,
+                 4,
+                 {false, true, false},
+                 true},
+        SlotCase{L"ShowMsgOneBurstVariablesBrodCastPostProcessor",
+                 {{L"compat_burst_cmd_0", 1}},
+                 0,
+                 0,
+                 {false, false, false},
+                 true}));
+
+TEST(BurstVariablesRepeated, ReadWithoutTheCommandHidesWhatAnEarlierReadShowed)
+{
+    FakePage page;
+    AddSlots(page, false);
+    page.RunPostProcessor(L"ShowMsgOneBurstVariablesPostProcessor", Results({{L"compat_burst_cmd_0", 9}}));
+    EXPECT_TRUE(page.Visible(L"compat_burst_vars_7_0"));
+    page.RunPostProcessor(L"ShowMsgOneBurstVariablesPostProcessor", Results({{L"other", 9}}));
+    EXPECT_FALSE(page.Visible(L"compat_burst_vars_0_0"));
+    EXPECT_FALSE(page.Visible(L"eighth_variable_label"));
+    EXPECT_TRUE(page.WindowVisible(1399));
+    EXPECT_FALSE(page.WindowVisible(1398));
+}
+
+// ---- Terminal temperature
+
+class TerminalTemperature : public ::testing::TestWithParam<std::pair<std::vector<Read>, bool>> {};
+
+TEST_P(TerminalTemperature, ShowsTheSectionForThermocouples)
+{
+    const auto& [reads, shown] = GetParam();
+    FakePage page;
+    for (int box : {1053, 1054, 1050, 1052}) page.AddGroupBox(box, true);
+    const std::vector<const wchar_t*> names{L"units_label",
+                                            L"cjc_digital_units",
+                                            L"maximum_label",
+                                            L"cjc_upper_sensor_limit",
+                                            L"minimum_label",
+                                            L"cjc_lower_sensor_limit",
+                                            L"terminal_temperature_label",
+                                            L"cjc_digital_value",
+                                            L"imgSensorStatus3"};
+    for (const wchar_t* name : names) page.AddDataControl(name);
+    page.RunPostProcessor(L"TerminalTemperaturePostProcessor", Results(reads));
+    for (int box : {1053, 1054, 1050, 1052}) EXPECT_EQ(page.WindowVisible(box), shown) << box;
+    for (const wchar_t* name : names) EXPECT_EQ(page.Visible(name), shown) << Text(name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, TerminalTemperature,
+                         ::testing::Values(std::pair{std::vector<Read>{{L"sensor_1_type", 128}}, false},
+                                           std::pair{std::vector<Read>{{L"sensor_1_type", 250}}, false},
+                                           std::pair{std::vector<Read>{{L"sensor_1_type", 129}}, true},
+                                           std::pair{std::vector<Read>{{L"sensor_1_type", 251}}, true},
+                                           std::pair{std::vector<Read>{{L"sensor_1_type", 129, kFailed}}, false},
+                                           std::pair{std::vector<Read>{{L"other", 129}}, false}));
+
+// ---- Fast update
+
+struct FastUpdateCase {
+    std::vector<Read> reads;
+    bool shown;
+    const wchar_t* boxName;
+};
+
+class VariablesFastUpdate : public ::testing::TestWithParam<FastUpdateCase> {};
+
+TEST_P(VariablesFastUpdate, ShowsTheFastUpdateAreaAndNamesTheTimeStamp)
+{
+    const FastUpdateCase& c = GetParam();
+    FakePage page;
+    page.AddGroupBox(4238, true);
+    page.AddControl(L"last_update_time_label", 9161);
+    page.AddDataControl(L"time_stamp", 9003);
+    page.AddControl(L"enter_fast_update_mode_label", 6096);
+    page.AddControl(L"device_specific_status_2_drilled_0X80", 1128);
+    page.RunPostProcessor(L"VariablesFastUpdatePostProcessor", Results(c.reads));
+    EXPECT_EQ(page.WindowVisible(4238), c.shown);
+    for (const wchar_t* name : {L"last_update_time_label", L"time_stamp", L"enter_fast_update_mode_label",
+                                L"device_specific_status_2_drilled_0X80"})
+        EXPECT_EQ(page.Visible(name), c.shown) << Text(name);
+    EXPECT_EQ(Text(page.NameOf(9003)), Text(c.boxName));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, VariablesFastUpdate,
+    ::testing::Values(FastUpdateCase{{{L"physical_signaling_code", 4}, {L"device_specific_status_2_drilled", 0x80}},
+                                     true,
+                                     L"time_stamp_drilled"},
+                      FastUpdateCase{{{L"physical_signaling_code", 4}, {L"device_specific_status_2_drilled", 0x7F}},
+                                     true,
+                                     L"time_stamp"},
+                      FastUpdateCase{{{L"physical_signaling_code", 1}, {L"device_specific_status_2_drilled", 0x80}},
+                                     false,
+                                     L"time_stamp"},
+                      FastUpdateCase{{{L"physical_signaling_code", 4, kFailed}}, false, L"time_stamp"},
+                      FastUpdateCase{{{L"other", 4}}, false, L"time_stamp"}));
+
+TEST(VariablesFastUpdateWithoutFrame, StillShowsTheControls)
+{
+    FakePage page;
+    page.AddControl(L"last_update_time_label", 9161).put_Visible(VARIANT_FALSE);
+    page.AddDataControl(L"time_stamp", 9003).put_Visible(VARIANT_FALSE);
+    page.RunPostProcessor(L"VariablesFastUpdatePostProcessor", Results({{L"physical_signaling_code", 4}}));
+    EXPECT_TRUE(page.Visible(L"last_update_time_label"));
+    EXPECT_TRUE(page.Visible(L"time_stamp"));
+}
+
+// ---- Trends
+
+struct TrendCase {
+    std::vector<Read> reads;
+    const wchar_t* labelName;
+    bool settings;
+};
+
+class Trends : public ::testing::TestWithParam<TrendCase> {};
+
+TEST_P(Trends, ShowsTheSettingsOrTheNotConfiguredNotice)
+{
+    const TrendCase& c = GetParam();
+    FakePage page;
+    page.AddControl(L"device_variable_label", 5047);
+    const std::vector<const wchar_t*> settings{L"trend_device_variable_code", L"sample_interval_label",
+                                               L"SECOND_OVERVIEW_LABEL", L"trend_sample_interval",
+                                               L"view_data_history_label"};
+    for (const wchar_t* name : settings) page.AddControl(name);
+    page.RunPostProcessor(L"TrendsPostProcessor", Results(c.reads));
+    EXPECT_EQ(Text(page.NameOf(5047)), Text(c.labelName));
+    for (const wchar_t* name : settings) EXPECT_EQ(page.Visible(name), c.settings) << Text(name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, Trends,
+    ::testing::Values(TrendCase{{{L"trend_control", 1}}, L"device_variable_label", true},
+                      TrendCase{{{L"trend_control", 0}}, L"data_history_not_configured_label", false},
+                      TrendCase{{{L"trend_control", 1, kFailed}}, L"data_history_not_configured_label", false},
+                      // not read: the screen stays as it was
+                      TrendCase{{{L"other", 0}}, L"device_variable_label", true}));
+
+// ---- Communication status
+
+class CommunicationStatus : public ::testing::TestWithParam<std::pair<std::vector<Read>, const wchar_t*>> {};
+
+TEST_P(CommunicationStatus, ComputesTheCodeOfThePicture)
+{
+    const auto& [reads, code] = GetParam();
+    FakePage page;
+    page.AddDataControl(L"comm_status", 1401);
+    page.RunPostProcessor(L"CommunicationStatusPostProcessor", Results(reads));
+    EXPECT_EQ(Text(page.values[L"comm_status"].text), Text(code));
+    EXPECT_EQ(page.values[L"comm_status"].type, VT_INT);
+}
+
+using CommunicationCase = std::pair<std::vector<Read>, const wchar_t*>;
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CommunicationStatus,
+    ::testing::Values(
+        CommunicationCase{{{L"physical_signaling_code", 4}, {L"wireless_mode", 2}}, L"4"},
+        CommunicationCase{{{L"wireless_mode", 4}, {L"standardized_status_3", 0x04}}, L"3"},
+        CommunicationCase{{{L"wireless_mode", 4}, {L"standardized_status_3", 0x01}}, L"0"},
+        CommunicationCase{{{L"wireless_mode", 4}, {L"standardized_status_3", 0x05}}, L"3"},
+        CommunicationCase{{{L"wireless_mode", 4}, {L"standardized_status_3", 0x100}}, L"4"},
+        CommunicationCase{{{L"wireless_mode", 3}}, L"2"}, CommunicationCase{{{L"wireless_mode", 2}}, L"2"},
+        CommunicationCase{{{L"wireless_mode", 1}}, L"1"}, CommunicationCase{{{L"wireless_mode", 6}}, L"1"},
+        CommunicationCase{{{L"wireless_mode", 5}}, L"0"}, CommunicationCase{{{L"wireless_mode", 6, kWarning}}, L"0"},
+        CommunicationCase{{{L"other", 4}}, L"0"}));
+
+TEST(CommunicationStatusFailures, NoPictureIsLogged)
+{
+    FakePage page;
+    LogCapture log(::log4cxx::Level::getError());
+    page.RunPostProcessor(L"CommunicationStatusPostProcessor", Results({{L"wireless_mode", 1}}));
+    EXPECT_THAT(log.Errors(), ElementsAre("CommunicationStatusPostProcessor::Execute SetDtmControlValue failed"));
+}
+
+// ---- Sensor screen
+
+struct SensorCase {
+    std::vector<Read> reads;
+    bool shown;
+};
+
+class ProcessSensor : public ::testing::TestWithParam<SensorCase> {};
+
+TEST_P(ProcessSensor, ShowsTheTwoWireOffsetRowAndItsFrame)
+{
+    const SensorCase& c = GetParam();
+    FakePage page;
+    page.AddControl(L"rtd_2_wire_offset_label");
+    page.AddDataControl(L"sensor_1_two_wire_offset", 5015);
+    page.AddControl(L"ohms_label_two_wire");
+    page.AddGroupBox(1049, false);
+    page.AddGroupBox(1050, true);
+    page.RunPostProcessor(L"ProcessSensorPostProcessor", Results(c.reads));
+    for (const wchar_t* name : {L"rtd_2_wire_offset_label", L"sensor_1_two_wire_offset", L"ohms_label_two_wire"})
+        EXPECT_EQ(page.Visible(name), c.shown) << Text(name);
+    EXPECT_EQ(page.TabStop(5015), c.shown);
+    EXPECT_EQ(page.WindowVisible(1049), c.shown);
+    EXPECT_EQ(page.WindowVisible(1050), !c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connections, ProcessSensor,
+    ::testing::Values(SensorCase{{{L"sensor_1_connection", 2}, {L"sensor_1_type", 127}}, true},
+                      // the read status is not looked at
+                      SensorCase{{{L"sensor_1_connection", 2, kFailed}, {L"sensor_1_type", 127, kFailed}}, true},
+                      SensorCase{{{L"sensor_1_connection", 2}, {L"sensor_1_type", 128}}, false},
+                      SensorCase{{{L"sensor_1_connection", 3}, {L"sensor_1_type", 5}}, false},
+                      SensorCase{{{L"sensor_1_connection", 2}}, true}));
+
+TEST(ProcessSensorNotRead, ResultsWithNeitherItemChangeNothing)
+{
+    FakePage page;
+    page.AddControl(L"rtd_2_wire_offset_label");
+    page.AddDataControl(L"sensor_1_two_wire_offset", 5015);
+    page.AddGroupBox(1049, true);
+    page.AddGroupBox(1050, false);
+    page.RunPostProcessor(L"ProcessSensorPostProcessor", Results({{L"other", 2}}));
+    EXPECT_TRUE(page.Visible(L"rtd_2_wire_offset_label"));
+    EXPECT_TRUE(page.WindowVisible(1049));
+    EXPECT_FALSE(page.WindowVisible(1050));
+}
+
+// ---- The window state the screens' code changes, as tests read it on the headless tree
+
+TEST(HeadlessWindowState, MoveKeepsTheSizeAndStylesAndShowCommandsAreKept)
+{
+    FakePage page;
+    page.AddGroupBox(1042, false);
+    const HWND box = ::GetDlgItem(page.GetSafeHwnd(), 1042);
+    RECT before{};
+    ::GetWindowRect(box, &before);
+    ASSERT_TRUE(::SetWindowPos(box, nullptr, 20, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+    RECT after{};
+    ::GetWindowRect(box, &after);
+    POINT origin{after.left, after.top};
+    ::ScreenToClient(page.GetSafeHwnd(), &origin);
+    EXPECT_EQ(origin.x, 20);
+    EXPECT_EQ(origin.y, 40);
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+    EXPECT_FALSE(page.WindowVisible(1042));
+    ::ShowWindow(box, SW_SHOWNORMAL);
+    EXPECT_TRUE(page.WindowVisible(1042));
+    EXPECT_TRUE(CWnd::ModifyStyle(box, 0, WS_TABSTOP, 0));
+    EXPECT_TRUE(page.TabStop(1042));
+    EXPECT_TRUE(CWnd::ModifyStyle(box, WS_TABSTOP, 0, 0));
+    EXPECT_FALSE(page.TabStop(1042));
+}
+
+// ---- Registries of the GUI classes
+
+class RegistryGui : public DtmLib::DtmGui {};
+
+TEST(PostProcessorRegistries, EachGuiClassRegistersTheRecordsOfItsList)
+{
+    const std::vector<std::pair<DtmLib::PostProcessorSet, std::size_t>> sets{
+        {DtmLib::PostProcessorSet::Screen, 9},
+        {DtmLib::PostProcessorSet::Method, 6},
+        {DtmLib::PostProcessorSet::Navigation, 31}};
+    for (const auto& [set, count] : sets) {
+        RegistryGui gui;
+        RegisterWrenRev1PostProcessors(gui, set);
+        EXPECT_EQ(gui.postProcessors.Count(), count);
+        for (const std::wstring& name : DtmLib::PostProcessorNames(set)) {
+            CRuntimeClass* record = gui.postProcessors.Find(name);
+            ASSERT_NE(record, nullptr) << Text(name);
+            EXPECT_EQ(record->m_lpszClassName, Text(name));
+            EXPECT_TRUE(record->IsDerivedFrom(RUNTIME_CLASS(DtmLib::DtmPostProcessorBase)));
+        }
+    }
+    RegistryGui screen;
+    RegisterWrenRev1PostProcessors(screen, DtmLib::PostProcessorSet::Screen);
+    EXPECT_EQ(screen.postProcessors.Find(L"OverviewPostProcessor"), nullptr);
+    EXPECT_EQ(screen.postProcessors.Find(L"ShowMsgOneBurstVariablesPostProcessor"), nullptr);
+    EXPECT_NE(screen.postProcessors.Find(L"CommunicationStatusPostProcessor"), nullptr);
+    EXPECT_EQ(WrenRev1PostProcessorClass(L"NoSuchPostProcessor"), nullptr);
+}
+
+}  // namespace
+}  // namespace wren::test
