@@ -32,6 +32,8 @@ TEST_F(DtmFunctions, DocumentsAreAppendedInCallOrderWithTheirMimeType)
 {
     CComPtr<_DtmFunctions> functions = LoadTemplate();
     ASSERT_TRUE(functions);
+    const int functionCount = XmlView(BuildText(functions), kDtmFunctionsNamespaces).Count(L"//x:Function");
+    ASSERT_GT(functionCount, 0);
     ASSERT_OK(AddDocument(functions, L"Manual", L"application/pdf", L"Operating manual", L"Docs/Manual.pdf"));
     ASSERT_OK(AddDocument(functions, L"Certificate", L"text/html", L"", L"Docs/Certificate.htm"));
     XmlView view(BuildText(functions), kDtmFunctionsNamespaces);
@@ -46,7 +48,7 @@ TEST_F(DtmFunctions, DocumentsAreAppendedInCallOrderWithTheirMimeType)
     const std::wstring second = std::wstring(kDocuments) + L"[2]";
     EXPECT_EQ(view.Attribute(second, L"label"), L"Certificate");
     EXPECT_EQ(view.Attribute(second + L"/x:MimeType", L"mime-type"), L"text/html");
-    EXPECT_EQ(view.Count(L"//x:Function"), 21) << "the functions stay as they were";
+    EXPECT_EQ(view.Count(L"//x:Function"), functionCount) << "the functions stay as they were";
     EXPECT_TRUE(dtm->LogEntries().empty());
 }
 
