@@ -702,12 +702,22 @@ void CPropertySheet::FocusWizardPage()
     HWND page =
         m_current >= 0 && m_current < GetPageCount() ? m_pages[static_cast<std::size_t>(m_current)]->m_hWnd : nullptr;
     HWND target = page != nullptr ? ::GetNextDlgTabItem(page, nullptr, FALSE) : nullptr;
-    if (target == nullptr || !::IsChild(page, target) || !(::GetWindowLongW(target, GWL_STYLE) & WS_TABSTOP)) {
-        const LRESULT defId = ::SendMessageW(m_hWnd, DM_GETDEFID, 0, 0);
-        target = HIWORD(defId) == DC_HASDEFID ? ::GetDlgItem(m_hWnd, LOWORD(defId)) : nullptr;
-        if (target != nullptr && (!::IsWindowVisible(target) || !::IsWindowEnabled(target))) {
-            target = nullptr;
-        }
+    // Shown and enabled itself (the wizard may not be shown yet while its first page opens).
+    const auto usable = [](HWND hwnd) {
+        return hwnd != nullptr && (::GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) && ::IsWindowEnabled(hwnd);
+    };
+    const auto defaultOf = [&](HWND dialog) -> HWND {
+        const LRESULT defId = dialog != nullptr ? ::SendMessageW(dialog, DM_GETDEFID, 0, 0) : 0;
+        HWND button = HIWORD(defId) == DC_HASDEFID ? ::GetDlgItem(dialog, LOWORD(defId)) : nullptr;
+        return usable(button) ? button : nullptr;
+    };
+    // A field of the page; when the page holds only buttons (a page with its own Back and Next),
+    // its default button, else the wizard's.
+    const LRESULT code = target != nullptr ? ::SendMessageW(target, WM_GETDLGCODE, 0, 0) : 0;
+    if (target == nullptr || !::IsChild(page, target) || !(::GetWindowLongW(target, GWL_STYLE) & WS_TABSTOP) ||
+        (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
+        HWND button = defaultOf(page);
+        target = button != nullptr ? button : defaultOf(m_hWnd);
     }
     if (target != nullptr) {
         ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(target), TRUE);
