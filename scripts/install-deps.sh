@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config git googletest libgtest-dev libgmock-dev
           libxml2-dev liblog4cxx-dev libsimpleini-dev uuid-dev clang-format ninja-build lld
-          libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra python3
+          libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra fonts-noto-core
+          fonts-noto-cjk python3
           libgdk-pixbuf-2.0-dev libwmf-0.2-7-gtk)
 missing=()
 for p in "${packages[@]}"; do

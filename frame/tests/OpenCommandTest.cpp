@@ -83,14 +83,15 @@ TEST_F(OpenCommandTest, TabUseCaseShowsEditsAppliesAndRefusesTabsWhilePagesIniti
 // vanished; the Descriptor field was never reached.
 TEST_F(OpenCommandTest, TabVisitsEveryFieldThenTheTabRowAndTheButtons)
 {
-    const int code =
-        OpenSetup(Script("tab-walk.script", std::string(kEditTag) + "key TAB\nfocus\nkey END\ntype Y\n"
-                                                                    "key TAB\nfocus\nkey TAB\nfocus\nkey SPACE\nwait\n"
-                                                                    "device tag\ndevice descriptor\n"));
+    const int code = OpenSetup(Script("tab-walk.script", std::string(kEditTag) +
+                                                             "key TAB\nfocus\nkey END\ntype Y\n"
+                                                             "key TAB\nfocus\nkey TAB\nfocus\nkey TAB\nfocus\n"
+                                                             "key SPACE\nwait\ndevice tag\ndevice descriptor\n"));
     const std::string output = Output();
     ASSERT_EQ(code, wren::frame::kExitOk) << output;
     EXPECT_TRUE(Has(output, "focus: Edit #3 154x23 in ATL:")) << output;
     EXPECT_TRUE(Has(output, "in AtlAxWin #1202 ")) << "the Descriptor field: " << output;
+    EXPECT_TRUE(Has(output, "in AtlAxWin #1203 ")) << "the launch button: " << output;
     EXPECT_TRUE(Has(output, "focus: SysTabControl32 #12320")) << output;
     EXPECT_TRUE(Has(output, "focus: Button #10000")) << output;
     // Each field's typed character reached the device through the button.
@@ -202,6 +203,37 @@ TEST_F(OpenCommandTest, DisconnectAfterTheScreenClosedAsksNothing)
     EXPECT_TRUE(Has(Output(), "closed: function 301")) << Output();
     EXPECT_TRUE(Has(Output(), "disconnect: done")) << Output();
     EXPECT_FALSE(Has(Output(), "Online screens are open")) << Output();
+}
+
+// Tabbing into a text field left the caret at its start: typed text went before the old value.
+// The keyboard selects the whole text, as the edit control of Windows does; a click does not.
+TEST_F(OpenCommandTest, TabIntoATextFieldSelectsItsText)
+{
+    const int code =
+        OpenSetup(Script("tab-select.script", std::string(kEditTag) + "key TAB\ntype NEW\nclick 220 161\nwait\n"
+                                                                      "device tag\ndevice descriptor\n"));
+    const std::string output = Output();
+    ASSERT_EQ(code, wren::frame::kExitOk) << output;
+    EXPECT_TRUE(Has(output, "device tag = TT-101X")) << output;
+    EXPECT_TRUE(Has(output, "device descriptor = NEW")) << output;
+    EXPECT_FALSE(Has(output, "NEWTEMPERATURE")) << output;
+}
+
+// No control had the focus when a method page opened, so Enter did nothing. The page's first tab
+// stop, or else the Next button, takes the focus; Enter presses Next (Finish on the last page).
+TEST_F(OpenCommandTest, EnterInAMethodPagePressesNext)
+{
+    const std::string script = Script("enter.script",
+                                      "focus\nkey RETURN\nwait\npage\nfocus\nkey END\ntype Z\n"
+                                      "key RETURN\nwait\npage\ndevice descriptor\nkey RETURN\nwait\n");
+    EXPECT_EQ(Run({"open", "307", "--data", WREN_FRAME_FIXTURE_DATA, "--input", script}), wren::frame::kExitOk)
+        << Output();
+    const std::string output = Output();
+    EXPECT_TRUE(Has(output, "focus: Button #1 75x23")) << "the page's Next button: " << output;
+    EXPECT_TRUE(Has(output, "page: Descriptor\nfocus: Edit")) << output;
+    EXPECT_TRUE(Has(output, "page: Done\n")) << output;
+    EXPECT_TRUE(Has(output, "device descriptor = TEMPERATUREZ")) << output;
+    EXPECT_TRUE(Has(output, "; it closed")) << output;
 }
 
 // The fixture's navigation data named attributes the menu control does not read: no menu showed.

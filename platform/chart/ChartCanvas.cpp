@@ -88,15 +88,33 @@ void ChartCanvas::UseFont(const ChartFont& font)
     cairo_set_font_size(m_cairo, size * 96.0 / 72.0);
 }
 
+std::vector<ChartCanvas::FaceRun> ChartCanvas::FaceRuns(const std::wstring& text, const ChartFont& font)
+{
+    const auto primary = gdi::LoadFontFace(gdi::ResolveFontFile(font.name));
+    const bool bold = primary && primary->File().find("Bold") != std::string::npos;
+    std::vector<FaceRun> runs;
+    for (const wchar_t c : text) {
+        int fallback = 0;
+        auto face = gdi::FaceForCharacter(primary, c, bold, &fallback);
+        if (runs.empty() || runs.back().face != face) runs.push_back(FaceRun{face, {}});
+        runs.back().text.push_back(c);
+    }
+    return runs;
+}
+
 void ChartCanvas::Measure(const std::wstring& text, const ChartFont& font, double* width, double* height)
 {
     UseFont(font);
-    const std::string utf8 = utf8::FromWide(ParseMarkup(text).text);
-    cairo_text_extents_t extents{};
     cairo_font_extents_t fontExtents{};
-    cairo_text_extents(m_cairo, utf8.c_str(), &extents);
     cairo_font_extents(m_cairo, &fontExtents);
-    *width = extents.x_advance;
+    *width = 0;
+    for (const FaceRun& run : FaceRuns(ParseMarkup(text).text, font)) {
+        if (run.face) cairo_set_font_face(m_cairo, run.face->Cairo());
+        cairo_text_extents_t extents{};
+        cairo_text_extents(m_cairo, utf8::FromWide(run.text).c_str(), &extents);
+        *width += extents.x_advance;
+    }
+    UseFont(font);
     *height = fontExtents.ascent + fontExtents.descent;
 }
 
@@ -123,7 +141,12 @@ void ChartCanvas::Text(double x, double y, const std::wstring& text, const Chart
     }
     SetColour(font.colour);
     cairo_move_to(m_cairo, left, top + fontExtents.ascent);
-    cairo_show_text(m_cairo, utf8::FromWide(marked.text).c_str());
+    // Each run from its face; the current point moves on after each.
+    for (const FaceRun& run : FaceRuns(marked.text, font)) {
+        if (run.face) cairo_set_font_face(m_cairo, run.face->Cairo());
+        cairo_show_text(m_cairo, utf8::FromWide(run.text).c_str());
+    }
+    UseFont(font);
     cairo_restore(m_cairo);
 }
 

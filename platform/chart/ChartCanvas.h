@@ -13,6 +13,10 @@
 
 using cairo_t = struct _cairo;
 
+namespace wren::gdi {
+class FontFace;
+}
+
 namespace wren::chart {
 
 struct ChartFont {
@@ -52,6 +56,13 @@ public:
     const gdi::Surface& Image() const;
 
 private:
+    // A piece of text that one face draws: the chart font's, or a fallback face for characters
+    // that face lacks.
+    struct FaceRun {
+        std::shared_ptr<gdi::FontFace> face;
+        std::wstring text;
+    };
+    static std::vector<FaceRun> FaceRuns(const std::wstring& text, const ChartFont& font);
     void UseFont(const ChartFont& font);
     std::shared_ptr<gdi::Surface> m_surface;
     cairo_t* m_cairo = nullptr;

@@ -90,22 +90,46 @@ bool HandleMnemonic(HWND dialog, wchar_t c)
     return false;
 }
 
-// Enter: the push button with the focus, else the default button (IDOK when there is none).
+bool IsDialogWindow(HWND hwnd)
+{
+    wchar_t name[16] = {};
+    return GetClassNameW(hwnd, name, 16) > 0 && std::wstring(name) == L"#32770";
+}
+
+// Enter: the push button with the focus (its click goes to the dialog that holds it, as a mouse
+// click's does), else the default button of the nearest dialog round the focus that has one (a
+// page inside a sheet before the sheet), else IDOK of the dialog.
 void PressDefault(HWND dialog)
 {
     const HWND focus = GetFocus();
-    WORD id = IDOK;
-    HWND button = nullptr;
     if (focus != nullptr && IsPushButton(DialogCode(focus))) {
-        button = focus;
-        id = static_cast<WORD>(GetDlgCtrlID(focus));
-    } else {
-        const LRESULT defId = SendMessageW(dialog, DM_GETDEFID, 0, 0);
-        if (HIWORD(defId) == DC_HASDEFID) {
-            id = LOWORD(defId);
+        if (IsWindowEnabled(focus)) {
+            SendMessageW(GetParent(focus), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(focus));
         }
-        button = GetDlgItem(dialog, id);
+        return;
     }
+    HWND holder = focus != nullptr && IsChild(dialog, focus) ? GetParent(focus) : dialog;
+    for (; holder != nullptr && holder != dialog; holder = GetParent(holder)) {
+        if (!IsDialogWindow(holder)) {
+            continue;
+        }
+        const LRESULT defId = SendMessageW(holder, DM_GETDEFID, 0, 0);
+        HWND button = HIWORD(defId) == DC_HASDEFID ? GetDlgItem(holder, LOWORD(defId)) : nullptr;
+        if (button != nullptr && (GetWindowLongW(button, GWL_STYLE) & WS_VISIBLE)) {
+            if (IsWindowEnabled(button)) {
+                SendMessageW(holder, WM_COMMAND, MAKEWPARAM(LOWORD(defId), BN_CLICKED),
+                             reinterpret_cast<LPARAM>(button));
+            }
+            return;
+        }
+    }
+    WORD id = IDOK;
+    const LRESULT defId = SendMessageW(dialog, DM_GETDEFID, 0, 0);
+    if (HIWORD(defId) == DC_HASDEFID) {
+        id = LOWORD(defId);
+    }
+    HWND button = GetDlgItem(dialog, id);
     if (button != nullptr && !IsWindowEnabled(button)) {
         return;
     }
@@ -143,6 +167,12 @@ void SetDialogFocus(HWND dialog, HWND control)
         SendMessageW(control, EM_SETSEL, 0, -1);
     }
     SetFocus(control);
+    // A control that hands its focus on to an edit inside it (an ActiveX text box): the edit's
+    // text is selected as well, as the keyboard reached it.
+    const HWND focus = GetFocus();
+    if (focus != nullptr && focus != control && IsChild(control, focus) && (DialogCode(focus) & DLGC_HASSETSEL)) {
+        SendMessageW(focus, EM_SETSEL, 0, -1);
+    }
     CheckDefaultButton(dialog, control);
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cwctype>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -80,6 +81,63 @@ std::string FontDirectory()
 {
     const char* dir = std::getenv("WREN_FONT_DIR");
     return dir != nullptr && *dir != '\0' ? dir : "/usr/share/fonts/truetype/dejavu";
+}
+
+// Fallback faces tried first, in this order: the general face, then the scripts whose letters
+// other Noto faces share (Arabic before Urdu's Nastaliq, the sans before the serif faces), the
+// symbols, and the Chinese, Japanese and Korean face. Every other installed Noto Sans face follows
+// in name order.
+constexpr const char* kPreferredFallbacks[] = {
+    "truetype/noto/NotoSans",           "truetype/noto/NotoSansArabic",   "truetype/noto/NotoSansHebrew",
+    "truetype/noto/NotoSansDevanagari", "truetype/noto/NotoSansThai",     "truetype/noto/NotoSansArmenian",
+    "truetype/noto/NotoSansGeorgian",   "truetype/noto/NotoSansEthiopic", "truetype/noto/NotoSansSymbols",
+    "truetype/noto/NotoSansSymbols2",   "truetype/noto/NotoSansMath",     "opentype/noto/NotoSansCJK",
+};
+
+std::string FallbackDirectory()
+{
+    const char* dir = std::getenv("WREN_FALLBACK_FONT_DIR");
+    return dir != nullptr && *dir != '\0' ? dir : "/usr/share/fonts";
+}
+
+std::vector<std::string> FindFallbackFiles(bool bold)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = FallbackDirectory();
+    std::vector<std::string> files;
+    std::vector<std::string> bases;  // file names without style, as taken
+    auto take = [&](const std::string& base) {
+        if (std::find(bases.begin(), bases.end(), base) != bases.end()) return;
+        std::error_code error;
+        for (const char* style : {bold ? "-Bold" : "-Regular", "-Regular"}) {
+            for (const char* type : {".ttf", ".ttc"}) {
+                const fs::path file = root / (base + style + type);
+                if (fs::is_regular_file(file, error)) {
+                    bases.push_back(base);
+                    files.push_back(file.string());
+                    return;
+                }
+            }
+        }
+    };
+    for (const char* base : kPreferredFallbacks) {
+        take(base);
+    }
+    std::vector<std::string> others;
+    std::error_code error;
+    for (fs::directory_iterator it(root / "truetype/noto", error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const std::string suffix = "-Regular.ttf";
+        if (name.rfind("NotoSans", 0) == 0 && name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            others.push_back("truetype/noto/" + name.substr(0, name.size() - suffix.size()));
+        }
+    }
+    std::sort(others.begin(), others.end());
+    for (const std::string& base : others) {
+        take(base);
+    }
+    return files;
 }
 
 class FreeTypeFace final : public FontFace {
@@ -162,6 +220,31 @@ std::shared_ptr<FontFace> LoadFontFace(const std::string& file)
     auto loaded = std::make_shared<FreeTypeFace>(face, file);
     faces->emplace(file, loaded);
     return loaded;
+}
+
+const std::vector<std::string>& FallbackFontFiles(bool bold)
+{
+    static const std::vector<std::string> regular = FindFallbackFiles(false);
+    static const std::vector<std::string> boldFiles = FindFallbackFiles(true);
+    return bold ? boldFiles : regular;
+}
+
+std::shared_ptr<FontFace> FaceForCharacter(const std::shared_ptr<FontFace>& primary, wchar_t c, bool bold,
+                                           int* fallback)
+{
+    *fallback = 0;
+    if ((primary && primary->GlyphIndex(c) != 0) || static_cast<unsigned long>(c) < 0x20) {
+        return primary;
+    }
+    const auto& files = FallbackFontFiles(bold);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        auto face = LoadFontFace(files[i]);
+        if (face && face->GlyphIndex(c) != 0) {
+            *fallback = static_cast<int>(i) + 1;
+            return face;
+        }
+    }
+    return primary;
 }
 
 }  // namespace wren::gdi

@@ -120,6 +120,9 @@ FontObject::~FontObject()
     if (scaled != nullptr) {
         cairo_scaled_font_destroy(scaled);
     }
+    for (const auto& [number, fallback] : fallbackScaled) {
+        cairo_scaled_font_destroy(fallback);
+    }
 }
 
 void BitmapObject::SyncFromDib()

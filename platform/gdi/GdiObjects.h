@@ -59,9 +59,16 @@ struct FontObject : GdiObject {
     // Resolved on first use.
     std::shared_ptr<FontFace> face;
     double emPixels = 0;
+    double emPixelsX = 0;
     cairo_scaled_font_t* scaled = nullptr;
     TEXTMETRICW metrics{};
-    std::map<wchar_t, std::pair<unsigned long, int>> glyphs;  // character -> glyph index, advance
+    struct GlyphInfo {
+        unsigned long index = 0;
+        int advance = 0;
+        int face = 0;  // 0: the font's own face; n: the n-th fallback face
+    };
+    std::map<wchar_t, GlyphInfo> glyphs;
+    std::map<int, cairo_scaled_font_t*> fallbackScaled;  // fallback face number -> its scaled font
 };
 
 struct BitmapObject : GdiObject {

@@ -18,6 +18,25 @@ namespace {
 
 constexpr double kDefaultEm = 12.0;
 
+// The font's size drawn from a face, with fixed options (no hinting, grey or no antialiasing), so
+// that images do not depend on the machine's font configuration.
+cairo_scaled_font_t* CreateScaled(const FontObject& font, const FontFace& face)
+{
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, font.emPixelsX, font.emPixels);
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(
+        options, font.logFont.lfQuality == NONANTIALIASED_QUALITY ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
+    cairo_scaled_font_t* scaled = cairo_scaled_font_create(face.Cairo(), &matrix, &identity, options);
+    cairo_font_options_destroy(options);
+    return scaled;
+}
+
 // Resolves the face, size and metrics of a font on first use.
 bool Resolve(FontObject& font)
 {
@@ -49,18 +68,8 @@ bool Resolve(FontObject& font)
     if (lf.lfWidth > 0 && face.AverageWidth() > 0) {
         emX = lf.lfWidth * upem / face.AverageWidth();
     }
-    cairo_matrix_t matrix;
-    cairo_matrix_init_scale(&matrix, emX, em);
-    cairo_matrix_t identity;
-    cairo_matrix_init_identity(&identity);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(
-        options, lf.lfQuality == NONANTIALIASED_QUALITY ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-    cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
-    font.scaled = cairo_scaled_font_create(face.Cairo(), &matrix, &identity, options);
-    cairo_font_options_destroy(options);
+    font.emPixelsX = emX;
+    font.scaled = CreateScaled(font, face);
 
     TEXTMETRICW& tm = font.metrics;
     tm = TEXTMETRICW{};
@@ -86,23 +95,48 @@ bool Resolve(FontObject& font)
     return true;
 }
 
-std::pair<unsigned long, int> Glyph(FontObject& font, wchar_t c)
+// The scaled font of a glyph's face (0: the font's own).
+cairo_scaled_font_t* ScaledFor(FontObject& font, int face)
+{
+    if (face == 0) {
+        return font.scaled;
+    }
+    std::lock_guard<std::mutex> lock(font.mutex);
+    const auto found = font.fallbackScaled.find(face);
+    return found != font.fallbackScaled.end() ? found->second : font.scaled;
+}
+
+// A character's glyph: from the font's face, else from the first fallback face that has it, else
+// the font's missing-glyph box.
+FontObject::GlyphInfo Glyph(FontObject& font, wchar_t c)
 {
     std::lock_guard<std::mutex> lock(font.mutex);
     const auto found = font.glyphs.find(c);
     if (found != font.glyphs.end()) {
         return found->second;
     }
-    cairo_glyph_t glyph{font.face->GlyphIndex(c), 0, 0};
+    int number = 0;
+    const auto face = FaceForCharacter(font.face, c, font.logFont.lfWeight >= FW_SEMIBOLD, &number);
+    FontObject::GlyphInfo info{face->GlyphIndex(c), 0, number};
+    cairo_scaled_font_t* scaled = font.scaled;
+    if (number != 0) {
+        auto& fallback = font.fallbackScaled[number];
+        if (fallback == nullptr) {
+            fallback = CreateScaled(font, *face);
+        }
+        scaled = fallback;
+    }
+    cairo_glyph_t glyph{info.index, 0, 0};
     cairo_text_extents_t extents;
-    cairo_scaled_font_glyph_extents(font.scaled, &glyph, 1, &extents);
-    const std::pair<unsigned long, int> info{glyph.index, static_cast<int>(std::lround(extents.x_advance))};
+    cairo_scaled_font_glyph_extents(scaled, &glyph, 1, &extents);
+    info.advance = static_cast<int>(std::lround(extents.x_advance));
     font.glyphs.emplace(c, info);
     return info;
 }
 
 struct Layout {
     std::vector<cairo_glyph_t> glyphs;
+    std::vector<int> faces;    // the face of each glyph (see FontObject::GlyphInfo)
     std::vector<int> offsets;  // left edge of each character
     int width = 0;
 };
@@ -119,9 +153,10 @@ Layout LayOut(FontObject& font, const std::wstring& text, int tabWidth = 0, cons
             x = (x / tabWidth + 1) * tabWidth;
             continue;
         }
-        const auto [index, advance] = Glyph(font, c);
-        layout.glyphs.push_back(cairo_glyph_t{index, static_cast<double>(x), 0});
-        x += dx != nullptr ? dx[i] : advance;
+        const FontObject::GlyphInfo glyph = Glyph(font, c);
+        layout.glyphs.push_back(cairo_glyph_t{glyph.index, static_cast<double>(x), 0});
+        layout.faces.push_back(glyph.face);
+        x += dx != nullptr ? dx[i] : glyph.advance;
     }
     layout.offsets.push_back(x);
     layout.width = x;
@@ -157,8 +192,23 @@ void DrawRun(const DcObject& dc, FontObject& font, const std::wstring& text, int
         g.y = top + tm.tmAscent;
     }
     SetColorSource(cr, color);
-    cairo_set_scaled_font(cr, font.scaled);
-    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    // One pass per face, in the order the faces first occur.
+    std::vector<int> faces;
+    for (const int face : layout.faces) {
+        if (std::find(faces.begin(), faces.end(), face) == faces.end()) {
+            faces.push_back(face);
+        }
+    }
+    for (const int face : faces) {
+        std::vector<cairo_glyph_t> run;
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            if (layout.faces[i] == face) {
+                run.push_back(glyphs[i]);
+            }
+        }
+        cairo_set_scaled_font(cr, ScaledFor(font, face));
+        cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
+    }
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     const int thickness = std::max(1, static_cast<int>(std::lround(font.emPixels / 14)));
     const int underlineY = top + tm.tmAscent + std::max(1, tm.tmDescent / 3);

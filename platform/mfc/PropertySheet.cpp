@@ -555,6 +555,11 @@ bool CPropertySheet::EnterPage(int index)
         }
     }
     ::ShowWindow(page->m_hWnd, SW_SHOW);
+    if (IsWizard()) {
+        // A wizard page opens with the focus on its first tab stop, else on the default button,
+        // so that the keyboard works at once and Enter leads on.
+        FocusWizardPage();
+    }
     return true;
 }
 
@@ -671,6 +676,51 @@ void CPropertySheet::SetWizardButtonState(DWORD flags)
     if (HWND done = ::GetDlgItem(m_hWnd, ID_WIZFINISH)) {
         ::EnableWindow(done, hasFinish || (flags & PSWIZB_FINISH) != 0);
         ::ShowWindow(done, finish || hasFinish ? SW_SHOW : SW_HIDE);
+    }
+    // Enter presses the button that leads on: Finish, else Next, else Back, else Cancel.
+    int defaultId = IDCANCEL;
+    if ((flags & PSWIZB_FINISH) || (hasFinish && !(flags & PSWIZB_DISABLEDFINISH))) {
+        defaultId = ID_WIZFINISH;
+    } else if (flags & PSWIZB_NEXT) {
+        defaultId = ID_WIZNEXT;
+    } else if (flags & PSWIZB_BACK) {
+        defaultId = ID_WIZBACK;
+    }
+    if (::GetDlgItem(m_hWnd, defaultId) != nullptr) {
+        ::SendMessageW(m_hWnd, DM_SETDEFID, static_cast<WPARAM>(defaultId), 0);
+    }
+    // The focus does not stay on a button that is now disabled or hidden.
+    HWND focus = ::GetFocus();
+    if (focus != nullptr && ::GetParent(focus) == m_hWnd && ::GetDlgCtrlID(focus) != AFX_IDC_TAB_CONTROL &&
+        (!::IsWindowVisible(focus) || !::IsWindowEnabled(focus))) {
+        FocusWizardPage();
+    }
+}
+
+void CPropertySheet::FocusWizardPage()
+{
+    HWND page =
+        m_current >= 0 && m_current < GetPageCount() ? m_pages[static_cast<std::size_t>(m_current)]->m_hWnd : nullptr;
+    HWND target = page != nullptr ? ::GetNextDlgTabItem(page, nullptr, FALSE) : nullptr;
+    // Shown and enabled itself (the wizard may not be shown yet while its first page opens).
+    const auto usable = [](HWND hwnd) {
+        return hwnd != nullptr && (::GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) && ::IsWindowEnabled(hwnd);
+    };
+    const auto defaultOf = [&](HWND dialog) -> HWND {
+        const LRESULT defId = dialog != nullptr ? ::SendMessageW(dialog, DM_GETDEFID, 0, 0) : 0;
+        HWND button = HIWORD(defId) == DC_HASDEFID ? ::GetDlgItem(dialog, LOWORD(defId)) : nullptr;
+        return usable(button) ? button : nullptr;
+    };
+    // A field of the page; when the page holds only buttons (a page with its own Back and Next),
+    // its default button, else the wizard's.
+    const LRESULT code = target != nullptr ? ::SendMessageW(target, WM_GETDLGCODE, 0, 0) : 0;
+    if (target == nullptr || !::IsChild(page, target) || !(::GetWindowLongW(target, GWL_STYLE) & WS_TABSTOP) ||
+        (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
+        HWND button = defaultOf(page);
+        target = button != nullptr ? button : defaultOf(m_hWnd);
+    }
+    if (target != nullptr) {
+        ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(target), TRUE);
     }
 }
 

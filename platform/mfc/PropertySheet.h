@@ -157,7 +157,10 @@ private:
     bool Apply(bool closing);
     void Cancel();
     void Close(int result);
+    // Enables and shows the wizard's buttons and makes the one that leads on the default button.
     void SetWizardButtonState(DWORD flags);
+    // The focus to the shown wizard page's first tab stop, else to the default button.
+    void FocusWizardPage();
     int ButtonOf(int pressButton) const;
 
     std::vector<CPropertyPage*> m_pages;

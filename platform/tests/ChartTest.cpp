@@ -196,6 +196,25 @@ TEST(PlotAreaNote, TravelsInThePngAndRefusesWhatItCannotRead)
     for (const Row& row : rows) EXPECT_FALSE(chart::PlotAreaOf(row.bytes)) << row.name;
 }
 
+// Chart texts in characters the chart's font lacks (a translated axis title) drew as boxes.
+TEST(ChartText, CharactersTheFontLacksDrawFromAFallbackFace)
+{
+    auto drawn = [](const std::wstring& text) {
+        chart::ChartCanvas canvas(30, 20);
+        canvas.Text(2, 2, text, chart::ChartFont{}, 7);
+        return canvas.Png();
+    };
+    const auto box = drawn(L"\u0378");  // no character: the missing-glyph box
+    for (const wchar_t* text : {L"\u6E29", L"\u0639", L"\u2622"}) {
+        EXPECT_NE(drawn(text), box) << static_cast<unsigned>(text[0]);
+    }
+    chart::ChartCanvas canvas(30, 20);
+    double latin = 0, mixed = 0, height = 0;
+    canvas.Measure(L"AB", chart::ChartFont{}, &latin, &height);
+    canvas.Measure(L"AB\u6E29", chart::ChartFont{}, &mixed, &height);
+    EXPECT_GT(mixed, latin + 5);  // the ideograph is about one em wide
+}
+
 TEST(ChartValues, LabelFormats)
 {
     const double time = *chart::ChartTimeOf(2026, 12, 14, 16, 5, 7);

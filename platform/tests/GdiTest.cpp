@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <string>
+#include <vector>
 
 using wren::gdi::Region;
 
@@ -282,6 +284,81 @@ TEST(GdiText, FontTableMapsNamedFilesToDejaVu)
     }
 }
 
+// The pixels of a text drawn black on white in the dialog font (bold when asked), 60x16.
+std::vector<COLORREF> DrawnPixels(const wchar_t* text, bool bold = false)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 60, 16);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HFONT font =
+        CreateFontW(-11, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    RECT all{0, 0, 60, 16};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    TextOutW(dc, 1, 1, text, static_cast<int>(std::wcslen(text)));
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            pixels.push_back(GetPixel(dc, x, y));
+        }
+    }
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(font);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+TEST(GdiText, CharactersDejaVuLacksDrawFromTheFallbackFaces)
+{
+    // U+0378 is assigned to no character: every face draws it as the missing-glyph box.
+    const auto box = DrawnPixels(L"\u0378");
+    const auto blank = DrawnPixels(L"");
+    ASSERT_NE(box, blank);
+    struct Row {
+        const char* name;
+        const wchar_t* text;
+        bool bold;
+    };
+    const Row rows[] = {
+        {"Chinese", L"\u6E29", false},    {"Japanese kana", L"\u30C6", false}, {"Korean", L"\uD55C", false},
+        {"Arabic", L"\u0639", false},     {"Devanagari", L"\u0915", false},    {"Thai", L"\u0E01", false},
+        {"symbol", L"\U0001F5D1", false}, {"Arabic bold", L"\u0639", true},
+    };
+    for (const Row& row : rows) {
+        const auto drawn = DrawnPixels(row.text, row.bold);
+        EXPECT_NE(drawn, box) << row.name << " draws as the missing-glyph box";
+        EXPECT_NE(drawn, blank) << row.name << " draws nothing";
+    }
+    // A bold fallback face where the family has one.
+    EXPECT_NE(DrawnPixels(L"\u0639", true), DrawnPixels(L"\u0639"));
+}
+
+TEST(GdiText, NonLatinTextMatchesTheGoldenImage)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 200, 60);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    RECT all{0, 0, 200, 60};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+    SetBkMode(dc, TRANSPARENT);
+    // A translated label, a device tag typed in Japanese, Korean and Thai text and symbols beside
+    // Latin text. (Scripts whose letters join or run right to left are drawn letter by letter in
+    // typed order, so they are left out of the image.)
+    RECT r{4, 4, 196, 56};
+    DrawTextW(dc,
+              L"\u6E29\u5EA6 Temperatur \u00B0C\n\u30BF\u30B0: TT-\u6E29\u5EA6-101 \u2713\n"
+              L"\uC628\uB3C4 \u0E2D\u0E38\u0E13\u0E2B\u0E20\u0E39\u0E21\u0E34 \u2126 \u2622 \U0001F5D1",
+              -1, &r, DT_LEFT);
+    const auto surface = wren::gdi::FindBitmap(bitmap)->surface;
+    EXPECT_TRUE(wren::test::MatchesGolden(*surface, "gdi-non-latin-text"));
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
 // A window drawing every primitive the user interface uses.
 class GdiPrimitives : public wren::test::UiFixture {
 protected:
