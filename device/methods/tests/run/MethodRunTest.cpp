@@ -5,6 +5,7 @@
 
 #include "platform/gdi/Surface.h"
 #include "platform/tests/GoldenImage.h"
+#include "testsupport/FrameProgram.h"
 #include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -27,16 +28,7 @@ protected:
     // exit code, its output in `output`.
     int Frame(const std::string& arguments)
     {
-        const std::filesystem::path log = folder.Path() / "frame.log";
-        const std::string command = "cd '" + folder.Path().string() + "' && WREN_REGISTRY='" +
-                                    (folder.Path() / "registry").string() + "' '" WREN_FRAME "' " + arguments + " > '" +
-                                    log.string() + "' 2>&1";
-        const int status = std::system(command.c_str());
-        std::ifstream file(log);
-        std::stringstream text;
-        text << file.rdbuf();
-        output = text.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return wren::test::RunFrameProgram(WREN_FRAME, folder.Path(), arguments, output);
     }
     int Open(const char* function, const char* script)
     {
