@@ -1,4 +1,5 @@
 #include "frame/SecretTrace.h"
+#include "frame/XmlElements.h"
 
 #include "platform/automation/ComBstr.h"
 #include "platform/automation/ComVariant.h"
@@ -22,21 +23,6 @@ CComPtr<IXMLDOMDocument2> LoadFile(const std::wstring& path)
         return nullptr;
     }
     return document;
-}
-
-std::vector<CComPtr<IXMLDOMElement>> Elements(IXMLDOMNode* from, const wchar_t* xpath)
-{
-    std::vector<CComPtr<IXMLDOMElement>> elements;
-    CComPtr<IXMLDOMNodeList> nodes;
-    if (from == nullptr || from->selectNodes(CComBSTR(xpath), &nodes) != S_OK || !nodes) return elements;
-    long count = 0;
-    (void)nodes->get_length(&count);
-    for (long i = 0; i < count; ++i) {
-        CComPtr<IXMLDOMNode> node;
-        if (nodes->get_item(i, &node) != S_OK) continue;
-        if (CComQIPtr<IXMLDOMElement> element(node.p); element) elements.push_back(element);
-    }
-    return elements;
 }
 
 std::wstring Attribute(IXMLDOMElement* element, const wchar_t* name)
@@ -87,17 +73,17 @@ bool SecretTraceMask::Load(const std::wstring& dataFolder)
     const CComPtr<IXMLDOMDocument2> hart = LoadFile(dataFolder + L"HartConfiguration.xml");
     if (!dtm || !hart) return false;
     std::set<std::wstring> secrets;
-    for (const auto& item : Elements(dtm, L"/configuration/dataItemSection/dataItem")) {
+    for (const auto& item : SelectElements(dtm, L"/configuration/dataItemSection/dataItem")) {
         const std::wstring flag = Attribute(item, L"secret");
         if (flag == L"true" || flag == L"1") secrets.insert(Attribute(item, L"name"));
     }
     if (secrets.empty()) return true;
-    for (const auto& command : Elements(hart, L"/configuration/commandSection/command")) {
+    for (const auto& command : SelectElements(hart, L"/configuration/commandSection/command")) {
         const int number = Number(Attribute(command, L"commandNumber"), -1);
         if (number < 0 || number > 0xFFFF) continue;
         for (const bool reply : {false, true}) {
             for (const auto& param :
-                 Elements(command, reply ? L"transaction/reply/param" : L"transaction/request/param")) {
+                 SelectElements(command, reply ? L"transaction/reply/param" : L"transaction/request/param")) {
                 if (secrets.count(Attribute(param, L"name")) == 0) continue;
                 AddField(static_cast<std::uint16_t>(number), reply, Number(Attribute(param, L"position"), -1),
                          Number(Attribute(param, L"length"), 0));

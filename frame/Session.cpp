@@ -1,6 +1,7 @@
 #include "frame/Session.h"
 #include "frame/FrameText.h"
 #include "frame/SecretTrace.h"
+#include "frame/XmlElements.h"
 #include "frame/host/MethodHost.h"
 
 #include "DtmLib/data/ValueFormat.h"
@@ -557,7 +558,7 @@ constexpr wchar_t kItemListHead[] =
     L"<FDT xmlns=\"x-schema:DTMItemListSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">";
 
 // The elements an XPath selects in a single-device document; nothing when it does not load.
-std::optional<std::vector<CComPtr<IXMLDOMElement>>> SelectElements(const std::wstring& xml, const wchar_t* xpath)
+std::optional<std::vector<CComPtr<IXMLDOMElement>>> SelectItemElements(const std::wstring& xml, const wchar_t* xpath)
 {
     CComPtr<IXMLDOMDocument2> document;
     VARIANT_BOOL loaded = VARIANT_FALSE;
@@ -566,17 +567,7 @@ std::optional<std::vector<CComPtr<IXMLDOMElement>>> SelectElements(const std::ws
         return std::nullopt;
     }
     (void)document->setProperty(CComBSTR(L"SelectionNamespaces"), CComVariant(kItemListNamespaces));
-    std::vector<CComPtr<IXMLDOMElement>> elements;
-    CComPtr<IXMLDOMNodeList> nodes;
-    if (document->selectNodes(CComBSTR(xpath), &nodes) != S_OK) return elements;
-    long count = 0;
-    (void)nodes->get_length(&count);
-    for (long i = 0; i < count; ++i) {
-        CComPtr<IXMLDOMNode> node;
-        if (nodes->get_item(i, &node) != S_OK) continue;
-        if (CComQIPtr<IXMLDOMElement> element(node.p); element) elements.push_back(element);
-    }
-    return elements;
+    return SelectElements(document, xpath);
 }
 
 std::wstring AttributeText(IXMLDOMNode* node, const wchar_t* name)
@@ -626,7 +617,7 @@ std::optional<std::vector<SingleDeviceItem>> Session::SingleDeviceItems()
         SingleDeviceRequest("the item list request",
                             [](IDtmSingleDeviceDataAccess* access, BSTR id) { return access->ItemListRequest(id); });
     if (!answer) return std::nullopt;
-    const auto elements = SelectElements(*answer, L"/l:FDT/l:DtmItemInfoList/l:DtmItemInfo");
+    const auto elements = SelectItemElements(*answer, L"/l:FDT/l:DtmItemInfoList/l:DtmItemInfo");
     if (!elements) return Fail("the DTM's item list cannot be read"), std::nullopt;
     std::vector<SingleDeviceItem> items;
     for (const CComPtr<IXMLDOMElement>& element : *elements) {
@@ -657,7 +648,7 @@ namespace {
 std::optional<std::vector<ItemReading>> ReadingsOf(const std::wstring& answer,
                                                    const std::vector<SingleDeviceItem>& items)
 {
-    const auto elements = SelectElements(answer, L"/l:FDT/l:DtmItemList/l:DtmItem");
+    const auto elements = SelectItemElements(answer, L"/l:FDT/l:DtmItemList/l:DtmItem");
     if (!elements) return std::nullopt;
     std::vector<ItemReading> readings;
     for (const SingleDeviceItem& item : items) {
@@ -767,16 +758,7 @@ std::vector<CComPtr<IXMLDOMElement>> Session::ConfigurationElements(const wchar_
     if (FAILED(CreateXmlDocument(&document)) || document->loadXML(xml, &loaded) != S_OK || loaded != VARIANT_TRUE) {
         return elements;
     }
-    CComPtr<IXMLDOMNodeList> nodes;
-    if (document->selectNodes(CComBSTR((std::wstring(L"//") + element).c_str()), &nodes) != S_OK) return elements;
-    long count = 0;
-    (void)nodes->get_length(&count);
-    for (long i = 0; i < count; ++i) {
-        CComPtr<IXMLDOMNode> node;
-        if (nodes->get_item(i, &node) != S_OK) continue;
-        if (CComQIPtr<IXMLDOMElement> item(node.p); item) elements.push_back(item);
-    }
-    return elements;
+    return SelectElements(document, (std::wstring(L"//") + element).c_str());
 }
 
 std::vector<std::wstring> Session::ItemNamesOf(const wchar_t* section, const wchar_t* element)
