@@ -4,6 +4,7 @@
 
 #include "platform/text/Utf8.h"
 
+#include <cwctype>
 #include <exception>
 #include <string>
 
@@ -29,4 +30,11 @@ bool AnyStatusBitSet(DtmLib::ItemValueResultCollection& results, std::span<const
         set = set || (value.value_or(0) & test.mask) != 0;
     }
     return set;
+}
+
+bool IsNanValueString(std::wstring text)
+{
+    if (text.find(L'#') != std::wstring::npos) return true;
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return text.find(L"nan") != std::wstring::npos;
 }

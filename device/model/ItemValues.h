@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 // The value as a 32-bit integer (an empty value is 0); nothing when it does not convert.
 std::optional<std::int32_t> IntegerValue(const DtmLib::ItemValue& value, const char* who);
@@ -22,3 +23,7 @@ struct StatusBits {
 // True when a test holds for the results (looked up by name, whatever their read status); an
 // item missing from them (entered empty) or whose value is no integer counts as 0.
 bool AnyStatusBitSet(DtmLib::ItemValueResultCollection& results, std::span<const StatusBits> tests, const char* who);
+
+// True when a value text is no number to show or enter: it contains "#" (how the C runtime writes
+// some NaNs) or, lower-cased, "nan".
+bool IsNanValueString(std::wstring text);

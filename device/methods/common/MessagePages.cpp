@@ -4,6 +4,7 @@ IMPLEMENT_DYNCREATE(DtmMethodMessage, CWrenRev1DtmMethodPage)
 IMPLEMENT_DYNCREATE(DtmMethodMessageBroadCast, CWrenRev1DtmMethodPage)
 IMPLEMENT_DYNCREATE(DtmMethodMessageCancelDisabled, CWrenRev1DtmMethodPage)
 IMPLEMENT_DYNCREATE(AcknowledgeAndActivatePage, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(DisplayResponseMessage, CWrenRev1DtmMethodPage)
 
 BOOL DtmMethodMessageCancelDisabled::OnSetActive()
 {

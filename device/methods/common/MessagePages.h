@@ -43,3 +43,13 @@ public:
     BOOL OnSetActive() override { return ActivateMessagePage(); }
     int HandleOKBtnClick() override { return GoToNextPage(); }
 };
+
+// A device response shown to the user (the end or emptiness of a record store, for instance): the
+// caller sets the page message and the next page name; Next goes there (an empty name stays).
+class DisplayResponseMessage : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNCREATE(DisplayResponseMessage)
+
+public:
+    BOOL OnSetActive() override { return ActivateMessagePage(); }
+    int HandleOKBtnClick() override { return GoToNextPage(); }
+};
