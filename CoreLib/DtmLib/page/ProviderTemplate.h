@@ -12,7 +12,9 @@ class DtmPropertyPage;
 
 // A page of a class without a template of its own (the plain DtmPropertyPage or DtmMethodPage)
 // shows the template that the provider's record names, from the library that holds the provider
-// function. A page that has its own template, or a record without one, is left as it is.
+// function. A page with its own template takes it from its own module when set, else from the
+// process's resource handle when that holds it, else from the provider's library. A record
+// without a template leaves a page without one as it is.
 void UseProviderTemplate(DtmPropertyPage& page, const RuntimeClassRecord& record, RuntimeClassProvider provider);
 
 }  // namespace DtmLib

@@ -1,5 +1,4 @@
 #include "device/methods/datahistory/ConfigureDataHistory.h"
-#include "device/methods/OwnTemplate.h"
 
 #include "device/methods/datahistory/DataHistoryNames.h"
 
@@ -12,10 +11,7 @@ namespace History = Wren::DataHistory;
 
 IMPLEMENT_DYNCREATE(ConfigureDataHistory, CWrenRev1DtmMethodPage)
 
-ConfigureDataHistory::ConfigureDataHistory() : CWrenRev1DtmMethodPage(kDialogId)
-{
-    Wren::UseOwnTemplate(*this, kDialogId);
-}
+ConfigureDataHistory::ConfigureDataHistory() : CWrenRev1DtmMethodPage(kDialogId) {}
 
 void ConfigureDataHistory::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
 {

@@ -1,5 +1,4 @@
 #include "device/methods/datahistory/ConfigureDataHistory2.h"
-#include "device/methods/OwnTemplate.h"
 
 #include "device/methods/datahistory/DataHistoryNames.h"
 
@@ -12,10 +11,7 @@ namespace History = Wren::DataHistory;
 
 IMPLEMENT_DYNCREATE(ConfigureDataHistory2, CWrenRev1DtmMethodPage)
 
-ConfigureDataHistory2::ConfigureDataHistory2() : CWrenRev1DtmMethodPage(kDialogId)
-{
-    Wren::UseOwnTemplate(*this, kDialogId);
-}
+ConfigureDataHistory2::ConfigureDataHistory2() : CWrenRev1DtmMethodPage(kDialogId) {}
 
 BOOL ConfigureDataHistory2::OnInitDialog()
 {

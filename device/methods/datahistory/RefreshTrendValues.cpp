@@ -1,5 +1,4 @@
 #include "device/methods/datahistory/RefreshTrendValues.h"
-#include "device/methods/OwnTemplate.h"
 
 #include "device/methods/datahistory/DataHistoryNames.h"
 
@@ -7,7 +6,7 @@
 
 IMPLEMENT_DYNCREATE(RefreshTrendValues, CWrenRev1DtmMethodPage)
 
-RefreshTrendValues::RefreshTrendValues() : CWrenRev1DtmMethodPage(kDialogId) { Wren::UseOwnTemplate(*this, kDialogId); }
+RefreshTrendValues::RefreshTrendValues() : CWrenRev1DtmMethodPage(kDialogId) {}
 
 BOOL RefreshTrendValues::OnSetActive()
 {

@@ -1,5 +1,4 @@
 #include "device/methods/join/AttemptToJoin.h"
-#include "device/methods/OwnTemplate.h"
 
 #include "device/methods/join/JoinModeBranch.h"
 
@@ -9,7 +8,7 @@ namespace Join = Wren::Join;
 
 IMPLEMENT_DYNCREATE(AttemptToJoin, CWrenRev1DtmMethodPage)
 
-AttemptToJoin::AttemptToJoin() : CWrenRev1DtmMethodPage(kDialogId) { Wren::UseOwnTemplate(*this, kDialogId); }
+AttemptToJoin::AttemptToJoin() : CWrenRev1DtmMethodPage(kDialogId) {}
 
 BOOL AttemptToJoin::OnInitDialog()
 {

@@ -1,5 +1,4 @@
 #include "device/methods/join/DisplayJoinKeys.h"
-#include "device/methods/OwnTemplate.h"
 
 #include "device/methods/join/JoinModeBranch.h"
 
@@ -13,6 +12,8 @@
 namespace Join = Wren::Join;
 
 IMPLEMENT_DYNCREATE(DisplayJoinKeys, CWrenRev1DtmMethodPage)
+
+DisplayJoinKeys::DisplayJoinKeys() : CWrenRev1DtmMethodPage(kDialogId) {}
 
 namespace {
 
@@ -38,8 +39,6 @@ BOOL CALLBACK MaskEdit(HWND window, LPARAM)
 }
 
 }  // namespace
-
-DisplayJoinKeys::DisplayJoinKeys() : CWrenRev1DtmMethodPage(kDialogId) { Wren::UseOwnTemplate(*this, kDialogId); }
 
 BOOL DisplayJoinKeys::OnInitDialog()
 {

@@ -1,5 +1,4 @@
 #include "device/methods/join/Show769Status.h"
-#include "device/methods/OwnTemplate.h"
 
 #include "device/methods/join/JoinModeBranch.h"
 
@@ -11,9 +10,7 @@ IMPLEMENT_DYNCREATE(Show769Status, CWrenRev1DtmMethodPage)
 
 Show769Status::Show769Status()
     : CWrenRev1DtmMethodPage(kDialogId), _RadioRead(Join::RadioReadRules(), Join::kRadioReadPauseMs)
-{
-    Wren::UseOwnTemplate(*this, kDialogId);
-}
+{}
 
 BOOL Show769Status::OnSetActive()
 {

@@ -1,5 +1,4 @@
 #include "device/methods/join/Show771Status.h"
-#include "device/methods/OwnTemplate.h"
 
 #include "device/methods/join/JoinModeBranch.h"
 
@@ -11,9 +10,7 @@ IMPLEMENT_DYNCREATE(Show771Status, CWrenRev1DtmMethodPage)
 
 Show771Status::Show771Status()
     : CWrenRev1DtmMethodPage(kDialogId), _RadioRead(Join::RadioReadRules(), Join::kRadioReadPauseMs)
-{
-    Wren::UseOwnTemplate(*this, kDialogId);
-}
+{}
 
 BOOL Show771Status::OnSetActive()
 {

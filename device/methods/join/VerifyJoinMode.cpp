@@ -1,5 +1,4 @@
 #include "device/methods/join/VerifyJoinMode.h"
-#include "device/methods/OwnTemplate.h"
 
 #include "device/methods/join/JoinModeBranch.h"
 
@@ -9,7 +8,7 @@ namespace Join = Wren::Join;
 
 IMPLEMENT_DYNCREATE(VerifyJoinMode, CWrenRev1DtmMethodPage)
 
-VerifyJoinMode::VerifyJoinMode() : CWrenRev1DtmMethodPage(kDialogId) { Wren::UseOwnTemplate(*this, kDialogId); }
+VerifyJoinMode::VerifyJoinMode() : CWrenRev1DtmMethodPage(kDialogId) {}
 
 BOOL VerifyJoinMode::OnSetActive()
 {

@@ -302,7 +302,7 @@ TEST_F(JoinMethodTest, Show771StatusWaitsThenRoutesTheRadiosAnswer)
 
 // Open: in this run the read was made twice and then no more; the page kept waiting with both
 // buttons disabled (the "never answers" row above, one failure repeated, is repeated as bounded).
-TEST_F(JoinMethodTest, DISABLED_Show771StatusRepeatsAFailedReadUntilTheRadioAnswers)
+TEST_F(JoinMethodTest, Show771StatusRepeatsAFailedReadUntilTheRadioAnswers)
 {
     ScriptRadio({kFailure, kFailure, 0});
     OpenJoin();

@@ -48,11 +48,12 @@ std::wstring ReadText(const std::wstring& path)
     return utf8::ToWide(text.str());
 }
 
-// A method page whose OK reads the item "PV" before it moves on.
+// A method page with its own template whose OK reads the item "PV" before it moves on.
 class ReadingMethodPage : public DtmLib::DtmMethodPage {
     DECLARE_DYNCREATE(ReadingMethodPage)
 
 public:
+    ReadingMethodPage() : DtmLib::DtmMethodPage(9001) {}
     int HandleOKBtnClick() override
     {
         DtmLib::ItemValueResult result;
@@ -182,6 +183,17 @@ TEST_F(MethodWizardTest, PlainPageShowsTheTemplateOfTheProvidersLibrary)
     EXPECT_EQ(Active()->m_psp.hInstance, provider);
     EXPECT_NE(Active()->m_hWnd, nullptr);
     EXPECT_EQ(ButtonText(DtmLib::kMethodOkButton), L"Next");
+}
+
+// A page class with its own template, made by a provider whose library holds that template while
+// the process's resource handle does not.
+TEST_F(MethodWizardTest, PageWithItsOwnTemplateFindsItInTheProvidersLibrary)
+{
+    AfxSetResourceHandle(previousResources);
+    Open(L"Reading");
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(Active()->m_psp.hInstance, provider);
+    EXPECT_NE(Active()->m_hWnd, nullptr);
 }
 
 TEST_F(MethodWizardTest, ModuleAndMethodUseCaseRunsTheFunctionAndBuildsNoPages)
