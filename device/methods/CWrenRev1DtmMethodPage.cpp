@@ -12,6 +12,7 @@
 #include "platform/automation/Bstr.h"
 #include "platform/automation/ComBstr.h"
 #include "platform/automation/WideFormat.h"
+#include "platform/runtime/MissingNames.h"
 
 IMPLEMENT_DYNCREATE(CWrenRev1DtmMethodPage, DtmLib::DtmMethodPage)
 
@@ -213,5 +214,7 @@ void CWrenRev1DtmMethodPage::ShowInvalidDataWarning(std::uint32_t controlId)
 
 void CWrenRev1DtmMethodPage::ShowMessageText(const std::wstring& text)
 {
+    // The message is translated already; the label looks it up once more and keeps it.
+    wren::NoteProbedName(L"text", text);
     (void)SetDtmDataControlName(kMethodMessageControl, text);
 }

@@ -12,6 +12,7 @@ namespace {
 struct Recorder {
     std::mutex lock;
     std::vector<MissingName> names;
+    std::vector<MissingName> probes;
 };
 
 Recorder& TheRecorder()
@@ -28,8 +29,21 @@ void RecordMissingName(const std::wstring& kind, const std::wstring& name)
     Recorder& recorder = TheRecorder();
     const std::lock_guard<std::mutex> guard(recorder.lock);
     MissingName missing{kind, name};
+    if (std::find(recorder.probes.begin(), recorder.probes.end(), missing) != recorder.probes.end()) return;
     if (std::find(recorder.names.begin(), recorder.names.end(), missing) == recorder.names.end()) {
         recorder.names.push_back(std::move(missing));
+    }
+}
+
+void NoteProbedName(const std::wstring& kind, const std::wstring& name)
+{
+    if (name.empty()) return;
+    Recorder& recorder = TheRecorder();
+    const std::lock_guard<std::mutex> guard(recorder.lock);
+    MissingName probe{kind, name};
+    std::erase(recorder.names, probe);
+    if (std::find(recorder.probes.begin(), recorder.probes.end(), probe) == recorder.probes.end()) {
+        recorder.probes.push_back(std::move(probe));
     }
 }
 
@@ -45,6 +59,7 @@ void ClearMissingNames()
     Recorder& recorder = TheRecorder();
     const std::lock_guard<std::mutex> guard(recorder.lock);
     recorder.names.clear();
+    recorder.probes.clear();
 }
 
 bool StrictModeRequested()

@@ -20,6 +20,10 @@ struct MissingName {
 
 // Records a miss; an empty name (nothing was asked for) is not recorded.
 void RecordMissingName(const std::wstring& kind, const std::wstring& name);
+// A name that is handed on to a look-up that may or may not find it, on purpose (a text that is
+// already translated, shown by a control that translates what it is given): its misses, earlier
+// and later, are not recorded.
+void NoteProbedName(const std::wstring& kind, const std::wstring& name);
 std::vector<MissingName> RecordedMissingNames();
 void ClearMissingNames();
 // WREN_STRICT=1 in the environment.

@@ -28,6 +28,15 @@ TEST_F(MissingNames, KeepsEachMissOnceInTheOrderFirstRecordedAndIgnoresEmptyName
     EXPECT_TRUE(wren::RecordedMissingNames().empty());
 }
 
+TEST_F(MissingNames, AProbedNameIsNotAMissBeforeOrAfterTheNote)
+{
+    wren::RecordMissingName(L"text", L"Unknown Error");
+    wren::NoteProbedName(L"text", L"Unknown Error");
+    wren::RecordMissingName(L"text", L"Unknown Error");
+    wren::RecordMissingName(L"data item", L"Unknown Error");  // other kind: still a miss
+    EXPECT_EQ(wren::RecordedMissingNames(), (std::vector<MissingName>{{L"data item", L"Unknown Error"}}));
+}
+
 TEST_F(MissingNames, RecordsFromManyThreadsLoseNothing)
 {
     std::vector<std::thread> threads;

@@ -167,6 +167,11 @@ DataItemDefinition* DataSource::FindItemDefinition(const std::wstring& name) con
     return _ConfigurationHelper != nullptr ? _ConfigurationHelper->GetDataItemDefinition(name) : nullptr;
 }
 
+DataItemDefinition* DataSource::FindCachedItemDefinition(const std::wstring& name) const
+{
+    return _ConfigurationHelper != nullptr ? _ConfigurationHelper->FindDataItemDefinition(name) : nullptr;
+}
+
 std::int64_t DataSource::CurrentTime() const { return m_clock(); }
 
 void DataSource::SetClockForTesting(Clock clock) { m_clock = clock ? std::move(clock) : Clock(&SystemTime); }
@@ -228,7 +233,7 @@ CComVariant DataSource::GetCachedValue(std::wstring name)
 
 void DataSource::UpdateCache(std::wstring name, CacheInfo info)
 {
-    if (IsDynamic(FindItemDefinition(name))) {
+    if (IsDynamic(FindCachedItemDefinition(name))) {
         DTM_LOG_ERROR(
             "DataSource::UpdateCache Updating dynamic value in cache;Dynamic items should not be added into cache");
     }
@@ -252,7 +257,7 @@ void DataSource::UpdateCacheValue(std::wstring name, std::int64_t timeStamp, con
 
 void DataSource::ExpireCache(std::wstring name)
 {
-    if (IsDynamic(FindItemDefinition(name))) {
+    if (IsDynamic(FindCachedItemDefinition(name))) {
         DTM_LOG_ERROR("DataSource::ExpireCache of dynamic value");
     }
     const std::lock_guard<std::mutex> guard(m_cacheLock);

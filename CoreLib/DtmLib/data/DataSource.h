@@ -152,6 +152,8 @@ public:
 protected:
     // The definition of the item, through the configuration helper; null without one.
     DataItemDefinition* FindItemDefinition(const std::wstring& name) const;
+    // The same for a cache entry, which need not be a data item (a page's mark, for one).
+    DataItemDefinition* FindCachedItemDefinition(const std::wstring& name) const;
 
     CComPtr<IDtmEvents> _FrameEvents;
     CComPtr<IGenericDtm> _GenericDtmPtr;
