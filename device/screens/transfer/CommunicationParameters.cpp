@@ -1,5 +1,7 @@
 #include "device/screens/transfer/CommunicationParameters.h"
 
+#include "device/screens/CWrenRev1DtmPropertyPage.h"
+
 #include "DtmLib/data/ItemCollections.h"
 #include "DtmLib/logging/DtmLogger.h"
 
@@ -79,7 +81,10 @@ HRESULT StoreApplicationData(IGenericDtm* dtm, DtmLib::ItemValueCollection& valu
 
 IMPLEMENT_DYNCREATE(CommunicationParameters, DtmLib::DtmPropertyPage)
 
-CommunicationParameters::CommunicationParameters() : DtmLib::DtmPropertyPage(kCommunicationParametersTemplate) {}
+CommunicationParameters::CommunicationParameters() : DtmLib::DtmPropertyPage(kCommunicationParametersTemplate)
+{
+    m_psp.hInstance = DeviceResourceModule();
+}
 
 CommunicationParameters::~CommunicationParameters() = default;
 

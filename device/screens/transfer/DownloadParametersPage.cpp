@@ -1,5 +1,7 @@
 #include "device/screens/transfer/DownloadParametersPage.h"
 
+#include "device/screens/CWrenRev1DtmPropertyPage.h"
+
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/util/util.h"
 
@@ -38,6 +40,7 @@ DownloadParametersPage::DownloadParametersPage(UINT templateId, std::span<const 
                                                unsigned short pageHeight)
     : DtmLib::DtmPropertyPage(templateId), m_selection(groups, static_cast<int>(templateId))
 {
+    m_psp.hInstance = DeviceResourceModule();
     _PageHeight = pageHeight;
 }
 
