@@ -1,0 +1,60 @@
+#include "device/screens/transfer/UpdatePeriods.h"
+
+#include "platform/automation/ComVariant.h"
+
+#include <cmath>
+#include <cwchar>
+#include <string>
+
+namespace Wren {
+
+namespace {
+
+// The number a value holds: numbers as they are, text read whole in the C locale (a decimal
+// comma taken for a point); none for anything else.
+std::optional<double> PeriodNumber(const VARIANT& value)
+{
+    if (value.vt == VT_BSTR) {
+        if (value.bstrVal == nullptr) return std::nullopt;
+        std::wstring text(value.bstrVal);
+        while (!text.empty() && std::iswspace(text.back())) text.pop_back();
+        for (wchar_t& c : text) {
+            if (c == L',') c = L'.';
+        }
+        if (text.empty()) return std::nullopt;
+        wchar_t* end = nullptr;
+        const double number = std::wcstod(text.c_str(), &end);
+        if (end == text.c_str() || *end != L'\0' || !std::isfinite(number)) return std::nullopt;
+        return number;
+    }
+    switch (value.vt) {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_UNKNOWN:
+    case VT_DISPATCH: return std::nullopt;
+    default: break;
+    }
+    CComVariant number;
+    if (FAILED(number.ChangeType(VT_R8, &value)) || !std::isfinite(number.dblVal)) return std::nullopt;
+    return number.dblVal;
+}
+
+}  // namespace
+
+std::optional<double> PeriodSeconds(const VARIANT& deviceUnits)
+{
+    const std::optional<double> units = PeriodNumber(deviceUnits);
+    if (!units || *units < 0) return std::nullopt;
+    return *units / static_cast<double>(kPeriodUnitsPerSecond);
+}
+
+std::optional<std::int64_t> PeriodDeviceUnits(const VARIANT& seconds)
+{
+    const std::optional<double> number = PeriodNumber(seconds);
+    if (!number || *number < 0) return std::nullopt;
+    const double units = std::round(*number * static_cast<double>(kPeriodUnitsPerSecond));
+    if (units > static_cast<double>(kMaxPeriodUnits)) return std::nullopt;
+    return static_cast<std::int64_t>(units);
+}
+
+}  // namespace Wren

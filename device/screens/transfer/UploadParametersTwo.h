@@ -1,0 +1,21 @@
+#pragma once
+// UploadParametersTwo: the second upload page: the three burst messages and the process alarms (alerts 5 to 8).
+//
+// User-interface thread only.
+
+#include "device/screens/transfer/UploadParametersPage.h"
+
+namespace Wren {
+
+inline constexpr UINT kUploadParametersTwoTemplate = 5043;
+inline constexpr unsigned short kUploadParametersTwoHeight = 1030;
+
+class UploadParametersTwo : public UploadParametersPage {
+    DECLARE_DYNCREATE(UploadParametersTwo)
+
+public:
+    UploadParametersTwo();
+    ~UploadParametersTwo() override;
+};
+
+}  // namespace Wren
