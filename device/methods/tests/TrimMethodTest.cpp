@@ -534,7 +534,8 @@ TEST_F(TrimMethodTest, BusyCalibratorWriteIsRepeatedAndRegisteredOnce)
     AdvanceAndPump(clock, 3 * MethodRetry::kStandardPauseMs);
     EXPECT_EQ(WritesOf(kCalibratorMode).size(), 4U);
     EXPECT_EQ(ActiveName(), kApplyInputBetweenPrevious);
-    EXPECT_EQ(std::count(AbortNames().begin(), AbortNames().end(), kAbortActiveCalibratorDisabling), 1);
+    const std::vector<std::wstring> aborts = AbortNames();
+    EXPECT_EQ(std::count(aborts.begin(), aborts.end(), kAbortActiveCalibratorDisabling), 1);
 }
 
 TEST_F(TrimMethodTest, TrimWriteGoesToThePerformingPageOrShowsTheRefusal)
