@@ -6,6 +6,7 @@
 #include "device/methods/trim/CalibrationEntryPages.h"
 #include "device/methods/trim/CalibrationUnitPages.h"
 #include "device/methods/trim/TrimAbortPages.h"
+#include "device/methods/trim/TrimExecutionPages.h"
 #include "device/methods/trim/TrimGraph.h"
 #include "device/methods/trim/TrimMethodPage.h"
 #include "device/methods/trim/TrimPreparationPages.h"
@@ -321,6 +322,7 @@ TEST_F(TrimMethodTest, UnitPagesPreselectTheDeviceUnitAndStoreTheChoice)
 
     // In a trim the device's trim units decide: ohm on the MinOhm page, degC on the MaxOhm page.
     SetMethodType(kLowerTrim);
+    wizard->SetMethodValue(DtmLib::ItemValue(kTrimType, CWrenRev1DtmMethodPage::IntValue(1)));
     Script(kTrimUnits, CComVariant(37));
     Goto(kUnitMinOhm);
     EXPECT_EQ(::IsDlgButtonChecked(Active()->m_hWnd, kRadioOhm), BST_CHECKED);

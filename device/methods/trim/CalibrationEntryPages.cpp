@@ -16,13 +16,7 @@ IMPLEMENT_DYNCREATE(RevertSensorUnits, Wren::Trim::TrimMethodPage)
 
 namespace {
 
-// The page of the table's edge (a Page step).
-void Follow(TrimMethodPage& page, const wchar_t* from, const wchar_t* event)
-{
-    if (const TrimEdge* edge = FindTrimEdge(from, event, BranchOf(page.MethodType())); edge && edge->page)
-        page.ActivatePage(edge->page);
-}
-
+// The page of the calibration table's edge (a Page step).
 void FollowCalibration(TrimMethodPage& page, const wchar_t* from, const wchar_t* event)
 {
     if (const TrimEdge* edge = FindTrimEdge(from, event, TrimBranch::Calibration); edge && edge->page)
