@@ -124,8 +124,11 @@ EnterAppliedCalibration::EnterAppliedCalibration() : TrimMethodPage(kDialogId)
 
 BOOL EnterAppliedCalibration::OnInitDialog()
 {
+    const _variant_t units = IntValue(AsInteger(GetMethodValue(kTrimUnits).GetValueRef()));
     DtmLib::ItemResult result;
-    (void)WriteItem(kTrimUnitsLocal, IntValue(AsInteger(GetMethodValue(kTrimUnits).GetValueRef())), result);
+    // The unit is a DTM-side item: when the write does not take it, the value cache does.
+    if (!WriteItem(kTrimUnitsLocal, units, result).IsSuccess())
+        (void)DtmLib::IReadWrite::WriteDataToCache(kTrimUnitsLocal, units);
     DtmLib::DtmPropertyPage::OnInitDialog();
     return TRUE;
 }
