@@ -226,6 +226,12 @@ void WrenSimulator::Set(const std::wstring& item, Value value)
     m_state[item] = std::move(value);
 }
 
+void WrenSimulator::SetSensorInput(double input)
+{
+    std::lock_guard guard(m_lock);
+    m_trim.SetSensorInput(input, m_state);
+}
+
 std::map<std::wstring, Value> WrenSimulator::State() const
 {
     std::lock_guard guard(m_lock);

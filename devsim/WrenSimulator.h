@@ -32,6 +32,9 @@
 //   (the pattern has been shown) and the next starts again.
 // - The join commands drive the radio (WrenRadio.h): a join request restarts it and command 769
 //   reports the join over time.
+// - The trim commands drive sensor 1 (WrenTrim.h): a trim point written with 82 corrects the
+//   reading, 164 with code 2 returns to the factory trim; the calibrator mode written with 159
+//   is the one 161 reports. SetSensorInput applies an input to the sensor.
 // - Faults switched on with Inject come first (Fault.h).
 // - Every request is counted, also those a fault answers.
 // - With an answer delay set, each request holds its caller that long before it is answered (a
@@ -44,6 +47,7 @@
 #include "devsim/HartExchange.h"
 #include "devsim/Value.h"
 #include "devsim/WrenRadio.h"
+#include "devsim/WrenTrim.h"
 
 #include "platform/com/HResult.h"
 
@@ -91,6 +95,8 @@ public:
 
     // Bits OR-ed into the status byte of every reply (device malfunction 0x80, ...).
     void SetDeviceStatusBits(std::uint8_t bits);
+    // The input applied to sensor 1: its readings follow, corrected by the trim (WrenTrim.h).
+    void SetSensorInput(double input);
 
     // The next `times` requests (kEveryTime: all) of `command` (any command when none; for
     // command 31 the extended number) meet the fault. Faults are tried in the order injected.
@@ -177,6 +183,7 @@ private:
     std::vector<FaultRule> m_faults;
     std::optional<DelayedRequest> m_delayed;
     WrenRadio m_radio;
+    WrenTrim m_trim;
     std::uint8_t m_statusBits = 0;
     bool m_configurationChanged = false;
     bool m_coldStart = false;

@@ -290,6 +290,7 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
             AsInteger(joinMode->second) == kJoinNow) {
             m_radio.StartJoin(now, m_state);
         }
+        if (!extended) m_trim.AfterWrite(command.number, m_state);
         Value& counter = m_state[kConfigurationChangeCounterItem];
         counter = Value((AsInteger(counter) + 1) & 0xFFFF);
         m_configurationChanged = true;

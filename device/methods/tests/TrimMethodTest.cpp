@@ -1,0 +1,580 @@
+// The sensor trim (functions 860 and 880) and the sensor calibration (907): the page graph walked
+// row by row over the method bench, the choices that depend on the sensor, the messages, the
+// reading refresh on the manual clock, and the undo of the trim's settings on Cancel, accept and
+// revert, with busy answers repeated only a bounded number of times.
+#include "device/methods/tests/MethodFixture.h"
+#include "device/methods/trim/CalibrationEntryPages.h"
+#include "device/methods/trim/CalibrationUnitPages.h"
+#include "device/methods/trim/TrimAbortPages.h"
+#include "device/methods/trim/TrimExecutionPages.h"
+#include "device/methods/trim/TrimGraph.h"
+#include "device/methods/trim/TrimMethodPage.h"
+#include "device/methods/trim/TrimPreparationPages.h"
+#include "device/methods/trim/TrimReadingPages.h"
+
+#include "testsupport/HResultChecks.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <map>
+
+namespace wren::test {
+namespace trim_method {
+
+using namespace Wren::Trim;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr std::uint32_t kBusy = 0x800000BAu;
+constexpr std::uint32_t kRefused = 0x80000983u;
+
+// ---- The choices that depend on the sensor
+
+TEST(TrimGraph, CalibrationUnitPageFollowsSensorType)
+{
+    struct Row {
+        bool failed;
+        int type;
+        const wchar_t* page;
+    };
+    const Row rows[] = {
+        {false, 0, kUnitOhm},      {true, 5, kUnitOhm},        {false, 1, kUnitMinOhm},   {false, 5, kUnitMinOhm},
+        {false, 16, kUnitMinOhm},  {false, 17, kUnitMaxOhm},   {false, 127, kUnitMaxOhm}, {false, 128, kUnitMV},
+        {false, 129, kUnitMaxOhm}, {false, 250, kUnitNotUsed}, {false, 251, kUnitMaxOhm},
+    };
+    for (const Row& row : rows)
+        EXPECT_STREQ(CalibrationUnitPageFor(row.failed, row.type), row.page) << row.type << " failed " << row.failed;
+}
+
+TEST(TrimGraph, MethodAndTrimPointFollowMethodIdentifierAndTrimType)
+{
+    ASSERT_TRUE(TrimMethodFor(860));
+    EXPECT_STREQ(TrimMethodFor(860)->methodType, kLowerTrim);
+    EXPECT_EQ(TrimMethodFor(860)->trimType, 1);
+    EXPECT_STREQ(TrimMethodFor(880)->methodType, kUpperTrim);
+    EXPECT_EQ(TrimMethodFor(880)->trimType, 2);
+    EXPECT_STREQ(TrimMethodFor(907)->methodType, kCalibration);
+    EXPECT_FALSE(TrimMethodFor(125));
+
+    struct Row {
+        const wchar_t* methodType;
+        int trimType;
+        int code;
+    };
+    const Row rows[] = {{kCalibration, 2, 2}, {kCalibration, 1, 1}, {kCalibration, 0, 1}, {kLowerTrim, 2, 1},
+                        {kUpperTrim, 1, 2},   {kUpperTrim, 0, 2},   {L"other", 1, 0}};
+    for (const Row& row : rows) EXPECT_EQ(TrimPointCode(row.methodType, row.trimType), row.code) << row.methodType;
+    EXPECT_STREQ(PerformingPageFor(2), kPerformingUpperSensor);
+    EXPECT_STREQ(PerformingPageFor(0), kPerformingLowerSensor);
+    EXPECT_STREQ(TrimPointItemFor(kLowerTrim), kLowerTrimPoint);
+    EXPECT_STREQ(TrimPointItemFor(kCalibration), kUpperTrimPoint);
+}
+
+TEST(TrimGraph, TwoWireOffsetBoundaries)
+{
+    EXPECT_TRUE(TwoWireOffsetInRange(0.0F));
+    EXPECT_TRUE(TwoWireOffsetInRange(100.0F));
+    EXPECT_FALSE(TwoWireOffsetInRange(-0.01F));
+    EXPECT_FALSE(TwoWireOffsetInRange(100.01F));
+
+    EXPECT_TRUE(NeedsZeroTwoWireOffset(2, 127, 1.5, false));
+    EXPECT_TRUE(NeedsZeroTwoWireOffset(2, 5, 0.0, true));
+    EXPECT_FALSE(NeedsZeroTwoWireOffset(2, 128, 1.5, false));
+    EXPECT_FALSE(NeedsZeroTwoWireOffset(2, 5, 0.0, false));
+    EXPECT_FALSE(NeedsZeroTwoWireOffset(3, 5, 1.5, false));
+}
+
+// ---- The messages
+
+TEST(TrimMessages, ApplyInputMessageFormatsValuesFailedReadsAndNaN)
+{
+    const std::wstring format = L"[%s %s|%s %s|%s %s|%s %s]";
+    EXPECT_EQ(ComposeApplyInputMessage(format, L"degC", CComVariant(12.345F), CComVariant(0.5F), CComVariant(-200.0F),
+                                       CComVariant(850.0F)),
+              L"[-200.00 degC|850.00 degC|0.50 degC|12.35 degC]");
+    // A failed read leaves the value empty: 0.00.
+    EXPECT_EQ(ComposeApplyInputMessage(format, L"", CComVariant(), CComVariant(), CComVariant(), CComVariant()),
+              L"[  0.00 |  0.00 |0.00 |0.00 ]");
+    EXPECT_EQ(ComposeApplyInputMessage(format, L"mV", CComVariant(L"nan"), CComVariant(L"#"), CComVariant(L"-NaN"),
+                                       CComVariant(1.0F)),
+              L"[NaN mV|  1.00 mV|NaN mV|NaN mV]");
+}
+
+TEST(TrimMessages, FormatThatDoesNotMatchItsValuesIsShownUnformatted)
+{
+    // A translated text whose fields are numbers gets texts: the checked formatter keeps the text.
+    const std::wstring shown = ComposeApplyInputMessage(L"between %d and %d", L"degC", CComVariant(1.0F),
+                                                        CComVariant(2.0F), CComVariant(3.0F), CComVariant(4.0F));
+    EXPECT_THAT(shown, HasSubstr(L"%d"));
+}
+
+TEST(TrimMessages, AdjustedReadingTexts)
+{
+    EXPECT_EQ(ComposeAdjustedReading(L"reading %.2f %s", L"reading NaN %s", CComVariant(25.5F), L"degC"),
+              L"reading 25.50 degC");
+    EXPECT_EQ(ComposeAdjustedReading(L"reading %.2f %s", L"reading NaN %s", CComVariant(L"nan"), L"degC"),
+              L"reading NaN degC");
+}
+
+// ---- The methods over the bench
+
+class TrimMethodTest : public MethodFixture {
+protected:
+    // Opens the trim or the calibration on a writable, unlocked device with a 2-wire-free sensor.
+    void OpenMethod(int functionId, int sensorType = 5, int connection = 3, float offset = 0.0F)
+    {
+        SetDeviceState(0, 0);
+        ScriptSensor(sensorType, connection, offset);
+        bench.ScriptRead(kDeviceSpecificStatus0, {MethodBench::Value(kDeviceSpecificStatus0, CComVariant(0))});
+        Open(functionId == 907 ? L"CalibrateSensor" : (functionId == 880 ? L"UpperSensorTrim" : L"LowerSensorTrim"),
+             functionId);
+    }
+    void ScriptSensor(int type, int connection = 3, float offset = 0.0F)
+    {
+        Script(kSensorType, CComVariant(type));
+        Script(kSensorConnection, CComVariant(connection));
+        Script(kLowerSensorLimit, CComVariant(-200.0F));
+        Script(kUpperSensorLimit, CComVariant(850.0F));
+        Script(kTwoWireOffset, CComVariant(offset));
+        Script(kCalibratorMode161, CComVariant(0));
+        Script(kLowerTrimPoint, CComVariant(0.0F));
+        Script(kUpperTrimPoint, CComVariant(100.0F));
+        Script(kDrilledValue, CComVariant(21.5F));
+        Script(kDrilledUnits, CComVariant(32));
+        Script(kDigitalValue, CComVariant(25.5F));
+        Script(kDigitalUnits, CComVariant(32));
+    }
+    void Script(const std::wstring& item, const CComVariant& value)
+    {
+        bench.ScriptRead(item, {MethodBench::Value(item, value)});
+    }
+    void SetMethodType(const wchar_t* type)
+    {
+        wizard->SetMethodValue(DtmLib::ItemValue(kMethodType, CComVariant(type)));
+    }
+    void Goto(const std::wstring& page)
+    {
+        wizard->SetActivePageByName(page);
+        PumpPendingMessages();
+        ASSERT_EQ(ActiveName(), page);
+    }
+    void Check(int radio)
+    {
+        ASSERT_NE(Active(), nullptr);
+        const HWND page = Active()->m_hWnd;
+        // Unchecks the other buttons of the page's groups, as a click on the button would.
+        for (const int id : {1338, 1339, 1340, 1091, 1092, 1095, 1096, 1097, 1098, 1099, 1100, 1101, 1103, 1104})
+            if (::GetDlgItem(page, id) != nullptr) ::CheckDlgButton(page, id, BST_UNCHECKED);
+        ::CheckDlgButton(page, radio, BST_CHECKED);
+    }
+    void Enter(int control, const std::wstring& text)
+    {
+        CComPtr<IDTMDataControl> entry = Active()->GetDtmDataControlFromID(control);
+        ASSERT_TRUE(entry) << control;
+        CComVariant value(text.c_str());
+        ASSERT_OK(entry->SetUserValue(&value));
+    }
+    int Writes(const std::wstring& entry) const
+    {
+        return static_cast<int>(std::count(bench.writes.begin(), bench.writes.end(), entry));
+    }
+    std::vector<std::wstring> WritesOf(const std::wstring& item) const
+    {
+        std::vector<std::wstring> found;
+        for (const std::wstring& write : bench.writes)
+            if (write.rfind(item + L"=", 0) == 0) found.push_back(write);
+        return found;
+    }
+    std::vector<std::wstring> AbortNames() const
+    {
+        std::vector<std::wstring> names;
+        for (const DtmLib::AbortMethodEntry& entry : wizard->AbortMethods()) names.push_back(entry.name);
+        return names;
+    }
+    std::wstring Message() const { return ControlName(kMethodMessageControl); }
+
+    ManualClockForTesting clock;
+};
+
+// Every row of the page graph: open the method of the row's branch, go to the row's page, make
+// the event happen and find the page the row names.
+TEST_F(TrimMethodTest, EveryRowOfThePageGraphLeadsWhereTheTableSays)
+{
+    // The radio button of each choice.
+    const std::map<std::wstring, int> radios = {
+        {kEventContinueAsIs, 1091},  {kEventAbortToChange, 1092}, {kEventCalibrateSensor, 1338},
+        {kEventSensorNotUsed, 1338}, {kEventResetFactory, 1339},  {kEventLeadCorrection, 1340},
+        {kEventNotApplicable, 1340}, {kEventLowerTrim, 1338},     {kEventUpperTrim, 1339},
+        {kEventExit, 1340},          {kEventYes, 1095},           {kEventNo, 1096},
+        {kEventAccept, 1338},        {kEventRecalibrate, 1339},   {kEventRevert, 1340},
+    };
+    for (std::size_t index = 0; index < kTrimPageGraphSize; ++index) {
+        const TrimEdge& edge = kTrimPageGraph[index];
+        const std::wstring event = edge.event;
+        SCOPED_TRACE(std::wstring(edge.from) + L" / " + event);
+        Reset();
+        const bool calibration = edge.branch == TrimBranch::Calibration;
+        const int sensorType = event == kEventSensorNotUsed ? 250 : 5;
+        const int connection = event == kEventLeadCorrection ? 2 : 3;
+        OpenMethod(calibration ? 907 : 860, sensorType, connection);
+        SetMethodType(calibration ? kCalibration : kLowerTrim);
+        wizard->SetMethodValue(DtmLib::ItemValue(kTrimType, CWrenRev1DtmMethodPage::IntValue(1)));
+        Script(kCalibratorMode, CComVariant(event == kEventCalibratorOn ? 1 : 0));
+        if (event == kEventTrimRefused) bench.ScriptWrite(kTrimPoint, {kRefused});
+        Goto(edge.from);
+
+        if (const auto radio = radios.find(event); radio != radios.end()) Check(radio->second);
+        if (event == kEventOffsetWritten) Enter(EnterTwoWireOffsetValue::kEntry, L"50");
+        if (event == kEventOffsetOutOfRange) Enter(EnterTwoWireOffsetValue::kEntry, L"150");
+        if (event == kEventTrimRefused) Enter(EnterAppliedCalibration::kEntry, L"10");
+        if (edge.from == std::wstring(kPerformingLowerSensor)) {
+            AdvanceAndPump(clock, PerformingLowerSensor::kWaitMs);
+        } else if (event == kEventReverted) {
+            AdvanceAndPump(clock, AbortAMSensor1Trim::kRevertPauseMs);
+        } else {
+            Click(DtmLib::kMethodOkButton);
+        }
+
+        std::wstring expected;
+        switch (edge.step) {
+        case TrimStep::Page: expected = edge.page; break;
+        case TrimStep::NextPage: expected = kLoopToManualWarning; break;
+        case TrimStep::ApplyInput: expected = kApplyInputBetweenPrevious; break;
+        case TrimStep::HighPowerRefresh:
+        case TrimStep::UnitPage: expected = kUnitMinOhm; break;
+        }
+        EXPECT_EQ(ActiveName(), expected);
+        if (edge.step == TrimStep::ApplyInput || edge.step == TrimStep::HighPowerRefresh) {
+            EXPECT_THAT(bench.writes, Contains(L"time_interval_setup=600"));
+            EXPECT_THAT(AbortNames(), Contains(std::wstring(kAbortHighPowerRefreshDisabling)));
+        }
+    }
+}
+
+TEST_F(TrimMethodTest, TrimStartChecksTheSensorBeforeTheFirstPage)
+{
+    struct Row {
+        int method;
+        int type;
+        int connection;
+        float offset;
+        const wchar_t* page;
+    };
+    const Row rows[] = {
+        {860, 250, 3, 0.0F, kAbortingSensor1Configured}, {880, 127, 2, 1.5F, kSensorConnection2WOffset0Ohms},
+        {880, 128, 2, 1.5F, kLoopToManualWarning},       {880, 127, 2, 0.0F, kLoopToManualWarning},
+        {880, 127, 3, 1.5F, kLoopToManualWarning},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.page);
+        Reset();
+        OpenMethod(row.method, row.type, row.connection, row.offset);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_EQ(CWrenRev1DtmMethodPage::AsInteger(wizard->GetMethodValue(kTrimType).GetValueRef()),
+                  row.method == 860 ? 1 : 2);
+    }
+    // The offset goes into the translated text.
+    Reset();
+    OpenMethod(880, 127, 2, 1.5F);
+    EXPECT_THAT(Page(kSensorConnection2WOffset0Ohms)->GetMessage(), HasSubstr(L"1.50"));
+}
+
+TEST_F(TrimMethodTest, TrimStartReadFailureEndsOnAbortOnError)
+{
+    SetDeviceState(0, 0);
+    ScriptSensor(5);
+    bench.ScriptRead(kUpperTrimPoint, {MethodBench::Failure(kUpperTrimPoint, kRefused)});
+    Open(L"LowerSensorTrim", 860);
+    EXPECT_EQ(ActiveName(), L"AbortOnError");
+}
+
+TEST_F(TrimMethodTest, CalibrationStartsOnItsChoiceAndSetsCalibrationMode)
+{
+    OpenMethod(907);
+    EXPECT_EQ(ActiveName(), kSelectCalibrationType);
+    Check(1338);
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), kSelectLowerOrUpperTrim);
+    EXPECT_EQ(std::wstring(wizard->GetMethodValue(kMethodType).GetStringValue()), kCalibration);
+    // The upper trim sets trim type 2 and still leads through the warning to WarnAffectLowerSensor.
+    Check(1339);
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), kLoopToManualWarning);
+    EXPECT_EQ(CWrenRev1DtmMethodPage::AsInteger(wizard->GetMethodValue(kTrimType).GetValueRef()), 2);
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), kWarnAffectLowerSensor);
+}
+
+TEST_F(TrimMethodTest, UnitPagesPreselectTheDeviceUnitAndStoreTheChoice)
+{
+    OpenMethod(907);
+    SetMethodType(kCalibration);
+    Script(kDigitalUnits, CComVariant(33));
+    Goto(kUnitMaxOhm);
+    EXPECT_EQ(::IsDlgButtonChecked(Active()->m_hWnd, kRadioDegF), BST_CHECKED);
+    Check(kRadioKelvin);
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), kEnterAppliedCalibration);
+    EXPECT_EQ(CWrenRev1DtmMethodPage::AsInteger(wizard->GetMethodValue(kTrimUnits).GetValueRef()), 35);
+
+    // In a trim the device's trim units decide: ohm on the MinOhm page, degC on the MaxOhm page.
+    SetMethodType(kLowerTrim);
+    wizard->SetMethodValue(DtmLib::ItemValue(kTrimType, CWrenRev1DtmMethodPage::IntValue(1)));
+    Script(kTrimUnits, CComVariant(37));
+    Goto(kUnitMinOhm);
+    EXPECT_EQ(::IsDlgButtonChecked(Active()->m_hWnd, kRadioOhm), BST_CHECKED);
+    Goto(kUnitMaxOhm);
+    EXPECT_EQ(::IsDlgButtonChecked(Active()->m_hWnd, kRadioDegC), BST_CHECKED);
+}
+
+TEST_F(TrimMethodTest, TwoWireOffsetIsCheckedThenWritten)
+{
+    struct Row {
+        const wchar_t* text;
+        const wchar_t* page;
+        bool written;
+    };
+    const Row rows[] = {
+        {L"0", kMethodCompletePage, true},
+        {L"100", kMethodCompletePage, true},
+        {L"-0.01", kTwoWireOffsetValueOutOfRange, false},
+        {L"100.01", kTwoWireOffsetValueOutOfRange, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        Reset();
+        OpenMethod(907, 5, 2);
+        Check(1340);
+        Click(DtmLib::kMethodOkButton);
+        ASSERT_EQ(ActiveName(), kEnterTwoWireOffsetValue);
+        Enter(EnterTwoWireOffsetValue::kEntry, row.text);
+        Click(DtmLib::kMethodOkButton);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_EQ(WritesOf(kTwoWireOffset).size(), row.written ? 1U : 0U);
+    }
+}
+
+TEST_F(TrimMethodTest, TwoWireOffsetRefusedByTheDeviceIsNoSuccess)
+{
+    OpenMethod(907, 5, 2);
+    bench.ScriptWrite(kTwoWireOffset, {kRefused});
+    Check(1340);
+    Click(DtmLib::kMethodOkButton);
+    Enter(EnterTwoWireOffsetValue::kEntry, L"5");
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), L"AbortOnError");
+}
+
+TEST_F(TrimMethodTest, ReadingRefreshRunsAt1000Then5000AndStopsOnNextAndCancel)
+{
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "Next");
+        Reset();
+        OpenMethod(860);
+        SetMethodType(kLowerTrim);
+        Goto(kApplyInputBetweenPrevious);
+        const int before = bench.ReadCount(kDrilledValue);
+        AdvanceAndPump(clock, 999);
+        EXPECT_EQ(bench.ReadCount(kDrilledValue), before);
+        AdvanceAndPump(clock, 1);
+        EXPECT_EQ(bench.ReadCount(kDrilledValue), before + 1);
+        EXPECT_THAT(Message(), HasSubstr(L"21.50"));
+        AdvanceAndPump(clock, 4999);
+        EXPECT_EQ(bench.ReadCount(kDrilledValue), before + 1);
+        AdvanceAndPump(clock, 1);
+        EXPECT_EQ(bench.ReadCount(kDrilledValue), before + 2);
+
+        Click(cancel ? DtmLib::kMethodCancelButton : DtmLib::kMethodOkButton);
+        EXPECT_NE(ActiveName(), kApplyInputBetweenPrevious);
+        const int after = bench.ReadCount(kDrilledValue);
+        AdvanceAndPump(clock, 20000);
+        EXPECT_EQ(bench.ReadCount(kDrilledValue), after);
+        EXPECT_EQ(CWrenRev1DtmMethodPage::AsInteger(wizard->GetMethodValue(kTrimTimerStatus).GetValueRef()), 0);
+    }
+}
+
+TEST_F(TrimMethodTest, CancelRunsTheAbortPagesInRegistrationOrder)
+{
+    OpenMethod(860);
+    SetMethodType(kLowerTrim);
+    Goto(kActiveCalibratorsRequireLowerSensor);
+    Check(ActiveCalibratorsRequireLowerSensor::kYes);
+    Click(DtmLib::kMethodOkButton);
+    ASSERT_EQ(ActiveName(), kApplyInputBetweenPrevious);
+    EXPECT_THAT(AbortNames(), ElementsAre(kAbortActiveCalibratorDisabling, kAbortHighPowerRefreshDisabling));
+
+    bench.writes.clear();
+    Click(DtmLib::kMethodCancelButton);
+    EXPECT_EQ(ActiveName(), kAbortActiveCalibratorDisabling);
+    AdvanceAndPump(clock, 1000);
+    EXPECT_EQ(ActiveName(), kAbortHighPowerRefreshDisabling);
+    AdvanceAndPump(clock, 1000);
+    EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+    EXPECT_THAT(bench.writes, ElementsAre(L"calibrator_mode=0", L"time_interval_setup=0"));
+}
+
+TEST_F(TrimMethodTest, AbortPageShowsARefusalAndGoesOnWithNext)
+{
+    OpenMethod(860);
+    SetMethodType(kLowerTrim);
+    Goto(kActiveCalibratorsRequireLowerSensor);
+    Check(ActiveCalibratorsRequireLowerSensor::kYes);
+    Click(DtmLib::kMethodOkButton);
+    bench.ScriptWrite(kCalibratorMode, {kRefused});
+    Click(DtmLib::kMethodCancelButton);
+    AdvanceAndPump(clock, 1000);
+    EXPECT_EQ(ActiveName(), kAbortActiveCalibratorDisabling);
+    EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), kAbortHighPowerRefreshDisabling);
+}
+
+TEST_F(TrimMethodTest, BusyAbortWriteEndsAtTheBoundWithNextEnabled)
+{
+    OpenMethod(860);
+    SetMethodType(kLowerTrim);
+    Goto(kWarnAffectLowerSensor);
+    Script(kCalibratorMode, CComVariant(1));
+    Click(DtmLib::kMethodOkButton);
+    ASSERT_EQ(ActiveName(), kApplyInputBetweenPrevious);
+    bench.ScriptWrite(kTimeIntervalSetup, {kBusy});
+    bench.writes.clear();
+    Click(DtmLib::kMethodCancelButton);
+    ASSERT_EQ(ActiveName(), kAbortHighPowerRefreshDisabling);
+    AdvanceAndPump(clock, 1000 + 60 * MethodRetry::kStandardPauseMs);
+    EXPECT_EQ(ActiveName(), kAbortHighPowerRefreshDisabling);
+    EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
+    const std::size_t writes = bench.writes.size();
+    EXPECT_GT(writes, 1U);
+    AdvanceAndPump(clock, 60000);
+    EXPECT_EQ(bench.writes.size(), writes);
+}
+
+TEST_F(TrimMethodTest, RevertRepeatsBusyEvery3sThenEnds)
+{
+    struct Row {
+        const wchar_t* methodType;
+        const wchar_t* page;
+    };
+    for (const Row& row : {Row{kUpperTrim, kMethodCompletePage}, Row{kCalibration, kSelectLowerOrUpperTrim}}) {
+        SCOPED_TRACE(row.methodType);
+        Reset();
+        OpenMethod(row.methodType == std::wstring(kCalibration) ? 907 : 880);
+        SetMethodType(row.methodType);
+        bench.ScriptWrite(kTrimCode, {kBusy, kBusy, 0});
+        Goto(kAbortAMSensor1Trim);
+        EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));
+        EXPECT_FALSE(Enabled(DtmLib::kMethodCancelButton));
+        AdvanceAndPump(clock, 3000);
+        EXPECT_EQ(WritesOf(kTrimCode).size(), 1U);
+        AdvanceAndPump(clock, 2999);
+        EXPECT_EQ(WritesOf(kTrimCode).size(), 1U);
+        AdvanceAndPump(clock, 1);
+        EXPECT_EQ(WritesOf(kTrimCode).size(), 2U);
+        AdvanceAndPump(clock, 3000);
+        EXPECT_EQ(WritesOf(kTrimCode).size(), 3U);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_THAT(bench.writes, Contains(L"time_interval_setup=0"));
+        EXPECT_THAT(bench.writes, Contains(L"calibrator_mode=0"));
+        EXPECT_TRUE(wizard->AbortMethods().empty());
+    }
+}
+
+TEST_F(TrimMethodTest, RevertBusyForEverStopsAtTheBoundWithNextEnabled)
+{
+    OpenMethod(880);
+    SetMethodType(kUpperTrim);
+    bench.ScriptWrite(kTrimCode, {kBusy});
+    Goto(kAbortAMSensor1Trim);
+    AdvanceAndPump(clock, 3000 * (AbortAMSensor1Trim::kRevertBound + 2));
+    const std::size_t writes = WritesOf(kTrimCode).size();
+    EXPECT_EQ(writes, static_cast<std::size_t>(AbortAMSensor1Trim::kRevertBound + 1));
+    EXPECT_EQ(ActiveName(), kAbortAMSensor1Trim);
+    EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
+    AdvanceAndPump(clock, 60000);
+    EXPECT_EQ(WritesOf(kTrimCode).size(), writes);
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), kMethodCompletePage);
+}
+
+TEST_F(TrimMethodTest, AcceptSwitchesOffWhatTheTrimSwitchedOn)
+{
+    for (const bool calibrator : {false, true}) {
+        SCOPED_TRACE(calibrator ? "with calibrator" : "without calibrator");
+        Reset();
+        OpenMethod(860);
+        SetMethodType(kLowerTrim);
+        Goto(kActiveCalibratorsRequireLowerSensor);
+        Check(calibrator ? ActiveCalibratorsRequireLowerSensor::kYes : ActiveCalibratorsRequireLowerSensor::kNo);
+        Click(DtmLib::kMethodOkButton);
+        ASSERT_EQ(ActiveName(), kApplyInputBetweenPrevious);
+        bench.writes.clear();
+        Goto(L"LowerSensorChoicePage");
+        Check(1338);
+        Click(DtmLib::kMethodOkButton);
+        EXPECT_EQ(ActiveName(), kMethodCompletePage);
+        if (calibrator) {
+            EXPECT_THAT(bench.writes, ElementsAre(L"time_interval_setup=0", L"calibrator_mode=0"));
+        } else {
+            EXPECT_THAT(bench.writes, ElementsAre(L"time_interval_setup=0"));
+        }
+        EXPECT_TRUE(wizard->AbortMethods().empty());
+    }
+}
+
+TEST_F(TrimMethodTest, BusyCalibratorWriteIsRepeatedAndRegisteredOnce)
+{
+    OpenMethod(860);
+    SetMethodType(kLowerTrim);
+    bench.ScriptWrite(kCalibratorMode, {kBusy, kBusy, kBusy, 0});
+    Goto(kActiveCalibratorsRequireLowerSensor);
+    Check(ActiveCalibratorsRequireLowerSensor::kYes);
+    Click(DtmLib::kMethodOkButton);
+    AdvanceAndPump(clock, 3 * MethodRetry::kStandardPauseMs);
+    EXPECT_EQ(WritesOf(kCalibratorMode).size(), 4U);
+    EXPECT_EQ(ActiveName(), kApplyInputBetweenPrevious);
+    const std::vector<std::wstring> aborts = AbortNames();
+    EXPECT_EQ(std::count(aborts.begin(), aborts.end(), kAbortActiveCalibratorDisabling), 1);
+}
+
+TEST_F(TrimMethodTest, TrimWriteGoesToThePerformingPageOrShowsTheRefusal)
+{
+    OpenMethod(880);
+    SetMethodType(kUpperTrim);
+    wizard->SetMethodValue(DtmLib::ItemValue(kTrimType, CWrenRev1DtmMethodPage::IntValue(2)));
+    wizard->SetMethodValue(DtmLib::ItemValue(kTrimUnits, CWrenRev1DtmMethodPage::IntValue(32)));
+    Goto(kEnterAppliedCalibration);
+    Enter(EnterAppliedCalibration::kEntry, L"abc");
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), kEnterAppliedCalibration);
+    EXPECT_TRUE(WritesOf(kTrimPoint).empty());
+
+    bench.ScriptWrite(kTrimPoint, {kBusy, 0});
+    Enter(EnterAppliedCalibration::kEntry, L"100");
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), kDisplayResponse82Command);
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), kEnterAppliedCalibration);
+    Enter(EnterAppliedCalibration::kEntry, L"100");
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), kPerformingUpperSensor);
+    EXPECT_THAT(bench.writes, Contains(L"sensor_trim_point_supported=2"));
+}
+
+TEST_F(TrimMethodTest, PerformingShowsTheAdjustedReading)
+{
+    OpenMethod(860);
+    SetMethodType(kLowerTrim);
+    Goto(kPerformingLowerSensor);
+    EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));
+    AdvanceAndPump(clock, PerformingLowerSensor::kWaitMs);
+    EXPECT_EQ(ActiveName(), kAdjustedReading);
+    EXPECT_THAT(Page(kAdjustedReading)->GetMessage(), HasSubstr(L"25.50"));
+    EXPECT_EQ(bench.ReadCount(kDrilledStatus3), 0);
+}
+
+}  // namespace trim_method
+}  // namespace wren::test

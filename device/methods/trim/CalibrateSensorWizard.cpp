@@ -1,0 +1,37 @@
+#include "device/methods/trim/CalibrateSensorWizard.h"
+
+#include "device/methods/trim/TrimGraph.h"
+
+#include "DtmLib/gui/DtmGui.h"
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+
+#include <cstdint>
+
+IMPLEMENT_DYNCREATE(CalibrateSensorWizard, DtmLib::DtmMethodWizard)
+
+int CalibrateSensorWizard::MethodId() const { return static_cast<std::int16_t>(functionId); }
+
+BOOL CalibrateSensorWizard::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("CalibrateSensorWizard::OnInitDialog");
+    DtmLib::DtmMethodWizard::OnInitDialog();
+    ReadItemList(L"IsWriteProtected,IsDeviceLockEnabled");
+    if (readWrite == nullptr) return FALSE;
+    DtmLib::ItemValueResult status;
+    const DtmLib::StatusCode read = readWrite->ReadItem(DtmLib::Item(Wren::Trim::kDeviceSpecificStatus0), status);
+    if (read.GetCode() != 0) {
+        DTM_LOG_ERROR("CalibrateSensorWizard::OnInitDialog Read failed");
+        return FALSE;
+    }
+    if ((status.deviceStatus & Wren::Trim::kDeviceMalfunction) != 0) {
+        SetActivePageByName(Wren::Trim::kAbortingDeviceStatus);
+    } else if (IsFeatureEnabled(L"IsWriteProtected") == 1) {
+        SetActivePageByName(Wren::Trim::kDtmMethodMessage);
+    } else if (IsFeatureEnabled(L"IsDeviceLockEnabled") == 1) {
+        SetActivePageByName(Wren::Trim::kHartLockMessage);
+    } else {
+        SetActivePageByName(Wren::Trim::kSelectCalibrationType);
+    }
+    return FALSE;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// CalibrateSensorWizard: the wizard of the sensor calibration (907). Its start reads the device
+// status (a failed read is logged and no page is chosen); a device malfunction shows
+// "AbortingDeviceStatus", a write-protected device `DtmMethodMessage`, a locked one
+// "HartLockMessage"; else `SelectCalibrationType`.
+//
+// User-interface thread only.
+
+#include "DtmLib/method/DtmMethodWizard.h"
+
+class CalibrateSensorWizard : public DtmLib::DtmMethodWizard {
+    DECLARE_DYNCREATE(CalibrateSensorWizard)
+
+public:
+    BOOL OnInitDialog() override;
+
+    // The frame's 16-bit function identifier, sign-extended.
+    int MethodId() const;
+};

@@ -1,0 +1,19 @@
+#pragma once
+// LowerSensorTrimTBDWizard: the wizard of the lower (860) and upper (880) sensor trim. Its start
+// reads the device status: a failed read ends with no page, a device malfunction shows
+// "AbortingDeviceStatus"; then a write-protected device "WriteLockEnabled", a locked one
+// "HartLockEnabled"; else the start check of the trim (StartTrim) picks the first page.
+//
+// User-interface thread only.
+
+#include "DtmLib/method/DtmMethodWizard.h"
+
+class LowerSensorTrimTBDWizard : public DtmLib::DtmMethodWizard {
+    DECLARE_DYNCREATE(LowerSensorTrimTBDWizard)
+
+public:
+    BOOL OnInitDialog() override;
+
+    // The frame's 16-bit function identifier, sign-extended.
+    int MethodId() const;
+};

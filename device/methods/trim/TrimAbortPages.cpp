@@ -1,0 +1,164 @@
+#include "device/methods/trim/TrimAbortPages.h"
+
+#include "device/methods/OwnTemplate.h"
+#include "device/methods/trim/TrimGraph.h"
+
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+
+using namespace Wren::Trim;
+
+namespace Wren::Trim {
+
+IMPLEMENT_DYNAMIC(SettingOffPage, TrimMethodPage)
+
+SettingOffPage::SettingOffPage(const wchar_t* item, bool disableNext, const char* trace)
+    : TrimMethodPage(kDialogId), _Item(item), _DisableNext(disableNext), _Trace(trace)
+{
+    Wren::UseOwnTemplate(*this, kDialogId);
+}
+
+BOOL SettingOffPage::OnInitDialog()
+{
+    DTM_SCOPE_TRACE(_Trace);
+    DtmLib::DtmPropertyPage::OnInitDialog();
+    ShowMessageText(_Message);
+    return TRUE;
+}
+
+BOOL SettingOffPage::OnSetActive()
+{
+    if (_PageTimerInterval == 0) _PageTimerInterval = kDefaultDelayMs;
+    UpdateButtons();
+    StartPageTimer();
+    DtmLib::DtmPropertyPage::OnSetActive();
+    ShowMessageText(_Message);
+    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
+    if (_DisableNext) SetButtonEnabled(DtmLib::kMethodOkButton, false);
+    return TRUE;
+}
+
+void SettingOffPage::OnTimer(UINT_PTR timerId)
+{
+    if (HandleRetryTimer(timerId)) return;
+    ::KillTimer(m_hWnd, timerId);
+    const std::wstring item = _Item;
+    _Retry.Start(
+        m_hWnd, [this, item] { return CancellableWriteItem(item, IntValue(0)); },
+        [this](DtmLib::StatusCode status) { OnWritten(status); },
+        [this](DtmLib::StatusCode status) { OnWritten(status.IsSuccess() ? DtmLib::kStatusFailure : status); });
+}
+
+void SettingOffPage::OnWritten(DtmLib::StatusCode status)
+{
+    if (status.IsSuccess()) {
+        OnBtnOk();
+        return;
+    }
+    DTM_LOG_ERROR(std::string(_Trace) + " write failed");
+    ShowMessageText(GetStatusDescription(status));
+    SetButtonEnabled(DtmLib::kMethodOkButton, true);
+}
+
+}  // namespace Wren::Trim
+
+IMPLEMENT_DYNCREATE(AbortActiveCalibratorDisabling, Wren::Trim::SettingOffPage)
+IMPLEMENT_DYNCREATE(AbortHighPowerRefreshDisabling, Wren::Trim::SettingOffPage)
+IMPLEMENT_DYNCREATE(AbortAMSensor1Trim, Wren::Trim::TrimMethodPage)
+
+AbortActiveCalibratorDisabling::AbortActiveCalibratorDisabling()
+    : SettingOffPage(kCalibratorMode, true, "AbortActiveCalibratorDisabling::OnInitDialog")
+{}
+
+AbortHighPowerRefreshDisabling::AbortHighPowerRefreshDisabling()
+    : SettingOffPage(kTimeIntervalSetup, false, "AbortHighPowerRefreshDisabling::OnInitDialog")
+{}
+
+// ---- AbortAMSensor1Trim
+
+AbortAMSensor1Trim::AbortAMSensor1Trim()
+    : TrimMethodPage(kDialogId), _Revert({{kStatusBusy, kRevertBound}}, kRevertPauseMs)
+{
+    Wren::UseOwnTemplate(*this, kDialogId);
+}
+
+BOOL AbortAMSensor1Trim::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("AbortAMSensor1Trim::OnInitDialog");
+    DtmLib::DtmPropertyPage::OnInitDialog();
+    SetButtonEnabled(DtmLib::kMethodOkButton, false);
+    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
+    SetPageTimer(kRevertPauseMs, 0);
+    return TRUE;
+}
+
+BOOL AbortAMSensor1Trim::OnSetActive()
+{
+    _WaitingForNext = false;
+    UpdateButtons();
+    StartPageTimer();
+    DtmLib::DtmPropertyPage::OnSetActive();
+    ShowMessageText(_Message);
+    SetButtonEnabled(DtmLib::kMethodOkButton, false);
+    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
+    return TRUE;
+}
+
+BOOL AbortAMSensor1Trim::OnKillActive()
+{
+    _Revert.Stop();
+    return TrimMethodPage::OnKillActive();
+}
+
+void AbortAMSensor1Trim::OnTimer(UINT_PTR timerId)
+{
+    if (_Revert.OnTimer(timerId) || HandleRetryTimer(timerId)) return;
+    ::KillTimer(m_hWnd, timerId);
+    _Revert.Start(
+        m_hWnd, [this] { return CancellableWriteItem(kTrimCode, IntValue(kRevertToFactoryTrim)); },
+        [this](DtmLib::StatusCode status) { OnReverted(status); },
+        [this](DtmLib::StatusCode status) {
+            // Still busy after the bound: the engineer sees why and goes on with Next.
+            ShowMessageText(GetStatusDescription(status));
+            _WaitingForNext = true;
+            SetButtonEnabled(DtmLib::kMethodOkButton, true);
+        });
+}
+
+void AbortAMSensor1Trim::OnReverted(DtmLib::StatusCode status)
+{
+    if (!status.IsSuccess()) ShowMessageText(GetStatusDescription(status));
+    Finish();
+}
+
+void AbortAMSensor1Trim::Finish()
+{
+    DtmLib::ItemValueResult units;
+    (void)CancellableReadItem(kTrimUnits80, units);
+    DtmLib::ItemValueResult drilled;
+    (void)CancellableReadItem(kDrilledStatus3, drilled);
+    const std::wstring methodType = MethodType();
+    if (methodType != kCalibration && methodType != kLowerTrim && methodType != kUpperTrim) {
+        _WaitingForNext = false;
+        SetButtonEnabled(DtmLib::kMethodOkButton, true);
+        return;
+    }
+    const TrimEdge* edge = FindTrimEdge(kAbortAMSensor1Trim, kEventReverted, BranchOf(methodType));
+    const std::wstring next = edge != nullptr ? edge->page : kMethodCompletePage;
+    if (GetWizard() == nullptr) {
+        ActivatePage(next);
+        return;
+    }
+    ClearAbortMethods();
+    SwitchSettingsOff(true, [this, next] { ActivatePage(next); });
+}
+
+int AbortAMSensor1Trim::HandleOKBtnClick()
+{
+    if (_WaitingForNext) {
+        _WaitingForNext = false;
+        Finish();
+        return 0;
+    }
+    return TrimMethodPage::HandleOKBtnClick();
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The pages that undo a trim's device settings: the abort pages run in the order the trim pages
+// registered them when the method is cancelled (AbortActiveCalibratorDisabling: calibrator mode
+// off; AbortHighPowerRefreshDisabling: high power refresh off), and AbortAMSensor1Trim returns
+// the device to its factory trim when the engineer chooses so.
+//
+// Each waits for its page timer, then writes. A busy device is asked again through the retry
+// helper, a bounded number of times (the revert every 3 s); when the device still refuses, or
+// stays busy past the bound, the page shows the status's description and enables Next, which
+// goes on with the rest of the chain. No write is repeated for ever and no button stays disabled
+// for ever.
+//
+// User-interface thread only.
+
+#include "device/methods/MethodRetry.h"
+#include "device/methods/trim/TrimMethodPage.h"
+
+namespace Wren::Trim {
+
+class SettingOffPage : public TrimMethodPage {
+    DECLARE_DYNAMIC(SettingOffPage)
+
+public:
+    static constexpr UINT kDialogId = 8251;
+    // Without a configured delay the page would never write.
+    static constexpr UINT kDefaultDelayMs = 1000;
+
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    void OnTimer(UINT_PTR timerId) override;
+
+protected:
+    SettingOffPage(const wchar_t* item, bool disableNext, const char* trace);
+
+private:
+    void OnWritten(DtmLib::StatusCode status);
+
+    const wchar_t* _Item;
+    bool _DisableNext;
+    const char* _Trace;
+};
+
+}  // namespace Wren::Trim
+
+class AbortActiveCalibratorDisabling : public Wren::Trim::SettingOffPage {
+    DECLARE_DYNCREATE(AbortActiveCalibratorDisabling)
+
+public:
+    AbortActiveCalibratorDisabling();
+};
+
+class AbortHighPowerRefreshDisabling : public Wren::Trim::SettingOffPage {
+    DECLARE_DYNCREATE(AbortHighPowerRefreshDisabling)
+
+public:
+    AbortHighPowerRefreshDisabling();
+};
+
+class AbortAMSensor1Trim : public Wren::Trim::TrimMethodPage {
+    DECLARE_DYNCREATE(AbortAMSensor1Trim)
+
+public:
+    static constexpr UINT kDialogId = 8258;
+    static constexpr UINT kRevertPauseMs = 3000;
+    // Busy answers repeated at most this often (one minute).
+    static constexpr int kRevertBound = 20;
+    AbortAMSensor1Trim();
+
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    BOOL OnKillActive() override;
+    void OnTimer(UINT_PTR timerId) override;
+    int HandleOKBtnClick() override;
+
+private:
+    void OnReverted(DtmLib::StatusCode status);
+    void Finish();
+
+    MethodRetry _Revert;
+    bool _WaitingForNext = false;
+};

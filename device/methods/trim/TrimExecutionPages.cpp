@@ -1,0 +1,165 @@
+#include "device/methods/trim/TrimExecutionPages.h"
+
+#include "device/methods/OwnTemplate.h"
+#include "device/methods/trim/CalibrationEntryPages.h"
+#include "device/methods/trim/TrimGraph.h"
+
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/method/DtmMethodWizard.h"
+
+using namespace Wren::Trim;
+
+IMPLEMENT_DYNCREATE(PerformingLowerSensor, Wren::Trim::TrimMethodPage)
+
+// ---- PerformingLowerSensor
+
+PerformingLowerSensor::PerformingLowerSensor() : TrimMethodPage(kDialogId) { Wren::UseOwnTemplate(*this, kDialogId); }
+
+BOOL PerformingLowerSensor::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("PerformingLowerSensor::OnInitDialog");
+    DtmLib::DtmPropertyPage::OnInitDialog();
+    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
+    SetPageTimer(kWaitMs, 0);
+    return TRUE;
+}
+
+BOOL PerformingLowerSensor::OnSetActive()
+{
+    UpdateButtons();
+    StartPageTimer();
+    DtmLib::DtmPropertyPage::OnSetActive();
+    ShowMessageText(_Message);
+    SetButtonEnabled(DtmLib::kMethodOkButton, false);
+    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
+    return TRUE;
+}
+
+void PerformingLowerSensor::OnTimer(UINT_PTR timerId)
+{
+    if (HandleRetryTimer(timerId)) return;
+    ::KillTimer(m_hWnd, timerId);
+    if (MethodType() == kCalibration) Read142and80();
+    OnBtnOk();
+    SetButtonEnabled(DtmLib::kMethodOkButton, true);
+}
+
+void PerformingLowerSensor::Read142and80()
+{
+    DtmLib::ItemValueResult status;
+    if (!CancellableReadItem(kDrilledStatus3, status).IsSuccess())
+        DTM_LOG_ERROR("PerformingLowerSensor::readItem failed for command 142");
+    DtmLib::ItemValueResult lower;
+    if (!CancellableReadItem(kLowerTrimPoint80, lower).IsSuccess())
+        DTM_LOG_ERROR("PerformingLowerSensor::readItem failed for command 80");
+}
+
+int PerformingLowerSensor::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("PerformingLowerSensor::HandleOKBtnClick");
+    DtmLib::ItemCollection items;
+    items.Add(DtmLib::Item(kDigitalValue));
+    items.Add(DtmLib::Item(kDigitalUnits));
+    DtmLib::ItemValueResultCollection results;
+    (void)ReadItems(items, results);
+    DtmLib::StatusCode status;
+    (void)DtmLib::DtmMethodWizard::CheckReadResults(results, &status);
+    if (!results.Contains(kDigitalValue)) status = DtmLib::kStatusFailure;
+    if (!status.IsSuccess()) {
+        AbortOnError(status);
+        return 0;
+    }
+    const CComVariant units = results.Contains(kDigitalUnits) ? results[kDigitalUnits].GetValue() : CComVariant();
+    const std::wstring text = ComposeAdjustedReading(GetLocalizedString(kAdjustedReadingText).GetString(),
+                                                     GetLocalizedString(kAdjustedReadingNanText).GetString(),
+                                                     results[kDigitalValue].GetValueRef(), UnitsText(units));
+    if (DtmLib::DtmMethodPage* page = GetPageByName(kAdjustedReading)) page->SetMessage(text);
+    if (const TrimEdge* edge = FindTrimEdge(kPerformingLowerSensor, kEventNext, TrimBranch::Any))
+        ActivatePage(edge->page);
+    return 0;
+}
+
+// ---- The choice pages
+
+namespace Wren::Trim {
+
+IMPLEMENT_DYNAMIC(TrimChoicePage, TrimMethodPage)
+
+TrimChoicePage::TrimChoicePage(const wchar_t* pageName, bool calibration)
+    : TrimMethodPage(kDialogId), _GraphName(pageName), _Calibration(calibration)
+{
+    Wren::UseOwnTemplate(*this, kDialogId);
+}
+
+void TrimChoicePage::SetUpChoice()
+{
+    (void)SetDtmDataControlName(kChoiceLabel, _Message);
+    SetControlText(kChoiceFirst, kEventAccept);
+    SetControlText(kChoiceSecond, kEventRecalibrate);
+    SetControlText(kChoiceThird,
+                   !_Calibration && MethodType() == kLowerTrim ? L"Revert to Factory Calibration" : kEventRevert);
+    CheckRadio(kChoiceFirst, kChoiceThird, kChoiceFirst);
+}
+
+BOOL TrimChoicePage::OnInitDialog()
+{
+    DtmLib::DtmPropertyPage::OnInitDialog();
+    SetUpChoice();
+    return TRUE;
+}
+
+BOOL TrimChoicePage::OnSetActive()
+{
+    UpdateButtons();
+    StartPageTimer();
+    DtmLib::DtmPropertyPage::OnSetActive();
+    SetUpChoice();
+    return TRUE;
+}
+
+int TrimChoicePage::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE(_Calibration ? "CalibrationChoicePage::HandleOKBtnClick"
+                                 : "LowerSensorChoicePage::HandleOKBtnClick");
+    const TrimBranch branch = _Calibration ? TrimBranch::Calibration : TrimBranch::Trim;
+    const wchar_t* event = nullptr;
+    switch (CheckedRadio(kChoiceFirst, kChoiceThird)) {
+    case kChoiceFirst: event = kEventAccept; break;
+    case kChoiceSecond: event = kEventRecalibrate; break;
+    case kChoiceThird: event = kEventRevert; break;
+    default: return 0;
+    }
+    const TrimEdge* edge = FindTrimEdge(_GraphName, event, branch);
+    if (edge == nullptr) return 0;
+    if (event == kEventAccept) {
+        const std::wstring next = edge->page;
+        if (GetWizard() == nullptr) {
+            ActivatePage(next);
+            return 0;
+        }
+        SwitchSettingsOff(false, [this, next] {
+            ClearAbortMethods();
+            ActivatePage(next);
+        });
+        return 0;
+    }
+    switch (edge->step) {
+    case TrimStep::Page: ActivatePage(edge->page); break;
+    case TrimStep::ApplyInput: StartApplyInputStep(false); break;
+    case TrimStep::HighPowerRefresh:
+        if (GetWizard() != nullptr) TurnOnHighPowerRefresh();
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+}  // namespace Wren::Trim
+
+IMPLEMENT_DYNCREATE(LowerSensorChoicePage, Wren::Trim::TrimChoicePage)
+IMPLEMENT_DYNCREATE(CalibrationChoicePage, Wren::Trim::TrimChoicePage)
+
+LowerSensorChoicePage::LowerSensorChoicePage() : TrimChoicePage(L"LowerSensorChoicePage", false) {}
+
+CalibrationChoicePage::CalibrationChoicePage() : TrimChoicePage(L"CalibrationChoicePage", true) {}

@@ -1,0 +1,262 @@
+#include "device/methods/trim/TrimMethodPage.h"
+
+#include "device/methods/common/CommonMethodWizard.h"
+#include "device/methods/trim/CalibrateSensorWizard.h"
+#include "device/methods/trim/LowerSensorTrimTBDWizard.h"
+#include "device/methods/trim/TrimGraph.h"
+#include "device/model/ItemValues.h"
+
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/method/DtmMethodWizard.h"
+
+#include "platform/automation/Bstr.h"
+#include "platform/automation/WideFormat.h"
+
+namespace Wren::Trim {
+
+IMPLEMENT_DYNAMIC(TrimMethodPage, CWrenRev1DtmMethodPage)
+
+namespace {
+
+std::wstring Number(const VARIANT& value, const wchar_t* format)
+{
+    if (IsNanValueString(ValueText(value))) return L"NaN";
+    return FormatWide(format, ValueNumber(value));
+}
+
+CComVariant ResultValue(DtmLib::ItemValueResultCollection& results, const std::wstring& name)
+{
+    return results.Contains(name) ? results[name].GetValue() : CComVariant();
+}
+
+}  // namespace
+
+std::wstring ValueText(const VARIANT& value)
+{
+    if (value.vt == VT_EMPTY || value.vt == VT_NULL) return {};
+    CComVariant text;
+    if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return {};
+    return text.bstrVal != nullptr ? std::wstring(text.bstrVal) : std::wstring();
+}
+
+double ValueNumber(const VARIANT& value)
+{
+    CComVariant number;
+    if (value.vt == VT_EMPTY || FAILED(VariantChangeType(&number, &value, 0, VT_R8))) return 0.0;
+    return number.dblVal;
+}
+
+std::wstring ComposeApplyInputMessage(const std::wstring& format, const std::wstring& units, const VARIANT& current,
+                                      const VARIANT& trimPoint, const VARIANT& lower, const VARIANT& upper)
+{
+    return FormatWide(format, Number(lower, L"%6.2f"), units, Number(upper, L"%6.2f"), units,
+                      Number(trimPoint, L"%3.2f"), units, Number(current, L"%3.2f"), units);
+}
+
+std::wstring ComposeAdjustedReading(const std::wstring& format, const std::wstring& nanFormat, const VARIANT& reading,
+                                    const std::wstring& units)
+{
+    if (IsNanValueString(ValueText(reading))) return FormatWide(nanFormat, units);
+    return FormatWide(format, ValueNumber(reading), units);
+}
+
+int MethodIdOf(DtmLib::DtmMethodWizard* wizard)
+{
+    if (auto* trim = dynamic_cast<LowerSensorTrimTBDWizard*>(wizard)) return trim->MethodId();
+    if (auto* calibration = dynamic_cast<CalibrateSensorWizard*>(wizard)) return calibration->MethodId();
+    if (auto* common = dynamic_cast<CommonMethodWizard*>(wizard)) return common->MethodId();
+    return 0;
+}
+
+void AbortWizardOnError(DtmLib::DtmMethodWizard& wizard, DtmLib::StatusCode status)
+{
+    auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard.GetPageByName(kAbortOnErrorPage));
+    if (page == nullptr) return;
+    CWrenRev1DtmMethodPage::SetAbortMessage(page, page->GetStatusDescription(status));
+    wizard.SetActivePageByName(kAbortOnErrorPage);
+}
+
+int StartTrim(DtmLib::DtmMethodWizard& wizard, int methodId, DtmLib::IReadWrite& io)
+{
+    DTM_SCOPE_TRACE("LowerSensorTrimTBDWizard::StartTrim");
+    DtmLib::ItemCollection items;
+    for (const wchar_t* name : {kSensorType, kSensorConnection, kLowerSensorLimit, kUpperSensorLimit})
+        items.Add(DtmLib::Item(name));
+    DtmLib::ItemValueResultCollection results;
+    (void)io.ReadItems(items, results);
+    DtmLib::StatusCode status;
+    if (DtmLib::DtmMethodWizard::CheckReadResults(results, &status) == 0 || !status.IsSuccess()) {
+        if (status.IsSuccess()) status = DtmLib::kStatusFailure;
+        AbortWizardOnError(wizard, status);
+        return 0;
+    }
+    const std::optional<TrimMethod> method = TrimMethodFor(methodId);
+    if (method && method->trimType != 0) {
+        wizard.SetMethodValue(DtmLib::ItemValue(kMethodType, CComVariant(method->methodType)));
+        wizard.SetMethodValue(DtmLib::ItemValue(kTrimType, CWrenRev1DtmMethodPage::IntValue(method->trimType)));
+        const int type = CWrenRev1DtmMethodPage::AsInteger(ResultValue(results, kSensorType));
+        const int connection = CWrenRev1DtmMethodPage::AsInteger(ResultValue(results, kSensorConnection));
+        if (type == kSensorNotUsed) {
+            wizard.SetActivePageByName(kAbortingSensor1Configured);
+            return 0;
+        }
+        wizard.SetMethodValue(DtmLib::ItemValue(
+            kUpperSensorLimit, CComVariant(static_cast<float>(ValueNumber(ResultValue(results, kUpperSensorLimit))))));
+        wizard.SetMethodValue(DtmLib::ItemValue(
+            kLowerSensorLimit, CComVariant(static_cast<float>(ValueNumber(ResultValue(results, kLowerSensorLimit))))));
+
+        DtmLib::ItemCollection trimItems;
+        for (const wchar_t* name : {kTwoWireOffset, kCalibratorMode161, kLowerTrimPoint, kUpperTrimPoint})
+            trimItems.Add(DtmLib::Item(name));
+        DtmLib::ItemValueResultCollection trimResults;
+        (void)io.ReadItems(trimItems, trimResults);
+        if (DtmLib::DtmMethodWizard::CheckReadResults(trimResults, &status) == 0 || !status.IsSuccess()) {
+            if (status.IsSuccess()) status = DtmLib::kStatusFailure;
+            AbortWizardOnError(wizard, status);
+            return 0;
+        }
+        wizard.SetMethodValue(DtmLib::ItemValue(
+            kCalibratorMode161, CWrenRev1DtmMethodPage::IntValue(
+                                    CWrenRev1DtmMethodPage::AsInteger(ResultValue(trimResults, kCalibratorMode161)))));
+        for (const wchar_t* name : {kLowerTrimPoint, kUpperTrimPoint})
+            wizard.SetMethodValue(
+                DtmLib::ItemValue(name, CComVariant(static_cast<float>(ValueNumber(ResultValue(trimResults, name))))));
+
+        const CComVariant offset = ResultValue(trimResults, kTwoWireOffset);
+        if (NeedsZeroTwoWireOffset(connection, type, ValueNumber(offset), IsNanValueString(ValueText(offset)))) {
+            if (auto* page = wizard.GetPageByName(kSensorConnection2WOffset0Ohms)) {
+                const std::wstring format = page->GetLocalizedString(kTwoWireOffsetText).GetString();
+                page->SetMessage(FormatWide(format, ValueNumber(offset)));
+                wizard.SetActivePageByName(kSensorConnection2WOffset0Ohms);
+            }
+            return 0;
+        }
+        wizard.SetActivePageByName(kLoopToManualWarning);
+        return 0;
+    }
+    if (method) wizard.SetMethodValue(DtmLib::ItemValue(kMethodType, CComVariant(kCalibration)));
+    return 1;
+}
+
+TrimMethodPage::TrimMethodPage(UINT dialogTemplateId) : CWrenRev1DtmMethodPage(dialogTemplateId) {}
+
+const wchar_t* TrimMethodPage::kCalibrationName() { return kCalibration; }
+
+std::wstring TrimMethodPage::MethodType() { return ValueText(GetMethodValue(kMethodType).GetValueRef()); }
+
+int TrimMethodPage::TrimType() { return AsInteger(GetMethodValue(kTrimType).GetValueRef()); }
+
+void TrimMethodPage::CheckRadio(int first, int last, int id)
+{
+    if (m_hWnd != nullptr) ::CheckRadioButton(m_hWnd, first, last, id);
+}
+
+int TrimMethodPage::CheckedRadio(int first, int last) const
+{
+    if (m_hWnd == nullptr) return 0;
+    for (int id = first; id <= last; ++id) {
+        if (::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED) return id;
+    }
+    return 0;
+}
+
+void TrimMethodPage::SetControlText(int id, const std::wstring& text)
+{
+    if (m_hWnd != nullptr) ::SetDlgItemTextW(m_hWnd, id, text.c_str());
+}
+
+void TrimMethodPage::WriteRetried(const wchar_t* item, int value, std::function<void(DtmLib::StatusCode)> done)
+{
+    const std::wstring name = item;
+    RunRetried(
+        [this, name, value] {
+            DtmLib::ItemResult result;
+            return WriteItem(name, IntValue(value), result);
+        },
+        std::move(done));
+}
+
+void TrimMethodPage::TurnOnHighPowerRefresh()
+{
+    DTM_SCOPE_TRACE("LowerSensorTrimTBDWizard::TurnOnHighPowerRefresh");
+    WriteRetried(kTimeIntervalSetup, kHighPowerRefreshOn, [this](DtmLib::StatusCode status) {
+        if (!status.IsSuccess()) {
+            AbortOnError(status);
+            return;
+        }
+        if (!IsAbortMethodAdded(kAbortHighPowerRefreshDisabling)) AddAbortMethod(kAbortHighPowerRefreshDisabling, true);
+        DtmLib::ItemValueResult pdq;
+        if (!ReadItem(kSensorPdq, pdq).IsSuccess())
+            DTM_LOG_ERROR(L"LowerSensorTrimTBDWizard::TurnOnHighPowerRefresh read failed for sensor1PDQ_LS_DFS");
+        ShowCalibrationUnitPage();
+    });
+}
+
+void TrimMethodPage::ShowCalibrationUnitPage()
+{
+    DtmLib::ItemValueResult type;
+    const DtmLib::StatusCode status = ReadItem(kSensorType, type);
+    ActivatePage(CalibrationUnitPageFor(!status.IsSuccess(), AsInteger(type.GetValueRef())));
+}
+
+void TrimMethodPage::SwitchSettingsOff(bool calibratorAlways, std::function<void()> then)
+{
+    const bool calibrator = calibratorAlways || IsAbortMethodAdded(kAbortActiveCalibratorDisabling);
+    WriteRetried(kTimeIntervalSetup, 0, [this, calibrator, then](DtmLib::StatusCode status) {
+        if (!status.IsSuccess()) {
+            AbortOnError(status);
+            return;
+        }
+        if (!calibrator) {
+            then();
+            return;
+        }
+        WriteRetried(kCalibratorMode, 0, [this, then](DtmLib::StatusCode calibratorStatus) {
+            if (!calibratorStatus.IsSuccess()) {
+                AbortOnError(calibratorStatus);
+                return;
+            }
+            then();
+        });
+    });
+}
+
+void TrimMethodPage::StartApplyInputStep(bool readPdq)
+{
+    DTM_SCOPE_TRACE("StartApplyInputStep");
+    WriteRetried(kTimeIntervalSetup, kHighPowerRefreshOn, [this, readPdq](DtmLib::StatusCode status) {
+        if (!status.IsSuccess()) {
+            AbortOnError(status);
+            return;
+        }
+        if (!IsAbortMethodAdded(kAbortHighPowerRefreshDisabling)) AddAbortMethod(kAbortHighPowerRefreshDisabling, true);
+        if (readPdq) {
+            DtmLib::ItemValueResult pdq;
+            if (!ReadItem(kSensorPdq, pdq).IsSuccess())
+                DTM_LOG_ERROR(L"StartApplyInputStep read failed for sensor1PDQ_LS_DFS");
+        }
+        if (DtmLib::DtmMethodPage* page = GetPageByName(kApplyInputBetweenPrevious))
+            page->SetMessage(BuildApplyInputMessage());
+        ActivatePage(kApplyInputBetweenPrevious);
+    });
+}
+
+std::wstring TrimMethodPage::UnitsText(const VARIANT& code) { return GetEnumLabel(kDrilledUnits, ValueText(code)); }
+
+std::wstring TrimMethodPage::BuildApplyInputMessage()
+{
+    const std::wstring trimPoint = TrimPointItemFor(MethodType());
+    DtmLib::ItemCollection items;
+    for (const std::wstring& name : {std::wstring(kDrilledValue), std::wstring(kDrilledUnits), trimPoint,
+                                     std::wstring(kLowerSensorLimit), std::wstring(kUpperSensorLimit)})
+        items.Add(DtmLib::Item(name));
+    DtmLib::ItemValueResultCollection results;
+    (void)ReadItems(items, results);
+    return ComposeApplyInputMessage(GetLocalizedString(kApplyInputText).GetString(),
+                                    UnitsText(ResultValue(results, kDrilledUnits)), ResultValue(results, kDrilledValue),
+                                    ResultValue(results, trimPoint), ResultValue(results, kLowerSensorLimit),
+                                    ResultValue(results, kUpperSensorLimit));
+}
+
+}  // namespace Wren::Trim

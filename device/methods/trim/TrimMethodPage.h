@@ -1,0 +1,90 @@
+#pragma once
+// TrimMethodPage: base of the pages of the sensor trim and sensor calibration methods. It holds
+// the steps those pages share on their owning wizard, whatever its class: high power refresh on
+// and off, the calibrator mode off, the calibration-unit page of the sensor type, the apply-input
+// step and its message. Every write that the device answers busy is repeated through the page's
+// retry helper (bounded, on page timers); a write that still fails ends on "AbortOnError".
+//
+// The texts are translated formats; they are filled through the checked formatter, so a text
+// whose fields do not match is shown unformatted and logged.
+//
+// User-interface thread only.
+
+#include "device/methods/CWrenRev1DtmMethodPage.h"
+
+#include "DtmLib/data/ItemCollections.h"
+
+#include <functional>
+#include <string>
+
+namespace DtmLib {
+class DtmMethodWizard;
+}
+
+namespace Wren::Trim {
+
+// A value as text ("" for an empty value) and as a number (0 for an empty or unconvertible one).
+std::wstring ValueText(const VARIANT& value);
+double ValueNumber(const VARIANT& value);
+
+// The reading, trim point and sensor limits as the apply-input message shows them: "%3.2f" and
+// "%6.2f", "NaN" for a not-a-number value text, then the eight fields of the translated format
+// (lower limit, units, upper limit, units, trim point, units, current value, units).
+std::wstring ComposeApplyInputMessage(const std::wstring& format, const std::wstring& units, const VARIANT& current,
+                                      const VARIANT& trimPoint, const VARIANT& lower, const VARIANT& upper);
+// The adjusted reading: the not-a-number format with the units only, else the reading and the units.
+std::wstring ComposeAdjustedReading(const std::wstring& format, const std::wstring& nanFormat, const VARIANT& reading,
+                                    const std::wstring& units);
+
+// The method identifier of the wizard (the frame's function identifier, sign-extended); 0 for a
+// wizard that does not say.
+int MethodIdOf(DtmLib::DtmMethodWizard* wizard);
+
+// The start check of the trim methods (and of the calibration when "Calibrate sensor" is chosen):
+// reads the sensor, sets the method values and, for a trim, shows the first page itself. `page`
+// is any page of the wizard (it translates and describes); 1 when the caller is to go on, 0 when
+// a page was shown (or the read failed and "AbortOnError" shows why).
+int StartTrim(DtmLib::DtmMethodWizard& wizard, int methodId, DtmLib::IReadWrite& io);
+// "AbortOnError" with the description of the status; nothing when the wizard has no such page.
+void AbortWizardOnError(DtmLib::DtmMethodWizard& wizard, DtmLib::StatusCode status);
+
+class TrimMethodPage : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNAMIC(TrimMethodPage)
+
+public:
+    ~TrimMethodPage() override = default;
+
+    std::wstring MethodType();
+    int TrimType();
+    bool IsCalibration() { return MethodType() == kCalibrationName(); }
+
+    // High power refresh on (its abort page registered once), "sensor1PDQ_LS_DFS" read, then the
+    // calibration-unit page of the sensor type.
+    void TurnOnHighPowerRefresh();
+    void ShowCalibrationUnitPage();
+    // High power refresh off, then the calibrator mode off when its abort page is registered (or
+    // always, with `calibratorAlways`), then `then`. A write that fails ends on "AbortOnError".
+    void SwitchSettingsOff(bool calibratorAlways, std::function<void()> then);
+    // High power refresh on, then "ApplyInputBetweenPrevious" with its message.
+    void StartApplyInputStep(bool readPdq);
+    std::wstring BuildApplyInputMessage();
+    // The units label of a units code, translated.
+    std::wstring UnitsText(const VARIANT& code);
+    // Writes one integer through the retry helper; `done` gets the final status (busy answers
+    // past the bound end on "AbortOnError" instead).
+    void WriteRetried(const wchar_t* item, int value, std::function<void(DtmLib::StatusCode)> done);
+
+protected:
+    TrimMethodPage() = default;
+    explicit TrimMethodPage(UINT dialogTemplateId);
+
+    // Checks one radio button of the group from first to last.
+    void CheckRadio(int first, int last, int id);
+    int CheckedRadio(int first, int last) const;
+    void SetControlText(int id, const std::wstring& text);
+
+private:
+    static const wchar_t* kCalibrationName();
+};
+
+}  // namespace Wren::Trim

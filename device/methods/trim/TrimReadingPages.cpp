@@ -1,0 +1,226 @@
+#include "device/methods/trim/TrimReadingPages.h"
+
+#include "device/methods/OwnTemplate.h"
+#include "device/methods/trim/TrimGraph.h"
+
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/method/DtmMethodWizard.h"
+
+using namespace Wren::Trim;
+
+IMPLEMENT_DYNCREATE(ApplyInputBetweenPrevious, Wren::Trim::TrimMethodPage)
+IMPLEMENT_DYNCREATE(EnterAppliedCalibration, Wren::Trim::TrimMethodPage)
+IMPLEMENT_DYNCREATE(DisplayResponse82Command, Wren::Trim::TrimMethodPage)
+
+// ---- ApplyInputBetweenPrevious
+
+ApplyInputBetweenPrevious::ApplyInputBetweenPrevious() : TrimMethodPage(kDialogId)
+{
+    Wren::UseOwnTemplate(*this, kDialogId);
+}
+
+BOOL ApplyInputBetweenPrevious::OnInitDialog()
+{
+    (void)SetDtmDataControlName(kMethodMessageControl, _Message);
+    DtmLib::DtmPropertyPage::OnInitDialog();
+    return TRUE;
+}
+
+BOOL ApplyInputBetweenPrevious::OnSetActive()
+{
+    UpdateButtons();
+    StartPageTimer();
+    DtmLib::DtmPropertyPage::OnSetActive();
+    ShowMessageText(_Message);
+    SetMethodValue(DtmLib::ItemValue(kTrimTimerStatus, IntValue(1)));
+    StartRefresh(kFirstRefreshMs);
+    return TRUE;
+}
+
+void ApplyInputBetweenPrevious::StartRefresh(UINT intervalMs)
+{
+    StopRefresh();
+    if (m_hWnd == nullptr) return;
+    _RefreshTimerId = DtmLib::NextWindowTimerId(m_hWnd);
+    ::SetTimer(m_hWnd, _RefreshTimerId, intervalMs, nullptr);
+}
+
+void ApplyInputBetweenPrevious::StopRefresh()
+{
+    if (_RefreshTimerId != 0 && m_hWnd != nullptr) ::KillTimer(m_hWnd, _RefreshTimerId);
+    _RefreshTimerId = 0;
+}
+
+BOOL ApplyInputBetweenPrevious::OnKillActive()
+{
+    StopRefresh();
+    return TrimMethodPage::OnKillActive();
+}
+
+void ApplyInputBetweenPrevious::OnTimer(UINT_PTR timerId)
+{
+    if (HandleRetryTimer(timerId)) return;
+    ::KillTimer(m_hWnd, timerId);
+    if (timerId == _PageTimerId) ::KillTimer(m_hWnd, _PageTimerId);
+    StopRefresh();
+    if (AsInteger(GetMethodValue(kTrimTimerStatus).GetValueRef()) == 0) return;
+    Refresh();
+}
+
+void ApplyInputBetweenPrevious::Refresh()
+{
+    const std::wstring trimPoint = TrimPointItemFor(MethodType());
+    DtmLib::ItemCollection items;
+    for (const std::wstring& name : {std::wstring(kDrilledValue), std::wstring(kDrilledUnits), trimPoint,
+                                     std::wstring(kLowerSensorLimit), std::wstring(kUpperSensorLimit)})
+        items.Add(DtmLib::Item(name));
+    DtmLib::ItemValueResultCollection results;
+    (void)CancellableReadItems(items, results);
+    DtmLib::StatusCode status;
+    (void)DtmLib::DtmMethodWizard::CheckReadResults(results, &status);
+    // A result missing for an item read is no good read either.
+    for (const DtmLib::Item& item : items) {
+        if (!results.Contains(item.GetName())) status = DtmLib::kStatusFailure;
+    }
+    if (!status.IsSuccess()) {
+        DTM_LOG_ERROR("ApplyInputBetweenPrevious::OnTimer Read falied sensor1Drilled_value,sensor1Drilled_units");
+        AbortOnError(status);
+        return;
+    }
+    ShowMessageText(ComposeApplyInputMessage(
+        GetLocalizedString(kApplyInputText).GetString(), UnitsText(results[kDrilledUnits].GetValueRef()),
+        results[kDrilledValue].GetValueRef(), results[trimPoint].GetValueRef(),
+        results[kLowerSensorLimit].GetValueRef(), results[kUpperSensorLimit].GetValueRef()));
+    StartRefresh(kRefreshMs);
+}
+
+void ApplyInputBetweenPrevious::OnBtnCancel()
+{
+    SetButtonEnabled(DtmLib::kMethodOkButton, false);
+    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
+    // The refresh ends with the page: Cancel leaves it for the cancel or the abort pages.
+    StopRefresh();
+    SetMethodValue(DtmLib::ItemValue(kTrimTimerStatus, IntValue(0)));
+    DtmLib::DtmMethodPage::OnBtnCancel();
+}
+
+int ApplyInputBetweenPrevious::HandleOKBtnClick()
+{
+    StopRefresh();
+    SetMethodValue(DtmLib::ItemValue(kTrimTimerStatus, IntValue(0)));
+    DtmLib::ItemValueResult type;
+    const DtmLib::StatusCode status = ReadItem(kSensorType, type);
+    ActivatePage(CalibrationUnitPageFor(!status.IsSuccess(), AsInteger(type.GetValueRef())));
+    return 0;
+}
+
+// ---- EnterAppliedCalibration
+
+EnterAppliedCalibration::EnterAppliedCalibration() : TrimMethodPage(kDialogId)
+{
+    Wren::UseOwnTemplate(*this, kDialogId);
+}
+
+BOOL EnterAppliedCalibration::OnInitDialog()
+{
+    const _variant_t units = IntValue(AsInteger(GetMethodValue(kTrimUnits).GetValueRef()));
+    DtmLib::ItemResult result;
+    // The unit is a DTM-side item: when the write does not take it, the value cache does.
+    if (!WriteItem(kTrimUnitsLocal, units, result).IsSuccess())
+        (void)DtmLib::IReadWrite::WriteDataToCache(kTrimUnitsLocal, units);
+    DtmLib::DtmPropertyPage::OnInitDialog();
+    return TRUE;
+}
+
+BOOL EnterAppliedCalibration::OnSetActive()
+{
+    UpdateButtons();
+    StartPageTimer();
+    return DtmLib::DtmPropertyPage::OnSetActive();
+}
+
+void EnterAppliedCalibration::OnBtnOk()
+{
+    (void)ClearHot(kEntry);
+    DtmLib::DtmMethodPage::OnBtnOk();
+}
+
+int EnterAppliedCalibration::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("EnterAppliedCalibration::HandleOKBtnClick");
+    const int units = AsInteger(GetMethodValue(kTrimUnits).GetValueRef());
+    _variant_t value;
+    if (GetDtmControlValue(kDigitalValue, value) != 1) return 0;
+    _variant_t number;
+    if (FAILED(VariantChangeType(&number, &value, 0, VT_R4))) {
+        ShowInvalidDataWarning(kEntry);
+        PutPreviousValue(kEntry);
+        DTM_LOG_DEBUG("EnterAppliedCalibration::Entered sensor value is not within the range");
+        return 0;
+    }
+    const int trimType = TrimType();
+    const std::wstring methodType = MethodType();
+    const int code = TrimPointCode(methodType, trimType);
+    DtmLib::ItemValueCollection values;
+    if (code != 0) {
+        values.Add(DtmLib::ItemValue(kTrimPointSupported, IntValue(code)));
+        values.Add(DtmLib::ItemValue(kTrimPoint, number));
+        values.Add(DtmLib::ItemValue(kTrimUnits, IntValue(units)));
+    }
+    DtmLib::ItemResultCollection results;
+    // An empty write (no method type) is no trim: nothing was written, so it counts as failed.
+    const DtmLib::StatusCode status =
+        values.empty() ? DtmLib::kStatusFailure : WriteStatus(WriteItems(values, results), values, results);
+    if (!status.IsSuccess()) {
+        if (const CComPtr<IDTMDataControl> entry = GetDtmDataControlFromID(kEntry)) (void)entry->put_Hot(VARIANT_TRUE);
+        if (DtmLib::DtmMethodPage* page = GetPageByName(kDisplayResponse82Command))
+            page->SetLocalizedMessage(GetStatusDescription(status));
+        ActivatePage(kDisplayResponse82Command);
+        return 0;
+    }
+    if (methodType == kCalibration) {
+        DtmLib::ItemCollection items;
+        for (const wchar_t* name : {kTrimUnits80, kUpperTrimPoint80, kLowerTrimPoint80}) items.Add(DtmLib::Item(name));
+        DtmLib::ItemValueResultCollection readBack;
+        (void)ReadItems(items, readBack);
+        DtmLib::StatusCode readStatus;
+        (void)DtmLib::DtmMethodWizard::CheckReadResults(readBack, &readStatus);
+        if (!readStatus.IsSuccess()) {
+            const std::wstring description = GetStatusDescription(readStatus);
+            if (DtmLib::DtmMethodPage* message = GetPageByName(kDtmMethodMessage)) {
+                message->SetMessage(description);
+                const int again = TrimType();
+                SetMethodValue(DtmLib::ItemValue(kTrimPoint, number));
+                SetMethodValue(DtmLib::ItemValue(kTrimUnits, IntValue(units)));
+                if (again == 1 || again == 2) {
+                    RemoveAbortMethod(kRevertSensorUnits);
+                    message->SetNextPage(PerformingPageFor(again));
+                }
+            }
+            ActivatePage(kDtmMethodMessage);
+            return 0;
+        }
+    }
+    SetMethodValue(DtmLib::ItemValue(kTrimPoint, number));
+    SetMethodValue(DtmLib::ItemValue(kTrimUnits, IntValue(units)));
+    RemoveAbortMethod(kRevertSensorUnits);
+    ActivatePage(PerformingPageFor(trimType));
+    return 0;
+}
+
+// ---- DisplayResponse82Command
+
+DisplayResponse82Command::DisplayResponse82Command() : TrimMethodPage(kDialogId)
+{
+    Wren::UseOwnTemplate(*this, kDialogId);
+}
+
+BOOL DisplayResponse82Command::OnSetActive() { return ActivateMessagePage(); }
+
+int DisplayResponse82Command::HandleOKBtnClick()
+{
+    if (const TrimEdge* edge = FindTrimEdge(kDisplayResponse82Command, kEventNext, TrimBranch::Any))
+        ActivatePage(edge->page);
+    return 0;
+}
