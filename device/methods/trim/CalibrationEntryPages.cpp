@@ -1,6 +1,5 @@
 #include "device/methods/trim/CalibrationEntryPages.h"
 
-#include "device/methods/OwnTemplate.h"
 #include "device/methods/trim/TrimGraph.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
@@ -27,7 +26,7 @@ void FollowCalibration(TrimMethodPage& page, const wchar_t* from, const wchar_t*
 
 // ---- SelectCalibrationType
 
-SelectCalibrationType::SelectCalibrationType() : TrimMethodPage(kDialogId) { Wren::UseOwnTemplate(*this, kDialogId); }
+SelectCalibrationType::SelectCalibrationType() : TrimMethodPage(kDialogId) {}
 
 BOOL SelectCalibrationType::OnInitDialog()
 {
@@ -82,7 +81,7 @@ int SelectCalibrationType::TwoWireSensorLeadCorrectionSetting()
 
 // ---- SelectLowerOrUpperTrim
 
-SelectLowerOrUpperTrim::SelectLowerOrUpperTrim() : TrimMethodPage(kDialogId) { Wren::UseOwnTemplate(*this, kDialogId); }
+SelectLowerOrUpperTrim::SelectLowerOrUpperTrim() : TrimMethodPage(kDialogId) {}
 
 void SelectLowerOrUpperTrim::SetUpChoice()
 {
@@ -127,10 +126,7 @@ int SelectLowerOrUpperTrim::HandleOKBtnClick()
 
 // ---- EnterTwoWireOffsetValue
 
-EnterTwoWireOffsetValue::EnterTwoWireOffsetValue() : TrimMethodPage(kDialogId)
-{
-    Wren::UseOwnTemplate(*this, kDialogId);
-}
+EnterTwoWireOffsetValue::EnterTwoWireOffsetValue() : TrimMethodPage(kDialogId) {}
 
 BOOL EnterTwoWireOffsetValue::OnInitDialog()
 {
@@ -198,7 +194,7 @@ int EnterTwoWireOffsetValue::HandleOKBtnClick()
 
 // ---- RevertSensorUnits
 
-RevertSensorUnits::RevertSensorUnits() : TrimMethodPage(kDialogId) { Wren::UseOwnTemplate(*this, kDialogId); }
+RevertSensorUnits::RevertSensorUnits() : TrimMethodPage(kDialogId) {}
 
 BOOL RevertSensorUnits::OnInitDialog()
 {

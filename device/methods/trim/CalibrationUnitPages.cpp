@@ -1,6 +1,5 @@
 #include "device/methods/trim/CalibrationUnitPages.h"
 
-#include "device/methods/OwnTemplate.h"
 #include "device/methods/trim/TrimGraph.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
@@ -24,9 +23,7 @@ constexpr UnitChoice kNotUsedUnits[] = {{kRadioNotUsed, 250}};
 CalibrationUnitPage::CalibrationUnitPage(UINT dialogTemplateId, std::span<const UnitChoice> choices, bool readsDevice,
                                          const char* trace)
     : TrimMethodPage(dialogTemplateId), _Choices(choices), _ReadsDevice(readsDevice), _Trace(trace)
-{
-    Wren::UseOwnTemplate(*this, dialogTemplateId);
-}
+{}
 
 int CalibrationUnitPage::PreselectedRadio(std::span<const UnitChoice> choices, int code)
 {

@@ -1,6 +1,5 @@
 #include "device/methods/trim/TrimAbortPages.h"
 
-#include "device/methods/OwnTemplate.h"
 #include "device/methods/trim/TrimGraph.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
@@ -14,9 +13,7 @@ IMPLEMENT_DYNAMIC(SettingOffPage, TrimMethodPage)
 
 SettingOffPage::SettingOffPage(const wchar_t* item, bool disableNext, const char* trace)
     : TrimMethodPage(kDialogId), _Item(item), _DisableNext(disableNext), _Trace(trace)
-{
-    Wren::UseOwnTemplate(*this, kDialogId);
-}
+{}
 
 BOOL SettingOffPage::OnInitDialog()
 {
@@ -78,9 +75,7 @@ AbortHighPowerRefreshDisabling::AbortHighPowerRefreshDisabling()
 
 AbortAMSensor1Trim::AbortAMSensor1Trim()
     : TrimMethodPage(kDialogId), _Revert({{kStatusBusy, kRevertBound}}, kRevertPauseMs)
-{
-    Wren::UseOwnTemplate(*this, kDialogId);
-}
+{}
 
 BOOL AbortAMSensor1Trim::OnInitDialog()
 {

@@ -1,6 +1,5 @@
 #include "device/methods/trim/TrimExecutionPages.h"
 
-#include "device/methods/OwnTemplate.h"
 #include "device/methods/trim/CalibrationEntryPages.h"
 #include "device/methods/trim/TrimGraph.h"
 
@@ -14,7 +13,7 @@ IMPLEMENT_DYNCREATE(PerformingLowerSensor, Wren::Trim::TrimMethodPage)
 
 // ---- PerformingLowerSensor
 
-PerformingLowerSensor::PerformingLowerSensor() : TrimMethodPage(kDialogId) { Wren::UseOwnTemplate(*this, kDialogId); }
+PerformingLowerSensor::PerformingLowerSensor() : TrimMethodPage(kDialogId) {}
 
 BOOL PerformingLowerSensor::OnInitDialog()
 {
@@ -88,9 +87,7 @@ IMPLEMENT_DYNAMIC(TrimChoicePage, TrimMethodPage)
 
 TrimChoicePage::TrimChoicePage(const wchar_t* pageName, bool calibration)
     : TrimMethodPage(kDialogId), _GraphName(pageName), _Calibration(calibration)
-{
-    Wren::UseOwnTemplate(*this, kDialogId);
-}
+{}
 
 void TrimChoicePage::SetUpChoice()
 {

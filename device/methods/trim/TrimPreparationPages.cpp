@@ -1,6 +1,5 @@
 #include "device/methods/trim/TrimPreparationPages.h"
 
-#include "device/methods/OwnTemplate.h"
 #include "device/methods/trim/TrimGraph.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
@@ -34,7 +33,7 @@ void RunEdge(TrimMethodPage& page, const wchar_t* from, const wchar_t* event, bo
 
 // ---- WarnAffectLowerSensor
 
-WarnAffectLowerSensor::WarnAffectLowerSensor() : TrimMethodPage(kDialogId) { Wren::UseOwnTemplate(*this, kDialogId); }
+WarnAffectLowerSensor::WarnAffectLowerSensor() : TrimMethodPage(kDialogId) {}
 
 BOOL WarnAffectLowerSensor::OnSetActive() { return ActivateMessagePage(); }
 
@@ -51,10 +50,7 @@ int WarnAffectLowerSensor::HandleOKBtnClick()
 
 // ---- WarnAffectSensorCalibration
 
-WarnAffectSensorCalibration::WarnAffectSensorCalibration() : TrimMethodPage(kDialogId)
-{
-    Wren::UseOwnTemplate(*this, kDialogId);
-}
+WarnAffectSensorCalibration::WarnAffectSensorCalibration() : TrimMethodPage(kDialogId) {}
 
 BOOL WarnAffectSensorCalibration::OnSetActive() { return ActivateMessagePage(); }
 
@@ -71,10 +67,7 @@ int WarnAffectSensorCalibration::HandleOKBtnClick()
 
 // ---- ActiveCalibratorsRequireLowerSensor
 
-ActiveCalibratorsRequireLowerSensor::ActiveCalibratorsRequireLowerSensor() : TrimMethodPage(kDialogId)
-{
-    Wren::UseOwnTemplate(*this, kDialogId);
-}
+ActiveCalibratorsRequireLowerSensor::ActiveCalibratorsRequireLowerSensor() : TrimMethodPage(kDialogId) {}
 
 BOOL ActiveCalibratorsRequireLowerSensor::OnInitDialog()
 {
@@ -112,10 +105,7 @@ int ActiveCalibratorsRequireLowerSensor::HandleOKBtnClick()
 
 // ---- ActiveCalibratorsRequire
 
-ActiveCalibratorsRequire::ActiveCalibratorsRequire() : TrimMethodPage(kDialogId)
-{
-    Wren::UseOwnTemplate(*this, kDialogId);
-}
+ActiveCalibratorsRequire::ActiveCalibratorsRequire() : TrimMethodPage(kDialogId) {}
 
 BOOL ActiveCalibratorsRequire::OnInitDialog()
 {
@@ -153,10 +143,7 @@ int ActiveCalibratorsRequire::HandleOKBtnClick()
 
 // ---- SensorConnection2WOffset0Ohms
 
-SensorConnection2WOffset0Ohms::SensorConnection2WOffset0Ohms() : TrimMethodPage(kDialogId)
-{
-    Wren::UseOwnTemplate(*this, kDialogId);
-}
+SensorConnection2WOffset0Ohms::SensorConnection2WOffset0Ohms() : TrimMethodPage(kDialogId) {}
 
 BOOL SensorConnection2WOffset0Ohms::OnInitDialog()
 {

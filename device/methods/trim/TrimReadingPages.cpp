@@ -1,6 +1,5 @@
 #include "device/methods/trim/TrimReadingPages.h"
 
-#include "device/methods/OwnTemplate.h"
 #include "device/methods/trim/TrimGraph.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
@@ -15,10 +14,7 @@ IMPLEMENT_DYNCREATE(DisplayResponse82Command, Wren::Trim::TrimMethodPage)
 
 // ---- ApplyInputBetweenPrevious
 
-ApplyInputBetweenPrevious::ApplyInputBetweenPrevious() : TrimMethodPage(kDialogId)
-{
-    Wren::UseOwnTemplate(*this, kDialogId);
-}
+ApplyInputBetweenPrevious::ApplyInputBetweenPrevious() : TrimMethodPage(kDialogId) {}
 
 BOOL ApplyInputBetweenPrevious::OnInitDialog()
 {
@@ -117,10 +113,7 @@ int ApplyInputBetweenPrevious::HandleOKBtnClick()
 
 // ---- EnterAppliedCalibration
 
-EnterAppliedCalibration::EnterAppliedCalibration() : TrimMethodPage(kDialogId)
-{
-    Wren::UseOwnTemplate(*this, kDialogId);
-}
+EnterAppliedCalibration::EnterAppliedCalibration() : TrimMethodPage(kDialogId) {}
 
 BOOL EnterAppliedCalibration::OnInitDialog()
 {
@@ -211,10 +204,7 @@ int EnterAppliedCalibration::HandleOKBtnClick()
 
 // ---- DisplayResponse82Command
 
-DisplayResponse82Command::DisplayResponse82Command() : TrimMethodPage(kDialogId)
-{
-    Wren::UseOwnTemplate(*this, kDialogId);
-}
+DisplayResponse82Command::DisplayResponse82Command() : TrimMethodPage(kDialogId) {}
 
 BOOL DisplayResponse82Command::OnSetActive() { return ActivateMessagePage(); }
 
