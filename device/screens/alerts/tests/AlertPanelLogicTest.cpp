@@ -7,6 +7,7 @@
 
 #include "DtmLib/config/AlertDefinitions.h"
 #include "DtmLib/config/DtmConfigurationHelper.h"
+#include "platform/windows/WinUser.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
