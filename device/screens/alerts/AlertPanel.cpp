@@ -1,5 +1,7 @@
 #include "device/screens/alerts/AlertPanel.h"
 
+#include "device/screens/CWrenRev1DtmPropertyPage.h"
+
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
@@ -31,6 +33,8 @@ HWND MakeAlertWindow(const wchar_t* windowClass, const std::wstring& text, DWORD
 
 AlertPanel::AlertPanel(UINT templateId, const char* className) : ActiveAlertBase(templateId), m_className(className)
 {
+    // The templates are the device library's, as for the device screens.
+    m_psp.hInstance = DeviceResourceModule();
     _PageHeight = kAlertPanelHeight;
 }
 

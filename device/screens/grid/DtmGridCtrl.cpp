@@ -163,16 +163,17 @@ void DtmGridCtrl::OnLButtonDblClk(UINT flags, CPoint point)
 {
     int item = -1;
     const int column = HitSubItem(point, item);
-    if (editingEnabled != 0) {
-        m_currentColumn = column;
-        RECT cell{};
-        if (item >= 0 && GetCellRect(item, m_currentColumn, cell)) {
-            const CString text = GetItemText(item, m_currentColumn);
-            new InHouseEdit(cell, this, static_cast<unsigned short>(item), static_cast<unsigned short>(m_currentColumn),
-                            text.GetString(), kEditByDoubleClick);
-        }
-    }
+    // The list's own double-click handling takes the focus; it runs first so that the editor
+    // keeps the focus it takes (it ends itself when it loses it).
     CListCtrl::OnLButtonDblClk(flags, point);
+    if (editingEnabled == 0) return;
+    m_currentColumn = column;
+    RECT cell{};
+    if (item >= 0 && GetCellRect(item, m_currentColumn, cell)) {
+        const CString text = GetItemText(item, m_currentColumn);
+        new InHouseEdit(cell, this, static_cast<unsigned short>(item), static_cast<unsigned short>(m_currentColumn),
+                        text.GetString(), kEditByDoubleClick);
+    }
 }
 
 bool DtmGridCtrl::GetCellRect(int row, int column, RECT& rect)

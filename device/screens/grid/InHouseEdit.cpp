@@ -32,7 +32,7 @@ InHouseEdit::InHouseEdit(const RECT& cell, CWnd* grid, unsigned short row, unsig
       m_cell(cell)
 {
     if (!Create(kInHouseEditStyle, cell, grid, kInHouseEditId)) return;
-    SetFont(grid->GetFont(), TRUE);
+    if (CFont* font = grid->GetFont()) SetFont(font, TRUE);
     SetWindowText(text.c_str());
     SetFocus();
     const int length = static_cast<int>(text.size());
@@ -95,10 +95,11 @@ void InHouseEdit::Grow()
     GetWindowText(text);
     const std::wstring measured = std::wstring(text.GetString()) + L"  ";
     CClientDC dc(this);
-    CFont* old = dc.SelectObject(GetFont());
+    CFont* font = GetFont();
+    CFont* old = font != nullptr ? dc.SelectObject(font) : nullptr;
     SIZE size{};
     ::GetTextExtentPoint32W(dc.GetSafeHdc(), measured.c_str(), static_cast<int>(measured.size()), &size);
-    dc.SelectObject(old);
+    if (old != nullptr) dc.SelectObject(old);
     RECT client{};
     GetParent()->GetClientRect(&client);
     if (size.cx <= m_cell.right - m_cell.left) return;
