@@ -137,6 +137,8 @@ void AlertHistory::Customize()
         picture->ShowWindow(show);
         picture->MoveWindow(44, 39, 207, 57, TRUE);
     }
+    // The empty-state items moved: the page is painted again around them.
+    RedrawWindow(nullptr, nullptr, kHistoryRedrawAll);
     if (m_alertShown == 0) NameOwnTab(kHistoryTitle);
 }
 

@@ -168,11 +168,11 @@ bool AlertPanel::CreateAlertBox(const DtmLib::Alert& alert, HWND parent, const B
     if (type == L"Picture") {
         CreatePictureControl(box, alert.GetControlName(), alert.GetFunctionId(), 420, 22, !style.historyButton);
     } else if (type == L"Guage") {
-        const std::wstring caption =
-            style.translateGaugeCaption ? Text(alert.GetControlLabel()) : alert.GetControlLabel();
+        // The gauge translates its caption key itself.
+        const std::wstring caption = alert.GetControlLabel();
         CreateGaugeControl(box, alert.GetControlName(), caption, alert.GetControlUnitItem(), 470, 22);
     } else if (type == L"Button") {
-        CreateButton(box, alert.GetControlName(), Text(alert.GetHelp()), alert.GetFunctionId(), 420, 92,
+        CreateButton(box, alert.GetControlName(), alert.GetHelp(), alert.GetFunctionId(), 420, 92,
                      alert.GetLaunchType(), style.historyButton);
     } else if (type == L"dataItem" && style.dataItemControl) {
         HWND label = MakeAlertWindow(L"Static", Text(alert.GetControlLabel()), kAlertTextStyle, 560, 27, 175, 16, box);
@@ -181,7 +181,7 @@ bool AlertPanel::CreateAlertBox(const DtmLib::Alert& alert, HWND parent, const B
         CreateTextBoxControl(box, alert.GetControlName(), 550, 45);
     }
     if (!style.historyButton && alert.GetIsDetailAvailable() == L"true") {
-        CreateButton(box, Text(alert.GetTextboxLabel()), Text(alert.GetHelp()), alert.GetFunctionId(), 95,
+        CreateButton(box, alert.GetTextboxLabel(), alert.GetHelp(), alert.GetFunctionId(), 95,
                      descriptionHeight + alert.GetRAHeight() + 62, alert.GetLaunchType(), false);
     }
     for (HWND window : {description, action, box, parent}) {
