@@ -25,7 +25,8 @@
 //   command specifications give for a bad value (WrenRefusals.h); a value the device adjusts is
 //   stored with a warning code (8, 14). After a write the
 //   configuration change counter counts up and the status byte reports the change until
-//   command 38. Command 42 restarts the device (cold start reported in the next reply).
+//   command 38. Command 42 restarts the device (cold start reported in the next reply); while it
+//   restarts its status read (command 48) answers busy (WrenMaintenance.h).
 // - Command 71 locks (any code but 0) or unlocks the device: the lock state that command 76
 //   reads follows (bit 0 locked; code 2 and 3 also set bit 1, permanent). Command 72 squawks:
 //   the display shows the pattern for three requests, the fourth answers 9 "unable to squawk"
@@ -43,6 +44,7 @@
 #include "devsim/HartCommandLayouts.h"
 #include "devsim/HartExchange.h"
 #include "devsim/Value.h"
+#include "devsim/WrenMaintenance.h"
 #include "devsim/WrenRadio.h"
 
 #include "platform/com/HResult.h"
@@ -177,6 +179,7 @@ private:
     std::vector<FaultRule> m_faults;
     std::optional<DelayedRequest> m_delayed;
     WrenRadio m_radio;
+    WrenMaintenance m_maintenance;
     std::uint8_t m_statusBits = 0;
     bool m_configurationChanged = false;
     bool m_coldStart = false;
