@@ -25,7 +25,8 @@
 //   command specifications give for a bad value (WrenRefusals.h); a value the device adjusts is
 //   stored with a warning code (8, 14). After a write the
 //   configuration change counter counts up and the status byte reports the change until
-//   command 38. Command 42 restarts the device (cold start reported in the next reply).
+//   command 38. Command 42 restarts the device (cold start reported in the next reply); while it
+//   restarts its status read (command 48) answers busy (WrenMaintenance.h).
 // - Command 71 locks (any code but 0) or unlocks the device: the lock state that command 76
 //   reads follows (bit 0 locked; code 2 and 3 also set bit 1, permanent). Command 72 squawks:
 //   the display shows the pattern for three requests, the fourth answers 9 "unable to squawk"
@@ -46,6 +47,7 @@
 #include "devsim/HartCommandLayouts.h"
 #include "devsim/HartExchange.h"
 #include "devsim/Value.h"
+#include "devsim/WrenMaintenance.h"
 #include "devsim/WrenRadio.h"
 #include "devsim/WrenTrim.h"
 
@@ -184,6 +186,7 @@ private:
     std::optional<DelayedRequest> m_delayed;
     WrenRadio m_radio;
     WrenTrim m_trim;
+    WrenMaintenance m_maintenance;
     std::uint8_t m_statusBits = 0;
     bool m_configurationChanged = false;
     bool m_coldStart = false;

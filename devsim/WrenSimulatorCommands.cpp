@@ -267,6 +267,7 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
         if (m_radio.Busy(now)) return StatusOnlyLocked(kResponseBusy);
         m_radio.Apply(now, m_state);
     }
+    if (!extended && m_maintenance.Busy(now, command.number)) return StatusOnlyLocked(kResponseBusy);
     if (!command.writes && !AddressedLocked(command, request.data)) {
         HartReply silent;
         silent.kind = HartReply::Kind::NoAnswer;
@@ -314,6 +315,7 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
     } else if (!extended && command.number == kPerformDeviceReset) {
         reply.deviceStatus = DeviceStatusLocked();
         m_coldStart = true;  // the device restarts after this reply and reports it in the next
+        m_maintenance.StartReset(now);
         return reply;
     } else {
         reply.data = ReplyDataLocked(command, request.data);

@@ -1,0 +1,84 @@
+#pragma once
+// The default configuration (method 1900). WarnSettingsWillBeModified asks whether the device is to
+// be reset to its factory set-up (not resetting is the default); ConfigurationInProgress then
+// writes that set-up step by step on its page timer: burst message 0 (command, variables, trigger,
+// update periods), the three burst modes, the power mode, event notification, the trend and the
+// calibration modes. Most failures only mark the pass; it ends on "DefaultConfigurationSuccessful"
+// or "SomeErrorsWereEncountered", on "DeviceIsLocked" when the trend write is refused (access
+// restricted), on "ConcfigurationCouldNotBeStored" when the device keeps answering 0xBD, and on
+// "AbortOnError" when the sensor type cannot be read or a calibration mode cannot be written.
+//
+// Busy and delayed answers (0xBA, 0xC3, 0xC4) of every step, and 0xBD of the burst variables,
+// event notification and trend, are repeated through the page's retry helper, paced and bounded;
+// an answer still busy after the bound is that step's failure.
+//
+// User-interface thread only.
+
+#include "device/methods/CWrenRev1DtmMethodPage.h"
+
+#include <functional>
+
+namespace Wren::DefaultConfiguration {
+
+inline constexpr wchar_t kWarningPage[] = L"WarnSettingsWillBeModified";
+inline constexpr wchar_t kProgressPage[] = L"ConfigurationInProgress";
+inline constexpr wchar_t kSuccessfulPage[] = L"DefaultConfigurationSuccessful";
+inline constexpr wchar_t kSomeErrorsPage[] = L"SomeErrorsWereEncountered";
+inline constexpr wchar_t kLockedPage[] = L"DeviceIsLocked";
+inline constexpr wchar_t kNotStoredPage[] = L"ConcfigurationCouldNotBeStored";
+
+inline constexpr std::uint32_t kStatusBurstConflict = 0x0400000Cu;
+inline constexpr std::uint32_t kStatusUpdatePeriodIncreased = 0x0400000Fu;
+inline constexpr UINT kStartDelayMs = 2000;
+
+// The burst trigger units of a sensor type: ohms, millivolts, or "not used" for the others.
+unsigned char TriggerUnits(int sensorType);
+
+}  // namespace Wren::DefaultConfiguration
+
+class WarnSettingsWillBeModified : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNCREATE(WarnSettingsWillBeModified)
+
+public:
+    static constexpr UINT kDialogId = 9770;
+    static constexpr int kMessageControl = 1067;
+    static constexpr int kCancelChoice = 1351;
+    static constexpr int kContinueChoice = 1352;
+
+    WarnSettingsWillBeModified();
+
+    BOOL OnInitDialog() override;
+    int HandleOKBtnClick() override;
+};
+
+class ConfigurationInProgress : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNCREATE(ConfigurationInProgress)
+
+public:
+    static constexpr UINT kDialogId = 8258;
+
+    ConfigurationInProgress();
+
+    BOOL OnSetActive() override;
+    void OnTimer(UINT_PTR timerId) override;
+    BOOL OnKillActive() override;
+
+    bool HasErrors() const { return _ErrorFlag != 0; }
+
+private:
+    // One step of the pass: its write, and what its final answer means; the step that follows is
+    // started from there (or the pass ends).
+    using Write = std::function<DtmLib::StatusCode()>;
+    void RunStep(int step);
+    void Retried(Write write, bool delayedRepeats, std::function<void(DtmLib::StatusCode, bool)> done);
+    void Finish();
+
+    DtmLib::StatusCode WriteOne(const wchar_t* name, const _variant_t& value, bool cancellable);
+    DtmLib::StatusCode WriteAll(DtmLib::ItemValueCollection values, bool cancellable);
+
+    // Busy and delayed-response answers only (0xBD is the answer of the steps that do not repeat
+    // it); _Retry repeats 0xBD as well.
+    MethodRetry _BusyRetry{{{kStatusBusy, 20}, {0x800000C3u, 20}, {0x800000C4u, 20}}};
+    int _ErrorFlag = 0;
+    unsigned char _TriggerUnits = 250;
+};

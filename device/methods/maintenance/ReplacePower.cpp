@@ -1,0 +1,50 @@
+#include "device/methods/maintenance/ReplacePower.h"
+#include "device/methods/OwnTemplate.h"
+
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+
+IMPLEMENT_DYNCREATE(ReplacePower, CWrenRev1DtmMethodPage)
+
+namespace replace_power_detail {
+
+constexpr wchar_t kResetBattery[] = L"reset_battery";
+constexpr wchar_t kBatteryLifePage[] = L"BatteryLifeIndicator";
+constexpr wchar_t kResponsePage[] = L"DisplayResponseStatusPage";
+
+}  // namespace replace_power_detail
+
+namespace ReplacePowerNames = replace_power_detail;
+
+ReplacePower::ReplacePower() : CWrenRev1DtmMethodPage(kDialogId) { Wren::UseOwnTemplate(*this, kDialogId); }
+
+BOOL ReplacePower::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("ReplacePower::OnInitDialog");
+    (void)DtmLib::DtmPropertyPage::OnInitDialog();
+    if (m_hWnd != nullptr) ::CheckRadioButton(m_hWnd, kReset, kDoNotReset, kReset);
+    return TRUE;
+}
+
+int ReplacePower::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("ReplacePower::HandleOKBtnClick");
+    if (m_hWnd == nullptr || ::IsDlgButtonChecked(m_hWnd, kReset) != BST_CHECKED) {
+        ActivatePage(DtmLib::kMethodCompletePage);
+        return 0;
+    }
+    DtmLib::ItemValueResult result;
+    (void)ReadItem(ReplacePowerNames::kResetBattery, result);
+    if (result.GetStatus().IsSuccess()) {
+        ActivatePage(ReplacePowerNames::kBatteryLifePage);
+        return 0;
+    }
+    DTM_LOG_ERROR("ReplacePower::HandleOKBtnClick Read item Failed for reset_battery");
+    const std::wstring description = GetStatusDescription(result.GetStatus());
+    if (DtmLib::DtmMethodPage* page = GetPageByName(ReplacePowerNames::kResponsePage)) {
+        page->SetMessage(description);
+        page->SetNextPage(ReplacePowerNames::kBatteryLifePage);
+    }
+    ActivatePage(ReplacePowerNames::kResponsePage);
+    return 0;
+}

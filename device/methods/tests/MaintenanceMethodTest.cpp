@@ -1,0 +1,471 @@
+// The master reset (function 138) and the default configuration (function 1900): the page graph
+// over the device's answers, the order of the device requests, the polls after the reset and the
+// repeats of busy and 0xBD answers.
+#include "device/methods/maintenance/DefaultConfiguration.h"
+#include "device/methods/maintenance/MasterReset.h"
+#include "device/methods/maintenance/ReplacePower.h"
+#include "device/methods/tests/MethodFixture.h"
+
+#include "testsupport/LogCapture.h"
+
+#include <gmock/gmock.h>
+
+namespace wren::test {
+namespace maintenance_method {
+
+using ::testing::Contains;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+constexpr std::uint32_t kFailure = 0x80000999u;
+constexpr std::uint32_t kBusy = 0x800000BAu;
+constexpr std::uint32_t kXmtrError = 0x800000BDu;
+constexpr std::uint32_t kRestricted = 0x800000B7u;
+constexpr std::uint32_t kBurstConflict = 0x0400000Cu;
+constexpr std::uint32_t kPeriodIncreased = 0x0400000Fu;
+
+DtmLib::ItemValueResult Answer(const std::wstring& item, std::uint32_t status, int value = 0)
+{
+    return status == 0 ? MethodBench::Value(item, CComVariant(value)) : MethodBench::Failure(item, status);
+}
+
+std::vector<std::uint32_t> Repeated(std::uint32_t status, int times, std::vector<std::uint32_t> then = {})
+{
+    std::vector<std::uint32_t> statuses(static_cast<std::size_t>(times), status);
+    statuses.insert(statuses.end(), then.begin(), then.end());
+    return statuses;
+}
+
+class MaintenanceMethodTest : public MethodFixture {
+protected:
+    // The device requests of the trace (reads and writes), in order.
+    std::vector<std::wstring> DeviceRequests() const
+    {
+        std::vector<std::wstring> requests;
+        for (const std::wstring& entry : bench.trace)
+            if (entry.rfind(L"read:", 0) == 0 || entry.rfind(L"write:", 0) == 0) requests.push_back(entry);
+        return requests;
+    }
+    int WriteCount(const std::wstring& item) const
+    {
+        int count = 0;
+        for (const std::wstring& entry : bench.writes)
+            if (entry.rfind(item + L"=", 0) == 0) ++count;
+        return count;
+    }
+    void Choose(int first, int last, int choice) { ::CheckRadioButton(Active()->m_hWnd, first, last, choice); }
+
+    ManualClockForTesting clock;
+};
+
+// ---- Power module replacement
+
+TEST_F(MaintenanceMethodTest, ReplacePowerResetsTheBatteryLifeOnlyWhenChosen)
+{
+    const struct {
+        const char* name;
+        int choice;
+        std::uint32_t status;
+        const wchar_t* page;
+        int reads;
+    } cases[] = {
+        {"reset", ReplacePower::kReset, 0, L"BatteryLifeIndicator", 1},
+        {"no reset", ReplacePower::kDoNotReset, 0, L"MethodCompletePage", 0},
+        {"reset refused", ReplacePower::kReset, kFailure, L"DisplayResponseStatusPage", 1},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        bench.ScriptRead(L"reset_battery", {Answer(L"reset_battery", row.status)});
+        SetDeviceState(0, 0);
+        Open(L"ReplacePowerModule", 126);
+        ASSERT_EQ(ActiveName(), L"ReplacePower");
+        EXPECT_EQ(IsDlgButtonChecked(Active()->m_hWnd, ReplacePower::kReset), BST_CHECKED) << "reset first";
+        Choose(ReplacePower::kReset, ReplacePower::kDoNotReset, row.choice);
+        Click(DtmLib::kMethodOkButton);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_EQ(bench.ReadCount(L"reset_battery"), row.reads);
+        if (row.status != 0) {
+            EXPECT_EQ(ControlName(kMethodMessageControl), L"Unknown Error");
+            Click(DtmLib::kMethodOkButton);
+            EXPECT_EQ(ActiveName(), L"BatteryLifeIndicator") << "the battery life page follows";
+        }
+    }
+}
+
+// ---- Master reset
+
+class MasterResetTest : public MaintenanceMethodTest {
+protected:
+    void OpenReset()
+    {
+        SetDeviceState(0, 0);
+        Open(L"MasterReset", 138);
+        ASSERT_EQ(ActiveName(), L"DeviceMasterReset");
+    }
+    void ScriptDevice(int signaling, int wireless, std::uint32_t resetStatus = 0)
+    {
+        bench.ScriptRead(L"physical_signaling_code", {Answer(L"physical_signaling_code", 0, signaling)});
+        bench.ScriptRead(L"wireless_mode", {Answer(L"wireless_mode", 0, wireless)});
+        bench.ScriptRead(L"device_reset", {Answer(L"device_reset", resetStatus)});
+        bench.ScriptRead(L"calibrator_mode", {Answer(L"calibrator_mode", 0)});
+    }
+    void ChooseReset()
+    {
+        Choose(DeviceMasterReset::kDoNotReset, DeviceMasterReset::kReset, DeviceMasterReset::kReset);
+        Click(DtmLib::kMethodOkButton);
+    }
+};
+
+TEST_F(MasterResetTest, NotResettingIsTheDefaultAndTouchesNothing)
+{
+    OpenReset();
+    EXPECT_EQ(IsDlgButtonChecked(Active()->m_hWnd, DeviceMasterReset::kDoNotReset), BST_CHECKED);
+    const std::size_t before = DeviceRequests().size();
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), L"MethodCompletePage");
+    EXPECT_EQ(DeviceRequests().size(), before);
+}
+
+TEST_F(MasterResetTest, SignalingAndWirelessModeChooseThePathAndTheRequests)
+{
+    const struct {
+        const char* name;
+        int signaling;
+        int wireless;
+        const wchar_t* page;  // after Next
+        std::vector<std::wstring> requests;
+    } cases[] = {
+        {"request path", 4, 4, L"MasterResetRequest", {L"read:physical_signaling_code"}},
+        {"operational radio: shed time first",
+         1,
+         4,
+         L"MasterResetProgressPlease",
+         {L"read:physical_signaling_code", L"read:wireless_mode", L"write:shed_time=115200000", L"read:device_reset"}},
+        {"radio not operational: reset only",
+         1,
+         1,
+         L"MasterResetProgressPlease",
+         {L"read:physical_signaling_code", L"read:wireless_mode", L"read:device_reset"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        ScriptDevice(row.signaling, row.wireless);
+        OpenReset();
+        bench.trace.clear();
+        ChooseReset();
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_THAT(DeviceRequests(), ElementsAreArray(row.requests));
+    }
+}
+
+TEST_F(MasterResetTest, RequestPathSendsShedTimeAndResetAfterTenSeconds)
+{
+    ScriptDevice(4, 1);
+    OpenReset();
+    ChooseReset();
+    ASSERT_EQ(ActiveName(), L"MasterResetRequest");
+    EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));
+    EXPECT_FALSE(Enabled(DtmLib::kMethodCancelButton));
+    bench.trace.clear();
+    AdvanceAndPump(clock, Wren::MasterReset::kResetWaitMs - 1);
+    EXPECT_THAT(DeviceRequests(), IsEmpty());
+    AdvanceAndPump(clock, 1);
+    EXPECT_EQ(ActiveName(), L"MasterResetRequestCompleted");
+    EXPECT_THAT(DeviceRequests(), ElementsAreArray({L"write:shed_time=115200000", L"read:device_reset"}));
+}
+
+// A refused shed time or reset request ends on the abort page; the reset is never reported sent
+// when the device refused it.
+TEST_F(MasterResetTest, RefusedShedTimeOrResetShowsTheAbortPage)
+{
+    const struct {
+        const char* name;
+        int signaling;
+        std::uint32_t shedTime;
+        std::uint32_t reset;
+        int resetReads;
+    } cases[] = {
+        {"shed time, direct path", 1, kFailure, 0, 0},
+        {"reset, direct path", 1, 0, kFailure, 1},
+        {"shed time, request path", 4, kFailure, 0, 0},
+        {"reset, request path", 4, 0, kFailure, 1},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        ScriptDevice(row.signaling, 4, row.reset);
+        bench.ScriptWrite(L"shed_time", {row.shedTime});
+        OpenReset();
+        ChooseReset();
+        AdvanceAndPump(clock, Wren::MasterReset::kResetWaitMs);
+        EXPECT_EQ(ActiveName(), L"AbortOnError");
+        EXPECT_EQ(bench.ReadCount(L"device_reset"), row.resetReads);
+        EXPECT_EQ(bench.ReadCount(L"device_specific_status_0"), 0);
+    }
+}
+
+TEST_F(MasterResetTest, FailedSignalingOrWirelessReadKeepsThePage)
+{
+    for (const wchar_t* item : {L"physical_signaling_code", L"wireless_mode"}) {
+        SCOPED_TRACE(std::string(item, item + wcslen(item)));
+        Reset();
+        ScriptDevice(1, 4);
+        bench.ScriptRead(item, {Answer(item, kFailure)});
+        OpenReset();
+        ChooseReset();
+        EXPECT_EQ(ActiveName(), L"DeviceMasterReset");
+        EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
+        EXPECT_EQ(bench.ReadCount(L"device_reset"), 0);
+    }
+}
+
+TEST_F(MasterResetTest, ProgressPollsWhileBusyThenEnds)
+{
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> polls;
+        std::uint32_t calibrator;
+        const wchar_t* page;
+        int reads;
+    } cases[] = {
+        {"answers at once", {0}, 0, L"MasterResetCompleted", 1},
+        {"ten busy, then answers", Repeated(kBusy, 10, {0}), 0, L"MasterResetCompleted", 11},
+        {"eleven busy", Repeated(kBusy, 11, {0}), 0, L"MasterResetStruck", 11},
+        {"eleven busy, calibrator mode refused", Repeated(kBusy, 11), kFailure, L"MasterResetStruck", 11},
+        {"another failure ends the wait", {kFailure}, 0, L"MasterResetCompleted", 1},
+        {"calibrator mode refused", {0}, kFailure, L"AbortOnError", 1},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        ScriptDevice(1, 1);
+        std::vector<DtmLib::ItemValueResult> answers;
+        for (const std::uint32_t status : row.polls) answers.push_back(Answer(L"device_specific_status_0", status));
+        bench.ScriptRead(L"device_specific_status_0", answers);
+        bench.ScriptRead(L"calibrator_mode", {Answer(L"calibrator_mode", row.calibrator)});
+        OpenReset();
+        ChooseReset();
+        ASSERT_EQ(ActiveName(), L"MasterResetProgressPlease");
+        EXPECT_FALSE(Enabled(DtmLib::kMethodCancelButton));
+        AdvanceAndPump(clock, Wren::MasterReset::kResetWaitMs - 1);
+        EXPECT_EQ(bench.ReadCount(L"device_specific_status_0"), 0) << "the first poll after ten seconds";
+        AdvanceAndPump(clock, 1 + 20 * Wren::MasterReset::kPollPauseMs);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_EQ(bench.ReadCount(L"device_specific_status_0"), row.reads);
+        EXPECT_EQ(bench.ReadCount(L"calibrator_mode"), 1);
+    }
+}
+
+// ---- Default configuration
+
+class DefaultConfigurationTest : public MaintenanceMethodTest {
+protected:
+    void OpenDefault(int sensorType = 0, std::uint32_t sensorStatus = 0)
+    {
+        SetDeviceState(0, 0);
+        bench.ScriptRead(L"sensor_1_type", {Answer(L"sensor_1_type", sensorStatus, sensorType)});
+        Open(L"DefaultConfiguration", 1900);
+        ASSERT_EQ(ActiveName(), L"WarnSettingsWillBeModified");
+    }
+    // Continue on the warning, then the pass on the page timer, with every repetition.
+    void RunPass()
+    {
+        Choose(WarnSettingsWillBeModified::kCancelChoice, WarnSettingsWillBeModified::kContinueChoice,
+               WarnSettingsWillBeModified::kContinueChoice);
+        Click(DtmLib::kMethodOkButton);
+        ASSERT_EQ(ActiveName(), L"ConfigurationInProgress");
+        EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));
+        EXPECT_FALSE(Enabled(DtmLib::kMethodCancelButton));
+        AdvanceAndPump(clock, Wren::DefaultConfiguration::kStartDelayMs + 120 * MethodRetry::kStandardPauseMs);
+    }
+};
+
+TEST_F(DefaultConfigurationTest, WarningDefaultsToCancelAndWritesNothing)
+{
+    OpenDefault();
+    EXPECT_EQ(IsDlgButtonChecked(Active()->m_hWnd, WarnSettingsWillBeModified::kCancelChoice), BST_CHECKED);
+    wchar_t caption[64] = {};
+    ::GetDlgItemTextW(Active()->m_hWnd, WarnSettingsWillBeModified::kContinueChoice, caption, 64);
+    EXPECT_EQ(std::wstring(caption), L"Continue - Reset this device.");
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), L"MethodCompletePage");
+    EXPECT_THAT(bench.writes, IsEmpty());
+}
+
+TEST_F(DefaultConfigurationTest, PassWritesTheFactorySetUpInOrder)
+{
+    OpenDefault();
+    RunPass();
+    EXPECT_EQ(ActiveName(), L"DefaultConfigurationSuccessful");
+    std::vector<std::wstring> items;
+    for (const std::wstring& write : bench.writes) items.push_back(write.substr(0, write.find(L'=')));
+    EXPECT_THAT(items, ElementsAreArray({L"compat_burst_cmd_0",
+                                         L"compat_burst_vars_0_0",
+                                         L"compat_burst_vars_1_0",
+                                         L"compat_burst_vars_2_0",
+                                         L"compat_burst_vars_3_0",
+                                         L"compat_burst_vars_4_0",
+                                         L"compat_burst_vars_5_0",
+                                         L"compat_burst_vars_6_0",
+                                         L"compat_burst_vars_7_0",
+                                         L"compat_burst_trig_mode_0",
+                                         L"compat_burst_trig_class_0",
+                                         L"compat_burst_trig_units_0",
+                                         L"compat_trig_level_0",
+                                         L"compat_update_per_0",
+                                         L"compat_max_update_per_0",
+                                         L"compat_burst_mode_0",
+                                         L"compat_burst_mode_1",
+                                         L"compat_burst_mode_2",
+                                         L"power_mode",
+                                         L"event_notification_control_n",
+                                         L"trend_control",
+                                         L"trend_device_variable_code",
+                                         L"trend_sample_interval",
+                                         L"calibrator_mode",
+                                         L"sensor_accuracy_mode"}));
+    EXPECT_THAT(bench.writes, Contains(L"compat_burst_cmd_0=178"));
+    EXPECT_THAT(bench.writes, Contains(L"compat_update_per_0=1920000"));
+    EXPECT_THAT(bench.writes, Contains(L"compat_burst_mode_0=2"));
+    EXPECT_THAT(bench.writes, Contains(L"trend_sample_interval=60"));
+}
+
+TEST_F(DefaultConfigurationTest, TriggerUnitsFollowTheSensorType)
+{
+    const struct {
+        int sensorType;
+        const wchar_t* write;
+    } cases[] = {{0, L"compat_burst_trig_units_0=37"},
+                 {128, L"compat_burst_trig_units_0=36"},
+                 {250, L"compat_burst_trig_units_0=250"}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.sensorType);
+        Reset();
+        OpenDefault(row.sensorType);
+        RunPass();
+        EXPECT_THAT(bench.writes, Contains(row.write));
+    }
+}
+
+// Per step, the device's answers to one item: the final page, the error flag and the writes.
+TEST_F(DefaultConfigurationTest, StatusScriptsDecideTheFinalPage)
+{
+    const struct {
+        const char* name;
+        const wchar_t* item;
+        std::vector<std::uint32_t> statuses;
+        const wchar_t* page;
+        int writes;  // of the item
+        const wchar_t* notWritten;
+    } cases[] = {
+        {"burst command refused", L"compat_burst_cmd_0", {kFailure}, L"SomeErrorsWereEncountered", 1, nullptr},
+        {"burst conflict accepted",
+         L"compat_burst_cmd_0",
+         {kBurstConflict},
+         L"DefaultConfigurationSuccessful",
+         1,
+         nullptr},
+        {"variables 0xBD 30 times, then taken", L"compat_burst_vars_0_0", Repeated(kXmtrError, 31, {0}),
+         L"DefaultConfigurationSuccessful", 32, nullptr},
+        {"variables 0xBD 32 times, the last repetition taken", L"compat_burst_vars_0_0", Repeated(kXmtrError, 32, {0}),
+         L"DefaultConfigurationSuccessful", 33, nullptr},
+        {"variables 0xBD for ever",
+         L"compat_burst_vars_0_0",
+         {kXmtrError},
+         L"ConcfigurationCouldNotBeStored",
+         33,
+         L"compat_burst_trig_mode_0"},
+        {"trigger busy, then taken", L"compat_burst_trig_mode_0", Repeated(kBusy, 5, {0}),
+         L"DefaultConfigurationSuccessful", 6, nullptr},
+        {"trigger busy until the bound",
+         L"compat_burst_trig_mode_0",
+         {kBusy},
+         L"SomeErrorsWereEncountered",
+         21,
+         nullptr},
+        {"trigger 0xBD is not repeated",
+         L"compat_burst_trig_mode_0",
+         {kXmtrError},
+         L"SomeErrorsWereEncountered",
+         1,
+         nullptr},
+        {"update period increase accepted for a burst mode",
+         L"compat_burst_mode_1",
+         {kPeriodIncreased},
+         L"DefaultConfigurationSuccessful",
+         1,
+         nullptr},
+        {"update period increase refused for the periods",
+         L"compat_max_update_per_0",
+         {kPeriodIncreased},
+         L"SomeErrorsWereEncountered",
+         1,
+         nullptr},
+        {"power mode refused", L"power_mode", {kFailure}, L"SomeErrorsWereEncountered", 1, nullptr},
+        {"event notification 0xBD, then taken",
+         L"event_notification_control_n",
+         {kXmtrError, 0},
+         L"SomeErrorsWereEncountered",
+         2,
+         nullptr},
+        {"trend 0xBD, then taken", L"trend_control", {kXmtrError, 0}, L"DefaultConfigurationSuccessful", 2, nullptr},
+        {"trend access restricted", L"trend_control", {kRestricted}, L"DeviceIsLocked", 1, L"calibrator_mode"},
+        {"trend refused", L"trend_control", {kFailure}, L"SomeErrorsWereEncountered", 1, nullptr},
+        {"calibrator mode refused", L"calibrator_mode", {kFailure}, L"AbortOnError", 1, L"sensor_accuracy_mode"},
+        {"calibrator mode busy, then taken",
+         L"calibrator_mode",
+         {kBusy, 0},
+         L"DefaultConfigurationSuccessful",
+         2,
+         nullptr},
+        {"accuracy mode busy, then taken",
+         L"sensor_accuracy_mode",
+         {kBusy, 0},
+         L"DefaultConfigurationSuccessful",
+         2,
+         nullptr},
+        {"accuracy mode busy until the bound", L"sensor_accuracy_mode", {kBusy}, L"AbortOnError", 21, nullptr},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        bench.ScriptWrite(row.item, row.statuses);
+        OpenDefault();
+        RunPass();
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_EQ(WriteCount(row.item), row.writes);
+        if (row.notWritten != nullptr) {
+            EXPECT_EQ(WriteCount(row.notWritten), 0);
+        }
+    }
+}
+
+TEST_F(DefaultConfigurationTest, UnreadableSensorTypeAbortsBeforeAnyWrite)
+{
+    OpenDefault(0, kFailure);
+    RunPass();
+    EXPECT_EQ(ActiveName(), L"AbortOnError");
+    EXPECT_THAT(bench.writes, IsEmpty());
+}
+
+// Errors of one pass say nothing about the next run of the method.
+TEST_F(DefaultConfigurationTest, ANewRunStartsWithoutTheErrorsOfTheLast)
+{
+    bench.ScriptWrite(L"power_mode", {kFailure, 0});
+    OpenDefault();
+    RunPass();
+    ASSERT_EQ(ActiveName(), L"SomeErrorsWereEncountered");
+    auto* page = dynamic_cast<ConfigurationInProgress*>(Page(L"ConfigurationInProgress"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->HasErrors());
+    wizard->SetActivePageByName(L"ConfigurationInProgress");
+    AdvanceAndPump(clock, Wren::DefaultConfiguration::kStartDelayMs);
+    EXPECT_EQ(ActiveName(), L"DefaultConfigurationSuccessful");
+    EXPECT_FALSE(page->HasErrors());
+}
+
+}  // namespace maintenance_method
+}  // namespace wren::test
