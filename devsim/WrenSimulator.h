@@ -32,6 +32,9 @@
 //   (the pattern has been shown) and the next starts again.
 // - The join commands drive the radio (WrenRadio.h): a join request restarts it and command 769
 //   reports the join over time.
+// - The record search commands (230, 231) choose a record of the measurement store and the record
+//   read (232) answers it, or the end or emptiness of the store (WrenHistory.h); a search is no
+//   configuration change.
 // - Faults switched on with Inject come first (Fault.h).
 // - Every request is counted, also those a fault answers.
 // - With an answer delay set, each request holds its caller that long before it is answered (a
@@ -43,6 +46,7 @@
 #include "devsim/HartCommandLayouts.h"
 #include "devsim/HartExchange.h"
 #include "devsim/Value.h"
+#include "devsim/WrenHistory.h"
 #include "devsim/WrenRadio.h"
 
 #include "platform/com/HResult.h"
@@ -177,6 +181,7 @@ private:
     std::vector<FaultRule> m_faults;
     std::optional<DelayedRequest> m_delayed;
     WrenRadio m_radio;
+    WrenHistory m_history;
     std::uint8_t m_statusBits = 0;
     bool m_configurationChanged = false;
     bool m_coldStart = false;

@@ -290,9 +290,18 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
             AsInteger(joinMode->second) == kJoinNow) {
             m_radio.StartJoin(now, m_state);
         }
-        Value& counter = m_state[kConfigurationChangeCounterItem];
-        counter = Value((AsInteger(counter) + 1) & 0xFFFF);
-        m_configurationChanged = true;
+        if (!extended && WrenHistory::IsSearchCommand(command.number)) {
+            m_history.Search(m_state);
+        } else {
+            Value& counter = m_state[kConfigurationChangeCounterItem];
+            counter = Value((AsInteger(counter) + 1) & 0xFFFF);
+            m_configurationChanged = true;
+        }
+    }
+    if (!extended && !command.writes && command.number == WrenHistory::kReadRecord) {
+        if (const std::uint8_t code = m_history.Fetch(m_state); code != kResponseSuccess) {
+            return StatusOnlyLocked(code);
+        }
     }
 
     if (!extended && command.number == kLockDevice) {
