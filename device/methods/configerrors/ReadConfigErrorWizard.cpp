@@ -32,9 +32,13 @@ BOOL ReadConfigErrorWizard::OnInitDialog()
     if (readWrite != nullptr) (void)readWrite->ReadItems(items, results);
     DtmLib::StatusCode status;
     (void)CheckReadResults(results, &status);
-    // A byte without its result was not read.
+    // A byte without its result was not read; a warning of either byte counts (the reduction
+    // keeps only the last status when none is an error).
     if (status.IsSuccess() && (!results.Contains(kConfig1) || !results.Contains(kConfig2)))
         status = DtmLib::kStatusFailure;
+    for (const DtmLib::ItemValueResult& result : results) {
+        if (status.IsSuccess() && !result.GetStatus().IsSuccess()) status = result.GetStatus();
+    }
     if (!status.IsSuccess()) {
         DTM_LOG_ERROR(L"ReadConfigErrorWizard::OnInitDialog read failed " + FormatWide(L"0x%08X", status.GetCode()));
         AbortOnError(status);

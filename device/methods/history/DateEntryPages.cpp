@@ -9,7 +9,7 @@
 
 #include "platform/automation/WideFormat.h"
 
-namespace History = Wren::History;
+namespace MH = Wren::History;
 
 IMPLEMENT_DYNAMIC(DateEntryPage, CWrenRev1DtmMethodPage)
 IMPLEMENT_DYNCREATE(EnterYear, DateEntryPage)
@@ -32,15 +32,14 @@ struct FieldPage {
 const FieldPage& PageOf(DateEntryPage::Field field)
 {
     static const FieldPage kPages[] = {
-        {History::kEnterYear, L"dd_mm_yy_year", History::kYearValue, History::kEnterMonth, L"enter_month_label",
+        {MH::kEnterYear, L"dd_mm_yy_year", MH::kYearValue, MH::kEnterMonth, L"enter_month_label",
          L"incorrect_year_label"},
-        {History::kEnterMonth, L"dd_mm_yy_month", History::kMonthValue, History::kEnterDay, L"enter_day_label",
+        {MH::kEnterMonth, L"dd_mm_yy_month", MH::kMonthValue, MH::kEnterDay, L"enter_day_label",
          L"incorrect_month_label"},
-        {History::kEnterDay, L"dd_mm_yy_day", History::kDayValue, History::kEnterHour, L"enter_hour_label",
-         L"incorrect_day_label"},
-        {History::kEnterHour, L"dd_mm_yy_hour", History::kHourValue, History::kEnterMinute, L"enter_min_label",
+        {MH::kEnterDay, L"dd_mm_yy_day", MH::kDayValue, MH::kEnterHour, L"enter_hour_label", L"incorrect_day_label"},
+        {MH::kEnterHour, L"dd_mm_yy_hour", MH::kHourValue, MH::kEnterMinute, L"enter_min_label",
          L"incorrect_hour_label"},
-        {History::kEnterMinute, L"dd_mm_yy_minute", nullptr, nullptr, nullptr, L"incorrect_min_label"},
+        {MH::kEnterMinute, L"dd_mm_yy_minute", nullptr, nullptr, nullptr, L"incorrect_min_label"},
     };
     return kPages[static_cast<int>(field)];
 }
@@ -82,10 +81,10 @@ int DateEntryPage::LowestValue() const { return (m_field == Field::Month || m_fi
 
 int DateEntryPage::HighestValue()
 {
-    const int year = EnteredValue(History::kYearValue);
-    const int month = EnteredValue(History::kMonthValue);
-    const int day = EnteredValue(History::kDayValue);
-    const int hour = EnteredValue(History::kHourValue);
+    const int year = EnteredValue(MH::kYearValue);
+    const int month = EnteredValue(MH::kMonthValue);
+    const int day = EnteredValue(MH::kDayValue);
+    const int hour = EnteredValue(MH::kHourValue);
     switch (m_field) {
     case Field::Year: return MeasurementDateConverter::MaxYear();
     case Field::Month: return MeasurementDateConverter::MaxMonth(year);
@@ -99,6 +98,7 @@ int DateEntryPage::HighestValue()
 BOOL DateEntryPage::OnInitDialog()
 {
     DTM_SCOPE_TRACE("DateEntryPage::OnInitDialog");
+    _WndHandle = m_hWnd;
     (void)SetDtmDataControlName(kEntryBox, _ProcessItem);
     (void)DtmLib::DtmPropertyPage::OnInitDialog();
     return TRUE;
@@ -154,7 +154,7 @@ void DateEntryPage::AcceptValue(int value)
     const std::wstring message = wizard->GetDateTimeText(page.nextMessage);
     DtmLib::DtmMethodPage* next = GetPageByName(page.nextPage);
     if (next == nullptr) return;
-    next->SetLocalizedMessage(message);
+    next->SetMessage(message);
     ActivatePage(page.nextPage);
 }
 
@@ -162,11 +162,11 @@ void DateEntryPage::RejectValue(int value)
 {
     const FieldPage& page = PageOf(m_field);
     const std::wstring message = FormatWide(std::wstring(GetLocalizedString(page.errorKey).GetString()), value);
-    DtmLib::DtmMethodPage* acknowledge = GetPageByName(History::kAcknowledgePage);
+    DtmLib::DtmMethodPage* acknowledge = GetPageByName(MH::kAcknowledgePage);
     if (acknowledge == nullptr) return;
     acknowledge->SetNextPage(page.page);
-    acknowledge->SetLocalizedMessage(message);
-    ActivatePage(History::kAcknowledgePage);
+    acknowledge->SetMessage(message);
+    ActivatePage(MH::kAcknowledgePage);
 }
 
 void EnterMinute::SearchByTimeStamp(int minute)
@@ -176,15 +176,15 @@ void EnterMinute::SearchByTimeStamp(int minute)
     if (wizard == nullptr) return;
     MeasurementDateConverter& date = wizard->Converter();
     date.minute = minute;
-    date.year = EnteredValue(History::kYearValue);
-    date.month = EnteredValue(History::kMonthValue);
-    date.day = EnteredValue(History::kDayValue);
-    date.hour = EnteredValue(History::kHourValue);
+    date.year = EnteredValue(MH::kYearValue);
+    date.month = EnteredValue(MH::kMonthValue);
+    date.day = EnteredValue(MH::kDayValue);
+    date.hour = EnteredValue(MH::kHourValue);
     date.ToSeconds();
     _variant_t seconds;
     seconds.vt = VT_I4;
     seconds.lVal = date.seconds;
     DtmLib::ItemResult result;
-    if (WriteItemAndReportError(History::kSearchTimestamp, seconds, result) != 1) return;
+    if (WriteItemAndReportError(MH::kSearchTimestamp, seconds, result) != 1) return;
     wizard->FetchRecord();
 }

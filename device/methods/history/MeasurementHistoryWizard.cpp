@@ -15,7 +15,7 @@
 #include "platform/automation/ComBstr.h"
 #include "platform/automation/WideFormat.h"
 
-namespace History = Wren::History;
+namespace MH = Wren::History;
 
 IMPLEMENT_DYNCREATE(MeasurementHistoryWizard, DtmLib::DtmMethodWizard)
 
@@ -104,15 +104,15 @@ std::wstring MeasurementHistoryWizard::FormatRecordText(const std::wstring& key)
     auto unit = [this](const wchar_t* enumeration, const wchar_t* name) {
         return GetUnitLabel(enumeration, std::to_wstring(MethodInteger(name)));
     };
-    const std::wstring sensor = value(History::kSensorValue, L"%4.1f");
-    const std::wstring cjc = value(History::kCjcValue, L"%4.1f");
-    const std::wstring ambient = value(History::kAmbientValue, L"%6.1f");
-    const std::wstring battery = value(History::kBatteryValue, L"%6.1f");
-    const std::wstring sensorUnit = unit(L"sensor1_digital_units", History::kSensorUnits);
-    const std::wstring cjcUnit = unit(L"cjc_digital_units", History::kCjcUnits);
-    const std::wstring ambientUnit = unit(L"ambient_digital_units", History::kAmbientUnits);
+    const std::wstring sensor = value(MH::kSensorValue, L"%4.1f");
+    const std::wstring cjc = value(MH::kCjcValue, L"%4.1f");
+    const std::wstring ambient = value(MH::kAmbientValue, L"%6.1f");
+    const std::wstring battery = value(MH::kBatteryValue, L"%6.1f");
+    const std::wstring sensorUnit = unit(L"sensor1_digital_units", MH::kSensorUnits);
+    const std::wstring cjcUnit = unit(L"cjc_digital_units", MH::kCjcUnits);
+    const std::wstring ambientUnit = unit(L"ambient_digital_units", MH::kAmbientUnits);
     const std::wstring format = Translate(key);
-    if (MethodInteger(History::kCjcUnits) != History::kNoCjcUnits) {
+    if (MethodInteger(MH::kCjcUnits) != MH::kNoCjcUnits) {
         return FormatWide(format, TwoDigits(date.month), TwoDigits(date.day), date.year, TwoDigits(date.hour),
                           TwoDigits(date.minute), sensor, sensorUnit, cjc, cjcUnit, ambient, ambientUnit, battery);
     }
@@ -126,23 +126,22 @@ void MeasurementHistoryWizard::StoreRecordValues(DtmLib::ItemValueResultCollecti
     auto integer = [&results](const wchar_t* name) {
         return CWrenRev1DtmMethodPage::AsInteger(results[name].GetValueRef());
     };
-    for (const wchar_t* name : History::kRecordItems) {
+    for (const wchar_t* name : MH::kRecordItems) {
         const std::wstring item = name;
-        if (item == History::kReadTime) {
+        if (item == MH::kReadTime) {
             const std::int32_t time = integer(name);
             SetMethodValue(DtmLib::ItemValue(item, UIntValue(time)));
             Converter().seconds = time;
-        } else if (item == History::kDeviceStatus || item == History::kSpecificStatus0 ||
-                   item == History::kSpecificStatus1 || item == History::kSpecificStatus2 ||
-                   item == History::kSpecificStatus3 || item == History::kTimeStatus) {
+        } else if (item == MH::kDeviceStatus || item == MH::kSpecificStatus0 || item == MH::kSpecificStatus1 ||
+                   item == MH::kSpecificStatus2 || item == MH::kSpecificStatus3 || item == MH::kTimeStatus) {
             const int value = integer(name);
             SetMethodValue(DtmLib::ItemValue(item, CWrenRev1DtmMethodPage::IntValue(value)));
-            if (item == History::kDeviceStatus) m_deviceStatus = value;
-            if (item == History::kSpecificStatus0) m_specificStatus0 = value;
-            if (item == History::kSpecificStatus1) m_specificStatus1 = value;
-            if (item == History::kSpecificStatus2) m_specificStatus2 = value;
-            if (item == History::kSpecificStatus3) m_specificStatus3 = value;
-            if (item == History::kTimeStatus) m_timeStatus = value;
+            if (item == MH::kDeviceStatus) m_deviceStatus = value;
+            if (item == MH::kSpecificStatus0) m_specificStatus0 = value;
+            if (item == MH::kSpecificStatus1) m_specificStatus1 = value;
+            if (item == MH::kSpecificStatus2) m_specificStatus2 = value;
+            if (item == MH::kSpecificStatus3) m_specificStatus3 = value;
+            if (item == MH::kTimeStatus) m_timeStatus = value;
         } else {
             SetMethodValue(DtmLib::ItemValue(item, results[name].GetValueRef()));
         }
@@ -161,12 +160,12 @@ void MeasurementHistoryWizard::ClassifyRecordStatus()
     } else {
         m_statusClass = 0;
     }
-    SetMethodValue(DtmLib::ItemValue(History::kStatusClass, CWrenRev1DtmMethodPage::IntValue(m_statusClass)));
+    SetMethodValue(DtmLib::ItemValue(MH::kStatusClass, CWrenRev1DtmMethodPage::IntValue(m_statusClass)));
 }
 
 std::wstring MeasurementHistoryWizard::RecordTextKey()
 {
-    const bool noCjc = MethodInteger(History::kCjcUnits) == History::kNoCjcUnits;
+    const bool noCjc = MethodInteger(MH::kCjcUnits) == MH::kNoCjcUnits;
     const bool network = m_timeStatus == 1;
     std::wstring key;
     if (m_statusClass == 0) {
@@ -181,18 +180,15 @@ void MeasurementHistoryWizard::ShowRecordOn(const wchar_t* pageName, const std::
 {
     DtmLib::DtmMethodPage* page = GetPageByName(pageName);
     if (page == nullptr) return;
-    page->SetLocalizedMessage(FormatRecordText(key));
+    page->SetMessage(FormatRecordText(key));
     SetActivePageByName(pageName);
 }
 
-void MeasurementHistoryWizard::ShowFoundRecord(const std::wstring& key)
-{
-    ShowRecordOn(History::kFoundRecordPage, key);
-}
+void MeasurementHistoryWizard::ShowFoundRecord(const std::wstring& key) { ShowRecordOn(MH::kFoundRecordPage, key); }
 
 void MeasurementHistoryWizard::ShowFoundRecordWithStatus(const std::wstring& key)
 {
-    ShowRecordOn(History::kFoundRecordWithStatusPage, key);
+    ShowRecordOn(MH::kFoundRecordWithStatusPage, key);
 }
 
 void MeasurementHistoryWizard::FetchRecord()
@@ -204,19 +200,19 @@ void MeasurementHistoryWizard::FetchRecord()
     }
     {
         DtmLib::ItemCollection items;
-        items.Add(DtmLib::Item(History::kBatteryNotMapped));
+        items.Add(DtmLib::Item(MH::kBatteryNotMapped));
         DtmLib::ItemValueResultCollection discarded;
         (void)readWrite->ReadItems(items, discarded);
     }
     DtmLib::ItemCollection items;
-    for (const wchar_t* name : History::kRecordItems) items.Add(DtmLib::Item(name));
+    for (const wchar_t* name : MH::kRecordItems) items.Add(DtmLib::Item(name));
     DtmLib::ItemValueResultCollection results;
     (void)readWrite->ReadItems(items, results);
     DtmLib::StatusCode status;
     (void)CheckReadResults(results, &status);
     // A record item without its result is no record.
     if (status.IsSuccess()) {
-        for (const wchar_t* name : History::kRecordItems) {
+        for (const wchar_t* name : MH::kRecordItems) {
             if (!results.Contains(name)) status = DtmLib::kStatusFailure;
         }
     }
@@ -226,23 +222,23 @@ void MeasurementHistoryWizard::FetchRecord()
         if (genericDtm)
             (void)genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
         const std::wstring text = wren::BstrToWString(description);
-        if (status.GetCode() == History::kStatusAllRead || status.GetCode() == History::kStatusStoreEmpty) {
-            DtmLib::DtmMethodPage* page = GetPageByName(History::kResponsePage);
+        if (status.GetCode() == MH::kStatusAllRead || status.GetCode() == MH::kStatusStoreEmpty) {
+            DtmLib::DtmMethodPage* page = GetPageByName(MH::kResponsePage);
             if (page == nullptr) return;
-            page->SetLocalizedMessage(text);
-            switch (MethodInteger(History::kPreviousPage)) {
-            case History::kFromStatusPage: page->SetNextPage(History::kFoundRecordWithStatusPage); break;
-            case History::kFromFoundPage: page->SetNextPage(History::kFoundRecordPage); break;
-            case History::kFromStatusListPage: page->SetNextPage(History::kStatusListPage); break;
-            default: page->SetNextPage(History::kCompletePage); break;
+            page->SetMessage(text);
+            switch (MethodInteger(MH::kPreviousPage)) {
+            case MH::kFromStatusPage: page->SetNextPage(MH::kFoundRecordWithStatusPage); break;
+            case MH::kFromFoundPage: page->SetNextPage(MH::kFoundRecordPage); break;
+            case MH::kFromStatusListPage: page->SetNextPage(MH::kStatusListPage); break;
+            default: page->SetNextPage(MH::kCompletePage); break;
             }
-            SetActivePageByName(History::kResponsePage);
+            SetActivePageByName(MH::kResponsePage);
             return;
         }
         auto* abortPage = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(kAbortOnErrorBroadCastPage));
         if (abortPage == nullptr) return;
         CWrenRev1DtmMethodPage::SetAbortMessage(abortPage, text);
-        abortPage->SetNextPage(History::kCancelPage);
+        abortPage->SetNextPage(MH::kCancelPage);
         SetActivePageByName(kAbortOnErrorBroadCastPage);
         return;
     }

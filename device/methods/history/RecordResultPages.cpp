@@ -7,7 +7,7 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
-namespace History = Wren::History;
+namespace MH = Wren::History;
 
 IMPLEMENT_DYNAMIC(RecordResultPage, CWrenRev1DtmMethodPage)
 IMPLEMENT_DYNCREATE(MHFoundRecordPage, RecordResultPage)
@@ -24,38 +24,38 @@ struct StatusCondition {
 
 // The status conditions of a record, in the order they are listed.
 constexpr StatusCondition kConditions[] = {
-    {History::kSpecificStatus0, 0x01, L"rom_failure_label"},
-    {History::kSpecificStatus0, 0x02, L"ram_failure_label"},
-    {History::kSpecificStatus0, 0x04, L"database_storage_failure_label"},
-    {History::kSpecificStatus0, 0x08, L"nv_write_failure_label3"},
-    {History::kSpecificStatus0, 0x10, L"nv_correctable_warning_label5"},
-    {History::kSpecificStatus0, 0x20, L"nv_non_correctable_warning_label2"},
-    {History::kSpecificStatus0, 0x40, L"nv_correctable_failure_label"},
-    {History::kSpecificStatus0, 0x80, L"nv_non_corr_failure_label"},
-    {History::kSpecificStatus1, 0x02, L"radio_malfunction_label1"},
-    {History::kSpecificStatus1, 0x04, L"board_temp_warning_label"},
-    {History::kSpecificStatus1, 0x08, L"board_temp_failure_label"},
-    {History::kSpecificStatus1, 0x10, L"supply_voltage_failure_label1"},
-    {History::kSpecificStatus1, 0x20, L"stuck_button_label2"},
-    {History::kSpecificStatus1, 0x40, L"supply_voltage_low_label2"},
-    {History::kSpecificStatus1, 0x80, L"radio_internal_communication_label2"},
-    {History::kSpecificStatus2, 0x01, L"publish_failed_label"},
-    {History::kSpecificStatus2, 0x40, L"configuration_alert_label"},
-    {History::kSpecificStatus2, 0x80, L"high_power_active_label1"},
-    {History::kSpecificStatus3, 0x01, L"sensor2_saturated_label"},
-    {History::kSpecificStatus3, 0x02, L"sensor2_out_limits_label"},
-    {History::kSpecificStatus3, 0x04, L"sensor2_communication_failure_label"},
-    {History::kSpecificStatus3, 0x08, L"sensor2_malfunction_label"},
-    {History::kSpecificStatus3, 0x10, L"sensor1_saturated_label"},
-    {History::kSpecificStatus3, 0x20, L"sensor1_out_limits_label"},
-    {History::kSpecificStatus3, 0x40, L"sensor1_communication_failure_label"},
-    {History::kSpecificStatus3, 0x80, L"sensor1_malfunction_label"},
-    {History::kSpecificStatus5, 0x10, L"hi_hi_lim_label1"},
-    {History::kSpecificStatus5, 0x20, L"hi_lim_label1"},
-    {History::kSpecificStatus5, 0x40, L"lo_lim_label1"},
-    {History::kSpecificStatus5, 0x80, L"lo_lo_lim_label2"},
-    {History::kStandardizedStatus3, 0x01, L"bandwidth_denied_label"},
-    {History::kStandardizedStatus3, 0x04, L"bandwidth_allocation_pending_label"},
+    {MH::kSpecificStatus0, 0x01, L"rom_failure_label"},
+    {MH::kSpecificStatus0, 0x02, L"ram_failure_label"},
+    {MH::kSpecificStatus0, 0x04, L"database_storage_failure_label"},
+    {MH::kSpecificStatus0, 0x08, L"nv_write_failure_label3"},
+    {MH::kSpecificStatus0, 0x10, L"nv_correctable_warning_label5"},
+    {MH::kSpecificStatus0, 0x20, L"nv_non_correctable_warning_label2"},
+    {MH::kSpecificStatus0, 0x40, L"nv_correctable_failure_label"},
+    {MH::kSpecificStatus0, 0x80, L"nv_non_corr_failure_label"},
+    {MH::kSpecificStatus1, 0x02, L"radio_malfunction_label1"},
+    {MH::kSpecificStatus1, 0x04, L"board_temp_warning_label"},
+    {MH::kSpecificStatus1, 0x08, L"board_temp_failure_label"},
+    {MH::kSpecificStatus1, 0x10, L"supply_voltage_failure_label1"},
+    {MH::kSpecificStatus1, 0x20, L"stuck_button_label2"},
+    {MH::kSpecificStatus1, 0x40, L"supply_voltage_low_label2"},
+    {MH::kSpecificStatus1, 0x80, L"radio_internal_communication_label2"},
+    {MH::kSpecificStatus2, 0x01, L"publish_failed_label"},
+    {MH::kSpecificStatus2, 0x40, L"configuration_alert_label"},
+    {MH::kSpecificStatus2, 0x80, L"high_power_active_label1"},
+    {MH::kSpecificStatus3, 0x01, L"sensor2_saturated_label"},
+    {MH::kSpecificStatus3, 0x02, L"sensor2_out_limits_label"},
+    {MH::kSpecificStatus3, 0x04, L"sensor2_communication_failure_label"},
+    {MH::kSpecificStatus3, 0x08, L"sensor2_malfunction_label"},
+    {MH::kSpecificStatus3, 0x10, L"sensor1_saturated_label"},
+    {MH::kSpecificStatus3, 0x20, L"sensor1_out_limits_label"},
+    {MH::kSpecificStatus3, 0x40, L"sensor1_communication_failure_label"},
+    {MH::kSpecificStatus3, 0x80, L"sensor1_malfunction_label"},
+    {MH::kSpecificStatus5, 0x10, L"hi_hi_lim_label1"},
+    {MH::kSpecificStatus5, 0x20, L"hi_lim_label1"},
+    {MH::kSpecificStatus5, 0x40, L"lo_lim_label1"},
+    {MH::kSpecificStatus5, 0x80, L"lo_lo_lim_label2"},
+    {MH::kStandardizedStatus3, 0x01, L"bandwidth_denied_label"},
+    {MH::kStandardizedStatus3, 0x04, L"bandwidth_allocation_pending_label"},
 };
 
 }  // namespace
@@ -101,9 +101,9 @@ void RecordResultPage::FetchNextRecord(int previousPage)
     DTM_SCOPE_TRACE("RecordResultPage::FetchNextRecord");
     MeasurementHistoryWizard* wizard = HistoryWizard();
     if (wizard == nullptr) return;
-    wizard->SetMethodValue(DtmLib::ItemValue(History::kPreviousPage, IntValue(previousPage)));
+    wizard->SetMethodValue(DtmLib::ItemValue(MH::kPreviousPage, IntValue(previousPage)));
     DtmLib::ItemResult result;
-    if (WriteItemAndReportError(History::kSearchType, IntValue(History::kSearchNext), result) != 1) return;
+    if (WriteItemAndReportError(MH::kSearchType, IntValue(MH::kSearchNext), result) != 1) return;
     wizard->FetchRecord();
 }
 
@@ -127,9 +127,9 @@ int MHFoundRecordPage::HandleOKBtnClick()
     const int choice = CheckedChoice();
     EnableChoices(false);
     if (choice == kReadNext) {
-        FetchNextRecord(History::kFromFoundPage);
+        FetchNextRecord(MH::kFromFoundPage);
     } else if (choice == kExit) {
-        ActivatePage(History::kCompletePage);
+        ActivatePage(MH::kCompletePage);
     }
     return 0;
 }
@@ -156,11 +156,11 @@ int MHFoundRecordAdditionalSignalPage::HandleOKBtnClick()
     const int choice = CheckedChoice();
     EnableChoices(false);
     if (choice == kReadNext) {
-        FetchNextRecord(History::kFromStatusPage);
+        FetchNextRecord(MH::kFromStatusPage);
     } else if (choice == kShowStatus) {
         ShowAdditionalStatus();
     } else if (choice == kExit) {
-        ActivatePage(History::kCompletePage);
+        ActivatePage(MH::kCompletePage);
     }
     return 0;
 }
@@ -181,10 +181,10 @@ void MHFoundRecordAdditionalSignalPage::ShowAdditionalStatus()
 {
     DTM_SCOPE_TRACE("MHFoundRecordAdditionalSignalPage::ShowAdditionalStatus");
     std::vector<std::wstring> labels = StatusLabels();
-    auto* page = dynamic_cast<MHShowingAdditionalRecordPage*>(GetPageByName(History::kStatusListPage));
+    auto* page = dynamic_cast<MHShowingAdditionalRecordPage*>(GetPageByName(MH::kStatusListPage));
     if (page == nullptr) return;
     page->SetStatusLabels(std::move(labels));
-    ActivatePage(History::kStatusListPage);
+    ActivatePage(MH::kStatusListPage);
 }
 
 MHShowingAdditionalRecordPage::MHShowingAdditionalRecordPage() : RecordResultPage(kDialogId, {kReadNext, kExit}) {}
@@ -234,9 +234,9 @@ int MHShowingAdditionalRecordPage::HandleOKBtnClick()
     const int choice = CheckedChoice();
     EnableChoices(false);
     if (choice == kReadNext) {
-        FetchNextRecord(History::kFromStatusListPage);
+        FetchNextRecord(MH::kFromStatusListPage);
     } else if (choice == kExit) {
-        ActivatePage(History::kCompletePage);
+        ActivatePage(MH::kCompletePage);
     }
     return 0;
 }

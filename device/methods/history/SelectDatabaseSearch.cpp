@@ -7,7 +7,7 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
-namespace History = Wren::History;
+namespace MH = Wren::History;
 
 IMPLEMENT_DYNCREATE(SelectDatabaseSearch, CWrenRev1DtmMethodPage)
 
@@ -33,15 +33,15 @@ bool SelectDatabaseSearch::WriteSearch(bool together)
 {
     if (together) {
         DtmLib::ItemValueCollection values;
-        values.Add(DtmLib::ItemValue(History::kSearchType, IntValue(m_searchType)));
-        values.Add(DtmLib::ItemValue(History::kSearchTimestamp, IntValue(0)));
+        values.Add(DtmLib::ItemValue(MH::kSearchType, IntValue(m_searchType)));
+        values.Add(DtmLib::ItemValue(MH::kSearchTimestamp, IntValue(0)));
         DtmLib::ItemResultCollection results;
         DtmLib::StatusCode status;
         return WriteItemsAndReportError(values, results, status) == 1;
     }
     DtmLib::ItemResult result;
-    return WriteItemAndReportError(History::kSearchType, IntValue(m_searchType), result) == 1 &&
-           WriteItemAndReportError(History::kSearchTimestamp, IntValue(0), result) == 1;
+    return WriteItemAndReportError(MH::kSearchType, IntValue(m_searchType), result) == 1 &&
+           WriteItemAndReportError(MH::kSearchTimestamp, IntValue(0), result) == 1;
 }
 
 int SelectDatabaseSearch::HandleOKBtnClick()
@@ -49,12 +49,11 @@ int SelectDatabaseSearch::HandleOKBtnClick()
     DTM_SCOPE_TRACE("SelectDatabaseSearch::HandleOKBtnClick");
     if (m_hWnd == nullptr) return 0;
     if (::IsDlgButtonChecked(m_hWnd, kOldest) == BST_CHECKED || ::IsDlgButtonChecked(m_hWnd, kNewest) == BST_CHECKED) {
-        m_searchType =
-            ::IsDlgButtonChecked(m_hWnd, kOldest) == BST_CHECKED ? History::kSearchOldest : History::kSearchNewest;
+        m_searchType = ::IsDlgButtonChecked(m_hWnd, kOldest) == BST_CHECKED ? MH::kSearchOldest : MH::kSearchNewest;
         if (!WriteSearch(false)) return 0;
         if (MeasurementHistoryWizard* wizard = HistoryWizard()) wizard->FetchRecord();
     } else if (::IsDlgButtonChecked(m_hWnd, kTimeStamp) == BST_CHECKED) {
-        m_searchType = History::kSearchAtTimestamp;
+        m_searchType = MH::kSearchAtTimestamp;
         if (ReadReferenceTime() == 1) {
             if (MeasurementHistoryWizard* wizard = HistoryWizard()) {
                 wizard->Converter().seconds = m_referenceTime;
@@ -71,7 +70,7 @@ int SelectDatabaseSearch::ReadReferenceTime()
     DTM_SCOPE_TRACE("SelectDatabaseSearch::ReadReferenceTime");
     if (!WriteSearch(true)) return 0;
     DtmLib::ItemValueResult time;
-    if (ReadItemAndReportError(History::kReadTime, time) != 1) return 0;
+    if (ReadItemAndReportError(MH::kReadTime, time) != 1) return 0;
     m_referenceTime = AsInteger(time.GetValueRef());
     return 1;
 }
@@ -81,8 +80,8 @@ void SelectDatabaseSearch::StartTimeStampEntry()
     MeasurementHistoryWizard* wizard = HistoryWizard();
     if (wizard == nullptr) return;
     const std::wstring message = wizard->GetDateTimeText(L"enter_year_label");
-    DtmLib::DtmMethodPage* page = GetPageByName(History::kEnterYear);
+    DtmLib::DtmMethodPage* page = GetPageByName(MH::kEnterYear);
     if (page == nullptr) return;
-    page->SetLocalizedMessage(message);
-    ActivatePage(History::kEnterYear);
+    page->SetMessage(message);
+    ActivatePage(MH::kEnterYear);
 }

@@ -3,6 +3,7 @@
 #include "device/methods/configerrors/ReadConfigErrorWizard.h"
 #include "device/methods/tests/MethodFixture.h"
 
+#include "platform/automation/Bstr.h"
 #include "platform/automation/WideFormat.h"
 
 #include <gmock/gmock.h>
@@ -22,6 +23,12 @@ protected:
         bench.ScriptRead(L"detailed_invalid_config1",
                          {MethodBench::Value(L"detailed_invalid_config1", CComVariant(config1))});
         Open(L"ReadConfigErrors", 9461);
+    }
+    std::wstring Text(const std::wstring& key)
+    {
+        CComBSTR text;
+        if (FAILED(dtm->GetString(CComBSTR(key.c_str()), &text)) || !text) return key;
+        return BstrToWString(text);
     }
     // The texts the page shows, one per Next, until the method completes.
     std::vector<std::wstring> ShownReasons()
@@ -57,12 +64,9 @@ TEST_F(ConfigErrorsMethodTest, OneReasonPerNextInBitOrderSecondByteFirst)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         Reset();
-        std::vector<std::wstring> expected;
-        for (const std::wstring& key : row.keys) {
-            dtm->SetTranslation(key, L"<" + key + L">");
-            expected.push_back(L"<" + key + L">");
-        }
         OpenWith(row.config2, row.config1);
+        std::vector<std::wstring> expected;
+        for (const std::wstring& key : row.keys) expected.push_back(Text(key));
         ASSERT_EQ(ActiveName(), L"DisplayInvalidConfig1");
         EXPECT_THAT(ShownReasons(), ElementsAreArray(expected));
         EXPECT_EQ(ActiveName(), L"MethodCompletePage");
@@ -73,10 +77,9 @@ TEST_F(ConfigErrorsMethodTest, OneReasonPerNextInBitOrderSecondByteFirst)
 
 TEST_F(ConfigErrorsMethodTest, NoReasonShowsThePageMessage)
 {
-    dtm->SetTranslation(L"no_configuration_errors_text", L"None");
     OpenWith(0, 0);
     ASSERT_EQ(ActiveName(), L"DisplayInvalidConfig1");
-    EXPECT_EQ(ControlName(kMethodMessageControl), L"None");
+    EXPECT_EQ(ControlName(kMethodMessageControl), Text(L"no_configuration_errors_text"));
     Click(DtmLib::kMethodOkButton);
     EXPECT_EQ(ActiveName(), L"MethodCompletePage");
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
+namespace date_converter_test {
 
 // The Unix days of a civil date (proleptic Gregorian calendar, any year).
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
@@ -180,4 +180,4 @@ TEST(MeasurementDateConverterTest, DayBeyondItsMonthRunsOnAndTheLimitsRefuseIt)
     for (const auto& row : limits) EXPECT_EQ(row.limit, row.expected) << row.name;
 }
 
-}  // namespace
+}  // namespace date_converter_test
