@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace date_converter_test {
 
@@ -83,22 +82,16 @@ void EveryDay(Check check)
     }
 }
 
-TEST(MeasurementDateConverterTest, EveryDayRoundTripsAndAgreesWithTheCalendar)
+TEST(MeasurementDateConverterTest, EveryMinuteRoundTripsAndAgreesWithTheCalendar)
 {
-    // Every day at the minutes where a day, an hour or a half day turns, every minute of the days
-    // around the leap days and where the years turn and of the last day; WREN_EVERY_MINUTE=1
-    // checks each of the twenty million minutes (about a minute under the sanitizers).
-    const bool everyMinute = std::getenv("WREN_EVERY_MINUTE") != nullptr;
+    // Every minute from 2000-01-01 00:00 to 2038-01-19 03:14, the last one a signed 32-bit Unix
+    // time reaches (twenty million; about two seconds in the sanitizer build).
     int failures = 0;
     EveryDay([&](int year, int month, int day) {
-        const bool turning = (month == 2 && day >= 28) || (month == 3 && day == 1) || (month == 12 && day == 31) ||
-                             (month == 1 && day == 1) || (year == 38 && month == 1 && day == 19);
         for (int hour = 0; hour < 24; ++hour) {
             for (int minute = 0; minute < 60; ++minute) {
-                const bool sampled =
-                    (hour == 0 || hour == 11 || hour == 12 || hour == 23) && (minute <= 1 || minute >= 58);
-                if ((everyMinute || turning || sampled) && !RoundTrips(year, month, day, hour, minute)) {
-                    ADD_FAILURE() << RoundTrips(year, month, day, hour, minute).message();
+                if (const auto result = RoundTrips(year, month, day, hour, minute); !result) {
+                    ADD_FAILURE() << result.message();
                     if (++failures > 10) return false;
                 }
                 if (IsLast(year, month, day, hour, minute)) return false;
