@@ -36,6 +36,9 @@
 // - The trim commands drive sensor 1 (WrenTrim.h): a trim point written with 82 corrects the
 //   reading, 164 with code 2 returns to the factory trim; the calibrator mode written with 159
 //   is the one 161 reports. SetSensorInput applies an input to the sensor.
+// - The record search commands (230, 231) choose a record of the measurement store and the record
+//   read (232) answers it, or the end or emptiness of the store (WrenHistory.h); a search is no
+//   configuration change.
 // - Faults switched on with Inject come first (Fault.h).
 // - Every request is counted, also those a fault answers.
 // - With an answer delay set, each request holds its caller that long before it is answered (a
@@ -47,6 +50,7 @@
 #include "devsim/HartCommandLayouts.h"
 #include "devsim/HartExchange.h"
 #include "devsim/Value.h"
+#include "devsim/WrenHistory.h"
 #include "devsim/WrenMaintenance.h"
 #include "devsim/WrenRadio.h"
 #include "devsim/WrenTrim.h"
@@ -187,6 +191,7 @@ private:
     WrenRadio m_radio;
     WrenTrim m_trim;
     WrenMaintenance m_maintenance;
+    WrenHistory m_history;
     std::uint8_t m_statusBits = 0;
     bool m_configurationChanged = false;
     bool m_coldStart = false;

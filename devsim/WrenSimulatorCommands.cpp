@@ -292,9 +292,13 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
             m_radio.StartJoin(now, m_state);
         }
         if (!extended) m_trim.AfterWrite(command.number, m_state);
-        Value& counter = m_state[kConfigurationChangeCounterItem];
-        counter = Value((AsInteger(counter) + 1) & 0xFFFF);
-        m_configurationChanged = true;
+        if (!extended && WrenHistory::IsSearchCommand(command.number)) {
+            m_history.Search(m_state);
+        } else {
+            Value& counter = m_state[kConfigurationChangeCounterItem];
+            counter = Value((AsInteger(counter) + 1) & 0xFFFF);
+            m_configurationChanged = true;
+        }
     }
 
     if (!extended && command.number == kLockDevice) {

@@ -283,6 +283,11 @@ TEST_F(DeviceDataTest, EveryDataItemIsReadOrWrittenByACommandAsItsAccessSays)
         if (access == L"Read" && pseudo) {
             continue;
         }
+        // Values the DTM keeps in its cache for the pages (the date fields of the record search):
+        // written and read there, never by a command.
+        if (pseudo && item->GetAttribute(L"storageType") == L"ApplicationRequest") {
+            continue;
+        }
         if (access == L"Read") {
             EXPECT_TRUE(readable) << "read-only item without a read command";
             EXPECT_FALSE(writable) << "read-only item with a write command";
