@@ -6,6 +6,7 @@
 #include "platform/automation/Bstr.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/automation/WideFormat.h"
+#include "platform/runtime/MissingNames.h"
 
 #include <algorithm>
 #include <charconv>
@@ -69,6 +70,8 @@ std::wstring DisplayFormat(const std::wstring& formatKey, const TranslateFunctio
     // A "formatString" that is itself a format for one number is no text key: used as it stands.
     if (IsSingleFloatFormat(formatKey)) return formatKey;
     if (!formatKey.empty()) return translate(formatKey);
+    // A language file need not hold the default: without it a value shows as it reads back.
+    wren::NoteProbedName(L"text", kDefaultDisplayFormatKey);
     std::wstring format = translate(kDefaultDisplayFormatKey);
     return IsSingleFloatFormat(format) ? format : std::wstring();
 }

@@ -1,7 +1,5 @@
 #include "device/methods/configerrors/ReadConfigErrorWizard.h"
 
-#include "device/methods/OwnTemplate.h"
-
 #include "DtmLib/gui/DtmGui.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
@@ -64,10 +62,7 @@ void ReadConfigErrorWizard::AbortOnError(DtmLib::StatusCode status)
     SetActivePageByName(kAbortOnErrorPage);
 }
 
-DisplayInvalidConfig1::DisplayInvalidConfig1() : CWrenRev1DtmMethodPage(kDialogId)
-{
-    Wren::UseOwnTemplate(*this, kDialogId);
-}
+DisplayInvalidConfig1::DisplayInvalidConfig1() : CWrenRev1DtmMethodPage(kDialogId) {}
 
 void DisplayInvalidConfig1::AddReasons(const wchar_t* item)
 {

@@ -1,6 +1,5 @@
 #include "device/methods/history/DateEntryPages.h"
 
-#include "device/methods/OwnTemplate.h"
 #include "device/methods/history/HistoryNames.h"
 #include "device/methods/history/MeasurementHistoryWizard.h"
 
@@ -46,10 +45,7 @@ const FieldPage& PageOf(DateEntryPage::Field field)
 
 }  // namespace
 
-DateEntryPage::DateEntryPage(Field field) : CWrenRev1DtmMethodPage(kDialogId), m_field(field)
-{
-    Wren::UseOwnTemplate(*this, kDialogId);
-}
+DateEntryPage::DateEntryPage(Field field) : CWrenRev1DtmMethodPage(kDialogId), m_field(field) {}
 
 MeasurementHistoryWizard* DateEntryPage::HistoryWizard() const
 {

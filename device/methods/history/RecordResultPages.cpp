@@ -1,6 +1,5 @@
 #include "device/methods/history/RecordResultPages.h"
 
-#include "device/methods/OwnTemplate.h"
 #include "device/methods/history/HistoryNames.h"
 #include "device/methods/history/MeasurementHistoryWizard.h"
 
@@ -62,9 +61,7 @@ constexpr StatusCondition kConditions[] = {
 
 RecordResultPage::RecordResultPage(UINT dialogId, std::vector<int> choices)
     : CWrenRev1DtmMethodPage(dialogId), m_choices(std::move(choices))
-{
-    Wren::UseOwnTemplate(*this, dialogId);
-}
+{}
 
 MeasurementHistoryWizard* RecordResultPage::HistoryWizard() const
 {

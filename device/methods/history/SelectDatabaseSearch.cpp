@@ -1,6 +1,5 @@
 #include "device/methods/history/SelectDatabaseSearch.h"
 
-#include "device/methods/OwnTemplate.h"
 #include "device/methods/history/HistoryNames.h"
 #include "device/methods/history/MeasurementHistoryWizard.h"
 
@@ -11,10 +10,7 @@ namespace MH = Wren::History;
 
 IMPLEMENT_DYNCREATE(SelectDatabaseSearch, CWrenRev1DtmMethodPage)
 
-SelectDatabaseSearch::SelectDatabaseSearch() : CWrenRev1DtmMethodPage(kDialogId)
-{
-    Wren::UseOwnTemplate(*this, kDialogId);
-}
+SelectDatabaseSearch::SelectDatabaseSearch() : CWrenRev1DtmMethodPage(kDialogId) {}
 
 MeasurementHistoryWizard* SelectDatabaseSearch::HistoryWizard() const
 {

@@ -1,5 +1,4 @@
 #include "device/methods/maintenance/DefaultConfiguration.h"
-#include "device/methods/OwnTemplate.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
@@ -76,10 +75,7 @@ unsigned char Wren::DefaultConfiguration::TriggerUnits(int sensorType)
 
 // ---- WarnSettingsWillBeModified
 
-WarnSettingsWillBeModified::WarnSettingsWillBeModified() : CWrenRev1DtmMethodPage(kDialogId)
-{
-    Wren::UseOwnTemplate(*this, kDialogId);
-}
+WarnSettingsWillBeModified::WarnSettingsWillBeModified() : CWrenRev1DtmMethodPage(kDialogId) {}
 
 BOOL WarnSettingsWillBeModified::OnInitDialog()
 {
@@ -105,10 +101,7 @@ int WarnSettingsWillBeModified::HandleOKBtnClick()
 
 // ---- ConfigurationInProgress
 
-ConfigurationInProgress::ConfigurationInProgress() : CWrenRev1DtmMethodPage(kDialogId)
-{
-    Wren::UseOwnTemplate(*this, kDialogId);
-}
+ConfigurationInProgress::ConfigurationInProgress() : CWrenRev1DtmMethodPage(kDialogId) {}
 
 BOOL ConfigurationInProgress::OnSetActive()
 {

@@ -1,5 +1,4 @@
 #include "device/methods/maintenance/MasterReset.h"
-#include "device/methods/OwnTemplate.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
@@ -27,7 +26,7 @@ namespace MRD = master_reset_detail;
 
 // ---- DeviceMasterReset
 
-DeviceMasterReset::DeviceMasterReset() : CWrenRev1DtmMethodPage(kDialogId) { Wren::UseOwnTemplate(*this, kDialogId); }
+DeviceMasterReset::DeviceMasterReset() : CWrenRev1DtmMethodPage(kDialogId) {}
 
 BOOL DeviceMasterReset::OnInitDialog()
 {
@@ -86,7 +85,7 @@ int DeviceMasterReset::SendCommand42()
 
 // ---- MasterResetRequest
 
-MasterResetRequest::MasterResetRequest() : CWrenRev1DtmMethodPage(kDialogId) { Wren::UseOwnTemplate(*this, kDialogId); }
+MasterResetRequest::MasterResetRequest() : CWrenRev1DtmMethodPage(kDialogId) {}
 
 BOOL MasterResetRequest::OnSetActive()
 {
@@ -140,9 +139,7 @@ int MasterResetRequest::SendCommand42()
 MasterResetProgressPlease::MasterResetProgressPlease()
     : CWrenRev1DtmMethodPage(kDialogId),
       _Poll({{kStatusBusy, MasterResetNames::kBusyPolls}}, MasterResetNames::kPollPauseMs)
-{
-    Wren::UseOwnTemplate(*this, kDialogId);
-}
+{}
 
 BOOL MasterResetProgressPlease::OnSetActive()
 {

@@ -1,5 +1,4 @@
 #include "device/methods/maintenance/ReplacePower.h"
-#include "device/methods/OwnTemplate.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
@@ -16,7 +15,7 @@ constexpr wchar_t kResponsePage[] = L"DisplayResponseStatusPage";
 
 namespace ReplacePowerNames = replace_power_detail;
 
-ReplacePower::ReplacePower() : CWrenRev1DtmMethodPage(kDialogId) { Wren::UseOwnTemplate(*this, kDialogId); }
+ReplacePower::ReplacePower() : CWrenRev1DtmMethodPage(kDialogId) {}
 
 BOOL ReplacePower::OnInitDialog()
 {
