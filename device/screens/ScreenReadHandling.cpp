@@ -161,31 +161,41 @@ std::array<int, 3> BurstRowSlots(const ItemValueResultCollection& results)
     return slots;
 }
 
-void MoveBurstRows(const std::array<BurstRowWindows, 3>& rows, const ItemValueResultCollection& results)
+const BurstRowSlotTable kBurstRowSlots = {BurstRowSlot{{53, 243}, {25, 258}, {314, 239}},
+                                          BurstRowSlot{{53, 301}, {25, 315}, {314, 296}},
+                                          BurstRowSlot{{53, 359}, {25, 372}, {314, 353}}};
+
+BurstRowSlotTable CurrentBurstRowSlots(const std::array<BurstRowWindows, 3>& rows)
 {
-    struct Position {
-        int x;
-        int y;
+    const auto corner = [](CWnd* window) {
+        POINT point{0, 0};
+        if (window == nullptr || window->GetSafeHwnd() == nullptr) return point;
+        RECT rect{};
+        ::GetWindowRect(window->GetSafeHwnd(), &rect);
+        point = {rect.left, rect.top};
+        if (const HWND parent = ::GetParent(window->GetSafeHwnd())) ::ScreenToClient(parent, &point);
+        return point;
     };
-    struct Slot {
-        Position label;
-        Position combo;
-        Position button;
-    };
-    static constexpr std::array<Slot, 3> kSlots = {Slot{{53, 243}, {25, 258}, {314, 239}},
-                                                   Slot{{53, 301}, {25, 315}, {314, 296}},
-                                                   Slot{{53, 359}, {25, 372}, {314, 353}}};
+    BurstRowSlotTable slots{};
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        slots[row] = {corner(rows[row].label), corner(rows[row].combo), corner(rows[row].button)};
+    return slots;
+}
+
+void MoveBurstRows(const std::array<BurstRowWindows, 3>& rows, const ItemValueResultCollection& results,
+                   const BurstRowSlotTable& slots)
+{
     constexpr UINT kMoveOnly = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
-    const auto move = [](CWnd* window, Position to) {
+    const auto move = [](CWnd* window, POINT to) {
         if (window != nullptr && window->GetSafeHwnd() != nullptr)
             window->SetWindowPos(nullptr, to.x, to.y, 0, 0, kMoveOnly);
     };
-    const std::array<int, 3> slots = BurstRowSlots(results);
-    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
-        const BurstRowWindows& row = rows[static_cast<std::size_t>(slots[slot] - 1)];
-        move(row.label, kSlots[slot].label);
-        move(row.combo, kSlots[slot].combo);
-        move(row.button, kSlots[slot].button);
+    const std::array<int, 3> order = BurstRowSlots(results);
+    for (std::size_t slot = 0; slot < order.size(); ++slot) {
+        const BurstRowWindows& row = rows[static_cast<std::size_t>(order[slot] - 1)];
+        move(row.label, slots[slot].label);
+        move(row.combo, slots[slot].combo);
+        move(row.button, slots[slot].button);
     }
 }
 

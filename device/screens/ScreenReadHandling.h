@@ -70,7 +70,20 @@ struct BurstRowWindows {
 // first, then the others, each in row order.
 std::array<int, 3> BurstRowSlots(const DtmLib::ItemValueResultCollection& results);
 
+// The top-left corners, in pixels of the page's client area, of one row's windows.
+struct BurstRowSlot {
+    POINT label;
+    POINT combo;
+    POINT button;
+};
+using BurstRowSlotTable = std::array<BurstRowSlot, 3>;
+// The slots of the rows as the screen's reference layout places them.
+extern const BurstRowSlotTable kBurstRowSlots;
+// The slots where the rows' windows sit now, row n in slot n (the template's own layout).
+BurstRowSlotTable CurrentBurstRowSlots(const std::array<BurstRowWindows, 3>& rows);
+
 // Moves every row's windows to the positions of its slot (size, z-order and activation kept).
-void MoveBurstRows(const std::array<BurstRowWindows, 3>& rows, const DtmLib::ItemValueResultCollection& results);
+void MoveBurstRows(const std::array<BurstRowWindows, 3>& rows, const DtmLib::ItemValueResultCollection& results,
+                   const BurstRowSlotTable& slots = kBurstRowSlots);
 
 }  // namespace Wren

@@ -31,16 +31,22 @@ void Wireless::DoDataExchange(CDataExchange* dx)
 BOOL Wireless::OnInitDialog()
 {
     static_cast<void>(CWrenRev1DtmPropertyPage::OnInitDialog());
+    m_rowSlots = CurrentBurstRowSlots(Rows());
     return TRUE;
+}
+
+std::array<BurstRowWindows, 3> Wireless::Rows()
+{
+    // Row n: label, combo box and launch button of burst message n (combo boxes 5037, 5038, 5024).
+    return {BurstRowWindows{&m_rowLabels[0], &m_rowCombos[2], &m_launchButtons[0]},
+            BurstRowWindows{&m_rowLabels[1], &m_rowCombos[1], &m_launchButtons[1]},
+            BurstRowWindows{&m_rowLabels[2], &m_rowCombos[0], &m_launchButtons[2]}};
 }
 
 void Wireless::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
 {
-    // Row n: label, combo box and launch button of burst message n (combo boxes 5037, 5038, 5024).
-    MoveBurstRows({BurstRowWindows{&m_rowLabels[0], &m_rowCombos[2], &m_launchButtons[0]},
-                   BurstRowWindows{&m_rowLabels[1], &m_rowCombos[1], &m_launchButtons[1]},
-                   BurstRowWindows{&m_rowLabels[2], &m_rowCombos[0], &m_launchButtons[2]}},
-                  results);
+    // The rows move among the places the template gives them, active messages first.
+    MoveBurstRows(Rows(), results, m_rowSlots);
     CWrenRev1DtmPropertyPage::ProcessReadResponse(results);
 }
 

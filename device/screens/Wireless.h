@@ -7,6 +7,8 @@
 
 #include "device/screens/CWrenRev1DtmPropertyPage.h"
 
+#include "device/screens/ScreenReadHandling.h"
+
 #include "DtmLib/navigation/DtmGroupBox.h"
 
 #include "platform/mfc/Afxwin.h"
@@ -42,7 +44,10 @@ protected:
     DtmGroupBox m_broadcastInformation1044Box;  // 1044 "Broadcast Information"
     CView_message_1 m_launchButtons[3];         // 5041, 5042, 5018
     CMsg_label_first m_rowLabels[3];            // 5035, 5036, 5039
-    CCompat_burst_cmd_2 m_rowCombos[3];         // 5024, 5038, 5037
+    CCompat_burst_cmd_2 m_rowCombos[3];
+    // The rows' places in this screen's template, row n in slot n.
+    BurstRowSlotTable m_rowSlots{};
+    std::array<BurstRowWindows, 3> Rows();  // 5024, 5038, 5037
 };
 
 }  // namespace Wren

@@ -293,5 +293,38 @@ TEST(BurstRowsMove, EveryWindowGoesToItsSlotKeepingItsSize)
     EXPECT_THAT(at(5042), ElementsAre(314, 353, 10, 10));
 }
 
+TEST(BurstRowsMove, RowsMoveAmongThePlacesTheTemplateGivesThem)
+{
+    FakePage page;
+    const int ids[3][3] = {{5035, 5037, 5041}, {5036, 5038, 5042}, {5039, 5024, 5018}};
+    std::array<Wren::BurstRowWindows, 3> rows;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            page.AddControl(L"row" + std::to_wstring(row), ids[row][column]);
+            ::SetWindowPos(::GetDlgItem(page.GetSafeHwnd(), ids[row][column]), nullptr, 10 * column, 100 + 30 * row, 0,
+                           0, SWP_NOSIZE | SWP_NOZORDER);
+        }
+        rows[static_cast<std::size_t>(row)] = {page.GetDlgItem(ids[row][0]), page.GetDlgItem(ids[row][1]),
+                                               page.GetDlgItem(ids[row][2])};
+    }
+    const Wren::BurstRowSlotTable slots = Wren::CurrentBurstRowSlots(rows);
+    EXPECT_EQ(slots[2].combo.x, 10);
+    EXPECT_EQ(slots[2].combo.y, 160);
+
+    // Message 3 alone is active: its row takes the first place, rows 1 and 2 the next ones.
+    Wren::MoveBurstRows(rows, Results(Modes(0, 0, 2)), slots);
+    const auto top = [&](int id) {
+        RECT rect{};
+        ::GetWindowRect(::GetDlgItem(page.GetSafeHwnd(), id), &rect);
+        POINT corner{rect.left, rect.top};
+        ::ScreenToClient(page.GetSafeHwnd(), &corner);
+        return corner.y;
+    };
+    EXPECT_EQ(top(5039), 100);
+    EXPECT_EQ(top(5018), 100);
+    EXPECT_EQ(top(5035), 130);
+    EXPECT_EQ(top(5038), 160);
+}
+
 }  // namespace
 }  // namespace wren::test
