@@ -40,7 +40,9 @@ public:
         m_logger.Release();
         HRESULT hr = GetLogger(genericDtm, T::kLoggerName, &m_logger);
         if (SUCCEEDED(hr)) hr = PutName(CComBSTR(m_name.c_str()));
-        if (SUCCEEDED(hr)) hr = PutCaption(CComBSTR(m_caption.c_str()));
+        // The caption as it was put, not its translation: a caption translated already when it was
+        // loaded would otherwise be looked up as a key of its own.
+        if (SUCCEEDED(hr)) hr = PutCaption(CComBSTR(m_captionKey.c_str()));
         if (SUCCEEDED(hr) && T::kInitRebuildsTooltip) BuildTooltip();
         return hr;
     }
@@ -104,6 +106,7 @@ public:
         std::wstring translated;
         const HRESULT hr = GetLocalizedString(TextOf(caption), &translated);
         if (FAILED(hr)) return hr;
+        m_captionKey = TextOf(caption);
         m_caption = std::move(translated);
         Command1->SetCaption(m_caption);
         Self().PropertyChanged(L"IDTMControl_Caption");
@@ -230,6 +233,7 @@ protected:
         m_enable = true;
         m_name.clear();
         m_caption.clear();
+        m_captionKey.clear();
         Command1->SetCaption(L"");
         Command1->SetEnabled(true);
         Command1->SetVisible(true);
@@ -254,7 +258,8 @@ protected:
 
     wren::CommandButton* Command1 = nullptr;
     std::wstring m_name;
-    std::wstring m_caption;
+    std::wstring m_caption;     // translated, as shown
+    std::wstring m_captionKey;  // as put
     std::wstring m_toolTipText;
     bool m_enable = true;
     bool m_visible = true;

@@ -1,5 +1,7 @@
 #include "device/screens/Display.h"
 
+#include "device/screens/ScreenReadHandling.h"
+
 namespace Wren {
 
 IMPLEMENT_DYNCREATE(Display, CWrenRev1DtmPropertyPage)
@@ -14,6 +16,12 @@ BOOL Display::OnInitDialog()
 {
     static_cast<void>(CWrenRev1DtmPropertyPage::OnInitDialog());
     return TRUE;
+}
+
+void Display::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
+{
+    AdjustDisplayOptions(*this, results);
+    CWrenRev1DtmPropertyPage::ProcessReadResponse(results);
 }
 
 }  // namespace Wren

@@ -1,6 +1,6 @@
 #pragma once
 // The Display screen: its dialog template's group boxes bound, reads through the device screen page
-// base.
+// base; each read first shows, enables or hides the display options by the sensor type.
 //
 // User-interface thread only.
 
@@ -20,6 +20,9 @@ public:
     ~Display() override;
 
     BOOL OnInitDialog() override;
+
+    // DtmUIBase
+    void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

@@ -1,5 +1,7 @@
 #include "device/screens/Radio.h"
 
+#include "device/screens/ScreenReadHandling.h"
+
 namespace Wren {
 
 IMPLEMENT_DYNCREATE(Radio, CWrenRev1DtmPropertyPage)
@@ -15,5 +17,7 @@ BOOL Radio::OnInitDialog()
     static_cast<void>(CWrenRev1DtmPropertyPage::OnInitDialog());
     return TRUE;
 }
+
+void Radio::PreProcessReadResponse(DtmLib::ItemValueResultCollection& results) { StoreMacAddress(*this, results); }
 
 }  // namespace Wren

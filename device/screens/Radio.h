@@ -1,6 +1,7 @@
 #pragma once
 // The Radio screen: its dialog template's group boxes bound, reads through the device screen page
-// base.
+// base; before each read reaches its controls it stores the radio's MAC address text as
+// "variable_mac_add".
 //
 // User-interface thread only.
 
@@ -20,6 +21,9 @@ public:
     ~Radio() override;
 
     BOOL OnInitDialog() override;
+
+    // DtmUIBase
+    void PreProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

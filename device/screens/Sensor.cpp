@@ -22,4 +22,11 @@ BOOL Sensor::OnInitDialog()
     return TRUE;
 }
 
+void Sensor::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
+{
+    // Without its two combo boxes the screen takes no read at all.
+    if (!RefreshSensorLists(*this, m_sensorType, results)) return;
+    CWrenRev1DtmPropertyPage::ProcessReadResponse(results);
+}
+
 }  // namespace Wren

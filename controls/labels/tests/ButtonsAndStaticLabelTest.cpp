@@ -278,6 +278,27 @@ TEST_F(LaunchButtonTest, TheCaptionIsTranslatedOnceAStringProviderExists)
     InitResourceManager(nullptr);
 }
 
+// A button loaded while another control of the thread has made the string provider known shows
+// its translation at once; its Init translates the caption key again, never the translation.
+TEST_F(LaunchButtonTest, InitTranslatesTheCaptionKeyNotTheTranslation)
+{
+    dtm->SetTranslation(L"methods_label", L"Methods");
+    ControlPropertySet set;
+    set.Set(L"idtmcontrol_caption", std::wstring(L"methods_label"));
+    const auto bytes = StreamOf(set);
+    InitResourceManager(static_cast<IGenericDtm*>(dtm.p));
+    HostButton(&bytes);
+    EXPECT_EQ(button->ButtonForTesting()->Caption(), L"Methods");
+    dtm->Recorder().Clear();
+    Init();
+    EXPECT_EQ(button->ButtonForTesting()->Caption(), L"Methods");
+    std::vector<std::wstring> asked;
+    for (const RecordedCall& call : dtm->Recorder().Calls())
+        if (call.method == L"IGenericDtm::GetString") asked.push_back(call.args[0]);
+    EXPECT_EQ(asked, std::vector<std::wstring>{L"methods_label"});
+    InitResourceManager(nullptr);
+}
+
 TEST_F(LaunchButtonTest, ANewButtonSavesOnlyItsFont)
 {
     HostButton();
