@@ -57,10 +57,11 @@ BOOL BurstMessageViewPage::OnSetActive()
     DTM_SCOPE_TRACE("BurstMessageViewPage::OnSetActive");
     UpdateButtons();
     StartPageTimer();
-    (void)DtmLib::DtmPropertyPage::OnSetActive();
+    // The controls take this message's names before the page reads: the read goes by name.
     _WndHandle = m_hWnd;
     BindMessageControls();
     DtmLib::DtmPropertyPage::OnInitDialog();
+    (void)DtmLib::DtmPropertyPage::OnSetActive();
     _ValueUnreadable = false;
     if (GetWizard() != nullptr) SetMethodValue(DtmLib::ItemValue(BurstNames::kCommandNumberChanged, IntValue(0)));
     return TRUE;

@@ -52,6 +52,14 @@ protected:
             bench.ScriptRead(BurstNames::VariableItem(slot, message),
                              {MethodBench::Value(BurstNames::VariableItem(slot, message), CComVariant(slot))});
     }
+    // The bench leaves the view page's refresh unanswered: the values arrive as its answer would.
+    void ShowDeviceValues(int message, int command, int mode)
+    {
+        Active()->SetDtmControlValue(BurstNames::CommandItem(message), _variant_t(command));
+        Active()->SetDtmControlValue(BurstNames::ModeItem(message), _variant_t(mode));
+        for (int slot = 0; slot < BurstNames::kVariableSlots; ++slot)
+            Active()->SetDtmControlValue(BurstNames::VariableItem(slot, message), _variant_t(slot));
+    }
     void SetUserValue(int id, const CComVariant& value)
     {
         CComPtr<IDTMDataControl> control = Active()->GetDtmDataControlFromID(id);
@@ -139,12 +147,12 @@ TEST_F(AdvancedBroadcastingMethodTest, HubOtherChoices)
 
 // ---- Storing in the broadcasting method
 
-// Fails: Next on the broadcast view page after a slot change stays on the page (open).
-TEST_F(AdvancedBroadcastingMethodTest, DISABLED_StoringWritesModeThenSlotsThenCommandAndReturnsToTheHub)
+TEST_F(AdvancedBroadcastingMethodTest, StoringWritesModeThenSlotsThenCommandAndReturnsToTheHub)
 {
     ScriptMessage(1, 33, 0);
     OpenMethod();
     Choose(SelectConfigureMessage::kMessage2);
+    ShowDeviceValues(1, 33, 0);
     SetUserValue(BurstMessageViewPage::kSlots[1], CComVariant(5));
     Click(DtmLib::kMethodOkButton);
     AdvanceAndPump(clock, 500);
@@ -153,13 +161,13 @@ TEST_F(AdvancedBroadcastingMethodTest, DISABLED_StoringWritesModeThenSlotsThenCo
     EXPECT_EQ(ActiveName(), L"SelectConfigureMessage");
 }
 
-// Fails: Next on the broadcast view page after a slot change stays on the page (open).
-TEST_F(AdvancedBroadcastingMethodTest, DISABLED_ConflictWarningOnTheSlotsGoesToTheConflictPage)
+TEST_F(AdvancedBroadcastingMethodTest, ConflictWarningOnTheSlotsGoesToTheConflictPage)
 {
     ScriptMessage(1, 1, 0);
     bench.ScriptWrite(L"compat_burst_vars_0_1", {kConflict});
     OpenMethod();
     Choose(SelectConfigureMessage::kMessage2);
+    ShowDeviceValues(1, 1, 0);
     SetUserValue(BurstMessageViewPage::kSlots[0], CComVariant(5));
     Click(DtmLib::kMethodOkButton);
     AdvanceAndPump(clock, 500);
