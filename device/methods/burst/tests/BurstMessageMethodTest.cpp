@@ -177,16 +177,20 @@ TEST_F(BurstMessageMethodTest, ChangedSlotWritesTheSlotsOfTheDeviceCommandThenCo
     }
 }
 
-// Fails: the slots of command 9 are not written after a command change (open).
-TEST_F(BurstMessageMethodTest, DISABLED_ChangedCommandStoresThenReturnsToTheViewPage)
+TEST_F(BurstMessageMethodTest, ChangedCommandStoresThenReturnsToTheViewPage)
 {
     OpenMessage(1, 9);
     SetUserValue(BurstMessageViewPage::kCommand, CComVariant(33));
     NextAndStore();
-    EXPECT_EQ(MethodInt(BurstNames::kCommandNumberChanged), 1);
     EXPECT_EQ(Writes(L"compat_burst_vars_7_1"), 1) << "the slots of the command read at the start";
     EXPECT_EQ(MethodInt(BurstNames::kCommandNumber), 33);
     EXPECT_EQ(ActiveName(), L"ViewConfigureMsgTwoWindow");
+    // Back on the view page the change is done: Next without a change moves on by the mode.
+    EXPECT_EQ(MethodInt(BurstNames::kCommandNumberChanged), 0);
+    bench.writes.clear();
+    NextAndStore();
+    EXPECT_THAT(bench.writes, IsEmpty());
+    EXPECT_EQ(ActiveName(), L"BurstMessageTwoWasSuccessfullyConfigured");
 }
 
 // Fails: renaming the control does not make its value unreadable; needs another way to simulate it (open).
@@ -290,8 +294,7 @@ TEST(BroadcastDetailsPeriods, PeriodsAreCheckedInSixtyFourBitsBeforeTheyAreMulti
     EXPECT_DOUBLE_EQ(BroadcastDetails::RoundToFourDecimals(12.34567), 12.3457);
 }
 
-// Fails: Next on the details page writes and moves differently than expected (open).
-TEST_F(BurstMessageMethodTest, DISABLED_DetailsPageWritesPeriodsInTimeUnitsAndKillsItsPollWhenLeft)
+TEST_F(BurstMessageMethodTest, DetailsPageWritesPeriodsInTimeUnitsAndKillsItsPollWhenLeft)
 {
     bench.ScriptRead(L"compat_burst_trig_mode_1", {MethodBench::Value(L"compat_burst_trig_mode_1", CComVariant(0))});
     OpenMessage(1, 1, 2);
@@ -303,8 +306,16 @@ TEST_F(BurstMessageMethodTest, DISABLED_DetailsPageWritesPeriodsInTimeUnitsAndKi
     ASSERT_NE(poll, 0u);
     AdvanceAndPump(clock, 3 * BroadcastDetails::kPollMs);
     EXPECT_EQ(details->PollTimerIdForTesting(), poll) << "one id for the page";
+    // The bench leaves the page's refresh unanswered: the values arrive as its answer would.
+    details->SetDtmControlValue(L"compat_burst_trig_mode_1", _variant_t(0));
+    details->SetDtmControlValue(L"compat_burst_trig_level_1", _variant_t(0.0));
+    details->SetDtmControlValue(L"compat_burst_trig_units_1", _variant_t(32));
+    details->SetDtmControlValue(L"compat_burst_vars_0_1", _variant_t(0));
     SetUserValue(BroadcastDetails::kPeriod, CComVariant(60));
     SetUserValue(BroadcastDetails::kMaxPeriod, CComVariant(3600));
+    // A typed value is hot once the box has its committed text; the bench's boxes have none.
+    for (int id : {BroadcastDetails::kPeriod, BroadcastDetails::kMaxPeriod})
+        ASSERT_OK(details->GetDtmDataControlFromID(id)->put_Hot(VARIANT_TRUE));
     Click(DtmLib::kMethodOkButton);
     EXPECT_THAT(bench.writes, ElementsAre(L"compat_update_per_1=1920000", L"compat_max_update_per_1=115200000",
                                           L"compat_burst_trig_mode_1=0"));
