@@ -74,6 +74,12 @@ bool BurstMessageViewPage::GetControlValue(const std::wstring& itemName)
         DTM_LOG_ERROR(std::wstring(_ClassName) + L"::GetControlValue GetDtmControlValue failed for" + itemName);
         return false;
     }
+    // A box without the device's value shows its own text: that is no number to store.
+    _variant_t number;
+    if (FAILED(::VariantChangeType(&number, &value, 0, VT_I4))) {
+        DTM_LOG_ERROR(std::wstring(_ClassName) + L"::GetControlValue no number for " + itemName);
+        return false;
+    }
     if (GetWizard() != nullptr) SetMethodValue(DtmLib::ItemValue(itemName, value));
     return true;
 }

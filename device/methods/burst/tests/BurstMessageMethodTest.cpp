@@ -58,6 +58,11 @@ protected:
             bench.ScriptRead(BurstNames::VariableItem(slot, message),
                              {MethodBench::Value(BurstNames::VariableItem(slot, message), CComVariant(slot))});
         Open(row.useCase, row.functionId);
+        // The bench leaves the page's refresh unanswered: the values arrive as its answer would.
+        Active()->SetDtmControlValue(BurstNames::CommandItem(message), _variant_t(command));
+        Active()->SetDtmControlValue(BurstNames::ModeItem(message), _variant_t(mode));
+        for (int slot = 0; slot < BurstNames::kVariableSlots; ++slot)
+            Active()->SetDtmControlValue(BurstNames::VariableItem(slot, message), _variant_t(slot));
     }
     int MethodInt(const wchar_t* name) const
     {
@@ -193,13 +198,12 @@ TEST_F(BurstMessageMethodTest, ChangedCommandStoresThenReturnsToTheViewPage)
     EXPECT_EQ(ActiveName(), L"BurstMessageTwoWasSuccessfullyConfigured");
 }
 
-// Fails: renaming the control does not make its value unreadable; needs another way to simulate it (open).
-TEST_F(BurstMessageMethodTest, DISABLED_UnreadableControlValueFailsAndWritesNothing)
+TEST_F(BurstMessageMethodTest, UnreadableControlValueFailsAndWritesNothing)
 {
     OpenMessage(1, 1);
     SetUserValue(BurstMessageViewPage::kSlots[0], CComVariant(3));
-    // The mode control answers to another name: its value cannot be read back.
-    ASSERT_EQ(Active()->SetDtmDataControlName(BurstMessageViewPage::kMode, L"compat_burst_mode_unknown"), 0);
+    // The mode's read failed: its box shows no number.
+    Active()->SetDtmControlValue(L"compat_burst_mode_1", _variant_t(L"Combo1"));
     Click(DtmLib::kMethodOkButton);
     EXPECT_EQ(ActiveName(), L"AbortOnErrorBroadCast");
     EXPECT_EQ(MethodInt(BurstNames::kChanged), 0);
