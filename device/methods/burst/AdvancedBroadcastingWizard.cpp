@@ -1,0 +1,39 @@
+#include "device/methods/burst/AdvancedBroadcastingWizard.h"
+
+#include "device/methods/burst/BurstNames.h"
+
+#include "DtmLib/logging/BlockEntryLog.h"
+
+#include "platform/automation/ComSupport.h"
+
+#include <cstdint>
+
+IMPLEMENT_DYNCREATE(AdvancedBroadcastingWizard, DtmLib::DtmMethodWizard)
+
+namespace {
+
+constexpr int kAdvancedBroadcastingMethods[] = {1037, 4000};
+
+}  // namespace
+
+BOOL AdvancedBroadcastingWizard::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("AdvancedBroadcastingWizard::OnInitDialog");
+    (void)DtmLib::DtmMethodWizard::OnInitDialog();
+    ReadItemList(L"IsWriteProtected,IsDeviceLockEnabled");
+    if (IsFeatureEnabled(L"IsWriteProtected") == 1) {
+        SetActivePageByName(L"DtmMethodMessageBroadCast");
+        return FALSE;
+    }
+    if (IsFeatureEnabled(L"IsDeviceLockEnabled") == 1) {
+        SetActivePageByName(L"HartLockMessageBroadCast");
+        return FALSE;
+    }
+    const int methodId = static_cast<std::int16_t>(functionId);
+    for (int id : kAdvancedBroadcastingMethods) {
+        if (id == methodId)
+            SetMethodValue(DtmLib::ItemValue(BurstNames::kMethodType, _variant_t(BurstNames::kAdvancedBroadcasting)));
+    }
+    SetActivePageByName(BurstNames::kSelectConfigureMessage);
+    return TRUE;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// AdvancedBroadcastingWizard: the wizard of the advanced broadcasting method (1037, and 4000). It
+// refuses a write-protected ("DtmMethodMessageBroadCast") or locked ("HartLockMessageBroadCast")
+// device, write protection first; otherwise it marks the method ("MethodType" :=
+// "AdvancedBroadcasting" for 1037 and 4000; other identifiers run the pages as the view method)
+// and opens the hub page "SelectConfigureMessage". The pages of the method share the burst writes
+// of BurstWrites.
+//
+// User-interface thread only.
+
+#include "DtmLib/method/DtmMethodWizard.h"
+
+class AdvancedBroadcastingWizard : public DtmLib::DtmMethodWizard {
+    DECLARE_DYNCREATE(AdvancedBroadcastingWizard)
+
+public:
+    // TRUE when the method went to its selection page, FALSE on a refusal page.
+    BOOL OnInitDialog() override;
+};

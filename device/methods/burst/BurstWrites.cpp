@@ -1,0 +1,209 @@
+#include "device/methods/burst/BurstWrites.h"
+
+#include "device/methods/burst/BurstNames.h"
+
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+
+#include "platform/automation/WideFormat.h"
+
+namespace BurstWrites {
+
+namespace {
+
+std::vector<MethodRetry::Rule> Rules(bool withBusy)
+{
+    std::vector<MethodRetry::Rule> rules{{kStatusDelayedResponse, kDelayedRepeats}};
+    if (withBusy) {
+        for (std::uint32_t busy : {kStatusBusy, kStatusDelayedInitiated, kStatusDelayedRunning})
+            rules.push_back({busy, kBusyRepeats});
+    }
+    return rules;
+}
+
+bool Fails(DtmLib::StatusCode status) { return !status.IsSuccess(); }
+
+DtmLib::StatusCode Write(CWrenRev1DtmMethodPage& caller, DtmLib::ItemValueCollection values)
+{
+    DtmLib::ItemResultCollection results;
+    const long requestResult = caller.WriteItems(values, results);
+    return CWrenRev1DtmMethodPage::WriteStatus(requestResult, values, results);
+}
+
+void Activate(CWrenRev1DtmMethodPage& caller, const std::wstring& pageName)
+{
+    if (DtmLib::DtmMethodWizard* wizard = caller.GetWizard()) wizard->SetActivePageByName(pageName);
+}
+
+// The pages that end a run of repetitions.
+void GiveUp(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status)
+{
+    DTM_LOG_ERROR(FormatWide(L"BurstWrites gave up on 0x%08X", status.GetCode()));
+    Activate(caller,
+             status.GetCode() == kStatusDelayedResponse ? BurstNames::kCouldNotBeStored : BurstNames::kNotCompleted);
+}
+
+}  // namespace
+
+bool IsBusy(DtmLib::StatusCode status)
+{
+    const std::uint32_t code = status.GetCode();
+    return code == kStatusBusy || code == kStatusDelayedInitiated || code == kStatusDelayedRunning;
+}
+
+bool IsAdvancedBroadcasting(DtmLib::DtmMethodWizard* wizard)
+{
+    if (wizard == nullptr) return false;
+    const VARIANT& value = wizard->GetMethodValue(BurstNames::kMethodType).GetValueRef();
+    return value.vt == VT_BSTR && value.bstrVal != nullptr &&
+           std::wstring(value.bstrVal) == BurstNames::kAdvancedBroadcasting;
+}
+
+int MessageIndex(DtmLib::DtmMethodWizard* wizard)
+{
+    if (wizard == nullptr) return -1;
+    const DtmLib::ItemValue value = wizard->GetMethodValue(BurstNames::kMessageNumber);
+    if (value.GetValueRef().vt == VT_EMPTY) return 0;
+    return CWrenRev1DtmMethodPage::AsInteger(value.GetValueRef()) & 0xFF;
+}
+
+void ShowPageWithText(CWrenRev1DtmMethodPage& caller, const std::wstring& pageName, const std::wstring& text)
+{
+    DtmLib::DtmMethodWizard* wizard = caller.GetWizard();
+    if (wizard == nullptr) return;
+    auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard->GetPageByName(pageName));
+    if (page == nullptr) {
+        DTM_LOG_ERROR(L"BurstWrites::ShowPageWithText no page " + pageName);
+        return;
+    }
+    CWrenRev1DtmMethodPage::SetAbortMessage(page, text);
+    wizard->SetActivePageByName(pageName);
+}
+
+void AbortOnErrorBroadCast(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status)
+{
+    ShowPageWithText(caller, kAbortOnErrorBroadCastPage, caller.GetStatusDescription(status));
+}
+
+void ShowCommand107Response(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status)
+{
+    DtmLib::DtmMethodWizard* wizard = caller.GetWizard();
+    const std::wstring page = IsAdvancedBroadcasting(wizard) ? BurstNames::Command107ResponsePage(MessageIndex(wizard))
+                                                             : std::wstring(BurstNames::kCommand107Response);
+    ShowPageWithText(caller, page, caller.GetStatusDescription(status));
+}
+
+void ShowBurstWriteResponse(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status)
+{
+    DtmLib::DtmMethodWizard* wizard = caller.GetWizard();
+    if (wizard == nullptr) return;
+    const std::wstring next =
+        IsAdvancedBroadcasting(wizard) ? BurstNames::DonePage(MessageIndex(wizard)) : std::wstring();
+    auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard->GetPageByName(BurstNames::kCommand107Response));
+    if (page == nullptr) return;
+    page->SetNextPage(next);
+    CWrenRev1DtmMethodPage::SetAbortMessage(page, caller.GetStatusDescription(status));
+    wizard->SetActivePageByName(BurstNames::kCommand107Response);
+}
+
+void ShowWriteProtection(CWrenRev1DtmMethodPage& caller)
+{
+    DtmLib::DtmMethodWizard* wizard = caller.GetWizard();
+    if (wizard == nullptr) return;
+    if (IsAdvancedBroadcasting(wizard)) {
+        if (DtmLib::DtmMethodPage* page = wizard->GetPageByName(BurstNames::kWriteProtectionEnabled)) {
+            const std::wstring key = BurstNames::WriteProtectionText(MessageIndex(wizard));
+            page->SetMessage(key.empty() ? std::wstring() : std::wstring(caller.GetLocalizedString(key).GetString()));
+        }
+    }
+    wizard->SetActivePageByName(BurstNames::kWriteProtectionEnabled);
+}
+
+BurstWriter::BurstWriter() : m_withBusy(Rules(true), kRepeatPauseMs), m_withoutBusy(Rules(false), kRepeatPauseMs) {}
+
+void BurstWriter::Stop()
+{
+    m_withBusy.Stop();
+    m_withoutBusy.Stop();
+}
+
+MethodRetry& BurstWriter::RetryFor(CWrenRev1DtmMethodPage& caller)
+{
+    Stop();
+    return IsAdvancedBroadcasting(caller.GetWizard()) ? m_withBusy : m_withoutBusy;
+}
+
+void BurstWriter::WriteItems(CWrenRev1DtmMethodPage& caller, DtmLib::ItemValueCollection values,
+                             std::function<void()> done)
+{
+    DTM_SCOPE_TRACE("BurstWrites::WriteItems");
+    RetryFor(caller).Start(
+        caller.m_hWnd, [&caller, values] { return Write(caller, values); },
+        [this, &caller, done](DtmLib::StatusCode status) { JudgeItems(caller, status, done); },
+        [&caller](DtmLib::StatusCode status) { GiveUp(caller, status); });
+}
+
+void BurstWriter::JudgeItems(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status,
+                             const std::function<void()>& done)
+{
+    if (!Fails(status)) {
+        if (done) done();
+        return;
+    }
+    DTM_LOG_ERROR(FormatWide(L"BurstWrites::WriteItems failed 0x%08X", status.GetCode()));
+    switch (status.GetCode()) {
+    case kStatusUpdateTimeAdjusted: Activate(caller, BurstNames::kUpdateRateAdjusted); break;
+    case kStatusWriteProtected: ShowWriteProtection(caller); break;
+    default: AbortOnErrorBroadCast(caller, status); break;
+    }
+}
+
+void BurstWriter::WriteTrigger(CWrenRev1DtmMethodPage& caller, const std::wstring& modeName,
+                               const std::wstring& levelName, std::function<void()> done)
+{
+    DTM_SCOPE_TRACE("BurstWrites::WriteTrigger");
+    DtmLib::DtmMethodWizard* wizard = caller.GetWizard();
+    if (wizard == nullptr) return;
+    const int mode = CWrenRev1DtmMethodPage::AsInteger(wizard->GetMethodValue(modeName).GetValueRef());
+    DtmLib::ItemValueCollection values;
+    values.Add(DtmLib::ItemValue(modeName, CWrenRev1DtmMethodPage::IntValue(mode)));
+    if (mode != 0 && mode != 4)
+        values.Add(DtmLib::ItemValue(levelName, wizard->GetMethodValue(levelName).GetValueRef()));
+    RetryFor(caller).Start(
+        caller.m_hWnd,
+        [&caller, values] {
+            const DtmLib::StatusCode status = Write(caller, values);
+            if (DtmLib::DtmMethodWizard* owner = caller.GetWizard())
+                owner->SetMethodValue(DtmLib::ItemValue(BurstNames::kTriggerSent, CWrenRev1DtmMethodPage::IntValue(1)));
+            return status;
+        },
+        [this, &caller, done](DtmLib::StatusCode status) { JudgeTrigger(caller, status, done); },
+        [&caller](DtmLib::StatusCode status) {
+            if (DtmLib::DtmMethodWizard* owner = caller.GetWizard())
+                owner->SetMethodValue(
+                    DtmLib::ItemValue(BurstNames::kStatusCode, _variant_t(BurstNames::kStatusNotGood)));
+            GiveUp(caller, status);
+        });
+}
+
+void BurstWriter::JudgeTrigger(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status,
+                               const std::function<void()>& done)
+{
+    if (!Fails(status)) {
+        if (done) done();
+        return;
+    }
+    DTM_LOG_ERROR(FormatWide(L"BurstWrites::WriteTrigger failed 0x%08X", status.GetCode()));
+    if (DtmLib::DtmMethodWizard* wizard = caller.GetWizard())
+        wizard->SetMethodValue(DtmLib::ItemValue(BurstNames::kStatusCode, _variant_t(BurstNames::kStatusNotGood)));
+    switch (status.GetCode()) {
+    case kStatusTooLarge:
+    case kStatusTooSmall: Activate(caller, BurstNames::kTriggerOutOfRange); break;
+    case kStatusAccessRestricted: AbortOnErrorBroadCast(caller, status); break;
+    case kStatusWriteProtected: ShowWriteProtection(caller); break;
+    case kStatusInvalidTriggerMode: Activate(caller, BurstNames::kIncompatibleTriggerMode); break;
+    default: ShowBurstWriteResponse(caller, status); break;
+    }
+}
+
+}  // namespace BurstWrites

@@ -1,0 +1,98 @@
+#pragma once
+// BurstWrites: the burst write operations of the burst message methods (view message 1 to 3, the
+// advanced broadcasting method and the pages that plug into it: event notification, update rate).
+// They run on whichever method wizard owns the calling page and use only what the
+// DtmLib::DtmMethodWizard base holds (the method values and the pages), so no page casts one
+// wizard class to another:
+//
+//   BurstWrites::BurstWriter _Writer;                       // a member of the page
+//   _Writer.WriteItems(*this, values, [this] { WriteTrigger(); });
+//   // in the page's OnTimer:      if (_Writer.OnTimer(timerId)) return;
+//   // in the page's OnKillActive: _Writer.Stop();
+//
+// A write's answer is judged once, whether it is the first answer or the one that ends a run of
+// repetitions: success calls `done`; any failure activates the page that explains it (and `done`
+// is not called). Repetitions go through the page's retry helper (page timers, never a loop that
+// blocks): the transmitter-specific error 0x800000BD is repeated at most kDelayedRepeats times
+// and then ends on "ConfigurationCouldNotBeStoredBroadCast"; in the advanced broadcasting method
+// busy and delayed-response answers (0x800000BA, 0x800000C3, 0x800000C4) are repeated at most
+// kBusyRepeats times and then end on "ConfigurationHasNotBeenCompleted".
+//
+// The method values read: "MethodType" ("AdvancedBroadcasting" marks the broadcasting method)
+// and "burstMsgNum"; written: "isCmnd104Sent" and "StatusCode" (the trigger write).
+//
+// User-interface thread only.
+
+#include "device/methods/CWrenRev1DtmMethodPage.h"
+#include "device/methods/MethodRetry.h"
+
+#include "DtmLib/data/ItemCollections.h"
+#include "DtmLib/method/DtmMethodWizard.h"
+
+#include <functional>
+#include <string>
+
+namespace BurstWrites {
+
+inline constexpr std::uint32_t kStatusDelayedInitiated = 0x800000C3u;
+inline constexpr std::uint32_t kStatusDelayedRunning = 0x800000C4u;
+inline constexpr std::uint32_t kStatusWriteProtected = 0x800000BEu;
+inline constexpr std::uint32_t kStatusUpdateTimeAdjusted = 0x0400000Du;
+inline constexpr std::uint32_t kStatusBurstConditionConflict = 0x0400000Cu;
+inline constexpr std::uint32_t kStatusTooLarge = 0x800000A5u;
+inline constexpr std::uint32_t kStatusTooSmall = 0x800000A6u;
+inline constexpr std::uint32_t kStatusInvalidTriggerMode = 0x80000100u;
+
+inline constexpr int kDelayedRepeats = 32;
+inline constexpr int kBusyRepeats = 120;
+inline constexpr UINT kRepeatPauseMs = 250;
+
+// True for busy and the two delayed-response answers.
+bool IsBusy(DtmLib::StatusCode status);
+// The method values that the burst pages branch on (false / -1 without a wizard).
+bool IsAdvancedBroadcasting(DtmLib::DtmMethodWizard* wizard);
+int MessageIndex(DtmLib::DtmMethodWizard* wizard);
+
+// Looks the page up; when the wizard has it, sets its abort message to the text and activates it.
+void ShowPageWithText(CWrenRev1DtmMethodPage& caller, const std::wstring& pageName, const std::wstring& text);
+// "AbortOnErrorBroadCast" with the status text.
+void AbortOnErrorBroadCast(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status);
+// "DisplayCmnd107Response" (in the broadcasting method the one of message "burstMsgNum") with the
+// status text.
+void ShowCommand107Response(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status);
+// "DisplayCmnd107Response" with the status text, its Next leading to the message's success page
+// in the broadcasting method (nowhere in the view method).
+void ShowBurstWriteResponse(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status);
+// "WriteProtectionEnabled"; in the broadcasting method with the text of message "burstMsgNum".
+void ShowWriteProtection(CWrenRev1DtmMethodPage& caller);
+
+// Owned by the calling page; one write at a time (a new write stops the pending one).
+class BurstWriter {
+public:
+    BurstWriter();
+    BurstWriter(const BurstWriter&) = delete;
+    BurstWriter& operator=(const BurstWriter&) = delete;
+
+    // Writes the collection in one request.
+    void WriteItems(CWrenRev1DtmMethodPage& caller, DtmLib::ItemValueCollection values, std::function<void()> done);
+    // Writes the burst trigger from the method values of the two names: the mode (VT_INT), and
+    // unless the mode is 0 or 4 the level as stored. "isCmnd104Sent" := 1 after the write; a
+    // failed write stores "StatusCode" := "IsNotGood" and ends on the page of its answer (a level
+    // out of range, an invalid trigger mode, write protection, or the write response page).
+    void WriteTrigger(CWrenRev1DtmMethodPage& caller, const std::wstring& modeName, const std::wstring& levelName,
+                      std::function<void()> done);
+
+    bool OnTimer(UINT_PTR timerId) { return m_withBusy.OnTimer(timerId) || m_withoutBusy.OnTimer(timerId); }
+    void Stop();
+    bool IsWaiting() const { return m_withBusy.IsWaiting() || m_withoutBusy.IsWaiting(); }
+
+private:
+    MethodRetry& RetryFor(CWrenRev1DtmMethodPage& caller);
+    void JudgeItems(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status, const std::function<void()>& done);
+    void JudgeTrigger(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status, const std::function<void()>& done);
+
+    MethodRetry m_withBusy;
+    MethodRetry m_withoutBusy;
+};
+
+}  // namespace BurstWrites

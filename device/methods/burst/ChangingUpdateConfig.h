@@ -1,0 +1,54 @@
+#pragma once
+// ChangingUpdateConfig: puts the optimized ("notOptimized" 0: message 1 sends command 178,
+// message 2 is switched off) or the standard ("notOptimized" 1: message 1 sends command 9 with its
+// eight variables, message 2 command 48) burst set-up into the device, once per activation on the
+// page timer (a positive delayInterval is needed), with Next and Cancel disabled:
+//
+//   event notification off, message 1's variables, message 1's command, (trigger levels read),
+//   message 1 trigger mode 0, message 1 burst mode 2, [standard: message 2 command 48],
+//   (trigger levels read), [standard: message 2 trigger mode 0, burst mode 2 | optimized: message
+//   2 burst mode 0], message 3 burst mode 0
+//
+// Each answer is judged once, the one that ends a run of repetitions like a first one. 0x800000BD
+// is repeated through the page's retry helper at most BurstWrites::kDelayedRepeats times
+// ("ConfigurationCouldNotBeStoredBroadCast" after that); a burst mode write answered busy or
+// delayed is repeated at most BurstWrites::kBusyRepeats times ("ConfigurationHasNotBeenCompleted").
+// The event notification write goes on whatever it answers; the burst condition conflict warning
+// (0x0400000C) on the variables or a command sets "display_warn" and goes on; any other failure
+// ends on "AbortOnErrorBroadCast". At the end "display_warn" shows the conflict there, else
+// "DisplayErrorResonse" explains the change and returns to "SelectConfigureMessage".
+//
+// User-interface thread only.
+
+#include "device/methods/CWrenRev1DtmMethodPage.h"
+#include "device/methods/MethodRetry.h"
+
+#include <functional>
+#include <string>
+
+class ChangingUpdateConfig : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNCREATE(ChangingUpdateConfig)
+
+public:
+    static constexpr UINT kDialogId = 9781;
+
+    ChangingUpdateConfig();
+
+    BOOL OnSetActive() override;
+    void OnTimer(UINT_PTR timerId) override;
+    BOOL OnKillActive() override;
+
+private:
+    enum class Kind { EventNotification, Variables, Command, TriggerMode, BurstMode };
+    using Step = std::function<void()>;
+
+    void Write(DtmLib::ItemValueCollection values, Kind kind, Step next);
+    void Write(const std::wstring& item, int value, Kind kind, Step next);
+    void Judge(DtmLib::StatusCode status, Kind kind, const Step& next);
+    void ReadTriggerLevels();
+    bool NotOptimized();
+    void Finish();
+
+    MethodRetry _Plain;
+    MethodRetry _WithBusy;
+};

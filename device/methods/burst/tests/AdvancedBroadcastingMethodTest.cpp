@@ -1,0 +1,274 @@
+// The advanced broadcasting method (function 1037) over the method bench: the start by device
+// state and method identifier, the hub page's choices, the storing order of the broadcasting
+// method, and the standard or optimized burst set-up with the device's answers.
+#include "device/methods/burst/BurstMessageView.h"
+#include "device/methods/burst/BurstNames.h"
+#include "device/methods/burst/BurstWrites.h"
+#include "device/methods/burst/DisableAdvancedBroadcasting.h"
+#include "device/methods/burst/SelectConfigureMessage.h"
+#include "device/methods/tests/MethodFixture.h"
+
+#include "testsupport/HResultChecks.h"
+
+#include <gmock/gmock.h>
+
+namespace wren::test {
+namespace advanced_broadcasting_method {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+constexpr std::uint32_t kFailure = 0x80000999u;
+constexpr std::uint32_t kBusy = 0x800000BAu;
+constexpr std::uint32_t kAccessRestricted = 0x800000B7u;
+constexpr std::uint32_t kConflict = 0x0400000Cu;
+
+class AdvancedBroadcastingMethodTest : public MethodFixture {
+protected:
+    void OpenMethod(int functionId = 1037, int writeProtect = 0, int lock = 0)
+    {
+        SetDeviceState(writeProtect, lock);
+        Open(L"AdvancedBroadcasting", functionId);
+    }
+    bool IsBroadcasting() const { return BurstWrites::IsAdvancedBroadcasting(wizard); }
+    int MethodInt(const wchar_t* name) const
+    {
+        return CWrenRev1DtmMethodPage::AsInteger(wizard->GetMethodValue(name).GetValueRef());
+    }
+    void Choose(int radio)
+    {
+        ::CheckRadioButton(Active()->m_hWnd, SelectConfigureMessage::kEventNotification,
+                           SelectConfigureMessage::kMessage3, radio);
+        Click(DtmLib::kMethodOkButton);
+    }
+    void ScriptMessage(int message, int command, int mode)
+    {
+        bench.ScriptRead(BurstNames::CommandItem(message),
+                         {MethodBench::Value(BurstNames::CommandItem(message), CComVariant(command))});
+        bench.ScriptRead(BurstNames::ModeItem(message),
+                         {MethodBench::Value(BurstNames::ModeItem(message), CComVariant(mode))});
+        for (int slot = 0; slot < BurstNames::kVariableSlots; ++slot)
+            bench.ScriptRead(BurstNames::VariableItem(slot, message),
+                             {MethodBench::Value(BurstNames::VariableItem(slot, message), CComVariant(slot))});
+    }
+    // The bench leaves the view page's refresh unanswered: the values arrive as its answer would.
+    void ShowDeviceValues(int message, int command, int mode)
+    {
+        Active()->SetDtmControlValue(BurstNames::CommandItem(message), _variant_t(command));
+        Active()->SetDtmControlValue(BurstNames::ModeItem(message), _variant_t(mode));
+        for (int slot = 0; slot < BurstNames::kVariableSlots; ++slot)
+            Active()->SetDtmControlValue(BurstNames::VariableItem(slot, message), _variant_t(slot));
+    }
+    void SetUserValue(int id, const CComVariant& value)
+    {
+        CComPtr<IDTMDataControl> control = Active()->GetDtmDataControlFromID(id);
+        ASSERT_TRUE(control) << id;
+        CComVariant copy(value);
+        ASSERT_OK(control->SetUserValue(&copy));
+    }
+    std::vector<std::wstring> WrittenItems() const
+    {
+        std::vector<std::wstring> items;
+        for (const std::wstring& write : bench.writes) items.push_back(write.substr(0, write.find(L'=')));
+        return items;
+    }
+
+    ManualClockForTesting clock;
+};
+
+// ---- Start
+
+TEST_F(AdvancedBroadcastingMethodTest, StartsOnTheHubUnlessTheDeviceIsProtectedOrLocked)
+{
+    const struct {
+        int functionId;
+        int writeProtect;
+        int lock;
+        const wchar_t* page;
+        bool broadcasting;
+    } cases[] = {
+        {1037, 0, 0, L"SelectConfigureMessage", true},    {4000, 0, 0, L"SelectConfigureMessage", true},
+        {950, 0, 0, L"SelectConfigureMessage", false},    {1037, 1, 1, L"DtmMethodMessageBroadCast", false},
+        {1037, 0, 1, L"HartLockMessageBroadCast", false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.functionId * 100 + row.writeProtect * 10 + row.lock);
+        Reset();
+        OpenMethod(row.functionId, row.writeProtect, row.lock);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_EQ(IsBroadcasting(), row.broadcasting);
+    }
+}
+
+// ---- Hub page
+
+TEST_F(AdvancedBroadcastingMethodTest, HubReadsTheChosenMessagesCommandAndOpensItsViewPage)
+{
+    const int radios[] = {SelectConfigureMessage::kMessage1, SelectConfigureMessage::kMessage2,
+                          SelectConfigureMessage::kMessage3};
+    for (int message = 0; message < 3; ++message) {
+        SCOPED_TRACE(message);
+        Reset();
+        ScriptMessage(message, 33, 0);
+        OpenMethod();
+        Choose(radios[message]);
+        EXPECT_EQ(ActiveName(), BurstNames::ViewPage(message, true));
+        EXPECT_EQ(MethodInt(BurstNames::kMessageNumber), message);
+        EXPECT_EQ(MethodInt(BurstNames::kCommandNumber), 33);
+        EXPECT_EQ(ControlName(BurstMessageViewPage::kMode), BurstNames::ModeItem(message));
+        EXPECT_EQ(ControlName(BurstMessageViewPage::kSlots[7]), BurstNames::VariableItem(7, message));
+    }
+}
+
+TEST_F(AdvancedBroadcastingMethodTest, HubReadFailureShowsTheAbortPageAndKeepsTheMessage)
+{
+    ScriptMessage(0, 1, 0);
+    bench.ScriptRead(L"compat_burst_cmd_1", {MethodBench::Failure(L"compat_burst_cmd_1", kFailure)});
+    OpenMethod();
+    Choose(SelectConfigureMessage::kMessage1);
+    wizard->SetActivePageByName(L"SelectConfigureMessage");
+    Choose(SelectConfigureMessage::kMessage2);
+    EXPECT_EQ(ActiveName(), L"AbortOnErrorBroadCast");
+    EXPECT_EQ(MethodInt(BurstNames::kMessageNumber), 0);
+}
+
+TEST_F(AdvancedBroadcastingMethodTest, HubOtherChoices)
+{
+    OpenMethod();
+    wizard->AddAbortMethod(L"MethodCancelPageBroadCast", true);
+    Choose(SelectConfigureMessage::kExit);
+    EXPECT_EQ(ActiveName(), L"MethodCompletePageBroadCast");
+    EXPECT_EQ(wizard->AbortMethodCount(), 0u);
+    wizard->SetActivePageByName(L"SelectConfigureMessage");
+    Choose(SelectConfigureMessage::kDisable);
+    EXPECT_EQ(ActiveName(), L"DisableAdvancedBroadcasting");
+}
+
+// ---- Storing in the broadcasting method
+
+TEST_F(AdvancedBroadcastingMethodTest, StoringWritesModeThenSlotsThenCommandAndReturnsToTheHub)
+{
+    ScriptMessage(1, 33, 0);
+    OpenMethod();
+    Choose(SelectConfigureMessage::kMessage2);
+    ShowDeviceValues(1, 33, 0);
+    SetUserValue(BurstMessageViewPage::kSlots[1], CComVariant(5));
+    Click(DtmLib::kMethodOkButton);
+    AdvanceAndPump(clock, 500);
+    EXPECT_THAT(WrittenItems(), ElementsAre(L"compat_burst_mode_1", L"compat_burst_vars_0_1", L"compat_burst_vars_1_1",
+                                            L"compat_burst_vars_2_1", L"compat_burst_vars_3_1", L"compat_burst_cmd_1"));
+    EXPECT_EQ(ActiveName(), L"SelectConfigureMessage");
+}
+
+TEST_F(AdvancedBroadcastingMethodTest, ConflictWarningOnTheSlotsGoesToTheConflictPage)
+{
+    ScriptMessage(1, 1, 0);
+    bench.ScriptWrite(L"compat_burst_vars_0_1", {kConflict});
+    OpenMethod();
+    Choose(SelectConfigureMessage::kMessage2);
+    ShowDeviceValues(1, 1, 0);
+    SetUserValue(BurstMessageViewPage::kSlots[0], CComVariant(5));
+    Click(DtmLib::kMethodOkButton);
+    AdvanceAndPump(clock, 500);
+    EXPECT_EQ(MethodInt(BurstNames::kDisplayWarn), 1);
+    // The conflict page comes with the update rate pages; without it the method stays here.
+    EXPECT_EQ(ActiveName(), BurstNames::kReadingBurstConfiguration);
+}
+
+// ---- Optimizations
+
+TEST_F(AdvancedBroadcastingMethodTest, DisablePageStoresTheChoice)
+{
+    for (int radio : {0, DisableAdvancedBroadcasting::kDisable}) {
+        SCOPED_TRACE(radio);
+        Reset();
+        OpenMethod();
+        wizard->SetActivePageByName(L"DisableAdvancedBroadcasting");
+        if (radio != 0)
+            ::CheckRadioButton(Active()->m_hWnd, DisableAdvancedBroadcasting::kKeep,
+                               DisableAdvancedBroadcasting::kDisable, radio);
+        Click(DtmLib::kMethodOkButton);
+        EXPECT_EQ(MethodInt(L"notOptimized"), radio == 0 ? 0 : 1);
+        EXPECT_EQ(ActiveName(), L"ChangingUpdateConfig");
+    }
+}
+
+TEST_F(AdvancedBroadcastingMethodTest, SetUpWritesTheStandardOrOptimizedSequence)
+{
+    const std::vector<std::wstring> prefix = {
+        L"event_notification_control_n=0", L"compat_burst_vars_0_0=2",   L"compat_burst_vars_1_0=3",
+        L"compat_burst_vars_2_0=1",        L"compat_burst_vars_3_0=0",   L"compat_burst_vars_4_0=244",
+        L"compat_burst_vars_5_0=245",      L"compat_burst_vars_6_0=250", L"compat_burst_vars_7_0=250"};
+    const struct {
+        int notOptimized;
+        std::vector<std::wstring> rest;
+    } cases[] = {
+        {1,
+         {L"compat_burst_cmd_0=9", L"compat_burst_trig_mode_0=0", L"compat_burst_mode_0=2", L"compat_burst_cmd_1=48",
+          L"compat_burst_trig_mode_1=0", L"compat_burst_mode_1=2", L"compat_burst_mode_2=0"}},
+        {0,
+         {L"compat_burst_cmd_0=178", L"compat_burst_trig_mode_0=0", L"compat_burst_mode_0=2", L"compat_burst_mode_1=0",
+          L"compat_burst_mode_2=0"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.notOptimized);
+        Reset();
+        OpenMethod();
+        wizard->SetMethodValue(DtmLib::ItemValue(L"notOptimized", CWrenRev1DtmMethodPage::IntValue(row.notOptimized)));
+        wizard->SetActivePageByName(L"ChangingUpdateConfig");
+        AdvanceAndPump(clock, 500);
+        std::vector<std::wstring> expected = prefix;
+        expected.insert(expected.end(), row.rest.begin(), row.rest.end());
+        EXPECT_THAT(bench.writes, ElementsAreArray(expected));
+        EXPECT_EQ(ActiveName(), L"DisplayErrorResonse");
+        EXPECT_EQ(Active()->GetMessage(), L"method_configure_advanced_broadcasting_4_help");
+    }
+}
+
+TEST_F(AdvancedBroadcastingMethodTest, SetUpJudgesEachStepsLastAnswer)
+{
+    std::vector<std::uint32_t> busyThenError(5, kBusy);
+    busyThenError.push_back(kFailure);
+    const struct {
+        const char* name;
+        const wchar_t* item;
+        std::vector<std::uint32_t> answers;
+        const wchar_t* page;
+        const wchar_t* lastWritten;
+    } cases[] = {
+        {"event notification error goes on",
+         L"event_notification_control_n",
+         {kFailure},
+         L"DisplayErrorResonse",
+         L"compat_burst_mode_2"},
+        {"command conflict goes on, then the abort page",
+         L"compat_burst_cmd_0",
+         {kConflict},
+         L"AbortOnErrorBroadCast",
+         L"compat_burst_mode_2"},
+        {"trigger mode access restricted",
+         L"compat_burst_trig_mode_0",
+         {kAccessRestricted},
+         L"AbortOnErrorBroadCast",
+         L"compat_burst_trig_mode_0"},
+        {"busy wait ending in an error aborts", L"compat_burst_mode_0", busyThenError, L"AbortOnErrorBroadCast",
+         L"compat_burst_mode_0"},
+        {"busy throughout", L"compat_burst_mode_0", {kBusy}, BurstNames::kNotCompleted, L"compat_burst_mode_0"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        bench.ScriptWrite(row.item, row.answers);
+        OpenMethod();
+        wizard->SetActivePageByName(L"ChangingUpdateConfig");
+        AdvanceAndPump(clock, 500 + (BurstWrites::kBusyRepeats + 1) * BurstWrites::kRepeatPauseMs);
+        EXPECT_EQ(ActiveName(), row.page);
+        ASSERT_FALSE(bench.writes.empty());
+        const std::wstring last = bench.writes.back();
+        EXPECT_EQ(last.substr(0, last.find(L'=')), row.lastWritten);
+    }
+}
+
+}  // namespace advanced_broadcasting_method
+}  // namespace wren::test
