@@ -177,6 +177,8 @@ private:
     std::vector<FaultRule> m_faults;
     std::optional<DelayedRequest> m_delayed;
     WrenRadio m_radio;
+    // What the variables held at a simulated value reported before (WrenSensor.h).
+    std::map<std::wstring, Value> m_heldMeasurements;
     std::uint8_t m_statusBits = 0;
     bool m_configurationChanged = false;
     bool m_coldStart = false;
