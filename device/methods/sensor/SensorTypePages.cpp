@@ -177,6 +177,18 @@ int SensorConnectionSet::HandleOKBtnClick()
 
 // ---- EnterSensor1Type, EnterSensor1Connection
 
+void EnterSensor1Type::OnBtnOk()
+{
+    (void)ClearHot(kSensorCombo);
+    DtmLib::DtmMethodPage::OnBtnOk();
+}
+
+void EnterSensor1Connection::OnBtnOk()
+{
+    (void)ClearHot(kSensorCombo);
+    DtmLib::DtmMethodPage::OnBtnOk();
+}
+
 int EnterSensor1Type::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("EnterSensor1Type::HandleOKBtnClick");

@@ -68,6 +68,7 @@ class EnterSensor1Type : public CWrenRev1DtmMethodPage {
     DECLARE_DYNCREATE(EnterSensor1Type)
 
 public:
+    void OnBtnOk() override;
     int HandleOKBtnClick() override;
 };
 
@@ -75,8 +76,12 @@ class EnterSensor1Connection : public CWrenRev1DtmMethodPage {
     DECLARE_DYNCREATE(EnterSensor1Connection)
 
 public:
+    void OnBtnOk() override;
     int HandleOKBtnClick() override;
 };
+
+// The re-entry pages write the entered code themselves (with the answer routing): Next clears the
+// combo box's user-changed mark first, so that the base does not write it alone before.
 
 // Shows a failed unit write; registers "AbortAMSensor1Config" once, so Cancel undoes the step.
 class DisplayResponseError : public CWrenRev1DtmMethodPage {

@@ -83,7 +83,12 @@ protected:
         return CWrenRev1DtmMethodPage::AsInteger(wizard->GetMethodValue(name).GetValueRef());
     }
     std::wstring Message() const { return ControlName(kMethodMessageControl); }
+
+    ManualClockForTesting clock;
 };
+
+// The number written in a bench entry "item=value".
+double WrittenNumber(const std::wstring& entry) { return std::stod(entry.substr(entry.find(L'=') + 1)); }
 
 // ---- Start
 
@@ -340,7 +345,6 @@ TEST_F(SensorConfigurationTest, SuccessPageReadsTheTrimDataAndCompletes)
 
 TEST_F(SensorConfigurationTest, WriteProtectedAnswerEndsOnTheAbortPageTimer)
 {
-    ManualClockForTesting clock;
     for (const std::uint32_t trimCodeStatus : {0u, 0x80000999u}) {
         SCOPED_TRACE(trimCodeStatus);
         OpenMethod();
@@ -478,8 +482,9 @@ TEST(CvdCoefficients, FollowTheConstants)
 
 TEST_F(SensorConfigurationTest, CoefficientsAreComputedWrittenAndShown)
 {
-    ManualClockForTesting clock;
     OpenMethod();
+    bench.ScriptRead(L"sensor_1_special_snsr_coeff_0",
+                     {MethodBench::Value(L"sensor_1_special_snsr_coeff_0", CComVariant(100.0f))});
     wizard->SetActivePageByName(L"EnterSensorR0");
     for (const wchar_t* entry : {L"100", L"0.00385", L"0.10863"}) {
         SetUserValue(kTextBoxEntry, CComVariant(entry));
@@ -489,10 +494,20 @@ TEST_F(SensorConfigurationTest, CoefficientsAreComputedWrittenAndShown)
     SetUserValue(kDeltaEntry, CComVariant(L"1.4999"));
     Next();
     ASSERT_EQ(bench.writes.size(), 4u);
-    EXPECT_EQ(bench.writes[0], L"sensor_1_special_snsr_coeff_0=100");
-    EXPECT_THAT(bench.writes[1], HasSubstr(L"sensor_1_special_snsr_coeff_1=0.00390774"));
-    EXPECT_THAT(bench.writes[2], HasSubstr(L"sensor_1_special_snsr_coeff_2=-5.77461"));
-    EXPECT_THAT(bench.writes[3], HasSubstr(L"sensor_1_special_snsr_coeff_3=-4.18225"));
+    const struct {
+        const wchar_t* item;
+        double value;
+    } written[] = {
+        {L"sensor_1_special_snsr_coeff_0=", 100},
+        {L"sensor_1_special_snsr_coeff_1=", 3.907746e-03},
+        {L"sensor_1_special_snsr_coeff_2=", -5.774615e-07},
+        {L"sensor_1_special_snsr_coeff_3=", -4.182255e-12},
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(bench.writes[i]);
+        EXPECT_EQ(bench.writes[i].rfind(written[i].item, 0), 0u);
+        EXPECT_NEAR(WrittenNumber(bench.writes[i]), written[i].value, std::abs(written[i].value) * 1e-6);
+    }
     ASSERT_EQ(ActiveName(), L"DisplaySensorCoeff");
     EXPECT_THAT(Message(), HasSubstr(L"A = 3.907746e-03"));
     EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));

@@ -216,9 +216,9 @@ TEST_F(SimulationMethodTest, DeviceAnswersToTheSimulationAreRouted)
         SCOPED_TRACE(row.name);
         OpenMethod(kVariables[1]);
         bench.ScriptWrite(L"sensor1PDQ_LS_DFS", {row.writeStatus});
+        // The units are read last: their status is the one the read-back hands out.
         if (row.readStatus != 0)
-            bench.ScriptRead(L"sensor1DrilledLS", {MethodBench::Value(L"sensor1DrilledLS", CComVariant(0)),
-                                                   MethodBench::Failure(L"sensor1DrilledLS", row.readStatus)});
+            bench.ScriptRead(L"sensor1Drilled_units", {MethodBench::Failure(L"sensor1Drilled_units", row.readStatus)});
         Apply(L"12.5", 3, 0);
         EXPECT_EQ(ActiveName(), row.page);
         EXPECT_EQ(wizard->IsAbortMethodAdded(kAbortSimulationPage), row.abortMethodLeft);
