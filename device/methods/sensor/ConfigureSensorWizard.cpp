@@ -14,25 +14,25 @@ IMPLEMENT_DYNCREATE(ConfigureSensorWizard, DtmLib::DtmMethodWizard)
 
 namespace {
 
-constexpr std::uint32_t kStatusUnitsWarning = 0x04000007u;
-constexpr std::uint32_t kStatusWriteProtected = 0x800000BEu;
-constexpr std::uint32_t kStatusInvalidType = 0x800000F0u;
-constexpr std::uint32_t kStatusInvalidConnection = 0x800000F1u;
+constexpr std::uint32_t kAnswerUnitsWarning = 0x04000007u;
+constexpr std::uint32_t kAnswerWriteProtected = 0x800000BEu;
+constexpr std::uint32_t kAnswerInvalidType = 0x800000F0u;
+constexpr std::uint32_t kAnswerInvalidConnection = 0x800000F1u;
 
-struct RouteRow {
+struct Route155Row {
     std::uint32_t status;
     Route155 route;
 };
 
-constexpr RouteRow kRoutes[] = {
+constexpr Route155Row kRoutes155[] = {
     {kStatusAccessRestricted, {DtmLib::kMethodCancelPage, true, true}},
-    {kStatusUnitsWarning, {kConfigSuccessPage, false, false}},
-    {kStatusWriteProtected, {kAbortSensorConfigPage, false, false}},
-    {kStatusInvalidType, {L"EnterSensor1Type", false, false}},
-    {kStatusInvalidConnection, {L"EnterSensor1Connection", false, false}},
+    {kAnswerUnitsWarning, {kConfigSuccessPage, false, false}},
+    {kAnswerWriteProtected, {kAbortSensorConfigPage, false, false}},
+    {kAnswerInvalidType, {L"EnterSensor1Type", false, false}},
+    {kAnswerInvalidConnection, {L"EnterSensor1Connection", false, false}},
 };
 
-DtmLib::ItemValueCollection TypeAndConnection(int type, int connection)
+DtmLib::ItemValueCollection SensorTypeAndConnection(int type, int connection)
 {
     DtmLib::ItemValueCollection values;
     values.Add(DtmLib::ItemValue(L"sensor_1_type", CWrenRev1DtmMethodPage::IntValue(type)));
@@ -41,7 +41,7 @@ DtmLib::ItemValueCollection TypeAndConnection(int type, int connection)
 }
 
 // The status of the item in the results; a missing result fails.
-DtmLib::StatusCode ResultStatus(DtmLib::ItemResultCollection& results, const wchar_t* item)
+DtmLib::StatusCode SensorResultStatus(DtmLib::ItemResultCollection& results, const wchar_t* item)
 {
     if (!results.Contains(item)) return DtmLib::kStatusFailure;
     return results[item].GetStatus();
@@ -52,7 +52,7 @@ DtmLib::StatusCode ResultStatus(DtmLib::ItemResultCollection& results, const wch
 Route155 RouteOf155Answer(std::uint32_t status)
 {
     if (DtmLib::StatusCode(status).IsSuccess()) return {kConfigSuccessPage, true, false};
-    for (const RouteRow& row : kRoutes) {
+    for (const Route155Row& row : kRoutes155) {
         if (row.status == status) return row.route;
     }
     return {DtmLib::kMethodCancelPage, true, false};
@@ -106,9 +106,9 @@ int ConfigureSensorWizard::ReadCommand154()
 
 DtmLib::ItemResultCollection ConfigureSensorWizard::WriteSensorTypeAndConnection()
 {
-    DtmLib::ItemValueCollection values =
-        TypeAndConnection(CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(L"sensor_1_type").GetValueRef()),
-                          CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(L"sensor_1_connection").GetValueRef()));
+    DtmLib::ItemValueCollection values = SensorTypeAndConnection(
+        CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(L"sensor_1_type").GetValueRef()),
+        CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(L"sensor_1_connection").GetValueRef()));
     DtmLib::ItemResultCollection results;
     if (readWrite == nullptr || readWrite->WriteItems(values, results) < 0)
         DTM_LOG_ERROR("ConfigureSensorWizard::WriteSensorTypeAndConnection WriteItems failed");
@@ -120,7 +120,7 @@ int ConfigureSensorWizard::SendCommand155()
     DTM_SCOPE_TRACE("ConfigureSensorWizard::SendCommand155");
     if (!IsAbortMethodAdded(kAbortSensorConfigPage)) AddAbortMethod(kAbortSensorConfigPage, true);
     DtmLib::ItemResultCollection results = WriteSensorTypeAndConnection();
-    const DtmLib::StatusCode status = ResultStatus(results, L"sensor_1_type");
+    const DtmLib::StatusCode status = SensorResultStatus(results, L"sensor_1_type");
     const Route155 route = RouteOf155Answer(status.GetCode());
     if (status.IsSuccess()) {
         ClearAbortMethods();
@@ -146,9 +146,9 @@ int ConfigureSensorWizard::SendCommand155()
 
 DtmLib::ItemResultCollection WriteSensorTypeAndConnection(CWrenRev1DtmMethodPage& page)
 {
-    DtmLib::ItemValueCollection values =
-        TypeAndConnection(CWrenRev1DtmMethodPage::AsInteger(page.GetMethodValue(L"sensor_1_type").GetValueRef()),
-                          CWrenRev1DtmMethodPage::AsInteger(page.GetMethodValue(L"sensor_1_connection").GetValueRef()));
+    DtmLib::ItemValueCollection values = SensorTypeAndConnection(
+        CWrenRev1DtmMethodPage::AsInteger(page.GetMethodValue(L"sensor_1_type").GetValueRef()),
+        CWrenRev1DtmMethodPage::AsInteger(page.GetMethodValue(L"sensor_1_connection").GetValueRef()));
     DtmLib::ItemResultCollection results;
     const long requestResult = page.WriteItems(values, results);
     if (requestResult < 0) DTM_LOG_ERROR("WriteSensorTypeAndConnection WriteItems failed");
@@ -158,7 +158,7 @@ DtmLib::ItemResultCollection WriteSensorTypeAndConnection(CWrenRev1DtmMethodPage
 void RouteCommand155Response(CWrenRev1DtmMethodPage& page)
 {
     DTM_SCOPE_TRACE("RouteCommand155Response");
-    DtmLib::ItemValueCollection written = TypeAndConnection(0, 0);
+    DtmLib::ItemValueCollection written = SensorTypeAndConnection(0, 0);
     DtmLib::ItemResultCollection results = WriteSensorTypeAndConnection(page);
     // A request without results fails as a whole.
     const DtmLib::StatusCode status = CWrenRev1DtmMethodPage::WriteStatus(0, written, results);

@@ -13,7 +13,7 @@ IMPLEMENT_DYNCREATE(DisplaySensorCoeff, CWrenRev1DtmMethodPage)
 namespace {
 
 // A method value as a float; an empty or unconvertible value counts 0 (logged).
-float MethodFloat(CWrenRev1DtmMethodPage& page, const wchar_t* name)
+float CoefficientMethodFloat(CWrenRev1DtmMethodPage& page, const wchar_t* name)
 {
     _variant_t value = page.GetMethodValue(name).GetValueRef();
     _variant_t converted;
@@ -24,7 +24,7 @@ float MethodFloat(CWrenRev1DtmMethodPage& page, const wchar_t* name)
     return converted.fltVal;
 }
 
-_variant_t Real8(double value)
+_variant_t CoefficientReal8(double value)
 {
     _variant_t variant;
     variant.vt = VT_R8;
@@ -32,7 +32,7 @@ _variant_t Real8(double value)
     return variant;
 }
 
-_variant_t Real4(float value)
+_variant_t CoefficientReal4(float value)
 {
     _variant_t variant;
     variant.vt = VT_R4;
@@ -80,16 +80,16 @@ int EnterSensorDeltaCalibrate::HandleOKBtnClick()
         DTM_LOG_ERROR("EnterSensorDeltaCalibrate::HandleOKBtnClick VariantChangeType Failed");
         return 0;
     }
-    const float r0 = MethodFloat(*this, L"sensor_1_special_snsr_coeff_0");
-    const float alpha = MethodFloat(*this, L"sensor_1_special_alpha");
-    const float beta = MethodFloat(*this, L"sensor_1_special_beta");
+    const float r0 = CoefficientMethodFloat(*this, L"sensor_1_special_snsr_coeff_0");
+    const float alpha = CoefficientMethodFloat(*this, L"sensor_1_special_alpha");
+    const float beta = CoefficientMethodFloat(*this, L"sensor_1_special_beta");
     const CvdCoefficients abc = ComputeCvdCoefficients(alpha, beta, delta.fltVal);
 
     DtmLib::ItemValueCollection values;
-    values.Add(DtmLib::ItemValue(L"sensor_1_special_snsr_coeff_0", Real4(r0)));
-    values.Add(DtmLib::ItemValue(L"sensor_1_special_snsr_coeff_1", Real8(abc.a)));
-    values.Add(DtmLib::ItemValue(L"sensor_1_special_snsr_coeff_2", Real8(abc.b)));
-    values.Add(DtmLib::ItemValue(L"sensor_1_special_snsr_coeff_3", Real8(abc.c)));
+    values.Add(DtmLib::ItemValue(L"sensor_1_special_snsr_coeff_0", CoefficientReal4(r0)));
+    values.Add(DtmLib::ItemValue(L"sensor_1_special_snsr_coeff_1", CoefficientReal8(abc.a)));
+    values.Add(DtmLib::ItemValue(L"sensor_1_special_snsr_coeff_2", CoefficientReal8(abc.b)));
+    values.Add(DtmLib::ItemValue(L"sensor_1_special_snsr_coeff_3", CoefficientReal8(abc.c)));
     DtmLib::ItemResultCollection results;
     DtmLib::StatusCode status;
     if (WriteItemsAndReportError(values, results, status) == 0) return 0;

@@ -17,12 +17,12 @@ IMPLEMENT_DYNCREATE(AbortAMSensor1Config, CWrenRev1DtmMethodPage)
 
 namespace {
 
-std::wstring ValueText(const DtmLib::ItemValue& value)
+std::wstring CodeText(const DtmLib::ItemValue& value)
 {
     return std::to_wstring(CWrenRev1DtmMethodPage::AsInteger(value.GetValueRef()));
 }
 
-bool Fails(DtmLib::StatusCode status) { return !status.IsSuccess(); }
+bool ConfigFails(DtmLib::StatusCode status) { return !status.IsSuccess(); }
 
 }  // namespace
 
@@ -43,9 +43,9 @@ int ConfigureSensorOption::HandleOKBtnClick()
         ActivatePage(L"DisplayConfigureSensorCoeff");
         return 0;
     }
-    const std::wstring type = GetEnumLabel(L"sensor_1_type", ValueText(GetMethodValue(L"sensor_1_type_154")));
+    const std::wstring type = GetEnumLabel(L"sensor_1_type", CodeText(GetMethodValue(L"sensor_1_type_154")));
     const std::wstring connection =
-        GetEnumLabel(L"sensor_1_connection", ValueText(GetMethodValue(L"sensor_1_connection_154")));
+        GetEnumLabel(L"sensor_1_connection", CodeText(GetMethodValue(L"sensor_1_connection_154")));
     const std::wstring message =
         FormatTranslated(GetLocalizedString(L"sensor_configuration_sensor_type_label").GetString(),
                          "ConfigureSensorOption::HandleOKBtnClick", type, connection);
@@ -81,7 +81,7 @@ int ConfigureSensorType::HandleOKBtnClick()
     double coefficients[4] = {};
     for (int i = 0; i < 4; ++i) {
         const std::wstring name = L"sensor_1_special_snsr_coeff_" + std::to_wstring(i);
-        if (!results.Contains(name) || Fails(results[name].GetStatus())) {
+        if (!results.Contains(name) || ConfigFails(results[name].GetStatus())) {
             DTM_LOG_ERROR(L"ConfigureSensorType::HandleOKBtnClick ReadItem Failed for " + name);
             continue;
         }
@@ -92,7 +92,7 @@ int ConfigureSensorType::HandleOKBtnClick()
         }
     }
     const std::wstring connection =
-        GetEnumLabel(L"sensor_1_connection", ValueText(GetMethodValue(L"sensor_1_connection_154")));
+        GetEnumLabel(L"sensor_1_connection", CodeText(GetMethodValue(L"sensor_1_connection_154")));
     cvdPage->SetMessage(FormatTranslated(GetLocalizedString(L"sensor_cvd_coefficients_label").GetString(),
                                          "ConfigureSensorType::HandleOKBtnClick", connection, coefficients[0],
                                          coefficients[1], coefficients[2], coefficients[3]));
@@ -162,8 +162,8 @@ int ConfigSuccess::HandleOKBtnClick()
     const DtmLib::StatusCode request = ReadItems(items, results);
     DtmLib::StatusCode status;
     (void)DtmLib::DtmMethodWizard::CheckReadResults(results, &status);
-    if (Fails(request) && status.IsSuccess()) status = request;
-    if (!Fails(status)) {
+    if (ConfigFails(request) && status.IsSuccess()) status = request;
+    if (!ConfigFails(status)) {
         ActivatePage(DtmLib::kMethodCompletePage);
         return 0;
     }
@@ -221,15 +221,15 @@ int AbortAMSensor1Config::Send142and80()
         const DtmLib::StatusCode request = CancellableReadItems(items, results);
         DtmLib::StatusCode status;
         (void)DtmLib::DtmMethodWizard::CheckReadResults(results, &status);
-        if (Fails(request) && status.IsSuccess()) status = request;
-        if (Fails(status)) {
+        if (ConfigFails(request) && status.IsSuccess()) status = request;
+        if (ConfigFails(status)) {
             DTM_LOG_ERROR("AbortAMSensor1Config::Send142and80() Failed");
             AbortOnError(status);
             return 0;
         }
     }
     const DtmLib::StatusCode written = CancellableWriteItem(L"device_variable_trim_code", IntValue(2));
-    if (Fails(written)) {
+    if (ConfigFails(written)) {
         DTM_LOG_ERROR("AbortAMSensor1Config::Send142and80() Failed");
         AbortOnError(written);
         return 0;

@@ -18,7 +18,7 @@ namespace {
 
 constexpr wchar_t kSelectTempUnitPage[] = L"SelectTempUnit";
 
-int MethodInteger(CWrenRev1DtmMethodPage& page, const wchar_t* name)
+int SensorMethodInteger(CWrenRev1DtmMethodPage& page, const wchar_t* name)
 {
     return CWrenRev1DtmMethodPage::AsInteger(page.GetMethodValue(name).GetValueRef());
 }
@@ -106,7 +106,7 @@ int DisplayConfigureSensorCoeff::HandleOKBtnClick()
 void SelectSensor1Connection::Bind()
 {
     (void)SetDtmDataControlName(kMethodMessageControl, _Message);
-    (void)SetDtmDataControlName(kSensorCombo, ConnectionListOf(MethodInteger(*this, L"sensor_1_type")));
+    (void)SetDtmDataControlName(kSensorCombo, ConnectionListOf(SensorMethodInteger(*this, L"sensor_1_type")));
 }
 
 BOOL SelectSensor1Connection::OnInitDialog()
@@ -135,7 +135,7 @@ void SelectSensor1Connection::OnBtnOk()
 int SelectSensor1Connection::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("SelectSensor1Connection::HandleOKBtnClick");
-    const int type = MethodInteger(*this, L"sensor_1_type");
+    const int type = SensorMethodInteger(*this, L"sensor_1_type");
     _variant_t value = IntValue(0);
     unsigned connection = 0;
     if (GetDtmControlValue(ConnectionListOf(type), value) == 0 || !AsUnsigned16(value, connection)) {
@@ -163,7 +163,7 @@ BOOL NotUsedInvalidNumberOfWires::OnInitDialog()
 int NotUsedInvalidNumberOfWires::HandleOKBtnClick()
 {
     SetMethodValue(DtmLib::ItemValue(L"sensor_1_connection", IntValue(kTwoWireConnection)));
-    WriteConnectionAndType(*this, kTwoWireConnection, MethodInteger(*this, L"sensor_1_type"));
+    WriteConnectionAndType(*this, kTwoWireConnection, SensorMethodInteger(*this, L"sensor_1_type"));
     return 0;
 }
 
@@ -171,7 +171,8 @@ int NotUsedInvalidNumberOfWires::HandleOKBtnClick()
 
 int SensorConnectionSet::HandleOKBtnClick()
 {
-    WriteConnectionAndType(*this, MethodInteger(*this, L"sensor_1_connection"), MethodInteger(*this, L"sensor_1_type"));
+    WriteConnectionAndType(*this, SensorMethodInteger(*this, L"sensor_1_connection"),
+                           SensorMethodInteger(*this, L"sensor_1_type"));
     return 0;
 }
 

@@ -16,7 +16,7 @@ IMPLEMENT_DYNCREATE(ConfigureFixedSupplyVoltageWizard, DtmLib::DtmMethodWizard)
 
 namespace {
 
-int AsInteger(const DtmLib::ItemValueResultCollection& results, const wchar_t* item)
+int ResultInteger(const DtmLib::ItemValueResultCollection& results, const wchar_t* item)
 {
     const auto& index = results.GetIndex();
     const auto found = index.find(item);
@@ -64,12 +64,12 @@ BOOL ConfigureFixedSupplyVoltageWizard::OnInitDialog()
         AbortOnError(status);
         return FALSE;
     }
+    SetMethodValue(DtmLib::ItemValue(kDeviceFamilyStatus,
+                                     CWrenRev1DtmMethodPage::IntValue(ResultInteger(results, variable->status))));
     SetMethodValue(
-        DtmLib::ItemValue(kDeviceFamilyStatus, CWrenRev1DtmMethodPage::IntValue(AsInteger(results, variable->status))));
-    SetMethodValue(
-        DtmLib::ItemValue(kDataQuality, CWrenRev1DtmMethodPage::IntValue(AsInteger(results, variable->quality))));
-    SetMethodValue(
-        DtmLib::ItemValue(kLimitStatus, CWrenRev1DtmMethodPage::IntValue(AsInteger(results, variable->limitStatus))));
+        DtmLib::ItemValue(kDataQuality, CWrenRev1DtmMethodPage::IntValue(ResultInteger(results, variable->quality))));
+    SetMethodValue(DtmLib::ItemValue(kLimitStatus,
+                                     CWrenRev1DtmMethodPage::IntValue(ResultInteger(results, variable->limitStatus))));
 
     _variant_t value = results[variable->value].GetValueRef();
     _variant_t reported;

@@ -19,17 +19,17 @@ IMPLEMENT_DYNCREATE(DeactivateSimulation, CWrenRev1DtmMethodPage)
 
 namespace {
 
-constexpr std::uint32_t kStatusUpdateFailure = 0x04000008u;
-constexpr int kFastUpdateInterval = 600;
+constexpr std::uint32_t kSimulationUpdateFailure = 0x04000008u;
+constexpr int kSimulationFastUpdateInterval = 600;
 
-bool HasErrorBit(DtmLib::StatusCode status) { return (status.GetCode() & 0x80000000u) != 0; }
+bool SimulationError(DtmLib::StatusCode status) { return (status.GetCode() & 0x80000000u) != 0; }
 
-bool IsOwnPageTimer(const std::vector<UINT_PTR>& timers, UINT_PTR timerId)
+bool IsSimulationPageTimer(const std::vector<UINT_PTR>& timers, UINT_PTR timerId)
 {
     return std::find(timers.begin(), timers.end(), timerId) != timers.end();
 }
 
-_variant_t Real4(float value)
+_variant_t SimulatedReal4(float value)
 {
     _variant_t variant;
     variant.vt = VT_R4;
@@ -126,7 +126,7 @@ BOOL SimulationIsBeingApplied::OnSetActive()
 void SimulationIsBeingApplied::OnTimer(UINT_PTR timerId)
 {
     if (HandleRetryTimer(timerId)) return;
-    if (!IsOwnPageTimer(_PageTimerIds, timerId)) {
+    if (!IsSimulationPageTimer(_PageTimerIds, timerId)) {
         DtmLib::DtmPropertyPage::OnTimer(timerId);
         return;
     }
@@ -145,7 +145,8 @@ void SimulationIsBeingApplied::Apply()
         return;
     }
     DtmLib::ItemResult fastUpdate;
-    if (WriteItemAndReportError(L"time_interval_setup", IntValue(kFastUpdateInterval), fastUpdate) == 0) return;
+    if (WriteItemAndReportError(L"time_interval_setup", IntValue(kSimulationFastUpdateInterval), fastUpdate) == 0)
+        return;
 
     float entered = 0.0f;
     try {
@@ -158,12 +159,12 @@ void SimulationIsBeingApplied::Apply()
                                                 AsInteger(GetMethodValue(kDeviceFamilyStatus).GetValueRef()));
     DtmLib::ItemValueCollection values;
     values.Add(DtmLib::ItemValue(variable->code, IntValue(1)));
-    values.Add(DtmLib::ItemValue(variable->fixedValue, Real4(entered)));
+    values.Add(DtmLib::ItemValue(variable->fixedValue, SimulatedReal4(entered)));
     values.Add(DtmLib::ItemValue(variable->statusByte, IntValue(statusByte)));
     DtmLib::ItemResultCollection results;
     const DtmLib::StatusCode request = CancellableWriteItems(values, results);
-    DtmLib::StatusCode status = WriteStatus(HasErrorBit(request) ? -1 : 0, values, results);
-    if (HasErrorBit(status)) {
+    DtmLib::StatusCode status = WriteStatus(SimulationError(request) ? -1 : 0, values, results);
+    if (SimulationError(status)) {
         if (status.GetCode() == kStatusAccessRestricted)
             ActivatePage(L"HartLockIsEnabled");
         else
@@ -177,7 +178,7 @@ void SimulationIsBeingApplied::Apply()
     DtmLib::ItemValueResultCollection readBack;
     (void)CancellableReadItems(items, readBack);
     (void)DtmLib::DtmMethodWizard::CheckReadResults(readBack, &status);
-    if (!status.IsSuccess() && status.GetCode() != kStatusUpdateFailure) {
+    if (!status.IsSuccess() && status.GetCode() != kSimulationUpdateFailure) {
         ClearAbortMethods();
         AbortOnError(status);
         return;
@@ -206,7 +207,7 @@ void SimulationIsBeingApplied::Apply()
                                "SimulationIsBeingApplied::OnTimer", static_cast<double>(value), units);
     if (auto* result = GetPageByName(L"SupplyVoltageFixed")) result->SetLocalizedMessage(message);
     DtmLib::ItemResult primed;
-    (void)WriteItem(variable->entered, Real4(value), primed);
+    (void)WriteItem(variable->entered, SimulatedReal4(value), primed);
     ActivatePage(L"SupplyVoltageFixed");
 }
 
@@ -259,7 +260,7 @@ int AbortOriginalOutputVoltage::WriteSimulateBattery()
     DTM_SCOPE_TRACE("AbortOriginalOutputVoltage::WriteSimulateBattery");
     DtmLib::ItemResult fastUpdate;
     const DtmLib::StatusCode fastUpdateStatus =
-        WriteItem(L"time_interval_setup", IntValue(kFastUpdateInterval), fastUpdate);
+        WriteItem(L"time_interval_setup", IntValue(kSimulationFastUpdateInterval), fastUpdate);
     if (!fastUpdateStatus.IsSuccess())
         DTM_LOG_ERROR(
             "AbortOriginalOutputVoltage::WriteItemAndReportError WriteItem falied for item time_interval_setup");
@@ -299,7 +300,7 @@ BOOL DeactivateSimulation::OnSetActive()
 void DeactivateSimulation::OnTimer(UINT_PTR timerId)
 {
     if (HandleRetryTimer(timerId)) return;
-    if (!IsOwnPageTimer(_PageTimerIds, timerId)) {
+    if (!IsSimulationPageTimer(_PageTimerIds, timerId)) {
         DtmLib::DtmPropertyPage::OnTimer(timerId);
         return;
     }

@@ -301,8 +301,9 @@ TEST_F(SensorConfigurationTest, ReenteredTypeIsWrittenAgain)
 {
     OpenMethod();
     ToSameUnitsQuestion(5, 3);
-    bench.ScriptWrite(L"sensor_1_type", {0x800000F0u, 0});
-    bench.ScriptWrite(L"sensor_1_connection", {0x800000F0u, 0});
+    // The pair write before the question was the first write of both items.
+    bench.ScriptWrite(L"sensor_1_type", {0, 0x800000F0u, 0});
+    bench.ScriptWrite(L"sensor_1_connection", {0, 0x800000F0u, 0});
     Radio(kSameUnitsYes, kSameUnitsNo, kSameUnitsNo);
     Next();
     Next();

@@ -18,7 +18,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-struct Variable {
+struct SimulatedCase {
     int methodId;
     const wchar_t* useCase;
     const wchar_t* drilled;  // prefix of the reported items
@@ -27,7 +27,7 @@ struct Variable {
     const wchar_t* statusByte;
 };
 
-constexpr Variable kVariables[] = {
+constexpr SimulatedCase kSimulatedCases[] = {
     {142, L"SimulateSupplyVoltage", L"batteryDrilled", L"battery_voltage_write_dev_var_code", L"battery_digital_value",
      L"batteryPDQ_LS_DFS"},
     {144, L"SimulateSensor", L"sensor1Drilled", L"sensor_write_dev_var_code", L"sensor1_digital_value",
@@ -40,7 +40,8 @@ class SimulationMethodTest : public MethodFixture {
 protected:
     // Opens the method; the device reports the value, quality 3, limit status 0 and the device
     // family status.
-    void OpenMethod(const Variable& variable, int familyStatus = 5, const CComVariant& reported = CComVariant(21.5f))
+    void OpenMethod(const SimulatedCase& variable, int familyStatus = 5,
+                    const CComVariant& reported = CComVariant(21.5f))
     {
         Reset();
         SetDeviceState(0, 0);
@@ -105,7 +106,7 @@ TEST(SimulationStatusByte, PutsQualityAndLimitStatusAboveTheFamilyStatus)
 
 TEST_F(SimulationMethodTest, StartKeepsTheStatusAndPrimesTheEntry)
 {
-    OpenMethod(kVariables[1], 4);
+    OpenMethod(kSimulatedCases[1], 4);
     EXPECT_EQ(ActiveName(), L"WarningMessage");
     EXPECT_EQ(MethodInt(kDeviceFamilyStatus), 4);
     EXPECT_EQ(MethodInt(kDataQuality), 3);
@@ -136,7 +137,7 @@ TEST_F(SimulationMethodTest, StartRefusesAProtectedDeviceAndAbortsOnAFailedRead)
 
 TEST_F(SimulationMethodTest, StatusPagesShowTheirChoicesAndPreselectTheStoredOnes)
 {
-    OpenMethod(kVariables[2]);
+    OpenMethod(kSimulatedCases[2]);
     Next();
     SetUserValue(kTextBoxEntry, CComVariant(L"30"));
     Next();
@@ -166,7 +167,7 @@ TEST_F(SimulationMethodTest, StoredStatusOutsideTheChoicesPreselectsTheFirst)
 
 TEST_F(SimulationMethodTest, ApplyingWritesTheFixedValueAndStatusAndShowsTheReading)
 {
-    for (const Variable& variable : kVariables) {
+    for (const SimulatedCase& variable : kSimulatedCases) {
         SCOPED_TRACE(variable.methodId);
         OpenMethod(variable, 5);
         Apply(L"12.5", 3, 0);
@@ -186,11 +187,11 @@ TEST_F(SimulationMethodTest, ApplyingWritesTheFixedValueAndStatusAndShowsTheRead
 
 TEST_F(SimulationMethodTest, ResultShowsTheReadingOrThatItIsNoNumber)
 {
-    OpenMethod(kVariables[1]);
+    OpenMethod(kSimulatedCases[1]);
     Apply(L"12.5", 3, 0);
     EXPECT_EQ(ControlName(kMethodMessageControl),
               L"The sensor now reads 21.500 degC. Do you want to simulate another value?");
-    OpenMethod(kVariables[1], 0, CComVariant(L"NaN"));
+    OpenMethod(kSimulatedCases[1], 0, CComVariant(L"NaN"));
     Apply(L"12.5", 3, 0);
     EXPECT_EQ(ControlName(kMethodMessageControl),
               L"The sensor reads no number (degC). Do you want to simulate another value?");
@@ -214,7 +215,7 @@ TEST_F(SimulationMethodTest, DeviceAnswersToTheSimulationAreRouted)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        OpenMethod(kVariables[1]);
+        OpenMethod(kSimulatedCases[1]);
         bench.ScriptWrite(L"sensor1PDQ_LS_DFS", {row.writeStatus});
         // The units are read last: their status is the one the read-back hands out.
         if (row.readStatus != 0)
@@ -228,7 +229,7 @@ TEST_F(SimulationMethodTest, DeviceAnswersToTheSimulationAreRouted)
 // No, Cancel and closing the wizard each end the simulation: code 0 and the family status back.
 TEST_F(SimulationMethodTest, NoEndsTheSimulation)
 {
-    OpenMethod(kVariables[1], 5);
+    OpenMethod(kSimulatedCases[1], 5);
     Apply(L"12.5", 3, 0);
     Radio(kFixAnotherYes, kFixAnotherNo, kFixAnotherNo);
     bench.writes.clear();
@@ -245,7 +246,7 @@ TEST_F(SimulationMethodTest, NoEndsTheSimulation)
 
 TEST_F(SimulationMethodTest, CancelEndsTheSimulation)
 {
-    OpenMethod(kVariables[0], 2);
+    OpenMethod(kSimulatedCases[0], 2);
     Apply(L"7", 3, 0);
     bench.writes.clear();
     Click(DtmLib::kMethodCancelButton);
@@ -258,12 +259,12 @@ TEST_F(SimulationMethodTest, CancelEndsTheSimulation)
 TEST_F(SimulationMethodTest, ClosingTheWizardEndsAnAppliedSimulation)
 {
     const struct {
-        const Variable& variable;
+        const SimulatedCase& variable;
         std::vector<std::wstring> writes;
     } cases[] = {
-        {kVariables[0], {L"battery_voltage_write_dev_var_code=0", L"batteryPDQ_LS_DFS=5"}},
-        {kVariables[1], {L"sensor1PDQ_LS_DFS=5", L"sensor_write_dev_var_code=0"}},
-        {kVariables[2], {L"ambient_write_dev_var_code=0", L"ambientPDQ_LS_DFS=5"}},
+        {kSimulatedCases[0], {L"battery_voltage_write_dev_var_code=0", L"batteryPDQ_LS_DFS=5"}},
+        {kSimulatedCases[1], {L"sensor1PDQ_LS_DFS=5", L"sensor_write_dev_var_code=0"}},
+        {kSimulatedCases[2], {L"ambient_write_dev_var_code=0", L"ambientPDQ_LS_DFS=5"}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.variable.methodId);
@@ -280,7 +281,7 @@ TEST_F(SimulationMethodTest, ClosingTheWizardEndsAnAppliedSimulation)
 
 TEST_F(SimulationMethodTest, YesAsksForAnotherValue)
 {
-    OpenMethod(kVariables[1]);
+    OpenMethod(kSimulatedCases[1]);
     Apply(L"12.5", 3, 0);
     Radio(kFixAnotherYes, kFixAnotherNo, kFixAnotherYes);
     Next();
