@@ -4,6 +4,8 @@
 #include "device/methods/sensor/SensorTypePages.h"
 #include "device/methods/sensor/TranslatedFormat.h"
 
+#include "DtmLib/config/DataItemDefinition.h"
+#include "DtmLib/config/DtmConfigurationHelper.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
@@ -79,7 +81,13 @@ int SelectTempUnit::HandleOKBtnClick()
     stored.vt = VT_UI1;
     stored.bVal = static_cast<unsigned char>(unit & 0xFF);
     SetMethodValue(DtmLib::ItemValue(_ProcessItem, stored));
-    const std::wstring label = GetEnumLabel(_ProcessItem, std::to_wstring(stored.bVal));
+    // The enumeration of the item's name, else the item's own enumeration.
+    const std::wstring code = std::to_wstring(stored.bVal);
+    std::wstring label = GetEnumLabel(_ProcessItem, code);
+    if (label.empty() && _ConfigurationHelper != nullptr) {
+        if (DtmLib::DataItemDefinition* item = _ConfigurationHelper->GetDataItemDefinition(_ProcessItem))
+            label = GetEnumLabel(item->GetEnumeration(), code);
+    }
     const std::wstring message =
         FormatTranslated(GetLocalizedString(L"should_be_used_all_temperature_related_label").GetString(),
                          "SelectTempUnit::HandleOKBtnClick", label);
