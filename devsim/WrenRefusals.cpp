@@ -1,5 +1,7 @@
 #include "devsim/WrenRefusals.h"
 
+#include "devsim/WrenSensor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -178,6 +180,7 @@ WriteCheck CheckWrite(std::uint16_t number, bool extended, const std::map<std::w
         return {};
     }
     case 35: return CheckRangeValues(sent, state);
+    case 155: return CheckSensorConfiguration(sent);
     case 44:
         if (!AllOf(sent, L"sensor1_digital_units", {kDegC, kDegF, kDegR, kKelvin, kMillivolt, kOhm})) {
             return Refuse(kInvalidUnits);

@@ -192,6 +192,8 @@ private:
     WrenTrim m_trim;
     WrenMaintenance m_maintenance;
     WrenHistory m_history;
+    // What the variables held at a simulated value reported before (WrenSensor.h).
+    std::map<std::wstring, Value> m_heldMeasurements;
     std::uint8_t m_statusBits = 0;
     bool m_configurationChanged = false;
     bool m_coldStart = false;

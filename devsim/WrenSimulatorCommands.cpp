@@ -5,6 +5,7 @@
 
 #include "devsim/HartCommandLayouts.h"
 #include "devsim/WrenRefusals.h"
+#include "devsim/WrenSensor.h"
 
 #include "hartlib/HartConfiguration.h"
 
@@ -285,6 +286,7 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
         }
         for (const auto& [item, value] : sent) m_state[item] = value;
         for (auto& [item, value] : check.adjusted) m_state[item] = std::move(value);
+        HoldSimulatedVariables(m_state, m_heldMeasurements);
         warning = check.responseCode;
         const auto joinMode = sent.find(L"join_mode");
         if (extended && command.number == kForceJoinMode && joinMode != sent.end() &&

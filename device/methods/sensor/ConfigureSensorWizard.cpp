@@ -1,0 +1,183 @@
+#include "device/methods/sensor/ConfigureSensorWizard.h"
+
+#include "device/methods/CWrenRev1DtmMethodPage.h"
+
+#include "DtmLib/gui/DtmGui.h"
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/method/DtmMethodPage.h"
+
+#include "platform/automation/Bstr.h"
+#include "platform/automation/ComBstr.h"
+
+IMPLEMENT_DYNCREATE(ConfigureSensorWizard, DtmLib::DtmMethodWizard)
+
+namespace {
+
+constexpr std::uint32_t kAnswerUnitsWarning = 0x04000007u;
+constexpr std::uint32_t kAnswerWriteProtected = 0x800000BEu;
+constexpr std::uint32_t kAnswerInvalidType = 0x800000F0u;
+constexpr std::uint32_t kAnswerInvalidConnection = 0x800000F1u;
+
+struct Route155Row {
+    std::uint32_t status;
+    Route155 route;
+};
+
+constexpr Route155Row kRoutes155[] = {
+    {kStatusAccessRestricted, {DtmLib::kMethodCancelPage, true, true}},
+    {kAnswerUnitsWarning, {kConfigSuccessPage, false, false}},
+    {kAnswerWriteProtected, {kAbortSensorConfigPage, false, false}},
+    {kAnswerInvalidType, {L"EnterSensor1Type", false, false}},
+    {kAnswerInvalidConnection, {L"EnterSensor1Connection", false, false}},
+};
+
+DtmLib::ItemValueCollection SensorTypeAndConnection(int type, int connection)
+{
+    DtmLib::ItemValueCollection values;
+    values.Add(DtmLib::ItemValue(L"sensor_1_type", CWrenRev1DtmMethodPage::IntValue(type)));
+    values.Add(DtmLib::ItemValue(L"sensor_1_connection", CWrenRev1DtmMethodPage::IntValue(connection)));
+    return values;
+}
+
+// The status of the item in the results; a missing result fails.
+DtmLib::StatusCode SensorResultStatus(DtmLib::ItemResultCollection& results, const wchar_t* item)
+{
+    if (!results.Contains(item)) return DtmLib::kStatusFailure;
+    return results[item].GetStatus();
+}
+
+}  // namespace
+
+Route155 RouteOf155Answer(std::uint32_t status)
+{
+    if (DtmLib::StatusCode(status).IsSuccess()) return {kConfigSuccessPage, true, false};
+    for (const Route155Row& row : kRoutes155) {
+        if (row.status == status) return row.route;
+    }
+    return {DtmLib::kMethodCancelPage, true, false};
+}
+
+DtmLib::ItemCollection SensorTrimDataItems()
+{
+    DtmLib::ItemCollection items;
+    for (const wchar_t* name :
+         {L"sensor_trim_point_supported_DNM", L"sensor1Update_DNM", L"loop_flags_DNM", L"device_variable_trim_code"})
+        items.Add(DtmLib::Item(name));
+    return items;
+}
+
+BOOL ConfigureSensorWizard::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("ConfigureSensorWizard::OnInitDialog");
+    DtmLib::DtmMethodWizard::OnInitDialog();
+    ReadItemList(L"IsWriteProtected,IsDeviceLockEnabled");
+    if (IsFeatureEnabled(L"IsWriteProtected") == 1) {
+        SetActivePageByName(L"DtmMethodMessage");
+        return FALSE;
+    }
+    if (IsFeatureEnabled(L"IsDeviceLockEnabled") == 1) {
+        SetActivePageByName(L"HartLockMessage");
+        return FALSE;
+    }
+    (void)ReadCommand154();
+    SetActivePageByName(L"LoopToManualWarningMessage");
+    return FALSE;
+}
+
+int ConfigureSensorWizard::ReadCommand154()
+{
+    DTM_SCOPE_TRACE("ConfigureSensorWizard::ReadCommand154");
+    DtmLib::ItemCollection items;
+    items.Add(DtmLib::Item(L"sensor_1_type"));
+    items.Add(DtmLib::Item(L"sensor_1_connection"));
+    DtmLib::ItemValueResultCollection results;
+    if (readWrite == nullptr || !readWrite->ReadItems(items, results).IsSuccess())
+        DTM_LOG_ERROR(" ConfigureSensorWizard::ReadCommand154 Read failed");
+    DtmLib::StatusCode status;
+    if (CheckReadResults(results, &status) == 0 || !status.IsSuccess())
+        DTM_LOG_ERROR("ConfigureSensorWizard::ReadCommand154 ReadItem Failed");
+    for (const wchar_t* name : {L"sensor_1_type", L"sensor_1_connection"}) {
+        const int value = results.Contains(name) ? CWrenRev1DtmMethodPage::AsInteger(results[name].GetValueRef()) : 0;
+        SetMethodValue(DtmLib::ItemValue(std::wstring(name) + L"_154", CWrenRev1DtmMethodPage::IntValue(value)));
+    }
+    return 1;
+}
+
+DtmLib::ItemResultCollection ConfigureSensorWizard::WriteSensorTypeAndConnection()
+{
+    DtmLib::ItemValueCollection values = SensorTypeAndConnection(
+        CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(L"sensor_1_type").GetValueRef()),
+        CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(L"sensor_1_connection").GetValueRef()));
+    DtmLib::ItemResultCollection results;
+    if (readWrite == nullptr || readWrite->WriteItems(values, results) < 0)
+        DTM_LOG_ERROR("ConfigureSensorWizard::WriteSensorTypeAndConnection WriteItems failed");
+    return results;
+}
+
+int ConfigureSensorWizard::SendCommand155()
+{
+    DTM_SCOPE_TRACE("ConfigureSensorWizard::SendCommand155");
+    if (!IsAbortMethodAdded(kAbortSensorConfigPage)) AddAbortMethod(kAbortSensorConfigPage, true);
+    DtmLib::ItemResultCollection results = WriteSensorTypeAndConnection();
+    const DtmLib::StatusCode status = SensorResultStatus(results, L"sensor_1_type");
+    const Route155 route = RouteOf155Answer(status.GetCode());
+    if (status.IsSuccess()) {
+        ClearAbortMethods();
+        SetActivePageByName(kConfigSuccessPage);
+        return 1;
+    }
+    if (route.clearAbortMethods) ClearAbortMethods();
+    if (route.readTrimData && readWrite != nullptr) {
+        DtmLib::ItemCollection items = SensorTrimDataItems();
+        DtmLib::ItemValueResultCollection trimData;
+        (void)readWrite->ReadItems(items, trimData);
+    }
+    if (auto* answerPage = GetPageByName(kAnswerPage155)) {
+        CComBSTR description;
+        if (genericDtm)
+            (void)genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
+        answerPage->SetLocalizedMessage(wren::BstrToWString(description));
+        answerPage->SetNextPage(route.nextPage);
+    }
+    SetActivePageByName(kAnswerPage155);
+    return 0;
+}
+
+DtmLib::ItemResultCollection WriteSensorTypeAndConnection(CWrenRev1DtmMethodPage& page)
+{
+    DtmLib::ItemValueCollection values = SensorTypeAndConnection(
+        CWrenRev1DtmMethodPage::AsInteger(page.GetMethodValue(L"sensor_1_type").GetValueRef()),
+        CWrenRev1DtmMethodPage::AsInteger(page.GetMethodValue(L"sensor_1_connection").GetValueRef()));
+    DtmLib::ItemResultCollection results;
+    const long requestResult = page.WriteItems(values, results);
+    if (requestResult < 0) DTM_LOG_ERROR("WriteSensorTypeAndConnection WriteItems failed");
+    return results;
+}
+
+void RouteCommand155Response(CWrenRev1DtmMethodPage& page)
+{
+    DTM_SCOPE_TRACE("RouteCommand155Response");
+    DtmLib::ItemValueCollection written = SensorTypeAndConnection(0, 0);
+    DtmLib::ItemResultCollection results = WriteSensorTypeAndConnection(page);
+    // A request without results fails as a whole.
+    const DtmLib::StatusCode status = CWrenRev1DtmMethodPage::WriteStatus(0, written, results);
+    const Route155 route = RouteOf155Answer(status.GetCode());
+    if (status.IsSuccess()) {
+        page.ClearAbortMethods();
+        page.ActivatePage(kConfigSuccessPage);
+        return;
+    }
+    if (route.clearAbortMethods) page.ClearAbortMethods();
+    if (route.readTrimData) {
+        DtmLib::ItemCollection items = SensorTrimDataItems();
+        DtmLib::ItemValueResultCollection trimData;
+        (void)page.ReadItems(items, trimData);
+        page.ClearAbortMethods();
+    }
+    if (auto* answerPage = page.GetPageByName(kAnswerPage155)) {
+        answerPage->SetLocalizedMessage(page.GetStatusDescription(status));
+        answerPage->SetNextPage(route.nextPage);
+    }
+    page.ActivatePage(kAnswerPage155);
+}

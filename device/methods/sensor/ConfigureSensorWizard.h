@@ -1,0 +1,74 @@
+#pragma once
+// ConfigureSensorWizard: the sensor configuration method. It refuses a write-protected
+// ("DtmMethodMessage") or locked ("HartLockMessage") device, reads the current type and connection
+// into the method values "sensor_1_type_154" and "sensor_1_connection_154" and opens
+// "LoopToManualWarningMessage"; the configuration's screens lead from there to the option page.
+//
+// The type and connection write (items "sensor_1_type" then "sensor_1_connection", from the method
+// values of those names) routes the device's answer:
+//
+//   answer                                    page shown  its Next
+//   success                                   "ConfigSuccess"
+//   0x04000007 warning_engineering_units      answer page  "ConfigSuccess"
+//   0x800000B7 access_restricted              answer page  "MethodCancelPage" (trim data re-read)
+//   0x800000BE in_write_protect_mode          answer page  "AbortAMSensor1Config"
+//   0x800000F0 invalid_sensor_type_code       answer page  "EnterSensor1Type"
+//   0x800000F1 invalid_sensor_connection_code answer page  "EnterSensor1Connection"
+//   any other failure                         answer page  "MethodCancelPage"
+//
+// The answer page is "DisplayResponseStatus155Command", showing the description of the status.
+// Every failure but the in_write_protect_mode, warning and re-entry rows empties the abort list.
+//
+// User-interface thread only.
+
+#include "DtmLib/method/DtmMethodWizard.h"
+
+#include <cstdint>
+#include <string>
+
+class CWrenRev1DtmMethodPage;
+
+inline constexpr wchar_t kAbortSensorConfigPage[] = L"AbortAMSensor1Config";
+inline constexpr wchar_t kAnswerPage155[] = L"DisplayResponseStatus155Command";
+inline constexpr wchar_t kConfigSuccessPage[] = L"ConfigSuccess";
+
+// Sensor type and connection codes the method branches on.
+inline constexpr int kSensorTypeCvd = 8;
+inline constexpr int kFirstTwoWireOnlyType = 123;
+inline constexpr int kMillivoltType = 128;
+inline constexpr int kLastTwoWireType = 143;
+inline constexpr int kFirstThermocoupleType = 129;
+inline constexpr int kSensorNotUsed = 250;
+inline constexpr int kTwoWireConnection = 2;
+
+class ConfigureSensorWizard : public DtmLib::DtmMethodWizard {
+    DECLARE_DYNCREATE(ConfigureSensorWizard)
+
+public:
+    BOOL OnInitDialog() override;
+
+    // Reads type and connection into "sensor_1_type_154" and "sensor_1_connection_154"
+    // (a failed read is logged, missing values count 0); 1.
+    int ReadCommand154();
+    // One write of "sensor_1_type" and "sensor_1_connection" from the method values.
+    DtmLib::ItemResultCollection WriteSensorTypeAndConnection();
+    // Registers "AbortAMSensor1Config", writes type and connection and routes the answer by the
+    // status of "sensor_1_type"; 1 when the write succeeded ("ConfigSuccess" shown), else 0.
+    int SendCommand155();
+};
+
+// The page after the routing of a type and connection write answered with `status`, and whether
+// the abort list is emptied first; a status that succeeds gives "ConfigSuccess".
+struct Route155 {
+    const wchar_t* nextPage;
+    bool clearAbortMethods;
+    bool readTrimData;
+};
+Route155 RouteOf155Answer(std::uint32_t status);
+
+// The page forms of the write and of the write with answer routing.
+DtmLib::ItemResultCollection WriteSensorTypeAndConnection(CWrenRev1DtmMethodPage& page);
+void RouteCommand155Response(CWrenRev1DtmMethodPage& page);
+
+// The items read again after a refused write and before the method completes.
+DtmLib::ItemCollection SensorTrimDataItems();

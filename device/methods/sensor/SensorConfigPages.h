@@ -1,0 +1,70 @@
+#pragma once
+// The pages of the sensor configuration method around the type and connection write: the choice
+// between configuring and viewing, the view of the current configuration, the page that shows the
+// device's answer to the write and goes on as ConfigureSensorWizard routes it, the success page
+// and the abort page that re-reads the trim data and ends the method.
+//
+// User-interface thread only.
+
+#include "device/methods/CWrenRev1DtmMethodPage.h"
+
+// Radio buttons of the option page.
+inline constexpr int kConfigureSensorButton = 1351;
+inline constexpr int kViewSensorButton = 1352;
+
+// 1351 leads into the change ("DisplayConfigureSensorCoeff"); 1352 shows the current type and
+// connection on "ConfigureSensorType".
+class ConfigureSensorOption : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNCREATE(ConfigureSensorOption)
+
+public:
+    BOOL OnInitDialog() override;
+    int HandleOKBtnClick() override;
+};
+
+// Shows the current configuration; Next completes the method, for a Callendar-Van Dusen sensor
+// (the type read at the start is 8) after "DisplayCvdData" with the connection and the
+// coefficients the device holds.
+class ConfigureSensorType : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNCREATE(ConfigureSensorType)
+
+public:
+    BOOL OnInitDialog() override;
+    int HandleOKBtnClick() override;
+};
+
+// The answer to the type and connection write; Next goes to the page the routing chose (a Finish
+// page without one).
+class DisplayResponseStatus155Command : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNCREATE(DisplayResponseStatus155Command)
+
+public:
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    int HandleOKBtnClick() override;
+};
+
+// The end of a successful configuration, without Cancel; Next re-reads the trim data.
+class ConfigSuccess : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNCREATE(ConfigSuccess)
+
+public:
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    int HandleOKBtnClick() override;
+};
+
+// Abort page: without buttons, on its timer it reads the trim data, writes the trim code 2 and
+// completes the method ("AbortOnError" on a failed step).
+class AbortAMSensor1Config : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNCREATE(AbortAMSensor1Config)
+
+public:
+    static constexpr UINT kRetryIntervalMs = 3000;
+
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    void OnTimer(UINT_PTR timerId) override;
+    // 1 when every step succeeded, 0 after "AbortOnError" was shown.
+    int Send142and80();
+};

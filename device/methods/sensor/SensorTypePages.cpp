@@ -1,0 +1,226 @@
+#include "device/methods/sensor/SensorTypePages.h"
+
+#include "device/methods/sensor/ConfigureSensorWizard.h"
+#include "device/methods/sensor/TranslatedFormat.h"
+
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+
+IMPLEMENT_DYNCREATE(DisplayConfigureSensorCoeff, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(SelectSensor1Connection, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(NotUsedInvalidNumberOfWires, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(SensorConnectionSet, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(EnterSensor1Type, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(EnterSensor1Connection, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(DisplayResponseError, CWrenRev1DtmMethodPage)
+
+namespace {
+
+constexpr wchar_t kSelectTempUnitPage[] = L"SelectTempUnit";
+
+int SensorMethodInteger(CWrenRev1DtmMethodPage& page, const wchar_t* name)
+{
+    return CWrenRev1DtmMethodPage::AsInteger(page.GetMethodValue(name).GetValueRef());
+}
+
+}  // namespace
+
+std::wstring ConnectionListOf(int sensorType)
+{
+    return sensorType < kFirstTwoWireOnlyType ? L"sensor_1_connection_all" : L"sensor_1_connection_two_wire";
+}
+
+bool AsUnsigned16(const VARIANT& value, unsigned& code)
+{
+    _variant_t converted;
+    if (FAILED(VariantChangeType(&converted, &value, 0, VT_UI2))) return false;
+    code = converted.uiVal;
+    return true;
+}
+
+void WriteConnectionAndType(CWrenRev1DtmMethodPage& page, int connection, int type)
+{
+    DTM_SCOPE_TRACE("WriteConnectionAndType");
+    DtmLib::ItemValueCollection values;
+    values.Add(DtmLib::ItemValue(L"sensor_1_connection", CWrenRev1DtmMethodPage::IntValue(connection)));
+    values.Add(DtmLib::ItemValue(L"sensor_1_type", CWrenRev1DtmMethodPage::IntValue(type)));
+    DtmLib::ItemResultCollection results;
+    const long requestResult = page.WriteItems(values, results);
+    const DtmLib::StatusCode status = CWrenRev1DtmMethodPage::WriteStatus(requestResult, values, results);
+    if (status.IsSuccess()) {
+        page.ActivatePage(kSelectTempUnitPage);
+        return;
+    }
+    DTM_LOG_ERROR("WriteConnectionAndType WriteItems failed");
+    // The method goes on with the units after the description.
+    auto* abortPage = dynamic_cast<CWrenRev1DtmMethodPage*>(page.GetPageByName(kAbortOnErrorPage));
+    if (abortPage != nullptr) {
+        CWrenRev1DtmMethodPage::SetAbortMessage(abortPage, page.GetStatusDescription(status));
+        abortPage->SetNextPage(kSelectTempUnitPage);
+    }
+    page.ActivatePage(kAbortOnErrorPage);
+}
+
+// ---- DisplayConfigureSensorCoeff
+
+void DisplayConfigureSensorCoeff::OnBtnOk()
+{
+    (void)ClearHot(kSensorCombo);
+    DtmLib::DtmMethodPage::OnBtnOk();
+}
+
+int DisplayConfigureSensorCoeff::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("DisplayConfigureSensorCoeff::HandleOKBtnClick");
+    _variant_t value = IntValue(0);
+    if (GetDtmControlValue(L"sensor_1_type", value) == 0) {
+        DTM_LOG_ERROR("DisplayConfigureSensorCoeff::HandleOKBtnClick GetDtmControlValue Failed");
+        return 0;
+    }
+    unsigned type = 0;
+    if (!AsUnsigned16(value, type)) {
+        DTM_LOG_ERROR("DisplayConfigureSensorCoeff::HandleOKBtnClick VariantChangeType Failed");
+        return 0;
+    }
+    SetMethodValue(DtmLib::ItemValue(L"sensor_1_type", IntValue(static_cast<int>(type))));
+    int connection = 0;
+    if (type == kSensorNotUsed) {
+        connection = kSensorNotUsed;
+    } else if (type - kMillivoltType <= kLastTwoWireType - kMillivoltType) {  // unsigned: 128 to 143
+        connection = kTwoWireConnection;
+    } else {
+        ActivatePage(L"SelectSensor1Connection");
+        return 0;
+    }
+    SetMethodValue(DtmLib::ItemValue(L"sensor_1_connection", IntValue(connection)));
+    const std::wstring label = GetEnumLabel(L"sensor_1_connection", std::to_wstring(connection));
+    const std::wstring message = FormatTranslated(GetLocalizedString(L"sensor_connection_set_label").GetString(),
+                                                  "DisplayConfigureSensorCoeff::HandleOKBtnClick", label);
+    if (auto* setPage = GetPageByName(L"SensorConnectionSet")) setPage->SetMessage(message);
+    ActivatePage(L"SensorConnectionSet");
+    return 0;
+}
+
+// ---- SelectSensor1Connection
+
+void SelectSensor1Connection::Bind()
+{
+    (void)SetDtmDataControlName(kMethodMessageControl, _Message);
+    (void)SetDtmDataControlName(kSensorCombo, ConnectionListOf(SensorMethodInteger(*this, L"sensor_1_type")));
+}
+
+BOOL SelectSensor1Connection::OnInitDialog()
+{
+    _WndHandle = m_hWnd;
+    Bind();
+    DtmLib::DtmPropertyPage::OnInitDialog();
+    return TRUE;
+}
+
+BOOL SelectSensor1Connection::OnSetActive()
+{
+    UpdateButtons();
+    StartPageTimer();
+    DtmLib::DtmPropertyPage::OnSetActive();
+    Bind();
+    return TRUE;
+}
+
+void SelectSensor1Connection::OnBtnOk()
+{
+    (void)ClearHot(kSensorCombo);
+    DtmLib::DtmMethodPage::OnBtnOk();
+}
+
+int SelectSensor1Connection::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("SelectSensor1Connection::HandleOKBtnClick");
+    const int type = SensorMethodInteger(*this, L"sensor_1_type");
+    _variant_t value = IntValue(0);
+    unsigned connection = 0;
+    if (GetDtmControlValue(ConnectionListOf(type), value) == 0 || !AsUnsigned16(value, connection)) {
+        DTM_LOG_ERROR("SelectSensor1Connection::HandleOKBtnClick no connection code");
+        return 0;
+    }
+    SetMethodValue(DtmLib::ItemValue(L"sensor_1_connection", IntValue(static_cast<int>(connection))));
+    if (connection == kSensorNotUsed) {
+        ActivatePage(L"NotUsedInvalidNumberOfWires");
+        return 0;
+    }
+    WriteConnectionAndType(*this, static_cast<int>(connection), type);
+    return 0;
+}
+
+// ---- NotUsedInvalidNumberOfWires
+
+BOOL NotUsedInvalidNumberOfWires::OnInitDialog()
+{
+    (void)SetDtmDataControlName(kMethodMessageControl, _Message);
+    DtmLib::DtmPropertyPage::OnInitDialog();
+    return TRUE;
+}
+
+int NotUsedInvalidNumberOfWires::HandleOKBtnClick()
+{
+    SetMethodValue(DtmLib::ItemValue(L"sensor_1_connection", IntValue(kTwoWireConnection)));
+    WriteConnectionAndType(*this, kTwoWireConnection, SensorMethodInteger(*this, L"sensor_1_type"));
+    return 0;
+}
+
+// ---- SensorConnectionSet
+
+int SensorConnectionSet::HandleOKBtnClick()
+{
+    WriteConnectionAndType(*this, SensorMethodInteger(*this, L"sensor_1_connection"),
+                           SensorMethodInteger(*this, L"sensor_1_type"));
+    return 0;
+}
+
+// ---- EnterSensor1Type, EnterSensor1Connection
+
+void EnterSensor1Type::OnBtnOk()
+{
+    (void)ClearHot(kSensorCombo);
+    DtmLib::DtmMethodPage::OnBtnOk();
+}
+
+void EnterSensor1Connection::OnBtnOk()
+{
+    (void)ClearHot(kSensorCombo);
+    DtmLib::DtmMethodPage::OnBtnOk();
+}
+
+int EnterSensor1Type::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("EnterSensor1Type::HandleOKBtnClick");
+    _variant_t value = IntValue(0);
+    if (GetDtmControlValue(L"sensor_1_type", value) == 0) return 0;
+    SetMethodValue(DtmLib::ItemValue(L"sensor_1_type", value));
+    RouteCommand155Response(*this);
+    return 0;
+}
+
+int EnterSensor1Connection::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("EnterSensor1Connection::HandleOKBtnClick");
+    _variant_t value = IntValue(0);
+    if (GetDtmControlValue(L"sensor_1_connection", value) == 0) return 0;
+    SetMethodValue(DtmLib::ItemValue(L"sensor_1_connection", value));
+    RouteCommand155Response(*this);
+    return 0;
+}
+
+// ---- DisplayResponseError
+
+BOOL DisplayResponseError::OnSetActive()
+{
+    ActivateMessagePage();
+    if (!IsAbortMethodAdded(kAbortSensorConfigPage)) AddAbortMethod(kAbortSensorConfigPage, true);
+    return TRUE;
+}
+
+int DisplayResponseError::HandleOKBtnClick()
+{
+    RouteCommand155Response(*this);
+    return 0;
+}

@@ -1,0 +1,196 @@
+#include "device/methods/sensor/TemperatureUnitPages.h"
+
+#include "device/methods/sensor/ConfigureSensorWizard.h"
+#include "device/methods/sensor/SensorTypePages.h"
+#include "device/methods/sensor/TranslatedFormat.h"
+
+#include "DtmLib/config/DataItemDefinition.h"
+#include "DtmLib/config/DtmConfigurationHelper.h"
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+
+IMPLEMENT_DYNCREATE(SelectTempUnit, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(SelectTemperatureUnits, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(SelectUnitsUsedTerminalTemperature, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(SelectUnitsUsedOtherTemperature, CWrenRev1DtmMethodPage)
+
+namespace {
+
+constexpr wchar_t kSameUnitsPage[] = L"SelectTemperatureUnits";
+constexpr wchar_t kOtherTemperaturePage[] = L"SelectUnitsUsedOtherTemperature";
+constexpr wchar_t kTerminalTemperaturePage[] = L"SelectUnitsUsedTerminalTemperature";
+constexpr int kSensorDeviceVariable = 2;
+
+}  // namespace
+
+// ---- UnitPage
+
+void UnitPage::BindUnit()
+{
+    (void)SetDtmDataControlName(kMethodMessageControl, _Message);
+    (void)SetDtmDataControlName(kUnitCombo, _ProcessItem);
+}
+
+BOOL UnitPage::OnInitDialog()
+{
+    _WndHandle = m_hWnd;
+    BindUnit();
+    DtmLib::DtmPropertyPage::OnInitDialog();
+    return TRUE;
+}
+
+void UnitPage::OnBtnOk()
+{
+    (void)ClearHot(kUnitCombo);
+    DtmLib::DtmMethodPage::OnBtnOk();
+}
+
+bool UnitPage::FetchUnit(unsigned& unit, const char* what)
+{
+    _variant_t value = IntValue(0);
+    if (GetDtmControlValue(_ProcessItem, value) == 0 || !AsUnsigned16(value, unit)) {
+        DTM_LOG_ERROR(what);
+        return false;
+    }
+    return true;
+}
+
+void UnitPage::ShowFailure(DtmLib::StatusCode status, const wchar_t* nextPage)
+{
+    if (auto* abortPage = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(kAbortOnErrorPage))) {
+        SetAbortMessage(abortPage, GetStatusDescription(status));
+        abortPage->SetNextPage(nextPage);
+    }
+    ActivatePage(kAbortOnErrorPage);
+}
+
+// ---- SelectTempUnit
+
+int SelectTempUnit::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("SelectTempUnit::HandleOKBtnClick");
+    unsigned unit = 0;
+    if (!FetchUnit(unit, "SelectTempUnit::HandleOKBtnClick GetDtmControlValue Failed")) return 0;
+    _variant_t written;
+    written.vt = VT_UI2;
+    written.uiVal = static_cast<unsigned short>(unit);
+    DtmLib::ItemResult result;
+    const DtmLib::StatusCode status = WriteItem(_ProcessItem, written, result);
+
+    _variant_t stored;
+    stored.vt = VT_UI1;
+    stored.bVal = static_cast<unsigned char>(unit & 0xFF);
+    SetMethodValue(DtmLib::ItemValue(_ProcessItem, stored));
+    // The enumeration of the item's name, else the item's own enumeration.
+    const std::wstring code = std::to_wstring(stored.bVal);
+    std::wstring label = GetEnumLabel(_ProcessItem, code);
+    if (label.empty() && _ConfigurationHelper != nullptr) {
+        if (DtmLib::DataItemDefinition* item = _ConfigurationHelper->GetDataItemDefinition(_ProcessItem))
+            label = GetEnumLabel(item->GetEnumeration(), code);
+    }
+    const std::wstring message =
+        FormatTranslated(GetLocalizedString(L"should_be_used_all_temperature_related_label").GetString(),
+                         "SelectTempUnit::HandleOKBtnClick", label);
+    if (auto* sameUnits = GetPageByName(kSameUnitsPage)) sameUnits->SetLocalizedMessage(message);
+
+    if (status.IsSuccess()) {
+        ActivatePage(kSameUnitsPage);
+    } else {
+        DTM_LOG_ERROR("SelectTempUnit::HandleOKBtnClick WriteItem Failed");
+        ShowFailure(status, kSameUnitsPage);
+    }
+    return 0;
+}
+
+// ---- SelectTemperatureUnits
+
+BOOL SelectTemperatureUnits::OnInitDialog()
+{
+    CWrenRev1DtmMethodPage::OnInitDialog();
+    if (m_hWnd != nullptr) ::CheckRadioButton(m_hWnd, kSameUnitsYes, kSameUnitsNo, kSameUnitsYes);
+    return TRUE;
+}
+
+int SelectTemperatureUnits::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("SelectTemperatureUnits::HandleOKBtnClick");
+    if (m_hWnd != nullptr && ::IsDlgButtonChecked(m_hWnd, kSameUnitsYes) == BST_CHECKED) {
+        const int type = AsInteger(GetMethodValue(L"sensor_1_type").GetValueRef());
+        ActivatePage(type < kFirstThermocoupleType || type == kSensorNotUsed ? kOtherTemperaturePage
+                                                                             : kTerminalTemperaturePage);
+        return 0;
+    }
+    DtmLib::ItemResult result;
+    const DtmLib::StatusCode status = WriteItem(L"device_variable_code", IntValue(kSensorDeviceVariable), result);
+    if (!status.IsSuccess()) {
+        AbortOnError(status);
+        return 0;
+    }
+    RouteCommand155Response(*this);
+    return 0;
+}
+
+// ---- SelectUnitsUsedTerminalTemperature
+
+BOOL SelectUnitsUsedTerminalTemperature::OnSetActive()
+{
+    UpdateButtons();
+    StartPageTimer();
+    DtmLib::DtmPropertyPage::OnSetActive();
+    BindUnit();
+    return TRUE;
+}
+
+int SelectUnitsUsedTerminalTemperature::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("SelectUnitsUsedTerminalTemperature::HandleOKBtnClick");
+    unsigned unit = 0;
+    if (!FetchUnit(unit, "SelectUnitsUsedTerminalTemperature::HandleOKBtnClick GetDtmControlValue Failed")) return 0;
+    DtmLib::ItemResult result;
+    const DtmLib::StatusCode status = WriteItem(L"cjc_digital_units", IntValue(static_cast<int>(unit)), result);
+    if (status.IsSuccess()) {
+        ActivatePage(kOtherTemperaturePage);
+        return 0;
+    }
+    ShowFailure(status, kOtherTemperaturePage);
+    return 0;
+}
+
+// ---- SelectUnitsUsedOtherTemperature
+
+BOOL SelectUnitsUsedOtherTemperature::OnSetActive()
+{
+    UpdateButtons();
+    StartPageTimer();
+    DtmLib::DtmPropertyPage::OnSetActive();
+    BindUnit();
+    return TRUE;
+}
+
+int SelectUnitsUsedOtherTemperature::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("SelectUnitsUsedOtherTemperature::HandleOKBtnClick");
+    unsigned unit = 0;
+    if (!FetchUnit(unit, "SelectUnitsUsedOtherTemperature::HandleOKBtnClick VariantChangeType Failed")) return 0;
+    DtmLib::ItemResult result;
+    const DtmLib::StatusCode status = WriteItem(L"ambient_digital_units", IntValue(static_cast<int>(unit)), result);
+    if (!status.IsSuccess()) {
+        if (auto* errorPage = GetPageByName(L"DisplayResponseError")) {
+            errorPage->SetLocalizedMessage(GetStatusDescription(status));
+            errorPage->SetNextPage(DtmLib::kMethodCancelPage);
+        }
+        ActivatePage(L"DisplayResponseError");
+        return 0;
+    }
+    DtmLib::ItemResult codeResult;
+    (void)WriteItem(L"device_variable_code", IntValue(kSensorDeviceVariable), codeResult);
+    auto* wizard = dynamic_cast<ConfigureSensorWizard*>(GetWizard());
+    if (wizard != nullptr && wizard->SendCommand155() != 0) {
+        SetButtonEnabled(DtmLib::kMethodCancelButton, false);
+        ClearAbortMethods();
+        ActivatePage(kConfigSuccessPage);
+    } else if (wizard == nullptr) {
+        RouteCommand155Response(*this);
+    }
+    return 0;
+}

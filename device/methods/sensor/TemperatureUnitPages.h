@@ -1,0 +1,63 @@
+#pragma once
+// The unit pages of the sensor configuration method: the unit of the sensor's device variable
+// (the page's process item), the question whether the other temperature variables take the same
+// unit, and the units of the terminal (types from 129 other than 250) and of the other
+// temperature. The no choice writes the device variable code 2 and then type and connection with
+// the answer routing; the other temperature's page ends with the wizard's write of type and
+// connection.
+//
+// User-interface thread only.
+
+#include "device/methods/CWrenRev1DtmMethodPage.h"
+
+inline constexpr int kUnitCombo = 1076;
+inline constexpr int kSameUnitsYes = 1354;
+inline constexpr int kSameUnitsNo = 1355;
+
+// The combo box bound to the page's process item and the page message; Next clears the combo
+// box's user-changed mark before the base writes what the user changed.
+class UnitPage : public CWrenRev1DtmMethodPage {
+public:
+    BOOL OnInitDialog() override;
+    void OnBtnOk() override;
+
+protected:
+    void BindUnit();
+    // The unit of the combo box as an unsigned 16-bit code; false (logged with `what`) when it
+    // cannot be fetched or converted.
+    bool FetchUnit(unsigned& unit, const char* what);
+    // Shows the description of a failed write on "AbortOnError", whose Next goes to nextPage.
+    void ShowFailure(DtmLib::StatusCode status, const wchar_t* nextPage);
+};
+
+class SelectTempUnit : public UnitPage {
+    DECLARE_DYNCREATE(SelectTempUnit)
+
+public:
+    int HandleOKBtnClick() override;
+};
+
+class SelectTemperatureUnits : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNCREATE(SelectTemperatureUnits)
+
+public:
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override { return ActivateMessagePage(); }
+    int HandleOKBtnClick() override;
+};
+
+class SelectUnitsUsedTerminalTemperature : public UnitPage {
+    DECLARE_DYNCREATE(SelectUnitsUsedTerminalTemperature)
+
+public:
+    BOOL OnSetActive() override;
+    int HandleOKBtnClick() override;
+};
+
+class SelectUnitsUsedOtherTemperature : public UnitPage {
+    DECLARE_DYNCREATE(SelectUnitsUsedOtherTemperature)
+
+public:
+    BOOL OnSetActive() override;
+    int HandleOKBtnClick() override;
+};

@@ -1,0 +1,131 @@
+#include "device/methods/simulation/ConfigureFixedSupplyVoltageWizard.h"
+
+#include "device/methods/CWrenRev1DtmMethodPage.h"
+#include "device/methods/simulation/SimulatedVariables.h"
+
+#include "DtmLib/gui/DtmGui.h"
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+
+#include "platform/automation/Bstr.h"
+#include "platform/automation/ComBstr.h"
+
+#include <cstdint>
+
+IMPLEMENT_DYNCREATE(ConfigureFixedSupplyVoltageWizard, DtmLib::DtmMethodWizard)
+
+namespace {
+
+int ResultInteger(const DtmLib::ItemValueResultCollection& results, const wchar_t* item)
+{
+    const auto& index = results.GetIndex();
+    const auto found = index.find(item);
+    return found == index.end() ? 0 : CWrenRev1DtmMethodPage::AsInteger(found->second.GetValueRef());
+}
+
+}  // namespace
+
+BOOL ConfigureFixedSupplyVoltageWizard::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("ConfigureFixedSupplyVoltageWizard::OnInitDialog");
+    DtmLib::DtmMethodWizard::OnInitDialog();
+    ReadItemList(L"IsWriteProtected,IsDeviceLockEnabled");
+    if (IsFeatureEnabled(L"IsWriteProtected") == 1) {
+        SetActivePageByName(L"DtmMethodMessage");
+        return FALSE;
+    }
+    if (IsFeatureEnabled(L"IsDeviceLockEnabled") == 1) {
+        SetActivePageByName(L"HartLockMessage");
+        return FALSE;
+    }
+    SetMethodValue(DtmLib::ItemValue(kSimulateStatus, CWrenRev1DtmMethodPage::IntValue(0)));
+    const SimulatedVariable* variable = SimulatedVariableOfMethod(static_cast<std::int16_t>(functionId));
+    if (variable == nullptr) {
+        DTM_LOG_ERROR("ConfigureFixedSupplyVoltageWizard::OnInitDialog no variable for the method");
+        AbortOnError(DtmLib::kStatusFailure);
+        return FALSE;
+    }
+    // Without it the close-time restore would not know the variable.
+    SetMethodValue(DtmLib::ItemValue(kSimulateMethodType, _variant_t(variable->methodType)));
+
+    DtmLib::ItemCollection items;
+    for (const wchar_t* name : {variable->value, variable->limitStatus, variable->quality, variable->status})
+        items.Add(DtmLib::Item(name));
+    DtmLib::ItemValueResultCollection results;
+    const DtmLib::StatusCode request =
+        readWrite != nullptr ? readWrite->ReadItems(items, results) : DtmLib::StatusCode(DtmLib::kStatusFailure);
+    DtmLib::StatusCode status;
+    (void)CheckReadResults(results, &status);
+    if (status.GetCode() & 0x80000000u || (request.GetCode() & 0x80000000u) || results.size() < items.size()) {
+        if (!(status.GetCode() & 0x80000000u)) status = DtmLib::kStatusFailure;
+        DTM_LOG_ERROR(
+            "ConfigureFixedSupplyVoltageWizard::OnInitDialog ReadItem Failed for drilled_value, dataQuality, "
+            "limitStatus");
+        AbortOnError(status);
+        return FALSE;
+    }
+    SetMethodValue(DtmLib::ItemValue(kDeviceFamilyStatus,
+                                     CWrenRev1DtmMethodPage::IntValue(ResultInteger(results, variable->status))));
+    SetMethodValue(
+        DtmLib::ItemValue(kDataQuality, CWrenRev1DtmMethodPage::IntValue(ResultInteger(results, variable->quality))));
+    SetMethodValue(DtmLib::ItemValue(kLimitStatus,
+                                     CWrenRev1DtmMethodPage::IntValue(ResultInteger(results, variable->limitStatus))));
+
+    _variant_t value = results[variable->value].GetValueRef();
+    _variant_t reported;
+    if (SUCCEEDED(VariantChangeType(&reported, &value, 0, VT_R4))) {
+        DtmLib::ItemValue entered(variable->entered, reported);
+        DtmLib::ItemResult result;
+        (void)readWrite->WriteItem(entered, result);
+    }
+    SetActivePageByName(L"WarningMessage");
+    return FALSE;
+}
+
+void ConfigureFixedSupplyVoltageWizard::AbortOnError(DtmLib::StatusCode status)
+{
+    auto* abortPage = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(kAbortOnErrorPage));
+    if (abortPage == nullptr) return;
+    CComBSTR description;
+    if (genericDtm) (void)genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
+    CWrenRev1DtmMethodPage::SetAbortMessage(abortPage, wren::BstrToWString(description));
+    SetActivePageByName(kAbortOnErrorPage);
+}
+
+DtmLib::ItemValueCollection ConfigureFixedSupplyVoltageWizard::RestoreValues()
+{
+    DtmLib::ItemValueCollection values;
+    if (CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(kSimulateStatus).GetValueRef()) != 1) return values;
+    std::wstring methodType;
+    try {
+        methodType = GetMethodValue(kSimulateMethodType).GetStringValue();
+    } catch (...) {
+    }
+    const SimulatedVariable* variable = SimulatedVariableOfMethodType(methodType);
+    if (variable == nullptr) return values;
+    const _variant_t status = CWrenRev1DtmMethodPage::IntValue(
+        CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(kDeviceFamilyStatus).GetValueRef()));
+    const _variant_t normal = CWrenRev1DtmMethodPage::IntValue(0);
+    if (methodType == L"Sensor") {
+        values.Add(DtmLib::ItemValue(variable->statusByte, status));
+        values.Add(DtmLib::ItemValue(variable->code, normal));
+    } else {
+        values.Add(DtmLib::ItemValue(variable->code, normal));
+        values.Add(DtmLib::ItemValue(variable->statusByte, status));
+    }
+    return values;
+}
+
+bool ConfigureFixedSupplyVoltageWizard::PrepareToRelease()
+{
+    DTM_SCOPE_TRACE("ConfigureFixedSupplyVoltageWizard::PrepareToRelease");
+    DtmLib::ItemValueCollection values = RestoreValues();
+    if (values.empty() || readWrite == nullptr) return true;
+    DtmLib::ItemResultCollection results;
+    const long request = readWrite->WriteItems(values, results);
+    if (!CWrenRev1DtmMethodPage::WriteStatus(request, values, results).IsSuccess())
+        DTM_LOG_ERROR("ConfigureFixedSupplyVoltageWizard::Onclose Disable simulation failed WriteItems falied");
+    else
+        SetMethodValue(DtmLib::ItemValue(kSimulateStatus, CWrenRev1DtmMethodPage::IntValue(0)));
+    return true;
+}

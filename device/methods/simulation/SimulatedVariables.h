@@ -1,0 +1,43 @@
+#pragma once
+// The three device variables a simulation can fix to a value and status, with the data items of
+// each: the supply voltage (method 142), the sensor (144) and the electronics temperature (145).
+// A page finds its variable by its process item, the wizard by its method identifier.
+//
+// Any thread (constant data).
+
+#include <string>
+
+struct SimulatedVariable {
+    int methodId;
+    const wchar_t* methodType;  // "SimulateMethodType"
+    const wchar_t* value;       // as the device reports it
+    const wchar_t* status;      // device family status
+    const wchar_t* limitStatus;
+    const wchar_t* quality;  // process data quality
+    const wchar_t* units;
+    const wchar_t* entered;     // the fixed value the engineer entered
+    const wchar_t* code;        // write-device-variable code: 1 fixed, 0 normal
+    const wchar_t* fixedValue;  // the fixed value written
+    const wchar_t* statusByte;  // the status written
+    const wchar_t* resultText;
+    const wchar_t* nanResultText;
+};
+
+// Null when no variable has that method identifier or item.
+const SimulatedVariable* SimulatedVariableOfMethod(int methodId);
+const SimulatedVariable* SimulatedVariableOfMethodType(const std::wstring& methodType);
+// The variable whose code, quality, limit status or entered value the item is.
+const SimulatedVariable* SimulatedVariableOfItem(const std::wstring& item);
+bool IsQualityItem(const std::wstring& item);
+
+// The status byte written with the fixed value: quality and limit status above the device
+// family status, nothing masked.
+int SimulationStatusByte(int quality, int limitStatus, int deviceFamilyStatus);
+
+// The method values of the simulation.
+inline constexpr wchar_t kSimulateStatus[] = L"SimulateStatus";
+inline constexpr wchar_t kSimulateMethodType[] = L"SimulateMethodType";
+inline constexpr wchar_t kDeviceFamilyStatus[] = L"_deviceFamilyStatus";
+inline constexpr wchar_t kDataQuality[] = L"_dataQuality";
+inline constexpr wchar_t kLimitStatus[] = L"_limitStatus";
+inline constexpr wchar_t kAbortSimulationPage[] = L"AbortOriginalOutputVoltage";

@@ -1,0 +1,328 @@
+#include "device/methods/simulation/SimulationPages.h"
+
+#include "device/methods/sensor/TranslatedFormat.h"
+#include "device/methods/simulation/SimulatedVariables.h"
+#include "device/model/ItemValues.h"
+
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/method/DtmMethodWizard.h"
+
+#include <algorithm>
+
+IMPLEMENT_DYNCREATE(EnterFixedSimulatedValue, MethodTextBoxPage)
+IMPLEMENT_DYNCREATE(SelectDeviceVariableStatus, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(SimulationIsBeingApplied, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(SupplyVoltageFixed, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(AbortOriginalOutputVoltage, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(DeactivateSimulation, CWrenRev1DtmMethodPage)
+
+namespace {
+
+constexpr std::uint32_t kSimulationUpdateFailure = 0x04000008u;
+constexpr int kSimulationFastUpdateInterval = 600;
+
+bool SimulationError(DtmLib::StatusCode status) { return (status.GetCode() & 0x80000000u) != 0; }
+
+bool IsSimulationPageTimer(const std::vector<UINT_PTR>& timers, UINT_PTR timerId)
+{
+    return std::find(timers.begin(), timers.end(), timerId) != timers.end();
+}
+
+_variant_t SimulatedReal4(float value)
+{
+    _variant_t variant;
+    variant.vt = VT_R4;
+    variant.fltVal = value;
+    return variant;
+}
+
+}  // namespace
+
+// ---- EnterFixedSimulatedValue
+
+void EnterFixedSimulatedValue::Bind()
+{
+    (void)SetDtmDataControlName(kTextBoxMessage, _Message);
+    (void)SetDtmDataControlName(kTextBoxEntry, _ProcessItem);
+    (void)SetDtmDataControlName(kTextBoxUnit, _UnitItem);
+}
+
+BOOL EnterFixedSimulatedValue::OnInitDialog()
+{
+    _WndHandle = m_hWnd;
+    Bind();
+    DtmLib::DtmPropertyPage::OnInitDialog();
+    return TRUE;
+}
+
+BOOL EnterFixedSimulatedValue::OnSetActive()
+{
+    UpdateButtons();
+    StartPageTimer();
+    DtmLib::DtmPropertyPage::OnSetActive();
+    Bind();
+    return TRUE;
+}
+
+int EnterFixedSimulatedValue::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("EnterFixedSimulatedValue::HandleOKBtnClick");
+    _variant_t value = IntValue(0);
+    if (GetDtmControlValue(_ProcessItem, value) == 0) return 0;
+    _variant_t number;
+    if (FAILED(VariantChangeType(&number, &value, 0, VT_R4))) {
+        ShowInvalidDataWarning(kTextBoxEntry);
+        PutPreviousValue(kTextBoxEntry);
+        return 0;
+    }
+    SetMethodValue(DtmLib::ItemValue(_ProcessItem, number));
+    return GoToNextPage();
+}
+
+// ---- SelectDeviceVariableStatus
+
+BOOL SelectDeviceVariableStatus::OnInitDialog()
+{
+    CWrenRev1DtmMethodPage::OnInitDialog();
+    const bool quality = IsQualityItem(_ProcessItem);
+    if (quality && m_hWnd != nullptr) {
+        const wchar_t* labels[] = {L"Bad", L"Poor accuracy", L"Manual / Fixed", L"Good"};
+        for (int i = 0; i < 4; ++i) ::SetDlgItemTextW(m_hWnd, kStatusButtons[i], labels[i]);
+    }
+    const int stored = AsInteger(GetMethodValue(quality ? kDataQuality : kLimitStatus).GetValueRef());
+    const int checked = stored >= 0 && stored <= 3 ? kStatusButtons[stored] : kStatusButtons[0];
+    if (m_hWnd != nullptr) ::CheckRadioButton(m_hWnd, kStatusButtons[0], kStatusButtons[3], checked);
+    return TRUE;
+}
+
+int SelectDeviceVariableStatus::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("SelectDeviceVariableStatus::HandleOKBtnClick");
+    unsigned char choice = 0;
+    for (unsigned char i = 0; i < 4; ++i) {
+        if (m_hWnd != nullptr && ::IsDlgButtonChecked(m_hWnd, kStatusButtons[i]) == BST_CHECKED) choice = i;
+    }
+    _variant_t value;
+    value.vt = VT_UI1;
+    value.bVal = choice;
+    SetMethodValue(DtmLib::ItemValue(_ProcessItem, value));
+    return GoToNextPage();
+}
+
+// ---- SimulationIsBeingApplied
+
+BOOL SimulationIsBeingApplied::OnSetActive()
+{
+    UpdateButtons();
+    StartPageTimer();
+    DtmLib::DtmPropertyPage::OnSetActive();
+    ShowMessageText(_Message);
+    SetButtonEnabled(DtmLib::kMethodOkButton, false);
+    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
+    return TRUE;
+}
+
+void SimulationIsBeingApplied::OnTimer(UINT_PTR timerId)
+{
+    if (HandleRetryTimer(timerId)) return;
+    if (!IsSimulationPageTimer(_PageTimerIds, timerId)) {
+        DtmLib::DtmPropertyPage::OnTimer(timerId);
+        return;
+    }
+    ::KillTimer(m_hWnd, timerId);
+    Apply();
+}
+
+void SimulationIsBeingApplied::Apply()
+{
+    DTM_SCOPE_TRACE("SimulationIsBeingApplied::Apply");
+    if (!IsAbortMethodAdded(kAbortSimulationPage)) AddAbortMethod(kAbortSimulationPage, true);
+    const SimulatedVariable* variable = SimulatedVariableOfItem(_ProcessItem);
+    if (variable == nullptr) {
+        DTM_LOG_ERROR(L"SimulationIsBeingApplied no variable for " + _ProcessItem);
+        AbortOnError(DtmLib::kStatusFailure);
+        return;
+    }
+    DtmLib::ItemResult fastUpdate;
+    if (WriteItemAndReportError(L"time_interval_setup", IntValue(kSimulationFastUpdateInterval), fastUpdate) == 0)
+        return;
+
+    float entered = 0.0f;
+    try {
+        entered = GetMethodValue(variable->entered).GetFloatValue();
+    } catch (...) {
+        DTM_LOG_ERROR("SimulationIsBeingApplied no entered value");
+    }
+    const int statusByte = SimulationStatusByte(AsInteger(GetMethodValue(variable->quality).GetValueRef()),
+                                                AsInteger(GetMethodValue(variable->limitStatus).GetValueRef()),
+                                                AsInteger(GetMethodValue(kDeviceFamilyStatus).GetValueRef()));
+    DtmLib::ItemValueCollection values;
+    values.Add(DtmLib::ItemValue(variable->code, IntValue(1)));
+    values.Add(DtmLib::ItemValue(variable->fixedValue, SimulatedReal4(entered)));
+    values.Add(DtmLib::ItemValue(variable->statusByte, IntValue(statusByte)));
+    DtmLib::ItemResultCollection results;
+    const DtmLib::StatusCode request = CancellableWriteItems(values, results);
+    DtmLib::StatusCode status = WriteStatus(SimulationError(request) ? -1 : 0, values, results);
+    if (SimulationError(status)) {
+        if (status.GetCode() == kStatusAccessRestricted)
+            ActivatePage(L"HartLockIsEnabled");
+        else
+            AbortOnError(status);
+        return;
+    }
+
+    DtmLib::ItemCollection items;
+    for (const wchar_t* name : {variable->limitStatus, variable->quality, variable->value, variable->units})
+        items.Add(DtmLib::Item(name));
+    DtmLib::ItemValueResultCollection readBack;
+    (void)CancellableReadItems(items, readBack);
+    (void)DtmLib::DtmMethodWizard::CheckReadResults(readBack, &status);
+    if (!status.IsSuccess() && status.GetCode() != kSimulationUpdateFailure) {
+        ClearAbortMethods();
+        AbortOnError(status);
+        return;
+    }
+
+    const DtmLib::ItemValueResult& reported = readBack[variable->value];
+    std::wstring valueText;
+    float value = 0.0f;
+    try {
+        valueText = reported.GetStringValue();
+        value = reported.GetFloatValue();
+    } catch (...) {
+        valueText = L"nan";
+    }
+    std::wstring unitsText;
+    try {
+        unitsText = readBack[variable->units].GetStringValue();
+    } catch (...) {
+    }
+    const std::wstring units = GetEnumLabel(_UnitItem, unitsText);
+    const std::wstring message =
+        IsNanValueString(valueText)
+            ? FormatTranslated(GetLocalizedString(variable->nanResultText).GetString(),
+                               "SimulationIsBeingApplied::OnTimer", units)
+            : FormatTranslated(GetLocalizedString(variable->resultText).GetString(),
+                               "SimulationIsBeingApplied::OnTimer", static_cast<double>(value), units);
+    if (auto* result = GetPageByName(L"SupplyVoltageFixed")) result->SetLocalizedMessage(message);
+    DtmLib::ItemResult primed;
+    (void)WriteItem(variable->entered, SimulatedReal4(value), primed);
+    ActivatePage(L"SupplyVoltageFixed");
+}
+
+// ---- SupplyVoltageFixed
+
+BOOL SupplyVoltageFixed::OnInitDialog()
+{
+    CWrenRev1DtmMethodPage::OnInitDialog();
+    SetMethodValue(DtmLib::ItemValue(kSimulateStatus, IntValue(1)));
+    if (m_hWnd != nullptr) ::CheckRadioButton(m_hWnd, kFixAnotherYes, kFixAnotherNo, kFixAnotherYes);
+    ShowMessageText(_Message);
+    return TRUE;
+}
+
+int SupplyVoltageFixed::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("SupplyVoltageFixed::HandleOKBtnClick");
+    if (m_hWnd != nullptr && ::IsDlgButtonChecked(m_hWnd, kFixAnotherYes) == BST_CHECKED) {
+        ActivatePage(L"EnterFixedSimulatedValue");
+        return 0;
+    }
+    SetMethodValue(DtmLib::ItemValue(kSimulateStatus, IntValue(0)));
+    (void)ExecuteAbortMethods();
+    return 0;
+}
+
+// ---- AbortOriginalOutputVoltage
+
+BOOL AbortOriginalOutputVoltage::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("AbortOriginalOutputVoltage::OnInitDialog");
+    CWrenRev1DtmMethodPage::OnInitDialog();
+    SetMethodValue(DtmLib::ItemValue(kSimulateStatus, IntValue(0)));
+    (void)WriteSimulateBattery();
+    ShowMessageText(L"configure_fixed_4_help");
+    return TRUE;
+}
+
+BOOL AbortOriginalOutputVoltage::OnSetActive()
+{
+    UpdateButtons();
+    StartPageTimer();
+    DtmLib::DtmPropertyPage::OnSetActive();
+    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
+    return TRUE;
+}
+
+int AbortOriginalOutputVoltage::WriteSimulateBattery()
+{
+    DTM_SCOPE_TRACE("AbortOriginalOutputVoltage::WriteSimulateBattery");
+    DtmLib::ItemResult fastUpdate;
+    const DtmLib::StatusCode fastUpdateStatus =
+        WriteItem(L"time_interval_setup", IntValue(kSimulationFastUpdateInterval), fastUpdate);
+    if (!fastUpdateStatus.IsSuccess())
+        DTM_LOG_ERROR(
+            "AbortOriginalOutputVoltage::WriteItemAndReportError WriteItem falied for item time_interval_setup");
+    DtmLib::ItemValueCollection values;
+    values.Add(DtmLib::ItemValue(_ProcessItem, IntValue(0)));
+    if (const SimulatedVariable* variable = SimulatedVariableOfItem(_ProcessItem))
+        values.Add(DtmLib::ItemValue(variable->statusByte,
+                                     IntValue(AsInteger(GetMethodValue(kDeviceFamilyStatus).GetValueRef()))));
+    DtmLib::ItemResultCollection results;
+    const long request = WriteItems(values, results);
+    if (!WriteStatus(request, values, results).IsSuccess())
+        DTM_LOG_ERROR("AbortOriginalOutputVoltage::WriteSimulateBattery WriteItems falied");
+    return 1;
+}
+
+// ---- DeactivateSimulation
+
+std::wstring DeactivateSimulation::NextStep(const std::wstring& codeItem)
+{
+    if (codeItem == L"sensor_write_dev_var_code") return L"DeactivateSimulationElectronics";
+    if (codeItem == L"battery_voltage_write_dev_var_code") return L"DeactivateSimulationSupply";
+    if (codeItem == L"ambient_write_dev_var_code") return L"SimulationDisabled";
+    return {};
+}
+
+BOOL DeactivateSimulation::OnSetActive()
+{
+    UpdateButtons();
+    StartPageTimer();
+    DtmLib::DtmPropertyPage::OnSetActive();
+    ShowMessageText(_Message);
+    SetButtonEnabled(DtmLib::kMethodOkButton, false);
+    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
+    return TRUE;
+}
+
+void DeactivateSimulation::OnTimer(UINT_PTR timerId)
+{
+    if (HandleRetryTimer(timerId)) return;
+    if (!IsSimulationPageTimer(_PageTimerIds, timerId)) {
+        DtmLib::DtmPropertyPage::OnTimer(timerId);
+        return;
+    }
+    ::KillTimer(m_hWnd, timerId);
+    const std::wstring next = NextStep(_ProcessItem);
+    const DtmLib::StatusCode status = CancellableWriteItem(_ProcessItem, IntValue(0));
+    if (status.IsSuccess()) {
+        if (next.empty()) {
+            // A step of no known variable: let the engineer go on to the configured page.
+            DTM_LOG_ERROR(L"DeactivateSimulation::OnTimer no step after " + _ProcessItem);
+            SetButtonEnabled(DtmLib::kMethodOkButton, true);
+            SetButtonEnabled(DtmLib::kMethodCancelButton, true);
+            return;
+        }
+        ActivatePage(next);
+        return;
+    }
+    const std::wstring description = GetStatusDescription(status);
+    ShowMessageText(description);
+    if (auto* message = GetPageByName(L"DtmMethodMessage")) {
+        message->SetMessage(description);
+        message->SetNextPage(next);
+    }
+    ActivatePage(L"DtmMethodMessage");
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The pages of the simulation of a device variable and of its deactivation. Each finds its
+// variable by its process item (SimulatedVariables.h):
+//
+//   page                          does
+//   EnterFixedSimulatedValue      entry of another fixed value (the value-entry page's Next)
+//   SelectDeviceVariableStatus    quality (Bad .. Good) or limit status of the fixed value
+//   SimulationIsBeingApplied      on its timer: code 1, the value and the status byte written,
+//                                 read back and shown on "SupplyVoltageFixed"; from here on
+//                                 Cancel ends the simulation ("AbortOriginalOutputVoltage")
+//   SupplyVoltageFixed            Yes: another value; No: the simulation ends
+//   AbortOriginalOutputVoltage    code 0 and the device family status written back
+//   DeactivateSimulation          one step of the deactivation: code 0 on its timer, then the
+//                                 next variable's step
+//
+// User-interface thread only.
+
+#include "device/methods/CWrenRev1DtmMethodPage.h"
+#include "device/methods/common/MethodTextBoxPage.h"
+
+inline constexpr int kStatusButtons[] = {1408, 1409, 1410, 1411};
+inline constexpr int kFixAnotherYes = 1382;
+inline constexpr int kFixAnotherNo = 1383;
+
+class EnterFixedSimulatedValue : public MethodTextBoxPage {
+    DECLARE_DYNCREATE(EnterFixedSimulatedValue)
+
+public:
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    int HandleOKBtnClick() override;
+
+private:
+    void Bind();
+};
+
+class SelectDeviceVariableStatus : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNCREATE(SelectDeviceVariableStatus)
+
+public:
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override { return ActivateMessagePage(); }
+    int HandleOKBtnClick() override;
+};
+
+class SimulationIsBeingApplied : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNCREATE(SimulationIsBeingApplied)
+
+public:
+    BOOL OnSetActive() override;
+    void OnTimer(UINT_PTR timerId) override;
+
+private:
+    void Apply();
+};
+
+class SupplyVoltageFixed : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNCREATE(SupplyVoltageFixed)
+
+public:
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override { return ActivateMessagePage(); }
+    int HandleOKBtnClick() override;
+};
+
+class AbortOriginalOutputVoltage : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNCREATE(AbortOriginalOutputVoltage)
+
+public:
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    // Writes the end of the simulation of the page's variable; failures are logged; 1.
+    int WriteSimulateBattery();
+};
+
+class DeactivateSimulation : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNCREATE(DeactivateSimulation)
+
+public:
+    BOOL OnSetActive() override;
+    void OnTimer(UINT_PTR timerId) override;
+    // The step after the one of the code item; empty for another item.
+    static std::wstring NextStep(const std::wstring& codeItem);
+};

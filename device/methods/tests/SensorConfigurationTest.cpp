@@ -1,0 +1,558 @@
+// The sensor configuration method over the method bench: the start, the view, the choice of type
+// and connection with its boundaries, the routing of the device's answer to the type and
+// connection write, the Callendar-Van Dusen coefficients and the unit pages.
+#include "device/methods/common/MethodTextBoxPage.h"
+#include "device/methods/sensor/ConfigureSensorWizard.h"
+#include "device/methods/sensor/SensorCoefficientPages.h"
+#include "device/methods/sensor/SensorConfigPages.h"
+#include "device/methods/sensor/SensorTypePages.h"
+#include "device/methods/sensor/TemperatureUnitPages.h"
+#include "device/methods/sensor/TranslatedFormat.h"
+#include "device/methods/tests/MethodFixture.h"
+
+#include "testsupport/HResultChecks.h"
+#include "testsupport/LogCapture.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+namespace wren::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+constexpr int kSensorConfigMethod = 891;
+
+class SensorConfigurationTest : public MethodFixture {
+protected:
+    // Opens the method on a writable, unlocked device reporting the type and connection.
+    void OpenMethod(int type = 1, int connection = 3)
+    {
+        Reset();
+        SetDeviceState(0, 0);
+        bench.ScriptRead(L"sensor_1_type", {MethodBench::Value(L"sensor_1_type", CComVariant(type))});
+        bench.ScriptRead(L"sensor_1_connection", {MethodBench::Value(L"sensor_1_connection", CComVariant(connection))});
+        Open(L"ConfigureSensor", kSensorConfigMethod);
+        ASSERT_EQ(ActiveName(), L"LoopToManualWarningMessage");
+    }
+    void SetUserValue(int id, const CComVariant& value)
+    {
+        CComPtr<IDTMDataControl> control = Active()->GetDtmDataControlFromID(id);
+        ASSERT_TRUE(control) << id;
+        CComVariant copy(value);
+        ASSERT_OK(control->SetUserValue(&copy));
+    }
+    void Radio(int first, int last, int checked) { ::CheckRadioButton(Active()->m_hWnd, first, last, checked); }
+    void Next() { Click(DtmLib::kMethodOkButton); }
+    // From the warning to the type page.
+    void ToTypePage()
+    {
+        Next();
+        ASSERT_EQ(ActiveName(), L"ConfigureSensorOption");
+        Radio(kConfigureSensorButton, kViewSensorButton, kConfigureSensorButton);
+        Next();
+        ASSERT_EQ(ActiveName(), L"DisplayConfigureSensorCoeff");
+    }
+    void ChooseType(int type)
+    {
+        SetUserValue(kSensorCombo, CComVariant(type));
+        Next();
+    }
+    // Type and connection chosen and written, the sensor's unit written: the question of the
+    // other variables' units.
+    void ToSameUnitsQuestion(int type, int connection)
+    {
+        ToTypePage();
+        ChooseType(type);
+        if (ActiveName() == L"SelectSensor1Connection") {
+            SetUserValue(kSensorCombo, CComVariant(connection));
+        }
+        Next();
+        ASSERT_EQ(ActiveName(), L"SelectTempUnit");
+        SetUserValue(kUnitCombo, CComVariant(32));
+        Next();
+        ASSERT_EQ(ActiveName(), L"SelectTemperatureUnits");
+        bench.writes.clear();
+    }
+    int MethodInt(const wchar_t* name)
+    {
+        return CWrenRev1DtmMethodPage::AsInteger(wizard->GetMethodValue(name).GetValueRef());
+    }
+    std::wstring Message() const { return ControlName(kMethodMessageControl); }
+
+    ManualClockForTesting clock;
+};
+
+// The number written in a bench entry "item=value".
+double WrittenNumber(const std::wstring& entry) { return std::stod(entry.substr(entry.find(L'=') + 1)); }
+
+// ---- Start
+
+TEST_F(SensorConfigurationTest, StartRefusesAProtectedDeviceAndReadsTheConfigurationOtherwise)
+{
+    const struct {
+        const char* name;
+        int writeProtect;
+        int lockStatus;
+        const wchar_t* page;
+        int typeReads;
+    } cases[] = {
+        {"write-protected", 1, 0, L"DtmMethodMessage", 0},
+        {"write-protected and locked", 1, 3, L"DtmMethodMessage", 0},
+        {"locked", 0, 2, L"HartLockMessage", 0},
+        {"free", 0, 0, L"LoopToManualWarningMessage", 1},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        SetDeviceState(row.writeProtect, row.lockStatus);
+        bench.ScriptRead(L"sensor_1_type", {MethodBench::Value(L"sensor_1_type", CComVariant(5))});
+        bench.ScriptRead(L"sensor_1_connection", {MethodBench::Value(L"sensor_1_connection", CComVariant(4))});
+        Open(L"ConfigureSensor", kSensorConfigMethod);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_EQ(bench.ReadCount(L"sensor_1_type"), row.typeReads);
+        EXPECT_EQ(initResult, FALSE);
+        if (row.typeReads != 0) {
+            EXPECT_EQ(MethodInt(L"sensor_1_type_154"), 5);
+            EXPECT_EQ(MethodInt(L"sensor_1_connection_154"), 4);
+        }
+    }
+}
+
+TEST_F(SensorConfigurationTest, FailedStartReadIsLoggedAndCountsZero)
+{
+    Reset();
+    SetDeviceState(0, 0);
+    bench.ScriptRead(L"sensor_1_type", {MethodBench::Failure(L"sensor_1_type")});
+    bench.ScriptRead(L"sensor_1_connection", {MethodBench::Failure(L"sensor_1_connection")});
+    LogCapture log(log4cxx::Level::getError());
+    Open(L"ConfigureSensor", kSensorConfigMethod);
+    EXPECT_EQ(ActiveName(), L"LoopToManualWarningMessage");
+    EXPECT_EQ(MethodInt(L"sensor_1_type_154"), 0);
+    EXPECT_THAT(log.Errors(), Contains("ConfigureSensorWizard::ReadCommand154 ReadItem Failed"));
+}
+
+// ---- View
+
+TEST_F(SensorConfigurationTest, ViewShowsTheTypeAndConnectionReadAtTheStart)
+{
+    OpenMethod(1, 3);
+    Next();
+    Radio(kConfigureSensorButton, kViewSensorButton, kViewSensorButton);
+    Next();
+    ASSERT_EQ(ActiveName(), L"ConfigureSensorType");
+    EXPECT_EQ(Message(), L"Current sensor configuration:\nSensor type: Pt 100 (a=0.00385)\nSensor connection: 3-wire");
+    Next();
+    EXPECT_EQ(ActiveName(), L"MethodCompletePage");
+    EXPECT_THAT(bench.writes, IsEmpty());
+}
+
+// The view page tested a type that its road never sets, so a Callendar-Van Dusen sensor never
+// showed its data.
+TEST_F(SensorConfigurationTest, ViewOfCallendarVanDusenSensorShowsItsCoefficients)
+{
+    OpenMethod(kSensorTypeCvd, 2);
+    bench.ScriptRead(L"sensor_1_special_snsr_coeff_0",
+                     {MethodBench::Value(L"sensor_1_special_snsr_coeff_0", CComVariant(100.0f))});
+    bench.ScriptRead(L"sensor_1_special_snsr_coeff_1",
+                     {MethodBench::Value(L"sensor_1_special_snsr_coeff_1", CComVariant(3.9e-3f))});
+    Next();
+    Radio(kConfigureSensorButton, kViewSensorButton, kViewSensorButton);
+    Next();
+    Next();
+    ASSERT_EQ(ActiveName(), L"DisplayCvdData");
+    EXPECT_THAT(Message(), HasSubstr(L"Callendar-Van Dusen sensor, 2-wire"));
+    EXPECT_THAT(Message(), HasSubstr(L"R0 = 100"));
+    EXPECT_THAT(Message(), HasSubstr(L"A = 3.900000e-03"));
+    Next();
+    EXPECT_EQ(ActiveName(), L"MethodCompletePage");
+}
+
+// ---- Type and connection choice
+
+TEST_F(SensorConfigurationTest, TypeDecidesTheConnectionAndItsList)
+{
+    const struct {
+        int type;
+        const wchar_t* page;
+        int connection;       // set without asking (0: asked)
+        const wchar_t* list;  // bound on the connection page
+    } cases[] = {
+        {0, L"SelectSensor1Connection", 0, L"sensor_1_connection_all"},
+        {16, L"SelectSensor1Connection", 0, L"sensor_1_connection_all"},
+        {122, L"SelectSensor1Connection", 0, L"sensor_1_connection_all"},
+        {123, L"SelectSensor1Connection", 0, L"sensor_1_connection_two_wire"},
+        {127, L"SelectSensor1Connection", 0, L"sensor_1_connection_two_wire"},
+        {128, L"SensorConnectionSet", 2, nullptr},
+        {129, L"SensorConnectionSet", 2, nullptr},
+        {143, L"SensorConnectionSet", 2, nullptr},
+        {144, L"SelectSensor1Connection", 0, L"sensor_1_connection_two_wire"},
+        {250, L"SensorConnectionSet", 250, nullptr},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.type);
+        OpenMethod();
+        ToTypePage();
+        ChooseType(row.type);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_EQ(MethodInt(L"sensor_1_type"), row.type);
+        if (row.list != nullptr) {
+            EXPECT_EQ(ControlName(kSensorCombo), row.list);
+            continue;
+        }
+        EXPECT_EQ(MethodInt(L"sensor_1_connection"), row.connection);
+        const std::wstring label = row.connection == 2 ? L"2-wire" : L"Not Used";
+        EXPECT_EQ(Message(), L"For this sensor type the connection is set to " + label + L".");
+        Next();
+        EXPECT_THAT(bench.writes, ElementsAre(L"sensor_1_connection=" + std::to_wstring(row.connection),
+                                              L"sensor_1_type=" + std::to_wstring(row.type)));
+        EXPECT_EQ(ActiveName(), L"SelectTempUnit");
+    }
+}
+
+TEST_F(SensorConfigurationTest, ConnectionNotUsedIsRefusedAndTwoWiresWritten)
+{
+    OpenMethod();
+    ToTypePage();
+    ChooseType(5);
+    SetUserValue(kSensorCombo, CComVariant(250));
+    Next();
+    ASSERT_EQ(ActiveName(), L"NotUsedInvalidNumberOfWires");
+    EXPECT_THAT(bench.writes, IsEmpty());
+    Next();
+    EXPECT_THAT(bench.writes, ElementsAre(L"sensor_1_connection=2", L"sensor_1_type=5"));
+    EXPECT_EQ(MethodInt(L"sensor_1_connection"), 2);
+    EXPECT_EQ(ActiveName(), L"SelectTempUnit");
+}
+
+TEST_F(SensorConfigurationTest, ConnectionThatIsNoNumberKeepsThePage)
+{
+    OpenMethod();
+    ToTypePage();
+    ChooseType(5);
+    SetUserValue(kSensorCombo, CComVariant(L"three"));
+    Next();
+    EXPECT_EQ(ActiveName(), L"SelectSensor1Connection");
+    EXPECT_THAT(bench.writes, IsEmpty());
+}
+
+// A warning counts as a failure of the pair write; the method still goes on with the units.
+TEST_F(SensorConfigurationTest, FailedPairWriteShowsTheAbortPageThenTheUnits)
+{
+    for (const std::uint32_t status : {0x04000010u, 0x80000999u}) {
+        SCOPED_TRACE(status);
+        OpenMethod();
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(status), L"refused");
+        bench.ScriptWrite(L"sensor_1_type", {status});
+        ToTypePage();
+        ChooseType(5);
+        SetUserValue(kSensorCombo, CComVariant(3));
+        Next();
+        ASSERT_EQ(ActiveName(), L"AbortOnError");
+        EXPECT_EQ(Message(), L"refused");
+        Next();
+        EXPECT_EQ(ActiveName(), L"SelectTempUnit");
+    }
+}
+
+// ---- Routing of the answer to the type and connection write
+
+TEST_F(SensorConfigurationTest, AnswerToTheTypeAndConnectionWriteIsRouted)
+{
+    const struct {
+        const char* name;
+        std::uint32_t status;
+        const wchar_t* next;
+        bool trimDataRead;
+    } cases[] = {
+        {"warning engineering units", 0x04000007u, L"ConfigSuccess", false},
+        {"access restricted", 0x800000B7u, L"MethodCancelPage", true},
+        {"write protected", 0x800000BEu, L"AbortAMSensor1Config", false},
+        {"invalid type", 0x800000F0u, L"EnterSensor1Type", false},
+        {"invalid connection", 0x800000F1u, L"EnterSensor1Connection", false},
+        {"busy", 0x800000BAu, L"MethodCancelPage", false},
+        {"other warning", 0x04000010u, L"MethodCancelPage", false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        OpenMethod();
+        ToSameUnitsQuestion(5, 3);
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(row.status), L"the device's answer");
+        bench.ScriptWrite(L"sensor_1_type", {row.status});
+        bench.ScriptWrite(L"sensor_1_connection", {row.status});
+        Radio(kSameUnitsYes, kSameUnitsNo, kSameUnitsNo);
+        Next();
+        EXPECT_THAT(bench.writes, ElementsAre(L"device_variable_code=2", L"sensor_1_type=5", L"sensor_1_connection=3"));
+        ASSERT_EQ(ActiveName(), L"DisplayResponseStatus155Command");
+        EXPECT_EQ(Message(), L"the device's answer");
+        EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
+        EXPECT_EQ(bench.ReadCount(L"device_variable_trim_code"), row.trimDataRead ? 1 : 0);
+        Next();
+        EXPECT_EQ(ActiveName(), row.next);
+        EXPECT_EQ(wizard->AbortMethodCount(), 0u);
+    }
+}
+
+TEST_F(SensorConfigurationTest, ReenteredTypeIsWrittenAgain)
+{
+    OpenMethod();
+    ToSameUnitsQuestion(5, 3);
+    // The pair write before the question was the first write of both items.
+    bench.ScriptWrite(L"sensor_1_type", {0, 0x800000F0u, 0});
+    bench.ScriptWrite(L"sensor_1_connection", {0, 0x800000F0u, 0});
+    Radio(kSameUnitsYes, kSameUnitsNo, kSameUnitsNo);
+    Next();
+    Next();
+    ASSERT_EQ(ActiveName(), L"EnterSensor1Type");
+    SetUserValue(kSensorCombo, CComVariant(7));
+    bench.writes.clear();
+    Next();
+    EXPECT_THAT(bench.writes, ElementsAre(L"sensor_1_type=7", L"sensor_1_connection=3"));
+    EXPECT_EQ(ActiveName(), L"ConfigSuccess");
+}
+
+TEST_F(SensorConfigurationTest, NoChoiceWithFailedDeviceVariableCodeWriteAbortsWithoutTheTypeWrite)
+{
+    OpenMethod();
+    ToSameUnitsQuestion(5, 3);
+    bench.ScriptWrite(L"device_variable_code", {0x80000999u});
+    Radio(kSameUnitsYes, kSameUnitsNo, kSameUnitsNo);
+    Next();
+    EXPECT_THAT(bench.writes, ElementsAre(L"device_variable_code=2"));
+    EXPECT_EQ(ActiveName(), L"AbortOnError");
+}
+
+// ---- Success, abort page
+
+TEST_F(SensorConfigurationTest, SuccessPageReadsTheTrimDataAndCompletes)
+{
+    for (const bool readFails : {false, true}) {
+        SCOPED_TRACE(readFails);
+        OpenMethod();
+        ToSameUnitsQuestion(5, 3);
+        if (readFails) bench.ScriptRead(L"loop_flags_DNM", {MethodBench::Failure(L"loop_flags_DNM")});
+        Radio(kSameUnitsYes, kSameUnitsNo, kSameUnitsNo);
+        Next();
+        ASSERT_EQ(ActiveName(), L"ConfigSuccess");
+        EXPECT_FALSE(Enabled(DtmLib::kMethodCancelButton));
+        Next();
+        EXPECT_EQ(ActiveName(), readFails ? L"AbortOnError" : L"MethodCompletePage");
+    }
+}
+
+TEST_F(SensorConfigurationTest, WriteProtectedAnswerEndsOnTheAbortPageTimer)
+{
+    for (const std::uint32_t trimCodeStatus : {0u, 0x80000999u}) {
+        SCOPED_TRACE(trimCodeStatus);
+        OpenMethod();
+        ToSameUnitsQuestion(5, 3);
+        bench.ScriptWrite(L"sensor_1_type", {0x800000BEu});
+        bench.ScriptWrite(L"device_variable_trim_code", {trimCodeStatus});
+        Radio(kSameUnitsYes, kSameUnitsNo, kSameUnitsNo);
+        Next();
+        Next();
+        ASSERT_EQ(ActiveName(), L"AbortAMSensor1Config");
+        EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));
+        EXPECT_FALSE(Enabled(DtmLib::kMethodCancelButton));
+        AdvanceAndPump(clock, 1000);
+        EXPECT_EQ(bench.ReadCount(L"sensor1_upper_sensor_limit_54"), 1);
+        EXPECT_THAT(bench.writes, Contains(L"device_variable_trim_code=2"));
+        EXPECT_EQ(ActiveName(), trimCodeStatus == 0 ? L"MethodCompletePage" : L"AbortOnError");
+    }
+}
+
+TEST_F(SensorConfigurationTest, FailedOtherUnitWriteRegistersTheAbortPageOnce)
+{
+    OpenMethod();
+    ToSameUnitsQuestion(5, 3);
+    Radio(kSameUnitsYes, kSameUnitsNo, kSameUnitsYes);
+    Next();
+    ASSERT_EQ(ActiveName(), L"SelectUnitsUsedOtherTemperature");
+    bench.ScriptWrite(L"ambient_digital_units", {0x80000999u});
+    SetUserValue(kUnitCombo, CComVariant(33));
+    Next();
+    ASSERT_EQ(ActiveName(), L"DisplayResponseError");
+    EXPECT_EQ(wizard->AbortMethodCount(), 1u);
+    wizard->SetActivePageByName(L"DisplayResponseError");
+    EXPECT_EQ(wizard->AbortMethodCount(), 1u);
+    Click(DtmLib::kMethodCancelButton);
+    EXPECT_EQ(ActiveName(), L"AbortAMSensor1Config");
+}
+
+// ---- Units
+
+TEST_F(SensorConfigurationTest, YesChoiceAsksTheTerminalTemperatureForThermocouplesOnly)
+{
+    const struct {
+        int type;
+        const wchar_t* page;
+    } cases[] = {
+        {0, L"SelectUnitsUsedOtherTemperature"},      {128, L"SelectUnitsUsedOtherTemperature"},
+        {129, L"SelectUnitsUsedTerminalTemperature"}, {143, L"SelectUnitsUsedTerminalTemperature"},
+        {250, L"SelectUnitsUsedOtherTemperature"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.type);
+        OpenMethod();
+        ToSameUnitsQuestion(row.type, 2);
+        Radio(kSameUnitsYes, kSameUnitsNo, kSameUnitsYes);
+        Next();
+        EXPECT_EQ(ActiveName(), row.page);
+    }
+}
+
+TEST_F(SensorConfigurationTest, SensorUnitIsWrittenWholeAndNamedInTheQuestion)
+{
+    OpenMethod();
+    ToTypePage();
+    ChooseType(5);
+    SetUserValue(kSensorCombo, CComVariant(3));
+    Next();
+    ASSERT_EQ(ActiveName(), L"SelectTempUnit");
+    bench.writes.clear();
+    SetUserValue(kUnitCombo, CComVariant(300));
+    Next();
+    EXPECT_THAT(bench.writes, ElementsAre(L"sensor1_digital_units=300"));
+    const CComVariant stored = wizard->GetMethodValue(L"sensor1_digital_units").GetValueRef();
+    EXPECT_EQ(stored.vt, VT_UI1);
+    EXPECT_EQ(stored.bVal, 44);
+    EXPECT_EQ(ActiveName(), L"SelectTemperatureUnits");
+}
+
+TEST_F(SensorConfigurationTest, FailedSensorUnitWriteShowsTheAbortPageThenTheQuestion)
+{
+    OpenMethod();
+    ToTypePage();
+    ChooseType(5);
+    SetUserValue(kSensorCombo, CComVariant(3));
+    Next();
+    bench.ScriptWrite(L"sensor1_digital_units", {0x80000999u});
+    SetUserValue(kUnitCombo, CComVariant(32));
+    Next();
+    ASSERT_EQ(ActiveName(), L"AbortOnError");
+    Next();
+    ASSERT_EQ(ActiveName(), L"SelectTemperatureUnits");
+    EXPECT_EQ(Message(), L"Should degC be used for all other temperature device variables?");
+}
+
+TEST_F(SensorConfigurationTest, UnitPagesOfTheOtherVariablesEndOnTheSuccessPage)
+{
+    OpenMethod();
+    ToSameUnitsQuestion(129, 2);
+    Radio(kSameUnitsYes, kSameUnitsNo, kSameUnitsYes);
+    Next();
+    ASSERT_EQ(ActiveName(), L"SelectUnitsUsedTerminalTemperature");
+    bench.ScriptWrite(L"cjc_digital_units", {0x80000999u, 0});
+    SetUserValue(kUnitCombo, CComVariant(33));
+    Next();
+    ASSERT_EQ(ActiveName(), L"AbortOnError");
+    Next();
+    ASSERT_EQ(ActiveName(), L"SelectUnitsUsedOtherTemperature");
+    bench.writes.clear();
+    SetUserValue(kUnitCombo, CComVariant(33));
+    Next();
+    EXPECT_THAT(bench.writes, ElementsAre(L"ambient_digital_units=33", L"device_variable_code=2", L"sensor_1_type=129",
+                                          L"sensor_1_connection=2"));
+    EXPECT_EQ(ActiveName(), L"ConfigSuccess");
+    EXPECT_EQ(wizard->AbortMethodCount(), 0u);
+}
+
+// ---- Callendar-Van Dusen coefficients
+
+TEST(CvdCoefficients, FollowTheConstants)
+{
+    const struct {
+        float alpha, beta, delta;
+        double a, b, c;
+    } cases[] = {
+        {0.00385f, 0.10863f, 1.4999f, 3.907746e-03, -5.774615e-07, -4.182255e-12},
+        {0.00385f, 0.10863f, 0.0f, 0.00385f, 0.0, -4.182255e-12},
+        {0.00385f, 0.0f, 1.4999f, 3.907746e-03, -5.774615e-07, 0.0},
+    };
+    for (const auto& row : cases) {
+        const CvdCoefficients abc = ComputeCvdCoefficients(row.alpha, row.beta, row.delta);
+        EXPECT_NEAR(abc.a, row.a, std::abs(row.a) * 1e-6);
+        EXPECT_NEAR(abc.b, row.b, std::abs(row.b) * 1e-6);
+        EXPECT_NEAR(abc.c, row.c, std::abs(row.c) * 1e-6);
+    }
+}
+
+TEST_F(SensorConfigurationTest, CoefficientsAreComputedWrittenAndShown)
+{
+    OpenMethod();
+    bench.ScriptRead(L"sensor_1_special_snsr_coeff_0",
+                     {MethodBench::Value(L"sensor_1_special_snsr_coeff_0", CComVariant(100.0f))});
+    wizard->SetActivePageByName(L"EnterSensorR0");
+    for (const wchar_t* entry : {L"100", L"0.00385", L"0.10863"}) {
+        SetUserValue(kTextBoxEntry, CComVariant(entry));
+        Next();
+    }
+    ASSERT_EQ(ActiveName(), L"EnterSensorDeltaCalibrate");
+    SetUserValue(kDeltaEntry, CComVariant(L"1.4999"));
+    Next();
+    ASSERT_EQ(bench.writes.size(), 4u);
+    const struct {
+        const wchar_t* item;
+        double value;
+    } written[] = {
+        {L"sensor_1_special_snsr_coeff_0=", 100},
+        {L"sensor_1_special_snsr_coeff_1=", 3.907746e-03},
+        {L"sensor_1_special_snsr_coeff_2=", -5.774615e-07},
+        {L"sensor_1_special_snsr_coeff_3=", -4.182255e-12},
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(bench.writes[i]);
+        EXPECT_EQ(bench.writes[i].rfind(written[i].item, 0), 0u);
+        EXPECT_NEAR(WrittenNumber(bench.writes[i]), written[i].value, std::abs(written[i].value) * 1e-6);
+    }
+    ASSERT_EQ(ActiveName(), L"DisplaySensorCoeff");
+    EXPECT_THAT(Message(), HasSubstr(L"A = 3.907746e-03"));
+    EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));
+    AdvanceAndPump(clock, 1000);
+    EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
+    Next();
+    EXPECT_EQ(bench.ReadCount(L"sensor_1_special_snsr_coeff_0"), 1);
+    EXPECT_EQ(ActiveName(), L"SelectTempUnit");
+}
+
+TEST_F(SensorConfigurationTest, DeltaThatIsNoNumberKeepsTheEntryPage)
+{
+    OpenMethod();
+    wizard->SetActivePageByName(L"EnterSensorDeltaCalibrate");
+    LogCapture log(log4cxx::Level::getError());
+    SetUserValue(kDeltaEntry, CComVariant(L"abc"));
+    Next();
+    EXPECT_EQ(ActiveName(), L"EnterSensorDeltaCalibrate");
+    EXPECT_THAT(bench.writes, IsEmpty());
+    EXPECT_THAT(log.Errors(), Contains("EnterSensorDeltaCalibrate::HandleOKBtnClick VariantChangeType Failed"));
+}
+
+// ---- Translated formats
+
+// A translated text asking for other values than the page gives was filled regardless.
+TEST(FormatTranslated, ShowsATextThatDoesNotFitItsValuesUnformatted)
+{
+    const struct {
+        const wchar_t* format;
+        const wchar_t* shown;
+        bool logged;
+    } cases[] = {
+        {L"Set to %s.", L"Set to 2-wire.", false},
+        {L"Set to %d.", L"Set to %d.", true},
+        {L"Set to %s and %s.", L"Set to %s and %s.", true},
+        {L"No value", L"No value", false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.format);
+        LogCapture log(log4cxx::Level::getError());
+        EXPECT_EQ(FormatTranslated(row.format, "Test", std::wstring(L"2-wire")), row.shown);
+        EXPECT_EQ(!log.Errors().empty(), row.logged);
+    }
+}
+
+}  // namespace
+}  // namespace wren::test

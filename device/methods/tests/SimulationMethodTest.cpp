@@ -1,0 +1,341 @@
+// The simulation of a device variable and its deactivation over the method bench: the values
+// written, the status choices, the device's refusals, and the end of the simulation on No, on
+// Cancel and when the wizard closes.
+#include "device/methods/common/MethodTextBoxPage.h"
+#include "device/methods/simulation/ConfigureFixedSupplyVoltageWizard.h"
+#include "device/methods/simulation/SimulatedVariables.h"
+#include "device/methods/simulation/SimulationPages.h"
+#include "device/methods/tests/MethodFixture.h"
+
+#include "testsupport/HResultChecks.h"
+#include "testsupport/LogCapture.h"
+
+#include <gmock/gmock.h>
+
+namespace wren::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+struct SimulatedCase {
+    int methodId;
+    const wchar_t* useCase;
+    const wchar_t* drilled;  // prefix of the reported items
+    const wchar_t* code;
+    const wchar_t* fixed;
+    const wchar_t* statusByte;
+};
+
+constexpr SimulatedCase kSimulatedCases[] = {
+    {142, L"SimulateSupplyVoltage", L"batteryDrilled", L"battery_voltage_write_dev_var_code", L"battery_digital_value",
+     L"batteryPDQ_LS_DFS"},
+    {144, L"SimulateSensor", L"sensor1Drilled", L"sensor_write_dev_var_code", L"sensor1_digital_value",
+     L"sensor1PDQ_LS_DFS"},
+    {145, L"SimulateElectronicsTemperature", L"ambientDrilled", L"ambient_write_dev_var_code", L"ambient_digital_value",
+     L"ambientPDQ_LS_DFS"},
+};
+
+class SimulationMethodTest : public MethodFixture {
+protected:
+    // Opens the method; the device reports the value, quality 3, limit status 0 and the device
+    // family status.
+    void OpenMethod(const SimulatedCase& variable, int familyStatus = 5,
+                    const CComVariant& reported = CComVariant(21.5f))
+    {
+        Reset();
+        SetDeviceState(0, 0);
+        const std::wstring d = variable.drilled;
+        bench.ScriptRead(d + L"_value", {MethodBench::Value(d + L"_value", reported)});
+        bench.ScriptRead(d + L"LS", {MethodBench::Value(d + L"LS", CComVariant(0))});
+        bench.ScriptRead(d + L"PDQ", {MethodBench::Value(d + L"PDQ", CComVariant(3))});
+        bench.ScriptRead(d + L"Status", {MethodBench::Value(d + L"Status", CComVariant(familyStatus))});
+        bench.ScriptRead(d + L"_units", {MethodBench::Value(d + L"_units", CComVariant(32))});
+        Open(variable.useCase, variable.methodId);
+    }
+    void SetUserValue(int id, const CComVariant& value)
+    {
+        CComPtr<IDTMDataControl> control = Active()->GetDtmDataControlFromID(id);
+        ASSERT_TRUE(control) << id;
+        CComVariant copy(value);
+        ASSERT_OK(control->SetUserValue(&copy));
+    }
+    void Radio(int first, int last, int checked) { ::CheckRadioButton(Active()->m_hWnd, first, last, checked); }
+    void Next() { Click(DtmLib::kMethodOkButton); }
+    std::wstring Label(int id) const
+    {
+        wchar_t text[64] = {};
+        ::GetDlgItemTextW(Active()->m_hWnd, id, text, 64);
+        return text;
+    }
+    // From the warning to the result page with the value, quality and limit status chosen.
+    void Apply(const wchar_t* value, int quality, int limitStatus)
+    {
+        ASSERT_EQ(ActiveName(), L"WarningMessage");
+        Next();
+        SetUserValue(kTextBoxEntry, CComVariant(value));
+        Next();
+        ASSERT_EQ(ActiveName(), L"SelectDeviceVariableStatus");
+        Radio(kStatusButtons[0], kStatusButtons[3], kStatusButtons[quality]);
+        Next();
+        ASSERT_EQ(ActiveName(), L"SelectLimitStatus");
+        Radio(kStatusButtons[0], kStatusButtons[3], kStatusButtons[limitStatus]);
+        Next();
+        ASSERT_EQ(ActiveName(), L"SimulationIsBeingApplied");
+        bench.writes.clear();
+        AdvanceAndPump(clock, 1000);
+    }
+    int MethodInt(const wchar_t* name)
+    {
+        return CWrenRev1DtmMethodPage::AsInteger(wizard->GetMethodValue(name).GetValueRef());
+    }
+
+    ManualClockForTesting clock;
+};
+
+TEST(SimulationStatusByte, PutsQualityAndLimitStatusAboveTheFamilyStatus)
+{
+    const struct {
+        int quality, limitStatus, familyStatus, byte;
+    } cases[] = {{3, 0, 0, 0xC0}, {3, 0, 5, 0xC5}, {0, 3, 0, 0x30}, {2, 1, 0x0F, 0x9F}, {1, 2, 8, 0x68}};
+    for (const auto& row : cases) {
+        EXPECT_EQ(SimulationStatusByte(row.quality, row.limitStatus, row.familyStatus), row.byte)
+            << row.quality << " " << row.limitStatus << " " << row.familyStatus;
+    }
+}
+
+TEST_F(SimulationMethodTest, StartKeepsTheStatusAndPrimesTheEntry)
+{
+    OpenMethod(kSimulatedCases[1], 4);
+    EXPECT_EQ(ActiveName(), L"WarningMessage");
+    EXPECT_EQ(MethodInt(kDeviceFamilyStatus), 4);
+    EXPECT_EQ(MethodInt(kDataQuality), 3);
+    EXPECT_EQ(MethodInt(kLimitStatus), 0);
+    EXPECT_EQ(MethodInt(kSimulateStatus), 0);
+    EXPECT_EQ(std::wstring(wizard->GetMethodValue(kSimulateMethodType).GetStringValue()), L"Sensor");
+    EXPECT_THAT(bench.writes, ElementsAre(L"simulate_sensor1_digital_value=21.5"));
+}
+
+TEST_F(SimulationMethodTest, StartRefusesAProtectedDeviceAndAbortsOnAFailedRead)
+{
+    Reset();
+    SetDeviceState(1, 0);
+    Open(L"SimulateSensor", 144);
+    EXPECT_EQ(ActiveName(), L"DtmMethodMessage");
+    Reset();
+    SetDeviceState(0, 3);
+    Open(L"SimulateSensor", 144);
+    EXPECT_EQ(ActiveName(), L"HartLockMessage");
+    Reset();
+    SetDeviceState(0, 0);
+    bench.ScriptRead(L"sensor1Drilled_value", {MethodBench::Failure(L"sensor1Drilled_value", 0x80000999u)});
+    LogCapture log(log4cxx::Level::getError());
+    Open(L"SimulateSensor", 144);
+    EXPECT_EQ(ActiveName(), L"AbortOnError");
+    EXPECT_THAT(bench.writes, IsEmpty());
+}
+
+TEST_F(SimulationMethodTest, StatusPagesShowTheirChoicesAndPreselectTheStoredOnes)
+{
+    OpenMethod(kSimulatedCases[2]);
+    Next();
+    SetUserValue(kTextBoxEntry, CComVariant(L"30"));
+    Next();
+    ASSERT_EQ(ActiveName(), L"SelectDeviceVariableStatus");
+    EXPECT_EQ(Label(1408), L"Bad");
+    EXPECT_EQ(Label(1411), L"Good");
+    EXPECT_EQ(IsDlgButtonChecked(Active()->m_hWnd, 1411), BST_CHECKED) << "quality 3 read at the start";
+    Next();
+    ASSERT_EQ(ActiveName(), L"SelectLimitStatus");
+    EXPECT_EQ(Label(1408), L"Not limited");
+    EXPECT_EQ(Label(1411), L"Constant");
+    EXPECT_EQ(IsDlgButtonChecked(Active()->m_hWnd, 1408), BST_CHECKED);
+}
+
+TEST_F(SimulationMethodTest, StoredStatusOutsideTheChoicesPreselectsTheFirst)
+{
+    Reset();
+    SetDeviceState(0, 0);
+    bench.ScriptRead(L"sensor1Drilled_value", {MethodBench::Value(L"sensor1Drilled_value", CComVariant(1.0f))});
+    bench.ScriptRead(L"sensor1DrilledLS", {MethodBench::Value(L"sensor1DrilledLS", CComVariant(7))});
+    bench.ScriptRead(L"sensor1DrilledPDQ", {MethodBench::Value(L"sensor1DrilledPDQ", CComVariant(7))});
+    bench.ScriptRead(L"sensor1DrilledStatus", {MethodBench::Value(L"sensor1DrilledStatus", CComVariant(0))});
+    Open(L"SimulateSensor", 144);
+    wizard->SetActivePageByName(L"SelectLimitStatus");
+    EXPECT_EQ(IsDlgButtonChecked(Active()->m_hWnd, 1408), BST_CHECKED);
+}
+
+TEST_F(SimulationMethodTest, ApplyingWritesTheFixedValueAndStatusAndShowsTheReading)
+{
+    for (const SimulatedCase& variable : kSimulatedCases) {
+        SCOPED_TRACE(variable.methodId);
+        OpenMethod(variable, 5);
+        Apply(L"12.5", 3, 0);
+        EXPECT_THAT(bench.writes,
+                    ElementsAre(L"time_interval_setup=600", std::wstring(variable.code) + L"=1",
+                                std::wstring(variable.fixed) + L"=12.5", std::wstring(variable.statusByte) + L"=197",
+                                std::wstring(L"simulate_") +
+                                    (variable.methodId == 142   ? L"battery"
+                                     : variable.methodId == 144 ? L"sensor1"
+                                                                : L"ambient") +
+                                    L"_digital_value=21.5"));
+        EXPECT_EQ(ActiveName(), L"SupplyVoltageFixed");
+        EXPECT_EQ(MethodInt(kSimulateStatus), 1);
+        EXPECT_TRUE(wizard->IsAbortMethodAdded(kAbortSimulationPage));
+    }
+}
+
+TEST_F(SimulationMethodTest, ResultShowsTheReadingOrThatItIsNoNumber)
+{
+    OpenMethod(kSimulatedCases[1]);
+    Apply(L"12.5", 3, 0);
+    EXPECT_EQ(ControlName(kMethodMessageControl),
+              L"The sensor now reads 21.500 degC. Do you want to simulate another value?");
+    OpenMethod(kSimulatedCases[1], 0, CComVariant(L"NaN"));
+    Apply(L"12.5", 3, 0);
+    EXPECT_EQ(ControlName(kMethodMessageControl),
+              L"The sensor reads no number (degC). Do you want to simulate another value?");
+}
+
+TEST_F(SimulationMethodTest, DeviceAnswersToTheSimulationAreRouted)
+{
+    const struct {
+        const char* name;
+        std::uint32_t writeStatus;
+        std::uint32_t readStatus;
+        const wchar_t* page;
+        bool abortMethodLeft;
+    } cases[] = {
+        {"refused, access restricted", 0x800000B7u, 0, L"HartLockIsEnabled", true},
+        {"refused otherwise", 0x80000999u, 0, L"AbortOnError", true},
+        {"written with a warning", 0x04000010u, 0, L"SupplyVoltageFixed", true},
+        {"read back with update failure", 0, 0x04000008u, L"SupplyVoltageFixed", true},
+        {"read back failed", 0, 0x80000999u, L"AbortOnError", false},
+        {"read back with another warning", 0, 0x04000010u, L"AbortOnError", false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        OpenMethod(kSimulatedCases[1]);
+        bench.ScriptWrite(L"sensor1PDQ_LS_DFS", {row.writeStatus});
+        // The units are read last: their status is the one the read-back hands out.
+        if (row.readStatus != 0)
+            bench.ScriptRead(L"sensor1Drilled_units", {MethodBench::Failure(L"sensor1Drilled_units", row.readStatus)});
+        Apply(L"12.5", 3, 0);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_EQ(wizard->IsAbortMethodAdded(kAbortSimulationPage), row.abortMethodLeft);
+    }
+}
+
+// No, Cancel and closing the wizard each end the simulation: code 0 and the family status back.
+TEST_F(SimulationMethodTest, NoEndsTheSimulation)
+{
+    OpenMethod(kSimulatedCases[1], 5);
+    Apply(L"12.5", 3, 0);
+    Radio(kFixAnotherYes, kFixAnotherNo, kFixAnotherNo);
+    bench.writes.clear();
+    Next();
+    EXPECT_EQ(ActiveName(), L"AbortOriginalOutputVoltage");
+    EXPECT_THAT(bench.writes,
+                ElementsAre(L"time_interval_setup=600", L"sensor_write_dev_var_code=0", L"sensor1PDQ_LS_DFS=5"));
+    EXPECT_FALSE(Enabled(DtmLib::kMethodCancelButton));
+    EXPECT_EQ(MethodInt(kSimulateStatus), 0);
+    bench.writes.clear();
+    EXPECT_TRUE(wizard->PrepareToRelease());
+    EXPECT_THAT(bench.writes, IsEmpty()) << "nothing left to restore";
+}
+
+TEST_F(SimulationMethodTest, CancelEndsTheSimulation)
+{
+    OpenMethod(kSimulatedCases[0], 2);
+    Apply(L"7", 3, 0);
+    bench.writes.clear();
+    Click(DtmLib::kMethodCancelButton);
+    EXPECT_EQ(ActiveName(), L"AbortOriginalOutputVoltage");
+    EXPECT_THAT(bench.writes, ElementsAre(L"time_interval_setup=600", L"battery_voltage_write_dev_var_code=0",
+                                          L"batteryPDQ_LS_DFS=2"));
+}
+
+// Nothing stored the variable's name, so closing the wizard left the device simulating.
+TEST_F(SimulationMethodTest, ClosingTheWizardEndsAnAppliedSimulation)
+{
+    const struct {
+        const SimulatedCase& variable;
+        std::vector<std::wstring> writes;
+    } cases[] = {
+        {kSimulatedCases[0], {L"battery_voltage_write_dev_var_code=0", L"batteryPDQ_LS_DFS=5"}},
+        {kSimulatedCases[1], {L"sensor1PDQ_LS_DFS=5", L"sensor_write_dev_var_code=0"}},
+        {kSimulatedCases[2], {L"ambient_write_dev_var_code=0", L"ambientPDQ_LS_DFS=5"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.variable.methodId);
+        OpenMethod(row.variable, 5);
+        bench.writes.clear();
+        EXPECT_TRUE(wizard->PrepareToRelease());
+        EXPECT_THAT(bench.writes, IsEmpty()) << "not applied yet";
+        Apply(L"1", 3, 0);
+        bench.writes.clear();
+        EXPECT_TRUE(wizard->PrepareToRelease());
+        EXPECT_EQ(bench.writes, row.writes);
+    }
+}
+
+TEST_F(SimulationMethodTest, YesAsksForAnotherValue)
+{
+    OpenMethod(kSimulatedCases[1]);
+    Apply(L"12.5", 3, 0);
+    Radio(kFixAnotherYes, kFixAnotherNo, kFixAnotherYes);
+    Next();
+    ASSERT_EQ(ActiveName(), L"EnterFixedSimulatedValue");
+    SetUserValue(kTextBoxEntry, CComVariant(L"abc"));
+    bench.messageAnswers = {L"buttonOK"};
+    Next();
+    EXPECT_EQ(ActiveName(), L"EnterFixedSimulatedValue");
+    SetUserValue(kTextBoxEntry, CComVariant(L"40"));
+    Next();
+    EXPECT_EQ(ActiveName(), L"SelectDeviceVariableStatus");
+    EXPECT_FLOAT_EQ(wizard->GetMethodValue(L"simulate_sensor1_digital_value").GetFloatValue(), 40.0f);
+}
+
+// ---- Deactivation
+
+TEST_F(SimulationMethodTest, DeactivationEndsEachVariableInTurn)
+{
+    const struct {
+        const char* name;
+        std::uint32_t status;
+        std::vector<std::wstring> pages;  // after each tick
+    } cases[] = {
+        {"all written", 0, {L"DeactivateSimulationElectronics", L"DeactivateSimulationSupply", L"SimulationDisabled"}},
+        {"warning on the first", 0x04000010u, {L"DtmMethodMessage"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(row.status), L"the device's answer");
+        bench.ScriptWrite(L"sensor_write_dev_var_code", {row.status});
+        Open(L"DeactivateSimulation", 3000);
+        ASSERT_EQ(ActiveName(), L"DeactivateSimulation");
+        EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));
+        for (const std::wstring& page : row.pages) {
+            AdvanceAndPump(clock, 1000);
+            EXPECT_EQ(ActiveName(), page);
+        }
+        if (row.status != 0) {
+            EXPECT_EQ(ControlName(kMethodMessageControl), L"the device's answer");
+            Next();
+            EXPECT_EQ(ActiveName(), L"DeactivateSimulationElectronics");
+        }
+    }
+    EXPECT_THAT(bench.writes, ElementsAre(L"sensor_write_dev_var_code=0"));
+}
+
+TEST(DeactivateSimulation, NamesTheStepAfterEachVariable)
+{
+    EXPECT_EQ(DeactivateSimulation::NextStep(L"sensor_write_dev_var_code"), L"DeactivateSimulationElectronics");
+    EXPECT_EQ(DeactivateSimulation::NextStep(L"battery_voltage_write_dev_var_code"), L"DeactivateSimulationSupply");
+    EXPECT_EQ(DeactivateSimulation::NextStep(L"ambient_write_dev_var_code"), L"SimulationDisabled");
+    EXPECT_EQ(DeactivateSimulation::NextStep(L"other"), L"");
+}
+
+}  // namespace
+}  // namespace wren::test

@@ -1,0 +1,97 @@
+// The simulated Wren's sensor configuration and simulated device variables through HART request
+// bytes: command 155 refuses type and connection pairs the transmitter cannot measure, command 79
+// holds a variable at a simulated value and status and releases it again.
+#include "devsim/WrenSensor.h"
+#include "devsim/WrenSimulator.h"
+
+#include "DevSimTestSupport.h"
+
+#include "testsupport/HResultChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using DevSim::HartReply;
+using DevSim::Value;
+using DevSim::WrenSimulator;
+using wren::test::FromHex;
+
+class WrenSensorTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_OK(device.LoadCommands(wren::test::DataPath(L"HartConfiguration.xml"))); }
+
+    HartReply Command(std::uint8_t command, const std::string& data)
+    {
+        return device.Exchange({command, FromHex(data)});
+    }
+    // Command 155 with type and connection and the coefficients of a Pt 100.
+    HartReply WriteSensor(int type, int connection)
+    {
+        char head[5];
+        std::snprintf(head, sizeof head, "%02X%02X", type, connection);
+        return Command(155, std::string(head) + "42C80000" + "3B801B7B" + "B51B0000" + "AC931C00");
+    }
+    std::int64_t Integer(const wchar_t* item) const { return DevSim::AsInteger(device.Get(item).value_or(Value())); }
+    double Real(const wchar_t* item) const { return DevSim::AsReal(device.Get(item).value_or(Value())); }
+
+    WrenSimulator device;
+};
+
+TEST_F(WrenSensorTest, SensorConfigurationRefusesPairsTheTransmitterCannotMeasure)
+{
+    const struct {
+        int type;
+        int connection;
+        int responseCode;
+    } cases[] = {
+        {0, 4, 0},
+        {16, 3, 0},
+        {17, 2, DevSim::kInvalidSensorTypeCode},
+        {18, 4, 0},
+        {122, 3, 0},
+        {123, 3, DevSim::kInvalidSensorConnectionCode},
+        {127, 2, 0},
+        {128, 2, 0},
+        {129, 4, DevSim::kInvalidSensorConnectionCode},
+        {143, 2, 0},
+        {144, 2, DevSim::kInvalidSensorTypeCode},
+        {250, 250, 0},
+        {250, 2, DevSim::kInvalidSensorConnectionCode},
+        {5, 250, DevSim::kInvalidSensorConnectionCode},
+        {5, 1, DevSim::kInvalidSensorConnectionCode},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::to_string(row.type) + "/" + std::to_string(row.connection));
+        device.Set(L"sensor_1_type", std::int64_t{1});
+        device.Set(L"sensor_1_connection", std::int64_t{3});
+        EXPECT_EQ(WriteSensor(row.type, row.connection).responseCode, row.responseCode);
+        EXPECT_EQ(Integer(L"sensor_1_type"), row.responseCode == 0 ? row.type : 1) << "nothing stored on a refusal";
+        EXPECT_EQ(Integer(L"sensor_1_connection"), row.responseCode == 0 ? row.connection : 3);
+    }
+}
+
+TEST_F(WrenSensorTest, WriteDeviceVariableHoldsTheSensorUntilReleased)
+{
+    const double measured = Real(L"sensor1Drilled_value");
+    // Sensor (2), fixed (1), degC, 12.5, quality good, not limited, family status 5.
+    ASSERT_EQ(Command(79, "02012041480000C5").responseCode, 0);
+    EXPECT_DOUBLE_EQ(Real(L"sensor1Drilled_value"), 12.5);
+    EXPECT_EQ(Integer(L"sensor1DrilledPDQ"), 3);
+    EXPECT_EQ(Integer(L"sensor1DrilledLS"), 0);
+    EXPECT_EQ(Integer(L"sensor1DrilledStatus"), 5);
+    // Normal (0) with the family status 0 written back.
+    ASSERT_EQ(Command(79,
+                      "02002041480000"
+                      "00")
+                  .responseCode,
+              0);
+    EXPECT_DOUBLE_EQ(Real(L"sensor1Drilled_value"), measured);
+    EXPECT_EQ(Integer(L"sensor_write_dev_var_code"), 0);
+    EXPECT_EQ(Integer(L"sensor1DrilledStatus"), 0);
+}
+
+}  // namespace
