@@ -100,8 +100,8 @@ std::vector<CommandLayout> BurstMessage(int n)
         return fields;
     };
     const std::vector<LayoutField> period = {
-        Field(L"compat_update_per_" + s, L"Time_Value", 1, 4),
-        Field(L"compat_max_update_per_" + s, L"Time_Value", 5, 4),
+        Field(L"compat_update_per_" + s, L"UInt32", 1, 4),
+        Field(L"compat_max_update_per_" + s, L"UInt32", 5, 4),
     };
     const std::vector<LayoutField> trigger = {
         Field(L"compat_burst_trig_mode_" + s, L"UInt8", 1, 1),

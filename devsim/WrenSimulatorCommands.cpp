@@ -302,6 +302,11 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
             m_configurationChanged = true;
         }
     }
+    if (!extended && !command.writes && command.number == WrenHistory::kReadRecord) {
+        if (const std::uint8_t code = m_history.Fetch(m_state); code != kResponseSuccess) {
+            return StatusOnlyLocked(code);
+        }
+    }
 
     if (!extended && command.number == kLockDevice) {
         const std::int64_t code = AsInteger(m_state[kLockCodeItem]);

@@ -288,6 +288,11 @@ TEST_F(DeviceDataTest, EveryDataItemIsReadOrWrittenByACommandAsItsAccessSays)
         if (pseudo && item->GetAttribute(L"storageType") == L"ApplicationRequest") {
             continue;
         }
+        // The offline twins that the upload and download pages bind: the offline data set's
+        // values, which no command reads or writes.
+        if (pseudo && name.ends_with(L"_offline")) {
+            continue;
+        }
         if (access == L"Read") {
             EXPECT_TRUE(readable) << "read-only item without a read command";
             EXPECT_FALSE(writable) << "read-only item with a write command";

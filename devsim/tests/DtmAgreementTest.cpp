@@ -203,7 +203,8 @@ std::optional<double> AcceptedValue(const std::wstring& item)
         {L"compat_burst_trig_class_", 0}, {L"compat_burst_trig_units_", 33},
         {L"compat_burst_vars_", 3},       {L"compat_burst_cmd_", 48},
         {L"compat_burst_mode_", 1},       {L"join_mode", 1},
-        {L"lowerRange_value", 2.5},  // a span of 10, the minimum
+        {L"lowerRange_value", 2.5},                                              // a span of 10, the minimum
+        {L"compat_update_per_", 3840000}, {L"compat_max_update_per_", 3840000},  // 120 s in 1/32 ms
     };
     for (const auto& [prefix, value] : accepted) {
         if (item.rfind(prefix, 0) == 0) return value;

@@ -45,14 +45,14 @@ TEST_F(DeviceDataSessionTest, EveryWritableItemReadsBackAsWritten)
         {"sensor1_digital_units=33", "sensor1_digital_units = "},
         {"upperRange_value=150", "upperRange_value = 150"},
         {"lowerRange_value=-10", "lowerRange_value = -10"},
-        {"compat_update_per_1=120", "compat_update_per_1 = 120"},
+        {"compat_update_per_1=3840000", "compat_update_per_1 = 3840000"},  // 120 s in units of 1/32 ms
         {"compat_burst_cmd_2=48", "compat_burst_cmd_2 = "},
         {"compat_burst_vars_0_2=3", "compat_burst_vars_0_2 = "},
         {"compat_burst_trig_mode_0=1", "compat_burst_trig_mode_0 = "},
         {"compat_burst_mode_2=1", "compat_burst_mode_2 = "},
         {"join_mode=1", "join_mode = "},
         {"network_id=4321", "network_id = 4321"},
-        {"sensor_1_type=131", "sensor_1_type = "},
+        {"sensor_1_type=2", "sensor_1_type = "},  // a resistance type: it takes the connection the device has
         {"sensor_1_connection=2", "sensor_1_connection = "},
         {"sensor_1_special_snsr_coeff_0=100.5", "sensor_1_special_snsr_coeff_0 = 100.5000"},
         {"sensor_1_special_snsr_coeff_1=0.00385", "sensor_1_special_snsr_coeff_1 = 3.850000e-03"},
@@ -101,7 +101,7 @@ TEST_F(DeviceDataSessionTest, BadValuesAreRefusedAsAWrenRefusesThem)
     }
     // No period is below the shortest update period: the device takes one second instead, with a warning.
     const auto [exit, text] = Run({"write", "compat_update_per_0=0"});
-    EXPECT_NE(text.find("compat_update_per_0 = 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("compat_update_per_0 = 32000"), std::string::npos) << text;
     (void)exit;
 }
 

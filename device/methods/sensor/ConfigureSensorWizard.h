@@ -38,8 +38,8 @@ inline constexpr int kFirstTwoWireOnlyType = 123;
 inline constexpr int kMillivoltType = 128;
 inline constexpr int kLastTwoWireType = 143;
 inline constexpr int kFirstThermocoupleType = 129;
-inline constexpr int kSensorNotUsed = 250;
-inline constexpr int kTwoWireConnection = 2;
+inline constexpr int kNoSensorType = 250;
+inline constexpr int kConnectionTwoWire = 2;
 
 class ConfigureSensorWizard : public DtmLib::DtmMethodWizard {
     DECLARE_DYNCREATE(ConfigureSensorWizard)

@@ -84,10 +84,10 @@ int DisplayConfigureSensorCoeff::HandleOKBtnClick()
     }
     SetMethodValue(DtmLib::ItemValue(L"sensor_1_type", IntValue(static_cast<int>(type))));
     int connection = 0;
-    if (type == kSensorNotUsed) {
-        connection = kSensorNotUsed;
+    if (type == kNoSensorType) {
+        connection = kNoSensorType;
     } else if (type - kMillivoltType <= kLastTwoWireType - kMillivoltType) {  // unsigned: 128 to 143
-        connection = kTwoWireConnection;
+        connection = kConnectionTwoWire;
     } else {
         ActivatePage(L"SelectSensor1Connection");
         return 0;
@@ -143,7 +143,7 @@ int SelectSensor1Connection::HandleOKBtnClick()
         return 0;
     }
     SetMethodValue(DtmLib::ItemValue(L"sensor_1_connection", IntValue(static_cast<int>(connection))));
-    if (connection == kSensorNotUsed) {
+    if (connection == kNoSensorType) {
         ActivatePage(L"NotUsedInvalidNumberOfWires");
         return 0;
     }
@@ -162,8 +162,8 @@ BOOL NotUsedInvalidNumberOfWires::OnInitDialog()
 
 int NotUsedInvalidNumberOfWires::HandleOKBtnClick()
 {
-    SetMethodValue(DtmLib::ItemValue(L"sensor_1_connection", IntValue(kTwoWireConnection)));
-    WriteConnectionAndType(*this, kTwoWireConnection, SensorMethodInteger(*this, L"sensor_1_type"));
+    SetMethodValue(DtmLib::ItemValue(L"sensor_1_connection", IntValue(kConnectionTwoWire)));
+    WriteConnectionAndType(*this, kConnectionTwoWire, SensorMethodInteger(*this, L"sensor_1_type"));
     return 0;
 }
 

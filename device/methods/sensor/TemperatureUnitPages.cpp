@@ -81,12 +81,15 @@ int SelectTempUnit::HandleOKBtnClick()
     stored.vt = VT_UI1;
     stored.bVal = static_cast<unsigned char>(unit & 0xFF);
     SetMethodValue(DtmLib::ItemValue(_ProcessItem, stored));
-    // The enumeration of the item's name, else the item's own enumeration.
+    // The enumeration of the item's name when there is one, else the item's own enumeration.
     const std::wstring code = std::to_wstring(stored.bVal);
-    std::wstring label = GetEnumLabel(_ProcessItem, code);
-    if (label.empty() && _ConfigurationHelper != nullptr) {
-        if (DtmLib::DataItemDefinition* item = _ConfigurationHelper->GetDataItemDefinition(_ProcessItem))
+    std::wstring label;
+    if (_ConfigurationHelper != nullptr) {
+        if (_ConfigurationHelper->FindEnumerationDefinition(_ProcessItem) != nullptr) {
+            label = GetEnumLabel(_ProcessItem, code);
+        } else if (DtmLib::DataItemDefinition* item = _ConfigurationHelper->GetDataItemDefinition(_ProcessItem)) {
             label = GetEnumLabel(item->GetEnumeration(), code);
+        }
     }
     const std::wstring message =
         FormatTranslated(GetLocalizedString(L"should_be_used_all_temperature_related_label").GetString(),
@@ -116,8 +119,8 @@ int SelectTemperatureUnits::HandleOKBtnClick()
     DTM_SCOPE_TRACE("SelectTemperatureUnits::HandleOKBtnClick");
     if (m_hWnd != nullptr && ::IsDlgButtonChecked(m_hWnd, kSameUnitsYes) == BST_CHECKED) {
         const int type = AsInteger(GetMethodValue(L"sensor_1_type").GetValueRef());
-        ActivatePage(type < kFirstThermocoupleType || type == kSensorNotUsed ? kOtherTemperaturePage
-                                                                             : kTerminalTemperaturePage);
+        ActivatePage(type < kFirstThermocoupleType || type == kNoSensorType ? kOtherTemperaturePage
+                                                                            : kTerminalTemperaturePage);
         return 0;
     }
     DtmLib::ItemResult result;

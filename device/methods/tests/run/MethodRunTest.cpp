@@ -50,14 +50,13 @@ protected:
     std::string output;
 };
 
-TEST_F(MethodRunTest, LocateShowsItsFirstPageAndEndsOnFinish)
+TEST_F(MethodRunTest, LocateShowsThePatternUntilCancelledAndEndsOnFinish)
 {
     ASSERT_EQ(Open("520", "locate.script"), 0) << output;
-    // The simulated device's display mode is no item yet: the read fails and the method says
-    // the display is off.
     EXPECT_TRUE(Has("page: Find Device\n")) << output;
+    EXPECT_TRUE(Has("page: Method Complete\n")) << output;
     EXPECT_TRUE(Has("; it closed")) << output;
-    ExpectImages({"locate-first-page"});
+    ExpectImages({"locate-first-page", "locate-showing", "locate-stopped"});
 }
 
 TEST_F(MethodRunTest, LockLocksTheDeviceAndCompletes)
