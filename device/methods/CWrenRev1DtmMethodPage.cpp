@@ -212,9 +212,11 @@ void CWrenRev1DtmMethodPage::ShowInvalidDataWarning(std::uint32_t controlId)
     EnableButton(DtmLib::kMethodCancelButton, true);
 }
 
-void CWrenRev1DtmMethodPage::ShowMessageText(const std::wstring& text)
+void CWrenRev1DtmMethodPage::ShowMessageText(const std::wstring& text) { ShowLabelText(kMethodMessageControl, text); }
+
+void CWrenRev1DtmMethodPage::ShowLabelText(int controlId, const std::wstring& text)
 {
-    // The message is translated already; the label looks it up once more and keeps it.
+    // The text is translated already; the label looks it up once more and keeps it.
     wren::NoteProbedName(L"text", text);
-    (void)SetDtmDataControlName(kMethodMessageControl, text);
+    (void)SetDtmDataControlName(controlId, text);
 }

@@ -89,6 +89,9 @@ protected:
 
     // Puts the text into the page's message control.
     void ShowMessageText(const std::wstring& text);
+    // A translated text into a label control (which translates its name once more and keeps a
+    // text that is no key).
+    void ShowLabelText(int controlId, const std::wstring& text);
     // Enables or disables a button of the page (a missing button is skipped).
     void SetButtonEnabled(int id, bool enable) { EnableButton(id, enable); }
 

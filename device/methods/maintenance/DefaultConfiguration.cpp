@@ -81,7 +81,7 @@ BOOL WarnSettingsWillBeModified::OnInitDialog()
 {
     DTM_SCOPE_TRACE("WarnSettingsWillBeModified::OnInitDialog");
     _WndHandle = m_hWnd;
-    (void)SetDtmDataControlName(kMessageControl, GetMessage());
+    ShowLabelText(kMessageControl, GetMessage());
     if (m_hWnd != nullptr) {
         ::SetDlgItemTextW(m_hWnd, kCancelChoice, L"Cancel - Don't reset the device.");
         ::SetDlgItemTextW(m_hWnd, kContinueChoice, L"Continue - Reset this device.");

@@ -31,7 +31,7 @@ SelectCalibrationType::SelectCalibrationType() : TrimMethodPage(kDialogId) {}
 BOOL SelectCalibrationType::OnInitDialog()
 {
     DtmLib::DtmPropertyPage::OnInitDialog();
-    (void)SetDtmDataControlName(kChoiceLabel, _Message);
+    ShowLabelText(kChoiceLabel, _Message);
     SetControlText(kChoiceFirst, kEventCalibrateSensor);
     SetControlText(kChoiceSecond, kEventResetFactory);
     SetControlText(kChoiceThird, kEventLeadCorrection);
@@ -85,7 +85,7 @@ SelectLowerOrUpperTrim::SelectLowerOrUpperTrim() : TrimMethodPage(kDialogId) {}
 
 void SelectLowerOrUpperTrim::SetUpChoice()
 {
-    (void)SetDtmDataControlName(kChoiceLabel, _Message);
+    ShowLabelText(kChoiceLabel, _Message);
     SetControlText(kChoiceFirst, kEventLowerTrim);
     SetControlText(kChoiceSecond, kEventUpperTrim);
     SetControlText(kChoiceThird, kEventExit);

@@ -91,7 +91,7 @@ TrimChoicePage::TrimChoicePage(const wchar_t* pageName, bool calibration)
 
 void TrimChoicePage::SetUpChoice()
 {
-    (void)SetDtmDataControlName(kChoiceLabel, _Message);
+    ShowLabelText(kChoiceLabel, _Message);
     SetControlText(kChoiceFirst, kEventAccept);
     SetControlText(kChoiceSecond, kEventRecalibrate);
     SetControlText(kChoiceThird,

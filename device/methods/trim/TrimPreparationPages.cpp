@@ -148,7 +148,7 @@ SensorConnection2WOffset0Ohms::SensorConnection2WOffset0Ohms() : TrimMethodPage(
 BOOL SensorConnection2WOffset0Ohms::OnInitDialog()
 {
     DtmLib::DtmPropertyPage::OnInitDialog();
-    (void)SetDtmDataControlName(kMessage, _Message);
+    ShowLabelText(kMessage, _Message);
     CheckRadio(kContinue, kAbort, kContinue);
     return TRUE;
 }
@@ -157,7 +157,7 @@ BOOL SensorConnection2WOffset0Ohms::OnSetActive()
 {
     // The message is set by the trim start after the page window was made.
     const BOOL result = DtmLib::DtmMethodPage::OnSetActive();
-    (void)SetDtmDataControlName(kMessage, _Message);
+    ShowLabelText(kMessage, _Message);
     return result;
 }
 
