@@ -10,6 +10,7 @@ not exist, so that a walk without misses means something. Also names the DTM fun
 DATA_DIR/DTMFunctions.xml that have a use case but no line in the list (a note, not a fault).
 """
 
+import concurrent.futures
 import os
 import pathlib
 import re
@@ -20,6 +21,8 @@ import xml.etree.ElementTree as ET
 
 LIST = pathlib.Path(__file__).with_name("strict-walk-paths.txt")
 TIME_LIMIT = 300
+# The runs mostly wait for the exchange with the device to come to rest, so more run than cores.
+WORKERS = 6
 
 
 def read_paths(path):
@@ -66,18 +69,23 @@ def main(argv):
     if not any("no_such_item_of_the_walk" in line for line in missing) or probe.returncode == 0:
         faults.append(f"strict mode did not report an unknown item (exit {probe.returncode}):\n{probe.stderr}")
 
-    paths = read_paths(LIST)
-    for line in paths:
-        args = shlex.split(line)
+    def walk(line):
         try:
-            result, missing = run(frame, args, environment, source)
+            result, missing = run(frame, shlex.split(line), environment, source)
         except subprocess.TimeoutExpired:
-            faults.append(f"{line}: no end after {TIME_LIMIT} s")
-            continue
+            return f"{line}: no end after {TIME_LIMIT} s"
         if missing or result.returncode != 0:
-            faults.append(f"{line}: exit {result.returncode}\n" + "\n".join(missing or result.stderr.splitlines()[-20:]))
-        else:
-            print(f"ok: {line}")
+            return f"{line}: exit {result.returncode}\n" + "\n".join(missing or result.stderr.splitlines()[-20:])
+        return None
+
+    # Each run has its own frame process and simulator; only the registry is shared, read-only.
+    paths = read_paths(LIST)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=WORKERS) as pool:
+        for line, fault in zip(paths, pool.map(walk, paths)):
+            if fault:
+                faults.append(fault)
+            else:
+                print(f"ok: {line}", flush=True)
 
     opened = {shlex.split(line)[1] for line in paths if line.startswith("open ")}
     for function in functions_with_use_cases(data):
