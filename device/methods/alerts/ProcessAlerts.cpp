@@ -1,0 +1,474 @@
+#include "device/methods/alerts/ProcessAlerts.h"
+
+#include "DtmLib/gui/DtmGui.h"
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+
+namespace AlertNames = Wren::ProcessAlerts;
+
+IMPLEMENT_DYNCREATE(AlertClearHistory, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(Alert5ConfigWizard, DtmLib::DtmMethodWizard)
+IMPLEMENT_DYNCREATE(Alert5ModeDisabled, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(Alert5ModeEnabled, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(ConfigureProcessAlarms, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(DisablingProcessAlarm, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(AlertDeadbandPage, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(ProcessAlarmConfiguredPage, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(AlarmConfiguredPage, CWrenRev1DtmMethodPage)
+
+namespace process_alerts_detail {
+
+constexpr wchar_t kHistoryCleared[] = L"method_alert_history_cleared";
+constexpr wchar_t kHistoryClearOption[] = L"status_history_clear_option";
+constexpr int kVariableAssignment = 2;
+
+bool Checked(HWND page, int id) { return page != nullptr && ::IsDlgButtonChecked(page, id) == BST_CHECKED; }
+
+}  // namespace process_alerts_detail
+
+namespace PAD = process_alerts_detail;
+
+std::wstring Wren::ProcessAlerts::AlertItem(int alert, const wchar_t* field)
+{
+    return L"alert_" + std::to_wstring(alert) + L"_" + field;
+}
+
+int Wren::ProcessAlerts::AlertOf(const std::wstring& item)
+{
+    for (const int alert : {5, 6, 7, 8}) {
+        const std::wstring name = L"alert_" + std::to_wstring(alert);
+        if (item == name || item.rfind(name + L"_", 0) == 0) return alert;
+    }
+    return 0;
+}
+
+int Wren::ProcessAlerts::Direction(int alert) { return alert == 5 || alert == 6 ? 1 : 0; }
+
+int Wren::ProcessAlerts::AlertOfMethod(int methodId)
+{
+    switch (methodId) {
+    case 325: return 5;
+    case 332: return 6;
+    case 333: return 7;
+    case 340: return 8;
+    default: return 0;
+    }
+}
+
+// ---- AlertClearHistory
+
+AlertClearHistory::AlertClearHistory() : CWrenRev1DtmMethodPage(kDialogId) {}
+
+BOOL AlertClearHistory::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("AlertClearHistory::OnInitDialog");
+    (void)DtmLib::DtmPropertyPage::OnInitDialog();
+    if (m_hWnd != nullptr) ::CheckRadioButton(m_hWnd, kClear, kKeep, kClear);
+    DtmLib::ItemResult result;
+    (void)WriteItem(PAD::kHistoryCleared, IntValue(0), result);
+    return TRUE;
+}
+
+int AlertClearHistory::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("AlertClearHistory::HandleOKBtnClick");
+    if (!PAD::Checked(m_hWnd, kClear)) {
+        ActivatePage(DtmLib::kMethodCompletePage);
+        return 0;
+    }
+    DtmLib::ItemResult flag;
+    (void)WriteItem(PAD::kHistoryCleared, IntValue(1), flag);
+    RunRetried(
+        [this] {
+            DtmLib::ItemResult result;
+            return WriteItem(PAD::kHistoryClearOption, IntValue(0), result);
+        },
+        [this](DtmLib::StatusCode status) {
+            if (status.IsSuccess()) {
+                ActivatePage(L"DtmMethodMessageCancelDisabled");
+                return;
+            }
+            DTM_LOG_ERROR("ClearAlertHistory::HandleOKBtnClick Write item Failed status_history_clear_option");
+            AbortOnError(status);
+        });
+    return 0;
+}
+
+// ---- Alert5ConfigWizard
+
+void Alert5ConfigWizard::Abort(DtmLib::StatusCode status)
+{
+    auto* abortPage = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(kAbortOnErrorPage));
+    if (abortPage == nullptr) {
+        DTM_LOG_ERROR("Alert5ConfigWizard::Abort no page AbortOnError");
+        return;
+    }
+    CWrenRev1DtmMethodPage::SetAbortMessage(abortPage, abortPage->GetStatusDescription(status));
+    SetActivePageByName(kAbortOnErrorPage);
+}
+
+bool Alert5ConfigWizard::ReadOrAbort(const std::wstring& item, const char* failure, int& value)
+{
+    DtmLib::ItemValueResult result;
+    result.SetStatus(DtmLib::kStatusFailure);
+    if (readWrite != nullptr && !item.empty()) (void)readWrite->ReadItem(DtmLib::Item(item), result);
+    if (!result.GetStatus().IsSuccess()) {
+        DTM_LOG_ERROR(failure);
+        Abort(result.GetStatus());
+        return false;
+    }
+    value = CWrenRev1DtmMethodPage::AsInteger(result.GetValueRef());
+    return true;
+}
+
+BOOL Alert5ConfigWizard::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("Alert5ConfigWizard::OnInitDialog");
+    (void)DtmLib::DtmMethodWizard::OnInitDialog();
+    ReadItemList(L"IsWriteProtected,IsDeviceLockEnabled");
+    if (IsFeatureEnabled(L"IsWriteProtected") == 1) {
+        SetActivePageByName(L"DtmMethodMessage");
+        return 0;
+    }
+    if (IsFeatureEnabled(L"IsDeviceLockEnabled") == 1) {
+        SetActivePageByName(L"HartLockMessage");
+        return 0;
+    }
+    const int alert = AlertNames::AlertOfMethod(static_cast<std::int16_t>(functionId));
+    if (alert == 0) {
+        DTM_LOG_ERROR("Alert5ConfigWizard::OnInitDialog no process alert for the method");
+        Abort(DtmLib::kStatusFailure);
+        return 0;
+    }
+    int mode = 0;
+    if (!ReadOrAbort(AlertNames::AlertItem(alert, L"mode"),
+                     "Alert5ConfigWizard::OnInitDialog ReadItem Failed for alert_5_mode", mode))
+        return 0;
+    SetActivePageByName(mode == 0 ? L"Alert5ModeDisabled" : L"Alert5ModeEnabled");
+    (void)AlertModeDisabledPageValueAssign(AlertNames::AlertItem(alert, L"units"));
+    return 0;
+}
+
+bool Alert5ConfigWizard::AlertModeDisabledPageValueAssign(std::wstring unitsName)
+{
+    int units = 0;
+    if (!ReadOrAbort(AlertNames::kSensorUnits, "Alert5ConfigWizard::ReadItem Failed for sensor1_digital_units", units))
+        return false;
+    SetMethodValue(DtmLib::ItemValue(unitsName, CWrenRev1DtmMethodPage::IntValue(units)));
+    return true;
+}
+
+// ---- Alert5ModeDisabled
+
+Alert5ModeDisabled::Alert5ModeDisabled() : CWrenRev1DtmMethodPage(kDialogId) {}
+
+BOOL Alert5ModeDisabled::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("Alert5ModeDisabled::OnInitDialog");
+    (void)DtmLib::DtmPropertyPage::OnInitDialog();
+    if (m_hWnd != nullptr) ::CheckRadioButton(m_hWnd, kEnable, kLeaveDisabled, kEnable);
+    return TRUE;
+}
+
+int Alert5ModeDisabled::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("Alert5ModeDisabled::HandleOKBtnClick");
+    if (PAD::Checked(m_hWnd, kLeaveDisabled)) {
+        ActivatePage(DtmLib::kMethodCompletePage);
+        return 0;
+    }
+    return GoToNextPage();
+}
+
+// ---- Alert5ModeEnabled
+
+Alert5ModeEnabled::Alert5ModeEnabled() : CWrenRev1DtmMethodPage(kDialogId) {}
+
+BOOL Alert5ModeEnabled::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("Alert5ModeEnabled::OnInitDialog");
+    (void)DtmLib::DtmPropertyPage::OnInitDialog();
+    if (m_hWnd != nullptr) ::CheckRadioButton(m_hWnd, kDisable, kLeaveEnabled, kDisable);
+    return TRUE;
+}
+
+BOOL Alert5ModeEnabled::OnSetActive()
+{
+    (void)ActivateMessagePage();
+    if (m_hWnd != nullptr) ::CheckRadioButton(m_hWnd, kDisable, kLeaveEnabled, kDisable);
+    return TRUE;
+}
+
+int Alert5ModeEnabled::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("Alert5ModeEnabled::HandleOKBtnClick");
+    if (!PAD::Checked(m_hWnd, kDisable)) return GoToNextPage();
+    // Busy is repeated; an answer still busy after the bound is a failure.
+    RunRetried(
+        [this] {
+            DtmLib::ItemResult result;
+            return WriteItem(_ProcessItem, IntValue(0), result);
+        },
+        [this](DtmLib::StatusCode status) {
+            if (status.IsSuccess()) {
+                ActivatePage(DtmLib::kMethodCompletePage);
+                return;
+            }
+            DTM_LOG_ERROR(L"Alert5ModeEnabled::HandleOKBtnClick Write item Failed for " + _ProcessItem);
+            AbortOnError(status);
+        });
+    return 0;
+}
+
+// ---- ConfigureProcessAlarms
+
+ConfigureProcessAlarms::ConfigureProcessAlarms() : CWrenRev1DtmMethodPage(kDialogId) {}
+
+BOOL ConfigureProcessAlarms::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("ConfigureProcessAlarms::OnInitDialog");
+    (void)DtmLib::DtmPropertyPage::OnInitDialog();
+    if (m_hWnd != nullptr) ::CheckRadioButton(m_hWnd, kDisableAll, kFinished, kDisableAll);
+    return TRUE;
+}
+
+BOOL ConfigureProcessAlarms::OnSetActive()
+{
+    UpdateButtons();
+    StartPageTimer();
+    (void)DtmLib::DtmPropertyPage::OnSetActive();
+    if (m_hWnd != nullptr) ::CheckRadioButton(m_hWnd, kDisableAll, kFinished, kDisableAll);
+    return TRUE;
+}
+
+int ConfigureProcessAlarms::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("ConfigureProcessAlarms::HandleOKBtnClick");
+    if (PAD::Checked(m_hWnd, kDisableAll)) {
+        ActivatePage(L"DisablingProcessAlarm");
+        return 0;
+    }
+    if (PAD::Checked(m_hWnd, kFinished) || m_hWnd == nullptr) {
+        ActivatePage(DtmLib::kMethodCompletePage);
+        return 0;
+    }
+    int alert = 0;
+    for (const int choice : {kHiHi, kHi, kLo, kLoLo}) {
+        if (PAD::Checked(m_hWnd, choice)) alert = 5 + (choice - kHiHi);
+    }
+    if (alert == 0) return 0;
+    DtmLib::ItemValueResult units;
+    if (ReadItemAndReportError(AlertNames::kSensorUnits, units) == 0) return 0;
+    SetMethodValue(DtmLib::ItemValue(AlertNames::AlertItem(alert, L"units"), IntValue(AsInteger(units.GetValueRef()))));
+    DtmLib::ItemValueResult mode;
+    if (ReadItemAndReportError(AlertNames::AlertItem(alert, L"mode"), mode) == 0) return 0;
+    const std::wstring number = std::to_wstring(alert);
+    ActivatePage(L"Alert" + number + (AsInteger(mode.GetValueRef()) == 0 ? L"ModeDisabled" : L"ModeEnabled"));
+    return 0;
+}
+
+// ---- DisablingProcessAlarm
+
+DisablingProcessAlarm::DisablingProcessAlarm() : CWrenRev1DtmMethodPage(kDialogId) {}
+
+BOOL DisablingProcessAlarm::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("DisablingProcessAlarm::OnInitDialog");
+    (void)DtmLib::DtmPropertyPage::OnInitDialog();
+    SetPageTimer(AlertNames::kDisableDelayMs, 0);
+    return TRUE;
+}
+
+BOOL DisablingProcessAlarm::OnSetActive()
+{
+    DTM_SCOPE_TRACE("DisablingProcessAlarm::OnSetActive");
+    // The writes begin 3 s after the page is shown, whatever delay the screen gives.
+    SetPageTimer(AlertNames::kDisableDelayMs, 0);
+    _ErrorFlag = 0;
+    (void)ActivateMessagePage();
+    SetButtonEnabled(DtmLib::kMethodOkButton, false);
+    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
+    return TRUE;
+}
+
+void DisablingProcessAlarm::OnTimer(UINT_PTR timerId)
+{
+    DTM_SCOPE_TRACE("DisablingProcessAlarm::OnTimer");
+    if (HandleRetryTimer(timerId)) return;
+    if (std::find(_PageTimerIds.begin(), _PageTimerIds.end(), timerId) == _PageTimerIds.end()) {
+        DtmLib::DtmPropertyPage::OnTimer(timerId);
+        return;
+    }
+    ::KillTimer(m_hWnd, timerId);
+    DisableAlert(5);
+}
+
+void DisablingProcessAlarm::DisableAlert(int alert)
+{
+    if (alert > 8) {
+        Finish();
+        return;
+    }
+    const std::wstring item = AlertNames::AlertItem(alert, L"mode");
+    // A failure, or a busy answer after the bound, is shown; the other alerts are still written.
+    const auto judge = [this, alert, item](DtmLib::StatusCode status) {
+        if (!status.IsSuccess()) {
+            DTM_LOG_ERROR(L"DisablingProcessAlarm::DisableAlert write failed for " + item);
+            ShowMessageText(GetStatusDescription(status));
+            _ErrorFlag = 1;
+        }
+        DisableAlert(alert + 1);
+    };
+    _Retry.Start(
+        m_hWnd, [this, item] { return CancellableWriteItem(item, IntValue(0)); }, judge, judge);
+}
+
+void DisablingProcessAlarm::Finish()
+{
+    if (_ErrorFlag != 0) {
+        SetButtonEnabled(DtmLib::kMethodOkButton, true);
+        return;
+    }
+    OnBtnOk();
+}
+
+// ---- AlertDeadbandPage
+
+AlertDeadbandPage::AlertDeadbandPage() : CWrenRev1DtmMethodPage(kDialogId) {}
+
+BOOL AlertDeadbandPage::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("AlertDeadbandPage::OnInitDialog");
+    _WndHandle = m_hWnd;
+    ShowLabelText(kMessage, _Message);
+    (void)SetDtmDataControlName(kEntry, _ProcessItem);
+    if (!_UnitItem.empty()) (void)SetDtmDataControlName(kUnit, _UnitItem);
+    (void)DtmLib::DtmPropertyPage::OnInitDialog();
+    return TRUE;
+}
+
+void AlertDeadbandPage::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
+{
+    SetButtonEnabled(DtmLib::kMethodOkButton, true);
+    DtmLib::DtmUIBase::ProcessReadResponse(results);
+}
+
+int AlertDeadbandPage::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("AlertDeadbandPage::HandleOKBtnClick");
+    StoreEnteredValue();
+    if (!ReadSensorUnits()) return 0;
+    WriteAlertConfiguration();
+    return 0;
+}
+
+void AlertDeadbandPage::StoreEnteredValue()
+{
+    _variant_t value = IntValue(0);
+    if (GetDtmControlValue(_ProcessItem, value) == 0) return;
+    SetMethodValue(DtmLib::ItemValue(_ProcessItem, value));
+}
+
+bool AlertDeadbandPage::ReadSensorUnits()
+{
+    DtmLib::ItemValueResult units;
+    if (ReadItemAndReportError(AlertNames::kSensorUnits, units) == 0) return false;
+    _SensorUnits = IntValue(AsInteger(units.GetValueRef()));
+    return true;
+}
+
+void AlertDeadbandPage::SelectAlertItems()
+{
+    const int alert = AlertNames::AlertOf(_ProcessItem);
+    if (alert == 0 || _ProcessItem != AlertNames::AlertItem(alert, L"deadband")) return;
+    _VarAssignItem = AlertNames::AlertItem(alert, L"var_assign");
+    _ModeItem = AlertNames::AlertItem(alert, L"mode");
+    _UnitsItem = AlertNames::AlertItem(alert, L"units");
+    _SetpointItem = AlertNames::AlertItem(alert, L"setpoint");
+    _DirectionItem = AlertNames::AlertItem(alert, L"direction");
+}
+
+void AlertDeadbandPage::WriteAlertConfiguration()
+{
+    SelectAlertItems();
+    if (_ModeItem.empty()) {
+        DTM_LOG_ERROR(L"AlertDeadbandPage::WriteAlertConfiguration no process alert for " + _ProcessItem);
+        return;
+    }
+    const int alert = AlertNames::AlertOf(_ProcessItem);
+    DtmLib::ItemValueCollection values;
+    values.Add(DtmLib::ItemValue(_VarAssignItem, IntValue(PAD::kVariableAssignment)));
+    values.Add(DtmLib::ItemValue(_ModeItem, IntValue(1)));
+    values.Add(DtmLib::ItemValue(_UnitsItem, _SensorUnits));
+    values.Add(DtmLib::ItemValue(_SetpointItem, GetMethodValue(_SetpointItem).GetValueRef()));
+    values.Add(DtmLib::ItemValue(_ProcessItem, GetMethodValue(_ProcessItem).GetValueRef()));
+    values.Add(DtmLib::ItemValue(_DirectionItem, IntValue(AlertNames::Direction(alert))));
+    // A failure, or a busy answer after the bound, is shown before the menu comes back.
+    const auto judge = [this](DtmLib::StatusCode status) {
+        if (status.IsSuccess()) {
+            ActivatePage(AlertNames::kMenuPage);
+            return;
+        }
+        DTM_LOG_ERROR(L"AlertDeadbandPage::WriteAlertConfiguration write failed for " + _ProcessItem);
+        const std::wstring description = GetStatusDescription(status);
+        if (DtmLib::DtmMethodPage* page = GetPageByName(AlertNames::kWriteErrorPage)) {
+            page->SetMessage(description);
+            page->SetNextPage(AlertNames::kMenuPage);
+        }
+        ActivatePage(AlertNames::kWriteErrorPage);
+    };
+    _Retry.Start(
+        m_hWnd,
+        [this, values] {
+            DtmLib::ItemValueCollection all = values;
+            DtmLib::ItemResultCollection results;
+            const long request = WriteItems(all, results);
+            return WriteStatus(request, all, results);
+        },
+        judge, judge);
+}
+
+// ---- ProcessAlarmConfiguredPage
+
+ProcessAlarmConfiguredPage::ProcessAlarmConfiguredPage() : CWrenRev1DtmMethodPage(8251) {}
+
+int ProcessAlarmConfiguredPage::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("ProcessAlarmConfiguredPage::HandleOKBtnClick");
+    const int alert = AlertNames::AlertOf(_ProcessItem);
+    if (alert == 0 || _ProcessItem != L"alert_" + std::to_wstring(alert)) {
+        DTM_LOG_ERROR(L"ProcessAlarmConfiguredPage::HandleOKBtnClick no process alert for " + _ProcessItem);
+        return 0;
+    }
+    DtmLib::ItemValueCollection values;
+    values.Add(DtmLib::ItemValue(AlertNames::AlertItem(alert, L"mode"), IntValue(1)));
+    values.Add(DtmLib::ItemValue(AlertNames::AlertItem(alert, L"var_assign"), IntValue(PAD::kVariableAssignment)));
+    for (const wchar_t* entered : {L"units", L"setpoint", L"deadband"}) {
+        const std::wstring name = AlertNames::AlertItem(alert, entered);
+        values.Add(DtmLib::ItemValue(name, GetMethodValue(name).GetValueRef()));
+    }
+    values.Add(DtmLib::ItemValue(AlertNames::AlertItem(alert, L"direction"), IntValue(AlertNames::Direction(alert))));
+    RunRetried(
+        [this, values] {
+            DtmLib::ItemValueCollection all = values;
+            DtmLib::ItemResultCollection results;
+            const long request = WriteItems(all, results);
+            return WriteStatus(request, all, results);
+        },
+        [this](DtmLib::StatusCode status) {
+            if (!status.IsSuccess()) {
+                AbortOnError(status);
+                return;
+            }
+            (void)GoToNextPage();
+        });
+    return 0;
+}
+
+// ---- AlarmConfiguredPage
+
+AlarmConfiguredPage::AlarmConfiguredPage() : CWrenRev1DtmMethodPage(8251) {}

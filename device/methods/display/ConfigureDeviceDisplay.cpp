@@ -1,0 +1,197 @@
+#include "device/methods/display/ConfigureDeviceDisplay.h"
+
+#include "DtmLib/gui/DtmGui.h"
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+
+#include <array>
+
+namespace DisplayNames = Wren::DeviceDisplay;
+
+IMPLEMENT_DYNCREATE(ConfigureDeviceDisplayWizard, DtmLib::DtmMethodWizard)
+IMPLEMENT_DYNCREATE(Configurelcd, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(ConfigurelcdUnit, CWrenRev1DtmMethodPage)
+
+const std::wstring& Wren::DeviceDisplay::DisplayItem(int bit)
+{
+    static const std::array<std::wstring, 5> items = {L"lcd_display_items_bit0", L"lcd_display_items_bit1",
+                                                      L"lcd_display_items_bit2", L"lcd_display_items_bit3",
+                                                      L"lcd_display_items_bit4"};
+    return items.at(static_cast<std::size_t>(bit));
+}
+
+bool Wren::DeviceDisplay::HasTerminalTemperature(int sensorType) { return sensorType >= 129 && sensorType != 250; }
+
+// ---- ConfigureDeviceDisplayWizard
+
+BOOL ConfigureDeviceDisplayWizard::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("ConfigureDeviceDisplayWizard::OnInitDialog");
+    (void)DtmLib::DtmMethodWizard::OnInitDialog();
+    ReadItemList(L"IsWriteProtected,IsDeviceLockEnabled");
+    if (IsFeatureEnabled(L"IsWriteProtected") == 1) {
+        SetActivePageByName(L"DtmMethodMessage");
+    } else if (IsFeatureEnabled(L"IsDeviceLockEnabled") == 1) {
+        SetActivePageByName(L"HartLockMessage");
+    } else {
+        SetActivePageByName(DisplayNames::kModePage);
+    }
+    return 0;
+}
+
+void ConfigureDeviceDisplayWizard::ShowResponse(DtmLib::StatusCode status)
+{
+    if (DtmLib::DtmMethodPage* page = GetPageByName(DisplayNames::kResponsePage)) {
+        page->SetMessage(page->GetStatusDescription(status));
+    }
+    SetActivePageByName(DisplayNames::kResponsePage);
+}
+
+void ConfigureDeviceDisplayWizard::WriteDisplayMode()
+{
+    DTM_SCOPE_TRACE("ConfigureDeviceDisplayWizard::WriteDisplayMode");
+    DtmLib::ItemValue mode(DisplayNames::kOperatingMode, GetMethodValue(DisplayNames::kOperatingMode).GetValueRef());
+    DtmLib::ItemResult result;
+    result.SetStatus(DtmLib::kStatusFailure);
+    if (readWrite != nullptr) (void)readWrite->WriteItem(mode, result);
+    // A warning counts as done here.
+    if ((result.GetStatus().GetCode() & DtmLib::StatusCode::kFailureBit) != 0) {
+        DTM_LOG_ERROR("ConfigureDeviceDisplayWizard::WriteDisplayMode write failed for lcd_operating_mode");
+        ShowResponse(result.GetStatus());
+        return;
+    }
+    SetActivePageByName(DisplayNames::kConfiguredPage);
+}
+
+void ConfigureDeviceDisplayWizard::WriteDisplayConfiguration()
+{
+    DTM_SCOPE_TRACE("ConfigureDeviceDisplayWizard::WriteDisplayConfiguration");
+    DtmLib::ItemValueCollection values;
+    values.Add(
+        DtmLib::ItemValue(DisplayNames::kOperatingMode, GetMethodValue(DisplayNames::kOperatingMode).GetValueRef()));
+    for (int bit = 0; bit < 5; ++bit) {
+        const std::wstring& item = DisplayNames::DisplayItem(bit);
+        values.Add(DtmLib::ItemValue(item, GetMethodValue(item).GetValueRef()));
+    }
+    DtmLib::ItemResultCollection results;
+    long request = -1;
+    if (readWrite != nullptr) request = readWrite->WriteItems(values, results);
+    DtmLib::StatusCode status = DtmLib::kStatusFailure;
+    if (request >= 0 && results.Contains(DisplayNames::kOperatingMode))
+        status = results[DisplayNames::kOperatingMode].GetStatus();
+    if (!status.IsSuccess()) {
+        DTM_LOG_ERROR("ConfigureDeviceDisplayWizard::WriteDisplayConfiguration write failed for lcd_operating_mode");
+        ShowResponse(status);
+        return;
+    }
+    SetActivePageByName(DisplayNames::kConfiguredPage);
+}
+
+// ---- Configurelcd
+
+Configurelcd::Configurelcd() : CWrenRev1DtmMethodPage(kDialogId) {}
+
+BOOL Configurelcd::OnInitDialog()
+{
+    DTM_SCOPE_TRACE("Configurelcd::OnInitDialog");
+    if (!_ProcessItem.empty()) _ReadItems.Add(DtmLib::Item(_ProcessItem));
+    (void)DtmLib::DtmPropertyPage::OnInitDialog();
+    return TRUE;
+}
+
+BOOL Configurelcd::OnSetActive()
+{
+    UpdateButtons();
+    StartPageTimer();
+    (void)DtmLib::DtmPropertyPage::OnSetActive();
+    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
+    SetButtonEnabled(DtmLib::kMethodOkButton, false);
+    return TRUE;
+}
+
+void Configurelcd::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
+{
+    DTM_SCOPE_TRACE("Configurelcd::ProcessReadResponse");
+    if (m_hWnd == nullptr) return;
+    const bool chosen = ::IsDlgButtonChecked(m_hWnd, kDisabled) == BST_CHECKED ||
+                        ::IsDlgButtonChecked(m_hWnd, kPeriodic) == BST_CHECKED;
+    if (chosen) {
+        StopSubscription();
+        SetButtonEnabled(DtmLib::kMethodOkButton, true);
+        return;
+    }
+    if (!results.Contains(_ProcessItem)) return;
+    DtmLib::ItemValueResult& mode = results[_ProcessItem];
+    if ((mode.GetStatus().GetCode() & DtmLib::StatusCode::kFailureBit) != 0) {
+        // The mode is unknown: nothing is chosen, and the user can still leave with Cancel.
+        DTM_LOG_ERROR(L"Configurelcd::ProcessReadResponse read failed for " + _ProcessItem);
+        SetButtonEnabled(DtmLib::kMethodCancelButton, true);
+        return;
+    }
+    const int value = AsInteger(mode.GetValueRef());
+    const int choice = value == 0 ? kDisabled : value == 1 ? kNoChoice : kPeriodic;
+    ::CheckRadioButton(m_hWnd, kDisabled, kPeriodic, choice);
+    StopSubscription();
+    SetButtonEnabled(DtmLib::kMethodOkButton, true);
+    SetButtonEnabled(DtmLib::kMethodCancelButton, true);
+}
+
+int Configurelcd::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("Configurelcd::HandleOKBtnClick");
+    const bool periodic = m_hWnd != nullptr && ::IsDlgButtonChecked(m_hWnd, kPeriodic) == BST_CHECKED;
+    const bool disabled = m_hWnd != nullptr && ::IsDlgButtonChecked(m_hWnd, kDisabled) == BST_CHECKED;
+    if (!periodic && !disabled) {
+        // No choice yet (the device is in a mode neither choice shows): nothing is written.
+        DTM_LOG_ERROR("Configurelcd::HandleOKBtnClick no operating mode chosen");
+        return 0;
+    }
+    const int mode = periodic ? DisplayNames::kModePeriodic : DisplayNames::kModeDisabled;
+    SetMethodValue(DtmLib::ItemValue(DisplayNames::kOperatingMode, IntValue(mode)));
+    if (periodic) {
+        ActivatePage(DisplayNames::kUnitPage);
+        return 0;
+    }
+    if (auto* wizard = dynamic_cast<ConfigureDeviceDisplayWizard*>(GetWizard())) wizard->WriteDisplayMode();
+    return 0;
+}
+
+// ---- ConfigurelcdUnit
+
+ConfigurelcdUnit::ConfigurelcdUnit() : CWrenRev1DtmMethodPage(kDialogId) {}
+
+void ConfigurelcdUnit::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
+{
+    DTM_SCOPE_TRACE("ConfigurelcdUnit::ProcessReadResponse");
+    if (results.Contains(DisplayNames::kSensorType)) {
+        const int sensorType = AsInteger(results[DisplayNames::kSensorType].GetValueRef());
+        const bool terminal = DisplayNames::HasTerminalTemperature(sensorType);
+        if (const CComPtr<IDtmControl> box = GetDtmControlFromID(kTerminalTemperature))
+            (void)box->put_Enable(terminal ? VARIANT_TRUE : VARIANT_FALSE);
+        if (!terminal) (void)ClearHot(kTerminalTemperature);
+    }
+    DtmLib::DtmUIBase::ProcessReadResponse(results);
+}
+
+void ConfigurelcdUnit::OnBtnOk()
+{
+    for (const int box : {kSensor, kPercentOfRange, kTerminalTemperature, kElectronicsTemperature, kSupplyVoltage})
+        (void)ClearHot(box);
+    DtmLib::DtmMethodPage::OnBtnOk();
+}
+
+int ConfigurelcdUnit::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("ConfigurelcdUnit::HandleOKBtnClick");
+    for (int bit = 0; bit < 5; ++bit) {
+        const std::wstring& item = DisplayNames::DisplayItem(bit);
+        _variant_t value;
+        if (GetDtmControlValue(item, value) == 0) {
+            DTM_LOG_ERROR(L"ConfigurelcdUnit::HandleOKBtnClick GetDtmControlValue failed for " + item);
+            return 0;
+        }
+        SetMethodValue(DtmLib::ItemValue(item, value));
+    }
+    if (auto* wizard = dynamic_cast<ConfigureDeviceDisplayWizard*>(GetWizard())) wizard->WriteDisplayConfiguration();
+    return 0;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The local display configuration (method 347). ConfigureDeviceDisplayWizard refuses a
+// write-protected or locked device and opens Configurelcd, which reads the display's operating
+// mode and offers "Disabled" or "Periodic". Disabled writes the mode alone; Periodic goes on to
+// ConfigurelcdUnit, which chooses the variables the display shows in turn (the terminal
+// temperature only for sensor types that have one) and writes mode and variables together. The
+// method ends on "ConfiguredDeviceDisplayPage", or on "DisplayResponseStatusPage" with the
+// description of the device's answer.
+//
+// A device in a mode that no choice shows (1) leaves both choices unchecked; Next then waits until
+// the user has chosen one.
+//
+// User-interface thread only.
+
+#include "device/methods/CWrenRev1DtmMethodPage.h"
+
+#include "DtmLib/method/DtmMethodWizard.h"
+
+namespace Wren::DeviceDisplay {
+
+inline constexpr wchar_t kOperatingMode[] = L"lcd_operating_mode";
+inline constexpr wchar_t kSensorType[] = L"sensor_1_type";
+inline constexpr wchar_t kConfiguredPage[] = L"ConfiguredDeviceDisplayPage";
+inline constexpr wchar_t kResponsePage[] = L"DisplayResponseStatusPage";
+inline constexpr wchar_t kModePage[] = L"Configurelcd";
+inline constexpr wchar_t kUnitPage[] = L"ConfigurelcdUnit";
+inline constexpr int kModeDisabled = 0;
+inline constexpr int kModePeriodic = 2;
+
+// The displayed-variable items, bit 0 to bit 4.
+const std::wstring& DisplayItem(int bit);
+// Whether the sensor type has a terminal temperature to show.
+bool HasTerminalTemperature(int sensorType);
+
+}  // namespace Wren::DeviceDisplay
+
+class ConfigureDeviceDisplayWizard : public DtmLib::DtmMethodWizard {
+    DECLARE_DYNCREATE(ConfigureDeviceDisplayWizard)
+
+public:
+    ~ConfigureDeviceDisplayWizard() override = default;
+
+    BOOL OnInitDialog() override;
+    // Writes the method value "lcd_operating_mode" alone (the display switched off).
+    void WriteDisplayMode();
+    // Writes the mode and the five displayed variables from the method values.
+    void WriteDisplayConfiguration();
+
+private:
+    void ShowResponse(DtmLib::StatusCode status);
+};
+
+class Configurelcd : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNCREATE(Configurelcd)
+
+public:
+    static constexpr UINT kDialogId = 9732;
+    static constexpr int kDisabled = 1338;
+    static constexpr int kNoChoice = 1339;
+    static constexpr int kPeriodic = 1340;
+
+    Configurelcd();
+
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    int HandleOKBtnClick() override;
+    void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
+};
+
+class ConfigurelcdUnit : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNCREATE(ConfigurelcdUnit)
+
+public:
+    static constexpr UINT kDialogId = 9731;
+    static constexpr int kSensor = 1036;
+    static constexpr int kPercentOfRange = 5024;
+    static constexpr int kTerminalTemperature = 1037;
+    static constexpr int kElectronicsTemperature = 1039;
+    static constexpr int kSupplyVoltage = 1038;
+
+    ConfigurelcdUnit();
+
+    void OnBtnOk() override;
+    int HandleOKBtnClick() override;
+    void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
+};

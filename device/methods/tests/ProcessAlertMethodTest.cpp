@@ -1,0 +1,570 @@
+// The alert history clear (function 137), the single process alerts (325, 332, 333, 340), the
+// process alarms (143), the local display (347) and the device variable trim reset (890): page
+// graphs over the device's answers, the values and order of the writes, and the repeats of busy
+// answers.
+#include "device/methods/alerts/ProcessAlerts.h"
+#include "device/methods/common/MethodTextBoxPage.h"
+#include "device/methods/display/ConfigureDeviceDisplay.h"
+#include "device/methods/maintenance/DeviceVarTrimReset.h"
+#include "device/methods/tests/MethodFixture.h"
+
+#include <gmock/gmock.h>
+
+namespace wren::test {
+namespace process_alert_method {
+
+using ::testing::Contains;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+constexpr std::uint32_t kFailure = 0x80000999u;
+constexpr std::uint32_t kBusy = 0x800000BAu;
+// Busy answers the retry helper repeats, and one more.
+constexpr int kBusyWrites = 21;
+
+DtmLib::ItemValueResult Answer(const std::wstring& item, std::uint32_t status, int value = 0)
+{
+    return status == 0 ? MethodBench::Value(item, CComVariant(value)) : MethodBench::Failure(item, status);
+}
+
+std::vector<std::uint32_t> Busy(int times, std::vector<std::uint32_t> then = {})
+{
+    std::vector<std::uint32_t> statuses(static_cast<std::size_t>(times), kBusy);
+    statuses.insert(statuses.end(), then.begin(), then.end());
+    return statuses;
+}
+
+std::wstring Alert(int alert, const wchar_t* field) { return Wren::ProcessAlerts::AlertItem(alert, field); }
+
+class ProcessAlertMethodTest : public MethodFixture {
+protected:
+    int WriteCount(const std::wstring& item) const
+    {
+        int count = 0;
+        for (const std::wstring& entry : bench.writes)
+            if (entry.rfind(item + L"=", 0) == 0) ++count;
+        return count;
+    }
+    bool Checked(int id) const { return ::IsDlgButtonChecked(Active()->m_hWnd, id) == BST_CHECKED; }
+    void Choose(int first, int last, int choice) { ::CheckRadioButton(Active()->m_hWnd, first, last, choice); }
+    void Next() { Click(DtmLib::kMethodOkButton); }
+    void Enter(const wchar_t* text)
+    {
+        CComPtr<IDTMDataControl> control = Active()->GetDtmDataControlFromID(kTextBoxEntry);
+        ASSERT_TRUE(control);
+        CComVariant value(text);
+        ASSERT_TRUE(SUCCEEDED(control->SetUserValue(&value)));
+    }
+    // The device's units and the mode of every alert.
+    void ScriptAlerts(int mode, int units = 32)
+    {
+        bench.ScriptRead(L"sensor1_digital_units", {Answer(L"sensor1_digital_units", 0, units)});
+        for (const int alert : {5, 6, 7, 8})
+            bench.ScriptRead(Alert(alert, L"mode"), {Answer(Alert(alert, L"mode"), 0, mode)});
+    }
+    std::vector<std::wstring> WritesOf(int alert) const
+    {
+        std::vector<std::wstring> writes;
+        const std::wstring prefix = L"alert_" + std::to_wstring(alert) + L"_";
+        for (const std::wstring& entry : bench.writes)
+            if (entry.rfind(prefix, 0) == 0) writes.push_back(entry);
+        return writes;
+    }
+
+    ManualClockForTesting clock;
+};
+
+// ---- Alert history clear
+
+TEST_F(ProcessAlertMethodTest, AlertHistoryIsClearedOnlyWhenChosen)
+{
+    const struct {
+        const char* name;
+        int choice;
+        std::vector<std::uint32_t> clear;
+        const wchar_t* page;
+        std::vector<std::wstring> writes;
+    } cases[] = {
+        {"keep", AlertClearHistory::kKeep, {0}, L"MethodCompletePage", {L"method_alert_history_cleared=0"}},
+        {"clear",
+         AlertClearHistory::kClear,
+         {0},
+         L"DtmMethodMessageCancelDisabled",
+         {L"method_alert_history_cleared=0", L"method_alert_history_cleared=1", L"status_history_clear_option=0"}},
+        {"clear refused",
+         AlertClearHistory::kClear,
+         {kFailure},
+         L"AbortOnError",
+         {L"method_alert_history_cleared=0", L"method_alert_history_cleared=1", L"status_history_clear_option=0"}},
+        {"clear busy, then taken",
+         AlertClearHistory::kClear,
+         Busy(1, {0}),
+         L"DtmMethodMessageCancelDisabled",
+         {L"method_alert_history_cleared=0", L"method_alert_history_cleared=1", L"status_history_clear_option=0",
+          L"status_history_clear_option=0"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        bench.ScriptWrite(L"status_history_clear_option", row.clear);
+        Open(L"ClearAlertHistory", 137);
+        ASSERT_EQ(ActiveName(), L"AlertClearHistory");
+        EXPECT_TRUE(Checked(AlertClearHistory::kClear)) << "clearing is offered first";
+        Choose(AlertClearHistory::kClear, AlertClearHistory::kKeep, row.choice);
+        Next();
+        AdvanceAndPump(clock, 5 * MethodRetry::kStandardPauseMs);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_THAT(bench.writes, ElementsAreArray(row.writes));
+    }
+}
+
+// ---- Single process alert
+
+TEST_F(ProcessAlertMethodTest, MethodIdChoosesTheAlertAndItsModePage)
+{
+    const struct {
+        const char* name;
+        int methodId;
+        int alert;
+        int mode;
+        int writeProtect;
+        const wchar_t* page;
+    } cases[] = {
+        {"Hi-Hi disabled", 325, 5, 0, 0, L"Alert5ModeDisabled"},
+        {"Hi enabled", 332, 6, 1, 0, L"Alert5ModeEnabled"},
+        {"Lo, another mode counts as enabled", 333, 7, 3, 0, L"Alert5ModeEnabled"},
+        {"Lo-Lo disabled", 340, 8, 0, 0, L"Alert5ModeDisabled"},
+        {"write-protected", 325, 5, 0, 1, L"DtmMethodMessage"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        ScriptAlerts(row.mode, 33);
+        SetDeviceState(row.writeProtect, 0);
+        Open(L"ConfigureProcessAlert" + std::to_wstring(row.alert), row.methodId);
+        EXPECT_EQ(ActiveName(), row.page);
+        if (row.writeProtect != 0) {
+            EXPECT_EQ(bench.ReadCount(Alert(row.alert, L"mode")), 0);
+            continue;
+        }
+        EXPECT_EQ(bench.ReadCount(Alert(row.alert, L"mode")), 1);
+        EXPECT_EQ(CWrenRev1DtmMethodPage::AsInteger(wizard->GetMethodValue(Alert(row.alert, L"units")).GetValueRef()),
+                  33);
+    }
+}
+
+TEST_F(ProcessAlertMethodTest, FailedModeOrUnitsReadAborts)
+{
+    for (const wchar_t* item : {L"alert_5_mode", L"sensor1_digital_units"}) {
+        SCOPED_TRACE(std::string(item, item + wcslen(item)));
+        Reset();
+        ScriptAlerts(0);
+        bench.ScriptRead(item, {Answer(item, kFailure)});
+        SetDeviceState(0, 0);
+        Open(L"ConfigureProcessAlert5", 325);
+        EXPECT_EQ(ActiveName(), L"AbortOnError");
+    }
+}
+
+// Disable writes the mode 0; busy is repeated and a busy answer after the bound is a failure.
+TEST_F(ProcessAlertMethodTest, DisableWritesModeZeroAndRepeatsBusy)
+{
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> statuses;
+        const wchar_t* page;
+        int writes;
+    } cases[] = {
+        {"taken", {0}, L"MethodCompletePage", 1},
+        {"busy twice, then taken", Busy(2, {0}), L"MethodCompletePage", 3},
+        {"busy until the bound", {kBusy}, L"AbortOnError", kBusyWrites},
+        {"refused", {kFailure}, L"AbortOnError", 1},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        ScriptAlerts(1);
+        bench.ScriptWrite(L"alert_7_mode", row.statuses);
+        SetDeviceState(0, 0);
+        Open(L"ConfigureProcessAlert7", 333);
+        ASSERT_EQ(ActiveName(), L"Alert5ModeEnabled");
+        EXPECT_TRUE(Checked(Alert5ModeEnabled::kDisable));
+        Next();
+        AdvanceAndPump(clock, 30 * MethodRetry::kStandardPauseMs);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_EQ(WriteCount(L"alert_7_mode"), row.writes);
+        EXPECT_THAT(bench.writes, Contains(L"alert_7_mode=0"));
+    }
+}
+
+TEST_F(ProcessAlertMethodTest, LeavingTheModeAsItIsWritesNothing)
+{
+    const struct {
+        int mode;
+        const wchar_t* page;
+        int first;
+        int last;
+        int leave;
+    } cases[] = {
+        {0, L"Alert5ModeDisabled", Alert5ModeDisabled::kEnable, Alert5ModeDisabled::kLeaveDisabled,
+         Alert5ModeDisabled::kLeaveDisabled},
+        {1, L"Alert5ModeEnabled", Alert5ModeEnabled::kDisable, Alert5ModeEnabled::kLeaveEnabled,
+         Alert5ModeEnabled::kLeaveEnabled},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.mode);
+        Reset();
+        ScriptAlerts(row.mode);
+        SetDeviceState(0, 0);
+        Open(L"ConfigureProcessAlert5", 325);
+        ASSERT_EQ(ActiveName(), row.page);
+        Choose(row.first, row.last, row.leave);
+        Next();
+        EXPECT_EQ(ActiveName(), row.mode == 0 ? L"MethodCompletePage" : L"EnterAlert5Setpoint");
+        EXPECT_THAT(bench.writes, IsEmpty());
+    }
+}
+
+// One alert configured from its own method: the six items in order, the direction by alert.
+TEST_F(ProcessAlertMethodTest, OneAlertWritesItsRecordWithItsDirection)
+{
+    const struct {
+        int methodId;
+        int alert;
+        const wchar_t* direction;
+    } cases[] = {{325, 5, L"1"}, {332, 6, L"1"}, {333, 7, L"0"}, {340, 8, L"0"}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.alert);
+        Reset();
+        ScriptAlerts(0, 33);
+        SetDeviceState(0, 0);
+        Open(L"ConfigureProcessAlert" + std::to_wstring(row.alert), row.methodId);
+        ASSERT_EQ(ActiveName(), L"Alert5ModeDisabled");
+        Next();
+        ASSERT_EQ(ActiveName(), L"EnterAlert" + std::to_wstring(row.alert) + L"Setpoint");
+        Enter(L"80");
+        Next();
+        ASSERT_EQ(ActiveName(), L"EnterAlert" + std::to_wstring(row.alert) + L"Deadband");
+        Enter(L"2");
+        Next();
+        EXPECT_EQ(ActiveName(), L"AlarmConfiguredPage");
+        const std::wstring p = L"alert_" + std::to_wstring(row.alert) + L"_";
+        EXPECT_THAT(WritesOf(row.alert),
+                    ElementsAreArray({p + L"mode=1", p + L"var_assign=2", p + L"units=33", p + L"setpoint=80",
+                                      p + L"deadband=2", p + L"direction=" + row.direction}));
+    }
+}
+
+// ---- Process alarms
+
+class ProcessAlarmsTest : public ProcessAlertMethodTest {
+protected:
+    void OpenMenu(int mode = 0, int units = 32)
+    {
+        ScriptAlerts(mode, units);
+        SetDeviceState(0, 0);
+        Open(L"ProcessAlarms", 143);
+        ASSERT_EQ(ActiveName(), L"ConfigureProcessAlarms");
+    }
+    void ChooseMenu(int choice)
+    {
+        Choose(ConfigureProcessAlarms::kDisableAll, ConfigureProcessAlarms::kFinished, choice);
+        Next();
+    }
+    // From the menu through the disabled-mode page and the entries to the deadband page's Next.
+    void ConfigureAlarm(int alert)
+    {
+        ChooseMenu(ConfigureProcessAlarms::kHiHi + alert - 5);
+        ASSERT_EQ(ActiveName(), L"Alert" + std::to_wstring(alert) + L"ModeDisabled");
+        Next();
+        ASSERT_EQ(ActiveName(), L"EnterAlert" + std::to_wstring(alert) + L"Setpoint");
+        Enter(L"90");
+        Next();
+        ASSERT_EQ(ActiveName(), L"EnterAlarm" + std::to_wstring(alert) + L"Deadband");
+        Enter(L"3");
+        Next();
+        AdvanceAndPump(clock, 30 * MethodRetry::kStandardPauseMs);
+    }
+};
+
+TEST_F(ProcessAlarmsTest, EachAlarmWritesItsRecordAndReturnsToTheMenu)
+{
+    const struct {
+        int alert;
+        const wchar_t* direction;
+    } cases[] = {{5, L"1"}, {6, L"1"}, {7, L"0"}, {8, L"0"}};
+    OpenMenu(0, 33);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.alert);
+        // The units written are those read at the deadband's Next.
+        bench.ScriptRead(L"sensor1_digital_units",
+                         {Answer(L"sensor1_digital_units", 0, 33), Answer(L"sensor1_digital_units", 0, 34)});
+        ConfigureAlarm(row.alert);
+        EXPECT_EQ(ActiveName(), L"ConfigureProcessAlarms");
+        EXPECT_TRUE(Checked(ConfigureProcessAlarms::kDisableAll)) << "the menu offers disable-all again";
+        const std::wstring p = L"alert_" + std::to_wstring(row.alert) + L"_";
+        EXPECT_THAT(WritesOf(row.alert),
+                    ElementsAreArray({p + L"var_assign=2", p + L"mode=1", p + L"units=34", p + L"setpoint=90",
+                                      p + L"deadband=3", p + L"direction=" + row.direction}));
+    }
+    ChooseMenu(ConfigureProcessAlarms::kFinished);
+    EXPECT_EQ(ActiveName(), L"MethodCompletePage");
+}
+
+// A refused alert write, or one still busy after the bound, shows its description before the menu.
+TEST_F(ProcessAlarmsTest, AlarmWriteFailureIsShownThenTheMenuComesBack)
+{
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> statuses;
+        const wchar_t* page;
+        int writes;
+    } cases[] = {
+        {"busy, then taken", Busy(3, {0}), L"ConfigureProcessAlarms", 4},
+        {"busy until the bound", {kBusy}, L"ShowAlarmWriteErrorStatus", kBusyWrites},
+        {"refused", {kFailure}, L"ShowAlarmWriteErrorStatus", 1},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        bench.ScriptWrite(L"alert_6_mode", row.statuses);
+        OpenMenu();
+        ConfigureAlarm(6);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_EQ(WriteCount(L"alert_6_direction"), row.writes);
+        if (std::wstring(row.page) == L"ShowAlarmWriteErrorStatus") {
+            Next();
+            EXPECT_EQ(ActiveName(), L"ConfigureProcessAlarms");
+        }
+    }
+}
+
+TEST_F(ProcessAlarmsTest, FailedReadOnTheMenuAborts)
+{
+    for (const wchar_t* item : {L"sensor1_digital_units", L"alert_8_mode"}) {
+        SCOPED_TRACE(std::string(item, item + wcslen(item)));
+        Reset();
+        OpenMenu();
+        bench.ScriptRead(item, {Answer(item, kFailure)});
+        ChooseMenu(ConfigureProcessAlarms::kLoLo);
+        EXPECT_EQ(ActiveName(), L"AbortOnError");
+    }
+}
+
+// Disable-all writes the four modes 3 s after the page is shown; busy is repeated, and a busy
+// answer after the bound is a failure like any other.
+TEST_F(ProcessAlarmsTest, DisableAllWritesTheFourModesOnTheTimer)
+{
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> first;  // answers of alert 5's mode
+        const wchar_t* page;
+        bool nextEnabled;
+        int firstWrites;
+    } cases[] = {
+        {"all taken", {0}, L"ProcessAlarmsDisabled", true, 1},
+        {"busy, then taken", Busy(2, {0}), L"ProcessAlarmsDisabled", true, 3},
+        {"busy until the bound", {kBusy}, L"DisablingProcessAlarm", true, kBusyWrites},
+        {"refused", {kFailure}, L"DisablingProcessAlarm", true, 1},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        bench.ScriptWrite(L"alert_5_mode", row.first);
+        OpenMenu();
+        ChooseMenu(ConfigureProcessAlarms::kDisableAll);
+        ASSERT_EQ(ActiveName(), L"DisablingProcessAlarm");
+        EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));
+        AdvanceAndPump(clock, Wren::ProcessAlerts::kDisableDelayMs - 1);
+        EXPECT_THAT(bench.writes, IsEmpty());
+        AdvanceAndPump(clock, 1 + 30 * MethodRetry::kStandardPauseMs);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_EQ(WriteCount(L"alert_5_mode"), row.firstWrites);
+        for (const int alert : {6, 7, 8})
+            EXPECT_EQ(WriteCount(Alert(alert, L"mode")), 1) << "later alerts still written";
+        EXPECT_EQ(Enabled(DtmLib::kMethodOkButton), row.nextEnabled);
+        if (std::wstring(row.page) == L"DisablingProcessAlarm") {
+            EXPECT_NE(ControlName(kMethodMessageControl), L"process_alarms_disabling_text") << "the failure is shown";
+            Next();
+            EXPECT_EQ(ActiveName(), L"ProcessAlarmsDisabled");
+        }
+    }
+}
+
+// ---- Local display
+
+class LocalDisplayTest : public ProcessAlertMethodTest {
+protected:
+    void OpenDisplay()
+    {
+        SetDeviceState(0, 0);
+        Open(L"LocalDisplay", 347);
+        ASSERT_EQ(ActiveName(), L"Configurelcd");
+    }
+    void Respond(std::vector<DtmLib::ItemValueResult> values)
+    {
+        DtmLib::ItemValueResultCollection results;
+        for (const auto& value : values) results.Add(value);
+        Active()->ProcessReadResponse(results);
+    }
+};
+
+TEST_F(LocalDisplayTest, DeviceModeChoosesTheRadioAndNextWaitsWithoutOne)
+{
+    const struct {
+        const char* name;
+        int mode;
+        int checked;  // 0: none
+        const wchar_t* page;
+        std::vector<std::wstring> writes;
+    } cases[] = {
+        {"off", 0, Configurelcd::kDisabled, L"ConfiguredDeviceDisplayPage", {L"lcd_operating_mode=0"}},
+        {"periodic", 2, Configurelcd::kPeriodic, L"ConfigurelcdUnit", {}},
+        {"a mode no choice shows", 1, 0, L"Configurelcd", {}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        OpenDisplay();
+        EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));
+        Respond({Answer(L"lcd_operating_mode", 0, row.mode)});
+        EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
+        EXPECT_EQ(Checked(Configurelcd::kDisabled), row.checked == Configurelcd::kDisabled);
+        EXPECT_EQ(Checked(Configurelcd::kPeriodic), row.checked == Configurelcd::kPeriodic);
+        Next();
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_THAT(bench.writes, ElementsAreArray(row.writes));
+    }
+}
+
+TEST_F(LocalDisplayTest, ALaterResponseKeepsTheUsersChoice)
+{
+    OpenDisplay();
+    Respond({Answer(L"lcd_operating_mode", 0, 2)});
+    Choose(Configurelcd::kDisabled, Configurelcd::kPeriodic, Configurelcd::kDisabled);
+    Respond({Answer(L"lcd_operating_mode", 0, 2)});
+    EXPECT_TRUE(Checked(Configurelcd::kDisabled));
+}
+
+TEST_F(LocalDisplayTest, TerminalTemperatureFollowsTheSensorType)
+{
+    const struct {
+        int sensorType;
+        bool terminal;
+    } cases[] = {{128, false}, {129, true}, {250, false}, {251, true}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.sensorType);
+        Reset();
+        OpenDisplay();
+        Respond({Answer(L"lcd_operating_mode", 0, 2)});
+        Next();
+        ASSERT_EQ(ActiveName(), L"ConfigurelcdUnit");
+        Respond({Answer(L"sensor_1_type", 0, row.sensorType)});
+        CComPtr<IDtmControl> box = Active()->GetDtmControlFromID(ConfigurelcdUnit::kTerminalTemperature);
+        ASSERT_TRUE(box);
+        VARIANT_BOOL enabled = VARIANT_FALSE;
+        ASSERT_TRUE(SUCCEEDED(box->get_Enable(&enabled)));
+        EXPECT_EQ(enabled != VARIANT_FALSE, row.terminal);
+    }
+}
+
+TEST_F(LocalDisplayTest, PeriodicWritesModeAndTheFiveVariables)
+{
+    const struct {
+        const char* name;
+        std::uint32_t status;
+        const wchar_t* page;
+    } cases[] = {
+        {"taken", 0, L"ConfiguredDeviceDisplayPage"},
+        {"refused", kFailure, L"DisplayResponseStatusPage"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        bench.ScriptWrite(L"lcd_operating_mode", {row.status});
+        OpenDisplay();
+        Respond({Answer(L"lcd_operating_mode", 0, 2)});
+        Next();
+        ASSERT_EQ(ActiveName(), L"ConfigurelcdUnit");
+        Next();
+        EXPECT_EQ(ActiveName(), row.page);
+        std::vector<std::wstring> items;
+        for (const std::wstring& write : bench.writes) items.push_back(write.substr(0, write.find(L'=')));
+        EXPECT_THAT(
+            items, ElementsAreArray({L"lcd_operating_mode", L"lcd_display_items_bit0", L"lcd_display_items_bit1",
+                                     L"lcd_display_items_bit2", L"lcd_display_items_bit3", L"lcd_display_items_bit4"}));
+        EXPECT_EQ(bench.writes.front(), L"lcd_operating_mode=2");
+    }
+}
+
+// ---- Device variable trim reset
+
+class TrimResetTest : public ProcessAlertMethodTest {
+protected:
+    void ScriptReads()
+    {
+        for (const wchar_t* item : {L"standardized_status_3_drilled", L"sensor_1_lower_trim_point_value_80",
+                                    L"battery_digital_units33", L"PCNTRNGSTATUS", L"battery_digital_value33"})
+            bench.ScriptRead(item, {Answer(item, 0)});
+    }
+    void OpenTrimReset()
+    {
+        SetDeviceState(0, 0);
+        Open(L"DeviceVariableTrimReset", 890);
+        ASSERT_EQ(ActiveName(), L"LoopToManualWarningMessage");
+        Next();
+        ASSERT_EQ(ActiveName(), L"DeviceVarTrimResetMessage");
+    }
+};
+
+TEST_F(TrimResetTest, ResetWritesReadsAgainAndEndsAfterTheWait)
+{
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> statuses;
+        const wchar_t* failedRead;
+        const wchar_t* page;
+        int writes;
+        int statusReads;  // of "PCNTRNGSTATUS"
+    } cases[] = {
+        {"taken", {0}, nullptr, L"MethodCompletePage", 1, 2},
+        {"busy twice, then taken", Busy(2, {0}), nullptr, L"MethodCompletePage", 3, 2},
+        {"busy until the bound", {kBusy}, nullptr, L"AbortOnError", kBusyWrites, 0},
+        {"refused", {kFailure}, nullptr, L"AbortOnError", 1, 0},
+        {"supply voltage units unreadable", {0}, L"battery_digital_units33", L"AbortOnError", 1, 0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        ScriptReads();
+        bench.ScriptWrite(L"device_variable_trim_code", row.statuses);
+        if (row.failedRead != nullptr) bench.ScriptRead(row.failedRead, {Answer(row.failedRead, kFailure)});
+        OpenTrimReset();
+        Next();
+        AdvanceAndPump(clock, 30 * MethodRetry::kStandardPauseMs);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_EQ(WriteCount(L"device_variable_trim_code"), row.writes);
+        EXPECT_THAT(bench.writes, Contains(L"device_variable_trim_code=2"));
+        EXPECT_EQ(bench.ReadCount(L"PCNTRNGSTATUS"), row.statusReads);
+    }
+}
+
+TEST_F(TrimResetTest, DelayPageWaitsThreeSecondsWithItsButtonsOff)
+{
+    ScriptReads();
+    OpenTrimReset();
+    Next();
+    ASSERT_EQ(ActiveName(), L"DeviceVarTrimResetDelay");
+    EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));
+    EXPECT_FALSE(Enabled(DtmLib::kMethodCancelButton));
+    AdvanceAndPump(clock, Wren::TrimReset::kDelayMs - 1);
+    EXPECT_EQ(ActiveName(), L"DeviceVarTrimResetDelay");
+    EXPECT_EQ(bench.ReadCount(L"battery_digital_value33"), 0);
+    AdvanceAndPump(clock, 1);
+    EXPECT_EQ(ActiveName(), L"MethodCompletePage");
+    EXPECT_EQ(bench.ReadCount(L"battery_digital_value33"), 1);
+}
+
+}  // namespace process_alert_method
+}  // namespace wren::test
