@@ -55,4 +55,24 @@ TEST_F(WrenMaintenanceTest, ShedTimeIsKept)
     EXPECT_EQ(DevSim::AsInteger(device.Get(L"shed_time").value_or(Value())), 115200000);
 }
 
+TEST_F(WrenMaintenanceTest, ClearOptionZeroClearsTheAlertHistoryOnly)
+{
+    const struct {
+        const char* name;
+        const char* option;
+        std::int64_t history;
+    } cases[] = {{"clear", "00", 0}, {"another option", "01", 0x10}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        WrenSimulator fresh;
+        ASSERT_OK(fresh.LoadCommands(wren::test::DataPath(L"HartConfiguration.xml")));
+        fresh.Set(L"device_specific_status_1_h", Value(std::int64_t{0x10}));
+        fresh.Set(L"device_specific_status_1", Value(std::int64_t{0x10}));
+        ASSERT_EQ(fresh.Exchange({153, FromHex(row.option)}).responseCode, 0);
+        EXPECT_EQ(DevSim::AsInteger(fresh.Get(L"device_specific_status_1_h").value_or(Value())), row.history);
+        EXPECT_EQ(DevSim::AsInteger(fresh.Get(L"device_specific_status_1").value_or(Value())), 0x10)
+            << "the present status stays";
+    }
+}
+
 }  // namespace

@@ -58,7 +58,11 @@ BOOL DeviceVarTrimResetDelay::OnInitDialog()
 BOOL DeviceVarTrimResetDelay::OnSetActive()
 {
     SetPageTimer(TrimResetNames::kDelayMs, 0);
-    return ActivateMessagePage();
+    (void)ActivateMessagePage();
+    // The method ends by itself after the wait.
+    SetButtonEnabled(DtmLib::kMethodOkButton, false);
+    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
+    return TRUE;
 }
 
 void DeviceVarTrimResetDelay::OnTimer(UINT_PTR timerId)

@@ -294,10 +294,11 @@ TEST_F(ProcessAlarmsTest, EachAlarmWritesItsRecordAndReturnsToTheMenu)
         int alert;
         const wchar_t* direction;
     } cases[] = {{5, L"1"}, {6, L"1"}, {7, L"0"}, {8, L"0"}};
-    OpenMenu(0, 33);
     for (const auto& row : cases) {
         SCOPED_TRACE(row.alert);
-        // The units written are those read at the deadband's Next.
+        Reset();
+        OpenMenu(0, 33);
+        // The units written are those read at the deadband's Next, not those the menu read.
         bench.ScriptRead(L"sensor1_digital_units",
                          {Answer(L"sensor1_digital_units", 0, 33), Answer(L"sensor1_digital_units", 0, 34)});
         ConfigureAlarm(row.alert);
@@ -307,9 +308,9 @@ TEST_F(ProcessAlarmsTest, EachAlarmWritesItsRecordAndReturnsToTheMenu)
         EXPECT_THAT(WritesOf(row.alert),
                     ElementsAreArray({p + L"var_assign=2", p + L"mode=1", p + L"units=34", p + L"setpoint=90",
                                       p + L"deadband=3", p + L"direction=" + row.direction}));
+        ChooseMenu(ConfigureProcessAlarms::kFinished);
+        EXPECT_EQ(ActiveName(), L"MethodCompletePage");
     }
-    ChooseMenu(ConfigureProcessAlarms::kFinished);
-    EXPECT_EQ(ActiveName(), L"MethodCompletePage");
 }
 
 // A refused alert write, or one still busy after the bound, shows its description before the menu.
