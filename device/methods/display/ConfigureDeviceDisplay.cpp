@@ -103,9 +103,10 @@ BOOL Configurelcd::OnSetActive()
 {
     UpdateButtons();
     StartPageTimer();
-    (void)DtmLib::DtmPropertyPage::OnSetActive();
+    // Off until the mode has been read; the read of the activation may answer at once.
     SetButtonEnabled(DtmLib::kMethodCancelButton, false);
     SetButtonEnabled(DtmLib::kMethodOkButton, false);
+    (void)DtmLib::DtmPropertyPage::OnSetActive();
     return TRUE;
 }
 

@@ -6,6 +6,8 @@
 #include "device/methods/maintenance/ReplacePower.h"
 #include "device/methods/tests/MethodFixture.h"
 
+#include "hartlib/HartConfiguration.h"
+#include "hartlib/HartHostToDeviceConverter.h"
 #include "testsupport/LogCapture.h"
 
 #include <gmock/gmock.h>
@@ -465,6 +467,39 @@ TEST_F(DefaultConfigurationTest, ANewRunStartsWithoutTheErrorsOfTheLast)
     AdvanceAndPump(clock, Wren::DefaultConfiguration::kStartDelayMs);
     EXPECT_EQ(ActiveName(), L"DefaultConfigurationSuccessful");
     EXPECT_FALSE(page->HasErrors());
+}
+
+// The trend's sample interval is a seconds item: the 60 the pass writes reaches the device as
+// 60 s in 1/32 ms.
+TEST_F(DefaultConfigurationTest, TrendIntervalIsWrittenAsSixtySeconds)
+{
+    OpenDefault();
+    RunPass();
+    ASSERT_THAT(bench.writes, Contains(L"trend_sample_interval=60"));
+
+    HartLib::HartConfiguration configuration;
+    configuration.RegisterElementClasses();
+    ASSERT_TRUE(
+        SUCCEEDED(configuration.LoadConfiguration(std::wstring(WREN_DEVICE_DATA_DIR) + L"HartConfiguration.xml")));
+    configuration.Initialize();
+    DtmLib::ConfigurationElementDefinition* command =
+        configuration.GetChild(L"commandSection")->GetChild(L"Write_Trend_Configuration");
+    ASSERT_NE(command, nullptr);
+    HartLib::HartParameterDefinition* interval = nullptr;
+    for (DtmLib::ConfigurationElementDefinition* element : *DtmLib::TransactionDefinition::GetRequest(
+             DtmLib::CommandDefinition::GetTransaction(command, L"transaction"))) {
+        auto* parameter = DtmLib::DefinitionCast<HartLib::HartParameterDefinition>(element);
+        if (parameter != nullptr && parameter->GetName() == L"trend_sample_interval") interval = parameter;
+    }
+    ASSERT_NE(interval, nullptr);
+    HartLib::HostToDeviceConverterTable converters = HartLib::CreateHostToDeviceConverters();
+    DtmLib::HostToDeviceConverter& converter = *converters.at(interval->GetType());
+    converter._Length = static_cast<unsigned>(interval->GetLength());
+    converter._Format = interval->GetFormat();
+    std::vector<unsigned char> field;
+    ASSERT_EQ(converter.Convert(CComVariant(60), &field), 1);
+    // 60 s = 1920000 = 0x001D4C00 units of 1/32 ms.
+    EXPECT_THAT(field, ElementsAreArray({0x00, 0x1D, 0x4C, 0x00}));
 }
 
 }  // namespace maintenance_method
