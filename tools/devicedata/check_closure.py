@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that every name one device data file uses exists where it must.
 
-    check_closure.py [--sources DEVICE_DIR] DATA_DIR [LIBRARY [ALLOW_LIST]]
+    check_closure.py [--sources DEVICE_DIR [--pending LIST]] DATA_DIR [LIBRARY [ALLOW_LIST]]
 
 DATA_DIR is the built data folder ("DtmConfiguration.xml", "HartConfiguration.xml",
 "Languages/1033/string.xml", images). Checked: the items, enumerations, units, labels and
@@ -20,7 +20,10 @@ With --sources, the device's sources in DEVICE_DIR are read for the item names t
 that a run may not walk: the items that dialog templates bind ("idtmdatacontrol_name" of
 resources/dialogs/*.xml) and the string literals that the C++ sources (tests excepted) pass to
 an item look-up (ITEM_CALLS); a literal that starts a name ("prefix_" + index) must start the
-name of some item. Prints one line per fault and exits 1 when there is any.
+name of some item. LIST names the items that may be missing for now, in the form of ALLOW_LIST
+("item  reason"); it only shrinks as ALLOW_LIST does. Literals shaped like item names that are
+no name of the data are printed as "unresolved" for a reader to judge (method values, control
+names), not as faults. Prints one line per fault and exits 1 when there is any.
 """
 
 import pathlib
@@ -213,13 +216,12 @@ class Closure:
                     self.fault(f"<{image.tag} name='{image.get('name')}'> names the missing image '{value}'")
         return self.faults
 
-
     def check_sources(self, device, pending=None):
         """The item names that the dialog templates and the C++ sources of DEVICE_DIR use. A name
         on the pending list ({item: reason}) may be missing; one the data defines is a fault."""
         device = pathlib.Path(device)
         pending = dict(pending or {})
-        used = []  # (item, where)
+        used, unresolved = [], []  # (name, where)
         for path in sorted((device / "resources" / "dialogs").glob("*.xml")):
             for control in ET.parse(path).getroot().iter("control"):
                 for binding in control.findall("text[@name='idtmdatacontrol_name']"):
@@ -250,7 +252,9 @@ class Closure:
             # Names of no kind the data knows, met outside the look-ups above: for a reader to judge.
             for match in NAME_LITERAL.finditer(text):
                 if match.group(1) not in names and match.group(1) not in method_values:
-                    self.unresolved.append(f"{line(match)} '{match.group(1)}'")
+                    unresolved.append((match.group(1), line(match)))
+        looked_up = {name for name, _ in used}
+        self.unresolved += [f"{where} '{name}'" for name, where in unresolved if name not in looked_up]
         for name, where in used:
             if name in pending:
                 self.pending_used.setdefault(name, where)
