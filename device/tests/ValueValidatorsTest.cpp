@@ -168,8 +168,7 @@ protected:
         std::stringstream text;
         text << in.rdbuf();
         EXPECT_OK(device->LoadConfiguration(wren::utf8::ToWide(text.str())));
-        helper.ClearCaches();
-        helper.SetGenericDtm(device);
+        helper.SetGenericDtm(device);  // nothing was looked up through the fixture's own data yet
     }
 
     CComPtr<wren::test::FakeGenericDtm> device = wren::test::FakeGenericDtm::Create();
