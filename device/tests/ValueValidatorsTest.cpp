@@ -1,5 +1,6 @@
 // The range and length validators over the items of data/validators.xml: one table of item, value
-// and locale with the answer and the error text.
+// and locale with the answer and the error text; and over the device's own items (the generated
+// "DtmConfiguration.xml"): each validator refuses what the Wren does not take.
 #include "device/model/ValueValidators.h"
 
 #include "DeviceTestData.h"
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -154,6 +157,64 @@ TEST_F(ValueValidators, RangeRefusesWithoutBusinessObjectOrHelper)
     EXPECT_EQ(RangeValidator(L"int16_item", dtm, value, &error, nullptr), VARIANT_FALSE);
     EXPECT_EQ(LengthValidator(L"text_item", dtm, value, &error, nullptr), VARIANT_TRUE);
     EXPECT_EQ(error, nullptr);
+}
+
+// The device's own items: the limits of each validator, just inside and just outside.
+class DeviceItemValidators : public ValueValidators {
+protected:
+    DeviceItemValidators()
+    {
+        std::ifstream in(std::string(DEVICE_DATA_OUTPUT) + "DtmConfiguration.xml", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_OK(device->LoadConfiguration(wren::utf8::ToWide(text.str())));
+        helper.SetGenericDtm(device);  // nothing was looked up through the fixture's own data yet
+    }
+
+    CComPtr<wren::test::FakeGenericDtm> device = wren::test::FakeGenericDtm::Create();
+};
+
+TEST_F(DeviceItemValidators, RefuseValuesOutsideTheLimitsTheWrenTakes)
+{
+    const DtmLib::ValidatorFunction range = RangeValidator;
+    const DtmLib::ValidatorFunction length = LengthValidator;
+    struct Case {
+        DtmLib::ValidatorFunction validator;
+        const wchar_t* item;
+        CComVariant value;
+        bool accepted;
+        const char* error;  // "-" when accepted
+    };
+    const Case cases[] = {
+        {range, L"polling_address", CComVariant(63), true, "-"},
+        {range, L"polling_address", CComVariant(64), false, "The polling address must be between 0 and 63."},
+        {range, L"pv_damping", CComVariant(-5.0), false, "The damping must be between 0 and 32 seconds."},
+        {range, L"pv_damping", CComVariant(32.0), true, "-"},
+        {range, L"pv_range_units", CComVariant(7), false, "The range units are a temperature, millivolt or ohm unit."},
+        {range, L"sensor1_digital_units", CComVariant(7), false,
+         "The sensor units are a temperature, millivolt or ohm unit."},
+        {range, L"sensor1_digital_units", CComVariant(33), true, "-"},
+        {range, L"loop_current_mode", CComVariant(2), false, "The loop current mode is 0 (disabled) or 1 (enabled)."},
+        {range, L"lowerRange_value", CComVariant(-201.0), false,
+         "The lower range value must lie within the sensor limits."},
+        {range, L"compat_update_per_0", CComVariant(16000), false,  // half a second in 1/32 ms
+         "The update period must be between 1 and 3600 seconds."},
+        {range, L"compat_update_per_0", CComVariant(32000), true, "-"},
+        {range, L"join_mode", CComVariant(3), false, "The join mode is 0, 1 or 2."},
+        {range, L"join_shed_time", CComVariant(134218), false,
+         "The join shed time must be between 0 and 134217 seconds."},
+        {range, L"trend_sample_interval", CComVariant(0), false,
+         "The sample interval must be between 1 and 134217 seconds."},
+        {length, L"tag", CComVariant(L"TT-10001"), true, "-"},
+        {length, L"tag", CComVariant(L"TT-100001"), false, "The tag holds at most 8 characters."},
+        {length, L"longTag", CComVariant(L"Boiler feed temperature, north side"), false,
+         "The long tag holds at most 32 characters."},
+    };
+    for (const Case& c : cases) {
+        const Answer answer = Validate(c.validator, c.item, c.value, device);
+        EXPECT_EQ(answer.accepted, c.accepted) << wren::utf8::FromWide(c.item);
+        EXPECT_EQ(answer.error, c.error) << wren::utf8::FromWide(c.item);
+    }
 }
 
 }  // namespace

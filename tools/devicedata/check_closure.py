@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that every name one device data file uses exists where it must.
 
-    check_closure.py DATA_DIR [LIBRARY [ALLOW_LIST]]
+    check_closure.py [--sources DEVICE_DIR [--pending LIST]] DATA_DIR [LIBRARY [ALLOW_LIST]]
 
 DATA_DIR is the built data folder ("DtmConfiguration.xml", "HartConfiguration.xml",
 "Languages/1033/string.xml", images). Checked: the items, enumerations, units, labels and
@@ -13,15 +13,45 @@ that ALLOW_LIST names: one a line, "Function  reason" (the reason is required; #
 comment), each a function the library is known to lack for now; a name on the list that the
 library does export is a fault too, so that the list only shrinks. Without LIBRARY the exports
 are not checked (reported as skipped). A validator or computed-alert entry that no fragment
-defines yet is reported as skipped. Prints one line per fault and exits 1 when there is any.
+defines yet is reported as skipped. The items that screens subscribe to, that method pages
+process and show the units of, and that alert panels show the units of must exist too.
+
+With --sources, the device's sources in DEVICE_DIR are read for the item names they use on paths
+that a run may not walk: the items that dialog templates bind ("idtmdatacontrol_name" of
+resources/dialogs/*.xml) and the string literals that the C++ sources (tests excepted) pass to
+an item look-up (ITEM_CALLS); a literal that starts a name ("prefix_" + index) must start the
+name of some item. LIST names the items that may be missing for now, in the form of ALLOW_LIST
+("item  reason"); it only shrinks as ALLOW_LIST does. Literals shaped like item names that are
+no name of the data are printed as "unresolved" for a reader to judge (method values, control
+names), not as faults. Prints one line per fault and exits 1 when there is any.
 """
 
 import pathlib
+import re
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
 LIBRARY_NAME = "DTMWrenRev1"
+
+# The calls of the device's C++ code whose first argument is the name of a data item.
+ITEM_CALLS = (
+    "ItemValue", "Item", "WriteItem", "WriteOne", "WriteDataToCache", "GetDtmControlValue",
+    "SetDtmControlValue", "ReadItemAndReportError", "WriteItemAndReportError", "CancellableWriteItem",
+    "CancellableReadItem", "ReadInteger", "Plain", "Guarded", "Contains", "read", "unit", "MaskBits",
+    "Indexed", "Suffixed", "Write",
+)
+PREFIX_CALLS = ("Indexed", "Suffixed")  # these take the start of a name and add the index
+ITEM_CALL = re.compile(r"\b(" + "|".join(ITEM_CALLS) + r')\(\s*L"([A-Za-z_][A-Za-z0-9_]*)"\s*([,)+])')
+# A wizard's own values (SetMethodValue(ItemValue(L"name", ...))) need no data item.
+METHOD_VALUE = re.compile(r'\bSetMethodValue\(\s*(?:DtmLib::)?ItemValue\(\s*L"([A-Za-z0-9_]+)"')
+# GetEnumLabel(L"name", code) names an enumeration.
+ENUM_CALL = re.compile(r'\bGetEnumLabel\(\s*L"([A-Za-z0-9_]+)"')
+# SetDtmDataControlName(control, L"name") binds a data control to an item (also in a ?: choice)
+# or names a static label by its text key.
+CONTROL_NAME = re.compile(r"\bSetDtmDataControlName\(\s*[^,;]+,([^;]*?)\);")
+# A literal shaped like an item name: lower-case words joined by "_", or lowerCamel.
+NAME_LITERAL = re.compile(r'L"([a-z][A-Za-z0-9]*_[A-Za-z0-9_]*[A-Za-z0-9]|[a-z]+[A-Z][A-Za-z0-9_]*)"')
 
 
 class Closure:
@@ -40,6 +70,8 @@ class Closure:
         self.exports = self.read_exports(library)
         self.allowed = dict(allowed or {})  # function -> reason
         self.allowed_used = set()
+        self.pending_used = {}  # pending item -> where a source uses it
+        self.unresolved = []
 
     @staticmethod
     def section(root, name):
@@ -149,6 +181,19 @@ class Closure:
                     self.need_item(item.get("name"), where)
                 if alert.get("name") not in self.modules:
                     self.skipped.append(f"{where}: no module entry computes it yet")
+        for screen in self.section(self.dtm, "screenSection"):
+            for subscription in screen.iter("subscriptionItem"):
+                self.need_item(subscription.get("name"), f"screen '{screen.get('name')}' subscription")
+        for use_case in self.section(self.dtm, "useCaseSection"):
+            for info in use_case.iter("screenInfo"):
+                where = f"use case '{use_case.get('name')}' page '{info.get('name')}'"
+                self.need_item(info.get("processItem"), f"{where} processItem")
+                # A page binds its unit control to the unit item, or labels the units by the enumeration.
+                if info.get("unitItem") not in self.enumerations:
+                    self.need_item(info.get("unitItem"), f"{where} unitItem")
+        for group in self.section(self.dtm, "alertSection"):
+            for alert in group:
+                self.need_item(alert.get("controlUnitItem"), f"alert '{alert.get('name')}' controlUnitItem")
         channels = {c.get("name"): c for c in self.section(self.dtm, "channelSection")}
         for name, channel in channels.items():
             self.need_item(name, f"channel '{name}'")
@@ -170,6 +215,68 @@ class Closure:
                 if value and "." in value and not (self.data / "images" / value).exists():
                     self.fault(f"<{image.tag} name='{image.get('name')}'> names the missing image '{value}'")
         return self.faults
+
+    def check_sources(self, device, pending=None):
+        """The item names that the dialog templates and the C++ sources of DEVICE_DIR use. A name
+        on the pending list ({item: reason}) may be missing; one the data defines is a fault."""
+        device = pathlib.Path(device)
+        pending = dict(pending or {})
+        used, unresolved = [], []  # (name, where)
+        for path in sorted((device / "resources" / "dialogs").glob("*.xml")):
+            for control in ET.parse(path).getroot().iter("control"):
+                for binding in control.findall("text[@name='idtmdatacontrol_name']"):
+                    used.append(((binding.text or "").strip(), f"{path.relative_to(device)} control {control.get('id')}"))
+        names = self.known_names()
+        for path in sorted(device.rglob("*")):
+            if path.suffix not in (".cpp", ".h") or "tests" in path.relative_to(device).parts:
+                continue
+            text = path.read_text(encoding="utf-8")
+            line = lambda match: f"{path.relative_to(device)}:{text.count(chr(10), 0, match.start()) + 1}"
+            method_values = set(METHOD_VALUE.findall(text))
+            for match in ENUM_CALL.finditer(text):
+                if match.group(1) not in self.enumerations:
+                    self.fault(f"{line(match)} names the unknown enumeration '{match.group(1)}'")
+            for match in ITEM_CALL.finditer(text):
+                call, name, follows = match.groups()
+                if call == "ItemValue" and name in method_values:
+                    continue
+                if follows == "+" or call in PREFIX_CALLS or name.endswith("_") and name not in self.items:
+                    if not any(item.startswith(name) for item in self.items):
+                        self.fault(f"{line(match)} names items starting '{name}', and there is none")
+                else:
+                    used.append((name, line(match)))
+            for match in CONTROL_NAME.finditer(text):
+                # A static label's control takes a text key by the same call.
+                used.extend((name, line(match)) for name in re.findall(r'L"([A-Za-z0-9_]+)"', match.group(1))
+                            if name not in self.texts)
+            # Names of no kind the data knows, met outside the look-ups above: for a reader to judge.
+            for match in NAME_LITERAL.finditer(text):
+                if match.group(1) not in names and match.group(1) not in method_values:
+                    unresolved.append((match.group(1), line(match)))
+        looked_up = {name for name, _ in used}
+        self.unresolved += [f"{where} '{name}'" for name, where in unresolved if name not in looked_up]
+        for name, where in used:
+            if name in pending:
+                self.pending_used.setdefault(name, where)
+            else:
+                self.need_item(name, where)
+        for name in sorted(pending):
+            if name in self.items:
+                self.fault(f"the pending list names '{name}', which the data now defines")
+            elif name not in self.pending_used:
+                self.fault(f"the pending list names '{name}', which no source uses")
+            else:
+                self.skipped.append(f"{self.pending_used[name]}: item '{name}' pending ({pending[name]})")
+        return self.faults
+
+    def known_names(self):
+        """Every name the data folder defines, of any kind (items, texts, enumerations and their
+        entries, features, modules, screens, use cases and their pages, commands)."""
+        names = set(self.texts)
+        for root in (self.dtm, self.hart):
+            for element in root.iter():
+                names.update(element.get(key) for key in ("name", "type") if element.get(key))
+        return names
 
 
 def read_ini_modules(path):
@@ -208,18 +315,28 @@ def read_allow_list(path):
 
 
 def main(argv):
+    options, argv = {}, list(argv)
+    while len(argv) >= 3 and argv[1] in ("--sources", "--pending"):
+        options[argv[1]] = argv[2]
+        del argv[1:3]
     if len(argv) not in (2, 3, 4):
-        print("usage: check_closure.py DATA_DIR [LIBRARY [ALLOW_LIST]]", file=sys.stderr)
+        print("usage: check_closure.py [--sources DEVICE_DIR [--pending LIST]] DATA_DIR [LIBRARY [ALLOW_LIST]]",
+              file=sys.stderr)
         return 2
     try:
         allowed = read_allow_list(argv[3]) if len(argv) == 4 else {}
+        pending = read_allow_list(options["--pending"]) if "--pending" in options else {}
     except (AllowListError, OSError) as error:
         print(error)
         return 1
     closure = Closure(pathlib.Path(argv[1]), argv[2] if len(argv) >= 3 else None, allowed)
     faults = closure.check()
+    if "--sources" in options:
+        faults = closure.check_sources(options["--sources"], pending)
     for line in closure.skipped:
         print(f"skipped: {line}")
+    for line in closure.unresolved:
+        print(f"unresolved: {line}")
     for line in faults:
         print(line)
     return 1 if faults else 0

@@ -148,5 +148,73 @@ class CheckClosureTest(unittest.TestCase):
                                   [("enum", "c", "c.png"), ("enumeration", "units_enum", "d.png")] if image in missing))
 
 
+class CheckSourcesTest(unittest.TestCase):
+    """The item names of dialog templates and C++ look-ups, checked against a small data folder."""
+    DIALOG = """<dialog id="1"><control id="2" progid="DTMControlsWrenR1.DTMDataTextBox">
+  <text name="idtmdatacontrol_name">{name}</text></control></dialog>"""
+
+    def check(self, source, dialog_item="value", pending=None, tests_source=""):
+        with tempfile.TemporaryDirectory() as folder:
+            data = pathlib.Path(folder) / "data"
+            (data / "Languages" / "1033").mkdir(parents=True)
+            (data / "DtmConfiguration.xml").write_text(DTM)
+            (data / "HartConfiguration.xml").write_text(HART)
+            (data / "Languages" / "1033" / "string.xml").write_text(TEXTS)
+            device = pathlib.Path(folder) / "device"
+            (device / "resources" / "dialogs").mkdir(parents=True)
+            (device / "resources" / "dialogs" / "1.xml").write_text(self.DIALOG.format(name=dialog_item))
+            (device / "screens" / "tests").mkdir(parents=True)
+            (device / "screens" / "Page.cpp").write_text(source)
+            (device / "screens" / "tests" / "PageTest.cpp").write_text(tests_source)
+            closure = check_closure.Closure(data, None)
+            return closure.check_sources(device, pending), closure
+
+    # (what, C++ source, words of the fault or None when it passes)
+    CASES = [
+        ("a read of a known item", 'run.Plain(L"status");', None),
+        ("a read of an unknown item", 'run.Plain(L"stats");', "Page.cpp:1 names the unknown item 'stats'"),
+        ("a write of an unknown item", 'values.Add(DtmLib::ItemValue(L"valu", v));', "unknown item 'valu'"),
+        ("a wizard's own value", 'SetMethodValue(DtmLib::ItemValue(L"step4", v));\nGetMethodValue(L"step4");', None),
+        ("a prefix of known items", 'Indexed(L"val", 1); run.Plain(L"valu" + index);', None),
+        ("a prefix of no item", 'run.Plain(L"gauge_" + index);', "names items starting 'gauge_'"),
+        ("an unknown enumeration", 'GetEnumLabel(L"units", code);', "unknown enumeration 'units'"),
+        ("a known enumeration", 'GetEnumLabel(L"units_enum", code);', None),
+        ("a control bound to an item or a text", 'SetDtmDataControlName(9, on ? L"value" : L"value_label");', None),
+        ("a control bound to an unknown item", 'SetDtmDataControlName(9, on ? L"value" : L"valve");', "unknown item 'valve'"),
+    ]
+
+    def test_every_looked_up_item_must_exist(self):
+        for what, source, message in self.CASES:
+            with self.subTest(what):
+                faults, _ = self.check(source)
+                if message is None:
+                    self.assertEqual(faults, [])
+                else:
+                    self.assertTrue(any(message in fault for fault in faults), faults)
+
+    def test_dialog_bindings_must_name_items_and_tests_are_not_read(self):
+        faults, _ = self.check("", dialog_item="valve", tests_source='run.Plain(L"nothing");')
+        self.assertEqual(faults, ["resources/dialogs/1.xml control 2 names the unknown item 'valve'"])
+
+    def test_the_pending_list_only_shrinks(self):
+        cases = [  # (pending list, words of the fault or None)
+            ({"valve": "comes later"}, None),
+            ({"valve": "comes later", "value": "old"}, "'value', which the data now defines"),
+            ({"valve": "comes later", "gone": "old"}, "'gone', which no source uses"),
+        ]
+        for pending, message in cases:
+            with self.subTest(pending=pending):
+                faults, closure = self.check('run.Plain(L"valve");', pending=pending)
+                if message is None:
+                    self.assertEqual(faults, [])
+                    self.assertTrue(any("'valve' pending (comes later)" in line for line in closure.skipped))
+                else:
+                    self.assertTrue(any(message in fault for fault in faults), faults)
+
+    def test_names_of_no_kind_are_listed_for_a_reader(self):
+        _, closure = self.check('const wchar_t* name = L"odd_name"; const wchar_t* key = L"value_label";')
+        self.assertEqual(closure.unresolved, ["screens/Page.cpp:1 'odd_name'"])
+
+
 if __name__ == "__main__":
     unittest.main()
