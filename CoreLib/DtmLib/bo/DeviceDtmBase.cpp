@@ -151,7 +151,8 @@ void CDeviceDtmBase::UpdateDtmDeviceTypeID(BSTR identifier, BSTR version)
 void CDeviceDtmBase::DtmFinalRelease()
 {
     DTM_SCOPE_TRACE("CDeviceDtmBase::DtmFinalRelease");
-    while (!_FileCache.empty()) _FileCache.erase(_FileCache.begin());
+    std::lock_guard guard(_FileCacheLock);
+    _FileCache.clear();
 }
 
 void CDeviceDtmBase::SetDtmState(DtmState state)

@@ -430,7 +430,8 @@ public:
 
     // Data files (DeviceDtmBaseDocuments.cpp): the text of a file of the data folder, cached
     // once read. False, with an empty text, when the file cannot be read; a failed read is not
-    // cached, so the next call tries again.
+    // cached, so the next call tries again. Any thread: the HART worker's commands read their
+    // templates through it while the business object's thread reads its own files.
     bool GetFileContent(const std::wstring& fileName, BSTR* text);
 
     // Localised strings (DeviceDtmBaseStrings.cpp). A key without translation stands for itself.
@@ -741,7 +742,8 @@ protected:
     CComPtr<IGlobalInterfaceTable> _GIT;
     std::wstring _StorageState;
     std::wstring _DataState;
-    std::map<std::wstring, std::wstring> _FileCache;
+    std::mutex _FileCacheLock;
+    std::map<std::wstring, std::wstring> _FileCache;  // guarded by _FileCacheLock
     std::map<std::wstring, std::wstring> _StringCache;
     std::unique_ptr<DataSource> _OffLineDataStore;
     std::unique_ptr<DataSource> _DataSource;

@@ -96,14 +96,21 @@ bool CDeviceDtmBase::GetFileContent(const std::wstring& fileName, BSTR* text)
     if (text == nullptr) return false;
     *text = nullptr;
     const std::wstring path = _AppDataFolder + fileName;
-    if (const auto cached = _FileCache.find(path); cached != _FileCache.end()) {
-        *text = WStringToBSTR(cached->second);
-        return true;
+    {
+        std::lock_guard guard(_FileCacheLock);
+        if (const auto cached = _FileCache.find(path); cached != _FileCache.end()) {
+            *text = WStringToBSTR(cached->second);
+            return true;
+        }
     }
     std::wstring content;
     const bool read = ReadFileToString(path, content);
-    // A file that could not be read is tried again next time: it may be installed meanwhile.
-    if (read) _FileCache.emplace(path, content);
+    // A file that could not be read is tried again next time: it may be installed meanwhile. Of
+    // two threads reading the same file at once, the first to finish fills the cache.
+    if (read) {
+        std::lock_guard guard(_FileCacheLock);
+        _FileCache.emplace(path, content);
+    }
     *text = WStringToBSTR(content);
     return read;
 }

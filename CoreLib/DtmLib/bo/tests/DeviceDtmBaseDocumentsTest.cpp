@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 using namespace DtmLib;
 using namespace wren::test;
@@ -147,6 +149,36 @@ TEST_F(InstalledObject, DataFilesAreReadOnceUnlessTheCallerAsksAfresh)
     std::ofstream(installed.DataPath("Missing.xml")) << "here";
     EXPECT_EQ(CachedFile(Dtm(), L"Missing.xml"), std::make_pair(true, std::wstring(L"here")))
         << "a fresh read did not fill the cache";
+}
+
+TEST_F(InstalledObject, DataFilesReadFromSeveralThreadsAtOnceGiveEachItsOwnText)
+{
+    // The HART worker reads its templates through the business object while the business object's
+    // thread reads other files: the cache is filled from both at once.
+    constexpr int kFiles = 24;
+    for (int file = 0; file < kFiles; ++file) {
+        std::ofstream(installed.DataPath("Shared" + std::to_string(file) + ".xml")) << "<file" << file << "/>";
+    }
+    CComQIPtr<IGenericDtm> generic = As<IGenericDtm>();
+    std::atomic<int> wrong{0};
+    auto readAll = [&](int first) {
+        for (int round = 0; round < 3; ++round) {
+            for (int step = 0; step < kFiles; ++step) {
+                const int file = (first + step) % kFiles;
+                const std::wstring name = L"Shared" + std::to_wstring(file) + L".xml";
+                CComBSTR text;
+                if (FAILED(generic->GetFileContentAsBSTR(CComBSTR(name.c_str()), &text, VARIANT_TRUE)) ||
+                    text.str() != L"<file" + std::to_wstring(file) + L"/>") {
+                    ++wrong;
+                }
+            }
+        }
+    };
+    std::vector<std::thread> readers;
+    for (int reader = 1; reader < 4; ++reader) readers.emplace_back(readAll, reader * 7);
+    readAll(0);
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // --- The frame's schemas --------------------------------------------------------------------
