@@ -55,8 +55,8 @@ TEST_F(WrenEventsTest, SettingsAdjustPeriodsWithAWarning)
         const wchar_t* item;
         std::int64_t stored;
     } cases[] = {
-        {"period as sent", nullptr, 103, "00001DC800001DC800", 0, L"compat_update_per_0", 1952000},
-        {"period up to 64 s", DevSim::WrenEvents::kAdjustUpdatePeriod, 103, "00001DC800001DC800", 8,
+        {"period as sent", nullptr, 103, "00001DC900001DC900", 0, L"compat_update_per_0", 1952000},
+        {"period up to 64 s", DevSim::WrenEvents::kAdjustUpdatePeriod, 103, "00001DC900001DC900", 8,
          L"compat_update_per_0", 2048000},
         {"timing as sent", nullptr, 117, "0000027100001D4C000000BB80", 0, L"event_debounce_interval_event", 48000},
         {"debounce up to 2 s", DevSim::WrenEvents::kAdjustEventTiming, 117, "0000027100001D4C000000BB80", 8,

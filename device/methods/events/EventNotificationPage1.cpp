@@ -7,6 +7,7 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/method/DtmMethodWizard.h"
+#include "DtmLib/page/DtmPropertyPage.h"
 
 IMPLEMENT_DYNCREATE(EventNotificationPage1, CWrenRev1DtmMethodPage)
 
@@ -28,7 +29,8 @@ BOOL EventNotificationPage1::OnInitDialog()
 {
     DTM_SCOPE_TRACE("EventNotificationPage1::OnInitDialog");
     DtmLib::DtmPropertyPage::OnInitDialog();
-    return ReadStatusMasks() ? TRUE : FALSE;
+    (void)ReadStatusMasks();
+    return TRUE;
 }
 
 bool EventNotificationPage1::ReadStatusMasks()
@@ -39,13 +41,14 @@ bool EventNotificationPage1::ReadStatusMasks()
     const DtmLib::StatusCode request = ReadItems(items, results);
     DtmLib::StatusCode status;
     (void)DtmLib::DtmMethodWizard::CheckReadResults(results, &status);
+    _ReadFailure = DtmLib::StatusCode(0);
     if (!request.IsSuccess() && status.IsSuccess()) status = request;
     for (EventMasks::Mask mask : kMaskReadOrder) {
         if (!results.Contains(EventMasks::kMasks[mask])) status = DtmLib::kStatusFailure;
     }
     if (!status.IsSuccess()) {
         DTM_LOG_ERROR(L"EventNotificationPage1::ReadStatusMasks read failed");
-        AbortOnError(status);
+        _ReadFailure = status;
         return false;
     }
     if (GetWizard() == nullptr) return true;
@@ -61,11 +64,38 @@ BOOL EventNotificationPage1::OnSetActive()
     StartPageTimer();
     (void)DtmLib::DtmPropertyPage::OnSetActive();
     DeriveNotificationCategories();
-    if (GetWizard() != nullptr && AsInteger(GetMethodValue(EventNames::kMasksWritten).GetValueRef()) == 1) {
-        if (!ReadStatusMasks()) return TRUE;
+    if (GetWizard() != nullptr && AsInteger(GetMethodValue(EventNames::kMasksWritten).GetValueRef()) == 1)
+        (void)ReadStatusMasks();
+    if (!_ReadFailure.IsSuccess()) {
+        const DtmLib::StatusCode failure = _ReadFailure;
+        _ReadFailure = DtmLib::StatusCode(0);
+        _PendingAbort = failure;
+        if (m_hWnd != nullptr) {
+            _AbortTimerId = DtmLib::NextWindowTimerId(m_hWnd);
+            ::SetTimer(m_hWnd, _AbortTimerId, 1, nullptr);
+        }
+        return TRUE;
     }
     ShowNotificationCategories();
     return TRUE;
+}
+
+BOOL EventNotificationPage1::OnKillActive()
+{
+    if (_AbortTimerId != 0 && m_hWnd != nullptr) ::KillTimer(m_hWnd, _AbortTimerId);
+    _AbortTimerId = 0;
+    return CWrenRev1DtmMethodPage::OnKillActive();
+}
+
+void EventNotificationPage1::OnTimer(UINT_PTR timerId)
+{
+    if (timerId == 0 || timerId != _AbortTimerId) {
+        CWrenRev1DtmMethodPage::OnTimer(timerId);
+        return;
+    }
+    ::KillTimer(m_hWnd, _AbortTimerId);
+    _AbortTimerId = 0;
+    AbortOnError(_PendingAbort);
 }
 
 void EventNotificationPage1::DeriveNotificationCategories()

@@ -21,12 +21,15 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
+    BOOL OnKillActive() override;
+    void OnTimer(UINT_PTR timerId) override;
     void OnBtnCancel() override;
     int HandleOKBtnClick() override;
     void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
     long WriteHotItems(DtmLib::ItemResultCollection& results) override;
 
-    // Reads the seven masks into the method values; false after the abort page was shown.
+    // Reads the seven masks into the method values; false (the status kept for the abort page)
+    // when the read failed.
     bool ReadStatusMasks();
     // The category values F, M and A from the mask method values.
     void DeriveNotificationCategories();
@@ -34,4 +37,11 @@ public:
     void ShowNotificationCategories();
     // The masks from the boxes, stored as method values and returned in the hand-over order.
     DtmLib::ItemValueCollection BuildStatusMasks();
+
+private:
+    // The status of a failed first read, shown when the page becomes active.
+    DtmLib::StatusCode _ReadFailure{0};
+    // The abort page is shown from a timer once the activation is over.
+    UINT_PTR _AbortTimerId = 0;
+    DtmLib::StatusCode _PendingAbort{0};
 };

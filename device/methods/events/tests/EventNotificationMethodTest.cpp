@@ -204,6 +204,7 @@ TEST_F(EventNotificationMethodTest, AFailedMaskReadEndsOnTheAbortPage)
             bench.ScriptRead(EventMasks::kMasks[m], {MethodBench::Value(EventMasks::kMasks[m], CComVariant(0))});
     }
     wizard->SetActivePageByName(L"EventNotificationPage1");
+    AdvanceAndPump(clock, 10);
     EXPECT_EQ(ActiveName(), L"AbortOnError");
 }
 
@@ -260,7 +261,7 @@ TEST_F(EventNotificationMethodTest, AnswersOfTheWritesLeadToTheirPages)
          kMaskWrite,
          L"WriteProtectionEnabledEvenNotification116"},
         {"period adjusted on the timing",
-         L"max_update_time_event",
+         L"event_debounce_interval_event",
          {kAdjusted},
          Joined({&kMaskWrite, &kTimingWrite}),
          L"DisplayMessageUncertainBurstConditionConflict"},
@@ -345,8 +346,8 @@ TEST_F(EventNotificationMethodTest, NoticesGoOnWithTheWritesThatAreLeft)
          kWriteProtected,
          L"WriteProtectionEnabledEvenNotification118",
          {}},
-        {"timing adjusted", L"max_update_time_event", kAdjusted, L"DisplayMessageUncertainBurstConditionConflict",
-         kControlWrite},
+        {"timing adjusted", L"event_debounce_interval_event", kAdjusted,
+         L"DisplayMessageUncertainBurstConditionConflict", kControlWrite},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);

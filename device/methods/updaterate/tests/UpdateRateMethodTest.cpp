@@ -42,7 +42,8 @@ TEST(UpdateRateChoice, PeriodToWriteScalesEnteredSecondsAndRefusesAnOverflow)
 {
     EXPECT_EQ(ChangingBurstRateConfig::PeriodToWrite(6, 1920000), 1920000);
     EXPECT_EQ(ChangingBurstRateConfig::PeriodToWrite(7, 5), 160000);
-    EXPECT_EQ(ChangingBurstRateConfig::PeriodToWrite(7, 65535), std::nullopt);
+    EXPECT_EQ(ChangingBurstRateConfig::PeriodToWrite(7, 65535), 2097120000);
+    EXPECT_EQ(ChangingBurstRateConfig::PeriodToWrite(7, 67109), std::nullopt);
     EXPECT_EQ(ChangingBurstRateConfig::PeriodToWrite(7, -1), std::nullopt);
 }
 
@@ -292,9 +293,9 @@ TEST_F(UpdateRateMethodTest, FinishShowsTheAdjustedPeriodOrTheFirstFailure)
         std::uint32_t answer;
         const wchar_t* page;
     } cases[] = {
-        {"period adjusted", L"compat_update_per_0", kAdjusted, L"UpdateTimeAdjusted"},
+        {"period adjusted", L"compat_max_update_per_0", kAdjusted, L"UpdateTimeAdjusted"},
         {"a refused command", L"compat_burst_cmd_0", kTooLarge, L"AbortOnError"},
-        {"a refused period", L"compat_max_update_per_0", kTooLarge, L"AbortOnError"},
+        {"a refused mode", L"compat_burst_mode_2", kTooLarge, L"AbortOnError"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
