@@ -1,6 +1,7 @@
 #include "devsim/WrenSimulator.h"
 
 #include "devsim/WrenDefaults.h"
+#include "devsim/WrenEvents.h"
 
 #include <thread>
 
@@ -8,7 +9,10 @@ namespace DevSim {
 
 WrenSimulator::WrenSimulator() : WrenSimulator(WrenDefaultState()) {}
 
-WrenSimulator::WrenSimulator(std::map<std::wstring, Value> state) : m_state(std::move(state)) {}
+WrenSimulator::WrenSimulator(std::map<std::wstring, Value> state) : m_state(std::move(state))
+{
+    WrenEvents::AddSettings(m_state);
+}
 
 HRESULT WrenSimulator::LoadCommands(const std::wstring& path)
 {

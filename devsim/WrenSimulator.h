@@ -31,6 +31,7 @@
 //   reads follows (bit 0 locked; code 2 and 3 also set bit 1, permanent). Command 72 squawks:
 //   the display shows the pattern for three requests, the fourth answers 9 "unable to squawk"
 //   (the pattern has been shown) and the next starts again.
+// - Two settings make the device adjust a period it is sent, with a warning (WrenEvents.h).
 // - The join commands drive the radio (WrenRadio.h): a join request restarts it and command 769
 //   reports the join over time.
 // - The trim commands drive sensor 1 (WrenTrim.h): a trim point written with 82 corrects the

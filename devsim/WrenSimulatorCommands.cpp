@@ -4,6 +4,7 @@
 #include "devsim/WrenSimulator.h"
 
 #include "devsim/HartCommandLayouts.h"
+#include "devsim/WrenEvents.h"
 #include "devsim/WrenRefusals.h"
 #include "devsim/WrenSensor.h"
 
@@ -281,6 +282,7 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
         }
         const std::map<std::wstring, Value> sent = SentItems(command, request.data);
         WriteCheck check = CheckWrite(command.number, extended, sent, m_state);
+        if (!extended && check.responseCode == 0) check = WrenEvents::OnDemand(command.number, sent, m_state);
         if (check.refused) {
             return StatusOnlyLocked(check.responseCode);
         }

@@ -172,8 +172,11 @@ TEST_F(AdvancedBroadcastingMethodTest, ConflictWarningOnTheSlotsGoesToTheConflic
     Click(DtmLib::kMethodOkButton);
     AdvanceAndPump(clock, 500);
     EXPECT_EQ(MethodInt(BurstNames::kDisplayWarn), 1);
-    // The conflict page comes with the update rate pages; without it the method stays here.
-    EXPECT_EQ(ActiveName(), BurstNames::kReadingBurstConfiguration);
+    EXPECT_EQ(ActiveName(), BurstNames::kBurstConditionConflict);
+    // Its Next clears the warning and returns to the hub.
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(MethodInt(BurstNames::kDisplayWarn), 0);
+    EXPECT_EQ(ActiveName(), BurstNames::kSelectConfigureMessage);
 }
 
 // ---- Optimizations

@@ -1,0 +1,279 @@
+#include "device/methods/events/EventNotificationPage2.h"
+
+#include "device/methods/events/EventNames.h"
+#include "device/methods/events/EventNotices.h"
+#include "device/methods/events/StatusMaskTable.h"
+
+#include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/method/DtmMethodWizard.h"
+
+#include "platform/automation/WideFormat.h"
+
+IMPLEMENT_DYNCREATE(EventNotificationPage2, CWrenRev1DtmMethodPage)
+
+namespace {
+
+constexpr std::uint32_t kEventDelayedInitiated = 0x800000C3u;
+constexpr std::uint32_t kEventDelayedRunning = 0x800000C4u;
+
+std::vector<MethodRetry::Rule> EventWriteRules(bool withBusy)
+{
+    std::vector<MethodRetry::Rule> rules{{kStatusDelayedResponse, EventNotificationPage2::kDelayedRepeats}};
+    if (withBusy) {
+        for (std::uint32_t busy : {kStatusBusy, kEventDelayedInitiated, kEventDelayedRunning})
+            rules.push_back({busy, EventNotificationPage2::kBusyRepeats});
+    }
+    return rules;
+}
+
+struct TimeEntry {
+    const wchar_t* item;
+    int controlId;
+};
+// The time entries in the order they are checked and warned about.
+constexpr TimeEntry kEventTimeEntries[] = {
+    {L"max_update_time_event", EventNotificationPage2::kMaxUpdateTime},
+    {L"event_notification_retry_time_event", EventNotificationPage2::kRetryTime},
+    {L"event_debounce_interval_event", EventNotificationPage2::kDebounceInterval}};
+constexpr wchar_t kEventControlItem[] = L"event_notification_control_n";
+
+}  // namespace
+
+EventNotificationPage2::EventNotificationPage2()
+    : CWrenRev1DtmMethodPage(kDialogId),
+      _Plain(EventWriteRules(false), kRepeatPauseMs),
+      _Control(EventWriteRules(true), kRepeatPauseMs)
+{}
+
+EventNotificationPage2::Route EventNotificationPage2::RouteOf(int command, std::uint32_t status)
+{
+    if ((status & 0x84000000u) == 0) return {Action::GoOn, nullptr};
+    if (status == kStatusWriteProtected) {
+        switch (command) {
+        case 116: return {Action::HandOverTiming, EventNames::kWriteProtected116};
+        case 117: return {Action::HandOverControl, EventNames::kWriteProtected117};
+        default: return {Action::Activate, EventNames::kWriteProtected118};
+        }
+    }
+    if (status == kStatusAccessRestricted) return {Action::AccessRestricted, nullptr};
+    if (status == kStatusPeriodAdjusted) {
+        if (command == 117) return {Action::HandOverControl, EventNames::kConflictPage};
+        if (command == 118) return {Action::Activate, EventNames::kTimeAdjustedPage};
+    }
+    // Busy answers that were repeated until they ended otherwise never reach here as busy; a
+    // busy answer to 116 or 117, and one the repetitions gave up on, is described.
+    return {Action::Description, nullptr};
+}
+
+BOOL EventNotificationPage2::OnInitDialog()
+{
+    DtmLib::DtmPropertyPage::OnInitDialog();
+    EnableButton(DtmLib::kMethodBackButton, true);
+    return TRUE;
+}
+
+BOOL EventNotificationPage2::OnSetActive()
+{
+    DTM_SCOPE_TRACE("EventNotificationPage2::OnSetActive");
+    // The page works only on Next: no page timer, whatever the configuration says.
+    _PageTimerInterval = 0;
+    UpdateButtons();
+    StartPageTimer();
+    (void)DtmLib::DtmPropertyPage::OnSetActive();
+    EnableButton(DtmLib::kMethodBackButton, true);
+    return TRUE;
+}
+
+BOOL EventNotificationPage2::OnKillActive()
+{
+    _Plain.Stop();
+    _Control.Stop();
+    return CWrenRev1DtmMethodPage::OnKillActive();
+}
+
+void EventNotificationPage2::OnTimer(UINT_PTR timerId)
+{
+    if (_Plain.OnTimer(timerId) || _Control.OnTimer(timerId)) return;
+    CWrenRev1DtmMethodPage::OnTimer(timerId);
+}
+
+void EventNotificationPage2::OnBtnOk()
+{
+    DTM_SCOPE_TRACE("EventNotificationPage2::OnBtnOk");
+    for (int id : {kMaxUpdateTime, kDebounceInterval, kRetryTime, kControl}) (void)ClearHot(id);
+    DtmLib::DtmMethodPage::OnBtnOk();
+    // A write still repeating keeps Next off until its page is shown.
+    if (IsWriting()) EnableButton(DtmLib::kMethodOkButton, false);
+}
+
+long EventNotificationPage2::WriteHotItems(DtmLib::ItemResultCollection&) { return 0; }
+
+bool EventNotificationPage2::CollectEntries()
+{
+    _variant_t times[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        times[i] = IntValue(0);
+        if (GetDtmControlValue(kEventTimeEntries[i].item, times[i]) == 0) {
+            DTM_LOG_ERROR(std::wstring(L"EventNotificationPage2::HandleOKBtnClick GetDtmControlValue failed for ") +
+                          kEventTimeEntries[i].item);
+            return false;
+        }
+    }
+    _variant_t control;
+    if (GetDtmControlValue(kEventControlItem, control) == 0) {
+        DTM_LOG_ERROR(std::wstring(L"EventNotificationPage2::HandleOKBtnClick GetDtmControlValue failed for ") +
+                      kEventControlItem);
+        return false;
+    }
+    bool valid = true;
+    // A control that delivered nothing (an empty value) is invalid, never written as 0.
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (times[i].vt == VT_EMPTY || FAILED(VariantChangeType(&times[i], &times[i], 0, VT_R4))) {
+            ShowInvalidDataWarning(static_cast<std::uint32_t>(kEventTimeEntries[i].controlId));
+            PutPreviousValue(static_cast<std::uint32_t>(kEventTimeEntries[i].controlId));
+            valid = false;
+        }
+    }
+    if (control.vt == VT_EMPTY || FAILED(VariantChangeType(&control, &control, 0, VT_I2))) {
+        DTM_LOG_ERROR(L"EventNotificationPage2::HandleOKBtnClick no valid event notification control");
+        valid = false;
+    }
+    if (!valid) return false;
+    _TimingItems.Clear();
+    _TimingItems.Add(DtmLib::ItemValue(kEventTimeEntries[1].item, times[1]));
+    _TimingItems.Add(DtmLib::ItemValue(kEventTimeEntries[0].item, times[0]));
+    _TimingItems.Add(DtmLib::ItemValue(kEventTimeEntries[2].item, times[2]));
+    _ControlItems.Clear();
+    _ControlItems.Add(DtmLib::ItemValue(kEventControlItem, control));
+    return true;
+}
+
+int EventNotificationPage2::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("EventNotificationPage2::HandleOKBtnClick");
+    if (!CollectEntries()) return 0;
+    EnableButton(DtmLib::kMethodBackButton, false);
+    const Next control = [this] { SendCommand118(_ControlItems, [this] { ShowClosingMessage(); }); };
+    const Next timing = [this, control] { SendCommand117(_TimingItems, control); };
+    if (_MaskItems.empty()) {
+        timing();
+        return 0;
+    }
+    // The masks count as tried whatever the device answers.
+    if (GetWizard() != nullptr) SetMethodValue(DtmLib::ItemValue(EventNames::kMasksWritten, IntValue(1)));
+    ClearMaskControlsHot(this);
+    SendCommand116(_MaskItems, timing);
+    return 0;
+}
+
+void EventNotificationPage2::SendCommand116(DtmLib::ItemValueCollection items, Next next)
+{
+    Send(116, std::move(items), std::move(next));
+}
+
+void EventNotificationPage2::SendCommand117(DtmLib::ItemValueCollection items, Next next)
+{
+    Send(117, std::move(items), std::move(next));
+}
+
+void EventNotificationPage2::SendCommand118(DtmLib::ItemValueCollection items, Next next)
+{
+    Send(118, std::move(items), std::move(next));
+}
+
+void EventNotificationPage2::Send(int command, DtmLib::ItemValueCollection items, Next next)
+{
+    DTM_SCOPE_TRACE("EventNotificationPage2::Send");
+    _Plain.Stop();
+    _Control.Stop();
+    MethodRetry& retry = command == 118 ? _Control : _Plain;
+    retry.Start(
+        m_hWnd,
+        [this, items]() mutable {
+            DtmLib::ItemResultCollection results;
+            const long request = WriteItems(items, results);
+            return WriteStatus(request, items, results);
+        },
+        [this, command, next](DtmLib::StatusCode status) { Judge(command, status, next); },
+        [this](DtmLib::StatusCode status) {
+            DTM_LOG_ERROR(FormatWide(L"EventNotificationPage2 gave up on 0x%08X", status.GetCode()));
+            ActivatePage(status.GetCode() == kStatusDelayedResponse ? L"ConfigurationCouldNotBeStoredBroadCast"
+                                                                    : L"ConfigurationHasNotBeenCompleted");
+        });
+}
+
+void EventNotificationPage2::Judge(int command, DtmLib::StatusCode status, const Next& next)
+{
+    const Route route = RouteOf(command, status.GetCode());
+    if (route.action != Action::GoOn)
+        DTM_LOG_ERROR(FormatWide(L"EventNotificationPage2 command %d answered 0x%08X", command, status.GetCode()));
+    switch (route.action) {
+    case Action::GoOn:
+        if (next) next();
+        return;
+    case Action::HandOverTiming: HandOver(route.page, _TimingItems); return;
+    case Action::HandOverControl: HandOver(route.page, _ControlItems); return;
+    case Action::Activate: ActivatePage(route.page); return;
+    case Action::AccessRestricted:
+        if (auto* abort = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(kAbortOnErrorBroadCastPage))) {
+            SetAbortMessage(abort, GetStatusDescription(status));
+            abort->SetNextPage(EventNames::kCancelPage);
+            ActivatePage(kAbortOnErrorBroadCastPage);
+            return;
+        }
+        // No abort page: the refusal is still a failure, described like any other.
+        ShowDescription(status);
+        return;
+    case Action::Description: ShowDescription(status); return;
+    }
+}
+
+void EventNotificationPage2::HandOver(const wchar_t* pageName, const DtmLib::ItemValueCollection& items)
+{
+    if (auto* notice = dynamic_cast<PendingItemsNotice*>(GetPageByName(pageName))) notice->SetPendingItems(items);
+    ActivatePage(pageName);
+}
+
+void EventNotificationPage2::ShowDescription(DtmLib::StatusCode status)
+{
+    if (DtmLib::DtmMethodPage* page = GetPageByName(EventNames::kMessagePage)) {
+        page->SetMessage(GetStatusDescription(status));
+        page->SetNextPage(EventNames::kFailedPage);
+    }
+    ActivatePage(EventNames::kMessagePage);
+}
+
+void EventNotificationPage2::ShowClosingMessage()
+{
+    ClearControlHot(kRetryTime);
+    ClearControlHot(kMaxUpdateTime);
+    if (DtmLib::DtmMethodPage* page = GetPageByName(EventNames::kMessagePage)) {
+        page->SetMessage(EventNames::kDoneText);
+        page->SetNextPage(EventNames::kHubPage);
+    }
+    ActivatePage(EventNames::kMessagePage);
+}
+
+void EventNotificationPage2::ClearMaskControlsHot(EventNotificationPage2* page)
+{
+    if (page == nullptr) return;
+    auto* page1 = dynamic_cast<CWrenRev1DtmMethodPage*>(page->GetPageByName(EventNames::kPage1));
+    if (page1 == nullptr) return;
+    for (const EventMasks::Box& box : EventMasks::kBoxes)
+        page1->ClearControlHot(static_cast<std::uint32_t>(box.controlId));
+}
+
+void EventNotificationPage2::OnBtnBack()
+{
+    DTM_SCOPE_TRACE("EventNotificationPage2::OnBtnBack");
+    EnableButton(DtmLib::kMethodBackButton, false);
+    EnableButton(DtmLib::kMethodOkButton, false);
+    if (DtmLib::DtmMethodWizard* wizard = GetWizard()) {
+        const int step = AsInteger(GetMethodValue(EventNames::kStep).GetValueRef());
+        wizard->SetMethodValue(DtmLib::ItemValue(EventNames::kStep, IntValue(step - 1)));
+    }
+    ActivatePage(EventNames::kPage1);
+}
+
+void EventNotificationPage2::OnBtnCancel() { ActivatePage(EventNames::kCancelPage); }

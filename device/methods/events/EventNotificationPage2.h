@@ -1,0 +1,112 @@
+#pragma once
+// EventNotificationPage2: the timing (maximum update time, debounce interval, retry time, in
+// seconds) and the control of the event notification (dialog 9776). Next checks the entries
+// (every time value a number, the control value a 16-bit integer; a value a control cannot
+// deliver counts as invalid, so nothing unread is written) and then writes, each step after the
+// one before it succeeded: the status masks handed over by "EventNotificationPage1" (command 116;
+// skipped when none were handed over), the timing (command 117) and the control (command 118),
+// and ends on "DisplayErrorResonse" with the closing text, leading back to
+// "SelectConfigureMessage". The page's generic write of changed controls writes nothing.
+//
+// Each write step judges the device's last answer by one table (RouteOf), whether it is the first
+// answer or the one that ends a run of repetitions:
+//
+//   answer                  116                 117                        118
+//   clean                   go on               go on                      go on
+//   0x800000BD              repeated (at most kDelayedRepeats times, then "ConfigurationCouldNotBeStoredBroadCast")
+//   busy, delayed           description         description                repeated (at most kBusyRepeats
+//                                                                          times, then "ConfigurationHasNotBeenCompleted")
+//   write protection        notice 116 holding  notice 117 holding         notice 118
+//                           the timing          the control
+//   access restricted       "AbortOnErrorBroadCast" (then "MethodCancelPageBroadCast"); without that
+//                           page the description
+//   0x0400001D              description         conflict notice holding    "DisplayMessageUpdateTimeAdjusted"
+//                                               the control
+//   any other               description: "DisplayErrorResonse" with the status text, then
+//                           "EvenNotificationConfigFailed"
+//
+// Repetitions run on this page's timers through MethodRetry, never in a blocking loop. The write
+// steps are public so that the notice pages go on with what is left: the step calls `next` when
+// the method may go on; otherwise it has activated the page that explains the answer.
+//
+// Back counts "step4" down and returns to "EventNotificationPage1"; Cancel goes to
+// "MethodCancelPageBroadCast".
+//
+// User-interface thread only.
+
+#include "device/methods/CWrenRev1DtmMethodPage.h"
+#include "device/methods/MethodRetry.h"
+
+#include "DtmLib/data/ItemCollections.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class EventNotificationPage2 : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNCREATE(EventNotificationPage2)
+
+public:
+    static constexpr UINT kDialogId = 9776;
+    static constexpr int kMaxUpdateTime = 6075;
+    static constexpr int kDebounceInterval = 6076;
+    static constexpr int kRetryTime = 1009;
+    static constexpr int kControl = 1026;
+    static constexpr int kDelayedRepeats = 32;
+    static constexpr int kBusyRepeats = 1200;
+    static constexpr UINT kRepeatPauseMs = 250;
+
+    static constexpr std::uint32_t kStatusWriteProtected = 0x800000BEu;
+    static constexpr std::uint32_t kStatusPeriodAdjusted = 0x0400001Du;
+
+    using Next = std::function<void()>;
+
+    // What a write step does with the device's last answer.
+    enum class Action { GoOn, HandOverTiming, HandOverControl, Activate, AccessRestricted, Description };
+    struct Route {
+        Action action;
+        const wchar_t* page;  // the page handed to or activated (null for GoOn, AccessRestricted, Description)
+    };
+    // The route of a final answer (not one that is repeated) to the write of command 116, 117 or 118.
+    static Route RouteOf(int command, std::uint32_t status);
+
+    EventNotificationPage2();
+
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    BOOL OnKillActive() override;
+    void OnTimer(UINT_PTR timerId) override;
+    void OnBtnOk() override;
+    void OnBtnCancel() override;
+    void OnBtnBack() override;
+    int HandleOKBtnClick() override;
+    long WriteHotItems(DtmLib::ItemResultCollection& results) override;
+
+    void SetMaskItems(DtmLib::ItemValueCollection items) { _MaskItems = std::move(items); }
+    void SendCommand116(DtmLib::ItemValueCollection items, Next next);
+    void SendCommand117(DtmLib::ItemValueCollection items, Next next);
+    void SendCommand118(DtmLib::ItemValueCollection items, Next next);
+    // Clears the user-changed mark of the sixteen boxes of "EventNotificationPage1".
+    static void ClearMaskControlsHot(EventNotificationPage2* page);
+    // "DisplayErrorResonse" with the closing text, leading back to "SelectConfigureMessage".
+    void ShowClosingMessage();
+
+    const DtmLib::ItemValueCollection& TimingItems() const { return _TimingItems; }
+    const DtmLib::ItemValueCollection& ControlItems() const { return _ControlItems; }
+    const DtmLib::ItemValueCollection& MaskItems() const { return _MaskItems; }
+    bool IsWriting() const { return _Plain.IsWaiting() || _Control.IsWaiting(); }
+
+private:
+    void Send(int command, DtmLib::ItemValueCollection items, Next next);
+    void Judge(int command, DtmLib::StatusCode status, const Next& next);
+    void HandOver(const wchar_t* pageName, const DtmLib::ItemValueCollection& items);
+    void ShowDescription(DtmLib::StatusCode status);
+    // The entries as written; false (after the warnings) when one is invalid.
+    bool CollectEntries();
+
+    DtmLib::ItemValueCollection _TimingItems;
+    DtmLib::ItemValueCollection _MaskItems;
+    DtmLib::ItemValueCollection _ControlItems;
+    MethodRetry _Plain;
+    MethodRetry _Control;
+};

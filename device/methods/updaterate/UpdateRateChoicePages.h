@@ -1,0 +1,63 @@
+#pragma once
+// The pages that choose the new update period of burst message 0 (the choice is kept only as
+// method values; the pages clear their controls' user-changed mark so the base writes nothing):
+//
+//   ConfigureUpdateRateValue      dialog 9791: a fixed period (1 s to 60 s, stored in 1/32 ms in
+//                                 "update_period_local_time") or an entry of one's own (choice 7,
+//                                 then "EnterConfigureUpdateValue")
+//   EnterConfigureUpdateValue     dialog 9773: the period in whole seconds (0 to 65535, stored as
+//                                 VT_UI2); another entry is warned about and the box restored
+//   ConfigureUpdateRateValueOne   dialog 9791: a variant that decides from method values
+//
+// Then the confirmation page fitting the device: "VerifyDeviceConfigurationPage2" when message 0
+// bursts with command 178 and messages 1 and 2 are off (the optimized set-up), else
+// "VerifyDeviceConfigurationPage1".
+//
+// User-interface thread only.
+
+#include "device/methods/CWrenRev1DtmMethodPage.h"
+
+class ConfigureUpdateRateValue : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNCREATE(ConfigureUpdateRateValue)
+
+public:
+    static constexpr UINT kDialogId = 9791;
+    static constexpr int kChoice = 6061;
+
+    ConfigureUpdateRateValue();
+
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    void OnBtnOk() override;
+    int HandleOKBtnClick() override;
+
+    // Reads the burst set-up of the device and activates the confirmation page that fits it.
+    static void ChooseConfirmationPage(CWrenRev1DtmMethodPage& page);
+};
+
+class ConfigureUpdateRateValueOne : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNCREATE(ConfigureUpdateRateValueOne)
+
+public:
+    ConfigureUpdateRateValueOne();
+
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    int HandleOKBtnClick() override;
+    void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
+};
+
+class EnterConfigureUpdateValue : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNCREATE(EnterConfigureUpdateValue)
+
+public:
+    static constexpr UINT kDialogId = 9773;
+    static constexpr int kEntry = 1008;
+
+    EnterConfigureUpdateValue();
+
+    BOOL OnInitDialog() override;
+    void OnBtnOk() override;
+    int HandleOKBtnClick() override;
+    void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
+};
