@@ -89,7 +89,13 @@ void DtmUIBase::ReadCallbackFunc(ItemValueResultCollection& results, std::wstrin
     DTM_SCOPE_TRACE("DtmUIBase::ReadCallbackFunc");
     DTM_LOG_INFO(L"DtmUIBase::ReadCallbackFunc" + requestId);
     if (!Contains(requestId, std::wstring(kRefreshTag) + L"::")) ProcessCustomReadResponse(requestId, results);
-    if (Contains(requestId, kRefreshRelationTag)) return;
+    if (Contains(requestId, kRefreshRelationTag)) {
+        // A relation read only makes the business object fetch those items again; the page then
+        // shows them through a read of all its items, so that its post-processors see complete
+        // results and nothing waits for the next periodic read.
+        if (!_ClosingWindow) RefreshDataAsync();
+        return;
+    }
     _FeatureResults.clear();
     if (_ClosingWindow) {
         DTM_LOG_ERROR("_ClosingWindow DtmUIBase::ReadCallbackFunc returning");

@@ -52,24 +52,33 @@ TEST_F(PageRead, RequestTagsDecideWhatACompletionDoes)
         const wchar_t* idStart;
         bool custom;
         bool shown;
+        bool followedByRefresh;
     };
     const Row rows[] = {
-        {L"REFRESH", L"REFRESH::", false, true},
-        {L"REFRESHRELATION", L"REFRESHRELATION::", true, false},
-        {L"MYTAG", L"MYTAG::", true, true},
-        {L"   ", L"", true, true},  // a blank tag gives an id without tag
+        {L"REFRESH", L"REFRESH::", false, true, false},
+        // not shown itself: the page reads all its items again and shows those
+        {L"REFRESHRELATION", L"REFRESHRELATION::", true, false, true},
+        {L"MYTAG", L"MYTAG::", true, true, false},
+        {L"   ", L"", true, true, false},  // a blank tag gives an id without tag
     };
     gui.Values()[L"tag"] = CComVariant(L"first");
     for (const Row& row : rows) {
         SCOPED_TRACE(utf8::FromWide(row.tag));
         page->customResponses.clear();
         const int shownBefore = page->preProcessed;
+        const std::size_t readsBefore = gui.reads.size();
         auto items = Items({L"tag"});
         page->AsyncReadItems(row.tag, items);
         gui.Settle();
-        EXPECT_THAT(gui.reads.back().requestId, StartsWith(row.idStart));
+        ASSERT_EQ(gui.reads.size(), readsBefore + (row.followedByRefresh ? 2u : 1u));
+        EXPECT_THAT(gui.reads[readsBefore].requestId, StartsWith(row.idStart));
         EXPECT_EQ(page->customResponses.size(), row.custom ? 1u : 0u);
-        EXPECT_EQ(page->preProcessed - shownBefore, row.shown ? 1 : 0);
+        EXPECT_EQ(page->preProcessed - shownBefore, (row.shown || row.followedByRefresh) ? 1 : 0);
+        if (row.followedByRefresh) {
+            EXPECT_THAT(gui.reads.back().requestId, StartsWith(L"REFRESH::"));
+            EXPECT_EQ(gui.reads.back().items.size(),
+                      page->ReadItemsForTesting().size() + page->SubscriptionItemsForTesting().size());
+        }
     }
     // A blank tag: GUID and screen only.
     EXPECT_EQ(std::count(gui.reads.back().requestId.begin(), gui.reads.back().requestId.end(), L':'), 2);
@@ -266,6 +275,26 @@ TEST_F(PageRead, ClosingPageIgnoresTimerAndCompletions)
     std::wstring id = L"REFRESH::x";
     page->ReadCallbackFunc(results, id, DtmLib::kStatusSuccess);
     EXPECT_THAT(log.Messages(), Contains("_ClosingWindow DtmUIBase::ReadCallbackFunc returning"));
+    // A relation read that completes while the page closes asks for no refresh.
+    std::wstring relation = L"REFRESHRELATION::x";
+    page->ReadCallbackFunc(results, relation, DtmLib::kStatusSuccess);
+    gui.Settle();
+    EXPECT_EQ(gui.reads.size(), reads);
+}
+
+TEST_F(PageRead, RelationReadShowsTheRefetchedValueWithoutWaitingForTheTimer)
+{
+    // The periodic read never comes (the clock stands still): the value the relation read made
+    // the business object fetch again reaches the control through the page's refresh.
+    ManualClockForTesting clock;
+    gui.Values()[L"tag"] = CComVariant(L"old");
+    OpenPage(kSmallPageTemplate);
+    ASSERT_EQ(std::wstring(Control(L"tag").Value().bstrVal), L"old");
+    gui.Values()[L"tag"] = CComVariant(L"new");
+    auto items = Items({L"tag"});
+    page->AsyncReadItems(DtmLib::kRefreshRelationTag, items);
+    gui.Settle();
+    EXPECT_EQ(std::wstring(Control(L"tag").Value().bstrVal), L"new");
 }
 
 TEST(PageTimerIds, IdsComeFromACounterOfTheWindowAndStayDistinct)

@@ -344,10 +344,12 @@ TEST_F(PageWrite, RelatedItemsAreRefreshedAfterEveryWriteAndReadAgainByThePages)
     // The sheet hands related items to its pages, which read each once under the relation tag.
     DtmLib::ItemCollection related;
     for (const wchar_t* name : {L"tag", L"units", L"tag"}) related.Add(DtmLib::Item(name));
+    const std::size_t before = gui.reads.size();
     page->ReadRelationItems(related);
     gui.Settle();
-    EXPECT_THAT(gui.reads.back().requestId, ::testing::StartsWith(L"REFRESHRELATION::"));
-    EXPECT_THAT(gui.reads.back().items, ElementsAre(L"tag", L"units"));
+    ASSERT_GT(gui.reads.size(), before);
+    EXPECT_THAT(gui.reads[before].requestId, ::testing::StartsWith(L"REFRESHRELATION::"));
+    EXPECT_THAT(gui.reads[before].items, ElementsAre(L"tag", L"units"));
 }
 
 TEST_F(PageWrite, ApplyWithoutEditsWritesNothing)

@@ -264,9 +264,11 @@ TEST_F(Sheet, RefreshItemsRereadsOnlyBoundItems)
     for (const wchar_t* name : {L"message", L"tag", L"polling_address"}) items.Add(DtmLib::Item(name));
     sheet->RefreshItems(items);
     pageGui.Settle();
-    ASSERT_EQ(pageGui.reads.size(), 1u);
+    // The relation read, then the page's refresh that shows the value fetched again.
+    ASSERT_EQ(pageGui.reads.size(), 2u);
     EXPECT_THAT(pageGui.reads[0].requestId, ::testing::StartsWith(L"REFRESHRELATION::"));
     EXPECT_THAT(pageGui.reads[0].items, ElementsAreArray({std::wstring(L"tag")}));
+    EXPECT_THAT(pageGui.reads[1].requestId, ::testing::StartsWith(L"REFRESH::"));
 }
 
 TEST_F(Sheet, StoppedPagesStartNoFurtherReads)

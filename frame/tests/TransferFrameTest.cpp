@@ -1,0 +1,218 @@
+// The upload and download dialogs in the reference frame (in this process) against the simulated
+// device with the device's own data folder: the six pages' images, and a download whose groups the
+// user chose on the download pages, after which the simulated device holds the offline values of
+// exactly the chosen groups.
+
+#include "frame/FrameCommands.h"
+#include "frame/Session.h"
+
+#include "FrameTestSupport.h"
+
+#include "platform/atl/AtlHost.h"
+#include "platform/com/Guid.h"
+#include "platform/controls/CommCtrl.h"
+#include "platform/fdt/FdtDtm.h"
+#include "platform/gdi/Surface.h"
+#include "platform/mfc/PropertySheetRecords.h"
+#include "platform/tests/GoldenImage.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Buttons of the first download page.
+constexpr int kDownloadNone = 1282;
+constexpr int kDownloadNetworkId = 6041;  // "Download" of the network id group
+
+class TransferFrameTest : public wren::test::RegisteredFrameTest {
+protected:
+    // Runs "open" in the test's folder, where the script's images go; the exit code.
+    int Open(const std::string& function, const std::string& steps)
+    {
+        const std::filesystem::path script = folder.Path() / "transfer.script";
+        std::ofstream(script) << steps;
+        const std::filesystem::path before = std::filesystem::current_path();
+        std::filesystem::current_path(folder.Path());
+        const int code =
+            wren::frame::RunCommand({"open", function, "--quiet", "--input", script.string()}, sink.get(), sink.get());
+        std::filesystem::current_path(before);
+        return code;
+    }
+};
+
+struct TransferPage {
+    const char* golden;  // under golden/transfer/
+    const char* steps;   // what brings the page up, from the previous one
+};
+
+TEST_F(TransferFrameTest, EveryPageShowsItsTemplate)
+{
+    const std::pair<const char*, std::vector<TransferPage>> functions[] = {
+        {"5041",
+         {{"CommunicationParameters", ""},
+          {"UploadParametersOne", "click 137 18\n"},
+          {"UploadParametersTwo", "click 215 18\n"},
+          {"UploadParametersThree", "click 293 18\n"}}},
+        {"9785", {{"DownloadParametersOne", "click 135 18\n"}, {"DownloadParametersTwo", "click 203 18\n"}}},
+    };
+    for (const auto& [function, pages] : functions) {
+        SCOPED_TRACE(function);
+        std::string steps = "wait\n";
+        for (const TransferPage& page : pages) steps += std::string(page.steps) + "wait\npng " + page.golden + ".png\n";
+        sink.reset(std::tmpfile());
+        ASSERT_EQ(Open(function, steps), wren::frame::kExitOk) << Output();
+        for (const TransferPage& page : pages) {
+            SCOPED_TRACE(page.golden);
+            const auto image =
+                wren::gdi::Surface::ReadPng((folder.Path() / (std::string(page.golden) + ".png")).string());
+            ASSERT_NE(image, nullptr);
+            EXPECT_TRUE(wren::test::MatchesGolden(*image, std::string("transfer/") + page.golden, 8, 40));
+        }
+    }
+}
+
+// The frame's window of the download dialog: the GUI object of function 9785 hosted as the frame
+// hosts it, with the sheet it makes.
+class DownloadDialog {
+public:
+    explicit DownloadDialog(wren::frame::Session& session) : m_session(session) {}
+    ~DownloadDialog() { Close(); }
+    DownloadDialog(const DownloadDialog&) = delete;
+    DownloadDialog& operator=(const DownloadDialog&) = delete;
+
+    bool Open()
+    {
+        const std::wstring call =
+            L"<FDT xmlns=\"x-schema:DTMFunctionCallSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" "
+            L"xmlns:func=\"x-schema:DTMFunctionsSchema.xml\"><FDTFunctionCall func:functionId=\"9785\"/></FDT>";
+        CComQIPtr<IDtmActiveXInformation> information(m_session.Dtm());
+        CComBSTR progId;
+        if (!information || FAILED(information->GetActiveXProgId(CComBSTR(call.c_str()), &progId))) return false;
+        AtlAxWinInit();
+        m_window = CreateWindowExW(0, CAxWindowClassName, nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 400,
+                                   nullptr, nullptr, nullptr, nullptr);
+        CComPtr<IUnknown> created;
+        if (m_window == nullptr || FAILED(AtlAxCreateControl(progId, m_window, nullptr, nullptr)) ||
+            FAILED(AtlAxGetControl(m_window, &created)) ||
+            FAILED(created->QueryInterface(IID_IDtmActiveXControl, reinterpret_cast<void**>(&m_control)))) {
+            return false;
+        }
+        GUID guid{};
+        (void)CoCreateGuid(&guid);
+        std::wstring invokeId = GuidToString(guid, false);
+        std::wstring functionCall = call;
+        VARIANT_BOOL initialised = VARIANT_FALSE;
+        if (FAILED(m_control->Init(invokeId.data(), functionCall.data(), m_session.Dtm(), &initialised)) ||
+            initialised == VARIANT_FALSE) {
+            return false;
+        }
+        m_session.Settle();
+        return m_session.PumpUntil([this] { return CurrentPage() != nullptr; }, 60s);
+    }
+
+    HWND Sheet() const
+    {
+        HWND sheet = nullptr;
+        EnumChildWindows(
+            m_window,
+            [](HWND child, LPARAM data) -> BOOL {
+                wchar_t name[64] = {};
+                GetClassNameW(child, name, 64);
+                if (std::wstring(name) != WC_TABCONTROLW) return TRUE;
+                *reinterpret_cast<HWND*>(data) = GetParent(child);
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&sheet));
+        return sheet;
+    }
+
+    HWND CurrentPage() const
+    {
+        const HWND sheet = Sheet();
+        return sheet != nullptr ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) : nullptr;
+    }
+
+    void ShowPage(int index)
+    {
+        SendMessageW(Sheet(), PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
+        m_session.Settle();
+    }
+
+    // Presses a button of the page shown, as a click does.
+    void Press(int id)
+    {
+        const HWND button = GetDlgItem(CurrentPage(), id);
+        ASSERT_NE(button, nullptr) << id;
+        SendMessageW(button, BM_CLICK, 0, 0);
+        m_session.Settle();
+    }
+
+    void Apply()
+    {
+        SendMessageW(Sheet(), PSM_APPLY, 0, 0);
+        m_session.Settle();
+    }
+
+    void Close()
+    {
+        if (m_control) {
+            VARIANT_BOOL released = VARIANT_FALSE;
+            (void)m_control->PrepareToRelease(&released);
+            m_control.Release();
+        }
+        if (m_window != nullptr) {
+            DestroyWindow(m_window);
+            m_window = nullptr;
+            MSG message{};
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        }
+    }
+
+private:
+    wren::frame::Session& m_session;
+    HWND m_window = nullptr;
+    CComPtr<IDtmActiveXControl> m_control;
+};
+
+std::wstring SimulatorValue(wren::frame::Session& session, const std::wstring& item)
+{
+    const auto value = session.Device().Get(item);
+    if (!value) return L"(none)";
+    if (const auto* number = std::get_if<std::int64_t>(&*value)) return std::to_wstring(*number);
+    if (const auto* real = std::get_if<double>(&*value)) return std::to_wstring(*real);
+    return std::get<std::wstring>(*value);
+}
+
+TEST_F(TransferFrameTest, DownloadWritesTheGroupsChosenOnThePages)
+{
+    // The device holds values other than the new data set's: network id 1229, radio upgrade 0.
+    wren::frame::SessionOptions options;
+    options.deviceValues = {{L"network_id", L"4000"}, {L"radio_upgrade_code", L"1"}};
+    wren::frame::Session session(options, wren::frame::FrameConsole{sink.get(), sink.get(), true});
+    ASSERT_TRUE(session.Start()) << Output();
+    ASSERT_TRUE(session.Connect()) << Output();
+    {
+        DownloadDialog dialog(session);
+        ASSERT_TRUE(dialog.Open()) << Output();
+        dialog.ShowPage(1);  // the first download page
+        dialog.Press(kDownloadNone);
+        dialog.Press(kDownloadNetworkId);
+        dialog.Apply();
+        dialog.Close();
+    }
+    ASSERT_EQ(session.Download(), wren::frame::Session::Transfer::Done) << Output();
+    EXPECT_EQ(SimulatorValue(session, L"network_id"), L"1229");       // chosen: written
+    EXPECT_EQ(SimulatorValue(session, L"radio_upgrade_code"), L"1");  // left out
+    EXPECT_TRUE(session.Disconnect());
+    EXPECT_TRUE(session.Release());
+}
+
+}  // namespace
