@@ -76,6 +76,20 @@ function(wren_test target)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
 endfunction()
 
+# wren_frame_run_test(<target> SOURCES ... [DEFINITIONS ...])
+# A test program that runs the reference frame as a program of its own (testsupport/
+# FrameRunFixture.h): built after the frame and the DTM's libraries, it knows the frame
+# (WREN_FRAME) and the golden folder beside the calling CMake file (WREN_GOLDEN_DIR).
+function(wren_frame_run_test target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEFINITIONS" ${ARGN})
+  wren_test(${target} SOURCES ${ARG_SOURCES} LINKS WrenTestSupport)
+  if(TARGET ${target})
+    add_dependencies(${target} wren-frame DTMWrenRev1 DTMControlsWrenR1 GenericDtmWrenR1 HartXMLWrenR1)
+    target_compile_definitions(${target} PRIVATE WREN_FRAME="$<TARGET_FILE:wren-frame>"
+      WREN_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/golden" ${ARG_DEFINITIONS})
+  endif()
+endfunction()
+
 # wren_glob(<var> <dir>): the .cpp files of one folder, tests left out.
 function(wren_glob var dir)
   file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)

@@ -4,6 +4,7 @@
 #include "frame/FrameText.h"
 #include "frame/Session.h"
 #include "frame/SessionCommands.h"
+#include "frame/host/MethodHost.h"
 
 #include "platform/atl/AtlHost.h"
 #include "platform/automation/ComBstr.h"
@@ -13,9 +14,12 @@
 #include "platform/fdt/FdtDtm.h"
 #include "platform/gendtm/ContainerControl.h"
 #include "platform/mfc/PropertySheetRecords.h"
+#include "platform/windows/MessageBox.h"
+#include "platform/windows/MessageWait.h"
 #include "platform/windows/UserInput.h"
 #include "platform/windows/WindowImage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -48,6 +52,10 @@ const char* const kOpenUsage =
     "                           close          close the user interface as the user closes the window\n"
     "                                          (it may refuse); the run ends by closing it too\n"
     "                           close-request  the user interface asks the frame to close it\n"
+    "                         A method started from the screen (a launch button) runs in the method\n"
+    "                         host's window: the steps go to that window until the method ends, then\n"
+    "                         to the screen again (answer presses a button of the host's message box;\n"
+    "                         busy and close-request are for the frame's own screen)\n"
     "    --quiet, --device ITEM=VALUE, --busy N, --answers FILE, --user-level LEVEL and the other\n"
     "    options of the session and the simulated device: as for the session commands\n";
 
@@ -58,6 +66,8 @@ constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 400;
 // How long the GUI object may take to show its first page once its exchange with the device rests.
 constexpr std::chrono::seconds kPageWait{5};
+// How long a method host may take to handle one step of the script.
+constexpr std::chrono::seconds kHostStepLimit{30};
 
 struct ScriptKeyName {
     const char* name;
@@ -205,6 +215,98 @@ std::optional<OpenCommandLine> ParseOpen(const std::vector<std::string>& args, s
     return command;
 }
 
+// The window with the keyboard focus on the calling thread and its parents: class, control id,
+// visibility, size.
+std::string FocusChain()
+{
+    std::string chain;
+    for (HWND w = GetFocus(); w != nullptr; w = (GetWindowLongW(w, GWL_STYLE) & WS_CHILD) ? GetParent(w) : nullptr) {
+        wchar_t name[128] = {};
+        GetClassNameW(w, name, 128);
+        RECT r{};
+        GetWindowRect(w, &r);
+        if (!chain.empty()) chain += " in ";
+        chain += Narrow(name) + " #" + std::to_string(GetDlgCtrlID(w)) +
+                 ((GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) ? "" : " (hidden)") + " " +
+                 std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+    }
+    return chain.empty() ? "none" : chain;
+}
+
+// A click, key or typed text as a person gives it to `window` (client coordinates).
+void GiveInput(HWND window, const ScriptStep& step)
+{
+    switch (step.kind) {
+    case ScriptStep::Kind::Click: UserInput::Click(window, step.point); break;
+    case ScriptStep::Kind::Key: UserInput::Key(step.vk); break;
+    case ScriptStep::Kind::Type: UserInput::Type(step.text); break;
+    default: break;
+    }
+}
+
+// The tab row of a sheet inside `root`, if there is one.
+HWND TabRowIn(HWND root)
+{
+    struct Search {
+        HWND found = nullptr;
+    } search;
+    EnumChildWindows(
+        root,
+        [](HWND child, LPARAM data) -> BOOL {
+            wchar_t name[64] = {};
+            GetClassNameW(child, name, 64);
+            if (std::wstring(name) != WC_TABCONTROLW) return TRUE;
+            reinterpret_cast<Search*>(data)->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The property sheet or wizard inside `root`, if one was made.
+HWND SheetIn(HWND root)
+{
+    // A tab control whose parent answers it as its own is a sheet's (hidden in a wizard).
+    const HWND tabs = TabRowIn(root);
+    const HWND sheet = tabs != nullptr ? GetParent(tabs) : nullptr;
+    if (sheet == nullptr || reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)) != tabs) {
+        return nullptr;
+    }
+    return sheet;
+}
+
+// Whether the sheet or wizard inside `root` has made its current page.
+bool HasPageIn(HWND root)
+{
+    const HWND sheet = SheetIn(root);
+    if (sheet == nullptr) return false;
+    const auto page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    return page != nullptr && IsWindow(page);
+}
+
+// The title of the page the sheet inside `root` shows; none when it shows no page.
+std::optional<std::string> PageTitleIn(HWND root)
+{
+    const HWND tabs = TabRowIn(root);
+    const int index = tabs != nullptr ? static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)) : -1;
+    wchar_t text[256] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    if (index < 0 || SendMessageW(tabs, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item)) == 0) {
+        return std::nullopt;
+    }
+    return Narrow(text);
+}
+
+// Draws a window and writes its image; on the window's own thread.
+bool RenderToPng(HWND window, const std::string& path)
+{
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    return RenderWindowToPng(window, path, true);
+}
+
 LRESULT CALLBACK ScreenWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     // The GUI object fills the frame's window, as in a frame's docked pane: the size it asks for
@@ -216,6 +318,8 @@ LRESULT CALLBACK ScreenWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 // The frame's window of one user interface: a top-level window whose client area is an ActiveX
 // host holding the GUI object. The view closes when the GUI object agrees (PrepareToRelease), at
 // the frame's wish or when the DTM asks the frame; a refusal leaves it as it is.
+// A method that the user interface starts in the method host takes the view over: the script's
+// steps go to the host's window (on the host's thread) until the method ends.
 class ScreenView {
 public:
     ScreenView(Session& session, FrameConsole console) : m_session(session), m_console(console) {}
@@ -244,13 +348,19 @@ private:
         return false;
     }
     bool Run(const ScriptStep& step);
-    void Give(const ScriptStep& step);
-    // The tab row of the screen's property sheet, if it has one.
-    HWND TabRow() const;
-    // The property sheet or wizard of the screen, if the GUI object made one.
-    HWND Sheet() const;
-    // Whether the screen shows a page: the sheet or wizard has made its current page.
-    bool HasPage() const;
+    bool RunOnHost(const RunningMethodHost& host, const ScriptStep& step);
+    // Takes the view to a method host that started and back from those that ended; false when a
+    // new host shows no page.
+    bool FollowMethodHosts();
+    // Closes the method hosts still running as the user closes their windows; false when one
+    // refused.
+    bool CloseMethodHosts();
+    const RunningMethodHost* ActiveHost() const { return m_hosts.empty() ? nullptr : &m_hosts.back(); }
+    // Pumps this thread's messages until done (or the host step limit).
+    void PumpUntil(const std::function<bool()>& done) { (void)m_session.PumpUntil(done, kHostStepLimit); }
+    // Runs fn on the host thread, then lets the host handle what it caused.
+    bool OnHost(const RunningMethodHost& host, std::function<void()> fn);
+    std::string Line(const ScriptStep& step) const { return "line " + std::to_string(step.line) + ": "; }
     // Whether the screen shows the wait cursor: a page initialises, or an operation runs.
     bool ShowsWaitCursor() const;
     static LRESULT CALLBACK SentMessageHook(int code, WPARAM wParam, LPARAM lParam);
@@ -267,6 +377,7 @@ private:
     std::vector<ScriptStep> m_busyInput;  // given while the next page initialises
     HHOOK m_hook = nullptr;
     bool m_inHook = false;
+    std::vector<RunningMethodHost> m_hosts;  // the method hosts the view follows, newest last
     static ScreenView* s_hooked;
 };
 
@@ -329,10 +440,10 @@ bool ScreenView::Open(int functionId)
     // The screen opens once the reads that prepare it have been answered; the channel can rest
     // before the first of them goes out.
     m_session.Settle();
-    if (!m_session.PumpUntil([this] { return HasPage() || !IsOpen(); }, kPageWait)) {
+    if (!m_session.PumpUntil([this] { return HasPageIn(m_window) || !IsOpen(); }, kPageWait)) {
         const std::string what = "the user interface of function " + std::to_string(functionId);
-        return Fail(Sheet() == nullptr ? what + " showed no screen: the DTM made no sheet or wizard for it"
-                                       : what + " showed no page: none of its pages could be made");
+        return Fail(SheetIn(m_window) == nullptr ? what + " showed no screen: the DTM made no sheet or wizard for it"
+                                                 : what + " showed no page: none of its pages could be made");
     }
     if (!IsOpen()) return Fail("the user interface of function " + std::to_string(functionId) + " was closed");
     m_session.Settle();
@@ -342,10 +453,11 @@ bool ScreenView::Open(int functionId)
 bool ScreenView::Play(const std::vector<ScriptStep>& script)
 {
     for (const ScriptStep& step : script) {
-        const bool done = Run(step);
+        const RunningMethodHost* host = ActiveHost();
+        const bool done = host != nullptr ? RunOnHost(*host, step) : Run(step);
         // A close the GUI object agreed to, at the DTM's request, while the step ran.
         if (m_closeAccepted) TearDown();
-        if (!done) return false;
+        if (!done || !FollowMethodHosts()) return false;
     }
     return true;
 }
@@ -366,7 +478,7 @@ bool ScreenView::Run(const ScriptStep& step)
     switch (step.kind) {
     case ScriptStep::Kind::Click:
     case ScriptStep::Kind::Key:
-    case ScriptStep::Kind::Type: Give(step); return true;
+    case ScriptStep::Kind::Type: GiveInput(m_window, step); return true;
     case ScriptStep::Kind::Wait: m_session.Settle(); return true;
     case ScriptStep::Kind::Png: return WritePng(Narrow(step.text));
     case ScriptStep::Kind::Answer: m_session.FrameObject().AnswerNextDialog(step.text); return true;
@@ -388,36 +500,12 @@ bool ScreenView::Run(const ScriptStep& step)
         return true;
     }
     case ScriptStep::Kind::Page: {
-        const HWND tabs = TabRow();
-        const int index = tabs != nullptr ? static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)) : -1;
-        wchar_t text[256] = {};
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = text;
-        item.cchTextMax = 256;
-        if (index < 0 || SendMessageW(tabs, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item)) == 0) {
-            return Fail("the screen shows no page");
-        }
-        std::fprintf(m_console.out, "page: %s\n", Narrow(text).c_str());
+        const std::optional<std::string> title = PageTitleIn(m_window);
+        if (!title) return Fail("the screen shows no page");
+        std::fprintf(m_console.out, "page: %s\n", title->c_str());
         return true;
     }
-    case ScriptStep::Kind::Focus: {
-        // The window with the keyboard focus and its parents: class, control id, visibility, size.
-        std::string chain;
-        for (HWND w = GetFocus(); w != nullptr;
-             w = (GetWindowLongW(w, GWL_STYLE) & WS_CHILD) ? GetParent(w) : nullptr) {
-            wchar_t name[128] = {};
-            GetClassNameW(w, name, 128);
-            RECT r{};
-            GetWindowRect(w, &r);
-            if (!chain.empty()) chain += " in ";
-            chain += Narrow(name) + " #" + std::to_string(GetDlgCtrlID(w)) +
-                     ((GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) ? "" : " (hidden)") + " " +
-                     std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
-        }
-        std::fprintf(m_console.out, "focus: %s\n", chain.empty() ? "none" : chain.c_str());
-        return true;
-    }
+    case ScriptStep::Kind::Focus: std::fprintf(m_console.out, "focus: %s\n", FocusChain().c_str()); return true;
     case ScriptStep::Kind::Device: {
         const std::optional<DevSim::Value> value = m_session.Device().Get(step.text);
         if (!value) return Fail("the simulated device has no item " + Narrow(step.text));
@@ -436,56 +524,127 @@ bool ScreenView::Run(const ScriptStep& step)
     return true;
 }
 
-void ScreenView::Give(const ScriptStep& step)
+bool ScreenView::OnHost(const RunningMethodHost& host, std::function<void()> fn)
 {
-    switch (step.kind) {
-    case ScriptStep::Kind::Click: UserInput::Click(m_window, step.point); break;
-    case ScriptStep::Kind::Key: UserInput::Key(step.vk); break;
-    case ScriptStep::Kind::Type: UserInput::Type(step.text); break;
-    default: break;
-    }
-}
-
-HWND ScreenView::TabRow() const
-{
-    struct Search {
-        HWND found = nullptr;
-    } search;
-    EnumChildWindows(
-        m_window,
-        [](HWND child, LPARAM data) -> BOOL {
-            wchar_t name[64] = {};
-            GetClassNameW(child, name, 64);
-            if (std::wstring(name) != WC_TABCONTROLW) return TRUE;
-            reinterpret_cast<Search*>(data)->found = child;
-            return FALSE;
+    return host.Run(
+        [call = std::move(fn)] {
+            call();
+            PumpPendingMessages();
         },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+        [this](const std::function<bool()>& done) { PumpUntil(done); });
 }
 
-HWND ScreenView::Sheet() const
+bool ScreenView::RunOnHost(const RunningMethodHost& host, const ScriptStep& step)
 {
-    // A tab control whose parent answers it as its own is a sheet's (hidden in a wizard).
-    const HWND tabs = TabRow();
-    const HWND sheet = tabs != nullptr ? GetParent(tabs) : nullptr;
-    if (sheet == nullptr || reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)) != tabs) {
-        return nullptr;
+    const HWND window = host.Window();
+    if (step.whileBusy || step.kind == ScriptStep::Kind::CloseRequest) {
+        return Fail(Line(step) + (step.whileBusy ? "busy input" : std::string("close-request")) +
+                    " is for the frame's own screen, not the method host");
     }
-    return sheet;
+    const std::string gone = Line(step) + "the method host ended before the step ran";
+    switch (step.kind) {
+    case ScriptStep::Kind::Click:
+    case ScriptStep::Kind::Key:
+    case ScriptStep::Kind::Type:
+        // The input goes to the host's window as if the user gave it there; the host reacts on its
+        // own thread while this one serves the business object.
+        return OnHost(host, [window, step] { GiveInput(window, step); }) || Fail(gone);
+    case ScriptStep::Kind::Wait:
+        m_session.Settle();
+        (void)OnHost(host, [] {});
+        return true;
+    case ScriptStep::Kind::Png: {
+        const auto written = std::make_shared<bool>(false);
+        const std::string path = Narrow(step.text);
+        if (!OnHost(host, [window, path, written] { *written = RenderToPng(window, path); }) || !*written) {
+            return Fail("cannot write " + path);
+        }
+        if (!m_console.quiet) std::fprintf(m_console.out, "png: %s\n", path.c_str());
+        return true;
+    }
+    case ScriptStep::Kind::Page: {
+        const auto title = std::make_shared<std::optional<std::string>>();
+        if (!OnHost(host, [window, title] { *title = PageTitleIn(window); })) return Fail(gone);
+        if (!*title) return Fail("the method host shows no page");
+        std::fprintf(m_console.out, "page: %s\n", (*title)->c_str());
+        return true;
+    }
+    case ScriptStep::Kind::Focus: {
+        const auto chain = std::make_shared<std::string>();
+        if (!OnHost(host, [chain] { *chain = FocusChain(); })) return Fail(gone);
+        std::fprintf(m_console.out, "focus: %s\n", chain->c_str());
+        return true;
+    }
+    case ScriptStep::Kind::Answer: {
+        // The GUI object of a method host asks in message boxes of its own.
+        std::wstring name = step.text;
+        if (name.rfind(L"button", 0) == 0) name.erase(0, 6);
+        const int button = MessageBoxButtonOfName(name);
+        if (button == 0) return Fail(Line(step) + "no message box has a button " + Narrow(step.text));
+        MessageBoxScript::Answer(button);
+        return true;
+    }
+    case ScriptStep::Kind::Close:
+        if (host.Close([this](const std::function<bool()>& done) { PumpUntil(done); })) {
+            PumpUntil([&host] { return host.HasEnded(); });
+            std::fprintf(m_console.out, "closed: method %s\n", Narrow(host.Title()).c_str());
+        } else {
+            std::fprintf(m_console.out, "close refused: method %s stays open\n", Narrow(host.Title()).c_str());
+        }
+        return true;
+    case ScriptStep::Kind::Device:
+    case ScriptStep::Kind::CloseRequest: break;
+    }
+    return Run(step);
 }
 
-bool ScreenView::HasPage() const
+bool ScreenView::FollowMethodHosts()
 {
-    const HWND sheet = Sheet();
-    if (sheet == nullptr) return false;
-    const auto page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-    return page != nullptr && IsWindow(page);
+    bool back = false;
+    while (!m_hosts.empty() && m_hosts.back().HasEnded()) {
+        std::fprintf(m_console.out, "method ended: %s\n", Narrow(m_hosts.back().Title()).c_str());
+        m_hosts.pop_back();
+        back = true;
+    }
+    // The window under the ended method comes to the front again, for the keys that follow.
+    if (back && m_hosts.empty() && m_window != nullptr) SetForegroundWindow(m_window);
+    const std::optional<RunningMethodHost> newest = NewestRunningMethodHost();
+    if (!newest ||
+        std::any_of(m_hosts.begin(), m_hosts.end(), [&](const RunningMethodHost& host) { return host.Is(*newest); })) {
+        return true;
+    }
+    m_hosts.push_back(*newest);
+    const RunningMethodHost& host = m_hosts.back();
+    std::fprintf(m_console.out, "method host: %s\n", Narrow(host.Title()).c_str());
+    // The method's first page comes once the reads that prepare it have been answered.
+    m_session.Settle();
+    const HWND window = host.Window();
+    if (!m_session.PumpUntil([&] { return host.HasEnded() || HasPageIn(window); }, kPageWait)) {
+        return Fail("the method host " + Narrow(host.Title()) + " showed no page");
+    }
+    (void)OnHost(host, [] {});
+    return FollowMethodHosts();
+}
+
+bool ScreenView::CloseMethodHosts()
+{
+    bool closed = true;
+    while (!m_hosts.empty()) {
+        const RunningMethodHost host = m_hosts.back();
+        m_hosts.pop_back();
+        if (host.HasEnded()) continue;
+        if (host.Close([this](const std::function<bool()>& done) { PumpUntil(done); })) {
+            PumpUntil([&host] { return host.HasEnded(); });
+        } else {
+            closed = Fail("the method " + Narrow(host.Title()) + " refused to close");
+        }
+    }
+    return closed;
 }
 
 bool ScreenView::ShowsWaitCursor() const
 {
-    const HWND tabs = TabRow();
+    const HWND tabs = TabRowIn(m_window);
     const HWND sheet = tabs != nullptr ? GetParent(tabs) : nullptr;
     if (sheet == nullptr) return false;
     const HCURSOR before = GetCursor();
@@ -512,15 +671,20 @@ void ScreenView::OnSentMessage()
     if (ShowsWaitCursor()) {
         const std::vector<ScriptStep> input = std::move(m_busyInput);
         m_busyInput.clear();
-        for (const ScriptStep& step : input) Give(step);
+        for (const ScriptStep& step : input) GiveInput(m_window, step);
     }
     m_inHook = false;
 }
 
 bool ScreenView::WritePng(const std::string& path)
 {
-    if (m_window != nullptr) RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    if (m_window == nullptr || !RenderWindowToPng(m_window, path, true)) return Fail("cannot write " + path);
+    if (const RunningMethodHost* host = ActiveHost()) {
+        ScriptStep step;
+        step.kind = ScriptStep::Kind::Png;
+        step.text = Wide(path);
+        return RunOnHost(*host, step);
+    }
+    if (m_window == nullptr || !RenderToPng(m_window, path)) return Fail("cannot write " + path);
     if (!m_console.quiet) std::fprintf(m_console.out, "png: %s\n", path.c_str());
     return true;
 }
@@ -542,7 +706,7 @@ bool ScreenView::OnCloseRequest(const std::wstring& invokeId)
 
 bool ScreenView::Close()
 {
-    bool closed = true;
+    bool closed = CloseMethodHosts();
     if (IsOpen() && !PrepareToRelease()) {
         closed = Fail("the user interface of function " + std::to_string(m_functionId) +
                       " refused to close: its edits were not written");

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace wren::frame {
 
@@ -23,14 +24,40 @@ namespace {
 constexpr wchar_t kHostWindowClass[] = L"WrenMethodHostWindow";
 constexpr int kHostWidth = 640;
 constexpr int kHostHeight = 480;
-// Posted to the host thread: lParam is a HostCall the poster waits for.
+// Posted to the host's window: lParam is a new std::shared_ptr<HostCall>, which the host thread
+// deletes once it ran the call (or, when the host ends first, without running it).
 constexpr UINT WM_METHOD_HOST_CALL = WM_APP + 0x2F1;
 
+// A call on the host thread. `finished` is set once it ran or will not run; `done`, when there is
+// one, is signalled then too.
 struct HostCall {
+    explicit HostCall(std::function<void()> call, bool withEvent = false)
+        : fn(std::move(call)), done(withEvent ? CreateEventW(nullptr, TRUE, FALSE, nullptr) : nullptr)
+    {}
+    ~HostCall()
+    {
+        if (done != nullptr) CloseHandle(done);
+    }
+    HostCall(const HostCall&) = delete;
+    HostCall& operator=(const HostCall&) = delete;
+
     std::function<void()> fn;
     HANDLE done = nullptr;
-    bool ran = false;
+    std::atomic<bool> ran{false};
+    std::atomic<bool> finished{false};
 };
+
+// Takes the call out of a WM_METHOD_HOST_CALL, runs it when asked and marks it finished.
+void TakeCall(LPARAM parameter, bool run)
+{
+    const std::unique_ptr<std::shared_ptr<HostCall>> call(reinterpret_cast<std::shared_ptr<HostCall>*>(parameter));
+    if (run) {
+        (*call)->fn();
+        (*call)->ran = true;
+    }
+    (*call)->finished = true;
+    if ((*call)->done != nullptr) SetEvent((*call)->done);
+}
 
 // The WindowTitle of the host description (INI text of the section "DtmHostGui").
 std::wstring WindowTitleOf(const std::wstring& description)
@@ -56,6 +83,10 @@ std::wstring WindowTitleOf(const std::wstring& description)
 
 LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_METHOD_HOST_CALL) {
+        TakeCall(lParam, true);
+        return 0;
+    }
     // A host whose window goes away (closed by the user) ends.
     if (message == WM_DESTROY) PostQuitMessage(0);
     return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -63,7 +94,7 @@ LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-// What the host object and its thread share.
+// What the host object, its thread and the frame's view share.
 struct MethodHostState {
     std::mutex mutex;  // guards acceptingCalls and the posting of calls
     bool acceptingCalls = false;
@@ -84,10 +115,58 @@ struct MethodHostState {
 
 namespace {
 
+// The hosts whose window is up, oldest first.
+std::mutex g_runningMutex;
+std::vector<std::weak_ptr<MethodHostState>> g_running;
+
+void SetRunning(const std::shared_ptr<MethodHostState>& state, bool running)
+{
+    std::lock_guard lock(g_runningMutex);
+    std::erase_if(g_running, [&](const std::weak_ptr<MethodHostState>& entry) {
+        const auto held = entry.lock();
+        return !held || held == state;
+    });
+    if (running) g_running.push_back(state);
+}
+
+// Posts a call to the host's window; false when the host takes no more calls.
+bool PostCall(MethodHostState& state, const std::shared_ptr<HostCall>& call)
+{
+    std::lock_guard lock(state.mutex);
+    const HWND window = state.window.load();
+    if (!state.acceptingCalls || window == nullptr) return false;
+    auto* parameter = new std::shared_ptr<HostCall>(call);
+    if (PostMessageW(window, WM_METHOD_HOST_CALL, 0, reinterpret_cast<LPARAM>(parameter))) return true;
+    delete parameter;
+    return false;
+}
+
+// On the host thread: asks the GUI object to release unless forced and, when it agrees, ends the
+// host's loop. Answers whether the host closes.
+bool CloseOnHost(const MethodHostState& state, bool force)
+{
+    bool agreed = force;
+    if (!agreed) {
+        // The GUI object may refuse (work under way, the user keeps unwritten values).
+        CComPtr<IUnknown> control;
+        CComPtr<IDtmActiveXControl> activeX;
+        if (const HWND window = state.window.load()) {
+            const HWND holder = GetWindow(window, GW_CHILD);
+            if (holder != nullptr && SUCCEEDED(AtlAxGetControl(holder, &control)))
+                control->QueryInterface(IID_IDtmActiveXControl, reinterpret_cast<void**>(&activeX));
+        }
+        VARIANT_BOOL released = VARIANT_TRUE;
+        if (activeX) (void)activeX->PrepareToRelease(&released);
+        agreed = released != VARIANT_FALSE;
+    }
+    if (agreed) PostQuitMessage(0);
+    return agreed;
+}
+
 // The host thread's side: its window, the GUI object and the loop.
 class HostThread {
 public:
-    explicit HostThread(MethodHostState& state) : m_state(state) {}
+    explicit HostThread(std::shared_ptr<MethodHostState> state) : m_shared(std::move(state)), m_state(*m_shared) {}
 
     void Run()
     {
@@ -102,7 +181,11 @@ public:
             m_state.acceptingCalls = SUCCEEDED(m_state.initResult);
         }
         SetEvent(m_state.ready);
-        if (SUCCEEDED(m_state.initResult)) Loop();
+        if (SUCCEEDED(m_state.initResult)) {
+            SetRunning(m_shared, true);
+            Loop();
+        }
+        SetRunning(m_shared, false);
         End();
         wren::SetHostEndHook({});
         if (apartment) CoUninitialize();
@@ -150,13 +233,6 @@ private:
         MSG msg{};
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
             if (msg.message == WM_METHOD_HOST_CLOSE && (msg.hwnd == m_window || msg.hwnd == m_holder)) return;
-            if (msg.message == WM_METHOD_HOST_CALL && msg.hwnd == nullptr) {
-                auto* call = reinterpret_cast<HostCall*>(msg.lParam);
-                call->fn();
-                call->ran = true;
-                SetEvent(call->done);
-                continue;
-            }
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
@@ -171,7 +247,7 @@ private:
             m_state.acceptingCalls = false;
             MSG pending{};
             while (PeekMessageW(&pending, nullptr, WM_METHOD_HOST_CALL, WM_METHOD_HOST_CALL, PM_REMOVE)) {
-                SetEvent(reinterpret_cast<HostCall*>(pending.lParam)->done);
+                TakeCall(pending.lParam, false);
             }
         }
         m_control.Release();
@@ -179,6 +255,7 @@ private:
         if (m_window != nullptr && IsWindow(m_window)) DestroyWindow(m_window);
     }
 
+    const std::shared_ptr<MethodHostState> m_shared;
     MethodHostState& m_state;
     HWND m_window = nullptr;
     HWND m_holder = nullptr;
@@ -189,7 +266,7 @@ DWORD WINAPI HostThreadMain(LPVOID parameter)
 {
     const std::unique_ptr<std::shared_ptr<MethodHostState>> state(
         static_cast<std::shared_ptr<MethodHostState>*>(parameter));
-    HostThread(**state).Run();
+    HostThread(*state).Run();
     return 0;
 }
 
@@ -274,39 +351,16 @@ STDMETHODIMP MethodHost::Init(BSTR invokeId, BSTR functionCall, BSTR hostDescrip
 
 bool MethodHost::RunOnHost(std::function<void()> fn)
 {
-    HostCall call{std::move(fn), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    bool posted = false;
-    {
-        std::lock_guard lock(m_state->mutex);
-        posted = m_state->acceptingCalls &&
-                 PostThreadMessageW(m_state->threadId, WM_METHOD_HOST_CALL, 0, reinterpret_cast<LPARAM>(&call));
-    }
-    if (posted) WaitServing(call.done);
-    CloseHandle(call.done);
-    return call.ran;
+    const auto call = std::make_shared<HostCall>(std::move(fn), true);
+    if (PostCall(*m_state, call)) WaitServing(call->done);
+    return call->ran;
 }
 
 STDMETHODIMP MethodHost::CloseActiveXHostWindow(VARIANT_BOOL force, VARIANT_BOOL* closed)
 {
     if (closed != nullptr) *closed = VARIANT_FALSE;
     bool agreed = false;
-    const bool ran = RunOnHost([&] {
-        agreed = force != VARIANT_FALSE;
-        if (!agreed) {
-            // The GUI object may refuse (work under way, the user keeps unwritten values).
-            CComPtr<IUnknown> control;
-            CComPtr<IDtmActiveXControl> activeX;
-            if (const HWND window = m_state->window.load()) {
-                const HWND holder = GetWindow(window, GW_CHILD);
-                if (holder != nullptr && SUCCEEDED(AtlAxGetControl(holder, &control)))
-                    control->QueryInterface(IID_IDtmActiveXControl, reinterpret_cast<void**>(&activeX));
-            }
-            VARIANT_BOOL released = VARIANT_TRUE;
-            if (activeX) (void)activeX->PrepareToRelease(&released);
-            agreed = released != VARIANT_FALSE;
-        }
-        if (agreed) PostQuitMessage(0);
-    });
+    const bool ran = RunOnHost([&] { agreed = CloseOnHost(*m_state, force != VARIANT_FALSE); });
     if (!ran) return RPC_E_DISCONNECTED;
     if (closed != nullptr) *closed = agreed ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
@@ -338,6 +392,37 @@ bool MethodHost::HasEndedForTesting() const { return m_state->ended.load(); }
 void MethodHost::WaitForEndForTesting()
 {
     if (m_state->thread != nullptr) WaitServing(m_state->thread);
+}
+
+HWND RunningMethodHost::Window() const { return m_state->window.load(); }
+
+std::wstring RunningMethodHost::Title() const { return m_state->title; }
+
+bool RunningMethodHost::HasEnded() const { return m_state->ended.load(); }
+
+bool RunningMethodHost::Run(std::function<void()> fn,
+                            const std::function<void(const std::function<bool()>&)>& pumpUntil) const
+{
+    const auto call = std::make_shared<HostCall>(std::move(fn));
+    if (!PostCall(*m_state, call)) return false;
+    pumpUntil([&] { return call->finished.load(); });
+    return call->ran.load();
+}
+
+bool RunningMethodHost::Close(const std::function<void(const std::function<bool()>&)>& pumpUntil) const
+{
+    const auto agreed = std::make_shared<bool>(false);
+    const std::shared_ptr<MethodHostState> state = m_state;
+    return Run([state, agreed] { *agreed = CloseOnHost(*state, false); }, pumpUntil) && *agreed;
+}
+
+std::optional<RunningMethodHost> NewestRunningMethodHost()
+{
+    std::lock_guard lock(g_runningMutex);
+    for (auto entry = g_running.rbegin(); entry != g_running.rend(); ++entry) {
+        if (auto state = entry->lock(); state && !state->ended) return RunningMethodHost(std::move(state));
+    }
+    return std::nullopt;
 }
 
 }  // namespace wren::frame

@@ -9,6 +9,12 @@
 // the GUI object reaches the business object through the platform's proxies; calls that need the
 // host thread run there while the caller keeps serving calls into its own apartment.
 //
+// Calls on the host thread go to its window as messages, so that they also run while a modal loop
+// (a message box, a dialog of the method) has the thread.
+//
+// The reference frame's view follows the hosts running in this process (RunningMethodHost): it
+// shows the newest one's window, gives it the script's input and comes back when it ends.
+//
 // The host ends (window destroyed, GUI object released, thread ended) when its GUI object posts
 // WM_DTM_CLOSE_METHOD_HOST (12035) to the window that holds it, when CloseActiveXHostWindow closes
 // it, or when the GUI object ends the host (wren::EndHost, the host thread's end hook: the frame's
@@ -23,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace wren::frame {
@@ -42,6 +49,31 @@ HRESULT ServeMethodHost(DWORD* cookie);
 const ComClassEntry& MethodHostClass();
 
 struct MethodHostState;
+
+// A host running in this process as the frame's view sees it; any thread.
+class RunningMethodHost {
+public:
+    explicit RunningMethodHost(std::shared_ptr<MethodHostState> state) : m_state(std::move(state)) {}
+
+    // The host's top-level window (null once it has ended) and its title.
+    HWND Window() const;
+    std::wstring Title() const;
+    bool HasEnded() const;
+    bool Is(const RunningMethodHost& other) const { return m_state == other.m_state; }
+
+    // Runs fn on the host thread while `pumpUntil` keeps the caller's own messages flowing until
+    // the predicate it is given holds (or it gives up). Answers whether fn ran to its end.
+    bool Run(std::function<void()> fn, const std::function<void(const std::function<bool()>&)>& pumpUntil) const;
+    // Closes the host as the user closing its window does: the GUI object is asked first and may
+    // refuse. Answers whether the host closes.
+    bool Close(const std::function<void(const std::function<bool()>&)>& pumpUntil) const;
+
+private:
+    std::shared_ptr<MethodHostState> m_state;
+};
+
+// The host started last among those whose window is still up, if any.
+std::optional<RunningMethodHost> NewestRunningMethodHost();
 
 class MethodHost : public CComObjectRootEx<CComMultiThreadModel>,
                    public CComCoClass<MethodHost, &CLSID_WrenMethodHost>,

@@ -2,7 +2,8 @@
 // the Tab use case's first page shows the device's values, an edit turns its tab yellow, Apply
 // writes the value into the device, and tab clicks and arrow keys given while a page initialises
 // are refused. The steps are the fixture's input script. The fixture's method runs its pages to
-// the end, and its navigation menu switches the screen.
+// the end, also when the setup page's launch button starts it in the method host, and its
+// navigation menu switches the screen.
 
 #include "frame/FrameCommands.h"
 
@@ -234,6 +235,32 @@ TEST_F(OpenCommandTest, EnterInAMethodPagePressesNext)
     EXPECT_TRUE(Has(output, "page: Done\n")) << output;
     EXPECT_TRUE(Has(output, "device descriptor = TEMPERATUREZ")) << output;
     EXPECT_TRUE(Has(output, "; it closed")) << output;
+}
+
+// The setup page's launch button started the method in the method host, whose window the frame
+// did not show: the script could not go on in the method. The view follows the host's window, its
+// pages, focus and keys, until the method ends, and then comes back to the screen.
+TEST_F(OpenCommandTest, LaunchButtonRunsTheMethodInTheHostsWindowAndComesBack)
+{
+    const int code = OpenSetup(Script("launch.script",
+                                      "click 173 114\nwait\npage\npng launch-method.png\nfocus\n"
+                                      "click 217 138\nwait\npage\nclick 180 24\nkey END\ntype L\n"
+                                      "click 217 138\nwait\npage\ndevice descriptor\n"
+                                      "click 217 138\nwait\npage\npng launch-back.png\n"));
+    const std::string output = Output();
+    ASSERT_EQ(code, wren::frame::kExitOk) << output;
+    std::size_t at = 0;
+    for (const char* text : {"method host: ", "page: Start\n", "in WrenMethodHostWindow", "page: Descriptor\n",
+                             "page: Done\n", "device descriptor = TEMPERATUREL ", "method ended: ", "page: Setup\n"}) {
+        at = output.find(text, at);
+        ASSERT_NE(at, std::string::npos) << "in order, " << text << ": " << output;
+    }
+    for (const char* name : {"launch-method", "launch-back"}) {
+        SCOPED_TRACE(name);
+        const auto image = wren::gdi::Surface::ReadPng(Image(std::string(name) + ".png"));
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(wren::test::MatchesGolden(*image, name, 8, 40));
+    }
 }
 
 // The fixture's navigation data named attributes the menu control does not read: no menu showed.

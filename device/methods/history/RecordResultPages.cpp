@@ -219,10 +219,26 @@ void MHShowingAdditionalRecordPage::ShowStatusText()
             ::SetWindowPos(readNext, nullptr, kChoiceX, y, 0, 0, kKeepSizeAndOrder);
         if (HWND exitChoice = ::GetDlgItem(m_hWnd, kExit))
             ::SetWindowPos(exitChoice, nullptr, kChoiceX, y + 30, 0, 0, kKeepSizeAndOrder);
+        FitListAbove(y);
     }
-    (void)SetDtmDataControlName(kHeaderLabel, header);
-    (void)SetDtmDataControlName(kListLabel, text);
+    ShowLabelText(kHeaderLabel, header);
+    ShowLabelText(kListLabel, text);
     m_labelCount = 0;
+}
+
+void MHShowingAdditionalRecordPage::FitListAbove(int choiceTop)
+{
+    // The list ends above the choices, which move down as it grows: it covers neither them nor
+    // the room they leave for its lines.
+    const HWND list = ::GetDlgItem(m_hWnd, kListLabel);
+    if (list == nullptr) return;
+    RECT rect{};
+    ::GetWindowRect(list, &rect);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+    const int height = choiceTop - kListGap - rect.top;
+    if (height > 0) {
+        ::SetWindowPos(list, nullptr, 0, 0, rect.right - rect.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 int MHShowingAdditionalRecordPage::HandleOKBtnClick()

@@ -80,6 +80,8 @@ public:
     static constexpr int kHeaderLabel = 6083;
     static constexpr int kListLabel = 1389;
     static constexpr int kChoiceX = 70;
+    // Pixels between the end of the list and the first choice.
+    static constexpr int kListGap = 6;
 
     MHShowingAdditionalRecordPage();
     ~MHShowingAdditionalRecordPage() override;
@@ -95,6 +97,9 @@ public:
     static int ChoiceTop(int count) { return (count / 4 - 1) * 50 + 170; }
 
 private:
+    // Sizes the list to end above the choices placed at choiceTop.
+    void FitListAbove(int choiceTop);
+
     std::vector<std::wstring> m_labels;
     int m_labelCount = 0;
 };

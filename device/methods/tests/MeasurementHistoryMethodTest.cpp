@@ -118,14 +118,14 @@ protected:
         return BstrToWString(value.bstrVal);
     }
     // The client rectangle's top of a control of the active page.
-    int ClientTop(int id) const
+    int ClientTop(int id) const { return ClientRect(id).top; }
+    RECT ClientRect(int id) const
     {
         HWND control = ::GetDlgItem(Active()->m_hWnd, id);
         RECT rect{};
         ::GetWindowRect(control, &rect);
-        POINT corner{rect.left, rect.top};
-        ::ScreenToClient(Active()->m_hWnd, &corner);
-        return corner.y;
+        ::MapWindowPoints(nullptr, Active()->m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
     }
 };
 
@@ -388,6 +388,10 @@ TEST_F(MeasurementHistoryMethodTest, StatusListHoldsTheLabelsOfTheSetBitsInTable
         EXPECT_EQ(ControlName(MHShowingAdditionalRecordPage::kHeaderLabel), L"H 06/05/10 08:04");
         EXPECT_EQ(ClientTop(RecordResultPage::kReadNext), row.top);
         EXPECT_EQ(ClientTop(RecordResultPage::kExit), row.top + 30);
+        // The list ends above the choices and keeps the room they leave for its lines.
+        const RECT list = ClientRect(MHShowingAdditionalRecordPage::kListLabel);
+        EXPECT_LE(list.bottom, row.top);
+        EXPECT_GE(list.bottom, row.top - 10);
     }
 }
 
