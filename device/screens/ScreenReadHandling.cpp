@@ -62,11 +62,17 @@ std::optional<std::wstring> MacAddressFromResults(const ItemValueResultCollectio
     return ComposeMacAddress(*typeValue, *idValue);
 }
 
-void StoreMacAddress(DtmLib::DtmUIBase& page, const ItemValueResultCollection& results)
+void StoreMacAddress(DtmLib::DtmUIBase& page, ItemValueResultCollection& results)
 {
+    static constexpr wchar_t kMacAddressItem[] = L"variable_mac_add";
     const std::optional<std::wstring> text = MacAddressFromResults(results);
     if (!text) return;
-    (void)page.WriteDataToCache(L"variable_mac_add", CComVariant(text->c_str()));
+    const CComVariant value(text->c_str());
+    (void)page.WriteDataToCache(kMacAddressItem, value);
+    // The page read the item from the cache before the text was composed: this read carries the
+    // new text to the controls bound to it.
+    results.Remove(kMacAddressItem);
+    results.Add(DtmLib::ItemValueResult(kMacAddressItem, value, DtmLib::kStatusSuccess));
 }
 
 // ---- Display

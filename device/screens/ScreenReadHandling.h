@@ -21,8 +21,10 @@ namespace Wren {
 // The MAC address text composed from device_type and device_id of the results (whatever their
 // read status); nothing, logged, when either is missing or is no integer.
 std::optional<std::wstring> MacAddressFromResults(const DtmLib::ItemValueResultCollection& results);
-// Stores that text as "variable_mac_add" in the page's value cache; without it nothing is written.
-void StoreMacAddress(DtmLib::DtmUIBase& page, const DtmLib::ItemValueResultCollection& results);
+// Stores that text as "variable_mac_add" in the page's value cache and as the item's successful
+// result in the read results (replacing what the read gave it), so that this read shows it;
+// without it nothing is written and the results stay as they are.
+void StoreMacAddress(DtmLib::DtmUIBase& page, DtmLib::ItemValueResultCollection& results);
 
 // ---- Display
 

@@ -179,6 +179,7 @@ HMODULE LoadFrom(LPCWSTR name, const void* caller)
 {
     if (name == nullptr || *name == L'\0') return Fail(ERROR_INVALID_PARAMETER);
     const std::string mapped = wren::utf8::FromWide(MapModuleFileName(name));
+    if (mapped.ends_with('/')) return Fail(ERROR_MOD_NOT_FOUND);  // a folder, no file name
     if (HasFolder(mapped)) return Open(mapped);
     if (const std::string loaded = FindLoadedByFileName(mapped); !loaded.empty()) {
         if (void* handle = dlopen(loaded.c_str(), kOpenFlags | RTLD_NOLOAD)) {

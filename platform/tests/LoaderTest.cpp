@@ -64,6 +64,10 @@ TEST(Loader, MissingModulesAndExportsGiveNullWithTheirErrors)
     EXPECT_EQ(GetModuleHandle(L"WrenNeverLoaded.dll"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
     EXPECT_EQ(LoadLibrary(L""), nullptr);
+    SetLastError(0);
+    EXPECT_EQ(LoadLibrary((kLibraryDir + L"/").c_str()), nullptr);  // a folder without a file name
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    EXPECT_EQ(LoadLibrary((kLibraryDir + L"\\").c_str()), nullptr);
 
     HMODULE module = LoadLibrary((kLibraryDir + L"/WrenTestLib.dll").c_str());
     ASSERT_NE(module, nullptr);

@@ -236,10 +236,13 @@ void DtmUIBase::ApplyPostProcessors(ItemValueResultCollection& results)
             if (answer == FeatureAnswer::NotMet) continue;
         }
         if (_ClosingWindow) return;
-        if (const auto function =
-                GetConfiguredFunction<PostProcessorFunction>(PageText(_AppPath), entry->GetModule())) {
-            RunPostProcessor(entry->GetName(), [&] { function(&results, this); });
-            continue;
+        // An entry with a module names an exported function; one without names a registered class.
+        if (!entry->GetModule().empty()) {
+            if (const auto function =
+                    GetConfiguredFunction<PostProcessorFunction>(PageText(_AppPath), entry->GetModule())) {
+                RunPostProcessor(entry->GetName(), [&] { function(&results, this); });
+                continue;
+            }
         }
         CRuntimeClass* postProcessorClass = _DtmGui != nullptr ? _DtmGui->FindPostProcessor(entry->GetName()) : nullptr;
         if (postProcessorClass == nullptr) continue;

@@ -55,6 +55,17 @@ TEST(UtilBinding, MissingModuleIsLogged)
                                        std::string(WREN_OUTPUT_DIR_NARROW) + "/NoSuchModule"});
 }
 
+TEST(UtilBinding, EmptyModuleNameLoadsNothingAndIsLogged)
+{
+    // Path plus an empty name is the library folder itself: it must not reach the loader.
+    wren::test::LogCapture capture;
+    EXPECT_EQ(DtmLib::GetFunction(kLibraryFolder, L"", L"Anything"), nullptr);
+    EXPECT_EQ(DtmLib::GetFunctionByQualifiedName(kLibraryFolder, L""), nullptr);
+    EXPECT_EQ(capture.Messages(log4cxx::Level::getError()),
+              (std::vector<std::string>{"DtmLib::GetFunction no module name given for function Anything",
+                                        "DtmLib::GetFunction no module name given for function "}));
+}
+
 TEST(UtilBinding, ConfiguredFunctionsAreCastToTheirOwnType)
 {
     using Answer = int (*)();

@@ -74,8 +74,9 @@ using RuntimeClassProvider = const RuntimeClassRecord* (*)(std::wstring screenNa
 
 // The export function of the module file path + module (path ends with a separator): an
 // already loaded module of that file name is used, else the file is loaded (and stays
-// loaded). A module that cannot be loaded is logged at ERROR and gives null; a missing
-// export gives null without a message.
+// loaded). An empty module name, or a module that cannot be loaded, is logged at ERROR and
+// gives null (nothing is loaded for an empty name); a missing export gives null without a
+// message.
 DtmFunction GetFunction(const std::wstring& path, const std::wstring& module, const std::wstring& function);
 // qualifiedName is "<module>.<function>", split at its first "."; without a "." both parts
 // are the whole text.

@@ -12,6 +12,10 @@ namespace DtmLib {
 
 DtmFunction GetFunction(const std::wstring& path, const std::wstring& module, const std::wstring& function)
 {
+    if (module.empty()) {
+        DTM_LOG_ERROR(L"DtmLib::GetFunction no module name given for function " + function);
+        return nullptr;
+    }
     const std::wstring file = path + module;
     HMODULE handle = GetModuleHandle(file.c_str());
     if (handle == nullptr) {

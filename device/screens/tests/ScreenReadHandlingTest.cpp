@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,12 +64,23 @@ TEST_P(RadioMacAddress, StoresTheTextOrLogsTheMissingItem)
     const MacCase& c = GetParam();
     ReadHandlingPage page;
     LogCapture log(::log4cxx::Level::getError());
-    Wren::StoreMacAddress(page, Results(c.reads));
+    std::vector<Read> reads = c.reads;
+    reads.push_back({L"variable_mac_add", CComVariant(), kFailed});  // read from the cache before it was stored
+    DtmLib::ItemValueResultCollection results = Results(reads);
+    Wren::StoreMacAddress(page, results);
+    const DtmLib::ItemValueResult& shown = results.GetIndex().at(L"variable_mac_add");
     if (c.text) {
         ASSERT_EQ(page.cached.count(L"variable_mac_add"), 1u);
         EXPECT_EQ(ToUtf8(page.cached[L"variable_mac_add"]), ToUtf8(*c.text));
+        // This read hands the text to the bound controls: one successful entry of the item.
+        EXPECT_EQ(std::count_if(results.begin(), results.end(),
+                                [](const auto& result) { return result.name == L"variable_mac_add"; }),
+                  1);
+        EXPECT_EQ(shown.GetStatus().GetCode(), 0u);
+        EXPECT_EQ(ToUtf8(ArgText(shown.GetValueRef())), ToUtf8(*c.text));
     } else {
         EXPECT_THAT(page.cached, IsEmpty());
+        EXPECT_EQ(shown.GetStatus().GetCode(), kFailed);
     }
     EXPECT_EQ(log.Errors(), c.errors);
 }

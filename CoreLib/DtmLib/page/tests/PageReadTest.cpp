@@ -123,8 +123,11 @@ TEST_F(PageRead, PostProcessorsRunBeforeValuesAndPostReadActionsAfterEachValue)
     OpenPage(kSmallPageTemplate);
     ModuleCalls().clear();
     TestRecordingPostProcessor::Runs().clear();
+    LogCapture log(log4cxx::Level::getError());
     page->RefreshDataAsync();
     gui.Settle();
+    // An entry without a module is a class: no function is looked up for it.
+    EXPECT_THAT(log.Messages(), ::testing::Not(Contains(HasSubstr("GetFunction"))));
     // Gates and functions in configuration order; the undefined feature and the class that no
     // GUI object registered are passed over; the post-read action follows each value of its item
     // (read once for the page and once for its subscription).
