@@ -28,7 +28,7 @@ bool IsSimulatedValue(const std::wstring& item)
 
 void MethodTextBoxPage::BindControls()
 {
-    (void)SetDtmDataControlName(kTextBoxMessage, _Message);
+    ShowLabelText(kTextBoxMessage, _Message);
     (void)SetDtmDataControlName(kTextBoxEntry, _ProcessItem);
     if (!_UnitItem.empty()) (void)SetDtmDataControlName(kTextBoxUnit, _UnitItem);
 }
