@@ -40,7 +40,8 @@ constexpr VariableUnits kVariableUnits[] = {
     {L"cjc_digital_units", L"cjcDrilled_units"},
 };
 
-constexpr std::int64_t kDegC = 32, kKelvin = 35;
+// The temperature units: degC (32) to Kelvin (35).
+constexpr std::int64_t kFirstTemperatureUnit = 32, kLastTemperatureUnit = 35;
 
 bool KnownType(std::int64_t type)
 {
@@ -85,7 +86,7 @@ WriteCheck CheckDeviceVariableUnits(const std::map<std::wstring, Value>& sent)
         const auto units = sent.find(variable.units);
         if (units == sent.end()) continue;
         const std::int64_t code = AsInteger(units->second);
-        if (code < kDegC || code > kKelvin) {
+        if (code < kFirstTemperatureUnit || code > kLastTemperatureUnit) {
             check.responseCode = kInvalidVariableUnits;
             check.refused = true;
         }
