@@ -181,6 +181,7 @@ WriteCheck CheckWrite(std::uint16_t number, bool extended, const std::map<std::w
     }
     case 35: return CheckRangeValues(sent, state);
     case 155: return CheckSensorConfiguration(sent);
+    case kWriteDeviceVariableUnits: return CheckDeviceVariableUnits(sent);
     case 44:
         if (!AllOf(sent, L"sensor1_digital_units", {kDegC, kDegF, kDegR, kKelvin, kMillivolt, kOhm})) {
             return Refuse(kInvalidUnits);

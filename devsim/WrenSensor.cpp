@@ -29,6 +29,20 @@ constexpr HeldVariable kHeld[] = {
      L"batteryDrilledPDQ", L"batteryDrilledLS", L"batteryDrilledStatus"},
 };
 
+// The units each variable of command 53 carries, and the units it reports with its status.
+struct VariableUnits {
+    const wchar_t* units;
+    const wchar_t* reported;
+};
+
+constexpr VariableUnits kVariableUnits[] = {
+    {L"ambient_digital_units", L"ambientDrilled_units"},
+    {L"cjc_digital_units", L"cjcDrilled_units"},
+};
+
+// The temperature units: degC (32) to Kelvin (35).
+constexpr std::int64_t kFirstTemperatureUnit = 32, kLastTemperatureUnit = 35;
+
 bool KnownType(std::int64_t type)
 {
     return (type >= 0 && type <= kLastResistanceType) || (type >= kFirstMillivoltType && type <= kLastType) ||
@@ -63,6 +77,31 @@ WriteCheck CheckSensorConfiguration(const std::map<std::wstring, Value>& sent)
         check.refused = true;
     }
     return check;
+}
+
+WriteCheck CheckDeviceVariableUnits(const std::map<std::wstring, Value>& sent)
+{
+    WriteCheck check;
+    for (const VariableUnits& variable : kVariableUnits) {
+        const auto units = sent.find(variable.units);
+        if (units == sent.end()) continue;
+        const std::int64_t code = AsInteger(units->second);
+        if (code < kFirstTemperatureUnit || code > kLastTemperatureUnit) {
+            check.responseCode = kInvalidVariableUnits;
+            check.refused = true;
+        }
+    }
+    return check;
+}
+
+void FollowDeviceVariableUnits(std::uint16_t number, const std::map<std::wstring, Value>& sent,
+                               std::map<std::wstring, Value>& state)
+{
+    if (number != kWriteDeviceVariableUnits) return;
+    for (const VariableUnits& variable : kVariableUnits) {
+        const auto units = sent.find(variable.units);
+        if (units != sent.end()) state[variable.reported] = units->second;
+    }
 }
 
 void HoldSimulatedVariables(std::map<std::wstring, Value>& state, std::map<std::wstring, Value>& measured)

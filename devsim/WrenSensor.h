@@ -16,6 +16,11 @@
 // written; code 0 lets it report its measurement again. HoldSimulatedVariables puts the held
 // values into the items the device reports, before a reply is encoded.
 //
+// Command 53 (write device variable units) sets the units of the electronics (1) or terminal (3)
+// temperature: a unit that is no temperature unit (degC, degF, degR, Kelvin) answers
+// "invalid_units"; a variable code the device does not have is refused as an invalid selection
+// before (no command of that code). The variable then reports its value in the new units.
+//
 // Stateless; any thread (the simulator calls it under its lock).
 
 #include "devsim/WrenRefusals.h"
@@ -24,9 +29,19 @@ namespace DevSim {
 
 inline constexpr std::uint8_t kInvalidSensorTypeCode = 65;
 inline constexpr std::uint8_t kInvalidSensorConnectionCode = 66;
+inline constexpr std::uint8_t kInvalidVariableUnits = 12;
+inline constexpr std::uint16_t kWriteDeviceVariableUnits = 53;
 
 // The check of command 155's values.
 WriteCheck CheckSensorConfiguration(const std::map<std::wstring, Value>& sent);
+
+// The check of command 53's units.
+WriteCheck CheckDeviceVariableUnits(const std::map<std::wstring, Value>& sent);
+
+// After a write of command `number`: the units a command 53 wrote become those the variable
+// reports with its status too.
+void FollowDeviceVariableUnits(std::uint16_t number, const std::map<std::wstring, Value>& sent,
+                               std::map<std::wstring, Value>& state);
 
 // Sets the reported value, quality, limit status and family status of each variable whose
 // write-device-variable code is 1 from the values written with it; `measured` keeps what the

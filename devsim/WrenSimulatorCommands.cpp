@@ -297,6 +297,7 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
         }
         if (!extended) m_trim.AfterWrite(command.number, m_state);
         if (!extended) WrenMaintenance::AfterWrite(command.number, m_state);
+        if (!extended) FollowDeviceVariableUnits(command.number, sent, m_state);
         if (!extended && WrenHistory::IsSearchCommand(command.number)) {
             m_history.Search(m_state);
         } else {

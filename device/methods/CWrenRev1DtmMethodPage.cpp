@@ -14,6 +14,8 @@
 #include "platform/automation/WideFormat.h"
 #include "platform/runtime/MissingNames.h"
 
+#include <algorithm>
+
 IMPLEMENT_DYNCREATE(CWrenRev1DtmMethodPage, DtmLib::DtmMethodPage)
 
 namespace {
@@ -63,6 +65,25 @@ BOOL CWrenRev1DtmMethodPage::ActivateMessagePage()
     StartPageTimer();
     DtmLib::DtmPropertyPage::OnSetActive();
     ShowMessageText(_Message);
+    return TRUE;
+}
+
+bool CWrenRev1DtmMethodPage::TakePageTimer(UINT_PTR timerId)
+{
+    if (HandleRetryTimer(timerId)) return false;
+    if (std::find(_PageTimerIds.begin(), _PageTimerIds.end(), timerId) == _PageTimerIds.end()) {
+        DtmLib::DtmPropertyPage::OnTimer(timerId);
+        return false;
+    }
+    ::KillTimer(m_hWnd, timerId);
+    return true;
+}
+
+BOOL CWrenRev1DtmMethodPage::ActivateWaitingPage()
+{
+    ActivateMessagePage();
+    SetButtonEnabled(DtmLib::kMethodOkButton, false);
+    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
     return TRUE;
 }
 

@@ -78,6 +78,9 @@ protected:
     // The activation of the message pages: buttons, page timer, the property page's activation,
     // then the page message in the message control.
     BOOL ActivateMessagePage();
+    // The activation of a page that waits for its page timer: as ActivateMessagePage, then Next and
+    // Cancel disabled until the page's timer has done its work.
+    BOOL ActivateWaitingPage();
     // Activates the page's next page name (an empty or unknown name activates nothing); 0.
     int GoToNextPage();
     // Runs the request through the page's retry helper: busy and delayed answers are repeated
@@ -86,6 +89,9 @@ protected:
     void RunRetried(MethodRetry::Request request, MethodRetry::Handler answer);
     // The retry timer first; true when the timer was the retry helper's.
     bool HandleRetryTimer(UINT_PTR timerId) { return _Retry.OnTimer(timerId); }
+    // For a page that acts on its page timer: true, the timer killed, when `timerId` is one of the
+    // page's timers; a retry timer goes to the retry helper and any other to the property page.
+    bool TakePageTimer(UINT_PTR timerId);
 
     // Puts the text into the page's message control.
     void ShowMessageText(const std::wstring& text);

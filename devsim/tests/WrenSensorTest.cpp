@@ -1,6 +1,7 @@
 // The simulated Wren's sensor configuration and simulated device variables through HART request
 // bytes: command 155 refuses type and connection pairs the transmitter cannot measure, command 79
-// holds a variable at a simulated value and status and releases it again.
+// holds a variable at a simulated value and status and releases it again, command 53 sets the units
+// of a temperature variable.
 #include "devsim/WrenSensor.h"
 #include "devsim/WrenSimulator.h"
 
@@ -71,6 +72,32 @@ TEST_F(WrenSensorTest, SensorConfigurationRefusesPairsTheTransmitterCannotMeasur
         EXPECT_EQ(WriteSensor(row.type, row.connection).responseCode, row.responseCode);
         EXPECT_EQ(Integer(L"sensor_1_type"), row.responseCode == 0 ? row.type : 1) << "nothing stored on a refusal";
         EXPECT_EQ(Integer(L"sensor_1_connection"), row.responseCode == 0 ? row.connection : 3);
+    }
+}
+
+TEST_F(WrenSensorTest, WriteDeviceVariableUnitsSetsTheUnitsOfTheVariableItNames)
+{
+    const struct {
+        const char* request;  // variable code, units
+        int responseCode;
+        const wchar_t* units;
+        const wchar_t* reported;
+        std::int64_t expected;
+    } cases[] = {
+        {"0121", 0, L"ambient_digital_units", L"ambientDrilled_units", 33},
+        {"0323", 0, L"cjc_digital_units", L"cjcDrilled_units", 35},
+        {"0124", 12, L"ambient_digital_units", L"ambientDrilled_units", 32},
+        {"03FA", 12, L"cjc_digital_units", L"cjcDrilled_units", 32},
+        {"0921", 2, L"ambient_digital_units", L"ambientDrilled_units", 32},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.request);
+        for (const wchar_t* item :
+             {L"ambient_digital_units", L"ambientDrilled_units", L"cjc_digital_units", L"cjcDrilled_units"})
+            device.Set(item, std::int64_t{32});
+        EXPECT_EQ(Command(53, row.request).responseCode, row.responseCode);
+        EXPECT_EQ(Integer(row.units), row.expected);
+        EXPECT_EQ(Integer(row.reported), row.expected) << "the variable reports in the units written";
     }
 }
 

@@ -55,7 +55,7 @@ CvdCoefficients ComputeCvdCoefficients(float alpha, float beta, float delta)
 BOOL EnterSensorDeltaCalibrate::OnInitDialog()
 {
     _WndHandle = m_hWnd;
-    (void)SetDtmDataControlName(kMethodMessageControl, _Message);
+    ShowMessageText(_Message);
     (void)SetDtmDataControlName(kDeltaEntry, _ProcessItem);
     DtmLib::DtmPropertyPage::OnInitDialog();
     return TRUE;

@@ -185,12 +185,7 @@ BOOL AbortAMSensor1Config::OnSetActive()
 {
     // Without a configured wait the page would keep both buttons disabled for good.
     if (_PageTimerInterval == 0) _PageTimerInterval = kRetryIntervalMs;
-    UpdateButtons();
-    StartPageTimer();
-    DtmLib::DtmPropertyPage::OnSetActive();
-    ShowMessageText(_Message);
-    SetButtonEnabled(DtmLib::kMethodOkButton, false);
-    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
+    ActivateWaitingPage();
     _PageTimerInterval = kRetryIntervalMs;
     return TRUE;
 }

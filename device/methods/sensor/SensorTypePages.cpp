@@ -105,7 +105,7 @@ int DisplayConfigureSensorCoeff::HandleOKBtnClick()
 
 void SelectSensor1Connection::Bind()
 {
-    (void)SetDtmDataControlName(kMethodMessageControl, _Message);
+    ShowMessageText(_Message);
     (void)SetDtmDataControlName(kSensorCombo, ConnectionListOf(SensorMethodInteger(*this, L"sensor_1_type")));
 }
 
@@ -155,7 +155,7 @@ int SelectSensor1Connection::HandleOKBtnClick()
 
 BOOL NotUsedInvalidNumberOfWires::OnInitDialog()
 {
-    (void)SetDtmDataControlName(kMethodMessageControl, _Message);
+    ShowMessageText(_Message);
     DtmLib::DtmPropertyPage::OnInitDialog();
     return TRUE;
 }

@@ -27,7 +27,7 @@ constexpr int kSensorDeviceVariable = 2;
 
 void UnitPage::BindUnit()
 {
-    (void)SetDtmDataControlName(kMethodMessageControl, _Message);
+    ShowMessageText(_Message);
     (void)SetDtmDataControlName(kUnitCombo, _ProcessItem);
 }
 

@@ -8,8 +8,6 @@
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/method/DtmMethodWizard.h"
 
-#include <algorithm>
-
 IMPLEMENT_DYNCREATE(EnterFixedSimulatedValue, MethodTextBoxPage)
 IMPLEMENT_DYNCREATE(SelectDeviceVariableStatus, CWrenRev1DtmMethodPage)
 IMPLEMENT_DYNCREATE(SimulationIsBeingApplied, CWrenRev1DtmMethodPage)
@@ -23,11 +21,6 @@ constexpr std::uint32_t kSimulationUpdateFailure = 0x04000008u;
 constexpr int kSimulationFastUpdateInterval = 600;
 
 bool SimulationError(DtmLib::StatusCode status) { return (status.GetCode() & 0x80000000u) != 0; }
-
-bool IsSimulationPageTimer(const std::vector<UINT_PTR>& timers, UINT_PTR timerId)
-{
-    return std::find(timers.begin(), timers.end(), timerId) != timers.end();
-}
 
 _variant_t SimulatedReal4(float value)
 {
@@ -43,7 +36,7 @@ _variant_t SimulatedReal4(float value)
 
 void EnterFixedSimulatedValue::Bind()
 {
-    (void)SetDtmDataControlName(kTextBoxMessage, _Message);
+    ShowLabelText(kTextBoxMessage, _Message);
     (void)SetDtmDataControlName(kTextBoxEntry, _ProcessItem);
     (void)SetDtmDataControlName(kTextBoxUnit, _UnitItem);
 }
@@ -112,26 +105,11 @@ int SelectDeviceVariableStatus::HandleOKBtnClick()
 
 // ---- SimulationIsBeingApplied
 
-BOOL SimulationIsBeingApplied::OnSetActive()
-{
-    UpdateButtons();
-    StartPageTimer();
-    DtmLib::DtmPropertyPage::OnSetActive();
-    ShowMessageText(_Message);
-    SetButtonEnabled(DtmLib::kMethodOkButton, false);
-    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
-    return TRUE;
-}
+BOOL SimulationIsBeingApplied::OnSetActive() { return ActivateWaitingPage(); }
 
 void SimulationIsBeingApplied::OnTimer(UINT_PTR timerId)
 {
-    if (HandleRetryTimer(timerId)) return;
-    if (!IsSimulationPageTimer(_PageTimerIds, timerId)) {
-        DtmLib::DtmPropertyPage::OnTimer(timerId);
-        return;
-    }
-    ::KillTimer(m_hWnd, timerId);
-    Apply();
+    if (TakePageTimer(timerId)) Apply();
 }
 
 void SimulationIsBeingApplied::Apply()
@@ -286,25 +264,11 @@ std::wstring DeactivateSimulation::NextStep(const std::wstring& codeItem)
     return {};
 }
 
-BOOL DeactivateSimulation::OnSetActive()
-{
-    UpdateButtons();
-    StartPageTimer();
-    DtmLib::DtmPropertyPage::OnSetActive();
-    ShowMessageText(_Message);
-    SetButtonEnabled(DtmLib::kMethodOkButton, false);
-    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
-    return TRUE;
-}
+BOOL DeactivateSimulation::OnSetActive() { return ActivateWaitingPage(); }
 
 void DeactivateSimulation::OnTimer(UINT_PTR timerId)
 {
-    if (HandleRetryTimer(timerId)) return;
-    if (!IsSimulationPageTimer(_PageTimerIds, timerId)) {
-        DtmLib::DtmPropertyPage::OnTimer(timerId);
-        return;
-    }
-    ::KillTimer(m_hWnd, timerId);
+    if (!TakePageTimer(timerId)) return;
     const std::wstring next = NextStep(_ProcessItem);
     const DtmLib::StatusCode status = CancellableWriteItem(_ProcessItem, IntValue(0));
     if (status.IsSuccess()) {

@@ -6,8 +6,6 @@
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/method/DtmMethodWizard.h"
 
-using namespace Wren::Trim;
-
 IMPLEMENT_DYNCREATE(SelectCalibrationType, Wren::Trim::TrimMethodPage)
 IMPLEMENT_DYNCREATE(SelectLowerOrUpperTrim, Wren::Trim::TrimMethodPage)
 IMPLEMENT_DYNCREATE(EnterTwoWireOffsetValue, Wren::Trim::TrimMethodPage)
@@ -16,9 +14,10 @@ IMPLEMENT_DYNCREATE(RevertSensorUnits, Wren::Trim::TrimMethodPage)
 namespace {
 
 // The page of the calibration table's edge (a Page step).
-void FollowCalibration(TrimMethodPage& page, const wchar_t* from, const wchar_t* event)
+void FollowCalibration(Wren::Trim::TrimMethodPage& page, const wchar_t* from, const wchar_t* event)
 {
-    if (const TrimEdge* edge = FindTrimEdge(from, event, TrimBranch::Calibration); edge && edge->page)
+    if (const Wren::Trim::TrimEdge* edge = Wren::Trim::FindTrimEdge(from, event, Wren::Trim::TrimBranch::Calibration);
+        edge && edge->page)
         page.ActivatePage(edge->page);
 }
 
@@ -26,36 +25,39 @@ void FollowCalibration(TrimMethodPage& page, const wchar_t* from, const wchar_t*
 
 // ---- SelectCalibrationType
 
-SelectCalibrationType::SelectCalibrationType() : TrimMethodPage(kDialogId) {}
+SelectCalibrationType::SelectCalibrationType() : Wren::Trim::TrimMethodPage(kDialogId) {}
 
 BOOL SelectCalibrationType::OnInitDialog()
 {
     DtmLib::DtmPropertyPage::OnInitDialog();
-    ShowLabelText(kChoiceLabel, _Message);
-    SetControlText(kChoiceFirst, kEventCalibrateSensor);
-    SetControlText(kChoiceSecond, kEventResetFactory);
-    SetControlText(kChoiceThird, kEventLeadCorrection);
-    CheckRadio(kChoiceFirst, kChoiceThird, kChoiceFirst);
+    ShowLabelText(Wren::Trim::kChoiceLabel, _Message);
+    SetControlText(Wren::Trim::kChoiceFirst, Wren::Trim::kEventCalibrateSensor);
+    SetControlText(Wren::Trim::kChoiceSecond, Wren::Trim::kEventResetFactory);
+    SetControlText(Wren::Trim::kChoiceThird, Wren::Trim::kEventLeadCorrection);
+    CheckRadio(Wren::Trim::kChoiceFirst, Wren::Trim::kChoiceThird, Wren::Trim::kChoiceFirst);
     return TRUE;
 }
 
 int SelectCalibrationType::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("SelectCalibrationType::HandleOKBtnClick");
-    switch (CheckedRadio(kChoiceFirst, kChoiceThird)) {
-    case kChoiceFirst: {
+    switch (CheckedRadio(Wren::Trim::kChoiceFirst, Wren::Trim::kChoiceThird)) {
+    case Wren::Trim::kChoiceFirst: {
         DtmLib::DtmMethodWizard* wizard = GetWizard();
-        if (wizard == nullptr || StartTrim(*wizard, MethodIdOf(wizard), *this) == 0) return 0;
+        if (wizard == nullptr || StartTrim(*wizard, Wren::Trim::MethodIdOf(wizard), *this) == 0) return 0;
         DtmLib::ItemValueResult type;
-        if (!ReadItem(kSensorType, type).IsSuccess())
+        if (!ReadItem(Wren::Trim::kSensorType, type).IsSuccess())
             DTM_LOG_ERROR("SelectCalibrationType::ReadItem failed for sensor_1_type");
-        FollowCalibration(
-            *this, kSelectCalibrationType,
-            AsInteger(type.GetValueRef()) == kSensorNotUsed ? kEventSensorNotUsed : kEventCalibrateSensor);
+        FollowCalibration(*this, Wren::Trim::kSelectCalibrationType,
+                          AsInteger(type.GetValueRef()) == Wren::Trim::kSensorNotUsed
+                              ? Wren::Trim::kEventSensorNotUsed
+                              : Wren::Trim::kEventCalibrateSensor);
         break;
     }
-    case kChoiceSecond: FollowCalibration(*this, kSelectCalibrationType, kEventResetFactory); break;
-    case kChoiceThird: (void)TwoWireSensorLeadCorrectionSetting(); break;
+    case Wren::Trim::kChoiceSecond:
+        FollowCalibration(*this, Wren::Trim::kSelectCalibrationType, Wren::Trim::kEventResetFactory);
+        break;
+    case Wren::Trim::kChoiceThird: (void)TwoWireSensorLeadCorrectionSetting(); break;
     default: break;
     }
     return 0;
@@ -64,32 +66,35 @@ int SelectCalibrationType::HandleOKBtnClick()
 int SelectCalibrationType::TwoWireSensorLeadCorrectionSetting()
 {
     DtmLib::ItemCollection items;
-    items.Add(DtmLib::Item(kSensorConnection));
-    items.Add(DtmLib::Item(kSensorType));
+    items.Add(DtmLib::Item(Wren::Trim::kSensorConnection));
+    items.Add(DtmLib::Item(Wren::Trim::kSensorType));
     DtmLib::ItemValueResultCollection results;
     (void)ReadItems(items, results);
     DtmLib::StatusCode status;
     if (DtmLib::DtmMethodWizard::CheckReadResults(results, &status) == 0)
         DTM_LOG_ERROR("SelectCalibrationType::Readitem Failed for sensor_1_type and sensor_1_connection");
-    const int connection =
-        results.Contains(kSensorConnection) ? AsInteger(results[kSensorConnection].GetValueRef()) : 0;
-    const int type = results.Contains(kSensorType) ? AsInteger(results[kSensorType].GetValueRef()) : 0;
-    FollowCalibration(*this, kSelectCalibrationType,
-                      TwoWireCorrectionApplies(connection, type) ? kEventLeadCorrection : kEventNotApplicable);
+    const int connection = results.Contains(Wren::Trim::kSensorConnection)
+                               ? AsInteger(results[Wren::Trim::kSensorConnection].GetValueRef())
+                               : 0;
+    const int type =
+        results.Contains(Wren::Trim::kSensorType) ? AsInteger(results[Wren::Trim::kSensorType].GetValueRef()) : 0;
+    FollowCalibration(*this, Wren::Trim::kSelectCalibrationType,
+                      Wren::Trim::TwoWireCorrectionApplies(connection, type) ? Wren::Trim::kEventLeadCorrection
+                                                                             : Wren::Trim::kEventNotApplicable);
     return 0;
 }
 
 // ---- SelectLowerOrUpperTrim
 
-SelectLowerOrUpperTrim::SelectLowerOrUpperTrim() : TrimMethodPage(kDialogId) {}
+SelectLowerOrUpperTrim::SelectLowerOrUpperTrim() : Wren::Trim::TrimMethodPage(kDialogId) {}
 
 void SelectLowerOrUpperTrim::SetUpChoice()
 {
-    ShowLabelText(kChoiceLabel, _Message);
-    SetControlText(kChoiceFirst, kEventLowerTrim);
-    SetControlText(kChoiceSecond, kEventUpperTrim);
-    SetControlText(kChoiceThird, kEventExit);
-    CheckRadio(kChoiceFirst, kChoiceThird, kChoiceFirst);
+    ShowLabelText(Wren::Trim::kChoiceLabel, _Message);
+    SetControlText(Wren::Trim::kChoiceFirst, Wren::Trim::kEventLowerTrim);
+    SetControlText(Wren::Trim::kChoiceSecond, Wren::Trim::kEventUpperTrim);
+    SetControlText(Wren::Trim::kChoiceThird, Wren::Trim::kEventExit);
+    CheckRadio(Wren::Trim::kChoiceFirst, Wren::Trim::kChoiceThird, Wren::Trim::kChoiceFirst);
 }
 
 BOOL SelectLowerOrUpperTrim::OnInitDialog()
@@ -111,29 +116,30 @@ BOOL SelectLowerOrUpperTrim::OnSetActive()
 int SelectLowerOrUpperTrim::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("SelectLowerOrUpperTrim::HandleOKBtnClick");
-    const int checked = CheckedRadio(kChoiceFirst, kChoiceThird);
-    if (checked == kChoiceThird) {
-        FollowCalibration(*this, kSelectLowerOrUpperTrim, kEventExit);
+    const int checked = CheckedRadio(Wren::Trim::kChoiceFirst, Wren::Trim::kChoiceThird);
+    if (checked == Wren::Trim::kChoiceThird) {
+        FollowCalibration(*this, Wren::Trim::kSelectLowerOrUpperTrim, Wren::Trim::kEventExit);
         return 0;
     }
-    if (checked != kChoiceFirst && checked != kChoiceSecond) return 0;
-    SetMethodValue(DtmLib::ItemValue(kTrimType, IntValue(checked == kChoiceFirst ? 1 : 2)));
-    if (DtmLib::DtmMethodPage* warning = GetPageByName(kLoopToManualWarning))
-        warning->SetNextPage(kWarnAffectLowerSensor);
-    FollowCalibration(*this, kSelectLowerOrUpperTrim, checked == kChoiceFirst ? kEventLowerTrim : kEventUpperTrim);
+    if (checked != Wren::Trim::kChoiceFirst && checked != Wren::Trim::kChoiceSecond) return 0;
+    SetMethodValue(DtmLib::ItemValue(Wren::Trim::kTrimType, IntValue(checked == Wren::Trim::kChoiceFirst ? 1 : 2)));
+    if (DtmLib::DtmMethodPage* warning = GetPageByName(Wren::Trim::kLoopToManualWarning))
+        warning->SetNextPage(Wren::Trim::kWarnAffectLowerSensor);
+    FollowCalibration(*this, Wren::Trim::kSelectLowerOrUpperTrim,
+                      checked == Wren::Trim::kChoiceFirst ? Wren::Trim::kEventLowerTrim : Wren::Trim::kEventUpperTrim);
     return 0;
 }
 
 // ---- EnterTwoWireOffsetValue
 
-EnterTwoWireOffsetValue::EnterTwoWireOffsetValue() : TrimMethodPage(kDialogId) {}
+EnterTwoWireOffsetValue::EnterTwoWireOffsetValue() : Wren::Trim::TrimMethodPage(kDialogId) {}
 
 BOOL EnterTwoWireOffsetValue::OnInitDialog()
 {
     _WndHandle = m_hWnd;
     (void)SetDtmDataControlName(kEntry, _ProcessItem);
     _Prompt = GetLocalizedString(L"enter_2_wire_sensor_lead_label").GetString();
-    (void)SetDtmDataControlName(kPrompt, _Prompt);
+    ShowLabelText(kPrompt, _Prompt);
     if (!_UnitItem.empty()) (void)SetDtmDataControlName(kUnit, _UnitItem);
     DtmLib::DtmPropertyPage::OnInitDialog();
     return TRUE;
@@ -144,7 +150,7 @@ BOOL EnterTwoWireOffsetValue::OnSetActive()
     UpdateButtons();
     StartPageTimer();
     DtmLib::DtmPropertyPage::OnSetActive();
-    (void)SetDtmDataControlName(kPrompt, _Message.empty() ? _Prompt : _Message);
+    ShowLabelText(kPrompt, _Message.empty() ? _Prompt : _Message);
     (void)SetDtmDataControlName(kEntry, _ProcessItem);
     if (!_UnitItem.empty()) (void)SetDtmDataControlName(kUnit, _UnitItem);
     return TRUE;
@@ -170,13 +176,13 @@ int EnterTwoWireOffsetValue::HandleOKBtnClick()
         PutPreviousValue(kEntry);
         return 0;
     }
-    if (!TwoWireOffsetInRange(number.fltVal)) {
+    if (!Wren::Trim::TwoWireOffsetInRange(number.fltVal)) {
         if (const CComPtr<IDTMDataControl> entry = GetDtmDataControlFromID(kEntry)) (void)entry->put_Hot(VARIANT_TRUE);
-        FollowCalibration(*this, kEnterTwoWireOffsetValue, kEventOffsetOutOfRange);
+        FollowCalibration(*this, Wren::Trim::kEnterTwoWireOffsetValue, Wren::Trim::kEventOffsetOutOfRange);
         return 0;
     }
     DtmLib::ItemResult result;
-    const DtmLib::StatusCode status = WriteItem(kTwoWireOffset, number, result);
+    const DtmLib::StatusCode status = WriteItem(Wren::Trim::kTwoWireOffset, number, result);
     constexpr std::uint32_t kTooLarge = 0x800000A5u;
     constexpr std::uint32_t kTooSmall = 0x800000A6u;
     if (status.GetCode() == kTooLarge || status.GetCode() == kTooSmall) {
@@ -188,13 +194,13 @@ int EnterTwoWireOffsetValue::HandleOKBtnClick()
         AbortOnError(status);
         return 0;
     }
-    FollowCalibration(*this, kEnterTwoWireOffsetValue, kEventOffsetWritten);
+    FollowCalibration(*this, Wren::Trim::kEnterTwoWireOffsetValue, Wren::Trim::kEventOffsetWritten);
     return 0;
 }
 
 // ---- RevertSensorUnits
 
-RevertSensorUnits::RevertSensorUnits() : TrimMethodPage(kDialogId) {}
+RevertSensorUnits::RevertSensorUnits() : Wren::Trim::TrimMethodPage(kDialogId) {}
 
 BOOL RevertSensorUnits::OnInitDialog()
 {
@@ -219,12 +225,13 @@ void RevertSensorUnits::OnTimer(UINT_PTR timerId)
     if (HandleRetryTimer(timerId)) return;
     ::KillTimer(m_hWnd, timerId);
     DtmLib::ItemValueResult units;
-    const DtmLib::StatusCode read = CancellableReadItem(kUnitsToRestore, units);
+    const DtmLib::StatusCode read = CancellableReadItem(Wren::Trim::kUnitsToRestore, units);
     if (!read.IsSuccess()) {
         AbortOnError(read);
         return;
     }
-    const DtmLib::StatusCode written = CancellableWriteItem(kDigitalUnits, IntValue(AsInteger(units.GetValueRef())));
+    const DtmLib::StatusCode written =
+        CancellableWriteItem(Wren::Trim::kDigitalUnits, IntValue(AsInteger(units.GetValueRef())));
     if (!written.IsSuccess()) {
         AbortOnError(written);
         return;

@@ -5,8 +5,6 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
-using namespace Wren::Trim;
-
 namespace Wren::Trim {
 
 IMPLEMENT_DYNAMIC(SettingOffPage, TrimMethodPage)
@@ -64,11 +62,11 @@ IMPLEMENT_DYNCREATE(AbortHighPowerRefreshDisabling, Wren::Trim::SettingOffPage)
 IMPLEMENT_DYNCREATE(AbortAMSensor1Trim, Wren::Trim::TrimMethodPage)
 
 AbortActiveCalibratorDisabling::AbortActiveCalibratorDisabling()
-    : SettingOffPage(kCalibratorMode, true, "AbortActiveCalibratorDisabling::OnInitDialog")
+    : SettingOffPage(Wren::Trim::kCalibratorMode, true, "AbortActiveCalibratorDisabling::OnInitDialog")
 {}
 
 AbortHighPowerRefreshDisabling::AbortHighPowerRefreshDisabling()
-    : SettingOffPage(kTimeIntervalSetup, false, "AbortHighPowerRefreshDisabling::OnInitDialog")
+    : SettingOffPage(Wren::Trim::kTimeIntervalSetup, false, "AbortHighPowerRefreshDisabling::OnInitDialog")
 {}
 
 // ---- AbortAMSensor1Trim
@@ -90,13 +88,7 @@ BOOL AbortAMSensor1Trim::OnInitDialog()
 BOOL AbortAMSensor1Trim::OnSetActive()
 {
     _WaitingForNext = false;
-    UpdateButtons();
-    StartPageTimer();
-    DtmLib::DtmPropertyPage::OnSetActive();
-    ShowMessageText(_Message);
-    SetButtonEnabled(DtmLib::kMethodOkButton, false);
-    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
-    return TRUE;
+    return ActivateWaitingPage();
 }
 
 BOOL AbortAMSensor1Trim::OnKillActive()
@@ -110,7 +102,8 @@ void AbortAMSensor1Trim::OnTimer(UINT_PTR timerId)
     if (_Revert.OnTimer(timerId) || HandleRetryTimer(timerId)) return;
     ::KillTimer(m_hWnd, timerId);
     _Revert.Start(
-        m_hWnd, [this] { return CancellableWriteItem(kTrimCode, IntValue(kRevertToFactoryTrim)); },
+        m_hWnd,
+        [this] { return CancellableWriteItem(Wren::Trim::kTrimCode, IntValue(Wren::Trim::kRevertToFactoryTrim)); },
         [this](DtmLib::StatusCode status) { OnReverted(status); },
         [this](DtmLib::StatusCode status) {
             // Still busy after the bound: the engineer sees why and goes on with Next.
@@ -129,17 +122,19 @@ void AbortAMSensor1Trim::OnReverted(DtmLib::StatusCode status)
 void AbortAMSensor1Trim::Finish()
 {
     DtmLib::ItemValueResult units;
-    (void)CancellableReadItem(kTrimUnits80, units);
+    (void)CancellableReadItem(Wren::Trim::kTrimUnits80, units);
     DtmLib::ItemValueResult drilled;
-    (void)CancellableReadItem(kDrilledStatus3, drilled);
+    (void)CancellableReadItem(Wren::Trim::kDrilledStatus3, drilled);
     const std::wstring methodType = MethodType();
-    if (methodType != kCalibration && methodType != kLowerTrim && methodType != kUpperTrim) {
+    if (methodType != Wren::Trim::kCalibration && methodType != Wren::Trim::kLowerTrim &&
+        methodType != Wren::Trim::kUpperTrim) {
         _WaitingForNext = false;
         SetButtonEnabled(DtmLib::kMethodOkButton, true);
         return;
     }
-    const TrimEdge* edge = FindTrimEdge(kAbortAMSensor1Trim, kEventReverted, BranchOf(methodType));
-    const std::wstring next = edge != nullptr ? edge->page : kMethodCompletePage;
+    const Wren::Trim::TrimEdge* edge = Wren::Trim::FindTrimEdge(
+        Wren::Trim::kAbortAMSensor1Trim, Wren::Trim::kEventReverted, Wren::Trim::BranchOf(methodType));
+    const std::wstring next = edge != nullptr ? edge->page : Wren::Trim::kMethodCompletePage;
     if (GetWizard() == nullptr) {
         ActivatePage(next);
         return;

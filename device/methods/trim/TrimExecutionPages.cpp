@@ -7,8 +7,6 @@
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/method/DtmMethodWizard.h"
 
-using namespace Wren::Trim;
-
 IMPLEMENT_DYNCREATE(PerformingLowerSensor, Wren::Trim::TrimMethodPage)
 
 // ---- PerformingLowerSensor
@@ -24,22 +22,13 @@ BOOL PerformingLowerSensor::OnInitDialog()
     return TRUE;
 }
 
-BOOL PerformingLowerSensor::OnSetActive()
-{
-    UpdateButtons();
-    StartPageTimer();
-    DtmLib::DtmPropertyPage::OnSetActive();
-    ShowMessageText(_Message);
-    SetButtonEnabled(DtmLib::kMethodOkButton, false);
-    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
-    return TRUE;
-}
+BOOL PerformingLowerSensor::OnSetActive() { return ActivateWaitingPage(); }
 
 void PerformingLowerSensor::OnTimer(UINT_PTR timerId)
 {
     if (HandleRetryTimer(timerId)) return;
     ::KillTimer(m_hWnd, timerId);
-    if (MethodType() == kCalibration) Read142and80();
+    if (MethodType() == Wren::Trim::kCalibration) Read142and80();
     OnBtnOk();
     SetButtonEnabled(DtmLib::kMethodOkButton, true);
 }
@@ -47,10 +36,10 @@ void PerformingLowerSensor::OnTimer(UINT_PTR timerId)
 void PerformingLowerSensor::Read142and80()
 {
     DtmLib::ItemValueResult status;
-    if (!CancellableReadItem(kDrilledStatus3, status).IsSuccess())
+    if (!CancellableReadItem(Wren::Trim::kDrilledStatus3, status).IsSuccess())
         DTM_LOG_ERROR("PerformingLowerSensor::readItem failed for command 142");
     DtmLib::ItemValueResult lower;
-    if (!CancellableReadItem(kLowerTrimPoint80, lower).IsSuccess())
+    if (!CancellableReadItem(Wren::Trim::kLowerTrimPoint80, lower).IsSuccess())
         DTM_LOG_ERROR("PerformingLowerSensor::readItem failed for command 80");
 }
 
@@ -58,23 +47,26 @@ int PerformingLowerSensor::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("PerformingLowerSensor::HandleOKBtnClick");
     DtmLib::ItemCollection items;
-    items.Add(DtmLib::Item(kDigitalValue));
-    items.Add(DtmLib::Item(kDigitalUnits));
+    items.Add(DtmLib::Item(Wren::Trim::kDigitalValue));
+    items.Add(DtmLib::Item(Wren::Trim::kDigitalUnits));
     DtmLib::ItemValueResultCollection results;
     (void)ReadItems(items, results);
     DtmLib::StatusCode status;
     (void)DtmLib::DtmMethodWizard::CheckReadResults(results, &status);
-    if (!results.Contains(kDigitalValue)) status = DtmLib::kStatusFailure;
+    if (!results.Contains(Wren::Trim::kDigitalValue)) status = DtmLib::kStatusFailure;
     if (!status.IsSuccess()) {
         AbortOnError(status);
         return 0;
     }
-    const CComVariant units = results.Contains(kDigitalUnits) ? results[kDigitalUnits].GetValue() : CComVariant();
-    const std::wstring text = ComposeAdjustedReading(GetLocalizedString(kAdjustedReadingText).GetString(),
-                                                     GetLocalizedString(kAdjustedReadingNanText).GetString(),
-                                                     results[kDigitalValue].GetValueRef(), UnitsText(units));
-    if (DtmLib::DtmMethodPage* page = GetPageByName(kAdjustedReading)) page->SetMessage(text);
-    if (const TrimEdge* edge = FindTrimEdge(kPerformingLowerSensor, kEventNext, TrimBranch::Any))
+    const CComVariant units =
+        results.Contains(Wren::Trim::kDigitalUnits) ? results[Wren::Trim::kDigitalUnits].GetValue() : CComVariant();
+    const std::wstring text =
+        Wren::Trim::ComposeAdjustedReading(GetLocalizedString(Wren::Trim::kAdjustedReadingText).GetString(),
+                                           GetLocalizedString(Wren::Trim::kAdjustedReadingNanText).GetString(),
+                                           results[Wren::Trim::kDigitalValue].GetValueRef(), UnitsText(units));
+    if (DtmLib::DtmMethodPage* page = GetPageByName(Wren::Trim::kAdjustedReading)) page->SetMessage(text);
+    if (const Wren::Trim::TrimEdge* edge = Wren::Trim::FindTrimEdge(
+            Wren::Trim::kPerformingLowerSensor, Wren::Trim::kEventNext, Wren::Trim::TrimBranch::Any))
         ActivatePage(edge->page);
     return 0;
 }
@@ -119,7 +111,8 @@ int TrimChoicePage::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE(_Calibration ? "CalibrationChoicePage::HandleOKBtnClick"
                                  : "LowerSensorChoicePage::HandleOKBtnClick");
-    const TrimBranch branch = _Calibration ? TrimBranch::Calibration : TrimBranch::Trim;
+    const Wren::Trim::TrimBranch branch =
+        _Calibration ? Wren::Trim::TrimBranch::Calibration : Wren::Trim::TrimBranch::Trim;
     const wchar_t* event = nullptr;
     switch (CheckedRadio(kChoiceFirst, kChoiceThird)) {
     case kChoiceFirst: event = kEventAccept; break;
@@ -127,7 +120,7 @@ int TrimChoicePage::HandleOKBtnClick()
     case kChoiceThird: event = kEventRevert; break;
     default: return 0;
     }
-    const TrimEdge* edge = FindTrimEdge(_GraphName, event, branch);
+    const Wren::Trim::TrimEdge* edge = Wren::Trim::FindTrimEdge(_GraphName, event, branch);
     if (edge == nullptr) return 0;
     if (event == kEventAccept) {
         const std::wstring next = edge->page;

@@ -5,8 +5,6 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
-using namespace Wren::Trim;
-
 IMPLEMENT_DYNCREATE(WarnAffectLowerSensor, Wren::Trim::TrimMethodPage)
 IMPLEMENT_DYNCREATE(WarnAffectSensorCalibration, Wren::Trim::TrimMethodPage)
 IMPLEMENT_DYNCREATE(ActiveCalibratorsRequireLowerSensor, Wren::Trim::TrimMethodPage)
@@ -16,16 +14,16 @@ IMPLEMENT_DYNCREATE(SensorConnection2WOffset0Ohms, Wren::Trim::TrimMethodPage)
 namespace {
 
 // Runs the step of the table's edge for the page's branch.
-void RunEdge(TrimMethodPage& page, const wchar_t* from, const wchar_t* event, bool readPdq)
+void RunEdge(Wren::Trim::TrimMethodPage& page, const wchar_t* from, const wchar_t* event, bool readPdq)
 {
-    const TrimEdge* edge = FindTrimEdge(from, event, BranchOf(page.MethodType()));
+    const Wren::Trim::TrimEdge* edge = Wren::Trim::FindTrimEdge(from, event, Wren::Trim::BranchOf(page.MethodType()));
     if (edge == nullptr) return;
     switch (edge->step) {
-    case TrimStep::Page: page.ActivatePage(edge->page); break;
-    case TrimStep::ApplyInput: page.StartApplyInputStep(readPdq); break;
-    case TrimStep::HighPowerRefresh: page.TurnOnHighPowerRefresh(); break;
-    case TrimStep::UnitPage: page.ShowCalibrationUnitPage(); break;
-    case TrimStep::NextPage: break;
+    case Wren::Trim::TrimStep::Page: page.ActivatePage(edge->page); break;
+    case Wren::Trim::TrimStep::ApplyInput: page.StartApplyInputStep(readPdq); break;
+    case Wren::Trim::TrimStep::HighPowerRefresh: page.TurnOnHighPowerRefresh(); break;
+    case Wren::Trim::TrimStep::UnitPage: page.ShowCalibrationUnitPage(); break;
+    case Wren::Trim::TrimStep::NextPage: break;
     }
 }
 
@@ -33,7 +31,7 @@ void RunEdge(TrimMethodPage& page, const wchar_t* from, const wchar_t* event, bo
 
 // ---- WarnAffectLowerSensor
 
-WarnAffectLowerSensor::WarnAffectLowerSensor() : TrimMethodPage(kDialogId) {}
+WarnAffectLowerSensor::WarnAffectLowerSensor() : Wren::Trim::TrimMethodPage(kDialogId) {}
 
 BOOL WarnAffectLowerSensor::OnSetActive() { return ActivateMessagePage(); }
 
@@ -41,24 +39,25 @@ int WarnAffectLowerSensor::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("WarnAffectLowerSensor::HandleOKBtnClick");
     DtmLib::ItemValueResult mode;
-    if (!ReadItem(kCalibratorMode, mode).IsSuccess())
+    if (!ReadItem(Wren::Trim::kCalibratorMode, mode).IsSuccess())
         DTM_LOG_ERROR("WarnAffectLowerSensor::ReadItem failed for calibrator_mode");
-    RunEdge(*this, kWarnAffectLowerSensor,
-            AsInteger(mode.GetValueRef()) == 0 ? kEventCalibratorOff : kEventCalibratorOn, true);
+    RunEdge(*this, Wren::Trim::kWarnAffectLowerSensor,
+            AsInteger(mode.GetValueRef()) == 0 ? Wren::Trim::kEventCalibratorOff : Wren::Trim::kEventCalibratorOn,
+            true);
     return 0;
 }
 
 // ---- WarnAffectSensorCalibration
 
-WarnAffectSensorCalibration::WarnAffectSensorCalibration() : TrimMethodPage(kDialogId) {}
+WarnAffectSensorCalibration::WarnAffectSensorCalibration() : Wren::Trim::TrimMethodPage(kDialogId) {}
 
 BOOL WarnAffectSensorCalibration::OnSetActive() { return ActivateMessagePage(); }
 
 int WarnAffectSensorCalibration::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("WarnAffectSensorCalibration::HandleOKBtnClick");
-    if (AsInteger(GetMethodValue(kCalibratorMode).GetValueRef()) == 0) {
-        ActivatePage(kActiveCalibratorsRequire);
+    if (AsInteger(GetMethodValue(Wren::Trim::kCalibratorMode).GetValueRef()) == 0) {
+        ActivatePage(Wren::Trim::kActiveCalibratorsRequire);
     } else {
         TurnOnHighPowerRefresh();
     }
@@ -67,7 +66,7 @@ int WarnAffectSensorCalibration::HandleOKBtnClick()
 
 // ---- ActiveCalibratorsRequireLowerSensor
 
-ActiveCalibratorsRequireLowerSensor::ActiveCalibratorsRequireLowerSensor() : TrimMethodPage(kDialogId) {}
+ActiveCalibratorsRequireLowerSensor::ActiveCalibratorsRequireLowerSensor() : Wren::Trim::TrimMethodPage(kDialogId) {}
 
 BOOL ActiveCalibratorsRequireLowerSensor::OnInitDialog()
 {
@@ -89,23 +88,23 @@ int ActiveCalibratorsRequireLowerSensor::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("ActiveCalibratorsRequireLowerSensor::HandleOKBtnClick");
     if (CheckedRadio(kYes, kNo) != kYes) {
-        RunEdge(*this, kActiveCalibratorsRequireLowerSensor, kEventNo, false);
+        RunEdge(*this, Wren::Trim::kActiveCalibratorsRequireLowerSensor, Wren::Trim::kEventNo, false);
         return 0;
     }
-    WriteRetried(kCalibratorMode, kCalibratorModeOn, [this](DtmLib::StatusCode status) {
+    WriteRetried(Wren::Trim::kCalibratorMode, Wren::Trim::kCalibratorModeOn, [this](DtmLib::StatusCode status) {
         if (!status.IsSuccess()) {
             AbortOnError(status);
             return;
         }
-        AddAbortMethod(kAbortActiveCalibratorDisabling, true);
-        RunEdge(*this, kActiveCalibratorsRequireLowerSensor, kEventYes, false);
+        AddAbortMethod(Wren::Trim::kAbortActiveCalibratorDisabling, true);
+        RunEdge(*this, Wren::Trim::kActiveCalibratorsRequireLowerSensor, Wren::Trim::kEventYes, false);
     });
     return 0;
 }
 
 // ---- ActiveCalibratorsRequire
 
-ActiveCalibratorsRequire::ActiveCalibratorsRequire() : TrimMethodPage(kDialogId) {}
+ActiveCalibratorsRequire::ActiveCalibratorsRequire() : Wren::Trim::TrimMethodPage(kDialogId) {}
 
 BOOL ActiveCalibratorsRequire::OnInitDialog()
 {
@@ -117,7 +116,7 @@ BOOL ActiveCalibratorsRequire::OnInitDialog()
 
 void ActiveCalibratorsRequire::TurnOnCalibratorMode(std::function<void()> done)
 {
-    WriteRetried(kCalibratorMode, kCalibratorModeOn, [this, done](DtmLib::StatusCode status) {
+    WriteRetried(Wren::Trim::kCalibratorMode, Wren::Trim::kCalibratorModeOn, [this, done](DtmLib::StatusCode status) {
         if (!status.IsSuccess()) {
             AbortOnError(status);
             return;
@@ -131,19 +130,19 @@ int ActiveCalibratorsRequire::HandleOKBtnClick()
     DTM_SCOPE_TRACE("ActiveCalibratorsRequire::HandleOKBtnClick");
     if (CheckedRadio(ActiveCalibratorsRequireLowerSensor::kYes, ActiveCalibratorsRequireLowerSensor::kNo) !=
         ActiveCalibratorsRequireLowerSensor::kYes) {
-        RunEdge(*this, kActiveCalibratorsRequire, kEventNo, false);
+        RunEdge(*this, Wren::Trim::kActiveCalibratorsRequire, Wren::Trim::kEventNo, false);
         return 0;
     }
     TurnOnCalibratorMode([this] {
-        AddAbortMethod(kAbortActiveCalibratorDisabling, true);
-        RunEdge(*this, kActiveCalibratorsRequire, kEventYes, false);
+        AddAbortMethod(Wren::Trim::kAbortActiveCalibratorDisabling, true);
+        RunEdge(*this, Wren::Trim::kActiveCalibratorsRequire, Wren::Trim::kEventYes, false);
     });
     return 0;
 }
 
 // ---- SensorConnection2WOffset0Ohms
 
-SensorConnection2WOffset0Ohms::SensorConnection2WOffset0Ohms() : TrimMethodPage(kDialogId) {}
+SensorConnection2WOffset0Ohms::SensorConnection2WOffset0Ohms() : Wren::Trim::TrimMethodPage(kDialogId) {}
 
 BOOL SensorConnection2WOffset0Ohms::OnInitDialog()
 {
@@ -165,7 +164,7 @@ int SensorConnection2WOffset0Ohms::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("SensorConnection2WOffset0Ohms::HandleOKBtnClick");
     if (CheckedRadio(kContinue, kAbort) == kAbort) {
-        RunEdge(*this, kSensorConnection2WOffset0Ohms, kEventAbortToChange, false);
+        RunEdge(*this, Wren::Trim::kSensorConnection2WOffset0Ohms, Wren::Trim::kEventAbortToChange, false);
         return 0;
     }
     return GoToNextPage();

@@ -6,8 +6,6 @@
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/method/DtmMethodWizard.h"
 
-using namespace Wren::Trim;
-
 IMPLEMENT_DYNCREATE(ApplyInputBetweenPrevious, Wren::Trim::TrimMethodPage)
 IMPLEMENT_DYNCREATE(EnterAppliedCalibration, Wren::Trim::TrimMethodPage)
 IMPLEMENT_DYNCREATE(DisplayResponse82Command, Wren::Trim::TrimMethodPage)
@@ -18,7 +16,7 @@ ApplyInputBetweenPrevious::ApplyInputBetweenPrevious() : TrimMethodPage(kDialogI
 
 BOOL ApplyInputBetweenPrevious::OnInitDialog()
 {
-    (void)SetDtmDataControlName(kMethodMessageControl, _Message);
+    ShowMessageText(_Message);
     DtmLib::DtmPropertyPage::OnInitDialog();
     return TRUE;
 }
@@ -29,7 +27,7 @@ BOOL ApplyInputBetweenPrevious::OnSetActive()
     StartPageTimer();
     DtmLib::DtmPropertyPage::OnSetActive();
     ShowMessageText(_Message);
-    SetMethodValue(DtmLib::ItemValue(kTrimTimerStatus, IntValue(1)));
+    SetMethodValue(DtmLib::ItemValue(Wren::Trim::kTrimTimerStatus, IntValue(1)));
     StartRefresh(kFirstRefreshMs);
     return TRUE;
 }
@@ -60,16 +58,17 @@ void ApplyInputBetweenPrevious::OnTimer(UINT_PTR timerId)
     ::KillTimer(m_hWnd, timerId);
     if (timerId == _PageTimerId) ::KillTimer(m_hWnd, _PageTimerId);
     StopRefresh();
-    if (AsInteger(GetMethodValue(kTrimTimerStatus).GetValueRef()) == 0) return;
+    if (AsInteger(GetMethodValue(Wren::Trim::kTrimTimerStatus).GetValueRef()) == 0) return;
     Refresh();
 }
 
 void ApplyInputBetweenPrevious::Refresh()
 {
-    const std::wstring trimPoint = TrimPointItemFor(MethodType());
+    const std::wstring trimPoint = Wren::Trim::TrimPointItemFor(MethodType());
     DtmLib::ItemCollection items;
-    for (const std::wstring& name : {std::wstring(kDrilledValue), std::wstring(kDrilledUnits), trimPoint,
-                                     std::wstring(kLowerSensorLimit), std::wstring(kUpperSensorLimit)})
+    for (const std::wstring& name :
+         {std::wstring(Wren::Trim::kDrilledValue), std::wstring(Wren::Trim::kDrilledUnits), trimPoint,
+          std::wstring(Wren::Trim::kLowerSensorLimit), std::wstring(Wren::Trim::kUpperSensorLimit)})
         items.Add(DtmLib::Item(name));
     DtmLib::ItemValueResultCollection results;
     (void)CancellableReadItems(items, results);
@@ -84,10 +83,11 @@ void ApplyInputBetweenPrevious::Refresh()
         AbortOnError(status);
         return;
     }
-    ShowMessageText(ComposeApplyInputMessage(
-        GetLocalizedString(kApplyInputText).GetString(), UnitsText(results[kDrilledUnits].GetValueRef()),
-        results[kDrilledValue].GetValueRef(), results[trimPoint].GetValueRef(),
-        results[kLowerSensorLimit].GetValueRef(), results[kUpperSensorLimit].GetValueRef()));
+    ShowMessageText(Wren::Trim::ComposeApplyInputMessage(
+        GetLocalizedString(Wren::Trim::kApplyInputText).GetString(),
+        UnitsText(results[Wren::Trim::kDrilledUnits].GetValueRef()), results[Wren::Trim::kDrilledValue].GetValueRef(),
+        results[trimPoint].GetValueRef(), results[Wren::Trim::kLowerSensorLimit].GetValueRef(),
+        results[Wren::Trim::kUpperSensorLimit].GetValueRef()));
     StartRefresh(kRefreshMs);
 }
 
@@ -97,17 +97,17 @@ void ApplyInputBetweenPrevious::OnBtnCancel()
     SetButtonEnabled(DtmLib::kMethodCancelButton, false);
     // The refresh ends with the page: Cancel leaves it for the cancel or the abort pages.
     StopRefresh();
-    SetMethodValue(DtmLib::ItemValue(kTrimTimerStatus, IntValue(0)));
+    SetMethodValue(DtmLib::ItemValue(Wren::Trim::kTrimTimerStatus, IntValue(0)));
     DtmLib::DtmMethodPage::OnBtnCancel();
 }
 
 int ApplyInputBetweenPrevious::HandleOKBtnClick()
 {
     StopRefresh();
-    SetMethodValue(DtmLib::ItemValue(kTrimTimerStatus, IntValue(0)));
+    SetMethodValue(DtmLib::ItemValue(Wren::Trim::kTrimTimerStatus, IntValue(0)));
     DtmLib::ItemValueResult type;
-    const DtmLib::StatusCode status = ReadItem(kSensorType, type);
-    ActivatePage(CalibrationUnitPageFor(!status.IsSuccess(), AsInteger(type.GetValueRef())));
+    const DtmLib::StatusCode status = ReadItem(Wren::Trim::kSensorType, type);
+    ActivatePage(Wren::Trim::CalibrationUnitPageFor(!status.IsSuccess(), AsInteger(type.GetValueRef())));
     return 0;
 }
 
@@ -115,13 +115,18 @@ int ApplyInputBetweenPrevious::HandleOKBtnClick()
 
 EnterAppliedCalibration::EnterAppliedCalibration() : TrimMethodPage(kDialogId) {}
 
-BOOL EnterAppliedCalibration::OnInitDialog()
+void EnterAppliedCalibration::KeepTrimUnits()
 {
-    const _variant_t units = IntValue(AsInteger(GetMethodValue(kTrimUnits).GetValueRef()));
+    const _variant_t units = IntValue(AsInteger(GetMethodValue(Wren::Trim::kTrimUnits).GetValueRef()));
     DtmLib::ItemResult result;
     // The unit is a DTM-side item: when the write does not take it, the value cache does.
-    if (!WriteItem(kTrimUnitsLocal, units, result).IsSuccess())
-        (void)DtmLib::IReadWrite::WriteDataToCache(kTrimUnitsLocal, units);
+    if (!WriteItem(Wren::Trim::kTrimUnitsLocal, units, result).IsSuccess())
+        (void)DtmLib::IReadWrite::WriteDataToCache(Wren::Trim::kTrimUnitsLocal, units);
+}
+
+BOOL EnterAppliedCalibration::OnInitDialog()
+{
+    KeepTrimUnits();
     DtmLib::DtmPropertyPage::OnInitDialog();
     return TRUE;
 }
@@ -130,6 +135,8 @@ BOOL EnterAppliedCalibration::OnSetActive()
 {
     UpdateButtons();
     StartPageTimer();
+    // A unit chosen again (a trim repeated) shows beside the entry too.
+    KeepTrimUnits();
     return DtmLib::DtmPropertyPage::OnSetActive();
 }
 
@@ -142,9 +149,9 @@ void EnterAppliedCalibration::OnBtnOk()
 int EnterAppliedCalibration::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("EnterAppliedCalibration::HandleOKBtnClick");
-    const int units = AsInteger(GetMethodValue(kTrimUnits).GetValueRef());
+    const int units = AsInteger(GetMethodValue(Wren::Trim::kTrimUnits).GetValueRef());
     _variant_t value;
-    if (GetDtmControlValue(kDigitalValue, value) != 1) return 0;
+    if (GetDtmControlValue(Wren::Trim::kDigitalValue, value) != 1) return 0;
     _variant_t number;
     if (FAILED(VariantChangeType(&number, &value, 0, VT_R4))) {
         ShowInvalidDataWarning(kEntry);
@@ -154,12 +161,12 @@ int EnterAppliedCalibration::HandleOKBtnClick()
     }
     const int trimType = TrimType();
     const std::wstring methodType = MethodType();
-    const int code = TrimPointCode(methodType, trimType);
+    const int code = Wren::Trim::TrimPointCode(methodType, trimType);
     DtmLib::ItemValueCollection values;
     if (code != 0) {
-        values.Add(DtmLib::ItemValue(kTrimPointSupported, IntValue(code)));
-        values.Add(DtmLib::ItemValue(kTrimPoint, number));
-        values.Add(DtmLib::ItemValue(kTrimUnits, IntValue(units)));
+        values.Add(DtmLib::ItemValue(Wren::Trim::kTrimPointSupported, IntValue(code)));
+        values.Add(DtmLib::ItemValue(Wren::Trim::kTrimPoint, number));
+        values.Add(DtmLib::ItemValue(Wren::Trim::kTrimUnits, IntValue(units)));
     }
     DtmLib::ItemResultCollection results;
     // An empty write (no method type) is no trim: nothing was written, so it counts as failed.
@@ -167,38 +174,40 @@ int EnterAppliedCalibration::HandleOKBtnClick()
         values.empty() ? DtmLib::kStatusFailure : WriteStatus(WriteItems(values, results), values, results);
     if (!status.IsSuccess()) {
         if (const CComPtr<IDTMDataControl> entry = GetDtmDataControlFromID(kEntry)) (void)entry->put_Hot(VARIANT_TRUE);
-        if (DtmLib::DtmMethodPage* page = GetPageByName(kDisplayResponse82Command))
+        if (DtmLib::DtmMethodPage* page = GetPageByName(Wren::Trim::kDisplayResponse82Command))
             page->SetLocalizedMessage(GetStatusDescription(status));
-        ActivatePage(kDisplayResponse82Command);
+        ActivatePage(Wren::Trim::kDisplayResponse82Command);
         return 0;
     }
-    if (methodType == kCalibration) {
+    if (methodType == Wren::Trim::kCalibration) {
         DtmLib::ItemCollection items;
-        for (const wchar_t* name : {kTrimUnits80, kUpperTrimPoint80, kLowerTrimPoint80}) items.Add(DtmLib::Item(name));
+        for (const wchar_t* name :
+             {Wren::Trim::kTrimUnits80, Wren::Trim::kUpperTrimPoint80, Wren::Trim::kLowerTrimPoint80})
+            items.Add(DtmLib::Item(name));
         DtmLib::ItemValueResultCollection readBack;
         (void)ReadItems(items, readBack);
         DtmLib::StatusCode readStatus;
         (void)DtmLib::DtmMethodWizard::CheckReadResults(readBack, &readStatus);
         if (!readStatus.IsSuccess()) {
             const std::wstring description = GetStatusDescription(readStatus);
-            if (DtmLib::DtmMethodPage* message = GetPageByName(kDtmMethodMessage)) {
+            if (DtmLib::DtmMethodPage* message = GetPageByName(Wren::Trim::kDtmMethodMessage)) {
                 message->SetMessage(description);
                 const int again = TrimType();
-                SetMethodValue(DtmLib::ItemValue(kTrimPoint, number));
-                SetMethodValue(DtmLib::ItemValue(kTrimUnits, IntValue(units)));
+                SetMethodValue(DtmLib::ItemValue(Wren::Trim::kTrimPoint, number));
+                SetMethodValue(DtmLib::ItemValue(Wren::Trim::kTrimUnits, IntValue(units)));
                 if (again == 1 || again == 2) {
-                    RemoveAbortMethod(kRevertSensorUnits);
-                    message->SetNextPage(PerformingPageFor(again));
+                    RemoveAbortMethod(Wren::Trim::kRevertSensorUnits);
+                    message->SetNextPage(Wren::Trim::PerformingPageFor(again));
                 }
             }
-            ActivatePage(kDtmMethodMessage);
+            ActivatePage(Wren::Trim::kDtmMethodMessage);
             return 0;
         }
     }
-    SetMethodValue(DtmLib::ItemValue(kTrimPoint, number));
-    SetMethodValue(DtmLib::ItemValue(kTrimUnits, IntValue(units)));
-    RemoveAbortMethod(kRevertSensorUnits);
-    ActivatePage(PerformingPageFor(trimType));
+    SetMethodValue(DtmLib::ItemValue(Wren::Trim::kTrimPoint, number));
+    SetMethodValue(DtmLib::ItemValue(Wren::Trim::kTrimUnits, IntValue(units)));
+    RemoveAbortMethod(Wren::Trim::kRevertSensorUnits);
+    ActivatePage(Wren::Trim::PerformingPageFor(trimType));
     return 0;
 }
 
@@ -210,7 +219,8 @@ BOOL DisplayResponse82Command::OnSetActive() { return ActivateMessagePage(); }
 
 int DisplayResponse82Command::HandleOKBtnClick()
 {
-    if (const TrimEdge* edge = FindTrimEdge(kDisplayResponse82Command, kEventNext, TrimBranch::Any))
+    if (const Wren::Trim::TrimEdge* edge = Wren::Trim::FindTrimEdge(
+            Wren::Trim::kDisplayResponse82Command, Wren::Trim::kEventNext, Wren::Trim::TrimBranch::Any))
         ActivatePage(edge->page);
     return 0;
 }

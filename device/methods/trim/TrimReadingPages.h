@@ -51,6 +51,10 @@ public:
     BOOL OnSetActive() override;
     void OnBtnOk() override;
     int HandleOKBtnClick() override;
+
+private:
+    // The unit chosen for the entry into the item its unit label shows.
+    void KeepTrimUnits();
 };
 
 class DisplayResponse82Command : public Wren::Trim::TrimMethodPage {
