@@ -53,7 +53,13 @@ macro(add_wren_test name filter labels)
   # removing a key another has just made would fail the other.
   string(REGEX REPLACE "[^A-Za-z0-9_.]" "_" file_name "${name}")
   string(REGEX REPLACE "\\.reg$" ".${file_name}.reg" environment "${ENVIRONMENT}")
-  quoted(q_env "${environment}")
+  # And a private runtime folder of its own: named mutexes (a method's, taken while it runs) live
+  # there, so tests running side by side do not hold each other's.
+  string(REGEX REPLACE "^WREN_REGISTRY=(.*)/test-registry/.*$" "\\1/test-runtime/${PROGRAM}.${file_name}" runtime
+    "${ENVIRONMENT}")
+  file(MAKE_DIRECTORY "${runtime}")
+  file(CHMOD "${runtime}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  quoted(q_env "${environment};XDG_RUNTIME_DIR=${runtime}")
   string(APPEND script
     "add_test(${q_name} ${q_exe} ${q_filter} --gtest_brief=1)\n"
     "set_tests_properties(${q_name} PROPERTIES WORKING_DIRECTORY ${q_dir} ENVIRONMENT ${q_env}"

@@ -187,7 +187,10 @@ class Closure:
         for use_case in self.section(self.dtm, "useCaseSection"):
             for info in use_case.iter("screenInfo"):
                 where = f"use case '{use_case.get('name')}' page '{info.get('name')}'"
-                self.need_item(info.get("processItem"), f"{where} processItem")
+                # "Command<number>" selects a notice page's reaction to Next rather than naming an item.
+                process = info.get("processItem")
+                if not re.fullmatch(r"Command\d+", process or ""):
+                    self.need_item(process, f"{where} processItem")
                 # A page binds its unit control to the unit item, or labels the units by the enumeration.
                 if info.get("unitItem") not in self.enumerations:
                     self.need_item(info.get("unitItem"), f"{where} unitItem")
