@@ -1,5 +1,7 @@
 #include "device/methods/alerts/ProcessAlerts.h"
 
+#include "device/methods/common/WizardStart.h"
+
 #include "DtmLib/gui/DtmGui.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
@@ -129,15 +131,7 @@ BOOL Alert5ConfigWizard::OnInitDialog()
 {
     DTM_SCOPE_TRACE("Alert5ConfigWizard::OnInitDialog");
     (void)DtmLib::DtmMethodWizard::OnInitDialog();
-    ReadItemList(L"IsWriteProtected,IsDeviceLockEnabled");
-    if (IsFeatureEnabled(L"IsWriteProtected") == 1) {
-        SetActivePageByName(L"DtmMethodMessage");
-        return 0;
-    }
-    if (IsFeatureEnabled(L"IsDeviceLockEnabled") == 1) {
-        SetActivePageByName(L"HartLockMessage");
-        return 0;
-    }
+    if (Wren::ShowProtectionPage(*this)) return 0;
     const int alert = AlertNames::AlertOfMethod(static_cast<std::int16_t>(functionId));
     if (alert == 0) {
         DTM_LOG_ERROR("Alert5ConfigWizard::OnInitDialog no process alert for the method");

@@ -1,6 +1,7 @@
 #include "device/methods/burst/AdvancedBroadcastingWizard.h"
 
 #include "device/methods/burst/BurstNames.h"
+#include "device/methods/common/WizardStart.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
 
@@ -20,15 +21,7 @@ BOOL AdvancedBroadcastingWizard::OnInitDialog()
 {
     DTM_SCOPE_TRACE("AdvancedBroadcastingWizard::OnInitDialog");
     (void)DtmLib::DtmMethodWizard::OnInitDialog();
-    ReadItemList(L"IsWriteProtected,IsDeviceLockEnabled");
-    if (IsFeatureEnabled(L"IsWriteProtected") == 1) {
-        SetActivePageByName(L"DtmMethodMessageBroadCast");
-        return FALSE;
-    }
-    if (IsFeatureEnabled(L"IsDeviceLockEnabled") == 1) {
-        SetActivePageByName(L"HartLockMessageBroadCast");
-        return FALSE;
-    }
+    if (Wren::ShowProtectionPage(*this, L"DtmMethodMessageBroadCast", L"HartLockMessageBroadCast")) return FALSE;
     const int methodId = static_cast<std::int16_t>(functionId);
     for (int id : kAdvancedBroadcastingMethods) {
         if (id == methodId)

@@ -1,6 +1,7 @@
 #include "device/methods/common/CommonMethodWizard.h"
 
 #include "device/methods/CWrenRev1DtmMethodPage.h"
+#include "device/methods/common/WizardStart.h"
 
 #include "DtmLib/gui/DtmGui.h"
 #include "DtmLib/logging/BlockEntryLog.h"
@@ -111,15 +112,7 @@ BOOL CommonMethodWizard::OnInitDialog()
         }
     }
 
-    ReadItemList(L"IsWriteProtected,IsDeviceLockEnabled");
-    if (IsFeatureEnabled(L"IsWriteProtected") == 1) {
-        SetActivePageByName(L"DtmMethodMessage");
-        return FALSE;
-    }
-    if (IsFeatureEnabled(L"IsDeviceLockEnabled") == 1) {
-        SetActivePageByName(L"HartLockMessage");
-        return FALSE;
-    }
+    if (Wren::ShowProtectionPage(*this)) return FALSE;
     if (methodId == 0) return TRUE;
     for (const MethodPage& entry : kCheckedMethodPages) {
         if (entry.methodId == methodId) {

@@ -1,5 +1,6 @@
 #include "device/methods/datahistory/ConfigureDataHistoryWizard.h"
 
+#include "device/methods/common/WizardStart.h"
 #include "device/methods/datahistory/DataHistoryNames.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
@@ -10,13 +11,6 @@ BOOL ConfigureDataHistoryWizard::OnInitDialog()
 {
     DTM_SCOPE_TRACE("ConfigureDataHistoryWizard::OnInitDialog");
     (void)DtmLib::DtmMethodWizard::OnInitDialog();
-    ReadItemList(L"IsWriteProtected,IsDeviceLockEnabled");
-    if (IsFeatureEnabled(L"IsWriteProtected") == 1) {
-        SetActivePageByName(L"DtmMethodMessage");
-    } else if (IsFeatureEnabled(L"IsDeviceLockEnabled") == 1) {
-        SetActivePageByName(L"HartLockMessage");
-    } else {
-        SetActivePageByName(Wren::DataHistory::kFirstPage);
-    }
+    if (!Wren::ShowProtectionPage(*this)) SetActivePageByName(Wren::DataHistory::kFirstPage);
     return FALSE;
 }

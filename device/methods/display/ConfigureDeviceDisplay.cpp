@@ -1,5 +1,7 @@
 #include "device/methods/display/ConfigureDeviceDisplay.h"
 
+#include "device/methods/common/WizardStart.h"
+
 #include "DtmLib/gui/DtmGui.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
@@ -28,14 +30,7 @@ BOOL ConfigureDeviceDisplayWizard::OnInitDialog()
 {
     DTM_SCOPE_TRACE("ConfigureDeviceDisplayWizard::OnInitDialog");
     (void)DtmLib::DtmMethodWizard::OnInitDialog();
-    ReadItemList(L"IsWriteProtected,IsDeviceLockEnabled");
-    if (IsFeatureEnabled(L"IsWriteProtected") == 1) {
-        SetActivePageByName(L"DtmMethodMessage");
-    } else if (IsFeatureEnabled(L"IsDeviceLockEnabled") == 1) {
-        SetActivePageByName(L"HartLockMessage");
-    } else {
-        SetActivePageByName(DisplayNames::kModePage);
-    }
+    if (!Wren::ShowProtectionPage(*this)) SetActivePageByName(DisplayNames::kModePage);
     return 0;
 }
 

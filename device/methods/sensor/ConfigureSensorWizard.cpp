@@ -1,6 +1,7 @@
 #include "device/methods/sensor/ConfigureSensorWizard.h"
 
 #include "device/methods/CWrenRev1DtmMethodPage.h"
+#include "device/methods/common/WizardStart.h"
 
 #include "DtmLib/gui/DtmGui.h"
 #include "DtmLib/logging/BlockEntryLog.h"
@@ -71,15 +72,7 @@ BOOL ConfigureSensorWizard::OnInitDialog()
 {
     DTM_SCOPE_TRACE("ConfigureSensorWizard::OnInitDialog");
     DtmLib::DtmMethodWizard::OnInitDialog();
-    ReadItemList(L"IsWriteProtected,IsDeviceLockEnabled");
-    if (IsFeatureEnabled(L"IsWriteProtected") == 1) {
-        SetActivePageByName(L"DtmMethodMessage");
-        return FALSE;
-    }
-    if (IsFeatureEnabled(L"IsDeviceLockEnabled") == 1) {
-        SetActivePageByName(L"HartLockMessage");
-        return FALSE;
-    }
+    if (Wren::ShowProtectionPage(*this)) return FALSE;
     (void)ReadCommand154();
     SetActivePageByName(L"LoopToManualWarningMessage");
     return FALSE;

@@ -1,6 +1,7 @@
 #include "device/methods/simulation/ConfigureFixedSupplyVoltageWizard.h"
 
 #include "device/methods/CWrenRev1DtmMethodPage.h"
+#include "device/methods/common/WizardStart.h"
 #include "device/methods/simulation/SimulatedVariables.h"
 
 #include "DtmLib/gui/DtmGui.h"
@@ -29,15 +30,7 @@ BOOL ConfigureFixedSupplyVoltageWizard::OnInitDialog()
 {
     DTM_SCOPE_TRACE("ConfigureFixedSupplyVoltageWizard::OnInitDialog");
     DtmLib::DtmMethodWizard::OnInitDialog();
-    ReadItemList(L"IsWriteProtected,IsDeviceLockEnabled");
-    if (IsFeatureEnabled(L"IsWriteProtected") == 1) {
-        SetActivePageByName(L"DtmMethodMessage");
-        return FALSE;
-    }
-    if (IsFeatureEnabled(L"IsDeviceLockEnabled") == 1) {
-        SetActivePageByName(L"HartLockMessage");
-        return FALSE;
-    }
+    if (Wren::ShowProtectionPage(*this)) return FALSE;
     SetMethodValue(DtmLib::ItemValue(kSimulateStatus, CWrenRev1DtmMethodPage::IntValue(0)));
     const SimulatedVariable* variable = SimulatedVariableOfMethod(static_cast<std::int16_t>(functionId));
     if (variable == nullptr) {

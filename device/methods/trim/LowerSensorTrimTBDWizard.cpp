@@ -1,5 +1,6 @@
 #include "device/methods/trim/LowerSensorTrimTBDWizard.h"
 
+#include "device/methods/common/WizardStart.h"
 #include "device/methods/trim/TrimGraph.h"
 #include "device/methods/trim/TrimMethodPage.h"
 
@@ -28,14 +29,6 @@ BOOL LowerSensorTrimTBDWizard::OnInitDialog()
         SetActivePageByName(Wren::Trim::kAbortingDeviceStatus);
         return FALSE;
     }
-    ReadItemList(L"IsWriteProtected,IsDeviceLockEnabled");
-    if (IsFeatureEnabled(L"IsWriteProtected") == 1) {
-        SetActivePageByName(Wren::Trim::kWriteLockEnabled);
-        return FALSE;
-    }
-    if (IsFeatureEnabled(L"IsDeviceLockEnabled") == 1) {
-        SetActivePageByName(Wren::Trim::kHartLockEnabled);
-        return FALSE;
-    }
+    if (Wren::ShowProtectionPage(*this, Wren::Trim::kWriteLockEnabled, Wren::Trim::kHartLockEnabled)) return FALSE;
     return Wren::Trim::StartTrim(*this, MethodId(), *readWrite) == 1 ? TRUE : FALSE;
 }

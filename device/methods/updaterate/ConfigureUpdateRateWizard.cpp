@@ -2,6 +2,7 @@
 
 #include "device/methods/CWrenRev1DtmMethodPage.h"
 #include "device/methods/burst/BurstNames.h"
+#include "device/methods/common/WizardStart.h"
 #include "device/methods/updaterate/UpdateRateNames.h"
 
 #include "DtmLib/gui/DtmGui.h"
@@ -34,15 +35,7 @@ BOOL ConfigureUpdateRateWizard::OnInitDialog()
 {
     DTM_SCOPE_TRACE("ConfigureUpdateRateWizard::OnInitDialog");
     (void)DtmLib::DtmMethodWizard::OnInitDialog();
-    ReadItemList(L"IsWriteProtected,IsDeviceLockEnabled");
-    if (IsFeatureEnabled(L"IsWriteProtected") == 1) {
-        SetActivePageByName(L"DtmMethodMessageBroadCast");
-        return FALSE;
-    }
-    if (IsFeatureEnabled(L"IsDeviceLockEnabled") == 1) {
-        SetActivePageByName(L"HartLockMessageBroadCast");
-        return FALSE;
-    }
+    if (Wren::ShowProtectionPage(*this, L"DtmMethodMessageBroadCast", L"HartLockMessageBroadCast")) return FALSE;
     if (CheckBurstConfiguration()) SetActivePageByName(UpdateRate::kChoicePage);
     return FALSE;
 }
