@@ -635,6 +635,7 @@ bool ScreenView::CloseMethodHosts()
         if (host.HasEnded()) continue;
         if (host.Close([this](const std::function<bool()>& done) { PumpUntil(done); })) {
             PumpUntil([&host] { return host.HasEnded(); });
+            std::fprintf(m_console.out, "closed: method %s\n", Narrow(host.Title()).c_str());
         } else {
             closed = Fail("the method " + Narrow(host.Title()) + " refused to close");
         }

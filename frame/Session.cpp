@@ -47,6 +47,8 @@ constexpr std::int64_t kOtherManufacturer = 0x26;
 constexpr auto kConnectLimit = std::chrono::seconds(30);
 constexpr auto kTransferLimit = std::chrono::seconds(300);
 constexpr auto kReleaseLimit = std::chrono::seconds(20);
+// How long the method hosts released while they ran may take to end.
+constexpr DWORD kHostEndLimit = 20000;
 constexpr auto kIdleTime = std::chrono::milliseconds(400);
 constexpr auto kIdleWithoutExchange = std::chrono::seconds(5);
 
@@ -905,6 +907,8 @@ bool Session::Release()
             }
         }
         m_dtm.Release();
+        // Method hosts the DTM let go while they ran end on their own threads.
+        if (!WaitForReleasedMethodHosts(kHostEndLimit)) released = Fail("a method host did not end");
         // Let what the DTM's workers posted on their way out arrive.
         (void)PumpUntil([] { return false; }, std::chrono::milliseconds(50));
         if (released && !m_console.quiet) std::fprintf(m_console.out, "release: done\n");

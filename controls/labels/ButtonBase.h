@@ -115,7 +115,8 @@ public:
     HRESULT GetToolTipText(BSTR* text) { return wren::TextToBstr(m_toolTipText, text); }
     HRESULT PutToolTipText(BSTR text)
     {
-        m_toolTipText = TextOf(text);
+        m_toolTipKey = TextOf(text);
+        m_toolTipText = m_toolTipKey;
         Self().PropertyChanged(L"ToolTipText");
         return S_OK;
     }
@@ -132,12 +133,13 @@ public:
         return Out(isError, VARIANT_BOOL{VARIANT_FALSE});
     }
 
-    // Translates the kept tooltip text and shows it over Command1 (while visible, for the buttons
-    // that hide their tooltip with themselves).
+    // Translates the tooltip text as it was put and shows it over Command1 (while visible, for the
+    // buttons that hide their tooltip with themselves). The key is translated every time, never a
+    // translation of an earlier rebuild.
     void BuildTooltip()
     {
         std::wstring translated;
-        if (SUCCEEDED(GetLocalizedString(m_toolTipText, &translated))) m_toolTipText = std::move(translated);
+        m_toolTipText = SUCCEEDED(GetLocalizedString(m_toolTipKey, &translated)) ? std::move(translated) : m_toolTipKey;
         const bool build = m_visible || !T::kTooltipOnlyWhileVisible;
         RebuildTooltip(m_tooltip, Self().hWnd(), Command1->hWnd(), m_toolTipText, build, m_logger, T::kTooltipMessage);
     }
@@ -193,7 +195,7 @@ protected:
         if (SUCCEEDED(hr)) hr = ReadPicture(bag, L"MouseIcon", &icon);
         if (SUCCEEDED(hr)) Command1->putref_MouseIcon(icon);
         if (SUCCEEDED(hr)) hr = ReadText(bag, L"ToolTipText", L"", &toolTip);
-        if (SUCCEEDED(hr)) m_toolTipText = toolTip;
+        if (SUCCEEDED(hr)) m_toolTipKey = m_toolTipText = toolTip;
         if (SUCCEEDED(hr)) hr = ReadBool(bag, L"CausesValidation", true, &causesValidation);
         if (SUCCEEDED(hr)) Command1->SetCausesValidation(causesValidation != VARIANT_FALSE);
         if (SUCCEEDED(hr)) hr = ReadShort(bag, L"OLEDropMode", 0, &oleDropMode);
@@ -221,7 +223,7 @@ protected:
             (void)Command1->get_MouseIcon(&icon);
             hr = WritePicture(bag, L"MouseIcon", icon);
         }
-        if (SUCCEEDED(hr)) hr = WriteText(bag, L"ToolTipText", m_toolTipText, L"");
+        if (SUCCEEDED(hr)) hr = WriteText(bag, L"ToolTipText", m_toolTipKey, L"");
         if (SUCCEEDED(hr)) hr = WriteBool(bag, L"CausesValidation", Bool(Command1->CausesValidation()), true);
         if (SUCCEEDED(hr)) hr = WriteShort(bag, L"OLEDropMode", Command1->OLEDropMode(), 0);
         if (SUCCEEDED(hr)) hr = WriteBool(bag, L"RightToLeft", Bool(Command1->RightToLeft()), false);
@@ -242,6 +244,7 @@ protected:
         (void)PutDataMode(kDataModeOnlineOffline);
         (void)this->putref_MouseIcon(nullptr);
         m_toolTipText.clear();
+        m_toolTipKey.clear();
     }
 
     void End()
@@ -258,9 +261,10 @@ protected:
 
     wren::CommandButton* Command1 = nullptr;
     std::wstring m_name;
-    std::wstring m_caption;     // translated, as shown
-    std::wstring m_captionKey;  // as put
-    std::wstring m_toolTipText;
+    std::wstring m_caption;      // translated, as shown
+    std::wstring m_captionKey;   // as put
+    std::wstring m_toolTipText;  // translated once the tooltip was built
+    std::wstring m_toolTipKey;   // as put
     bool m_enable = true;
     bool m_visible = true;
     LONG m_dataMode = kDataModeOnlineOffline;

@@ -12,6 +12,7 @@
 #include "platform/threading/Process.h"
 #include "platform/threading/Synchronization.h"
 #include "platform/threading/Thread.h"
+#include "platform/threading/Timing.h"
 
 #include <atomic>
 #include <mutex>
@@ -115,9 +116,11 @@ struct MethodHostState {
 
 namespace {
 
-// The hosts whose window is up, oldest first.
+// The hosts whose window is up, oldest first, and the threads of the hosts released while
+// running (to be waited for by WaitForReleasedMethodHosts).
 std::mutex g_runningMutex;
 std::vector<std::weak_ptr<MethodHostState>> g_running;
+std::vector<HANDLE> g_ending;
 
 void SetRunning(const std::shared_ptr<MethodHostState>& state, bool running)
 {
@@ -180,11 +183,10 @@ public:
             std::lock_guard lock(m_state.mutex);
             m_state.acceptingCalls = SUCCEEDED(m_state.initResult);
         }
+        // Listed before Init returns, so that the frame sees the host once the launch is over.
+        if (SUCCEEDED(m_state.initResult)) SetRunning(m_shared, true);
         SetEvent(m_state.ready);
-        if (SUCCEEDED(m_state.initResult)) {
-            SetRunning(m_shared, true);
-            Loop();
-        }
+        if (SUCCEEDED(m_state.initResult)) Loop();
         SetRunning(m_shared, false);
         End();
         wren::SetHostEndHook({});
@@ -315,12 +317,15 @@ MethodHost::MethodHost() : m_state(std::make_shared<MethodHostState>()) {}
 
 MethodHost::~MethodHost()
 {
-    if (m_state->thread == nullptr) return;
-    // A host still running when the last reference goes is closed with it.
-    (void)RunOnHost([] { PostQuitMessage(0); });
-    WaitServing(m_state->thread);
-    CloseHandle(m_state->thread);
     if (m_state->ready != nullptr) CloseHandle(m_state->ready);
+    if (m_state->thread == nullptr) return;
+    // A host still running when the last reference goes is asked to end, as a host process whose
+    // object is released ends on its own. The end is not waited for here: the last reference may
+    // go inside a call that the host thread is waiting for (its GUI object, closing, has the
+    // business object drop the host), and waiting would hold both threads for good.
+    (void)PostCall(*m_state, std::make_shared<HostCall>([] { PostQuitMessage(0); }));
+    std::lock_guard lock(g_runningMutex);
+    g_ending.push_back(m_state->thread);
 }
 
 STDMETHODIMP MethodHost::Init(BSTR invokeId, BSTR functionCall, BSTR hostDescription, IDtm* dtm, VARIANT_BOOL* result)
@@ -392,6 +397,31 @@ bool MethodHost::HasEndedForTesting() const { return m_state->ended.load(); }
 void MethodHost::WaitForEndForTesting()
 {
     if (m_state->thread != nullptr) WaitServing(m_state->thread);
+}
+
+bool WaitForReleasedMethodHosts(DWORD timeoutMs)
+{
+    std::vector<HANDLE> threads;
+    {
+        std::lock_guard lock(g_runningMutex);
+        threads.swap(g_ending);
+    }
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    std::vector<HANDLE> running;
+    for (HANDLE thread : threads) {
+        const ULONGLONG now = GetTickCount64();
+        const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+        DWORD index = 0;
+        if (CoWaitForMultipleHandles(0, left, 1, &thread, &index) == S_OK) {
+            CloseHandle(thread);
+        } else {
+            running.push_back(thread);
+        }
+    }
+    if (running.empty()) return true;
+    std::lock_guard lock(g_runningMutex);
+    g_ending.insert(g_ending.end(), running.begin(), running.end());
+    return false;
 }
 
 HWND RunningMethodHost::Window() const { return m_state->window.load(); }

@@ -18,7 +18,9 @@
 // The host ends (window destroyed, GUI object released, thread ended) when its GUI object posts
 // WM_DTM_CLOSE_METHOD_HOST (12035) to the window that holds it, when CloseActiveXHostWindow closes
 // it, or when the GUI object ends the host (wren::EndHost, the host thread's end hook: the frame's
-// process goes on). Afterwards GetProcessId and Activate fail with RPC_E_DISCONNECTED.
+// process goes on). Afterwards GetProcessId and Activate fail with RPC_E_DISCONNECTED. A host whose
+// last reference goes while it runs is asked to end and ends on its own (the release does not wait
+// for it: it may come inside a call the host thread waits for); WaitForReleasedMethodHosts waits.
 //
 // User-interface thread of the creator (IActiveXHost); the host thread is the object's own.
 
@@ -74,6 +76,10 @@ private:
 
 // The host started last among those whose window is still up, if any.
 std::optional<RunningMethodHost> NewestRunningMethodHost();
+
+// Waits, serving the caller's apartment, until the threads of the hosts whose last reference went
+// while they ran have ended (at most timeoutMs); false when one is still running.
+bool WaitForReleasedMethodHosts(DWORD timeoutMs);
 
 class MethodHost : public CComObjectRootEx<CComMultiThreadModel>,
                    public CComCoClass<MethodHost, &CLSID_WrenMethodHost>,

@@ -11,6 +11,7 @@
 #include "platform/gendtm/DtmClasses.h"
 #include "platform/registry/RegKey.h"
 #include "platform/threading/Process.h"
+#include "platform/threading/Timing.h"
 #include "platform/windows/MessageWait.h"
 #include "testsupport/FakeBusinessObject.h"
 #include "testsupport/HResultChecks.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 
 namespace wren::test {
 namespace {
@@ -36,14 +38,16 @@ public:
     {
         callThread = std::this_thread::get_id();
         *functions = SysAllocString(L"<functions/>");
+        if (onCall) std::exchange(onCall, nullptr)();
         return S_OK;
     }
 
     std::thread::id callThread;
+    std::function<void()> onCall;  // run once, by the next call
 };
 
 // What the method's GUI object does when the host asks it to release.
-enum class OnRelease { Agree, Refuse, EndHostLostLink };
+enum class OnRelease { Agree, Refuse, EndHostLostLink, CallTheDtmAndAgree };
 
 // A stand-in for the method's GUI object, created by the host under the DTM's method class.
 class FakeMethodControl : public CComObjectRootEx<CComMultiThreadModel>,
@@ -68,6 +72,7 @@ public:
     STDMETHOD(Init)(LPWSTR invokeId, LPWSTR functionCall, IDtm* dtm, VARIANT_BOOL* result) override
     {
         this->invokeId = invokeId;
+        this->dtm = dtm;
         this->functionCall = functionCall;
         initThread = std::this_thread::get_id();
         CComBSTR functions;
@@ -84,6 +89,12 @@ public:
             *result = VARIANT_FALSE;
             wren::EndHost(1);
             break;
+        case OnRelease::CallTheDtmAndAgree: {
+            CComBSTR functions;
+            (void)dtm->GetFunctions(nullptr, &functions);
+            *result = VARIANT_TRUE;
+            break;
+        }
         }
         return S_OK;
     }
@@ -93,6 +104,7 @@ public:
     std::wstring functionCall;
     std::thread::id initThread;
     bool dtmAnswered = false;
+    CComPtr<IDtm> dtm;
 };
 
 const ComClassEntry kFakeMethodClass = {
@@ -116,6 +128,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_TRUE(wren::frame::WaitForReleasedMethodHosts(10000));
         CoRevokeClassObject(hostCookie);
         CoRevokeClassObject(controlCookie);
         EXPECT_EQ(wren::frame::RegisterMethodHostProgId(false), ERROR_SUCCESS);
@@ -222,7 +235,30 @@ TEST_F(MethodHostTest, CloseRequestAsksTheControlUnlessForced)
         }
         FakeMethodControl::onRelease = OnRelease::Agree;
     }  // a host still running ends with its last reference
+    EXPECT_TRUE(wren::frame::WaitForReleasedMethodHosts(10000));
     EXPECT_EQ(FakeMethodControl::destroyed, 3);
+}
+
+// The GUI object, asked to close, tells the business object, which drops its record of the host
+// while it serves that call: the last reference goes while the host thread waits for the call.
+TEST_F(MethodHostTest, LastReleaseInsideACallFromTheClosingHostEndsTheHost)
+{
+    CComPtr<IActiveXHost> host = StartHost();
+    ASSERT_TRUE(host);
+    const std::optional<wren::frame::RunningMethodHost> running = wren::frame::NewestRunningMethodHost();
+    ASSERT_TRUE(running);
+    FakeMethodControl::onRelease = OnRelease::CallTheDtmAndAgree;
+    dtm->onCall = [&host] { host.Release(); };
+
+    const auto pumpUntil = [](const std::function<bool()>& done) {
+        const ULONGLONG deadline = GetTickCount64() + 10000;
+        while (!done() && GetTickCount64() < deadline) (void)WaitWithMessageLoop(nullptr, 10);
+    };
+    EXPECT_TRUE(running->Close(pumpUntil));
+    EXPECT_FALSE(host);
+    EXPECT_TRUE(wren::frame::WaitForReleasedMethodHosts(10000));
+    EXPECT_TRUE(running->HasEnded());
+    EXPECT_EQ(FakeMethodControl::destroyed, 1);
 }
 
 TEST_F(MethodHostTest, LostHostLinkEndsTheHostThreadNotTheProcess)

@@ -399,7 +399,9 @@ HRESULT CDeviceDtmBase::ReleaseActiveX(BSTR invokeId)
     const std::wstring id = BstrText(invokeId);
     DTM_LOG_DEBUG(L"CDeviceDtmBase::ReleaseActiveX invokeid is " + id);
     std::wstring mode;
-    _DtmExternalHostMap.erase(id);
+    // The host's record leaves the map at once and is released at the end, with the maps in order:
+    // its release may serve calls into this apartment.
+    const auto host = _DtmExternalHostMap.extract(id);
     if (const auto found = _ContainerMap.find(id); found != _ContainerMap.end()) {
         _ContainerMap.erase(found);
     } else {

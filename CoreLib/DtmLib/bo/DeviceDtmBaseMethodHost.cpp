@@ -134,8 +134,9 @@ void CDeviceDtmBase::PollDtmMethodHostAndRemove()
 
 void CDeviceDtmBase::RemoveActiveXHostReferences(const std::wstring& invokeId)
 {
-    // The host's process is gone: its proxies are released without a call reaching it.
-    _DtmExternalHostMap.erase(invokeId);
+    // The host's process is gone: its proxies are released without a call reaching it, after the
+    // maps are in order.
+    const auto host = _DtmExternalHostMap.extract(invokeId);
     _ContainerMap.erase(invokeId);
     _FrameControlMap.erase(invokeId);
 }

@@ -317,6 +317,12 @@ TEST_F(LaunchButtonTest, TheTooltipFollowsVisibilityAndShowsTheTranslatedText)
     ASSERT_OK(Frame()->put_Visible(VARIANT_TRUE));
     EXPECT_NE(static_cast<cTooltip*>(button->TooltipForTesting())->WindowForTesting(), nullptr);
     EXPECT_EQ(Get(L"ToolTipText"), CComVariant(L"Starts the method"));
+    // Every rebuild translates the key, never the translation of the one before.
+    for (const RecordedCall& call : dtm->Recorder().Calls()) {
+        if (call.method == L"IGenericDtm::GetString") {
+            EXPECT_NE(call.args[0], L"Starts the method");
+        }
+    }
 }
 
 TEST_F(LaunchButtonTest, IsErrorLogsThePendingErrorAndClearsIt)
