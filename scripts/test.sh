@@ -11,6 +11,11 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 rm -rf build-asan/test-registry && mkdir -p build-asan/test-registry
 cd build-asan
+# CTest starts the longest tests first by the costs of earlier runs; a fresh build takes ours
+# (scripts/test-costs.txt, from a full run), so that no long test starts last on two cores.
+if [ ! -s Testing/Temporary/CTestCostData.txt ]; then
+  mkdir -p Testing/Temporary && cp ../scripts/test-costs.txt Testing/Temporary/CTestCostData.txt
+fi
 status=0
 ctest --output-on-failure -j"$(nproc)" --timeout 300 || status=$?
 bash ../scripts/failed-tests.sh Testing/Temporary/LastTest.log
