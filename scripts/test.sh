@@ -17,6 +17,7 @@ if [ ! -s Testing/Temporary/CTestCostData.txt ]; then
   mkdir -p Testing/Temporary && cp ../scripts/test-costs.txt Testing/Temporary/CTestCostData.txt
 fi
 status=0
-ctest --output-on-failure -j"$(nproc)" --timeout 300 || status=$?
+# Twice as many tests as cores: the frame runs mostly wait for the simulated device.
+ctest --output-on-failure -j"$(( $(nproc) * 2 ))" --timeout 300 || status=$?
 bash ../scripts/failed-tests.sh Testing/Temporary/LastTest.log
 exit $status
