@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -173,6 +175,20 @@ TEST_F(UserInputTest, ScriptedInputTable)
          },
          "B:setcursor P:setcursor B:move B:setcursor P:setcursor B:down B:up B:capturechanged B:setcursor "
          "P:setcursor B:move B:setcursor P:setcursor B:dblclk B:setcursor P:setcursor B:up [@3,4]"},
+        {"a scripted double click pairs its presses however slowly the machine delivers them",
+         [](UserInputTest& t) {
+             SetDoubleClickTime(1);
+             UserInput::Click(t.b, POINT{3, 4});
+             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+             UserInput::Click(t.b, POINT{3, 4});
+             UserInput::DoubleClick(t.b, POINT{3, 4});
+             SetDoubleClickTime(0);
+         },
+         "B:setcursor P:setcursor B:move B:setcursor P:setcursor B:down B:up B:capturechanged "
+         "B:setcursor P:setcursor B:move B:setcursor P:setcursor B:down B:up B:capturechanged "
+         "B:setcursor P:setcursor B:move B:setcursor P:setcursor B:down B:up B:capturechanged "
+         "B:setcursor P:setcursor B:move B:setcursor P:setcursor B:dblclk B:setcursor P:setcursor B:up "
+         "[@3,4@3,4@3,4]"},
     };
     for (const Step& step : steps) {
         step.input(*this);

@@ -70,6 +70,9 @@ struct SystemInput {
     HWND lastDownWindow = nullptr;
     std::int64_t lastDownTime = 0;
     POINT lastDownPoint{0, 0};
+    // Set by a scripted double click: its second press pairs with the first however slowly the
+    // machine delivered them.
+    bool pairNextDown = false;
 };
 
 SystemInput& Input()
@@ -323,8 +326,10 @@ void Mouse(MouseEvent event, int button)
         const std::int64_t now = Clock::NowNs();
         const bool near = std::abs(pointer.x - in.lastDownPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
                           std::abs(pointer.y - in.lastDownPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
-        if (dblclks && in.lastDownMessage == message && in.lastDownWindow == target && near &&
-            now - in.lastDownTime <= static_cast<std::int64_t>(in.doubleClickTime) * 1000000) {
+        const bool soon = in.pairNextDown ||
+                          now - in.lastDownTime <= static_cast<std::int64_t>(in.doubleClickTime) * 1000000;
+        in.pairNextDown = false;
+        if (dblclks && in.lastDownMessage == message && in.lastDownWindow == target && near && soon) {
             message += 2;  // WM_xBUTTONDBLCLK
             in.lastDownMessage = 0;
         } else {
@@ -1015,8 +1020,19 @@ void UserInput::Click(HWND hwnd, POINT client, int button)
 
 void UserInput::DoubleClick(HWND hwnd, POINT client)
 {
+    {
+        // The first press starts the pair, whatever press came just before.
+        std::lock_guard<std::mutex> lock(Registry().mutex);
+        Input().lastDownMessage = 0;
+    }
     Click(hwnd, client);
+    {
+        std::lock_guard<std::mutex> lock(Registry().mutex);
+        Input().pairNextDown = true;
+    }
     Click(hwnd, client);
+    std::lock_guard<std::mutex> lock(Registry().mutex);
+    Input().pairNextDown = false;
 }
 
 void UserInput::Drag(HWND hwnd, POINT from, POINT to, int steps)
