@@ -326,8 +326,8 @@ void Mouse(MouseEvent event, int button)
         const std::int64_t now = Clock::NowNs();
         const bool near = std::abs(pointer.x - in.lastDownPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
                           std::abs(pointer.y - in.lastDownPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
-        const bool soon = in.pairNextDown ||
-                          now - in.lastDownTime <= static_cast<std::int64_t>(in.doubleClickTime) * 1000000;
+        const bool soon =
+            in.pairNextDown || now - in.lastDownTime <= static_cast<std::int64_t>(in.doubleClickTime) * 1000000;
         in.pairNextDown = false;
         if (dblclks && in.lastDownMessage == message && in.lastDownWindow == target && near && soon) {
             message += 2;  // WM_xBUTTONDBLCLK
