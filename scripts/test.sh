@@ -17,7 +17,8 @@ if [ ! -s Testing/Temporary/CTestCostData.txt ]; then
   mkdir -p Testing/Temporary && cp ../scripts/test-costs.txt Testing/Temporary/CTestCostData.txt
 fi
 status=0
-# Twice as many tests as cores: the frame runs mostly wait for the simulated device.
-ctest --output-on-failure -j"$(( $(nproc) * 2 ))" --timeout 300 || status=$?
+# Twice as many tests as cores: the frame runs mostly wait for the simulated device. The longest
+# suites take three to four minutes on a loaded two-core machine; a hung one ends after ten.
+ctest --output-on-failure -j"$(( $(nproc) * 2 ))" --timeout 600 || status=$?
 bash ../scripts/failed-tests.sh Testing/Temporary/LastTest.log
 exit $status

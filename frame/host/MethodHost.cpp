@@ -201,6 +201,7 @@ private:
         windowClass.cbSize = sizeof windowClass;
         windowClass.lpfnWndProc = &HostWindowProc;
         windowClass.lpszClassName = kHostWindowClass;
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
         if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
             return HRESULT_FROM_WIN32(GetLastError());
         }
