@@ -45,6 +45,9 @@ const char* const kOpenUsage =
     "                           page           print the title of the page shown\n"
     "                           focus          print the window with the keyboard focus and its parents\n"
     "                           device ITEM    print the simulated device's value of ITEM\n"
+    "                           device ITEM=VALUE\n"
+    "                                          set the simulated device's ITEM (the DTM sees it when it\n"
+    "                                          reads the item next)\n"
     "                           busy click X Y | busy key NAME\n"
     "                                          give the click or key while the next page initialises\n"
     "                           answer BUTTON  press BUTTON (buttonYes, buttonNo, buttonCancel, ...) in\n"
@@ -64,6 +67,10 @@ namespace {
 constexpr wchar_t kScreenWindowClass[] = L"WrenFrameScreen";
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 400;
+// The navigation container's window holds its menu beside a screen, the menu as tall as the
+// container's template: room for both.
+constexpr int kNavigationWidth = 860;
+constexpr int kNavigationHeight = 660;
 // How long the GUI object may take to show its first page once its exchange with the device rests.
 constexpr std::chrono::seconds kPageWait{5};
 // How long a method host may take to handle one step of the script.
@@ -348,6 +355,8 @@ private:
         return false;
     }
     bool Run(const ScriptStep& step);
+    // "device ITEM=VALUE": sets the simulated device's item.
+    bool SetDevice(const std::wstring& assignment);
     bool RunOnHost(const RunningMethodHost& host, const ScriptStep& step);
     // Takes the view to a method host that started and back from those that ended; false when a
     // new host shows no page.
@@ -409,8 +418,10 @@ bool ScreenView::Open(int functionId)
         return Fail("cannot register the frame's window class");
     }
     const std::wstring title = L"wren-frame: function " + std::to_wstring(functionId);
+    const bool navigation = BstrText(progId).find(L"NavigationContainer") != std::wstring::npos;
     m_window = CreateWindowExW(0, kScreenWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                               kScreenWidth, kScreenHeight, nullptr, nullptr, nullptr, nullptr);
+                               navigation ? kNavigationWidth : kScreenWidth,
+                               navigation ? kNavigationHeight : kScreenHeight, nullptr, nullptr, nullptr, nullptr);
     if (m_window == nullptr) return Fail("cannot create the frame's window");
     RECT client{};
     GetClientRect(m_window, &client);
@@ -507,6 +518,7 @@ bool ScreenView::Run(const ScriptStep& step)
     }
     case ScriptStep::Kind::Focus: std::fprintf(m_console.out, "focus: %s\n", FocusChain().c_str()); return true;
     case ScriptStep::Kind::Device: {
+        if (step.text.find(L'=') != std::wstring::npos) return SetDevice(step.text);
         const std::optional<DevSim::Value> value = m_session.Device().Get(step.text);
         if (!value) return Fail("the simulated device has no item " + Narrow(step.text));
         std::wstring text;
@@ -596,6 +608,16 @@ bool ScreenView::RunOnHost(const RunningMethodHost& host, const ScriptStep& step
     case ScriptStep::Kind::CloseRequest: break;
     }
     return Run(step);
+}
+
+bool ScreenView::SetDevice(const std::wstring& assignment)
+{
+    const std::size_t equals = assignment.find(L'=');
+    const std::string error =
+        SetDeviceItem(m_session.Device(), assignment.substr(0, equals), assignment.substr(equals + 1));
+    if (!error.empty()) return Fail(error);
+    std::fprintf(m_console.out, "device %s\n", Narrow(assignment).c_str());
+    return true;
 }
 
 bool ScreenView::FollowMethodHosts()

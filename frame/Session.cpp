@@ -165,6 +165,25 @@ const FrameState& Session::Frame() const { return m_frame->State(); }
 
 const HartChannel::Counts& Session::ChannelCounts() const { return m_channel->GetCounts(); }
 
+std::string SetDeviceItem(DevSim::WrenSimulator& device, const std::wstring& item, const std::wstring& text)
+{
+    const std::optional<DevSim::Value> current = device.Get(item);
+    if (!current) return "the simulated device has no item " + Narrow(item);
+    wchar_t* end = nullptr;
+    if (std::holds_alternative<std::wstring>(*current)) {
+        device.Set(item, text);
+    } else if (std::holds_alternative<double>(*current)) {
+        const double number = std::wcstod(text.c_str(), &end);
+        if (text.empty() || *end != L'\0') return Narrow(item) + " takes a number";
+        device.Set(item, number);
+    } else {
+        const long long number = std::wcstoll(text.c_str(), &end, 0);
+        if (text.empty() || *end != L'\0') return Narrow(item) + " takes a whole number";
+        device.Set(item, static_cast<std::int64_t>(number));
+    }
+    return {};
+}
+
 bool Session::Fail(const std::string& text)
 {
     std::fprintf(m_console.err, "wren-frame: %s\n", text.c_str());
@@ -301,20 +320,8 @@ bool Session::Start()
     const HRESULT loaded = m_device->LoadCommands(data + L"HartConfiguration.xml");
     if (FAILED(loaded)) return Fail("the simulated device cannot read " + Narrow(data) + "HartConfiguration.xml");
     for (const auto& [item, text] : m_options.deviceValues) {
-        const std::optional<DevSim::Value> current = m_device->Get(item);
-        if (!current) return Fail("the simulated device has no item " + Narrow(item));
-        wchar_t* end = nullptr;
-        if (std::holds_alternative<std::wstring>(*current)) {
-            m_device->Set(item, text);
-        } else if (std::holds_alternative<double>(*current)) {
-            const double number = std::wcstod(text.c_str(), &end);
-            if (text.empty() || *end != L'\0') return Fail(Narrow(item) + " takes a number");
-            m_device->Set(item, number);
-        } else {
-            const long long number = std::wcstoll(text.c_str(), &end, 0);
-            if (text.empty() || *end != L'\0') return Fail(Narrow(item) + " takes a whole number");
-            m_device->Set(item, static_cast<std::int64_t>(number));
-        }
+        const std::string error = SetDeviceItem(*m_device, item, text);
+        if (!error.empty()) return Fail(error);
     }
     if (m_options.wrongDevice) m_device->Set(L"manufacturer_id", kOtherManufacturer);
     for (const DeviceFault& fault : m_options.faults) {

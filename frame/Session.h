@@ -38,6 +38,10 @@
 namespace wren::frame {
 
 // A misbehaviour of the simulated device, for a number of requests (kEveryTime: all of them).
+// Sets the simulated device's item from its text (a number for a numeric item); the error text,
+// empty when it was set.
+std::string SetDeviceItem(DevSim::WrenSimulator& device, const std::wstring& item, const std::wstring& text);
+
 struct DeviceFault {
     enum class Kind { Busy, Delayed, TimeOut, Silent };
     Kind kind = Kind::Busy;
