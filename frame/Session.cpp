@@ -469,10 +469,33 @@ std::optional<std::vector<ItemReading>> Session::Read(const std::vector<std::wst
     return ReadItems(names, true);
 }
 
+bool Session::ValuesAreValid(const std::vector<std::pair<std::wstring, std::wstring>>& values)
+{
+    CComQIPtr<IGenericDtm> generic(m_dtm.p);
+    if (!generic) return Fail("the DTM offers no item access");
+    bool valid = true;
+    for (const auto& [name, text] : values) {
+        CComBSTR refusal;
+        VARIANT_BOOL accepted = VARIANT_TRUE;
+        const HRESULT hr = generic->Validate(CComBSTR(name.c_str()), CComVariant(text.c_str()), &refusal, &accepted);
+        if (FAILED(hr)) {
+            // As on a page: a value that cannot be checked is not refused; the device has the last word.
+            std::fprintf(m_console.err, "wren-frame: %s could not be checked: %s\n", Narrow(name).c_str(),
+                         HResultName(hr).c_str());
+            continue;
+        }
+        if (accepted != VARIANT_FALSE) continue;
+        valid = Fail("cannot write " + Narrow(name) + ": " +
+                     (refusal.Length() != 0 ? Narrow(BstrText(refusal)) : std::string("the value is not valid")));
+    }
+    return valid;
+}
+
 bool Session::Write(const std::vector<std::pair<std::wstring, std::wstring>>& values)
 {
     CComQIPtr<IGenericDtm> generic(m_dtm.p);
     if (!generic) return Fail("the DTM offers no item access");
+    if (!ValuesAreValid(values)) return Fail("nothing was written");
     RecordArray items;
     HRESULT hr = MakeRecords<DataItemValue>(
         kDataItemValueRecordName, values.size(),
@@ -701,6 +724,7 @@ std::optional<std::vector<ItemReading>> Session::SingleDeviceRead(const std::vec
 
 bool Session::SingleDeviceWrite(const std::vector<std::pair<std::wstring, std::wstring>>& values)
 {
+    if (!ValuesAreValid(values)) return Fail("nothing was written");
     std::vector<std::wstring> names;
     for (const auto& value : values) names.push_back(value.first);
     const auto items = SingleDeviceItemsNamed(names);

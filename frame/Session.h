@@ -101,7 +101,8 @@ public:
     bool IsInvalidDevice() const { return m_invalidDevice; }
 
     std::optional<std::vector<ItemReading>> Read(const std::vector<std::wstring>& names);
-    // Writes item=value pairs to the device; false when one is refused.
+    // Writes item=value pairs to the device; false when one is refused. The values pass the items'
+    // validators first, as a page's do, and a refused one stops the write before anything is sent.
     bool Write(const std::vector<std::pair<std::wstring, std::wstring>>& values);
     // Upload and download; NotAvailable when the DTM does not offer them (E_NOTIMPL).
     enum class Transfer { Done, Failed, NotAvailable };
@@ -118,6 +119,7 @@ public:
     // the DTM later under the request's invoke id.
     std::optional<std::vector<SingleDeviceItem>> SingleDeviceItems();
     std::optional<std::vector<ItemReading>> SingleDeviceRead(const std::vector<std::wstring>& names);
+    // As Write, through the single-device access (the validators run here too).
     bool SingleDeviceWrite(const std::vector<std::pair<std::wstring, std::wstring>>& values);
 
     // The items of the configuration's upload list, and every data item.
@@ -156,6 +158,9 @@ public:
 private:
     bool Fail(const std::string& text);
     bool Step(const char* name, HRESULT hr, VARIANT_BOOL result);
+    // Runs each value through its item's validators (the DTM's Validate, which a page calls before
+    // it writes a user's value) and reports every refusal with the validator's message.
+    bool ValuesAreValid(const std::vector<std::pair<std::wstring, std::wstring>>& values);
     // Pumps until the channel has had no request outstanding for a while.
     void PumpUntilChannelIdle();
     bool ServeChannelComponents();

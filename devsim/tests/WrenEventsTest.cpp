@@ -27,19 +27,22 @@ protected:
 
 TEST_F(WrenEventsTest, MasksAndTimingWrittenAreReadBack)
 {
-    // Event 0, device status mask 0, DS0 0x0C DS1 0x82 DS2 0x40 DS3 0xAE (DS4) DS5 0xF0 EXT 0x04 (mode) SS0 0x37.
-    ASSERT_EQ(device.Exchange({116, FromHex("00000C8240AE00F0040037")}).responseCode, 0);
+    // Event 0, device status mask 0, DS0 0x0C DS1 0x82 DS2 0x40 DS3 0xAE (DS4) DS5 0xF0 EXT 0x04 mode 0 SS0
+    // 0x37, SS1 0, saturated channels 0x02, SS2 0, SS3 0x0D.
+    ASSERT_EQ(device.Exchange({116, FromHex("00000C8240AE00F00400370002000D")}).responseCode, 0);
     // Event 0, retry 5 s, maximum update 60 s, debounce 1 s (1/32 ms).
     ASSERT_EQ(device.Exchange({117, FromHex("0000027100001D4C0000007D00")}).responseCode, 0);
     const HartReply summary = device.Exchange({115, FromHex("00")});
     ASSERT_EQ(summary.responseCode, 0);
-    ASSERT_GE(summary.data.size(), 28u);
+    ASSERT_GE(summary.data.size(), 32u);
     EXPECT_EQ(summary.data[19], 0x0C);
     EXPECT_EQ(summary.data[20], 0x82);
     EXPECT_EQ(summary.data[22], 0xAE);
     EXPECT_EQ(summary.data[24], 0xF0);
     EXPECT_EQ(summary.data[25], 0x04);
     EXPECT_EQ(summary.data[27], 0x37);
+    EXPECT_EQ(summary.data[29], 0x02);
+    EXPECT_EQ(summary.data[31], 0x0D);
     EXPECT_EQ(Integer(L"max_update_time_event"), 60 * 32000);
     EXPECT_EQ(Integer(L"event_debounce_interval_event"), 32000);
 }

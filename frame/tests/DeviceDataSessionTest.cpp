@@ -56,6 +56,9 @@ TEST_F(DeviceDataSessionTest, EveryWritableItemReadsBackAsWritten)
         {"sensor_1_connection=2", "sensor_1_connection = "},
         {"sensor_1_special_snsr_coeff_0=100.5", "sensor_1_special_snsr_coeff_0 = 100.5000"},
         {"sensor_1_special_snsr_coeff_1=0.00385", "sensor_1_special_snsr_coeff_1 = 3.850000e-03"},
+        {"alert_7_name=LO TEMP", "alert_7_name = LO TEMP"},
+        {"device_status_mask=3", "device_status_mask = 3"},
+        {"standardized_status_3_mask=13", "standardized_status_3_mask = 13"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.assignment);
@@ -65,25 +68,33 @@ TEST_F(DeviceDataSessionTest, EveryWritableItemReadsBackAsWritten)
     }
 }
 
-// A value the Wren does not take is refused with the code of the public command specifications,
-// and the device keeps its value.
-TEST_F(DeviceDataSessionTest, BadValuesAreRefusedAsAWrenRefusesThem)
+// A value that one of its item's validators refuses is refused as on a page, with the validator's
+// message, and nothing is sent; a value that passes them and that the Wren does not take is
+// refused with the code of the public command specifications. (The device's codes for the values
+// the validators stop are checked on the simulator itself.)
+TEST_F(DeviceDataSessionTest, BadValuesAreRefusedAsTheDtmAndAWrenRefuseThem)
 {
     struct Case {
         const char* assignment;
-        const char* refusal;  // empty: accepted with a warning, the adjusted value is printed
+        const char* refusal;
     };
     const Case cases[] = {
-        {"polling_address=64", "refused with response code 2"},
-        {"loop_current_mode=5", "refused with response code 12"},
+        {"polling_address=64", "cannot write polling_address: The polling address must be between 0 and 63."},
+        {"loop_current_mode=5", "cannot write loop_current_mode: The loop current mode is 0 (disabled) or 1"},
+        {"pv_damping=33", "cannot write pv_damping: The damping must be between 0 and 32 seconds."},
+        {"pv_damping=-5", "cannot write pv_damping: The damping must be between 0 and 32 seconds."},
+        {"pv_damping=fast", "cannot write pv_damping: the value is not valid"},
+        {"pv_range_units=7", "cannot write pv_range_units: The range units are a temperature"},  // a pressure unit
+        {"sensor1_digital_units=7", "cannot write sensor1_digital_units: The sensor units are a temperature"},
+        {"lowerRange_value=900", "cannot write lowerRange_value: The lower range value must lie within"},
+        {"lowerRange_value=-300", "cannot write lowerRange_value: The lower range value must lie within"},
+        {"upperRange_value=900", "cannot write upperRange_value: The upper range value must lie within"},
+        {"join_mode=7", "cannot write join_mode: The join mode is 0, 1 or 2."},
+        {"compat_update_per_0=0", "cannot write compat_update_per_0: The update period must be between 1 and 3600"},
+        {"tag=TAG-LONGER", "cannot write tag: The tag holds at most 8 characters."},
+        {"alert_7_name=LOW-ALARM", "cannot write alert_7_name: The alarm name holds at most 8 characters."},
+        // Past the validators: the device's answer.
         {"date=2/30/2011", "refused with response code 9"},
-        {"pv_damping=33", "refused with response code 3"},
-        {"pv_damping=-5", "refused with response code 4"},
-        {"pv_range_units=7", "refused with response code 18"},         // a pressure unit
-        {"sensor1_digital_units=7", "refused with response code 12"},  // on a temperature sensor
-        {"lowerRange_value=900", "refused with response code 9"},
-        {"lowerRange_value=-300", "refused with response code 10"},
-        {"upperRange_value=900", "refused with response code 11"},
         {"upperRange_value=-1", "refused with response code 9"},  // below the lower range value
         {"compat_burst_trig_mode_0=9", "refused with response code 13"},
         {"compat_burst_trig_class_1=3", "refused with response code 11"},
@@ -91,18 +102,16 @@ TEST_F(DeviceDataSessionTest, BadValuesAreRefusedAsAWrenRefusesThem)
         {"compat_burst_vars_1_0=17", "refused with response code 2"},
         {"compat_burst_cmd_0=13", "refused with response code 2"},
         {"compat_burst_mode_1=9", "refused with response code 2"},
-        {"join_mode=7", "refused with response code 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.assignment);
         const auto [exit, text] = Run({"write", c.assignment});
         EXPECT_EQ(exit, wren::frame::kExitFailed) << text;
         EXPECT_NE(text.find(c.refusal), std::string::npos) << text;
+        // A value a validator refused is not sent.
+        const bool validated = std::string(c.refusal).rfind("cannot write", 0) == 0;
+        EXPECT_EQ(text.find("nothing was written") != std::string::npos, validated) << text;
     }
-    // No period is below the shortest update period: the device takes one second instead, with a warning.
-    const auto [exit, text] = Run({"write", "compat_update_per_0=0"});
-    EXPECT_NE(text.find("compat_update_per_0 = 32000"), std::string::npos) << text;
-    (void)exit;
 }
 
 TEST_F(DeviceDataSessionTest, DeviceStatusIsTheMostSevereAlertGroupTheStatusBytesSet)

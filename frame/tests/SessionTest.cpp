@@ -212,9 +212,16 @@ TEST_F(SessionTest, WrittenValuesReachTheDeviceAndReadBack)
     ASSERT_TRUE(readings) << Output();
     EXPECT_EQ(TrimmedEnd(Find(*readings, L"tag")->value), L"TT-101");
     EXPECT_EQ(Find(*readings, L"pv_damping")->value, L"2.5");
-    // A value the item cannot take is refused and leaves the device as it was.
-    EXPECT_FALSE(session->Write({{L"pv_damping", L"fast"}}));
-    EXPECT_EQ(DevSim::AsReal(*session->Device().Get(L"pv_damping")), 2.5);
+    // A value the item cannot take, or that its validator refuses, is refused before anything is
+    // sent: the device keeps every value of the write, the valid ones too.
+    for (const wchar_t* refused : {L"fast", L"-5", L"33"}) {
+        EXPECT_FALSE(session->Write({{L"tag", L"NOT-SENT"}, {L"pv_damping", refused}}));
+        EXPECT_EQ(DevSim::AsReal(*session->Device().Get(L"pv_damping")), 2.5);
+        EXPECT_EQ(TrimmedEnd(DevSim::AsText(*session->Device().Get(L"tag"))), L"TT-101");
+    }
+    EXPECT_NE(Output().find("cannot write pv_damping: The damping must be between 0 and 32 seconds."),
+              std::string::npos)
+        << Output();
 }
 
 TEST_F(SessionTest, SingleDeviceAccessReadsAndWritesItemsByName)
@@ -239,6 +246,11 @@ TEST_F(SessionTest, SingleDeviceAccessReadsAndWritesItemsByName)
     ASSERT_TRUE(session->SingleDeviceWrite({{L"descriptor", L"SINGLE <&> DEV"}, {L"pv_damping", L"4.25"}})) << Output();
     EXPECT_EQ(TrimmedEnd(DevSim::AsText(*session->Device().Get(L"descriptor"))), L"SINGLE <&> DEV");
     EXPECT_EQ(DevSim::AsReal(*session->Device().Get(L"pv_damping")), 4.25);
+    // A value that a validator refuses is not sent, nor are the others of the write.
+    EXPECT_FALSE(session->SingleDeviceWrite({{L"descriptor", L"NOT SENT"}, {L"pv_damping", L"33"}}));
+    EXPECT_EQ(DevSim::AsReal(*session->Device().Get(L"pv_damping")), 4.25);
+    EXPECT_EQ(TrimmedEnd(DevSim::AsText(*session->Device().Get(L"descriptor"))), L"SINGLE <&> DEV");
+    EXPECT_NE(Output().find("cannot write pv_damping: The damping"), std::string::npos) << Output();
     // A read-only item is refused; an item the DTM does not offer is reported before anything is sent.
     EXPECT_FALSE(session->SingleDeviceWrite({{L"device_id", L"5"}}));
     EXPECT_EQ(DevSim::AsInteger(*session->Device().Get(L"device_id")), 1715004);

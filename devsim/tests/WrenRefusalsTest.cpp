@@ -1,0 +1,99 @@
+// The response codes with which the Wren refuses or adjusts the values of a write. The DTM's
+// validators stop most of these values before they are sent, so the device's own answer is
+// checked here, on the values as they would arrive.
+
+#include "devsim/WrenDefaults.h"
+#include "devsim/WrenRefusals.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace {
+
+using DevSim::Value;
+
+TEST(WrenRefusalsTest, BadValuesGetTheCodesOfTheirCommand)
+{
+    struct Case {
+        const char* label;
+        std::uint16_t command;
+        std::map<std::wstring, Value> sent;
+        std::uint8_t code;
+        bool refused;
+        std::optional<std::pair<std::wstring, Value>> stored;  // an adjusted value the device keeps
+    };
+    const Case cases[] = {
+        {"polling address 64", 6, {{L"polling_address", std::int64_t{64}}}, 2, true, {}},
+        {"polling address 63",
+         6,
+         {{L"polling_address", std::int64_t{63}}, {L"loop_current_mode", std::int64_t{1}}},
+         0,
+         false,
+         {}},
+        {"loop current mode 5",
+         6,
+         {{L"polling_address", std::int64_t{0}}, {L"loop_current_mode", std::int64_t{5}}},
+         12,
+         true,
+         {}},
+        {"damping 33", 34, {{L"pv_damping", 33.0}}, 3, true, {}},
+        {"damping -5", 34, {{L"pv_damping", -5.0}}, 4, true, {}},
+        {"pressure range units",
+         35,
+         {{L"pv_range_units", std::int64_t{7}}, {L"upperRange_value", 100.0}, {L"lowerRange_value", 0.0}},
+         18,
+         true,
+         {}},
+        {"lower range above the upper sensor limit",
+         35,
+         {{L"pv_range_units", std::int64_t{32}}, {L"upperRange_value", 100.0}, {L"lowerRange_value", 900.0}},
+         9,
+         true,
+         {}},
+        {"lower range below the lower sensor limit",
+         35,
+         {{L"pv_range_units", std::int64_t{32}}, {L"upperRange_value", 100.0}, {L"lowerRange_value", -300.0}},
+         10,
+         true,
+         {}},
+        {"upper range above the upper sensor limit",
+         35,
+         {{L"pv_range_units", std::int64_t{32}}, {L"upperRange_value", 900.0}, {L"lowerRange_value", 0.0}},
+         11,
+         true,
+         {}},
+        {"both range values beyond the limits",
+         35,
+         {{L"pv_range_units", std::int64_t{32}}, {L"upperRange_value", 900.0}, {L"lowerRange_value", -300.0}},
+         13,
+         true,
+         {}},
+        {"pressure digital units", 44, {{L"sensor1_digital_units", std::int64_t{7}}}, 12, true, {}},
+        {"update period 0",
+         103,
+         {{L"compat_update_per_0", std::int64_t{0}}},
+         8,
+         false,
+         std::pair<std::wstring, Value>{L"compat_update_per_0", std::int64_t{32000}}},
+        {"join mode 7", 771, {{L"join_mode", std::int64_t{7}}}, 2, true, {}},
+    };
+    const std::map<std::wstring, Value> state = DevSim::WrenDefaultState();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const DevSim::WriteCheck check = DevSim::CheckWrite(c.command, c.command > 255, c.sent, state);
+        EXPECT_EQ(check.responseCode, c.code);
+        EXPECT_EQ(check.refused, c.refused);
+        if (c.stored) {
+            ASSERT_EQ(check.adjusted.count(c.stored->first), 1u);
+            EXPECT_EQ(check.adjusted.at(c.stored->first), c.stored->second);
+        } else {
+            EXPECT_TRUE(check.adjusted.empty());
+        }
+    }
+}
+
+}  // namespace
