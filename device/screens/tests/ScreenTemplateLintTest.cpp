@@ -2,7 +2,8 @@
 // must contain. Each file of data/ describes one screen, one line per element ('#' starts a
 // comment):
 //
-//   template ID "caption"
+//   template ID "caption" [| scrolls to HEIGHT]      scrolls: a page taller than the visible 361
+//                                                     units, which its page scrolls up to HEIGHT
 //   group ID "caption" [| hidden]                     a group box; hidden: created without WS_VISIBLE
 //   control ID CLASS NAME [| property, property...]   an ActiveX control of the control library
 //   label ID TEXT_KEY [| property, ...]               a DtmStaticLabel
@@ -61,6 +62,7 @@ struct ExpectedScreen {
     std::string file;
     int templateId = 0;
     std::string caption;
+    int pageHeight = kVisibleHeight;  // how high the template may be
     std::vector<ExpectedElement> elements;
 };
 
@@ -169,6 +171,16 @@ ExpectedScreen ReadScreen(const std::filesystem::path& path, std::vector<std::st
         if (element.kind == "template") {
             screen.templateId = element.id;
             screen.caption = Quoted(head);
+            if (bar != std::string::npos) {
+                const std::string phrase = Trim(line.substr(bar + 1));
+                const std::string start = "scrolls to ";
+                if (phrase.rfind(start, 0) == 0 && IsNumber(phrase.substr(start.size())) &&
+                    std::stoi(phrase.substr(start.size())) > kVisibleHeight) {
+                    screen.pageHeight = std::stoi(phrase.substr(start.size()));
+                } else {
+                    faults.push_back(where + ": unknown template property '" + phrase + "'");
+                }
+            }
             continue;
         }
         if (element.kind == "group") {
@@ -262,7 +274,11 @@ std::vector<std::string> Lint(HMODULE module, const ExpectedScreen& screen)
         faults.push_back(screen.file + ": caption '" + wren::utf8::FromWide(info.caption) + "', expected '" +
                          screen.caption + "'");
     }
-    if (info.cy > kVisibleHeight) faults.push_back(screen.file + ": taller than the visible page");
+    if (info.cy > screen.pageHeight) {
+        faults.push_back(screen.file + (screen.pageHeight > kVisibleHeight
+                                            ? ": taller than its page height " + std::to_string(screen.pageHeight)
+                                            : std::string(": taller than the visible page")));
+    }
     // The right edge of the page's content: of every control not meant to lie beyond it (the
     // resource tool keeps every control within the template, so those lie in a strip of their own).
     std::set<int> beyond;
@@ -435,5 +451,42 @@ TEST(ScreenTemplates, LintReportsEveryDifference)
     std::vector<std::string> faults;
     const auto found = Lint(wren::test::Dtm().module, ReadScreen(folder / "Display.txt", faults));
     EXPECT_NE(Joined(found).find("1051 is hidden at start"), std::string::npos) << Joined(found);
+    std::filesystem::remove_all(folder);
+}
+
+// A template taller than the visible page passes only in a file that lets it scroll that far.
+TEST(ScreenTemplates, LintTakesATallTemplateOnlyUpToItsPageHeight)
+{
+    ASSERT_NE(wren::test::Dtm().module, nullptr);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "wren-screen-lint-tall";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* templateLine;
+        const char* fault;  // null: the height passes
+    };
+    // The first upload page (5041) is taller than the visible page.
+    const Case cases[] = {
+        {"template 5041 \"Dialog\"\n", "taller than the visible page"},
+        {"template 5041 \"Dialog\" | scrolls to 900\n", nullptr},
+        {"template 5041 \"Dialog\" | scrolls to 400\n", "taller than its page height 400"},
+        {"template 5041 \"Dialog\" | scrolls to 300\n", "unknown template property 'scrolls to 300'"},
+        {"template 5041 \"Dialog\" | scrolls far\n", "unknown template property 'scrolls far'"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.templateLine);
+        const std::filesystem::path file = folder / "Tall.txt";
+        std::ofstream(file) << row.templateLine;
+        std::vector<std::string> faults;
+        const ExpectedScreen screen = ReadScreen(file, faults);
+        const auto found = Lint(wren::test::Dtm().module, screen);
+        faults.insert(faults.end(), found.begin(), found.end());
+        const std::string text = Joined(faults);
+        if (row.fault == nullptr) {
+            EXPECT_EQ(text.find("taller"), std::string::npos) << text;
+            EXPECT_EQ(text.find("template property"), std::string::npos) << text;
+        } else {
+            EXPECT_NE(text.find(row.fault), std::string::npos) << text;
+        }
+    }
     std::filesystem::remove_all(folder);
 }
