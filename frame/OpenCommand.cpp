@@ -43,6 +43,12 @@ const char* const kOpenUsage =
     "                           wait           until the DTM's exchange with the device has come to rest\n"
     "                           png FILE       write the window's image to FILE\n"
     "                           page           print the title of the page shown\n"
+    "                           scroll top | scroll bottom | scroll up N | scroll down N\n"
+    "                           scroll pageup N | scroll pagedown N\n"
+    "                                          scroll the page shown as its vertical scroll bar does\n"
+    "                                          (WM_VSCROLL; N arrow or page clicks); without a scroll\n"
+    "                                          bar on the page, the nearest window around the focus\n"
+    "                                          that has one\n"
     "                           focus          print the window with the keyboard focus and its parents\n"
     "                           device ITEM    print the simulated device's value of ITEM\n"
     "                           device ITEM=VALUE\n"
@@ -88,11 +94,13 @@ constexpr ScriptKeyName kScriptKeyNames[] = {
 
 // One step of an input script.
 struct ScriptStep {
-    enum class Kind { Click, Key, Type, Wait, Png, Page, Focus, Device, Answer, Close, CloseRequest };
+    enum class Kind { Click, Key, Type, Wait, Png, Page, Focus, Device, Answer, Close, CloseRequest, Scroll };
     Kind kind = Kind::Wait;
     POINT point{};
     int vk = 0;
-    std::wstring text;  // typed text, file name, item name or button name
+    int scrollCode = 0;   // SB_TOP, SB_BOTTOM, SB_LINEUP, ...
+    int scrollTimes = 1;  // how often the scroll bar sends it
+    std::wstring text;    // typed text, file name, item name or button name
     bool whileBusy = false;
     int line = 0;
 };
@@ -112,6 +120,34 @@ std::optional<int> ParseScriptNumber(const std::string& text)
     const long number = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno != 0 || number < -100000 || number > 100000) return std::nullopt;
     return static_cast<int>(number);
+}
+
+// The operands of a scroll step: "top", "bottom", or a direction and a count of scroll bar clicks;
+// the fault otherwise.
+std::optional<std::string> ParseScrollStep(const std::string& operands, ScriptStep& step)
+{
+    static const std::pair<const char*, int> kDirections[] = {
+        {"top", SB_TOP},       {"bottom", SB_BOTTOM}, {"up", SB_LINEUP},
+        {"down", SB_LINEDOWN}, {"pageup", SB_PAGEUP}, {"pagedown", SB_PAGEDOWN},
+    };
+    std::istringstream words(operands);
+    std::string direction, count, extra;
+    words >> direction >> count >> extra;
+    const auto known = std::find_if(std::begin(kDirections), std::end(kDirections),
+                                    [&](const auto& entry) { return direction == entry.first; });
+    if (known == std::end(kDirections) || !extra.empty()) {
+        return "scroll takes top, bottom, up N, down N, pageup N or pagedown N";
+    }
+    step.kind = ScriptStep::Kind::Scroll;
+    step.scrollCode = known->second;
+    if (known->second == SB_TOP || known->second == SB_BOTTOM) {
+        if (count.empty()) return std::nullopt;
+        return "scroll " + direction + " takes no count";
+    }
+    const auto times = ParseScriptNumber(count);
+    if (!times || *times < 1 || *times > 1000) return "scroll " + direction + " takes a count from 1 to 1000";
+    step.scrollTimes = *times;
+    return std::nullopt;
 }
 
 // Reads a script; an error names the file and line.
@@ -163,6 +199,8 @@ std::optional<std::vector<ScriptStep>> ReadScript(const std::string& path, std::
                         : word == "device" ? ScriptStep::Kind::Device
                                            : ScriptStep::Kind::Answer;
             step.text = Wide(rest);
+        } else if (word == "scroll") {
+            if (const auto fault = ParseScrollStep(rest, step)) return fail(*fault);
         } else if (word == "wait" || word == "page" || word == "focus" || word == "close" || word == "close-request") {
             if (!rest.empty()) return fail(word + " takes no operand");
             step.kind = word == "wait"    ? ScriptStep::Kind::Wait
@@ -305,6 +343,49 @@ std::optional<std::string> PageTitleIn(HWND root)
         return std::nullopt;
     }
     return Narrow(text);
+}
+
+// Whether `window` has a vertical scroll range with somewhere to go.
+bool ScrollsVertically(HWND window)
+{
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE;
+    if (!GetScrollInfo(window, SB_VERT, &info)) return false;
+    return info.nMax - std::max(static_cast<int>(info.nPage) - 1, 0) > info.nMin;
+}
+
+// The window a scroll step scrolls inside `root`: the page the sheet shows when it scrolls, else
+// the nearest window around the focus that does.
+HWND ScrollTargetIn(HWND root)
+{
+    const HWND sheet = SheetIn(root);
+    const auto page =
+        sheet != nullptr ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) : nullptr;
+    if (page != nullptr && IsWindow(page) && ScrollsVertically(page)) return page;
+    for (HWND w = GetFocus(); w != nullptr && (w == root || IsChild(root, w)); w = GetParent(w)) {
+        if (ScrollsVertically(w)) return w;
+    }
+    return nullptr;
+}
+
+// Scrolls as the vertical scroll bar of the target does: the step's code as often as it says, then
+// SB_ENDSCROLL, as the bar sends when the button comes up. The position reached out of the
+// largest; none when nothing inside `root` scrolls. On the window's own thread.
+std::optional<std::pair<int, int>> ScrollIn(HWND root, const ScriptStep& step)
+{
+    const HWND target = ScrollTargetIn(root);
+    if (target == nullptr) return std::nullopt;
+    for (int i = 0; i < step.scrollTimes; ++i) {
+        SendMessageW(target, WM_VSCROLL, MAKEWPARAM(static_cast<WORD>(step.scrollCode), 0), 0);
+    }
+    SendMessageW(target, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    PumpPendingMessages();
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(target, SB_VERT, &info);
+    return std::make_pair(info.nPos, info.nMax - std::max(static_cast<int>(info.nPage) - 1, 0));
 }
 
 // Draws a window and writes its image; on the window's own thread.
@@ -477,7 +558,8 @@ bool ScreenView::Run(const ScriptStep& step)
 {
     const bool needsView = step.kind == ScriptStep::Kind::Click || step.kind == ScriptStep::Kind::Key ||
                            step.kind == ScriptStep::Kind::Type || step.kind == ScriptStep::Kind::Png ||
-                           step.kind == ScriptStep::Kind::Page || step.kind == ScriptStep::Kind::CloseRequest;
+                           step.kind == ScriptStep::Kind::Page || step.kind == ScriptStep::Kind::CloseRequest ||
+                           step.kind == ScriptStep::Kind::Scroll;
     if (needsView && !IsOpen()) {
         return Fail("line " + std::to_string(step.line) + ": the user interface of function " +
                     std::to_string(m_functionId) + " is closed");
@@ -517,6 +599,12 @@ bool ScreenView::Run(const ScriptStep& step)
         return true;
     }
     case ScriptStep::Kind::Focus: std::fprintf(m_console.out, "focus: %s\n", FocusChain().c_str()); return true;
+    case ScriptStep::Kind::Scroll: {
+        const auto reached = ScrollIn(m_window, step);
+        if (!reached) return Fail(Line(step) + "nothing on the screen scrolls");
+        if (!m_console.quiet) std::fprintf(m_console.out, "scroll: %d of %d\n", reached->first, reached->second);
+        return true;
+    }
     case ScriptStep::Kind::Device: {
         if (step.text.find(L'=') != std::wstring::npos) return SetDevice(step.text);
         const std::optional<DevSim::Value> value = m_session.Device().Get(step.text);
@@ -585,6 +673,13 @@ bool ScreenView::RunOnHost(const RunningMethodHost& host, const ScriptStep& step
         const auto chain = std::make_shared<std::string>();
         if (!OnHost(host, [chain] { *chain = FocusChain(); })) return Fail(gone);
         std::fprintf(m_console.out, "focus: %s\n", chain->c_str());
+        return true;
+    }
+    case ScriptStep::Kind::Scroll: {
+        const auto reached = std::make_shared<std::optional<std::pair<int, int>>>();
+        if (!OnHost(host, [window, step, reached] { *reached = ScrollIn(window, step); })) return Fail(gone);
+        if (!*reached) return Fail(Line(step) + "nothing in the method host scrolls");
+        if (!m_console.quiet) std::fprintf(m_console.out, "scroll: %d of %d\n", (*reached)->first, (*reached)->second);
         return true;
     }
     case ScriptStep::Kind::Answer: {

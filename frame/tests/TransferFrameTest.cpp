@@ -1,7 +1,8 @@
 // The upload and download dialogs in the reference frame (in this process) against the simulated
-// device with the device's own data folder: the six pages' images, and a download whose groups the
-// user chose on the download pages, after which the simulated device holds the offline values of
-// exactly the chosen groups.
+// device with the device's own data folder: the six pages' images (the tall ones scrolled to their
+// top and their bottom), the upload pages' data controls, which nobody can edit, and a download
+// whose groups the user chose on the download pages, after which the simulated device holds the
+// offline values of exactly the chosen groups.
 
 #include "frame/FrameCommands.h"
 #include "frame/Session.h"
@@ -13,6 +14,7 @@
 #include "platform/controls/CommCtrl.h"
 #include "platform/fdt/FdtDtm.h"
 #include "platform/gdi/Surface.h"
+#include "platform/gendtm/ControlInterfaces.h"
 #include "platform/mfc/PropertySheetRecords.h"
 #include "platform/tests/GoldenImage.h"
 
@@ -21,6 +23,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,50 +52,65 @@ protected:
 };
 
 struct TransferPage {
-    const char* golden;  // under golden/transfer/
+    const char* golden;  // under golden/transfer/; a tall page's bottom under golden + "-bottom"
     const char* steps;   // what brings the page up, from the previous one
+    bool tall;           // scrolls: its bottom is shown too
 };
+
+std::vector<std::string> GoldensOf(const TransferPage& page)
+{
+    std::vector<std::string> goldens{page.golden};
+    if (page.tall) goldens.push_back(std::string(page.golden) + "-bottom");
+    return goldens;
+}
 
 TEST_F(TransferFrameTest, EveryPageShowsItsTemplate)
 {
     const std::pair<const char*, std::vector<TransferPage>> functions[] = {
         {"5041",
-         {{"CommunicationParameters", ""},
-          {"UploadParametersOne", "click 137 18\n"},
-          {"UploadParametersTwo", "click 215 18\n"},
-          {"UploadParametersThree", "click 293 18\n"}}},
-        {"9785", {{"DownloadParametersOne", "click 135 18\n"}, {"DownloadParametersTwo", "click 203 18\n"}}},
+         {{"CommunicationParameters", "", false},
+          {"UploadParametersOne", "click 137 18\n", true},
+          {"UploadParametersTwo", "click 215 18\n", true},
+          {"UploadParametersThree", "click 293 18\n", true}}},
+        {"9785",
+         {{"DownloadParametersOne", "click 135 18\n", true}, {"DownloadParametersTwo", "click 203 18\n", true}}},
     };
     for (const auto& [function, pages] : functions) {
         SCOPED_TRACE(function);
         std::string steps = "wait\n";
-        for (const TransferPage& page : pages) steps += std::string(page.steps) + "wait\npng " + page.golden + ".png\n";
+        for (const TransferPage& page : pages) {
+            steps += std::string(page.steps) + "wait\npng " + page.golden + ".png\n";
+            // As the scroll bar takes the page to its end and back.
+            if (page.tall) steps += std::string("scroll bottom\npng ") + page.golden + "-bottom.png\nscroll top\n";
+        }
         sink.reset(std::tmpfile());
         ASSERT_EQ(Open(function, steps), wren::frame::kExitOk) << Output();
         for (const TransferPage& page : pages) {
-            SCOPED_TRACE(page.golden);
-            const auto image =
-                wren::gdi::Surface::ReadPng((folder.Path() / (std::string(page.golden) + ".png")).string());
-            ASSERT_NE(image, nullptr);
-            EXPECT_TRUE(wren::test::MatchesGolden(*image, std::string("transfer/") + page.golden, 8, 40));
+            for (const std::string& golden : GoldensOf(page)) {
+                SCOPED_TRACE(golden);
+                const auto image = wren::gdi::Surface::ReadPng((folder.Path() / (golden + ".png")).string());
+                ASSERT_NE(image, nullptr);
+                EXPECT_TRUE(wren::test::MatchesGolden(*image, "transfer/" + golden, 8, 40));
+            }
         }
     }
 }
 
-// The frame's window of the download dialog: the GUI object of function 9785 hosted as the frame
-// hosts it, with the sheet it makes.
-class DownloadDialog {
+// The frame's window of a transfer dialog: the GUI object of a function (5041 upload, 9785
+// download) hosted as the frame hosts it, with the sheet it makes.
+class TransferDialog {
 public:
-    explicit DownloadDialog(wren::frame::Session& session) : m_session(session) {}
-    ~DownloadDialog() { Close(); }
-    DownloadDialog(const DownloadDialog&) = delete;
-    DownloadDialog& operator=(const DownloadDialog&) = delete;
+    TransferDialog(wren::frame::Session& session, int functionId) : m_session(session), m_functionId(functionId) {}
+    ~TransferDialog() { Close(); }
+    TransferDialog(const TransferDialog&) = delete;
+    TransferDialog& operator=(const TransferDialog&) = delete;
 
     bool Open()
     {
         const std::wstring call =
             L"<FDT xmlns=\"x-schema:DTMFunctionCallSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" "
-            L"xmlns:func=\"x-schema:DTMFunctionsSchema.xml\"><FDTFunctionCall func:functionId=\"9785\"/></FDT>";
+            L"xmlns:func=\"x-schema:DTMFunctionsSchema.xml\"><FDTFunctionCall func:functionId=\"" +
+            std::to_wstring(m_functionId) + L"\"/></FDT>";
         CComQIPtr<IDtmActiveXInformation> information(m_session.Dtm());
         CComBSTR progId;
         if (!information || FAILED(information->GetActiveXProgId(CComBSTR(call.c_str()), &progId))) return false;
@@ -178,6 +196,7 @@ public:
 
 private:
     wren::frame::Session& m_session;
+    int m_functionId = 0;
     HWND m_window = nullptr;
     CComPtr<IDtmActiveXControl> m_control;
 };
@@ -191,7 +210,38 @@ std::wstring SimulatorValue(wren::frame::Session& session, const std::wstring& i
     return std::get<std::wstring>(*value);
 }
 
-TEST_F(TransferFrameTest, DownloadWritesTheGroupsChosenOnThePages)
+// The data controls of a page, by control id: whether each is enabled, and its access (-1 for a
+// control that answers none).
+struct DataControlState {
+    int id = 0;
+    bool enabled = true;
+    LONG access = -1;
+};
+
+std::vector<DataControlState> DataControlsOf(HWND page)
+{
+    std::vector<DataControlState> states;
+    EnumChildWindows(
+        page,
+        [](HWND child, LPARAM data) -> BOOL {
+            CComPtr<IUnknown> hosted;
+            if (FAILED(AtlAxGetControl(child, &hosted)) || !hosted) return TRUE;
+            CComQIPtr<IDTMDataControl> dataControl(hosted);
+            CComQIPtr<IDtmControl> control(hosted);
+            if (!dataControl || !control) return TRUE;
+            DataControlState state;
+            state.id = GetDlgCtrlID(child);
+            VARIANT_BOOL enabled = VARIANT_TRUE;
+            if (SUCCEEDED(control->get_Enable(&enabled))) state.enabled = enabled == VARIANT_TRUE;
+            if (FAILED(dataControl->get_Access(&state.access))) state.access = -1;
+            reinterpret_cast<std::vector<DataControlState>*>(data)->push_back(state);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&states));
+    return states;
+}
+
+TEST_F(TransferFrameTest, UploadPagesLetNothingBeEditedAndDownloadWritesTheGroupsChosenOnThePages)
 {
     // The device holds values other than the new data set's: network id 1229, radio upgrade 0.
     wren::frame::SessionOptions options;
@@ -200,7 +250,29 @@ TEST_F(TransferFrameTest, DownloadWritesTheGroupsChosenOnThePages)
     ASSERT_TRUE(session.Start()) << Output();
     ASSERT_TRUE(session.Connect()) << Output();
     {
-        DownloadDialog dialog(session);
+        // The three upload pages after the communication page; the data labels beside the values
+        // (the units) are no entries and are left out.
+        const std::pair<int, std::size_t> uploadPages[] = {{1, 45 - 4}, {2, 87 - 11}, {3, 63}};
+        const std::set<int> unitLabels = {1042, 1043, 1046, 1047, 7083, 7084, 7085, 1258,
+                                          1259, 1260, 1261, 1262, 1263, 1264, 1265};
+        TransferDialog upload(session, 5041);
+        ASSERT_TRUE(upload.Open()) << Output();
+        for (const auto& [index, entries] : uploadPages) {
+            SCOPED_TRACE(index);
+            upload.ShowPage(index);
+            std::size_t checked = 0;
+            for (const DataControlState& state : DataControlsOf(upload.CurrentPage())) {
+                if (unitLabels.count(state.id) != 0) continue;
+                ++checked;
+                EXPECT_FALSE(state.enabled) << state.id;
+                EXPECT_EQ(state.access, kAccessReadOnly) << state.id;
+            }
+            EXPECT_EQ(checked, entries);
+        }
+        upload.Close();
+    }
+    {
+        TransferDialog dialog(session, 9785);
         ASSERT_TRUE(dialog.Open()) << Output();
         dialog.ShowPage(1);  // the first download page
         dialog.Press(kDownloadNone);

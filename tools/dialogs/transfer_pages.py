@@ -80,9 +80,12 @@ class Page(ms.Dialog):
             height = 10
         self.activex(control_id, kind, x, y, w, height, props)
 
-    def unit(self, item, x, y, control_id=None):
+    def unit(self, item, x, y, control_id=None, read_only=False):
+        """A data label of a unit; read_only: persisted with access 0."""
         self.data_controls += 1
         self.data_label(control_id or self.new_id(), item, x, y + 2, UNIT_W)
+        if read_only:
+            self.lines.insert(len(self.lines) - 1, '    <long name="idtmdatacontrol_access">0</long>')
 
     def rows(self, x, y, rows, read_only=False):
         """rows: (label key or None, control id or None, kind, item, extra) with extra a dict:
@@ -93,10 +96,11 @@ class Page(ms.Dialog):
                 self.key(label, x, y)
             fx = x + LABEL_W + 4
             unit, unit_id = extra.pop("unit", None), extra.pop("unit_id", None)
+            unit_read_only = extra.pop("unit_read_only", False)
             suffix = extra.pop("suffix", None)
             self.field(control_id or self.new_id(), kind, item, fx, y, read_only=read_only, **extra)
             if unit:
-                self.unit(unit, fx + FIELD_W + 4, y, unit_id)
+                self.unit(unit, fx + FIELD_W + 4, y, unit_id, unit_read_only)
             if suffix:
                 self.key(suffix, fx + FIELD_W + 4, y, UNIT_W)
             y += ROW
@@ -218,7 +222,8 @@ def burst_rows(n, ids, upload):
              ("burst_trigger_classification_label", ids[11], combo, f"compat_burst_trig_class_{n}{suffix}", None),
              ("burst_trigger_units_label", ids[12], combo, f"compat_burst_trig_units_{n}{suffix}", None),
              ("trigger_level_label", ids[13], TB, level + suffix,
-              {"unit": f"compat_burst_trig_units_{n}", "unit_id": ids[17] if len(ids) > 17 else None})]
+              {"unit": f"compat_burst_trig_units_{n}", "unit_id": ids[17] if len(ids) > 17 else None,
+               "unit_read_only": not upload})]
     return rows
 
 

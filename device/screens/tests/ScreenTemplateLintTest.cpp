@@ -2,11 +2,14 @@
 // must contain. Each file of data/ describes one screen, one line per element ('#' starts a
 // comment):
 //
-//   template ID "caption"
+//   template ID "caption" [| scrolls to HEIGHT]      scrolls: a page taller than the visible 361
+//                                                     units, which its page scrolls up to HEIGHT
 //   group ID "caption" [| hidden]                     a group box; hidden: created without WS_VISIBLE
 //   control ID CLASS NAME [| property, property...]   an ActiveX control of the control library
-//   label ID TEXT_KEY [| property, ...]               a DtmStaticLabel
+//   label ID TEXT_KEY [| property, ...]               a DtmStaticLabel (a key with spaces in quotes)
 //   picture ID BITMAP_ID                              a static bitmap control
+//   button ID "caption" [| no tab stop]               a push button
+//   check ID "caption"                                a plain auto check box
 //
 // Properties are written as the screens' descriptions word them: hidden, disabled, pop-up,
 // no subscription, access N, source N, data mode N, text type N, function N, launch type N,
@@ -55,12 +58,14 @@ struct ExpectedElement {
     std::vector<ExpectedProperty> properties;
     bool hidden = false;
     bool outside = false;
+    bool noTabStop = false;
 };
 
 struct ExpectedScreen {
     std::string file;
     int templateId = 0;
     std::string caption;
+    int pageHeight = kVisibleHeight;  // how high the template may be
     std::vector<ExpectedElement> elements;
 };
 
@@ -169,6 +174,16 @@ ExpectedScreen ReadScreen(const std::filesystem::path& path, std::vector<std::st
         if (element.kind == "template") {
             screen.templateId = element.id;
             screen.caption = Quoted(head);
+            if (bar != std::string::npos) {
+                const std::string phrase = Trim(line.substr(bar + 1));
+                const std::string start = "scrolls to ";
+                if (phrase.rfind(start, 0) == 0 && IsNumber(phrase.substr(start.size())) &&
+                    std::stoi(phrase.substr(start.size())) > kVisibleHeight) {
+                    screen.pageHeight = std::stoi(phrase.substr(start.size()));
+                } else {
+                    faults.push_back(where + ": unknown template property '" + phrase + "'");
+                }
+            }
             continue;
         }
         if (element.kind == "group") {
@@ -177,11 +192,29 @@ ExpectedScreen ReadScreen(const std::filesystem::path& path, std::vector<std::st
         } else if (element.kind == "control") {
             words >> element.className >> element.name;
         } else if (element.kind == "label") {
+            // A text key with spaces stands in quotes.
             element.className = "DtmStaticLabel";
-            words >> element.name;
+            if (head.find('"') != std::string::npos) {
+                element.name = Quoted(head);
+            } else {
+                words >> element.name;
+            }
         } else if (element.kind == "picture") {
             element.className = "Static";
             words >> element.name;
+        } else if (element.kind == "button" || element.kind == "check") {
+            element.className = "Button";
+            element.name = Quoted(head);
+            if (bar != std::string::npos) {
+                const std::string phrase = Trim(line.substr(bar + 1));
+                if (element.kind == "button" && phrase == "no tab stop") {
+                    element.noTabStop = true;
+                } else {
+                    faults.push_back(where + ": unknown property '" + phrase + "'");
+                }
+            }
+            screen.elements.push_back(std::move(element));
+            continue;
         } else {
             faults.push_back(where + ": unknown element kind " + element.kind);
             continue;
@@ -262,7 +295,11 @@ std::vector<std::string> Lint(HMODULE module, const ExpectedScreen& screen)
         faults.push_back(screen.file + ": caption '" + wren::utf8::FromWide(info.caption) + "', expected '" +
                          screen.caption + "'");
     }
-    if (info.cy > kVisibleHeight) faults.push_back(screen.file + ": taller than the visible page");
+    if (info.cy > screen.pageHeight) {
+        faults.push_back(screen.file + (screen.pageHeight > kVisibleHeight
+                                            ? ": taller than its page height " + std::to_string(screen.pageHeight)
+                                            : std::string(": taller than the visible page")));
+    }
     // The right edge of the page's content: of every control not meant to lie beyond it (the
     // resource tool keeps every control within the template, so those lie in a strip of their own).
     std::set<int> beyond;
@@ -308,6 +345,20 @@ std::vector<std::string> Lint(HMODULE module, const ExpectedScreen& screen)
             }
             if (element.hidden == ((item->style & WS_VISIBLE) != 0)) {
                 faults.push_back(at + (element.hidden ? "is visible at start" : "is hidden at start"));
+            }
+            continue;
+        }
+        if (element.kind == "button" || element.kind == "check") {
+            const DWORD type = element.kind == "button" ? BS_PUSHBUTTON : BS_AUTOCHECKBOX;
+            if ((item->style & BS_TYPEMASK) != type) {
+                faults.push_back(at + (element.kind == "button" ? "is no push button" : "is no auto check box"));
+            }
+            if (wren::utf8::FromWide(item->title) != element.name) {
+                faults.push_back(at + "has the caption '" + wren::utf8::FromWide(item->title) + "', expected '" +
+                                 element.name + "'");
+            }
+            if (element.noTabStop == ((item->style & WS_TABSTOP) != 0)) {
+                faults.push_back(at + (element.noTabStop ? "is a tab stop" : "is no tab stop"));
             }
             continue;
         }
@@ -435,5 +486,82 @@ TEST(ScreenTemplates, LintReportsEveryDifference)
     std::vector<std::string> faults;
     const auto found = Lint(wren::test::Dtm().module, ReadScreen(folder / "Display.txt", faults));
     EXPECT_NE(Joined(found).find("1051 is hidden at start"), std::string::npos) << Joined(found);
+    std::filesystem::remove_all(folder);
+}
+
+// A template taller than the visible page passes only in a file that lets it scroll that far.
+TEST(ScreenTemplates, LintTakesATallTemplateOnlyUpToItsPageHeight)
+{
+    ASSERT_NE(wren::test::Dtm().module, nullptr);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "wren-screen-lint-tall";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* templateLine;
+        const char* fault;  // null: the height passes
+    };
+    // The first upload page (5041) is taller than the visible page.
+    const Case cases[] = {
+        {"template 5041 \"Dialog\"\n", "taller than the visible page"},
+        {"template 5041 \"Dialog\" | scrolls to 900\n", nullptr},
+        {"template 5041 \"Dialog\" | scrolls to 400\n", "taller than its page height 400"},
+        {"template 5041 \"Dialog\" | scrolls to 300\n", "unknown template property 'scrolls to 300'"},
+        {"template 5041 \"Dialog\" | scrolls far\n", "unknown template property 'scrolls far'"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.templateLine);
+        const std::filesystem::path file = folder / "Tall.txt";
+        std::ofstream(file) << row.templateLine;
+        std::vector<std::string> faults;
+        const ExpectedScreen screen = ReadScreen(file, faults);
+        const auto found = Lint(wren::test::Dtm().module, screen);
+        faults.insert(faults.end(), found.begin(), found.end());
+        const std::string text = Joined(faults);
+        if (row.fault == nullptr) {
+            EXPECT_EQ(text.find("taller"), std::string::npos) << text;
+            EXPECT_EQ(text.find("template property"), std::string::npos) << text;
+        } else {
+            EXPECT_NE(text.find(row.fault), std::string::npos) << text;
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// Push buttons and plain check boxes: their kind, caption and tab stop.
+TEST(ScreenTemplates, LintChecksButtonsAndCheckBoxes)
+{
+    ASSERT_NE(wren::test::Dtm().module, nullptr);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "wren-screen-lint-buttons";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* line;
+        const char* fault;  // null: the line holds
+    };
+    // The second download page (9787): "Download None" without tab stop, a check box per group.
+    const Case cases[] = {
+        {"button 1092 \"Download None\" | no tab stop\n", nullptr},
+        {"button 1092 \"Download None\"\n", "1092 is no tab stop"},
+        {"button 1281 \"Download All\" | no tab stop\n", "1281 is a tab stop"},
+        {"button 1281 \"Download Everything\"\n", "has the caption 'Download All', expected 'Download Everything'"},
+        {"check 5070 \"Download\"\n", nullptr},
+        {"button 5070 \"Download\"\n", "5070 is no push button"},
+        {"check 1281 \"Download All\"\n", "1281 is no auto check box"},
+        {"check 5070 \"Download\" | no tab stop\n", "unknown property 'no tab stop'"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.line);
+        const std::filesystem::path file = folder / "Buttons.txt";
+        std::ofstream(file) << "template 9787 \"Dialog\" | scrolls to 1100\n" << row.line;
+        std::vector<std::string> faults;
+        const ExpectedScreen screen = ReadScreen(file, faults);
+        auto found = Lint(wren::test::Dtm().module, screen);
+        // Everything else of the template is not listed here.
+        std::erase_if(found, [](const std::string& fault) { return fault.find("is not listed") != std::string::npos; });
+        faults.insert(faults.end(), found.begin(), found.end());
+        if (row.fault == nullptr) {
+            EXPECT_TRUE(faults.empty()) << Joined(faults);
+        } else {
+            EXPECT_NE(Joined(faults).find(row.fault), std::string::npos) << Joined(faults);
+        }
+    }
     std::filesystem::remove_all(folder);
 }
