@@ -59,6 +59,8 @@ HRESULT MethodBench::ReadItems(const std::wstring& requestId, DtmLib::ItemCollec
 {
     readRequests.push_back(requestId);
     if (duringRead) duringRead();
+    // As the GUI control does, a read hands back a collection of its own answers only.
+    results = DtmLib::ItemValueResultCollection{};
     for (const DtmLib::Item& item : items) {
         trace.push_back(L"read:" + item.GetName());
         const int attempt = m_readCounts[item.GetName()]++;

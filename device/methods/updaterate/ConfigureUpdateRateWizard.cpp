@@ -80,8 +80,10 @@ bool ConfigureUpdateRateWizard::CheckBurstConfiguration()
                    L"compat_burst_cmd_1", L"compat_burst_trig_mode_1", L"compat_burst_mode_2"});
     DtmLib::ItemValueResultCollection results;
     if (!ReadAll(burst, results, false)) return false;
+    // A read replaces the whole result collection: the control gets one of its own.
     DtmLib::ItemCollection control = RateItems({L"event_notification_control_n"});
-    if (!ReadAll(control, results, false)) return false;
+    DtmLib::ItemValueResultCollection controlResults;
+    if (!ReadAll(control, controlResults, false)) return false;
 
     const int mode0 = ResultInt(results, L"compat_burst_mode_0");
     const int mode1 = ResultInt(results, L"compat_burst_mode_1");
@@ -90,7 +92,7 @@ bool ConfigureUpdateRateWizard::CheckBurstConfiguration()
     const int command1 = ResultInt(results, L"compat_burst_cmd_1");
     const int trigger0 = ResultInt(results, L"compat_burst_trig_mode_0");
     const int trigger1 = ResultInt(results, L"compat_burst_trig_mode_1");
-    const int events = ResultInt(results, L"event_notification_control_n");
+    const int events = ResultInt(controlResults, L"event_notification_control_n");
     const bool optimized = mode0 == 2 && mode1 == 0 && mode2 == 0 && command0 == 178 && trigger0 == 0 && events == 0;
     const bool generic = mode0 == 2 && mode1 == 2 && mode2 == 0 && command0 == 9 && command1 == 48 && trigger0 == 0 &&
                          trigger1 == 0 && events == 0;
