@@ -17,8 +17,8 @@ TEST_F(NavigationFrameRunTest, MenuMovesBetweenScreensWhosePicturesFollowTheDevi
     ASSERT_EQ(Open("1", WREN_NAVIGATION_SCRIPT), 0) << output;
     EXPECT_TRUE(Has("open 1: DTMWrenRev1.NavigationContainer")) << output;
     std::size_t at = 0;
-    for (const char* line : {"page: Overview\n", "page: Sensor\n", "device sensor1PDQ=1\n", "page: Overview\n",
-                             "page: Trends\n"}) {
+    for (const char* line :
+         {"page: Overview\n", "page: Sensor\n", "device sensor1PDQ=1\n", "page: Overview\n", "page: Trends\n"}) {
         at = output.find(line, at);
         ASSERT_NE(at, std::string::npos) << "in order, " << line << output;
     }
