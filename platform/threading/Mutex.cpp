@@ -371,6 +371,7 @@ private:
         for (const auto& w : list) {
             if (auto m = w.lock()) {
                 m->AbandonBy(self);
+                WakeObject(static_cast<const KernelObject*>(m.get()));
                 held.push_back(std::move(m));
             }
         }
@@ -460,6 +461,6 @@ BOOL ReleaseMutex(HANDLE hMutex)
         SetLastError(ERROR_NOT_OWNER);
         return FALSE;
     }
-    WakeAll();
+    WakeObject(static_cast<const KernelObject*>(mutex.get()));
     return TRUE;
 }
