@@ -371,7 +371,6 @@ private:
         for (const auto& w : list) {
             if (auto m = w.lock()) {
                 m->AbandonBy(self);
-                WakeObject(static_cast<const KernelObject*>(m.get()));
                 held.push_back(std::move(m));
             }
         }
@@ -461,6 +460,6 @@ BOOL ReleaseMutex(HANDLE hMutex)
         SetLastError(ERROR_NOT_OWNER);
         return FALSE;
     }
-    WakeObject(static_cast<const KernelObject*>(mutex.get()));
+    WakeAll();
     return TRUE;
 }

@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <limits>
 #include <set>
-#include <unordered_map>
 
 namespace wren {
 namespace {
@@ -47,17 +46,11 @@ ClockState& TheClock()
     return *clock;
 }
 
-// A thread in SyncWaitOn: woken through its own condition.
-struct ObjectWaiter {
-    std::condition_variable wake;
-};
-
 struct SyncState {
     std::mutex mutex;
-    std::condition_variable wake;                                       // the threads in SyncWait
-    std::unordered_multimap<const void*, ObjectWaiter*> objectWaiters;  // the threads in SyncWaitOn
-    std::multiset<std::int64_t> deadlines;                              // of the threads in a timed SyncWait
-    std::condition_variable deadlinesChanged;                           // for WaitForTimedWaiters
+    std::condition_variable wake;
+    std::multiset<std::int64_t> deadlines;     // of the threads in a timed SyncWait
+    std::condition_variable deadlinesChanged;  // for WaitForTimedWaiters
 };
 
 SyncState& TheSync()
@@ -66,20 +59,11 @@ SyncState& TheSync()
     return *state;
 }
 
-// Every waiter, those waiting for objects too (under the sync lock).
-void WakeEveryoneLocked(SyncState& s)
-{
-    s.wake.notify_all();
-    for (const auto& [object, waiter] : s.objectWaiters) {
-        waiter->wake.notify_all();
-    }
-}
-
 // Waiters read the clock under the sync lock; taking it here means none misses the change.
 void WakeWaitersAfterClockChange()
 {
     std::lock_guard<std::mutex> lock(TheSync().mutex);
-    WakeEveryoneLocked(TheSync());
+    TheSync().wake.notify_all();
 }
 
 void SetMode(ClockMode mode, double speed)
@@ -187,7 +171,7 @@ bool ManualClockForTesting::AdvanceToNextDeadline()
             c.baseVirtual = next;
         }
     }
-    WakeEveryoneLocked(s);
+    s.wake.notify_all();
     return true;
 }
 
@@ -210,16 +194,6 @@ std::mutex& SyncMutex() { return TheSync().mutex; }
 
 void WakeAll() { TheSync().wake.notify_all(); }
 
-void WakeObject(const void* object)
-{
-    SyncState& s = TheSync();
-    const auto [first, last] = s.objectWaiters.equal_range(object);
-    for (auto waiter = first; waiter != last; ++waiter) {
-        waiter->second->wake.notify_all();
-    }
-    s.wake.notify_all();
-}
-
 std::int64_t DeadlineAfterMs(DWORD ms)
 {
     if (ms == INFINITE) {
@@ -241,11 +215,7 @@ DWORD MsUntil(std::int64_t deadlineNs)
     return ms >= static_cast<std::int64_t>(INFINITE) ? INFINITE - 1 : static_cast<DWORD>(ms);
 }
 
-namespace {
-
-// The wait of SyncWait and SyncWaitOn on the given condition.
-bool WaitOn(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, std::int64_t deadlineNs,
-            std::chrono::milliseconds pollSlice)
+bool SyncWait(std::unique_lock<std::mutex>& lock, std::int64_t deadlineNs, std::chrono::milliseconds pollSlice)
 {
     SyncState& s = TheSync();
     assert(lock.owns_lock() && lock.mutex() == &s.mutex);
@@ -265,42 +235,14 @@ bool WaitOn(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, s
         realSpan = realSpan < 0 ? slice : std::min(realSpan, slice);
     }
     if (realSpan < 0) {
-        wake.wait(lock);
+        s.wake.wait(lock);
     } else {
-        wake.wait_for(lock, std::chrono::nanoseconds(realSpan));
+        s.wake.wait_for(lock, std::chrono::nanoseconds(realSpan));
     }
     if (registered != s.deadlines.end()) {
         s.deadlines.erase(registered);
     }
     return true;
-}
-
-}  // namespace
-
-bool SyncWait(std::unique_lock<std::mutex>& lock, std::int64_t deadlineNs, std::chrono::milliseconds pollSlice)
-{
-    return WaitOn(TheSync().wake, lock, deadlineNs, pollSlice);
-}
-
-bool SyncWaitOn(std::unique_lock<std::mutex>& lock, std::span<const void* const> objects, std::int64_t deadlineNs,
-                std::chrono::milliseconds pollSlice)
-{
-    SyncState& s = TheSync();
-    ObjectWaiter waiter;
-    // Entries are found again by value when leaving: an insertion may rehash the table, which
-    // invalidates iterators.
-    const void* const none = nullptr;
-    const std::span<const void* const> keys = objects.empty() ? std::span<const void* const>(&none, 1) : objects;
-    for (const void* object : keys) {
-        s.objectWaiters.emplace(object, &waiter);  // null: found by the clock's changes alone
-    }
-    const bool waited = WaitOn(waiter.wake, lock, deadlineNs, pollSlice);
-    for (const void* object : keys) {
-        auto [entry, last] = s.objectWaiters.equal_range(object);
-        while (entry != last && entry->second != &waiter) ++entry;
-        if (entry != last) s.objectWaiters.erase(entry);
-    }
-    return waited;
 }
 
 }  // namespace rt

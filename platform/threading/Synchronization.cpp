@@ -7,8 +7,6 @@
 #include "platform/threading/ThreadState.h"
 
 #include <algorithm>
-#include <array>
-#include <span>
 #include <thread>
 #include <vector>
 
@@ -112,7 +110,7 @@ static BOOL SetEventState(HANDLE hEvent, bool signalled)
     std::lock_guard<std::mutex> lock(SyncMutex());
     event->Set(signalled);
     if (signalled) {
-        WakeObject(static_cast<const KernelObject*>(event.get()));
+        WakeAll();
     }
     return TRUE;
 }
@@ -149,7 +147,7 @@ BOOL ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LONG* lpPreviousCou
         SetLastError(lReleaseCount <= 0 ? ERROR_INVALID_PARAMETER : ERROR_TOO_MANY_POSTS);
         return FALSE;
     }
-    WakeObject(static_cast<const KernelObject*>(semaphore.get()));
+    WakeAll();
     return TRUE;
 }
 
@@ -202,11 +200,6 @@ DWORD wren::WaitForObjects(DWORD nCount, const HANDLE* lpHandles, bool waitAll, 
     const DWORD self = CurrentThreadId();
     const std::int64_t deadline = DeadlineAfterMs(dwMilliseconds);
     const auto slice = poll ? kNamedPollSlice : std::chrono::milliseconds(0);
-    std::array<const void*, MAXIMUM_WAIT_OBJECTS> keyStore{};
-    for (DWORD i = 0; i < nCount; ++i) {
-        keyStore[i] = static_cast<const KernelObject*>(objects[i].get());
-    }
-    const std::span<const void* const> keys(keyStore.data(), nCount);
 
     std::unique_lock<std::mutex> lock(SyncMutex());
     for (;;) {
@@ -244,10 +237,7 @@ DWORD wren::WaitForObjects(DWORD nCount, const HANDLE* lpHandles, bool waitAll, 
         if (extra != nullptr) {
             wake = std::min(wake, extra->NextDeadlineNs());
         }
-        // A wait for objects alone is woken by their changes only; one with a further condition
-        // (a message queue) by every change.
-        const bool waited = extra == nullptr ? SyncWaitOn(lock, keys, wake, slice) : SyncWait(lock, wake, slice);
-        if (!waited) {
+        if (!SyncWait(lock, wake, slice)) {
             if (wren::Clock::NowNs() >= deadline) {
                 return WAIT_TIMEOUT;
             }
@@ -278,8 +268,7 @@ void Sleep(DWORD dwMilliseconds)
         return;
     }
     const std::int64_t deadline = DeadlineAfterMs(dwMilliseconds);
-    // Nothing but the clock ends a sleep early: it is not woken by the process's other changes.
     std::unique_lock<std::mutex> lock(SyncMutex());
-    while (SyncWaitOn(lock, {}, deadline)) {
+    while (SyncWait(lock, deadline)) {
     }
 }

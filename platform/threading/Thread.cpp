@@ -65,7 +65,7 @@ public:
             std::lock_guard<std::mutex> lock(SyncMutex());
             self->m_exitCode = exitCode;
             self->m_ended = true;
-            WakeObject(static_cast<const KernelObject*>(self.get()));
+            WakeAll();
         }
         return nullptr;
     }
