@@ -46,12 +46,16 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct _DeviceType;
 struct _OnlineCompare;
 
 namespace DtmLib {
+
+// A language file's texts by key.
+using TranslationTable = std::unordered_map<std::wstring, std::wstring>;
 
 class CHiddenWindow;
 class CDTMUserMessage;
@@ -542,6 +546,9 @@ protected:
 
     // Localised strings (DeviceDtmBaseStrings.cpp).
     void ClearLocalizationStrings();
+    // The translation of the key, from the cache or the language document (any thread); none
+    // when the document has no entry for it, a miss then cached as the key itself if cacheMiss.
+    std::optional<std::wstring> LookUpString(const std::wstring& key, bool cacheMiss);
 
     // Life cycle (DeviceDtmBaseLifeCycle.cpp): empties the configuration helper's caches, which
     // deletes the configuration root it holds.
@@ -744,7 +751,11 @@ protected:
     std::wstring _DataState;
     std::mutex _FileCacheLock;
     std::map<std::wstring, std::wstring> _FileCache;  // guarded by _FileCacheLock
-    std::map<std::wstring, std::wstring> _StringCache;
+    // The worker completes the DTM's own reads (a device that cannot be identified is reported
+    // in the current language) while the user-interface thread translates and changes the
+    // language: the cache and the current language's table are used under _StringLock.
+    std::mutex _StringLock;
+    std::map<std::wstring, std::wstring> _StringCache;  // guarded by _StringLock
     std::unique_ptr<DataSource> _OffLineDataStore;
     std::unique_ptr<DataSource> _DataSource;
     std::shared_ptr<ConfigurationElementDefinition> _ProtocolConfiguration;
@@ -765,7 +776,7 @@ protected:
     HANDLE _EventOnline = nullptr;
     HANDLE _EventCancelUpdownloadOperation = nullptr;
     long _ChannelSize = 0;
-    CComPtr<IXMLDOMDocument2> _DomLocalization;
+    std::shared_ptr<const TranslationTable> _Translations;  // guarded by _StringLock
     std::wstring _DtmName;
     std::wstring _DtmVersion;
     DATE _DtmDate = 0;

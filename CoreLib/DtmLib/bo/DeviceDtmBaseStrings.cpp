@@ -12,35 +12,19 @@
 #include "platform/runtime/MissingNames.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 
 namespace DtmLib {
 
 namespace {
 
 constexpr wchar_t kStringFileFormat[] = L"%sLanguages/%d/string.xml";
-constexpr wchar_t kStringEntryPath[] = L"/configuration/stringSection/string[@name=";
+constexpr wchar_t kStringEntriesPath[] = L"/configuration/stringSection/string";
 // In a translation, backslash and n stand for a line break.
 constexpr wchar_t kLineBreakEscape[] = L"\\n";
 
 BSTR CopyToBstr(const std::wstring& text) { return SysAllocStringLen(text.data(), static_cast<UINT>(text.size())); }
-
-// The text as an XPath string literal, whatever quotes it holds: a key cannot change the
-// expression it is looked up with.
-std::wstring XPathLiteral(const std::wstring& text)
-{
-    if (text.find(L'"') == std::wstring::npos) return L"\"" + text + L"\"";
-    if (text.find(L'\'') == std::wstring::npos) return L"'" + text + L"'";
-    std::wstring literal = L"concat(";
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t quote = text.find(L'"', start);
-        literal += L"\"" + text.substr(start, quote - start) + L"\"";
-        if (quote == std::wstring::npos) break;
-        literal += L",'\"',";
-        start = quote + 1;
-    }
-    return literal + L")";
-}
 
 std::wstring WithLineBreaks(std::wstring text)
 {
@@ -51,17 +35,51 @@ std::wstring WithLineBreaks(std::wstring text)
     return text;
 }
 
-// The translation of the first entry of the key; false when there is no document or entry.
-bool FindTranslation(IXMLDOMDocument2* document, const std::wstring& key, std::wstring& text)
+// The entries of a language file by name; the first entry of a name counts.
+std::shared_ptr<const TranslationTable> ReadTranslations(IXMLDOMDocument2* document)
 {
-    if (document == nullptr) return false;
-    CComPtr<IXMLDOMNode> entry;
-    const std::wstring path = kStringEntryPath + XPathLiteral(key) + L"]";
-    if (document->selectSingleNode(CComBSTR(path.c_str()), &entry) != S_OK || !entry) return false;
-    CComBSTR value;
-    if (FAILED(entry->get_text(&value))) return false;
-    text = WithLineBreaks(BstrText(value));
-    return true;
+    auto table = std::make_shared<TranslationTable>();
+    CComPtr<IXMLDOMNodeList> entries;
+    long count = 0;
+    if (FAILED(document->selectNodes(CComBSTR(kStringEntriesPath), &entries)) || !entries ||
+        FAILED(entries->get_length(&count))) {
+        return table;
+    }
+    for (long i = 0; i < count; ++i) {
+        CComPtr<IXMLDOMNode> node;
+        if (entries->get_item(i, &node) != S_OK || !node) continue;
+        CComQIPtr<IXMLDOMElement> entry(node);
+        CComVariant name;
+        if (!entry || entry->getAttribute(CComBSTR(L"name"), &name) != S_OK || name.vt != VT_BSTR) continue;
+        std::wstring key = BstrText(name.bstrVal);
+        if (table->contains(key)) continue;
+        CComBSTR value;
+        if (FAILED(node->get_text(&value))) continue;
+        table->emplace(std::move(key), WithLineBreaks(BstrText(value)));
+    }
+    return table;
+}
+
+// Language files read once per process and file (a file written anew is read anew); the
+// tables are never changed once made, so every instance and thread shares them.
+struct TranslationShelf {
+    using Stamp = std::pair<std::filesystem::file_time_type, std::uintmax_t>;
+    std::mutex lock;
+    std::map<std::wstring, std::pair<Stamp, std::shared_ptr<const TranslationTable>>> tables;
+
+    static Stamp StampOf(const std::wstring& path)
+    {
+        std::error_code error;
+        const auto written = std::filesystem::last_write_time(std::filesystem::path(path), error);
+        const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(path), error);
+        return {written, error ? 0 : size};
+    }
+};
+
+TranslationShelf& TheTranslationShelf()
+{
+    static TranslationShelf* const shelf = new TranslationShelf;  // kept to the end of the process
+    return *shelf;
 }
 
 }  // namespace
@@ -69,29 +87,72 @@ bool FindTranslation(IXMLDOMDocument2* document, const std::wstring& key, std::w
 bool CDeviceDtmBase::LoadLocalizationStrings(int languageId)
 {
     DTM_SCOPE_TRACE("CDeviceDtmBase::LoadLocalizationStrings");
-    ClearLocalizationStrings();
-    HRESULT hr = CoCreateInstance(CLSID_DOMDocument40, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
-                                  reinterpret_cast<void**>(&_DomLocalization));
-    if (FAILED(hr) || !_DomLocalization) {
-        DTM_LOG_ERROR("CDeviceDtmBase::LoadLocalizationStrings creating instance of DOM failed hr = " +
-                      std::to_string(hr));
-        return false;
-    }
-    (void)_DomLocalization->put_async(VARIANT_FALSE);
     const std::wstring path = FormatWide(kStringFileFormat, _AppDataFolder, languageId);
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    hr = _DomLocalization->load(CComVariant(path.c_str()), &loaded);
-    if (FAILED(hr) || loaded != VARIANT_TRUE) {
-        DTM_LOG_ERROR(L"CDeviceDtmBase::LoadLocalizationStrings failed to load xml, path = " + path);
-        return false;
+    TranslationShelf& shelf = TheTranslationShelf();
+    const TranslationShelf::Stamp stamp = TranslationShelf::StampOf(path);
+    std::shared_ptr<const TranslationTable> table;
+    {
+        const std::lock_guard lock(shelf.lock);
+        if (const auto found = shelf.tables.find(path); found != shelf.tables.end() && found->second.first == stamp) {
+            table = found->second.second;
+        }
     }
+    if (!table) {
+        CComPtr<IXMLDOMDocument2> document;
+        HRESULT hr = CoCreateInstance(CLSID_DOMDocument40, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
+                                      reinterpret_cast<void**>(&document));
+        if (FAILED(hr) || !document) {
+            DTM_LOG_ERROR("CDeviceDtmBase::LoadLocalizationStrings creating instance of DOM failed hr = " +
+                          std::to_string(hr));
+            ClearLocalizationStrings();
+            return false;
+        }
+        (void)document->put_async(VARIANT_FALSE);
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        hr = document->load(CComVariant(path.c_str()), &loaded);
+        if (FAILED(hr) || loaded != VARIANT_TRUE) {
+            DTM_LOG_ERROR(L"CDeviceDtmBase::LoadLocalizationStrings failed to load xml, path = " + path);
+            ClearLocalizationStrings();
+            return false;
+        }
+        table = ReadTranslations(document);
+        const std::lock_guard lock(shelf.lock);
+        shelf.tables[path] = {stamp, table};  // holders of a replaced table keep it
+    }
+    // One step for other threads: they see the old language or the new one, never none (a key
+    // looked up in between would stay cached untranslated).
+    const std::lock_guard lock(_StringLock);
+    _StringCache.clear();
+    _Translations.swap(table);
     return true;
 }
 
 void CDeviceDtmBase::ClearLocalizationStrings()
 {
+    std::shared_ptr<const TranslationTable> table;
+    const std::lock_guard lock(_StringLock);
     _StringCache.clear();
-    _DomLocalization.Release();
+    table.swap(_Translations);
+}
+
+std::optional<std::wstring> CDeviceDtmBase::LookUpString(const std::wstring& key, bool cacheMiss)
+{
+    std::optional<std::wstring> translation;
+    {
+        const std::lock_guard lock(_StringLock);
+        if (const auto cached = _StringCache.find(key); cached != _StringCache.end()) return cached->second;
+        if (const auto found = _Translations ? _Translations->find(key) : TranslationTable::const_iterator();
+            _Translations && found != _Translations->end()) {
+            translation = _StringCache.emplace(key, found->second).first->second;
+        } else if (cacheMiss) {
+            _StringCache.emplace(key, key);
+        }
+    }
+    if (!translation) {
+        DTM_LOG_WARN(L"GetString entry " + key + L" not found in localization file");
+        wren::RecordMissingName(L"text", key);
+    }
+    return translation;
 }
 
 HRESULT CDeviceDtmBase::GetString(BSTR key, BSTR* text)
@@ -103,32 +164,11 @@ HRESULT CDeviceDtmBase::GetString(BSTR key, BSTR* text)
         *text = CopyToBstr(std::wstring());
         return S_OK;
     }
-    auto cached = _StringCache.find(name);
-    if (cached == _StringCache.end()) {
-        std::wstring translation;
-        if (!FindTranslation(_DomLocalization, name, translation)) {
-            DTM_LOG_WARN(L"GetString entry " + name + L" not found in localization file");
-            wren::RecordMissingName(L"text", name);
-            translation = name;
-        }
-        cached = _StringCache.emplace(name, translation).first;
-    }
-    *text = CopyToBstr(cached->second);
+    *text = CopyToBstr(LookUpString(name, true).value_or(name));
     return S_OK;
 }
 
-std::wstring CDeviceDtmBase::GetString(const std::wstring& key)
-{
-    if (const auto cached = _StringCache.find(key); cached != _StringCache.end()) return cached->second;
-    std::wstring translation;
-    if (!FindTranslation(_DomLocalization, key, translation)) {
-        DTM_LOG_WARN(L"GetString entry " + key + L" not found in localization file");
-        wren::RecordMissingName(L"text", key);
-        return key;
-    }
-    _StringCache.emplace(key, translation);
-    return translation;
-}
+std::wstring CDeviceDtmBase::GetString(const std::wstring& key) { return LookUpString(key, false).value_or(key); }
 
 std::wstring CDeviceDtmBase::GetLocalizedString(const std::wstring& key)
 {

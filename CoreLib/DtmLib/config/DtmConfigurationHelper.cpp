@@ -348,6 +348,22 @@ EnumerationDefinition* DtmConfigurationHelper::FindEnumerationDefinition(const s
     return GetDefinition<EnumerationDefinition>(kEnumerationRow, m_enumerationCache, name, false);
 }
 
+bool DtmConfigurationHelper::IsDataItemSecret(const std::wstring& name)
+{
+    // The root's definitions are made from the same nodes, by the same classes, as the ones
+    // FindDataItemDefinition makes from their text: asking the root spares a text and a parse
+    // per item, which a data set of a few hundred items paid in every instance.
+    if (const DtmConfiguration* root = GetConfiguration()) {
+        if (const ConfigurationElementDefinition* section = root->GetSection(kDataItemRow.sectionName)) {
+            if (const auto* item = dynamic_cast<const DataItemDefinition*>(section->GetChild(name))) {
+                return item->IsSecret();
+            }
+        }
+    }
+    const DataItemDefinition* definition = FindDataItemDefinition(name);
+    return definition != nullptr && definition->IsSecret();
+}
+
 DataItemDefinition* DtmConfigurationHelper::GetDataItemDefinition(const std::wstring& name)
 {
     return GetDefinition<DataItemDefinition>(kDataItemRow, m_dataItemCache, name);

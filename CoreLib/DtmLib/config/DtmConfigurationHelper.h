@@ -118,6 +118,9 @@ public:
     DeviceValidityItemDefinition* GetDeviceValidityItemDefinition(const std::wstring& name);
     // The same for a name that may or may not exist (a probe): a miss is not recorded.
     DataItemDefinition* FindDataItemDefinition(const std::wstring& name);
+    // The "secret" flag of the item's definition, false without one (a probe): read from the
+    // loaded root's own definition when it has one, else as FindDataItemDefinition finds it.
+    bool IsDataItemSecret(const std::wstring& name);
     EnumerationDefinition* FindEnumerationDefinition(const std::wstring& name);
 
     // The use-case name the business object gives for the id; "" when the call fails.

@@ -156,8 +156,7 @@ void OffLineDataSource::RemoveSecretItems(IXMLDOMDocument2* document) const
 bool OffLineDataSource::IsItemSecret(const std::wstring& name) const
 {
     if (name.empty() || _ConfigurationHelper == nullptr) return false;
-    const DataItemDefinition* definition = _ConfigurationHelper->FindDataItemDefinition(name);
-    return definition != nullptr && definition->IsSecret();
+    return _ConfigurationHelper->IsDataItemSecret(name);
 }
 
 std::wstring OffLineDataSource::DocumentText() const

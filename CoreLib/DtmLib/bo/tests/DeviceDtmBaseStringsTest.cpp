@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 using namespace DtmLib;
 using namespace wren::test;
@@ -82,6 +84,36 @@ TEST_F(Strings, SetLanguageLoadsTheLanguageOrFallsBackToEnglish)
     EXPECT_TRUE(ContainsPrefix(capture.Messages(),
                                "CDeviceDtmBase::SetLanguage DTM not support language 1036. "
                                "loading default language strings"));
+}
+
+// The worker translates (a device that cannot be identified is reported from the completion of
+// the DTM's own read) while the user-interface thread translates and changes the language.
+TEST_F(Strings, TranslationsHoldWhileAnotherThreadTranslatesAndTheLanguageChanges)
+{
+    TakeEnvironment();
+    CComQIPtr<IDtm> dtm = As<IDtm>();
+    const std::wstring english = L"An empty value is not allowed";
+    const std::wstring german = L"Ein leerer Wert ist nicht erlaubt";
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::thread worker([&] {
+        for (int round = 0; !stop.load(); ++round) {
+            const std::wstring text = Dtm().GetLocalizedString(L"Empty_value_not_allowed");
+            if (text != english && text != german) ++wrong;
+            const std::wstring missing = L"Missing key " + std::to_wstring(round % 50);
+            if (Dtm().GetLocalizedString(missing) != missing) ++wrong;
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        VARIANT_BOOL answer = VARIANT_FALSE;
+        EXPECT_OK(dtm->SetLanguage(round % 2 == 0 ? 1031 : 1033, &answer));
+        const std::wstring text = Translate(L"Empty_value_not_allowed");
+        EXPECT_TRUE(text == english || text == german) << wren::test::ToUtf8(text.c_str());
+    }
+    stop = true;
+    worker.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(Translate(L"Empty_value_not_allowed"), english) << "the last language set";
 }
 
 TEST_F(Strings, LanguagesOfTheDtmInformationAreSupported)
