@@ -39,6 +39,7 @@ constexpr std::int64_t kMaxUpdatePeriod = 3600 * kUnitsPerSecond;
 // Unit codes.
 constexpr std::int64_t kDegC = 32, kDegF = 33, kDegR = 34, kKelvin = 35, kMillivolt = 36, kOhm = 37;
 constexpr std::int64_t kPercent = 57, kVolt = 58, kNotUsed = 250;
+constexpr std::int64_t kPercentOfRange = 244, kLoopCurrent = 245;
 constexpr std::int64_t kTemperatureClass = 64;
 
 bool OneOf(std::int64_t value, std::initializer_list<std::int64_t> codes)
@@ -190,7 +191,9 @@ WriteCheck CheckWrite(std::uint16_t number, bool extended, const std::map<std::w
     case 103: return CheckBurstPeriod(sent);
     case 104: return CheckBurstTrigger(sent);
     case 107:
-        if (!AllOf(sent, L"compat_burst_vars_", {0, 1, 2, 3, kNotUsed})) return Refuse(kInvalidSelection);
+        // The four device variables, percent of range and loop current.
+        if (!AllOf(sent, L"compat_burst_vars_", {0, 1, 2, 3, kPercentOfRange, kLoopCurrent, kNotUsed}))
+            return Refuse(kInvalidSelection);
         return {};
     case 108:
         if (!AllOf(sent, L"compat_burst_cmd_", {1, 2, 3, 9, 33, 48, 178})) return Refuse(kInvalidSelection);

@@ -80,6 +80,13 @@ TEST(WrenRefusalsTest, BadValuesGetTheCodesOfTheirCommand)
          false,
          std::pair<std::wstring, Value>{L"compat_update_per_0", std::int64_t{32000}}},
         {"join mode 7", 771, {{L"join_mode", std::int64_t{7}}}, 2, true, {}},
+        {"burst percent of range and loop current",
+         107,
+         {{L"compat_burst_vars_4_0", std::int64_t{244}}, {L"compat_burst_vars_5_0", std::int64_t{245}}},
+         0,
+         false,
+         {}},
+        {"burst the primary variable code", 107, {{L"compat_burst_vars_0_0", std::int64_t{246}}}, 2, true, {}},
     };
     const std::map<std::wstring, Value> state = DevSim::WrenDefaultState();
     for (const Case& c : cases) {
