@@ -21,9 +21,8 @@ namespace DtmLib {
 
 namespace {
 
-// A key without translation stands for itself.
-constexpr wchar_t kValidityReadFailedKey[] =
-    L"The identity of the connected device could not be read: communication with the device failed.";
+// Text key of the message shown when the connected device's identity cannot be read.
+constexpr wchar_t kValidityReadFailedKey[] = L"DEVICE_IDENTITY_UNREADABLE";
 
 // Codes sent to the open screens before a connect or a disconnect.
 constexpr int kNotifyCheckIsDirty = 333;
