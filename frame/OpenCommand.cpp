@@ -33,6 +33,9 @@ const char* const kOpenUsage =
     "  open ID [options]      open the DTM's user interface of function ID in a window of the frame\n"
     "                         against the simulated Wren (connected first), play an input script,\n"
     "                         write the window's image, release the user interface and the DTM\n"
+    "    --offline            open it offline (the DTM is not connected): the user interface works\n"
+    "                         on the offline data set (--load FILE starts from a saved one)\n"
+    "    --save FILE          save the DTM's state to FILE after the user interface closed\n"
     "    --data DIR           the DTM's data folder for this run instead of the registered one\n"
     "    --png FILE           write the window's image to FILE at the end\n"
     "    --input SCRIPT       play the steps of SCRIPT, one a line (# starts a comment):\n"
@@ -109,7 +112,9 @@ struct OpenCommandLine {
     int functionId = 0;
     SessionOptions options;
     bool quiet = false;
+    bool offline = false;  // opened without connecting
     std::optional<std::string> png;
+    std::optional<std::string> saveFile;  // the DTM's state after the user interface closed
     std::vector<ScriptStep> script;
 };
 
@@ -230,6 +235,10 @@ std::optional<OpenCommandLine> ParseOpen(const std::vector<std::string>& args, s
             command.quiet = true;
             continue;
         }
+        if (arg == "--offline") {
+            command.offline = true;
+            continue;
+        }
         if (std::optional<std::string> error = TakeSessionOption(args, i, command.options)) {
             if (!error->empty()) return usage(*error);
             continue;
@@ -246,6 +255,8 @@ std::optional<OpenCommandLine> ParseOpen(const std::vector<std::string>& args, s
             command.options.dataFolder = Wide(value);
         } else if (arg == "--png") {
             command.png = value;
+        } else if (arg == "--save") {
+            command.saveFile = value;
         } else if (arg == "--input") {
             std::string error;
             auto script = ReadScript(value, error);
@@ -868,7 +879,7 @@ int RunOpenCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
     if (!command) return kExitUsage;
     const FrameConsole console{out, err, command->quiet};
     Session session(std::move(command->options), console);
-    bool ok = session.Start() && session.Connect();
+    bool ok = session.Start() && (command->offline || session.Connect());
     if (ok) {
         ScreenView view(session, console);
         ok = view.Open(command->functionId) && view.Play(command->script);
@@ -876,6 +887,7 @@ int RunOpenCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
         if (!view.Close()) ok = false;
     }
     if (!session.Disconnect()) ok = false;
+    if (command->saveFile && !session.Save(command->saveFile)) ok = false;
     return session.Release() && ok ? kExitOk : kExitFailed;
 }
 

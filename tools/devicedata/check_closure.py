@@ -129,6 +129,28 @@ class Closure:
             elif option not in {o.get("name") for o in modules[module]}:
                 self.fault(f"DefaultChannelConfiguration.ini names the unknown option '{option}' of '{module}'")
 
+    # The frame offers the functions of each document in one connection state; each needs a use
+    # case that opens in that state ("Online", "Offline"; no mode or "OfflineOnline" opens in both).
+    FUNCTION_DOCUMENTS = (("DTMFunctions.xml", "Online"), ("DTMFunctionsOffLine.xml", "Offline"),
+                          ("DTMFunctionsInvalidDevice.xml", None))
+
+    def check_functions(self):
+        modes = {u.get("id"): u.get("operationalMode") or "OfflineOnline"
+                 for u in self.section(self.dtm, "useCaseSection") if u.get("id")}
+        for document, state in self.FUNCTION_DOCUMENTS:
+            path = self.data / document
+            if not path.exists():
+                continue
+            for function in ET.parse(path).getroot().iter():
+                if not function.tag.endswith("Function") or function.get("functionId") is None:
+                    continue
+                where = f"{document} function {function.get('functionId')} ('{function.get('label')}')"
+                mode = modes.get(function.get("functionId"))
+                if mode is None:
+                    self.fault(f"{where} has no use case")
+                elif state is not None and mode not in (state, "OfflineOnline"):
+                    self.fault(f"{where} opens only {mode}")
+
     def check(self):
         for name, item in self.items.items():
             where = f"data item '{name}'"
@@ -208,6 +230,7 @@ class Closure:
                     if element.get("name") not in channels:
                         self.fault(f"channel module '{module.get('name')}' option '{option.get('name')}' names the unknown channel '{element.get('name')}'")
         self.check_channel_ini(modules)
+        self.check_functions()
         if self.exports is not None:
             for function in sorted(set(self.allowed) - self.allowed_used):
                 self.fault(f"the allow list names '{function}', which no module entry uses")

@@ -107,6 +107,35 @@ class CheckClosureTest(unittest.TestCase):
                 else:
                     self.assertTrue(any(message in fault for fault in faults), faults)
 
+    def test_every_offered_function_opens_in_its_connection_state(self):
+        use_cases = """<useCaseSection><useCase name="On" id="10" operationalMode="Online"/>
+          <useCase name="Off" id="2" operationalMode="Offline"/><useCase name="Both" id="19"/></useCaseSection>"""
+        dtm = DTM.replace("</configuration>", use_cases + "</configuration>")
+        document = '<FDT xmlns="x-schema:DTMFunctionsSchema.xml"><DtmFunctions><Functions>{}</Functions></DtmFunctions></FDT>'
+        # (what, online functions, offline functions, words of a fault or None when it passes)
+        cases = [
+            ("each in its state", [10, 19], [2, 19], None),
+            ("no use case", [10, 11], [2], "DTMFunctions.xml function 11 ('f11') has no use case"),
+            ("an online use case offline", [10], [2, 10], "DTMFunctionsOffLine.xml function 10 ('f10') opens only Online"),
+            ("an offline use case online", [2, 10], [2], "DTMFunctions.xml function 2 ('f2') opens only Offline"),
+        ]
+        for what, online, offline, message in cases:
+            with self.subTest(what), tempfile.TemporaryDirectory() as folder:
+                data = pathlib.Path(folder)
+                (data / "Languages" / "1033").mkdir(parents=True)
+                (data / "DtmConfiguration.xml").write_text(dtm)
+                (data / "HartConfiguration.xml").write_text(HART)
+                (data / "Languages" / "1033" / "string.xml").write_text(TEXTS)
+                (data / "DefaultChannelConfiguration.ini").write_text(INI)
+                for name, ids in (("DTMFunctions.xml", online), ("DTMFunctionsOffLine.xml", offline)):
+                    functions = "".join(f'<Function functionId="{i}" label="f{i}"/>' for i in ids)
+                    (data / name).write_text(document.format(functions))
+                faults = check_closure.Closure(data, None).check()
+                if message is None:
+                    self.assertEqual(faults, [])
+                else:
+                    self.assertTrue(any(message in fault for fault in faults), faults)
+
     def test_a_library_that_does_not_exist_is_a_fault(self):
         with tempfile.TemporaryDirectory() as folder:
             closure = check_closure.Closure.__new__(check_closure.Closure)
