@@ -206,9 +206,15 @@ class Closure:
         for screen in self.section(self.dtm, "screenSection"):
             for subscription in screen.iter("subscriptionItem"):
                 self.need_item(subscription.get("name"), f"screen '{screen.get('name')}' subscription")
+        print_groups = {g.get("name"): g for g in self.section(self.dtm, "printSection")}
+        for name, group in print_groups.items():
+            for item in group.iter("printItem"):
+                self.need_item(item.get("name"), f"print group '{name}'")
         for use_case in self.section(self.dtm, "useCaseSection"):
             for info in use_case.iter("screenInfo"):
                 where = f"use case '{use_case.get('name')}' page '{info.get('name')}'"
+                if info.get("printGroupName") and info.get("printGroupName") not in print_groups:
+                    self.fault(f"{where} prints the unknown print group '{info.get('printGroupName')}'")
                 # "Command<number>" selects a notice page's reaction to Next rather than naming an item.
                 process = info.get("processItem")
                 if not re.fullmatch(r"Command\d+", process or ""):

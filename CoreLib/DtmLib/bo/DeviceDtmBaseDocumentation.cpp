@@ -200,8 +200,10 @@ HRESULT CDeviceDtmBase::SetRootElement(IGenericDtmDocument* document, const std:
         LogRejected(document->SetDeviceTypeInformation(Bstr(info->GetAttribute(L"protocol"))),
                     "SetDeviceTypeInformation");
         LogRejected(document->SetDeviceName(Bstr(info->GetAttribute(L"deviceName"))), "SetDeviceName");
-        (void)document->SetMainGroupImage(
-            Bstr(title), Bstr(L"file:///" + BstrText(_AppDataPath) + info->GetAttribute(L"deviceImage")));
+        // An absolute folder brings its own leading slash: file:///data/..., not file:////data/...
+        const std::wstring folder = BstrText(_AppDataPath);
+        const std::wstring scheme = !folder.empty() && folder.front() == L'/' ? L"file://" : L"file:///";
+        (void)document->SetMainGroupImage(Bstr(title), Bstr(scheme + folder + info->GetAttribute(L"deviceImage")));
     } else {
         DTM_LOG_ERROR("CDeviceDtmBase::SetRootElement deviceInfoDef is NULL ");
     }

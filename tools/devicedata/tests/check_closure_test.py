@@ -84,6 +84,10 @@ class CheckClosureTest(unittest.TestCase):
          "unknown channel 'v'"),
         ("a channel module of the INI", {"ini": "[Modules]\nN = O\n"}, "unknown channel module 'N'"),
         ("an option of the INI", {"ini": "[Modules]\nM = P\n"}, "unknown option 'P' of 'M'"),
+        ("a print item", {"dtm": DTM.replace("</configuration>", '<printSection><printGroup name="P"><printItem name="valu"/></printGroup></printSection></configuration>')},
+         "print group 'P' names the unknown item 'valu'"),
+        ("a print group", {"dtm": DTM.replace("</configuration>", '<useCaseSection><useCase name="U" id="9"><screenInfo name="S" printGroupName="Q"/></useCase></useCaseSection></configuration>')},
+         "prints the unknown print group 'Q'"),
         ("a module name", {"dtm": DTM.replace('module="DTMWrenRev1.RangeValidator"', 'module="RangeValidator"')},
          "not DTMWrenRev1.Function"),
     ]
