@@ -525,6 +525,7 @@ int HostToDeviceTimeValueConverter::Convert(const VARIANT& value, std::vector<un
 int HostToDeviceDATEConverter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
     DTM_SCOPE_TRACE("HostToDeviceDATEConverter::Convert");
+    _Refusal.clear();
     if (data == nullptr) {
         return 0;
     }
@@ -543,6 +544,7 @@ int HostToDeviceDATEConverter::Convert(const VARIANT& value, std::vector<unsigne
     const std::optional<HartDate> date = ParseDate(text);
     if (!date) {
         DTM_LOG_ERROR("HostToDeviceDATEConverter::Convert : not a date month/day/year '" << Narrow(text) << "'");
+        _Refusal = L"'" + text + L"' is not a date written month/day/year";
         return 0;
     }
     DTM_LOG_DEBUG("HostToDeviceDATEConverter::Convert day " << date->day << " month " << date->month << " year "
@@ -553,6 +555,7 @@ int HostToDeviceDATEConverter::Convert(const VARIANT& value, std::vector<unsigne
             "HostToDeviceDATEConverter::Convert : date outside day 1 to 31, month 1 to 12, year 1900 to "
             "2155: day "
             << date->day << " month " << date->month << " year " << date->year);
+        _Refusal = L"'" + text + L"' is no date from 1/1/1900 to 12/31/2155";
         return 0;
     }
     data->clear();

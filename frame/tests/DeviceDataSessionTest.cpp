@@ -93,7 +93,9 @@ TEST_F(DeviceDataSessionTest, BadValuesAreRefusedAsTheDtmAndAWrenRefuseThem)
         {"compat_update_per_0=0", "cannot write compat_update_per_0: The update period must be between 1 and 3600"},
         {"tag=TAG-LONGER", "cannot write tag: The tag holds at most 8 characters."},
         {"alert_7_name=LOW-ALARM", "cannot write alert_7_name: The alarm name holds at most 8 characters."},
-        // Past the validators: the device's answer.
+        // Past the validators: the DTM cannot send it, or the device's answer.
+        {"date=13/1/2011", "date: '13/1/2011' is no date from 1/1/1900 to 12/31/2155"},
+        {"date=yesterday", "date: 'yesterday' is not a date written month/day/year"},
         {"date=2/30/2011", "refused with response code 9"},
         {"upperRange_value=-1", "refused with response code 9"},  // below the lower range value
         {"compat_burst_trig_mode_0=9", "refused with response code 13"},
