@@ -57,7 +57,8 @@ DtmLib::ItemValueResult CopyResult(const std::wstring& name, int bit, const DtmL
 
 std::optional<CWrenRev1DataSource::Copy> CWrenRev1DataSource::CopyOf(const std::wstring& name) const
 {
-    const DtmLib::DataItemDefinition* definition = FindItemDefinition(name);
+    // A probe: the read or write that follows reports an unknown name.
+    const DtmLib::DataItemDefinition* definition = FindCachedItemDefinition(name);
     if (definition == nullptr) return std::nullopt;
     std::wstring item = definition->GetAttribute(L"copyOf");
     if (item.empty()) return std::nullopt;
