@@ -11,12 +11,27 @@
 // success), only takes the value as the new reference. A counter read that failed, or a value
 // that is no integer (logged), changes nothing.
 //
+// Offline copies: an item whose definition says copyOf="device_item" (and copyBit="n" for a bit
+// of a mask) is a DTM-side copy that the offline data set holds for a download. While connected
+// it stands for its device item: a read of copies reads their device items through their HART
+// commands (each device item once per request, so all bit copies of one mask take one read) and
+// answers each copy with the device item's value, or bit n of it as 0 or 1; a device item whose
+// read failed gives its copies its status and no value. A write of copies writes their device
+// items (a download writes the chosen copies from the offline data set to the device): the bits
+// of one mask are set into the mask's current value, read first, and written as one value; a
+// device item written in the same request keeps its own value. Like a device item's, the value a
+// copy last read or wrote is kept in the value cache (an upload's end stores the cache in the
+// offline data set), but a read never answers a copy from the cache: it shows what the device
+// holds.
+//
 // Threads: Read and Write run on the transaction manager's worker, one request at a time; the
 // reference and the flag are touched only there.
 
 #include "hartlib/HartDataSource.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 // The group of items that the configuration change counter watches, and its counter.
 inline constexpr wchar_t kStaticItemsGroup[] = L"HART_STATIC";
@@ -45,6 +60,17 @@ public:
     std::int32_t CounterReference(const std::wstring& group) const;
 
 private:
+    // What an item copies: its device item, and the bit of it (-1: the whole value).
+    struct Copy {
+        std::wstring item;
+        int bit = -1;
+    };
+    std::optional<Copy> CopyOf(const std::wstring& name) const;
+    // The HART read and the counter check, for requests without copies.
+    DtmLib::StatusCode ReadDevice(DtmLib::DtmReadRequest* request);
+    // The HART write and the new reference, for requests without copies.
+    DtmLib::StatusCode WriteDevice(DtmLib::DtmWriteRequest* request);
+
     // The next counter value read becomes the reference without expiring the cache.
     bool _Rebaseline = true;
 };

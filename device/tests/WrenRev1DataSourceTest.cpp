@@ -30,12 +30,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using DtmLib::StatusCode;
 
 // The scripted device: what its read answers per item (value and status; an item it does not
-// hold fails), what its write answers, and the items each was asked for.
+// hold fails), what its write answers, and the items each was asked for. With keepsWrites, a
+// write it answers without failure keeps the value for later reads.
 struct ScriptedDevice {
     struct Answer {
         CComVariant value;
@@ -45,6 +47,8 @@ struct ScriptedDevice {
     StatusCode writeStatus = DtmLib::kStatusSuccess;
     std::vector<std::wstring> read;
     std::vector<std::wstring> written;
+    std::vector<std::pair<std::wstring, CComVariant>> writtenValues;
+    bool keepsWrites = false;
 };
 ScriptedDevice* g_scriptedDevice = nullptr;
 
@@ -83,6 +87,10 @@ public:
     {
         for (const DtmLib::ItemValue& value : values) {
             g_scriptedDevice->written.push_back(value.GetName());
+            g_scriptedDevice->writtenValues.emplace_back(value.GetName(), CComVariant(value.GetValueRef()));
+            if (g_scriptedDevice->keepsWrites && !HartLib::IsFailure(g_scriptedDevice->writeStatus)) {
+                g_scriptedDevice->answers[value.GetName()] = {CComVariant(value.GetValueRef()), DtmLib::kStatusSuccess};
+            }
             results.Add(DtmLib::ItemResult(value.GetName(), g_scriptedDevice->writeStatus));
         }
         return g_scriptedDevice->writeStatus;
@@ -372,3 +380,182 @@ TEST_F(WrenRev1DataSource, RegistersTheSevenUpdateRateCommandsByTheirConfiguredN
 }
 
 }  // namespace
+
+// --- Offline copies -----------------------------------------------------------------------------
+
+// "name value" of each value the device was given, the value as text.
+std::vector<std::string> WrittenValues(const ScriptedDevice& device)
+{
+    std::vector<std::string> rows;
+    for (const auto& [name, value] : device.writtenValues) {
+        CComVariant text;
+        const bool converted = SUCCEEDED(text.ChangeType(VT_BSTR, &value));
+        rows.push_back(wren::utf8::FromWide(name) + " " +
+                       (converted ? wren::utf8::FromWide(wren::BstrToWString(text.bstrVal)) : "?"));
+    }
+    return rows;
+}
+
+TEST_F(WrenRev1DataSource, CopiesReadTheirDeviceItemOnceAndAnswerItsValueOrBit)
+{
+    const StatusCode refused{0x80000041u};
+    struct Case {
+        const char* label;
+        int sensorType;  // -1: the device fails the read
+        int mask;        // -1: the device fails the read
+        std::vector<const wchar_t*> items;
+        std::vector<std::string> rows;
+        std::size_t maskReads;
+    };
+    const Case cases[] = {
+        {"a whole copy answers its device item's value",
+         3,
+         0,
+         {L"sensor_type_offline"},
+         {"sensor_type_offline 00000000 3"},
+         0},
+        {"bit copies of one mask take one read",
+         3,
+         0x89,
+         {L"event_mask_bit_0_offline", L"event_mask_bit_3_offline", L"event_mask_bit_7_offline"},
+         {"event_mask_bit_0_offline 00000000 1", "event_mask_bit_3_offline 00000000 1",
+          "event_mask_bit_7_offline 00000000 1"},
+         1},
+        {"clear bits are 0",
+         3,
+         0x08,
+         {L"event_mask_bit_0_offline", L"event_mask_bit_3_offline", L"event_mask_bit_7_offline"},
+         {"event_mask_bit_0_offline 00000000 0", "event_mask_bit_3_offline 00000000 1",
+          "event_mask_bit_7_offline 00000000 0"},
+         1},
+        {"a copy beside its device item and other items, in the request's order",
+         5,
+         0x01,
+         {L"event_mask_bit_0_offline", L"sensor_type", L"event_mask", L"sensor_type_offline"},
+         {"event_mask_bit_0_offline 00000000 1", "sensor_type 00000000 5", "event_mask 00000000 1",
+          "sensor_type_offline 00000000 5"},
+         1},
+        {"a failed device read fails its copies, without a value",
+         -1,
+         -1,
+         {L"sensor_type_offline", L"event_mask_bit_3_offline"},
+         {"sensor_type_offline 80000041 -", "event_mask_bit_3_offline 80000041 -"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        device.read.clear();
+        Answer(L"sensor_type", CComVariant(static_cast<BYTE>(c.sensorType < 0 ? 0 : c.sensorType)),
+               c.sensorType < 0 ? refused : DtmLib::kStatusSuccess);
+        Answer(L"event_mask", CComVariant(static_cast<BYTE>(c.mask < 0 ? 0 : c.mask)),
+               c.mask < 0 ? refused : DtmLib::kStatusSuccess);
+        DtmLib::DtmReadRequest request;
+        for (const wchar_t* name : c.items) request.items.Add(DtmLib::Item(name));
+        (void)source.Read(&request);
+        EXPECT_EQ(Rows(request.results), c.rows);
+        EXPECT_EQ(DeviceReadsOf(L"event_mask"), c.maskReads);
+    }
+}
+
+// The cache keeps what a copy read last (for the offline data set), but the next read asks the
+// device again; a failed read keeps the last good value there.
+TEST_F(WrenRev1DataSource, CopiesFollowTheDeviceItemFromReadToRead)
+{
+    const auto cached = [this] {
+        return Row(DtmLib::ItemValueResult(L"sensor_type_offline", source.GetCachedValue(L"sensor_type_offline")));
+    };
+    Answer(L"sensor_type", CComVariant(static_cast<BYTE>(3)));
+    EXPECT_EQ(Read({L"sensor_type_offline"}), std::vector<std::string>{"sensor_type_offline 00000000 3"});
+    EXPECT_EQ(cached(), "sensor_type_offline 00000000 3");
+    Answer(L"sensor_type", CComVariant(static_cast<BYTE>(7)));
+    EXPECT_EQ(Read({L"sensor_type_offline"}), std::vector<std::string>{"sensor_type_offline 00000000 7"});
+    Answer(L"sensor_type", CComVariant(static_cast<BYTE>(9)), StatusCode{0x80000041u});
+    EXPECT_EQ(Read({L"sensor_type_offline"}), std::vector<std::string>{"sensor_type_offline 80000041 -"});
+    EXPECT_EQ(cached(), "sensor_type_offline 00000000 7");
+}
+
+TEST_F(WrenRev1DataSource, WrittenCopiesWriteTheirDeviceItemAndReadBackWhatWasSet)
+{
+    // The device holds sensor type 2 and the mask 0x81 and keeps what it is written.
+    const StatusCode refused{0x80000041u};
+    struct Case {
+        const char* label;
+        std::vector<std::pair<const wchar_t*, int>> values;
+        StatusCode maskRead;     // the device's answer to the mask's read
+        StatusCode writeStatus;  // the device's answer to the write
+        StatusCode status;       // the request's
+        std::vector<std::string> written;
+        std::vector<std::string> results;  // "name status"
+        std::vector<std::string> readBack;
+    };
+    const StatusCode ok = DtmLib::kStatusSuccess;
+    device.keepsWrites = true;
+    const Case cases[] = {
+        {"a whole copy writes its device item",
+         {{L"sensor_type_offline", 6}},
+         ok,
+         ok,
+         ok,
+         {"sensor_type 6"},
+         {"sensor_type_offline 00000000"},
+         {"sensor_type_offline 00000000 6"}},
+        {"bits are set into the mask's value as one write; the other bits stay",
+         {{L"event_mask_bit_0_offline", 0}, {L"event_mask_bit_3_offline", 1}},
+         ok,
+         ok,
+         ok,
+         {"event_mask 136"},
+         {"event_mask_bit_0_offline 00000000", "event_mask_bit_3_offline 00000000"},
+         {"event_mask_bit_0_offline 00000000 0", "event_mask_bit_3_offline 00000000 1",
+          "event_mask_bit_7_offline 00000000 1"}},
+        {"the device item's own value in the request wins over its copy",
+         {{L"sensor_type_offline", 6}, {L"sensor_type", 9}},
+         ok,
+         ok,
+         ok,
+         {"sensor_type 9"},
+         {"sensor_type_offline 00000000", "sensor_type 00000000"},
+         {"sensor_type_offline 00000000 9"}},
+        {"a mask whose read failed is not written; its bits get the failure",
+         {{L"event_mask_bit_3_offline", 1}, {L"sensor_type_offline", 6}},
+         refused,
+         ok,
+         refused,
+         {"sensor_type 6"},
+         {"event_mask_bit_3_offline 80000041", "sensor_type_offline 00000000"},
+         {"sensor_type_offline 00000000 6"}},
+        {"a refused write fails the copies; the device keeps its values",
+         {{L"sensor_type_offline", 6}, {L"event_mask_bit_0_offline", 0}},
+         ok,
+         refused,
+         refused,
+         {"sensor_type 6", "event_mask 128"},
+         {"sensor_type_offline 80000041", "event_mask_bit_0_offline 80000041"},
+         {"sensor_type_offline 00000000 2", "event_mask_bit_0_offline 00000000 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Answer(L"sensor_type", CComVariant(static_cast<BYTE>(2)));
+        Answer(L"event_mask", CComVariant(static_cast<BYTE>(0x81)), c.maskRead);
+        device.read.clear();
+        device.writtenValues.clear();
+        device.writeStatus = c.writeStatus;
+        DtmLib::DtmWriteRequest request;
+        for (const auto& [name, value] : c.values) request.values.Add(DtmLib::ItemValue(name, CComVariant(value)));
+        EXPECT_EQ(Hex(source.Write(&request)), Hex(c.status));
+        EXPECT_EQ(WrittenValues(device), c.written);
+        std::vector<std::string> results;
+        for (const DtmLib::ItemResult& result : request.results) {
+            results.push_back(wren::utf8::FromWide(result.GetName()) + " " + Hex(result.GetStatus()));
+        }
+        EXPECT_EQ(results, c.results);
+        EXPECT_LE(DeviceReadsOf(L"event_mask"), 1u) << "one read of the mask for all its bits";
+        device.writeStatus = ok;
+        DtmLib::DtmReadRequest read;
+        for (const std::string& row : c.readBack) {
+            read.items.Add(DtmLib::Item(wren::utf8::ToWide(row.substr(0, row.find(' ')))));
+        }
+        (void)source.Read(&read);
+        EXPECT_EQ(Rows(read.results), c.readBack);
+    }
+}

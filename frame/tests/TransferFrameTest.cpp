@@ -34,6 +34,7 @@ using namespace std::chrono_literals;
 // Buttons of the first download page.
 constexpr int kDownloadNone = 1282;
 constexpr int kDownloadNetworkId = 6041;  // "Download" of the network id group
+constexpr int kDownloadSensor = 6039;     // "Download" of the sensor group
 
 class TransferFrameTest : public wren::test::RegisteredFrameTest {
 protected:
@@ -283,6 +284,34 @@ TEST_F(TransferFrameTest, UploadPagesLetNothingBeEditedAndDownloadWritesTheGroup
     ASSERT_EQ(session.Download(), wren::frame::Session::Transfer::Done) << Output();
     EXPECT_EQ(SimulatorValue(session, L"network_id"), L"1229");       // chosen: written
     EXPECT_EQ(SimulatorValue(session, L"radio_upgrade_code"), L"1");  // left out
+
+    // The offline copies the upload pages read are stored by the next upload with the device's
+    // values; a download of the sensor group writes them back into the device's own items.
+    // The download's worker may still be winding down: the DTM refuses a second transfer until then.
+    auto uploaded = wren::frame::Session::Transfer::Failed;
+    for (int attempt = 0; attempt < 20 && uploaded != wren::frame::Session::Transfer::Done; ++attempt) {
+        session.PumpUntil([] { return false; }, 100ms);
+        uploaded = session.Upload();
+    }
+    ASSERT_EQ(uploaded, wren::frame::Session::Transfer::Done) << Output();
+    const auto stored =
+        session.ReadOffline({L"sensor_1_connection_offline", L"device_specific_status_1_mask_bit_1_offline"});
+    ASSERT_TRUE(stored.has_value());
+    std::vector<std::wstring> storedValues;
+    for (const auto& reading : *stored) storedValues.push_back(reading.value);
+    EXPECT_EQ(storedValues, (std::vector<std::wstring>{L"3", L"1"}));
+    session.Device().Set(L"sensor_1_connection", std::int64_t{4});
+    {
+        TransferDialog dialog(session, 9785);
+        ASSERT_TRUE(dialog.Open()) << Output();
+        dialog.ShowPage(1);
+        dialog.Press(kDownloadNone);
+        dialog.Press(kDownloadSensor);
+        dialog.Apply();
+        dialog.Close();
+    }
+    ASSERT_EQ(session.Download(), wren::frame::Session::Transfer::Done) << Output();
+    EXPECT_EQ(SimulatorValue(session, L"sensor_1_connection"), L"3");
     EXPECT_TRUE(session.Disconnect());
     EXPECT_TRUE(session.Release());
 }

@@ -5,8 +5,9 @@
 
 DATA_DIR is the built data folder ("DtmConfiguration.xml", "HartConfiguration.xml",
 "Languages/1033/string.xml", images). Checked: the items, enumerations, units, labels and
-validators of the data items; the items of commands, upload and download lists, item lists,
-gauges, alerts and device validity; the texts of every label key; the enumerations' labels;
+validators of the data items, and the device items their copies ("copyOf") stand for, which a
+command must read; the items of commands, upload and download lists, item lists, gauges, alerts
+and device validity; the texts of every label key; the enumerations' labels;
 the validator and alert modules; the image files named. Every "module" of the form
 "DTMWrenRev1.Function" must be exported by LIBRARY (given: it must exist), except the functions
 that ALLOW_LIST names: one a line, "Function  reason" (the reason is required; # starts a
@@ -62,6 +63,8 @@ class Closure:
         strings = ET.parse(data / "Languages" / "1033" / "string.xml").getroot()
         self.texts = {s.get("name") for s in strings.iter("string")}
         self.items = {i.get("name"): i for i in self.section(self.dtm, "dataItemSection")}
+        self.read_items = {p.get("name") for c in self.section(self.hart, "commandSection")
+                           if c.get("operation", "read") == "read" for p in c.findall("transaction/reply/param")}
         self.enumerations = {e.get("name"): e for e in self.section(self.dtm, "enumerationSection")}
         self.modules = {m.get("name"): m.get("module", "") for m in self.section(self.dtm, "moduleSection")}
         self.validators = {v.get("name"): v.get("module", "") for v in self.section(self.dtm, "validatorSection")}
@@ -154,8 +157,11 @@ class Closure:
     def check(self):
         for name, item in self.items.items():
             where = f"data item '{name}'"
-            for attribute in ("unitItem", "lowerRangeItem", "upperRangeItem", "statusItem", "specialUnitItem"):
+            for attribute in ("unitItem", "lowerRangeItem", "upperRangeItem", "statusItem", "specialUnitItem", "copyOf"):
                 self.need_item(item.get(attribute), where)
+            # A copy stands for its device item while connected: the item must be read by a command.
+            if item.get("copyOf") in self.items and item.get("copyOf") not in self.read_items:
+                self.fault(f"{where} is a copy of '{item.get('copyOf')}', which no command reads")
             if item.get("enumeration") and item.get("enumeration") not in self.enumerations:
                 self.fault(f"{where} names the unknown enumeration '{item.get('enumeration')}'")
             self.need_text(item.get("label"), where)

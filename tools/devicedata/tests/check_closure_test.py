@@ -90,6 +90,10 @@ class CheckClosureTest(unittest.TestCase):
          "prints the unknown print group 'Q'"),
         ("a module name", {"dtm": DTM.replace('module="DTMWrenRev1.RangeValidator"', 'module="RangeValidator"')},
          "not DTMWrenRev1.Function"),
+        ("a copy's device item", {"dtm": DTM.replace('<dataItem name="status"', '<dataItem name="status" copyOf="unit"')},
+         "data item 'status' names the unknown item 'unit'"),
+        ("a copy of an item no command reads", {"dtm": DTM.replace('<dataItem name="status"', '<dataItem name="copy" copyOf="status"/><dataItem name="status"')},
+         "data item 'copy' is a copy of 'status', which no command reads"),
     ]
 
     # (what, exports of the library, allow list, words of a fault or None when it passes)

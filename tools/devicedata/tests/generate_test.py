@@ -140,6 +140,41 @@ class GenerateTest(unittest.TestCase):
         ("a malformed fragment", GOOD, ["<configuration><enumerationSection></configuration>"], "mismatched tag"),
     ]
 
+    # A device item that one command reads and another writes, and its DTM-side copies.
+    COPIES = GOOD.replace('access="Read" storageType="Static"', 'access="ReadWrite" storageType="Static"') + """
+  <command name="Write_A" type="WriteCommand" operation="write" commandNumber="2" responseCodes="every">
+    <request><field item="a_units" position="0"/></request>
+  </command>
+  <item name="a_units_copy" type="UInt8" access="ReadWrite" storageType="Static" source="DTM" copyOf="a_units"/>
+  <item name="a_units_bit_7" type="UInt8" access="ReadWrite" storageType="Static" source="DTM" copyOf="a_units" copyBit="7"/>"""
+
+    def test_copies_keep_the_relation_to_their_device_item(self):
+        dtm, _, _ = self.run_generator(self.COPIES)
+        items = {i.get("name"): i for i in dtm.find("dataItemSection")}
+        self.assertEqual(items["a_units_copy"].get("copyOf"), "a_units")
+        self.assertEqual((items["a_units_bit_7"].get("copyOf"), items["a_units_bit_7"].get("copyBit")), ("a_units", "7"))
+
+    COPY_FAULTS = [
+        ("an unknown device item", ('copyOf="a_units"/>', 'copyOf="a_unit"/>'), "copy of the unknown item 'a_unit'"),
+        ("a device item no command writes", ('copyOf="a_units"/>', 'copyOf="a_value"/>'),
+         "'a_value', which no command reads and writes"),
+        ("a copy of a copy", ('copyOf="a_units"/>', 'copyOf="a_units_bit_7"/>'), "copy of the copy 'a_units_bit_7'"),
+        ("a whole copy of another type", ('type="UInt8" access="ReadWrite" storageType="Static" source="DTM" copyOf="a_units"/>',
+                                          'type="Int16" access="ReadWrite" storageType="Static" source="DTM" copyOf="a_units"/>'),
+         "is Int16, its device item 'a_units' UInt8"),
+        ("a bit past the device item", ('copyBit="7"', 'copyBit="8"'), "copies bit 8 of 'a_units' (UInt8)"),
+        ("a bit that is no number", ('copyBit="7"', 'copyBit="x"'), "copies bit x"),
+        ("a bit without a device item", ('copyOf="a_units" copyBit="7"', 'copyBit="7"'), "has a copyBit but no copyOf"),
+    ]
+
+    def test_a_wrong_copy_relation_stops_the_generator(self):
+        for what, (old, new), message in self.COPY_FAULTS:
+            with self.subTest(what):
+                self.assertIn(old, self.COPIES)
+                with self.assertRaises(generate.DataError) as raised:
+                    self.run_generator(self.COPIES.replace(old, new))
+                self.assertIn(message, str(raised.exception))
+
     def test_faults_stop_the_generator_with_the_file_and_name(self):
         for what, catalogue, fragments, message in self.FAULTS:
             with self.subTest(what):
