@@ -1,6 +1,6 @@
 #pragma once
-// Internal to the platform: the one lock and condition under which kernel objects, message
-// queues and apartments change state, and the timed wait on the platform clock.
+// Internal to the platform: the one lock and condition under which message queues and
+// apartments change state, the threads' own waiters, and the timed wait on the platform clock.
 //
 // Message queues and apartments change state under SyncMutex(), followed by WakeAll(). Kernel
 // objects (events, semaphores, mutexes, threads) change state under their own lock and wake only
@@ -24,9 +24,9 @@ std::mutex& SyncMutex();
 // under SyncMutex() (ConditionWaiterScope); the caller may or may not hold the lock.
 void WakeAll();
 
-// The wait of one thread for kernel objects: the objects it waits for link it into their lists
-// and wake it through its own condition. One per thread (it lives as long as the thread); a
-// thread waits for one thing at a time.
+// The wait of one thread for kernel objects, a sent item's reply or the clock (Sleep): what it
+// waits for wakes it through its own condition (kernel objects link it into their lists). One
+// per thread (it lives as long as the thread); a thread waits for one thing at a time.
 class ObjectWaiter {
 public:
     // The calling thread's waiter.
