@@ -33,10 +33,25 @@ struct SoakMemory {
     std::size_t heap = 0;
 };
 
+// Memory once the session is quiet. A transfer's data (about 5.5 MiB of documents) is released
+// through messages after the transfer has returned; taken right after an upload or a download, the
+// figure would count it, and the growth would swing by that much either way from run to run.
+// So the messages are pumped until the heap no longer changes (at most kMostSettleTime).
 SoakMemory SettledMemory()
 {
+    constexpr auto kSettleSlice = std::chrono::milliseconds(50);
+    constexpr auto kMostSettleTime = std::chrono::seconds(5);
+    const auto settleEnd = Clock::now() + kMostSettleTime;
     (void)malloc_trim(0);
-    return {ResidentBytes(), HeapBytes()};
+    SoakMemory memory{ResidentBytes(), HeapBytes()};
+    for (;;) {
+        PumpFor(kSettleSlice);
+        (void)malloc_trim(0);
+        const SoakMemory again{ResidentBytes(), HeapBytes()};
+        const bool quiet = again.heap == memory.heap;
+        memory = again;
+        if (quiet || Clock::now() >= settleEnd) return memory;
+    }
 }
 
 bool SoakTransaction(frame::Session& session, int i)
@@ -66,14 +81,19 @@ bool MeasureSoak(const Options& options, Table& table)
     const int measured = options.soakTransactions - settled;
     for (int run = 0; run < options.runs; ++run) {
         SoakMemory start;
-        const auto began = Clock::now();
+        auto began = Clock::now();
         for (int i = 1; i <= options.soakTransactions; ++i) {
             if (!SoakTransaction(session, i)) {
                 std::fprintf(options.err, "wren-bench: soak transaction %d failed\n", i);
                 return false;
             }
-            if (i == settled) start = SettledMemory();
+            if (i == settled) {
+                const auto settling = Clock::now();
+                start = SettledMemory();
+                began += Clock::now() - settling;  // the time per transaction leaves the settling out
+            }
         }
+        const auto ended = Clock::now();
         const SoakMemory end = SettledMemory();
         Row& resident = table.Add(kSoakMeasure, "resident growth per 1,000 transactions", "KiB");
         resident.samples.push_back(KiBPerThousand(start.resident, end.resident, measured));
@@ -83,7 +103,7 @@ bool MeasureSoak(const Options& options, Table& table)
         table.Add(kSoakMeasure, "resident memory at the end", "MiB")
             .samples.push_back(static_cast<double>(end.resident) / (1 << 20));
         table.Add(kSoakMeasure, "time per transaction", "us")
-            .samples.push_back(Microseconds(Clock::now() - began) / options.soakTransactions);
+            .samples.push_back(Microseconds(ended - began) / options.soakTransactions);
     }
     return session.Release();
 }

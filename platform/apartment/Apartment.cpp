@@ -188,7 +188,7 @@ ObjectHolder::~ObjectHolder()
         bool queued = false;
         if (item && queue != nullptr && m_apartment->m_alive) {
             try {
-                queue->sent.push_back(item);
+                PushSentLocked(*queue, item);
                 queued = true;
                 WakeAll();
             } catch (...) {

@@ -378,6 +378,44 @@ TEST_F(MessageQueue, SendMessageToAnotherThreadRunsTheProcedureThere)
     owner.Run([&] { DestroyWindow(remote); });
 }
 
+// Senders wait for their own reply only: each of many threads waiting at once gets its own answer
+// once the busy receiver pumps, whatever else happens in the process meanwhile.
+TEST_F(MessageQueue, ManySendersWaitingAtOnceEachGetTheirOwnReply)
+{
+    constexpr int kSenders = 16;
+    HWND remote = nullptr;
+    PumpingThread owner;
+    owner.Run([&] { remote = windowClass.Create(HWND_MESSAGE); });
+    windowClass.SetHandler([](HWND, UINT message, WPARAM wParam, LPARAM, LRESULT* result) {
+        if (message == WM_APP + 12) {
+            *result = static_cast<LRESULT>(wParam) * 3;
+            return true;
+        }
+        return false;
+    });
+    Event go;
+    owner.Post([&] { WaitForSingleObject(go, wren::test::kLongWait); });  // busy: nothing is handled
+    std::vector<LRESULT> replies(kSenders, -1);
+    {
+        std::vector<std::unique_ptr<TestThread>> senders;
+        for (int i = 0; i < kSenders; ++i) {
+            senders.push_back(std::make_unique<TestThread>(
+                [&, i] { replies[static_cast<std::size_t>(i)] = SendMessageW(remote, WM_APP + 12, i + 1, 0); }));
+        }
+        // Changes elsewhere in the process while they wait.
+        Event unrelated;
+        for (int i = 0; i < 100; ++i) {
+            unrelated.Set();
+            PostThreadMessageW(owner.Id(), WM_NULL, 0, 0);
+        }
+        go.Set();
+    }
+    for (int i = 0; i < kSenders; ++i) {
+        EXPECT_EQ(replies[static_cast<std::size_t>(i)], (i + 1) * 3) << "sender " << i;
+    }
+    owner.Run([&] { DestroyWindow(remote); });
+}
+
 TEST_F(MessageQueue, SendMessageBackIntoTheWaitingSenderDoesNotDeadlock)
 {
     CreateWindowHere();  // owned by this thread

@@ -200,6 +200,70 @@ TEST(WaitForMultipleObjects, WakesWhenAnotherThreadSignals)
     EXPECT_EQ(WaitForMultipleObjects(2, handles, FALSE, INFINITE), WAIT_OBJECT_0 + 1);
 }
 
+// Waits that hand a signal back and forth many times: a wake-up lost between a waiter's look at
+// its objects and its sleep hangs the round (kLongWait fails it instead).
+TEST(WaitForMultipleObjects, NoSignalIsLostBetweenThreadsWaitingForTheirOwnObjects)
+{
+    constexpr int kRounds = 2000;
+    // Waiting for any of the signal and an event never set, or for all of the signal and an event
+    // always set: either wait ends with the signal alone.
+    for (const bool waitAll : {false, true}) {
+        SCOPED_TRACE(waitAll ? "all" : "any");
+        Event ping(false, false), pong(false, false), other(true, waitAll);
+        std::atomic<int> missed{0};
+        TestThread partner([&] {
+            const HANDLE handles[] = {ping, other};
+            for (int i = 0; i < kRounds; ++i) {
+                if (WaitForMultipleObjects(2, handles, waitAll, wren::test::kLongWait) != WAIT_OBJECT_0) {
+                    ++missed;
+                    return;
+                }
+                pong.Set();
+            }
+        });
+        const HANDLE handles[] = {pong, other};
+        for (int i = 0; i < kRounds && missed == 0; ++i) {
+            ping.Set();
+            ASSERT_EQ(WaitForMultipleObjects(2, handles, waitAll, wren::test::kLongWait), WAIT_OBJECT_0)
+                << "round " << i;
+        }
+        partner.Join();
+        EXPECT_EQ(missed.load(), 0);
+    }
+}
+
+// Two threads waiting for all of the same two semaphores, named in opposite orders, take them in
+// turns without a deadlock; every count released is taken exactly once.
+TEST(WaitForMultipleObjects, WaitsForAllInOppositeOrdersTakeEachCountOnce)
+{
+    constexpr int kTakes = 500;
+    HANDLE a = CreateSemaphoreW(nullptr, 0, 2 * kTakes, nullptr);
+    HANDLE b = CreateSemaphoreW(nullptr, 0, 2 * kTakes, nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    std::atomic<int> taken{0};
+    auto taker = [&](HANDLE first, HANDLE second) {
+        const HANDLE handles[] = {first, second};
+        for (int i = 0; i < kTakes; ++i) {
+            if (WaitForMultipleObjects(2, handles, TRUE, wren::test::kLongWait) != WAIT_OBJECT_0) return;
+            ++taken;
+        }
+    };
+    {
+        TestThread one([&] { taker(a, b); });
+        TestThread two([&] { taker(b, a); });
+        for (int i = 0; i < 2 * kTakes; ++i) {
+            ASSERT_TRUE(ReleaseSemaphore(i % 2 == 0 ? a : b, 1, nullptr));
+            ASSERT_TRUE(ReleaseSemaphore(i % 2 == 0 ? b : a, 1, nullptr));
+        }
+    }
+    EXPECT_EQ(taken.load(), 2 * kTakes);
+    EXPECT_EQ(WaitForSingleObject(a, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(b, 0), WAIT_TIMEOUT);
+    CloseHandle(a);
+    CloseHandle(b);
+}
+
 TEST(WaitForSingleObject, WaitsForAThreadToEnd)
 {
     Event release;

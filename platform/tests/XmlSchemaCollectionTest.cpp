@@ -2,6 +2,11 @@
 
 #include "XmlTestSupport.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 using namespace wren::test;
 
 namespace {
@@ -106,6 +111,46 @@ TEST(XmlSchemaCollection, ValidatesAgainstXsdSchemas)
     CComBSTR reason;
     ASSERT_OK(invalid->get_reason(&reason));
     EXPECT_FALSE(reason.str().empty());
+}
+
+// Collections that add the same file share its compiled schema; a file changed on disk is
+// compiled again for the collections that add it later, the earlier ones keep what they had.
+TEST(XmlSchemaCollection, FileChangedBetweenAddsIsCompiledAgain)
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("wren-limit-" + std::to_string(::getpid()) + ".xsd");
+    struct Removal {
+        const std::filesystem::path& path;
+        ~Removal() { std::filesystem::remove(path); }
+    } removal{path};
+    const auto writeSchema = [&](const char* type) {
+        std::ofstream(path) << "<?xml version=\"1.0\"?>\n"
+                               "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                               "targetNamespace=\"urn:wren:test:limit\" elementFormDefault=\"qualified\">"
+                               "<xs:element name=\"limit\"><xs:complexType>"
+                               "<xs:attribute name=\"value\" type=\"xs:"
+                            << type << "\" use=\"required\"/></xs:complexType></xs:element></xs:schema>\n";
+    };
+    const auto added = [&] {
+        CComPtr<IXMLDOMSchemaCollection> collection = NewCollection();
+        EXPECT_OK(collection->add(CComBSTR(L"urn:wren:test:limit"), CComVariant(path.wstring().c_str())));
+        return collection;
+    };
+    const auto valid = [](IXMLDOMSchemaCollection* collection) {
+        CComPtr<IXMLDOMDocument2> document = NewDocument();
+        EXPECT_OK(document->putref_schemas(CComVariant(static_cast<IDispatch*>(collection))));
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        (void)document->loadXML(CComBSTR(L"<limit xmlns='urn:wren:test:limit' value='500'/>"), &loaded);
+        return loaded == VARIANT_TRUE;
+    };
+    writeSchema("unsignedByte");
+    CComPtr<IXMLDOMSchemaCollection> before = added();
+    CComPtr<IXMLDOMSchemaCollection> same = added();
+    writeSchema("unsignedShort");  // another size: seen as changed whatever the clock's resolution
+    CComPtr<IXMLDOMSchemaCollection> after = added();
+    EXPECT_FALSE(valid(before));
+    EXPECT_FALSE(valid(same));
+    EXPECT_TRUE(valid(after));
 }
 
 TEST(XmlSchemaCollection, AddCollectionCopiesEntries)

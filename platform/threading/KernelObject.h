@@ -6,15 +6,18 @@
 // invalid instead of reaching another object.
 
 #include "platform/com/WinTypes.h"
+#include "platform/threading/SyncCore.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace wren::rt {
 
 enum class ObjectKind { Event, Mutex, Semaphore, Thread };
 
-// The state methods are called with SyncMutex() held.
+// The state methods are called with the object's own Lock() held; a state change that may satisfy
+// a wait calls Waiters().WakeAll() under it.
 class KernelObject {
 public:
     explicit KernelObject(ObjectKind kind) : m_kind(kind) {}
@@ -23,6 +26,9 @@ public:
     KernelObject& operator=(const KernelObject&) = delete;
 
     ObjectKind Kind() const { return m_kind; }
+    std::mutex& Lock() const { return m_lock; }
+    // The threads waiting for the object; under Lock().
+    WaitList& Waiters() { return m_waiters; }
 
     // Whether the thread's wait on this object would be satisfied now. Must be followed by either
     // Acquire or CancelProbe before the lock is released.
@@ -37,6 +43,8 @@ public:
 
 private:
     const ObjectKind m_kind;
+    mutable std::mutex m_lock;
+    WaitList m_waiters;
 };
 
 using ObjectPtr = std::shared_ptr<KernelObject>;

@@ -324,6 +324,7 @@ public:
             if (m_shared) {
                 m_shared->UnlockOwner(true);
             }
+            ForgetOwnership();
         }
         return true;
     }
@@ -344,7 +345,8 @@ public:
 private:
     using OwnedList = std::vector<std::weak_ptr<MutexObject>>;
 
-    // Adds the mutex to the calling thread's list, which its end abandons. Under SyncMutex().
+    // Adds the mutex to the calling thread's list, which its end abandons. Under Lock(); the list
+    // is the calling thread's own.
     void RememberOwnership()
     {
         auto list = std::static_pointer_cast<OwnedList>(GetThreadSlot(ThreadSlot::OwnedMutexes));
@@ -356,26 +358,32 @@ private:
             const DWORD self = CurrentThreadId();
             AtCurrentThreadExit(kExitOrderMutexes, [list, self] { AbandonAll(*list, self); });
         }
-        const DWORD self = CurrentThreadId();
+        std::erase_if(*list, [&](const std::weak_ptr<MutexObject>& w) { return w.expired(); });
+        list->push_back(weak_from_this());
+    }
+    // Takes the mutex out of the calling thread's list once it no longer owns it. Under Lock().
+    void ForgetOwnership()
+    {
+        auto list = std::static_pointer_cast<OwnedList>(GetThreadSlot(ThreadSlot::OwnedMutexes));
+        if (!list) return;
         std::erase_if(*list, [&](const std::weak_ptr<MutexObject>& w) {
             const auto m = w.lock();
-            return !m || m->m_owner != self || m.get() == this;
+            return !m || m.get() == this;
         });
-        list->push_back(weak_from_this());
     }
 
     static void AbandonAll(OwnedList& list, DWORD self)
     {
-        std::vector<std::shared_ptr<MutexObject>> held;  // released after the lock
-        std::lock_guard<std::mutex> lock(SyncMutex());
+        std::vector<std::shared_ptr<MutexObject>> held;  // released after the locks
         for (const auto& w : list) {
             if (auto m = w.lock()) {
+                std::lock_guard<std::mutex> lock(m->Lock());
                 m->AbandonBy(self);
+                m->Waiters().WakeAll();
                 held.push_back(std::move(m));
             }
         }
         list.clear();
-        WakeAll();
     }
 
     DWORD m_owner = 0;
@@ -407,7 +415,7 @@ HANDLE OpenNamedMutex(const std::wstring& name, bool create, bool initialOwner)
     }
     if (create && initialOwner && !r.existed) {
         auto mutex = ObjectFromHandleAs<MutexObject>(r.handle, ObjectKind::Mutex);
-        std::lock_guard<std::mutex> lock(SyncMutex());
+        std::lock_guard<std::mutex> lock(mutex->Lock());
         if (mutex->CanAcquire(CurrentThreadId())) {
             mutex->Acquire(CurrentThreadId());
         }
@@ -428,7 +436,7 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName)
     }
     auto mutex = std::make_shared<MutexObject>();
     if (bInitialOwner) {
-        std::lock_guard<std::mutex> lock(SyncMutex());
+        std::lock_guard<std::mutex> lock(mutex->Lock());
         mutex->Acquire(CurrentThreadId());
     }
     SetLastError(ERROR_SUCCESS);
@@ -455,11 +463,11 @@ BOOL ReleaseMutex(HANDLE hMutex)
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    std::lock_guard<std::mutex> lock(SyncMutex());
+    std::lock_guard<std::mutex> lock(mutex->Lock());
     if (!mutex->Release(CurrentThreadId())) {
         SetLastError(ERROR_NOT_OWNER);
         return FALSE;
     }
-    WakeAll();
+    mutex->Waiters().WakeAll();
     return TRUE;
 }

@@ -1,22 +1,95 @@
 #pragma once
-// Internal to the platform: the one lock and condition under which kernel objects, message
-// queues and apartments change state, and the timed wait on the platform clock.
+// Internal to the platform: the one lock and condition under which message queues and
+// apartments change state, the threads' own waiters, and the timed wait on the platform clock.
 //
-// Every state change that a waiter may be waiting for happens under SyncMutex() and is followed by
-// WakeAll(). Waiters re-check their condition after every wake-up. No code runs user callbacks
-// (window procedures, COM calls, object releases) while holding the lock.
+// Message queues and apartments change state under SyncMutex(), followed by WakeAll(). Kernel
+// objects (events, semaphores, mutexes, threads) change state under their own lock and wake only
+// the threads linked into their list of waiters (WaitLink, ObjectWaiter), so that a thread waiting
+// for its own objects neither takes the one lock nor is woken by the rest of the process. Waiters
+// re-check their condition after every wake-up. No code runs user callbacks (window procedures,
+// COM calls, object releases) while holding a lock.
 
 #include "platform/com/WinTypes.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
 namespace wren::rt {
 
 std::mutex& SyncMutex();
-// Wakes every thread waiting in SyncWait; the caller may or may not hold the lock.
+// Wakes every thread waiting in SyncWait, and the object waiters that also wait for a condition
+// under SyncMutex() (ConditionWaiterScope); the caller may or may not hold the lock.
 void WakeAll();
+
+// The wait of one thread for kernel objects, a sent item's reply or the clock (Sleep): what it
+// waits for wakes it through its own condition (kernel objects link it into their lists). One
+// per thread (it lives as long as the thread); a thread waits for one thing at a time.
+class ObjectWaiter {
+public:
+    // The calling thread's waiter.
+    static ObjectWaiter& OfThisThread();
+
+    // Marks the waiter woken and wakes its thread. Any thread; the caller may hold object locks.
+    void Wake();
+    // Forgets earlier wake-ups: called before the waiter looks at what it waits for, so that a
+    // change after the look wakes the next Wait.
+    void Reset();
+    // Sleeps until woken since the last Reset, the clock deadline passes or, when pollSlice is
+    // positive, at most that long in real time. False without sleeping when the deadline has
+    // passed. Takes no lock of the process while the clock runs in real time.
+    bool Wait(std::int64_t deadlineNs, std::chrono::milliseconds pollSlice = std::chrono::milliseconds(0));
+
+    ObjectWaiter() = default;
+    ObjectWaiter(const ObjectWaiter&) = delete;
+    ObjectWaiter& operator=(const ObjectWaiter&) = delete;
+
+private:
+    friend struct WaiterRegistry;
+    friend class ConditionWaiterScope;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_woken = false;                             // under m_mutex
+    std::atomic<std::int64_t> m_deadline{INT64_MAX};  // while in Wait with a deadline, for the test clocks
+    ObjectWaiter* m_prev = nullptr;                   // in the registry of all waiters
+    ObjectWaiter* m_next = nullptr;
+    ObjectWaiter* m_conditionPrev = nullptr;  // in the list of ConditionWaiterScope
+    ObjectWaiter* m_conditionNext = nullptr;
+};
+
+// A waiter's place in the list of one kernel object (nothing is allocated under the object's lock).
+struct WaitLink {
+    ObjectWaiter* waiter = nullptr;
+    WaitLink* prev = nullptr;
+    WaitLink* next = nullptr;
+};
+
+// The waiters of one kernel object; guarded by the object's lock.
+class WaitList {
+public:
+    void Link(WaitLink& link, ObjectWaiter& waiter);
+    void Unlink(WaitLink& link);
+    // Wakes every linked waiter.
+    void WakeAll();
+
+private:
+    WaitLink* m_first = nullptr;
+};
+
+// For the life of the scope WakeAll() also wakes the calling thread's waiter: for a wait for
+// objects and a condition under SyncMutex() at once.
+class ConditionWaiterScope {
+public:
+    explicit ConditionWaiterScope(ObjectWaiter& waiter);
+    ~ConditionWaiterScope();
+    ConditionWaiterScope(const ConditionWaiterScope&) = delete;
+    ConditionWaiterScope& operator=(const ConditionWaiterScope&) = delete;
+
+private:
+    ObjectWaiter& m_waiter;
+};
 
 constexpr std::int64_t kNoDeadline = INT64_MAX;
 // The clock deadline `ms` from now; INFINITE gives kNoDeadline.

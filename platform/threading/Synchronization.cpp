@@ -7,6 +7,8 @@
 #include "platform/threading/ThreadState.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -107,10 +109,10 @@ static BOOL SetEventState(HANDLE hEvent, bool signalled)
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    std::lock_guard<std::mutex> lock(SyncMutex());
+    std::lock_guard<std::mutex> lock(event->Lock());
     event->Set(signalled);
     if (signalled) {
-        WakeAll();
+        event->Waiters().WakeAll();
     }
     return TRUE;
 }
@@ -142,12 +144,12 @@ BOOL ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LONG* lpPreviousCou
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    std::lock_guard<std::mutex> lock(SyncMutex());
+    std::lock_guard<std::mutex> lock(semaphore->Lock());
     if (!semaphore->Release(lReleaseCount, lpPreviousCount)) {
         SetLastError(lReleaseCount <= 0 ? ERROR_INVALID_PARAMETER : ERROR_TOO_MANY_POSTS);
         return FALSE;
     }
-    WakeAll();
+    semaphore->Waiters().WakeAll();
     return TRUE;
 }
 
@@ -201,13 +203,36 @@ DWORD wren::WaitForObjects(DWORD nCount, const HANDLE* lpHandles, bool waitAll, 
     const std::int64_t deadline = DeadlineAfterMs(dwMilliseconds);
     const auto slice = poll ? kNamedPollSlice : std::chrono::milliseconds(0);
 
-    std::unique_lock<std::mutex> lock(SyncMutex());
+    // The objects link the thread's waiter into their lists for the whole wait (WaitAny, WaitAll)
+    // and wake it when their state changes; a wait with a further condition (a message queue) is
+    // also woken by the process's other changes.
+    ObjectWaiter& waiter = ObjectWaiter::OfThisThread();
+    std::array<WaitLink, MAXIMUM_WAIT_OBJECTS> links{};
+    DWORD linked = 0;  // objects [0, linked) hold the waiter in their lists
+    std::optional<ConditionWaiterScope> condition;
+    if (extra != nullptr) condition.emplace(waiter);
+    const auto unlink = [&] {
+        for (DWORD i = 0; i < linked; ++i) {
+            std::lock_guard<std::mutex> objectLock(objects[i]->Lock());
+            objects[i]->Waiters().Unlink(links[i]);
+        }
+        linked = 0;
+    };
+    // waitAll locks every object at once, in one order of all threads.
+    std::vector<KernelObject*> lockOrder;
+    if (waitAll) {
+        for (const ObjectPtr& object : objects) lockOrder.push_back(object.get());
+        std::sort(lockOrder.begin(), lockOrder.end());
+    }
     for (;;) {
+        waiter.Reset();
         if (waitAll && nCount > 0) {
+            for (KernelObject* object : lockOrder) object->Lock().lock();
             DWORD ready = 0;
             while (ready < nCount && objects[ready]->CanAcquire(self)) {
                 ++ready;
             }
+            DWORD result = WAIT_TIMEOUT;
             if (ready == nCount) {
                 DWORD abandoned = nCount;
                 for (DWORD i = 0; i < nCount; ++i) {
@@ -215,34 +240,49 @@ DWORD wren::WaitForObjects(DWORD nCount, const HANDLE* lpHandles, bool waitAll, 
                         abandoned = i;
                     }
                 }
-                return abandoned < nCount ? WAIT_ABANDONED_0 + abandoned : WAIT_OBJECT_0;
+                result = abandoned < nCount ? WAIT_ABANDONED_0 + abandoned : WAIT_OBJECT_0;
+            } else {
+                for (DWORD i = 0; i < ready; ++i) {
+                    objects[i]->CancelProbe();
+                }
+                for (; linked < nCount; ++linked) objects[linked]->Waiters().Link(links[linked], waiter);
             }
-            for (DWORD i = 0; i < ready; ++i) {
-                objects[i]->CancelProbe();
-            }
-            if (extra != nullptr && extra->Ready()) {
-                return WAIT_OBJECT_0 + nCount;
+            for (auto it = lockOrder.rbegin(); it != lockOrder.rend(); ++it) (*it)->Lock().unlock();
+            if (result != WAIT_TIMEOUT) {
+                unlink();
+                return result;
             }
         } else {
             for (DWORD i = 0; i < nCount; ++i) {
+                std::unique_lock<std::mutex> objectLock(objects[i]->Lock());
                 if (objects[i]->CanAcquire(self)) {
-                    return (objects[i]->Acquire(self) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
+                    const DWORD result = (objects[i]->Acquire(self) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
+                    objectLock.unlock();
+                    unlink();
+                    return result;
                 }
-            }
-            if (extra != nullptr && extra->Ready()) {
-                return WAIT_OBJECT_0 + nCount;
+                if (i == linked) {
+                    objects[i]->Waiters().Link(links[i], waiter);
+                    ++linked;
+                }
             }
         }
         std::int64_t wake = deadline;
         if (extra != nullptr) {
+            std::lock_guard<std::mutex> lock(SyncMutex());
+            if (extra->Ready()) {
+                unlink();
+                return WAIT_OBJECT_0 + nCount;
+            }
             wake = std::min(wake, extra->NextDeadlineNs());
         }
-        if (!SyncWait(lock, wake, slice)) {
+        if (!waiter.Wait(wake, slice)) {
             if (wren::Clock::NowNs() >= deadline) {
+                unlink();
                 return WAIT_TIMEOUT;
             }
             // An extra deadline passed without making the condition ready: do not spin on it.
-            SyncWait(lock, deadline, std::chrono::milliseconds(1));
+            (void)waiter.Wait(deadline, std::chrono::milliseconds(1));
         }
     }
 }
@@ -267,8 +307,10 @@ void Sleep(DWORD dwMilliseconds)
         std::this_thread::yield();
         return;
     }
+    // Nothing but the clock ends a sleep: no object or condition wakes it.
     const std::int64_t deadline = DeadlineAfterMs(dwMilliseconds);
-    std::unique_lock<std::mutex> lock(SyncMutex());
-    while (SyncWait(lock, deadline)) {
-    }
+    ObjectWaiter& waiter = ObjectWaiter::OfThisThread();
+    do {
+        waiter.Reset();
+    } while (waiter.Wait(deadline));
 }

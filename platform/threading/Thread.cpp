@@ -27,9 +27,10 @@ public:
 
     DWORD Id() const { return m_id; }
 
-    // Under SyncMutex().
+    // Under Lock().
     bool Ended() const { return m_ended; }
     DWORD ExitCode() const { return m_exitCode; }
+    // Under SyncMutex().
     DWORD Resume()
     {
         const DWORD previous = m_suspendCount;
@@ -62,10 +63,10 @@ public:
         }
         RunThreadExitActions();
         {
-            std::lock_guard<std::mutex> lock(SyncMutex());
+            std::lock_guard<std::mutex> lock(self->Lock());
             self->m_exitCode = exitCode;
             self->m_ended = true;
-            WakeAll();
+            self->Waiters().WakeAll();
         }
         return nullptr;
     }
@@ -136,7 +137,7 @@ BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode)
         SetLastError(thread ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    std::lock_guard<std::mutex> lock(SyncMutex());
+    std::lock_guard<std::mutex> lock(thread->Lock());
     *lpExitCode = thread->ExitCode();
     return TRUE;
 }

@@ -42,7 +42,7 @@ void TearDownQueue(const std::shared_ptr<MessageQueue>& queue)
         Queues().erase(queue->threadId);
         for (const auto& item : pending) {
             if (item->waited) {
-                item->done = true;
+                MarkDoneLocked(*item);
             }
         }
         WakeAll();
@@ -132,7 +132,7 @@ void Deliver(const std::shared_ptr<SentItem>& item)
         ~Completion()
         {
             std::lock_guard<std::mutex> lock(SyncMutex());
-            item->done = true;
+            MarkDoneLocked(*item);
             WakeAll();
         }
     } completion{item};
@@ -197,6 +197,18 @@ DWORD PostLocked(MessageQueue& queue, HWND hwnd, UINT message, WPARAM wParam, LP
     return 0;
 }
 
+void PushSentLocked(MessageQueue& queue, std::shared_ptr<SentItem> item)
+{
+    queue.sent.push_back(std::move(item));
+    if (queue.sendingWaiter != nullptr) queue.sendingWaiter->Wake();
+}
+
+void MarkDoneLocked(SentItem& item)
+{
+    item.done = true;
+    if (item.sender != nullptr) item.sender->Wake();
+}
+
 DWORD SendToThread(DWORD threadId, const std::shared_ptr<SentItem>& item, std::int64_t deadlineNs,
                    const std::function<bool()>& admit)
 {
@@ -206,13 +218,24 @@ DWORD SendToThread(DWORD threadId, const std::shared_ptr<SentItem>& item, std::i
     if (target == nullptr || (admit && !admit())) {
         return ERROR_INVALID_THREAD_ID;
     }
-    target->sent.push_back(item);
+    // The sender waits on its own waiter, woken by its item's end or an item sent to it: not by
+    // every change of the process, which with many waiting senders would wake all of them each time.
+    ObjectWaiter& waiter = ObjectWaiter::OfThisThread();
+    if (item->waited) item->sender = &waiter;
+    PushSentLocked(*target, item);
     WakeAll();
     if (!item->waited) {
         return 0;
     }
+    const auto stopWaiting = [&] {
+        item->sender = nullptr;
+        if (own && own->sendingWaiter == &waiter) own->sendingWaiter = nullptr;
+    };
     for (;;) {
+        waiter.Reset();
+        if (own) own->sendingWaiter = &waiter;  // again after a nested send
         if (item->done) {
+            stopWaiting();
             return item->delivered ? 0 : ERROR_INVALID_THREAD_ID;
         }
         if (own && !own->sent.empty()) {
@@ -221,7 +244,11 @@ DWORD SendToThread(DWORD threadId, const std::shared_ptr<SentItem>& item, std::i
             lock.lock();
             continue;
         }
-        if (!SyncWait(lock, deadlineNs)) {
+        lock.unlock();
+        const bool waited = waiter.Wait(deadlineNs);
+        lock.lock();
+        if (!waited && !item->done) {
+            stopWaiting();
             item->abandoned = true;
             lock.unlock();
             Report(*item, threadId, "no answer within the time-out");
@@ -289,7 +316,7 @@ void CancelSentItems(const void* tag)
                 continue;
             }
             if ((*it)->waited) {
-                (*it)->done = true;
+                MarkDoneLocked(**it);
                 dropped.push_back(*it);
             } else {
                 runs.push_back(*it);

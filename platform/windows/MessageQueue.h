@@ -20,6 +20,8 @@
 
 namespace wren::rt {
 
+class ObjectWaiter;
+
 struct SentItem {
     // A window message when closure is empty.
     HWND hwnd = nullptr;
@@ -41,6 +43,8 @@ struct SentItem {
     bool done = false;
     bool delivered = false;
     LRESULT result = 0;
+    // The waiting sender, woken when the item is done (under SyncMutex(); null once it stopped waiting).
+    ObjectWaiter* sender = nullptr;
 };
 
 struct TimerEntry {
@@ -75,7 +79,14 @@ public:
     std::vector<PaintEntry> paints;
     // Key states as of the last input message taken (GetKeyState).
     BYTE keyState[256] = {};
+    // The owner's waiter while it waits in SendToThread: woken by an item sent to it.
+    ObjectWaiter* sendingWaiter = nullptr;
 };
+
+// Under SyncMutex(): queues a sent item and wakes the thread when it waits for a reply of its own.
+void PushSentLocked(MessageQueue& queue, std::shared_ptr<SentItem> item);
+// Under SyncMutex(): marks a waited item done and wakes its sender.
+void MarkDoneLocked(SentItem& item);
 
 // A closure for SendToThread, named (null: the sending function's name) with where it was sent from.
 std::shared_ptr<SentItem> ClosureItem(std::function<void()> closure, const char* name = nullptr,

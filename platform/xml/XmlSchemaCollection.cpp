@@ -5,10 +5,12 @@
 #include "platform/xml/internal/XmlString.h"
 
 #include <libxml/schemasInternals.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <string_view>
 
@@ -41,6 +43,72 @@ struct SchemaParserDeleter {
 };
 struct SchemaValidDeleter {
     void operator()(xmlSchemaValidCtxtPtr p) const { xmlSchemaFreeValidCtxt(p); }
+};
+
+// Schemas compiled from files, shared by every collection of the process: a DTM instance adds the
+// same files as the others, and a compiled schema is only read once made (validations make
+// contexts of their own). Known by path, namespace, time written and size, so that a changed file
+// is compiled again; held only while a collection holds them.
+class SharedSchemaFiles {
+public:
+    struct Key {
+        std::string path;
+        std::wstring namespaceUri;
+        std::int64_t written = 0;
+        std::uintmax_t size = 0;
+        auto operator<=>(const Key&) const = default;
+    };
+
+    static SharedSchemaFiles& Get()
+    {
+        static SharedSchemaFiles* files = new SharedSchemaFiles;
+        return *files;
+    }
+
+    // The file's key; false when it cannot be looked at.
+    static bool KeyOf(const std::string& path, const std::wstring& namespaceUri, Key* key)
+    {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return false;
+        key->path = path;
+        key->namespaceUri = namespaceUri;
+        key->written = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        key->size = static_cast<std::uintmax_t>(st.st_size);
+        return true;
+    }
+
+    // The schema compiled earlier from the same file, or with compile (which returns S_OK and
+    // fills *made, or an error) a new one, kept for the next collection.
+    template <class Schema, class Compile>
+    HRESULT Find(std::map<Key, std::weak_ptr<const Schema>> SharedSchemaFiles::*table, const Key& key,
+                 std::shared_ptr<const Schema>* found, Compile&& compile)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            const auto it = (this->*table).find(key);
+            if (it != (this->*table).end()) {
+                if (std::shared_ptr<const Schema> schema = it->second.lock()) {
+                    *found = std::move(schema);
+                    return S_OK;
+                }
+            }
+        }
+        // Compiled outside the lock; of two threads compiling one file the later one's is kept.
+        std::shared_ptr<const Schema> made;
+        const HRESULT hr = compile(&made);
+        if (hr != S_OK) return hr;
+        std::lock_guard lock(m_mutex);
+        std::erase_if(this->*table, [](const auto& entry) { return entry.second.expired(); });
+        (this->*table)[key] = made;
+        *found = std::move(made);
+        return S_OK;
+    }
+
+    std::map<Key, std::weak_ptr<const CompiledSchema>> xsd;
+    std::map<Key, std::weak_ptr<const XdrSchema>> xdr;
+
+private:
+    std::mutex m_mutex;
 };
 
 }  // namespace
@@ -223,41 +291,61 @@ private:
         return false;
     }
 
-    // Compiles an XDR schema, from its file or its text.
+    // Compiles an XDR schema, from its file (once per process and file) or its text.
     static HRESULT CompileXdr(Entry* entry)
     {
-        std::string text = entry->text;
-        if (!entry->location.empty()) {
-            std::string path;
-            if (!ResolveFile(entry->location, &path)) return INET_E_OBJECT_NOT_FOUND;
-            std::ifstream in(path, std::ios::binary);
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            if (in.bad()) return INET_E_OBJECT_NOT_FOUND;
-        }
         std::wstring reason;
-        return CompileXdrSchema(ToUtf8(entry->namespaceUri), text, &entry->xdr, &reason);
+        if (entry->location.empty()) {
+            return CompileXdrSchema(ToUtf8(entry->namespaceUri), entry->text, &entry->xdr, &reason);
+        }
+        std::string path;
+        SharedSchemaFiles::Key key;
+        if (!ResolveFile(entry->location, &path) || !SharedSchemaFiles::KeyOf(path, entry->namespaceUri, &key)) {
+            return INET_E_OBJECT_NOT_FOUND;
+        }
+        return SharedSchemaFiles::Get().Find(
+            &SharedSchemaFiles::xdr, key, &entry->xdr, [&](std::shared_ptr<const XdrSchema>* made) -> HRESULT {
+                std::ifstream in(path, std::ios::binary);
+                const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+                if (in.bad()) return INET_E_OBJECT_NOT_FOUND;
+                return CompileXdrSchema(ToUtf8(entry->namespaceUri), text, made, &reason);
+            });
     }
 
-    // Compiles an XSD schema; its target namespace must be the entry's namespace.
+    // Compiles an XSD schema, from its file (once per process and file) or its text; its target
+    // namespace must be the entry's namespace.
     static HRESULT Compile(Entry* entry)
+    {
+        if (entry->location.empty()) {
+            return CompileXsd(entry->namespaceUri, "", entry->text, &entry->compiled);
+        }
+        std::string path;
+        SharedSchemaFiles::Key key;
+        if (!ResolveFile(entry->location, &path) || !SharedSchemaFiles::KeyOf(path, entry->namespaceUri, &key)) {
+            return INET_E_OBJECT_NOT_FOUND;
+        }
+        return SharedSchemaFiles::Get().Find(&SharedSchemaFiles::xsd, key, &entry->compiled,
+                                             [&](std::shared_ptr<const CompiledSchema>* made) {
+                                                 return CompileXsd(entry->namespaceUri, path, "", made);
+                                             });
+    }
+
+    // Compiles an XSD schema from a file (path not empty) or a text.
+    static HRESULT CompileXsd(const std::wstring& namespaceUri, const std::string& path, const std::string& text,
+                              std::shared_ptr<const CompiledSchema>* made)
     {
         EnsureXmlLibrary();
         ErrorCapture capture;
-        std::unique_ptr<xmlSchemaParserCtxt, SchemaParserDeleter> parser;
-        if (!entry->location.empty()) {
-            std::string path;
-            if (!ResolveFile(entry->location, &path)) return INET_E_OBJECT_NOT_FOUND;
-            parser.reset(xmlSchemaNewParserCtxt(path.c_str()));
-        } else {
-            parser.reset(xmlSchemaNewMemParserCtxt(entry->text.data(), static_cast<int>(entry->text.size())));
-        }
+        std::unique_ptr<xmlSchemaParserCtxt, SchemaParserDeleter> parser(
+            !path.empty() ? xmlSchemaNewParserCtxt(path.c_str())
+                          : xmlSchemaNewMemParserCtxt(text.data(), static_cast<int>(text.size())));
         if (!parser) return E_OUTOFMEMORY;
         xmlSchemaPtr schema = xmlSchemaParse(parser.get());
         if (schema == nullptr) return E_FAIL;
         auto compiled = std::make_shared<const CompiledSchema>(schema);
         const std::wstring target = FromUtf8(schema->targetNamespace);
-        if (target != entry->namespaceUri) return E_INVALIDARG;
-        entry->compiled = std::move(compiled);
+        if (target != namespaceUri) return E_INVALIDARG;
+        *made = std::move(compiled);
         return S_OK;
     }
 
