@@ -21,8 +21,8 @@ that a run may not walk: the items that dialog templates bind ("idtmdatacontrol_
 resources/dialogs/*.xml) and the string literals that the C++ sources (tests excepted) pass to
 an item look-up (ITEM_CALLS); a literal that starts a name ("prefix_" + index) must start the
 name of some item. In the methods, screens and handlings the same holds for named constants of a
-name passed to a look-up, and for the names of brace lists ({L"a", kB}) that reach a look-up (see
-LITERAL_LIST); a device item that they read must be carried by a read command, one they write by a
+name passed to a look-up (or given to a variable that a look-up takes a few lines on), and for the
+names of brace lists ({L"a", kB}) that reach a look-up (see LITERAL_LIST); a device item that they read must be carried by a read command, one they write by a
 write command. LIST names the items that may be missing for now, in the form of ALLOW_LIST
 ("item  reason"); it only shrinks as ALLOW_LIST does. Literals shaped like item names that are
 no name of the data are printed as "unresolved" for a reader to judge (method values, control
@@ -73,6 +73,9 @@ LIST_ENTRY = r'(?:L"[^"\n]*"|(?:\w+::)*k[A-Z]\w*)'
 LITERAL_LIST = re.compile(r"\{\s*(" + LIST_ENTRY + r"(?:\s*,\s*" + LIST_ENTRY + r")*)\s*,?\s*\}")
 NAME_CONSTANT = re.compile(r'\b(?:constexpr|const)\s+(?:const\s+)?wchar_t\s*(?:\*\s*(?:const\s+)?)?(k\w+)\s*(?:\[\])?\s*=\s*'
                            r'L"([A-Za-z_][A-Za-z0-9_]*)"\s*;')
+# A variable given a name constant (item = kName;) and passed to a look-up in the lines that follow.
+CONSTANT_ASSIGNED = re.compile(r"\b([a-z_]\w*)\s*=\s*(?:\w+::)*(k[A-Z]\w*)\s*;")
+ASSIGNED_REACH = 30  # lines
 CONSTANT_CALL = re.compile(r"\b(" + "|".join(ITEM_CALLS) + r")\(\s*(?:\w+::)*(k[A-Z]\w*)\s*[,)]")
 LIST_FOLDERS = ("methods", "screens", "handlings")
 RANGE_FOR_HEAD = re.compile(r"\bfor\s*\(\s*[^;(){}]*?\b(\w+)\s*:\s*$")
@@ -364,6 +367,13 @@ class Closure:
                             name in method_values or sets_method_value(text, match.start()))):
                         used.append((name, line(match)))
                         accesses.append((name, line(match), {call}))
+                for match in CONSTANT_ASSIGNED.finditer(text):
+                    name = constants.get(match.group(2))
+                    following = "\n".join(text[match.end():].split("\n", ASSIGNED_REACH)[:ASSIGNED_REACH])
+                    calls = item_calls_of(match.group(1), following, 0) if name else set()
+                    if calls:
+                        used.append((name, line(match)))
+                        accesses.append((name, line(match), calls))
                 for match in LITERAL_LIST.finditer(text):
                     calls = list_item_calls(text, match.start(), match.end())
                     for entry in re.findall(LIST_ENTRY, match.group(1)) if calls else []:

@@ -220,6 +220,9 @@ class CheckSourcesTest(unittest.TestCase):
         ("a named constant kept as a wizard's value",
          'constexpr wchar_t kStep[] = L"stepFour";\nvoid F() {\n  SetMethodValue(DtmLib::ItemValue(\n      kStep, v));\n}',
          None),
+        ("a variable given a named constant, then read",
+         'constexpr wchar_t kA[] = L"valve";\nint F() {\n  const wchar_t* item = nullptr;\n  if (x) item = kA;\n'
+         '  (void)ReadItem(item, r);\n}', "Page.cpp:4 names the unknown item 'valve'"),
         ("a list of named constants",
          'constexpr wchar_t kA[] = L"units";\nconstexpr wchar_t kB[] = L"valve";\n'
          'void F() { for (const wchar_t* n : {kA, Ns::kB}) items.Add(DtmLib::Item(n)); }', "unknown item 'valve'"),
