@@ -320,6 +320,24 @@ void CompareFields(const std::wstring& what, const std::vector<LayoutField>& fil
     }
 }
 
+// A further definition of a command the file already has reads some of the same bytes under other
+// item names: each of its fields must lie on a field of the device (position, type, length, bits).
+void CompareFurtherReading(const std::wstring& what, const std::vector<LayoutField>& file,
+                           const std::vector<LayoutField>& device, std::vector<std::wstring>* differences)
+{
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        const LayoutField& field = file[i];
+        const bool lies = std::any_of(device.begin(), device.end(), [&](const LayoutField& own) {
+            return own.type == field.type && own.position == field.position && own.length == field.length &&
+                   own.bitmask == field.bitmask && own.shiftRight == field.shiftRight;
+        });
+        if (!lies) {
+            differences->push_back(what + L" field " + std::to_wstring(i) + L": the file has " + Describe(field) +
+                                   L", where the device has no such field");
+        }
+    }
+}
+
 std::vector<LayoutField> FieldsOf(DtmLib::ConfigurationElementList* list)
 {
     std::vector<LayoutField> fields;
@@ -394,6 +412,7 @@ std::vector<std::wstring> CompareWithHartLayouts(const std::wstring& path)
     const DtmLib::ConfigurationElementDefinition* section = configuration->GetChild(L"commandSection");
     if (section == nullptr) return {L"no commandSection in " + path};
     std::vector<std::wstring> differences;
+    std::set<const CommandLayout*> compared;
     for (DtmLib::ConfigurationElementDefinition* element : *section->GetChildren()) {
         auto* definition = DtmLib::DefinitionCast<HartLib::HartCommandDefinition>(element);
         // The commands the DTM answers itself never reach the device.
@@ -413,7 +432,11 @@ std::vector<std::wstring> CompareWithHartLayouts(const std::wstring& path)
             const std::wstring what =
                 L"command " + std::to_wstring(definition->GetCommandNumber()) + L" (" + definition->GetName() + L")";
             CompareFields(what + L" request", request, layout->request, &differences);
-            CompareFields(what + L" reply", reply, layout->reply, &differences);
+            if (compared.insert(layout).second) {
+                CompareFields(what + L" reply", reply, layout->reply, &differences);
+            } else {
+                CompareFurtherReading(what + L" reply", reply, layout->reply, &differences);
+            }
         }
     }
     return differences;

@@ -68,8 +68,10 @@ bool IsBitViewOfWholeField(const Fields& fields, const typename Fields::value_ty
 std::vector<std::wstring> ConstantsOf(const std::vector<LayoutField>& request);
 
 // Where the commands of a "HartConfiguration.xml" (read with the DTM's loader) differ from the
-// table, one line per difference ("command 15 reply field 4: ..."); empty when they agree. A file
-// that does not load gives one line saying so.
+// table, one line per difference ("command 15 reply field 4: ..."); empty when they agree. The
+// first definition of a command (number and request constants) must agree field by field; a
+// further one, which reads some of the same bytes under other item names, must only place each
+// field where the table has one. A file that does not load gives one line saying so.
 std::vector<std::wstring> CompareWithHartLayouts(const std::wstring& path);
 
 }  // namespace DevSim

@@ -410,12 +410,14 @@ TEST_F(DeviceDataTest, CommandLayoutsAreOnesTheDtmAndTheDeviceAgreeOn)
         // can only be written (and so are written together).
         int next = start;
         std::wstring selection;
+        std::vector<std::wstring> constants;
         for (HartParameterDefinition* parameter : Parameters(DtmLib::TransactionDefinition::GetRequest(transaction))) {
             EXPECT_EQ(parameter->GetPosition(), next) << "request parameter " << ToUtf8(parameter->GetName());
             EXPECT_GT(parameter->GetLength(), 0) << ToUtf8(parameter->GetName());
             next = parameter->GetPosition() + parameter->GetLength();
             if (parameter->IsConstantParam()) {
                 selection += std::to_wstring(parameter->GetPosition()) + L"=" + parameter->GetValue() + L";";
+                constants.push_back(parameter->GetValue());
             } else if (command->IsReadCommand()) {
                 const HartCommandDefinition* reader = s_hart->GetReadCommandDefinition(parameter->GetName());
                 EXPECT_TRUE(reader != nullptr && reader != command)
@@ -426,7 +428,12 @@ TEST_F(DeviceDataTest, CommandLayoutsAreOnesTheDtmAndTheDeviceAgreeOn)
                     << "the write cannot read " << ToUtf8(parameter->GetName());
             }
         }
-        EXPECT_TRUE(selections.emplace(command->GetCommandNumber(), selection).second)
+        // The device answers a command of its own layouts from them whichever definition asked: a
+        // further definition only reads some of the same bytes under other names (compared with
+        // the layouts by CompareWithHartLayouts). Any other command is defined once.
+        const bool ownLayout = DevSim::FindHartLayout(static_cast<std::uint16_t>(command->GetCommandNumber()), extended,
+                                                      constants) != nullptr;
+        EXPECT_TRUE(selections.emplace(command->GetCommandNumber(), selection).second || ownLayout)
             << "another command of number " << command->GetCommandNumber() << " with the same request constants";
         for (HartParameterDefinition* parameter : Parameters(DtmLib::TransactionDefinition::GetReply(transaction))) {
             EXPECT_GE(parameter->GetPosition(), start) << "reply parameter " << ToUtf8(parameter->GetName());

@@ -96,6 +96,16 @@ Bytes ReadRequest(const std::vector<HartParameterDefinition*>& request, const Wr
     return data;
 }
 
+// The constant values of a request, in order.
+std::vector<std::wstring> ConstantsOf(const std::vector<HartParameterDefinition*>& request)
+{
+    std::vector<std::wstring> constants;
+    for (HartParameterDefinition* parameter : request) {
+        if (parameter->IsConstantParam()) constants.push_back(parameter->GetValue());
+    }
+    return constants;
+}
+
 class DtmAgreementTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -172,6 +182,22 @@ TEST_F(DtmAgreementTest, EveryReplyFieldReadsAsTheDeviceStateHoldsIt)
             exchanges.emplace_back(request, fields);
         }
 
+        // A further definition of a command the device answers from its own layout reads some of
+        // its fields under other names: such a field holds the value of the device's field there.
+        const std::set<std::wstring> carried = device.CarriedItems();
+        auto stateOf = [&](const std::wstring& item, const HartParameterDefinition& field) -> std::optional<Value> {
+            if (carried.count(item) != 0 || field.GetBitmask() != 0) return device.Get(item);
+            const DevSim::CommandLayout* own =
+                DevSim::FindHartLayout(static_cast<std::uint16_t>(command->GetCommandNumber()), false,
+                                       ConstantsOf(Parameters(DtmLib::TransactionDefinition::GetRequest(transaction))));
+            for (const DevSim::LayoutField& ownField :
+                 own != nullptr ? own->reply : std::vector<DevSim::LayoutField>{}) {
+                if (ownField.position == field.GetPosition() && ownField.length == field.GetLength())
+                    return device.Get(ownField.item);
+            }
+            return device.Get(item);
+        };
+
         for (const auto& [data, fields] : exchanges) {
             const DevSim::HartReply answer = Send(*command, data);
             ASSERT_EQ(answer.responseCode, 0);
@@ -188,7 +214,8 @@ TEST_F(DtmAgreementTest, EveryReplyFieldReadsAsTheDeviceStateHoldsIt)
                 converter._Format = parameter->GetFormat();
                 CComVariant read;
                 ASSERT_EQ(converter.Convert(field, &read, parameter->GetBitPosition()), 1);
-                ExpectReadAs(read, *device.Get(item), *parameter);
+                const std::optional<Value> state = stateOf(item, *parameter);
+                ExpectReadAs(read, state.value_or(Value(std::int64_t{0})), *parameter);
             }
         }
     }

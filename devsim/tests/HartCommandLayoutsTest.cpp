@@ -107,6 +107,19 @@ TEST_F(EditedConfiguration, ASwappedFieldOfTheFileConfirmedItselfThroughTheDevic
     EXPECT_EQ(Hex({reply.data.begin() + 3, reply.data.begin() + 11}), "42C8000000000000");
 }
 
+TEST_F(EditedConfiguration, AFurtherReadingOfACommandMustLieOnTheDevicesFields)
+{
+    // The second definition of command 54 for sensor 1 reads the upper limit one byte late.
+    const std::wstring path =
+        CopyWith({{R"(<param name="sensor1_upper_sensor_limit_54" type="Float" position="5" length="4"/>)",
+                   R"(<param name="sensor1_upper_sensor_limit_54" type="Float" position="6" length="4"/>)"}});
+    const std::string differences = Joined(DevSim::CompareWithHartLayouts(path));
+    EXPECT_EQ(
+        differences,
+        "command 54 (Read_Sensor1_Limits_54) reply field 0: the file has sensor1_upper_sensor_limit_54 Float at 6 "
+        "length 4, where the device has no such field\n");
+}
+
 TEST(HartCommandLayouts, AFileThatDoesNotLoadIsReported)
 {
     const std::string differences = Joined(DevSim::CompareWithHartLayouts(L"/no/such/HartConfiguration.xml"));

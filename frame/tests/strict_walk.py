@@ -5,7 +5,8 @@
 
 Registers the libraries of LIBRARY_DIR into a registry of WORK_DIR, then runs each line of the list
 with WREN_STRICT=1 (paths in a line are taken relative to SOURCE_DIR). A line fails when wren-frame
-exits non-zero or names a missing name. First it checks that strict mode reports a name that does
+exits non-zero or names a missing name, or when it ends in "=> TEXT" and the run's last "page:"
+line is not "page: TEXT" (the page the path must end on). First it checks that strict mode reports a name that does
 not exist, so that a walk without misses means something. Also names the DTM functions of
 DATA_DIR/DTMFunctions.xml that have a use case but no line in the list (a note, not a fault).
 """
@@ -70,12 +71,16 @@ def main(argv):
         faults.append(f"strict mode did not report an unknown item (exit {probe.returncode}):\n{probe.stderr}")
 
     def walk(line):
+        command, _, end_page = (part.strip() for part in line.partition("=>"))
         try:
-            result, missing = run(frame, shlex.split(line), environment, source)
+            result, missing = run(frame, shlex.split(command), environment, source)
         except subprocess.TimeoutExpired:
             return f"{line}: no end after {TIME_LIMIT} s"
         if missing or result.returncode != 0:
             return f"{line}: exit {result.returncode}\n" + "\n".join(missing or result.stderr.splitlines()[-20:])
+        pages = [text for text in result.stdout.splitlines() if text.startswith("page: ")]
+        if end_page and (not pages or pages[-1] != f"page: {end_page}"):
+            return f"{line}: ended on {pages[-1] if pages else 'no page'!r}, not 'page: {end_page}'"
         return None
 
     # Each run has its own frame process and simulator; only the registry is shared, read-only.
@@ -87,7 +92,7 @@ def main(argv):
             else:
                 print(f"ok: {line}", flush=True)
 
-    opened = {shlex.split(line)[1] for line in paths if line.startswith("open ")}
+    opened = {shlex.split(line.partition("=>")[0])[1] for line in paths if line.startswith("open ")}
     for function in functions_with_use_cases(data):
         if function not in opened:
             print(f"note: function {function} has a use case but the walk does not open it")

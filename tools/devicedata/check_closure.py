@@ -21,7 +21,10 @@ With --sources, the device's sources in DEVICE_DIR are read for the item names t
 that a run may not walk: the items that dialog templates bind ("idtmdatacontrol_name" of
 resources/dialogs/*.xml) and the string literals that the C++ sources (tests excepted) pass to
 an item look-up (ITEM_CALLS); a literal that starts a name ("prefix_" + index) must start the
-name of some item. LIST names the items that may be missing for now, in the form of ALLOW_LIST
+name of some item. In the methods, screens and handlings the same holds for named constants of a
+name passed to a look-up (or given to a variable that a look-up takes a few lines on), and for the
+names of brace lists ({L"a", kB}) that reach a look-up (see LITERAL_LIST); a device item that they read must be carried by a read command, one they write by a
+write command. LIST names the items that may be missing for now, in the form of ALLOW_LIST
 ("item  reason"); it only shrinks as ALLOW_LIST does. Literals shaped like item names that are
 no name of the data are printed as "unresolved" for a reader to judge (method values, control
 names), not as faults. Prints one line per fault and exits 1 when there is any.
@@ -40,19 +43,123 @@ ITEM_CALLS = (
     "ItemValue", "Item", "WriteItem", "WriteOne", "WriteDataToCache", "GetDtmControlValue",
     "SetDtmControlValue", "ReadItemAndReportError", "WriteItemAndReportError", "CancellableWriteItem",
     "CancellableReadItem", "ReadInteger", "Plain", "Guarded", "Contains", "read", "unit", "MaskBits",
-    "Indexed", "Suffixed", "Write",
+    "Indexed", "Suffixed", "Write", "ReadItem", "WriteItemAndShowError",
 )
+# Of those, the calls that read the item from the device and those that write it to the device: a
+# device item that is read needs a read command whose reply carries it, one that is written a write
+# command whose request carries it.
+READ_CALLS = {"Item", "ReadItem", "ReadItemAndReportError", "CancellableReadItem", "ReadInteger", "Plain", "Guarded",
+              "read"}
+WRITE_CALLS = {"ItemValue", "WriteItem", "WriteOne", "WriteItemAndReportError", "CancellableWriteItem", "Write",
+               "WriteItemAndShowError"}
 PREFIX_CALLS = ("Indexed", "Suffixed")  # these take the start of a name and add the index
 ITEM_CALL = re.compile(r"\b(" + "|".join(ITEM_CALLS) + r')\(\s*L"([A-Za-z_][A-Za-z0-9_]*)"\s*([,)+])')
-# A wizard's own values (SetMethodValue(ItemValue(L"name", ...))) need no data item.
+# A wizard's own values (SetMethodValue(ItemValue(L"name", ...))) need no data item; a name only
+# read back as one (GetMethodValue(L"name")) is no unresolved name either.
 METHOD_VALUE = re.compile(r'\bSetMethodValue\(\s*(?:DtmLib::)?ItemValue\(\s*L"([A-Za-z0-9_]+)"')
+METHOD_VALUE_READ = re.compile(r'\bGetMethodValue\(\s*L"([A-Za-z0-9_]+)"')
 # GetEnumLabel(L"name", code) names an enumeration.
 ENUM_CALL = re.compile(r'\bGetEnumLabel\(\s*L"([A-Za-z0-9_]+)"')
 # SetDtmDataControlName(control, L"name") binds a data control to an item (also in a ?: choice)
 # or names a static label by its text key.
 CONTROL_NAME = re.compile(r"\bSetDtmDataControlName\(\s*[^,;]+,([^;]*?)\);")
+# A brace list of string literals ({L"a", L"b"}): its names are item names where the list reaches an
+# item call, as the range of a for loop whose variable the loop body passes to one, as the value of
+# a variable that does so (directly, indexed or through a further loop: a list of lists), or as the
+# argument of a call that takes a list of items ("...Items"). Only the sources of LIST_FOLDERS.
+# A list's entries may also be named constants of a name (constexpr wchar_t kName[] = L"name";
+# anywhere in LIST_FOLDERS; a constant name given two names is left out), and so may the first
+# argument of an item call.
+LIST_ENTRY = r'(?:L"[^"\n]*"|(?:\w+::)*k[A-Z]\w*)'
+LITERAL_LIST = re.compile(r"\{\s*(" + LIST_ENTRY + r"(?:\s*,\s*" + LIST_ENTRY + r")*)\s*,?\s*\}")
+NAME_CONSTANT = re.compile(r'\b(?:constexpr|const)\s+(?:const\s+)?wchar_t\s*(?:\*\s*(?:const\s+)?)?(k\w+)\s*(?:\[\])?\s*=\s*'
+                           r'L"([A-Za-z_][A-Za-z0-9_]*)"\s*;')
+# A variable given a name constant (item = kName;) and passed to a look-up in the lines that follow.
+CONSTANT_ASSIGNED = re.compile(r"\b([a-z_]\w*)\s*=\s*(?:\w+::)*(k[A-Z]\w*)\s*;")
+ASSIGNED_REACH = 30  # lines
+CONSTANT_CALL = re.compile(r"\b(" + "|".join(ITEM_CALLS) + r")\(\s*(?:\w+::)*(k[A-Z]\w*)\s*[,)]")
+LIST_FOLDERS = ("methods", "screens", "handlings")
+RANGE_FOR_HEAD = re.compile(r"\bfor\s*\(\s*[^;(){}]*?\b(\w+)\s*:\s*$")
+DECLARED_NAME = re.compile(r"\b([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)*=?\s*$")
+ITEMS_ARGUMENT = re.compile(r"\b(\w*Items)\(\s*(?:std::array\s*)?$")
+NOT_A_VARIABLE = {"return", "case", "else", "do"}
 # A literal shaped like an item name: lower-case words joined by "_", or lowerCamel.
 NAME_LITERAL = re.compile(r'L"([a-z][A-Za-z0-9]*_[A-Za-z0-9_]*[A-Za-z0-9]|[a-z]+[A-Z][A-Za-z0-9_]*)"')
+
+
+def statement_after(text, at):
+    """The statement that starts at `at` (after a for loop's head): a braced block or up to ";"."""
+    rest = text[at:]
+    stripped = rest.lstrip()
+    if not stripped.startswith("{"):
+        return rest.split(";", 1)[0]
+    start = at + len(rest) - len(stripped)
+    depth = 0
+    for index in range(start, len(text)):
+        depth += {"{": 1, "}": -1}.get(text[index], 0)
+        if depth == 0:
+            return text[start:index + 1]
+    return text[start:]
+
+
+def sets_method_value(text, at):
+    """Whether the call at `at` is inside a SetMethodValue(...) of the same statement."""
+    start = max(text.rfind(";", 0, at), text.rfind("{", 0, at), text.rfind("}", 0, at)) + 1
+    return "SetMethodValue(" in text[start:at]
+
+
+def name_constants(device):
+    """{constant: name} of the name constants in the sources of LIST_FOLDERS (tests excepted)."""
+    found = {}
+    for folder in LIST_FOLDERS:
+        for path in sorted((device / folder).rglob("*")):
+            if path.suffix in (".cpp", ".h") and "tests" not in path.relative_to(device).parts:
+                for constant, name in NAME_CONSTANT.findall(path.read_text(encoding="utf-8")):
+                    found.setdefault(constant, set()).add(name)
+    return {constant: next(iter(names)) for constant, names in found.items() if len(names) == 1}
+
+
+def item_calls_of(variable, text, depth=2):
+    """The item calls (ITEM_CALLS) to which `text` passes `variable` (also indexed, variable[i]), or
+    the variable of a range-for over it, down to `depth` nested loops. A wizard's own value
+    (SetMethodValue(ItemValue(variable, ...))) is no item."""
+    calls = set()
+    name = re.escape(variable)
+    for match in re.finditer(r"\b(" + "|".join(ITEM_CALLS) + r")\(\s*" + name + r"\b(?:\s*\[[^\]]*\])?\s*[,)]", text):
+        if not sets_method_value(text, match.start()):
+            calls.add(match.group(1))
+    if depth > 0:
+        for loop in re.finditer(r"\bfor\s*\(\s*[^;(){}]*?\b(\w+)\s*:\s*" + name + r"\s*\)", text):
+            calls |= item_calls_of(loop.group(1), statement_after(text, loop.end()), depth - 1)
+    return calls
+
+
+def list_item_calls(text, start, end):
+    """The item calls that the brace list text[start:end] reaches (empty when it reaches none)."""
+    before = text[:start]
+    head = RANGE_FOR_HEAD.search(before)
+    if head:
+        closing = text.find(")", end)
+        return item_calls_of(head.group(1), statement_after(text, closing + 1)) if closing >= 0 else set()
+    argument = ITEMS_ARGUMENT.search(before)
+    if argument:
+        return {"Item"}
+    # A list inside a list: the variable of the outermost one.
+    stripped = before.rstrip()
+    while stripped.endswith(("{", ",")):
+        depth, index = 0, len(stripped) - 1
+        while index >= 0:
+            depth += {"}": 1, "{": -1}.get(stripped[index], 0)
+            if depth < 0:
+                break
+            index -= 1
+        if index < 0:
+            return set()
+        stripped = stripped[:index].rstrip()
+    declared = DECLARED_NAME.search(stripped)
+    if not declared or declared.group(1) in NOT_A_VARIABLE:
+        return set()
+    return item_calls_of(declared.group(1), text[end:])
 
 
 class Closure:
@@ -260,11 +367,13 @@ class Closure:
         device = pathlib.Path(device)
         pending = dict(pending or {})
         used, unresolved = [], []  # (name, where)
+        accesses = []  # (name, where, item calls)
         for path in sorted((device / "resources" / "dialogs").glob("*.xml")):
             for control in ET.parse(path).getroot().iter("control"):
                 for binding in control.findall("text[@name='idtmdatacontrol_name']"):
                     used.append(((binding.text or "").strip(), f"{path.relative_to(device)} control {control.get('id')}"))
         names = self.known_names()
+        constants = name_constants(device)
         for path in sorted(device.rglob("*")):
             if path.suffix not in (".cpp", ".h") or "tests" in path.relative_to(device).parts:
                 continue
@@ -283,13 +392,38 @@ class Closure:
                         self.fault(f"{line(match)} names items starting '{name}', and there is none")
                 else:
                     used.append((name, line(match)))
+                    accesses.append((name, line(match), {call}))
+            if path.relative_to(device).parts[0] in LIST_FOLDERS:
+                method_values |= {constants.get(c) for c in re.findall(r"\bSetMethodValue\(\s*(?:DtmLib::)?ItemValue\("
+                                                                        r"\s*(?:\w+::)*(k[A-Z]\w*)", text)}
+                for match in CONSTANT_CALL.finditer(text):
+                    call, name = match.group(1), constants.get(match.group(2))
+                    if name and call not in PREFIX_CALLS and not (call == "ItemValue" and (
+                            name in method_values or sets_method_value(text, match.start()))):
+                        used.append((name, line(match)))
+                        accesses.append((name, line(match), {call}))
+                for match in CONSTANT_ASSIGNED.finditer(text):
+                    name = constants.get(match.group(2))
+                    following = "\n".join(text[match.end():].split("\n", ASSIGNED_REACH)[:ASSIGNED_REACH])
+                    calls = item_calls_of(match.group(1), following, 0) if name else set()
+                    if calls:
+                        used.append((name, line(match)))
+                        accesses.append((name, line(match), calls))
+                for match in LITERAL_LIST.finditer(text):
+                    calls = list_item_calls(text, match.start(), match.end())
+                    for entry in re.findall(LIST_ENTRY, match.group(1)) if calls else []:
+                        name = entry[2:-1] if entry.startswith('L"') else constants.get(entry.split("::")[-1])
+                        if name and not (calls == {"ItemValue"} and name in method_values):
+                            used.append((name, line(match)))
+                            accesses.append((name, line(match), calls))
             for match in CONTROL_NAME.finditer(text):
                 # A static label's control takes a text key by the same call.
                 used.extend((name, line(match)) for name in re.findall(r'L"([A-Za-z0-9_]+)"', match.group(1))
                             if name not in self.texts)
             # Names of no kind the data knows, met outside the look-ups above: for a reader to judge.
+            read_back = set(METHOD_VALUE_READ.findall(text))
             for match in NAME_LITERAL.finditer(text):
-                if match.group(1) not in names and match.group(1) not in method_values:
+                if match.group(1) not in names and match.group(1) not in method_values | read_back:
                     unresolved.append((match.group(1), line(match)))
         looked_up = {name for name, _ in used}
         self.unresolved += [f"{where} '{name}'" for name, where in unresolved if name not in looked_up]
@@ -298,6 +432,7 @@ class Closure:
                 self.pending_used.setdefault(name, where)
             else:
                 self.need_item(name, where)
+        self.check_access(accesses)
         for name in sorted(pending):
             if name in self.items:
                 self.fault(f"the pending list names '{name}', which the data now defines")
@@ -306,6 +441,26 @@ class Closure:
             else:
                 self.skipped.append(f"{self.pending_used[name]}: item '{name}' pending ({pending[name]})")
         return self.faults
+
+    def check_access(self, accesses):
+        """A device item that a source reads must be carried by the reply of a read command, one it
+        writes by the request of a write command (checked where the other kind of command carries
+        the item: an item of neither kind is answered otherwise)."""
+        readable, writable = set(), set()
+        for command in self.section(self.hart, "commandSection"):
+            kind = command.get("type", "")
+            for part, target, word in (("reply", readable, "Read"), ("request", writable, "Write")):
+                if word in kind:
+                    for field in command.iter(part):
+                        target.update(param.get("name") for param in field.iter("param"))
+        for name, where, calls in accesses:
+            item = self.items.get(name)
+            if item is None or item.get("source") == "DTM":
+                continue
+            if calls & READ_CALLS and name not in readable and name in writable:
+                self.fault(f"{where} reads '{name}', which no read command carries (write-only)")
+            if calls & WRITE_CALLS and name not in writable and name in readable:
+                self.fault(f"{where} writes '{name}', which no write command carries (read-only)")
 
     def known_names(self):
         """Every name the data folder defines, of any kind (items, texts, enumerations and their

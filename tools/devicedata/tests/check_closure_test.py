@@ -190,12 +190,12 @@ class CheckSourcesTest(unittest.TestCase):
     DIALOG = """<dialog id="1"><control id="2" progid="DTMControlsWrenR1.DTMDataTextBox">
   <text name="idtmdatacontrol_name">{name}</text></control></dialog>"""
 
-    def check(self, source, dialog_item="value", pending=None, tests_source=""):
+    def check(self, source, dialog_item="value", pending=None, tests_source="", hart=HART):
         with tempfile.TemporaryDirectory() as folder:
             data = pathlib.Path(folder) / "data"
             (data / "Languages" / "1033").mkdir(parents=True)
             (data / "DtmConfiguration.xml").write_text(DTM)
-            (data / "HartConfiguration.xml").write_text(HART)
+            (data / "HartConfiguration.xml").write_text(hart)
             (data / "Languages" / "1033" / "string.xml").write_text(TEXTS)
             device = pathlib.Path(folder) / "device"
             (device / "resources" / "dialogs").mkdir(parents=True)
@@ -228,6 +228,70 @@ class CheckSourcesTest(unittest.TestCase):
                     self.assertEqual(faults, [])
                 else:
                     self.assertTrue(any(message in fault for fault in faults), faults)
+
+    # (what, C++ source, words of the fault or None when it passes): lists of names in braces
+    LIST_CASES = [
+        ("a loop over a list reads each name",
+         'for (const wchar_t* n : {L"status", L"stats"}) items.Add(DtmLib::Item(n));', "unknown item 'stats'"),
+        ("a loop over a list that reads known items",
+         'for (const wchar_t* n : {L"status", L"value"}) {\n  (void)ReadItem(n, result);\n}', None),
+        ("a loop over page names", 'for (const wchar_t* p : {L"PageOne", L"page_two"}) ActivatePage(p);', None),
+        ("a loop over a wizard's own values",
+         'for (const wchar_t* n : {L"stepFour", L"step_five"}) SetMethodValue(DtmLib::ItemValue(n, v));', None),
+        ("a loop that only joins the names to a prefix",
+         'for (const wchar_t* f : {L"mode", L"var_assign"}) items.push_back(prefix + f);', None),
+        ("an array whose names a later loop writes",
+         'constexpr const wchar_t* kNames[] = {L"units", L"valve"};\n'
+         'void F() { for (const wchar_t* n : kNames) WriteItem(n, v); }', "Page.cpp:1 names the unknown item 'valve'"),
+        ("an array read by index", 'static constexpr std::array<const wchar_t*, 2> kModes = {L"units", L"unit"};\n'
+         'void F(int i) { items.Add(DtmLib::Item(kModes[i])); }', "unknown item 'unit'"),
+        ("a list of lists read list by list",
+         'const std::initializer_list<const wchar_t*> reads[] = {\n  {L"units"},\n  {L"value", L"valve"},\n};\n'
+         'for (const auto& names : reads) {\n  for (const wchar_t* n : names) items.Add(DtmLib::Item(n));\n}',
+         "Page.cpp:3 names the unknown item 'valve'"),
+        ("a list handed to a call that takes items", 'auto c = RateItems({L"value", L"valve"});', "unknown item 'valve'"),
+        ("labels and items shown together", 'run.Show(std::array{L"value_label", L"value", L"odd_text"}, x);', None),
+        ("texts of a table", 'const wchar_t* labels[] = {L"Bad", L"Good"}; Show(labels[q]);', None),
+        ("a named constant read", 'inline constexpr wchar_t kName[] = L"valve";\nvoid F() { (void)ReadItem(kName, r); }',
+         "Page.cpp:2 names the unknown item 'valve'"),
+        ("a named constant kept as a wizard's value",
+         'constexpr wchar_t kStep[] = L"stepFour";\nvoid F() {\n  SetMethodValue(DtmLib::ItemValue(\n      kStep, v));\n}',
+         None),
+        ("a variable given a named constant, then read",
+         'constexpr wchar_t kA[] = L"valve";\nint F() {\n  const wchar_t* item = nullptr;\n  if (x) item = kA;\n'
+         '  (void)ReadItem(item, r);\n}', "Page.cpp:4 names the unknown item 'valve'"),
+        ("a list of named constants",
+         'constexpr wchar_t kA[] = L"units";\nconstexpr wchar_t kB[] = L"valve";\n'
+         'void F() { for (const wchar_t* n : {kA, Ns::kB}) items.Add(DtmLib::Item(n)); }', "unknown item 'valve'"),
+    ]
+
+    def test_names_in_brace_lists_that_reach_item_calls_must_be_items(self):
+        for what, source, message in self.LIST_CASES:
+            with self.subTest(what):
+                faults, _ = self.check(source)
+                if message is None:
+                    self.assertEqual(faults, [])
+                else:
+                    self.assertTrue(any(message in fault for fault in faults), faults)
+
+    def test_a_device_item_is_read_and_written_only_as_its_commands_allow(self):
+        # "status" is only written (command 2's request), "value" only read (command 1's reply).
+        hart = HART.replace("</commandSection>", """<command name="Write" type="WriteCommand" commandNumber="2">
+  <transaction><request><param name="status" type="UInt8" position="0" length="1"/></request>
+  <reply><param name="status" type="UInt8" position="0" length="1"/></reply></transaction></command>
+  </commandSection>""").replace('<command name="Read" ', '<command name="Read" type="ReadCommand" ')
+        cases = [  # (C++ source, the fault or None)
+            ('(void)ReadItem(L"status", r);', "screens/Page.cpp:1 reads 'status', which no read command carries (write-only)"),
+            ('for (const wchar_t* n : {L"value", L"status"}) items.Add(DtmLib::Item(n));',
+             "screens/Page.cpp:1 reads 'status', which no read command carries (write-only)"),
+            ('(void)CancellableWriteItem(L"value", v);',
+             "screens/Page.cpp:1 writes 'value', which no write command carries (read-only)"),
+            ('(void)WriteItem(L"status", v); (void)ReadItem(L"value", r); (void)ReadItem(L"units", r);', None),
+        ]
+        for source, message in cases:
+            with self.subTest(source):
+                faults, _ = self.check(source, hart=hart)
+                self.assertEqual(faults, [message] if message else [])
 
     def test_dialog_bindings_must_name_items_and_tests_are_not_read(self):
         faults, _ = self.check("", dialog_item="valve", tests_source='run.Plain(L"nothing");')
