@@ -1,5 +1,7 @@
 #include "device/handlings/CWrenRev1Handlings.h"
 
+#include "device/model/UpdatePeriods.h"
+
 #include "DtmLib/data/ItemCollections.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
@@ -402,6 +404,8 @@ void OverviewPostProcessor::Execute()
     run.Show(L"compat_update_per_1", periods[1]);
     run.Show(L"compat_update_per_2", periods[2]);
     run.Show(L"Second_label", seconds);
+    // The device holds the periods in 1/32 ms; the boxes stand beside the seconds label.
+    Wren::ShowPeriodsInSeconds(*results);
     (void)run.Page().SetDtmDataControlName(5010, labelKey);
     run.Show(L"update_rate_label", true);
 }
