@@ -296,11 +296,12 @@ INSTANTIATE_TEST_SUITE_P(
                      2}));
 
 // The device holds the periods in 1/32 ms; the boxes stand beside the seconds label.
-TEST(OverviewPeriods, ReadPeriodsReachTheBoxesInSeconds)
+TEST(OverviewPeriods, ReadPeriodsReachTheOneBoxShownInSeconds)
 {
     FakePage page;
-    for (const wchar_t* period : {L"compat_update_per_0", L"compat_update_per_1", L"compat_update_per_2"})
-        page.AddDataControl(period);
+    page.AddDataControl(L"compat_update_per_0", 5011);
+    page.AddDataControl(L"compat_update_per_1", 5012);
+    page.AddDataControl(L"compat_update_per_2", 5013);
     page.AddControl(L"Second_label");
     page.AddControl(L"update_rate_label", 5010);
     DtmLib::ItemValueResultCollection results = Results({{L"compat_burst_mode_0", 1},
@@ -313,6 +314,10 @@ TEST(OverviewPeriods, ReadPeriodsReachTheBoxesInSeconds)
     EXPECT_DOUBLE_EQ(CComVariant(results[L"compat_update_per_1"].GetValue()).dblVal, 0.5);
     EXPECT_EQ(Text(CComVariant(results[L"compat_update_per_2"].GetValue()).bstrVal), "x") << "no period: as read";
     EXPECT_TRUE(page.Visible(L"compat_update_per_0"));
+    // The boxes lie on top of one another: only the window of the box shown is visible.
+    EXPECT_TRUE(page.WindowVisible(5011));
+    EXPECT_FALSE(page.WindowVisible(5012));
+    EXPECT_FALSE(page.WindowVisible(5013));
 }
 
 TEST(OverviewFailures, MissingPicturesAreLoggedAndTheRestIsDone)
