@@ -1,5 +1,7 @@
 #include "device/handlings/CWrenRev1Handlings.h"
 
+#include "device/model/UpdatePeriods.h"
+
 #include "DtmLib/data/ItemCollections.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
@@ -337,6 +339,10 @@ WREN_STATUS_IMAGE(LoLoAlarmImagePostProcessor, kLoLoAlarmImage)
 
 IMPLEMENT_DYNCREATE(OverviewPostProcessor, DtmLib::DtmPostProcessorBase)
 
+namespace {
+constexpr std::array<int, 3> kOverviewPeriodBoxes = {5011, 5012, 5013};
+}  // namespace
+
 void OverviewPostProcessor::Execute()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -401,7 +407,15 @@ void OverviewPostProcessor::Execute()
     run.Show(L"compat_update_per_0", periods[0]);
     run.Show(L"compat_update_per_1", periods[1]);
     run.Show(L"compat_update_per_2", periods[2]);
+    // The three boxes share one place: a hidden data control hides what it draws, not its window,
+    // which would cover the box shown.
+    if (auto* window = dynamic_cast<DtmPropertyPage*>(&run.Page())) {
+        for (std::size_t message = 0; message < periods.size(); ++message)
+            ShowDialogItem(*window, kOverviewPeriodBoxes[message], ShowCommandOf(periods[message]));
+    }
     run.Show(L"Second_label", seconds);
+    // The device holds the periods in 1/32 ms; the boxes stand beside the seconds label.
+    Wren::ShowPeriodsInSeconds(*results);
     (void)run.Page().SetDtmDataControlName(5010, labelKey);
     run.Show(L"update_rate_label", true);
 }

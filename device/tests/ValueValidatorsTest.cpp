@@ -197,9 +197,6 @@ TEST_F(DeviceItemValidators, RefuseValuesOutsideTheLimitsTheWrenTakes)
         {range, L"loop_current_mode", CComVariant(2), false, "The loop current mode is 0 (disabled) or 1 (enabled)."},
         {range, L"lowerRange_value", CComVariant(-201.0), false,
          "The lower range value must lie within the sensor limits."},
-        {range, L"compat_update_per_0", CComVariant(16000), false,  // half a second in 1/32 ms
-         "The update period must be between 1 and 3600 seconds."},
-        {range, L"compat_update_per_0", CComVariant(32000), true, "-"},
         {range, L"join_mode", CComVariant(3), false, "The join mode is 0, 1 or 2."},
         {range, L"join_shed_time", CComVariant(134218), false,
          "The join shed time must be between 0 and 134217 seconds."},

@@ -46,6 +46,8 @@ TEST_F(DeviceDataSessionTest, EveryWritableItemReadsBackAsWritten)
         {"upperRange_value=150", "upperRange_value = 150"},
         {"lowerRange_value=-10", "lowerRange_value = -10"},
         {"compat_update_per_1=3840000", "compat_update_per_1 = 3840000"},  // 120 s in units of 1/32 ms
+        // No validator (the pages take seconds): the device keeps its shortest period, 1 s.
+        {"compat_update_per_0=0", "compat_update_per_0 = 32000"},
         {"compat_burst_cmd_2=48", "compat_burst_cmd_2 = "},
         {"compat_burst_vars_0_2=3", "compat_burst_vars_0_2 = "},
         {"compat_burst_trig_mode_0=1", "compat_burst_trig_mode_0 = "},
@@ -90,7 +92,6 @@ TEST_F(DeviceDataSessionTest, BadValuesAreRefusedAsTheDtmAndAWrenRefuseThem)
         {"lowerRange_value=-300", "cannot write lowerRange_value: The lower range value must lie within"},
         {"upperRange_value=900", "cannot write upperRange_value: The upper range value must lie within"},
         {"join_mode=7", "cannot write join_mode: The join mode is 0, 1 or 2."},
-        {"compat_update_per_0=0", "cannot write compat_update_per_0: The update period must be between 1 and 3600"},
         {"tag=TAG-LONGER", "cannot write tag: The tag holds at most 8 characters."},
         {"alert_7_name=LOW-ALARM", "cannot write alert_7_name: The alarm name holds at most 8 characters."},
         // Past the validators: the DTM cannot send it, or the device's answer.

@@ -295,6 +295,31 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      2}));
 
+// The device holds the periods in 1/32 ms; the boxes stand beside the seconds label.
+TEST(OverviewPeriods, ReadPeriodsReachTheOneBoxShownInSeconds)
+{
+    FakePage page;
+    page.AddDataControl(L"compat_update_per_0", 5011);
+    page.AddDataControl(L"compat_update_per_1", 5012);
+    page.AddDataControl(L"compat_update_per_2", 5013);
+    page.AddControl(L"Second_label");
+    page.AddControl(L"update_rate_label", 5010);
+    DtmLib::ItemValueResultCollection results = Results({{L"compat_burst_mode_0", 1},
+                                                         {L"compat_burst_cmd_0", 9},
+                                                         {L"compat_update_per_0", 1920000},
+                                                         {L"compat_update_per_1", 16000},
+                                                         {L"compat_update_per_2", CComVariant(L"x")}});
+    page.RunPostProcessorOn(L"OverviewPostProcessor", results);
+    EXPECT_DOUBLE_EQ(CComVariant(results[L"compat_update_per_0"].GetValue()).dblVal, 60.0);
+    EXPECT_DOUBLE_EQ(CComVariant(results[L"compat_update_per_1"].GetValue()).dblVal, 0.5);
+    EXPECT_EQ(Text(CComVariant(results[L"compat_update_per_2"].GetValue()).bstrVal), "x") << "no period: as read";
+    EXPECT_TRUE(page.Visible(L"compat_update_per_0"));
+    // The boxes lie on top of one another: only the window of the box shown is visible.
+    EXPECT_TRUE(page.WindowVisible(5011));
+    EXPECT_FALSE(page.WindowVisible(5012));
+    EXPECT_FALSE(page.WindowVisible(5013));
+}
+
 TEST(OverviewFailures, MissingPicturesAreLoggedAndTheRestIsDone)
 {
     FakePage page;

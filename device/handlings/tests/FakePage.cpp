@@ -88,6 +88,11 @@ void FakePage::AddGroupBox(int id, bool visible)
 
 void FakePage::RunPostProcessor(const std::wstring& className, DtmLib::ItemValueResultCollection results)
 {
+    RunPostProcessorOn(className, results);
+}
+
+void FakePage::RunPostProcessorOn(const std::wstring& className, DtmLib::ItemValueResultCollection& results)
+{
     CRuntimeClass* record = WrenRev1PostProcessorClass(className);
     ASSERT_NE(record, nullptr) << ToUtf8(className);
     std::unique_ptr<DtmLib::DtmPostProcessorBase> processor(

@@ -49,6 +49,9 @@ public:
 
     // Runs the post-processor class of that name once over the results, as a page does.
     void RunPostProcessor(const std::wstring& className, DtmLib::ItemValueResultCollection results);
+    // The same on the caller's results, which the post-processor may change before the controls
+    // receive them.
+    void RunPostProcessorOn(const std::wstring& className, DtmLib::ItemValueResultCollection& results);
 
     // State left behind.
     bool Visible(const std::wstring& name) const;  // every control of the name

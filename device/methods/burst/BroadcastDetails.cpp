@@ -2,7 +2,9 @@
 
 #include "device/methods/burst/BurstNames.h"
 #include "device/model/ItemValues.h"
+#include "device/model/UpdatePeriods.h"
 
+#include "DtmLib/data/ItemCollections.h"
 #include "DtmLib/page/PageSupport.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
@@ -23,7 +25,6 @@ constexpr wchar_t kOriginalLevel[] = L"original_trig_level";
 constexpr wchar_t kOriginalMaxPeriod[] = L"original_max_update_period";
 constexpr wchar_t kTriggerVariablesChanged[] = L"TriggerVariablesChanged";
 constexpr wchar_t kTriggerModeChanged[] = L"_triggerMode";
-constexpr long long kTimeUnitsPerSecond = 32000;
 
 std::wstring Suffixed(const wchar_t* prefix, int message) { return prefix + std::to_wstring(message); }
 
@@ -59,14 +60,7 @@ BroadcastDetails::BroadcastDetails() : CWrenRev1DtmMethodPage(kDialogId) {}
 
 double BroadcastDetails::RoundToFourDecimals(double value) { return std::floor(value * 10000 + 0.5) / 10000; }
 
-bool BroadcastDetails::PeriodFits(const VARIANT& entry)
-{
-    CComVariant seconds;
-    if (FAILED(::VariantChangeType(&seconds, const_cast<VARIANT*>(&entry), 0, VT_UI4))) return false;
-    // Checked in 64 bits: the 1/32 ms value of a long period does not fit 32 bits.
-    const long long units = static_cast<long long>(seconds.ulVal) * kTimeUnitsPerSecond;
-    return units <= 2147483647LL;
-}
+bool BroadcastDetails::PeriodFits(const VARIANT& entry) { return Wren::PeriodDeviceUnits(entry).has_value(); }
 
 bool BroadcastDetails::BindBurstMessageItems()
 {
@@ -106,10 +100,18 @@ bool BroadcastDetails::BindBurstMessageItems()
     double levelValue = 0.0;
     (void)AsFloat(level.GetValueRef(), levelValue);
     SetMethodValue(DtmLib::ItemValue(kOriginalLevel, _variant_t(RoundToFourDecimals(levelValue))));
+    // In seconds, as the page shows it: the poll compares the shown maximum with it.
     DtmLib::ItemValueResult maxPeriod;
     (void)ReadItem(_MaxPeriodItem, maxPeriod);
-    SetMethodValue(DtmLib::ItemValue(kOriginalMaxPeriod, IntValue(AsInteger(maxPeriod.GetValueRef()))));
+    const std::optional<double> maxSeconds = Wren::PeriodSeconds(maxPeriod.GetValueRef());
+    SetMethodValue(DtmLib::ItemValue(kOriginalMaxPeriod, maxSeconds ? _variant_t(*maxSeconds) : IntValue(0)));
     return true;
+}
+
+void BroadcastDetails::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
+{
+    Wren::ShowPeriodsInSeconds(results);
+    CWrenRev1DtmMethodPage::ProcessReadResponse(results);
 }
 
 BOOL BroadcastDetails::OnInitDialog()
@@ -315,24 +317,23 @@ void BroadcastDetails::CollectionHotItems(DtmLib::ItemValueCollection& values)
 void BroadcastDetails::WriteUpdatePeriods(std::function<void()> done)
 {
     DTM_SCOPE_TRACE("BroadcastDetails::WriteUpdatePeriods");
-    const long long period = AsInteger(GetMethodValue(_PeriodItem).GetValueRef());
-    const long long maxPeriod = AsInteger(GetMethodValue(_MaxPeriodItem).GetValueRef());
     if (GetWizard() == nullptr) {
         if (done) done();
         return;
     }
     // The entry check refused periods beyond the field; a stored value that still is (a method
     // value of another page) is not written wrapped.
-    for (long long seconds : {period, maxPeriod}) {
-        if (seconds < 0 || seconds > kMaxPeriodSeconds) {
-            DTM_LOG_ERROR(L"BroadcastDetails::WriteUpdatePeriods period out of range " + std::to_wstring(seconds));
+    DtmLib::ItemValueCollection values;
+    for (const std::wstring* item : {&_PeriodItem, &_MaxPeriodItem}) {
+        const DtmLib::ItemValue seconds = GetMethodValue(*item);
+        const std::optional<std::int64_t> units = Wren::PeriodDeviceUnits(seconds.GetValueRef());
+        if (!units) {
+            DTM_LOG_ERROR(L"BroadcastDetails::WriteUpdatePeriods period out of range for " + *item);
             BurstWrites::AbortOnErrorBroadCast(*this, BurstWrites::kStatusTooLarge);
             return;
         }
+        values.Add(DtmLib::ItemValue(*item, Wren::PeriodDeviceValue(*units)));
     }
-    DtmLib::ItemValueCollection values;
-    values.Add(DtmLib::ItemValue(_PeriodItem, IntValue(static_cast<int>(period * kTimeUnitsPerSecond))));
-    values.Add(DtmLib::ItemValue(_MaxPeriodItem, IntValue(static_cast<int>(maxPeriod * kTimeUnitsPerSecond))));
     SetMethodValue(DtmLib::ItemValue(BurstNames::kTriggerSent, IntValue(0)));
     _Writer.WriteItems(*this, std::move(values), std::move(done));
 }

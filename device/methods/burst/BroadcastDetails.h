@@ -7,11 +7,12 @@
 //
 // While the page is shown a poll (one timer id of the page, killed when the page is left) locks
 // the fields the chosen trigger mode does not use: mode 0 the level and the maximum period, mode
-// 4 the level. Next checks the entries (level a number when editable; periods whole seconds whose
-// value in 1/32 ms fits the signed 32-bit field, at most kMaxPeriodSeconds), then, when anything
-// changed, writes the periods and the trigger (BurstWrites) and shows the message's success page
-// ("BurstConditionConflict" first when "display_warn" is set). Back returns to the message's view
-// page of the method.
+// 4 the level. The periods are shown and entered in seconds (device/model/UpdatePeriods.h), so the
+// values shown are written back as the device reported them. Next checks the entries (level a
+// number when editable; periods in seconds whose value in 1/32 ms fits the device's 32-bit field),
+// then, when anything changed, writes the periods and the trigger (BurstWrites) and shows the
+// message's success page ("BurstConditionConflict" first when "display_warn" is set). Back returns
+// to the message's view page of the method.
 //
 // User-interface thread only.
 
@@ -33,8 +34,6 @@ public:
     static constexpr int kPeriod = 1405;
     static constexpr int kMaxPeriod = 1406;
     static constexpr int kModePicture = 6071;
-    // The longest period whose value in 1/32 ms fits the signed 32-bit field.
-    static constexpr long long kMaxPeriodSeconds = 2147483647LL / 32000;
 
     BroadcastDetails();
 
@@ -46,6 +45,8 @@ public:
     void OnBtnBack() override;
     int HandleOKBtnClick() override;
     void CollectionHotItems(DtmLib::ItemValueCollection& values) override;
+    // Shows the read periods in seconds.
+    void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
 
     // Binds the controls to message "burstMsgNum" and records the device's values; false after
     // a failed read of the trigger mode (the abort page is shown).
@@ -54,8 +55,8 @@ public:
     void WriteUpdatePeriods(std::function<void()> done);
 
     static double RoundToFourDecimals(double value);
-    // A period entry in seconds, checked before it is multiplied: false when it is no whole
-    // number of seconds or its value in 1/32 ms does not fit the signed 32-bit field.
+    // A period entry in seconds, checked before it is converted: false when it is no number, is
+    // negative or its value in 1/32 ms does not fit the device's 32-bit unsigned field.
     static bool PeriodFits(const VARIANT& entry);
     UINT_PTR PollTimerIdForTesting() const { return _PollTimerId; }
 

@@ -1,6 +1,6 @@
 #include "device/screens/transfer/DownloadParametersOne.h"
 
-#include "device/screens/transfer/UpdatePeriods.h"
+#include "device/model/UpdatePeriods.h"
 
 #include "DtmLib/config/DataItemDefinition.h"
 #include "DtmLib/config/DtmConfigurationHelper.h"
@@ -60,15 +60,9 @@ const std::vector<DownloadGroup>& PageOneGroups()
     return groups;
 }
 
-constexpr const wchar_t* kUpdatePeriods[] = {L"compat_update_per_0",     L"compat_update_per_1",
-                                             L"compat_update_per_2",     L"compat_max_update_per_0",
-                                             L"compat_max_update_per_1", L"compat_max_update_per_2"};
-
 }  // namespace
 
 std::span<const DownloadGroup> DownloadParametersOneGroups() { return PageOneGroups(); }
-
-std::span<const wchar_t* const> DownloadUpdatePeriodItems() { return kUpdatePeriods; }
 
 IMPLEMENT_DYNCREATE(DownloadParametersOne, DownloadParametersPage)
 
@@ -95,51 +89,16 @@ void DownloadParametersOne::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, 1280, m_rangeValueBox);
 }
 
-void DownloadParametersOne::ConvertPeriodsToSeconds(DtmLib::ItemValueResultCollection& results)
-{
-    for (const wchar_t* item : kUpdatePeriods) {
-        if (!results.Contains(item)) continue;
-        DtmLib::ItemValueResult read = results[item];
-        if ((read.GetStatus().GetCode() & DtmLib::StatusCode::kFailureBit) != 0) continue;
-        const CComVariant value = read.GetValue();
-        const std::optional<double> seconds = PeriodSeconds(value);
-        if (!seconds) continue;
-        results.Remove(item);
-        results.Add(DtmLib::ItemValueResult(item, CComVariant(*seconds), read.GetStatus()));
-    }
-}
-
-std::vector<std::wstring> DownloadParametersOne::ConvertPeriodsToDeviceUnits(DtmLib::ItemValueCollection& values)
-{
-    std::vector<std::wstring> refused;
-    for (const wchar_t* item : kUpdatePeriods) {
-        if (!values.Contains(item)) continue;
-        const CComVariant entered = values.GetItem(item).GetValue();
-        const std::optional<std::int64_t> units = PeriodDeviceUnits(entered);
-        values.Remove(item);
-        if (!units) {
-            refused.emplace_back(item);
-            continue;
-        }
-        // The device's 32-bit unsigned value: VT_UI4 holds every period up to kMaxPeriodUnits.
-        CComVariant deviceValue;
-        deviceValue.vt = VT_UI4;
-        deviceValue.ulVal = static_cast<ULONG>(*units);
-        values.Add(DtmLib::ItemValue(item, deviceValue));
-    }
-    return refused;
-}
-
 void DownloadParametersOne::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
 {
-    ConvertPeriodsToSeconds(results);
+    ShowPeriodsInSeconds(results);
     DownloadParametersPage::ProcessReadResponse(results);
 }
 
 void DownloadParametersOne::CollectionHotItems(DtmLib::ItemValueCollection& values)
 {
     DownloadParametersPage::CollectionHotItems(values);
-    for (const std::wstring& item : ConvertPeriodsToDeviceUnits(values)) RefusePeriod(item);
+    for (const std::wstring& item : PeriodsToDeviceUnits(values)) RefusePeriod(item);
 }
 
 void DownloadParametersOne::RefusePeriod(const std::wstring& item)

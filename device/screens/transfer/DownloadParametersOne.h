@@ -2,7 +2,7 @@
 // DownloadParametersOne: the first download page: the three burst messages, range values,
 // sensor, display, units, write protection, HART address and wireless settings in 18 download
 // groups. The burst messages' update periods are shown in seconds while the device holds units
-// of 1/32 ms (UpdatePeriods.h); an entry that does not convert is refused with the invalid-data
+// of 1/32 ms (device/model/UpdatePeriods.h); an entry that does not convert is refused with the invalid-data
 // warning and the control shows its previous value again.
 //
 // User-interface thread only.
@@ -21,8 +21,6 @@ inline constexpr int kDownloadNoneButtonOne = 1282;
 
 // The page's groups, ascending by check box (6029 to 6046).
 std::span<const DownloadGroup> DownloadParametersOneGroups();
-// The six update periods, in the order they are converted.
-std::span<const wchar_t* const> DownloadUpdatePeriodItems();
 
 class DownloadParametersOne : public DownloadParametersPage {
     DECLARE_DYNCREATE(DownloadParametersOne)
@@ -34,12 +32,6 @@ public:
     // DtmUIBase
     void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
     void CollectionHotItems(DtmLib::ItemValueCollection& values) override;
-
-    // The read periods in seconds (fractions kept); a value that is no period stays as read.
-    static void ConvertPeriodsToSeconds(DtmLib::ItemValueResultCollection& results);
-    // The entered periods in device units; returns the names of entries that do not convert,
-    // which are taken out of the values.
-    static std::vector<std::wstring> ConvertPeriodsToDeviceUnits(DtmLib::ItemValueCollection& values);
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

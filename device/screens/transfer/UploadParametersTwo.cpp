@@ -1,5 +1,7 @@
 #include "device/screens/transfer/UploadParametersTwo.h"
 
+#include "device/model/UpdatePeriods.h"
+
 namespace Wren {
 
 namespace {
@@ -15,5 +17,11 @@ UploadParametersTwo::UploadParametersTwo()
 {}
 
 UploadParametersTwo::~UploadParametersTwo() = default;
+
+void UploadParametersTwo::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
+{
+    ShowPeriodsInSeconds(results);
+    UploadParametersPage::ProcessReadResponse(results);
+}
 
 }  // namespace Wren

@@ -1,5 +1,6 @@
 #pragma once
 // UploadParametersTwo: the second upload page: the three burst messages and the process alarms (alerts 5 to 8).
+// The burst messages' update periods are shown in seconds (device/model/UpdatePeriods.h).
 //
 // User-interface thread only.
 
@@ -16,6 +17,9 @@ class UploadParametersTwo : public UploadParametersPage {
 public:
     UploadParametersTwo();
     ~UploadParametersTwo() override;
+
+    // DtmUIBase
+    void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
 };
 
 }  // namespace Wren

@@ -19,8 +19,8 @@ TEST_F(BroadcastingFrameRunTest, MessageTwoSwitchedOffShowsTheConflictAndReturns
     EXPECT_TRUE(Has("page: Advanced Broadcasting\npng: broadcasting-hub-again.png\n")) << output;
     EXPECT_TRUE(Has("page: Method Complete\n")) << output;
     EXPECT_FALSE(Has("dialog (")) << "no entry was refused: " << output;
-    ExpectGoldens({"broadcasting-hub", "broadcasting-message", "broadcasting-conflict", "broadcasting-hub-again",
-                   "broadcasting-complete"});
+    ExpectGoldens({"broadcasting-hub", "broadcasting-message", "broadcasting-details", "broadcasting-conflict",
+                   "broadcasting-hub-again", "broadcasting-complete"});
 }
 
 }  // namespace

@@ -87,6 +87,14 @@ protected:
     {
         AdvanceAndPump(clock, static_cast<DWORD>(repeats + 1) * BurstWrites::kRepeatPauseMs);
     }
+    // The value the control shows, as text.
+    std::wstring ShownText(int id) const
+    {
+        CComPtr<IDTMDataControl> control = Active()->GetDtmDataControlFromID(id);
+        CComVariant value;
+        if (!control || FAILED(control->get_Value(&value)) || FAILED(value.ChangeType(VT_BSTR))) return L"?";
+        return value.bstrVal != nullptr ? value.bstrVal : L"";
+    }
     std::vector<std::wstring> WrittenItems() const
     {
         std::vector<std::wstring> items;
@@ -280,15 +288,15 @@ TEST_F(BurstMessageMethodTest, BusyModeWriteRepeatsBoundedAndJudgesTheAnswerThat
 
 // ---- Details page
 
-TEST(BroadcastDetailsPeriods, PeriodsAreCheckedInSixtyFourBitsBeforeTheyAreMultiplied)
+TEST(BroadcastDetailsPeriods, PeriodsAreCheckedInSixtyFourBitsBeforeTheyAreConverted)
 {
     const struct {
         CComVariant entry;
         bool fits;
     } cases[] = {
-        {CComVariant(60), true},     {CComVariant(3600), true},     {CComVariant(67108), true},
-        {CComVariant(67109), false}, {CComVariant(4294967), false}, {CComVariant(L"abc"), false},
-        {CComVariant(L"-5"), false},
+        {CComVariant(60), true},       {CComVariant(3600), true},    {CComVariant(L"0.5"), true},
+        {CComVariant(67109), true},    {CComVariant(134217), true},  {CComVariant(134218), false},
+        {CComVariant(4294967), false}, {CComVariant(L"abc"), false}, {CComVariant(L"-5"), false},
     };
     for (const auto& row : cases) {
         CComBSTR text;
@@ -333,10 +341,67 @@ TEST_F(BurstMessageMethodTest, DetailsPageRefusesAPeriodBeyondTheFieldAndWritesN
     OpenMessage(1, 1, 2);
     NextAndStore();
     ASSERT_EQ(ActiveName(), L"BroadcastDetailsMsgTwo");
-    SetUserValue(BroadcastDetails::kPeriod, CComVariant(67109));
+    SetUserValue(BroadcastDetails::kPeriod, CComVariant(134218));  // 2^32 / 32000 s and more
     Click(DtmLib::kMethodOkButton);
     EXPECT_THAT(bench.writes, IsEmpty());
     EXPECT_EQ(ActiveName(), L"BroadcastDetailsMsgTwo");
+}
+
+// The device holds the periods in 1/32 ms: the page shows seconds, and what it shows is what Next
+// writes back, so a period the engineer left alone reaches the device as it was read.
+TEST_F(BurstMessageMethodTest, DetailsPageShowsPeriodsInSecondsAndWritesTheShownValuesBackUnchanged)
+{
+    const struct {
+        int read;
+        const wchar_t* shown;
+        const wchar_t* written;
+    } cases[] = {
+        {1920000, L"60", L"compat_update_per_1=1920000"},
+        {16000, L"0.5", L"compat_update_per_1=16000"},
+        {48000, L"1.5", L"compat_update_per_1=48000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        Reset();
+        bench.ScriptRead(L"compat_burst_trig_mode_1",
+                         {MethodBench::Value(L"compat_burst_trig_mode_1", CComVariant(1))});
+        bench.ScriptRead(L"compat_max_update_per_1",
+                         {MethodBench::Value(L"compat_max_update_per_1", CComVariant(115200000))});
+        OpenMessage(1, 1, 2);
+        NextAndStore();
+        ASSERT_EQ(ActiveName(), L"BroadcastDetailsMsgTwo");
+        auto* details = dynamic_cast<BroadcastDetails*>(Active());
+        ASSERT_NE(details, nullptr);
+        EXPECT_DOUBLE_EQ(CComVariant(wizard->GetMethodValue(L"original_max_update_period").GetValueRef()).dblVal,
+                         3600.0);
+        // The page's refresh as the device answers it.
+        DtmLib::ItemValueResultCollection read;
+        const auto add = [&read](const wchar_t* item, const CComVariant& value) {
+            read.Add(MethodBench::Value(item, value));
+        };
+        add(L"compat_burst_trig_mode_1", CComVariant(1));
+        add(L"compat_burst_trig_level_1", CComVariant(20.0));
+        add(L"compat_burst_trig_units_1", CComVariant(32));
+        add(L"compat_burst_vars_0_1", CComVariant(0));
+        add(L"compat_update_per_1", CComVariant(c.read));
+        add(L"compat_max_update_per_1", CComVariant(115200000));
+        details->ProcessReadResponse(read);
+        EXPECT_EQ(ShownText(BroadcastDetails::kPeriod), c.shown);
+        EXPECT_EQ(ShownText(BroadcastDetails::kMaxPeriod), L"3600");
+        // The poll compares the shown maximum with the device's in seconds: unchanged stays cold.
+        SetUserValue(BroadcastDetails::kMode, CComVariant(2));
+        AdvanceAndPump(clock, BroadcastDetails::kPollMs);
+        VARIANT_BOOL hot = VARIANT_TRUE;
+        ASSERT_OK(details->GetDtmDataControlFromID(BroadcastDetails::kMaxPeriod)->get_Hot(&hot));
+        EXPECT_EQ(hot, VARIANT_FALSE) << "the shown maximum is the device's";
+        // Only the trigger level is edited; both periods go back as shown.
+        SetUserValue(BroadcastDetails::kLevel, CComVariant(25.0));
+        ASSERT_OK(details->GetDtmDataControlFromID(BroadcastDetails::kLevel)->put_Hot(VARIANT_TRUE));
+        Click(DtmLib::kMethodOkButton);
+        EXPECT_THAT(WrittenItems(), ::testing::Contains(L"compat_update_per_1"));
+        EXPECT_THAT(bench.writes, ::testing::Contains(c.written));
+        EXPECT_THAT(bench.writes, ::testing::Contains(L"compat_max_update_per_1=115200000"));
+    }
 }
 
 }  // namespace burst_message_method

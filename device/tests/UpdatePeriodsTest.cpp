@@ -1,6 +1,4 @@
-#include "device/screens/transfer/UpdatePeriods.h"
-
-#include "device/screens/transfer/DownloadParametersOne.h"
+#include "device/model/UpdatePeriods.h"
 
 #include "DtmLib/data/ItemCollections.h"
 
@@ -57,7 +55,7 @@ TEST(UpdatePeriods, ReadPeriodsAreShownInSeconds)
     results.Add(DtmLib::ItemValueResult(L"compat_update_per_1", CComVariant(16000), DtmLib::kStatusSuccess));
     results.Add(DtmLib::ItemValueResult(L"compat_max_update_per_2", CComVariant(1), DtmLib::kStatusFailure));
     results.Add(DtmLib::ItemValueResult(L"polling_address", CComVariant(48000), DtmLib::kStatusSuccess));
-    DownloadParametersOne::ConvertPeriodsToSeconds(results);
+    ShowPeriodsInSeconds(results);
     EXPECT_DOUBLE_EQ(CComVariant(results[L"compat_update_per_0"].GetValue()).dblVal, 1.5);
     EXPECT_DOUBLE_EQ(CComVariant(results[L"compat_update_per_1"].GetValue()).dblVal, 0.5);
     EXPECT_EQ(CComVariant(results[L"compat_max_update_per_2"].GetValue()).lVal, 1) << "a failed read stays";
@@ -70,7 +68,7 @@ TEST(UpdatePeriods, EditedPeriodsAreWrittenInDeviceUnitsOrRefused)
     values.Add(DtmLib::ItemValue(L"polling_address", CComVariant(3)));
     values.Add(DtmLib::ItemValue(L"compat_max_update_per_1", CComVariant(L"2")));
     values.Add(DtmLib::ItemValue(L"compat_update_per_2", CComVariant(L"-4")));
-    const std::vector<std::wstring> refused = DownloadParametersOne::ConvertPeriodsToDeviceUnits(values);
+    const std::vector<std::wstring> refused = PeriodsToDeviceUnits(values);
     EXPECT_EQ(refused, std::vector<std::wstring>{L"compat_update_per_2"});
     ASSERT_EQ(values.size(), 2u);
     EXPECT_FALSE(values.Contains(L"compat_update_per_2")) << "a refused entry is not written";

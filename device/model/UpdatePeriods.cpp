@@ -1,4 +1,6 @@
-#include "device/screens/transfer/UpdatePeriods.h"
+#include "device/model/UpdatePeriods.h"
+
+#include "DtmLib/data/ItemCollections.h"
 
 #include "platform/automation/ComVariant.h"
 
@@ -9,6 +11,10 @@
 namespace Wren {
 
 namespace {
+
+constexpr const wchar_t* kUpdatePeriods[] = {L"compat_update_per_0",     L"compat_update_per_1",
+                                             L"compat_update_per_2",     L"compat_max_update_per_0",
+                                             L"compat_max_update_per_1", L"compat_max_update_per_2"};
 
 // The number a value holds: numbers as they are, text read whole in the C locale (a decimal
 // comma taken for a point); none for anything else.
@@ -41,6 +47,8 @@ std::optional<double> PeriodNumber(const VARIANT& value)
 
 }  // namespace
 
+std::span<const wchar_t* const> UpdatePeriodItems() { return kUpdatePeriods; }
+
 std::optional<double> PeriodSeconds(const VARIANT& deviceUnits)
 {
     const std::optional<double> units = PeriodNumber(deviceUnits);
@@ -55,6 +63,46 @@ std::optional<std::int64_t> PeriodDeviceUnits(const VARIANT& seconds)
     const double units = std::round(*number * static_cast<double>(kPeriodUnitsPerSecond));
     if (units > static_cast<double>(kMaxPeriodUnits)) return std::nullopt;
     return static_cast<std::int64_t>(units);
+}
+
+CComVariant PeriodDeviceValue(std::int64_t units)
+{
+    // VT_UI4 holds every period up to kMaxPeriodUnits.
+    CComVariant value;
+    value.vt = VT_UI4;
+    value.ulVal = static_cast<ULONG>(units);
+    return value;
+}
+
+void ShowPeriodsInSeconds(DtmLib::ItemValueResultCollection& results)
+{
+    for (const wchar_t* item : kUpdatePeriods) {
+        if (!results.Contains(item)) continue;
+        DtmLib::ItemValueResult read = results[item];
+        if ((read.GetStatus().GetCode() & DtmLib::StatusCode::kFailureBit) != 0) continue;
+        const CComVariant value = read.GetValue();
+        const std::optional<double> seconds = PeriodSeconds(value);
+        if (!seconds) continue;
+        results.Remove(item);
+        results.Add(DtmLib::ItemValueResult(item, CComVariant(*seconds), read.GetStatus()));
+    }
+}
+
+std::vector<std::wstring> PeriodsToDeviceUnits(DtmLib::ItemValueCollection& values)
+{
+    std::vector<std::wstring> refused;
+    for (const wchar_t* item : kUpdatePeriods) {
+        if (!values.Contains(item)) continue;
+        const CComVariant entered = values.GetItem(item).GetValue();
+        const std::optional<std::int64_t> units = PeriodDeviceUnits(entered);
+        values.Remove(item);
+        if (!units) {
+            refused.emplace_back(item);
+            continue;
+        }
+        values.Add(DtmLib::ItemValue(item, PeriodDeviceValue(*units)));
+    }
+    return refused;
 }
 
 }  // namespace Wren
