@@ -13,6 +13,7 @@
 
 #include "hartlib/HartExchange.h"
 
+#include "DtmLib/config/DataItemDefinition.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
