@@ -119,9 +119,12 @@ TEST_F(DtmMenu, InstalledFunctionSetsMarkScreensPrintableAndMethodsNot)
         bool printable;
     };
     const Case cases[] = {
-        {"DTMFunctions.xml", L"1", true},          {"DTMFunctions.xml", L"10", true},
-        {"DTMFunctions.xml", L"125", false},       {"DTMFunctionsOffLine.xml", L"2", true},
-        {"DTMFunctionsOffLine.xml", L"10", false}, {"DTMFunctionsInvalidDevice.xml", L"11", true},
+        {"DTMFunctions.xml", L"1", true},
+        {"DTMFunctions.xml", L"10", true},
+        {"DTMFunctions.xml", L"125", false},
+        {"DTMFunctionsOffLine.xml", L"2", true},
+        {"DTMFunctionsInvalidDevice.xml", L"3", true},
+        {"DTMFunctionsInvalidDevice.xml", L"11", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file));
