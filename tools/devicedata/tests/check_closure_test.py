@@ -45,6 +45,14 @@ def build_library(path, functions):
     subprocess.run(["cc", "-shared", "-fPIC", "-o", str(path), str(source)], check=True)
 
 
+def assert_faults(test, faults, message):
+    """No fault when message is None, else a fault that holds message."""
+    if message is None:
+        test.assertEqual(faults, [])
+    else:
+        test.assertTrue(any(message in fault for fault in faults), faults)
+
+
 class CheckClosureTest(unittest.TestCase):
     def check(self, dtm=DTM, hart=HART, texts=TEXTS, ini=INI, exports=None, allowed=None, images=()):
         with tempfile.TemporaryDirectory() as folder:
@@ -110,10 +118,7 @@ class CheckClosureTest(unittest.TestCase):
         for what, exports, allowed, message in self.EXPORT_CASES:
             with self.subTest(what):
                 faults, _ = self.check(exports=exports, allowed=allowed)
-                if message is None:
-                    self.assertEqual(faults, [])
-                else:
-                    self.assertTrue(any(message in fault for fault in faults), faults)
+                assert_faults(self, faults, message)
 
     def test_every_offered_function_opens_in_its_connection_state(self):
         use_cases = """<useCaseSection><useCase name="On" id="10" operationalMode="Online"/>
@@ -139,10 +144,7 @@ class CheckClosureTest(unittest.TestCase):
                     functions = "".join(f'<Function functionId="{i}" label="f{i}"/>' for i in ids)
                     (data / name).write_text(document.format(functions))
                 faults = check_closure.Closure(data, None).check()
-                if message is None:
-                    self.assertEqual(faults, [])
-                else:
-                    self.assertTrue(any(message in fault for fault in faults), faults)
+                assert_faults(self, faults, message)
 
     def test_a_library_that_does_not_exist_is_a_fault(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -224,10 +226,7 @@ class CheckSourcesTest(unittest.TestCase):
         for what, source, message in self.CASES:
             with self.subTest(what):
                 faults, _ = self.check(source)
-                if message is None:
-                    self.assertEqual(faults, [])
-                else:
-                    self.assertTrue(any(message in fault for fault in faults), faults)
+                assert_faults(self, faults, message)
 
     # (what, C++ source, words of the fault or None when it passes): lists of names in braces
     LIST_CASES = [
@@ -269,10 +268,7 @@ class CheckSourcesTest(unittest.TestCase):
         for what, source, message in self.LIST_CASES:
             with self.subTest(what):
                 faults, _ = self.check(source)
-                if message is None:
-                    self.assertEqual(faults, [])
-                else:
-                    self.assertTrue(any(message in fault for fault in faults), faults)
+                assert_faults(self, faults, message)
 
     def test_a_device_item_is_read_and_written_only_as_its_commands_allow(self):
         # "status" is only written (command 2's request), "value" only read (command 1's reply).
