@@ -4,11 +4,13 @@
 //
 // Any thread (constants and pure functions).
 
+#include "device/model/UpdatePeriods.h"
+
 #include <cstdint>
 
 namespace UpdateRate {
 
-inline constexpr std::int64_t kUnitsPerSecond = 32000;
+inline constexpr std::int64_t kUnitsPerSecond = Wren::kPeriodUnitsPerSecond;
 // The choice of a period entered in seconds.
 inline constexpr int kEnteredChoice = 7;
 
