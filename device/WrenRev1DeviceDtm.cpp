@@ -141,14 +141,25 @@ void CWrenRev1DeviceDtm::SetCommunicationErrorType(DtmLib::CommunicationErrorTyp
 
 void CWrenRev1DeviceDtm::ShowProgress(int percent, const std::wstring& text, bool visible)
 {
-    HRESULT hr = S_OK;
-    const CComPtr<IDtmEvents> events = FrameEventsFromGlobal(hr);
+    CComPtr<IDtmEvents> events;
+    ShowProgress(percent, text, visible, events);
+}
+
+void CWrenRev1DeviceDtm::ShowProgress(int percent, const std::wstring& text, bool visible, CComPtr<IDtmEvents>& events)
+{
     if (!events) {
-        DTM_LOG_ERROR("CWrenRev1DeviceDtm::ShowProgress the frame's events cannot be had hr = " + std::to_string(hr));
-        return;
+        HRESULT hr = S_OK;
+        events = FrameEventsFromGlobal(hr);
+        if (!events) {
+            DTM_LOG_ERROR("CWrenRev1DeviceDtm::ShowProgress the frame's events cannot be had hr = " +
+                          std::to_string(hr));
+            return;
+        }
     }
-    (void)events->OnProgress(_SystemTag, CComBSTR(text.c_str()), static_cast<SHORT>(percent),
-                             visible ? VARIANT_TRUE : VARIANT_FALSE);
+    const HRESULT hr = events->OnProgress(_SystemTag, CComBSTR(text.c_str()), static_cast<SHORT>(percent),
+                                          visible ? VARIANT_TRUE : VARIANT_FALSE);
+    // A frame that went away is asked afresh next time.
+    if (hr == RPC_E_DISCONNECTED || hr == CO_E_OBJNOTCONNECTED) events.Release();
 }
 
 std::wstring CWrenRev1DeviceDtm::GetFrameApplicationName() { return _FrameSchemaPath; }

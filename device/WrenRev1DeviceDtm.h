@@ -38,6 +38,7 @@ public:
     // Global Interface Table.
     void SetCommunicationErrorType(DtmLib::CommunicationErrorType type, const std::wstring& text) override;
     void ShowProgress(int percent, const std::wstring& text, bool visible) override;
+    void ShowProgress(int percent, const std::wstring& text, bool visible, CComPtr<IDtmEvents>& events) override;
     std::wstring GetFrameApplicationName() override;
 
     // The update-rate methods' values first, then the HART layer's keys.

@@ -182,7 +182,17 @@ void HartTransactionManager::ReportProgress(int percent, const wchar_t* text, bo
     if (Lower(_Observer->GetFrameApplicationName()).find(kNoProgressFrame) != std::wstring::npos) {
         return;
     }
-    _Observer->ShowProgress(percent, text, visible);
+    if (GetCurrentThreadId() == GetThreadId()) {
+        _Observer->ShowProgress(percent, text, visible, _ProgressEvents);
+    } else {
+        _Observer->ShowProgress(percent, text, visible);
+    }
+}
+
+void HartTransactionManager::ThreadExit()
+{
+    _ProgressEvents.Release();
+    DtmLib::TransactionManager::ThreadExit();
 }
 
 void HartTransactionManager::ReportError(DtmLib::CommunicationErrorType type)

@@ -20,6 +20,8 @@
 
 #include "DtmLib/worker/TransactionManager.h"
 
+#include "platform/com/ComPtr.h"
+#include "platform/fdt/FdtFrame.h"
 #include "platform/threading/ThreadChecker.h"
 
 #include <cstdint>
@@ -53,6 +55,14 @@ public:
     virtual void SetCommunicationErrorType(DtmLib::CommunicationErrorType type, const std::wstring& text) = 0;
     // Progress of a long command: percent 0 to 100, the text and whether the indication shows.
     virtual void ShowProgress(int percent, const std::wstring& text, bool visible) = 0;
+    // The same through the frame's events that the worker keeps for its thread: `events` is
+    // filled when empty and emptied when the frame no longer answers. By default the events
+    // are not kept.
+    virtual void ShowProgress(int percent, const std::wstring& text, bool visible, CComPtr<IDtmEvents>& events)
+    {
+        (void)events;
+        ShowProgress(percent, text, visible);
+    }
     // The frame application's name; a frame whose name holds "meadowkeep" (in any case) gets
     // no progress.
     virtual std::wstring GetFrameApplicationName() = 0;
@@ -120,6 +130,7 @@ public:
     void SetGenericDtmForTesting(IGenericDtm* genericDtm) { m_genericDtm = genericDtm; }
 
 protected:
+    void ThreadExit() override;
     // The framework's single transaction; tests may script it.
     virtual DtmLib::StatusCode RunTransaction(wchar_t* invokeId, wchar_t* request, BSTR* response);
 
@@ -133,6 +144,10 @@ private:
     std::vector<int> _WaitLevels;  // waits at level n: entry n + 1
     bool _Busy = false;
     HartTransactionObserver* _Observer = nullptr;
+    // The frame's events for progress, kept by the worker for its life: every command ends its
+    // progress, and taking them from the global table each time cost two calls to the frame's
+    // thread and two releases.
+    CComPtr<IDtmEvents> _ProgressEvents;
     std::shared_ptr<RetryClock> _Clock;
     wren::ThreadChecker _OwnerThread;
 };

@@ -79,7 +79,7 @@ bool Apartment::IsOwnerThread() const { return CurrentThreadId() == m_owner; }
 
 bool Apartment::Alive() const
 {
-    std::lock_guard<std::mutex> lock(SyncMutex());
+    SyncGuard lock(SyncMutex());
     return m_alive;
 }
 
@@ -114,7 +114,7 @@ void Apartment::TearDown()
 {
     std::vector<IUnknown*> objects;
     {
-        std::lock_guard<std::mutex> lock(SyncMutex());
+        SyncGuard lock(SyncMutex());
         if (!m_alive) {
             return;
         }
@@ -145,7 +145,7 @@ std::shared_ptr<ObjectHolder> ObjectHolder::Create(IUnknown* object, std::shared
     }
     std::shared_ptr<ObjectHolder> holder(new ObjectHolder(object, identity, apartment));
     if (apartment) {
-        std::lock_guard<std::mutex> lock(SyncMutex());
+        SyncGuard lock(SyncMutex());
         if (apartment->m_alive) {
             apartment->m_holders.insert(holder.get());
             return holder;
@@ -178,7 +178,7 @@ ObjectHolder::~ObjectHolder()
         }
     }
     {
-        std::lock_guard<std::mutex> lock(SyncMutex());
+        SyncGuard lock(SyncMutex());
         m_apartment->m_holders.erase(this);
         if (m_released) {
             return;  // the apartment's end released the object

@@ -1,17 +1,34 @@
 #include "platform/com/Guid.h"
 
+#include <sys/random.h>
 #include <uuid/uuid.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
 
 std::wstring GuidToString(REFGUID g, bool braces)
 {
-    wchar_t text[40];
-    std::swprintf(text, 40, L"%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", g.Data1, g.Data2, g.Data3, g.Data4[0],
-                  g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
-    return braces ? L"{" + std::wstring(text) + L"}" : std::wstring(text);
+    static constexpr wchar_t kHex[] = L"0123456789ABCDEF";
+    std::wstring text;
+    text.reserve(38);
+    const auto put = [&](std::uint64_t value, int digits) {
+        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) text.push_back(kHex[(value >> shift) & 0xF]);
+    };
+    if (braces) text.push_back(L'{');
+    put(g.Data1, 8);
+    text.push_back(L'-');
+    put(g.Data2, 4);
+    text.push_back(L'-');
+    put(g.Data3, 4);
+    text.push_back(L'-');
+    put(g.Data4[0], 2);
+    put(g.Data4[1], 2);
+    text.push_back(L'-');
+    for (int i = 2; i < 8; ++i) put(g.Data4[i], 2);
+    if (braces) text.push_back(L'}');
+    return text;
 }
 
 bool GuidFromString(std::wstring_view s, GUID* guid)
@@ -101,8 +118,14 @@ HRESULT CoCreateGuid(GUID* guid)
     if (guid == nullptr) {
         return E_INVALIDARG;
     }
+    // A random (version 4) UUID from the kernel's generator: one call, no lock, no file.
     uuid_t raw;
-    uuid_generate_random(raw);
+    if (getrandom(raw, sizeof raw, 0) == static_cast<ssize_t>(sizeof raw)) {
+        raw[6] = static_cast<unsigned char>((raw[6] & 0x0F) | 0x40);
+        raw[8] = static_cast<unsigned char>((raw[8] & 0x3F) | 0x80);
+    } else {
+        uuid_generate_random(raw);
+    }
     guid->Data1 = (DWORD(raw[0]) << 24) | (DWORD(raw[1]) << 16) | (DWORD(raw[2]) << 8) | raw[3];
     guid->Data2 = static_cast<WORD>((raw[4] << 8) | raw[5]);
     guid->Data3 = static_cast<WORD>((raw[6] << 8) | raw[7]);

@@ -4,6 +4,8 @@
 #include "platform/com/ComObject.h"
 #include "testsupport/HResultChecks.h"
 
+#include <algorithm>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -49,6 +51,20 @@ TEST(Guid, UuidTextHasNoBracesAndNewGuidsDiffer)
     EXPECT_EQ(UuidFromString(text, &back), RPC_S_OK);
     EXPECT_EQ(back, a);
     RpcStringFree(&text);
+}
+
+// New GUIDs are random ones (version 4, variant 10xx), as an invoke id or a tag must not repeat.
+TEST(Guid, NewGuidsAreRandomVersionFour)
+{
+    std::vector<GUID> made(64);
+    for (GUID& guid : made) {
+        ASSERT_OK(CoCreateGuid(&guid));
+        EXPECT_EQ(guid.Data3 >> 12, 4) << GuidToString(guid);
+        EXPECT_EQ(guid.Data4[0] >> 6, 2) << GuidToString(guid);
+    }
+    std::sort(made.begin(), made.end(), [](const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof a) < 0; });
+    EXPECT_EQ(std::adjacent_find(made.begin(), made.end()), made.end());
+    EXPECT_HR(E_INVALIDARG, CoCreateGuid(nullptr));
 }
 
 TEST(Bstr, NullAndEmptyDifferAndEmbeddedZerosSurvive)

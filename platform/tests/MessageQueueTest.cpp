@@ -416,6 +416,38 @@ TEST_F(MessageQueue, ManySendersWaitingAtOnceEachGetTheirOwnReply)
     owner.Run([&] { DestroyWindow(remote); });
 }
 
+// Hand-overs back and forth many times, as a caller and a worker make them for every
+// transaction: a posted message and the reply to a sent one wake the waiting thread once the
+// thread that made them lets the queues' lock go. A wake-up lost there hangs a round (the long
+// wait fails it instead).
+TEST_F(MessageQueue, NoWakeUpIsLostInHandOversOfPostedAndSentMessages)
+{
+    constexpr int kRounds = 1000;
+    constexpr UINT kAsk = WM_APP + 20;
+    constexpr UINT kAnswer = WM_APP + 21;
+    const DWORD self = GetCurrentThreadId();
+    MSG msg{};
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    HWND remote = nullptr;
+    PumpingThread owner;
+    owner.Run([&] { remote = windowClass.Create(HWND_MESSAGE); });
+    windowClass.SetHandler([self](HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+        if (message != kAsk) return false;
+        if (lParam != 0) PostThreadMessageW(self, kAnswer, wParam, 0);
+        *result = static_cast<LRESULT>(wParam) + 1;
+        return true;
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        ASSERT_TRUE(PostMessageW(remote, kAsk, static_cast<WPARAM>(i), 1));
+        ASSERT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, wren::test::kLongWait, QS_POSTMESSAGE), WAIT_OBJECT_0)
+            << "round " << i;
+        ASSERT_TRUE(PeekMessageW(&msg, nullptr, kAnswer, kAnswer, PM_REMOVE)) << "round " << i;
+        EXPECT_EQ(msg.wParam, static_cast<WPARAM>(i));
+        ASSERT_EQ(SendMessageW(remote, kAsk, static_cast<WPARAM>(i), 0), i + 1) << "round " << i;
+    }
+    owner.Run([&] { DestroyWindow(remote); });
+}
+
 TEST_F(MessageQueue, SendMessageBackIntoTheWaitingSenderDoesNotDeadlock)
 {
     CreateWindowHere();  // owned by this thread

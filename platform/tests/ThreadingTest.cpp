@@ -3,10 +3,14 @@
 #include "RuntimeTestSupport.h"
 #include "testsupport/HResultChecks.h"
 
+#include "platform/threading/SyncCore.h"
+
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <set>
+#include <thread>
 
 using wren::test::Event;
 using wren::test::TestThread;
@@ -230,6 +234,16 @@ TEST(WaitForMultipleObjects, NoSignalIsLostBetweenThreadsWaitingForTheirOwnObjec
         partner.Join();
         EXPECT_EQ(missed.load(), 0);
     }
+}
+
+// A wake-up handed on after a lock is let go keeps its waiter alive: the waiter's thread may
+// have ended meanwhile (under AddressSanitizer a freed waiter fails here).
+TEST(WakeList, KeepsTheWaiterOfAThreadThatHasEnded)
+{
+    auto wakes = std::make_unique<wren::rt::WakeList>();
+    std::thread ended([&] { wakes->Add(wren::rt::ObjectWaiter::OfThisThread()); });
+    ended.join();
+    wakes.reset();
 }
 
 // Two threads waiting for all of the same two semaphores, named in opposite orders, take them in

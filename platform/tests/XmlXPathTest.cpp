@@ -118,6 +118,26 @@ TEST(XmlXPath, SelectionsOfOneThreadDoNotInheritEachOthersState)
     EXPECT_EQ(fromThread, L"1");
 }
 
+// One expression text under other prefix bindings: a prefix is resolved by the selecting
+// document's namespaces every time, not by the first selection that used the text.
+TEST(XmlXPath, ExpressionsAreResolvedWithEachDocumentsPrefixes)
+{
+    CComPtr<IXMLDOMDocument2> first = Parse(L"<r xmlns='urn:one'><i n='one'/></r>");
+    SetProperty(first, L"SelectionNamespaces", L"xmlns:p='urn:one'");
+    CComPtr<IXMLDOMDocument2> second = Parse(L"<r xmlns='urn:two'><i n='two'/></r>");
+    SetProperty(second, L"SelectionNamespaces", L"xmlns:p='urn:two'");
+    CComPtr<IXMLDOMDocument2> unbound = Parse(L"<r xmlns='urn:one'><i n='one'/></r>");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(Text(Select(first, L"p:r/p:i/@n")), L"one") << round;
+        EXPECT_EQ(Text(Select(second, L"p:r/p:i/@n")), L"two") << round;
+        CComPtr<IXMLDOMNode> none;
+        EXPECT_HR(E_FAIL, unbound->selectSingleNode(CComBSTR(L"p:r/p:i/@n"), &none)) << "no binding for p";
+        SetProperty(first, L"SelectionNamespaces", L"xmlns:p='urn:two'");
+        EXPECT_FALSE(Select(first, L"p:r/p:i/@n")) << "p names the other namespace now";
+        SetProperty(first, L"SelectionNamespaces", L"xmlns:p='urn:one'");
+    }
+}
+
 TEST(XmlXPath, ParsesSelectionNamespacesRobustly)
 {
     CComPtr<IXMLDOMDocument2> document = Parse(kResponse);

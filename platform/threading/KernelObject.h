@@ -17,7 +17,7 @@ namespace wren::rt {
 enum class ObjectKind { Event, Mutex, Semaphore, Thread };
 
 // The state methods are called with the object's own Lock() held; a state change that may satisfy
-// a wait calls Waiters().WakeAll() under it.
+// a wait collects Waiters().WakeAll(wakes) under it and wakes them once the lock is let go.
 class KernelObject {
 public:
     explicit KernelObject(ObjectKind kind) : m_kind(kind) {}

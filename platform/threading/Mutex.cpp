@@ -375,11 +375,12 @@ private:
     static void AbandonAll(OwnedList& list, DWORD self)
     {
         std::vector<std::shared_ptr<MutexObject>> held;  // released after the locks
+        WakeList wakes;
         for (const auto& w : list) {
             if (auto m = w.lock()) {
                 std::lock_guard<std::mutex> lock(m->Lock());
                 m->AbandonBy(self);
-                m->Waiters().WakeAll();
+                m->Waiters().WakeAll(wakes);
                 held.push_back(std::move(m));
             }
         }
@@ -463,11 +464,12 @@ BOOL ReleaseMutex(HANDLE hMutex)
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    WakeList wakes;
     std::lock_guard<std::mutex> lock(mutex->Lock());
     if (!mutex->Release(CurrentThreadId())) {
         SetLastError(ERROR_NOT_OWNER);
         return FALSE;
     }
-    mutex->Waiters().WakeAll();
+    mutex->Waiters().WakeAll(wakes);
     return TRUE;
 }

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <limits>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace wren {
 namespace {
@@ -88,10 +90,10 @@ ClockState& TheClock()
 }
 
 struct SyncState {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::multiset<std::int64_t> deadlines;     // of the threads in a timed SyncWait
-    std::condition_variable deadlinesChanged;  // for WaitForTimedWaiters
+    rt::SyncLockable mutex;
+    std::condition_variable_any wake;
+    std::multiset<std::int64_t> deadlines;         // of the threads in a timed SyncWait
+    std::condition_variable_any deadlinesChanged;  // for WaitForTimedWaiters
 };
 
 SyncState& TheSync()
@@ -161,9 +163,10 @@ struct WaiterRegistry {
 
     void WakeConditionWaiters()
     {
+        WakeList wakes;  // after the lock: a woken waiter's first step leaves the list under it
         std::lock_guard<std::mutex> lock(conditionMutex);
         for (ObjectWaiter* w = firstCondition; w != nullptr; w = w->m_conditionNext) {
-            w->Wake();
+            wakes.Add(*w);
         }
     }
 };
@@ -177,7 +180,7 @@ namespace {
 void WakeWaitersAfterClockChange()
 {
     {
-        std::lock_guard<std::mutex> lock(TheSync().mutex);
+        rt::SyncGuard lock(TheSync().mutex);
         TheSync().wake.notify_all();
     }
     rt::WaiterRegistry::Get().WakeEveryWaiter();
@@ -273,7 +276,7 @@ void ManualClockForTesting::Advance(DWORD ms)
 
 std::size_t ManualClockForTesting::TimedWaiters() const
 {
-    std::lock_guard<std::mutex> lock(TheSync().mutex);
+    rt::SyncGuard lock(TheSync().mutex);
     return TimedWaitersLocked(TheSync());
 }
 
@@ -282,7 +285,7 @@ bool ManualClockForTesting::WaitForTimedWaiters(std::size_t n, DWORD realTimeout
     // The waiters of kernel objects do not report their deadlines: looked at every millisecond.
     SyncState& s = TheSync();
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realTimeoutMs);
-    std::unique_lock<std::mutex> lock(s.mutex);
+    rt::SyncLock lock(s.mutex);
     for (;;) {
         if (TimedWaitersLocked(s) >= n) return true;
         if (std::chrono::steady_clock::now() >= end) return false;
@@ -294,7 +297,7 @@ bool ManualClockForTesting::AdvanceToNextDeadline()
 {
     SyncState& s = TheSync();
     {
-        std::lock_guard<std::mutex> lock(s.mutex);
+        rt::SyncGuard lock(s.mutex);
         const std::int64_t next = EarliestDeadlineLocked(s);
         if (next == rt::kNoDeadline) {
             return false;
@@ -325,12 +328,72 @@ FastClockForTesting::~FastClockForTesting()
 
 namespace rt {
 
-std::mutex& SyncMutex() { return TheSync().mutex; }
+namespace {
 
-void WakeAll()
+// What the thread holding SyncMutex() asked to wake; carried out when it lets the lock go. Plain
+// flags, so that they outlive the thread's other thread_local objects (whose ends may take the
+// lock); the waiters to wake are kept by the thread's own waiter.
+thread_local bool t_holdingSync = false;
+thread_local bool t_pendingAll = false;
+thread_local bool t_pendingWaiters = false;
+
+void WakeAllNow()
 {
     TheSync().wake.notify_all();
     WaiterRegistry::Get().WakeConditionWaiters();
+}
+
+}  // namespace
+
+void SyncLockable::lock()
+{
+    m_mutex.lock();
+    t_holdingSync = true;
+}
+
+bool SyncLockable::try_lock()
+{
+    if (!m_mutex.try_lock()) return false;
+    t_holdingSync = true;
+    return true;
+}
+
+void SyncLockable::unlock()
+{
+    t_holdingSync = false;
+    const bool all = std::exchange(t_pendingAll, false);
+    if (!std::exchange(t_pendingWaiters, false)) {
+        m_mutex.unlock();
+        if (all) WakeAllNow();
+        return;
+    }
+    std::vector<std::shared_ptr<ObjectWaiter>>& pending = ObjectWaiter::OfThisThread().m_pendingWakes;
+    std::vector<std::shared_ptr<ObjectWaiter>> waiters;
+    waiters.swap(pending);
+    m_mutex.unlock();
+    for (const std::shared_ptr<ObjectWaiter>& waiter : waiters) waiter->Wake();
+    if (all) WakeAllNow();
+    // The storage goes back for the next time: no allocation per hand-over.
+    waiters.clear();
+    if (pending.empty()) pending.swap(waiters);
+}
+
+SyncLockable& SyncMutex() { return TheSync().mutex; }
+
+void WakeAll()
+{
+    if (t_holdingSync) {
+        t_pendingAll = true;
+        return;
+    }
+    WakeAllNow();
+}
+
+void WakeAfterUnlock(ObjectWaiter& waiter)
+{
+    assert(t_holdingSync);
+    ObjectWaiter::OfThisThread().m_pendingWakes.push_back(waiter.shared_from_this());
+    t_pendingWaiters = true;
 }
 
 std::int64_t DeadlineAfterMs(DWORD ms)
@@ -384,9 +447,9 @@ pthread_key_t WaiterKey()
     static const pthread_key_t key = [] {
         pthread_key_t k{};
         const int error = pthread_key_create(&k, [](void* p) {
-            auto* waiter = static_cast<ObjectWaiter*>(p);
-            WaiterRegistry::Get().Remove(waiter);
-            delete waiter;
+            auto* waiter = static_cast<std::shared_ptr<ObjectWaiter>*>(p);
+            WaiterRegistry::Get().Remove(waiter->get());
+            delete waiter;  // a wake-up still on its way keeps the waiter until it is done
         });
         if (error != 0) std::abort();
         return k;
@@ -396,7 +459,7 @@ pthread_key_t WaiterKey()
 
 }  // namespace
 
-bool SyncWait(std::unique_lock<std::mutex>& lock, std::int64_t deadlineNs, std::chrono::milliseconds pollSlice)
+bool SyncWait(SyncLock& lock, std::int64_t deadlineNs, std::chrono::milliseconds pollSlice)
 {
     SyncState& s = TheSync();
     assert(lock.owns_lock() && lock.mutex() == &s.mutex);
@@ -425,18 +488,22 @@ ObjectWaiter& ObjectWaiter::OfThisThread()
 {
     const pthread_key_t key = WaiterKey();
     if (void* existing = pthread_getspecific(key)) {
-        return *static_cast<ObjectWaiter*>(existing);
+        return **static_cast<std::shared_ptr<ObjectWaiter>*>(existing);
     }
-    auto* waiter = new ObjectWaiter;
-    WaiterRegistry::Get().Add(waiter);
+    auto* waiter = new std::shared_ptr<ObjectWaiter>(std::make_shared<ObjectWaiter>());
+    WaiterRegistry::Get().Add(waiter->get());
     if (pthread_setspecific(key, waiter) != 0) std::abort();
-    return *waiter;
+    return **waiter;
 }
 
 void ObjectWaiter::Wake()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_woken = true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_woken = true;
+    }
+    // Notified after the lock is let go: the woken thread, when it runs at once on this core,
+    // must not block on the lock at its first step. The caller's own lock keeps the waiter alive.
     m_wake.notify_one();
 }
 
@@ -486,10 +553,25 @@ void WaitList::Unlink(WaitLink& link)
     link.waiter = nullptr;
 }
 
-void WaitList::WakeAll()
+void WaitList::WakeAll(WakeList& wakes)
 {
     for (WaitLink* link = m_first; link != nullptr; link = link->next) {
-        link->waiter->Wake();
+        wakes.Add(*link->waiter);
+    }
+}
+
+WakeList::~WakeList()
+{
+    for (std::size_t i = 0; i < m_count; ++i) m_first[i]->Wake();
+    for (const std::shared_ptr<ObjectWaiter>& waiter : m_more) waiter->Wake();
+}
+
+void WakeList::Add(ObjectWaiter& waiter)
+{
+    if (m_count < m_first.size()) {
+        m_first[m_count++] = waiter.shared_from_this();
+    } else {
+        m_more.push_back(waiter.shared_from_this());
     }
 }
 

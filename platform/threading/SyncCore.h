@@ -11,23 +11,48 @@
 
 #include "platform/com/WinTypes.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace wren::rt {
 
-std::mutex& SyncMutex();
+class ObjectWaiter;
+
+// The one lock of message queues and apartments. Wake-ups asked for by the thread holding it
+// (WakeAll, WakeAfterUnlock) are carried out when it lets the lock go: a woken thread that runs
+// at once on the same core would otherwise block on the lock at its first step, and every hand-over
+// would cost two more switches.
+class SyncLockable {
+public:
+    void lock();
+    bool try_lock();
+    void unlock();
+
+private:
+    std::mutex m_mutex;
+};
+
+SyncLockable& SyncMutex();
+using SyncLock = std::unique_lock<SyncLockable>;
+using SyncGuard = std::lock_guard<SyncLockable>;
+
 // Wakes every thread waiting in SyncWait, and the object waiters that also wait for a condition
-// under SyncMutex() (ConditionWaiterScope); the caller may or may not hold the lock.
+// under SyncMutex() (ConditionWaiterScope); the caller may or may not hold the lock (when it
+// does, the wake-up follows its unlock).
 void WakeAll();
+// Wakes one waiter; the caller holds SyncMutex(), and the wake-up follows its unlock.
+void WakeAfterUnlock(ObjectWaiter& waiter);
 
 // The wait of one thread for kernel objects, a sent item's reply or the clock (Sleep): what it
 // waits for wakes it through its own condition (kernel objects link it into their lists). One
 // per thread (it lives as long as the thread); a thread waits for one thing at a time.
-class ObjectWaiter {
+class ObjectWaiter : public std::enable_shared_from_this<ObjectWaiter> {
 public:
     // The calling thread's waiter.
     static ObjectWaiter& OfThisThread();
@@ -49,6 +74,8 @@ public:
 private:
     friend struct WaiterRegistry;
     friend class ConditionWaiterScope;
+    friend class SyncLockable;
+    friend void WakeAfterUnlock(ObjectWaiter& waiter);
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_woken = false;                             // under m_mutex
@@ -57,6 +84,8 @@ private:
     ObjectWaiter* m_next = nullptr;
     ObjectWaiter* m_conditionPrev = nullptr;  // in the list of ConditionWaiterScope
     ObjectWaiter* m_conditionNext = nullptr;
+    // Waiters this thread wakes once it lets SyncMutex() go (WakeAfterUnlock).
+    std::vector<std::shared_ptr<ObjectWaiter>> m_pendingWakes;
 };
 
 // A waiter's place in the list of one kernel object (nothing is allocated under the object's lock).
@@ -66,13 +95,29 @@ struct WaitLink {
     WaitLink* next = nullptr;
 };
 
+// Waiters to wake once the caller has let go of its locks: declared before the lock it follows,
+// it wakes them when it goes out of scope. It keeps each waiter alive meanwhile.
+class WakeList {
+public:
+    WakeList() = default;
+    ~WakeList();
+    WakeList(const WakeList&) = delete;
+    WakeList& operator=(const WakeList&) = delete;
+    void Add(ObjectWaiter& waiter);
+
+private:
+    std::array<std::shared_ptr<ObjectWaiter>, 4> m_first;  // most wakes have one waiter: no allocation
+    std::size_t m_count = 0;
+    std::vector<std::shared_ptr<ObjectWaiter>> m_more;
+};
+
 // The waiters of one kernel object; guarded by the object's lock.
 class WaitList {
 public:
     void Link(WaitLink& link, ObjectWaiter& waiter);
     void Unlink(WaitLink& link);
-    // Wakes every linked waiter.
-    void WakeAll();
+    // Every linked waiter, to be woken after the object's lock is let go.
+    void WakeAll(WakeList& wakes);
 
 private:
     WaitLink* m_first = nullptr;
@@ -100,7 +145,7 @@ DWORD MsUntil(std::int64_t deadlineNs);
 // Waits until woken, the clock deadline passes or, when pollSlice is positive, at most that
 // long in real time. Returns false without waiting when the deadline has already passed.
 // The caller holds `lock` on SyncMutex().
-bool SyncWait(std::unique_lock<std::mutex>& lock, std::int64_t deadlineNs,
+bool SyncWait(SyncLock& lock, std::int64_t deadlineNs,
               std::chrono::milliseconds pollSlice = std::chrono::milliseconds(0));
 
 }  // namespace wren::rt

@@ -109,10 +109,11 @@ static BOOL SetEventState(HANDLE hEvent, bool signalled)
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    WakeList wakes;  // after the lock: the woken thread's first step takes it
     std::lock_guard<std::mutex> lock(event->Lock());
     event->Set(signalled);
     if (signalled) {
-        event->Waiters().WakeAll();
+        event->Waiters().WakeAll(wakes);
     }
     return TRUE;
 }
@@ -144,12 +145,13 @@ BOOL ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LONG* lpPreviousCou
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    WakeList wakes;
     std::lock_guard<std::mutex> lock(semaphore->Lock());
     if (!semaphore->Release(lReleaseCount, lpPreviousCount)) {
         SetLastError(lReleaseCount <= 0 ? ERROR_INVALID_PARAMETER : ERROR_TOO_MANY_POSTS);
         return FALSE;
     }
-    semaphore->Waiters().WakeAll();
+    semaphore->Waiters().WakeAll(wakes);
     return TRUE;
 }
 
@@ -269,7 +271,7 @@ DWORD wren::WaitForObjects(DWORD nCount, const HANDLE* lpHandles, bool waitAll, 
         }
         std::int64_t wake = deadline;
         if (extra != nullptr) {
-            std::lock_guard<std::mutex> lock(SyncMutex());
+            SyncGuard lock(SyncMutex());
             if (extra->Ready()) {
                 unlink();
                 return WAIT_OBJECT_0 + nCount;

@@ -47,7 +47,7 @@ public:
         delete static_cast<std::shared_ptr<ThreadObject>*>(argument);
         AdoptThreadId(self->m_id);
         {
-            std::unique_lock<std::mutex> lock(SyncMutex());
+            SyncLock lock(SyncMutex());
             while (self->m_suspendCount > 0) {
                 SyncWait(lock, kNoDeadline);
             }
@@ -63,10 +63,11 @@ public:
         }
         RunThreadExitActions();
         {
+            WakeList wakes;
             std::lock_guard<std::mutex> lock(self->Lock());
             self->m_exitCode = exitCode;
             self->m_ended = true;
-            self->Waiters().WakeAll();
+            self->Waiters().WakeAll(wakes);
         }
         return nullptr;
     }
@@ -124,7 +125,7 @@ DWORD ResumeThread(HANDLE hThread)
         SetLastError(ERROR_INVALID_HANDLE);
         return static_cast<DWORD>(-1);
     }
-    std::lock_guard<std::mutex> lock(SyncMutex());
+    SyncGuard lock(SyncMutex());
     const DWORD previous = thread->Resume();
     WakeAll();
     return previous;

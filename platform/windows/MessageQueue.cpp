@@ -32,7 +32,7 @@ void TearDownQueue(const std::shared_ptr<MessageQueue>& queue)
 {
     std::deque<std::shared_ptr<SentItem>> pending;
     {
-        std::lock_guard<std::mutex> lock(SyncMutex());
+        SyncGuard lock(SyncMutex());
         queue->alive = false;
         pending.swap(queue->sent);
         queue->posted.clear();
@@ -131,14 +131,14 @@ void Deliver(const std::shared_ptr<SentItem>& item)
         const std::shared_ptr<SentItem>& item;
         ~Completion()
         {
-            std::lock_guard<std::mutex> lock(SyncMutex());
+            SyncGuard lock(SyncMutex());
             MarkDoneLocked(*item);
             WakeAll();
         }
     } completion{item};
     bool late = false;
     {
-        std::lock_guard<std::mutex> lock(SyncMutex());  // the sender may give up meanwhile
+        SyncGuard lock(SyncMutex());  // the sender may give up meanwhile
         late = item->abandoned;
     }
     if (late) {
@@ -171,7 +171,7 @@ std::shared_ptr<MessageQueue> CurrentQueue(bool create)
         return nullptr;
     }
     {
-        std::lock_guard<std::mutex> lock(SyncMutex());
+        SyncGuard lock(SyncMutex());
         Queues()[queue->threadId] = queue;
     }
     AtCurrentThreadExit(kExitOrderQueue, [queue] { TearDownQueue(queue); });
@@ -200,20 +200,20 @@ DWORD PostLocked(MessageQueue& queue, HWND hwnd, UINT message, WPARAM wParam, LP
 void PushSentLocked(MessageQueue& queue, std::shared_ptr<SentItem> item)
 {
     queue.sent.push_back(std::move(item));
-    if (queue.sendingWaiter != nullptr) queue.sendingWaiter->Wake();
+    if (queue.sendingWaiter != nullptr) WakeAfterUnlock(*queue.sendingWaiter);
 }
 
 void MarkDoneLocked(SentItem& item)
 {
     item.done = true;
-    if (item.sender != nullptr) item.sender->Wake();
+    if (item.sender != nullptr) WakeAfterUnlock(*item.sender);
 }
 
 DWORD SendToThread(DWORD threadId, const std::shared_ptr<SentItem>& item, std::int64_t deadlineNs,
                    const std::function<bool()>& admit)
 {
     const std::shared_ptr<MessageQueue> own = CurrentQueue(false);
-    std::unique_lock<std::mutex> lock(SyncMutex());
+    SyncLock lock(SyncMutex());
     MessageQueue* target = QueueOfThreadLocked(threadId);
     if (target == nullptr || (admit && !admit())) {
         return ERROR_INVALID_THREAD_ID;
@@ -289,7 +289,7 @@ void DeliverSentItems()
     for (;;) {
         std::shared_ptr<SentItem> item;
         {
-            std::lock_guard<std::mutex> lock(SyncMutex());
+            SyncGuard lock(SyncMutex());
             if (queue->sent.empty()) {
                 return;
             }
@@ -309,7 +309,7 @@ void CancelSentItems(const void* tag)
     std::vector<std::shared_ptr<SentItem>> runs;
     std::vector<std::shared_ptr<SentItem>> dropped;
     {
-        std::lock_guard<std::mutex> lock(SyncMutex());
+        SyncGuard lock(SyncMutex());
         for (auto it = queue->sent.begin(); it != queue->sent.end();) {
             if ((*it)->tag != tag) {
                 ++it;
@@ -504,7 +504,7 @@ void KillTimersOfWindow(HWND hwnd)
     if (!queue || hwnd == nullptr) {
         return;
     }
-    std::lock_guard<std::mutex> lock(SyncMutex());
+    SyncGuard lock(SyncMutex());
     std::erase_if(queue->timers, [&](const TimerEntry& t) { return t.hwnd == hwnd; });
 }
 
@@ -537,7 +537,7 @@ BOOL PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam)
     if (idThread == CurrentThreadId()) {
         CurrentQueue(true);
     }
-    std::lock_guard<std::mutex> lock(SyncMutex());
+    SyncGuard lock(SyncMutex());
     MessageQueue* queue = QueueOfThreadLocked(idThread);
     const DWORD error = queue == nullptr ? ERROR_INVALID_THREAD_ID : PostLocked(*queue, nullptr, Msg, wParam, lParam);
     if (error != 0) {
@@ -553,7 +553,7 @@ void PostQuitMessage(int nExitCode)
     if (!queue) {
         return;
     }
-    std::lock_guard<std::mutex> lock(SyncMutex());
+    SyncGuard lock(SyncMutex());
     queue->quitPending = true;
     queue->quitCode = nExitCode;
     WakeAll();
@@ -579,7 +579,7 @@ BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
     const UINT kinds = KindsOfPeekFlags(wRemoveMsg);
     bool taken = false;
     {
-        std::lock_guard<std::mutex> lock(SyncMutex());
+        SyncGuard lock(SyncMutex());
         taken =
             TakeMessageLocked(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0, kinds);
     }
@@ -605,7 +605,7 @@ BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
     }
     for (;;) {
         DeliverSentItems();
-        std::unique_lock<std::mutex> lock(SyncMutex());
+        SyncLock lock(SyncMutex());
         if (TakeMessageLocked(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true,
                               QS_ALLINPUT | QS_ALLPOSTMESSAGE)) {
             lock.unlock();
@@ -626,7 +626,7 @@ BOOL WaitMessage()
     }
     for (;;) {
         DeliverSentItems();
-        std::unique_lock<std::mutex> lock(SyncMutex());
+        SyncLock lock(SyncMutex());
         if (InputAvailableLocked(*queue, QS_ALLINPUT & ~QS_SENDMESSAGE)) {
             return TRUE;
         }
@@ -642,7 +642,7 @@ DWORD GetQueueStatus(UINT flags)
     if (!queue) {
         return 0;
     }
-    std::lock_guard<std::mutex> lock(SyncMutex());
+    SyncGuard lock(SyncMutex());
     UINT present = 0;
     for (UINT kind : {QS_POSTMESSAGE | QS_ALLPOSTMESSAGE, QS_SENDMESSAGE, QS_TIMER, QS_PAINT, QS_INPUT}) {
         if (InputAvailableLocked(*queue, kind)) {
@@ -664,7 +664,7 @@ LRESULT DispatchMessageW(const MSG* lpMsg)
         const auto proc = reinterpret_cast<TIMERPROC>(lpMsg->lParam);
         bool set = false;
         if (const auto queue = CurrentQueue(false)) {
-            std::lock_guard<std::mutex> lock(SyncMutex());
+            SyncGuard lock(SyncMutex());
             set = std::any_of(queue->timers.begin(), queue->timers.end(), [&](const TimerEntry& t) {
                 return t.hwnd == lpMsg->hwnd && t.id == lpMsg->wParam && t.proc == proc;
             });
@@ -704,7 +704,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
     }
     const UINT interval = std::clamp(uElapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
     static UINT_PTR nextThreadTimerId = 0x7FF0;  // under SyncMutex()
-    std::lock_guard<std::mutex> lock(SyncMutex());
+    SyncGuard lock(SyncMutex());
     const std::int64_t due = wren::Clock::NowNs() + static_cast<std::int64_t>(interval) * 1000000;
     for (TimerEntry& timer : queue->timers) {
         if (timer.hwnd == hWnd && timer.id == nIDEvent && (hWnd != nullptr || nIDEvent != 0)) {
@@ -729,7 +729,7 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
 {
     const auto queue = CurrentQueue(false);
     if (queue) {
-        std::lock_guard<std::mutex> lock(SyncMutex());
+        SyncGuard lock(SyncMutex());
         const auto removed =
             std::erase_if(queue->timers, [&](const TimerEntry& t) { return t.hwnd == hWnd && t.id == uIDEvent; });
         if (removed > 0) {

@@ -46,7 +46,7 @@ BOOL PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         SetLastError(hWnd == HWND_BROADCAST ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    std::lock_guard<std::mutex> lock(SyncMutex());
+    SyncGuard lock(SyncMutex());
     MessageQueue* queue = QueueOfThreadLocked(window->ThreadId());
     const DWORD error = queue == nullptr ? ERROR_INVALID_WINDOW_HANDLE : PostLocked(*queue, hWnd, Msg, wParam, lParam);
     if (error != 0) {

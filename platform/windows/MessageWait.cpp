@@ -43,7 +43,7 @@ MessageWaitResult WaitWithMessageLoop(HANDLE handle, DWORD timeoutMs, const Mess
         bool taken = false;
         bool stopped = false;
         {
-            std::lock_guard<std::mutex> lock(SyncMutex());
+            SyncGuard lock(SyncMutex());
             taken =
                 TakeMessageLocked(*queue, &msg, nullptr, 0, 0, true, QS_ALLINPUT | QS_ALLPOSTMESSAGE, stop, &stopped);
         }

@@ -136,7 +136,7 @@ void WindowAccess::ForgetLocked(WindowObject& window, std::vector<std::shared_pt
     window.m_surface.reset();
     ForgetInputLocked(window.m_hwnd);
     {
-        std::lock_guard<std::mutex> sync(SyncMutex());
+        SyncGuard sync(SyncMutex());
         SetPaintPendingLocked(window.m_threadId, window.m_hwnd, 0, false);
     }
     --window.m_class->windows;

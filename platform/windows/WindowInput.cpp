@@ -190,7 +190,7 @@ void PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT pt)
     if (thread == 0) {
         return;
     }
-    std::lock_guard<std::mutex> lock(SyncMutex());
+    SyncGuard lock(SyncMutex());
     (void)PostInputLocked(thread, MSG{hwnd, message, wParam, lParam, GetTickCount(), pt});
 }
 
@@ -688,7 +688,7 @@ SHORT GetKeyState(int nVirtKey)
     if (!queue) {
         return 0;
     }
-    std::lock_guard<std::mutex> lock(SyncMutex());
+    SyncGuard lock(SyncMutex());
     const BYTE state = queue->keyState[nVirtKey & 0xFF];
     return static_cast<SHORT>(((state & 0x80) ? 0x8000 : 0) | (state & 0x01));
 }

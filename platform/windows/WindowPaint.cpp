@@ -39,7 +39,7 @@ void WindowAccess::UpdatePaintStateLocked(WindowObject& window)
     const bool pending = window.m_state == State::Alive && VisibleLocked(window) &&
                          (!window.m_update.Empty() || window.m_internalPaint || window.m_ncPaint);
     const int depth = DepthLocked(window);
-    std::lock_guard<std::mutex> lock(SyncMutex());
+    SyncGuard lock(SyncMutex());
     SetPaintPendingLocked(window.m_threadId, window.m_hwnd, depth, pending);
 }
 

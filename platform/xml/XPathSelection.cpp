@@ -8,6 +8,8 @@
 
 #include <cwctype>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace wren::xml {
 
@@ -94,6 +96,28 @@ private:
 struct XPathCompDeleter {
     void operator()(xmlXPathCompExprPtr p) const { xmlXPathFreeCompExpr(p); }
 };
+using CompiledXPath = std::unique_ptr<xmlXPathCompExpr, XPathCompDeleter>;
+
+// The thread's compiled expressions by their text: a document's handful of selections is
+// compiled once, not on every call. A compiled expression holds no document and no namespace
+// (prefixes are resolved when it is evaluated). Emptied when full.
+class ThreadXPathCache {
+public:
+    static constexpr std::size_t kLimit = 512;
+
+    xmlXPathCompExprPtr Find(xmlXPathContextPtr context, const std::string& text)
+    {
+        const auto found = m_compiled.find(text);
+        if (found != m_compiled.end()) return found->second.get();
+        CompiledXPath compiled(xmlXPathCtxtCompile(context, reinterpret_cast<const xmlChar*>(text.c_str())));
+        if (!compiled) return nullptr;
+        if (m_compiled.size() >= kLimit) m_compiled.clear();
+        return m_compiled.emplace(text, std::move(compiled)).first->second.get();
+    }
+
+private:
+    std::unordered_map<std::string, CompiledXPath> m_compiled;
+};
 struct XPathObjectDeleter {
     void operator()(xmlXPathObjectPtr p) const { xmlXPathFreeObject(p); }
 };
@@ -153,10 +177,10 @@ HRESULT SelectNodes(xmlDocPtr doc, xmlNodePtr context, std::wstring_view express
         }
     }
     const std::string text = ToUtf8(expression);
-    std::unique_ptr<xmlXPathCompExpr, XPathCompDeleter> compiled(
-        xmlXPathCtxtCompile(xpath.get(), reinterpret_cast<const xmlChar*>(text.c_str())));
-    if (!compiled) return E_FAIL;
-    std::unique_ptr<xmlXPathObject, XPathObjectDeleter> value(xmlXPathCompiledEval(compiled.get(), xpath.get()));
+    static thread_local ThreadXPathCache cache;
+    xmlXPathCompExprPtr compiled = cache.Find(xpath.get(), text);
+    if (compiled == nullptr) return E_FAIL;
+    std::unique_ptr<xmlXPathObject, XPathObjectDeleter> value(xmlXPathCompiledEval(compiled, xpath.get()));
     if (!value || value->type != XPATH_NODESET) return E_FAIL;
     if (xmlNodeSetPtr set = value->nodesetval) {
         for (int i = 0; i < set->nodeNr; ++i) {

@@ -542,7 +542,13 @@ private:
 
 // ---- Validating -----------------------------------------------------------------------------------
 
-std::string Quoted(xmlNodePtr node) { return "'" + QualifiedName(node) + "'"; }
+std::string Quoted(xmlNodePtr node)
+{
+    std::string text(1, '\'');
+    text += QualifiedName(node);
+    text += '\'';
+    return text;
+}
 
 class Validator {
 public:
