@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,5 +65,19 @@ void PumpFor(std::chrono::milliseconds time);
 // The resident set of the process, and the bytes the C heap has handed out and not taken back.
 std::size_t ResidentBytes();
 std::size_t HeapBytes();
+
+// Memory the process holds: the C heap's blocks in use (HeapBytes) and the anonymous resident pages
+// outside the allocator's heaps (thread stacks, large blocks mapped on their own, other mappings).
+// What a leak grows, without the pages of libraries and data files (the kernel drops and reads
+// those again as it likes) and without the pages the allocator keeps after their blocks were freed.
+std::size_t HeldBytes();
+// The anonymous pages of a /proc/<pid>/smaps listing outside the allocator's heaps ("[heap]", and
+// the anonymous mappings aligned to the C library's 64 MiB heap size), in bytes.
+std::size_t AnonymousOutsideAllocatorHeaps(std::istream& smaps);
+
+// Fills the calling thread's cache of freed small blocks. The C library keeps a few freed blocks of
+// each small size per thread and counts them as in use; filled before a measure, the cache stays
+// full instead of growing over its first rounds.
+void FillThreadCache();
 
 }  // namespace wren::bench

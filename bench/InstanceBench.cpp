@@ -1,7 +1,7 @@
 // Instances: DTM instances created by ProgID, initialised (InitNew, Environment, IDtm::InitNew)
 // and released in one process, all of them on the one data folder. Time and resident memory per
 // instance while they live; after each release the process must be back where it was: the same
-// threads, and resident memory that does not grow from one round to the next.
+// threads, and held memory (HeldBytes) that does not grow from one round to the next.
 
 #include "bench/Bench.h"
 
@@ -132,11 +132,15 @@ bool MeasureInstances(const Options& options, const std::wstring& dataFolder, Ta
             return false;
         }
     }
+    // The frame's thread frees much of what the instances allocated; its cache of freed blocks would
+    // otherwise fill over the first rounds and count as held.
+    FillThreadCache();
     const std::size_t threadsBefore = frame::ProcessThreadCount();
     for (const int count : options.instanceCounts) {
         const std::string prefix = std::to_string(count) + (count == 1 ? " instance: " : " instances: ");
         std::size_t firstAfter = 0;
         std::size_t firstHeap = 0;
+        std::size_t firstHeld = 0;
         for (int run = 0; run < options.runs; ++run) {
             const std::size_t before = SettledResidentBytes();
             std::vector<Instance> instances(static_cast<std::size_t>(count));
@@ -161,9 +165,11 @@ bool MeasureInstances(const Options& options, const std::wstring& dataFolder, Ta
             }
             const std::size_t after = SettledResidentBytes();
             const std::size_t heap = HeapBytes();
+            const std::size_t held = HeldBytes();
             if (run == 0) {
                 firstAfter = after;
                 firstHeap = heap;
+                firstHeld = held;
             }
 
             table.Add(kInstancesMeasure, prefix + "create and initialise, per instance", "us")
@@ -172,15 +178,22 @@ bool MeasureInstances(const Options& options, const std::wstring& dataFolder, Ta
             table.Add(kInstancesMeasure, prefix + "resident memory per instance", "KiB")
                 .samples.push_back((static_cast<double>(living) - static_cast<double>(before)) / 1024 / count);
             if (run > 0) {
-                // Growth from the first round's end, per instance and round: what a leak adds.
-                Row& growth = table.Add(kInstancesMeasure, prefix + "resident growth per instance and round", "bytes");
-                growth.samples.push_back((static_cast<double>(after) - static_cast<double>(firstAfter)) / count / run);
+                // Growth from the first round's end, per instance and round.
+                const auto perRound = [&](std::size_t now, std::size_t first) {
+                    return (static_cast<double>(now) - static_cast<double>(first)) / count / run;
+                };
+                // What a leak adds: blocks in use, and anonymous pages outside the allocator's heaps.
+                Row& growth =
+                    table.Add(kInstancesMeasure, prefix + "held memory growth per instance and round", "bytes");
+                growth.samples.push_back(perRound(held, firstHeld));
                 // A page more or less is noise for a few instances.
                 if (count >= 100) growth.goal = Goal::AtMost(256);
-                // The allocator's count of live bytes beside it: what is still held, without the pages
-                // the allocator keeps.
+                // Beside it, every resident page: also the pages the allocator keeps after a round's
+                // blocks were freed among the blocks still in use, which settle after some rounds.
+                table.Add(kInstancesMeasure, prefix + "resident growth per instance and round", "bytes")
+                    .samples.push_back(perRound(after, firstAfter));
                 table.Add(kInstancesMeasure, prefix + "heap growth per instance and round", "bytes")
-                    .samples.push_back((static_cast<double>(heap) - static_cast<double>(firstHeap)) / count / run);
+                    .samples.push_back(perRound(heap, firstHeap));
             }
             Row& threads = table.Add(kInstancesMeasure, prefix + "threads left after release", "");
             threads.samples.push_back(static_cast<double>(frame::ProcessThreadCount()) -
