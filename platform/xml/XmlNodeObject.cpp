@@ -716,13 +716,22 @@ NodeObject* NodeObjectOf(IUnknown* object)
 
 }  // namespace wren::xml
 
+wren::xml::NodeObject* PlatformXmlNode(IXMLDOMNode* node) { return wren::xml::NodeObjectOf(node); }
+
 HRESULT ReadXmlAttribute(IXMLDOMNode* node, std::wstring_view name, std::wstring* value)
 {
     if (node == nullptr || value == nullptr) return E_POINTER;
     value->clear();
+    const wren::xml::NodeObject* own = wren::xml::NodeObjectOf(node);
+    if (own == nullptr) return E_NOINTERFACE;
+    return ReadXmlAttribute(*own, name, value);
+}
+
+HRESULT ReadXmlAttribute(const wren::xml::NodeObject& own, std::wstring_view name, std::wstring* value)
+{
+    if (value == nullptr) return E_POINTER;
+    value->clear();
     return wren::CallGuarded([&]() -> HRESULT {
-        wren::xml::NodeObject* own = wren::xml::NodeObjectOf(node);
-        if (own == nullptr) return E_NOINTERFACE;
         // Names are ASCII as a rule: converted on the stack.
         char buffer[64];
         std::string converted;
@@ -735,7 +744,7 @@ HRESULT ReadXmlAttribute(IXMLDOMNode* node, std::wstring_view name, std::wstring
             converted = wren::xml::ToUtf8(name);
             utf8Name = converted;
         }
-        const xmlAttrPtr attribute = wren::xml::FindAttribute(own->Node(), utf8Name);
+        const xmlAttrPtr attribute = wren::xml::FindAttribute(own.Node(), utf8Name);
         if (attribute == nullptr) return S_FALSE;
         const xmlNodePtr text = attribute->children;
         if (text != nullptr && text->next == nullptr && text->type == XML_TEXT_NODE && text->content != nullptr) {

@@ -42,6 +42,7 @@ void ConfigurationElementDefinition::ParseXML(CComPtr<IXMLDOMNode> node)
         _com_issue_error(E_POINTER);
     }
     m_node = node;
+    m_ownNode = PlatformXmlNode(node);
     m_name = GetAttribute(L"name");
     if (m_name.empty()) {
         m_name = GetNodeName(node);
@@ -97,7 +98,7 @@ std::wstring ConfigurationElementDefinition::GetNodeName(IXMLDOMNode* node)
     return wren::BstrToWString(name);
 }
 
-std::wstring ConfigurationElementDefinition::GetNodeAttribute(IXMLDOMNode* node, const std::wstring& attributeName)
+std::wstring ConfigurationElementDefinition::GetNodeAttribute(IXMLDOMNode* node, std::wstring_view attributeName)
 {
     if (node == nullptr) {
         _com_issue_error(E_POINTER);
@@ -113,7 +114,7 @@ std::wstring ConfigurationElementDefinition::GetNodeAttribute(IXMLDOMNode* node,
     if (!element) {
         return {};  // only elements carry attributes
     }
-    CComBSTR name(attributeName);
+    CComBSTR name(std::wstring(attributeName).c_str());
     if (!name && !attributeName.empty()) {
         _com_issue_error(E_OUTOFMEMORY);
     }
@@ -125,27 +126,30 @@ std::wstring ConfigurationElementDefinition::GetNodeAttribute(IXMLDOMNode* node,
     return wren::BstrToWString(value.bstrVal);
 }
 
-std::wstring ConfigurationElementDefinition::GetAttribute(const std::wstring& attributeName) const
+std::wstring ConfigurationElementDefinition::GetAttribute(std::wstring_view attributeName) const
 {
-    return GetNodeAttribute(m_node, attributeName);
+    if (m_ownNode == nullptr) return GetNodeAttribute(m_node, attributeName);
+    std::wstring text;
+    wren::ThrowIfFailed(ReadXmlAttribute(*m_ownNode, attributeName, &text));
+    return text;
 }
 
-int ConfigurationElementDefinition::GetAttributeAsInt(const std::wstring& attributeName) const
+int ConfigurationElementDefinition::GetAttributeAsInt(std::wstring_view attributeName) const
 {
     return ParseDecimalInt(GetAttribute(attributeName));
 }
 
-bool ConfigurationElementDefinition::GetAttributeAsBool(const std::wstring& attributeName) const
+bool ConfigurationElementDefinition::GetAttributeAsBool(std::wstring_view attributeName) const
 {
     return GetAttribute(attributeName) == L"true";
 }
 
-bool ConfigurationElementDefinition::GetAttributeAsNotFalse(const std::wstring& attributeName) const
+bool ConfigurationElementDefinition::GetAttributeAsNotFalse(std::wstring_view attributeName) const
 {
     return GetAttribute(attributeName) != L"false";
 }
 
-CComVariant ConfigurationElementDefinition::GetAttributeAsVariant(const std::wstring& attributeName) const
+CComVariant ConfigurationElementDefinition::GetAttributeAsVariant(std::wstring_view attributeName) const
 {
     const std::wstring text = GetAttribute(attributeName);
     BSTR copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));

@@ -26,6 +26,10 @@
 #include <string>
 #include <string_view>
 
+namespace wren::xml {
+class NodeObject;
+}
+
 namespace DtmLib {
 
 class ConfigurationElementDefinition;
@@ -65,10 +69,10 @@ public:
     // The element's node (null before ParseXML).
     CComPtr<IXMLDOMNode> GetXmlNode() const { return m_node; }
 
-    std::wstring GetAttribute(const std::wstring& attributeName) const;
-    int GetAttributeAsInt(const std::wstring& attributeName) const;
-    bool GetAttributeAsBool(const std::wstring& attributeName) const;
-    CComVariant GetAttributeAsVariant(const std::wstring& attributeName) const;
+    std::wstring GetAttribute(std::wstring_view attributeName) const;
+    int GetAttributeAsInt(std::wstring_view attributeName) const;
+    bool GetAttributeAsBool(std::wstring_view attributeName) const;
+    CComVariant GetAttributeAsVariant(std::wstring_view attributeName) const;
 
     ElementClassProvider* GetRuntimeClassProvider() const { return m_provider; }
     void SetRuntimeClassProvider(ElementClassProvider* provider) { m_provider = provider; }
@@ -83,15 +87,18 @@ public:
     void SetValue(std::wstring value) { m_value = std::move(value); }
 
     // Readers on any element node.
-    static std::wstring GetNodeAttribute(IXMLDOMNode* node, const std::wstring& attributeName);
+    static std::wstring GetNodeAttribute(IXMLDOMNode* node, std::wstring_view attributeName);
     static std::wstring GetNodeName(IXMLDOMNode* node);
 
 protected:
     // A true-flag: set only by exactly "true". A not-false-flag: cleared only by exactly "false".
-    bool GetAttributeAsNotFalse(const std::wstring& attributeName) const;
+    bool GetAttributeAsNotFalse(std::wstring_view attributeName) const;
 
     std::unique_ptr<ConfigurationElementList> m_children;
     CComPtr<IXMLDOMNode> m_node;
+    // The platform's node behind m_node (null for another DOM), looked up once: attributes are
+    // read many at a time.
+    wren::xml::NodeObject* m_ownNode = nullptr;
     std::wstring m_name;
     std::wstring m_type;
     std::wstring m_label;
