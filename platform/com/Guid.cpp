@@ -1,10 +1,12 @@
 #include "platform/com/Guid.h"
 
+#include <pthread.h>
 #include <sys/random.h>
 #include <uuid/uuid.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 
@@ -118,9 +120,25 @@ HRESULT CoCreateGuid(GUID* guid)
     if (guid == nullptr) {
         return E_INVALIDARG;
     }
-    // A random (version 4) UUID from the kernel's generator: one call, no lock, no file.
+    // A random (version 4) UUID from the kernel's generator, taken sixteen at a time per thread:
+    // a call into the kernel costs more than the rest of a transaction's GUIDs.
+    struct RandomBytes {
+        unsigned char bytes[256];
+        std::size_t used = sizeof bytes;
+    };
+    static thread_local RandomBytes random;
+    // A child process must not hand out its parent's bytes again.
+    static const int forkHandler = pthread_atfork(nullptr, nullptr, [] { random.used = sizeof random.bytes; });
+    (void)forkHandler;
     uuid_t raw;
-    if (getrandom(raw, sizeof raw, 0) == static_cast<ssize_t>(sizeof raw)) {
+    if (random.used + sizeof raw > sizeof random.bytes &&
+        getrandom(random.bytes, sizeof random.bytes, 0) == static_cast<ssize_t>(sizeof random.bytes)) {
+        random.used = 0;
+    }
+    if (random.used + sizeof raw <= sizeof random.bytes) {
+        std::memcpy(raw, random.bytes + random.used, sizeof raw);
+        std::memset(random.bytes + random.used, 0, sizeof raw);  // each value is handed out once
+        random.used += sizeof raw;
         raw[6] = static_cast<unsigned char>((raw[6] & 0x0F) | 0x40);
         raw[8] = static_cast<unsigned char>((raw[8] & 0x3F) | 0x80);
     } else {

@@ -4,6 +4,9 @@
 #include "platform/com/ComObject.h"
 #include "testsupport/HResultChecks.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -65,6 +68,33 @@ TEST(Guid, NewGuidsAreRandomVersionFour)
     std::sort(made.begin(), made.end(), [](const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof a) < 0; });
     EXPECT_EQ(std::adjacent_find(made.begin(), made.end()), made.end());
     EXPECT_HR(E_INVALIDARG, CoCreateGuid(nullptr));
+}
+
+// GUIDs are drawn from random bytes fetched ahead: a forked child must not draw its parent's.
+TEST(Guid, ChildProcessDoesNotRepeatItsParentsGuids)
+{
+    GUID first{};
+    ASSERT_OK(CoCreateGuid(&first));  // the bytes fetched ahead
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        GUID drawn{};
+        (void)CoCreateGuid(&drawn);
+        const bool written = write(pipeEnds[1], &drawn, sizeof drawn) == static_cast<ssize_t>(sizeof drawn);
+        _exit(written ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    GUID fromChild{};
+    const ssize_t got = read(pipeEnds[0], &fromChild, sizeof fromChild);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof fromChild));
+    GUID next{};
+    ASSERT_OK(CoCreateGuid(&next));
+    EXPECT_NE(fromChild, next) << GuidToString(next);
 }
 
 TEST(Bstr, NullAndEmptyDifferAndEmbeddedZerosSurvive)

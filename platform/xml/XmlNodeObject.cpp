@@ -748,12 +748,16 @@ HRESULT ReadXmlAttribute(const wren::xml::NodeObject& own, std::wstring_view nam
         if (attribute == nullptr) return S_FALSE;
         const xmlNodePtr text = attribute->children;
         if (text != nullptr && text->next == nullptr && text->type == XML_TEXT_NODE && text->content != nullptr) {
-            // The usual case, one text: no copy in between, ASCII widened as it is.
+            // The usual case, one text: widened in one pass into the value, ASCII as it is.
             const std::string_view bytes(reinterpret_cast<const char*>(text->content));
-            if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-                value->assign(bytes.begin(), bytes.end());
-            } else {
-                *value = wren::xml::FromUtf8(bytes);
+            value->resize(bytes.size());
+            for (std::size_t i = 0; i < bytes.size(); ++i) {
+                const auto c = static_cast<unsigned char>(bytes[i]);
+                if (c >= 0x80) {
+                    *value = wren::xml::FromUtf8(bytes);
+                    return S_OK;
+                }
+                (*value)[i] = static_cast<wchar_t>(c);
             }
             return S_OK;
         }
