@@ -350,7 +350,7 @@ TEST_F(OpenCommandTest, DescribeTellsEachControlOfThePageShown)
                                           "1 Button: Finish, button, enabled\n"
                                           "2 Button: Cancel, button, disabled\n");
     EXPECT_EQ(contents(Image("report.txt")),
-              "page: Done\nwrites: 18\nchanged: config_change_counter: 0 -> 1\n"
+              "page: Done\nreads: 0 13 48\nwrites: 18\nchanged: config_change_counter: 0 -> 1\n"
               "changed: descriptor: \"TEMPERATURE     \" -> \"TEMPERATUREX    \"\n");
 }
 
