@@ -93,7 +93,7 @@ def run_once(frame, path, fault_args, environment, source, work, name):
     result = subprocess.run([frame] + words + fault_args + ["--quiet", "--device-report", str(report),
                                                             "--describe", str(describe)],
                             capture_output=True, text=True, env=environment, timeout=TIME_LIMIT,
-                            stdin=subprocess.DEVNULL)
+                            stdin=subprocess.DEVNULL, cwd=work)
     seconds = time.monotonic() - started
     text = report.read_text(encoding="utf-8", errors="replace") if report.exists() else ""
     words_shown = describe.read_text(encoding="utf-8", errors="replace") if describe.exists() else ""

@@ -96,7 +96,7 @@ def run_frame(frame, args, environment, work, name, script=None):
         command += ["--input", str(path)]
     started = time.monotonic()
     result = subprocess.run(command, capture_output=True, text=True, env=environment, timeout=TIME_LIMIT,
-                            stdin=subprocess.DEVNULL)
+                            stdin=subprocess.DEVNULL, cwd=work)
     seconds = time.monotonic() - started
     read = lambda p: p.read_text(encoding="utf-8", errors="replace") if p.exists() else ""
     return result, read(describe), read(report), seconds

@@ -16,7 +16,13 @@ def parse_walk_arguments(argv, description, with_source):
     parser.add_argument("work", type=pathlib.Path)
     parser.add_argument("--select", help="only what matches this regular expression")
     parser.add_argument("--workers", type=int, default=6)
-    return parser.parse_args(argv[1:])
+    args = parser.parse_args(argv[1:])
+    # The runs work in WORK_DIR, where the images their scripts write go.
+    args.work = args.work.resolve()
+    args.frame = str(pathlib.Path(args.frame).resolve())
+    if with_source:
+        args.source = args.source.resolve()
+    return args
 
 
 def registered_environment(args):
