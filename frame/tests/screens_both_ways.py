@@ -74,8 +74,10 @@ VARIANTS = {
     "200": ["alerts"],
 }
 REFUSALS = ["64", "16", "busy"]
-# The connect's read: refusing it leaves no screen to look at.
+# The connect's read: refusing it leaves no screen to look at. The controls that show what it read
+# (by screen function, their control ids) show it rightly when the screen's own reads fail.
 CONNECT_READS = {"0"}
+CONNECT_CONTROLS = {"11": {"5016"}}  # the device id
 
 # Data controls whose lines tell values; the static labels and buttons tell captions.
 DATA_CONTROL = re.compile(r"^\d+ DTMControlsWrenR1\.(DTMData\w+|DTMDataGuageControl|DTMDynamic\w+|DTMDataAngularGuage): ")
@@ -177,7 +179,8 @@ def main(argv):
         label = f"{name}, {how}, reads refused with {code}"
         if not lines:
             return label, [f"nothing shown: exit {result.returncode}"]
-        shown = unread_healthy("\n".join(screen_lines(lines)))
+        shown = [line for line in unread_healthy("\n".join(screen_lines(lines)))
+                 if line.split(" ", 1)[0] not in CONNECT_CONTROLS.get(function, set())]
         return label, shown
 
     results = []
