@@ -28,23 +28,23 @@ CComPtr<I> QueryStrict(From* from)
 }
 
 // The identity of a COM object (its IUnknown), for comparing two pointers to one control.
-CComPtr<IUnknown> Identity(IUnknown* object)
+CComPtr<IUnknown> ComIdentity(IUnknown* object)
 {
     CComPtr<IUnknown> identity;
     if (object != nullptr) (void)object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
     return identity;
 }
 
-struct HostSearch {
+struct ControlHostSearch {
     IUnknown* control;  // an identity
     HWND host;
 };
 
-BOOL CALLBACK FindHostWindow(HWND window, LPARAM search)
+BOOL CALLBACK FindControlHost(HWND window, LPARAM search)
 {
-    auto* wanted = reinterpret_cast<HostSearch*>(search);
+    auto* wanted = reinterpret_cast<ControlHostSearch*>(search);
     const CComPtr<IUnknown> hosted = HostedControl(window);
-    if (!hosted || Identity(hosted.p).p != wanted->control) return TRUE;
+    if (!hosted || ComIdentity(hosted.p).p != wanted->control) return TRUE;
     wanted->host = window;
     return FALSE;
 }
@@ -215,10 +215,10 @@ void DtmUIBase::ShowControls(std::list<IDTMDataControl*> controls, short visible
 void DtmUIBase::ShowHostWindow(IUnknown* control, short visible)
 {
     if (_WndHandle == nullptr || !IsWindow(_WndHandle)) return;
-    const CComPtr<IUnknown> identity = Identity(control);
+    const CComPtr<IUnknown> identity = ComIdentity(control);
     if (!identity) return;
-    HostSearch search{identity.p, nullptr};
-    EnumChildWindows(_WndHandle, &FindHostWindow, reinterpret_cast<LPARAM>(&search));
+    ControlHostSearch search{identity.p, nullptr};
+    EnumChildWindows(_WndHandle, &FindControlHost, reinterpret_cast<LPARAM>(&search));
     if (search.host == nullptr) return;
     const bool shown = (::GetWindowLongW(search.host, GWL_STYLE) & WS_VISIBLE) != 0;
     if (shown != (visible != VARIANT_FALSE)) ::ShowWindow(search.host, visible != VARIANT_FALSE ? SW_SHOWNA : SW_HIDE);

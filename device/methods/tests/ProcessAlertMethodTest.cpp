@@ -541,6 +541,27 @@ protected:
     }
 };
 
+// The warning page is a screen the sensor configuration shares; in this method it carries the
+// method's own title.
+TEST_F(TrimResetTest, FirstPageWasTitledConfigureSensor)
+{
+    const struct {
+        const wchar_t* useCase;
+        int methodId;
+        const wchar_t* title;
+    } cases[] = {{L"DeviceVariableTrimReset", 890, L"Device Variable Trim Reset"},
+                 {L"ConfigureSensor", 891, L"Configure Sensor"}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.methodId);
+        Reset();
+        SetDeviceState(0, 0);
+        Open(row.useCase, row.methodId);
+        ASSERT_EQ(ActiveName(), L"LoopToManualWarningMessage");
+        ASSERT_NE(Active()->m_psp.pszTitle, nullptr);
+        EXPECT_STREQ(Active()->m_psp.pszTitle, row.title);
+    }
+}
+
 TEST_F(TrimResetTest, ResetWritesReadsAgainAndEndsAfterTheWait)
 {
     const struct {
