@@ -123,8 +123,20 @@ def shown_texts(describe):
     return texts
 
 
-def judge(run, result, report, describe):
+def items_the_script_sets(path, source):
+    """The device items that the path's script sets itself ("device ITEM=VALUE"): not the DTM's
+    doing."""
+    words = shlex.split(path)
+    if "--input" not in words:
+        return set()
+    script = source / words[words.index("--input") + 1]
+    steps = script.read_text(encoding="utf-8").splitlines() if script.exists() else []
+    return {m.group(1) for m in (re.match(r"\s*device\s+([\w.]+)=", step) for step in steps) if m}
+
+
+def judge(run, result, report, describe, own_items):
     run.page, run.writes, run.changed = parse_report(report)
+    run.changed = [change for change in run.changed if change.split(":", 1)[0] not in own_items]
     if not report:
         run.error = f"no report (exit {result.returncode}): " + " / ".join(result.stderr.splitlines()[-3:])
         return run
@@ -183,7 +195,7 @@ def main(argv):
             except subprocess.TimeoutExpired:
                 run.error = f"no end after {TIME_LIMIT} s"
                 return run
-            return judge(run, result, report, describe)
+            return judge(run, result, report, describe, items_the_script_sets(path, args.source))
 
         runs = list(pool.map(faulted, jobs))
     times += [r.seconds for r in runs]
