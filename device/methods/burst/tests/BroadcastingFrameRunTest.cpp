@@ -38,7 +38,10 @@ TEST_F(EventNotificationFrameRunTest, WriteProtectedDeviceEndsOnWhatItDidNotTake
     ::unsetenv("WREN_STRICT");
     ASSERT_EQ(exitCode, 0) << output;
     EXPECT_TRUE(Has("png: events-timing.png\npage: Event Notification\npage: Event Notification\n"
-                    "page: Event Notification\npage: Advanced Broadcasting\npng: events-refused.png\n"))
+                    "page: Event Notification\npage: Advanced Broadcasting\npng: events-refused.png\n"
+                    "8082 DTMControlsWrenR1.DtmStaticLabel: The event notification has not been configured "
+                    "completely: the device is write-protected and did not take the status masks, the timing, "
+                    "the control.\n"))
         << output;
     ExpectGoldens({"events-masks", "events-timing", "events-refused"});
 }
