@@ -196,6 +196,17 @@ protected:
         return names;
     }
     std::wstring Message() const { return ControlName(kMethodMessageControl); }
+    // Opens the method with calibrator mode and high power refresh switched on ("Yes" on the
+    // calibrator question): the reading is shown.
+    void OpenWithSettingsOn(int functionId, const wchar_t* methodType)
+    {
+        OpenMethod(functionId);
+        SetMethodType(methodType);
+        Goto(kActiveCalibratorsRequireLowerSensor);
+        Check(ActiveCalibratorsRequireLowerSensor::kYes);
+        Click(DtmLib::kMethodOkButton);
+        ASSERT_EQ(ActiveName(), kApplyInputBetweenPrevious);
+    }
 
     ManualClockForTesting clock;
 };
@@ -399,12 +410,7 @@ TEST_F(TrimMethodTest, ReadingRefreshRunsAt1000Then5000AndStopsOnNextAndCancel)
 
 TEST_F(TrimMethodTest, CancelRunsTheAbortPagesInRegistrationOrder)
 {
-    OpenMethod(860);
-    SetMethodType(kLowerTrim);
-    Goto(kActiveCalibratorsRequireLowerSensor);
-    Check(ActiveCalibratorsRequireLowerSensor::kYes);
-    Click(DtmLib::kMethodOkButton);
-    ASSERT_EQ(ActiveName(), kApplyInputBetweenPrevious);
+    ASSERT_NO_FATAL_FAILURE(OpenWithSettingsOn(860, kLowerTrim));
     EXPECT_THAT(AbortNames(), ElementsAre(kAbortActiveCalibratorDisabling, kAbortHighPowerRefreshDisabling));
 
     bench.writes.clear();
@@ -419,11 +425,7 @@ TEST_F(TrimMethodTest, CancelRunsTheAbortPagesInRegistrationOrder)
 
 TEST_F(TrimMethodTest, AbortPageShowsARefusalAndGoesOnWithNext)
 {
-    OpenMethod(860);
-    SetMethodType(kLowerTrim);
-    Goto(kActiveCalibratorsRequireLowerSensor);
-    Check(ActiveCalibratorsRequireLowerSensor::kYes);
-    Click(DtmLib::kMethodOkButton);
+    ASSERT_NO_FATAL_FAILURE(OpenWithSettingsOn(860, kLowerTrim));
     bench.ScriptWrite(kCalibratorMode, {kRefused});
     Click(DtmLib::kMethodCancelButton);
     AdvanceAndPump(clock, 1000);
@@ -504,16 +506,12 @@ TEST_F(TrimMethodTest, RefusedRevertEndsOnTheFailurePageNotOnMethodComplete)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Reset();
-        OpenMethod(row.method);
         if (row.settingsOn) {
-            SetMethodType(kUpperTrim);
-            Goto(kActiveCalibratorsRequireLowerSensor);
-            Check(ActiveCalibratorsRequireLowerSensor::kYes);
-            Click(DtmLib::kMethodOkButton);
-            ASSERT_EQ(ActiveName(), kApplyInputBetweenPrevious);
+            ASSERT_NO_FATAL_FAILURE(OpenWithSettingsOn(row.method, kUpperTrim));
             Goto(kAbortAMSensor1Trim);
         } else {
             // "Reset Factory Calibration", its warning, then the revert.
+            OpenMethod(row.method);
             Check(1339);
             Click(DtmLib::kMethodOkButton);
             ASSERT_EQ(ActiveName(), kLoopToManualWarningMessage);
@@ -547,12 +545,7 @@ TEST_F(TrimMethodTest, ReadFailureAfterTheSettingsWereSwitchedOnRunsTheUndoPages
     for (const int button : {DtmLib::kMethodOkButton, DtmLib::kMethodCancelButton}) {
         SCOPED_TRACE(button == DtmLib::kMethodOkButton ? "Next" : "Cancel");
         Reset();
-        OpenMethod(860);
-        SetMethodType(kLowerTrim);
-        Goto(kActiveCalibratorsRequireLowerSensor);
-        Check(ActiveCalibratorsRequireLowerSensor::kYes);
-        Click(DtmLib::kMethodOkButton);
-        ASSERT_EQ(ActiveName(), kApplyInputBetweenPrevious);
+        ASSERT_NO_FATAL_FAILURE(OpenWithSettingsOn(860, kLowerTrim));
         bench.ScriptRead(kDrilledValue, {MethodBench::Failure(kDrilledValue, kRefused)});
         bench.writes.clear();
         AdvanceAndPump(clock, ApplyInputBetweenPrevious::kFirstRefreshMs);
