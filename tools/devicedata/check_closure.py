@@ -328,6 +328,7 @@ class Closure:
             method = use_case.get("progId") == f"{LIBRARY_NAME}.DtmMethod"
             for info in use_case.iter("screenInfo"):
                 where = f"use case '{use_case.get('name')}' page '{info.get('name')}'"
+                self.need_text(info.get("label"), f"{where} title")
                 # The pages a method's page leads to are pages of the method; Cancel on a page that
                 # is not final leads to its cancel page, "MethodCancelPage" unless it names another.
                 links = [("nextPage", info.get("nextPage"))] if method else []
