@@ -50,9 +50,11 @@ FAILURE = re.compile(
     r"abort|cancel|fail|refus|not (be )?(written|changed|completed|possible|allowed)|could not|unable|error|"
     r"write[- ]protect|locked|access restricted|busy|not respond",
     re.IGNORECASE)
-# Items the simulator changes by itself over time (measurements, the radio's join, counters of
-# reads): never the DTM's doing.
-NOISE = re.compile(r"^(join_status|wireless_mode|number_of_.*neighbors|.*_digital_value|.*_analog_value)$")
+# Items the simulator changes by itself over time (measurements, the radio's join), and the
+# configuration change counter, which counts every write, an undoing one too: a method that puts
+# back what it changed leaves it counted up.
+NOISE = re.compile(r"^(join_status|wireless_mode|number_of_.*neighbors|.*_digital_value|.*_analog_value|"
+                   r"config_change_counter)$")
 
 
 def method_paths(lines):
