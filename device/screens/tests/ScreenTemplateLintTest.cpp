@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -36,6 +37,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -564,4 +566,47 @@ TEST(ScreenTemplates, LintChecksButtonsAndCheckBoxes)
         }
     }
     std::filesystem::remove_all(folder);
+}
+
+// The Wireless screen's four broadcast frames were all 108 units high: with fewer rows shown the
+// frame ran on empty below them, with three the last row touched its edge. Each frame now ends
+// below the rows it holds (the help row and n burst rows, laid out from the top as the screen moves
+// the active ones there) and above the next row.
+TEST(ScreenTemplates, WirelessBroadcastFramesFitTheRowsTheyShow)
+{
+    ASSERT_NE(wren::test::Dtm().module, nullptr);
+    std::string fault;
+    const auto compiled = LoadTemplate(wren::test::Dtm().module, 5016, fault);
+    ASSERT_TRUE(compiled) << fault;
+    const auto item = [&](int id) -> const wren::DialogItemInfo& {
+        const auto found = std::find_if(compiled->info.items.begin(), compiled->info.items.end(),
+                                        [&](const wren::DialogItemInfo& i) { return static_cast<int>(i.id) == id; });
+        EXPECT_NE(found, compiled->info.items.end()) << id;
+        return found != compiled->info.items.end() ? *found : compiled->info.items.front();
+    };
+    // The rows as their slots lie from the top: label, combo box, launch button; first the help row.
+    const std::vector<std::vector<int>> rows = {{5000, 5015}, {5035, 5037, 5041}, {5036, 5038, 5042}, {5039, 5024, 5018}};
+    const auto top = [&](const std::vector<int>& row) {
+        int y = SHRT_MAX;
+        for (int id : row) y = std::min<int>(y, item(id).y);
+        return y;
+    };
+    const auto bottom = [&](const std::vector<int>& row) {
+        int y = 0;
+        for (int id : row) y = std::max<int>(y, item(id).y + item(id).cy);
+        return y;
+    };
+    // (frame, rows it shows, its height)
+    const std::tuple<int, std::size_t, short> frames[] = {{1044, 0, 51}, {1042, 1, 86}, {1043, 2, 122}, {1041, 3, 158}};
+    for (const auto& [id, shown, height] : frames) {
+        SCOPED_TRACE("frame " + std::to_string(id));
+        const wren::DialogItemInfo& frame = item(id);
+        EXPECT_EQ(frame.cy, height);
+        EXPECT_EQ(frame.y, item(1041).y);
+        const int end = frame.y + frame.cy;
+        EXPECT_LT(bottom(rows[shown]), end - 2) << "the last row shown crosses the frame's edge";
+        if (shown + 1 < rows.size()) {
+            EXPECT_GT(top(rows[shown + 1]), end) << "a hidden row lies inside the frame";
+        }
+    }
 }
