@@ -447,11 +447,11 @@ def download_two():
             y_right = mask_group(p, boxes[index], title, mask, bits, R, y_right, W, False, check=5070 + index,
                                  value0=True)
     bottom = max(y_left, y_right)
-    p.box(65535, "Event Notification", 7, 28, 561, bottom - 28)
+    p.box(65535, "Event Notification", 7, 28, 553, bottom - 28)
     frame = p.lines.pop()
     p.lines.insert(2, frame)
     y = bottom + 10
-    L, R, W = 7, 292, 276
+    L, R, W = 7, 292, COLUMN_W
     yl = p.group(1060, "Hi Alarm", L, y, W, alarm_rows(6, None, False), check=5083)
     yr = p.group(6055, "Lo Alarm", R, y, W, alarm_rows(7, None, False), check=5086)
     y = max(yl, yr)
