@@ -723,8 +723,9 @@ SIZE TextSize(HDC dc, const std::wstring& text, int width, bool wrap)
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
-// The texts of one template that do not fit their controls.
-std::vector<std::string> CutTexts(HMODULE module, int templateId)
+// The texts of one template that do not fit their controls; those beyond the page's right edge,
+// out of sight, are left out.
+std::vector<std::string> CutTexts(HMODULE module, int templateId, const std::set<int>& beyond)
 {
     std::string fault;
     const auto compiled = LoadTemplate(module, templateId, fault);
@@ -753,6 +754,7 @@ std::vector<std::string> CutTexts(HMODULE module, int templateId)
                          std::to_string(size.cy) + " px, has " + std::to_string(w) + "x" + std::to_string(h));
     };
     for (const wren::DialogItemInfo& item : info.items) {
+        if (beyond.count(static_cast<int>(item.id)) != 0) continue;
         const int w = MulDiv(item.cx, units.cx, 4);
         const int h = MulDiv(item.cy, units.cy, 8);
         const int line = TextSize(dc, L"Xg", 0, false).cy;
@@ -786,15 +788,14 @@ std::vector<std::string> CutTexts(HMODULE module, int templateId)
         } else if (kind == "DTMDataCheckBox") {
             check(item, texts.Text(PersistedText(set, L"idtmdatacontrolcaption_text")),
                   w - kStatusIndicator - kCheckMark, std::max(h, line), false);
-        } else if (kind == "DTMDataComboBox" || kind == "DTMDataComboBox2") {
-            // Every entry of the item's choice list may be the one the field shows.
+        } else if (kind == "DTMDataComboBox" || kind == "DTMDataComboBox2" || kind == "DTMDataLabel") {
+            // Every entry of the item's choice list may be the one the field or the label shows.
             const auto enumeration = texts.itemEnumerations.find(PersistedText(set, L"idtmdatacontrol_name"));
             if (enumeration == texts.itemEnumerations.end()) continue;
             const auto labels = texts.enumLabels.find(enumeration->second);
             if (labels == texts.enumLabels.end()) continue;
-            for (const std::wstring& label : labels->second) {
-                check(item, texts.Text(label), w - kStatusIndicator - kDropButton - 2 * kFieldInset, line, false);
-            }
+            const int room = kind == "DTMDataLabel" ? w : w - kStatusIndicator - kDropButton - 2 * kFieldInset;
+            for (const std::wstring& label : labels->second) check(item, texts.Text(label), room, line, false);
         }
     }
     SelectObject(dc, old);
@@ -871,7 +872,11 @@ TEST(ScreenTemplates, EveryTextFitsItsControl)
     for (const auto& path : ScreenFiles()) {
         std::vector<std::string> ignored;
         const ExpectedScreen screen = ReadScreen(path, ignored);
-        const auto cut = CutTexts(wren::test::Dtm().module, screen.templateId);
+        std::set<int> beyond;
+        for (const ExpectedElement& element : screen.elements) {
+            if (element.outside) beyond.insert(element.id);
+        }
+        const auto cut = CutTexts(wren::test::Dtm().module, screen.templateId, beyond);
         faults.insert(faults.end(), cut.begin(), cut.end());
     }
     EXPECT_TRUE(faults.empty()) << faults.size() << " cut texts:\n" << Joined(faults);
