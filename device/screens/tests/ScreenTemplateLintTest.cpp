@@ -731,15 +731,9 @@ std::vector<std::string> CutTexts(HMODULE module, int templateId, const std::set
     const auto compiled = LoadTemplate(module, templateId, fault);
     if (!compiled) return {fault};
     const wren::DialogTemplateInfo& info = compiled->info;
-    LOGFONTW lf{};
-    lf.lfHeight = -MulDiv(info.pointSize, 96, 72);
-    lf.lfWeight = info.weight;
-    lf.lfItalic = info.italic;
-    lf.lfCharSet = info.charset;
-    info.face.copy(lf.lfFaceName, LF_FACESIZE - 1);
-    HFONT font = CreateFontIndirectW(&lf);
+    HFONT font = wren::CreateDialogTemplateFont(info);
     HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font);
+    HGDIOBJ old = SelectObject(dc, font != nullptr ? font : GetStockObject(SYSTEM_FONT));
     const SIZE units = wren::DialogBaseUnits(info);
     const DeviceTexts& texts = Texts();
 
@@ -800,7 +794,7 @@ std::vector<std::string> CutTexts(HMODULE module, int templateId, const std::set
     }
     SelectObject(dc, old);
     DeleteDC(dc);
-    DeleteObject(font);
+    if (font != nullptr) DeleteObject(font);
     return faults;
 }
 
