@@ -1,5 +1,6 @@
 #include "device/methods/trim/CalibrateSensorWizard.h"
 
+#include "device/methods/common/WizardStart.h"
 #include "device/methods/trim/TrimGraph.h"
 
 #include "DtmLib/gui/DtmGui.h"
@@ -16,7 +17,6 @@ BOOL CalibrateSensorWizard::OnInitDialog()
 {
     DTM_SCOPE_TRACE("CalibrateSensorWizard::OnInitDialog");
     DtmLib::DtmMethodWizard::OnInitDialog();
-    ReadItemList(L"IsWriteProtected,IsDeviceLockEnabled");
     if (readWrite == nullptr) return FALSE;
     DtmLib::ItemValueResult status;
     const DtmLib::StatusCode read = readWrite->ReadItem(DtmLib::Item(Wren::Trim::kDeviceSpecificStatus0), status);
@@ -26,11 +26,7 @@ BOOL CalibrateSensorWizard::OnInitDialog()
     }
     if ((status.deviceStatus & Wren::Trim::kDeviceMalfunction) != 0) {
         SetActivePageByName(Wren::Trim::kAbortingDeviceStatus);
-    } else if (IsFeatureEnabled(L"IsWriteProtected") == 1) {
-        SetActivePageByName(Wren::Trim::kDtmMethodMessage);
-    } else if (IsFeatureEnabled(L"IsDeviceLockEnabled") == 1) {
-        SetActivePageByName(Wren::Trim::kHartLockMessage);
-    } else {
+    } else if (!Wren::ShowProtectionPage(*this, Wren::Trim::kDtmMethodMessage, Wren::Trim::kHartLockMessage)) {
         SetActivePageByName(Wren::Trim::kSelectCalibrationType);
     }
     return FALSE;
