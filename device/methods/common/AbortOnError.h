@@ -5,6 +5,9 @@
 // message. AbortOnError is the plain method's page, AbortOnErrorBroadCast and
 // AbortOnErrorBroadCastMsg those of the broadcast-style methods (larger dialog).
 //
+// An abort ends the method: the undo steps still waiting (abort methods) run on Next, and the
+// method then ends on its cancel page.
+//
 // User-interface thread only.
 
 #include "device/methods/CWrenRev1DtmMethodPage.h"
@@ -18,6 +21,8 @@ public:
     ~AbortMessagePage() override = default;
 
     BOOL OnSetActive() override;
+    // With abort methods waiting, Next runs them and the method ends as cancelled.
+    int HandleOKBtnClick() override;
 
     void SetAbortText(std::wstring text) { _AbortMessage = std::move(text); }
     const std::wstring& GetAbortText() const { return _AbortMessage; }
