@@ -84,6 +84,9 @@ DtmLib::StatusCode ProcessVariableHartCommand::Read(const DtmLib::ItemCollection
         } else if (!response.data) {
             codeStatus =
                 response.responseCode == 0 ? kStatusNoCommandResponse : StatusOfResponseCode(response.responseCode);
+        } else if (NotCarriedOut(response.responseCode)) {
+            // The bytes that came back are no reply fields.
+            codeStatus = StatusOfResponseCode(response.responseCode);
         }
         if (!(codeStatus == DtmLib::kStatusSuccess)) {
             FailGroup(group, codeStatus, results);

@@ -136,7 +136,10 @@ DtmLib::StatusCode ReadCommand::DecodeReply(const HartResponse& response, const 
     _DataSource->UpdateCacheValue(kHartDeviceStatusItem, _DataSource->CurrentTime(), deviceStatusValue);
 
     const DtmLib::StatusCode codeStatus = StatusOfResponseCode(response.responseCode);
-    if (!response.data) {
+    // An error code the command names means it was not carried out: whatever bytes came back (an
+    // extended command's number, for instance) are no reply fields, and every field gets the
+    // code's status.
+    if (!response.data || NotCarriedOut(response.responseCode)) {
         if (response.responseCode == 0) {
             DTM_LOG_ERROR("ReadCommand::SendRequestAndParseData Empty Data");
             for (DtmLib::ConfigurationElementDefinition* parameter : reply) {

@@ -162,6 +162,16 @@ TEST_F(HartDataSourceTest, ReadGivesEveryItemAResultWhateverTheResponse)
          {"pv 8000000B EMPTY", "tag 8000000B EMPTY"}},
         {"success without data", CommandResponse(0), "8000000B", {"pv 8000000B EMPTY", "tag 8000000B EMPTY"}},
         {"error code without data", CommandResponse(16), "800000B7", {"pv 800000B7 EMPTY", "tag 800000B7 EMPTY"}},
+        // Bytes beside an error code (an extended command's number) were parsed as fields, and the
+        // fields they did not cover got "reply too short" instead of the device's answer.
+        {"error code with bytes",
+         CommandResponse(16, kPvReply),
+         "800000B7",
+         {"pv 800000B7 EMPTY", "tag 800000B7 EMPTY"}},
+        {"error code with too few bytes",
+         CommandResponse(16, shortReply),
+         "800000B7",
+         {"pv 800000B7 EMPTY", "tag 800000B7 EMPTY"}},
         {"reply too short", CommandResponse(0, shortReply), "80000012", {"pv 80000012 EMPTY", "tag 80000012 EMPTY"}},
         {"unknown code",
          CommandResponse(99, kPvReply),
