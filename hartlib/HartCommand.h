@@ -64,9 +64,6 @@ protected:
 
     // The status of a response code: the configured name's entry in CommandStatusMap.
     [[nodiscard]] DtmLib::StatusCode StatusOfResponseCode(int responseCode) const;
-    // Whether the command names the response code and its status is an error: the device did not
-    // carry the command out, and the bytes of its reply are no reply fields.
-    [[nodiscard]] bool NotCarriedOut(int responseCode) const;
     // Reads the items through the data source and appends to values those read without
     // failure. The read's status.
     [[nodiscard]] DtmLib::StatusCode ReadIntoValues(DtmLib::ItemCollection items, DtmLib::ItemValueCollection& values);

@@ -62,12 +62,6 @@ DtmLib::StatusCode HartCommand::StatusOfResponseCode(int responseCode) const
     return GetCommandSpecificStatusCode(GetResponseName(responseCode));
 }
 
-bool HartCommand::NotCarriedOut(int responseCode) const
-{
-    const std::wstring name = GetResponseName(responseCode);
-    return !name.empty() && IsFailure(GetCommandSpecificStatusCode(name));
-}
-
 DtmLib::StatusCode HartCommand::ReadIntoValues(DtmLib::ItemCollection items, DtmLib::ItemValueCollection& values)
 {
     DtmLib::ItemValueResultCollection read;
