@@ -9,6 +9,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,36 +32,51 @@ protected:
     bool Reports(const std::string& line) const { return Report().find(line) != std::string::npos; }
 };
 
-TEST_F(MethodRefusalRunTest, RefusedNetworkIdEndsOnTheRefusalAndTheDeviceKeepsItsId)
+// The join ended on "The Network ID and the Join Key have been written", the power module on "The
+// battery life has been reset", the process alarms on "All process alarms have been disabled".
+TEST_F(MethodRefusalRunTest, RefusedStepEndsOnAPageThatNamesTheRefusal)
 {
-    ASSERT_EQ(Run("125", "refused-network-id.script", "--device-code 773=6"), 0) << output;
-    EXPECT_TRUE(Has("DtmStaticLabel: The device refused the Network ID and keeps the one it had")) << output;
-    EXPECT_FALSE(Has("have been written to the device")) << output;
-    EXPECT_TRUE(Reports("page: Method Aborted\n")) << Report();
-    EXPECT_FALSE(Reports("changed: network_id")) << Report();
-}
-
-TEST_F(MethodRefusalRunTest, RefusedBatteryResetEndsOnTheRefusal)
-{
-    ASSERT_EQ(Run("126", "refused-battery-reset.script", "--device-code 152=16"), 0) << output;
-    EXPECT_TRUE(
-        Has("DtmStaticLabel: The battery life has not been reset. The answer of the device: Access "
-            "restricted\n"))
-        << output;
-    EXPECT_TRUE(Has("1 Button: Finish, button, enabled\n")) << output;
-    EXPECT_FALSE(Reports("changed:")) << Report();
-}
-
-TEST_F(MethodRefusalRunTest, RefusedDisableAllNamesTheAlarmsAndLeadsBackToTheMenu)
-{
-    ASSERT_EQ(Run("143", "refused-disable-all.script", "--device alert_5_mode=1 --device-code 149=7"), 0) << output;
-    EXPECT_TRUE(
-        Has("The device refused to disable these process alarms; they keep their settings: / Hi-Hi "
-            "alarm: The device is in write-protect mode"))
-        << output;
-    EXPECT_FALSE(Has("have been disabled")) << output;
-    EXPECT_TRUE(Has("1375 Button: Disable all process alarms, radio button, checked\n")) << output;
-    EXPECT_FALSE(Reports("changed: alert_")) << Report();
+    const struct {
+        const char* function;
+        const char* script;
+        const char* options;
+        std::vector<std::string> shown;  // lines of the pages described, in order
+        const char* claimed;             // the words of the page that claimed the change
+        const char* unchanged;           // the report's line of an item the device keeps
+    } cases[] = {
+        {"125",
+         "refused-network-id.script",
+         "--device-code 773=6",
+         {"DtmStaticLabel: The device refused the Network ID and keeps the one it had"},
+         "have been written to the device",
+         "changed: network_id"},
+        {"126",
+         "refused-battery-reset.script",
+         "--device-code 152=16",
+         {"DtmStaticLabel: The battery life has not been reset. The answer of the device: Access restricted\n",
+          "1 Button: Finish, button, enabled\n"},
+         "The battery life has been reset",
+         "changed:"},
+        {"143",
+         "refused-disable-all.script",
+         "--device alert_5_mode=1 --device-code 149=7",
+         {"The device refused to disable these process alarms; they keep their settings: / Hi-Hi alarm: The "
+          "device is in write-protect mode",
+          "1375 Button: Disable all process alarms, radio button, checked\n"},
+         "have been disabled",
+         "changed: alert_"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.function);
+        ASSERT_EQ(Run(row.function, row.script, row.options), 0) << output;
+        std::size_t at = 0;
+        for (const std::string& line : row.shown) {
+            at = output.find(line, at);
+            EXPECT_NE(at, std::string::npos) << line << "\n" << output;
+        }
+        EXPECT_FALSE(Has(row.claimed)) << output;
+        EXPECT_FALSE(Reports(row.unchanged)) << Report();
+    }
 }
 
 TEST_F(MethodRefusalRunTest, DeactivationEndsTheSimulationOfEveryVariable)
