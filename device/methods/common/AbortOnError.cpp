@@ -22,7 +22,9 @@ BOOL AbortMessagePage::OnSetActive()
 
 int AbortMessagePage::HandleOKBtnClick()
 {
-    if (!AbortMethodsPending()) return CWrenRev1DtmMethodPage::HandleOKBtnClick();
-    if (DtmLib::DtmMethodWizard* wizard = GetWizard()) wizard->SetCancelled(1);
-    return ExecuteAbortMethods();
+    DtmLib::DtmMethodWizard* wizard = GetWizard();
+    if (wizard == nullptr || wizard->AbortMethodCount() == 0) return CWrenRev1DtmMethodPage::HandleOKBtnClick();
+    wizard->SetCancelled(1);
+    (void)wizard->ProcessAbort();
+    return 0;
 }

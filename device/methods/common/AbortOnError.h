@@ -5,8 +5,10 @@
 // message. AbortOnError is the plain method's page, AbortOnErrorBroadCast and
 // AbortOnErrorBroadCastMsg those of the broadcast-style methods (larger dialog).
 //
-// An abort ends the method: the undo steps still waiting (abort methods) run on Next, and the
-// method then ends on its cancel page.
+// An abort ends the method, so Next first undoes what the method switched on for its duration:
+// while abort methods are registered (a trim's high power refresh and calibrator mode, say), Next
+// runs them as Cancel does and the method ends on the cancel page; otherwise Next goes to the
+// page's next page.
 //
 // User-interface thread only.
 
@@ -21,7 +23,6 @@ public:
     ~AbortMessagePage() override = default;
 
     BOOL OnSetActive() override;
-    // With abort methods waiting, Next runs them and the method ends as cancelled.
     int HandleOKBtnClick() override;
 
     void SetAbortText(std::wstring text) { _AbortMessage = std::move(text); }

@@ -2,6 +2,7 @@
 
 #include "device/methods/common/WizardStart.h"
 #include "device/methods/trim/TrimGraph.h"
+#include "device/methods/trim/TrimMethodPage.h"
 
 #include "DtmLib/gui/DtmGui.h"
 #include "DtmLib/logging/BlockEntryLog.h"
@@ -18,15 +19,8 @@ BOOL CalibrateSensorWizard::OnInitDialog()
     DTM_SCOPE_TRACE("CalibrateSensorWizard::OnInitDialog");
     DtmLib::DtmMethodWizard::OnInitDialog();
     if (readWrite == nullptr) return FALSE;
-    DtmLib::ItemValueResult status;
-    const DtmLib::StatusCode read = readWrite->ReadItem(DtmLib::Item(Wren::Trim::kDeviceSpecificStatus0), status);
-    if (read.GetCode() != 0) {
-        DTM_LOG_ERROR("CalibrateSensorWizard::OnInitDialog Read failed");
-        return FALSE;
-    }
-    if ((status.deviceStatus & Wren::Trim::kDeviceMalfunction) != 0) {
-        SetActivePageByName(Wren::Trim::kAbortingDeviceStatus);
-    } else if (!Wren::ShowProtectionPage(*this, Wren::Trim::kDtmMethodMessage, Wren::Trim::kHartLockMessage)) {
+    if (Wren::Trim::CheckStartStatus(*this, *readWrite) == 0) return FALSE;
+    if (!Wren::ShowProtectionPage(*this, Wren::Trim::kDtmMethodMessage, Wren::Trim::kHartLockMessage)) {
         SetActivePageByName(Wren::Trim::kSelectCalibrationType);
     }
     return FALSE;
