@@ -383,6 +383,12 @@ class Closure:
             for control in ET.parse(path).getroot().iter("control"):
                 for binding in control.findall("text[@name='idtmdatacontrol_name']"):
                     used.append(((binding.text or "").strip(), f"{path.relative_to(device)} control {control.get('id')}"))
+                # A gauge shows its unit through the enumeration named after its unit item.
+                for unit in control.findall("text[@name='dtmdatagaugecontrol_unit']"):
+                    name = (unit.text or "").strip()
+                    if name and name not in self.enumerations:
+                        self.fault(f"{path.relative_to(device)} control {control.get('id')} shows the unit of '{name}', "
+                                   "which names no enumeration")
         names = self.known_names()
         constants = name_constants(device)
         for path in sorted(device.rglob("*")):

@@ -196,7 +196,7 @@ class CheckSourcesTest(unittest.TestCase):
     DIALOG = """<dialog id="1"><control id="2" progid="DTMControlsWrenR1.DTMDataTextBox">
   <text name="idtmdatacontrol_name">{name}</text></control></dialog>"""
 
-    def check(self, source, dialog_item="value", pending=None, tests_source="", hart=HART):
+    def check(self, source, dialog_item="value", pending=None, tests_source="", hart=HART, dialog=None):
         with tempfile.TemporaryDirectory() as folder:
             data = pathlib.Path(folder) / "data"
             (data / "Languages" / "1033").mkdir(parents=True)
@@ -205,7 +205,7 @@ class CheckSourcesTest(unittest.TestCase):
             (data / "Languages" / "1033" / "string.xml").write_text(TEXTS)
             device = pathlib.Path(folder) / "device"
             (device / "resources" / "dialogs").mkdir(parents=True)
-            (device / "resources" / "dialogs" / "1.xml").write_text(self.DIALOG.format(name=dialog_item))
+            (device / "resources" / "dialogs" / "1.xml").write_text(dialog or self.DIALOG.format(name=dialog_item))
             (device / "screens" / "tests").mkdir(parents=True)
             (device / "screens" / "Page.cpp").write_text(source)
             (device / "screens" / "tests" / "PageTest.cpp").write_text(tests_source)
@@ -296,6 +296,16 @@ class CheckSourcesTest(unittest.TestCase):
     def test_dialog_bindings_must_name_items_and_tests_are_not_read(self):
         faults, _ = self.check("", dialog_item="valve", tests_source='run.Plain(L"nothing");')
         self.assertEqual(faults, ["resources/dialogs/1.xml control 2 names the unknown item 'valve'"])
+
+    def test_a_gauge_unit_needs_the_enumeration_named_after_it(self):
+        gauge = """<dialog id="1"><control id="3" progid="DTMControlsWrenR1.DTMDataGuageControl">
+  <text name="idtmdatacontrol_name">value</text><text name="dtmdatagaugecontrol_unit">{unit}</text></control></dialog>"""
+        # "units" is an item whose own enumeration has another name: the gauge would show "Unknown Units".
+        for unit, message in [("units_enum", None), ("units", "control 3 shows the unit of 'units', which names no "
+                                                               "enumeration")]:
+            with self.subTest(unit):
+                faults, _ = self.check("", dialog=gauge.format(unit=unit))
+                assert_faults(self, faults, message)
 
     def test_the_pending_list_only_shrinks(self):
         cases = [  # (pending list, words of the fault or None)
