@@ -192,7 +192,7 @@ class CheckSourcesTest(unittest.TestCase):
     DIALOG = """<dialog id="1"><control id="2" progid="DTMControlsWrenR1.DTMDataTextBox">
   <text name="idtmdatacontrol_name">{name}</text></control></dialog>"""
 
-    def check(self, source, dialog_item="value", pending=None, tests_source="", hart=HART):
+    def check(self, source, dialog_item="value", pending=None, tests_source="", hart=HART, dialog=None):
         with tempfile.TemporaryDirectory() as folder:
             data = pathlib.Path(folder) / "data"
             (data / "Languages" / "1033").mkdir(parents=True)
@@ -201,7 +201,7 @@ class CheckSourcesTest(unittest.TestCase):
             (data / "Languages" / "1033" / "string.xml").write_text(TEXTS)
             device = pathlib.Path(folder) / "device"
             (device / "resources" / "dialogs").mkdir(parents=True)
-            (device / "resources" / "dialogs" / "1.xml").write_text(self.DIALOG.format(name=dialog_item))
+            (device / "resources" / "dialogs" / "1.xml").write_text(dialog or self.DIALOG.format(name=dialog_item))
             (device / "screens" / "tests").mkdir(parents=True)
             (device / "screens" / "Page.cpp").write_text(source)
             (device / "screens" / "tests" / "PageTest.cpp").write_text(tests_source)
@@ -292,6 +292,46 @@ class CheckSourcesTest(unittest.TestCase):
     def test_dialog_bindings_must_name_items_and_tests_are_not_read(self):
         faults, _ = self.check("", dialog_item="valve", tests_source='run.Plain(L"nothing");')
         self.assertEqual(faults, ["resources/dialogs/1.xml control 2 names the unknown item 'valve'"])
+
+    def test_a_control_of_an_item_no_command_reads_is_not_read(self):
+        picture = """<dialog id="1"><control id="3" progid="DTMControlsWrenR1.DTMDataPictureButton">
+  <text name="idtmdatacontrol_name">status</text>{source}</control></dialog>"""
+        cases = [  # (persisted source, the fault or None)
+            ("", "resources/dialogs/1.xml control 3 binds 'status', which no command reads, without source 1"),
+            ('<long name="idtmdatacontrol_source">0</long>', "binds 'status', which no command reads"),
+            ('<long name="idtmdatacontrol_source">1</long>', None),
+        ]
+        for source, message in cases:
+            with self.subTest(source=source):
+                faults, _ = self.check("", dialog=picture.format(source=source))
+                assert_faults(self, faults, message)
+
+    def test_an_entry_row_labelled_with_another_items_label_is_a_fault(self):
+        # Two rows, each a label and the field beside it; a swap labels each field with the other's key.
+        rows = """<dialog id="1">
+  <control id="10" progid="DTMControlsWrenR1.DtmStaticLabel" x="10" y="10" width="80" height="10">
+    <text name="idtmcontrol_name">{first}</text></control>
+  <control id="11" progid="DTMControlsWrenR1.DTMDataTextBox" x="100" y="8" width="60" height="14">
+    <text name="idtmdatacontrol_name">value</text></control>
+  <control id="12" progid="DTMControlsWrenR1.DtmStaticLabel" x="10" y="30" width="80" height="10">
+    <text name="idtmcontrol_name">{second}</text></control>
+  <control id="13" progid="DTMControlsWrenR1.DTMDataComboBox" x="100" y="28" width="60" height="14">
+    <text name="idtmdatacontrol_name">units</text></control>
+</dialog>"""
+        cases = [  # (label of row 1, label of row 2, the faults)
+            ("value_label", "units_label", []),
+            ("units_label", "value_label",
+             ["resources/dialogs/1.xml control 11: the row of 'value' reads 'units_label', the label of another item "
+              "of the page; the item's own label is 'value_label'",
+              "resources/dialogs/1.xml control 13: the row of 'units' reads 'value_label', the label of another item "
+              "of the page; the item's own label is 'units_label'"]),
+            # A label of its own for the row, no item's: the row may say it otherwise.
+            ("status_label", "units_label", []),
+        ]
+        for first, second, expected in cases:
+            with self.subTest(first=first, second=second):
+                faults, _ = self.check("", dialog=rows.format(first=first, second=second))
+                self.assertEqual(faults, expected)
 
     def test_the_pending_list_only_shrinks(self):
         cases = [  # (pending list, words of the fault or None)
