@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Draws the device's pictures: the one that stands in a gauge's place when a mapped variable is
-not used (an empty dial, greyed, struck through), and the status pictures of the device variables
-(a disc per code: 0 bad, 1 poor accuracy, 2 manual or fixed, 3 good, 4 limited or not applicable).
+not used (an empty dial, greyed, struck through), the status pictures of the device variables
+(a disc per code: 0 bad, 1 poor accuracy, 2 manual or fixed, 3 good, 4 limited or not applicable),
+and the picture of a status that could not be read (a pale disc with a question mark, shown by
+every status picture for the code 255).
 
     pictures.py BITMAP_DIR IMAGE_DIR
 
-writes BITMAP_DIR/5036.png and IMAGE_DIR/variable_status_<code>.png.
+writes BITMAP_DIR/5036.png, IMAGE_DIR/variable_status_<code>.png and IMAGE_DIR/status_unknown.png.
 """
 
 import math
@@ -66,6 +68,39 @@ def draw_status(colour, size=16):
     return pixels
 
 
+UNKNOWN_COLOUR = (0xF4, 0xF3, 0xF0)
+UNKNOWN_MARK = (0x50, 0x50, 0x50)
+# The question mark on the 16-pixel disc, one string per row from row 3 ("#" inked).
+QUESTION_MARK = [
+    "......###.......",
+    ".....#...#......",
+    "..........#.....",
+    ".........#......",
+    "........#.......",
+    "........#.......",
+    "................",
+    "........#.......",
+]
+
+
+def draw_unknown():
+    """A pale disc with a dark rim and a question mark: nothing is known of the status."""
+    pixels = draw_status(UNKNOWN_COLOUR)
+    rim = tuple(c * 2 // 5 for c in UNKNOWN_COLOUR)
+    centre, radius = 8.0, 7.0
+    for y in range(16):
+        for x in range(16):
+            d = math.hypot(x + 0.5 - centre, y + 0.5 - centre)
+            cover = min(max(1.0 - abs(d - (radius - 0.5)), 0.0), 1.0)
+            if cover > 0:
+                pixels[y][x] = tuple(round(p + (r - p) * cover) for p, r in zip(pixels[y][x], rim))
+    for row, line in enumerate(QUESTION_MARK):
+        for x, mark in enumerate(line):
+            if mark == "#":
+                pixels[3 + row][x] = UNKNOWN_MARK
+    return pixels
+
+
 def png(pixels):
     rows = b"".join(b"\x00" + bytes(channel for pixel in row for channel in pixel) for row in pixels)
 
@@ -86,6 +121,8 @@ def main(argv):
     for code, colour in enumerate(STATUS_COLOURS):
         with open(f"{argv[2]}/variable_status_{code}.png", "wb") as out:
             out.write(png(draw_status(colour)))
+    with open(f"{argv[2]}/status_unknown.png", "wb") as out:
+        out.write(png(draw_unknown()))
     return 0
 
 
