@@ -190,7 +190,7 @@ public:
     long SetControlValueAndStatus(CComPtr<IDTMDataControl>& control, ItemValueResult& result);
     long SetDeviceValue(ItemValueResult& result);
     // The controls bound to a result whose read failed show the read error and why (a control the
-    // user is editing keeps its state); the value they show stays.
+    // user is editing keeps its state, a write-only item none); the value they show stays.
     void ShowReadFailure(const ItemValueResult& result);
 
     // ---- Reading (DtmUIBaseRead.cpp)

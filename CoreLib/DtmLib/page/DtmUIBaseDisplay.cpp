@@ -254,6 +254,10 @@ void DtmUIBase::ShowReadFailure(const ItemValueResult& result)
     DTM_SCOPE_TRACE("DtmUIBase::ShowReadFailure");
     const auto [first, last] = _DataControls.equal_range(result.name);
     if (first == last) return;
+    // A write-only item (a join key) gives no value to any read: nothing failed.
+    const DataItemDefinition* definition =
+        _ConfigurationHelper != nullptr ? _ConfigurationHelper->GetDataItemDefinition(result.name) : nullptr;
+    if (definition != nullptr && definition->GetAccess() == DataItemAccess::Write) return;
     std::wstring text = StatusModeText(kReadErrorText);
     if (_GenericDtmPtr) {
         CComBSTR description;

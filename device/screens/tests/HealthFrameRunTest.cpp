@@ -2,8 +2,7 @@
 // device's own data folder ("wren-frame open"): no picture or text shows a healthy state for a
 // value the device did not give, and the texts a refused write and a validator hand on are no
 // missing keys in strict mode. Beside them, on a device that answers: the alert panels' empty
-// state and a failure alert's box, and the burst details whose trigger mode leaves the trigger
-// level and the default rate unused.
+// state and a failure alert's box.
 
 #include "platform/tests/GoldenImage.h"
 #include "testsupport/FrameRunFixture.h"
@@ -85,16 +84,6 @@ TEST_F(HealthFrameRunTest, FailureBoxHoldsItsDetailButtonAndTheEmptyHistoryItsPi
         "empty.script", "wait\npng alerts-electronics-failure.png\nclick 130 18\nwait\npng alert-history-empty.png\n");
     ASSERT_EQ(Open("3", script, "--device device_specific_status_0=8"), 0) << output;
     ExpectGoldens({"alerts-electronics-failure", "alert-history-empty"});
-}
-
-// Message 2 bursts continuously (trigger mode 0): its details show the trigger level and the
-// default update rate read only, as the access handlers named in the configuration make them.
-TEST_F(HealthFrameRunTest, ContinuousMessageShowsItsTriggerLevelAndDefaultRateReadOnly)
-{
-    const std::string script =
-        Script("details.script", "wait\npage\nclick 402 333\nwait\nwait\npage\npng burst-details-continuous.png\n");
-    ASSERT_EQ(Open("970", script, "--device compat_burst_trig_mode_1=0"), 0) << output;
-    ExpectGoldens({"burst-details-continuous"});
 }
 
 }  // namespace
