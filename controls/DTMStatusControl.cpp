@@ -174,6 +174,14 @@ STDMETHODIMP DTMStatusControl::put_IDTMStatusControl_Text(BSTR text)
     return S_OK;
 }
 
+void DTMStatusControl::Describe(wren::WindowDescription& description)
+{
+    description.role = ProgId();
+    description.text = m_mode > kLastPlainMode && m_visible ? m_text : std::wstring();
+    description.listed = !description.text.empty();
+    description.childrenAreParts = true;
+}
+
 STDMETHODIMP DTMStatusControl::get_IDTMStatusControl_Mode(LONG* mode)
 {
     if (mode == nullptr) return E_POINTER;

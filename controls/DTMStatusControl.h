@@ -135,6 +135,8 @@ public:
     HRESULT UserControl_ReadProperties(wren::PropertyBag& PropBag) override;
     HRESULT UserControl_WriteProperties(wren::PropertyBag& PropBag) override;
     void UserControl_Terminate() override;
+    // The status its icon stands for ("Read Error"); nothing to read without an icon.
+    void Describe(wren::WindowDescription& description) override;
 
     // _DTMStatusControl
     STDMETHOD(get_IDTMStatusControl_Stretch)(VARIANT_BOOL* stretch) override;

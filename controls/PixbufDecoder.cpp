@@ -5,7 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 namespace wren::controls {
 namespace {
@@ -27,6 +30,26 @@ constexpr std::array<PixbufFormat, 9> kPixbufFormats{{
     {{"\x01\x00\x09\x00\x00\x03", 6}, "wmf"},
     {{"\x02\x00\x09\x00\x00\x03", 6}, "wmf"},
 }};
+
+// libwmf draws a metafile's texts with the Type 1 fonts of fonts-urw-base35 and gives no picture at
+// all without them, text or not.
+std::string& MetafileFontFolder()
+{
+    static std::string folder = "/usr/share/fonts/type1/urw-base35";
+    return folder;
+}
+constexpr const char* kMetafileFont = "NimbusSans-Regular.t1";
+
+bool MetafileFontsPresent()
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::path(MetafileFontFolder()) / kMetafileFont, error);
+}
+
+void SetReason(std::string* reason, std::string text)
+{
+    if (reason != nullptr) *reason = std::move(text);
+}
 
 // Larger images are refused before their pixels are allocated.
 constexpr gint64 kMaxPixels = 64 * 1024 * 1024;
@@ -52,22 +75,35 @@ void RefuseHugeImage(GdkPixbufLoader* loader, gint width, gint height, gpointer 
 
 }  // namespace
 
-std::vector<BYTE> DecodeToPngWithPixbuf(const std::vector<BYTE>& bytes)
+std::vector<BYTE> DecodeToPngWithPixbuf(const std::vector<BYTE>& bytes, std::string* reason)
 {
     const char* loaderName = PixbufLoaderFor(bytes);
-    if (loaderName == nullptr) return {};
+    if (loaderName == nullptr) {
+        SetReason(reason, "bytes of no image format the picture loader reads, or a corrupt PNG or bitmap");
+        return {};
+    }
+    if (std::strcmp(loaderName, "wmf") == 0 && !MetafileFontsPresent()) {
+        SetReason(reason, "a Windows metafile cannot be drawn without the fonts of the package fonts-urw-base35 (" +
+                              MetafileFontFolder() + "/" + kMetafileFont + " is missing)");
+        return {};
+    }
     GError* error = nullptr;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(loaderName, &error);
     if (loader == nullptr) {
+        SetReason(reason, std::string("no gdk-pixbuf loader for ") + loaderName + ": " +
+                              (error != nullptr ? error->message : "unknown error"));
         g_clear_error(&error);
         return {};
     }
     bool tooLarge = false;
     g_signal_connect(loader, "size-prepared", G_CALLBACK(RefuseHugeImage), &tooLarge);
+    std::string failure;
     const gboolean written = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error);
+    if (error != nullptr) failure = error->message;
     g_clear_error(&error);
     // Closed also after a failed write: the loader reports truncated data only here.
     const gboolean closed = gdk_pixbuf_loader_close(loader, &error);
+    if (error != nullptr && failure.empty()) failure = error->message;
     g_clear_error(&error);
     std::vector<BYTE> png;
     GdkPixbuf* pixbuf = written && closed && !tooLarge ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
@@ -75,11 +111,21 @@ std::vector<BYTE> DecodeToPngWithPixbuf(const std::vector<BYTE>& bytes)
     gsize size = 0;
     if (pixbuf != nullptr && gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", &error, nullptr)) {
         png.assign(reinterpret_cast<const BYTE*>(buffer), reinterpret_cast<const BYTE*>(buffer) + size);
+    } else if (tooLarge) {
+        failure = "the image has more than 64 megapixels";
+    } else if (error != nullptr && failure.empty()) {
+        failure = error->message;
     }
     g_clear_error(&error);
     g_free(buffer);
     g_object_unref(loader);
+    if (png.empty()) SetReason(reason, std::string(loaderName) + ": " + (failure.empty() ? "no image" : failure));
     return png;
+}
+
+std::string SetMetafileFontFolderForTesting(std::string folder)
+{
+    return std::exchange(MetafileFontFolder(), std::move(folder));
 }
 
 bool CutShortBitmapOrIcon(const std::vector<BYTE>& bytes)

@@ -4,6 +4,7 @@
 
 #include "platform/com/WinTypes.h"
 
+#include <string>
 #include <vector>
 
 namespace wren::controls {
@@ -11,8 +12,14 @@ namespace wren::controls {
 // The image of bytes that start as a BMP, an icon or cursor, a GIF (its first frame), a JPEG or a
 // Windows metafile, as PNG bytes. Only the gdk-pixbuf loader of that format sees the bytes (never
 // its guess). Empty for bytes of another format, corrupt bytes, an image of more than 64
-// megapixels (refused before its pixels are allocated), or when the format's loader is missing.
-std::vector<BYTE> DecodeToPngWithPixbuf(const std::vector<BYTE>& bytes);
+// megapixels (refused before its pixels are allocated), or when the format's loader is missing;
+// then `reason`, when given, says why. A metafile is not decoded when the fonts libwmf draws its
+// texts with are missing (it would give no picture and print to stderr): the reason names them.
+std::vector<BYTE> DecodeToPngWithPixbuf(const std::vector<BYTE>& bytes, std::string* reason = nullptr);
+
+// Points the check for libwmf's fonts (Debian's fonts-urw-base35) at another folder; returns the
+// folder it looked in before.
+std::string SetMetafileFontFolderForTesting(std::string folder);
 
 // Whether a bitmap or icon is shorter than its header says (the decoders would show the rows
 // that are there): the file size of a bitmap, the images of an icon's directory.

@@ -14,6 +14,7 @@ inline constexpr std::uint8_t kResponseSuccess = 0;
 inline constexpr std::uint8_t kResponseInvalidSelection = 2;
 inline constexpr std::uint8_t kResponseTooFewDataBytes = 5;
 inline constexpr std::uint8_t kResponseWriteProtected = 7;
+inline constexpr std::uint8_t kResponseAccessRestricted = 16;
 inline constexpr std::uint8_t kResponseBusy = 32;
 inline constexpr std::uint8_t kResponseDelayedResponseInitiated = 33;
 inline constexpr std::uint8_t kResponseDelayedResponseRunning = 34;

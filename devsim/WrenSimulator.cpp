@@ -3,6 +3,7 @@
 #include "devsim/WrenDefaults.h"
 #include "devsim/WrenEvents.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace DevSim {
@@ -275,6 +276,19 @@ std::size_t WrenSimulator::RequestCount(std::uint16_t command) const
     std::lock_guard guard(m_lock);
     const auto found = m_requestsByCommand.find(command);
     return found != m_requestsByCommand.end() ? found->second : 0;
+}
+
+std::vector<std::uint16_t> WrenSimulator::WriteCommandsReceived() const
+{
+    std::lock_guard guard(m_lock);
+    std::vector<std::uint16_t> writes;
+    for (const auto& [number, count] : m_requestsByCommand) {
+        const bool write = std::any_of(m_commands.begin(), m_commands.end(), [number = number](const Command& c) {
+            return c.number == number && c.writes;
+        });
+        if (write) writes.push_back(number);
+    }
+    return writes;
 }
 
 std::size_t WrenSimulator::DistinctRequestCount() const

@@ -28,7 +28,9 @@
 //   command 38. Command 42 restarts the device (cold start reported in the next reply); while it
 //   restarts its status read (command 48) answers busy (WrenMaintenance.h).
 // - Command 71 locks (any code but 0) or unlocks the device: the lock state that command 76
-//   reads follows (bit 0 locked; code 2 and 3 also set bit 1, permanent). Command 72 squawks:
+//   reads follows (bit 0 locked; code 2 and 3 also set bit 1, permanent). A lock that command 71
+//   did not set (one set with Set, as a locking master elsewhere) refuses every write with 16
+//   (access restricted). Command 72 squawks:
 //   the display shows the pattern for three requests, the fourth answers 9 "unable to squawk"
 //   (the pattern has been shown) and the next starts again.
 // - Two settings make the device adjust a period it is sent, with a warning (WrenEvents.h).
@@ -115,6 +117,9 @@ public:
     std::size_t RequestCount() const;
     std::size_t RequestCount(std::uint16_t command) const;
     std::size_t DistinctRequestCount() const;
+    // The numbers of the write commands (those that store what they carry) among the requests
+    // received, also those a fault answered, in ascending order.
+    std::vector<std::uint16_t> WriteCommandsReceived() const;
     // The time spent in Exchange since the last reset, the answer delays included.
     std::chrono::nanoseconds BusyTime() const;
     void ResetCounters();
@@ -200,6 +205,9 @@ private:
     bool m_coldStart = false;
     // Squawk requests answered since the display last finished its squawk.
     int m_squawks = 0;
+    // The lock (command 76's state) was set by a request of this master (command 71); a lock set
+    // otherwise is another master's.
+    bool m_lockedHere = false;
     std::size_t m_requests = 0;
     std::map<std::uint16_t, std::size_t> m_requestsByCommand;
     std::set<std::pair<std::uint16_t, Bytes>> m_distinctRequests;

@@ -280,6 +280,10 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
         if (protect != m_state.end() && AsInteger(protect->second) == 1) {
             return StatusOnlyLocked(kResponseWriteProtected);
         }
+        const auto lock = m_state.find(kLockStateItem);
+        if (lock != m_state.end() && (AsInteger(lock->second) & 0x01) != 0 && !m_lockedHere) {
+            return StatusOnlyLocked(kResponseAccessRestricted);
+        }
         const std::map<std::wstring, Value> sent = SentItems(command, request.data);
         WriteCheck check = CheckWrite(command.number, extended, sent, m_state);
         if (!extended && check.responseCode == 0) check = WrenEvents::OnDemand(command.number, sent, m_state);
@@ -315,6 +319,7 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
     if (!extended && command.number == kLockDevice) {
         const std::int64_t code = AsInteger(m_state[kLockCodeItem]);
         m_state[kLockStateItem] = Value(std::int64_t{code == 0 ? 0 : (code >= 2 ? 0x03 : 0x01)});
+        m_lockedHere = code != 0;
     }
     if (!extended && command.number == kSquawk && ++m_squawks > kSquawkRequests) {
         m_squawks = 0;

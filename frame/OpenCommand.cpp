@@ -17,6 +17,7 @@
 #include "platform/windows/MessageBox.h"
 #include "platform/windows/MessageWait.h"
 #include "platform/windows/UserInput.h"
+#include "platform/windows/WindowDescription.h"
 #include "platform/windows/WindowImage.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -38,6 +40,14 @@ const char* const kOpenUsage =
     "    --save FILE          save the DTM's state to FILE after the user interface closed\n"
     "    --data DIR           the DTM's data folder for this run instead of the registered one\n"
     "    --png FILE           write the window's image to FILE at the end\n"
+    "    --whole-page         images (--png, png) show the whole page: the window grows for them\n"
+    "                         until nothing in it scrolls\n"
+    "    --describe FILE      write the window's description to FILE at the end (- for the\n"
+    "                         output): a line per visible control, \"ID ROLE: TEXT\", in tab order;\n"
+    "                         the last page shown when the user interface closed during the run\n"
+    "    --device-report FILE write what the run did to the simulated device to FILE (- for the\n"
+    "                         output): the last page's title, the write commands received and each\n"
+    "                         item whose value changed\n"
     "    --input SCRIPT       play the steps of SCRIPT, one a line (# starts a comment):\n"
     "                           click X Y      a left click at X, Y of the window's client area\n"
     "                           key NAME       a key: TAB RETURN ESCAPE LEFT RIGHT UP DOWN HOME END\n"
@@ -45,6 +55,7 @@ const char* const kOpenUsage =
     "                           type TEXT      the characters of TEXT by their keys\n"
     "                           wait           until the DTM's exchange with the device has come to rest\n"
     "                           png FILE       write the window's image to FILE\n"
+    "                           describe FILE  write the window's description to FILE (- for the output)\n"
     "                           page           print the title of the page shown\n"
     "                           scroll top | scroll bottom | scroll up N | scroll down N\n"
     "                           scroll pageup N | scroll pagedown N\n"
@@ -57,6 +68,12 @@ const char* const kOpenUsage =
     "                           device ITEM=VALUE\n"
     "                                          set the simulated device's ITEM (the DTM sees it when it\n"
     "                                          reads the item next)\n"
+    "                           fault KIND [N] | fault CMD=KIND [N] | fault clear\n"
+    "                                          the simulated device meets the next N requests (a\n"
+    "                                          number or all, the default) of every command or of\n"
+    "                                          command CMD (the extended number for command 31) with\n"
+    "                                          KIND: busy, time-out, silent, delayed or a response\n"
+    "                                          code; clear ends every fault, the command line's too\n"
     "                           busy click X Y | busy key NAME\n"
     "                                          give the click or key while the next page initialises\n"
     "                           answer BUTTON  press BUTTON (buttonYes, buttonNo, buttonCancel, ...) in\n"
@@ -97,13 +114,16 @@ constexpr ScriptKeyName kScriptKeyNames[] = {
 
 // One step of an input script.
 struct ScriptStep {
-    enum class Kind { Click, Key, Type, Wait, Png, Page, Focus, Device, Answer, Close, CloseRequest, Scroll };
+    enum class Kind {
+        Click, Key, Type, Wait, Png, Describe, Page, Focus, Device, Fault, Answer, Close, CloseRequest, Scroll
+    };
     Kind kind = Kind::Wait;
     POINT point{};
     int vk = 0;
     int scrollCode = 0;   // SB_TOP, SB_BOTTOM, SB_LINEUP, ...
     int scrollTimes = 1;  // how often the scroll bar sends it
     std::wstring text;    // typed text, file name, item name or button name
+    std::optional<DeviceFault> fault;  // the fault a fault step sets; none: it clears them
     bool whileBusy = false;
     int line = 0;
 };
@@ -114,6 +134,9 @@ struct OpenCommandLine {
     bool quiet = false;
     bool offline = false;  // opened without connecting
     std::optional<std::string> png;
+    bool wholePage = false;               // images of the whole page, not of the window
+    std::optional<std::string> describe;  // the window's description at the end
+    std::optional<std::string> deviceReport;  // what the run did to the simulated device
     std::optional<std::string> saveFile;  // the DTM's state after the user interface closed
     std::vector<ScriptStep> script;
 };
@@ -152,6 +175,31 @@ std::optional<std::string> ParseScrollStep(const std::string& operands, ScriptSt
     const auto times = ParseScriptNumber(count);
     if (!times || *times < 1 || *times > 1000) return "scroll " + direction + " takes a count from 1 to 1000";
     step.scrollTimes = *times;
+    return std::nullopt;
+}
+
+// The operands of a fault step: "clear", or "KIND" or "CMD=KIND" and a count of requests (a number
+// or all, the default); the fault otherwise.
+std::optional<std::string> ParseFaultStep(const std::string& operands, ScriptStep& step)
+{
+    std::istringstream words(operands);
+    std::string spec, count, extra;
+    words >> spec >> count >> extra;
+    step.kind = ScriptStep::Kind::Fault;
+    if (spec == "clear") {
+        if (count.empty()) return std::nullopt;
+        return "fault clear takes nothing more";
+    }
+    if (spec.empty() || !extra.empty()) return "fault takes KIND or CMD=KIND and a number of requests, or clear";
+    int times = DevSim::WrenSimulator::kEveryTime;
+    if (!count.empty() && count != "all") {
+        const auto number = ParseScriptNumber(count);
+        if (!number || *number < 1) return "fault takes a number of requests from 1, or all";
+        times = *number;
+    }
+    std::string error;
+    step.fault = ParseDeviceFault(spec, times, error);
+    if (!step.fault) return error;
     return std::nullopt;
 }
 
@@ -197,15 +245,18 @@ std::optional<std::vector<ScriptStep>> ReadScript(const std::string& path, std::
                 if (rest == key.name) step.vk = key.vk;
             }
             if (step.vk == 0) return fail("unknown key " + rest);
-        } else if (word == "type" || word == "png" || word == "device" || word == "answer") {
+        } else if (word == "type" || word == "png" || word == "describe" || word == "device" || word == "answer") {
             if (rest.empty()) return fail(word + " needs an operand");
-            step.kind = word == "type"     ? ScriptStep::Kind::Type
-                        : word == "png"    ? ScriptStep::Kind::Png
-                        : word == "device" ? ScriptStep::Kind::Device
-                                           : ScriptStep::Kind::Answer;
+            step.kind = word == "type"       ? ScriptStep::Kind::Type
+                        : word == "png"      ? ScriptStep::Kind::Png
+                        : word == "describe" ? ScriptStep::Kind::Describe
+                        : word == "device"   ? ScriptStep::Kind::Device
+                                             : ScriptStep::Kind::Answer;
             step.text = Wide(rest);
         } else if (word == "scroll") {
             if (const auto fault = ParseScrollStep(rest, step)) return fail(*fault);
+        } else if (word == "fault") {
+            if (const auto fault = ParseFaultStep(rest, step)) return fail(*fault);
         } else if (word == "wait" || word == "page" || word == "focus" || word == "close" || word == "close-request") {
             if (!rest.empty()) return fail(word + " takes no operand");
             step.kind = word == "wait"    ? ScriptStep::Kind::Wait
@@ -239,6 +290,10 @@ std::optional<OpenCommandLine> ParseOpen(const std::vector<std::string>& args, s
             command.offline = true;
             continue;
         }
+        if (arg == "--whole-page") {
+            command.wholePage = true;
+            continue;
+        }
         if (std::optional<std::string> error = TakeSessionOption(args, i, command.options)) {
             if (!error->empty()) return usage(*error);
             continue;
@@ -255,6 +310,10 @@ std::optional<OpenCommandLine> ParseOpen(const std::vector<std::string>& args, s
             command.options.dataFolder = Wide(value);
         } else if (arg == "--png") {
             command.png = value;
+        } else if (arg == "--describe") {
+            command.describe = value;
+        } else if (arg == "--device-report") {
+            command.deviceReport = value;
         } else if (arg == "--save") {
             command.saveFile = value;
         } else if (arg == "--input") {
@@ -287,6 +346,37 @@ std::string FocusChain()
                  std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
     }
     return chain.empty() ? "none" : chain;
+}
+
+// A value of the simulated device as text.
+std::string DeviceValueText(const DevSim::Value& value)
+{
+    if (const auto* number = std::get_if<std::int64_t>(&value)) return std::to_string(*number);
+    if (const auto* real = std::get_if<double>(&value)) {
+        std::ostringstream text;
+        text.precision(9);
+        text << *real;
+        return text.str();
+    }
+    return "\"" + Narrow(std::get<std::wstring>(value)) + "\"";
+}
+
+// What the run did to the simulated device: the write commands it received and every item whose
+// value differs from `before`, a line each.
+std::string DeviceReport(DevSim::WrenSimulator& device, const std::map<std::wstring, DevSim::Value>& before)
+{
+    std::string report = "writes:";
+    for (const std::uint16_t command : device.WriteCommandsReceived()) report += " " + std::to_string(command);
+    report += "\n";
+    for (const auto& [item, value] : device.State()) {
+        const auto old = before.find(item);
+        // By their text: a value that is not a number equals itself.
+        if (old != before.end() && DeviceValueText(old->second) == DeviceValueText(value)) continue;
+        report += "changed: " + Narrow(item) + ": " +
+                  (old != before.end() ? DeviceValueText(old->second) : std::string("none")) + " -> " +
+                  DeviceValueText(value) + "\n";
+    }
+    return report;
 }
 
 // A click, key or typed text as a person gives it to `window` (client coordinates).
@@ -356,18 +446,39 @@ std::optional<std::string> PageTitleIn(HWND root)
     return Narrow(text);
 }
 
-// Whether `window` has a vertical scroll range with somewhere to go.
-bool ScrollsVertically(HWND window)
+// How far the scroll bar of `bar` (SB_HORZ, SB_VERT) of `window` can move: its range less its
+// page; 0 when the bar is not shown (a range kept without a bar does not scroll).
+int ScrollReach(HWND window, int bar)
 {
+    const DWORD shown = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
+    if (!IsWindowVisible(window) || (static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & shown) == 0) return 0;
     SCROLLINFO info{};
     info.cbSize = sizeof info;
     info.fMask = SIF_RANGE | SIF_PAGE;
-    if (!GetScrollInfo(window, SB_VERT, &info)) return false;
-    return info.nMax - std::max(static_cast<int>(info.nPage) - 1, 0) > info.nMin;
+    if (!GetScrollInfo(window, bar, &info)) return 0;
+    return std::max(info.nMax - std::max(static_cast<int>(info.nPage) - 1, 0) - info.nMin, 0);
+}
+
+// Whether `window` shows a vertical scroll bar with somewhere to go.
+bool ScrollsVertically(HWND window) { return ScrollReach(window, SB_VERT) > 0; }
+
+// The windows inside `root`, each before its children.
+std::vector<HWND> WindowsIn(HWND root)
+{
+    std::vector<HWND> found;
+    EnumChildWindows(
+        root,
+        [](HWND child, LPARAM data) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(data)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
 // The window a scroll step scrolls inside `root`: the page the sheet shows when it scrolls, else
-// the nearest window around the focus that does.
+// the nearest window around the focus that does, else the outermost window that does (a GUI
+// object's window around a sheet larger than it).
 HWND ScrollTargetIn(HWND root)
 {
     const HWND sheet = SheetIn(root);
@@ -377,7 +488,22 @@ HWND ScrollTargetIn(HWND root)
     for (HWND w = GetFocus(); w != nullptr && (w == root || IsChild(root, w)); w = GetParent(w)) {
         if (ScrollsVertically(w)) return w;
     }
+    for (const HWND w : WindowsIn(root)) {
+        if (ScrollsVertically(w)) return w;
+    }
     return nullptr;
+}
+
+// The room the windows inside `root` lack to show all they hold: the largest reach of their shown
+// scroll bars, in pixels (the GUI objects' scroll ranges count pixels).
+SIZE HiddenExtentIn(HWND root)
+{
+    SIZE hidden{0, 0};
+    for (const HWND w : WindowsIn(root)) {
+        hidden.cx = std::max(hidden.cx, static_cast<LONG>(ScrollReach(w, SB_HORZ)));
+        hidden.cy = std::max(hidden.cy, static_cast<LONG>(ScrollReach(w, SB_VERT)));
+    }
+    return hidden;
 }
 
 // Scrolls as the vertical scroll bar of the target does: the step's code as often as it says, then
@@ -406,11 +532,36 @@ bool RenderToPng(HWND window, const std::string& path)
     return RenderWindowToPng(window, path, true);
 }
 
+// The visible controls inside a window as a screen reader tells them, a line each: the control id,
+// its class or ProgID and what it shows ("1002 Button: Next, button, enabled"). On the window's
+// own thread.
+std::string DescribeControls(HWND root)
+{
+    std::string lines;
+    for (const DescribedWindow& control : DescribeWindowTree(root)) {
+        std::wstring text = control.description.text;
+        for (std::size_t at = 0; (at = text.find_first_of(L"\r\n", at)) != std::wstring::npos;) {
+            const std::size_t end = text.find_first_not_of(L"\r\n", at);
+            text.replace(at, (end == std::wstring::npos ? text.size() : end) - at, L" / ");
+            at += 3;
+        }
+        lines += std::to_string(control.id) + " " + Narrow(control.description.role) + ":" +
+                 (text.empty() ? "" : " " + Narrow(text)) + "\n";
+    }
+    return lines;
+}
+
 LRESULT CALLBACK ScreenWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     // The GUI object fills the frame's window, as in a frame's docked pane: the size it asks for
     // is refused (it scrolls what does not fit).
     if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == AXN_POSRECTCHANGE) return 1;
+    if (message == WM_SIZE) {
+        if (const HWND holder = GetWindow(hwnd, GW_CHILD)) {
+            SetWindowPos(holder, nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam), SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return 0;
+    }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
@@ -429,6 +580,21 @@ public:
     bool Open(int functionId);
     bool Play(const std::vector<ScriptStep>& script);
     bool WritePng(const std::string& path);
+    // The images show the whole page: the window grows until nothing inside it scrolls for the
+    // image, and takes its size again after it.
+    void RenderWholePages() { m_wholePage = true; }
+    // Writes the description of the window shown (the method host's while a method runs) to the
+    // file, or to the output for "-".
+    bool WriteDescription(const std::string& path);
+    // Writes the text to the file, or to the output for "-".
+    bool WriteText(const std::string& path, const std::string& lines);
+    // Keeps the description and title of the page shown after each step, for the end of a run in
+    // which the user interface closed.
+    void RememberLastPage() { m_remember = true; }
+    // The end of the run: the description (or the title) of the window shown, or of the last page
+    // shown before it closed.
+    std::string EndDescription();
+    std::string EndPage();
     // Closes the view at the end of the run; false when the GUI object refused (its edits were
     // not written). The window and the GUI object go either way.
     bool Close();
@@ -479,6 +645,19 @@ private:
     HHOOK m_hook = nullptr;
     bool m_inHook = false;
     std::vector<RunningMethodHost> m_hosts;  // the method hosts the view follows, newest last
+    // The description and title of the window shown (the method host's while a method runs);
+    // none when it is closed.
+    std::optional<std::string> CurrentDescription();
+    std::optional<std::string> CurrentPage();
+    void Remember();
+
+    // Grows the window until nothing inside it scrolls, writes its image, and gives it back its size.
+    bool RenderWholePage(const std::string& path);
+
+    bool m_wholePage = false;
+    bool m_remember = false;
+    std::string m_lastDescription;
+    std::string m_lastPage;
     static ScreenView* s_hooked;
 };
 
@@ -550,6 +729,7 @@ bool ScreenView::Open(int functionId)
     }
     if (!IsOpen()) return Fail("the user interface of function " + std::to_string(functionId) + " was closed");
     m_session.Settle();
+    Remember();
     return true;
 }
 
@@ -558,17 +738,69 @@ bool ScreenView::Play(const std::vector<ScriptStep>& script)
     for (const ScriptStep& step : script) {
         const RunningMethodHost* host = ActiveHost();
         const bool done = host != nullptr ? RunOnHost(*host, step) : Run(step);
+        Remember();
         // A close the GUI object agreed to, at the DTM's request, while the step ran.
         if (m_closeAccepted) TearDown();
         if (!done || !FollowMethodHosts()) return false;
+        Remember();
     }
     return true;
+}
+
+std::optional<std::string> ScreenView::CurrentDescription()
+{
+    if (const RunningMethodHost* host = ActiveHost()) {
+        if (host->HasEnded()) return std::nullopt;
+        const HWND window = host->Window();
+        const auto described = std::make_shared<std::string>();
+        if (!OnHost(*host, [window, described] { *described = DescribeControls(window); })) return std::nullopt;
+        return *described;
+    }
+    if (m_window == nullptr) return std::nullopt;
+    return DescribeControls(m_window);
+}
+
+std::optional<std::string> ScreenView::CurrentPage()
+{
+    if (const RunningMethodHost* host = ActiveHost()) {
+        if (host->HasEnded()) return std::nullopt;
+        const HWND window = host->Window();
+        const auto title = std::make_shared<std::optional<std::string>>();
+        if (!OnHost(*host, [window, title] { *title = PageTitleIn(window); })) return std::nullopt;
+        return *title;
+    }
+    if (m_window == nullptr) return std::nullopt;
+    return PageTitleIn(m_window);
+}
+
+void ScreenView::Remember()
+{
+    if (!m_remember) return;
+    // A user interface on its way out shows nothing more: the page before stays the last one.
+    auto description = CurrentDescription();
+    auto title = CurrentPage();
+    if (!description || description->empty() || !title) return;
+    m_lastDescription = std::move(*description);
+    m_lastPage = std::move(*title);
+}
+
+std::string ScreenView::EndDescription()
+{
+    auto description = CurrentDescription();
+    return description && !description->empty() ? *description : m_lastDescription;
+}
+
+std::string ScreenView::EndPage()
+{
+    auto title = CurrentPage();
+    return title && !title->empty() ? *title : m_lastPage;
 }
 
 bool ScreenView::Run(const ScriptStep& step)
 {
     const bool needsView = step.kind == ScriptStep::Kind::Click || step.kind == ScriptStep::Kind::Key ||
                            step.kind == ScriptStep::Kind::Type || step.kind == ScriptStep::Kind::Png ||
+                           step.kind == ScriptStep::Kind::Describe ||
                            step.kind == ScriptStep::Kind::Page || step.kind == ScriptStep::Kind::CloseRequest ||
                            step.kind == ScriptStep::Kind::Scroll;
     if (needsView && !IsOpen()) {
@@ -585,6 +817,7 @@ bool ScreenView::Run(const ScriptStep& step)
     case ScriptStep::Kind::Type: GiveInput(m_window, step); return true;
     case ScriptStep::Kind::Wait: m_session.Settle(); return true;
     case ScriptStep::Kind::Png: return WritePng(Narrow(step.text));
+    case ScriptStep::Kind::Describe: return WriteDescription(Narrow(step.text));
     case ScriptStep::Kind::Answer: m_session.FrameObject().AnswerNextDialog(step.text); return true;
     case ScriptStep::Kind::Close:
         if (!IsOpen()) return true;
@@ -616,6 +849,13 @@ bool ScreenView::Run(const ScriptStep& step)
         if (!m_console.quiet) std::fprintf(m_console.out, "scroll: %d of %d\n", reached->first, reached->second);
         return true;
     }
+    case ScriptStep::Kind::Fault:
+        if (step.fault) {
+            InjectDeviceFault(m_session.Device(), *step.fault);
+        } else {
+            m_session.Device().ClearFaults();
+        }
+        return true;
     case ScriptStep::Kind::Device: {
         if (step.text.find(L'=') != std::wstring::npos) return SetDevice(step.text);
         const std::optional<DevSim::Value> value = m_session.Device().Get(step.text);
@@ -673,6 +913,7 @@ bool ScreenView::RunOnHost(const RunningMethodHost& host, const ScriptStep& step
         if (!m_console.quiet) std::fprintf(m_console.out, "png: %s\n", path.c_str());
         return true;
     }
+    case ScriptStep::Kind::Describe: return WriteDescription(Narrow(step.text));
     case ScriptStep::Kind::Page: {
         const auto title = std::make_shared<std::optional<std::string>>();
         if (!OnHost(host, [window, title] { *title = PageTitleIn(window); })) return Fail(gone);
@@ -711,6 +952,7 @@ bool ScreenView::RunOnHost(const RunningMethodHost& host, const ScriptStep& step
         }
         return true;
     case ScriptStep::Kind::Device:
+    case ScriptStep::Kind::Fault:
     case ScriptStep::Kind::CloseRequest: break;
     }
     return Run(step);
@@ -813,9 +1055,55 @@ bool ScreenView::WritePng(const std::string& path)
         step.text = Wide(path);
         return RunOnHost(*host, step);
     }
-    if (m_window == nullptr || !RenderToPng(m_window, path)) return Fail("cannot write " + path);
+    if (m_window == nullptr || !(m_wholePage ? RenderWholePage(path) : RenderToPng(m_window, path))) {
+        return Fail("cannot write " + path);
+    }
     if (!m_console.quiet) std::fprintf(m_console.out, "png: %s\n", path.c_str());
     return true;
+}
+
+bool ScreenView::WriteDescription(const std::string& path)
+{
+    const std::optional<std::string> described = CurrentDescription();
+    if (!described) return Fail("the user interface is closed: nothing to describe");
+    return WriteText(path, *described);
+}
+
+bool ScreenView::WriteText(const std::string& path, const std::string& lines)
+{
+    if (path == "-") {
+        std::fputs(lines.c_str(), m_console.out);
+        return true;
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!(file << lines) || !file.flush()) return Fail("cannot write " + path);
+    if (!m_console.quiet) std::fprintf(m_console.out, "describe: %s\n", path.c_str());
+    return true;
+}
+
+bool ScreenView::RenderWholePage(const std::string& path)
+{
+    // A window no larger than the desktop's limit; a few rounds, as a window that grows may lose a
+    // scroll bar and gain room, or lay out anew.
+    constexpr int kLargest = 4000;
+    constexpr int kRounds = 4;
+    RECT original{};
+    GetWindowRect(m_window, &original);
+    for (int round = 0; round < kRounds; ++round) {
+        const SIZE hidden = HiddenExtentIn(m_window);
+        if (hidden.cx <= 0 && hidden.cy <= 0) break;
+        RECT now{};
+        GetWindowRect(m_window, &now);
+        const int width = std::min<int>(now.right - now.left + hidden.cx, kLargest);
+        const int height = std::min<int>(now.bottom - now.top + hidden.cy, kLargest);
+        SetWindowPos(m_window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        m_session.Settle();
+    }
+    const bool written = RenderToPng(m_window, path);
+    SetWindowPos(m_window, nullptr, 0, 0, original.right - original.left, original.bottom - original.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_session.Settle();
+    return written;
 }
 
 bool ScreenView::PrepareToRelease()
@@ -879,12 +1167,24 @@ int RunOpenCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
     if (!command) return kExitUsage;
     const FrameConsole console{out, err, command->quiet};
     Session session(std::move(command->options), console);
-    bool ok = session.Start() && (command->offline || session.Connect());
+    const bool started = session.Start();
+    const std::map<std::wstring, DevSim::Value> before =
+        started ? session.Device().State() : std::map<std::wstring, DevSim::Value>();
+    bool ok = started && (command->offline || session.Connect());
     if (ok) {
         ScreenView view(session, console);
+        if (command->describe || command->deviceReport) view.RememberLastPage();
+        if (command->wholePage) view.RenderWholePages();
         ok = view.Open(command->functionId) && view.Play(command->script);
-        if (ok && command->png) ok = view.WritePng(*command->png);
+        if (command->png && ok) ok = view.WritePng(*command->png);
+        // The end of the run is told also when a step failed: it is what the user saw.
+        if (command->describe && !view.WriteText(*command->describe, view.EndDescription())) ok = false;
+        const std::string endPage = view.EndPage();
         if (!view.Close()) ok = false;
+        if (command->deviceReport &&
+            !view.WriteText(*command->deviceReport, "page: " + endPage + "\n" + DeviceReport(session.Device(), before))) {
+            ok = false;
+        }
     }
     if (!session.Disconnect()) ok = false;
     if (command->saveFile && !session.Save(command->saveFile)) ok = false;

@@ -26,6 +26,8 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -184,6 +186,71 @@ std::string SetDeviceItem(DevSim::WrenSimulator& device, const std::wstring& ite
     return {};
 }
 
+std::optional<DeviceFault> ParseDeviceFault(const std::string& text, int times, std::string& error)
+{
+    static const std::pair<const char*, DeviceFault::Kind> kKinds[] = {
+        {"busy", DeviceFault::Kind::Busy},
+        {"time-out", DeviceFault::Kind::TimeOut},
+        {"silent", DeviceFault::Kind::Silent},
+        {"delayed", DeviceFault::Kind::Delayed},
+    };
+    auto number = [](const std::string& digits, long high) -> std::optional<int> {
+        char* end = nullptr;
+        errno = 0;
+        const long value = std::strtol(digits.c_str(), &end, 10);
+        if (digits.empty() || !std::isdigit(static_cast<unsigned char>(digits[0])) || *end != '\0' || errno != 0 ||
+            value > high) {
+            return std::nullopt;
+        }
+        return static_cast<int>(value);
+    };
+    DeviceFault fault;
+    fault.times = times;
+    std::string kind = text;
+    if (const std::size_t equals = text.find('='); equals != std::string::npos) {
+        const std::optional<int> command = number(text.substr(0, equals), 0xFFFF);
+        if (!command) {
+            error = "a fault names a command number from 0 to 65535: " + text;
+            return std::nullopt;
+        }
+        fault.command = static_cast<std::uint16_t>(*command);
+        kind = text.substr(equals + 1);
+    }
+    const auto named = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                    [&](const auto& entry) { return kind == entry.first; });
+    if (named != std::end(kKinds)) {
+        fault.kind = named->second;
+        return fault;
+    }
+    const std::optional<int> code = number(kind, 0x7F);
+    if (!code || *code == 0) {
+        error = "a fault is busy, time-out, silent, delayed or a response code from 1 to 127: " + text;
+        return std::nullopt;
+    }
+    fault.kind = DeviceFault::Kind::ResponseCode;
+    fault.code = *code;
+    return fault;
+}
+
+void InjectDeviceFault(DevSim::WrenSimulator& device, const DeviceFault& fault)
+{
+    const auto hit = [&](const DevSim::Fault& what) { device.Inject(what, fault.times, fault.command); };
+    switch (fault.kind) {
+    case DeviceFault::Kind::Busy: hit(DevSim::Fault::Busy()); break;
+    case DeviceFault::Kind::Delayed:
+        // "all": the delayed response never ends, so the DTM's own limit ends the exchange.
+        hit(DevSim::Fault::DelayedResponse(fault.times == DevSim::WrenSimulator::kEveryTime
+                                               ? DevSim::WrenSimulator::kEveryTime
+                                               : 2));
+        break;
+    case DeviceFault::Kind::TimeOut: hit(DevSim::Fault::TimeOut()); break;
+    case DeviceFault::Kind::Silent: hit(DevSim::Fault::NoAnswer()); break;
+    case DeviceFault::Kind::ResponseCode:
+        hit(DevSim::Fault::HartResponseCode(static_cast<std::uint8_t>(fault.code)));
+        break;
+    }
+}
+
 bool Session::Fail(const std::string& text)
 {
     std::fprintf(m_console.err, "wren-frame: %s\n", text.c_str());
@@ -324,24 +391,11 @@ bool Session::Start()
         if (!error.empty()) return Fail(error);
     }
     if (m_options.wrongDevice) m_device->Set(L"manufacturer_id", kOtherManufacturer);
-    for (const DeviceFault& fault : m_options.faults) {
-        const int times = fault.times;
-        switch (fault.kind) {
-        case DeviceFault::Kind::Busy: m_device->Inject(DevSim::Fault::Busy(), times); break;
-        case DeviceFault::Kind::Delayed: {
-            // "all": the delayed response never ends, so the DTM's own limit ends the exchange.
-            const int running = times == DevSim::WrenSimulator::kEveryTime ? DevSim::WrenSimulator::kEveryTime : 2;
-            m_device->Inject(DevSim::Fault::DelayedResponse(running), times);
-            break;
-        }
-        case DeviceFault::Kind::TimeOut: m_device->Inject(DevSim::Fault::TimeOut(), times); break;
-        case DeviceFault::Kind::Silent: m_device->Inject(DevSim::Fault::NoAnswer(), times); break;
-        }
-    }
-    for (const auto& [command, code] : m_options.deviceCodes) {
-        m_device->Inject(DevSim::Fault::HartResponseCode(static_cast<std::uint8_t>(code)),
-                         DevSim::WrenSimulator::kEveryTime, static_cast<std::uint16_t>(command));
-    }
+    // Faults of every command come first, so that "--busy 2" meets the first two requests whatever
+    // their command.
+    std::vector<DeviceFault> faults = m_options.faults;
+    std::stable_partition(faults.begin(), faults.end(), [](const DeviceFault& fault) { return !fault.command; });
+    for (const DeviceFault& fault : faults) InjectDeviceFault(*m_device, fault);
 
     m_frame = MakeComObject<ReferenceFrame>();
     m_channel = MakeComObject<HartChannel>();

@@ -27,6 +27,7 @@
 #include "platform/xml/XmlDom.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,16 +38,32 @@
 
 namespace wren::frame {
 
-// A misbehaviour of the simulated device, for a number of requests (kEveryTime: all of them).
 // Sets the simulated device's item from its text (a number for a numeric item); the error text,
 // empty when it was set.
 std::string SetDeviceItem(DevSim::WrenSimulator& device, const std::wstring& item, const std::wstring& text);
 
+// A misbehaviour of the simulated device, for a number of requests (kEveryTime: all of them) of
+// one command (the extended number for command 31) or of every command.
 struct DeviceFault {
-    enum class Kind { Busy, Delayed, TimeOut, Silent };
+    enum class Kind { Busy, Delayed, TimeOut, Silent, ResponseCode };
+    DeviceFault() = default;
+    DeviceFault(Kind kind_, int times_, std::optional<std::uint16_t> command_ = std::nullopt, int code_ = 0)
+        : kind(kind_), times(times_), command(command_), code(code_)
+    {
+    }
+
     Kind kind = Kind::Busy;
     int times = 1;
+    std::optional<std::uint16_t> command;  // none: every command
+    int code = 0;                          // ResponseCode: the code (a warning carries the request out)
 };
+
+// Parses a fault as the command line and the script give it: "KIND" (every command) or "CMD=KIND"
+// (command CMD, 0 to 65535), KIND being busy, time-out, silent, delayed or a response code from 1
+// to 127, for `times` requests; none and the error text otherwise.
+std::optional<DeviceFault> ParseDeviceFault(const std::string& text, int times, std::string& error);
+// Switches the fault on in the simulated device.
+void InjectDeviceFault(DevSim::WrenSimulator& device, const DeviceFault& fault);
 
 struct SessionOptions {
     std::wstring progId = L"DTMWrenRev1.DtmBO";
@@ -57,11 +74,9 @@ struct SessionOptions {
     // configuration, documents, HART commands); the registered one is put back when the session ends.
     std::optional<std::wstring> dataFolder;
     DialogAnswers answers = DialogAnswers::Defaults();
-    // The simulated device.
+    // The simulated device's faults: those of every command first, then those of one command,
+    // each group in its order.
     std::vector<DeviceFault> faults;
-    // Response codes the device gives every time to a command (number, code): a warning code
-    // carries the request out, an error code has no effect.
-    std::vector<std::pair<int, int>> deviceCodes;
     bool wrongDevice = false;                                         // another manufacturer's device
     std::vector<std::pair<std::wstring, std::wstring>> deviceValues;  // item, value set before connecting
     unsigned channelTimeOutMilliseconds = 2000;                       // how long the channel waits for a silent device

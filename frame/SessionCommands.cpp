@@ -48,8 +48,10 @@ const char* const kSessionUsage =
     "                         never ends, until the DTM gives up)\n"
     "  --time-out N           the channel reports a time-out for the next N requests\n"
     "  --silent N             the device does not answer the next N requests\n"
-    "  --device-code CMD=CODE the device answers command CMD with response code CODE every time\n"
-    "                         (a warning code carries the command out, an error code does not)\n"
+    "  --device-code CMD=CODE the device answers command CMD (the extended number for command 31)\n"
+    "                         with response code CODE every time (a warning code carries the\n"
+    "                         command out, an error code does not), or CODE is busy, time-out,\n"
+    "                         silent or delayed: that fault meets every request of CMD\n"
     "  --wrong-device         the device is another manufacturer's\n"
     "  --channel-time-out MS  how long the channel waits for a silent device (default 2000)\n"
     "Exit codes: 0 done, 1 a step failed (reported on stderr), 2 wrong command line.\n";
@@ -115,13 +117,17 @@ std::optional<std::string> TakeSessionOption(const std::vector<std::string>& arg
         if (!assignment) return std::string("--device takes ITEM=VALUE");
         options.deviceValues.push_back(*assignment);
     } else if (arg == "--device-code") {
-        const auto assignment = ParseAssignment(given);
-        const auto command = assignment ? ParseNumber(utf8::FromWide(assignment->first), 0, 0xFFFF) : std::nullopt;
-        const auto code = assignment ? ParseNumber(utf8::FromWide(assignment->second), 1, 0x7F) : std::nullopt;
-        if (!command || !code) {
-            return std::string("--device-code takes COMMAND=CODE (a command number, a response code 1 to 127)");
+        // The command's every request: CODE is a response code or busy, time-out, silent, delayed.
+        std::string error;
+        const std::optional<DeviceFault> fault =
+            given.find('=') != std::string::npos
+                ? ParseDeviceFault(given, DevSim::WrenSimulator::kEveryTime, error)
+                : std::nullopt;
+        if (!fault) {
+            return std::string("--device-code takes COMMAND=CODE (a command number; a response code 1 to 127, "
+                               "busy, time-out, silent or delayed)");
         }
-        options.deviceCodes.emplace_back(*command, *code);
+        options.faults.push_back(*fault);
     } else if (arg == "--channel-time-out") {
         const std::optional<int> ms = ParseCount(given);
         if (!ms || *ms < 0) return std::string("--channel-time-out takes milliseconds");
@@ -137,7 +143,7 @@ std::optional<std::string> TakeSessionOption(const std::vector<std::string>& arg
             if (arg != name) continue;
             const std::optional<int> times = ParseCount(given);
             if (!times) return arg + " takes a number of requests or all";
-            options.faults.push_back({kind, *times});
+            options.faults.emplace_back(kind, *times);
         }
     }
     return std::string();

@@ -118,8 +118,10 @@ void CheckStream(const Bytes& input)
     const HRESULT hr = ControlPropertySet::FromBytes(input, &set, &error);
 
     // The same bytes read from a stream, after a few bytes that are not part of it.
-    Bytes prefixed{0xAB, 0xCD};
-    prefixed.insert(prefixed.end(), input.begin(), input.end());
+    Bytes prefixed(2 + input.size());
+    prefixed[0] = 0xAB;
+    prefixed[1] = 0xCD;
+    std::copy(input.begin(), input.end(), prefixed.begin() + 2);
     CComPtr<IStream> stream;
     FUZZ_CHECK(SUCCEEDED(CreateStreamOnBytes(prefixed, &stream)), "new stream");
     LARGE_INTEGER skip{};

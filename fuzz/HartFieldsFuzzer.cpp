@@ -6,7 +6,10 @@
 // a format choice ("Time_Value").
 // - Both read a field of the type's size, or both refuse it (the DTM also refuses a time in a
 //   format it does not know).
-// - Numbers are the same number (the same bits for "Float"), texts the same text; "Bool" agrees
+// - Numbers are the same number, texts the same text. A "Float" is the same bits, except that two
+//   NaNs agree whatever their payloads: the device reads reals as doubles, which may quiet a
+//   signalling NaN, and whether the compiler folds such a round trip depends on the build. The DTM
+//   itself keeps the field's bits exactly, NaN payloads included (checked on its own). "Bool" agrees
 //   for the bytes the device writes (0 and 1); the DTM reads "Int24" without its sign (as it
 //   must), so the device's value is compared in its 24 bits. A masked byte is the same masked and
 //   right-shifted value (the right shift comes only with a mask), which the DTM then shifts left
@@ -90,11 +93,21 @@ bool Same(const DevSim::Value& a, const DevSim::Value& b)
 {
     if (a.index() != b.index()) return false;
     if (const auto* real = std::get_if<double>(&a)) {
+        const double other = std::get<double>(b);
+        if (std::isnan(*real) || std::isnan(other)) return std::isnan(*real) && std::isnan(other);
         const auto x = static_cast<float>(*real);
-        const auto y = static_cast<float>(std::get<double>(b));
+        const auto y = static_cast<float>(other);
         return std::memcmp(&x, &y, sizeof x) == 0;
     }
     return a == b;
+}
+
+// The bits of the DTM's single-precision value, which must be the field's big-endian bytes.
+std::uint32_t BitsOf(float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
 std::string Describe(const DevSim::Value& value) { return fuzz::Narrow(DevSim::AsText(value)); }
@@ -146,6 +159,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               std::to_string(shiftLeft) + " format '" + fuzz::Narrow(format) + "'";
     FUZZ_CHECK(dtmRead == device.has_value(), field + ": one reader refuses what the other reads");
     if (!dtmRead) return 0;
+    if (value.vt == VT_R4) {
+        const std::uint32_t expected =
+            std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+        FUZZ_CHECK(BitsOf(value.fltVal) == expected, field + ": the DTM changed the float's bits");
+    }
     const DevSim::Value read = AsDevSim(value);
     FUZZ_CHECK(Same(read, *device), field + ": the DTM reads " + Describe(read) + ", the device " + Describe(*device));
     return 0;

@@ -338,7 +338,9 @@ FIELD_TYPES = ["UInt8", "Byte", "Int16", "UInt16", "Int24", "UInt24", "Int32", "
 for index, name in enumerate(FIELD_TYPES):
     write("hart_fields", bytes([index, 6]) + samples.get(name, b"\x81\x02\x03\x04\x05\x06\x07\x08"))
 write("hart_fields", bytes([FIELD_TYPES.index("String"), 8]) + b"TT01\0\xe9xy")
-write("hart_fields", bytes([FIELD_TYPES.index("Float"), 0]) + b"\x7f\xa0\x00\x00")
+# NaNs: signalling (positive and negative, with payloads), quiet with a payload; infinity.
+for real in (b"\x7f\xa0\x00\x00", b"\xff\x80\x00\x01", b"\x7f\xc1\x23\x45", b"\x7f\x80\x00\x00"):
+    write("hart_fields", bytes([FIELD_TYPES.index("Float"), 0]) + real)
 # After the bytes: bit mask, right and left shift (UInt8, Byte), format (Time_Value).
 write("hart_fields", bytes([FIELD_TYPES.index("UInt8"), 0, 0xB6, 0x3C, 2, 1]))
 write("hart_fields", bytes([FIELD_TYPES.index("Byte"), 0, 0x5A, 0xF0, 4, 0]))

@@ -81,7 +81,8 @@ DtmLib::StatusCode ProcessVariableHartCommand::Read(const DtmLib::ItemCollection
             codeStatus = kStatusCommunicationError;
         } else if (response.statusType != HartCommandResponse) {
             codeStatus = kStatusNoCommandResponse;
-        } else if (!response.data) {
+        } else if (!response.data || IsFailure(StatusOfResponseCode(response.responseCode))) {
+            // A refused command carries no data of its items.
             codeStatus =
                 response.responseCode == 0 ? kStatusNoCommandResponse : StatusOfResponseCode(response.responseCode);
         }

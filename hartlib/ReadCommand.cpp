@@ -136,7 +136,9 @@ DtmLib::StatusCode ReadCommand::DecodeReply(const HartResponse& response, const 
     _DataSource->UpdateCacheValue(kHartDeviceStatusItem, _DataSource->CurrentTime(), deviceStatusValue);
 
     const DtmLib::StatusCode codeStatus = StatusOfResponseCode(response.responseCode);
-    if (!response.data) {
+    // A refused command carries no data of its items: what follows its status bytes (the command
+    // number of an extended command) is never read as values.
+    if (!response.data || IsFailure(codeStatus)) {
         if (response.responseCode == 0) {
             DTM_LOG_ERROR("ReadCommand::SendRequestAndParseData Empty Data");
             for (DtmLib::ConfigurationElementDefinition* parameter : reply) {

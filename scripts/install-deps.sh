@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs; does nothing when they are all present.
+# Packages are installed without their recommendations, so everything the code needs at run time
+# is named here, recommended or not (fonts-urw-base35: libwmf draws no metafile without it).
 set -euo pipefail
 packages=(cmake g++ make pkg-config git googletest libgtest-dev libgmock-dev
           libxml2-dev liblog4cxx-dev libsimpleini-dev uuid-dev clang-format ninja-build lld
           libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra fonts-noto-core
           fonts-noto-cjk python3
-          libgdk-pixbuf-2.0-dev libwmf-0.2-7-gtk)
+          libgdk-pixbuf-2.0-dev libwmf-0.2-7-gtk fonts-urw-base35)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

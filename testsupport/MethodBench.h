@@ -14,6 +14,7 @@
 // User-interface thread only (the wizard's thread).
 
 #include "DtmLib/page/PageOwner.h"
+#include "DtmLib/page/PostProcessorRegistry.h"
 
 #include "platform/automation/ComVariant.h"
 #include "platform/threading/Clock.h"
@@ -94,7 +95,12 @@ public:
         return 0;
     }
     void SetBusy(bool) override {}
-    CRuntimeClass* FindPostProcessor(const std::wstring&) override { return nullptr; }
+    // The screen post-processors the pages find: none unless a test hands a registry.
+    CRuntimeClass* FindPostProcessor(const std::wstring& name) override
+    {
+        return postProcessors != nullptr ? postProcessors->Find(name) : nullptr;
+    }
+    const DtmLib::PostProcessorRegistry* postProcessors = nullptr;
     void CancelRequest(const std::wstring& requestId) override;
     void Close() override;
 

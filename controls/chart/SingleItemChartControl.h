@@ -87,6 +87,21 @@ class SingleItemChartControl : public ChartControl<T, pclsid, Interface, piidEve
                                public IDispatchImpl<IDTMEnumeration>,
                                public IDispatchImpl<IDTMEnumeration1> {
 public:
+    // The caption and the value the chart draws with its unit ("no value" for one that is not a
+    // number): the chart itself is a picture.
+    void Describe(WindowDescription& description) override
+    {
+        ChartControl<T, pclsid, Interface, piidEvents, Core>::Describe(description);
+        std::wstring value, unit;
+        bool notNumber = true;
+        if (FAILED(this->IsNotNumber(this->m_value, &notNumber)) || FAILED(ValueText(this->m_value, &value))) {
+            notNumber = true;
+        }
+        if (FAILED(this->GetUnitText(&unit))) unit.clear();
+        const std::wstring shown = notNumber ? std::wstring(L"no value") : value + (unit.empty() ? L"" : L" " + unit);
+        description.text = JoinDescription({description.text, shown});
+    }
+
     STDMETHOD(get_IDTMDataControl_Active)(VARIANT_BOOL* active) override { return this->Flag(this->m_active, active); }
     STDMETHOD(put_IDTMDataControl_Active)(VARIANT_BOOL active) override
     {

@@ -81,6 +81,11 @@ public:
     void ParseEntry(IXMLDOMNode* child, wren::controls::EnumDataPicFnBtn* entry);
     HRESULT ApplyEntry(const wren::controls::EnumDataPicFnBtn& entry);
     void OnImageClick();
+    void Describe(wren::WindowDescription& description) override
+    {
+        UserControl::Describe(description);
+        DescribePicture(description);
+    }
 
 private:
     VARIANT_BOOL m_openPopup = VARIANT_FALSE;

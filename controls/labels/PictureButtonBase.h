@@ -46,6 +46,34 @@ public:
     static constexpr bool KeepsReferences() { return true; }
 
     wren::Image* ImageForTesting() const { return ImgIcon; }
+
+    // What the picture stands for, after the user control's own description (its status
+    // indicator): "<item>: <label of the entry its value chose>", the value and the default
+    // picture shown when no entry has it, or "no image". The class's Describe calls it.
+    void DescribePicture(wren::WindowDescription& description)
+    {
+        std::wstring value;
+        const bool hasValue = this->m_value.vt != VT_NULL && this->m_value.vt != VT_EMPTY &&
+                              SUCCEEDED(rt::CStr(this->m_value, &value));
+        CComPtr<IPictureDisp> picture;
+        if (ImgIcon != nullptr) ImgIcon->get_Picture(&picture);
+        std::wstring meaning;
+        for (const EnumDataPicFnBtn& entry : m_table) {
+            if (!hasValue || entry.code != value) continue;
+            meaning = Translated(entry.Label.empty() ? entry.name : entry.Label);
+        }
+        if (!picture) {
+            meaning = L"no image" + (hasValue ? L" (value \"" + value + L"\")" : std::wstring());
+        } else if (meaning.empty()) {
+            meaning = (hasValue ? L"value \"" + value + L"\" not listed" : std::wstring(L"no value")) +
+                      L", default image " + m_shownImage;
+        }
+        const std::wstring& label = this->m_record.Label;
+        const std::wstring subject = label.empty() ? this->m_name : Translated(label);
+        description.text = wren::JoinDescription({subject + L": " + meaning, description.text == L"image"
+                                                                                 ? std::wstring()
+                                                                                 : description.text});
+    }
     const std::wstring& TooltipTextForTesting() const { return this->TooltipText(); }
 
     // ---- The data-control members where the picture buttons depart from the base.
@@ -116,6 +144,7 @@ public:
                 entry.name = name;
             }
             if (!Attribute(child, L"image", &entry.Image)) entry.Image.clear();
+            if (!Attribute(child, L"label", &entry.Label)) entry.Label.clear();
             Self().ParseEntry(child, &entry);
             m_table.push_back(std::move(entry));
         }
@@ -140,6 +169,13 @@ protected:
         const HRESULT hr = ChoosePicture();
         Self().Refresh();
         return hr;
+    }
+
+    // The text of a key, or the key when it has none.
+    static std::wstring Translated(const std::wstring& key)
+    {
+        std::wstring text;
+        return SUCCEEDED(GetLocalizedString(key, &text)) && !text.empty() ? text : key;
     }
 
     HRESULT MakeImage()
@@ -179,7 +215,10 @@ protected:
         HRESULT hr = this->m_dtm->GetAppDataPath(&folder);
         if (FAILED(hr)) return hr;
         const std::wstring path = wren::controls::TextOf(folder) + kImagesFolder + file;
-        if (clearFirst) ImgIcon->putref_Picture(nullptr);
+        if (clearFirst) {
+            ImgIcon->putref_Picture(nullptr);
+            m_shownImage.clear();
+        }
         CComPtr<IPictureDisp> picture;
         hr = OleLoadPicturePath(path.c_str(), nullptr, 0, 0, IID_IPictureDisp, reinterpret_cast<void**>(&picture));
         if (FAILED(hr)) {
@@ -187,6 +226,7 @@ protected:
             return hr;
         }
         ImgIcon->putref_Picture(picture);
+        m_shownImage = file;
         return S_OK;
     }
     HRESULT ChoosePicture()
@@ -223,6 +263,7 @@ protected:
     std::vector<EnumDataPicFnBtn> m_table;
     bool m_tableBuilt = false;
     std::wstring m_defaultImage;
+    std::wstring m_shownImage;  // the file of the picture shown
 
 private:
     T& Self() { return *static_cast<T*>(this); }

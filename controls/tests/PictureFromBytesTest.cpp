@@ -2,6 +2,7 @@
 // reads, and no picture for arrays and bytes it cannot use.
 
 #include "controls/PictureFromBytes.h"
+#include "controls/PixbufDecoder.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/Surface.h"
 #include "platform/tests/GoldenImage.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 
 // libwmf, behind gdk-pixbuf's metafile loader, leaks what it allocated for a metafile it gives up
@@ -83,7 +85,9 @@ TEST(LoadPictureFromBytes, GivesNoPictureForWhatItCannotUse)
     };
     for (const Row& row : rows) {
         SAFEARRAY* array = row.make();
-        EXPECT_FALSE(LoadPictureFromBytes(array)) << row.name;
+        std::string reason;
+        EXPECT_FALSE(LoadPictureFromBytes(array, &reason)) << row.name;
+        EXPECT_FALSE(reason.empty()) << row.name;
         if (array) SafeArrayDestroy(array);
     }
 }
@@ -101,8 +105,10 @@ CComPtr<IPicture> LoadSample(const std::string& name)
     const std::vector<BYTE> bytes = Sample(name);
     EXPECT_FALSE(bytes.empty()) << name;
     SAFEARRAY* array = ByteArray(bytes, 1);
-    CComPtr<IPicture> picture = LoadPictureFromBytes(array);
+    std::string reason;
+    CComPtr<IPicture> picture = LoadPictureFromBytes(array, &reason);
     SafeArrayDestroy(array);
+    if (!picture) std::cerr << name << ": " << reason << "\n";
     return picture;
 }
 
@@ -145,6 +151,21 @@ TEST(LoadPictureFromBytes, GivesNoPictureForACorruptSampleOfEachFormat)
         EXPECT_FALSE(LoadPictureFromBytes(array)) << format << " cut short";
         SafeArrayDestroy(array);
     }
+}
+
+TEST(LoadPictureFromBytes, MetafileWithoutItsFontsFailsNamingThem)
+{
+    const std::filesystem::path empty = std::filesystem::temp_directory_path() / "wren-no-metafile-fonts";
+    std::filesystem::create_directories(empty);
+    const std::string fonts = controls::SetMetafileFontFolderForTesting(empty.string());
+    const std::vector<BYTE> bytes = Sample("sample.wmf");
+    SAFEARRAY* array = ByteArray(bytes, 0);
+    std::string reason;
+    EXPECT_FALSE(LoadPictureFromBytes(array, &reason));
+    EXPECT_NE(reason.find("fonts-urw-base35"), std::string::npos) << reason;
+    SafeArrayDestroy(array);
+    controls::SetMetafileFontFolderForTesting(fonts);
+    std::filesystem::remove(empty);
 }
 
 TEST(LoadPictureFromBytes, DrawsThePictureOfEachFormat)

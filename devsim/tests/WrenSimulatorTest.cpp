@@ -379,6 +379,35 @@ TEST_F(WrenSimulatorTest, LockCommandSetsTheLockStateCommand76Reads)
     }
 }
 
+// A device locked by another master took every write: a method run against a locked device
+// seemed to succeed. This master's own lock (command 71) leaves its writes alone.
+TEST_F(WrenSimulatorTest, LockOfAnotherMasterRefusesWritesAsAccessRestricted)
+{
+    device.Set(L"lock_device_status_code", std::int64_t{1});
+    EXPECT_EQ(Text(Send(44, "21")), "16/0/");
+    EXPECT_EQ(device.Get(L"sensor1_digital_units"), Value(std::int64_t{32}));
+    EXPECT_EQ(Send(1).responseCode, 0) << "reads are served";
+    EXPECT_EQ(Send(71, "01").responseCode, 16) << "nor can this master take the lock";
+
+    device.Set(L"lock_device_status_code", std::int64_t{0});
+    ASSERT_EQ(Send(71, "01").responseCode, 0);
+    EXPECT_EQ(Send(44, "21").responseCode, 0) << "locked by this master";
+    ASSERT_EQ(Send(71, "00").responseCode, 0);
+    EXPECT_EQ(device.Get(L"lock_device_status_code"), Value(std::int64_t{0}));
+}
+
+// The write commands received, also those a fault refused; reads are not among them.
+TEST_F(WrenSimulatorTest, WriteCommandsReceivedNameEveryWriteOnce)
+{
+    Send(1);
+    Send(44, "21");
+    Send(44, "20");
+    device.Inject(Fault::HartResponseCode(7), 1, 6);
+    Send(6, "0000");
+    Extended(769);
+    EXPECT_EQ(device.WriteCommandsReceived(), (std::vector<std::uint16_t>{6, 44}));
+}
+
 TEST_F(WrenSimulatorTest, SquawksThreeTimesThenReportsThePatternShown)
 {
     for (int round = 0; round < 2; ++round) {

@@ -17,7 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -317,6 +320,108 @@ TEST_F(OpenCommandTest, CancelledMethodEndsOnItsCancelPageWithoutWritingTheEntry
     EXPECT_TRUE(Has(Output(), "page: Cancelled\n")) << Output();
     EXPECT_TRUE(Has(Output(), "device descriptor = TEMPERATURE ")) << Output();
     EXPECT_TRUE(Has(Output(), "; it closed")) << Output();
+}
+
+// The describe step tells the page shown, a line per control as a screen reader tells it; at the
+// end of a run in which the method closed, --describe and --device-report tell its last page.
+TEST_F(OpenCommandTest, DescribeTellsEachControlOfThePageShown)
+{
+    const std::string script = Script("describe.script", "describe -\nclick 217 138\nwait\nclick 180 24\nkey END\n"
+                                                         "type X\ndescribe -\nclick 217 138\nwait\nclick 217 138\nwait\n");
+    ASSERT_EQ(Run({"open", "307", "--data", WREN_FRAME_FIXTURE_DATA, "--quiet", "--input", script, "--describe",
+                   Image("end.txt"), "--device-report", Image("report.txt")}),
+              wren::frame::kExitOk)
+        << Output();
+    EXPECT_TRUE(Has(Output(), "1000 Static: This method sets the device's descriptor.\n"
+                              "4 Button: Back, button, disabled\n"
+                              "1 Button: Next, button, enabled\n"
+                              "2 Button: Cancel, button, enabled\n"))
+        << Output();
+    // The edit's status indicator tells the change before the text.
+    EXPECT_TRUE(Has(Output(), "1000 Static: Descriptor\n"
+                              "1202 DTMControlsWrenR1.DTMDataTextBox: Value Changed; TEMPERATUREX, edit\n"))
+        << Output();
+    auto contents = [](const std::string& path) {
+        std::ifstream file(path);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    EXPECT_EQ(contents(Image("end.txt")), "1000 Static: The method has ended.\n"
+                                          "4 Button: Back, button, disabled\n"
+                                          "1 Button: Finish, button, enabled\n"
+                                          "2 Button: Cancel, button, disabled\n");
+    EXPECT_EQ(contents(Image("report.txt")),
+              "page: Done\nwrites: 18\nchanged: config_change_counter: 0 -> 1\n"
+              "changed: descriptor: \"TEMPERATURE     \" -> \"TEMPERATUREX    \"\n");
+}
+
+// The Sensor screen (function 12) is taller than the frame's window: its GUI object scrolls it.
+// The scroll step found no scroll bar that moved ("0 of 100"); a whole-page image shows the page
+// down to its end, and the window scrolls as before after it.
+TEST_F(OpenCommandTest, TallTabScreenScrollsAndItsWholePageIsOneImage)
+{
+    const std::string script = Script("tall.script", "scroll down 1\nscroll top\npng whole.png\nscroll down 1\n");
+    ASSERT_EQ(Run({"open", "12", "--whole-page", "--input", script}), wren::frame::kExitOk) << Output();
+    const std::string output = Output();
+    const std::size_t first = output.find("scroll: 60 of ");
+    ASSERT_NE(first, std::string::npos) << output;
+    const int reach = std::atoi(output.c_str() + first + std::strlen("scroll: 60 of "));
+    EXPECT_GT(reach, 60) << output;
+    EXPECT_NE(output.find("scroll: 60 of ", first + 1), std::string::npos) << "the window keeps its size: " << output;
+    const auto whole = wren::gdi::Surface::ReadPng(Image("whole.png"));
+    ASSERT_NE(whole, nullptr);
+    // The window is 640 by 400 with its frame and caption (less than 40 pixels): the image holds
+    // its client area and the page's hidden part.
+    EXPECT_GE(whole->Height(), 400 - 40 + reach);
+}
+
+// A fault set by the script meets the method's own write, long after the connect's requests; the
+// device keeps the descriptor it had. A fault of another command, or one used up, lets it through.
+TEST_F(OpenCommandTest, FaultStepHitsTheMethodsOwnWrite)
+{
+    struct Case {
+        const char* fault;
+        const char* descriptor;
+    };
+    const Case cases[] = {
+        {"fault 18=7 1", "device descriptor = TEMPERATURE "},
+        {"fault 18=busy", "device descriptor = TEMPERATURE "},
+        {"fault 17=7\nfault 18=16 1\nfault clear", "device descriptor = TEMPERATUREX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        sink.reset(std::tmpfile());
+        const std::string script =
+            Script("fault.script", std::string("click 217 138\nwait\nclick 180 24\nkey END\ntype X\n") + c.fault +
+                                       "\nclick 217 138\nwait\nfault clear\ndevice descriptor\n");
+        Run({"open", "307", "--data", WREN_FRAME_FIXTURE_DATA, "--input", script});
+        EXPECT_TRUE(Has(Output(), c.descriptor)) << Output();
+    }
+}
+
+TEST_F(OpenCommandTest, WrongFaultStepsAreReported)
+{
+    struct Case {
+        const char* step;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"fault", "fault takes KIND or CMD=KIND"},
+        {"fault 18=slow", "a fault is busy, time-out, silent, delayed or a response code from 1 to 127: 18=slow"},
+        {"fault 18=0", "a fault is busy"},
+        {"fault 18=128", "a fault is busy"},
+        {"fault 70000=busy", "a fault names a command number from 0 to 65535"},
+        {"fault x=busy", "a fault names a command number"},
+        {"fault busy 0", "fault takes a number of requests from 1, or all"},
+        {"fault busy 2 3", "fault takes KIND or CMD=KIND"},
+        {"fault clear 2", "fault clear takes nothing more"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        sink.reset(std::tmpfile());
+        EXPECT_EQ(Run({"open", "301", "--input", Script("wrong-fault.script", std::string(c.step) + "\n")}),
+                  wren::frame::kExitUsage);
+        EXPECT_TRUE(Has(Output(), std::string("wrong-fault.script:1: ") + c.message)) << Output();
+    }
 }
 
 }  // namespace

@@ -388,6 +388,12 @@ TEST_F(SessionTest, CommandLineWritesReportWhatTheDeviceDid)
         // Text that the field cannot hold is refused, not altered.
         {{"write", "message=h\xC3\xA9llo~{x}"}, wren::frame::kExitFailed, "the character '\xC3\xA9' cannot be sent"},
         {{"write", "--device-code", "34=300"}, wren::frame::kExitUsage, "--device-code takes COMMAND=CODE"},
+        {{"write", "--device-code", "34=slow"}, wren::frame::kExitUsage, "--device-code takes COMMAND=CODE"},
+        {{"write", "--device-code", "busy"}, wren::frame::kExitUsage, "--device-code takes COMMAND=CODE"},
+        // A fault by name meets every request of the command, and only of that command.
+        {{"write", "pv_damping=7", "--device-code", "34=busy"}, wren::frame::kExitFailed, "pv_damping"},
+        {{"write", "pv_damping=7", "--device-code", "34=time-out"}, wren::frame::kExitFailed, "pv_damping"},
+        {{"write", "pv_damping=7", "--device-code", "35=busy"}, wren::frame::kExitOk, "pv_damping = 7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.at(1));

@@ -163,10 +163,16 @@ TEST_F(HartDataSourceTest, ReadGivesEveryItemAResultWhateverTheResponse)
         {"success without data", CommandResponse(0), "8000000B", {"pv 8000000B EMPTY", "tag 8000000B EMPTY"}},
         {"error code without data", CommandResponse(16), "800000B7", {"pv 800000B7 EMPTY", "tag 800000B7 EMPTY"}},
         {"reply too short", CommandResponse(0, shortReply), "80000012", {"pv 80000012 EMPTY", "tag 80000012 EMPTY"}},
-        {"unknown code",
-         CommandResponse(99, kPvReply),
-         "80000000",
-         {"pv 80000000 R4 0x3F800000", "tag 80000000 BSTR 'TAG'"}},
+        // A refused command's bytes (an extended command's number) are never read as its items.
+        {"error code with a short reply",
+         CommandResponse(16, shortReply),
+         "800000B7",
+         {"pv 800000B7 EMPTY", "tag 800000B7 EMPTY"}},
+        {"error code with a whole reply",
+         CommandResponse(16, kPvReply),
+         "800000B7",
+         {"pv 800000B7 EMPTY", "tag 800000B7 EMPTY"}},
+        {"unknown code", CommandResponse(99, kPvReply), "80000000", {"pv 80000000 EMPTY", "tag 80000000 EMPTY"}},
     };
     for (const Case& c : cases) {
         channel->ClearTransactionRules();
@@ -401,13 +407,17 @@ TEST_F(HartDataSourceTest, ProcessVariablesAreReadOneCodeAfterTheOtherWithTheRes
               (Rows{"temp1 04000008 R4 0x3F800000", "temp1_units 04000008 UI1 32", "temp2 00000000 R4 0x40000000"}));
 }
 
+// A communication status carries no values, and a refused command's bytes are not its values.
 TEST_F(HartDataSourceTest, ProcessVariableResponsesThatCarryNoValuesFailTheirItems)
 {
-    Answer(CommunicationStatusResponse(0x88));
-    Answer(CommandResponse(16));
-    DtmLib::ItemValueResultCollection results;
-    EXPECT_EQ(Status(ReadItems({L"temp1", L"temp2"}, &results)), "80000002");
-    EXPECT_EQ(ResultRows(results), (Rows{"temp1 80000002 EMPTY", "temp2 800000B7 EMPTY"}));
+    for (const Bytes& refused : {Bytes{}, Bytes{0x40, 0x00, 0x00, 0x00, 0x21}}) {
+        channel->ClearTransactionRules();
+        Answer(CommunicationStatusResponse(0x88));
+        Answer(CommandResponse(16, refused));
+        DtmLib::ItemValueResultCollection results;
+        EXPECT_EQ(Status(ReadItems({L"temp1", L"temp2"}, &results)), "80000002");
+        EXPECT_EQ(ResultRows(results), (Rows{"temp1 80000002 EMPTY", "temp2 800000B7 EMPTY"})) << refused.size();
+    }
 }
 
 TEST_F(HartDataSourceTest, StaticReadGivesEachItemItsOwnStatus)

@@ -307,6 +307,26 @@ void Paint(HWND hwnd, ButtonState& state)
     }
 }
 
+// A button as read out: its caption, its kind and its state.
+void Describe(HWND hwnd, const ButtonState& state, DWORD type, WindowDescription& description)
+{
+    const std::wstring caption = ReadableText(WindowText(hwnd));
+    if (type == BS_GROUPBOX) {
+        description.text = JoinDescription({caption, L"group"});
+    } else if (IsCheckType(type) || IsRadioType(type)) {
+        const wchar_t* checked = state.check == BST_CHECKED         ? L"checked"
+                                 : state.check == BST_INDETERMINATE ? L"indeterminate"
+                                                                    : L"not checked";
+        description.text = JoinDescription(
+            {caption, IsRadioType(type) ? L"radio button" : L"check box", checked, DisabledState(hwnd)});
+    } else {
+        description.text = JoinDescription(
+            {caption.empty() && state.image != nullptr ? std::wstring(L"image") : caption, L"button",
+             IsWindowEnabled(hwnd) ? L"enabled" : L"disabled"});
+    }
+    description.listed = true;
+}
+
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const auto state = StateOf<ButtonState>(hwnd, &kKey, message == WM_NCCREATE);
@@ -322,6 +342,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (IsRadioType(type)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
         return DLGC_BUTTON;
     case WM_NCHITTEST: return type == BS_GROUPBOX ? HTTRANSPARENT : DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_GETDESCRIPTION: Describe(hwnd, *state, type, *reinterpret_cast<WindowDescription*>(lParam)); return 0;
     case WM_SETFONT:
         state->font = reinterpret_cast<HFONT>(wParam);
         if (lParam) InvalidateRect(hwnd, nullptr, TRUE);

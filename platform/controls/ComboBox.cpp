@@ -383,6 +383,15 @@ LRESULT ComboMessage(HWND hwnd, ComboState& s, UINT message, WPARAM wParam, LPAR
     }
 }
 
+// The text its field shows; the field and the list are parts of it.
+void Describe(HWND hwnd, const ComboState& s, WindowDescription& description)
+{
+    const std::wstring shown = s.edit != nullptr ? WindowText(s.edit) : WindowText(hwnd);
+    description.text = JoinDescription({shown, L"combo box", DisabledState(hwnd)});
+    description.listed = true;
+    description.childrenAreParts = true;
+}
+
 LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const auto state = StateOf<ComboState>(hwnd, &kKey, message == WM_NCCREATE);
@@ -391,6 +400,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     }
     ComboState& s = *state;
     switch (message) {
+    case WM_GETDESCRIPTION: Describe(hwnd, s, *reinterpret_cast<WindowDescription*>(lParam)); return 0;
     case WM_NCCREATE:
         // WS_VSCROLL and WS_HSCROLL are for the list, not the field.
         SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(StyleOf(hwnd) & ~(WS_VSCROLL | WS_HSCROLL)));

@@ -165,6 +165,19 @@ int MeasureDc::Width(std::wstring_view text) const
     return size.cx;
 }
 
+std::wstring ReadableText(std::wstring_view text)
+{
+    std::wstring readable;
+    readable.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'&' && i + 1 < text.size()) ++i;
+        readable += text[i];
+    }
+    return readable;
+}
+
+std::wstring DisabledState(HWND hwnd) { return IsWindowEnabled(hwnd) ? std::wstring() : std::wstring(L"disabled"); }
+
 }  // namespace wren::controls
 
 void InitCommonControls() {}

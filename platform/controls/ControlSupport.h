@@ -5,6 +5,7 @@
 
 #include "platform/controls/CommCtrl.h"
 #include "platform/windows/OwnerDraw.h"
+#include "platform/windows/WindowDescription.h"
 #include "platform/windows/WindowObject.h"
 
 #include <memory>
@@ -56,6 +57,10 @@ int CompareNoCase(std::wstring_view a, std::wstring_view b);
 
 // The text of a window.
 std::wstring WindowText(HWND hwnd);
+// The text as read out: mnemonic marks ("&Next") dropped, "&&" read as "&".
+std::wstring ReadableText(std::wstring_view text);
+// ", disabled" for a window that is disabled, else nothing: the last part of a description.
+std::wstring DisabledState(HWND hwnd);
 // Copies text and its terminator into a buffer of `size` characters; the characters copied.
 int CopyText(const std::wstring& text, LPWSTR buffer, int size);
 int CopyText(const std::wstring& text, LPSTR buffer, int size);

@@ -703,6 +703,16 @@ LRESULT EditMessage(HWND hwnd, EditState& s, UINT message, WPARAM wParam, LPARAM
     }
 }
 
+// The text it holds (a password by its length only), and whether it takes text.
+void Describe(HWND hwnd, const EditState& s, WindowDescription& description)
+{
+    const std::wstring text =
+        s.password != 0 ? std::to_wstring(s.text.size()) + L" characters hidden" : s.text;
+    const bool readOnly = (StyleOf(hwnd) & ES_READONLY) != 0;
+    description.text = JoinDescription({text, L"edit", readOnly ? L"read-only" : L"", DisabledState(hwnd)});
+    description.listed = true;
+}
+
 LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const auto state = StateOf<EditState>(hwnd, &kKey, message == WM_NCCREATE);
@@ -711,6 +721,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     EditState& s = *state;
     switch (message) {
+    case WM_GETDESCRIPTION: Describe(hwnd, s, *reinterpret_cast<WindowDescription*>(lParam)); return 0;
     case WM_NCCREATE: {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         if (create->lpszName != nullptr && !IS_INTRESOURCE(create->lpszName)) {

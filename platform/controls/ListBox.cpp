@@ -527,6 +527,21 @@ LRESULT ListMessage(HWND hwnd, ListBoxState& s, UINT message, WPARAM wParam, LPA
     }
 }
 
+// The entries chosen and how many there are.
+void Describe(HWND hwnd, const ListBoxState& s, WindowDescription& description)
+{
+    std::wstring chosen;
+    for (int i = 0; i < Count(s); ++i) {
+        const bool selected = MultiSelect(hwnd) ? s.items[static_cast<std::size_t>(i)].selected : s.current == i;
+        if (!selected) continue;
+        if (!chosen.empty()) chosen += L"; ";
+        chosen += s.items[static_cast<std::size_t>(i)].text;
+    }
+    description.text = JoinDescription(
+        {chosen, L"list", std::to_wstring(Count(s)) + (Count(s) == 1 ? L" entry" : L" entries"), DisabledState(hwnd)});
+    description.listed = true;
+}
+
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const auto state = StateOf<ListBoxState>(hwnd, &kKey, message == WM_NCCREATE);
@@ -535,6 +550,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     }
     ListBoxState& s = *state;
     switch (message) {
+    case WM_GETDESCRIPTION: Describe(hwnd, s, *reinterpret_cast<WindowDescription*>(lParam)); return 0;
     case WM_NCCREATE: {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         s.combo = static_cast<HWND>(create->lpCreateParams);

@@ -456,11 +456,27 @@ int NextItem(const ListViewState& s, int start, UINT flags)
     return -1;
 }
 
+// Its rows, each with its columns' texts, read in order; the header is a part of it.
+void Describe(HWND hwnd, const ListViewState& s, WindowDescription& description)
+{
+    std::wstring rows;
+    for (const Row& row : s.rows) {
+        std::wstring cells;
+        for (const std::wstring& text : row.texts) cells += (cells.empty() ? L"" : L" | ") + text;
+        rows += (rows.empty() ? L"" : L"; ") + cells;
+    }
+    description.text = JoinDescription(
+        {L"list", std::to_wstring(Count(s)) + (Count(s) == 1 ? L" row" : L" rows"), rows, DisabledState(hwnd)});
+    description.listed = true;
+    description.childrenAreParts = true;
+}
+
 LRESULT ListViewMessage(HWND hwnd, ListViewState& s, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const int index = static_cast<int>(wParam);
     const bool valid = index >= 0 && index < Count(s);
     switch (message) {
+    case WM_GETDESCRIPTION: Describe(hwnd, s, *reinterpret_cast<WindowDescription*>(lParam)); return 0;
     case LVM_INSERTCOLUMNW:
         return ColumnMessage(hwnd, s, LVM_INSERTCOLUMNW, index, reinterpret_cast<LVCOLUMNW*>(lParam));
     case LVM_INSERTCOLUMNA:

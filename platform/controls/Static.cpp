@@ -164,6 +164,33 @@ LRESULT SetImage(HWND hwnd, StaticState& state, UINT type, HANDLE image)
     return reinterpret_cast<LRESULT>(old);
 }
 
+// A text reads as it is shown, a picture as "image"; frames and lines are no control to read.
+void Describe(HWND hwnd, const StaticState& state, LONG style, WindowDescription& description)
+{
+    switch (static_cast<DWORD>(style) & SS_TYPEMASK) {
+    case SS_ICON:
+    case SS_BITMAP:
+        description.text = JoinDescription({state.image != nullptr ? L"image" : L"no image", DisabledState(hwnd)});
+        return;
+    case SS_BLACKRECT:
+    case SS_GRAYRECT:
+    case SS_WHITERECT:
+    case SS_BLACKFRAME:
+    case SS_GRAYFRAME:
+    case SS_WHITEFRAME:
+    case SS_ETCHEDHORZ:
+    case SS_ETCHEDVERT:
+    case SS_ETCHEDFRAME: description.listed = false; return;
+    default: {
+        const std::wstring text = WindowText(hwnd);
+        description.text = (static_cast<DWORD>(style) & SS_NOPREFIX) ? text : ReadableText(text);
+        // An empty label shows nothing to read.
+        description.listed = !description.text.empty();
+        return;
+    }
+    }
+}
+
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const auto state = StateOf<StaticState>(hwnd, &kKey, message == WM_NCCREATE);
@@ -177,6 +204,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_CREATE: FitToImage(hwnd, *state); return 0;
     case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_GETDESCRIPTION: Describe(hwnd, *state, style, *reinterpret_cast<WindowDescription*>(lParam)); return 0;
     case WM_NCHITTEST: return (style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:

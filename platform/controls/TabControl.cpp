@@ -306,10 +306,25 @@ LRESULT ItemMessage(HWND hwnd, TabState& s, UINT kind, int index, Item* item)
     }
 }
 
+// The tab chosen among them.
+void Describe(HWND hwnd, const TabState& s, WindowDescription& description)
+{
+    const int count = static_cast<int>(s.tabs.size());
+    const bool chosen = s.current >= 0 && s.current < count;
+    std::wstring all;
+    for (const Tab& tab : s.tabs) all += (all.empty() ? L"" : L" | ") + ReadableText(tab.text);
+    description.text = JoinDescription(
+        {chosen ? ReadableText(s.tabs[static_cast<std::size_t>(s.current)].text) : std::wstring(), L"tab",
+         chosen ? std::to_wstring(s.current + 1) + L" of " + std::to_wstring(count) : L"none chosen",
+         L"tabs: " + all, DisabledState(hwnd)});
+    description.listed = true;
+}
+
 LRESULT TabMessage(HWND hwnd, TabState& s, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const int index = static_cast<int>(wParam);
     switch (message) {
+    case WM_GETDESCRIPTION: Describe(hwnd, s, *reinterpret_cast<WindowDescription*>(lParam)); return 0;
     case TCM_INSERTITEMW: return ItemMessage(hwnd, s, TCM_INSERTITEMW, index, reinterpret_cast<TCITEMW*>(lParam));
     case TCM_INSERTITEMA: return ItemMessage(hwnd, s, TCM_INSERTITEMW, index, reinterpret_cast<TCITEMA*>(lParam));
     case TCM_SETITEMW: return ItemMessage(hwnd, s, TCM_SETITEMW, index, reinterpret_cast<TCITEMW*>(lParam));

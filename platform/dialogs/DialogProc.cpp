@@ -1,5 +1,6 @@
 // The dialog's window procedure (DefDlgProc) and modal dialogs: their message loop and EndDialog.
 
+#include "platform/windows/WindowDescription.h"
 #include "platform/dialogs/DialogInternal.h"
 
 #include "platform/gdi/SystemLook.h"
@@ -44,6 +45,8 @@ LRESULT DefaultDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 {
     const auto state = StateOf(dialog);
     switch (message) {
+    // A dialog holds its controls: they are told, its caption is no control.
+    case WM_GETDESCRIPTION: reinterpret_cast<WindowDescription*>(lParam)->listed = false; return 0;
     case WM_NCCREATE:
         AttachCreatingState(dialog, reinterpret_cast<const CREATESTRUCTW*>(lParam));
         return DefWindowProcW(dialog, message, wParam, lParam);

@@ -1,5 +1,6 @@
 #include "platform/usercontrol/UserControl.h"
 
+#include "platform/activation/Activation.h"
 #include "platform/atl/AtlHost.h"
 #include "platform/gdi/SystemLook.h"
 
@@ -563,9 +564,35 @@ void UserControlBase::AmbientChanged(DISPID dispid)
 
 // ---- Messages of the control's window.
 
+void UserControlBase::Describe(WindowDescription& description)
+{
+    description.role = ProgId();
+    std::wstring parts;
+    for (const DescribedWindow& part : DescribeWindowTree(m_window)) {
+        if (part.description.text.empty()) continue;
+        parts += (parts.empty() ? L"" : L"; ") + part.description.text;
+    }
+    description.text = std::move(parts);
+    description.listed = true;
+    description.childrenAreParts = true;
+}
+
+std::wstring UserControlBase::ProgId() const
+{
+    LPOLESTR progId = nullptr;
+    if (FAILED(ProgIDFromCLSID(ClassId(), &progId)) || progId == nullptr) return m_className;
+    std::wstring text = progId;
+    CoTaskMemFree(progId);
+    return text;
+}
+
 BOOL UserControlBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     switch (message) {
+    case WM_GETDESCRIPTION:
+        Describe(*reinterpret_cast<WindowDescription*>(lParam));
+        result = 0;
+        return TRUE;
     case WM_SIZE: RaiseResizeIfChanged(); return FALSE;
     case WM_SHOWWINDOW:
         if (wParam != FALSE && !m_shown) {

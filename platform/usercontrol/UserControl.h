@@ -86,6 +86,7 @@
 #include "platform/usercontrol/Constituents.h"
 #include "platform/usercontrol/ErrObject.h"
 #include "platform/usercontrol/PropertyBag.h"
+#include "platform/windows/WindowDescription.h"
 
 #include <memory>
 #include <string>
@@ -204,6 +205,13 @@ public:
     virtual void UserControl_AmbientChanged(std::wstring_view) {}
     virtual void UserControl_Terminate() {}
 
+    // What a screen reader tells of the control (WM_GETDESCRIPTION): its ProgID and the texts of
+    // its visible constituents, which are parts of it. A control whose pixels say more than its
+    // constituents' texts (an image's meaning, a gauge's value) tells it in words here.
+    virtual void Describe(WindowDescription& description);
+    // The ProgID the control is registered under; its class name when it is not registered.
+    std::wstring ProgId() const;
+
     ControlCollection Controls{*this};
     AmbientProperties Ambient{*this};
     ExtenderProperties Extender{*this};
@@ -258,6 +266,7 @@ protected:
     // Implemented by UserControl<T>: the member's DISPID and the container's notification.
     virtual DISPID DispidOfMember(std::wstring_view name) = 0;
     virtual void FirePropertyChanged(DISPID dispid) = 0;
+    virtual const CLSID& ClassId() const = 0;
 
     // The machinery behind the COM interfaces of UserControl<T>.
     HRESULT Construct(HWND window);
@@ -434,6 +443,7 @@ protected:
         static_cast<CComControl<T>*>(this)->SetDirty(TRUE);
         this->FireOnChanged(dispid);
     }
+    const CLSID& ClassId() const override { return *pclsid; }
 
 private:
     LRESULT OnUserControlMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)

@@ -328,6 +328,7 @@ class Closure:
         for use_case in self.section(self.dtm, "useCaseSection"):
             for info in use_case.iter("screenInfo"):
                 where = f"use case '{use_case.get('name')}' page '{info.get('name')}'"
+                self.need_text(info.get("label"), f"{where} title")
                 if info.get("printGroupName") and info.get("printGroupName") not in print_groups:
                     self.fault(f"{where} prints the unknown print group '{info.get('printGroupName')}'")
                 # "Command<number>" selects a notice page's reaction to Next rather than naming an item.

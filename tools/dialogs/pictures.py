@@ -2,12 +2,13 @@
 """Draws the device's pictures: the one that stands in a gauge's place when a mapped variable is
 not used (an empty dial, greyed, struck through), the status pictures of the device variables
 (a disc per code: 0 bad, 1 poor accuracy, 2 manual or fixed, 3 good, 4 limited or not applicable),
-and the picture of a status that could not be read (a pale disc with a question mark, shown by
-every status picture for the code 255).
+the picture of a status that could not be read (a pale disc with a question mark, shown by every
+status picture for the code 255) and the locate's picture.
 
     pictures.py BITMAP_DIR IMAGE_DIR
 
-writes BITMAP_DIR/5036.png, IMAGE_DIR/variable_status_<code>.png and IMAGE_DIR/status_unknown.png.
+writes BITMAP_DIR/5036.png, IMAGE_DIR/variable_status_<code>.png, IMAGE_DIR/status_unknown.png and
+IMAGE_DIR/find_device.png (the locate's picture: the device's head with the pattern on its display).
 """
 
 import math
@@ -101,6 +102,48 @@ def draw_unknown():
     return pixels
 
 
+FIND_WIDTH, FIND_HEIGHT = 150, 84
+HOUSING = (0x8C, 0x96, 0xA0)
+HOUSING_RIM = (0x50, 0x58, 0x60)
+LCD = (0xC8, 0xDC, 0xB4)
+SEGMENT = (0x20, 0x30, 0x20)
+RAY = (0xE0, 0x90, 0x10)
+
+
+def draw_find_device():
+    """The device's head seen from the front: its local display shows the locate pattern (every
+    other segment block dark), with rays around the display that say it flashes."""
+    pixels = [[FACE] * FIND_WIDTH for _ in range(FIND_HEIGHT)]
+
+    def blend(x, y, colour, cover):
+        if 0 <= x < FIND_WIDTH and 0 <= y < FIND_HEIGHT and cover > 0:
+            base = pixels[y][x]
+            pixels[y][x] = tuple(round(b + (c - b) * min(cover, 1.0)) for b, c in zip(base, colour))
+
+    cx, cy, radius = FIND_WIDTH / 2, FIND_HEIGHT / 2, 32.0
+    left, right, top, bottom = cx - 24, cx + 24, cy - 11, cy + 11
+    for y in range(FIND_HEIGHT):
+        for x in range(FIND_WIDTH):
+            px, py = x + 0.5, y + 0.5
+            d = math.hypot(px - cx, py - cy)
+            blend(x, y, HOUSING, radius - d + 0.5)               # the round head
+            blend(x, y, HOUSING_RIM, 1.2 - abs(d - radius))      # its rim
+            if left <= px <= right and top <= py <= bottom:      # the display
+                blend(x, y, LCD, 1.0)
+                edge = min(px - left, right - px, py - top, bottom - py)
+                if edge < 1.0:
+                    blend(x, y, HOUSING_RIM, 1.0 - edge)
+                # Seven places of the pattern, the first, third, fifth and seventh dark.
+                slot = (px - left - 3) / 6
+                if 0 <= slot < 7 and int(slot) % 2 == 0 and top + 5 <= py <= bottom - 5:
+                    blend(x, y, SEGMENT, 1.0)
+            # Short rays outside the head, at eight angles.
+            angle = math.degrees(math.atan2(py - cy, px - cx)) % 45
+            if radius + 4 < d < radius + 11 and min(angle, 45 - angle) * math.pi / 180 * d < 1.2:
+                blend(x, y, RAY, 1.0)
+    return pixels
+
+
 def png(pixels):
     rows = b"".join(b"\x00" + bytes(channel for pixel in row for channel in pixel) for row in pixels)
 
@@ -123,6 +166,8 @@ def main(argv):
             out.write(png(draw_status(colour)))
     with open(f"{argv[2]}/status_unknown.png", "wb") as out:
         out.write(png(draw_unknown()))
+    with open(f"{argv[2]}/find_device.png", "wb") as out:
+        out.write(png(draw_find_device()))
     return 0
 
 

@@ -174,8 +174,11 @@ void DtmMethodWizard::AddDtmMethodPage(ScreenInfo* screenInfo, ScreenDefinition*
     if (page == nullptr) return;
     UseProviderTemplate(*page, *record, factory);
 
+    // A screen that several methods share may carry, in one of them, a title of that method's own.
+    std::wstring titleKey = screenInfo->GetXmlNode() ? screenInfo->GetAttribute(L"label") : std::wstring();
+    if (titleKey.empty()) titleKey = screenDefinition->GetLabel();
     CComBSTR title;
-    if (genericDtm) (void)genericDtm->GetString(CComBSTR(screenDefinition->GetLabel().c_str()), &title);
+    if (genericDtm) (void)genericDtm->GetString(CComBSTR(titleKey.c_str()), &title);
     page->SetPageTitle(CString(wren::BstrToWString(title).c_str()));
 
     page->SetScreenDefinition(screenDefinition);

@@ -232,6 +232,10 @@ public:
     void ShowControls(std::list<IDtmControl*> controls, short visible);
     void ShowControls(std::list<IDTMDataControl*> controls, short visible);
     void ShowControls(std::wstring name, short visible);
+    // The window that hosts the control on the page follows what the page asks of the control: a
+    // control placed hidden (its site without WS_VISIBLE) appears when it is shown, and one that
+    // is hidden leaves nothing drawn over what lies beneath it.
+    void ShowHostWindow(IUnknown* control, short visible);
     HRESULT ClearHot(int id);
     void ValidatePageSanity();
     CString GetLocalizedString(const std::wstring& key);

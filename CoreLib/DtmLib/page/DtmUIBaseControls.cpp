@@ -27,6 +27,28 @@ CComPtr<I> QueryStrict(From* from)
     return result;
 }
 
+// The identity of a COM object (its IUnknown), for comparing two pointers to one control.
+CComPtr<IUnknown> ComIdentity(IUnknown* object)
+{
+    CComPtr<IUnknown> identity;
+    if (object != nullptr) (void)object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
+    return identity;
+}
+
+struct ControlHostSearch {
+    IUnknown* control;  // an identity
+    HWND host;
+};
+
+BOOL CALLBACK FindControlHost(HWND window, LPARAM search)
+{
+    auto* wanted = reinterpret_cast<ControlHostSearch*>(search);
+    const CComPtr<IUnknown> hosted = HostedControl(window);
+    if (!hosted || ComIdentity(hosted.p).p != wanted->control) return TRUE;
+    wanted->host = window;
+    return FALSE;
+}
+
 }  // namespace
 
 CComPtr<IUnknown> HostedControl(HWND window)
@@ -171,9 +193,9 @@ void DtmUIBase::ShowControls(std::list<IDtmControl*> controls, short visible)
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     DTM_SCOPE_TRACE("DtmUIBase::ShowDtmControls 2 argument controlList & isVisible ");
     for (IDtmControl* control : controls) {
-        if (control != nullptr && FAILED(control->put_Visible(visible))) {
-            DTM_LOG_DEBUG("DtmUIBase::ShowDtmControls put_Visible failed ");
-        }
+        if (control == nullptr) continue;
+        if (FAILED(control->put_Visible(visible))) DTM_LOG_DEBUG("DtmUIBase::ShowDtmControls put_Visible failed ");
+        ShowHostWindow(control, visible);
     }
 }
 
@@ -186,7 +208,20 @@ void DtmUIBase::ShowControls(std::list<IDTMDataControl*> controls, short visible
         const CComPtr<IDtmControl> dtmControl = QueryStrict<IDtmControl>(control);
         if (!dtmControl) _com_issue_error(E_POINTER);
         if (FAILED(dtmControl->put_Visible(visible))) DTM_LOG_DEBUG("DtmUIBase::ShowControls PutEnable failed ");
+        ShowHostWindow(dtmControl.p, visible);
     }
+}
+
+void DtmUIBase::ShowHostWindow(IUnknown* control, short visible)
+{
+    if (_WndHandle == nullptr || !IsWindow(_WndHandle)) return;
+    const CComPtr<IUnknown> identity = ComIdentity(control);
+    if (!identity) return;
+    ControlHostSearch search{identity.p, nullptr};
+    EnumChildWindows(_WndHandle, &FindControlHost, reinterpret_cast<LPARAM>(&search));
+    if (search.host == nullptr) return;
+    const bool shown = (::GetWindowLongW(search.host, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown != (visible != VARIANT_FALSE)) ::ShowWindow(search.host, visible != VARIANT_FALSE ? SW_SHOWNA : SW_HIDE);
 }
 
 void DtmUIBase::ShowControls(std::wstring name, short visible)

@@ -871,6 +871,7 @@ TEST_F(WorkerFixture, StopWaitsNineSlicesForControlsThatNeverClose)
 TEST_F(WorkerFixture, StopEndsItsWaitWhenTheControlsHaveClosed)
 {
     auto closing = MakeComObject<ClosingControlsDtm>();
+    ASSERT_NE(closing, nullptr);
     closing->openControls = 2;
     Register(closing.p);
     dtm->PutApplicationData(kActiveControlsCountKey, CComVariant(2));

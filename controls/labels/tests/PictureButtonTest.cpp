@@ -116,6 +116,35 @@ TEST_F(PictureButtonTest, TheValueChoosesImageAndFunctionId)
     EXPECT_TRUE(ErrorLines().empty());
 }
 
+// A screen reader hears what the picture stands for: the label of the entry the value chose, and
+// for a value no entry has, the value and the default picture (which may look like a good state).
+TEST_F(PictureButtonTest, DescriptionTellsTheEntryOfTheValueOrTheDefaultPicture)
+{
+    HostPicture();
+    dtm->SetTranslation(L"good_label", L"Good");
+    Bind(L"<enumeration name='device_status_image' defaultImage='unknown.png'>"
+         L"<item name='good' code='0' label='good_label' image='good.png'/>"
+         L"<item name='failed' code='2' image='failed.png'/>"
+         L"</enumeration>");
+    struct Case {
+        CComVariant value;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {CComVariant(0), L"device_status_image: Good"},
+        {CComVariant(L"2"), L"device_status_image: failed"},  // no label: the entry's name
+        {CComVariant(7), L"device_status_image: value \"7\" not listed, default image unknown.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text);
+        Show(c.value);
+        const WindowDescription description = DescribeWindow(button->hWnd());
+        EXPECT_EQ(description.role, L"DTMControlsWrenR1.DTMDataPictureButton");
+        EXPECT_EQ(description.text, c.text);
+        EXPECT_TRUE(description.childrenAreParts);
+    }
+}
+
 TEST_F(PictureButtonTest, AMissingImageIsLoggedAndThePictureShownStays)
 {
     HostPicture();

@@ -351,6 +351,12 @@ void AlertDeadbandPage::ProcessReadResponse(DtmLib::ItemValueResultCollection& r
     DtmLib::DtmUIBase::ProcessReadResponse(results);
 }
 
+void AlertDeadbandPage::OnBtnOk()
+{
+    (void)ClearHot(kEntry);
+    DtmLib::DtmMethodPage::OnBtnOk();
+}
+
 int AlertDeadbandPage::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("AlertDeadbandPage::HandleOKBtnClick");

@@ -150,6 +150,8 @@ public:
     ~AlertDeadbandPage() override = default;
 
     BOOL OnInitDialog() override;
+    // The entry is written with the whole alert by Next, not on its own by the page base.
+    void OnBtnOk() override;
     int HandleOKBtnClick() override;
     void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
 

@@ -112,8 +112,11 @@ void Configurelcd::ProcessReadResponse(DtmLib::ItemValueResultCollection& result
     const bool chosen = ::IsDlgButtonChecked(m_hWnd, kDisabled) == BST_CHECKED ||
                         ::IsDlgButtonChecked(m_hWnd, kPeriodic) == BST_CHECKED;
     if (chosen) {
+        // A later answer, or the first one of a new activation: the choice stays, and both
+        // buttons that the activation turned off work again.
         StopSubscription();
         SetButtonEnabled(DtmLib::kMethodOkButton, true);
+        SetButtonEnabled(DtmLib::kMethodCancelButton, true);
         return;
     }
     if (!results.Contains(_ProcessItem)) return;
@@ -135,13 +138,8 @@ void Configurelcd::ProcessReadResponse(DtmLib::ItemValueResultCollection& result
 int Configurelcd::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("Configurelcd::HandleOKBtnClick");
+    // Nothing checked (the device is in a mode neither choice shows) counts as "Disabled".
     const bool periodic = m_hWnd != nullptr && ::IsDlgButtonChecked(m_hWnd, kPeriodic) == BST_CHECKED;
-    const bool disabled = m_hWnd != nullptr && ::IsDlgButtonChecked(m_hWnd, kDisabled) == BST_CHECKED;
-    if (!periodic && !disabled) {
-        // No choice yet (the device is in a mode neither choice shows): nothing is written.
-        DTM_LOG_ERROR("Configurelcd::HandleOKBtnClick no operating mode chosen");
-        return 0;
-    }
     const int mode = periodic ? DisplayNames::kModePeriodic : DisplayNames::kModeDisabled;
     SetMethodValue(DtmLib::ItemValue(DisplayNames::kOperatingMode, IntValue(mode)));
     if (periodic) {

@@ -17,6 +17,9 @@ IMPLEMENT_DYNCREATE(DisplayResponseError, CWrenRev1DtmMethodPage)
 namespace {
 
 constexpr wchar_t kSelectTempUnitPage[] = L"SelectTempUnit";
+// The first of the value entries of a Callendar-Van Dusen sensor's constants; the configuration
+// leads from it through alpha, beta and delta to the coefficients' write and display.
+constexpr wchar_t kSensorR0Page[] = L"EnterSensorR0";
 
 int SensorMethodInteger(CWrenRev1DtmMethodPage& page, const wchar_t* name)
 {
@@ -24,6 +27,8 @@ int SensorMethodInteger(CWrenRev1DtmMethodPage& page, const wchar_t* name)
 }
 
 }  // namespace
+
+const wchar_t* PageAfterTypeWritten(int type) { return type == kSensorTypeCvd ? kSensorR0Page : kSelectTempUnitPage; }
 
 std::wstring ConnectionListOf(int sensorType)
 {
@@ -48,7 +53,7 @@ void WriteConnectionAndType(CWrenRev1DtmMethodPage& page, int connection, int ty
     const long requestResult = page.WriteItems(values, results);
     const DtmLib::StatusCode status = CWrenRev1DtmMethodPage::WriteStatus(requestResult, values, results);
     if (status.IsSuccess()) {
-        page.ActivatePage(kSelectTempUnitPage);
+        page.ActivatePage(PageAfterTypeWritten(type));
         return;
     }
     DTM_LOG_ERROR("WriteConnectionAndType WriteItems failed");

@@ -92,7 +92,10 @@ public:
     int HandleOKBtnClick() override;
 };
 
-// Writes connection then type and goes on to "SelectTempUnit" ("AbortOnError" first on a failure).
+// Writes connection then type and goes on to "SelectTempUnit" ("AbortOnError" first on a failure);
+// a Callendar-Van Dusen sensor written goes first through its constants, from "EnterSensorR0".
 void WriteConnectionAndType(CWrenRev1DtmMethodPage& page, int connection, int type);
+// The page that follows a successful write of type and connection.
+const wchar_t* PageAfterTypeWritten(int type);
 // A control value as an unsigned 16-bit code; false when it is no such number.
 bool AsUnsigned16(const VARIANT& value, unsigned& code);

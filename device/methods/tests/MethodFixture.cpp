@@ -161,6 +161,8 @@ void MethodFixture::Open(const std::wstring& useCase, int functionId, std::funct
                             strings.substr(nameEnd + 2, textEnd - nameEnd - 2));
     }
     dtm->SetTextAnswer(L"IGenericDtm::GetAppPath", WREN_METHOD_PROVIDER_DIR);
+    // Methods run online: the pages index their labels by name as the DTM's pages do.
+    dtm->PutApplicationData(L"DATA_MODE", CComVariant(true));
 
     ASSERT_OK(dtm->LoadConfiguration(text));
     auto root = std::make_unique<DtmLib::DtmConfiguration>();

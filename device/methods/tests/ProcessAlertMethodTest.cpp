@@ -49,12 +49,14 @@ protected:
     bool Checked(int id) const { return ::IsDlgButtonChecked(Active()->m_hWnd, id) == BST_CHECKED; }
     void Choose(int first, int last, int choice) { ::CheckRadioButton(Active()->m_hWnd, first, last, choice); }
     void Next() { Click(DtmLib::kMethodOkButton); }
+    // The text typed into the entry: shown and marked as changed by the engineer.
     void Enter(const wchar_t* text)
     {
         CComPtr<IDTMDataControl> control = Active()->GetDtmDataControlFromID(kTextBoxEntry);
         ASSERT_TRUE(control);
         CComVariant value(text);
         ASSERT_TRUE(SUCCEEDED(control->SetUserValue(&value)));
+        ASSERT_TRUE(SUCCEEDED(control->put_Hot(VARIANT_TRUE)));
     }
     // The device's units and the mode of every alert.
     void ScriptAlerts(int mode, int units = 32)
@@ -334,6 +336,8 @@ TEST_F(ProcessAlarmsTest, AlarmWriteFailureIsShownThenTheMenuComesBack)
         ConfigureAlarm(6);
         EXPECT_EQ(ActiveName(), row.page);
         EXPECT_EQ(WriteCount(L"alert_6_direction"), row.writes);
+        // The deadband typed is written with the whole alert only: one refusal, one message.
+        EXPECT_EQ(WriteCount(L"alert_6_deadband"), row.writes);
         if (std::wstring(row.page) == L"ShowAlarmWriteErrorStatus") {
             Next();
             EXPECT_EQ(ActiveName(), L"ConfigureProcessAlarms");
@@ -411,7 +415,7 @@ protected:
     }
 };
 
-TEST_F(LocalDisplayTest, DeviceModeChoosesTheRadioAndNextWaitsWithoutOne)
+TEST_F(LocalDisplayTest, DeviceModeChoosesTheRadioAndNoChoiceMeansDisabled)
 {
     const struct {
         const char* name;
@@ -422,7 +426,7 @@ TEST_F(LocalDisplayTest, DeviceModeChoosesTheRadioAndNextWaitsWithoutOne)
     } cases[] = {
         {"off", 0, Configurelcd::kDisabled, L"ConfiguredDeviceDisplayPage", {L"lcd_operating_mode=0"}},
         {"periodic", 2, Configurelcd::kPeriodic, L"ConfigurelcdUnit", {}},
-        {"a mode no choice shows", 1, 0, L"Configurelcd", {}},
+        {"a mode no choice shows", 1, 0, L"ConfiguredDeviceDisplayPage", {L"lcd_operating_mode=0"}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -431,6 +435,7 @@ TEST_F(LocalDisplayTest, DeviceModeChoosesTheRadioAndNextWaitsWithoutOne)
         EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));
         Respond({Answer(L"lcd_operating_mode", 0, row.mode)});
         EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
+        EXPECT_TRUE(Enabled(DtmLib::kMethodCancelButton));
         EXPECT_EQ(Checked(Configurelcd::kDisabled), row.checked == Configurelcd::kDisabled);
         EXPECT_EQ(Checked(Configurelcd::kPeriodic), row.checked == Configurelcd::kPeriodic);
         Next();
@@ -446,6 +451,23 @@ TEST_F(LocalDisplayTest, ALaterResponseKeepsTheUsersChoice)
     Choose(Configurelcd::kDisabled, Configurelcd::kPeriodic, Configurelcd::kDisabled);
     Respond({Answer(L"lcd_operating_mode", 0, 2)});
     EXPECT_TRUE(Checked(Configurelcd::kDisabled));
+}
+
+// The page's first answer can come before its activation turns the buttons off (the read of its
+// creation): the answer of the activation brings both back.
+TEST_F(LocalDisplayTest, CancelStaysDisabledAfterTheModeWasRead)
+{
+    OpenDisplay();
+    Respond({Answer(L"lcd_operating_mode", 0, 2)});
+    ASSERT_TRUE(Checked(Configurelcd::kPeriodic));
+    Active()->OnSetActive();
+    EXPECT_FALSE(Enabled(DtmLib::kMethodCancelButton));
+    Respond({Answer(L"lcd_operating_mode", 0, 2)});
+    EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
+    EXPECT_TRUE(Enabled(DtmLib::kMethodCancelButton));
+    Click(DtmLib::kMethodCancelButton);
+    EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+    EXPECT_THAT(bench.writes, IsEmpty());
 }
 
 TEST_F(LocalDisplayTest, TerminalTemperatureFollowsTheSensorType)
@@ -518,6 +540,27 @@ protected:
         ASSERT_EQ(ActiveName(), L"DeviceVarTrimResetMessage");
     }
 };
+
+// The warning page is a screen the sensor configuration shares; in this method it carries the
+// method's own title.
+TEST_F(TrimResetTest, FirstPageWasTitledConfigureSensor)
+{
+    const struct {
+        const wchar_t* useCase;
+        int methodId;
+        const wchar_t* title;
+    } cases[] = {{L"DeviceVariableTrimReset", 890, L"Device Variable Trim Reset"},
+                 {L"ConfigureSensor", 891, L"Configure Sensor"}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.methodId);
+        Reset();
+        SetDeviceState(0, 0);
+        Open(row.useCase, row.methodId);
+        ASSERT_EQ(ActiveName(), L"LoopToManualWarningMessage");
+        ASSERT_NE(Active()->m_psp.pszTitle, nullptr);
+        EXPECT_STREQ(Active()->m_psp.pszTitle, row.title);
+    }
+}
 
 TEST_F(TrimResetTest, ResetWritesReadsAgainAndEndsAfterTheWait)
 {

@@ -481,12 +481,64 @@ TEST(CvdCoefficients, FollowTheConstants)
     }
 }
 
+// The type and connection written, a Callendar-Van Dusen sensor asks for its constants before the
+// units; every other type goes to the units.
+TEST_F(SensorConfigurationTest, CallendarVanDusenTypeWentStraightToTheUnits)
+{
+    const struct {
+        int type;
+        int connection;  // chosen on the connection page; 250 is refused and written as 2
+        const wchar_t* page;
+    } cases[] = {
+        {kSensorTypeCvd, 3, L"EnterSensorR0"},
+        {kSensorTypeCvd, 250, L"EnterSensorR0"},
+        {kSensorTypeCvd - 1, 3, L"SelectTempUnit"},
+        {kSensorTypeCvd + 1, 4, L"SelectTempUnit"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << row.type << "/" << row.connection);
+        OpenMethod();
+        ToTypePage();
+        ChooseType(row.type);
+        ASSERT_EQ(ActiveName(), L"SelectSensor1Connection");
+        SetUserValue(kSensorCombo, CComVariant(row.connection));
+        Next();
+        if (row.connection == 250) {
+            ASSERT_EQ(ActiveName(), L"NotUsedInvalidNumberOfWires");
+            Next();
+        }
+        EXPECT_EQ(ActiveName(), row.page);
+        const int written = row.connection == 250 ? 2 : row.connection;
+        EXPECT_THAT(bench.writes, ElementsAre(L"sensor_1_connection=" + std::to_wstring(written),
+                                              L"sensor_1_type=" + std::to_wstring(row.type)));
+    }
+}
+
+// A refused type and connection write goes on with the units, never with the constants.
+TEST_F(SensorConfigurationTest, RefusedCallendarVanDusenTypeSkipsTheConstants)
+{
+    OpenMethod();
+    bench.ScriptWrite(L"sensor_1_type", {0x80000999u});
+    ToTypePage();
+    ChooseType(kSensorTypeCvd);
+    SetUserValue(kSensorCombo, CComVariant(3));
+    Next();
+    ASSERT_EQ(ActiveName(), L"AbortOnError");
+    Next();
+    EXPECT_EQ(ActiveName(), L"SelectTempUnit");
+}
+
 TEST_F(SensorConfigurationTest, CoefficientsAreComputedWrittenAndShown)
 {
     OpenMethod();
     bench.ScriptRead(L"sensor_1_special_snsr_coeff_0",
                      {MethodBench::Value(L"sensor_1_special_snsr_coeff_0", CComVariant(100.0f))});
-    wizard->SetActivePageByName(L"EnterSensorR0");
+    ToTypePage();
+    ChooseType(kSensorTypeCvd);
+    SetUserValue(kSensorCombo, CComVariant(4));
+    Next();
+    ASSERT_EQ(ActiveName(), L"EnterSensorR0");
+    bench.writes.clear();
     for (const wchar_t* entry : {L"100", L"0.00385", L"0.10863"}) {
         SetUserValue(kTextBoxEntry, CComVariant(entry));
         Next();

@@ -212,5 +212,30 @@ TEST_F(PageDisplay, ControlValuesAndEnablingByItem)
     EXPECT_EQ(page->GetLocalizedString(L"WARNING").Str(), L"Warning");
 }
 
+// A control placed hidden (its site without WS_VISIBLE) and shown by the page appears; its window
+// follows the page's show and hide, for a label and a data control alike.
+TEST_F(PageDisplay, ControlPlacedHiddenNeverAppearedWhenShown)
+{
+    OpenPage(kHiddenSlotPageTemplate);
+    const struct {
+        const wchar_t* name;
+        int id;
+    } slots[] = {{L"caption_label", 1102}, {L"tag", 1103}};
+    for (const auto& slot : slots) {
+        SCOPED_TRACE(utf8::FromWide(slot.name));
+        const HWND host = ::GetDlgItem(page->m_hWnd, slot.id);
+        ASSERT_NE(host, nullptr);
+        EXPECT_FALSE(::IsWindowVisible(host));
+        page->ShowItem(slot.name);
+        EXPECT_TRUE(Control(slot.name).IsVisibleFlag());
+        EXPECT_TRUE(::IsWindowVisible(host));
+        page->HideItem(slot.name);
+        EXPECT_FALSE(Control(slot.name).IsVisibleFlag());
+        EXPECT_FALSE(::IsWindowVisible(host));
+    }
+    // The control placed visible is left alone.
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page->m_hWnd, 1101)));
+}
+
 }  // namespace
 }  // namespace wren::test

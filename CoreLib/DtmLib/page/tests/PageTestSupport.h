@@ -34,6 +34,7 @@ namespace wren::test {
 
 inline constexpr UINT kFullPageTemplate = 2001;
 inline constexpr UINT kSmallPageTemplate = 2002;
+inline constexpr UINT kHiddenSlotPageTemplate = 2003;
 
 struct PageReadRequest {
     std::wstring requestId;

@@ -9,7 +9,11 @@
 
 #include "testsupport/HResultChecks.h"
 
+#include "DtmLib/page/PostProcessorRegistry.h"
+
 #include <gmock/gmock.h>
+
+#include <array>
 
 namespace wren::test {
 namespace burst_message_method {
@@ -130,6 +134,41 @@ TEST_F(BurstMessageMethodTest, EachMethodOpensItsMessageWithTheControlsBoundToIt
         for (int slot = 0; slot < BurstNames::kVariableSlots; ++slot)
             EXPECT_EQ(ControlName(BurstMessageViewPage::kSlots[static_cast<std::size_t>(slot)]),
                       BurstNames::VariableItem(slot, message));
+    }
+}
+
+// The slots and their labels are placed hidden; the method's post-processors show, on the page's
+// read, as many as the command carries, and the group box that frames them.
+TEST_F(BurstMessageMethodTest, VariableSlotsPlacedHiddenNeverAppeared)
+{
+    DtmLib::PostProcessorRegistry registry;
+    ASSERT_GT(DtmLib::RegisterPostProcessors(registry, DtmLib::PostProcessorSet::Method), 0u);
+    constexpr std::array<int, 8> kLabels = {8083, 8088, 8084, 8089, 8085, 8090, 8086, 8091};
+    const struct {
+        int command;
+        std::size_t slots;
+        int groupBox;
+    } cases[] = {{9, 8, 1398}, {33, 4, 1400}, {1, 0, 1399}};
+    for (int message = 0; message < 3; ++message) {
+        for (const auto& row : cases) {
+            SCOPED_TRACE(testing::Message() << "message " << message << ", command " << row.command);
+            Reset();
+            bench.postProcessors = &registry;
+            OpenMessage(message, row.command);
+            DtmLib::ItemValueResultCollection results;
+            results.Add(MethodBench::Value(BurstNames::CommandItem(message), CComVariant(row.command)));
+            Active()->ProcessReadResponse(results);
+            const HWND page = Active()->m_hWnd;
+            for (std::size_t slot = 0; slot < kLabels.size(); ++slot) {
+                EXPECT_EQ(::IsWindowVisible(::GetDlgItem(page, BurstMessageViewPage::kSlots[slot])) != FALSE,
+                          slot < row.slots)
+                    << "slot " << slot;
+                EXPECT_EQ(::IsWindowVisible(::GetDlgItem(page, kLabels[slot])) != FALSE, slot < row.slots)
+                    << "label " << slot;
+            }
+            for (const int box : {1398, 1399, 1400})
+                EXPECT_EQ(::IsWindowVisible(::GetDlgItem(page, box)) != FALSE, box == row.groupBox) << box;
+        }
     }
 }
 

@@ -45,7 +45,8 @@ TEST_F(MethodRunTest, SensorSimulationWalksToTheStatusChoices)
     ASSERT_EQ(Open("144", WREN_METHOD_SCRIPT_DIR "/simulate.script"), 0) << output;
     EXPECT_TRUE(Has("page: Simulate Device Variable\n")) << output;
     EXPECT_FALSE(Has("page: Method Aborted\n")) << output;
-    ExpectGoldens({"simulate-warning", "simulate-value-entered", "simulate-quality", "simulate-limit"});
+    // The entry starts with the sensor's current value.
+    ExpectGoldens({"simulate-warning", "simulate-value", "simulate-value-entered", "simulate-quality", "simulate-limit"});
 }
 
 }  // namespace
