@@ -74,7 +74,9 @@ std::optional<int> AlertPanel::ShowEmptyState(POINT topLeft)
     const POINT place{topLeft.x, topLeft.y - DtmLib::kScrollUnitPixels * _ScrollPos};
     if (m_emptyBox.GetSafeHwnd() != nullptr) {
         if (m_emptyBox.caption != caption) {
+            // The box paints its own copy of the caption; the window text is what a reader reads.
             m_emptyBox.caption = caption;
+            m_emptyBox.SetWindowText(caption);
             m_emptyBox.Invalidate();
         }
         m_emptyBox.SetWindowPos(nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
