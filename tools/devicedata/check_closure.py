@@ -326,9 +326,19 @@ class Closure:
             for item in group.iter("printItem"):
                 self.need_item(item.get("name"), f"print group '{name}'")
         for use_case in self.section(self.dtm, "useCaseSection"):
+            pages = {info.get("name") for info in use_case.iter("screenInfo")}
+            method = use_case.get("progId") == f"{LIBRARY_NAME}.DtmMethod"
             for info in use_case.iter("screenInfo"):
                 where = f"use case '{use_case.get('name')}' page '{info.get('name')}'"
                 self.need_text(info.get("label"), f"{where} title")
+                # The pages a method's page leads to are pages of the method; Cancel on a page that
+                # is not final leads to its cancel page, "MethodCancelPage" unless it names another.
+                links = [("nextPage", info.get("nextPage"))] if method else []
+                if method and info.get("finishButton") != "1":
+                    links.append(("cancelPage", info.get("cancelPage") or "MethodCancelPage"))
+                for attribute, page in links:
+                    if page and page not in pages:
+                        self.fault(f"{where} {attribute} names '{page}', which is no page of the method")
                 if info.get("printGroupName") and info.get("printGroupName") not in print_groups:
                     self.fault(f"{where} prints the unknown print group '{info.get('printGroupName')}'")
                 # "Command<number>" selects a notice page's reaction to Next rather than naming an item.

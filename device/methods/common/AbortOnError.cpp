@@ -1,5 +1,7 @@
 #include "device/methods/common/AbortOnError.h"
 
+#include "DtmLib/method/DtmMethodWizard.h"
+
 IMPLEMENT_DYNAMIC(AbortMessagePage, CWrenRev1DtmMethodPage)
 IMPLEMENT_DYNCREATE(AbortOnError, AbortMessagePage)
 IMPLEMENT_DYNCREATE(AbortOnErrorBroadCast, AbortMessagePage)
@@ -12,4 +14,13 @@ BOOL AbortMessagePage::OnSetActive()
     StartPageTimer();
     DtmLib::DtmPropertyPage::OnSetActive();
     return TRUE;
+}
+
+int AbortMessagePage::HandleOKBtnClick()
+{
+    DtmLib::DtmMethodWizard* wizard = GetWizard();
+    if (wizard == nullptr || wizard->AbortMethodCount() == 0) return CWrenRev1DtmMethodPage::HandleOKBtnClick();
+    wizard->SetCancelled(1);
+    (void)wizard->ProcessAbort();
+    return 0;
 }

@@ -5,6 +5,11 @@
 // message. AbortOnError is the plain method's page, AbortOnErrorBroadCast and
 // AbortOnErrorBroadCastMsg those of the broadcast-style methods (larger dialog).
 //
+// An abort ends the method, so Next first undoes what the method switched on for its duration:
+// while abort methods are registered (a trim's high power refresh and calibrator mode, say), Next
+// runs them as Cancel does and the method ends on the cancel page; otherwise Next goes to the
+// page's next page.
+//
 // User-interface thread only.
 
 #include "device/methods/CWrenRev1DtmMethodPage.h"
@@ -18,6 +23,7 @@ public:
     ~AbortMessagePage() override = default;
 
     BOOL OnSetActive() override;
+    int HandleOKBtnClick() override;
 
     void SetAbortText(std::wstring text) { _AbortMessage = std::move(text); }
     const std::wstring& GetAbortText() const { return _AbortMessage; }

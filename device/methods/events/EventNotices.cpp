@@ -12,9 +12,18 @@ IMPLEMENT_DYNCREATE(DisplayMessageUncertainBurstConditionConflict, PendingItemsN
 void PendingItemsNotice::OnBtnOk()
 {
     DtmLib::DtmMethodPage::OnBtnOk();
-    // Next stays off while the writes it started repeat.
+    // Next stays off while the writes it started repeat; Cancel ends them.
     auto* page2 = dynamic_cast<EventNotificationPage2*>(GetPageByName(EventNames::kPage2));
-    if (page2 != nullptr && page2->IsWriting()) EnableButton(DtmLib::kMethodOkButton, false);
+    if (page2 != nullptr && page2->IsWriting()) {
+        EnableButton(DtmLib::kMethodOkButton, false);
+        EnableButton(DtmLib::kMethodCancelButton, true);
+    }
+}
+
+void PendingItemsNotice::OnBtnCancel()
+{
+    if (auto* page2 = dynamic_cast<EventNotificationPage2*>(GetPageByName(EventNames::kPage2))) page2->StopWriting();
+    DtmLib::DtmMethodPage::OnBtnCancel();
 }
 
 int PendingItemsNotice::HandleOKBtnClick()

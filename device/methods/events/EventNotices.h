@@ -2,14 +2,16 @@
 // The notice pages that interrupt the event notification writes of "EventNotificationPage2" and
 // hold the items still to be written (plain message pages, dialog 9781). The screen's process
 // item names the write that was refused; Next goes on with the writes after it, through
-// "EventNotificationPage2", and ends on its closing message:
+// "EventNotificationPage2", and ends on its closing message (which names what the device did not
+// take):
 //
 //   "Command116"   the pending timing items (command 117), then that page's control items (118)
 //   "Command117"   the pending control items (command 118)
 //   "Command118"   nothing
 //
-// A write that fails again shows the page of its answer. Without a page "EventNotificationPage2",
-// or with another process item, Next moves on as the configuration says.
+// A write that fails again shows the page of its answer; Cancel ends writes that still repeat.
+// Without a page "EventNotificationPage2", or with another process item, Next moves on as the
+// configuration says.
 //
 //   WriteProtectionEnabledEvenNotification116      write protection met ("...116" to "...118")
 //   DisplayMessageUncertainBurstConditionConflict  the timing write answered 0x0400001D
@@ -26,6 +28,7 @@ class PendingItemsNotice : public CWrenRev1DtmMethodPage {
 public:
     BOOL OnSetActive() override { return ActivateMessagePage(); }
     void OnBtnOk() override;
+    void OnBtnCancel() override;
     int HandleOKBtnClick() override;
 
     void SetPendingItems(DtmLib::ItemValueCollection items) { _PendingItems = std::move(items); }

@@ -10,22 +10,30 @@
 
 #include "platform/automation/WideFormat.h"
 
+#include <algorithm>
+
 IMPLEMENT_DYNCREATE(EventNotificationPage2, CWrenRev1DtmMethodPage)
 
 namespace {
 
-constexpr std::uint32_t kEventDelayedInitiated = 0x800000C3u;
-constexpr std::uint32_t kEventDelayedRunning = 0x800000C4u;
-
+// The control write repeats busy and delayed answers as every method does (MethodRetry's standard
+// rules); the masks and the timing repeat only the device-specific delayed answer.
 std::vector<MethodRetry::Rule> EventWriteRules(bool withBusy)
 {
-    std::vector<MethodRetry::Rule> rules{{kStatusDelayedResponse, EventNotificationPage2::kDelayedRepeats}};
-    if (withBusy) {
-        for (std::uint32_t busy : {kStatusBusy, kEventDelayedInitiated, kEventDelayedRunning})
-            rules.push_back({busy, EventNotificationPage2::kBusyRepeats});
-    }
+    std::vector<MethodRetry::Rule> rules = MethodRetry::StandardRules();
+    if (!withBusy)
+        std::erase_if(rules, [](const MethodRetry::Rule& rule) { return rule.status != kStatusDelayedResponse; });
     return rules;
 }
+
+// What each write carries, for the closing text of writes the device refused.
+struct CommandPart {
+    int command;
+    const wchar_t* textKey;
+};
+constexpr CommandPart kCommandParts[] = {
+    {116, L"event_status_masks_part"}, {117, L"event_timing_part"}, {118, L"event_control_part"}};
+constexpr wchar_t kRefusedText[] = L"event_notification_refused_text";
 
 struct TimeEntry {
     const wchar_t* item;
@@ -103,8 +111,17 @@ void EventNotificationPage2::OnBtnOk()
     DTM_SCOPE_TRACE("EventNotificationPage2::OnBtnOk");
     for (int id : {kMaxUpdateTime, kDebounceInterval, kRetryTime, kControl}) (void)ClearHot(id);
     DtmLib::DtmMethodPage::OnBtnOk();
-    // A write still repeating keeps Next off until its page is shown.
-    if (IsWriting()) EnableButton(DtmLib::kMethodOkButton, false);
+    // A write still repeating keeps Next off until its page is shown; Cancel ends the repeats.
+    if (IsWriting()) {
+        EnableButton(DtmLib::kMethodOkButton, false);
+        EnableButton(DtmLib::kMethodCancelButton, true);
+    }
+}
+
+void EventNotificationPage2::StopWriting()
+{
+    _Plain.Stop();
+    _Control.Stop();
 }
 
 long EventNotificationPage2::WriteHotItems(DtmLib::ItemResultCollection&) { return 0; }
@@ -153,6 +170,7 @@ int EventNotificationPage2::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("EventNotificationPage2::HandleOKBtnClick");
     if (!CollectEntries()) return 0;
+    _Refused.clear();
     EnableButton(DtmLib::kMethodBackButton, false);
     const Next control = [this] { SendCommand118(_ControlItems, [this] { ShowClosingMessage(); }); };
     const Next timing = [this, control] { SendCommand117(_TimingItems, control); };
@@ -185,8 +203,7 @@ void EventNotificationPage2::SendCommand118(DtmLib::ItemValueCollection items, N
 void EventNotificationPage2::Send(int command, DtmLib::ItemValueCollection items, Next next)
 {
     DTM_SCOPE_TRACE("EventNotificationPage2::Send");
-    _Plain.Stop();
-    _Control.Stop();
+    StopWriting();
     MethodRetry& retry = command == 118 ? _Control : _Plain;
     retry.Start(
         m_hWnd,
@@ -208,6 +225,8 @@ void EventNotificationPage2::Judge(int command, DtmLib::StatusCode status, const
     const Route route = RouteOf(command, status.GetCode());
     if (route.action != Action::GoOn)
         DTM_LOG_ERROR(FormatWide(L"EventNotificationPage2 command %d answered 0x%08X", command, status.GetCode()));
+    // A refused write is not configured, whatever the writes after it answer.
+    if (status.GetCode() == kStatusWriteProtected) _Refused.push_back(command);
     switch (route.action) {
     case Action::GoOn:
         if (next) next();
@@ -244,12 +263,24 @@ void EventNotificationPage2::ShowDescription(DtmLib::StatusCode status)
     ActivatePage(EventNames::kMessagePage);
 }
 
+std::wstring EventNotificationPage2::ClosingText()
+{
+    if (_Refused.empty()) return EventNames::kDoneText;
+    std::wstring parts;
+    for (const CommandPart& part : kCommandParts) {
+        if (std::find(_Refused.begin(), _Refused.end(), part.command) == _Refused.end()) continue;
+        if (!parts.empty()) parts += L", ";
+        parts += GetLocalizedString(part.textKey).GetString();
+    }
+    return FormatWide(std::wstring(GetLocalizedString(kRefusedText).GetString()), parts);
+}
+
 void EventNotificationPage2::ShowClosingMessage()
 {
     ClearControlHot(kRetryTime);
     ClearControlHot(kMaxUpdateTime);
     if (DtmLib::DtmMethodPage* page = GetPageByName(EventNames::kMessagePage)) {
-        page->SetMessage(EventNames::kDoneText);
+        page->SetMessage(ClosingText());
         page->SetNextPage(EventNames::kHubPage);
     }
     ActivatePage(EventNames::kMessagePage);
@@ -276,4 +307,8 @@ void EventNotificationPage2::OnBtnBack()
     ActivatePage(EventNames::kPage1);
 }
 
-void EventNotificationPage2::OnBtnCancel() { ActivatePage(EventNames::kCancelPage); }
+void EventNotificationPage2::OnBtnCancel()
+{
+    StopWriting();
+    ActivatePage(EventNames::kCancelPage);
+}

@@ -15,7 +15,8 @@
 //   clean                   go on               go on                      go on
 //   0x800000BD              repeated (at most kDelayedRepeats times, then "ConfigurationCouldNotBeStoredBroadCast")
 //   busy, delayed           description         description                repeated (at most kBusyRepeats
-//                                                                          times, then "ConfigurationHasNotBeenCompleted")
+//                                                                          times a second apart, then
+//                                                                          "ConfigurationHasNotBeenCompleted")
 //   write protection        notice 116 holding  notice 117 holding         notice 118
 //                           the timing          the control
 //   access restricted       "AbortOnErrorBroadCast" (then "MethodCancelPageBroadCast"); without that
@@ -25,9 +26,12 @@
 //   any other               description: "DisplayErrorResonse" with the status text, then
 //                           "EvenNotificationConfigFailed"
 //
-// Repetitions run on this page's timers through MethodRetry, never in a blocking loop. The write
-// steps are public so that the notice pages go on with what is left: the step calls `next` when
-// the method may go on; otherwise it has activated the page that explains the answer.
+// Repetitions run on this page's timers through MethodRetry, never in a blocking loop; Cancel
+// stays enabled while they wait and ends them. The write steps are public so that the notice
+// pages go on with what is left: the step calls `next` when the method may go on; otherwise it has
+// activated the page that explains the answer. The closing text claims the event notification
+// configured only when no write of the pass was refused for write protection; otherwise it names
+// what the device did not take.
 //
 // Back counts "step4" down and returns to "EventNotificationPage1"; Cancel goes to
 // "MethodCancelPageBroadCast".
@@ -42,6 +46,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class EventNotificationPage2 : public CWrenRev1DtmMethodPage {
     DECLARE_DYNCREATE(EventNotificationPage2)
@@ -52,9 +57,10 @@ public:
     static constexpr int kDebounceInterval = 6076;
     static constexpr int kRetryTime = 1009;
     static constexpr int kControl = 1026;
+    // The bounds and the pause of MethodRetry's standard rules.
     static constexpr int kDelayedRepeats = 32;
-    static constexpr int kBusyRepeats = 1200;
-    static constexpr UINT kRepeatPauseMs = 250;
+    static constexpr int kBusyRepeats = 20;
+    static constexpr UINT kRepeatPauseMs = MethodRetry::kStandardPauseMs;
 
     static constexpr std::uint32_t kStatusWriteProtected = 0x800000BEu;
     static constexpr std::uint32_t kStatusPeriodAdjusted = 0x0400001Du;
@@ -90,17 +96,22 @@ public:
     static void ClearMaskControlsHot(EventNotificationPage2* page);
     // "DisplayErrorResonse" with the closing text, leading back to "SelectConfigureMessage".
     void ShowClosingMessage();
+    // Ends the writes that still repeat (Cancel on this page or on a notice page).
+    void StopWriting();
 
     const DtmLib::ItemValueCollection& TimingItems() const { return _TimingItems; }
     const DtmLib::ItemValueCollection& ControlItems() const { return _ControlItems; }
     const DtmLib::ItemValueCollection& MaskItems() const { return _MaskItems; }
     bool IsWriting() const { return _Plain.IsWaiting() || _Control.IsWaiting(); }
+    // The commands of this pass that the device refused for write protection.
+    const std::vector<int>& RefusedCommands() const { return _Refused; }
 
 private:
     void Send(int command, DtmLib::ItemValueCollection items, Next next);
     void Judge(int command, DtmLib::StatusCode status, const Next& next);
     void HandOver(const wchar_t* pageName, const DtmLib::ItemValueCollection& items);
     void ShowDescription(DtmLib::StatusCode status);
+    std::wstring ClosingText();
     // The entries as written; false (after the warnings) when one is invalid.
     bool CollectEntries();
 
@@ -109,4 +120,5 @@ private:
     DtmLib::ItemValueCollection _ControlItems;
     MethodRetry _Plain;
     MethodRetry _Control;
+    std::vector<int> _Refused;
 };

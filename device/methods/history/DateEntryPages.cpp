@@ -8,6 +8,9 @@
 
 #include "platform/automation/WideFormat.h"
 
+#include <climits>
+#include <cmath>
+
 namespace MH = Wren::History;
 
 IMPLEMENT_DYNAMIC(DateEntryPage, CWrenRev1DtmMethodPage)
@@ -44,6 +47,17 @@ const FieldPage& PageOf(DateEntryPage::Field field)
 }
 
 }  // namespace
+
+std::optional<int> DateEntryPage::WholeNumber(const VARIANT& value)
+{
+    // Through a double first: a conversion to an integer would round "1.5" to 2.
+    CComVariant number;
+    if (value.vt == VT_EMPTY || FAILED(VariantChangeType(&number, &value, 0, VT_R8))) return std::nullopt;
+    const double entered = number.dblVal;
+    if (!std::isfinite(entered) || std::trunc(entered) != entered || entered < INT_MIN || entered > INT_MAX)
+        return std::nullopt;
+    return static_cast<int>(entered);
+}
 
 DateEntryPage::DateEntryPage(Field field) : CWrenRev1DtmMethodPage(kDialogId), m_field(field) {}
 
@@ -126,13 +140,13 @@ int DateEntryPage::HandleOKBtnClick()
     DTM_SCOPE_TRACE("DateEntryPage::HandleOKBtnClick");
     _variant_t shown = IntValue(0);
     if (GetDtmControlValue(_ProcessItem, shown) == 0) return 0;
-    CComVariant number;
-    if (FAILED(VariantChangeType(&number, &shown, 0, VT_I4))) {
+    const std::optional<int> entered = WholeNumber(shown);
+    if (!entered) {
         ShowInvalidDataWarning(kEntryBox);
         PutPreviousValue(kEntryBox);
         return 0;
     }
-    const int value = number.lVal;
+    const int value = *entered;
     if (value >= LowestValue() && value <= HighestValue()) {
         AcceptValue(value);
     } else {

@@ -1,9 +1,9 @@
 #pragma once
 // The five date entry pages of the time stamp search: EnterYear, EnterMonth, EnterDay, EnterHour
 // and EnterMinute, one field each (year since 2000, month, day, hour, minute). Each opens with the
-// wizard's converter field (the reference time), checks the number typed against the field's
-// range and either stores it ("Year_value", ...) and opens the next page with its date message,
-// or shows the formatted error on "AcknowledgeAndActivatePage", which returns to the page. The
+// wizard's converter field (the reference time), checks the number typed (a whole number) against
+// the field's range and either stores it ("Year_value", ...) and opens the next page with its date
+// message, or shows the formatted error on "AcknowledgeAndActivatePage", which returns to the page. The
 // minute page completes the time, writes it as "search_timestamp" (VT_I4) and fetches the record;
 // a refused write ends on "AbortOnError" with the description.
 //
@@ -14,6 +14,8 @@
 // User-interface thread only.
 
 #include "device/methods/CWrenRev1DtmMethodPage.h"
+
+#include <optional>
 
 class MeasurementHistoryWizard;
 
@@ -34,6 +36,9 @@ public:
     // The page's valid values, after the fields entered before it.
     int LowestValue() const;
     int HighestValue();
+    // The entry as a whole number; nothing for an empty entry, text that is no number, or a number
+    // with a fraction ("1.5" is no year).
+    static std::optional<int> WholeNumber(const VARIANT& value);
 
 protected:
     explicit DateEntryPage(Field field);

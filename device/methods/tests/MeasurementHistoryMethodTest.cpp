@@ -511,9 +511,10 @@ TEST_F(DateEntryTest, LatestMinuteIsWrittenAsTheLargestTime)
     EXPECT_EQ(bench.writes.back(), L"search_timestamp=2147483640");
 }
 
+// "1.5" was taken as a year and rounded to 2.
 TEST_F(DateEntryTest, TextThatIsNoIntegerWarnsAndRestores)
 {
-    for (const wchar_t* text : {L"abc", L"12abc"}) {
+    for (const wchar_t* text : {L"abc", L"12abc", L"1.5", L"10.01"}) {
         SCOPED_TRACE(utf8::FromWide(text));
         Reset();
         StartDateEntry();

@@ -2,6 +2,7 @@
 // row by row over the method bench, the choices that depend on the sensor, the messages, the
 // reading refresh on the manual clock, and the undo of the trim's settings on Cancel, accept and
 // revert, with busy answers repeated only a bounded number of times.
+#include "device/methods/common/AbortOnError.h"
 #include "device/methods/tests/MethodFixture.h"
 #include "device/methods/trim/CalibrationEntryPages.h"
 #include "device/methods/trim/CalibrationUnitPages.h"
@@ -195,6 +196,17 @@ protected:
         return names;
     }
     std::wstring Message() const { return ControlName(kMethodMessageControl); }
+    // Opens the method with calibrator mode and high power refresh switched on ("Yes" on the
+    // calibrator question): the reading is shown.
+    void OpenWithSettingsOn(int functionId, const wchar_t* methodType)
+    {
+        OpenMethod(functionId);
+        SetMethodType(methodType);
+        Goto(kActiveCalibratorsRequireLowerSensor);
+        Check(ActiveCalibratorsRequireLowerSensor::kYes);
+        Click(DtmLib::kMethodOkButton);
+        ASSERT_EQ(ActiveName(), kApplyInputBetweenPrevious);
+    }
 
     ManualClockForTesting clock;
 };
@@ -398,12 +410,7 @@ TEST_F(TrimMethodTest, ReadingRefreshRunsAt1000Then5000AndStopsOnNextAndCancel)
 
 TEST_F(TrimMethodTest, CancelRunsTheAbortPagesInRegistrationOrder)
 {
-    OpenMethod(860);
-    SetMethodType(kLowerTrim);
-    Goto(kActiveCalibratorsRequireLowerSensor);
-    Check(ActiveCalibratorsRequireLowerSensor::kYes);
-    Click(DtmLib::kMethodOkButton);
-    ASSERT_EQ(ActiveName(), kApplyInputBetweenPrevious);
+    ASSERT_NO_FATAL_FAILURE(OpenWithSettingsOn(860, kLowerTrim));
     EXPECT_THAT(AbortNames(), ElementsAre(kAbortActiveCalibratorDisabling, kAbortHighPowerRefreshDisabling));
 
     bench.writes.clear();
@@ -418,11 +425,7 @@ TEST_F(TrimMethodTest, CancelRunsTheAbortPagesInRegistrationOrder)
 
 TEST_F(TrimMethodTest, AbortPageShowsARefusalAndGoesOnWithNext)
 {
-    OpenMethod(860);
-    SetMethodType(kLowerTrim);
-    Goto(kActiveCalibratorsRequireLowerSensor);
-    Check(ActiveCalibratorsRequireLowerSensor::kYes);
-    Click(DtmLib::kMethodOkButton);
+    ASSERT_NO_FATAL_FAILURE(OpenWithSettingsOn(860, kLowerTrim));
     bench.ScriptWrite(kCalibratorMode, {kRefused});
     Click(DtmLib::kMethodCancelButton);
     AdvanceAndPump(clock, 1000);
@@ -483,21 +486,108 @@ TEST_F(TrimMethodTest, RevertRepeatsBusyEvery3sThenEnds)
     }
 }
 
-TEST_F(TrimMethodTest, RevertBusyForEverStopsAtTheBoundWithNextEnabled)
+// A refused revert, or one still busy past the bound, leaves the new trim in the device: the
+// method ends on the failure page that says so, never on "Method Complete", and the failure page's
+// Next switches off what the trim switched on.
+TEST_F(TrimMethodTest, RefusedRevertEndsOnTheFailurePageNotOnMethodComplete)
 {
-    OpenMethod(880);
-    SetMethodType(kUpperTrim);
-    bench.ScriptWrite(kTrimCode, {kBusy});
-    Goto(kAbortAMSensor1Trim);
-    AdvanceAndPump(clock, 3000 * (AbortAMSensor1Trim::kRevertBound + 2));
-    const std::size_t writes = WritesOf(kTrimCode).size();
-    EXPECT_EQ(writes, static_cast<std::size_t>(AbortAMSensor1Trim::kRevertBound + 1));
-    EXPECT_EQ(ActiveName(), kAbortAMSensor1Trim);
-    EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
-    AdvanceAndPump(clock, 60000);
-    EXPECT_EQ(WritesOf(kTrimCode).size(), writes);
-    Click(DtmLib::kMethodOkButton);
-    EXPECT_EQ(ActiveName(), kMethodCompletePage);
+    struct Row {
+        const char* name;
+        int method;
+        bool settingsOn;  // calibrator mode and high power refresh switched on before the revert
+        std::uint32_t answer;
+        std::size_t revertWrites;
+    };
+    const Row rows[] = {
+        {"trim revert refused", 880, true, kRefused, 1},
+        {"factory calibration reset refused", 907, false, kRefused, 1},
+        {"revert busy past the bound", 880, true, kBusy, AbortAMSensor1Trim::kRevertBound + 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        if (row.settingsOn) {
+            ASSERT_NO_FATAL_FAILURE(OpenWithSettingsOn(row.method, kUpperTrim));
+            Goto(kAbortAMSensor1Trim);
+        } else {
+            // "Reset Factory Calibration", its warning, then the revert.
+            OpenMethod(row.method);
+            Check(1339);
+            Click(DtmLib::kMethodOkButton);
+            ASSERT_EQ(ActiveName(), kLoopToManualWarningMessage);
+            Click(DtmLib::kMethodOkButton);
+            ASSERT_EQ(ActiveName(), kAbortAMSensor1Trim);
+        }
+        bench.ScriptWrite(kTrimCode, {row.answer});
+        bench.writes.clear();
+        AdvanceAndPump(clock, AbortAMSensor1Trim::kRevertPauseMs * (AbortAMSensor1Trim::kRevertBound + 2));
+        EXPECT_EQ(WritesOf(kTrimCode).size(), row.revertWrites);
+        ASSERT_EQ(ActiveName(), L"AbortOnError");
+        EXPECT_THAT(dynamic_cast<AbortMessagePage*>(Active())->GetAbortText(),
+                    HasSubstr(L"was not returned to its factory trim and keeps its present trim"));
+        EXPECT_EQ(WritesOf(kTimeIntervalSetup).size(), 0U);
+
+        Click(DtmLib::kMethodOkButton);
+        AdvanceAndPump(clock, 2000);
+        EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+        EXPECT_EQ(ButtonText(DtmLib::kMethodOkButton), L"Finish");
+        if (row.settingsOn) {
+            EXPECT_THAT(bench.writes, Contains(L"calibrator_mode=0"));
+            EXPECT_THAT(bench.writes, Contains(L"time_interval_setup=0"));
+        }
+    }
+}
+
+// Before, the abort page's Next went straight to the cancel page: the device kept calibrator mode
+// and high power refresh on. Now Next, like Cancel, runs the undo pages first.
+TEST_F(TrimMethodTest, ReadFailureAfterTheSettingsWereSwitchedOnRunsTheUndoPages)
+{
+    for (const int button : {DtmLib::kMethodOkButton, DtmLib::kMethodCancelButton}) {
+        SCOPED_TRACE(button == DtmLib::kMethodOkButton ? "Next" : "Cancel");
+        Reset();
+        ASSERT_NO_FATAL_FAILURE(OpenWithSettingsOn(860, kLowerTrim));
+        bench.ScriptRead(kDrilledValue, {MethodBench::Failure(kDrilledValue, kRefused)});
+        bench.writes.clear();
+        AdvanceAndPump(clock, ApplyInputBetweenPrevious::kFirstRefreshMs);
+        ASSERT_EQ(ActiveName(), L"AbortOnError");
+
+        Click(button);
+        EXPECT_EQ(ActiveName(), kAbortActiveCalibratorDisabling);
+        AdvanceAndPump(clock, 1000);
+        EXPECT_EQ(ActiveName(), kAbortHighPowerRefreshDisabling);
+        AdvanceAndPump(clock, 1000);
+        EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+        EXPECT_EQ(ButtonText(DtmLib::kMethodOkButton), L"Finish");
+        EXPECT_THAT(bench.writes, ElementsAre(L"calibrator_mode=0", L"time_interval_setup=0"));
+        EXPECT_TRUE(wizard->AbortMethods().empty());
+    }
+}
+
+// Before, the wizards tested the status of the read request only: a busy item went on as if the
+// device had reported no malfunction.
+TEST_F(TrimMethodTest, StartStatusReadThatFailsEndsOnAbortOnError)
+{
+    struct Row {
+        const char* name;
+        int method;
+        bool answered;  // the read gives the item a result
+    };
+    for (const Row& row : {Row{"busy, trim", 860, true}, Row{"busy, calibration", 907, true},
+                           Row{"no answer, trim", 880, false}}) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        SetDeviceState(0, 0);
+        ScriptSensor(5);
+        if (row.answered)
+            bench.ScriptRead(kDeviceSpecificStatus0, {MethodBench::Failure(kDeviceSpecificStatus0, kBusy)});
+        Open(row.method == 907 ? L"CalibrateSensor" : (row.method == 880 ? L"UpperSensorTrim" : L"LowerSensorTrim"),
+             row.method);
+        EXPECT_EQ(ActiveName(), L"AbortOnError");
+        EXPECT_EQ(bench.ReadCount(kSensorType), 0);
+        Click(DtmLib::kMethodOkButton);
+        EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+        EXPECT_TRUE(bench.writes.empty());
+    }
 }
 
 TEST_F(TrimMethodTest, AcceptSwitchesOffWhatTheTrimSwitchedOn)

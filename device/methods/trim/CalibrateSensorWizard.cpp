@@ -1,6 +1,7 @@
 #include "device/methods/trim/CalibrateSensorWizard.h"
 
 #include "device/methods/trim/TrimGraph.h"
+#include "device/methods/trim/TrimMethodPage.h"
 
 #include "DtmLib/gui/DtmGui.h"
 #include "DtmLib/logging/BlockEntryLog.h"
@@ -18,15 +19,8 @@ BOOL CalibrateSensorWizard::OnInitDialog()
     DtmLib::DtmMethodWizard::OnInitDialog();
     ReadItemList(L"IsWriteProtected,IsDeviceLockEnabled");
     if (readWrite == nullptr) return FALSE;
-    DtmLib::ItemValueResult status;
-    const DtmLib::StatusCode read = readWrite->ReadItem(DtmLib::Item(Wren::Trim::kDeviceSpecificStatus0), status);
-    if (read.GetCode() != 0) {
-        DTM_LOG_ERROR("CalibrateSensorWizard::OnInitDialog Read failed");
-        return FALSE;
-    }
-    if ((status.deviceStatus & Wren::Trim::kDeviceMalfunction) != 0) {
-        SetActivePageByName(Wren::Trim::kAbortingDeviceStatus);
-    } else if (IsFeatureEnabled(L"IsWriteProtected") == 1) {
+    if (Wren::Trim::CheckStartStatus(*this, *readWrite) == 0) return FALSE;
+    if (IsFeatureEnabled(L"IsWriteProtected") == 1) {
         SetActivePageByName(Wren::Trim::kDtmMethodMessage);
     } else if (IsFeatureEnabled(L"IsDeviceLockEnabled") == 1) {
         SetActivePageByName(Wren::Trim::kHartLockMessage);

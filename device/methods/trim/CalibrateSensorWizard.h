@@ -1,6 +1,6 @@
 #pragma once
 // CalibrateSensorWizard: the wizard of the sensor calibration (907). Its start reads the device
-// status (a failed read is logged and no page is chosen); a device malfunction shows
+// status: a failed read (a busy answer among them) shows "AbortOnError", a device malfunction
 // "AbortingDeviceStatus", a write-protected device `DtmMethodMessage`, a locked one
 // "HartLockMessage"; else `SelectCalibrationType`.
 //

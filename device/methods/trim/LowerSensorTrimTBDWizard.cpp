@@ -19,16 +19,7 @@ BOOL LowerSensorTrimTBDWizard::OnInitDialog()
     DTM_SCOPE_TRACE("LowerSensorTrimTBDWizard::OnInitDialog");
     DtmLib::DtmMethodWizard::OnInitDialog();
     if (readWrite == nullptr) return FALSE;
-    DtmLib::ItemValueResult status;
-    const DtmLib::StatusCode read = readWrite->ReadItem(DtmLib::Item(Wren::Trim::kDeviceSpecificStatus0), status);
-    if (read.GetCode() != 0) {
-        DTM_LOG_ERROR("LowerSensorTrimTBDWizard::OnInitDialog Read failed");
-        return FALSE;
-    }
-    if ((status.deviceStatus & Wren::Trim::kDeviceMalfunction) != 0) {
-        SetActivePageByName(Wren::Trim::kAbortingDeviceStatus);
-        return FALSE;
-    }
+    if (Wren::Trim::CheckStartStatus(*this, *readWrite) == 0) return FALSE;
     if (Wren::ShowProtectionPage(*this, Wren::Trim::kWriteLockEnabled, Wren::Trim::kHartLockEnabled)) return FALSE;
     return Wren::Trim::StartTrim(*this, MethodId(), *readWrite) == 1 ? TRUE : FALSE;
 }

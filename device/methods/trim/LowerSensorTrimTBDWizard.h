@@ -1,8 +1,8 @@
 #pragma once
 // LowerSensorTrimTBDWizard: the wizard of the lower (860) and upper (880) sensor trim. Its start
-// reads the device status: a failed read ends with no page, a device malfunction shows
-// "AbortingDeviceStatus"; then a write-protected device "WriteLockEnabled", a locked one
-// "HartLockEnabled"; else the start check of the trim (StartTrim) picks the first page.
+// reads the device status: a failed read (a busy answer among them) shows "AbortOnError", a device
+// malfunction "AbortingDeviceStatus"; then a write-protected device "WriteLockEnabled", a locked
+// one "HartLockEnabled"; else the start check of the trim (StartTrim) picks the first page.
 //
 // User-interface thread only.
 

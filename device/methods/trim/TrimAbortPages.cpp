@@ -4,6 +4,9 @@
 
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/method/DtmMethodWizard.h"
+
+#include "platform/automation/WideFormat.h"
 
 namespace Wren::Trim {
 
@@ -85,11 +88,7 @@ BOOL AbortAMSensor1Trim::OnInitDialog()
     return TRUE;
 }
 
-BOOL AbortAMSensor1Trim::OnSetActive()
-{
-    _WaitingForNext = false;
-    return ActivateWaitingPage();
-}
+BOOL AbortAMSensor1Trim::OnSetActive() { return ActivateWaitingPage(); }
 
 BOOL AbortAMSensor1Trim::OnKillActive()
 {
@@ -105,17 +104,22 @@ void AbortAMSensor1Trim::OnTimer(UINT_PTR timerId)
         m_hWnd,
         [this] { return CancellableWriteItem(Wren::Trim::kTrimCode, IntValue(Wren::Trim::kRevertToFactoryTrim)); },
         [this](DtmLib::StatusCode status) { OnReverted(status); },
-        [this](DtmLib::StatusCode status) {
-            // Still busy after the bound: the engineer sees why and goes on with Next.
-            ShowMessageText(GetStatusDescription(status));
-            _WaitingForNext = true;
-            SetButtonEnabled(DtmLib::kMethodOkButton, true);
-        });
+        // Still busy after the bound: the trim was not reverted either.
+        [this](DtmLib::StatusCode status) { OnReverted(status.IsSuccess() ? DtmLib::kStatusFailure : status); });
 }
 
 void AbortAMSensor1Trim::OnReverted(DtmLib::StatusCode status)
 {
-    if (!status.IsSuccess()) ShowMessageText(GetStatusDescription(status));
+    if (!status.IsSuccess()) {
+        // The new trim stays in the device: the method ends on the failure page, which names the
+        // refusal; its Next (or Cancel) switches off what the trim switched on.
+        DTM_LOG_ERROR(FormatWide(L"AbortAMSensor1Trim: the revert was refused (0x%08X)", status.GetCode()));
+        if (DtmLib::DtmMethodWizard* wizard = GetWizard())
+            Wren::Trim::AbortWizardWithText(
+                *wizard, FormatWide(GetLocalizedString(Wren::Trim::kRevertRefusedText).GetString(),
+                                    GetStatusDescription(status)));
+        return;
+    }
     Finish();
 }
 
@@ -128,7 +132,6 @@ void AbortAMSensor1Trim::Finish()
     const std::wstring methodType = MethodType();
     if (methodType != Wren::Trim::kCalibration && methodType != Wren::Trim::kLowerTrim &&
         methodType != Wren::Trim::kUpperTrim) {
-        _WaitingForNext = false;
         SetButtonEnabled(DtmLib::kMethodOkButton, true);
         return;
     }
@@ -139,16 +142,10 @@ void AbortAMSensor1Trim::Finish()
         ActivatePage(next);
         return;
     }
-    ClearAbortMethods();
-    SwitchSettingsOff(true, [this, next] { ActivatePage(next); });
-}
-
-int AbortAMSensor1Trim::HandleOKBtnClick()
-{
-    if (_WaitingForNext) {
-        _WaitingForNext = false;
-        Finish();
-        return 0;
-    }
-    return TrimMethodPage::HandleOKBtnClick();
+    // The abort methods stay registered until both settings are off: a refused write ends on
+    // "AbortOnError", whose Next runs them.
+    SwitchSettingsOff(true, [this, next] {
+        ClearAbortMethods();
+        ActivatePage(next);
+    });
 }

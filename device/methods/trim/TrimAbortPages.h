@@ -5,10 +5,12 @@
 // the device to its factory trim when the engineer chooses so.
 //
 // Each waits for its page timer, then writes. A busy device is asked again through the retry
-// helper, a bounded number of times (the revert every 3 s); when the device still refuses, or
-// stays busy past the bound, the page shows the status's description and enables Next, which
-// goes on with the rest of the chain. No write is repeated for ever and no button stays disabled
-// for ever.
+// helper, a bounded number of times (the revert every 3 s). When an abort page's write is still
+// refused, or busy past the bound, the page shows the status's description and enables Next,
+// which goes on with the rest of the chain. A refused revert (busy past the bound included) ends
+// the method on "AbortOnError", which says that the new trim stays in the device and why; the
+// settings the trim switched on are switched off by its Next or Cancel. No write is repeated for
+// ever and no button stays disabled for ever.
 //
 // User-interface thread only.
 
@@ -70,12 +72,10 @@ public:
     BOOL OnSetActive() override;
     BOOL OnKillActive() override;
     void OnTimer(UINT_PTR timerId) override;
-    int HandleOKBtnClick() override;
 
 private:
     void OnReverted(DtmLib::StatusCode status);
     void Finish();
 
     MethodRetry _Revert;
-    bool _WaitingForNext = false;
 };

@@ -71,10 +71,37 @@ int MethodIdOf(DtmLib::DtmMethodWizard* wizard)
 
 void AbortWizardOnError(DtmLib::DtmMethodWizard& wizard, DtmLib::StatusCode status)
 {
+    if (auto* page = wizard.GetPageByName(kAbortOnErrorPage))
+        AbortWizardWithText(wizard, page->GetStatusDescription(status));
+}
+
+void AbortWizardWithText(DtmLib::DtmMethodWizard& wizard, std::wstring text)
+{
     auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard.GetPageByName(kAbortOnErrorPage));
     if (page == nullptr) return;
-    CWrenRev1DtmMethodPage::SetAbortMessage(page, page->GetStatusDescription(status));
+    CWrenRev1DtmMethodPage::SetAbortMessage(page, std::move(text));
     wizard.SetActivePageByName(kAbortOnErrorPage);
+}
+
+int CheckStartStatus(DtmLib::DtmMethodWizard& wizard, DtmLib::IReadWrite& io)
+{
+    DtmLib::ItemValueResult status;
+    status.SetStatus(DtmLib::kStatusFailure);
+    const DtmLib::StatusCode request = io.ReadItem(DtmLib::Item(kDeviceSpecificStatus0), status);
+    // A request may succeed while its item failed (the device answered busy, say): the item decides.
+    const std::uint32_t failure = (request.GetCode() & DtmLib::StatusCode::kFailureBit) != 0
+                                      ? request.GetCode()
+                                      : status.GetStatus().GetCode();
+    if ((failure & DtmLib::StatusCode::kFailureBit) != 0) {
+        DTM_LOG_ERROR(FormatWide(L"The start status read failed: 0x%08X", failure));
+        AbortWizardOnError(wizard, failure);
+        return 0;
+    }
+    if ((status.deviceStatus & kDeviceMalfunction) != 0) {
+        wizard.SetActivePageByName(kAbortingDeviceStatus);
+        return 0;
+    }
+    return 1;
 }
 
 int StartTrim(DtmLib::DtmMethodWizard& wizard, int methodId, DtmLib::IReadWrite& io)

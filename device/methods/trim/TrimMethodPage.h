@@ -45,8 +45,15 @@ int MethodIdOf(DtmLib::DtmMethodWizard* wizard);
 // is any page of the wizard (it translates and describes); 1 when the caller is to go on, 0 when
 // a page was shown (or the read failed and "AbortOnError" shows why).
 int StartTrim(DtmLib::DtmMethodWizard& wizard, int methodId, DtmLib::IReadWrite& io);
-// "AbortOnError" with the description of the status; nothing when the wizard has no such page.
+// "AbortOnError" with the description of the status (or with the text); nothing when the wizard has
+// no such page.
 void AbortWizardOnError(DtmLib::DtmMethodWizard& wizard, DtmLib::StatusCode status);
+void AbortWizardWithText(DtmLib::DtmMethodWizard& wizard, std::wstring text);
+// The device status read that starts the trim and calibration methods: 1 when the device answered
+// and reports no malfunction. Otherwise 0 after the page that says why was shown: "AbortOnError"
+// with the description of a read that failed (the request's status or the item's, a busy answer
+// among them), "AbortingDeviceStatus" for a malfunction.
+int CheckStartStatus(DtmLib::DtmMethodWizard& wizard, DtmLib::IReadWrite& io);
 
 class TrimMethodPage : public CWrenRev1DtmMethodPage {
     DECLARE_DYNAMIC(TrimMethodPage)

@@ -101,6 +101,35 @@ TEST_F(AdvancedBroadcastingMethodTest, StartsOnTheHubUnlessTheDeviceIsProtectedO
     }
 }
 
+// Before, the pages of both methods named no cancel page: Cancel looked for "MethodCancelPage",
+// which neither method has, and left both buttons disabled.
+TEST_F(AdvancedBroadcastingMethodTest, CancelEndsOnTheBroadcastCancelPage)
+{
+    const struct {
+        const wchar_t* useCase;
+        int functionId;
+        const wchar_t* page;
+    } cases[] = {
+        {L"AdvancedBroadcasting", 1037, L"SelectConfigureMessage"},
+        {L"AdvancedBroadcasting", 1037, L"DisableAdvancedBroadcasting"},
+        {L"AdvancedBroadcasting", 1037, L"AbortOnErrorBroadCast"},
+        {L"ConfigureUpdateRate", 4000, L"VerifyDeviceConfigurationPage1"},
+        {L"ConfigureUpdateRate", 4000, L"EnterConfigureUpdateValue"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.page);
+        Reset();
+        SetDeviceState(0, 0);
+        Open(row.useCase, row.functionId);
+        wizard->SetActivePageByName(row.page);
+        ASSERT_EQ(ActiveName(), row.page);
+        ASSERT_TRUE(Enabled(DtmLib::kMethodCancelButton));
+        Click(DtmLib::kMethodCancelButton);
+        EXPECT_EQ(ActiveName(), L"MethodCancelPageBroadCast");
+        EXPECT_EQ(ButtonText(DtmLib::kMethodOkButton), L"Finish");
+    }
+}
+
 // ---- Hub page
 
 TEST_F(AdvancedBroadcastingMethodTest, HubReadsTheChosenMessagesCommandAndOpensItsViewPage)

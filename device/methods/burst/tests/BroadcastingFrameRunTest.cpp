@@ -1,17 +1,20 @@
 // The advanced broadcasting method opened with "wren-frame open 1037" against the simulated device,
 // with the device's own data folder, the device answering burst command writes with the burst
 // condition conflict warning: the hub, message 2 as found with its details, the message switched
-// off, the conflict shown and its Next back to the hub, and Exit.
+// off, the conflict shown and its Next back to the hub, and Exit; and its event notification on a
+// write-protected device.
 
 #include "platform/tests/GoldenImage.h"
 #include "testsupport/FrameRunFixture.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace {
 
 using BroadcastingFrameRunTest = wren::test::FrameRunTest;
+using EventNotificationFrameRunTest = wren::test::FrameRunTest;
 
 TEST_F(BroadcastingFrameRunTest, MessageTwoSwitchedOffShowsTheConflictAndReturnsToTheHub)
 {
@@ -33,6 +36,25 @@ TEST_F(BroadcastingFrameRunTest, MessageTwoSwitchedOffShowsTheConflictAndReturns
         EXPECT_NE(described.str().find(line), std::string::npos) << line << "\n" << described.str();
     ExpectGoldens({"broadcasting-hub", "broadcasting-message", "broadcasting-details", "broadcasting-conflict",
                    "broadcasting-hub-again", "broadcasting-complete"});
+}
+
+// A write-protected device refuses all three writes: each notice goes on with the writes left and
+// the method never claims the event notification configured (before, it ended on "The event
+// notification has been configured."). Strict: every name the run looks up exists.
+TEST_F(EventNotificationFrameRunTest, WriteProtectedDeviceEndsOnWhatItDidNotTake)
+{
+    ::setenv("WREN_STRICT", "1", 1);
+    const int exitCode = Open("1037", WREN_EVENTS_WRITE_PROTECTED_SCRIPT,
+                              "--device-code 116=7 --device-code 117=7 --device-code 118=7");
+    ::unsetenv("WREN_STRICT");
+    ASSERT_EQ(exitCode, 0) << output;
+    EXPECT_TRUE(Has("png: events-timing.png\npage: Event Notification\npage: Event Notification\n"
+                    "page: Event Notification\npage: Advanced Broadcasting\npng: events-refused.png\n"
+                    "8082 DTMControlsWrenR1.DtmStaticLabel: The event notification has not been configured "
+                    "completely: the device is write-protected and did not take the status masks, the timing, "
+                    "the control.\n"))
+        << output;
+    ExpectGoldens({"events-masks", "events-timing", "events-refused"});
 }
 
 }  // namespace

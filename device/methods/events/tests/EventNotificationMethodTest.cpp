@@ -16,6 +16,7 @@ namespace event_notification_method {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 constexpr std::uint32_t kBusy = 0x800000BAu;
@@ -311,7 +312,8 @@ TEST_F(EventNotificationMethodTest, RepeatedAnswersEndOnTheirOwnTerms)
          L"WriteProtectionEnabledEvenNotification118"},
         {"0xBD twice then clean", L"max_update_time_event", delayedTwiceThenClean, 3, L"DisplayErrorResonse"},
         {"0xBD every time", L"max_update_time_event", {kDelayed}, 33, L"ConfigurationCouldNotBeStoredBroadCast"},
-        {"busy every time", L"event_notification_control_n", {kBusy}, 1201, L"ConfigurationHasNotBeenCompleted"},
+        {"busy every time", L"event_notification_control_n", {kBusy}, 1 + EventNotificationPage2::kBusyRepeats,
+         L"ConfigurationHasNotBeenCompleted"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -328,26 +330,33 @@ TEST_F(EventNotificationMethodTest, RepeatedAnswersEndOnTheirOwnTerms)
     }
 }
 
+// The notices go on with what is left; the closing text claims the configuration only when the
+// device took every write (before, a write-protected device ended on "has been configured").
 TEST_F(EventNotificationMethodTest, NoticesGoOnWithTheWritesThatAreLeft)
 {
+    const std::wstring done = L"method_configure_advanced_broadcasting_20_help";
+    const std::wstring notCompletely = L"has not been configured completely: the device is write-protected";
     const struct {
         const char* name;
         const wchar_t* item;
         std::uint32_t answer;
         const wchar_t* notice;
         std::vector<std::wstring> afterNext;
+        std::wstring closing;  // the message, or words of it
     } cases[] = {
         {"masks refused", L"device_specific_status_0_mask", kWriteProtected,
-         L"WriteProtectionEnabledEvenNotification116", Joined({&kTimingWrite, &kControlWrite})},
+         L"WriteProtectionEnabledEvenNotification116", Joined({&kTimingWrite, &kControlWrite}),
+         L"did not take the status masks."},
         {"timing refused", L"max_update_time_event", kWriteProtected, L"WriteProtectionEnabledEvenNotification117",
-         kControlWrite},
+         kControlWrite, L"did not take the timing."},
         {"control refused",
          L"event_notification_control_n",
          kWriteProtected,
          L"WriteProtectionEnabledEvenNotification118",
-         {}},
+         {},
+         L"did not take the control."},
         {"timing adjusted", L"event_debounce_interval_event", kAdjusted,
-         L"DisplayMessageUncertainBurstConditionConflict", kControlWrite},
+         L"DisplayMessageUncertainBurstConditionConflict", kControlWrite, done},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -361,7 +370,69 @@ TEST_F(EventNotificationMethodTest, NoticesGoOnWithTheWritesThatAreLeft)
         Click(DtmLib::kMethodOkButton);
         EXPECT_THAT(WrittenItems(), ElementsAreArray(row.afterNext));
         EXPECT_EQ(ActiveName(), L"DisplayErrorResonse");
-        EXPECT_EQ(Active()->GetMessage(), L"method_configure_advanced_broadcasting_20_help");
+        if (row.closing == done) {
+            EXPECT_EQ(Active()->GetMessage(), done);
+        } else {
+            EXPECT_THAT(Active()->GetMessage(), HasSubstr(notCompletely));
+            EXPECT_THAT(Active()->GetMessage(), HasSubstr(row.closing));
+        }
+    }
+}
+
+TEST_F(EventNotificationMethodTest, WriteProtectedDeviceEndsOnWhatItDidNotTake)
+{
+    OpenMasks({0x08, 0, 0, 0, 0, 0, 0});
+    for (const wchar_t* item : {L"device_specific_status_0_mask", L"max_update_time_event",
+                                L"event_notification_control_n"})
+        bench.ScriptWrite(item, {kWriteProtected});
+    EnterTiming(L"60", L"5", L"1");
+    Click(DtmLib::kMethodOkButton);
+    for (const wchar_t* notice : {L"WriteProtectionEnabledEvenNotification116",
+                                  L"WriteProtectionEnabledEvenNotification117",
+                                  L"WriteProtectionEnabledEvenNotification118"}) {
+        ASSERT_EQ(ActiveName(), notice);
+        Click(DtmLib::kMethodOkButton);
+    }
+    ASSERT_EQ(ActiveName(), L"DisplayErrorResonse");
+    EXPECT_EQ(Active()->GetMessage(),
+              L"The event notification has not been configured completely: the device is write-protected and did "
+              L"not take the status masks, the timing, the control.");
+    // A later pass that the device takes whole is configured again.
+    bench.ScriptWrite(L"device_specific_status_0_mask", {0});
+    bench.ScriptWrite(L"max_update_time_event", {0});
+    bench.ScriptWrite(L"event_notification_control_n", {0});
+    wizard->SetActivePageByName(L"EventNotificationPage2");
+    Click(DtmLib::kMethodOkButton);
+    ASSERT_EQ(ActiveName(), L"DisplayErrorResonse");
+    EXPECT_EQ(Active()->GetMessage(), L"method_configure_advanced_broadcasting_20_help");
+}
+
+// Before, a busy device locked the page for 1,200 repetitions with every button disabled.
+TEST_F(EventNotificationMethodTest, BusyRepetitionsKeepCancelWorking)
+{
+    for (const bool fromNotice : {false, true}) {
+        SCOPED_TRACE(fromNotice ? "on a notice page" : "on the timing page");
+        Reset();
+        OpenMasks({0x08, 0, 0, 0, 0, 0, 0});
+        if (fromNotice) bench.ScriptWrite(L"max_update_time_event", {kWriteProtected});
+        bench.ScriptWrite(L"event_notification_control_n", {kBusy});
+        EnterTiming(L"60", L"5", L"1");
+        Click(DtmLib::kMethodOkButton);
+        if (fromNotice) {
+            ASSERT_EQ(ActiveName(), L"WriteProtectionEnabledEvenNotification117");
+            Click(DtmLib::kMethodOkButton);
+        }
+        const std::wstring writing = ActiveName();
+        AdvanceAndPump(clock, 3 * EventNotificationPage2::kRepeatPauseMs);
+        EXPECT_EQ(ActiveName(), writing);
+        EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));
+        ASSERT_TRUE(Enabled(DtmLib::kMethodCancelButton));
+        Click(DtmLib::kMethodCancelButton);
+        EXPECT_EQ(ActiveName(), L"MethodCancelPageBroadCast");
+        const std::size_t writes = bench.writes.size();
+        AdvanceAndPump(clock, 60 * EventNotificationPage2::kRepeatPauseMs);
+        EXPECT_EQ(bench.writes.size(), writes);
+        EXPECT_EQ(ActiveName(), L"MethodCancelPageBroadCast");
     }
 }
 

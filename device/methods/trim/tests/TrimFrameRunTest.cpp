@@ -1,14 +1,19 @@
 // The lower sensor trim opened with "wren-frame open 860" against the simulated device, with the
 // device's own data folder: the warnings, the calibrator question, the live reading, the unit,
 // the applied value, the adjusted reading and the accepted trim; the trim point reaches the device
-// and both settings the trim switched on are off again at the end.
+// and both settings the trim switched on are off again at the end; and a revert that the device
+// refuses.
 
 #include "platform/tests/GoldenImage.h"
 #include "testsupport/FrameRunFixture.h"
 
+#include <cstdlib>
+
 namespace {
 
 using TrimFrameRunTest = wren::test::FrameRunTest;
+// A suite of its own, so that it runs beside the other one.
+using TrimRefusalFrameRunTest = wren::test::FrameRunTest;
 
 TEST_F(TrimFrameRunTest, LowerTrimRunsFromTheWarningToTheAcceptedTrim)
 {
@@ -18,6 +23,29 @@ TEST_F(TrimFrameRunTest, LowerTrimRunsFromTheWarningToTheAcceptedTrim)
     EXPECT_TRUE(Has("device time_interval_setup = 0")) << output;
     ExpectGoldens({"trim-loop-warning", "trim-calibrator", "trim-apply-input", "trim-unit", "trim-applied",
                    "trim-adjusted", "trim-choice", "trim-complete"});
+}
+
+// A refused revert leaves the new trim in the device: the method ends on the failure page that
+// says so, and its Next switches off what the trim switched on (before, the method ended on
+// "Method Complete"). Strict: every name the run looks up exists.
+TEST_F(TrimRefusalFrameRunTest, RefusedRevertEndsOnTheFailurePageWithTheSettingsOff)
+{
+    ::setenv("WREN_STRICT", "1", 1);
+    const int exitCode = Open("860", WREN_TRIM_REVERT_REFUSED_SCRIPT, "--device-code 164=7");
+    ::unsetenv("WREN_STRICT");
+    ASSERT_EQ(exitCode, 0) << output;
+    EXPECT_TRUE(Has("page: Method Aborted\npng: trim-revert-refused.png\n8082 DTMControlsWrenR1.DtmStaticLabel: "
+                    "Sensor 1 was not returned to its factory trim and keeps its present trim. The device "
+                    "answered: The device is in write-protect mode.\n"))
+        << output;
+    EXPECT_TRUE(Has("device calibrator_mode = 1\ndevice time_interval_setup = 600\n")) << output;
+    EXPECT_TRUE(Has("page: Method Cancelled\npng: trim-revert-refused-end.png\n")) << output;
+    EXPECT_TRUE(Has("1 Button: Finish, button, enabled\n")) << output;
+    EXPECT_TRUE(Has("device device_variable_trim_code = 0\ndevice calibrator_mode = 0\n"
+                    "device time_interval_setup = 0\n"))
+        << output;
+    EXPECT_FALSE(Has("Method Complete")) << output;
+    ExpectGoldens({"trim-revert-refused", "trim-revert-refused-end"});
 }
 
 }  // namespace
