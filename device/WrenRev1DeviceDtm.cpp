@@ -107,6 +107,13 @@ constexpr ProtocolErrorRow kProtocolErrors[] = {
     {0x8000022A, L"invalid_display_item_label"},
     {0x8000022B, L"invalid_power_source_label"},
     {0x8000022C, L"Invalid_trend_number_label"},
+    // Further answers of the device's commands, so that no answer is described as unknown.
+    {0x04000015, L"set_to_nearest_possible_value"},
+    {0x04000020, L"Command_Response_Truncated"},
+    {0x040000CB, L"span_too_small_desc"},
+    {0x04000129, L"Status_bytes_mismatch"},
+    {0x800000E6, L"Force_join_declined"},
+    {0x8000022D, L"Command_not_implemented"},
 };
 
 }  // namespace

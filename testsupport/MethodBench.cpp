@@ -67,7 +67,10 @@ HRESULT MethodBench::ReadItems(const std::wstring& requestId, DtmLib::ItemCollec
         const auto script = m_answers.find(item.GetName());
         if (script == m_answers.end() || script->second.empty()) continue;
         const auto& answers = script->second;
-        results.Add(answers[std::min<std::size_t>(static_cast<std::size_t>(attempt), answers.size() - 1)]);
+        const DtmLib::ItemValueResult& answer =
+            answers[std::min<std::size_t>(static_cast<std::size_t>(attempt), answers.size() - 1)];
+        results.Add(answer);
+        m_cache[item.GetName()] = answer;
     }
     return S_OK;
 }
@@ -102,7 +105,11 @@ long MethodBench::WriteItems(DtmLib::ItemValueCollection& values, DtmLib::ItemRe
 DtmLib::StatusCode MethodBench::ReadDataFromCache(DtmLib::ItemCollection& items,
                                                   DtmLib::ItemValueResultCollection& results)
 {
-    (void)ReadItems(L"cache", items, results);
+    results = DtmLib::ItemValueResultCollection{};
+    for (const DtmLib::Item& item : items) {
+        const auto cached = m_cache.find(item.GetName());
+        if (cached != m_cache.end()) results.Add(cached->second);
+    }
     return DtmLib::StatusCode(0);
 }
 
@@ -112,6 +119,7 @@ long MethodBench::WriteDataToCache(DtmLib::ItemValueCollection values)
         const std::wstring entry = value.GetName() + L"=" + ValueText(value.GetValueRef());
         cacheWrites.push_back(entry);
         trace.push_back(L"cache:" + entry);
+        m_cache[value.GetName()] = Value(value.GetName(), CComVariant(value.GetValueRef()));
     }
     return 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // MethodBench: the GUI object's side of a method wizard and its pages in tests. It answers the
-// pages' synchronous reads from answers scripted per item and attempt, logs the writes, answers
+// pages' synchronous reads from answers scripted per item and attempt, keeps what they answered
+// in a value cache of its own (the cache reads answer from it, never from the scripts), logs the
+// writes, answers
 // the connection question and the user messages from scripts, records host checks, cancelled
 // requests and closes, and keeps a trace of what happened in order. Asynchronous reads are
 // recorded and dropped. Page timers run on the platform clock: with a ManualClockForTesting,
@@ -106,6 +108,8 @@ public:
 
 private:
     std::map<std::wstring, std::vector<DtmLib::ItemValueResult>> m_answers;
+    // The last answer of every item read, and the values written into the cache.
+    std::map<std::wstring, DtmLib::ItemValueResult> m_cache;
     std::map<std::wstring, int> m_readCounts;
     std::map<std::wstring, std::vector<std::uint32_t>> m_writeAnswers;
     std::map<std::wstring, int> m_writeCounts;

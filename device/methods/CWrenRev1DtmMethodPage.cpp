@@ -108,31 +108,50 @@ void CWrenRev1DtmMethodPage::SetAbortMessage(CWrenRev1DtmMethodPage* abortPage, 
     }
 }
 
-void CWrenRev1DtmMethodPage::AbortOn(const wchar_t* pageName, DtmLib::StatusCode status, const std::wstring* nextPage)
+std::wstring CWrenRev1DtmMethodPage::Description(DtmLib::StatusCode status)
 {
     if (!_GenericDtmPtr) _com_issue_error(E_POINTER);
     CComBSTR description;
     (void)_GenericDtmPtr->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
+    return wren::BstrToWString(description);
+}
+
+void CWrenRev1DtmMethodPage::AbortOn(const wchar_t* pageName, const std::wstring& text, const std::wstring* nextPage)
+{
     auto* abortPage = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(pageName));
     if (abortPage == nullptr) {
         DTM_LOG_ERROR(std::wstring(L"CWrenRev1DtmMethodPage::AbortOnError no page ") + pageName);
         return;
     }
-    SetAbortMessage(abortPage, wren::BstrToWString(description));
+    SetAbortMessage(abortPage, text);
     if (nextPage != nullptr) abortPage->SetNextPage(*nextPage);
     ActivatePage(pageName);
 }
 
-void CWrenRev1DtmMethodPage::AbortOnError(DtmLib::StatusCode status) { AbortOn(kAbortOnErrorPage, status, nullptr); }
+void CWrenRev1DtmMethodPage::AbortOnError(DtmLib::StatusCode status)
+{
+    AbortOn(kAbortOnErrorPage, Description(status), nullptr);
+}
 
 void CWrenRev1DtmMethodPage::AbortOnErrorBroadCast(DtmLib::StatusCode status)
 {
-    AbortOn(kAbortOnErrorBroadCastPage, status, nullptr);
+    AbortOn(kAbortOnErrorBroadCastPage, Description(status), nullptr);
 }
 
 void CWrenRev1DtmMethodPage::AbortOnErrorWithNextPage(DtmLib::StatusCode status, std::wstring nextPage)
 {
-    AbortOn(kAbortOnErrorPage, status, &nextPage);
+    AbortOn(kAbortOnErrorPage, Description(status), &nextPage);
+}
+
+std::wstring CWrenRev1DtmMethodPage::RefusalText(const std::wstring& refusedKey, DtmLib::StatusCode status)
+{
+    return std::wstring(GetLocalizedString(refusedKey).GetString()) + L" " + Description(status);
+}
+
+void CWrenRev1DtmMethodPage::AbortOnRefusal(const std::wstring& refusedKey, DtmLib::StatusCode status)
+{
+    DTM_LOG_ERROR(L"CWrenRev1DtmMethodPage::AbortOnRefusal " + refusedKey + L" " + StatusText(status));
+    AbortOn(kAbortOnErrorPage, RefusalText(refusedKey, status), nullptr);
 }
 
 DtmLib::StatusCode CWrenRev1DtmMethodPage::WriteStatus(long requestResult, DtmLib::ItemValueCollection& values,

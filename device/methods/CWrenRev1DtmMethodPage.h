@@ -53,6 +53,11 @@ public:
     void AbortOnErrorBroadCast(DtmLib::StatusCode status);
     // As AbortOnError; the abort page's Next then leads to nextPage.
     void AbortOnErrorWithNextPage(DtmLib::StatusCode status, std::wstring nextPage);
+    // As AbortOnError, the abort page naming what the device refused: the text of the key, then the
+    // description of the status.
+    void AbortOnRefusal(const std::wstring& refusedKey, DtmLib::StatusCode status);
+    // The text of the key followed by the description of the status.
+    std::wstring RefusalText(const std::wstring& refusedKey, DtmLib::StatusCode status);
 
     // 1 when the write (read) succeeded, else 0 after the abort page was shown.
     int WriteItemsAndReportError(DtmLib::ItemValueCollection values, DtmLib::ItemResultCollection& results,
@@ -104,5 +109,6 @@ protected:
     MethodRetry _Retry{MethodRetry::StandardRules()};
 
 private:
-    void AbortOn(const wchar_t* pageName, DtmLib::StatusCode status, const std::wstring* nextPage);
+    void AbortOn(const wchar_t* pageName, const std::wstring& text, const std::wstring* nextPage);
+    std::wstring Description(DtmLib::StatusCode status);
 };

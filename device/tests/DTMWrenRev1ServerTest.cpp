@@ -3,6 +3,8 @@
 // with its interfaces, and the module staying loaded while an object lives.
 #include "testsupport/BoTestSupport.h"
 
+#include "hartlib/HartCommand.h"
+
 #include "platform/activation/Activation.h"
 #include "platform/automation/Bstr.h"
 #include "platform/automation/ComBstr.h"
@@ -21,6 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -400,6 +405,41 @@ TEST_F(BusinessObject, DescribesProtocolErrorCodesByTheirTranslatedTexts)
         CComBSTR text;
         EXPECT_OK(dtm->GetProtocolErrorDescription(static_cast<LONG>(row.code), &text));
         EXPECT_EQ(wren::utf8::FromWide(wren::BstrToWString(text)), row.text) << std::hex << row.code;
+    }
+    TakeDown(dtm);
+}
+
+// Abort pages showed "Unknown Error" for answers of the device's commands that the table lacked
+// (response code 64, "command not implemented", among them). Every response code that a command of
+// the device's HART configuration names is described.
+TEST_F(BusinessObject, DescribesEveryAnswerOfTheDevicesCommands)
+{
+    std::ifstream file(DEVICE_DATA_OUTPUT "HartConfiguration.xml");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string configuration = text.str();
+    ASSERT_FALSE(configuration.empty());
+    std::set<std::string> names;
+    const std::string element = "<responseCode name=\"";
+    for (std::size_t at = configuration.find(element); at != std::string::npos;
+         at = configuration.find(element, at + 1)) {
+        const std::size_t name = at + element.size();
+        names.insert(configuration.substr(name, configuration.find('"', name) - name));
+    }
+    ASSERT_GT(names.size(), 20u);
+
+    CComPtr<IGenericDtm> dtm;
+    ASSERT_OK(
+        CoCreateInstance(CLSID_DtmBO, nullptr, CLSCTX_INPROC_SERVER, IID_IGenericDtm, reinterpret_cast<void**>(&dtm)));
+    Start(dtm, L"wren-4");
+    const auto& statuses = HartLib::HartCommand::SharedCommandStatusMap();
+    for (const std::string& name : names) {
+        if (name == "no_command_specific_errors") continue;
+        const auto status = statuses.find(wren::utf8::ToWide(name));
+        ASSERT_NE(status, statuses.end()) << name;
+        CComBSTR description;
+        EXPECT_OK(dtm->GetProtocolErrorDescription(static_cast<LONG>(status->second.GetCode()), &description));
+        EXPECT_NE(wren::BstrToWString(description), L"Unknown Error") << name;
     }
     TakeDown(dtm);
 }

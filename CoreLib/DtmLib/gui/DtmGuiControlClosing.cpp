@@ -92,6 +92,9 @@ HRESULT DtmGuiControl::PrepareToRelease(VARIANT_BOOL* result)
     DTM_LOG_INFO(L"Closing Active X Control, No Pending IO, Attempt : " + std::to_wstring(_CloseAttempts));
     if (_DtmWindow->IsDirty() && !_ForceClose && SaveDirtyItems() == 0) return S_OK;
     try {
+        // The window's last writes (a method ending what it started on the device) go while the
+        // control can still reach the device.
+        (void)_DtmWindow->PrepareToRelease();
         _Active = false;
         StopSubscription();
         CancelPendingCallbacks();

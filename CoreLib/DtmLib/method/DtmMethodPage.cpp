@@ -54,17 +54,28 @@ BOOL DtmMethodPage::OnSetActive()
     return DtmPropertyPage::OnSetActive();
 }
 
+bool DtmMethodPage::AbortMethodsPending() const
+{
+    const DtmMethodWizard* wizard = GetWizard();
+    return wizard != nullptr && wizard->AbortMethodCount() != 0;
+}
+
+int DtmMethodPage::ShownPageKind() const
+{
+    // A final page with abort methods still to run offers Next (they run) and Cancel; it stays a
+    // final page and offers Finish again once they have run.
+    return _PageKind == kFinalPage && !AbortMethodsPending() ? kFinalPage : kIntermediatePage;
+}
+
 void DtmMethodPage::UpdateButtons()
 {
-    DtmMethodWizard* wizard = GetWizard();
-    // A page with abort methods still to run is not a final page.
-    if (_PageKind == kFinalPage && wizard != nullptr && wizard->AbortMethodCount() != 0) _PageKind = kIntermediatePage;
+    const int shown = ShownPageKind();
     EnableButton(kMethodOkButton, _EnableOK != 0);
     EnableButton(kMethodCancelButton, _EnableCancel != 0);
     if (m_hWnd == nullptr) return;
     if (const HWND ok = ::GetDlgItem(m_hWnd, kMethodOkButton)) {
-        ::SetWindowTextW(ok, _PageKind == kIntermediatePage ? L"Next" : L"Finish");
-        EnableButton(kMethodCancelButton, _PageKind == kIntermediatePage);
+        ::SetWindowTextW(ok, shown == kIntermediatePage ? L"Next" : L"Finish");
+        EnableButton(kMethodCancelButton, shown == kIntermediatePage);
     }
 }
 
@@ -130,7 +141,8 @@ void DtmMethodPage::OnBtnOk()
     EnableButton(kMethodCancelButton, false);
     if (_OKInProgress != 0 || _CancelInProgress != 0) return;
     _OKInProgress = 1;
-    if (_PageKind == kFinalPage) {
+    // A final page with abort methods waiting goes on as a Next page (HandleOKBtnClick runs them).
+    if (ShownPageKind() == kFinalPage) {
         _OKInProgress = 0;
         OnBtnCancel();
         EnableButton(kMethodOkButton, true);
@@ -139,6 +151,12 @@ void DtmMethodPage::OnBtnOk()
     WriteHotItemsAndProcessResult();
     if (HandleOKBtnClick() == 0) {
         EnableButton(kMethodOkButton, true);
+        _OKInProgress = 0;
+        return;
+    }
+    // A final page never leads on to another page of the method while abort methods wait.
+    if (_PageKind == kFinalPage && AbortMethodsPending()) {
+        (void)ExecuteAbortMethods();
         _OKInProgress = 0;
         return;
     }
@@ -160,6 +178,8 @@ void DtmMethodPage::OnBtnOk()
 
 int DtmMethodPage::HandleOKBtnClick()
 {
+    // The undo steps still to run come first; the last of them leads to the end page.
+    if (_PageKind == kFinalPage && AbortMethodsPending()) return ExecuteAbortMethods();
     if (_PageKind == kFinalPage) {
         _OKInProgress = 0;
         OnBtnCancel();

@@ -5,6 +5,8 @@
 // own buttons OK (1), Cancel (2) and Back (4) with the wizard's page flow, the cancel page and the
 // abort methods, a page timer that presses a button by itself, reads and writes whose pending
 // requests are cancelled when the page is left, and forwarders to the wizard's shared services.
+// A final page stays final: while abort methods wait it shows Next, which runs them, and Finish
+// again once they have run.
 //
 // A page reaches its wizard as its property sheet; every wizard operation is skipped when the page
 // has none. Timer ids come from the page window's counter (NextWindowTimerId).
@@ -84,6 +86,8 @@ public:
     const std::wstring& GetPageText() const { return _PageText; }
     int GetPageId() const { return _PageId; }
     int GetPageKind() const { return _PageKind; }
+    // The kind the buttons show: a final page with abort methods still to run shows Next.
+    int ShownPageKind() const;
     const std::wstring& GetMessage() const { return _Message; }
     void SetNextPage(const std::wstring& name) { _NextPage = name; }
 
@@ -104,6 +108,8 @@ protected:
     void CloseMethod();
     // Checks the method host's link to the business object; true when the check ended the host.
     bool HostEnded();
+    // Whether the wizard holds abort methods still to run.
+    bool AbortMethodsPending() const;
 
     int _PageKind = kIntermediatePage;
     int _EnableOK = 1;

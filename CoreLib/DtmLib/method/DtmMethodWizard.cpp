@@ -392,12 +392,20 @@ int DtmMethodWizard::CheckReadResults(ItemValueResultCollection& results, Status
     return CheckResults(results, status);
 }
 
-void DtmMethodWizard::ReadItemList(std::wstring featureList)
+StatusCode DtmMethodWizard::ReadItemList(std::wstring featureList)
 {
-    if (readWrite == nullptr) return;
+    if (readWrite == nullptr) return kStatusFailure;
     ItemCollection items = readWrite->GetFeatureListItems(std::move(featureList));
+    if (items.empty()) return kStatusSuccess;
     ItemValueResultCollection results;
-    (void)readWrite->ReadItems(items, results);
+    const StatusCode request = readWrite->ReadItems(items, results);
+    if (!request.IsSuccess()) return request;
+    for (const Item& item : items) {
+        if (!results.Contains(item.GetName())) return kStatusFailure;
+        const StatusCode status = results[item.GetName()].GetStatus();
+        if (!status.IsSuccess()) return status;
+    }
+    return kStatusSuccess;
 }
 
 bool DtmMethodWizard::AllowOrTerminateMethodExecution()

@@ -99,7 +99,11 @@ public:
     void ExecuteMethod(const std::wstring& module, const std::wstring& method);
     static int CheckWriteResults(ItemResultCollection& results, StatusCode* status);
     static int CheckReadResults(ItemValueResultCollection& results, StatusCode* status);
-    void ReadItemList(std::wstring featureList);
+    // Reads from the device the items the named features' conditions look at (their refresh
+    // relations), so that the conditions decide on the device's values. The status of the first
+    // item that did not read (an error or a warning, 0x80000000 for a missing result); success
+    // when all read or the features name no item.
+    StatusCode ReadItemList(std::wstring featureList);
     void SetCancelled(int value) { cancelled = value; }
     int IsCancelled() const { return cancelled; }
     // Go on after a lost device connection (the user's choice), else switch to the abort page.

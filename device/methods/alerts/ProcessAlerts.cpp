@@ -30,6 +30,10 @@ constexpr int kVariableAssignment = 2;
 
 bool Checked(HWND page, int id) { return page != nullptr && ::IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
+// The names of the alarms of alerts 5 to 8.
+constexpr const wchar_t* kAlarmLabels[] = {L"hi_hi_alarm_label", L"hi_alarm_label", L"lo_alarm_label",
+                                           L"lo_lo_alarm_label"};
+
 }  // namespace process_alerts_detail
 
 namespace PAD = process_alerts_detail;
@@ -102,16 +106,7 @@ int AlertClearHistory::HandleOKBtnClick()
 
 // ---- Alert5ConfigWizard
 
-void Alert5ConfigWizard::Abort(DtmLib::StatusCode status)
-{
-    auto* abortPage = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(kAbortOnErrorPage));
-    if (abortPage == nullptr) {
-        DTM_LOG_ERROR("Alert5ConfigWizard::Abort no page AbortOnError");
-        return;
-    }
-    CWrenRev1DtmMethodPage::SetAbortMessage(abortPage, abortPage->GetStatusDescription(status));
-    SetActivePageByName(kAbortOnErrorPage);
-}
+void Alert5ConfigWizard::Abort(DtmLib::StatusCode status) { (void)Wren::ShowWizardAbortPage(*this, status); }
 
 bool Alert5ConfigWizard::ReadOrAbort(const std::wstring& item, const char* failure, int& value)
 {
@@ -283,6 +278,7 @@ BOOL DisablingProcessAlarm::OnSetActive()
     // The writes begin 3 s after the page is shown, whatever delay the screen gives.
     SetPageTimer(AlertNames::kDisableDelayMs, 0);
     _ErrorFlag = 0;
+    _Refusals.clear();
     (void)ActivateMessagePage();
     SetButtonEnabled(DtmLib::kMethodOkButton, false);
     SetButtonEnabled(DtmLib::kMethodCancelButton, false);
@@ -312,7 +308,8 @@ void DisablingProcessAlarm::DisableAlert(int alert)
     const auto judge = [this, alert, item](DtmLib::StatusCode status) {
         if (!status.IsSuccess()) {
             DTM_LOG_ERROR(L"DisablingProcessAlarm::DisableAlert write failed for " + item);
-            ShowMessageText(GetStatusDescription(status));
+            _Refusals.push_back(std::wstring(GetLocalizedString(PAD::kAlarmLabels[alert - 5]).GetString()) + L": " +
+                                GetStatusDescription(status));
             _ErrorFlag = 1;
         }
         DisableAlert(alert + 1);
@@ -324,10 +321,22 @@ void DisablingProcessAlarm::DisableAlert(int alert)
 void DisablingProcessAlarm::Finish()
 {
     if (_ErrorFlag != 0) {
+        // The alarms the device refused keep their settings: the page names them, and Next leads
+        // back to the menu, never to the page that tells all were disabled.
+        std::wstring text = GetLocalizedString(L"process_alarms_not_disabled_text").GetString();
+        for (const std::wstring& refusal : _Refusals) text += L"\n" + refusal;
+        ShowMessageText(text);
         SetButtonEnabled(DtmLib::kMethodOkButton, true);
         return;
     }
     OnBtnOk();
+}
+
+int DisablingProcessAlarm::HandleOKBtnClick()
+{
+    if (_ErrorFlag == 0) return CWrenRev1DtmMethodPage::HandleOKBtnClick();
+    ActivatePage(L"ConfigureProcessAlarms");
+    return 0;
 }
 
 // ---- AlertDeadbandPage

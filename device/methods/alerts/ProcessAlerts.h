@@ -4,7 +4,8 @@
 // 340 for the alerts 5 to 8) reads the alert's mode and opens Alert5ModeDisabled or
 // Alert5ModeEnabled, which serve every alert through their screen's process item and next page.
 // ConfigureProcessAlarms (method 143) is the menu of the four alarms: disable them all
-// (DisablingProcessAlarm, on its page timer) or configure one through its mode page, the value
+// (DisablingProcessAlarm, on its page timer; the alarms the device refused are named and Next
+// leads back to the menu) or configure one through its mode page, the value
 // entry and AlertDeadbandPage, which writes the whole alert and returns to the menu.
 //
 // Busy answers (0x800000BA) to the mode writes and the alert writes are repeated through the
@@ -15,6 +16,9 @@
 #include "device/methods/CWrenRev1DtmMethodPage.h"
 
 #include "DtmLib/method/DtmMethodWizard.h"
+
+#include <string>
+#include <vector>
 
 namespace Wren::ProcessAlerts {
 
@@ -125,6 +129,8 @@ public:
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
     void OnTimer(UINT_PTR timerId) override;
+    // After a refusal: back to the menu.
+    int HandleOKBtnClick() override;
 
     bool HasErrors() const { return _ErrorFlag != 0; }
 
@@ -135,6 +141,8 @@ private:
     void Finish();
 
     int _ErrorFlag = 0;
+    // "<alarm>: <the device's answer>" of every alarm the device did not disable.
+    std::vector<std::wstring> _Refusals;
 };
 
 class AlertDeadbandPage : public CWrenRev1DtmMethodPage {

@@ -21,7 +21,9 @@ BOOL AdvancedBroadcastingWizard::OnInitDialog()
 {
     DTM_SCOPE_TRACE("AdvancedBroadcastingWizard::OnInitDialog");
     (void)DtmLib::DtmMethodWizard::OnInitDialog();
-    if (Wren::ShowProtectionPage(*this, L"DtmMethodMessageBroadCast", L"HartLockMessageBroadCast")) return FALSE;
+    if (Wren::ShowProtectionPage(*this, L"DtmMethodMessageBroadCast", L"HartLockMessageBroadCast",
+                                 kAbortOnErrorBroadCastPage))
+        return FALSE;
     const int methodId = static_cast<std::int16_t>(functionId);
     for (int id : kAdvancedBroadcastingMethods) {
         if (id == methodId)

@@ -1,5 +1,6 @@
 #include "device/methods/common/AbortOnError.h"
 
+#include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/method/DtmMethodWizard.h"
 
 IMPLEMENT_DYNAMIC(AbortMessagePage, CWrenRev1DtmMethodPage)
@@ -9,6 +10,9 @@ IMPLEMENT_DYNCREATE(AbortOnErrorBroadCastMsg, AbortMessagePage)
 
 BOOL AbortMessagePage::OnSetActive()
 {
+    // Reached only through an abort that names its reason; a page flow that lands here otherwise
+    // is a fault of the flow.
+    if (_AbortMessage.empty()) DTM_LOG_ERROR(L"AbortMessagePage::OnSetActive no reason for " + GetPageText());
     ShowMessageText(_AbortMessage);
     UpdateButtons();
     StartPageTimer();

@@ -1,9 +1,39 @@
 #include "device/methods/common/WizardStart.h"
 
-bool Wren::ShowProtectionPage(DtmLib::DtmMethodWizard& wizard, const wchar_t* writeProtectedPage,
-                              const wchar_t* lockedPage)
+#include "DtmLib/logging/DtmLogger.h"
+
+#include "platform/automation/Bstr.h"
+#include "platform/automation/ComBstr.h"
+#include "platform/automation/WideFormat.h"
+
+bool Wren::ShowWizardAbortPage(DtmLib::DtmMethodWizard& wizard, DtmLib::StatusCode status, const wchar_t* abortPage,
+                               const std::wstring& nextPage)
 {
-    wizard.ReadItemList(L"IsWriteProtected,IsDeviceLockEnabled");
+    auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard.GetPageByName(abortPage));
+    if (page == nullptr) {
+        DTM_LOG_ERROR(std::wstring(L"ShowWizardAbortPage no page ") + abortPage);
+        return false;
+    }
+    CComBSTR description;
+    if (wizard.genericDtm)
+        (void)wizard.genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
+    CWrenRev1DtmMethodPage::SetAbortMessage(page, wren::BstrToWString(description));
+    if (!nextPage.empty()) page->SetNextPage(nextPage);
+    wizard.SetActivePageByName(abortPage);
+    return true;
+}
+
+bool Wren::ShowProtectionPage(DtmLib::DtmMethodWizard& wizard, const wchar_t* writeProtectedPage,
+                              const wchar_t* lockedPage, const wchar_t* abortPage)
+{
+    const DtmLib::StatusCode read = wizard.ReadItemList(L"IsWriteProtected,IsDeviceLockEnabled");
+    if (!read.IsSuccess()) {
+        // Unknown protection is no permission: the method does not start.
+        DTM_LOG_ERROR(
+            FormatWide(L"ShowProtectionPage write protection and lock not read, status 0x%08X", read.GetCode()));
+        if (!ShowWizardAbortPage(wizard, read, abortPage)) wizard.SetActivePageByName(DtmLib::kMethodCancelPage);
+        return true;
+    }
     if (wizard.IsFeatureEnabled(L"IsWriteProtected") == 1) {
         wizard.SetActivePageByName(writeProtectedPage);
         return true;

@@ -1,11 +1,11 @@
 #include "device/methods/configerrors/ReadConfigErrorWizard.h"
 
+#include "device/methods/common/WizardStart.h"
+
 #include "DtmLib/gui/DtmGui.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
-#include "platform/automation/Bstr.h"
-#include "platform/automation/ComBstr.h"
 #include "platform/automation/WideFormat.h"
 
 IMPLEMENT_DYNCREATE(ReadConfigErrorWizard, DtmLib::DtmMethodWizard)
@@ -52,15 +52,7 @@ BOOL ReadConfigErrorWizard::OnInitDialog()
     return 1;
 }
 
-void ReadConfigErrorWizard::AbortOnError(DtmLib::StatusCode status)
-{
-    auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(kAbortOnErrorPage));
-    if (page == nullptr) return;
-    CComBSTR description;
-    if (genericDtm) (void)genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
-    CWrenRev1DtmMethodPage::SetAbortMessage(page, wren::BstrToWString(description));
-    SetActivePageByName(kAbortOnErrorPage);
-}
+void ReadConfigErrorWizard::AbortOnError(DtmLib::StatusCode status) { (void)Wren::ShowWizardAbortPage(*this, status); }
 
 DisplayInvalidConfig1::DisplayInvalidConfig1() : CWrenRev1DtmMethodPage(kDialogId) {}
 

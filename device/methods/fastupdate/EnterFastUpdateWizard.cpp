@@ -1,13 +1,11 @@
 #include "device/methods/fastupdate/EnterFastUpdateWizard.h"
 
 #include "device/methods/CWrenRev1DtmMethodPage.h"
+#include "device/methods/common/WizardStart.h"
 
 #include "DtmLib/gui/DtmGui.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
-
-#include "platform/automation/Bstr.h"
-#include "platform/automation/ComBstr.h"
 
 IMPLEMENT_DYNCREATE(EnterFastUpdateWizard, DtmLib::DtmMethodWizard)
 
@@ -29,11 +27,6 @@ BOOL EnterFastUpdateWizard::OnInitDialog()
     if (status.IsSuccess()) return FALSE;
 
     DTM_LOG_ERROR("EnterFastUpdateWizard::OnInitDialog Write is failed for time_interval_setup");
-    auto* abortPage = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(kAbortOnErrorPage));
-    if (abortPage == nullptr) return FALSE;
-    CComBSTR description;
-    if (genericDtm) (void)genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
-    CWrenRev1DtmMethodPage::SetAbortMessage(abortPage, wren::BstrToWString(description));
-    SetActivePageByName(kAbortOnErrorPage);
+    (void)Wren::ShowWizardAbortPage(*this, status);
     return FALSE;
 }

@@ -165,8 +165,9 @@ int DisplayJoinKeys::HandleOKBtnClick()
     }
 
     DtmLib::ItemResult idResult;
-    (void)WriteItem(Join::kNetworkId, IntValue(AsInteger(GetMethodValue(Join::kNetworkId).GetValueRef())), idResult);
-    const DtmLib::StatusCode idStatus = idResult.GetStatus();
+    // The status of the write, not the result's: a failed request leaves the result untouched.
+    const DtmLib::StatusCode idStatus =
+        WriteItem(Join::kNetworkId, IntValue(AsInteger(GetMethodValue(Join::kNetworkId).GetValueRef())), idResult);
     if (idStatus == Join::kAccessRestricted) {
         RereadNetworkId();
         ActivatePage(Join::kAbortWith773Status);
@@ -174,6 +175,11 @@ int DisplayJoinKeys::HandleOKBtnClick()
     }
     if (idStatus == Join::kNetworkIdChangePending) {
         ActivatePage(Join::kVerifyJoinMode);
+        return 0;
+    }
+    // The device keeps its old Network ID: no page may claim it was written.
+    if (!idStatus.IsSuccess()) {
+        AbortOnRefusal(L"join_network_id_refused_text", idStatus);
         return 0;
     }
 

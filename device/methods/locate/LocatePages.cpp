@@ -58,8 +58,9 @@ void DeviceContinueDisplay::OnTimer(UINT_PTR timerId)
     (void)CancellableReadItem(kLocateItem, result);
     const std::uint32_t status = result.GetStatus().GetCode();
     if (status == kStatusUnableToSquawk) {
-        ActivatePage(L"DeviceFound");
+        // The locate has ended: nothing is left to stop, and the end page is final when shown.
         RemoveAbortMethod(kStopFindingDevice);
+        ActivatePage(L"DeviceFound");
     } else if (status == kStatusAccessRestricted) {
         ActivatePage(L"AccessRestricted");
     } else {

@@ -9,7 +9,6 @@ namespace replace_power_detail {
 
 constexpr wchar_t kResetBattery[] = L"reset_battery";
 constexpr wchar_t kBatteryLifePage[] = L"BatteryLifeIndicator";
-constexpr wchar_t kResponsePage[] = L"DisplayResponseStatusPage";
 
 }  // namespace replace_power_detail
 
@@ -39,11 +38,8 @@ int ReplacePower::HandleOKBtnClick()
         return 0;
     }
     DTM_LOG_ERROR("ReplacePower::HandleOKBtnClick Read item Failed for reset_battery");
-    const std::wstring description = GetStatusDescription(result.GetStatus());
-    if (DtmLib::DtmMethodPage* page = GetPageByName(ReplacePowerNames::kResponsePage)) {
-        page->SetMessage(description);
-        page->SetNextPage(ReplacePowerNames::kBatteryLifePage);
-    }
-    ActivatePage(ReplacePowerNames::kResponsePage);
+    // The device did not reset the battery life: the method ends on the refusal, never on the
+    // page that tells of the reset.
+    AbortOnRefusal(L"battery_life_not_reset_text", result.GetStatus());
     return 0;
 }

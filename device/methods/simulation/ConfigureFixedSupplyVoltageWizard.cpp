@@ -7,6 +7,7 @@
 #include "DtmLib/gui/DtmGui.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/page/PageOwner.h"
 
 #include "platform/automation/Bstr.h"
 #include "platform/automation/ComBstr.h"
@@ -77,12 +78,7 @@ BOOL ConfigureFixedSupplyVoltageWizard::OnInitDialog()
 
 void ConfigureFixedSupplyVoltageWizard::AbortOnError(DtmLib::StatusCode status)
 {
-    auto* abortPage = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(kAbortOnErrorPage));
-    if (abortPage == nullptr) return;
-    CComBSTR description;
-    if (genericDtm) (void)genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
-    CWrenRev1DtmMethodPage::SetAbortMessage(abortPage, wren::BstrToWString(description));
-    SetActivePageByName(kAbortOnErrorPage);
+    (void)Wren::ShowWizardAbortPage(*this, status);
 }
 
 DtmLib::ItemValueCollection ConfigureFixedSupplyVoltageWizard::RestoreValues()
@@ -112,13 +108,29 @@ DtmLib::ItemValueCollection ConfigureFixedSupplyVoltageWizard::RestoreValues()
 bool ConfigureFixedSupplyVoltageWizard::PrepareToRelease()
 {
     DTM_SCOPE_TRACE("ConfigureFixedSupplyVoltageWizard::PrepareToRelease");
+    // The GUI object may ask again while it takes the window down: one attempt, one message.
+    if (restoreTried) return true;
     DtmLib::ItemValueCollection values = RestoreValues();
     if (values.empty() || readWrite == nullptr) return true;
+    restoreTried = true;
     DtmLib::ItemResultCollection results;
     const long request = readWrite->WriteItems(values, results);
-    if (!CWrenRev1DtmMethodPage::WriteStatus(request, values, results).IsSuccess())
-        DTM_LOG_ERROR("ConfigureFixedSupplyVoltageWizard::Onclose Disable simulation failed WriteItems falied");
-    else
+    const DtmLib::StatusCode status = CWrenRev1DtmMethodPage::WriteStatus(request, values, results);
+    if (status.IsSuccess()) {
         SetMethodValue(DtmLib::ItemValue(kSimulateStatus, CWrenRev1DtmMethodPage::IntValue(0)));
+        return true;
+    }
+    DTM_LOG_ERROR("ConfigureFixedSupplyVoltageWizard::Onclose Disable simulation failed WriteItems falied");
+    // No page is left to show it on: the user is told before the window goes.
+    if (pageGui != nullptr) {
+        CComBSTR description;
+        if (genericDtm)
+            (void)genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
+        CComBSTR text;
+        if (genericDtm) (void)genericDtm->GetString(CComBSTR(L"simulation_not_ended_text"), &text);
+        std::wstring answer;
+        (void)pageGui->ShowUserMessage(L"messageExclamation", L"buttonsOk", L"buttonOk", L"Warning",
+                                       wren::BstrToWString(text) + L" " + wren::BstrToWString(description), answer);
+    }
     return true;
 }

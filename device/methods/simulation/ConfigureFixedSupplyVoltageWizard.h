@@ -4,7 +4,8 @@
 // or locked device, keeps the variable's device family status, quality and limit status, primes
 // the entry with the reported value and opens "WarningMessage". The variable's name is kept as
 // "SimulateMethodType", so that closing the wizard while a simulation is applied
-// ("SimulateStatus" 1) switches the variable back and restores its device family status.
+// ("SimulateStatus" 1) switches the variable back and restores its device family status, or tells
+// the user plainly that the device did not end the simulation.
 //
 // User-interface thread only.
 
@@ -22,4 +23,7 @@ public:
 
     // The values written when the wizard closes with a simulation applied (empty otherwise).
     DtmLib::ItemValueCollection RestoreValues();
+
+private:
+    bool restoreTried = false;
 };

@@ -1,19 +1,22 @@
 #include "device/methods/simulation/SimulatedVariables.h"
 
+#include "device/methods/CWrenRev1DtmMethodPage.h"
+
 namespace {
 
 constexpr SimulatedVariable kVariables[] = {
     {142, L"SupplyVoltage", L"batteryDrilled_value", L"batteryDrilledStatus", L"batteryDrilledLS", L"batteryDrilledPDQ",
      L"batteryDrilled_units", L"simulate_battery_digital_value", L"battery_voltage_write_dev_var_code",
      L"battery_digital_value", L"batteryPDQ_LS_DFS", L"configure_fixed_supply_voltage_2_help",
-     L"configure_fixed_supply_voltage_2_help_supply_voltage_NAN"},
+     L"configure_fixed_supply_voltage_2_help_supply_voltage_NAN", L"supply_voltage_label"},
     {144, L"Sensor", L"sensor1Drilled_value", L"sensor1DrilledStatus", L"sensor1DrilledLS", L"sensor1DrilledPDQ",
      L"sensor1Drilled_units", L"simulate_sensor1_digital_value", L"sensor_write_dev_var_code", L"sensor1_digital_value",
-     L"sensor1PDQ_LS_DFS", L"configure_fixed_sensor_2_help", L"configure_fixed_sensor_2_help_Sensor_NAN"},
+     L"sensor1PDQ_LS_DFS", L"configure_fixed_sensor_2_help", L"configure_fixed_sensor_2_help_Sensor_NAN",
+     L"sensor1_digital_value_label"},
     {145, L"ElectronicsTemp", L"ambientDrilled_value", L"ambientDrilledStatus", L"ambientDrilledLS",
      L"ambientDrilledPDQ", L"ambientDrilled_units", L"simulate_ambient_digital_value", L"ambient_write_dev_var_code",
      L"ambient_digital_value", L"ambientPDQ_LS_DFS", L"configure_fixed_ambient_temp_2_help",
-     L"configure_fixed_ambient_temp_2_help_Temperature_NAN"},
+     L"configure_fixed_ambient_temp_2_help_Temperature_NAN", L"electronics_temperature_label"},
 };
 
 }  // namespace
@@ -53,4 +56,12 @@ bool IsQualityItem(const std::wstring& item)
 int SimulationStatusByte(int quality, int limitStatus, int deviceFamilyStatus)
 {
     return (((quality << 2) | limitStatus) << 4) | deviceFamilyStatus;
+}
+
+DtmLib::ItemValueCollection SimulationEndValues(const SimulatedVariable& variable, int deviceFamilyStatus)
+{
+    DtmLib::ItemValueCollection values;
+    values.Add(DtmLib::ItemValue(variable.code, CWrenRev1DtmMethodPage::IntValue(0)));
+    values.Add(DtmLib::ItemValue(variable.statusByte, CWrenRev1DtmMethodPage::IntValue(deviceFamilyStatus)));
+    return values;
 }

@@ -5,6 +5,8 @@
 //
 // Any thread (constant data).
 
+#include "DtmLib/data/ItemCollections.h"
+
 #include <string>
 
 struct SimulatedVariable {
@@ -21,6 +23,7 @@ struct SimulatedVariable {
     const wchar_t* statusByte;  // the status written
     const wchar_t* resultText;
     const wchar_t* nanResultText;
+    const wchar_t* label;  // text key of the variable's name
 };
 
 // Null when no variable has that method identifier or item.
@@ -33,6 +36,10 @@ bool IsQualityItem(const std::wstring& item);
 // The status byte written with the fixed value: quality and limit status above the device
 // family status, nothing masked.
 int SimulationStatusByte(int quality, int limitStatus, int deviceFamilyStatus);
+
+// What ends the simulation of the variable: the write-device-variable code 0 (normal) and, so that
+// the device can compose its command, the status byte holding the device family status it had.
+DtmLib::ItemValueCollection SimulationEndValues(const SimulatedVariable& variable, int deviceFamilyStatus);
 
 // The method values of the simulation.
 inline constexpr wchar_t kSimulateStatus[] = L"SimulateStatus";

@@ -143,10 +143,13 @@ void SimulationIsBeingApplied::Apply()
     const DtmLib::StatusCode request = CancellableWriteItems(values, results);
     DtmLib::StatusCode status = WriteStatus(SimulationError(request) ? -1 : 0, values, results);
     if (SimulationError(status)) {
-        if (status.GetCode() == kStatusAccessRestricted)
+        if (status.GetCode() == kStatusAccessRestricted) {
+            // The lock refused the whole command: with no earlier value applied there is nothing to end.
+            if (AsInteger(GetMethodValue(kSimulateStatus).GetValueRef()) != 1) RemoveAbortMethod(kAbortSimulationPage);
             ActivatePage(L"HartLockIsEnabled");
-        else
+        } else {
             AbortOnError(status);
+        }
         return;
     }
 
@@ -218,9 +221,7 @@ BOOL AbortOriginalOutputVoltage::OnInitDialog()
 {
     DTM_SCOPE_TRACE("AbortOriginalOutputVoltage::OnInitDialog");
     CWrenRev1DtmMethodPage::OnInitDialog();
-    SetMethodValue(DtmLib::ItemValue(kSimulateStatus, IntValue(0)));
     (void)WriteSimulateBattery();
-    ShowMessageText(L"configure_fixed_4_help");
     return TRUE;
 }
 
@@ -243,14 +244,24 @@ int AbortOriginalOutputVoltage::WriteSimulateBattery()
         DTM_LOG_ERROR(
             "AbortOriginalOutputVoltage::WriteItemAndReportError WriteItem falied for item time_interval_setup");
     DtmLib::ItemValueCollection values;
-    values.Add(DtmLib::ItemValue(_ProcessItem, IntValue(0)));
-    if (const SimulatedVariable* variable = SimulatedVariableOfItem(_ProcessItem))
-        values.Add(DtmLib::ItemValue(variable->statusByte,
-                                     IntValue(AsInteger(GetMethodValue(kDeviceFamilyStatus).GetValueRef()))));
+    const int familyStatus = AsInteger(GetMethodValue(kDeviceFamilyStatus).GetValueRef());
+    if (const SimulatedVariable* variable = SimulatedVariableOfItem(_ProcessItem)) {
+        values = SimulationEndValues(*variable, familyStatus);
+    } else {
+        values.Add(DtmLib::ItemValue(_ProcessItem, IntValue(0)));
+    }
     DtmLib::ItemResultCollection results;
     const long request = WriteItems(values, results);
-    if (!WriteStatus(request, values, results).IsSuccess())
+    const DtmLib::StatusCode status = WriteStatus(request, values, results);
+    if (!status.IsSuccess()) {
+        // Still applied, as far as anyone knows: the page says so, and closing the wizard tries again.
         DTM_LOG_ERROR("AbortOriginalOutputVoltage::WriteSimulateBattery WriteItems falied");
+        SetMethodValue(DtmLib::ItemValue(kSimulateStatus, IntValue(1)));
+        ShowMessageText(RefusalText(L"simulation_not_ended_text", status));
+        return 1;
+    }
+    SetMethodValue(DtmLib::ItemValue(kSimulateStatus, IntValue(0)));
+    ShowMessageText(GetLocalizedString(L"configure_fixed_4_help").GetString());
     return 1;
 }
 
@@ -266,27 +277,75 @@ std::wstring DeactivateSimulation::NextStep(const std::wstring& codeItem)
 
 BOOL DeactivateSimulation::OnSetActive() { return ActivateWaitingPage(); }
 
+DtmLib::StatusCode DeactivateSimulation::EndSimulation(const SimulatedVariable& variable)
+{
+    // The status byte the command carries holds the device family status the variable reports.
+    DtmLib::ItemValueResult familyStatus;
+    (void)CancellableReadItem(variable.status, familyStatus);
+    if (!familyStatus.GetStatus().IsSuccess()) return familyStatus.GetStatus();
+    DtmLib::ItemValueCollection values = SimulationEndValues(variable, AsInteger(familyStatus.GetValueRef()));
+    DtmLib::ItemResultCollection results;
+    const DtmLib::StatusCode request = CancellableWriteItems(values, results);
+    const DtmLib::StatusCode status = WriteStatus(SimulationError(request) ? -1 : 0, values, results);
+    if (!status.IsSuccess()) return status;
+    // A warning on any of them counts as failed as well.
+    for (const DtmLib::ItemResult& result : results) {
+        if (!result.GetStatus().IsSuccess()) return result.GetStatus();
+    }
+    return status;
+}
+
 void DeactivateSimulation::OnTimer(UINT_PTR timerId)
 {
     if (!TakePageTimer(timerId)) return;
     const std::wstring next = NextStep(_ProcessItem);
-    const DtmLib::StatusCode status = CancellableWriteItem(_ProcessItem, IntValue(0));
+    const SimulatedVariable* variable = SimulatedVariableOfItem(_ProcessItem);
+    const DtmLib::StatusCode status =
+        variable != nullptr ? EndSimulation(*variable) : CancellableWriteItem(_ProcessItem, IntValue(0));
+    if (status.IsSuccess() && next.empty()) {
+        // A step of no known variable: let the engineer go on to the configured page.
+        DTM_LOG_ERROR(L"DeactivateSimulation::OnTimer no step after " + _ProcessItem);
+        SetButtonEnabled(DtmLib::kMethodOkButton, true);
+        SetButtonEnabled(DtmLib::kMethodCancelButton, true);
+        return;
+    }
+    if (!status.IsSuccess()) {
+        DTM_LOG_ERROR(L"DeactivateSimulation::OnTimer the simulation did not end for " + _ProcessItem);
+        // The variables still simulated, for the end page.
+        std::wstring failed = MethodText(kSimulationNotEnded);
+        failed += std::wstring(failed.empty() ? L"" : L", ") +
+                  (variable != nullptr ? GetLocalizedString(variable->label).GetString() : _ProcessItem.c_str());
+        SetMethodValue(DtmLib::ItemValue(kSimulationNotEnded, _variant_t(failed.c_str())));
+    }
+    if (next == kSimulationDisabledPage) TellTheEnd();
     if (status.IsSuccess()) {
-        if (next.empty()) {
-            // A step of no known variable: let the engineer go on to the configured page.
-            DTM_LOG_ERROR(L"DeactivateSimulation::OnTimer no step after " + _ProcessItem);
-            SetButtonEnabled(DtmLib::kMethodOkButton, true);
-            SetButtonEnabled(DtmLib::kMethodCancelButton, true);
-            return;
-        }
         ActivatePage(next);
         return;
     }
     const std::wstring description = GetStatusDescription(status);
     ShowMessageText(description);
     if (auto* message = GetPageByName(L"DtmMethodMessage")) {
-        message->SetMessage(description);
+        message->SetMessage(variable != nullptr ? std::wstring(GetLocalizedString(variable->label).GetString()) +
+                                                      L": " + RefusalText(L"simulation_not_ended_text", status)
+                                                : description);
         message->SetNextPage(next);
     }
     ActivatePage(L"DtmMethodMessage");
+}
+
+std::wstring DeactivateSimulation::MethodText(const wchar_t* name)
+{
+    try {
+        return GetMethodValue(name).GetStringValue();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void DeactivateSimulation::TellTheEnd()
+{
+    const std::wstring failed = MethodText(kSimulationNotEnded);
+    if (failed.empty()) return;
+    if (auto* end = GetPageByName(kSimulationDisabledPage))
+        end->SetMessage(std::wstring(GetLocalizedString(L"simulation_not_ended_for_text").GetString()) + L" " + failed);
 }

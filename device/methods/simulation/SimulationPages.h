@@ -9,14 +9,17 @@
 //                                 read back and shown on "SupplyVoltageFixed"; from here on
 //                                 Cancel ends the simulation ("AbortOriginalOutputVoltage")
 //   SupplyVoltageFixed            Yes: another value; No: the simulation ends
-//   AbortOriginalOutputVoltage    code 0 and the device family status written back
-//   DeactivateSimulation          one step of the deactivation: code 0 on its timer, then the
-//                                 next variable's step
+//   AbortOriginalOutputVoltage    code 0 and the device family status written back; a refusal
+//                                 is shown (the simulation stays applied for the close)
+//   DeactivateSimulation          one step of the deactivation: code 0 and the family status read
+//                                 from the device on its timer, then the next variable's step; the
+//                                 end page names the variables whose simulation did not end
 //
 // User-interface thread only.
 
 #include "device/methods/CWrenRev1DtmMethodPage.h"
 #include "device/methods/common/MethodTextBoxPage.h"
+#include "device/methods/simulation/SimulatedVariables.h"
 
 inline constexpr int kStatusButtons[] = {1408, 1409, 1410, 1411};
 inline constexpr int kFixAnotherYes = 1382;
@@ -81,4 +84,16 @@ public:
     void OnTimer(UINT_PTR timerId) override;
     // The step after the one of the code item; empty for another item.
     static std::wstring NextStep(const std::wstring& codeItem);
+
+private:
+    // Reads the variable's device family status and writes the end of its simulation; the status
+    // of the first step that failed.
+    DtmLib::StatusCode EndSimulation(const SimulatedVariable& variable);
+    // The end page names the variables whose simulation did not end (none: its own message).
+    void TellTheEnd();
+    std::wstring MethodText(const wchar_t* name);
 };
+
+// The method value that names the variables whose simulation did not end, and the end page.
+inline constexpr wchar_t kSimulationNotEnded[] = L"_simulationNotEnded";
+inline constexpr wchar_t kSimulationDisabledPage[] = L"SimulationDisabled";

@@ -1,5 +1,6 @@
 // The common method wizard's start: the first page by method identifier, the write-protect and
 // lock checks, the lock state read for the lock method and the display mode for the locate.
+#include "device/methods/CWrenRev1DtmMethodPage.h"
 #include "device/methods/common/CommonMethodWizard.h"
 #include "device/methods/tests/MethodFixture.h"
 
@@ -74,6 +75,52 @@ TEST_F(CommonMethodWizardTest, ChecksReadTheConditionItemsFirst)
     Open(L"StartPages", 0, AddStartPages);
     EXPECT_THAT(gui.featureLists, ElementsAre(L"IsWriteProtected,IsDeviceLockEnabled"));
     EXPECT_THAT(bench.trace, ElementsAre(L"read:write_protect", L"read:lock_device_status_code"));
+}
+
+// The conditions looked only in the cache, which nothing had filled: the method started on its
+// first page whatever the device held. Protection and lock that cannot be read stop the method
+// with the reason; nothing is written.
+TEST_F(CommonMethodWizardTest, ProtectionThatDoesNotReadEndsOnTheAbortPage)
+{
+    constexpr std::uint32_t kUpdateFailure = 0x04000008u;
+    const struct {
+        const char* name;
+        std::vector<DtmLib::ItemValueResult> protect;
+        std::vector<DtmLib::ItemValueResult> lock;
+        const wchar_t* reason;
+    } cases[] = {
+        {"protection busy",
+         {MethodBench::Failure(L"write_protect", 0x800000BAu)},
+         {MethodBench::Value(L"lock_device_status_code", CComVariant(0))},
+         L"Busy"},
+        {"protection with a warning",
+         {DtmLib::ItemValueResult(L"write_protect", CComVariant(0), kUpdateFailure)},
+         {MethodBench::Value(L"lock_device_status_code", CComVariant(0))},
+         L"Update failure"},
+        {"lock refused",
+         {MethodBench::Value(L"write_protect", CComVariant(0))},
+         {MethodBench::Failure(L"lock_device_status_code", 0x800000B7u)},
+         L"Access restricted"},
+        {"no answer for the lock", {MethodBench::Value(L"write_protect", CComVariant(0))}, {}, L"Unknown Error"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(0x800000BAu), L"Busy");
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(kUpdateFailure), L"Update failure");
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(0x800000B7u), L"Access restricted");
+        bench.ScriptRead(L"write_protect", row.protect);
+        bench.ScriptRead(L"lock_device_status_code", row.lock);
+        Open(L"JoinDeviceToNetwork", 125);
+        EXPECT_EQ(ActiveName(), L"AbortOnError");
+        EXPECT_EQ(ControlName(kMethodMessageControl), row.reason);
+        EXPECT_TRUE(bench.writes.empty());
+    }
+    // A method without an abort page ends on its cancel page.
+    Reset();
+    bench.ScriptRead(L"write_protect", {MethodBench::Failure(L"write_protect", 0x800000BAu)});
+    Open(L"StartPages", 0, AddStartPages);
+    EXPECT_EQ(ActiveName(), L"MethodCancelPage");
 }
 
 TEST_F(CommonMethodWizardTest, LocateChoosesThePageByTheDisplayMode)

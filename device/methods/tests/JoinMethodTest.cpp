@@ -19,6 +19,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 constexpr std::uint32_t kFailure = 0x80000999u;
 constexpr std::uint32_t kPending = 0x0400000Eu;
@@ -150,7 +151,8 @@ struct GraphCase {
     std::vector<DtmLib::ItemValueResult> joinMode;
     const wchar_t* page;
     std::vector<std::wstring> written;
-    const wchar_t* abortNext;  // the abort page's next page, when the page is "AbortOnError"
+    const wchar_t* abortNext;            // the abort page's next page, when the page is "AbortOnError"
+    const wchar_t* shownText = nullptr;  // the start of the abort page's text, when checked
 };
 
 TEST_F(JoinMethodTest, AnswersOfTheKeyAndIdWritesLeadToTheirPages)
@@ -167,7 +169,16 @@ TEST_F(JoinMethodTest, AnswersOfTheKeyAndIdWritesLeadToTheirPages)
         {"id pending", 0, kPending, {mode(1)}, L"VerifyJoinMode", keysAndId, nullptr},
         {"id written, joining", 0, 0, {mode(1)}, L"Show769Status", keysAndId, nullptr},
         {"id written, not joining", 0, 0, {mode(0)}, L"AttemptToJoin", keysAndId, nullptr},
-        {"id failed otherwise, joining", 0, kFailure, {mode(2)}, L"Show769Status", keysAndId, nullptr},
+        // The refused id ended on "The Network ID and the Join Key have been written".
+        {"id refused",
+         0,
+         kXmtrError,
+         {mode(2)},
+         L"AbortOnError",
+         keysAndId,
+         L"MethodCancelPage",
+         L"The device refused the Network ID and keeps the one it had"},
+        {"id answered with a warning", 0, 0x04000010u, {mode(2)}, L"AbortOnError", keysAndId, L"MethodCancelPage"},
         {"join mode unread",
          0,
          0,
@@ -187,6 +198,9 @@ TEST_F(JoinMethodTest, AnswersOfTheKeyAndIdWritesLeadToTheirPages)
         Enter(L"1229");
         EXPECT_EQ(ActiveName(), row.page);
         EXPECT_EQ(WrittenItems(), row.written);
+        if (row.shownText != nullptr) {
+            EXPECT_THAT(ControlName(kMethodMessageControl), StartsWith(row.shownText));
+        }
         if (row.abortNext != nullptr) {
             ASSERT_NE(Page(L"AbortOnError"), nullptr);
             Click(DtmLib::kMethodOkButton);

@@ -67,6 +67,9 @@ struct LocateStep {
     int ticks;
     const wchar_t* page;
     bool abortMethodLeft;
+    // The OK button of the page reached and what it leads to ("closed": the method ends).
+    const wchar_t* okText = nullptr;
+    const wchar_t* afterOk = nullptr;
 };
 
 TEST_F(LocateLockFastUpdateTest, LocatePollsUntilTheDeviceAnswers)
@@ -76,16 +79,22 @@ TEST_F(LocateLockFastUpdateTest, LocatePollsUntilTheDeviceAnswers)
                            : MethodBench::Failure(L"locate_device_local", status);
     };
     const LocateStep cases[] = {
+        // Found, the end page offered Next and led to the page after it in the sheet's order.
         {"found on the third tick",
          {squawk(0), squawk(0), squawk(0), squawk(kStatusUnableToSquawk)},
          3,
          L"DeviceFound",
-         false},
+         false,
+         L"Finish",
+         L"closed"},
+        // Refused, its Next led to a blank abort page: the locate is stopped first.
         {"access restricted on the first tick",
          {squawk(0), squawk(kStatusAccessRestricted)},
          1,
          L"AccessRestricted",
-         true},
+         true,
+         L"Next",
+         L"StopFindingDevice"},
         {"busy keeps polling", {squawk(0), squawk(0x800000BAu)}, 4, L"DeviceContinueDisplay", true},
     };
     for (const auto& row : cases) {
@@ -104,6 +113,14 @@ TEST_F(LocateLockFastUpdateTest, LocatePollsUntilTheDeviceAnswers)
         EXPECT_EQ(ActiveName(), row.page);
         EXPECT_EQ(bench.ReadCount(L"locate_device_local"), 1 + row.ticks);
         EXPECT_EQ(wizard->IsAbortMethodAdded(L"StopFindingDevice"), row.abortMethodLeft);
+        if (row.okText == nullptr) continue;
+        EXPECT_EQ(ButtonText(DtmLib::kMethodOkButton), row.okText);
+        Click(DtmLib::kMethodOkButton);
+        if (std::wstring(row.afterOk) == L"closed") {
+            EXPECT_EQ(bench.closes, 1);
+        } else {
+            EXPECT_EQ(ActiveName(), row.afterOk);
+        }
     }
 }
 

@@ -74,7 +74,8 @@ TEST_F(MaintenanceMethodTest, ReplacePowerResetsTheBatteryLifeOnlyWhenChosen)
     } cases[] = {
         {"reset", ReplacePower::kReset, 0, L"BatteryLifeIndicator", 1},
         {"no reset", ReplacePower::kDoNotReset, 0, L"MethodCompletePage", 0},
-        {"reset refused", ReplacePower::kReset, kFailure, L"DisplayResponseStatusPage", 1},
+        // A refused reset went on to "The battery life has been reset".
+        {"reset refused", ReplacePower::kReset, kFailure, L"AbortOnError", 1},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -89,9 +90,11 @@ TEST_F(MaintenanceMethodTest, ReplacePowerResetsTheBatteryLifeOnlyWhenChosen)
         EXPECT_EQ(ActiveName(), row.page);
         EXPECT_EQ(bench.ReadCount(L"reset_battery"), row.reads);
         if (row.status != 0) {
-            EXPECT_EQ(ControlName(kMethodMessageControl), L"Unknown Error");
+            EXPECT_EQ(ControlName(kMethodMessageControl),
+                      L"The battery life has not been reset. The answer of the device: Unknown Error");
+            EXPECT_EQ(ButtonText(DtmLib::kMethodOkButton), L"Finish");
             Click(DtmLib::kMethodOkButton);
-            EXPECT_EQ(ActiveName(), L"BatteryLifeIndicator") << "the battery life page follows";
+            EXPECT_EQ(bench.closes, 1) << "the method ends there";
         }
     }
 }

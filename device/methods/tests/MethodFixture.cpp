@@ -3,6 +3,8 @@
 #include "device/model/ConditionCallbacks.h"
 
 #include "DtmLib/config/DtmConfiguration.h"
+#include "DtmLib/config/FunctionDefinitions.h"
+#include "DtmLib/config/RandomAccessList.h"
 #include "DtmLib/config/UseCaseDefinitions.h"
 #include "DtmLib/method/AbortDueToDeviceConnectionFailure.h"
 #include "DtmLib/util/util.h"
@@ -97,7 +99,18 @@ long BenchGui::WriteDataToCache(DtmLib::ItemValueCollection values) { return m_b
 DtmLib::ItemCollection BenchGui::GetFeatureListItems(std::wstring list)
 {
     featureLists.push_back(list);
-    return {};
+    DtmLib::ItemCollection items;
+    std::wstringstream names(list);
+    for (std::wstring name; std::getline(names, name, L',');) {
+        DtmLib::FeatureDefinition* feature =
+            configuration != nullptr ? configuration->GetFeatureDefinition(DtmLib::Trim(name)) : nullptr;
+        DtmLib::ConfigurationElementDefinition* relation =
+            feature != nullptr ? feature->GetChild(L"refreshRelation") : nullptr;
+        if (relation == nullptr || relation->GetChildren() == nullptr) continue;
+        for (DtmLib::ConfigurationElementDefinition* item : relation->GetChildren()->GetList())
+            items.Add(DtmLib::Item(item->GetName()));
+    }
+    return items;
 }
 
 MethodFixture::MethodFixture()
@@ -116,6 +129,7 @@ MethodFixture::MethodFixture()
     DtmLib::AbortDueToDeviceConnectionFailure::SetDialogTemplateId(9794);
     parent = windowClass.Create(nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 700, 460}, 0, L"", 0);
     dtm = FakeGenericDtm::Create();
+    SetDeviceState(0, 0);
 }
 
 MethodFixture::~MethodFixture()
@@ -136,6 +150,7 @@ void MethodFixture::Reset()
     dtm = FakeGenericDtm::Create();
     bench = MethodBench();
     gui.featureLists.clear();
+    SetDeviceState(0, 0);
 }
 
 void MethodFixture::Open(const std::wstring& useCase, int functionId, std::function<void(std::wstring&)> edit)
@@ -170,6 +185,7 @@ void MethodFixture::Open(const std::wstring& useCase, int functionId, std::funct
     ASSERT_OK(root->LoadConfiguration(path));
     helper->SetGenericDtm(dtm);
     helper->SetConfiguration(root.release());
+    gui.configuration = helper.get();
 
     DtmLib::UseCaseDefinition* definition = helper->GetUseCaseDefinition(useCase);
     ASSERT_NE(definition, nullptr);

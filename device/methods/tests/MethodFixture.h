@@ -4,7 +4,9 @@
 // info, made from this program's classes through the provider library's copy of the device's
 // screen table, on the device's dialog templates with the real controls, inside a parent
 // window. The GUI object's data access of the wizard (BenchGui) answers from the same bench as
-// the pages, and the write-protect and lock conditions are the device's own.
+// the pages, and the write-protect and lock conditions are the device's own: they look at the
+// bench's value cache, which only reads of the device fill (the items the configuration relates to
+// the features). The device starts writable and unlocked (SetDeviceState changes it).
 //
 //   Open(L"LockDevice", 139);
 //   bench.ScriptRead(L"lock_device_status_code", {MethodBench::Value(L"lock_device_status_code", 3)});
@@ -50,6 +52,8 @@ public:
 
     // The feature lists read, in order.
     std::vector<std::wstring> featureLists;
+    // The configuration whose features' refresh relations name the items.
+    DtmLib::DtmConfigurationHelper* configuration = nullptr;
 
 private:
     MethodBench& m_bench;
@@ -74,7 +78,7 @@ protected:
     void Click(int id);
     // The name of the control (the text key or item it shows) of the active page.
     std::wstring ControlName(int id) const;
-    // The write-protect and lock state the device reports (from the value cache).
+    // The write-protect and lock state the device reports when they are read.
     void SetDeviceState(int writeProtect, int lockStatus);
 
     CComPtr<FakeGenericDtm> dtm;

@@ -390,9 +390,12 @@ TEST_F(ProcessAlarmsTest, DisableAllWritesTheFourModesOnTheTimer)
             EXPECT_EQ(WriteCount(Alert(alert, L"mode")), 1) << "later alerts still written";
         EXPECT_EQ(Enabled(DtmLib::kMethodOkButton), row.nextEnabled);
         if (std::wstring(row.page) == L"DisablingProcessAlarm") {
-            EXPECT_NE(ControlName(kMethodMessageControl), L"process_alarms_disabling_text") << "the failure is shown";
+            // The refusal ended on "All process alarms have been disabled".
+            EXPECT_EQ(ControlName(kMethodMessageControl),
+                      L"The device refused to disable these process alarms; they keep their settings:\n"
+                      L"Hi-Hi alarm: Unknown Error");
             Next();
-            EXPECT_EQ(ActiveName(), L"ProcessAlarmsDisabled");
+            EXPECT_EQ(ActiveName(), L"ConfigureProcessAlarms") << "back to the menu";
         }
     }
 }

@@ -205,9 +205,14 @@ TEST_F(SimulationMethodTest, DeviceAnswersToTheSimulationAreRouted)
         std::uint32_t readStatus;
         const wchar_t* page;
         bool abortMethodLeft;
+        // The OK button of the page and where it leads ("closed": the method ends).
+        const wchar_t* okText = nullptr;
+        const wchar_t* afterOk = nullptr;
     } cases[] = {
-        {"refused, access restricted", 0x800000B7u, 0, L"HartLockIsEnabled", true},
-        {"refused otherwise", 0x80000999u, 0, L"AbortOnError", true},
+        // The lock refused it all: nothing to end, the page ends the method.
+        {"refused, access restricted", 0x800000B7u, 0, L"HartLockIsEnabled", false, L"Finish", L"closed"},
+        // A blank abort page followed; it names the answer and its Next ends the simulation.
+        {"refused otherwise", 0x80000999u, 0, L"AbortOnError", true, L"Next", L"AbortOriginalOutputVoltage"},
         {"written with a warning", 0x04000010u, 0, L"SupplyVoltageFixed", true},
         {"read back with update failure", 0, 0x04000008u, L"SupplyVoltageFixed", true},
         {"read back failed", 0, 0x80000999u, L"AbortOnError", false},
@@ -223,6 +228,17 @@ TEST_F(SimulationMethodTest, DeviceAnswersToTheSimulationAreRouted)
         Apply(L"12.5", 3, 0);
         EXPECT_EQ(ActiveName(), row.page);
         EXPECT_EQ(wizard->IsAbortMethodAdded(kAbortSimulationPage), row.abortMethodLeft);
+        if (std::wstring(row.page) == L"AbortOnError") {
+            EXPECT_EQ(ControlName(kMethodMessageControl), L"Unknown Error");
+        }
+        if (row.okText == nullptr) continue;
+        EXPECT_EQ(ButtonText(DtmLib::kMethodOkButton), row.okText);
+        Next();
+        if (std::wstring(row.afterOk) == L"closed") {
+            EXPECT_EQ(bench.closes, 1);
+        } else {
+            EXPECT_EQ(ActiveName(), row.afterOk);
+        }
     }
 }
 
@@ -242,6 +258,26 @@ TEST_F(SimulationMethodTest, NoEndsTheSimulation)
     bench.writes.clear();
     EXPECT_TRUE(wizard->PrepareToRelease());
     EXPECT_THAT(bench.writes, IsEmpty()) << "nothing left to restore";
+}
+
+// "The simulation has ended" was shown when the device refused to end it, and the close did not
+// try again.
+TEST_F(SimulationMethodTest, RefusedEndIsShownAndTriedAgainWhenTheWizardCloses)
+{
+    OpenMethod(kSimulatedCases[1], 5);
+    Apply(L"12.5", 3, 0);
+    Radio(kFixAnotherYes, kFixAnotherNo, kFixAnotherNo);
+    dtm->SetProtocolErrorDescription(static_cast<LONG>(0x800000B7u), L"Access restricted");
+    bench.ScriptWrite(L"sensor_write_dev_var_code", {0x800000B7u});
+    Next();
+    ASSERT_EQ(ActiveName(), L"AbortOriginalOutputVoltage");
+    EXPECT_EQ(ControlName(kMethodMessageControl),
+              L"The simulation has not ended; the device variable may still report the simulated value. The "
+              L"answer of the device: Access restricted");
+    EXPECT_EQ(MethodInt(kSimulateStatus), 1);
+    bench.writes.clear();
+    EXPECT_TRUE(wizard->PrepareToRelease());
+    EXPECT_THAT(bench.writes, ElementsAre(L"sensor1PDQ_LS_DFS=5", L"sensor_write_dev_var_code=0"));
 }
 
 TEST_F(SimulationMethodTest, CancelEndsTheSimulation)
@@ -279,6 +315,24 @@ TEST_F(SimulationMethodTest, ClosingTheWizardEndsAnAppliedSimulation)
     }
 }
 
+TEST_F(SimulationMethodTest, ClosingSaysPlainlyWhenTheDeviceDidNotEndTheSimulation)
+{
+    OpenMethod(kSimulatedCases[1], 5);
+    Apply(L"1", 3, 0);
+    dtm->SetProtocolErrorDescription(static_cast<LONG>(0x800000B7u), L"Access restricted");
+    bench.ScriptWrite(L"sensor_write_dev_var_code", {0x800000B7u});
+    bench.writes.clear();
+    EXPECT_TRUE(wizard->PrepareToRelease());
+    ASSERT_EQ(bench.messages.size(), 1u);
+    EXPECT_EQ(bench.messages[0].title, L"Warning");
+    EXPECT_THAT(bench.messages[0].text, testing::StartsWith(L"The simulation has not ended"));
+    EXPECT_THAT(bench.messages[0].text, testing::EndsWith(L"Access restricted"));
+    // Asked again while the window goes: no second write, no second message.
+    EXPECT_TRUE(wizard->PrepareToRelease());
+    EXPECT_EQ(bench.writes.size(), 2u);
+    EXPECT_EQ(bench.messages.size(), 1u);
+}
+
 TEST_F(SimulationMethodTest, YesAsksForAnotherValue)
 {
     OpenMethod(kSimulatedCases[1]);
@@ -298,43 +352,77 @@ TEST_F(SimulationMethodTest, YesAsksForAnotherValue)
 
 // ---- Deactivation
 
-TEST_F(SimulationMethodTest, DeactivationEndsEachVariableInTurn)
+// The steps of the supply voltage and the electronics temperature wrote the code alone, which the
+// device's command cannot carry without the status byte, and the method ended on "The simulation of
+// every device variable has ended" all the same. Each step writes code 0 with the family status
+// it reads; the end page names every variable whose simulation did not end.
+TEST_F(SimulationMethodTest, DeactivationEndsEachVariableInTurnAndTellsWhatDidNotEnd)
 {
+    constexpr std::uint32_t kRestricted = 0x800000B7u;
+    constexpr std::uint32_t kWarning = 0x04000010u;
+    struct Step {
+        const wchar_t* drilled;
+        const wchar_t* code;
+        const wchar_t* statusByte;
+        const wchar_t* label;
+    };
+    const Step steps[] = {
+        {L"sensor1Drilled", L"sensor_write_dev_var_code", L"sensor1PDQ_LS_DFS", L"Sensor"},
+        {L"batteryDrilled", L"battery_voltage_write_dev_var_code", L"batteryPDQ_LS_DFS", L"Supply Voltage"},
+        {L"ambientDrilled", L"ambient_write_dev_var_code", L"ambientPDQ_LS_DFS", L"Electronics Temperature"},
+    };
+    const wchar_t* const stepPages[] = {L"DeactivateSimulation", L"DeactivateSimulationElectronics",
+                                        L"DeactivateSimulationSupply"};
     const struct {
         const char* name;
-        std::uint32_t status;
-        std::vector<std::wstring> pages;  // after each tick
+        std::uint32_t codeWrite[3];
+        bool statusRead[3];
+        const wchar_t* end;
     } cases[] = {
-        {"all written", 0, {L"DeactivateSimulationElectronics", L"DeactivateSimulationSupply", L"SimulationDisabled"}},
-        {"warning on the first", 0x04000010u, {L"DtmMethodMessage"}},
+        {"all ended", {0, 0, 0}, {true, true, true}, L"The simulation of every device variable has ended."},
+        {"supply voltage refused",
+         {0, kRestricted, 0},
+         {true, true, true},
+         L"The simulation could not be ended for: Supply Voltage"},
+        {"a warning on the sensor, no status of the electronics temperature",
+         {kWarning, 0, 0},
+         {true, true, false},
+         L"The simulation could not be ended for: Sensor, Electronics Temperature"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         Reset();
-        dtm->SetProtocolErrorDescription(static_cast<LONG>(row.status), L"the device's answer");
-        bench.ScriptWrite(L"sensor_write_dev_var_code", {row.status});
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(kRestricted), L"Access restricted");
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(kWarning), L"the device's warning");
+        for (std::size_t step = 0; step < 3; ++step) {
+            const std::wstring status = std::wstring(steps[step].drilled) + L"Status";
+            bench.ScriptRead(status, {row.statusRead[step] ? MethodBench::Value(status, CComVariant(int(step) + 1))
+                                                           : MethodBench::Failure(status)});
+            bench.ScriptWrite(steps[step].code, {row.codeWrite[step]});
+        }
         Open(L"DeactivateSimulation", 3000);
-        ASSERT_EQ(ActiveName(), L"DeactivateSimulation");
-        EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));
-        for (const std::wstring& page : row.pages) {
+        for (std::size_t step = 0; step < 3; ++step) {
+            SCOPED_TRACE(step);
+            ASSERT_EQ(ActiveName(), stepPages[step]);
+            EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));
             AdvanceAndPump(clock, 1000);
-            EXPECT_EQ(ActiveName(), page);
+            if (!row.statusRead[step] || row.codeWrite[step] != 0) {
+                ASSERT_EQ(ActiveName(), L"DtmMethodMessage");
+                EXPECT_THAT(ControlName(kMethodMessageControl),
+                            testing::StartsWith(std::wstring(steps[step].label) + L": The simulation has not ended"));
+                Next();
+            }
         }
-        if (row.status != 0) {
-            EXPECT_EQ(ControlName(kMethodMessageControl), L"the device's answer");
-            Next();
-            EXPECT_EQ(ActiveName(), L"DeactivateSimulationElectronics");
+        ASSERT_EQ(ActiveName(), L"SimulationDisabled");
+        EXPECT_EQ(ControlName(kMethodMessageControl), row.end);
+        std::vector<std::wstring> written;
+        for (std::size_t step = 0; step < 3; ++step) {
+            if (!row.statusRead[step]) continue;
+            written.push_back(std::wstring(steps[step].code) + L"=0");
+            written.push_back(std::wstring(steps[step].statusByte) + L"=" + std::to_wstring(step + 1));
         }
+        EXPECT_EQ(bench.writes, written);
     }
-    EXPECT_THAT(bench.writes, ElementsAre(L"sensor_write_dev_var_code=0"));
-}
-
-TEST(DeactivateSimulation, NamesTheStepAfterEachVariable)
-{
-    EXPECT_EQ(DeactivateSimulation::NextStep(L"sensor_write_dev_var_code"), L"DeactivateSimulationElectronics");
-    EXPECT_EQ(DeactivateSimulation::NextStep(L"battery_voltage_write_dev_var_code"), L"DeactivateSimulationSupply");
-    EXPECT_EQ(DeactivateSimulation::NextStep(L"ambient_write_dev_var_code"), L"SimulationDisabled");
-    EXPECT_EQ(DeactivateSimulation::NextStep(L"other"), L"");
 }
 
 }  // namespace

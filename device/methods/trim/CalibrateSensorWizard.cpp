@@ -1,5 +1,6 @@
 #include "device/methods/trim/CalibrateSensorWizard.h"
 
+#include "device/methods/common/WizardStart.h"
 #include "device/methods/trim/TrimGraph.h"
 #include "device/methods/trim/TrimMethodPage.h"
 
@@ -17,14 +18,9 @@ BOOL CalibrateSensorWizard::OnInitDialog()
 {
     DTM_SCOPE_TRACE("CalibrateSensorWizard::OnInitDialog");
     DtmLib::DtmMethodWizard::OnInitDialog();
-    ReadItemList(L"IsWriteProtected,IsDeviceLockEnabled");
     if (readWrite == nullptr) return FALSE;
     if (Wren::Trim::CheckStartStatus(*this, *readWrite) == 0) return FALSE;
-    if (IsFeatureEnabled(L"IsWriteProtected") == 1) {
-        SetActivePageByName(Wren::Trim::kDtmMethodMessage);
-    } else if (IsFeatureEnabled(L"IsDeviceLockEnabled") == 1) {
-        SetActivePageByName(Wren::Trim::kHartLockMessage);
-    } else {
+    if (!Wren::ShowProtectionPage(*this, Wren::Trim::kDtmMethodMessage, Wren::Trim::kHartLockMessage)) {
         SetActivePageByName(Wren::Trim::kSelectCalibrationType);
     }
     return FALSE;

@@ -35,7 +35,9 @@ BOOL ConfigureUpdateRateWizard::OnInitDialog()
 {
     DTM_SCOPE_TRACE("ConfigureUpdateRateWizard::OnInitDialog");
     (void)DtmLib::DtmMethodWizard::OnInitDialog();
-    if (Wren::ShowProtectionPage(*this, L"DtmMethodMessageBroadCast", L"HartLockMessageBroadCast")) return FALSE;
+    if (Wren::ShowProtectionPage(*this, L"DtmMethodMessageBroadCast", L"HartLockMessageBroadCast",
+                                 kAbortOnErrorBroadCastPage))
+        return FALSE;
     if (CheckBurstConfiguration()) SetActivePageByName(UpdateRate::kChoicePage);
     return FALSE;
 }

@@ -86,13 +86,32 @@ TEST(GuiClosing, ForcedCloseDoesNotAskAgain)
     EXPECT_EQ(t.dtm->Recorder().Count(L"IGenericDtm::ShowUserDialog"), 0u);
 }
 
+// The window's PrepareToRelease came after the control had stopped talking to the device, so a
+// method could not end what it had started there (a simulation stayed applied).
+TEST(GuiClosing, WindowWritesWhileItIsReleasedReachTheDevice)
+{
+    GuiEnvironment t;
+    ASSERT_EQ(t.InitAndShow(17), VARIANT_TRUE);
+    std::vector<HRESULT> written;
+    WindowScript::Current().onPrepareToRelease = [&] {
+        DtmLib::ItemValueCollection values;
+        values.Add(DtmLib::ItemValue(L"sensor_write_dev_var_code", CComVariant(0)));
+        DtmLib::ItemResultCollection results;
+        written.push_back(t.control->WriteItems(values, results));
+    };
+    ASSERT_EQ(t.Release(), VARIANT_TRUE);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.front(), S_OK);
+    EXPECT_EQ(t.dtm->Recorder().Count(L"IGenericDtm2::WriteAsync2"), 1u);
+}
+
 TEST(GuiClosing, ControlTakesItselfApartInOrder)
 {
     GuiEnvironment t;
     ASSERT_EQ(t.InitAndShow(17), VARIANT_TRUE);
     WindowScript::Current().parameterChanged = 1;
     ASSERT_EQ(t.Release(), VARIANT_TRUE);
-    EXPECT_THAT(CallsFrom("IsDirty"), ElementsAre("IsDirty", "StopSubscription", "StopSubscription",
+    EXPECT_THAT(CallsFrom("IsDirty"), ElementsAre("IsDirty", "PrepareToRelease", "StopSubscription", "StopSubscription",
                                                   "IsParameterChanged", "PrepareToRelease", "Destroy", "destroyed"));
     EXPECT_EQ(t.control->_DtmWindow, nullptr);
     EXPECT_EQ(t.control->_ScreenObject, nullptr);

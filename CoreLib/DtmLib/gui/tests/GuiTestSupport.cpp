@@ -51,6 +51,7 @@ void RecordingWindow::StopSubscription() { Record("StopSubscription"); }
 bool RecordingWindow::PrepareToRelease()
 {
     Record("PrepareToRelease");
+    if (WindowScript::Current().onPrepareToRelease) WindowScript::Current().onPrepareToRelease();
     return true;
 }
 int RecordingWindow::IsParameterChanged()

@@ -30,9 +30,10 @@ struct WindowScript {
     int parameterChanged = 0;
     SIZE size{400, 300};
     BOOL createResult = TRUE;
-    // Run inside OnButtonApplyAll and Initialize.
+    // Run inside OnButtonApplyAll, Initialize and PrepareToRelease.
     std::function<void()> onApplyAll;
     std::function<void()> onInitialize;
+    std::function<void()> onPrepareToRelease;
     static WindowScript& Current();
 };
 

@@ -245,17 +245,29 @@ TEST_F(MethodWizardTest, EachPageAsDrawn)
     EXPECT_TRUE(MatchesGolden(*image(), "method-connection-abort", 8, 40));
 }
 
-TEST_F(MethodWizardTest, FinalPageWithAnAbortMethodWaitingIsNoLongerFinal)
+// A final page became a Next page for good once an abort method had waited, and its Next went to
+// the next page in the sheet's order. It stays final: while an abort method waits it offers Next
+// (which runs the abort method) and Cancel, afterwards Finish again, which ends the method.
+TEST_F(MethodWizardTest, FinalPageStaysFinalWhileAnAbortMethodWaits)
 {
     Open(L"Trim");
     wizard->AddAbortMethod(L"UndoPage", true);
     wizard->SetActivePageByName(L"Step3");
     EXPECT_EQ(ButtonText(DtmLib::kMethodOkButton), L"Next");
     EXPECT_TRUE(Enabled(DtmLib::kMethodCancelButton));
-    wizard->ClearAbortMethods();
-    wizard->SetActivePageByName(L"Step2");
+    EXPECT_EQ(Active()->GetPageKind(), DtmLib::kFinalPage);
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), L"UndoPage");
+    EXPECT_EQ(wizard->AbortMethodCount(), 0u);
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), L"MethodCompletePage");
+    EXPECT_EQ(bench.closes, 0);
+
     wizard->SetActivePageByName(L"Step3");
-    EXPECT_EQ(ButtonText(DtmLib::kMethodOkButton), L"Next");
+    EXPECT_EQ(ButtonText(DtmLib::kMethodOkButton), L"Finish");
+    EXPECT_FALSE(Enabled(DtmLib::kMethodCancelButton));
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(bench.closes, 1);
 }
 
 TEST_F(MethodWizardTest, CancelPaths)
