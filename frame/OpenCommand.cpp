@@ -1084,7 +1084,8 @@ bool ScreenView::WriteText(const std::string& path, const std::string& lines)
 bool ScreenView::RenderWholePage(const std::string& path)
 {
     // A window no larger than the desktop's limit; a few rounds, as a window that grows may lose a
-    // scroll bar and gain room, or lay out anew.
+    // scroll bar and gain room, or lay out anew. A resize lays out by messages alone: the pump
+    // takes them, with no wait for the device's exchange to rest.
     constexpr int kLargest = 4000;
     constexpr int kRounds = 4;
     RECT original{};
@@ -1097,12 +1098,12 @@ bool ScreenView::RenderWholePage(const std::string& path)
         const int width = std::min<int>(now.right - now.left + hidden.cx, kLargest);
         const int height = std::min<int>(now.bottom - now.top + hidden.cy, kLargest);
         SetWindowPos(m_window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        m_session.Settle();
+        PumpPendingMessages();
     }
     const bool written = RenderToPng(m_window, path);
     SetWindowPos(m_window, nullptr, 0, 0, original.right - original.left, original.bottom - original.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    m_session.Settle();
+    PumpPendingMessages();
     return written;
 }
 

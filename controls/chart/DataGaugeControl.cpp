@@ -26,11 +26,25 @@ HRESULT DTMDataGuageControl::CreateConstituents()
 void DTMDataGuageControl::UserControl_Resize() { ResizeGauge(); }
 
 // The dial is drawn once both range values are there.
-HRESULT DTMDataGuageControl::OnDeviceValue() { return HasRangeValues() ? DrawChart() : S_OK; }
-
-HRESULT DTMDataGuageControl::DrawChart()
+HRESULT DTMDataGuageControl::OnDeviceValue()
 {
-    const DataGaugeState state = DialState();
+    m_deviceValue = m_value;
+    return HasRangeValues() ? DrawChart() : S_OK;
+}
+
+// Drawn again from the own value as received, once one has come.
+void DTMDataGuageControl::OnDialInputChanged()
+{
+    if (m_deviceValue.vt == VT_EMPTY || !HasRangeValues()) return;
+    DataGaugeState state = DialState();
+    state.value = m_deviceValue;
+    (void)Draw(state);
+}
+
+HRESULT DTMDataGuageControl::DrawChart() { return Draw(DialState()); }
+
+HRESULT DTMDataGuageControl::Draw(const DataGaugeState& state)
+{
     CComPtr<IChartApi> api;
     HRESULT hr =
         CoCreateInstance(CLSID_ChartApi, nullptr, CLSCTX_INPROC_SERVER, IID_IChartApi, reinterpret_cast<void**>(&api));

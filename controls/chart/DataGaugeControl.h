@@ -8,7 +8,10 @@
 // (GaugeDataDef, read by ReadGaugeNode), the item list (SubscriptionItems: unit, lower and upper
 // range items, its own item, the limit items, one empty slot), the enumeration of the unit item,
 // then every received value (UpdateSubscriptionValues). The dial is drawn anew for every value of
-// its own item once both range values have arrived; the unit and range values only store.
+// its own item once both range values have arrived, and again when a unit, range or limit value
+// changes after the own value came: a read delivers its values in the order of the commands that
+// carried them, so the range or limit items (the DTM's own among them, last) may follow the own
+// value, and the dial would otherwise stay blank or without its zones until the next own value.
 //
 // User-interface thread only.
 
@@ -68,10 +71,16 @@ public:
 private:
     HRESULT OnDeviceValue() override;
     HRESULT DrawChart() override;
+    void OnDialInputChanged() override;
+    [[nodiscard]] HRESULT Draw(const DataGaugeState& state);
     // DataGaugeHost
     void SetPicture(IPicture* picture) override { SetViewerPicture(picture); }
     HRESULT SetValue(const VARIANT& value) override { return PutValue(value); }
     HRESULT LogError(const std::wstring& line) override { return ChartFrame::LogError(line); }
+
+    // The own item's last value as received (the drawing may move the control's value to the
+    // range's end); empty until the first.
+    CComVariant m_deviceValue;
 };
 
 }  // namespace wren::controls

@@ -36,12 +36,17 @@ HRESULT RangeGauge::UpdateValue(BSTR name, const VARIANT& value)
 {
     const std::wstring item = name != nullptr ? std::wstring(name, SysStringLen(name)) : std::wstring();
     HRESULT hr = S_OK;
+    bool changed = false;
+    const auto store = [&](CComVariant& kept) {
+        changed = changed || kept != CComVariant(value);
+        return kept.Copy(&value);
+    };
     if (item == m_definition.lowerRange) {
-        hr = m_lowerValue.Copy(&value);
+        hr = store(m_lowerValue);
     } else if (item == m_definition.upperRange) {
-        hr = m_upperValue.Copy(&value);
+        hr = store(m_upperValue);
     } else if (item == m_unit) {
-        hr = m_unitValue.Copy(&value);
+        hr = store(m_unitValue);
     } else if (item == m_name) {
         (void)SetDeviceValue(value);
     }
@@ -53,9 +58,13 @@ HRESULT RangeGauge::UpdateValue(BSTR name, const VARIANT& value)
     }
     for (std::size_t k = 0; SUCCEEDED(hr) && k + 1 < m_definition.limitNames.size(); ++k) {
         if (m_definition.limitNames[k] != item) continue;
-        hr = k < m_limitValues.size() ? m_limitValues[k].Copy(&value) : HResultFromErrorNumber(kErrSubscriptOutOfRange);
+        hr = k < m_limitValues.size() ? store(m_limitValues[k]) : HResultFromErrorNumber(kErrSubscriptOutOfRange);
     }
-    if (FAILED(hr)) LogFailure(L"Error on IDtmDataSubscriptionControl_UpdateSubscriptionValues", hr);
+    if (FAILED(hr)) {
+        LogFailure(L"Error on IDtmDataSubscriptionControl_UpdateSubscriptionValues", hr);
+    } else if (changed) {
+        OnDialInputChanged();
+    }
     return S_OK;
 }
 

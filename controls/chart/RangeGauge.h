@@ -8,7 +8,8 @@
 // - SubscriptionItems get sizes the limit values afresh; without a gauge definition there is no
 //   list (logged).
 // - UpdateSubscriptionValues stores the unit, range and limit values and hands the own item's
-//   value to SetDeviceValue; failures are logged and the member succeeds.
+//   value to SetDeviceValue; failures are logged and the member succeeds. A unit, range or limit
+//   value that differs from the one kept runs OnDialInputChanged once it is stored.
 // - Init sets the pointer colour to "&H0" and the limit count to 0.
 //
 // User-interface thread only.
@@ -27,6 +28,8 @@ protected:
 
     // The class's dial; failures are logged there ("Error on createChart ").
     virtual HRESULT DrawChart() = 0;
+    // A unit, range or limit value changed.
+    virtual void OnDialInputChanged() {}
 
     [[nodiscard]] HRESULT GetSubscriptionItems(SAFEARRAY** items);
     [[nodiscard]] HRESULT UpdateValue(BSTR name, const VARIANT& value);

@@ -118,10 +118,9 @@ TEST_F(DataGaugeBinding, TheDialFollowsTheDeviceBelowInsideAboveAndWithoutANumbe
     EXPECT_EQ(subscribed, (std::vector<std::wstring>{L"sensor1_digital_units", L"lowerRange_value", L"upperRange_value",
                                                      L"sensor1_digital_value", L"sensor1_lower_sensor_limit"}));
 
-    // Inside: 21.5 degC on 0..100. The limit item comes after the own item in the list, so its
-    // zone shows from the second round of values on.
+    // Inside: 21.5 degC on 0..100. The limit item comes after the own item in the list; its zone
+    // shows from the first round of values on all the same.
     wren->Device().Set(L"sensor1_lower_sensor_limit", 10.0);
-    Refresh();
     Refresh();
     EXPECT_TRUE(Dial("bound-gauge-inside-range"));
 

@@ -185,19 +185,30 @@ TEST_F(DataGaugeControlTest, ValuesSetByDispatchRedrawTheDial)
     ASSERT_OK(gauge->get_IDtmControl_DataMode(&dataMode));
     EXPECT_EQ(dataMode, 2);  // a new control
 
-    // The own value before both range values: nothing drawn.
+    // The own value before both range values: nothing drawn until they are there.
     Deliver(L"sensor1_digital_value", CComVariant(42.5));
     EXPECT_FALSE(ViewerPicture());
     Deliver(L"lowerRange_value", CComVariant(0.0));
+    EXPECT_FALSE(ViewerPicture());
     Deliver(L"upperRange_value", CComVariant(100.0));
+    EXPECT_TRUE(ViewerPicture());
+    // The unit and the limits after the own value, as a read delivers the DTM's own items last:
+    // the dial shows them at once.
     Deliver(L"sensor1_digital_units", CComVariant(L"32"));
     Deliver(L"alert_high", CComVariant(90.0));
     Deliver(L"limit_high", CComVariant(95.0));
-    EXPECT_FALSE(ViewerPicture());
-    Deliver(L"sensor1_digital_value", CComVariant(42.5));
-    EXPECT_TRUE(ViewerPicture());
     PumpPendingMessages();
     auto image = RenderWindow(parent, true);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(MatchesGolden(*image, "data-gauge-control-inside-range", 8, 60));
+    // Their values again, unchanged, draw nothing new; the own value draws the same dial.
+    const CComPtr<IPictureDisp> drawn = ViewerPicture();
+    Deliver(L"limit_high", CComVariant(95.0));
+    EXPECT_EQ(ViewerPicture(), drawn);
+    Deliver(L"sensor1_digital_value", CComVariant(42.5));
+    EXPECT_NE(ViewerPicture(), drawn);
+    PumpPendingMessages();
+    image = RenderWindow(parent, true);
     ASSERT_NE(image, nullptr);
     EXPECT_TRUE(MatchesGolden(*image, "data-gauge-control-inside-range", 8, 60));
 
@@ -213,6 +224,12 @@ TEST_F(DataGaugeControlTest, ValuesSetByDispatchRedrawTheDial)
     ASSERT_OK(driver.GetPropertyByName(L"IDTMDataControl_Value", &value));
     ASSERT_EQ(value.vt, VT_BSTR);
     EXPECT_NEAR(std::stod(value.bstrVal), 100.0 + 100.0 / 60, 1e-9);
+    // A limit moved then redraws from the value as received: the text still reads 150.
+    Deliver(L"limit_high", CComVariant(97.0));
+    PumpPendingMessages();
+    image = RenderWindow(parent, true);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(MatchesGolden(*image, "data-gauge-control-above-range", 8, 60));
     EXPECT_EQ(dtm->LogCount(LogLevel::Error), 0u);
 }
 

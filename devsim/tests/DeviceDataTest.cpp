@@ -341,8 +341,9 @@ TEST_F(DeviceDataTest, EnumerationsAndStringKeysThatOneFileNamesExistInTheOther)
                 << ToUtf8(name) << ": no unit item " << ToUtf8(other);
         }
     }
+    // A subscription control (a gauge) takes the enumeration named after its unit item.
     for (const auto& [name, used] : enumerationsUsed) {
-        EXPECT_TRUE(used) << "enumeration no item uses: " << ToUtf8(name);
+        EXPECT_TRUE(used || DataItems().count(name)) << "enumeration no item uses: " << ToUtf8(name);
     }
     for (const wchar_t* key : kKeysOfTheCode) {
         EXPECT_TRUE(keys.count(key)) << "no string for the code's key " << ToUtf8(key);

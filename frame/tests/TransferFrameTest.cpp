@@ -1,6 +1,6 @@
 // The upload and download dialogs in the reference frame (in this process) against the simulated
-// device with the device's own data folder: the six pages' images (the tall ones scrolled to their
-// top and their bottom), the upload pages' data controls, which nobody can edit, and a download
+// device with the device's own data folder: the six pages' images (whole, the tall ones too), the
+// upload pages' data controls, which nobody can edit, and a download
 // whose groups the user chose on the download pages, after which the simulated device holds the
 // offline values of exactly the chosen groups.
 
@@ -47,53 +47,39 @@ protected:
         const std::filesystem::path before = std::filesystem::current_path();
         std::filesystem::current_path(folder.Path());
         const int code =
-            wren::frame::RunCommand({"open", function, "--quiet", "--input", script.string()}, sink.get(), sink.get());
+            wren::frame::RunCommand({"open", function, "--quiet", "--whole-page", "--input", script.string()}, sink.get(),
+                                    sink.get());
         std::filesystem::current_path(before);
         return code;
     }
 };
 
 struct TransferPage {
-    const char* golden;  // under golden/transfer/; a tall page's bottom under golden + "-bottom"
+    const char* golden;  // under golden/transfer/
     const char* steps;   // what brings the page up, from the previous one
-    bool tall;           // scrolls: its bottom is shown too
 };
-
-std::vector<std::string> GoldensOf(const TransferPage& page)
-{
-    std::vector<std::string> goldens{page.golden};
-    if (page.tall) goldens.push_back(std::string(page.golden) + "-bottom");
-    return goldens;
-}
 
 TEST_F(TransferFrameTest, EveryPageShowsItsTemplate)
 {
     const std::pair<const char*, std::vector<TransferPage>> functions[] = {
         {"5041",
-         {{"CommunicationParameters", "", false},
-          {"UploadParametersOne", "click 137 18\n", true},
-          {"UploadParametersTwo", "click 215 18\n", true},
-          {"UploadParametersThree", "click 293 18\n", true}}},
-        {"9785",
-         {{"DownloadParametersOne", "click 135 18\n", true}, {"DownloadParametersTwo", "click 203 18\n", true}}},
+         {{"CommunicationParameters", ""},
+          {"UploadParametersOne", "click 137 18\n"},
+          {"UploadParametersTwo", "click 215 18\n"},
+          {"UploadParametersThree", "click 293 18\n"}}},
+        {"9785", {{"DownloadParametersOne", "click 135 18\n"}, {"DownloadParametersTwo", "click 203 18\n"}}},
     };
     for (const auto& [function, pages] : functions) {
         SCOPED_TRACE(function);
         std::string steps = "wait\n";
-        for (const TransferPage& page : pages) {
-            steps += std::string(page.steps) + "wait\npng " + page.golden + ".png\n";
-            // As the scroll bar takes the page to its end and back.
-            if (page.tall) steps += std::string("scroll bottom\npng ") + page.golden + "-bottom.png\nscroll top\n";
-        }
+        for (const TransferPage& page : pages) steps += std::string(page.steps) + "wait\npng " + page.golden + ".png\n";
         sink.reset(std::tmpfile());
         ASSERT_EQ(Open(function, steps), wren::frame::kExitOk) << Output();
         for (const TransferPage& page : pages) {
-            for (const std::string& golden : GoldensOf(page)) {
-                SCOPED_TRACE(golden);
-                const auto image = wren::gdi::Surface::ReadPng((folder.Path() / (golden + ".png")).string());
-                ASSERT_NE(image, nullptr);
-                EXPECT_TRUE(wren::test::MatchesGolden(*image, "transfer/" + golden, 8, 40));
-            }
+            SCOPED_TRACE(page.golden);
+            const auto image = wren::gdi::Surface::ReadPng((folder.Path() / (std::string(page.golden) + ".png")).string());
+            ASSERT_NE(image, nullptr);
+            EXPECT_TRUE(wren::test::MatchesGolden(*image, std::string("transfer/") + page.golden, 8, 40));
         }
     }
 }

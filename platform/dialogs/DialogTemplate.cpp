@@ -217,6 +217,8 @@ SIZE DialogBaseUnits(const DialogTemplateInfo& info)
     return units;
 }
 
+HFONT CreateDialogTemplateFont(const DialogTemplateInfo& info) { return dialogs::CreateTemplateFont(info); }
+
 SIZE DialogTemplateSizeInPixels(const DialogTemplateInfo& info)
 {
     const SIZE units = DialogBaseUnits(info);

@@ -58,6 +58,9 @@ bool ParseDialogTemplate(const void* data, std::size_t size, DialogTemplateInfo*
 // The base units (average character width, character height) of a template's font, or of the
 // system font when it has none.
 SIZE DialogBaseUnits(const DialogTemplateInfo& info);
+// The font a dialog made from the template draws with, owned by the caller; null when the template
+// names none (the dialog takes the system font).
+HFONT CreateDialogTemplateFont(const DialogTemplateInfo& info);
 // The size of the template's client area in pixels.
 SIZE DialogTemplateSizeInPixels(const DialogTemplateInfo& info);
 

@@ -388,6 +388,12 @@ class Closure:
                     where = f"{path.relative_to(device)} control {control.get('id')}"
                     used.append(((binding.text or "").strip(), where))
                     self.check_read_source((binding.text or "").strip(), control, where)
+                # A gauge shows its unit through the enumeration named after its unit item.
+                for unit in control.findall("text[@name='dtmdatagaugecontrol_unit']"):
+                    name = (unit.text or "").strip()
+                    if name and name not in self.enumerations:
+                        self.fault(f"{path.relative_to(device)} control {control.get('id')} shows the unit of '{name}', "
+                                   "which names no enumeration")
             self.check_row_labels(template, path.relative_to(device))
         names = self.known_names()
         constants = name_constants(device)

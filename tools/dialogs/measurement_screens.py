@@ -190,42 +190,44 @@ def device_temperature():
 # configuration of the primary variable's range, the sensor's limits, and the measurement.
 def sensor():
     d = Dialog(9753, "Dialog", "Sensor: type, connection, units and serial number; range, limits and measurement.")
+    # Wider than the other pages: the sensor types' and the device variables' names fit their combo boxes.
+    d.width = 410
     x, lx, fx = 7, 14, 90
-    d.box(1050, "Setup", x, 7, 170, 136)
-    d.box(1049, "Setup", x, 7, 170, 167, visible=False)
+    d.box(1050, "Setup", x, 7, 194, 136)
+    d.box(1049, "Setup", x, 7, 194, 167, visible=False)
     rows = [(5002, "type_label", 1077, "sensor_1_type"), (5004, "connection_label", 5118, "sensor_1_connection"),
             (5003, "units_label", 5117, "sensor1_digital_units")]
     for row, (label_id, key, combo_id, item) in enumerate(rows):
         y = 24 + row * 28
         d.label(label_id, key, lx, y + 2, 74)
-        d.combo(combo_id, item, fx, y, 80, subscribe=False)
+        d.combo(combo_id, item, fx, y, 106, subscribe=False)
     d.label(5006, "serial_number_label", lx, 110, 74)
     d.text_box(5014, "sensor1_serial_number", fx, 108, 80)
     d.label(1014, "rtd_2_wire_offset_label", lx, 146, 74, hidden=True)
     d.text_box(5015, "sensor_1_two_wire_offset", fx, 144, 50, hidden=True, tabstop=False)
     d.label(1023, "ohms_label_two_wire", fx + 54, 146, 26, hidden=True)
 
-    rx, rlx, rfx = 183, 190, 262
-    d.box(5052, "Configurations", rx, 7, 170, 74)
-    d.label(5005, "primary_variable_label", rlx, 23, 70)
-    d.combo(1029, "primary_variable_code", rfx, 21, 84, read_only=True)
+    rx, rlx, rfx = 207, 214, 282
+    d.box(5052, "Configurations", rx, 7, 196, 74)
+    d.label(5005, "primary_variable_label", rlx, 23, 66)
+    d.combo(1029, "primary_variable_code", rfx, 21, 114, read_only=True)
     for row, (label_id, key, box_id, item, unit_id) in enumerate(
             ((1024, "upper_range_value_label", 1021, "upperRange_value", 1042),
              (1025, "lower_range_value_label", 1022, "lowerRange_value", 1043))):
         y = 41 + row * 18
-        d.label(label_id, key, rlx, y + 2, 70)
+        d.label(label_id, key, rlx, y + 2, 66)
         d.text_box(box_id, item, rfx, y, 50)
         d.data_label(unit_id, "sensor1_digital_units", rfx + 54, y + 2, 30)
-    d.box(1041, "Sensor Limits", rx, 87, 170, 52)
+    d.box(1041, "Sensor Limits", rx, 87, 196, 52)
     for row, (label_id, key, box_id, item, unit_id) in enumerate(
             ((1016, "upper_sensor_limit_label", 1015, "sensor1_upper_sensor_limit", 1045),
              (1018, "lower_sensor_limit_label", 1017, "sensor1_lower_sensor_limit", 1046))):
         y = 101 + row * 18
-        d.label(label_id, key, rlx, y + 2, 70)
+        d.label(label_id, key, rlx, y + 2, 66)
         d.text_box(box_id, item, rfx, y, 50, read_only=True)
         d.data_label(unit_id, "sensor1_digital_units", rfx + 54, y + 2, 30)
 
-    d.box(1044, "Measurement", rx, 145, 170, 54)
+    d.box(1044, "Measurement", rx, 145, 196, 54)
     d.label(1020, "sensor_label", rlx, 161, 66)
     d.text_box(1019, "sensor1_digital_value", rfx - 4, 159, 50, read_only=True)
     d.data_label(1047, "sensor1_digital_units", rfx + 50, 161, 24)

@@ -6,8 +6,9 @@
 The communication page (5049), the three upload pages (5041, 5043, 5045: every data control
 disabled and read-only) and the two download pages (9785, 9787: a "Download" auto check box per
 download group). The upload and download pages are taller than the visible page and scroll.
-Groups are laid out in two columns, a label and its field a row; ids that the pages' code or the
-expected contents name are fixed, the others are numbered from 8000. The output is committed and
+Groups are laid out in two columns, a label and its field a row; a field whose longest choice
+needs more room than the row leaves it stands below its label, as wide as the group. Ids that the
+pages' code or the expected contents name are fixed, the others are numbered from 8000. The output is committed and
 reviewed; run this again after a change here and look at the difference.
 """
 
@@ -18,10 +19,16 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import measurement_screens as ms  # noqa: E402
 
 ROW = 16
+STACKED_ROW = ROW + 12  # a label over its field
 HEAD = 12  # from a group box's top to its first row
-LABEL_W = 100
+LABEL_W = 112  # room for "Number of Response Preambles"
 FIELD_W = 90
+COMBO_W = 118  # room for "Electronics Temperature" beside the status indicator and the drop button
 UNIT_W = 40
+COLUMN_W = 264  # a column of groups (the page's scroll bar takes 12 units at its right)
+
+
+TB, CB, CB2, CHK = "DTMDataTextBox", "DTMDataComboBox", "DTMDataComboBox2", "DTMDataCheckBox"
 
 
 class Page(ms.Dialog):
@@ -87,28 +94,32 @@ class Page(ms.Dialog):
         if read_only:
             self.lines.insert(len(self.lines) - 1, '    <long name="idtmdatacontrol_access">0</long>')
 
-    def rows(self, x, y, rows, read_only=False):
+    def rows(self, x, y, rows, read_only=False, width=COLUMN_W - 16):
         """rows: (label key or None, control id or None, kind, item, extra) with extra a dict:
-        unit=item / unit_id, seconds=True, suffix=key, text_type, ... Returns the y below."""
+        unit=item / unit_id, seconds=True, suffix=key, text_type, w (the field's width), stacked
+        (the field below its label, `width` wide), ... Returns the y below."""
         for label, control_id, kind, item, extra in rows:
             extra = dict(extra or {})
+            stacked = extra.pop("stacked", False)
+            label_w = extra.pop("label_w", width if stacked else LABEL_W)
             if label:
-                self.key(label, x, y)
-            fx = x + LABEL_W + 4
+                self.key(label, x, y, label_w)
+            fx, fy = (x, y + STACKED_ROW - ROW) if stacked else (x + LABEL_W + 4, y)
+            w = extra.pop("w", width if stacked else COMBO_W if kind in (CB, CB2) else FIELD_W)
             unit, unit_id = extra.pop("unit", None), extra.pop("unit_id", None)
             unit_read_only = extra.pop("unit_read_only", False)
             suffix = extra.pop("suffix", None)
-            self.field(control_id or self.new_id(), kind, item, fx, y, read_only=read_only, **extra)
+            self.field(control_id or self.new_id(), kind, item, fx, fy, w=w, read_only=read_only, **extra)
             if unit:
-                self.unit(unit, fx + FIELD_W + 4, y, unit_id, unit_read_only)
+                self.unit(unit, fx + w + 4, fy, unit_id, unit_read_only)
             if suffix:
-                self.key(suffix, fx + FIELD_W + 4, y, UNIT_W)
-            y += ROW
+                self.key(suffix, fx + w + 4, fy, UNIT_W)
+            y += STACKED_ROW if stacked else ROW
         return y
 
     def group(self, box_id, title, x, y, w, rows, read_only=False, check=None, extra_height=0):
         """A group box around rows, with the "Download" check box at its lower right."""
-        inner = self.rows(x + 8, y + HEAD, rows, read_only) + extra_height
+        inner = self.rows(x + 8, y + HEAD, rows, read_only, w - 16) + extra_height
         if check:
             self.check(check, x + w - 58, inner)
             inner += 14
@@ -116,7 +127,6 @@ class Page(ms.Dialog):
         return inner + 10
 
 
-TB, CB, CB2, CHK = "DTMDataTextBox", "DTMDataComboBox", "DTMDataComboBox2", "DTMDataCheckBox"
 VARIABLE_KEYS = ["first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth"]
 
 
@@ -134,8 +144,8 @@ def communication():
 
 def upload_one():
     p = Page(5041, "Dialog", "Upload parameters, page one: revisions, sensor, range, display, power, trend "
-             "and radio settings, read only.", 507)
-    L, R, W = 7, 256, 244
+             "and radio settings, read only.", 565)
+    L, R, W = 7, 278, COLUMN_W
     y = p.group(5032, "Revision Numbers", L, 7, W, [
         ("hardware_label", 5014, TB, "hardware_revision", None),
         ("software_label", 5013, TB, "software_revision", None),
@@ -196,7 +206,7 @@ def upload_one():
         ("measurement_and_status_log_label", 1033, CB, "logging_database_mode", None),
         ("accuracy_mode_label", 1034, CB, "sensor_accuracy_mode", None),
         ("ac_power_filter_label", 1035, CB, "a_to_d_conversion_info", None),
-        ("join_mode_label", 1026, CB, "join_mode", None),
+        ("join_mode_label", 1026, CB, "join_mode", {"stacked": True}),
         ("network_id_label", 5038, TB, "network_id", None),
         ("power_level_label", 5041, TB, "radio_power_output", {"suffix": "dBm_label"})], True)
     assert (p.data_controls, p.static_labels) == (45, 40), (p.data_controls, p.static_labels)
@@ -211,8 +221,9 @@ def burst_rows(n, ids, upload):
     suffix = "" if upload else "_offline"
     combo = CB2 if upload else CB
     cmd_label = "burst_command_number_label" if upload and n == 0 else f"compat_burst_cmd_{n}_label"
-    rows = [(cmd_label, ids[1], combo, f"compat_burst_cmd_{n}", None),
-            (f"compat_burst_mode_{n}_label", ids[0], combo, f"compat_burst_mode_{n}", None)]
+    # The commands' and modes' names are long: their fields stand below their labels.
+    rows = [(cmd_label, ids[1], combo, f"compat_burst_cmd_{n}", {"stacked": True}),
+            (f"compat_burst_mode_{n}_label", ids[0], combo, f"compat_burst_mode_{n}", {"stacked": True})]
     for slot in range(8):
         rows.append((f"{VARIABLE_KEYS[slot]}_variable_label", ids[2 + slot], CB2, f"compat_burst_vars_{slot}_{n}", None))
     rows += [("triggered_update_rate_label", ids[15], TB, f"compat_update_per_{n}", {"suffix": "SECOND_OVERVIEW_LABEL"}),
@@ -242,8 +253,8 @@ def alarm_rows(alert, ids, upload):
 
 
 def upload_two():
-    p = Page(5043, "/", "Upload parameters, page two: the burst messages and the process alarms, read only.", 506)
-    L, R, W = 7, 256, 244
+    p = Page(5043, "/", "Upload parameters, page two: the burst messages and the process alarms, read only.", 565)
+    L, R, W = 7, 278, COLUMN_W
     bursts = {0: (1272, "Burst Message 1", [5022, 1065, *range(5091, 5099), 1037, 1036, 1032, 1149, 1212, 1146, 7085]),
               1: (1273, "Burst Message 2", [1027, 1161, *range(5107, 5115), 1031, 1029, 1034, 1011, 1208, 1144, 7084]),
               2: (1274, "Burst Message 3", [1028, 1158, *range(5099, 5107), 1033, 1030, 1035, 5014, 1210, 1206, 7083])}
@@ -392,20 +403,23 @@ def download_one():
     y_right = p.group(1325, "Join Keys", R, y_right, W, [
         (f"join_key_{k}_label", None, TB, f"join_key_{k}", {"align": False, "text_type": None}) for k in range(1, 5)],
         check=6040)
-    for label, kind, item, check in (
-            ("accuracy_mode_label", CB, "sensor_accuracy_mode", 6033),
-            ("ac_power_filter_label", CB, "a_to_d_conversion_info", 6034),
-            ("measurement_and_status_log_label", CB, "logging_database_mode", 6035),
-            ("write_protect_label", CB, "write_protect", 6036),
-            ("network_id_label", TB, "network_id", 6041),
-            ("polling_address", TB, "polling_address", 6042),
-            ("number_of_response_preambles", TB, "response_preambles", 6043),
-            ("radio_upgrade_code_label", CB, "radio_upgrade_code", 6044),
-            ("join_mode_label", CB, "join_mode", 6045),
-            ("power_source_label", CB, "my_power_source", 6046)):
-        p.rows(R + 8, y_right, [(label, None, kind, item, None)])
+    # A row's field ends before the row's check box; one whose choices need more room stands below
+    # its label, the check box beside the label.
+    beside = (R + W - 58 - 4) - (R + 8 + LABEL_W + 4)
+    for label, kind, item, check, stacked in (
+            ("accuracy_mode_label", CB, "sensor_accuracy_mode", 6033, False),
+            ("ac_power_filter_label", CB, "a_to_d_conversion_info", 6034, False),
+            ("measurement_and_status_log_label", CB, "logging_database_mode", 6035, False),
+            ("write_protect_label", CB, "write_protect", 6036, False),
+            ("network_id_label", TB, "network_id", 6041, False),
+            ("polling_address", TB, "polling_address", 6042, False),
+            ("number_of_response_preambles", TB, "response_preambles", 6043, False),
+            ("radio_upgrade_code_label", CB, "radio_upgrade_code", 6044, False),
+            ("join_mode_label", CB, "join_mode", 6045, True),
+            ("power_source_label", CB, "my_power_source", 6046, True)):
         p.check(check, R + W - 58, y_right + 2)
-        y_right += ROW
+        extra = {"stacked": True, "label_w": LABEL_W} if stacked else {"w": beside}
+        y_right = p.rows(R + 8, y_right, [(label, None, kind, item, extra)], width=W - 16)
     return p
 
 
@@ -433,11 +447,11 @@ def download_two():
             y_right = mask_group(p, boxes[index], title, mask, bits, R, y_right, W, False, check=5070 + index,
                                  value0=True)
     bottom = max(y_left, y_right)
-    p.box(65535, "Event Notification", 7, 28, 561, bottom - 28)
+    p.box(65535, "Event Notification", 7, 28, 553, bottom - 28)
     frame = p.lines.pop()
     p.lines.insert(2, frame)
     y = bottom + 10
-    L, R, W = 7, 292, 276
+    L, R, W = 7, 292, COLUMN_W
     yl = p.group(1060, "Hi Alarm", L, y, W, alarm_rows(6, None, False), check=5083)
     yr = p.group(6055, "Lo Alarm", R, y, W, alarm_rows(7, None, False), check=5086)
     y = max(yl, yr)

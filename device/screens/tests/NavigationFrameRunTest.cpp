@@ -14,7 +14,7 @@ using NavigationFrameRunTest = wren::test::FrameRunTest;
 
 TEST_F(NavigationFrameRunTest, MenuMovesBetweenScreensWhosePicturesFollowTheDevice)
 {
-    ASSERT_EQ(Open("1", WREN_NAVIGATION_SCRIPT), 0) << output;
+    ASSERT_EQ(Open("1", WREN_NAVIGATION_SCRIPT, "--whole-page"), 0) << output;
     EXPECT_TRUE(Has("open 1: DTMWrenRev1.NavigationContainer")) << output;
     std::size_t at = 0;
     for (const char* line :

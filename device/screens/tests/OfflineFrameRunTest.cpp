@@ -14,7 +14,7 @@ using OfflineFrameRunTest = wren::test::FrameRunTest;
 
 TEST_F(OfflineFrameRunTest, AppliedTagIsKeptInTheOfflineDataSet)
 {
-    ASSERT_EQ(Open("2", WREN_OFFLINE_SCRIPT, "--offline --save wren.dtm"), 0) << output;
+    ASSERT_EQ(Open("2", WREN_OFFLINE_SCRIPT, "--offline --whole-page --save wren.dtm"), 0) << output;
     EXPECT_TRUE(Has("open 2: DTMWrenRev1.DtmGuiContainer")) << output;
     EXPECT_FALSE(Has("the DTM is online")) << output;
     std::size_t at = 0;

@@ -25,10 +25,12 @@
 #include "platform/persist/ControlPropertyStream.h"
 #include "platform/resources/Resources.h"
 #include "platform/windows/StandardControls.h"
+#include "platform/xml/XmlDom.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -36,6 +38,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -564,4 +567,311 @@ TEST(ScreenTemplates, LintChecksButtonsAndCheckBoxes)
         }
     }
     std::filesystem::remove_all(folder);
+}
+
+// The Wireless screen's four broadcast frames were all 108 units high: with fewer rows shown the
+// frame ran on empty below them, with three the last row touched its edge. Each frame now ends
+// below the rows it holds (the help row and n burst rows, laid out from the top as the screen moves
+// the active ones there) and above the next row.
+TEST(ScreenTemplates, WirelessBroadcastFramesFitTheRowsTheyShow)
+{
+    ASSERT_NE(wren::test::Dtm().module, nullptr);
+    std::string fault;
+    const auto compiled = LoadTemplate(wren::test::Dtm().module, 5016, fault);
+    ASSERT_TRUE(compiled) << fault;
+    const auto item = [&](int id) -> const wren::DialogItemInfo& {
+        const auto found = std::find_if(compiled->info.items.begin(), compiled->info.items.end(),
+                                        [&](const wren::DialogItemInfo& i) { return static_cast<int>(i.id) == id; });
+        EXPECT_NE(found, compiled->info.items.end()) << id;
+        return found != compiled->info.items.end() ? *found : compiled->info.items.front();
+    };
+    // The rows as their slots lie from the top: label, combo box, launch button; first the help row.
+    const std::vector<std::vector<int>> rows = {{5000, 5015}, {5035, 5037, 5041}, {5036, 5038, 5042}, {5039, 5024, 5018}};
+    const auto top = [&](const std::vector<int>& row) {
+        int y = SHRT_MAX;
+        for (int id : row) y = std::min<int>(y, item(id).y);
+        return y;
+    };
+    const auto bottom = [&](const std::vector<int>& row) {
+        int y = 0;
+        for (int id : row) y = std::max<int>(y, item(id).y + item(id).cy);
+        return y;
+    };
+    // (frame, rows it shows, its height)
+    const std::tuple<int, std::size_t, short> frames[] = {{1044, 0, 51}, {1042, 1, 86}, {1043, 2, 122}, {1041, 3, 158}};
+    for (const auto& [id, shown, height] : frames) {
+        SCOPED_TRACE("frame " + std::to_string(id));
+        const wren::DialogItemInfo& frame = item(id);
+        EXPECT_EQ(frame.cy, height);
+        EXPECT_EQ(frame.y, item(1041).y);
+        const int end = frame.y + frame.cy;
+        EXPECT_LT(bottom(rows[shown]), end - 2) << "the last row shown crosses the frame's edge";
+        if (shown + 1 < rows.size()) {
+            EXPECT_GT(top(rows[shown + 1]), end) << "a hidden row lies inside the frame";
+        }
+    }
+}
+
+namespace {
+
+// ---- Texts that fit: every text a screen's template shows, measured in the font its controls draw
+// with (the template's own, which the ActiveX controls take as their ambient font), against the
+// room its control gives it. The room of a control is its rectangle in pixels less the parts its
+// class draws beside the text (the controls' own layouts, in pixels at 96 dots per inch).
+
+constexpr int kStatusIndicator = 26;  // data controls: the status indicator left of the field
+constexpr int kDropButton = 18;       // combo boxes: the drop-down button
+constexpr int kFieldInset = 3;        // a combo box's field, a push button's face: the text's margins
+constexpr int kCheckMark = 18;        // a check box's box and the gap after it
+constexpr int kGroupCaptionInset = 16;
+
+// The translated texts and the configuration's enumerations, as the build writes them.
+struct DeviceTexts {
+    std::map<std::wstring, std::wstring> strings;                 // key: text
+    std::map<std::wstring, std::wstring> itemEnumerations;        // data item: its enumeration
+    std::map<std::wstring, std::vector<std::wstring>> enumLabels;  // enumeration: the keys of its entries
+
+    std::wstring Text(const std::wstring& key) const
+    {
+        const auto found = strings.find(key);
+        return found != strings.end() ? found->second : key;
+    }
+};
+
+CComPtr<IXMLDOMDocument2> LoadData(const std::string& file)
+{
+    CComPtr<IXMLDOMDocument2> document;
+    if (FAILED(CreateXmlDocument(&document))) return nullptr;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    const std::wstring path = wren::utf8::ToWide(std::string(WREN_DEVICE_DATA_DIR) + "/" + file);
+    if (FAILED(document->load(CComVariant(path.c_str()), &loaded)) || loaded != VARIANT_TRUE) return nullptr;
+    return document;
+}
+
+// Calls `each` with the element of every node that the path selects.
+template <class Each>
+void ForEachNode(IXMLDOMDocument2* document, const wchar_t* path, Each each)
+{
+    CComPtr<IXMLDOMNodeList> nodes;
+    if (document == nullptr || FAILED(document->selectNodes(CComBSTR(path), &nodes))) return;
+    long count = 0;
+    nodes->get_length(&count);
+    for (long i = 0; i < count; ++i) {
+        CComPtr<IXMLDOMNode> node;
+        nodes->get_item(i, &node);
+        CComQIPtr<IXMLDOMElement> element(node);
+        if (element) each(element.p);
+    }
+}
+
+std::wstring Attribute(IXMLDOMElement* element, const wchar_t* name)
+{
+    CComVariant value;
+    if (FAILED(element->getAttribute(CComBSTR(name), &value)) || value.vt != VT_BSTR) return {};
+    return value.bstrVal;
+}
+
+const DeviceTexts& Texts()
+{
+    static const DeviceTexts texts = [] {
+        DeviceTexts loaded;
+        const auto strings = LoadData("Languages/1033/string.xml");
+        ForEachNode(strings, L"//string", [&](IXMLDOMElement* e) {
+            CComBSTR text;
+            e->get_text(&text);
+            loaded.strings[Attribute(e, L"name")] = text.m_str != nullptr ? std::wstring(text.m_str) : L"";
+        });
+        const auto configuration = LoadData("DtmConfiguration.xml");
+        ForEachNode(configuration, L"/configuration/dataItemSection/dataItem", [&](IXMLDOMElement* e) {
+            loaded.itemEnumerations[Attribute(e, L"name")] = Attribute(e, L"enumeration");
+        });
+        ForEachNode(configuration, L"/configuration/enumerationSection/enumeration/enum", [&](IXMLDOMElement* e) {
+            CComPtr<IXMLDOMNode> parent;
+            e->get_parentNode(&parent);
+            CComQIPtr<IXMLDOMElement> enumeration(parent);
+            if (enumeration) loaded.enumLabels[Attribute(enumeration, L"name")].push_back(Attribute(e, L"label"));
+        });
+        return loaded;
+    }();
+    return texts;
+}
+
+// Texts the screens' code puts into a template's control in place of the one it persists.
+struct RunTimeText {
+    int templateId;
+    int controlId;
+    const wchar_t* key;
+};
+constexpr RunTimeText kRunTimeTexts[] = {
+    {5004, 5010, L"update_rate_label"},          // the Overview's update rate: published
+    {5004, 5010, L"update_rate_unknown_label"},  // not published
+};
+
+std::wstring PersistedText(const ControlPropertySet& set, const wchar_t* key)
+{
+    const ControlPropertyValue* value = set.Find(key);
+    const auto* text = value != nullptr ? std::get_if<std::wstring>(value) : nullptr;
+    return text != nullptr ? *text : std::wstring();
+}
+
+// The size a text takes in the font: on one line, or broken into lines of at most `width`.
+SIZE TextSize(HDC dc, const std::wstring& text, int width, bool wrap)
+{
+    RECT r{0, 0, wrap ? width : 0, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+              DT_CALCRECT | DT_EXPANDTABS | DT_NOPREFIX | (wrap ? DT_WORDBREAK : DT_SINGLELINE));
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+// The texts of one template that do not fit their controls; those beyond the page's right edge,
+// out of sight, are left out.
+std::vector<std::string> CutTexts(HMODULE module, int templateId, const std::set<int>& beyond)
+{
+    std::string fault;
+    const auto compiled = LoadTemplate(module, templateId, fault);
+    if (!compiled) return {fault};
+    const wren::DialogTemplateInfo& info = compiled->info;
+    HFONT font = wren::CreateDialogTemplateFont(info);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font != nullptr ? font : GetStockObject(SYSTEM_FONT));
+    const SIZE units = wren::DialogBaseUnits(info);
+    const DeviceTexts& texts = Texts();
+
+    std::vector<std::string> faults;
+    // One text in a room of w by h pixels, on one line or wrapped within w.
+    const auto check = [&](const wren::DialogItemInfo& item, const std::wstring& text, int w, int h, bool wrap) {
+        if (text.empty()) return;
+        const SIZE size = TextSize(dc, text, w, wrap);
+        if (size.cx <= w && size.cy <= h) return;
+        faults.push_back(std::to_string(templateId) + " control " + std::to_string(item.id) + ": '" +
+                         wren::utf8::FromWide(text) + "' needs " + std::to_string(size.cx) + "x" +
+                         std::to_string(size.cy) + " px, has " + std::to_string(w) + "x" + std::to_string(h));
+    };
+    for (const wren::DialogItemInfo& item : info.items) {
+        if (beyond.count(static_cast<int>(item.id)) != 0) continue;
+        const int w = MulDiv(item.cx, units.cx, 4);
+        const int h = MulDiv(item.cy, units.cy, 8);
+        const int line = TextSize(dc, L"Xg", 0, false).cy;
+        const std::wstring className = item.ClassName();
+        if (className == L"Button") {
+            const DWORD type = item.style & BS_TYPEMASK;
+            if (type == BS_GROUPBOX) {
+                check(item, item.title, w - kGroupCaptionInset, line, false);
+            } else if (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX) {
+                check(item, item.title, w - kCheckMark, h, false);
+            } else {
+                check(item, item.title, w - 2 * kFieldInset, h, (item.style & BS_MULTILINE) != 0);
+            }
+            continue;
+        }
+        const auto stream = compiled->properties.find(static_cast<int>(item.id));
+        if (stream == compiled->properties.end()) continue;
+        const ControlPropertySet& set = stream->second;
+        const std::string progId = wren::utf8::FromWide(className);
+        const std::string kind = progId.rfind(kControlLibrary, 0) == 0 ? progId.substr(sizeof(kControlLibrary) - 1) : "";
+        if (kind == "DtmStaticLabel") {
+            // A label breaks its text into lines at the spaces; a line that does not fit is cut.
+            std::vector<std::wstring> keys{PersistedText(set, L"idtmcontrol_name")};
+            for (const RunTimeText& shown : kRunTimeTexts) {
+                if (shown.templateId == templateId && shown.controlId == static_cast<int>(item.id))
+                    keys.emplace_back(shown.key);
+            }
+            for (const std::wstring& key : keys) check(item, texts.Text(key), w, std::max(h, line), true);
+        } else if (kind == "DTMLaunchButton") {
+            check(item, texts.Text(PersistedText(set, L"idtmcontrol_caption")), w - 2 * kFieldInset, h, false);
+        } else if (kind == "DTMDataCheckBox") {
+            check(item, texts.Text(PersistedText(set, L"idtmdatacontrolcaption_text")),
+                  w - kStatusIndicator - kCheckMark, std::max(h, line), false);
+        } else if (kind == "DTMDataComboBox" || kind == "DTMDataComboBox2" || kind == "DTMDataLabel") {
+            // Every entry of the item's choice list may be the one the field or the label shows.
+            const auto enumeration = texts.itemEnumerations.find(PersistedText(set, L"idtmdatacontrol_name"));
+            if (enumeration == texts.itemEnumerations.end()) continue;
+            const auto labels = texts.enumLabels.find(enumeration->second);
+            if (labels == texts.enumLabels.end()) continue;
+            const int room = kind == "DTMDataLabel" ? w : w - kStatusIndicator - kDropButton - 2 * kFieldInset;
+            for (const std::wstring& label : labels->second) check(item, texts.Text(label), room, line, false);
+        }
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    if (font != nullptr) DeleteObject(font);
+    return faults;
+}
+
+// A control's rectangle in pixels as it shows on the page: a static label is 50 by 10 pixels at the
+// least (its own minimum), however small its template makes it.
+RECT PixelRect(const wren::DialogItemInfo& item, SIZE units)
+{
+    RECT r{MulDiv(item.x, units.cx, 4), MulDiv(item.y, units.cy, 8), MulDiv(item.x + item.cx, units.cx, 4),
+           MulDiv(item.y + item.cy, units.cy, 8)};
+    if (item.ClassName() == std::wstring(L"DTMControlsWrenR1.DtmStaticLabel")) {
+        r.right = std::max<LONG>(r.right, r.left + 50);
+        r.bottom = std::max<LONG>(r.bottom, r.top + 10);
+    }
+    return r;
+}
+
+// The controls of one template that lie across the edge of a group box: each paints its
+// background over the frame's line.
+std::vector<std::string> CrossedFrames(HMODULE module, int templateId)
+{
+    std::string fault;
+    const auto compiled = LoadTemplate(module, templateId, fault);
+    if (!compiled) return {fault};
+    const SIZE units = wren::DialogBaseUnits(compiled->info);
+    std::vector<std::string> faults;
+    for (const wren::DialogItemInfo& box : compiled->info.items) {
+        if (box.ClassName() != L"Button" || (box.style & BS_TYPEMASK) != BS_GROUPBOX) continue;
+        const RECT frame = PixelRect(box, units);
+        for (const wren::DialogItemInfo& item : compiled->info.items) {
+            if (&item == &box || (item.ClassName() == L"Button" && (item.style & BS_TYPEMASK) == BS_GROUPBOX)) continue;
+            const RECT r = PixelRect(item, units);
+            const bool meets = r.left < frame.right && r.right > frame.left && r.top < frame.bottom && r.bottom > frame.top;
+            const bool inside = r.left > frame.left && r.right < frame.right - 1 && r.top > frame.top &&
+                                r.bottom < frame.bottom - 1;
+            if (meets && !inside) {
+                faults.push_back(std::to_string(templateId) + " control " + std::to_string(item.id) +
+                                 " lies across the edge of group box " + std::to_string(box.id));
+            }
+        }
+    }
+    return faults;
+}
+
+}  // namespace
+
+// A label of Guided Setup ran over the bottom line of its frame, and the Overview's hidden seconds
+// label (50 pixels wide at the least) over the lines of two frames.
+TEST(ScreenTemplates, NoControlLiesAcrossAFrame)
+{
+    ASSERT_NE(wren::test::Dtm().module, nullptr);
+    std::vector<std::string> faults;
+    for (const auto& path : ScreenFiles()) {
+        std::vector<std::string> ignored;
+        const auto crossed = CrossedFrames(wren::test::Dtm().module, ReadScreen(path, ignored).templateId);
+        faults.insert(faults.end(), crossed.begin(), crossed.end());
+    }
+    EXPECT_TRUE(faults.empty()) << Joined(faults);
+}
+
+// Texts were cut on the screens: "Update rate: not published" on the Overview, the sensor types in
+// their combo box, "Number of Response Preambles" on the upload and download pages, the entries of
+// their second combo boxes.
+TEST(ScreenTemplates, EveryTextFitsItsControl)
+{
+    ASSERT_NE(wren::test::Dtm().module, nullptr);
+    ASSERT_FALSE(Texts().strings.empty());
+    ASSERT_FALSE(Texts().enumLabels.empty());
+    std::vector<std::string> faults;
+    for (const auto& path : ScreenFiles()) {
+        std::vector<std::string> ignored;
+        const ExpectedScreen screen = ReadScreen(path, ignored);
+        std::set<int> beyond;
+        for (const ExpectedElement& element : screen.elements) {
+            if (element.outside) beyond.insert(element.id);
+        }
+        const auto cut = CutTexts(wren::test::Dtm().module, screen.templateId, beyond);
+        faults.insert(faults.end(), cut.begin(), cut.end());
+    }
+    EXPECT_TRUE(faults.empty()) << faults.size() << " cut texts:\n" << Joined(faults);
 }

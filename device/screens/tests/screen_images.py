@@ -5,7 +5,8 @@
 
 Registers the built libraries into a registry of its own (WORK_DIR/registry), opens each function
 of SCREENS with "wren-frame open" against the simulated device with the DTM's own data folder,
-clicks the screen's tab where it is not the first, and writes the window's image. An image matches
+clicks the screen's tab where it is not the first, and writes the image of the whole page (the
+window grown until nothing in it scrolls). An image matches
 its golden when no more than ALLOWED_PIXELS pixels differ by more than TOLERANCE in a channel.
 With WREN_UPDATE_GOLDENS=1 the images become the goldens. Exits 1 on any difference.
 """
@@ -109,7 +110,7 @@ def main(argv):
         image = work / f"{name}.png"
         script = work / f"{name}.script"
         script.write_text("".join(step + "\n" for step in steps) + f"png {image}\n")
-        run = subprocess.run([str(frame), "open", function, "--input", str(script), "--quiet"], env=env,
+        run = subprocess.run([str(frame), "open", function, "--whole-page", "--input", str(script), "--quiet"], env=env,
                              capture_output=True, text=True, timeout=120)
         if run.returncode != 0 or not image.exists():
             faults.append(f"{name}: wren-frame open {function} exit {run.returncode}\n{run.stdout}{run.stderr}")

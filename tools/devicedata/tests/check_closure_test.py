@@ -337,6 +337,16 @@ class CheckSourcesTest(unittest.TestCase):
                 faults, _ = self.check("", dialog=rows.format(first=first, second=second))
                 self.assertEqual(faults, expected)
 
+    def test_a_gauge_unit_needs_the_enumeration_named_after_it(self):
+        gauge = """<dialog id="1"><control id="3" progid="DTMControlsWrenR1.DTMDataGuageControl">
+  <text name="idtmdatacontrol_name">value</text><text name="dtmdatagaugecontrol_unit">{unit}</text></control></dialog>"""
+        # "units" is an item whose own enumeration has another name: the gauge would show "Unknown Units".
+        for unit, message in [("units_enum", None), ("units", "control 3 shows the unit of 'units', which names no "
+                                                               "enumeration")]:
+            with self.subTest(unit):
+                faults, _ = self.check("", dialog=gauge.format(unit=unit))
+                assert_faults(self, faults, message)
+
     def test_the_pending_list_only_shrinks(self):
         cases = [  # (pending list, words of the fault or None)
             ({"valve": "comes later"}, None),
