@@ -177,7 +177,9 @@ STDMETHODIMP DTMStatusControl::put_IDTMStatusControl_Text(BSTR text)
 void DTMStatusControl::Describe(wren::WindowDescription& description)
 {
     description.role = ProgId();
-    description.text = m_mode > kLastPlainMode && m_visible ? m_text : std::wstring();
+    CComPtr<IPictureDisp> icon;
+    Image1->get_Picture(&icon);
+    description.text = icon && m_visible ? m_text : std::wstring();
     description.listed = !description.text.empty();
     description.childrenAreParts = true;
 }

@@ -278,17 +278,17 @@ std::size_t WrenSimulator::RequestCount(std::uint16_t command) const
     return found != m_requestsByCommand.end() ? found->second : 0;
 }
 
-std::vector<std::uint16_t> WrenSimulator::WriteCommandsReceived() const
+std::vector<std::uint16_t> WrenSimulator::CommandsReceived(bool writes) const
 {
     std::lock_guard guard(m_lock);
-    std::vector<std::uint16_t> writes;
+    std::vector<std::uint16_t> received;
     for (const auto& [number, count] : m_requestsByCommand) {
         const bool write = std::any_of(m_commands.begin(), m_commands.end(), [number = number](const Command& c) {
             return c.number == number && c.writes;
         });
-        if (write) writes.push_back(number);
+        if (write == writes) received.push_back(number);
     }
-    return writes;
+    return received;
 }
 
 std::size_t WrenSimulator::DistinctRequestCount() const

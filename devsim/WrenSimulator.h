@@ -117,9 +117,10 @@ public:
     std::size_t RequestCount() const;
     std::size_t RequestCount(std::uint16_t command) const;
     std::size_t DistinctRequestCount() const;
-    // The numbers of the write commands (those that store what they carry) among the requests
-    // received, also those a fault answered, in ascending order.
-    std::vector<std::uint16_t> WriteCommandsReceived() const;
+    // The numbers of the write commands (those that store what they carry), or of the others,
+    // among the requests received, also those a fault answered, in ascending order.
+    std::vector<std::uint16_t> WriteCommandsReceived() const { return CommandsReceived(true); }
+    std::vector<std::uint16_t> CommandsReceived(bool writes) const;
     // The time spent in Exchange since the last reset, the answer delays included.
     std::chrono::nanoseconds BusyTime() const;
     void ResetCounters();

@@ -46,8 +46,8 @@ const char* const kOpenUsage =
     "                         output): a line per visible control, \"ID ROLE: TEXT\", in tab order;\n"
     "                         the last page shown when the user interface closed during the run\n"
     "    --device-report FILE write what the run did to the simulated device to FILE (- for the\n"
-    "                         output): the last page's title, the write commands received and each\n"
-    "                         item whose value changed\n"
+    "                         output): the last page's title, the other and the write commands\n"
+    "                         received, and each item whose value changed\n"
     "    --input SCRIPT       play the steps of SCRIPT, one a line (# starts a comment):\n"
     "                           click X Y      a left click at X, Y of the window's client area\n"
     "                           key NAME       a key: TAB RETURN ESCAPE LEFT RIGHT UP DOWN HOME END\n"
@@ -365,9 +365,12 @@ std::string DeviceValueText(const DevSim::Value& value)
 // value differs from `before`, a line each.
 std::string DeviceReport(DevSim::WrenSimulator& device, const std::map<std::wstring, DevSim::Value>& before)
 {
-    std::string report = "writes:";
-    for (const std::uint16_t command : device.WriteCommandsReceived()) report += " " + std::to_string(command);
-    report += "\n";
+    std::string report;
+    for (const bool writes : {false, true}) {
+        report += writes ? "writes:" : "reads:";
+        for (const std::uint16_t command : device.CommandsReceived(writes)) report += " " + std::to_string(command);
+        report += "\n";
+    }
     for (const auto& [item, value] : device.State()) {
         const auto old = before.find(item);
         // By their text: a value that is not a number equals itself.

@@ -94,7 +94,8 @@ public:
         ChartControl<T, pclsid, Interface, piidEvents, Core>::Describe(description);
         std::wstring value, unit;
         bool notNumber = true;
-        if (FAILED(this->IsNotNumber(this->m_value, &notNumber)) || FAILED(ValueText(this->m_value, &value))) {
+        if (FAILED(this->IsNotNumber(this->m_value, &notNumber)) || FAILED(ValueText(this->m_value, &value)) ||
+            value.empty()) {
             notNumber = true;
         }
         if (FAILED(this->GetUnitText(&unit))) unit.clear();

@@ -140,6 +140,8 @@ TEST_F(StatusIndicator, ModeChoosesIconTextAndTooltip)
         EXPECT_EQ(HasPicture(), c.icon);
         EXPECT_EQ(Text(), c.text);
         EXPECT_EQ(TooltipText(), c.tooltip);
+        // A screen reader hears the status of the icon shown, nothing without one.
+        EXPECT_EQ(wren::DescribeWindow(control->hWnd()).text, c.icon ? std::wstring(c.text) : std::wstring());
         if (c.golden != nullptr) {
             wren::PumpPendingMessages();
             const auto image = wren::RenderWindow(parent, true);

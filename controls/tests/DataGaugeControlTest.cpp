@@ -233,6 +233,38 @@ TEST_F(DataGaugeControlTest, ValuesSetByDispatchRedrawTheDial)
     EXPECT_EQ(dtm->LogCount(LogLevel::Error), 0u);
 }
 
+// The gauge is a picture: a screen reader hears its caption and the value with its unit, and "no
+// value" before a value came and for one that is no number (an empty value read as one).
+TEST_F(DataGaugeControlTest, DescriptionTellsTheValueWithItsUnitOrNoValue)
+{
+    Host();
+    SetUp(L"sensor_label");
+    HWND window = nullptr;
+    for (HWND child = GetWindow(host, GW_CHILD); child != nullptr && window == nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        window = child;
+    }
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(DescribeWindow(window).text, L"Sensor 1, no value");
+    Deliver(L"lowerRange_value", CComVariant(0.0));
+    Deliver(L"upperRange_value", CComVariant(100.0));
+    Deliver(L"sensor1_digital_units", CComVariant(L"32"));
+    const struct {
+        CComVariant value;
+        const wchar_t* text;
+    } cases[] = {
+        {CComVariant(42.5), L"Sensor 1, 42.5 degC"},
+        {CComVariant(L"NaN"), L"Sensor 1, no value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text);
+        Deliver(L"sensor1_digital_value", c.value);
+        const WindowDescription description = DescribeWindow(window);
+        EXPECT_EQ(description.role, L"DTMControlsWrenR1.DTMDataGuageControl");
+        EXPECT_EQ(description.text, c.text);
+    }
+}
+
 // Every value before the item list, and every value of a gauge without a definition, was logged
 // as "Subscript out of range"; the limit value given then was lost.
 TEST_F(DataGaugeControlTest, ValuesBeforeTheItemListLoggedSubscriptOutOfRange)

@@ -28,8 +28,8 @@
 // maps it to the "not read" image.
 inline constexpr int kStatusNotRead = 255;
 
-// Fills the GUI object's registry with the records of the set's classes (screen container nine,
-// method container six, navigation container all 31).
+// Fills the GUI object's registry with the records of the set's classes (screen and navigation
+// containers all 31, method container six).
 void RegisterWrenRev1PostProcessors(DtmLib::DtmGui& gui, DtmLib::PostProcessorSet set);
 
 // The record of the post-processor class of that name, or null.

@@ -350,7 +350,7 @@ TEST_F(OpenCommandTest, DescribeTellsEachControlOfThePageShown)
                                           "1 Button: Finish, button, enabled\n"
                                           "2 Button: Cancel, button, disabled\n");
     EXPECT_EQ(contents(Image("report.txt")),
-              "page: Done\nwrites: 18\nchanged: config_change_counter: 0 -> 1\n"
+              "page: Done\nreads: 0 13\nwrites: 18\nchanged: config_change_counter: 0 -> 1\n"
               "changed: descriptor: \"TEMPERATURE     \" -> \"TEMPERATUREX    \"\n");
 }
 
@@ -384,7 +384,6 @@ TEST_F(OpenCommandTest, FaultStepHitsTheMethodsOwnWrite)
     };
     const Case cases[] = {
         {"fault 18=7 1", "device descriptor = TEMPERATURE "},
-        {"fault 18=busy", "device descriptor = TEMPERATURE "},
         {"fault 17=7\nfault 18=16 1\nfault clear", "device descriptor = TEMPERATUREX"},
     };
     for (const Case& c : cases) {

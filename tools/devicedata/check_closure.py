@@ -321,6 +321,9 @@ class Closure:
         for screen in self.section(self.dtm, "screenSection"):
             for subscription in screen.iter("subscriptionItem"):
                 self.need_item(subscription.get("name"), f"screen '{screen.get('name')}' subscription")
+        for feature in self.section(self.dtm, "featureSection"):
+            for refresh in feature.iter("refreshItem"):
+                self.need_item(refresh.get("name"), f"feature '{feature.get('name')}' refresh relation")
         print_groups = {g.get("name"): g for g in self.section(self.dtm, "printSection")}
         for name, group in print_groups.items():
             for item in group.iter("printItem"):

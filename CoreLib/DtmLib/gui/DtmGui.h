@@ -21,6 +21,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,10 @@ public:
     int pendingWrites = 0;
     // The post-processor classes the GUI object's pages may name.
     PostProcessorRegistry postProcessors;
+    // The items of the view's conditions (the refresh relations of its features) that the read
+    // before the view was built did not give usable: a condition that reads one of them cannot
+    // be decided, so the sheet leaves its screen out rather than choose it from an unknown value.
+    std::set<std::wstring> unreadConditionItems;
     // The busy flag: set around the sheet's apply and redraw, by pages while they bind and show a
     // read response, and by the navigation container while it changes screens.
     bool updateInProgress = false;

@@ -183,8 +183,10 @@ public:
     bool LoadDialogTemplate(const std::wstring& path, CDialogTemplate& dialogTemplate, int dialogId);
     void RelayoutScreenWindow();
 
-    // Closing steps.
+    // Closing steps. SaveDirtyItems asks the user about unwritten edits: 0 keeps the user interface
+    // open (Cancel, no answer, or Yes with an edit that was not written), 1 lets it close.
     int SaveDirtyItems();
+    int ApplyDirtyItems();
     void FinalClose();
     void CancelPendingCallbacks();
     void ShowMethodRunningMessage();

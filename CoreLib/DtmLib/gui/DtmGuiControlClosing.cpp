@@ -129,8 +129,7 @@ int DtmGuiControl::SaveDirtyItems()
         }
         const std::wstring pressed = wren::BstrToWString(answer);
         if (pressed == L"buttonCancel") return 0;
-        if (pressed == L"buttonYes" && _DtmWindow != nullptr) _DtmWindow->OnButtonApplyAll();
-        return 1;
+        return pressed == L"buttonYes" ? ApplyDirtyItems() : 1;
     }
     const int pressed = MessageBoxW(ParentOfControlWindow(), text.m_str != nullptr ? text.m_str : L"",
                                     title.m_str != nullptr ? title.m_str : L"", MB_YESNOCANCEL | MB_ICONQUESTION);
@@ -139,7 +138,18 @@ int DtmGuiControl::SaveDirtyItems()
         return 0;
     }
     if (pressed == IDCANCEL) return 0;
-    if (pressed == IDYES && _DtmWindow != nullptr) _DtmWindow->OnButtonApplyAll();
+    return pressed == IDYES ? ApplyDirtyItems() : 1;
+}
+
+int DtmGuiControl::ApplyDirtyItems()
+{
+    if (_DtmWindow == nullptr) return 1;
+    _DtmWindow->OnButtonApplyAll();
+    // An edit the device refused (or that was not valid) stays: closing would drop it unasked.
+    if (_DtmWindow != nullptr && _DtmWindow->IsDirty()) {
+        DTM_LOG_ERROR("IDtmActiveXControl::SaveDirtyItems the edits were not all written; the user interface stays");
+        return 0;
+    }
     return 1;
 }
 

@@ -285,6 +285,7 @@ void DtmGuiControl::PrepareToLaunch()
 {
     DTM_SCOPE_TRACE("IDtmActiveXControl::PrepareToLaunch");
     _UseCase = GetUseCaseDefinition();
+    unreadConditionItems.clear();
     if (_UseCase == nullptr) return;
     _LaunchUseCaseName = _UseCase->GetName();
     // The items behind the use case's features, then those behind its pages' conditions.
@@ -295,6 +296,8 @@ void DtmGuiControl::PrepareToLaunch()
         CreateRuntimeContainer();
         return;
     }
+    // Every item counts as unread until its result comes back usable.
+    for (const Item& item : conditionItems.GetList()) unreadConditionItems.insert(item.name);
     // The view follows when the read completes (ReadCallbackFunc); a read that cannot be queued
     // never completes, so the view is created at once from the values at hand.
     if (AsyncReadItemsLocal(kPrepareToLaunchTag + _LaunchUseCaseName, items) != S_OK) {
@@ -304,7 +307,7 @@ void DtmGuiControl::PrepareToLaunch()
     }
 }
 
-void DtmGuiControl::ReadCallbackFunc(ItemValueResultCollection&, std::wstring& requestId, StatusCode)
+void DtmGuiControl::ReadCallbackFunc(ItemValueResultCollection& results, std::wstring& requestId, StatusCode)
 {
     if (!_Active) return;
     const std::size_t tagged = requestId.find(kPrepareToLaunchTag);
@@ -314,7 +317,15 @@ void DtmGuiControl::ReadCallbackFunc(ItemValueResultCollection&, std::wstring& r
     const std::size_t next = requestId.find(L"::", first + 2);
     const std::wstring useCase =
         requestId.substr(first + 2, next == std::wstring::npos ? std::wstring::npos : next - first - 2);
-    if (useCase == _LaunchUseCaseName) CreateRuntimeContainer();
+    if (useCase != _LaunchUseCaseName) return;
+    for (const ItemValueResult& result : results) {
+        if (result.GetStatus().IsSuccess()) unreadConditionItems.erase(result.GetName());
+    }
+    for (const std::wstring& name : unreadConditionItems) {
+        DTM_LOG_ERROR(L"IDtmActiveXControl::PrepareToLaunch " + name +
+                      L" could not be read; the screens it decides are left out");
+    }
+    CreateRuntimeContainer();
 }
 
 void DtmGuiControl::WriteCallbackFunc(ItemResultCollection&, std::wstring, StatusCode) {}

@@ -244,6 +244,7 @@ BOOL DtmPropertyPage::OnSetActive()
         }
     }
     _Activating = 0;
+    if (_DtmWindow != nullptr) _DtmWindow->EditStateChanged();
     return result;
 }
 

@@ -58,13 +58,9 @@ class ScreenDefinition;
 inline constexpr wchar_t kNotLoadedText[] = L"Insecure Value";
 inline constexpr wchar_t kDynamicValueText[] = L"DYNAMIC_VALUE";
 inline constexpr wchar_t kReadErrorText[] = L"Read Error";
-// The "includeIf" markers of a prepared enumeration entry, and the attribute that keeps the
-// condition as configured.
+// The "includeIf" markers of the enumeration entries a control gets (SetEnumDefinition).
 inline constexpr wchar_t kIncludeTrue[] = L"$__TRUE__$";
 inline constexpr wchar_t kIncludeFalse[] = L"$__FALSE__$";
-inline constexpr wchar_t kIncludeIfExAttribute[] = L"includeIfEx";
-// Where a dynamic enumeration label keeps the name of the item it shows.
-inline constexpr wchar_t kLabelItemAttribute[] = L"labelItem";
 // The user level that may not change values.
 inline constexpr wchar_t kPageObserverLevel[] = L"observer";
 // Request tags of the asynchronous reads.
@@ -271,6 +267,10 @@ protected:
     // feature or function is told apart so that each caller logs it with its own text.
     enum class FeatureAnswer { Met, NotMet, NoFeature, NoFunction };
     FeatureAnswer EvaluateFeature(const std::wstring& featureName);
+    // The marker that stands for an enumeration entry's condition in the copy a control gets:
+    // kIncludeFalse when the feature answers 0, else kIncludeTrue (a feature or function that is
+    // missing is logged and keeps the entry). The answers are kept until the next read response.
+    const wchar_t* IncludeMarker(const std::wstring& feature);
     // The page's post-edit/read/write actions of one child list (ApplyPost*Action).
     struct ActionTexts;
     void ApplyItemActions(const std::wstring& itemName, const ActionTexts& texts);

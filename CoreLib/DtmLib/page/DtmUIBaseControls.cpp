@@ -273,9 +273,10 @@ void DtmUIBase::ValidatePageSanity()
         control->get_Hot(&hot);
         if (hot == VARIANT_TRUE) {
             _UnsavedChanges = true;
-            return;
+            break;
         }
     }
+    if (_DtmWindow != nullptr) _DtmWindow->EditStateChanged();
 }
 
 CString DtmUIBase::GetLocalizedString(const std::wstring& key)

@@ -79,63 +79,37 @@ void DtmUIBase::SetEnumDefinition(CComPtr<IDTMEnumeration> control, std::wstring
         DTM_LOG_ERROR(" DtmUIBase::SetEnumDefinition : enumdefinition is Null");
         return;
     }
-    const CComPtr<IXMLDOMNode> node = enumeration->GetXmlNode();
-    if (!node) {
+    const CComPtr<IXMLDOMNode> shared = enumeration->GetXmlNode();
+    if (!shared) {
         DTM_LOG_ERROR(" DtmUIBase::SetEnumDefinition : enumXML is Null");
+        return;
+    }
+    // The control gets a copy with the answers of this page: the definition is shared by every
+    // page, the documentation and the business object, which read its conditions as configured.
+    CComPtr<IXMLDOMNode> node;
+    if (FAILED(shared->cloneNode(VARIANT_TRUE, &node)) || !node) {
+        DTM_LOG_ERROR(" DtmUIBase::SetEnumDefinition : enumXML copy failed");
         return;
     }
     CComPtr<IXMLDOMNode> child;
     node->get_firstChild(&child);
     while (child) {
         if (auto entry = QueryControl<IXMLDOMElement>(child.p)) {
-            // Dynamic label: the label names an item whose current value is shown. The item's
-            // name is kept in its own attribute, so that the label can follow later values.
+            // Dynamic label: the label names an item whose current value is shown.
             const auto label = Attribute(entry, L"label");
-            if (Attribute(entry, L"type") && label) {
-                std::wstring labelItem = Attribute(entry, kLabelItemAttribute).value_or(L"");
-                if (labelItem.empty()) {
-                    labelItem = *label;
-                    SetAttribute(entry, kLabelItemAttribute, labelItem);
-                }
-                if (_LastValues.Contains(labelItem)) {
-                    const ItemValueResult& last = _LastValues[labelItem];
-                    if ((last.GetStatus().GetCode() & StatusCode::kFailureBit) == 0) {
-                        try {
-                            SetAttribute(entry, L"label", last.GetStringValue());
-                        } catch (const std::exception& e) {
-                            DTM_LOG_ERROR(std::string("DtmUIBase::SetEnumDefinition label value: ") + e.what());
-                        }
+            if (Attribute(entry, L"type") && label && _LastValues.Contains(*label)) {
+                const ItemValueResult& last = _LastValues[*label];
+                if ((last.GetStatus().GetCode() & StatusCode::kFailureBit) == 0) {
+                    try {
+                        SetAttribute(entry, L"label", last.GetStringValue());
+                    } catch (const std::exception& e) {
+                        DTM_LOG_ERROR(std::string("DtmUIBase::SetEnumDefinition label value: ") + e.what());
                     }
                 }
             }
-            const std::wstring includeIf = Trim(Attribute(entry, L"includeIf").value_or(L""));
-            if (!includeIf.empty()) {
-                std::wstring condition = includeIf;
-                if (includeIf == kIncludeTrue || includeIf == kIncludeFalse) {
-                    condition = Trim(Attribute(entry, kIncludeIfExAttribute).value_or(L""));
-                } else {
-                    SetAttribute(entry, kIncludeIfExAttribute, condition);
-                }
-                SetAttribute(entry, L"includeIf", kIncludeTrue);
-                const auto cached = _FeatureResults.find(condition);
-                if (cached != _FeatureResults.end()) {
-                    if (!cached->second) SetAttribute(entry, L"includeIf", kIncludeFalse);
-                    ++_FeatureCallsSaved;
-                } else {
-                    switch (EvaluateFeature(condition)) {
-                    case FeatureAnswer::NoFeature:
-                        DTM_LOG_ERROR(L"CDeviceDtmBase::GetDocumentation : featureDef is NULL for item = " + condition);
-                        break;
-                    case FeatureAnswer::NoFunction:
-                        DTM_LOG_ERROR("CDeviceDtmBase::GetDocumentation: featureCheck Function not found ");
-                        break;
-                    case FeatureAnswer::Met: _FeatureResults[condition] = true; break;
-                    case FeatureAnswer::NotMet:
-                        _FeatureResults[condition] = false;
-                        SetAttribute(entry, L"includeIf", kIncludeFalse);
-                        break;
-                    }
-                }
+            const std::wstring condition = Trim(Attribute(entry, L"includeIf").value_or(L""));
+            if (!condition.empty()) {
+                SetAttribute(entry, L"includeIf", IncludeMarker(condition));
             }
         }
         CComPtr<IXMLDOMNode> next;
@@ -146,6 +120,26 @@ void DtmUIBase::SetEnumDefinition(CComPtr<IDTMEnumeration> control, std::wstring
     node->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
     const HRESULT hr = control->putref_EnumDataDef(dispatch);
     if (FAILED(hr)) DTM_LOG_ERROR(L"DtmUIBase::SetDataItemDefinition putref_EnumDataDef Failed hr = " + HrText(hr));
+}
+
+const wchar_t* DtmUIBase::IncludeMarker(const std::wstring& feature)
+{
+    const auto cached = _FeatureResults.find(feature);
+    if (cached != _FeatureResults.end()) {
+        ++_FeatureCallsSaved;
+        return cached->second ? kIncludeTrue : kIncludeFalse;
+    }
+    switch (EvaluateFeature(feature)) {
+    case FeatureAnswer::NoFeature:
+        DTM_LOG_ERROR(L"CDeviceDtmBase::GetDocumentation : featureDef is NULL for item = " + feature);
+        break;
+    case FeatureAnswer::NoFunction:
+        DTM_LOG_ERROR("CDeviceDtmBase::GetDocumentation: featureCheck Function not found ");
+        break;
+    case FeatureAnswer::Met: _FeatureResults[feature] = true; break;
+    case FeatureAnswer::NotMet: _FeatureResults[feature] = false; return kIncludeFalse;
+    }
+    return kIncludeTrue;
 }
 
 _variant_t DtmUIBase::GetFormattedData(_variant_t value, DataItemDefinition* definition)

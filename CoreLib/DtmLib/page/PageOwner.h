@@ -77,6 +77,8 @@ public:
     virtual void SetInitializing(bool initializing) = 0;
     // The use case the window shows (its "operationalMode" guards writes); may be null.
     virtual UseCaseDefinition* GetUseCase() = 0;
+    // A page recomputed whether it holds unwritten edits, or became the active page.
+    virtual void EditStateChanged() {}
 
 protected:
     ~IPageWindow() = default;

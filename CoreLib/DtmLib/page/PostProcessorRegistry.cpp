@@ -9,7 +9,8 @@ namespace DtmLib {
 
 namespace {
 
-// Every class of the navigation container, in its order; the other two lists pick rows of it.
+// Every class of the screen-showing GUI objects, in their order; the method container's list picks
+// rows of it.
 const wchar_t* const kAllPostProcessors[] = {
     L"OverviewPostProcessor",                                 // 1
     L"SensorTwoStatusImagePostProcessor",                     // 2
@@ -66,15 +67,14 @@ CRuntimeClass* PostProcessorRegistry::Find(const std::wstring& name) const
 
 const std::vector<std::wstring>& PostProcessorNames(PostProcessorSet set)
 {
-    static const std::vector<std::wstring> navigation(std::begin(kAllPostProcessors), std::end(kAllPostProcessors));
-    static const std::vector<std::wstring> screen = Rows({25, 2, 16, 17, 18, 19, 20, 21, 23});
+    static const std::vector<std::wstring> screens(std::begin(kAllPostProcessors), std::end(kAllPostProcessors));
     static const std::vector<std::wstring> method = Rows({26, 27, 28, 29, 30, 31});
     switch (set) {
-    case PostProcessorSet::Screen: return screen;
     case PostProcessorSet::Method: return method;
+    case PostProcessorSet::Screen:
     case PostProcessorSet::Navigation: break;
     }
-    return navigation;
+    return screens;
 }
 
 std::size_t RegisterPostProcessors(PostProcessorRegistry& registry, PostProcessorSet set)

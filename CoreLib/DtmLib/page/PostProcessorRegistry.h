@@ -20,8 +20,10 @@ struct CRuntimeClass;
 
 namespace DtmLib {
 
-// The three GUI classes' lists: the navigation container registers all 31 classes, the screen
-// container nine of them, the method container six.
+// The three GUI classes' lists. The screen container and the navigation container open the same
+// screens (the navigation switches between the screen container's functions), so both register
+// all 31 classes: a screen runs the same post-processors whichever way it is opened. The method
+// container registers the six of the burst-message method pages.
 enum class PostProcessorSet { Navigation, Screen, Method };
 
 class PostProcessorRegistry {

@@ -33,6 +33,12 @@ constexpr ButtonPlace kApplyAllPlace{197};
 constexpr ButtonPlace kApplyPlace{102};
 constexpr ButtonPlace kClosePlace{7};
 
+const ConfigurationElementList::List& NoElements()
+{
+    static const ConfigurationElementList::List none;
+    return none;
+}
+
 std::wstring Translated(IGenericDtm* genericDtm, const std::wstring& key)
 {
     CComBSTR text;
@@ -177,6 +183,18 @@ bool DtmPropertySheet::IncludeScreen(const std::wstring& feature)
     const auto condition =
         GetConfiguredFunction<FeatureConditionFunction>(wren::BstrToWString(path), definition->GetModule());
     if (condition == nullptr) return true;
+    if (readWrite != nullptr && !readWrite->unreadConditionItems.empty()) {
+        // A condition whose inputs could not be read would decide on 0 as if it were the value.
+        ConfigurationElementDefinition* relation = definition->GetChild(L"refreshRelation");
+        const ConfigurationElementList* inputs = relation != nullptr ? relation->GetChildren() : nullptr;
+        for (const ConfigurationElementDefinition* input : inputs != nullptr ? inputs->GetList() : NoElements()) {
+            if (input != nullptr && readWrite->unreadConditionItems.count(input->GetName()) != 0) {
+                DTM_LOG_ERROR(L"DtmPropertySheet::Initialize : " + feature + L" left out, " + input->GetName() +
+                              L" could not be read");
+                return false;
+            }
+        }
+    }
     return condition(readWrite, definition) != 0;
 }
 
@@ -220,10 +238,7 @@ BOOL DtmPropertySheet::OnInitDialog()
                          font);
         CreateButton(applyButton, L"Apply", kApplyButtonId, right - kApplyPlace.rightOffset, bottom, font);
         CreateButton(closeButton, L"Cancel", kCloseButtonId, right - kClosePlace.rightOffset, bottom, font);
-        if (applyEnabled == 0) {
-            if (applyAllButton.m_hWnd != nullptr) applyAllButton.EnableWindow(FALSE);
-            applyButton.EnableWindow(FALSE);
-        }
+        UpdateApplyButtons();
     } else {
         CreateButton(closeButton, L"Close", kCloseButtonId, right - kClosePlace.rightOffset, bottom, font);
     }
@@ -234,6 +249,16 @@ BOOL DtmPropertySheet::OnInitDialog()
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     DTM_LOG_INFO("DtmPropertySheet::OnInitDialog end");
     return TRUE;
+}
+
+void DtmPropertySheet::UpdateApplyButtons()
+{
+    if (m_hWnd == nullptr) return;
+    const auto* active = applyButton.m_hWnd != nullptr ? dynamic_cast<DtmPropertyPage*>(GetActivePage()) : nullptr;
+    if (applyButton.m_hWnd != nullptr) {
+        applyButton.EnableWindow(applyEnabled != 0 && active != nullptr && active->HasUnsavedChanges());
+    }
+    if (applyAllButton.m_hWnd != nullptr) applyAllButton.EnableWindow(applyEnabled != 0 && IsDirty());
 }
 
 HBRUSH DtmPropertySheet::OnCtlColor(CDC* /*dc*/, CWnd* /*window*/, UINT /*controlType*/) { return backgroundBrush; }

@@ -3,8 +3,9 @@
 // as a child of the screen GUI object's window, with one page per "screenInfo" of the use case
 // (in document order; a screen whose "includeIf" feature answers 0 is left out), a coloured tab
 // row (CColorTabCtrl) and a row of buttons under the pages: Apply All (10000, unless the use case
-// says applyAll="false"), Apply (11000) and Cancel (12000) for a "Tab" use case, both apply
-// buttons disabled unless apply="true"; a single Close (12000) for any other use case.
+// says applyAll="false"), Apply (11000) and Cancel (12000) for a "Tab" use case; a single Close
+// (12000) for any other use case. The apply buttons stay disabled unless apply="true", and then
+// until a page holds an edit that was not written.
 //
 // Pages are made from the run-time class that the configured provider ("classProviderMethod")
 // names for the screen's type; the sheet owns them from AddPage until its window is destroyed.
@@ -69,6 +70,7 @@ public:
     // ---- IPageWindow (what the pages ask of their owner)
     void SetInitializing(bool initializing) override { SetBusy(initializing ? 1 : 0); }
     UseCaseDefinition* GetUseCase() override { return useCase; }
+    void EditStateChanged() override { UpdateApplyButtons(); }
 
     BOOL OnInitDialog() override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -106,6 +108,9 @@ private:
     // Runs work under the GUI object's operation flags; nothing while an operation is under way.
     template <class Work>
     void RunOperation(Work work);
+    // Apply is enabled while the active page holds unwritten edits, Apply All while any page does
+    // (both only for a use case with apply="true").
+    void UpdateApplyButtons();
     // Cleans up, removes and deletes every page, the active page last.
     void ReleasePages();
     void CreateButton(CButton& button, const wchar_t* text, UINT id, int right, int bottom, CFont* font);

@@ -960,7 +960,7 @@ class RegistryGui : public DtmLib::DtmGui {};
 TEST(PostProcessorRegistries, EachGuiClassRegistersTheRecordsOfItsList)
 {
     const std::vector<std::pair<DtmLib::PostProcessorSet, std::size_t>> sets{
-        {DtmLib::PostProcessorSet::Screen, 9},
+        {DtmLib::PostProcessorSet::Screen, 31},
         {DtmLib::PostProcessorSet::Method, 6},
         {DtmLib::PostProcessorSet::Navigation, 31}};
     for (const auto& [set, count] : sets) {
@@ -974,11 +974,9 @@ TEST(PostProcessorRegistries, EachGuiClassRegistersTheRecordsOfItsList)
             EXPECT_TRUE(record->IsDerivedFrom(RUNTIME_CLASS(DtmLib::DtmPostProcessorBase)));
         }
     }
-    RegistryGui screen;
-    RegisterWrenRev1PostProcessors(screen, DtmLib::PostProcessorSet::Screen);
-    EXPECT_EQ(screen.postProcessors.Find(L"OverviewPostProcessor"), nullptr);
-    EXPECT_EQ(screen.postProcessors.Find(L"ShowMsgOneBurstVariablesPostProcessor"), nullptr);
-    EXPECT_NE(screen.postProcessors.Find(L"CommunicationStatusPostProcessor"), nullptr);
+    RegistryGui method;
+    RegisterWrenRev1PostProcessors(method, DtmLib::PostProcessorSet::Method);
+    EXPECT_EQ(method.postProcessors.Find(L"OverviewPostProcessor"), nullptr);
     EXPECT_EQ(WrenRev1PostProcessorClass(L"NoSuchPostProcessor"), nullptr);
 }
 

@@ -45,8 +45,11 @@ TEST(GuiClosing, UnwrittenValuesAreAskedAbout)
         HRESULT dialogResult;
         VARIANT_BOOL closed;
         bool applied;
+        bool written = true;  // the apply writes every edit
     } cases[] = {
         {"Yes writes and closes", L"buttonYes", S_OK, VARIANT_TRUE, true},
+        // The control used to close and drop the edit the device had just refused.
+        {"Yes with an edit that is not written keeps the control open", L"buttonYes", S_OK, VARIANT_FALSE, true, false},
         {"No closes without writing", L"buttonNo", S_OK, VARIANT_TRUE, false},
         {"Cancel keeps the control open", L"buttonCancel", S_OK, VARIANT_FALSE, false},
         {"a question that cannot be shown keeps the edits", std::nullopt, E_FAIL, VARIANT_FALSE, false},
@@ -57,6 +60,8 @@ TEST(GuiClosing, UnwrittenValuesAreAskedAbout)
         GuiEnvironment t;
         ASSERT_EQ(t.InitAndShow(17), VARIANT_TRUE);
         WindowScript::Current().dirty = true;
+        const bool written = row.written;
+        WindowScript::Current().onApplyAll = [written] { WindowScript::Current().dirty = !written; };
         t.dtm->SetTextAnswer(L"IGenericDtm::ShowUserDialog", row.answer);
         if (FAILED(row.dialogResult)) t.dtm->Recorder().SetResult(L"IGenericDtm::ShowUserDialog", row.dialogResult);
         EXPECT_EQ(t.Release(), row.closed);

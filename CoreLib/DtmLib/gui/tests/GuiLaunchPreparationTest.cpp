@@ -10,6 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 namespace wren::test {
 namespace {
 
@@ -71,6 +74,38 @@ TEST_F(GuiLaunchPreparation, OnlyTheCompletionOfThePreparedUseCaseCreatesTheView
         std::wstring requestId = row.requestId;
         control->ReadCallbackFunc(results, requestId, DtmLib::StatusCode(0x80000000u));
         EXPECT_EQ(control->_DtmWindow != nullptr, row.creates);
+    }
+}
+
+// The sheet chose its screens from conditions that counted an item they could not read as 0.
+TEST(GuiLaunchPreparationTable, ConditionItemsNotReadUsableAreHandedToTheView)
+{
+    const struct {
+        const char* name;
+        std::vector<DtmLib::ItemValueResult> results;
+        std::set<std::wstring> unread;
+    } cases[] = {
+        {"read", {DtmLib::ItemValueResult(L"device_lock", CComVariant(0), DtmLib::StatusCode(0))}, {}},
+        {"failed", {DtmLib::ItemValueResult(L"device_lock", DtmLib::StatusCode(0x80000000u))}, {L"device_lock"}},
+        {"warning",
+         {DtmLib::ItemValueResult(L"device_lock", CComVariant(1), DtmLib::StatusCode(0x04000000u))},
+         {L"device_lock"}},
+        {"missing from the results", {}, {L"device_lock"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        GuiEnvironment t;
+        t.dtm->Hold();
+        ASSERT_EQ(t.InitAndShow(23), VARIANT_TRUE);
+        // Only the pages' conditions count, not the use case's own features.
+        EXPECT_EQ(t.control->unreadConditionItems, std::set<std::wstring>{L"device_lock"});
+        DtmLib::ItemValueResultCollection results;
+        for (const DtmLib::ItemValueResult& result : row.results) results.Add(result);
+        std::wstring requestId = L"PrepareToLaunch::Prepared::5B7E";
+        t.control->ReadCallbackFunc(results, requestId, DtmLib::StatusCode(0));
+        EXPECT_NE(t.control->_DtmWindow, nullptr);
+        EXPECT_EQ(t.control->unreadConditionItems, row.unread);
+        t.dtm->Release();
     }
 }
 

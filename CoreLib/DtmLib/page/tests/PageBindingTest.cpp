@@ -190,19 +190,21 @@ TEST_F(PageBinding, ControlLookupByIdAnswersOnlyControlsOfTheLibrary)
     ClosePage();
 }
 
-TEST(PostProcessorRegistry, ListsOfTheThreeGuiClasses)
+// The screen container had nine of the classes, so a screen opened by its own function missed the
+// post-processors that the same screen ran beside the navigation menu.
+TEST(PostProcessorRegistry, ScreenAndNavigationContainersRegisterTheSameClasses)
 {
     using DtmLib::PostProcessorNames;
     using DtmLib::PostProcessorSet;
     EXPECT_EQ(PostProcessorNames(PostProcessorSet::Navigation).size(), 31u);
-    EXPECT_THAT(PostProcessorNames(PostProcessorSet::Screen),
-                ElementsAre(L"CalibrateSensorTypePostProcessor", L"SensorTwoStatusImagePostProcessor",
-                            L"VariablesFastUpdatePostProcessor", L"SensorDrilledTwoStatusImagePostProcessor",
-                            L"SensorDrilledFourStatusImagePostProcessor", L"SensorDrilledOneStatusImagePostProcessor",
-                            L"SensorDrilledThreeStatusImagePostProcessor", L"SensorDrilledZeroStatusImagePostProcessor",
-                            L"CommunicationStatusPostProcessor"));
-    EXPECT_EQ(PostProcessorNames(PostProcessorSet::Method).front(), L"ShowMsgOneBurstVariablesPostProcessor");
-    EXPECT_EQ(PostProcessorNames(PostProcessorSet::Method).size(), 6u);
+    EXPECT_EQ(PostProcessorNames(PostProcessorSet::Screen), PostProcessorNames(PostProcessorSet::Navigation));
+    EXPECT_EQ(PostProcessorNames(PostProcessorSet::Navigation).front(), L"OverviewPostProcessor");
+    EXPECT_THAT(
+        PostProcessorNames(PostProcessorSet::Method),
+        ElementsAre(L"ShowMsgOneBurstVariablesPostProcessor", L"ShowMsgTwoBurstVariablesPostProcessor",
+                    L"ShowMsgThreeBurstVariablesPostProcessor", L"ShowMsgOneBurstVariablesBrodCastPostProcessor",
+                    L"ShowMsgTwoBurstVariablesBrodCastPostProcessor",
+                    L"ShowMsgThreeBurstVariablesBrodCastPostProcessor"));
 }
 
 TEST(PostProcessorRegistry, MissingClassesAreLoggedAndSkipped)

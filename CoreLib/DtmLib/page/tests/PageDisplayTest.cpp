@@ -4,6 +4,7 @@
 
 #include "DtmLib/config/EnumerationDefinitions.h"
 #include "platform/automation/Locale.h"
+#include "platform/runtime/MissingNames.h"
 #include "platform/xml/XmlDom.h"
 #include "testsupport/LogCapture.h"
 
@@ -107,11 +108,10 @@ TEST_F(PageDisplay, ObserverControlsBecomeReadOnlyWhenShown)
     EXPECT_THAT(CallsOf(L"tag", L"IDTMDataControl::put_Access").back().args, ElementsAre(L"0"));
 }
 
-// The "includeIf", "includeIfEx", "label" and "labelItem" attributes of the "units" entries.
-std::vector<std::wstring> EntryAttributes(DtmLib::DtmConfigurationHelper& helper, const wchar_t* attribute)
+// One attribute of each entry of an enumeration node ("-" where an entry has none).
+std::vector<std::wstring> EntryAttributes(IXMLDOMNode* node, const wchar_t* attribute)
 {
     std::vector<std::wstring> values;
-    CComPtr<IXMLDOMNode> node = helper.GetEnumerationDefinition(L"units")->GetXmlNode();
     CComPtr<IXMLDOMNode> child;
     node->get_firstChild(&child);
     while (child) {
@@ -128,27 +128,62 @@ std::vector<std::wstring> EntryAttributes(DtmLib::DtmConfigurationHelper& helper
     return values;
 }
 
-TEST_F(PageDisplay, EnumerationIsPreparedWithMarkersAndItsConditionsKept)
+// The shared "units" definition, and the copy the control of that item was given last.
+CComPtr<IXMLDOMNode> SharedUnits(DtmLib::DtmConfigurationHelper& helper)
+{
+    return helper.GetEnumerationDefinition(L"units")->GetXmlNode();
+}
+CComPtr<IXMLDOMNode> GivenUnits(TestDtmControl& control)
+{
+    CComQIPtr<IXMLDOMNode> node(control.EnumDataDef());
+    return CComPtr<IXMLDOMNode>(node.p);
+}
+
+TEST_F(PageDisplay, EnumerationCopyCarriesMarkersAndTheSharedDefinitionKeepsItsConditions)
 {
     OpenPage();
-    EXPECT_THAT(EntryAttributes(helper, L"includeIf"), ElementsAre(L"-", L"$__FALSE__$", L"$__TRUE__$", L"-", L"   "));
-    EXPECT_THAT(EntryAttributes(helper, L"includeIfEx"),
-                ElementsAre(L"-", L"FeatureUnitsOff", L"FeatureUnitsOn", L"-", L"-"));
-    EXPECT_NE(Control(L"units").EnumDataDef(), nullptr);
-    // A second preparation takes the conditions from includeIfEx; with the cache filled, no call.
+    const CComPtr<IXMLDOMNode> given = GivenUnits(Control(L"units"));
+    ASSERT_NE(given, nullptr);
+    EXPECT_NE(given, SharedUnits(helper));
+    EXPECT_THAT(EntryAttributes(given, L"includeIf"), ElementsAre(L"-", L"$__FALSE__$", L"$__TRUE__$", L"-", L"   "));
+    const auto configured = ElementsAre(L"-", L"FeatureUnitsOff", L" FeatureUnitsOn ", L"-", L"   ");
+    EXPECT_THAT(EntryAttributes(SharedUnits(helper), L"includeIf"), configured);
+    // A second preparation evaluates the configured conditions again; a third is answered from
+    // the page's feature results. The shared definition is never rewritten.
     ModuleCalls().clear();
     CComQIPtr<IDTMEnumeration> enumeration(static_cast<IDtmControl*>(&Control(L"units")));
     page->SetEnumDefinition(CComPtr<IDTMEnumeration>(enumeration.p), L"units");
     EXPECT_THAT(ModuleCalls(), ElementsAre("FeatureOff:FeatureUnitsOff", "FeatureOn:FeatureUnitsOn"));
     page->SetEnumDefinition(CComPtr<IDTMEnumeration>(enumeration.p), L"units");
-    EXPECT_EQ(ModuleCalls().size(), 2u);  // answered from the page's feature results
-    EXPECT_THAT(EntryAttributes(helper, L"includeIf"), ElementsAre(L"-", L"$__FALSE__$", L"$__TRUE__$", L"-", L"   "));
+    EXPECT_EQ(ModuleCalls().size(), 2u);
+    EXPECT_THAT(EntryAttributes(GivenUnits(Control(L"units")), L"includeIf"),
+                ElementsAre(L"-", L"$__FALSE__$", L"$__TRUE__$", L"-", L"   "));
+    EXPECT_THAT(EntryAttributes(SharedUnits(helper), L"includeIf"), configured);
 }
 
-TEST_F(PageDisplay, DynamicLabelKeepsItsItemAndFollowsEveryValue)
+// A page opened after another had prepared the enumeration read "$__TRUE__$" as the name of a
+// feature, and lost the refresh items of the real one.
+TEST_F(PageDisplay, ReopenedPageFindsTheConditionsOfASharedEnumeration)
+{
+    ClearMissingNames();
+    OpenPage();
+    ClosePage();
+    OpenPage();
+    const DtmLib::ItemCollection& subscribed = page->SubscriptionItemsForTesting();
+    EXPECT_EQ(std::count_if(subscribed.begin(), subscribed.end(),
+                            [](const DtmLib::Item& item) { return item.name == L"unit_source"; }),
+              1);
+    for (const MissingName& missing : RecordedMissingNames()) {
+        EXPECT_EQ(missing.name.find(L"$__"), std::wstring::npos) << utf8::FromWide(missing.name);
+    }
+    ClearMissingNames();
+}
+
+TEST_F(PageDisplay, DynamicLabelFollowsEveryValue)
 {
     OpenPage();
-    EXPECT_THAT(EntryAttributes(helper, L"label"), ElementsAre(L"degC", L"degF", L"K", L"unit_label_item", L"none"));
+    EXPECT_THAT(EntryAttributes(SharedUnits(helper), L"label"),
+                ElementsAre(L"degC", L"degF", L"K", L"unit_label_item", L"none"));
     for (const wchar_t* value : {L"mbar", L"psi"}) {
         gui.Values()[L"unit_label_item"] = CComVariant(value);
         DtmLib::ItemCollection items;
@@ -156,8 +191,8 @@ TEST_F(PageDisplay, DynamicLabelKeepsItsItemAndFollowsEveryValue)
         page->AsyncReadItems(items);
         gui.Settle();
         page->SetAllEnumerations();
-        EXPECT_EQ(EntryAttributes(helper, L"label")[3], value);
-        EXPECT_EQ(EntryAttributes(helper, DtmLib::kLabelItemAttribute)[3], L"unit_label_item");
+        EXPECT_EQ(EntryAttributes(GivenUnits(Control(L"units")), L"label")[3], value);
+        EXPECT_EQ(EntryAttributes(SharedUnits(helper), L"label")[3], L"unit_label_item");
     }
 }
 

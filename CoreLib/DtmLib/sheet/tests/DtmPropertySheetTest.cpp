@@ -54,6 +54,16 @@ TEST_F(Sheet, BuildsThePagesOfTheUseCaseScreens)
          [](Sheet& fixture) { fixture.dtm->Recorder().SetResult(L"IGenericDtm::GetAppPath", E_FAIL); },
          {L"Setup", L"Message"},
          {" DtmPropertySheet::Initialize : Getting AppPath Failed "}},
+        {"a condition whose items could not be read leaves its screen out",
+         L"Setup",
+         [](Sheet& fixture) { fixture.gui.unreadConditionItems = {L"tag"}; },
+         {L"Setup", L"Message"},
+         {"DtmPropertySheet::Initialize : ShowDetails left out, tag could not be read"}},
+        {"items of other conditions that could not be read do not matter",
+         L"Setup",
+         [](Sheet& fixture) { fixture.gui.unreadConditionItems = {L"message"}; },
+         {L"Setup", L"Details", L"Message"},
+         {}},
         {"no business object adds nothing",
          L"Setup",
          [](Sheet& fixture) { fixture.sheet->SetGenericDtm(nullptr); },
@@ -64,6 +74,7 @@ TEST_F(Sheet, BuildsThePagesOfTheUseCaseScreens)
     for (const PageSetCase& c : cases) {
         SCOPED_TRACE(c.name);
         dtm->Recorder().ClearResult(L"IGenericDtm::GetAppPath");
+        gui.unreadConditionItems.clear();
         LogCapture log(log4cxx::Level::getError());
         Build(c.useCase);
         if (c.arrange) {
@@ -108,18 +119,20 @@ TEST_F(Sheet, HandsEachPageItsScreenAndSubscription)
 
 struct ButtonCase {
     const wchar_t* useCase;
-    bool applyAll;  // the button exists
-    bool applyEnabled;
+    bool applyAll;      // the button exists
+    bool applyEnabled;  // once the first page holds an edit
     const wchar_t* closeText;
+    const wchar_t* edited;  // the control of the first page the user edits, or null
 };
 
-TEST_F(Sheet, ButtonRowFollowsTheUseCaseFlags)
+// Apply used to be enabled before any edit: pressing it wrote nothing.
+TEST_F(Sheet, ButtonRowFollowsTheUseCaseFlagsAndApplyWaitsForAnEdit)
 {
     const ButtonCase cases[] = {
-        {L"Setup", true, true, L"Cancel"},
-        {L"Messages", false, true, L"Cancel"},  // applyAll="false"
-        {L"ReadOnly", true, false, L"Cancel"},  // apply other than "true"; applyAll missing counts as true
-        {L"Overview", false, false, L"Close"},  // not a Tab use case: Close alone
+        {L"Setup", true, true, L"Cancel", L"tag"},
+        {L"Messages", false, true, L"Cancel", L"message"},  // applyAll="false"
+        {L"ReadOnly", true, false, L"Cancel", L"tag"},      // apply other than "true"; applyAll missing counts as true
+        {L"Overview", false, false, L"Close", nullptr},     // not a Tab use case: Close alone
     };
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(wren::utf8::FromWide(c.useCase));
@@ -142,40 +155,56 @@ TEST_F(Sheet, ButtonRowFollowsTheUseCaseFlags)
 
         const HWND applyAll = Button(DtmLib::kApplyAllButtonId);
         EXPECT_EQ(applyAll != nullptr, c.applyAll);
-        if (applyAll != nullptr) {
-            EXPECT_EQ(::IsWindowEnabled(applyAll) != FALSE, c.applyEnabled);
-        }
         const HWND apply = Button(DtmLib::kApplyButtonId);
         EXPECT_EQ(apply != nullptr, std::wstring(c.closeText) == L"Cancel");
-        if (apply != nullptr) {
-            EXPECT_EQ(::IsWindowEnabled(apply) != FALSE, c.applyEnabled);
+        for (const HWND button : {applyAll, apply}) {
+            if (button != nullptr) {
+                EXPECT_FALSE(::IsWindowEnabled(button)) << "before any edit";
+            }
+        }
+        if (c.edited != nullptr) {
+            Control(c.edited).TypeText(L"X");
+            for (const HWND button : {applyAll, apply}) {
+                if (button != nullptr) {
+                    EXPECT_EQ(::IsWindowEnabled(button) != FALSE, c.applyEnabled) << "edited";
+                }
+            }
         }
         Release();
     }
 }
 
+// Apply is enabled while the active page holds an edit, Apply All while any page does.
 TEST_F(Sheet, ApplyWritesTheActivePageAndApplyAllEveryPageWithAWindow)
 {
     Open(L"Setup");
+    const HWND applyAll = Button(DtmLib::kApplyAllButtonId);
+    const HWND apply = Button(DtmLib::kApplyButtonId);
     sheet->SetActivePage(2);
     pageGui.Settle();
     Control(L"message").TypeText(L"Hello");
+    EXPECT_TRUE(::IsWindowEnabled(apply));
     sheet->SetActivePage(0);
     pageGui.Settle();
+    EXPECT_FALSE(::IsWindowEnabled(apply)) << "the Setup page holds no edit yet";
+    EXPECT_TRUE(::IsWindowEnabled(applyAll));
     Control(L"tag").TypeText(L"TT-1");
     EXPECT_TRUE(sheet->IsDirty());
 
     ::SendMessageW(sheet->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(DtmLib::kApplyButtonId, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(Button(DtmLib::kApplyButtonId)));
+                   reinterpret_cast<LPARAM>(apply));
     ASSERT_EQ(pageGui.writes.size(), 1u);
     EXPECT_TRUE(pageGui.writes[0].Contains(L"tag"));
     EXPECT_TRUE(sheet->IsDirty());  // the message page still holds its edit
     EXPECT_EQ(sheet->IsParameterChanged(), 1);
+    EXPECT_FALSE(::IsWindowEnabled(apply));
+    EXPECT_TRUE(::IsWindowEnabled(applyAll));
 
     sheet->Notify(DtmLib::kNotifyApplyAll);
     ASSERT_EQ(pageGui.writes.size(), 2u);
     EXPECT_TRUE(pageGui.writes[1].Contains(L"message"));
     EXPECT_FALSE(sheet->IsDirty());
+    EXPECT_FALSE(::IsWindowEnabled(applyAll));
     EXPECT_FALSE(gui.operationInProgress);
     EXPECT_FALSE(gui.updateInProgress);
 }

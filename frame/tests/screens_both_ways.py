@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Opens each screen by its own function and from the navigation, and with its reads refused.
+
+    screens_both_ways.py FRAME LIBRARY_DIR DATA_DIR WORK_DIR [--select REGEX] [--workers N]
+
+For each screen of SCREENS on each device state chosen to make its post-processors, conditions and
+tab variants matter, the screen opens twice against the simulator: by its function id ("open ID")
+and from Online Parameterize (function 1, its group and entry clicked in the navigation menu). The
+two descriptions (wren-frame's --describe, the navigation menu's own line left out) must be the
+same. Then, on the default state, the screen opens both ways again with every read command the
+way sent refused (each but command 0, which the connect needs) with response code 64, with 16 and
+busy: no line of a data control may then show a healthy state (a value, "Good", "Connected")
+without a sign that it was not read ("Read Error", "no value", "no image", "unknown", "failed").
+
+Runs listed in screens-both-ways-expected.txt ("CASE", as the report prints them) are known
+failures: reported, not failing the run; a listed case that passes fails it, so that its line is
+removed. --select takes the cases whose name matches (the CTest entry runs a few); the whole table
+is run by hand.
+"""
+
+import concurrent.futures
+import difflib
+import pathlib
+import re
+import subprocess
+import sys
+import time
+
+from walk_support import check_expected, parse_walk_arguments, registered_environment
+
+HERE = pathlib.Path(__file__).parent
+EXPECTED = HERE / "screens-both-ways-expected.txt"
+TIME_LIMIT = 300
+
+# The navigation of Online Parameterize (function 1) in its 860 by 660 window: the group buttons
+# as they stand when the Overview group is open, and each entry's row once its group is open (the
+# group's first entry opens with the group).
+GROUPS = {"Overview": None, "Configure": (90, 563), "Service Tools": (90, 585), "Device": (90, 607)}
+# function id: (name, group, entry row or None for the entry the group opens with)
+SCREENS = {
+    "10": ("Overview", "Overview", None),
+    "20": ("Guided Setup", "Configure", None),
+    "200": ("Manual Setup", "Configure", (33, 85)),
+    "14": ("Wireless", "Configure", (33, 98)),
+    "12": ("Sensor", "Configure", (33, 111)),
+    "13": ("Display", "Configure", (33, 124)),
+    "21": ("Process Alarms", "Configure", (33, 137)),
+    "22": ("Maintenance", "Service Tools", None),
+    "1400": ("Calibrate", "Service Tools", (33, 107)),
+    "18": ("Communication", "Service Tools", (33, 120)),
+    "16": ("Trends", "Service Tools", (33, 133)),
+    "11": ("Identification", "Device", None),
+    "19": ("About", "Device", (33, 129)),
+}
+# Device states that make a screen's variants matter.
+STATES = {
+    "default": [],
+    "sensor-type-129": ["sensor_1_type=129"],
+    "sensor-not-used": ["sensor_1_type=250"],
+    "two-wire": ["sensor_1_connection=2"],
+    "four-wire": ["sensor_1_connection=4"],
+    "bursts-off": ["compat_burst_mode_0=0", "compat_burst_mode_1=0"],
+    "burst-3-on": ["compat_burst_mode_2=1"],
+    "trend-on": ["trend_control=1"],
+    "alerts": ["sensor1PDQ=0", "device_specific_status_0=8"],
+}
+# The states each screen is opened on (every screen on the default state).
+VARIANTS = {
+    "10": ["alerts", "sensor-not-used"],
+    "12": ["sensor-type-129", "sensor-not-used", "two-wire", "four-wire"],
+    "13": ["sensor-type-129"],
+    "14": ["bursts-off", "burst-3-on"],
+    "16": ["trend-on"],
+    "200": ["alerts"],
+}
+REFUSALS = ["64", "16", "busy"]
+# The connect's read: refusing it leaves no screen to look at. The controls that show what it read
+# (by screen function, their control ids) show it rightly when the screen's own reads fail.
+CONNECT_READS = {"0"}
+CONNECT_CONTROLS = {"11": {"5016"}}  # the device id
+
+# Data controls whose lines tell values; the static labels and buttons tell captions.
+DATA_CONTROL = re.compile(r"^\d+ DTMControlsWrenR1\.(DTMData\w+|DTMDataGuageControl|DTMDynamic\w+|DTMDataAngularGuage): ")
+HEALTHY = re.compile(r"\d|\bgood\b|\bconnected\b|no active alerts|\bnormal\b", re.IGNORECASE)
+NOT_READ = re.compile(r"read error|no value|no image|unknown|not read|fail|not available|not known|invalid|--",
+                      re.IGNORECASE)
+NAVIGATION = re.compile(r"^\d+ DTMControlsWrenR1\.DtmNavigation: ")
+
+
+def run_frame(frame, args, environment, work, name, script=None):
+    describe, report = work / f"{name}.describe", work / f"{name}.report"
+    for stale in (describe, report):
+        stale.unlink(missing_ok=True)
+    command = [frame] + args + ["--quiet", "--describe", str(describe), "--device-report", str(report)]
+    if script is not None:
+        path = work / f"{name}.script"
+        path.write_text(script, encoding="utf-8")
+        command += ["--input", str(path)]
+    started = time.monotonic()
+    result = subprocess.run(command, capture_output=True, text=True, env=environment, timeout=TIME_LIMIT,
+                            stdin=subprocess.DEVNULL, cwd=work)
+    seconds = time.monotonic() - started
+    read = lambda p: p.read_text(encoding="utf-8", errors="replace") if p.exists() else ""
+    return result, read(describe), read(report), seconds
+
+
+def navigation_script(function):
+    _, group, entry = SCREENS[function]
+    steps = ["wait"]
+    if GROUPS[group]:
+        steps += ["click %d %d" % GROUPS[group], "wait"]
+    if entry:
+        steps += ["click %d %d" % entry, "wait"]
+    return "\n".join(steps) + "\n"
+
+
+def screen_lines(describe):
+    return [line for line in describe.splitlines() if not NAVIGATION.match(line)]
+
+
+def unread_healthy(describe):
+    """The data-control lines that show a healthy state with no sign that the value was not read."""
+    return [line for line in describe.splitlines()
+            if DATA_CONTROL.match(line) and HEALTHY.search(line.split(": ", 1)[1]) and not NOT_READ.search(line)]
+
+
+def main(argv):
+    args = parse_walk_arguments(argv, __doc__, with_source=False)
+    environment = registered_environment(args)
+    if environment is None:
+        return 1
+
+    cases = []
+    for function in SCREENS:
+        for state in ["default"] + VARIANTS.get(function, []):
+            name = f"{function} {SCREENS[function][0]} on {state}"
+            if not args.select or re.search(args.select, name):
+                cases.append((function, state, name))
+    if not cases:
+        print("no case selected")
+        return 1
+    times = []
+
+    def both_ways(case):
+        function, state, name = case
+        devices = [w for item in STATES[state] for w in ("--device", item)]
+        slug = re.sub(r"\W+", "-", name)
+        own, own_lines, own_report, t1 = run_frame(args.frame, ["open", function] + devices, environment,
+                                                   args.work, slug + "-own", "wait\n")
+        nav, nav_lines, nav_report, t2 = run_frame(args.frame, ["open", "1"] + devices, environment, args.work,
+                                          slug + "-nav", navigation_script(function))
+        times.extend([t1, t2])
+        faults = []
+        if own.returncode not in (0, 3) or not own_lines:
+            faults.append(f"by its function: exit {own.returncode} " + " / ".join(own.stderr.splitlines()[-2:]))
+        if nav.returncode not in (0, 3) or not nav_lines:
+            faults.append(f"from the navigation: exit {nav.returncode} " + " / ".join(nav.stderr.splitlines()[-2:]))
+        difference = list(difflib.unified_diff(screen_lines(own_lines), screen_lines(nav_lines),
+                                               "by its function", "from the navigation", lineterm="", n=0))
+        if difference:
+            faults.append("\n    ".join(difference))
+        reads = {}
+        for way, report in (("own", own_report), ("nav", nav_report)):
+            listed = next((line.split()[1:] for line in report.splitlines() if line.startswith("reads:")), [])
+            reads[way] = [r for r in listed if r not in CONNECT_READS]
+        return case, faults, reads
+
+    def refused(job):
+        (function, state, name), way, code, reads = job
+        devices = [w for item in STATES[state] for w in ("--device", item)]
+        codes = [w for read in reads for w in ("--device-code", f"{read}={code}")]
+        how = "by its function" if way == "own" else "from the navigation"
+        slug = re.sub(r"\W+", "-", f"{name} {way} refused {code}")
+        opened = ["open", function] if way == "own" else ["open", "1"]
+        script = "wait\n" if way == "own" else navigation_script(function)
+        result, lines, _, seconds = run_frame(args.frame, opened + devices + codes, environment, args.work, slug,
+                                              script)
+        times.append(seconds)
+        label = f"{name}, {how}, reads refused with {code}"
+        if not lines:
+            return label, [f"nothing shown: exit {result.returncode}"]
+        shown = [line for line in unread_healthy("\n".join(screen_lines(lines)))
+                 if line.split(" ", 1)[0] not in CONNECT_CONTROLS.get(function, set())]
+        return label, shown
+
+    results = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.workers) as pool:
+        compared = list(pool.map(both_ways, cases))
+        for case, faults, _ in compared:
+            results.append((f"{case[2]}, both ways", faults))
+        jobs = [(case, way, code, reads[way]) for case, _, reads in compared if case[1] == "default"
+                for way in ("own", "nav") if reads[way] for code in REFUSALS]
+        results += list(pool.map(refused, jobs))
+
+    failing = [(name, faults) for name, faults in results if faults]
+    print(f"{len(results)} cases, {len(failing)} failing ({sum(times):.0f} s of runs, "
+          f"{sum(times) / max(len(times), 1):.1f} s a run)")
+    for name, faults in failing:
+        print(f"\ncase: {name}\n    " + "\n    ".join(faults))
+    return check_expected([(name, not faults) for name, faults in results], EXPECTED)
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
