@@ -283,9 +283,8 @@ std::vector<std::uint16_t> WrenSimulator::CommandsReceived(bool writes) const
     std::lock_guard guard(m_lock);
     std::vector<std::uint16_t> received;
     for (const auto& [number, count] : m_requestsByCommand) {
-        const bool write = std::any_of(m_commands.begin(), m_commands.end(), [number = number](const Command& c) {
-            return c.number == number && c.writes;
-        });
+        const bool write = std::any_of(m_commands.begin(), m_commands.end(),
+                                       [number = number](const Command& c) { return c.number == number && c.writes; });
         if (write == writes) received.push_back(number);
     }
     return received;

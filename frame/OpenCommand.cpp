@@ -115,14 +115,27 @@ constexpr ScriptKeyName kScriptKeyNames[] = {
 // One step of an input script.
 struct ScriptStep {
     enum class Kind {
-        Click, Key, Type, Wait, Png, Describe, Page, Focus, Device, Fault, Answer, Close, CloseRequest, Scroll
+        Click,
+        Key,
+        Type,
+        Wait,
+        Png,
+        Describe,
+        Page,
+        Focus,
+        Device,
+        Fault,
+        Answer,
+        Close,
+        CloseRequest,
+        Scroll
     };
     Kind kind = Kind::Wait;
     POINT point{};
     int vk = 0;
-    int scrollCode = 0;   // SB_TOP, SB_BOTTOM, SB_LINEUP, ...
-    int scrollTimes = 1;  // how often the scroll bar sends it
-    std::wstring text;    // typed text, file name, item name or button name
+    int scrollCode = 0;                // SB_TOP, SB_BOTTOM, SB_LINEUP, ...
+    int scrollTimes = 1;               // how often the scroll bar sends it
+    std::wstring text;                 // typed text, file name, item name or button name
     std::optional<DeviceFault> fault;  // the fault a fault step sets; none: it clears them
     bool whileBusy = false;
     int line = 0;
@@ -134,10 +147,10 @@ struct OpenCommandLine {
     bool quiet = false;
     bool offline = false;  // opened without connecting
     std::optional<std::string> png;
-    bool wholePage = false;               // images of the whole page, not of the window
-    std::optional<std::string> describe;  // the window's description at the end
+    bool wholePage = false;                   // images of the whole page, not of the window
+    std::optional<std::string> describe;      // the window's description at the end
     std::optional<std::string> deviceReport;  // what the run did to the simulated device
-    std::optional<std::string> saveFile;  // the DTM's state after the user interface closed
+    std::optional<std::string> saveFile;      // the DTM's state after the user interface closed
     std::vector<ScriptStep> script;
 };
 
@@ -803,9 +816,8 @@ bool ScreenView::Run(const ScriptStep& step)
 {
     const bool needsView = step.kind == ScriptStep::Kind::Click || step.kind == ScriptStep::Kind::Key ||
                            step.kind == ScriptStep::Kind::Type || step.kind == ScriptStep::Kind::Png ||
-                           step.kind == ScriptStep::Kind::Describe ||
-                           step.kind == ScriptStep::Kind::Page || step.kind == ScriptStep::Kind::CloseRequest ||
-                           step.kind == ScriptStep::Kind::Scroll;
+                           step.kind == ScriptStep::Kind::Describe || step.kind == ScriptStep::Kind::Page ||
+                           step.kind == ScriptStep::Kind::CloseRequest || step.kind == ScriptStep::Kind::Scroll;
     if (needsView && !IsOpen()) {
         return Fail("line " + std::to_string(step.line) + ": the user interface of function " +
                     std::to_string(m_functionId) + " is closed");
@@ -1186,7 +1198,8 @@ int RunOpenCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
         const std::string endPage = view.EndPage();
         if (!view.Close()) ok = false;
         if (command->deviceReport &&
-            !view.WriteText(*command->deviceReport, "page: " + endPage + "\n" + DeviceReport(session.Device(), before))) {
+            !view.WriteText(*command->deviceReport,
+                            "page: " + endPage + "\n" + DeviceReport(session.Device(), before))) {
             ok = false;
         }
     }

@@ -216,8 +216,8 @@ std::optional<DeviceFault> ParseDeviceFault(const std::string& text, int times, 
         fault.command = static_cast<std::uint16_t>(*command);
         kind = text.substr(equals + 1);
     }
-    const auto named = std::find_if(std::begin(kKinds), std::end(kKinds),
-                                    [&](const auto& entry) { return kind == entry.first; });
+    const auto named =
+        std::find_if(std::begin(kKinds), std::end(kKinds), [&](const auto& entry) { return kind == entry.first; });
     if (named != std::end(kKinds)) {
         fault.kind = named->second;
         return fault;
@@ -239,9 +239,8 @@ void InjectDeviceFault(DevSim::WrenSimulator& device, const DeviceFault& fault)
     case DeviceFault::Kind::Busy: hit(DevSim::Fault::Busy()); break;
     case DeviceFault::Kind::Delayed:
         // "all": the delayed response never ends, so the DTM's own limit ends the exchange.
-        hit(DevSim::Fault::DelayedResponse(fault.times == DevSim::WrenSimulator::kEveryTime
-                                               ? DevSim::WrenSimulator::kEveryTime
-                                               : 2));
+        hit(DevSim::Fault::DelayedResponse(
+            fault.times == DevSim::WrenSimulator::kEveryTime ? DevSim::WrenSimulator::kEveryTime : 2));
         break;
     case DeviceFault::Kind::TimeOut: hit(DevSim::Fault::TimeOut()); break;
     case DeviceFault::Kind::Silent: hit(DevSim::Fault::NoAnswer()); break;

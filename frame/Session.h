@@ -49,8 +49,7 @@ struct DeviceFault {
     DeviceFault() = default;
     DeviceFault(Kind kind_, int times_, std::optional<std::uint16_t> command_ = std::nullopt, int code_ = 0)
         : kind(kind_), times(times_), command(command_), code(code_)
-    {
-    }
+    {}
 
     Kind kind = Kind::Busy;
     int times = 1;

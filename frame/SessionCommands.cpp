@@ -119,13 +119,13 @@ std::optional<std::string> TakeSessionOption(const std::vector<std::string>& arg
     } else if (arg == "--device-code") {
         // The command's every request: CODE is a response code or busy, time-out, silent, delayed.
         std::string error;
-        const std::optional<DeviceFault> fault =
-            given.find('=') != std::string::npos
-                ? ParseDeviceFault(given, DevSim::WrenSimulator::kEveryTime, error)
-                : std::nullopt;
+        const std::optional<DeviceFault> fault = given.find('=') != std::string::npos
+                                                     ? ParseDeviceFault(given, DevSim::WrenSimulator::kEveryTime, error)
+                                                     : std::nullopt;
         if (!fault) {
-            return std::string("--device-code takes COMMAND=CODE (a command number; a response code 1 to 127, "
-                               "busy, time-out, silent or delayed)");
+            return std::string(
+                "--device-code takes COMMAND=CODE (a command number; a response code 1 to 127, "
+                "busy, time-out, silent or delayed)");
         }
         options.faults.push_back(*fault);
     } else if (arg == "--channel-time-out") {

@@ -53,8 +53,8 @@ public:
     void DescribePicture(wren::WindowDescription& description)
     {
         std::wstring value;
-        const bool hasValue = this->m_value.vt != VT_NULL && this->m_value.vt != VT_EMPTY &&
-                              SUCCEEDED(rt::CStr(this->m_value, &value));
+        const bool hasValue =
+            this->m_value.vt != VT_NULL && this->m_value.vt != VT_EMPTY && SUCCEEDED(rt::CStr(this->m_value, &value));
         CComPtr<IPictureDisp> picture;
         if (ImgIcon != nullptr) ImgIcon->get_Picture(&picture);
         std::wstring meaning;
@@ -70,9 +70,8 @@ public:
         }
         const std::wstring& label = this->m_record.Label;
         const std::wstring subject = label.empty() ? this->m_name : Translated(label);
-        description.text = wren::JoinDescription({subject + L": " + meaning, description.text == L"image"
-                                                                                 ? std::wstring()
-                                                                                 : description.text});
+        description.text = wren::JoinDescription(
+            {subject + L": " + meaning, description.text == L"image" ? std::wstring() : description.text});
     }
     const std::wstring& TooltipTextForTesting() const { return this->TooltipText(); }
 

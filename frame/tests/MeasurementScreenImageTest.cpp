@@ -29,8 +29,8 @@ protected:
         std::ofstream(script) << steps;
         const std::filesystem::path before = std::filesystem::current_path();
         std::filesystem::current_path(folder.Path());
-        const int code =
-            wren::frame::RunCommand({"open", function, "--whole-page", "--input", script.string()}, sink.get(), sink.get());
+        const int code = wren::frame::RunCommand({"open", function, "--whole-page", "--input", script.string()},
+                                                 sink.get(), sink.get());
         std::filesystem::current_path(before);
         return code;
     }

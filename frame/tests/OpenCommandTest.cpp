@@ -16,9 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -326,29 +326,33 @@ TEST_F(OpenCommandTest, CancelledMethodEndsOnItsCancelPageWithoutWritingTheEntry
 // end of a run in which the method closed, --describe and --device-report tell its last page.
 TEST_F(OpenCommandTest, DescribeTellsEachControlOfThePageShown)
 {
-    const std::string script = Script("describe.script", "describe -\nclick 217 138\nwait\nclick 180 24\nkey END\n"
-                                                         "type X\ndescribe -\nclick 217 138\nwait\nclick 217 138\nwait\n");
+    const std::string script = Script("describe.script",
+                                      "describe -\nclick 217 138\nwait\nclick 180 24\nkey END\n"
+                                      "type X\ndescribe -\nclick 217 138\nwait\nclick 217 138\nwait\n");
     ASSERT_EQ(Run({"open", "307", "--data", WREN_FRAME_FIXTURE_DATA, "--quiet", "--input", script, "--describe",
                    Image("end.txt"), "--device-report", Image("report.txt")}),
               wren::frame::kExitOk)
         << Output();
-    EXPECT_TRUE(Has(Output(), "1000 Static: This method sets the device's descriptor.\n"
-                              "4 Button: Back, button, disabled\n"
-                              "1 Button: Next, button, enabled\n"
-                              "2 Button: Cancel, button, enabled\n"))
+    EXPECT_TRUE(Has(Output(),
+                    "1000 Static: This method sets the device's descriptor.\n"
+                    "4 Button: Back, button, disabled\n"
+                    "1 Button: Next, button, enabled\n"
+                    "2 Button: Cancel, button, enabled\n"))
         << Output();
     // The edit's status indicator tells the change before the text.
-    EXPECT_TRUE(Has(Output(), "1000 Static: Descriptor\n"
-                              "1202 DTMControlsWrenR1.DTMDataTextBox: Value Changed; TEMPERATUREX, edit\n"))
+    EXPECT_TRUE(Has(Output(),
+                    "1000 Static: Descriptor\n"
+                    "1202 DTMControlsWrenR1.DTMDataTextBox: Value Changed; TEMPERATUREX, edit\n"))
         << Output();
     auto contents = [](const std::string& path) {
         std::ifstream file(path);
         return std::string(std::istreambuf_iterator<char>(file), {});
     };
-    EXPECT_EQ(contents(Image("end.txt")), "1000 Static: The method has ended.\n"
-                                          "4 Button: Back, button, disabled\n"
-                                          "1 Button: Finish, button, enabled\n"
-                                          "2 Button: Cancel, button, disabled\n");
+    EXPECT_EQ(contents(Image("end.txt")),
+              "1000 Static: The method has ended.\n"
+              "4 Button: Back, button, disabled\n"
+              "1 Button: Finish, button, enabled\n"
+              "2 Button: Cancel, button, disabled\n");
     EXPECT_EQ(contents(Image("report.txt")),
               "page: Done\nreads: 0 13\nwrites: 18\nchanged: config_change_counter: 0 -> 1\n"
               "changed: descriptor: \"TEMPERATURE     \" -> \"TEMPERATUREX    \"\n");

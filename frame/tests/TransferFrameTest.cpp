@@ -45,9 +45,8 @@ protected:
         std::ofstream(script) << steps;
         const std::filesystem::path before = std::filesystem::current_path();
         std::filesystem::current_path(folder.Path());
-        const int code =
-            wren::frame::RunCommand({"open", function, "--quiet", "--whole-page", "--input", script.string()}, sink.get(),
-                                    sink.get());
+        const int code = wren::frame::RunCommand(
+            {"open", function, "--quiet", "--whole-page", "--input", script.string()}, sink.get(), sink.get());
         std::filesystem::current_path(before);
         return code;
     }
@@ -76,7 +75,8 @@ TEST_F(TransferFrameTest, EveryPageShowsItsTemplate)
         ASSERT_EQ(Open(function, steps), wren::frame::kExitOk) << Output();
         for (const TransferPage& page : pages) {
             SCOPED_TRACE(page.golden);
-            const auto image = wren::gdi::Surface::ReadPng((folder.Path() / (std::string(page.golden) + ".png")).string());
+            const auto image =
+                wren::gdi::Surface::ReadPng((folder.Path() / (std::string(page.golden) + ".png")).string());
             ASSERT_NE(image, nullptr);
             EXPECT_TRUE(wren::test::MatchesGolden(*image, std::string("transfer/") + page.golden, 8, 40));
         }

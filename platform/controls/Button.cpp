@@ -320,9 +320,9 @@ void Describe(HWND hwnd, const ButtonState& state, DWORD type, WindowDescription
         description.text = JoinDescription(
             {caption, IsRadioType(type) ? L"radio button" : L"check box", checked, DisabledState(hwnd)});
     } else {
-        description.text = JoinDescription(
-            {caption.empty() && state.image != nullptr ? std::wstring(L"image") : caption, L"button",
-             IsWindowEnabled(hwnd) ? L"enabled" : L"disabled"});
+        description.text =
+            JoinDescription({caption.empty() && state.image != nullptr ? std::wstring(L"image") : caption, L"button",
+                             IsWindowEnabled(hwnd) ? L"enabled" : L"disabled"});
     }
     description.listed = true;
 }

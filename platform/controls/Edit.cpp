@@ -706,8 +706,7 @@ LRESULT EditMessage(HWND hwnd, EditState& s, UINT message, WPARAM wParam, LPARAM
 // The text it holds (a password by its length only), and whether it takes text.
 void Describe(HWND hwnd, const EditState& s, WindowDescription& description)
 {
-    const std::wstring text =
-        s.password != 0 ? std::to_wstring(s.text.size()) + L" characters hidden" : s.text;
+    const std::wstring text = s.password != 0 ? std::to_wstring(s.text.size()) + L" characters hidden" : s.text;
     const bool readOnly = (StyleOf(hwnd) & ES_READONLY) != 0;
     description.text = JoinDescription({text, L"edit", readOnly ? L"read-only" : L"", DisabledState(hwnd)});
     description.listed = true;

@@ -315,8 +315,8 @@ void Describe(HWND hwnd, const TabState& s, WindowDescription& description)
     for (const Tab& tab : s.tabs) all += (all.empty() ? L"" : L" | ") + ReadableText(tab.text);
     description.text = JoinDescription(
         {chosen ? ReadableText(s.tabs[static_cast<std::size_t>(s.current)].text) : std::wstring(), L"tab",
-         chosen ? std::to_wstring(s.current + 1) + L" of " + std::to_wstring(count) : L"none chosen",
-         L"tabs: " + all, DisabledState(hwnd)});
+         chosen ? std::to_wstring(s.current + 1) + L" of " + std::to_wstring(count) : L"none chosen", L"tabs: " + all,
+         DisabledState(hwnd)});
     description.listed = true;
 }
 

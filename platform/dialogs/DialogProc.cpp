@@ -1,7 +1,7 @@
 // The dialog's window procedure (DefDlgProc) and modal dialogs: their message loop and EndDialog.
 
-#include "platform/windows/WindowDescription.h"
 #include "platform/dialogs/DialogInternal.h"
+#include "platform/windows/WindowDescription.h"
 
 #include "platform/gdi/SystemLook.h"
 

@@ -87,8 +87,8 @@ TEST_F(WindowDescription, EachStandardControlTellsItsTextKindAndState)
         {"password", L"Edit", ES_PASSWORD, L"secret", nullptr, "Edit: 6 characters hidden, edit"},
         {"empty edit", L"Edit", 0, L"", nullptr, "Edit: edit"},
         // Choices.
-        {"combo box", L"ComboBox", CBS_DROPDOWNLIST, L"", addTexts(CB_ADDSTRING, {L"Pt100", L"Pt1000"}, 1, CB_SETCURSEL),
-         "ComboBox: Pt1000, combo box"},
+        {"combo box", L"ComboBox", CBS_DROPDOWNLIST, L"",
+         addTexts(CB_ADDSTRING, {L"Pt100", L"Pt1000"}, 1, CB_SETCURSEL), "ComboBox: Pt1000, combo box"},
         {"combo box without a choice", L"ComboBox", CBS_DROPDOWNLIST | WS_DISABLED, L"",
          addTexts(CB_ADDSTRING, {L"Pt100"}, -1, CB_SETCURSEL), "ComboBox: combo box, disabled"},
         {"list box", L"ListBox", 0, L"", addTexts(LB_ADDSTRING, {L"one", L"two", L"three"}, 1, LB_SETCURSEL),

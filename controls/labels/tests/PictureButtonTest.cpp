@@ -122,10 +122,11 @@ TEST_F(PictureButtonTest, DescriptionTellsTheEntryOfTheValueOrTheDefaultPicture)
 {
     HostPicture();
     dtm->SetTranslation(L"good_label", L"Good");
-    Bind(L"<enumeration name='device_status_image' defaultImage='unknown.png'>"
-         L"<item name='good' code='0' label='good_label' image='good.png'/>"
-         L"<item name='failed' code='2' image='failed.png'/>"
-         L"</enumeration>");
+    Bind(
+        L"<enumeration name='device_status_image' defaultImage='unknown.png'>"
+        L"<item name='good' code='0' label='good_label' image='good.png'/>"
+        L"<item name='failed' code='2' image='failed.png'/>"
+        L"</enumeration>");
     struct Case {
         CComVariant value;
         const wchar_t* text;

@@ -572,8 +572,8 @@ TEST_F(TrimMethodTest, StartStatusReadThatFailsEndsOnAbortOnError)
         int method;
         bool answered;  // the read gives the item a result
     };
-    for (const Row& row : {Row{"busy, trim", 860, true}, Row{"busy, calibration", 907, true},
-                           Row{"no answer, trim", 880, false}}) {
+    for (const Row& row :
+         {Row{"busy, trim", 860, true}, Row{"busy, calibration", 907, true}, Row{"no answer, trim", 880, false}}) {
         SCOPED_TRACE(row.name);
         Reset();
         SetDeviceState(0, 0);

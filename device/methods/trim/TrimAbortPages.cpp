@@ -115,9 +115,9 @@ void AbortAMSensor1Trim::OnReverted(DtmLib::StatusCode status)
         // refusal; its Next (or Cancel) switches off what the trim switched on.
         DTM_LOG_ERROR(FormatWide(L"AbortAMSensor1Trim: the revert was refused (0x%08X)", status.GetCode()));
         if (DtmLib::DtmMethodWizard* wizard = GetWizard())
-            Wren::Trim::AbortWizardWithText(
-                *wizard, FormatWide(GetLocalizedString(Wren::Trim::kRevertRefusedText).GetString(),
-                                    GetStatusDescription(status)));
+            Wren::Trim::AbortWizardWithText(*wizard,
+                                            FormatWide(GetLocalizedString(Wren::Trim::kRevertRefusedText).GetString(),
+                                                       GetStatusDescription(status)));
         return;
     }
     Finish();

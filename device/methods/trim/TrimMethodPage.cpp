@@ -89,9 +89,8 @@ int CheckStartStatus(DtmLib::DtmMethodWizard& wizard, DtmLib::IReadWrite& io)
     status.SetStatus(DtmLib::kStatusFailure);
     const DtmLib::StatusCode request = io.ReadItem(DtmLib::Item(kDeviceSpecificStatus0), status);
     // A request may succeed while its item failed (the device answered busy, say): the item decides.
-    const std::uint32_t failure = (request.GetCode() & DtmLib::StatusCode::kFailureBit) != 0
-                                      ? request.GetCode()
-                                      : status.GetStatus().GetCode();
+    const std::uint32_t failure =
+        (request.GetCode() & DtmLib::StatusCode::kFailureBit) != 0 ? request.GetCode() : status.GetStatus().GetCode();
     if ((failure & DtmLib::StatusCode::kFailureBit) != 0) {
         DTM_LOG_ERROR(FormatWide(L"The start status read failed: 0x%08X", failure));
         AbortWizardOnError(wizard, failure);

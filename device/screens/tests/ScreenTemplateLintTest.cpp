@@ -586,7 +586,8 @@ TEST(ScreenTemplates, WirelessBroadcastFramesFitTheRowsTheyShow)
         return found != compiled->info.items.end() ? *found : compiled->info.items.front();
     };
     // The rows as their slots lie from the top: label, combo box, launch button; first the help row.
-    const std::vector<std::vector<int>> rows = {{5000, 5015}, {5035, 5037, 5041}, {5036, 5038, 5042}, {5039, 5024, 5018}};
+    const std::vector<std::vector<int>> rows = {
+        {5000, 5015}, {5035, 5037, 5041}, {5036, 5038, 5042}, {5039, 5024, 5018}};
     const auto top = [&](const std::vector<int>& row) {
         int y = SHRT_MAX;
         for (int id : row) y = std::min<int>(y, item(id).y);
@@ -627,8 +628,8 @@ constexpr int kGroupCaptionInset = 16;
 
 // The translated texts and the configuration's enumerations, as the build writes them.
 struct DeviceTexts {
-    std::map<std::wstring, std::wstring> strings;                 // key: text
-    std::map<std::wstring, std::wstring> itemEnumerations;        // data item: its enumeration
+    std::map<std::wstring, std::wstring> strings;                  // key: text
+    std::map<std::wstring, std::wstring> itemEnumerations;         // data item: its enumeration
     std::map<std::wstring, std::vector<std::wstring>> enumLabels;  // enumeration: the keys of its entries
 
     std::wstring Text(const std::wstring& key) const
@@ -768,7 +769,8 @@ std::vector<std::string> CutTexts(HMODULE module, int templateId, const std::set
         if (stream == compiled->properties.end()) continue;
         const ControlPropertySet& set = stream->second;
         const std::string progId = wren::utf8::FromWide(className);
-        const std::string kind = progId.rfind(kControlLibrary, 0) == 0 ? progId.substr(sizeof(kControlLibrary) - 1) : "";
+        const std::string kind =
+            progId.rfind(kControlLibrary, 0) == 0 ? progId.substr(sizeof(kControlLibrary) - 1) : "";
         if (kind == "DtmStaticLabel") {
             // A label breaks its text into lines at the spaces; a line that does not fit is cut.
             std::vector<std::wstring> keys{PersistedText(set, L"idtmcontrol_name")};
@@ -826,9 +828,10 @@ std::vector<std::string> CrossedFrames(HMODULE module, int templateId)
         for (const wren::DialogItemInfo& item : compiled->info.items) {
             if (&item == &box || (item.ClassName() == L"Button" && (item.style & BS_TYPEMASK) == BS_GROUPBOX)) continue;
             const RECT r = PixelRect(item, units);
-            const bool meets = r.left < frame.right && r.right > frame.left && r.top < frame.bottom && r.bottom > frame.top;
-            const bool inside = r.left > frame.left && r.right < frame.right - 1 && r.top > frame.top &&
-                                r.bottom < frame.bottom - 1;
+            const bool meets =
+                r.left < frame.right && r.right > frame.left && r.top < frame.bottom && r.bottom > frame.top;
+            const bool inside =
+                r.left > frame.left && r.right < frame.right - 1 && r.top > frame.top && r.bottom < frame.bottom - 1;
             if (meets && !inside) {
                 faults.push_back(std::to_string(templateId) + " control " + std::to_string(item.id) +
                                  " lies across the edge of group box " + std::to_string(box.id));

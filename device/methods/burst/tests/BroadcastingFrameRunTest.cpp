@@ -33,15 +33,16 @@ TEST_F(BroadcastingFrameRunTest, MessageTwoSwitchedOffShowsTheConflictAndReturns
 TEST_F(EventNotificationFrameRunTest, WriteProtectedDeviceEndsOnWhatItDidNotTake)
 {
     ::setenv("WREN_STRICT", "1", 1);
-    const int exitCode = Open("1037", WREN_EVENTS_WRITE_PROTECTED_SCRIPT,
-                              "--device-code 116=7 --device-code 117=7 --device-code 118=7");
+    const int exitCode =
+        Open("1037", WREN_EVENTS_WRITE_PROTECTED_SCRIPT, "--device-code 116=7 --device-code 117=7 --device-code 118=7");
     ::unsetenv("WREN_STRICT");
     ASSERT_EQ(exitCode, 0) << output;
-    EXPECT_TRUE(Has("png: events-timing.png\npage: Event Notification\npage: Event Notification\n"
-                    "page: Event Notification\npage: Advanced Broadcasting\npng: events-refused.png\n"
-                    "8082 DTMControlsWrenR1.DtmStaticLabel: The event notification has not been configured "
-                    "completely: the device is write-protected and did not take the status masks, the timing, "
-                    "the control.\n"))
+    EXPECT_TRUE(
+        Has("png: events-timing.png\npage: Event Notification\npage: Event Notification\n"
+            "page: Event Notification\npage: Advanced Broadcasting\npng: events-refused.png\n"
+            "8082 DTMControlsWrenR1.DtmStaticLabel: The event notification has not been configured "
+            "completely: the device is write-protected and did not take the status masks, the timing, "
+            "the control.\n"))
         << output;
     ExpectGoldens({"events-masks", "events-timing", "events-refused"});
 }

@@ -312,7 +312,10 @@ TEST_F(EventNotificationMethodTest, RepeatedAnswersEndOnTheirOwnTerms)
          L"WriteProtectionEnabledEvenNotification118"},
         {"0xBD twice then clean", L"max_update_time_event", delayedTwiceThenClean, 3, L"DisplayErrorResonse"},
         {"0xBD every time", L"max_update_time_event", {kDelayed}, 33, L"ConfigurationCouldNotBeStoredBroadCast"},
-        {"busy every time", L"event_notification_control_n", {kBusy}, 1 + EventNotificationPage2::kBusyRepeats,
+        {"busy every time",
+         L"event_notification_control_n",
+         {kBusy},
+         1 + EventNotificationPage2::kBusyRepeats,
          L"ConfigurationHasNotBeenCompleted"},
     };
     for (const auto& row : cases) {
@@ -382,14 +385,14 @@ TEST_F(EventNotificationMethodTest, NoticesGoOnWithTheWritesThatAreLeft)
 TEST_F(EventNotificationMethodTest, WriteProtectedDeviceEndsOnWhatItDidNotTake)
 {
     OpenMasks({0x08, 0, 0, 0, 0, 0, 0});
-    for (const wchar_t* item : {L"device_specific_status_0_mask", L"max_update_time_event",
-                                L"event_notification_control_n"})
+    for (const wchar_t* item :
+         {L"device_specific_status_0_mask", L"max_update_time_event", L"event_notification_control_n"})
         bench.ScriptWrite(item, {kWriteProtected});
     EnterTiming(L"60", L"5", L"1");
     Click(DtmLib::kMethodOkButton);
-    for (const wchar_t* notice : {L"WriteProtectionEnabledEvenNotification116",
-                                  L"WriteProtectionEnabledEvenNotification117",
-                                  L"WriteProtectionEnabledEvenNotification118"}) {
+    for (const wchar_t* notice :
+         {L"WriteProtectionEnabledEvenNotification116", L"WriteProtectionEnabledEvenNotification117",
+          L"WriteProtectionEnabledEvenNotification118"}) {
         ASSERT_EQ(ActiveName(), notice);
         Click(DtmLib::kMethodOkButton);
     }

@@ -46,7 +46,8 @@ TEST_F(MethodRunTest, SensorSimulationWalksToTheStatusChoices)
     EXPECT_TRUE(Has("page: Simulate Device Variable\n")) << output;
     EXPECT_FALSE(Has("page: Method Aborted\n")) << output;
     // The entry starts with the sensor's current value.
-    ExpectGoldens({"simulate-warning", "simulate-value", "simulate-value-entered", "simulate-quality", "simulate-limit"});
+    ExpectGoldens(
+        {"simulate-warning", "simulate-value", "simulate-value-entered", "simulate-quality", "simulate-limit"});
 }
 
 }  // namespace

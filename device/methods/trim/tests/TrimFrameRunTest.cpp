@@ -34,15 +34,17 @@ TEST_F(TrimRefusalFrameRunTest, RefusedRevertEndsOnTheFailurePageWithTheSettings
     const int exitCode = Open("860", WREN_TRIM_REVERT_REFUSED_SCRIPT, "--device-code 164=7");
     ::unsetenv("WREN_STRICT");
     ASSERT_EQ(exitCode, 0) << output;
-    EXPECT_TRUE(Has("page: Method Aborted\npng: trim-revert-refused.png\n8082 DTMControlsWrenR1.DtmStaticLabel: "
-                    "Sensor 1 was not returned to its factory trim and keeps its present trim. The device "
-                    "answered: The device is in write-protect mode.\n"))
+    EXPECT_TRUE(
+        Has("page: Method Aborted\npng: trim-revert-refused.png\n8082 DTMControlsWrenR1.DtmStaticLabel: "
+            "Sensor 1 was not returned to its factory trim and keeps its present trim. The device "
+            "answered: The device is in write-protect mode.\n"))
         << output;
     EXPECT_TRUE(Has("device calibrator_mode = 1\ndevice time_interval_setup = 600\n")) << output;
     EXPECT_TRUE(Has("page: Method Cancelled\npng: trim-revert-refused-end.png\n")) << output;
     EXPECT_TRUE(Has("1 Button: Finish, button, enabled\n")) << output;
-    EXPECT_TRUE(Has("device device_variable_trim_code = 0\ndevice calibrator_mode = 0\n"
-                    "device time_interval_setup = 0\n"))
+    EXPECT_TRUE(
+        Has("device device_variable_trim_code = 0\ndevice calibrator_mode = 0\n"
+            "device time_interval_setup = 0\n"))
         << output;
     EXPECT_FALSE(Has("Method Complete")) << output;
     ExpectGoldens({"trim-revert-refused", "trim-revert-refused-end"});
