@@ -154,9 +154,15 @@ std::wstring WriteJournal::Describe(CWrenRev1DtmMethodPage& page, const Outcome&
     const auto text = [&page](const wchar_t* key) { return std::wstring(page.GetLocalizedString(key).GetString()); };
     if (outcome.written == 0) return text(kKeptText);
     if (outcome.left.empty()) return text(kPutBackText);
+    // One paragraph, so that a long list wraps instead of running off the page.
     std::wstring shown = text(kLeftText);
-    for (const DtmLib::ItemValue& value : outcome.left) shown += L"\n" + page.ItemValueText(value);
-    if (outcome.putBack > 0) shown += L"\n" + text(kOthersPutBackText);
+    const wchar_t* separator = L" ";
+    for (const DtmLib::ItemValue& value : outcome.left) {
+        shown += separator + page.ItemValueText(value);
+        separator = L"; ";
+    }
+    shown += L".";
+    if (outcome.putBack > 0) shown += L" " + text(kOthersPutBackText);
     return shown;
 }
 

@@ -265,7 +265,7 @@ TEST_F(JoinMethodTest, RefusedKeyPutsTheNetworkIdBackAndTheEndPageSaysWhatTheDev
          kRestricted,
          L"AbortWith768Status",
          {L"network_id=77", L"join_key_1=11", L"join_key_2=22", L"join_key_3=33", L"join_key_4=44", L"network_id=1229"},
-         {L"could not all be put back. The device now holds:\nNetwork ID: 77"}},
+         {L"could not all be put back. The device now holds: Network ID: 77."}},
         {"keys taken with a warning stay, the id goes back",
          {MethodBench::Value(L"network_id", CComVariant(1229))},
          {0, 0},

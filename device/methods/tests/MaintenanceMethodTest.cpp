@@ -528,7 +528,7 @@ TEST_F(DefaultConfigurationTest, RefusedStepPutsBackTheStepsWrittenBeforeIt)
              writes.insert(writes.end(), fromPower.begin(), fromPower.end());
              return writes;
          }(),
-         {L"the device refused the sensor accuracy mode", L"could not all be put back. The device now holds:\nPower",
+         {L"the device refused the sensor accuracy mode", L"could not all be put back. The device now holds: Power",
           L"The other settings already written were put back."}},
     };
     for (const auto& row : cases) {
