@@ -167,15 +167,9 @@ STDMETHODIMP DTMStatusControl::get_IDTMStatusControl_Text(BSTR* text)
 
 STDMETHODIMP DTMStatusControl::put_IDTMStatusControl_Text(BSTR text)
 {
-    const std::wstring key(text != nullptr ? text : L"", SysStringLen(text));
-    if (key.empty()) {
-        m_text.clear();
-    } else {
-        std::wstring translated;
-        const HRESULT hr = GetLocalizedString(key, &translated);
-        if (FAILED(hr)) return hr;
-        m_text = std::move(translated);
-    }
+    // A text handed in is shown as it is: it may be a validator's message or a device's refusal,
+    // which are no keys. Callers translate their own keys.
+    m_text.assign(text != nullptr ? text : L"", SysStringLen(text));
     CreateTooltip(hWnd());
     return S_OK;
 }
@@ -217,8 +211,11 @@ STDMETHODIMP DTMStatusControl::put_IDTMStatusControl_Mode(LONG mode)
             const int length =
                 LoadStringW(ControlsLibraryInstance(), static_cast<UINT>(mode), reinterpret_cast<LPWSTR>(&text), 0);
             if (length <= 0) return wren::Err().Raise(kErrorResourceNotFound);
-            CComBSTR resourceText(length, text);
-            hr = put_IDTMStatusControl_Text(resourceText);
+            // The library's own text of the mode is a key of the business object's texts.
+            std::wstring translated;
+            hr = GetLocalizedString(std::wstring(text, static_cast<std::size_t>(length)), &translated);
+            if (FAILED(hr)) return hr;
+            hr = put_IDTMStatusControl_Text(CComBSTR(translated.c_str()));
             if (FAILED(hr)) return hr;
         }
     }

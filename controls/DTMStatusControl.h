@@ -1,8 +1,10 @@
 #pragma once
 // DTMStatusControl: the status icon at the left edge of every data control. Its mode picks the icon
 // and the help text from the library's resources (icon and string of the same id, 101 to 106);
-// 0 clears the text, other modes up to 100 only remove the icon. The text, translated through the
-// business object, is shown as a tooltip over the control. The data controls drive it by DISPID.
+// 0 clears the text, other modes up to 100 only remove the icon. The text is shown as a tooltip
+// over the control: a mode's own text translated through the business object (it is a key of the
+// business object's texts), a text put through Text as it is given (the caller's message, already
+// in the user's language). The data controls drive it by DISPID.
 //
 // - A mode from 107 up (no icon) or beyond the 16-bit range fails the put with the mode stored and
 //   the icon removed.

@@ -195,6 +195,10 @@ HRESULT TestDtmControl::OnDraw(ATL_DRAWINFO& di)
         status = m_modeText;
         break;
     case kStatusModeDynamicValue: background = RGB(170, 210, 255); break;
+    case kStatusModeReadError:
+        background = RGB(255, 200, 140);
+        status = m_modeText;
+        break;
     case kStatusModeNotLoaded:
         background = RGB(200, 200, 200);
         status = L"DataNot Loaded";

@@ -20,10 +20,11 @@
 // arguments as text); HRESULTs can be forced per method through the recorder.
 //
 // A control shows its name, value and status: the status mode colours it (hot yellow, write
-// error red, dynamic value blue, not loaded grey with "DataNot Loaded"). Typed characters
-// (WM_CHAR) edit its value as a user would: the value becomes the text typed so far (backspace
-// takes one away, Delete empties it), the control turns hot and tells its container
-// (IDtmContainerControl::UserValueChanged); while hot it ignores SetDeviceValue.
+// error red, read error orange with its text, dynamic value blue, not loaded grey with
+// "DataNot Loaded"). Typed characters (WM_CHAR) edit its value as a user would: the value becomes
+// the text typed so far (backspace takes one away, Delete empties it), the control turns hot and
+// tells its container (IDtmContainerControl::UserValueChanged); while hot it ignores
+// SetDeviceValue.
 //
 // TestDtmControlClasses registers the seven classes in the process and their ProgIDs in the
 // registry. User-interface thread only.

@@ -164,12 +164,12 @@ TEST_F(StatusIndicator, StretchFollowsTheVisibleFlagNotTheValuePut)
     EXPECT_EQ(Get(DISPID_DTMStatusControl_Stretch).boolVal, VARIANT_FALSE) << "hidden: not scaled";
 }
 
-TEST_F(StatusIndicator, TextsAreTranslatedOnceTheControlHasItsBusinessObject)
+// The indicator took every text it was handed for a key: a validator's message and a device's
+// refusal were looked up in the texts (and reported missing by strict mode). Its own mode texts are
+// keys and are translated; a text handed in is shown as it is.
+TEST_F(StatusIndicator, ModeTextsAreTranslatedAndTextsHandedInShownAsGiven)
 {
     ASSERT_NE(control, nullptr);
-    ASSERT_OK(Put(DISPID_DTMStatusControl_Text, CComVariant(L"Insecure Value")));
-    EXPECT_EQ(Text(), L"Insecure Value") << "no business object yet: stored as given";
-
     CComPtr<FakeGenericDtm> dtm = FakeGenericDtm::Create();
     dtm->SetTranslation(L"Insecure Value", L"Unsicherer Wert");
     dtm->SetTranslation(L"Read Error", L"Lesefehler");
@@ -178,13 +178,20 @@ TEST_F(StatusIndicator, TextsAreTranslatedOnceTheControlHasItsBusinessObject)
     ASSERT_OK(dispatch->Invoke(DISPID_DTMStatusControl_Init, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr,
                                nullptr));
 
-    // What a data control's SetMode(105, "Insecure Value") does: the mode, then the caller's text.
-    ASSERT_OK(SetMode(105));
-    ASSERT_OK(Put(DISPID_DTMStatusControl_Text, CComVariant(L"Insecure Value")));
-    EXPECT_TRUE(HasPicture());
-    EXPECT_EQ(TooltipText(), "Unsicherer Wert");
     ASSERT_OK(SetMode(101));
-    EXPECT_EQ(Text(), L"Lesefehler") << "the resource text is translated too";
+    EXPECT_EQ(Text(), L"Lesefehler") << "the mode's own text";
+    // What a data control's SetMode(104, message) does: the mode, then the caller's text.
+    ASSERT_OK(SetMode(104));
+    ASSERT_OK(Put(DISPID_DTMStatusControl_Text, CComVariant(L"The tag holds at most 8 characters.")));
+    EXPECT_TRUE(HasPicture());
+    EXPECT_EQ(TooltipText(), "The tag holds at most 8 characters.");
+    ASSERT_OK(Put(DISPID_DTMStatusControl_Text, CComVariant(L"Insecure Value")));
+    EXPECT_EQ(Text(), L"Insecure Value") << "a text handed in, even one that is also a key, is not looked up";
+    for (const wren::test::RecordedCall& call : dtm->Recorder().CallsTo(L"IGenericDtm::GetString")) {
+        ASSERT_FALSE(call.args.empty());
+        EXPECT_NE(call.args[0], L"The tag holds at most 8 characters.");
+        EXPECT_NE(call.args[0], L"Insecure Value");
+    }
     ASSERT_OK(SetMode(100));
     ASSERT_OK(Put(DISPID_DTMStatusControl_Text, CComVariant(L"")));
     EXPECT_FALSE(HasPicture());

@@ -1,5 +1,6 @@
 #include "device/handlings/CWrenRev1Handlings.h"
 
+#include "device/model/ItemValues.h"
 #include "device/model/UpdatePeriods.h"
 
 #include "DtmLib/data/ItemCollections.h"
@@ -11,6 +12,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -36,6 +39,51 @@ std::int32_t GuardedResultValue(const ItemValueResultCollection& results, const 
     if (found == results.GetIndex().end() || !found->second.GetStatus().IsSuccess()) return 0;
     return found->second.GetIntValue();
 }
+
+// The inputs of a status a picture shows, taken one by one as its decision needs them. A status is
+// shown only from what the device gave: an input whose read failed makes it unknown (the picture
+// of a status that could not be read), an input this read did not carry leaves the picture as it
+// is (nothing is claimed from a read that lacks it).
+class StatusInputs {
+public:
+    // guarded: an input read with a warning counts as 0 (as the guarded reading does); else its
+    // value is taken whatever the warning bit.
+    explicit StatusInputs(const ItemValueResultCollection& results, bool guarded = false)
+        : m_results(results), m_guarded(guarded)
+    {}
+
+    // The input's value; 0 when it was not read.
+    std::int32_t Take(const std::wstring& name)
+    {
+        const auto found = m_results.GetIndex().find(name);
+        if (found == m_results.GetIndex().end()) {
+            m_missing = true;
+            return 0;
+        }
+        if (ReadFailed(found->second)) {
+            m_failed = true;
+            return 0;
+        }
+        if (m_guarded && !found->second.GetStatus().IsSuccess()) return 0;
+        return found->second.GetIntValue();
+    }
+    bool Failed() const { return m_failed; }
+    bool Complete() const { return !m_failed && !m_missing; }
+    // The code to show: the status computed from the inputs, the unknown status when one of them
+    // failed, nothing (the picture keeps its code) when one was missing.
+    std::optional<int> Code(int computed) const
+    {
+        if (m_failed) return kStatusNotRead;
+        if (m_missing) return std::nullopt;
+        return computed;
+    }
+
+private:
+    const ItemValueResultCollection& m_results;
+    const bool m_guarded;
+    bool m_failed = false;
+    bool m_missing = false;
+};
 
 // One run of a post-processor: the scope trace, the two guards and the services the bodies share.
 class PostProcessorRun {
@@ -125,16 +173,17 @@ struct StatusImage {
     const wchar_t* control;
 };
 
-int ImageCode(ImageRule rule, std::int32_t first, std::int32_t second)
+// The code of a rule; second gives the second item, asked for only when the rule needs it.
+int ImageCode(ImageRule rule, std::int32_t first, const std::function<std::int32_t()>& second)
 {
     switch (rule) {
     case ImageRule::Quality: return first >= 1 && first <= 3 ? first : 0;
     case ImageRule::QualityAndLimit:
-        if (first == 2) return second == 3 ? 4 : 2;
+        if (first == 2) return second() == 3 ? 4 : 2;
         return first == 3 || first == 1 ? first : 0;
     case ImageRule::QualityAndSensorType:
         if (first == 3 || first == 1) return first;
-        if (second <= 128) return 4;
+        if (second() <= 128) return 4;
         return first == 2 ? 2 : 0;
     case ImageRule::AlarmDirection: return first != 0 ? 1 : 0;
     }
@@ -146,9 +195,11 @@ void RunStatusImage(DtmLib::DtmPostProcessorBase& processor, const char* classNa
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     const PostProcessorRun run(processor, className);
     if (!run.Ready()) return;
-    const std::int32_t first = run.Plain(image.first);
-    const std::int32_t second = image.second != nullptr ? run.Plain(image.second) : 0;
-    run.SetValue(image.control, PictureCodeValue(ImageCode(image.rule, first, second)));
+    StatusInputs inputs(run.Results());
+    const std::int32_t first = inputs.Take(image.first);
+    const int computed =
+        ImageCode(image.rule, first, [&] { return image.second != nullptr ? inputs.Take(image.second) : 0; });
+    if (const std::optional<int> code = inputs.Code(computed)) run.SetValue(image.control, PictureCodeValue(*code));
 }
 
 constexpr StatusImage kBatteryImage{L"batteryPDQ", nullptr, ImageRule::Quality, L"imgSensorStatus0"};
@@ -211,20 +262,15 @@ struct WirelessRow {
     const wchar_t* command;
     const wchar_t* button;
     const wchar_t* label;
-    const wchar_t* mode;
 };
 
 constexpr std::array<WirelessRow, 3> kWirelessRows{{
-    {5035, 5037, 5041, L"compat_burst_cmd_0", L"method_view_configure_message_1", L"burst_command_number_label",
-     L"compat_burst_mode_0"},
-    {5036, 5038, 5042, L"compat_burst_cmd_1", L"method_view_configure_message_2", L"compat_burst_cmd_1_label",
-     L"compat_burst_mode_1"},
-    {5039, 5024, 5018, L"compat_burst_cmd_2", L"method_view_configure_message_3", L"compat_burst_cmd_2_label",
-     L"compat_burst_mode_2"},
+    {5035, 5037, 5041, L"compat_burst_cmd_0", L"method_view_configure_message_1", L"burst_command_number_label"},
+    {5036, 5038, 5042, L"compat_burst_cmd_1", L"method_view_configure_message_2", L"compat_burst_cmd_1_label"},
+    {5039, 5024, 5018, L"compat_burst_cmd_2", L"method_view_configure_message_3", L"compat_burst_cmd_2_label"},
 }};
 // The frames for three, one, two and no rows, in the order they are shown or hidden.
 constexpr std::array<int, 4> kWirelessBoxes{1041, 1042, 1043, 1044};
-constexpr int kBurstModeWireless = 0x02;
 
 int WirelessBox(int activeRows)
 {
@@ -349,13 +395,14 @@ void OverviewPostProcessor::Execute()
     const PostProcessorRun run(*this, "OverviewPostProcessor", "OverviewPostProcessor::Execute");
     if (!run.Ready()) return;
 
-    const std::int32_t d0 = run.Plain(L"device_specific_status_0");
-    const std::int32_t d1 = run.Plain(L"device_specific_status_1");
-    const std::int32_t d2 = run.Plain(L"device_specific_status_2");
-    const std::int32_t d3 = run.Plain(L"device_specific_status_3");
-    const std::int32_t d5 = run.Plain(L"device_specific_status_5");
-    const std::int32_t e = run.Plain(L"extended_fld_device_status");
-    const std::int32_t s0 = run.Plain(L"standardized_status_0");
+    StatusInputs deviceInputs(run.Results());
+    const std::int32_t d0 = deviceInputs.Take(L"device_specific_status_0");
+    const std::int32_t d1 = deviceInputs.Take(L"device_specific_status_1");
+    const std::int32_t d2 = deviceInputs.Take(L"device_specific_status_2");
+    const std::int32_t d3 = deviceInputs.Take(L"device_specific_status_3");
+    const std::int32_t d5 = deviceInputs.Take(L"device_specific_status_5");
+    const std::int32_t e = deviceInputs.Take(L"extended_fld_device_status");
+    const std::int32_t s0 = deviceInputs.Take(L"standardized_status_0");
     int device = 0;
     if ((d0 & 0x08) || (s0 & 0x06) || (d3 & 0x0C) || (d3 & 0x80) || (d1 & 0x82) || (e & 0x04)) {
         device = 1;
@@ -364,45 +411,61 @@ void OverviewPostProcessor::Execute()
     } else if ((d0 & 0x04) || (d2 & 0x40) || (s0 & 0x01) || (d5 & 0xF0)) {
         device = 3;
     }
-    if (run.Page().SetDtmControlValue(L"DEVICE_STATUS", StatusCodeValue(device)) == FALSE)
-        DTM_LOG_ERROR("OverviewPostProcessor::Execute SetDtmControlValue failed");
+    if (const std::optional<int> code = deviceInputs.Code(device)) {
+        if (run.Page().SetDtmControlValue(L"DEVICE_STATUS", StatusCodeValue(*code)) == FALSE)
+            DTM_LOG_ERROR("OverviewPostProcessor::Execute SetDtmControlValue failed");
+    }
 
-    const std::int32_t physical = run.Plain(L"physical_signaling_code");
-    const std::int32_t wireless = run.Plain(L"wireless_mode");
-    const std::int32_t join = run.Plain(L"join_status");
-    const std::int32_t s3 = run.Plain(L"standardized_status_3");
+    StatusInputs communicationInputs(run.Results());
+    const std::int32_t physical = communicationInputs.Take(L"physical_signaling_code");
+    const std::int32_t wireless = communicationInputs.Take(L"wireless_mode");
     int communication = 4;
     if (physical == 4 || wireless == 4) {
-        communication = (s3 & 0x01) ? 0 : 3;
-    } else if (join & 0x08) {
+        communication = (communicationInputs.Take(L"standardized_status_3") & 0x01) ? 0 : 3;
+    } else if (communicationInputs.Take(L"join_status") & 0x08) {
         communication = 2;
     } else if (wireless == 6) {
         communication = 1;
     }
-    if (run.Page().SetDtmControlValue(L"COMMUNICATION_STATUS", StatusCodeValue(communication)) == FALSE)
-        DTM_LOG_ERROR("OverviewPostProcessor::Execute SetDtmControlValue failed");
-
-    if (s0 & 0x01) {
-        (void)run.Page().SetDtmControlValue(L"SIMULATION_STATUS", StatusCodeValue(1));
-        run.Show(L"SIMULATION_STATUS", true);
-    } else {
-        run.Show(L"SIMULATION_STATUS", false);
+    if (const std::optional<int> code = communicationInputs.Code(communication)) {
+        if (run.Page().SetDtmControlValue(L"COMMUNICATION_STATUS", StatusCodeValue(*code)) == FALSE)
+            DTM_LOG_ERROR("OverviewPostProcessor::Execute SetDtmControlValue failed");
     }
 
-    // The update period of the first message that publishes with command 9 or 178.
+    // The simulation picture shows while the device reports simulation, and as not read when its
+    // status byte could not be read.
+    StatusInputs simulationInputs(run.Results());
+    const bool simulating = (simulationInputs.Take(L"standardized_status_0") & 0x01) != 0;
+    if (const std::optional<int> code = simulationInputs.Code(simulating ? 1 : 0)) {
+        if (*code != 0) (void)run.Page().SetDtmControlValue(L"SIMULATION_STATUS", StatusCodeValue(*code));
+        run.Show(L"SIMULATION_STATUS", *code != 0);
+    }
+
+    // The update period of the first message that publishes with command 9 or 178. A mode or
+    // command that could not be read before one is found leaves the rate unknown.
+    StatusInputs rateInputs(run.Results());
     std::array<bool, 3> periods{};
     bool seconds = false;
     const wchar_t* labelKey = L"update_rate_unknown_label";
-    for (std::size_t message = 0; message < periods.size(); ++message) {
+    for (std::size_t message = 0; message < periods.size() && rateInputs.Complete(); ++message) {
         const std::wstring index = std::to_wstring(message);
-        const std::int32_t mode = run.Plain(L"compat_burst_mode_" + index);
-        const std::int32_t command = run.Plain(L"compat_burst_cmd_" + index);
-        if (mode != 0 && (command == 9 || command == 178)) {
+        const std::int32_t mode = rateInputs.Take(L"compat_burst_mode_" + index);
+        const std::int32_t command = mode != 0 ? rateInputs.Take(L"compat_burst_cmd_" + index) : 0;
+        if (rateInputs.Complete() && mode != 0 && (command == 9 || command == 178)) {
             periods[message] = true;
             seconds = true;
             labelKey = L"update_rate_label";
             break;
         }
+    }
+    // The device holds the periods in 1/32 ms; the boxes stand beside the seconds label.
+    Wren::ShowPeriodsInSeconds(*results);
+    if (rateInputs.Failed()) {
+        periods = {};
+        seconds = false;
+        labelKey = L"update_rate_not_read_label";
+    } else if (!rateInputs.Complete()) {
+        return;
     }
     run.Show(L"compat_update_per_0", periods[0]);
     run.Show(L"compat_update_per_1", periods[1]);
@@ -414,8 +477,6 @@ void OverviewPostProcessor::Execute()
             ShowDialogItem(*window, kOverviewPeriodBoxes[message], ShowCommandOf(periods[message]));
     }
     run.Show(L"Second_label", seconds);
-    // The device holds the periods in 1/32 ms; the boxes stand beside the seconds label.
-    Wren::ShowPeriodsInSeconds(*results);
     (void)run.Page().SetDtmDataControlName(5010, labelKey);
     run.Show(L"update_rate_label", true);
 }
@@ -471,12 +532,10 @@ void WirelessPostProcessor::Execute()
         return;
     }
 
-    std::array<bool, 3> active{};
+    // A row shows for a message on the wireless link, and for one whose mode could not be read.
+    const std::array<bool, 3> active = ShownBurstRows(run.Results());
     int activeRows = 0;
-    for (std::size_t row = 0; row < kWirelessRows.size(); ++row) {
-        active[row] = (run.Guarded(kWirelessRows[row].mode) & kBurstModeWireless) != 0;
-        activeRows += active[row] ? 1 : 0;
-    }
+    for (const bool shown : active) activeRows += shown ? 1 : 0;
     const int box = WirelessBox(activeRows);
     for (std::size_t row = 0; row < kWirelessRows.size(); ++row)
         SetDialogItemTabStop(*window, kWirelessRows[row].buttonId, active[row]);
@@ -563,18 +622,21 @@ void TrendsPostProcessor::Execute()
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     const PostProcessorRun run(*this, "TrendsPostProcessor");
     if (!run.Ready() || !run.Contains(L"trend_control")) return;
-    const bool configured = run.Guarded(L"trend_control") != 0;
     constexpr std::array settings{L"trend_device_variable_code", L"sample_interval_label", L"SECOND_OVERVIEW_LABEL",
                                   L"trend_sample_interval", L"view_data_history_label"};
-    if (configured) {
+    const DtmLib::ItemValueResult& control = run.Results().GetIndex().at(L"trend_control");
+    if (!ReadFailed(control) && control.GetIntValue() != 0) {
         (void)run.Page().SetDtmDataControlName(5047, L"device_variable_label");
         run.Show(L"device_variable_label", true);
         run.Show(settings, true);
-    } else {
-        (void)run.Page().SetDtmDataControlName(5047, L"data_history_not_configured_label");
-        run.Show(L"data_history_not_configured_label", true);
-        run.Show(settings, false);
+        return;
     }
+    // Not configured, or not known: the label says which, never that history is off when the
+    // device did not tell.
+    const wchar_t* notice = ReadFailed(control) ? L"data_history_not_read_label" : L"data_history_not_configured_label";
+    (void)run.Page().SetDtmDataControlName(5047, notice);
+    run.Show(notice, true);
+    run.Show(settings, false);
 }
 
 // ---- Communication status
@@ -586,13 +648,14 @@ void CommunicationStatusPostProcessor::Execute()
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     const PostProcessorRun run(*this, "CommunicationStatusPostProcessor");
     if (!run.Ready()) return;
+    StatusInputs inputs(run.Results(), true);
     int status = 0;
-    if (run.Guarded(L"physical_signaling_code") == 4) {
+    if (inputs.Take(L"physical_signaling_code") == 4) {
         status = 4;
     } else {
-        const std::int32_t mode = run.Guarded(L"wireless_mode");
-        const std::int32_t standardized = run.Guarded(L"standardized_status_3") & 0xFF;
+        const std::int32_t mode = inputs.Take(L"wireless_mode");
         if (mode == 4) {
+            const std::int32_t standardized = inputs.Take(L"standardized_status_3") & 0xFF;
             status = (standardized & 0x05) == 0 ? 4 : (standardized & 0x04) ? 3 : 0;
         } else if (mode == 2 || mode == 3) {
             status = 2;
@@ -600,7 +663,7 @@ void CommunicationStatusPostProcessor::Execute()
             status = 1;
         }
     }
-    run.SetValue(L"comm_status", StatusCodeValue(status));
+    if (const std::optional<int> code = inputs.Code(status)) run.SetValue(L"comm_status", StatusCodeValue(*code));
 }
 
 // ---- Sensor screen

@@ -11,7 +11,9 @@
 //   guarded - the value only when the name was read with neither the failure nor the warning
 //             bit; else 0.
 // Pictures bound to the pseudo items (imgSensorStatus2, DEVICE_STATUS...) receive a small code
-// that the item's enumeration turns into an image.
+// that the item's enumeration turns into an image. A picture shows a status only from what the
+// device gave: when the read of an input it needs failed it shows kStatusNotRead, when the read
+// lacks such an input it keeps what it shows.
 //
 // User-interface thread only; no class keeps state between runs.
 
@@ -21,6 +23,10 @@
 
 #include <string>
 #include <vector>
+
+// The code of a status picture whose inputs could not be read; every status picture's enumeration
+// maps it to the "not read" image.
+inline constexpr int kStatusNotRead = 255;
 
 // Fills the GUI object's registry with the records of the set's classes (screen and navigation
 // containers all 31, method container six).

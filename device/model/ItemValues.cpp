@@ -38,3 +38,27 @@ bool IsNanValueString(std::wstring text)
     for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
     return text.find(L"nan") != std::wstring::npos;
 }
+
+bool ReadFailed(const DtmLib::ItemValueResult& result)
+{
+    return (result.GetStatus().GetCode() & DtmLib::StatusCode::kFailureBit) != 0;
+}
+
+std::array<bool, 3> ShownBurstRows(const DtmLib::ItemValueResultCollection& results)
+{
+    static constexpr std::array<const wchar_t*, 3> kModes = {L"compat_burst_mode_0", L"compat_burst_mode_1",
+                                                             L"compat_burst_mode_2"};
+    constexpr std::int32_t kWirelessLink = 0x02;
+    std::array<bool, 3> shown{};
+    for (std::size_t row = 0; row < kModes.size(); ++row) {
+        const auto found = results.GetIndex().find(kModes[row]);
+        if (found == results.GetIndex().end()) continue;
+        const DtmLib::ItemValueResult& mode = found->second;
+        if (ReadFailed(mode)) {
+            shown[row] = true;
+        } else if (mode.GetStatus().IsSuccess()) {
+            shown[row] = (IntegerValue(mode, "ShownBurstRows").value_or(0) & kWirelessLink) != 0;
+        }
+    }
+    return shown;
+}

@@ -6,6 +6,7 @@
 #include "DtmLib/data/ItemCollections.h"
 #include "DtmLib/data/Items.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -27,3 +28,13 @@ bool AnyStatusBitSet(DtmLib::ItemValueResultCollection& results, std::span<const
 // True when a value text is no number to show or enter: it contains "#" (how the C runtime writes
 // some NaNs) or, lower-cased, "nan".
 bool IsNanValueString(std::wstring text);
+
+// True when the read of the result failed (the failure bit of its status): the device did not
+// give the value, whatever the result holds.
+bool ReadFailed(const DtmLib::ItemValueResult& result);
+
+// The burst-message rows of the Wireless screen that show, for messages 1 to 3: a message enabled
+// on the wireless link (bit 1 of its burst mode, read successfully), and a message whose mode could
+// not be read, whose row then shows the failure instead of hiding the message. A mode missing from
+// the results, read with a warning or that is no integer counts as not enabled.
+std::array<bool, 3> ShownBurstRows(const DtmLib::ItemValueResultCollection& results);

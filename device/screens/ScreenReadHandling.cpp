@@ -1,6 +1,7 @@
 #include "device/screens/ScreenReadHandling.h"
 
 #include "device/handlings/AccessCallbacks.h"
+#include "device/model/ItemValues.h"
 
 #include "DtmLib/logging/DtmLogger.h"
 
@@ -151,14 +152,7 @@ bool RefreshSensorLists(DtmLib::DtmUIBase& page, SensorTypeWatch& watch, const I
 
 std::array<int, 3> BurstRowSlots(const ItemValueResultCollection& results)
 {
-    static constexpr std::array<const wchar_t*, 3> kModes = {L"compat_burst_mode_0", L"compat_burst_mode_1",
-                                                             L"compat_burst_mode_2"};
-    std::array<bool, 3> active{};
-    for (std::size_t row = 0; row < kModes.size(); ++row) {
-        const DtmLib::ItemValueResult* mode = Find(results, kModes[row]);
-        if (mode == nullptr || !mode->GetStatus().IsSuccess()) continue;
-        active[row] = (IntegerOf(*mode).value_or(0) & 2) != 0;
-    }
+    const std::array<bool, 3> active = ShownBurstRows(results);
     std::array<int, 3> slots{};
     std::size_t next = 0;
     for (const bool wanted : {true, false})

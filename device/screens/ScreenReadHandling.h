@@ -68,8 +68,8 @@ struct BurstRowWindows {
     CWnd* button = nullptr;
 };
 
-// The rows (1 to 3) in slot order: the active messages (bit 1 of a burst mode read with success)
-// first, then the others, each in row order.
+// The rows (1 to 3) in slot order: the rows shown (ShownBurstRows: a message on the wireless link,
+// or one whose mode could not be read) first, then the others, each in row order.
 std::array<int, 3> BurstRowSlots(const DtmLib::ItemValueResultCollection& results);
 
 // The top-left corners, in pixels of the page's client area, of one row's windows.

@@ -15,6 +15,7 @@
 #include "platform/fdt/FdtDtm.h"
 #include "platform/gdi/Surface.h"
 #include "platform/gendtm/ControlInterfaces.h"
+#include "platform/gendtm/GenericDtm.h"
 #include "platform/mfc/PropertySheetRecords.h"
 #include "platform/tests/GoldenImage.h"
 
@@ -226,6 +227,42 @@ std::vector<DataControlState> DataControlsOf(HWND page)
         },
         reinterpret_cast<LPARAM>(&states));
     return states;
+}
+
+// The value a data control of the page shows, as text.
+std::wstring ShownValue(HWND page, int id)
+{
+    CComPtr<IUnknown> hosted;
+    if (FAILED(AtlAxGetControl(GetDlgItem(page, id), &hosted)) || !hosted) return L"(no control)";
+    CComQIPtr<IDTMDataControl> control(hosted);
+    CComVariant value;
+    if (!control || FAILED(control->get_Value(&value)) || FAILED(value.ChangeType(VT_BSTR))) return L"(no value)";
+    return value.bstrVal != nullptr ? std::wstring(value.bstrVal) : std::wstring();
+}
+
+// The page's refresh read DEVICE_TAG through the data source, whose answer for an application-data
+// item is its empty default, and the tag the frame had given the DTM disappeared from the page.
+TEST_F(TransferFrameTest, CommunicationPageRefreshKeepsTheDeviceTagOfTheDtm)
+{
+    constexpr int kDeviceTagBox = 5011;
+    wren::frame::Session session({}, wren::frame::FrameConsole{sink.get(), sink.get(), true});
+    ASSERT_TRUE(session.Start()) << Output();
+    ASSERT_TRUE(session.Connect()) << Output();
+    CComQIPtr<IGenericDtm> dtm(session.Dtm());
+    ASSERT_TRUE(dtm);
+    VARIANT_BOOL handled = VARIANT_FALSE;
+    ASSERT_EQ(dtm->SetApplicationData(CComBSTR(L"DEVICE_TAG"), CComVariant(L"TT-4711"), &handled), S_OK);
+    ASSERT_EQ(handled, VARIANT_TRUE);
+    TransferDialog dialog(session, 5041);
+    ASSERT_TRUE(dialog.Open()) << Output();
+    EXPECT_EQ(ShownValue(dialog.CurrentPage(), kDeviceTagBox), L"TT-4711") << "opened";
+    // Another page and back: the page is activated again and refreshes.
+    dialog.ShowPage(1);
+    dialog.ShowPage(0);
+    EXPECT_EQ(ShownValue(dialog.CurrentPage(), kDeviceTagBox), L"TT-4711") << "shown again";
+    dialog.Close();
+    EXPECT_TRUE(session.Disconnect());
+    EXPECT_TRUE(session.Release());
 }
 
 TEST_F(TransferFrameTest, UploadPagesLetNothingBeEditedAndDownloadWritesTheGroupsChosenOnThePages)

@@ -19,7 +19,9 @@ process and show the units of, and that alert panels show the units of must exis
 
 With --sources, the device's sources in DEVICE_DIR are read for the item names they use on paths
 that a run may not walk: the items that dialog templates bind ("idtmdatacontrol_name" of
-resources/dialogs/*.xml) and the string literals that the C++ sources (tests excepted) pass to
+resources/dialogs/*.xml; a control bound to an item that no command reads persists source 1, so
+that no page asks the device for it, and an entry field's row is not labelled with the label of
+another item of the page) and the string literals that the C++ sources (tests excepted) pass to
 an item look-up (ITEM_CALLS); a literal that starts a name ("prefix_" + index) must start the
 name of some item. In the methods, screens and handlings the same holds for named constants of a
 name passed to a look-up (or given to a variable that a look-up takes a few lines on), and for the
@@ -383,15 +385,19 @@ class Closure:
         used, unresolved = [], []  # (name, where)
         accesses = []  # (name, where, item calls)
         for path in sorted((device / "resources" / "dialogs").glob("*.xml")):
-            for control in ET.parse(path).getroot().iter("control"):
+            template = ET.parse(path).getroot()
+            for control in template.iter("control"):
                 for binding in control.findall("text[@name='idtmdatacontrol_name']"):
-                    used.append(((binding.text or "").strip(), f"{path.relative_to(device)} control {control.get('id')}"))
+                    where = f"{path.relative_to(device)} control {control.get('id')}"
+                    used.append(((binding.text or "").strip(), where))
+                    self.check_read_source((binding.text or "").strip(), control, where)
                 # A gauge shows its unit through the enumeration named after its unit item.
                 for unit in control.findall("text[@name='dtmdatagaugecontrol_unit']"):
                     name = (unit.text or "").strip()
                     if name and name not in self.enumerations:
                         self.fault(f"{path.relative_to(device)} control {control.get('id')} shows the unit of '{name}', "
                                    "which names no enumeration")
+            self.check_row_labels(template, path.relative_to(device))
         names = self.known_names()
         constants = name_constants(device)
         for path in sorted(device.rglob("*")):
@@ -461,6 +467,52 @@ class Closure:
             else:
                 self.skipped.append(f"{self.pending_used[name]}: item '{name}' pending ({pending[name]})")
         return self.faults
+
+    def check_read_source(self, name, control, where):
+        """A data control whose item no command reads (a picture a post-processor sets, a value the
+        DTM computes) must say so with source 1: a page reads the items of its other controls, and
+        a read of such an item fails with "Read Command Not found"."""
+        item = self.items.get(name)
+        if item is None or name in self.read_items or item.get("copyOf") in self.read_items:
+            return
+        if item.get("storageType") == "ApplicationRequest":
+            return
+        source = control.find("long[@name='idtmdatacontrol_source']")
+        if source is None or (source.text or "").strip() != "1":
+            self.fault(f"{where} binds '{name}', which no command reads, without source 1")
+
+    # How far left of an entry field its row's label may end, in dialog units.
+    ROW_LABEL_REACH = 40
+
+    def check_row_labels(self, template, name):
+        """An entry field (text or combo box) whose row is labelled with the label key of another
+        item of the same template, not its own: the item's label, which warnings and audit texts
+        name, would say something else than the row the user edits."""
+        def box(control):
+            return tuple(int(control.get(k, 0)) for k in ("x", "y", "width", "height"))
+        labels, fields = [], []
+        for control in template.iter("control"):
+            progid = control.get("progid", "")
+            if progid.endswith(".DtmStaticLabel"):
+                key = control.find("text[@name='idtmcontrol_name']")
+                if key is not None:
+                    labels.append((box(control), (key.text or "").strip()))
+            binding = control.find("text[@name='idtmdatacontrol_name']")
+            if binding is not None and (binding.text or "").strip() in self.items and (
+                    progid.endswith(".DTMDataTextBox") or "ComboBox" in progid):
+                fields.append((box(control), (binding.text or "").strip(), control.get("id")))
+        keys = {self.items[item].get("label") for _, item, _ in fields}
+        for (x, y, _, height), item, control_id in fields:
+            middle = y + height / 2
+            row = [(lx, key) for (lx, ly, lw, lh), key in labels
+                   if lx + lw <= x + 2 and x - (lx + lw) <= self.ROW_LABEL_REACH and abs(ly + lh / 2 - middle) <= height / 2 + 1]
+            if not row:
+                continue
+            key = max(row)[1]
+            own = self.items[item].get("label")
+            if key != own and key in keys:
+                self.fault(f"{name} control {control_id}: the row of '{item}' reads '{key}', the label of another item "
+                           f"of the page; the item's own label is '{own}'")
 
     def check_access(self, accesses):
         """A device item that a source reads must be carried by the reply of a read command, one it

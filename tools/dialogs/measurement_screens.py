@@ -231,11 +231,11 @@ def sensor():
     d.label(1020, "sensor_label", rlx, 161, 66)
     d.text_box(1019, "sensor1_digital_value", rfx - 4, 159, 50, read_only=True)
     d.data_label(1047, "sensor1_digital_units", rfx + 50, 161, 24)
-    d.status(5009, "imgSensorStatus2", rfx + 76, 160, source1=False, data_mode0=False)
+    d.status(5009, "imgSensorStatus2", rfx + 76, 160, data_mode0=False)
     d.label(1030, "percent_of_range_label", rlx, 179, 66)
     d.text_box(1026, "percentRange", rfx - 4, 177, 50, read_only=True)
     d.label(1032, "Percentage_Label", rfx + 50, 179, 24)
-    d.status(5027, "imgSensorStatus4", rfx + 76, 178, source1=False, data_mode0=False)
+    d.status(5027, "imgSensorStatus4", rfx + 76, 178, data_mode0=False)
     return [d]
 
 
@@ -299,7 +299,7 @@ def mapped_variables(dialog_id, secondary_used):
             continue
         (gauge_id, item, unit, lower, upper, gauge_caption), (picture_id, status_item, full) = gauges[box_id]
         d.gauge(gauge_id, item, unit, lower, upper, gauge_caption, gx, gy)
-        d.status(picture_id, status_item, gx + GAUGE_W + 2, gy + 2, source1=full, data_mode0=full)
+        d.status(picture_id, status_item, gx + GAUGE_W + 2, gy + 2, data_mode0=full)
     return d
 
 
@@ -392,7 +392,7 @@ def calibration(dialog_id, offset_editable, comment):
     d.label(9442, "sensor_label", 16, 141, 110)
     d.text_box(1019, "sensor1_digital_value", 130, 139, 60, read_only=True)
     d.data_label(4012, "sensor1_digital_units", 194, 141, 40)
-    d.status(4244, "imgSensorStatus2", 238, 140, source1=False)
+    d.status(4244, "imgSensorStatus2", 238, 140)
     d.label(4004, "rtd_2_wire_offset_label", 16, 163, 110, hidden=True)
     d.text_box(4003, "sensor_1_two_wire_offset", 130, 161, 60, read_only=not offset_editable, hidden=True)
     d.label(1464, "ohms_label_two_wire", 194, 163, 40, hidden=True)

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Draws the device's pictures: the one that stands in a gauge's place when a mapped variable is
-not used (an empty dial, greyed, struck through), and the status pictures of the device variables
-(a disc per code: 0 bad, 1 poor accuracy, 2 manual or fixed, 3 good, 4 limited or not applicable)
-and the locate's picture.
+not used (an empty dial, greyed, struck through), the status pictures of the device variables
+(a disc per code: 0 bad, 1 poor accuracy, 2 manual or fixed, 3 good, 4 limited or not applicable),
+the picture of a status that could not be read (a pale disc with a question mark, shown by every
+status picture for the code 255) and the locate's picture.
 
     pictures.py BITMAP_DIR IMAGE_DIR
 
-writes BITMAP_DIR/5036.png, IMAGE_DIR/variable_status_<code>.png and IMAGE_DIR/find_device.png
-(the locate's picture: the device's head with the pattern on its display).
+writes BITMAP_DIR/5036.png, IMAGE_DIR/variable_status_<code>.png, IMAGE_DIR/status_unknown.png and
+IMAGE_DIR/find_device.png (the locate's picture: the device's head with the pattern on its display).
 """
 
 import math
@@ -65,6 +66,39 @@ def draw_status(colour, size=16):
             base = pixels[y][x]
             edge = tuple(round(b + (r - b) * cover) for b, r in zip(base, rim))
             pixels[y][x] = tuple(round(e + (c - e) * inner) for e, c in zip(edge, colour))
+    return pixels
+
+
+UNKNOWN_COLOUR = (0xF4, 0xF3, 0xF0)
+UNKNOWN_MARK = (0x50, 0x50, 0x50)
+# The question mark on the 16-pixel disc, one string per row from row 3 ("#" inked).
+QUESTION_MARK = [
+    "......###.......",
+    ".....#...#......",
+    "..........#.....",
+    ".........#......",
+    "........#.......",
+    "........#.......",
+    "................",
+    "........#.......",
+]
+
+
+def draw_unknown():
+    """A pale disc with a dark rim and a question mark: nothing is known of the status."""
+    pixels = draw_status(UNKNOWN_COLOUR)
+    rim = tuple(c * 2 // 5 for c in UNKNOWN_COLOUR)
+    centre, radius = 8.0, 7.0
+    for y in range(16):
+        for x in range(16):
+            d = math.hypot(x + 0.5 - centre, y + 0.5 - centre)
+            cover = min(max(1.0 - abs(d - (radius - 0.5)), 0.0), 1.0)
+            if cover > 0:
+                pixels[y][x] = tuple(round(p + (r - p) * cover) for p, r in zip(pixels[y][x], rim))
+    for row, line in enumerate(QUESTION_MARK):
+        for x, mark in enumerate(line):
+            if mark == "#":
+                pixels[3 + row][x] = UNKNOWN_MARK
     return pixels
 
 
@@ -130,6 +164,8 @@ def main(argv):
     for code, colour in enumerate(STATUS_COLOURS):
         with open(f"{argv[2]}/variable_status_{code}.png", "wb") as out:
             out.write(png(draw_status(colour)))
+    with open(f"{argv[2]}/status_unknown.png", "wb") as out:
+        out.write(png(draw_unknown()))
     with open(f"{argv[2]}/find_device.png", "wb") as out:
         out.write(png(draw_find_device()))
     return 0

@@ -53,9 +53,11 @@ class DtmConfigurationHelper;
 class FeatureDefinition;
 class ScreenDefinition;
 
-// Status-mode texts the page gives its data controls.
+// Keys of the status-mode texts the page gives its data controls (translated: a control shows
+// the text it is given).
 inline constexpr wchar_t kNotLoadedText[] = L"Insecure Value";
 inline constexpr wchar_t kDynamicValueText[] = L"DYNAMIC_VALUE";
+inline constexpr wchar_t kReadErrorText[] = L"Read Error";
 // The "includeIf" markers of the enumeration entries a control gets (SetEnumDefinition).
 inline constexpr wchar_t kIncludeTrue[] = L"$__TRUE__$";
 inline constexpr wchar_t kIncludeFalse[] = L"$__FALSE__$";
@@ -183,6 +185,9 @@ public:
     BSTR FormatFloatValue(_variant_t value, std::wstring format);
     long SetControlValueAndStatus(CComPtr<IDTMDataControl>& control, ItemValueResult& result);
     long SetDeviceValue(ItemValueResult& result);
+    // The controls bound to a result whose read failed show the read error and why (a control the
+    // user is editing keeps its state, a write-only item none); the value they show stays.
+    void ShowReadFailure(const ItemValueResult& result);
 
     // ---- Reading (DtmUIBaseRead.cpp)
     StatusCode ReadItem(const std::wstring& name, ItemValueResult& result) override;
@@ -271,6 +276,8 @@ protected:
     void ApplyItemActions(const std::wstring& itemName, const ActionTexts& texts);
     // The text of a translated key, as a wide string.
     std::wstring Translate(const std::wstring& key);
+    // A status text key translated; the key itself while the page has no business object.
+    std::wstring StatusModeText(const wchar_t* key);
     // Redraws the page window with its children (invalidate, redraw at once).
     void RedrawPageNow();
     void SetGuiBusy(bool busy);

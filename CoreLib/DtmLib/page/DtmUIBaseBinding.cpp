@@ -209,7 +209,7 @@ void DtmUIBase::AddDtmDataControl(CComPtr<IDTMDataControl> control)
     if (!control) return;
     const CComPtr<IDtmControl> dtmControl = QueryControl<IDtmControl>(control.p);
     if ((_UserLevel.empty() || _UserLevel == kPageObserverLevel) && dtmControl) dtmControl->put_Enable(VARIANT_FALSE);
-    static_cast<void>(control->SetMode(kStatusModeNotLoaded, CComBSTR(kNotLoadedText)));
+    static_cast<void>(control->SetMode(kStatusModeNotLoaded, CComBSTR(StatusModeText(kNotLoadedText).c_str())));
 
     CComBSTR name;
     HRESULT hr = dtmControl ? dtmControl->get_Name(&name) : E_NOINTERFACE;

@@ -292,6 +292,8 @@ CString DtmUIBase::GetLocalizedString(const std::wstring& key)
 
 std::wstring DtmUIBase::Translate(const std::wstring& key) { return GetLocalizedString(key).Str(); }
 
+std::wstring DtmUIBase::StatusModeText(const wchar_t* key) { return _GenericDtmPtr ? Translate(key) : key; }
+
 void DtmUIBase::SetAllEnumerations()
 {
     _FeatureCallsSaved = 0;

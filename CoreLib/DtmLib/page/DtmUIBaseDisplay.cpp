@@ -227,7 +227,7 @@ long DtmUIBase::SetControlValueAndStatus(CComPtr<IDTMDataControl>& control, Item
         control->get_Hot(&hot);
         if (hot == VARIANT_TRUE) return 0;
         if (definition->GetStorageType() == DataItemStorageType::Dynamic) {
-            hr = control->SetMode(kStatusModeDynamicValue, CComBSTR(kDynamicValueText));
+            hr = control->SetMode(kStatusModeDynamicValue, CComBSTR(StatusModeText(kDynamicValueText).c_str()));
         } else {
             hr = control->SetMode(kStatusModeNormal, CComBSTR(L""));
         }
@@ -240,6 +240,36 @@ long DtmUIBase::SetControlValueAndStatus(CComPtr<IDTMDataControl>& control, Item
     } catch (const _com_error&) {
         DTM_LOG_ERROR("DtmUIBase::SetControlValueAndStatus : Set Device Value Catch block ");
         return 0;
+    }
+}
+
+void DtmUIBase::ShowReadFailure(const ItemValueResult& result)
+{
+    DTM_SCOPE_TRACE("DtmUIBase::ShowReadFailure");
+    const auto [first, last] = _DataControls.equal_range(result.name);
+    if (first == last) return;
+    // A write-only item (a join key) gives no value to any read: nothing failed.
+    const DataItemDefinition* definition =
+        _ConfigurationHelper != nullptr ? _ConfigurationHelper->GetDataItemDefinition(result.name) : nullptr;
+    if (definition != nullptr && definition->GetAccess() == DataItemAccess::Write) return;
+    std::wstring text = StatusModeText(kReadErrorText);
+    if (_GenericDtmPtr) {
+        CComBSTR description;
+        if (SUCCEEDED(_GenericDtmPtr->GetProtocolErrorDescription(static_cast<LONG>(result.GetStatus().GetCode()),
+                                                                  &description)) &&
+            description.Length() != 0) {
+            text += L": " + PageText(description);
+        }
+    }
+    std::list<IDTMDataControl*> controls;
+    for (auto it = first; it != last; ++it) controls.push_back(it->second);
+    for (IDTMDataControl* entry : controls) {
+        if (entry == nullptr || _ClosingWindow) continue;
+        CComPtr<IDTMDataControl> control(entry);
+        VARIANT_BOOL hot = VARIANT_FALSE;
+        if (FAILED(control->get_Hot(&hot)) || hot == VARIANT_TRUE) continue;
+        const HRESULT hr = control->SetMode(kStatusModeReadError, CComBSTR(text.c_str()));
+        if (FAILED(hr)) DTM_LOG_ERROR(L"DtmUIBase::ShowReadFailure SetMode failed hr = " + HrText(hr));
     }
 }
 

@@ -156,7 +156,10 @@ void DtmUIBase::ProcessReadResponse(ItemValueResultCollection& results)
     const std::list<ItemValueResult> shown(results.GetList().begin(), results.GetList().end());
     for (const ItemValueResult& entry : shown) {
         if (_ClosingWindow) return;
-        if ((entry.GetStatus().GetCode() & StatusCode::kFailureBit) != 0) continue;
+        if ((entry.GetStatus().GetCode() & StatusCode::kFailureBit) != 0) {
+            ShowReadFailure(entry);
+            continue;
+        }
         ItemValueResult result = entry;
         if (SetDeviceValue(result) == 1) return;
         SetSubscriptionControlValue(result);

@@ -336,7 +336,7 @@ void DtmUIBase::ProcessWriteResult(ItemResultCollection& results)
                                                      ? _ConfigurationHelper->GetDataItemDefinition(result.name)
                                                      : nullptr;
                 if (definition != nullptr && definition->GetStorageType() == DataItemStorageType::Dynamic) {
-                    hr = control->SetMode(kStatusModeDynamicValue, CComBSTR(kDynamicValueText));
+                    hr = control->SetMode(kStatusModeDynamicValue, CComBSTR(StatusModeText(kDynamicValueText).c_str()));
                     if (FAILED(hr)) DTM_LOG_ERROR(L"DtmUIBase::ProcessWriteResult SetMode failed hr = " + HrText(hr));
                 }
                 break;

@@ -358,11 +358,15 @@ TEST_F(DataControlBase, PlainPutsTellTheContainerDefinitionsDoNot)
     }
 }
 
+// The text is the caller's, shown as given (the page translates its keys; a validator's message
+// is no key).
 TEST_F(DataControlBase, SetModeSetsTheIndicatorsModeAndText)
 {
     Bind();
     dtm->SetTranslation(L"Insecure Value", L"Insecure value (translated)");
-    ASSERT_OK(data->SetMode(kStatusModeNotLoaded, CComBSTR(L"Insecure Value")));
+    ASSERT_OK(data->SetMode(kStatusModeInvalidValue, CComBSTR(L"Insecure Value")));
+    EXPECT_EQ(IndicatorText(), L"Insecure Value") << "not looked up";
+    ASSERT_OK(data->SetMode(kStatusModeNotLoaded, CComBSTR(L"Insecure value (translated)")));
     EXPECT_EQ(Mode(), kStatusModeNotLoaded);
     EXPECT_EQ(IndicatorText(), L"Insecure value (translated)");
     EXPECT_EQ(control->StatusMode(), kStatusModeNotLoaded);

@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ struct ImageCase {
     const wchar_t* processor;
     std::vector<Read> reads;
     const wchar_t* control;
-    const wchar_t* code;
+    const wchar_t* code;  // nullptr: the picture keeps what it shows
 };
 
 class StatusImage : public ::testing::TestWithParam<ImageCase> {};
@@ -49,6 +50,10 @@ TEST_P(StatusImage, WritesTheCodeAsAByteToThePicture)
     FakePage page;
     page.AddDataControl(c.control);
     page.RunPostProcessor(c.processor, Results(c.reads));
+    if (c.code == nullptr) {
+        EXPECT_EQ(page.values.count(c.control), 0u);
+        return;
+    }
     ASSERT_EQ(page.values.count(c.control), 1u);
     EXPECT_EQ(Text(page.values[c.control].text), Text(c.code));
     EXPECT_EQ(page.values[c.control].type, VT_UI1);
@@ -69,10 +74,27 @@ INSTANTIATE_TEST_SUITE_P(
         ImageCase{L"SensorTwoStatusImagePostProcessor", {{L"sensor1PDQ", 1}}, L"imgSensorStatus2", L"1"},
         ImageCase{L"SensorTwoStatusImagePostProcessor", {{L"sensor1PDQ", 0}}, L"imgSensorStatus2", L"0"},
         ImageCase{L"SensorTwoStatusImagePostProcessor", {{L"sensor1PDQ", 7}}, L"imgSensorStatus2", L"0"},
-        // the read status is not looked at
-        ImageCase{
-            L"OverviewSensorTwoStatusImagePostProcessor", {{L"sensor1PDQ", 3, kFailed}}, L"imgSensorStatus2", L"3"},
-        ImageCase{L"SensorPageSensorTwoStatusImagePostProcessor", {{L"other", 1}}, L"imgSensorStatus2", L"0"},
+        // the limit status is read only for quality 2
+        ImageCase{L"SensorTwoStatusImagePostProcessor",
+                  {{L"sensor1PDQ", 3}, {L"sensor1LS", 0, kFailed}},
+                  L"imgSensorStatus2",
+                  L"3"},
+        ImageCase{L"SensorTwoStatusImagePostProcessor", {{L"sensor1PDQ", 2}}, L"imgSensorStatus2", nullptr},
+        // a value read with a warning counts, one whose read failed shows as not read, a read
+        // without the status item changes nothing
+        ImageCase{L"SensorTwoStatusImagePostProcessor",
+                  {{L"sensor1PDQ", 3, kWarning}, {L"sensor1LS", 0}},
+                  L"imgSensorStatus2",
+                  L"3"},
+        ImageCase{L"OverviewSensorTwoStatusImagePostProcessor",
+                  {{L"sensor1PDQ", 3, kFailed}, {L"sensor1LS", 0}},
+                  L"imgSensorStatus2",
+                  L"255"},
+        ImageCase{L"SensorTwoStatusImagePostProcessor",
+                  {{L"sensor1PDQ", 2}, {L"sensor1LS", 3, kFailed}},
+                  L"imgSensorStatus2",
+                  L"255"},
+        ImageCase{L"SensorPageSensorTwoStatusImagePostProcessor", {{L"other", 1}}, L"imgSensorStatus2", nullptr},
         ImageCase{L"SensorDrilledTwoStatusImagePostProcessor",
                   {{L"sensor1DrilledPDQ", 2}, {L"sensor1DrilledLS", 3}},
                   L"imgSensorStatus2_drilled",
@@ -84,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         ImageCase{L"SensorDrilledFourStatusImagePostProcessor",
                   {{L"PCNTRNGDRILLEDPDQ", 3}},
                   L"imgSensorStatus4_drilled",
-                  L"0"},
+                  nullptr},
         ImageCase{L"SensorDrilledFourStatusImagePostProcessor",
                   {{L"pcntRngDrilledPDQ", 3}},
                   L"imgSensorStatus4_drilled",
@@ -92,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         // quality
         ImageCase{L"SensorZeroStatusImagePostProcessor", {{L"batteryPDQ", 2}}, L"imgSensorStatus0", L"2"},
         ImageCase{L"SensorZeroStatusImagePostProcessor", {{L"batteryPDQ", 4}}, L"imgSensorStatus0", L"0"},
+        ImageCase{L"SensorZeroStatusImagePostProcessor", {{L"batteryPDQ", 3, kFailed}}, L"imgSensorStatus0", L"255"},
         ImageCase{L"SensorDrilledZeroStatusImagePostProcessor",
                   {{L"batteryDrilledPDQ", 3}},
                   L"imgSensorStatus0_drilled",
@@ -126,11 +149,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {{L"cjcPDQ", 1}, {L"sensor_1_type", 250}},
                   L"imgSensorStatus3",
                   L"1"},
-        ImageCase{L"SensorDrilledThreeStatusImagePostProcessor", {{L"other", 0}}, L"imgSensorStatus3_drilled", L"4"},
+        ImageCase{L"SensorDrilledThreeStatusImagePostProcessor", {{L"other", 0}}, L"imgSensorStatus3_drilled", nullptr},
+        // the sensor type is read only for the qualities 0 and 2
+        ImageCase{L"SensorThreeStatusImagePostProcessor", {{L"cjcPDQ", 1}}, L"imgSensorStatus3", L"1"},
+        ImageCase{L"SensorThreeStatusImagePostProcessor",
+                  {{L"cjcPDQ", 2}, {L"sensor_1_type", 129, kFailed}},
+                  L"imgSensorStatus3",
+                  L"255"},
         // alarm direction
         ImageCase{L"LoAlarmImagePostProcessor", {{L"alert_7_direction", 2}}, L"Alert7Img", L"1"},
         ImageCase{L"LoAlarmImagePostProcessor", {{L"alert_7_direction", 0}}, L"Alert7Img", L"0"},
-        ImageCase{L"LoLoAlarmImagePostProcessor", {{L"alert_8_direction", 1}}, L"Alert8Img", L"1"}));
+        ImageCase{L"LoLoAlarmImagePostProcessor", {{L"alert_8_direction", 1}}, L"Alert8Img", L"1"},
+        ImageCase{L"LoLoAlarmImagePostProcessor", {{L"alert_8_direction", 0, kFailed}}, L"Alert8Img", L"255"}));
 
 TEST(StatusImageFailures, NoPictureOnThePageIsLoggedUnderTheClassName)
 {
@@ -198,13 +228,39 @@ TEST(PageWindowCheck, ProcessorsThatUseDialogItemsStopOnAPageWithoutWindow)
 
 // ---- Overview
 
+// A read of every item the Overview decides on: the status bytes, the connection and the burst
+// messages, each 0 unless the case gives it (a case's read replaces the item's).
+std::vector<Read> OverviewRead(const std::vector<Read>& reads)
+{
+    std::vector<Read> all;
+    for (const wchar_t* name :
+         {L"device_specific_status_0", L"device_specific_status_1", L"device_specific_status_2",
+          L"device_specific_status_3", L"device_specific_status_5", L"extended_fld_device_status",
+          L"standardized_status_0", L"standardized_status_3", L"physical_signaling_code", L"wireless_mode",
+          L"join_status", L"compat_burst_mode_0", L"compat_burst_cmd_0", L"compat_burst_mode_1", L"compat_burst_cmd_1",
+          L"compat_burst_mode_2", L"compat_burst_cmd_2"}) {
+        const auto given = std::find_if(reads.begin(), reads.end(), [&](const Read& r) { return r.name == name; });
+        all.push_back(given != reads.end() ? *given : Read{name, 0});
+    }
+    return all;
+}
+
+// Each of the Overview's items read with a failure, as a refused command leaves them.
+std::vector<Read> Refused(std::initializer_list<const wchar_t*> names)
+{
+    std::vector<Read> reads;
+    for (const wchar_t* name : names) reads.push_back({name, 0, kFailed});
+    return reads;
+}
+
 struct OverviewCase {
     const char* what;
     std::vector<Read> reads;
-    const wchar_t* device;
-    const wchar_t* communication;
-    bool simulation;
-    int period;  // the update period shown, -1 none
+    const wchar_t* device;         // nullptr: not written
+    const wchar_t* communication;  // nullptr: not written
+    const wchar_t* simulation;     // nullptr: hidden
+    int period;                    // the update period shown, -1 none
+    const char* rateLabel = "update_rate_unknown_label";
 };
 
 class Overview : public ::testing::TestWithParam<OverviewCase> {};
@@ -222,78 +278,164 @@ TEST_P(Overview, StatusCodesSimulationAndUpdateRate)
 
     page.RunPostProcessor(L"OverviewPostProcessor", Results(c.reads));
 
-    EXPECT_EQ(Text(page.values[L"DEVICE_STATUS"].text), Text(c.device)) << c.what;
-    EXPECT_EQ(page.values[L"DEVICE_STATUS"].type, VT_INT);
-    EXPECT_EQ(Text(page.values[L"COMMUNICATION_STATUS"].text), Text(c.communication)) << c.what;
-    EXPECT_EQ(page.values[L"COMMUNICATION_STATUS"].type, VT_INT);
-    EXPECT_EQ(page.Visible(L"SIMULATION_STATUS"), c.simulation) << c.what;
-    if (c.simulation) {
-        EXPECT_EQ(Text(page.values[L"SIMULATION_STATUS"].text), "1");
-        EXPECT_EQ(page.values[L"SIMULATION_STATUS"].type, VT_INT);
-    } else {
-        EXPECT_EQ(page.values.count(L"SIMULATION_STATUS"), 0u);
+    for (const auto& [picture, code] :
+         {std::pair{L"DEVICE_STATUS", c.device}, std::pair{L"COMMUNICATION_STATUS", c.communication},
+          std::pair{L"SIMULATION_STATUS", c.simulation}}) {
+        SCOPED_TRACE(Text(picture));
+        if (code == nullptr) {
+            EXPECT_EQ(page.values.count(picture), 0u) << c.what;
+            continue;
+        }
+        EXPECT_EQ(Text(page.values[picture].text), Text(code)) << c.what;
+        EXPECT_EQ(page.values[picture].type, VT_INT);
     }
+    EXPECT_EQ(page.Visible(L"SIMULATION_STATUS"), c.simulation != nullptr) << c.what;
     for (int message = 0; message < 3; ++message)
         EXPECT_EQ(page.Visible(L"compat_update_per_" + std::to_wstring(message)), message == c.period) << c.what;
     EXPECT_EQ(page.Visible(L"Second_label"), c.period >= 0) << c.what;
     EXPECT_TRUE(page.Visible(L"update_rate_label"));
-    EXPECT_EQ(Text(page.NameOf(5010)), c.period >= 0 ? "update_rate_label" : "update_rate_unknown_label") << c.what;
+    EXPECT_EQ(Text(page.NameOf(5010)), c.period >= 0 ? "update_rate_label" : c.rateLabel) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Groups, Overview,
     ::testing::Values(
-        OverviewCase{"nothing read", {{L"other", 1}}, L"0", L"4", false, -1},
-        OverviewCase{"ds1 0x02", {{L"device_specific_status_1", 0x02}}, L"1", L"4", false, -1},
-        OverviewCase{"ds1 0x01", {{L"device_specific_status_1", 0x01}}, L"0", L"4", false, -1},
-        OverviewCase{"simulation", {{L"standardized_status_0", 0x01}}, L"3", L"4", true, -1},
-        OverviewCase{"simulation and 0x10", {{L"standardized_status_0", 0x11}}, L"2", L"4", true, -1},
-        OverviewCase{"ds5 0x10", {{L"device_specific_status_5", 0x10}}, L"3", L"4", false, -1},
-        OverviewCase{"ds5 0x0F", {{L"device_specific_status_5", 0x0F}}, L"0", L"4", false, -1},
-        OverviewCase{"extended 0x04", {{L"extended_fld_device_status", 0x04}}, L"1", L"4", false, -1},
+        OverviewCase{"all clear", OverviewRead({}), L"0", L"4", nullptr, -1},
+        OverviewCase{"ds1 0x02", OverviewRead({{L"device_specific_status_1", 0x02}}), L"1", L"4", nullptr, -1},
+        OverviewCase{"ds1 0x01", OverviewRead({{L"device_specific_status_1", 0x01}}), L"0", L"4", nullptr, -1},
+        OverviewCase{"simulation", OverviewRead({{L"standardized_status_0", 0x01}}), L"3", L"4", L"1", -1},
+        OverviewCase{"simulation and 0x10", OverviewRead({{L"standardized_status_0", 0x11}}), L"2", L"4", L"1", -1},
+        OverviewCase{"ds5 0x10", OverviewRead({{L"device_specific_status_5", 0x10}}), L"3", L"4", nullptr, -1},
+        OverviewCase{"ds5 0x0F", OverviewRead({{L"device_specific_status_5", 0x0F}}), L"0", L"4", nullptr, -1},
+        OverviewCase{"extended 0x04", OverviewRead({{L"extended_fld_device_status", 0x04}}), L"1", L"4", nullptr, -1},
         OverviewCase{"group 1 wins",
-                     {{L"device_specific_status_0", 0x0C},
-                      {L"device_specific_status_3", 0x20},
-                      {L"device_specific_status_2", 0x40}},
+                     OverviewRead({{L"device_specific_status_0", 0x0C},
+                                   {L"device_specific_status_3", 0x20},
+                                   {L"device_specific_status_2", 0x40}}),
                      L"1",
                      L"4",
-                     false,
+                     nullptr,
                      -1},
         OverviewCase{"wired, bit 0 set",
-                     {{L"physical_signaling_code", 4}, {L"standardized_status_3", 0x01}, {L"join_status", 0x08}},
+                     OverviewRead(
+                         {{L"physical_signaling_code", 4}, {L"standardized_status_3", 0x01}, {L"join_status", 0x08}}),
                      L"0",
                      L"0",
-                     false,
+                     nullptr,
                      -1},
-        OverviewCase{"wired, bit 0 clear", {{L"physical_signaling_code", 4}}, L"0", L"3", false, -1},
-        OverviewCase{
-            "wireless mode 4", {{L"wireless_mode", 4}, {L"standardized_status_3", 0x02}}, L"0", L"3", false, -1},
-        OverviewCase{"joined", {{L"wireless_mode", 6}, {L"join_status", 0x08}}, L"0", L"2", false, -1},
-        OverviewCase{"mode 6", {{L"wireless_mode", 6}}, L"0", L"1", false, -1},
-        OverviewCase{"mode 5", {{L"wireless_mode", 5}}, L"0", L"4", false, -1},
+        OverviewCase{"wired, bit 0 clear", OverviewRead({{L"physical_signaling_code", 4}}), L"0", L"3", nullptr, -1},
+        OverviewCase{"wireless mode 4",
+                     OverviewRead({{L"wireless_mode", 4}, {L"standardized_status_3", 0x02}}),
+                     L"0",
+                     L"3",
+                     nullptr,
+                     -1},
+        OverviewCase{"joined", OverviewRead({{L"wireless_mode", 6}, {L"join_status", 0x08}}), L"0", L"2", nullptr, -1},
+        OverviewCase{"mode 6", OverviewRead({{L"wireless_mode", 6}}), L"0", L"1", nullptr, -1},
+        OverviewCase{"mode 5", OverviewRead({{L"wireless_mode", 5}}), L"0", L"4", nullptr, -1},
         // message 2 is not read once message 1 publishes (its text would not convert)
         OverviewCase{"message 1 publishes 178",
-                     {{L"compat_burst_mode_0", 0},
-                      {L"compat_burst_cmd_0", 9},
-                      {L"compat_burst_mode_1", 1},
-                      {L"compat_burst_cmd_1", 178},
-                      {L"compat_burst_mode_2", CComVariant(L"x")},
-                      {L"compat_burst_cmd_2", CComVariant(L"x")}},
+                     OverviewRead({{L"compat_burst_mode_0", 0},
+                                   {L"compat_burst_cmd_0", 9},
+                                   {L"compat_burst_mode_1", 1},
+                                   {L"compat_burst_cmd_1", 178},
+                                   {L"compat_burst_mode_2", CComVariant(L"x")},
+                                   {L"compat_burst_cmd_2", CComVariant(L"x")}}),
                      L"0",
                      L"4",
-                     false,
+                     nullptr,
                      1},
-        OverviewCase{
-            "message 0 publishes 9", {{L"compat_burst_mode_0", 3}, {L"compat_burst_cmd_0", 9}}, L"0", L"4", false, 0},
-        OverviewCase{"command 3 does not count",
-                     {{L"compat_burst_mode_0", 1},
-                      {L"compat_burst_cmd_0", 3},
-                      {L"compat_burst_mode_2", 2},
-                      {L"compat_burst_cmd_2", 9}},
+        OverviewCase{"message 0 publishes 9",
+                     OverviewRead({{L"compat_burst_mode_0", 3}, {L"compat_burst_cmd_0", 9}}),
                      L"0",
                      L"4",
-                     false,
-                     2}));
+                     nullptr,
+                     0},
+        OverviewCase{"command 3 does not count",
+                     OverviewRead({{L"compat_burst_mode_0", 1},
+                                   {L"compat_burst_cmd_0", 3},
+                                   {L"compat_burst_mode_2", 2},
+                                   {L"compat_burst_cmd_2", 9}}),
+                     L"0",
+                     L"4",
+                     nullptr,
+                     2},
+        // The device status bytes refused (command 48): the device and simulation status are not
+        // known; the connection is, as long as its decision does not need standardized status 3.
+        OverviewCase{"status bytes refused, wireless",
+                     OverviewRead(Refused({L"device_specific_status_0", L"device_specific_status_1",
+                                           L"device_specific_status_2", L"device_specific_status_3",
+                                           L"device_specific_status_5", L"extended_fld_device_status",
+                                           L"standardized_status_0", L"standardized_status_3"})),
+                     L"255",
+                     L"4",
+                     L"255",
+                     -1},
+        OverviewCase{"status bytes refused, wireless mode 4",
+                     [] {
+                         std::vector<Read> reads = Refused({L"standardized_status_0", L"standardized_status_3"});
+                         reads.push_back({L"wireless_mode", 4});
+                         return OverviewRead(reads);
+                     }(),
+                     L"255",
+                     L"255",
+                     L"255",
+                     -1},
+        OverviewCase{"connection not read",
+                     OverviewRead(Refused({L"physical_signaling_code", L"wireless_mode"})),
+                     L"0",
+                     L"255",
+                     nullptr,
+                     -1},
+        // The burst messages refused (command 105): the rate is not known, not "not published".
+        OverviewCase{"burst messages refused",
+                     OverviewRead(Refused({L"compat_burst_mode_0", L"compat_burst_cmd_0", L"compat_burst_mode_1",
+                                           L"compat_burst_cmd_1", L"compat_burst_mode_2", L"compat_burst_cmd_2"})),
+                     L"0",
+                     L"4",
+                     nullptr,
+                     -1,
+                     "update_rate_not_read_label"},
+        // A message found publishing before the refused one still gives the rate.
+        OverviewCase{"message 1 publishes, message 2 refused",
+                     OverviewRead({{L"compat_burst_mode_0", 1},
+                                   {L"compat_burst_cmd_0", 9},
+                                   {L"compat_burst_mode_1", 0, kFailed}}),
+                     L"0",
+                     L"4",
+                     nullptr,
+                     0}));
+
+// A read without the Overview's items claims nothing: pictures and the update rate stay as they are.
+TEST(OverviewStatus, ReadWithoutTheStatusItemsChangesNothing)
+{
+    FakePage page;
+    for (const wchar_t* picture : {L"DEVICE_STATUS", L"COMMUNICATION_STATUS", L"SIMULATION_STATUS"})
+        page.AddDataControl(picture);
+    page.AddDataControl(L"compat_update_per_0");
+    page.AddControl(L"Second_label");
+    page.AddControl(L"update_rate_label", 5010);
+    page.RunPostProcessor(L"OverviewPostProcessor", Results({{L"other", 1}}));
+    EXPECT_TRUE(page.values.empty());
+    EXPECT_TRUE(page.Visible(L"SIMULATION_STATUS"));
+    EXPECT_TRUE(page.Visible(L"compat_update_per_0"));
+    EXPECT_TRUE(page.Visible(L"Second_label"));
+    EXPECT_EQ(Text(page.NameOf(5010)), "update_rate_label");
+}
+
+// Command 48 refused after a good read: the device status picture showed "good" from the empty
+// values of the refused read.
+TEST(OverviewStatus, StatusThatCouldNotBeReadIsNeverShownGood)
+{
+    FakePage page;
+    page.AddDataControl(L"DEVICE_STATUS");
+    page.AddDataControl(L"COMMUNICATION_STATUS");
+    page.AddDataControl(L"SIMULATION_STATUS");
+    page.RunPostProcessor(L"OverviewPostProcessor", Results(OverviewRead({})));
+    ASSERT_EQ(Text(page.values[L"DEVICE_STATUS"].text), "0");
+    page.RunPostProcessor(L"OverviewPostProcessor", Results(OverviewRead({{L"device_specific_status_0", 0, kFailed}})));
+    EXPECT_EQ(Text(page.values[L"DEVICE_STATUS"].text), "255") << "a later refused read replaces the good status";
+}
 
 // The device holds the periods in 1/32 ms; the boxes stand beside the seconds label.
 TEST(OverviewPeriods, ReadPeriodsReachTheOneBoxShownInSeconds)
@@ -329,7 +471,7 @@ TEST(OverviewFailures, MissingPicturesAreLoggedAndTheRestIsDone)
     page.AddControl(L"Second_label");
     page.AddControl(L"update_rate_label", 5010);
     LogCapture log(::log4cxx::Level::getError());
-    page.RunPostProcessor(L"OverviewPostProcessor", Results({{L"standardized_status_0", 1}}));
+    page.RunPostProcessor(L"OverviewPostProcessor", Results(OverviewRead({{L"standardized_status_0", 1}})));
     EXPECT_THAT(log.Errors(), ElementsAre("OverviewPostProcessor::Execute SetDtmControlValue failed",
                                           "OverviewPostProcessor::Execute SetDtmControlValue failed"));
     EXPECT_TRUE(page.Visible(L"SIMULATION_STATUS"));
@@ -433,9 +575,16 @@ INSTANTIATE_TEST_SUITE_P(
         WirelessCase{Modes(3, 2, 0), 1043, {true, true, false}},
         WirelessCase{Modes(2, 0, 3), 1043, {true, false, true}},
         WirelessCase{Modes(1, 2, 2), 1043, {false, true, true}}, WirelessCase{Modes(2, 2, 2), 1041, {true, true, true}},
-        // a failed read or no mode at all is inactive
-        WirelessCase{{{L"compat_burst_mode_0", 2, kFailed}, {L"compat_burst_mode_1", 2}}, 1042, {false, true, false}},
-        WirelessCase{{{L"other", 2}}, 1044, {false, false, false}}));
+        // a mode read with a warning, or not read at all, is inactive
+        WirelessCase{{{L"compat_burst_mode_0", 2, kWarning}, {L"compat_burst_mode_1", 2}}, 1042, {false, true, false}},
+        WirelessCase{{{L"other", 2}}, 1044, {false, false, false}},
+        // a mode whose read failed keeps its row in sight (its command box shows the failure)
+        WirelessCase{{{L"compat_burst_mode_0", 0, kFailed}, {L"compat_burst_mode_1", 2}}, 1043, {true, true, false}},
+        WirelessCase{{{L"compat_burst_mode_0", 0, kFailed},
+                      {L"compat_burst_mode_1", 0, kFailed},
+                      {L"compat_burst_mode_2", 0, kFailed}},
+                     1041,
+                     {true, true, true}}));
 
 TEST(WirelessFailures, MissingControlIsLoggedAfterTheFoundButtonsAreEnabledAndNothingIsShown)
 {
@@ -668,7 +817,9 @@ INSTANTIATE_TEST_SUITE_P(
     Controls, Trends,
     ::testing::Values(TrendCase{{{L"trend_control", 1}}, L"device_variable_label", true},
                       TrendCase{{{L"trend_control", 0}}, L"data_history_not_configured_label", false},
-                      TrendCase{{{L"trend_control", 1, kFailed}}, L"data_history_not_configured_label", false},
+                      // a failed read says the settings could not be read, not that history is off
+                      TrendCase{{{L"trend_control", 1, kFailed}}, L"data_history_not_read_label", false},
+                      TrendCase{{{L"trend_control", 1, kWarning}}, L"device_variable_label", true},
                       // not read: the screen stays as it was
                       TrendCase{{{L"other", 0}}, L"device_variable_label", true}));
 
@@ -682,6 +833,10 @@ TEST_P(CommunicationStatus, ComputesTheCodeOfThePicture)
     FakePage page;
     page.AddDataControl(L"comm_status", 1401);
     page.RunPostProcessor(L"CommunicationStatusPostProcessor", Results(reads));
+    if (code == nullptr) {
+        EXPECT_EQ(page.values.count(L"comm_status"), 0u) << "a read without the items changes nothing";
+        return;
+    }
     EXPECT_EQ(Text(page.values[L"comm_status"].text), Text(code));
     EXPECT_EQ(page.values[L"comm_status"].type, VT_INT);
 }
@@ -690,21 +845,36 @@ using CommunicationCase = std::pair<std::vector<Read>, const wchar_t*>;
 INSTANTIATE_TEST_SUITE_P(
     Modes, CommunicationStatus,
     ::testing::Values(
-        CommunicationCase{{{L"physical_signaling_code", 4}, {L"wireless_mode", 2}}, L"4"},
-        CommunicationCase{{{L"wireless_mode", 4}, {L"standardized_status_3", 0x04}}, L"3"},
-        CommunicationCase{{{L"wireless_mode", 4}, {L"standardized_status_3", 0x01}}, L"0"},
-        CommunicationCase{{{L"wireless_mode", 4}, {L"standardized_status_3", 0x05}}, L"3"},
-        CommunicationCase{{{L"wireless_mode", 4}, {L"standardized_status_3", 0x100}}, L"4"},
-        CommunicationCase{{{L"wireless_mode", 3}}, L"2"}, CommunicationCase{{{L"wireless_mode", 2}}, L"2"},
-        CommunicationCase{{{L"wireless_mode", 1}}, L"1"}, CommunicationCase{{{L"wireless_mode", 6}}, L"1"},
-        CommunicationCase{{{L"wireless_mode", 5}}, L"0"}, CommunicationCase{{{L"wireless_mode", 6, kWarning}}, L"0"},
-        CommunicationCase{{{L"other", 4}}, L"0"}));
+        CommunicationCase{{{L"physical_signaling_code", 4}}, L"4"},
+        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 4}, {L"standardized_status_3", 0x04}},
+                          L"3"},
+        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 4}, {L"standardized_status_3", 0x01}},
+                          L"0"},
+        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 4}, {L"standardized_status_3", 0x05}},
+                          L"3"},
+        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 4}, {L"standardized_status_3", 0x100}},
+                          L"4"},
+        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 3}}, L"2"},
+        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 2}}, L"2"},
+        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 1}}, L"1"},
+        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 6}}, L"1"},
+        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 5}}, L"0"},
+        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 6, kWarning}}, L"0"},
+        CommunicationCase{{{L"other", 4}}, nullptr},
+        // a failed read of an item the decision needs shows the status as not read
+        CommunicationCase{{{L"physical_signaling_code", 4, kFailed}}, L"255"},
+        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 6, kFailed}}, L"255"},
+        CommunicationCase{
+            {{L"physical_signaling_code", 1}, {L"wireless_mode", 4}, {L"standardized_status_3", 0, kFailed}}, L"255"},
+        CommunicationCase{
+            {{L"physical_signaling_code", 1}, {L"wireless_mode", 6}, {L"standardized_status_3", 0, kFailed}}, L"1"}));
 
 TEST(CommunicationStatusFailures, NoPictureIsLogged)
 {
     FakePage page;
     LogCapture log(::log4cxx::Level::getError());
-    page.RunPostProcessor(L"CommunicationStatusPostProcessor", Results({{L"wireless_mode", 1}}));
+    page.RunPostProcessor(L"CommunicationStatusPostProcessor",
+                          Results({{L"physical_signaling_code", 1}, {L"wireless_mode", 1}}));
     EXPECT_THAT(log.Errors(), ElementsAre("CommunicationStatusPostProcessor::Execute SetDtmControlValue failed"));
 }
 

@@ -37,7 +37,7 @@ BEGIN_MESSAGE_MAP(Active, DtmLib::DtmPropertyPage)
     ON_WM_VSCROLL()
 END_MESSAGE_MAP()
 
-Active::Active() : AlertPanel(kActiveTemplate, "Active")
+Active::Active() : AlertPanel(kActiveTemplate, "Active", kActiveEmptyBox)
 {
     nextControlId = 100000;
     m_nextPictureId = 200000;
@@ -47,8 +47,6 @@ Active::Active() : AlertPanel(kActiveTemplate, "Active")
 }
 
 Active::~Active() = default;
-
-void Active::DoDataExchange(CDataExchange* dx) { DDX_Control(dx, kActiveEmptyBox, m_emptyBox); }
 
 BOOL Active::OnInitDialog()
 {
@@ -126,13 +124,19 @@ void Active::ShowAlerts(DtmLib::ItemValueResultCollection results)
         return;
     }
     m_alertShown = 0;
+    m_alertsNotRead = false;
     for (int g = 0; g < kActiveGroupCount; ++g) {
         const std::optional<std::wstring> appPath = AppPath("Active::ShowAllAlerts GetApplication Path failed");
         m_changed[g] = appPath && EvaluateGroup(*m_groups[g], m_current[g], results, *appPath);
     }
-    if (m_changed[0] || m_changed[1] || m_changed[2]) {
+    // The notice that alerts could not be read stands above the groups: when it comes or goes,
+    // they move.
+    const bool noticeMoved = m_alertsNotRead != m_noticeShown;
+    m_noticeShown = m_alertsNotRead;
+    if (m_changed[0] || m_changed[1] || m_changed[2] || noticeMoved) {
         ScrollToTop();
-        int top = kActiveFirstGroupTop;
+        const RECT notice = EmptyBoxTemplateRect();
+        int top = m_alertsNotRead ? static_cast<int>(notice.bottom) + kAlertBoxGap : kActiveFirstGroupTop;
         for (int g = 0; g < kActiveGroupCount; ++g) top = CreateGroupAlerts(g, top);
         m_bottom = top;
     }
@@ -162,10 +166,8 @@ void Active::Customize()
     DtmLib::BlockEntryLog trace("Active::Customize");
     SetPageTitle(L"Active Alerts");
     NameOwnTab(L"Active Alerts");
-    const int show = m_alertShown == 0 ? SW_SHOW : SW_HIDE;
-    for (int id : {kActiveEmptyBox, kAlertEmptyPicture}) {
-        if (CWnd* item = GetDlgItem(id)) item->ShowWindow(show);
-    }
+    const RECT box = EmptyBoxTemplateRect();
+    static_cast<void>(ShowEmptyState(POINT{box.left, box.top}));
 }
 
 void Active::OnVScroll(UINT code, UINT position, CScrollBar*)

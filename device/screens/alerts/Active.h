@@ -8,8 +8,6 @@
 
 #include "device/screens/alerts/AlertPanel.h"
 
-#include "DtmLib/navigation/DtmGroupBox.h"
-
 #include <array>
 #include <map>
 
@@ -44,12 +42,10 @@ public:
     bool ChangedForTesting(int group) const { return m_changed[static_cast<std::size_t>(group)]; }
 
 protected:
-    void DoDataExchange(CDataExchange* dx) override;
     void CreateTopAlertGroups();
     // Lays out group g below top; the top of the next group.
     int CreateGroupAlerts(int g, int top);
 
-    DtmGroupBox m_emptyBox;
     std::array<DtmLib::AlertDefinition*, kActiveGroupCount> m_groups{};
     std::array<AlertStateMap, kActiveGroupCount> m_current;
     std::array<std::map<std::wstring, HWND>, kActiveGroupCount> m_boxes;

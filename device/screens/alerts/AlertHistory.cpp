@@ -6,6 +6,9 @@
 
 #include "platform/loader/Loader.h"
 
+#include <algorithm>
+#include <list>
+
 namespace Wren {
 
 namespace {
@@ -16,13 +19,16 @@ constexpr int kHistoryContainerWidth = 900;
 constexpr int kHistoryBoxX = 30;
 constexpr int kHistoryBoxWidth = 780;
 constexpr UINT kHistoryRedrawAll = RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW;
-constexpr wchar_t kHistoryTitle[] = L"Active Alerts";
+// The panel's title: its screen's label.
+constexpr wchar_t kHistoryTitleKey[] = L"screen_alert_history_title";
+// Where the empty state goes while the clear-history button is hidden (pixels of the page).
+constexpr POINT kHistoryEmptyStatePlace{17, 15};
 
 }  // namespace
 
 IMPLEMENT_DYNCREATE(AlertHistory, DtmLib::DtmPropertyPage)
 
-AlertHistory::AlertHistory() : AlertPanel(kAlertHistoryTemplate, "AlertHistory")
+AlertHistory::AlertHistory() : AlertPanel(kAlertHistoryTemplate, "AlertHistory", kAlertHistoryEmptyBox)
 {
     nextControlId = 20000;
     m_nextPictureId = 21000;
@@ -31,8 +37,6 @@ AlertHistory::AlertHistory() : AlertPanel(kAlertHistoryTemplate, "AlertHistory")
 }
 
 AlertHistory::~AlertHistory() = default;
-
-void AlertHistory::DoDataExchange(CDataExchange* dx) { DDX_Control(dx, kAlertHistoryEmptyBox, m_emptyBox); }
 
 BOOL AlertHistory::OnInitDialog()
 {
@@ -98,10 +102,15 @@ void AlertHistory::ShowAlerts(DtmLib::ItemValueResultCollection results)
         return;
     }
     m_alertShown = 0;
+    m_alertsNotRead = false;
     const std::optional<std::wstring> appPath = AppPath("AlertHistory::ShowAlerts GetApplication Path failed");
     if (!appPath) return;
     m_changed = EvaluateGroup(*m_group, m_current, results, *appPath);
-    if (m_changed) {
+    // The notice that alerts could not be read stands above the column: when it comes or goes,
+    // the column moves.
+    const bool noticeMoved = m_alertsNotRead != m_noticeShown;
+    m_noticeShown = m_alertsNotRead;
+    if (m_changed || noticeMoved) {
         ScrollToTop();
         CreateHistoryAlerts();
     }
@@ -114,32 +123,35 @@ void AlertHistory::CreateHistoryAlerts()
     const BoxStyle style{kHistoryBoxWidth, false, true, false};
     const AlertColumn column =
         LayOutBoxes(*m_group, m_current, m_boxes, m_container, kHistoryBoxX, kHistoryBoxWidth, style, false);
+    // Below the notice that alerts could not be read, where it shows beside active alerts.
+    const int top = m_alertsNotRead
+                        ? std::max(kHistoryContainerY, static_cast<int>(EmptyBoxTemplateRect().bottom) + kAlertBoxGap)
+                        : kHistoryContainerY;
     if (m_container != nullptr)
-        ::MoveWindow(m_container, kHistoryContainerX, kHistoryContainerY, kHistoryContainerWidth, column.height, TRUE);
+        ::MoveWindow(m_container, kHistoryContainerX, top, kHistoryContainerWidth, column.height, TRUE);
 }
 
 void AlertHistory::Customize()
 {
     DtmLib::BlockEntryLog trace("AlertHistory::Customize");
-    SetPageTitle(kHistoryTitle);
+    const std::wstring title = GetLocalizedString(kHistoryTitleKey).GetString();
+    SetPageTitle(title.c_str());
     std::list<IDtmControl*> clear;
     FindControlList(L"clear_alert_history_label", clear);
     for (IDtmControl* control : clear) {
         if (control != nullptr)
             static_cast<void>(control->put_Visible(m_alertShown != 0 ? VARIANT_TRUE : VARIANT_FALSE));
     }
-    const int show = m_alertShown == 0 ? SW_SHOW : SW_HIDE;
-    if (CWnd* empty = GetDlgItem(kAlertHistoryEmptyBox)) {
-        empty->ShowWindow(show);
-        empty->MoveWindow(17, 15, 167, 60, TRUE);
-    }
-    if (CWnd* picture = GetDlgItem(kAlertEmptyPicture)) {
-        picture->ShowWindow(show);
-        picture->MoveWindow(44, 39, 207, 57, TRUE);
-    }
+    // The button hides what it draws, not the window that hosts it, which would cover the empty
+    // state in its place.
+    if (CWnd* host = GetDlgItem(kAlertHistoryClearButton)) host->ShowWindow(m_alertShown != 0 ? SW_SHOW : SW_HIDE);
+    // With no alert to show the empty state takes the top of the page; beside active alerts the
+    // notice that alerts could not be read keeps its place below the clear-history button.
+    const RECT box = EmptyBoxTemplateRect();
+    static_cast<void>(ShowEmptyState(m_alertShown == 0 ? kHistoryEmptyStatePlace : POINT{box.left, box.top}));
     // The empty-state items moved: the page is painted again around them.
     RedrawWindow(nullptr, nullptr, kHistoryRedrawAll);
-    if (m_alertShown == 0) NameOwnTab(kHistoryTitle);
+    NameOwnTab(title.c_str());
 }
 
 }  // namespace Wren

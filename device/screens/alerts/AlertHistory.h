@@ -2,13 +2,11 @@
 // AlertHistory: the alert-history panel. The alerts of the group "alertHistory" that are active,
 // one box each in a single column inside a container window, in alert name order; the
 // clear-history launch button while an alert is shown, the "No Active Alerts" box and its picture
-// otherwise.
+// at the top of the page otherwise. The page and its tab carry the panel's own title.
 //
 // User-interface thread only.
 
 #include "device/screens/alerts/AlertPanel.h"
-
-#include "DtmLib/navigation/DtmGroupBox.h"
 
 #include <map>
 
@@ -16,6 +14,7 @@ namespace Wren {
 
 inline constexpr UINT kAlertHistoryTemplate = 1004;
 inline constexpr int kAlertHistoryEmptyBox = 1062;
+inline constexpr int kAlertHistoryClearButton = 1082;
 
 class AlertHistory : public AlertPanel {
     DECLARE_DYNCREATE(AlertHistory)
@@ -40,12 +39,10 @@ public:
     bool ChangedForTesting() const { return m_changed; }
 
 protected:
-    void DoDataExchange(CDataExchange* dx) override;
     void CreateTopAlertGroups();
     void CreateHistoryAlerts();
 
     bool m_changed = false;
-    DtmGroupBox m_emptyBox;
     DtmLib::AlertDefinition* m_group = nullptr;
     HWND m_container = nullptr;
     AlertStateMap m_current;

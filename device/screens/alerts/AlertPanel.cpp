@@ -31,7 +31,8 @@ HWND MakeAlertWindow(const wchar_t* windowClass, const std::wstring& text, DWORD
 
 }  // namespace
 
-AlertPanel::AlertPanel(UINT templateId, const char* className) : ActiveAlertBase(templateId), m_className(className)
+AlertPanel::AlertPanel(UINT templateId, const char* className, int emptyBoxId)
+    : ActiveAlertBase(templateId), m_className(className), m_emptyBoxId(emptyBoxId)
 {
     // The templates are the device library's, as for the device screens.
     m_psp.hInstance = DeviceResourceModule();
@@ -42,6 +43,53 @@ AlertPanel::~AlertPanel()
 {
     for (CWnd* control : m_controls) delete control;
     m_controls.clear();
+}
+
+void AlertPanel::DoDataExchange(CDataExchange* dx) { DDX_Control(dx, m_emptyBoxId, m_emptyBox); }
+
+BOOL AlertPanel::OnInitDialog()
+{
+    const BOOL result = ActiveAlertBase::OnInitDialog();
+    m_emptyCaption = m_emptyBox.caption;
+    const auto placeOf = [this](int id) {
+        RECT rect{};
+        if (HWND item = ::GetDlgItem(m_hWnd, id)) {
+            ::GetWindowRect(item, &rect);
+            ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+        }
+        return rect;
+    };
+    m_emptyBoxRect = placeOf(m_emptyBoxId);
+    const RECT picture = placeOf(kAlertEmptyPicture);
+    m_pictureOffset = {picture.left - m_emptyBoxRect.left, picture.top - m_emptyBoxRect.top};
+    return result;
+}
+
+std::optional<int> AlertPanel::ShowEmptyState(POINT topLeft)
+{
+    const bool none = m_alertShown == 0;
+    const bool boxShown = none || m_alertsNotRead;
+    const CString caption = m_alertsNotRead ? CString(Text(kAlertsNotReadKey).c_str()) : m_emptyCaption;
+    // The page content may be scrolled: its windows sit that much higher.
+    const POINT place{topLeft.x, topLeft.y - DtmLib::kScrollUnitPixels * _ScrollPos};
+    if (m_emptyBox.GetSafeHwnd() != nullptr) {
+        if (m_emptyBox.caption != caption) {
+            // The box paints its own copy of the caption; the window text is what a reader reads.
+            m_emptyBox.caption = caption;
+            m_emptyBox.SetWindowText(caption);
+            m_emptyBox.Invalidate();
+        }
+        m_emptyBox.SetWindowPos(nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        m_emptyBox.ShowWindow(boxShown ? SW_SHOW : SW_HIDE);
+    }
+    if (CWnd* picture = GetDlgItem(kAlertEmptyPicture)) {
+        // Above the box, which it stands in.
+        picture->SetWindowPos(&CWnd::wndTop, place.x + m_pictureOffset.x, place.y + m_pictureOffset.y, 0, 0,
+                              SWP_NOSIZE | SWP_NOACTIVATE);
+        picture->ShowWindow(none && !m_alertsNotRead ? SW_SHOW : SW_HIDE);
+    }
+    if (!boxShown) return std::nullopt;
+    return topLeft.y + (m_emptyBoxRect.bottom - m_emptyBoxRect.top);
 }
 
 void AlertPanel::OnDestroy()
@@ -133,7 +181,12 @@ bool AlertPanel::EvaluateGroup(DtmLib::AlertDefinition& group, AlertStateMap& cu
     for (DtmLib::ConfigurationElementDefinition* element : *group.GetAlertCollection()) {
         const auto* alert = dynamic_cast<const DtmLib::Alert*>(element);
         if (alert == nullptr) continue;
-        const int state = EvaluateAlertState(*alert, results, _ConfigurationHelper, appPath, who.c_str());
+        int state = 0;
+        if (AlertWasRead(*alert, results)) {
+            state = EvaluateAlertState(*alert, results, _ConfigurationHelper, appPath, who.c_str());
+        } else {
+            m_alertsNotRead = true;
+        }
         const AlertChange change = ApplyAlertState(m_previous, current, alert->GetName(), state);
         if (change.shown) m_alertShown = kAlertShown;
         changed = changed || change.changed;

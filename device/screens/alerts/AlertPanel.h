@@ -15,6 +15,7 @@
 
 #include "DtmLib/alert/ActiveAlertBase.h"
 #include "DtmLib/config/AlertDefinitions.h"
+#include "DtmLib/navigation/DtmGroupBox.h"
 
 #include <list>
 #include <optional>
@@ -32,16 +33,25 @@ inline constexpr wchar_t kPictureButtonProgId[] = L"DTMControlsWrenR1.DTMDataPic
 inline constexpr wchar_t kGaugeProgId[] = L"DTMControlsWrenR1.DTMDataGuageControl";
 inline constexpr wchar_t kComboBoxProgId[] = L"DTMControlsWrenR1.DTMDataComboBox";
 
+// The text key of the notice the empty-state box shows when alerts could not be read.
+inline constexpr wchar_t kAlertsNotReadKey[] = L"alerts_not_read_label";
+
 class AlertPanel : public DtmLib::ActiveAlertBase {
 public:
-    AlertPanel(UINT templateId, const char* className);
+    // emptyBoxId: the template's "No Active Alerts" group box.
+    AlertPanel(UINT templateId, const char* className, int emptyBoxId);
     ~AlertPanel() override;
+
+    BOOL OnInitDialog() override;
 
     // The page's OnDestroy: destroys the run-time controls.
     void OnDestroy() override;
     void CleanAlertButtons();
 
+    // The empty-state box's caption as it is painted.
+    std::wstring EmptyStateCaptionForTesting() const { return m_emptyBox.caption.GetString(); }
     unsigned short AlertShownForTesting() const { return m_alertShown; }
+    bool AlertsNotReadForTesting() const { return m_alertsNotRead; }
     const std::list<CWnd*>& ControlsForTesting() const { return m_controls; }
 
 protected:
@@ -74,6 +84,17 @@ protected:
     void ScrollBackTo(int p);
     // Sets the text of the panel's own tab of its sheet (no other tab is touched).
     void NameOwnTab(const wchar_t* title);
+    // The empty-state box after an evaluation: "No Active Alerts" with its picture when no alert
+    // is shown and every alert was read; the notice that alerts could not be read, without the
+    // picture, whenever one was not (an unread alert is never reported as not active); hidden
+    // otherwise. The box goes to topLeft (pixels of the page's content, unscrolled), the picture
+    // with it as the template places them; the box keeps its size, as it paints the frame it was
+    // made with. The box's bottom (pixels of the content) when it shows.
+    std::optional<int> ShowEmptyState(POINT topLeft);
+    // Where the template places the empty-state box (pixels of the page).
+    RECT EmptyBoxTemplateRect() const { return m_emptyBoxRect; }
+
+    void DoDataExchange(CDataExchange* dx) override;
 
     void CreateButton(HWND box, const std::wstring& caption, const std::wstring& toolTip, int functionId, int x, int y,
                       int launchType, bool history);
@@ -87,12 +108,22 @@ protected:
     std::vector<std::wstring> m_alertItems;
     AlertStateMap m_previous;
     unsigned short m_alertShown = 0;
+    // Set by an evaluation in which the state of an alert could not be read.
+    bool m_alertsNotRead = false;
     bool m_loadingHidden = false;
     int m_nextPictureId = 0;
     int m_nextGaugeId = 0;
     int m_nextComboId = 0;
+    // Whether the previous evaluation found an alert not read (a change moves the layout).
+    bool m_noticeShown = false;
 
 private:
+    const int m_emptyBoxId;
+    DtmGroupBox m_emptyBox;
+    CString m_emptyCaption;  // the template's caption of the box
+    RECT m_emptyBoxRect{};
+    POINT m_pictureOffset{};  // the picture's place within the box
+
     // A control of ProgID in box at rect with the next id of counter; null (logged) on failure.
     CWnd* MakeControl(const wchar_t* progId, HWND box, const RECT& rect, int& counter, const char* failure);
     // Keeps a finished control, or destroys an abandoned one (logged with text).

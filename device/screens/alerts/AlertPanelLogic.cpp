@@ -54,6 +54,21 @@ int EvaluateAlertState(const DtmLib::Alert& alert, const DtmLib::ItemValueResult
     return callback(results);
 }
 
+bool AlertWasRead(const DtmLib::Alert& alert, const DtmLib::ItemValueResultCollection& results)
+{
+    const auto failed = [&results](const std::wstring& name) {
+        const auto found = results.GetIndex().find(name);
+        return found != results.GetIndex().end() && ReadFailed(found->second);
+    };
+    if (!alert.GetItemName().empty()) return !failed(alert.GetItemName());
+    const DtmLib::ConfigurationElementDefinition* items = alert.GetChild(L"alertItems");
+    if (items == nullptr || items->GetChildren() == nullptr) return true;
+    for (const DtmLib::ConfigurationElementDefinition* item : *items->GetChildren()) {
+        if (item != nullptr && failed(item->GetName())) return false;
+    }
+    return true;
+}
+
 AlertChange ApplyAlertState(AlertStateMap& previous, AlertStateMap& current, const std::wstring& name, int state)
 {
     AlertChange change;

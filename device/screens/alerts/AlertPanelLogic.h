@@ -37,6 +37,11 @@ using AlertStateMap = std::map<std::wstring, int>;
 int EvaluateAlertState(const DtmLib::Alert& alert, const DtmLib::ItemValueResultCollection& results,
                        DtmLib::DtmConfigurationHelper* helper, const std::wstring& appPath, const char* who);
 
+// False when the device did not give what the alert's state is computed from: the read of its
+// item, or of one of its alert items, failed. Such an alert is not shown as active, and the panel
+// says that alerts could not be read instead of claiming that none is active.
+bool AlertWasRead(const DtmLib::Alert& alert, const DtmLib::ItemValueResultCollection& results);
+
 // The outcome of the change rule for one alert.
 struct AlertChange {
     bool shown = false;    // the alert-shown flag is to be set

@@ -266,11 +266,13 @@ INSTANTIATE_TEST_SUITE_P(
         SlotCase{Modes(0, 1, 2), {3, 1, 2}},
         // mode 3 is active, 1 is not
         SlotCase{Modes(1, 3, 1), {2, 1, 3}},
-        // missing or failed modes count as inactive
+        // missing modes and modes read with a warning count as inactive
         SlotCase{{{L"compat_burst_mode_2", 2}}, {3, 1, 2}},
-        SlotCase{
-            {{L"compat_burst_mode_0", 2, kFailed}, {L"compat_burst_mode_1", 2, kWarning}, {L"compat_burst_mode_2", 2}},
-            {3, 1, 2}},
+        SlotCase{{{L"compat_burst_mode_0", 2}, {L"compat_burst_mode_1", 2, kWarning}, {L"compat_burst_mode_2", 2}},
+                 {1, 3, 2}},
+        // a mode whose read failed keeps its row among the shown ones
+        SlotCase{{{L"compat_burst_mode_0", 0}, {L"compat_burst_mode_1", 0, kFailed}, {L"compat_burst_mode_2", 2}},
+                 {2, 3, 1}},
         SlotCase{{{L"compat_burst_mode_0", CComVariant(L"x")}, {L"compat_burst_mode_1", 2}}, {2, 1, 3}}));
 
 TEST(BurstRowsMove, EveryWindowGoesToItsSlotKeepingItsSize)

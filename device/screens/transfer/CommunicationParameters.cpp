@@ -107,6 +107,13 @@ void CommunicationParameters::LoadApplicationData()
     ProcessReadResponse(results);
 }
 
+void CommunicationParameters::RefreshDataAsync()
+{
+    if (_GenericDtmPtr && !_ClosingWindow) LoadApplicationData();
+}
+
+void CommunicationParameters::AsyncReadItems(DtmLib::ItemCollection&) { RefreshDataAsync(); }
+
 long CommunicationParameters::WriteHotItems(DtmLib::ItemResultCollection& results)
 {
     DtmLib::ItemValueCollection values;

@@ -43,6 +43,12 @@ public:
     BOOL OnInitDialog() override;
     // DtmUIBase
     long WriteHotItems(DtmLib::ItemResultCollection& results) override;
+    // The page's refresh (activation, subscription) shows the application data again and never
+    // reads through the data source, whose answer for an application-data item is its empty
+    // default, not the business object's value. A control the user is editing keeps the edit.
+    void RefreshDataAsync() override;
+    using DtmLib::DtmPropertyPage::AsyncReadItems;
+    void AsyncReadItems(DtmLib::ItemCollection& items) override;
 
 protected:
     void LoadApplicationData();

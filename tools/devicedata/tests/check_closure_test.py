@@ -297,6 +297,46 @@ class CheckSourcesTest(unittest.TestCase):
         faults, _ = self.check("", dialog_item="valve", tests_source='run.Plain(L"nothing");')
         self.assertEqual(faults, ["resources/dialogs/1.xml control 2 names the unknown item 'valve'"])
 
+    def test_a_control_of_an_item_no_command_reads_is_not_read(self):
+        picture = """<dialog id="1"><control id="3" progid="DTMControlsWrenR1.DTMDataPictureButton">
+  <text name="idtmdatacontrol_name">status</text>{source}</control></dialog>"""
+        cases = [  # (persisted source, the fault or None)
+            ("", "resources/dialogs/1.xml control 3 binds 'status', which no command reads, without source 1"),
+            ('<long name="idtmdatacontrol_source">0</long>', "binds 'status', which no command reads"),
+            ('<long name="idtmdatacontrol_source">1</long>', None),
+        ]
+        for source, message in cases:
+            with self.subTest(source=source):
+                faults, _ = self.check("", dialog=picture.format(source=source))
+                assert_faults(self, faults, message)
+
+    def test_an_entry_row_labelled_with_another_items_label_is_a_fault(self):
+        # Two rows, each a label and the field beside it; a swap labels each field with the other's key.
+        rows = """<dialog id="1">
+  <control id="10" progid="DTMControlsWrenR1.DtmStaticLabel" x="10" y="10" width="80" height="10">
+    <text name="idtmcontrol_name">{first}</text></control>
+  <control id="11" progid="DTMControlsWrenR1.DTMDataTextBox" x="100" y="8" width="60" height="14">
+    <text name="idtmdatacontrol_name">value</text></control>
+  <control id="12" progid="DTMControlsWrenR1.DtmStaticLabel" x="10" y="30" width="80" height="10">
+    <text name="idtmcontrol_name">{second}</text></control>
+  <control id="13" progid="DTMControlsWrenR1.DTMDataComboBox" x="100" y="28" width="60" height="14">
+    <text name="idtmdatacontrol_name">units</text></control>
+</dialog>"""
+        cases = [  # (label of row 1, label of row 2, the faults)
+            ("value_label", "units_label", []),
+            ("units_label", "value_label",
+             ["resources/dialogs/1.xml control 11: the row of 'value' reads 'units_label', the label of another item "
+              "of the page; the item's own label is 'value_label'",
+              "resources/dialogs/1.xml control 13: the row of 'units' reads 'value_label', the label of another item "
+              "of the page; the item's own label is 'units_label'"]),
+            # A label of its own for the row, no item's: the row may say it otherwise.
+            ("status_label", "units_label", []),
+        ]
+        for first, second, expected in cases:
+            with self.subTest(first=first, second=second):
+                faults, _ = self.check("", dialog=rows.format(first=first, second=second))
+                self.assertEqual(faults, expected)
+
     def test_a_gauge_unit_needs_the_enumeration_named_after_it(self):
         gauge = """<dialog id="1"><control id="3" progid="DTMControlsWrenR1.DTMDataGuageControl">
   <text name="idtmdatacontrol_name">value</text><text name="dtmdatagaugecontrol_unit">{unit}</text></control></dialog>"""

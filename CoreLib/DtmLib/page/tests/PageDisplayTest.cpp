@@ -73,13 +73,13 @@ TEST_F(PageDisplay, ReadValuesAreShownWithTheirFormatAndStatus)
         {L"bad_format", L"1.25", 100},           // "%s degrees" is no float format
         {L"missing_formatter", L"8", 100},       // formatter not found: the value as it is
         {L"tag", L"TT-101", 100},                // not Float
-        {L"alarm_mode", L"", 105},               // read failed: still not loaded
+        {L"alarm_mode", L"", 101},               // read failed: no value, the read error
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(utf8::FromWide(row.control));
         TestDtmControl& control = Control(row.control);
         EXPECT_EQ(control.Mode(), row.mode);
-        if (row.mode != 105) {
+        if (row.mode != kStatusModeReadError) {
             EXPECT_EQ(CallsOf(row.control, L"IDTMDataControl::SetDeviceValue").back().args[0], row.shown);
         }
     }

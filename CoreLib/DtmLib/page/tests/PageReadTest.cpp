@@ -95,7 +95,9 @@ TEST_F(PageRead, PageWithoutScreenReadsUnderIdsWithoutScreenPart)
     EXPECT_EQ(std::count(gui.reads[0].requestId.begin(), gui.reads[0].requestId.end(), L':'), 2);
 }
 
-TEST_F(PageRead, FailedItemsAreSkippedAndWarningsShown)
+// A failed read left the control as it was ("not loaded", or the last value with the normal state
+// after an earlier read), so a value the device did not give looked like one it did.
+TEST_F(PageRead, FailedItemsKeepTheirValueAndShowTheReadErrorWarningsShown)
 {
     gui.SetReadResponder([](const DtmLib::ItemCollection& items) {
         DtmLib::ItemValueResultCollection results;
@@ -110,7 +112,9 @@ TEST_F(PageRead, FailedItemsAreSkippedAndWarningsShown)
         return results;
     });
     OpenPage(kSmallPageTemplate);
-    EXPECT_EQ(Control(L"device_temperature").Mode(), 105);
+    EXPECT_EQ(Control(L"device_temperature").Mode(), kStatusModeReadError);
+    EXPECT_THAT(CallsOf(L"device_temperature", L"IDTMDataControl::SetMode").back().args,
+                ElementsAre(L"101", StartsWith(L"Read Error")));
     EXPECT_TRUE(CallsOf(L"device_temperature", L"IDTMDataControl::SetDeviceValue").empty());
     EXPECT_THAT(ModuleCalls(), ::testing::Not(Contains("ActionA")));  // no post-read action for a failure
     EXPECT_EQ(Control(L"tag").Mode(), 100);

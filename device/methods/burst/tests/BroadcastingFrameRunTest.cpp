@@ -8,6 +8,8 @@
 #include "testsupport/FrameRunFixture.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -23,6 +25,15 @@ TEST_F(BroadcastingFrameRunTest, MessageTwoSwitchedOffShowsTheConflictAndReturns
     EXPECT_TRUE(Has("page: Advanced Broadcasting\npng: broadcasting-hub-again.png\n")) << output;
     EXPECT_TRUE(Has("page: Method Complete\n")) << output;
     EXPECT_FALSE(Has("dialog (")) << "no entry was refused: " << output;
+    // The access handlers the configuration names for the details: a continuous message leaves
+    // the trigger level and the default update rate unused.
+    std::ifstream describedFile(folder.Path() / "broadcasting-details.txt");
+    std::stringstream described;
+    described << describedFile.rdbuf();
+    for (const char* line : {"1401 DTMControlsWrenR1.DTMDataTextBox: 0.00, edit, disabled",
+                             "1405 DTMControlsWrenR1.DTMDataTextBox: 900, edit\n",
+                             "1406 DTMControlsWrenR1.DTMDataTextBox: 3600, edit, disabled"})
+        EXPECT_NE(described.str().find(line), std::string::npos) << line << "\n" << described.str();
     ExpectGoldens({"broadcasting-hub", "broadcasting-message", "broadcasting-details", "broadcasting-conflict",
                    "broadcasting-hub-again", "broadcasting-complete"});
 }

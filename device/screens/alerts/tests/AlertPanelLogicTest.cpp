@@ -138,6 +138,7 @@ protected:
             <alert name="ITEM" itemName="state_item"/>
             <alert name="COMPUTED" itemName=""><alertItems><status_item/></alertItems></alert>
             <alert name="UNBOUND" itemName=""><alertItems><status_item/></alertItems></alert>
+            <alert name="LISTED" itemName=""><alertItems><alertItem name="listed_item"/></alertItems></alert>
           </alertGroup>)");
         configuration = std::make_unique<wren::test::TempFile>(R"(<?xml version="1.0"?><configuration>
             <moduleSection><module name="UNBOUND" module="NoSuchLibrary.NoSuchFunction"/></moduleSection>
@@ -185,6 +186,35 @@ TEST_F(AlertStates, AlertWithoutModuleOrWithUnboundCallbackIsInactive)
     results.Add(Result(L"status_item", CComVariant(0xFF, VT_I4)));
     EXPECT_EQ(State(L"COMPUTED", results), 0);
     EXPECT_EQ(State(L"UNBOUND", results), 0);
+}
+
+// Command 48 refused: its alert items came back empty with the failure status, which counted as
+// "not active", and the panel said "No Active Alerts".
+TEST_F(AlertStates, AlertWhoseItemsWereRefusedIsNotReadNotInactive)
+{
+    constexpr std::uint32_t kRefused = 0x800000C0u;
+    struct Case {
+        const char* what;
+        const wchar_t* alert;
+        const wchar_t* item;
+        std::uint32_t status;
+        bool read;
+    };
+    const Case cases[] = {
+        {"item read", L"ITEM", L"state_item", 0, true},
+        {"item read with a warning", L"ITEM", L"state_item", 0x04000000u, true},
+        {"item refused", L"ITEM", L"state_item", kRefused, false},
+        {"alert item refused", L"LISTED", L"listed_item", kRefused, false},
+        {"alert item read", L"LISTED", L"listed_item", 0, true},
+        // not part of this read: nothing is known to have failed
+        {"another item refused", L"ITEM", L"status_item", kRefused, true},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        DtmLib::ItemValueResultCollection results;
+        results.Add(DtmLib::ItemValueResult(row.item, CComVariant(), DtmLib::StatusCode(row.status)));
+        EXPECT_EQ(Wren::AlertWasRead(*group->GetAlert(row.alert), results), row.read);
+    }
 }
 
 // ---- Result adjustments
