@@ -2,6 +2,7 @@
 
 #include "device/methods/CWrenRev1DtmMethodPage.h"
 
+#include "DtmLib/gui/DtmGui.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/method/DtmMethodWizard.h"
@@ -74,6 +75,7 @@ CComVariant WriteJournal::RecordedValue(const std::wstring& item) const
 void WriteJournal::Forget()
 {
     Stop();
+    m_outcome = Outcome{};
     m_entries.clear();
     m_recorded.Clear();
     m_pending.clear();
@@ -94,9 +96,17 @@ void WriteJournal::PutBack(CWrenRev1DtmMethodPage& page, Done done)
     PutBackNext(page);
 }
 
-void WriteJournal::Leave(const Entry& entry)
+void WriteJournal::Leave(const DtmLib::ItemValueCollection& values)
 {
-    for (const DtmLib::ItemValue& value : entry.after) m_outcome.left.push_back(value);
+    for (const DtmLib::ItemValue& value : values) m_outcome.left.push_back(value);
+}
+
+WriteJournal::Parts WriteJournal::Split(const Entry& entry)
+{
+    Parts parts;
+    for (const DtmLib::ItemValue& value : entry.after)
+        (entry.before.Contains(value.GetName()) ? parts.recorded : parts.unrecorded).Add(value);
+    return parts;
 }
 
 void WriteJournal::PutBackNext(CWrenRev1DtmMethodPage& page)
@@ -108,26 +118,21 @@ void WriteJournal::PutBackNext(CWrenRev1DtmMethodPage& page)
         if (done) done(m_outcome);
         return;
     }
-    Entry entry = std::move(m_pending.back());
-    m_pending.pop_back();
-    // Items that were not recorded cannot be put back; the others go back as one request.
-    Entry unrecorded;
-    for (const DtmLib::ItemValue& value : entry.after) {
-        if (!entry.before.Contains(value.GetName())) unrecorded.after.Add(value);
-    }
-    Leave(unrecorded);
+    // Items that were not recorded cannot be put back; the others go back as one request. The
+    // entry stays pending until its answer, so that a closing wizard still finds it.
+    const Entry& entry = m_pending.back();
+    const Parts parts = Split(entry);
+    Leave(parts.unrecorded);
     if (entry.before.empty()) {
+        m_pending.pop_back();
         PutBackNext(page);
         return;
     }
-    DtmLib::ItemValueCollection left;
-    for (const DtmLib::ItemValue& value : entry.after) {
-        if (entry.before.Contains(value.GetName())) left.Add(value);
-    }
     const DtmLib::ItemValueCollection before = entry.before;
-    const auto leave = [this, &page, left](DtmLib::StatusCode status) {
+    const auto leave = [this, &page, left = parts.recorded](DtmLib::StatusCode status) {
         DTM_LOG_ERROR(FormatWide(L"WriteJournal::PutBack refused, status 0x%08X", status.GetCode()));
-        for (const DtmLib::ItemValue& value : left) m_outcome.left.push_back(value);
+        Leave(left);
+        m_pending.pop_back();
         PutBackNext(page);
     };
     m_retry.Start(
@@ -144,9 +149,40 @@ void WriteJournal::PutBackNext(CWrenRev1DtmMethodPage& page)
                 return;
             }
             ++m_outcome.putBack;
+            m_pending.pop_back();
             PutBackNext(page);
         },
         leave);
+}
+
+WriteJournal::Outcome WriteJournal::PutBackNow(const Write& write)
+{
+    DTM_SCOPE_TRACE("WriteJournal::PutBackNow");
+    m_retry.Stop();
+    std::vector<Entry> entries = m_putting ? std::move(m_pending) : std::move(m_entries);
+    if (!m_putting) {
+        m_outcome = Outcome{};
+        m_outcome.written = static_cast<int>(entries.size());
+    }
+    const Outcome outcome = [&] {
+        for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+            const Parts parts = Split(*entry);
+            Leave(parts.unrecorded);
+            if (entry->before.empty()) continue;
+            DtmLib::ItemValueCollection values = entry->before;
+            const DtmLib::StatusCode status = write(values);
+            if (Taken(status)) {
+                ++m_outcome.putBack;
+            } else {
+                DTM_LOG_ERROR(FormatWide(L"WriteJournal::PutBackNow refused, status 0x%08X", status.GetCode()));
+                Leave(parts.recorded);
+            }
+        }
+        return m_outcome;
+    }();
+    Forget();
+    m_done = nullptr;
+    return outcome;
 }
 
 std::wstring WriteJournal::Describe(CWrenRev1DtmMethodPage& page, const Outcome& outcome)
@@ -170,4 +206,23 @@ WriteJournal* WizardJournal(CWrenRev1DtmMethodPage& page)
 {
     auto* owner = dynamic_cast<WriteJournalOwner*>(page.GetWizard());
     return owner != nullptr ? &owner->Journal() : nullptr;
+}
+
+void WriteJournalOwner::PutBackOnRelease(DtmLib::DtmMethodWizard& wizard)
+{
+    if (m_journal.IsEmpty() && !m_journal.IsPuttingBack()) return;
+    DtmLib::DtmGui* gui = wizard.readWrite;
+    const WriteJournal::Outcome outcome = m_journal.PutBackNow([gui](DtmLib::ItemValueCollection& values) {
+        if (gui == nullptr) return DtmLib::StatusCode(DtmLib::kStatusFailure);
+        DtmLib::ItemResultCollection results;
+        const long request = gui->WriteItems(values, results);
+        return CWrenRev1DtmMethodPage::WriteStatus(request, values, results);
+    });
+    if (outcome.left.empty()) return;
+    // No page is left to show it on: the user is told before the window goes.
+    auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard.GetActivePage());
+    if (page == nullptr || wizard.pageGui == nullptr) return;
+    std::wstring answer;
+    (void)wizard.pageGui->ShowUserMessage(L"messageExclamation", L"buttonsOk", L"buttonOk", L"Warning",
+                                          WriteJournal::Describe(*page, outcome), answer);
 }

@@ -37,6 +37,9 @@
 #include <vector>
 
 class CWrenRev1DtmMethodPage;
+namespace DtmLib {
+class DtmMethodWizard;
+}
 
 class WriteJournal {
 public:
@@ -66,6 +69,11 @@ public:
     void PutBack(CWrenRev1DtmMethodPage& page, Done done);
     // The page hands its timers here first; true when the timer was the journal's.
     bool OnTimer(UINT_PTR timerId) { return m_retry.OnTimer(timerId); }
+    // Puts back at once, one request a write and without repetition, what is still to be put back
+    // (the kept writes, or the rest of a put-back under way, whose `done` is then not called): for
+    // a wizard whose window goes while a change is unfinished. The journal is empty afterwards.
+    using Write = std::function<DtmLib::StatusCode(DtmLib::ItemValueCollection&)>;
+    Outcome PutBackNow(const Write& write);
     // Ends a put-back that waits for a repetition; `done` is not called.
     void Stop() { m_retry.Stop(); }
     bool IsPuttingBack() const { return m_putting; }
@@ -85,24 +93,35 @@ private:
         DtmLib::ItemValueCollection before;  // the recorded values of the items written
         DtmLib::ItemValueCollection after;   // the values written
     };
+    // The written values whose items were recorded (they can be put back), and the others.
+    struct Parts {
+        DtmLib::ItemValueCollection recorded;
+        DtmLib::ItemValueCollection unrecorded;
+    };
+    static Parts Split(const Entry& entry);
     void PutBackNext(CWrenRev1DtmMethodPage& page);
-    void Leave(const Entry& entry);
+    void Leave(const DtmLib::ItemValueCollection& values);
 
     DtmLib::ItemValueCollection m_recorded;
     std::vector<Entry> m_entries;
     MethodRetry m_retry;
-    // The put-back under way.
+    // The put-back under way: the entries still to go, the one being written last.
     std::vector<Entry> m_pending;
     Outcome m_outcome;
     Done m_done;
     bool m_putting = false;
 };
 
-// A wizard whose pages write one change across several pages keeps the change's journal.
+// A wizard whose pages write one change across several pages, or whose window may go while a
+// page's change is unfinished, keeps the change's journal.
 class WriteJournalOwner {
 public:
     virtual ~WriteJournalOwner() = default;
     WriteJournal& Journal() { return m_journal; }
+    // Puts back at once what an unfinished change wrote (WriteJournal::PutBackNow, through the
+    // wizard's GUI object) as the wizard's window goes; tells the user in a message what the device
+    // then holds when that is not what it held before.
+    void PutBackOnRelease(DtmLib::DtmMethodWizard& wizard);
 
 private:
     WriteJournal m_journal;

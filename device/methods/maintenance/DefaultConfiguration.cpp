@@ -139,7 +139,7 @@ BOOL ConfigurationInProgress::OnSetActive()
 void ConfigurationInProgress::OnTimer(UINT_PTR timerId)
 {
     DTM_SCOPE_TRACE("ConfigurationInProgress::OnTimer");
-    if (HandleRetryTimer(timerId) || _BusyRetry.OnTimer(timerId) || _Journal.OnTimer(timerId)) return;
+    if (HandleRetryTimer(timerId) || _BusyRetry.OnTimer(timerId) || Journal().OnTimer(timerId)) return;
     if (std::find(_PageTimerIds.begin(), _PageTimerIds.end(), timerId) == _PageTimerIds.end()) {
         DtmLib::DtmPropertyPage::OnTimer(timerId);
         return;
@@ -147,7 +147,7 @@ void ConfigurationInProgress::OnTimer(UINT_PTR timerId)
     ::KillTimer(m_hWnd, timerId);
     // Each pass starts clean: an earlier pass's errors say nothing about this one.
     _ErrorFlag = 0;
-    _Journal.Forget();
+    Journal().Forget();
     DtmLib::ItemValueResult sensorType;
     if (ReadItemAndReportError(DCD::kSensorType, sensorType) == 0) return;
     _TriggerUnits = DefaultConfigNames::TriggerUnits(AsInteger(sensorType.GetValueRef()));
@@ -155,15 +155,21 @@ void ConfigurationInProgress::OnTimer(UINT_PTR timerId)
     DtmLib::ItemCollection items;
     for (int step = DCD::kBurstCommandStep; step < DCD::kDone; ++step)
         items.Append(WriteJournal::ItemsOf(StepValues(step)));
-    const DtmLib::StatusCode recorded = _Journal.Record(*this, items);
+    const DtmLib::StatusCode recorded = Journal().Record(*this, items);
     if (!recorded.IsSuccess()) {
         DTM_LOG_ERROR(FormatWide(L"ConfigurationInProgress::OnTimer the settings could not be read, status 0x%08X",
                                  recorded.GetCode()));
-        _Journal.Forget();
+        Journal().Forget();
         AbortOnRefusal(DefaultConfigNames::kNotReadText, recorded);
         return;
     }
     RunStep(DCD::kBurstCommandStep);
+}
+
+WriteJournal& ConfigurationInProgress::Journal()
+{
+    WriteJournal* journal = WizardJournal(*this);
+    return journal != nullptr ? *journal : _OwnJournal;
 }
 
 DtmLib::ItemValueCollection ConfigurationInProgress::StepValues(int step) const
@@ -222,7 +228,7 @@ DtmLib::StatusCode ConfigurationInProgress::WriteStep(int step, bool cancellable
     } else {
         status = WriteAll(values, cancellable);
     }
-    _Journal.Written(values, status);
+    Journal().Written(values, status);
     return status;
 }
 
@@ -273,7 +279,7 @@ void ConfigurationInProgress::Retried(int step, bool cancellable, bool delayedRe
 BOOL ConfigurationInProgress::OnKillActive()
 {
     _BusyRetry.Stop();
-    _Journal.Stop();
+    Journal().Stop();
     return CWrenRev1DtmMethodPage::OnKillActive();
 }
 
@@ -283,7 +289,7 @@ void ConfigurationInProgress::EndRefused(int step, DtmLib::StatusCode status, co
         FormatWide(L"ConfigurationInProgress::OnTimer step %d refused, status 0x%08X", step, status.GetCode()));
     _ErrorFlag = 1;
     const std::wstring page = pageName != nullptr ? std::wstring(pageName) : std::wstring(kAbortOnErrorPage);
-    _Journal.PutBack(*this, [this, step, status, page](const WriteJournal::Outcome& outcome) {
+    Journal().PutBack(*this, [this, step, status, page](const WriteJournal::Outcome& outcome) {
         if (page != kAbortOnErrorPage) {
             ActivatePage(page);
         } else {
@@ -353,6 +359,6 @@ void ConfigurationInProgress::RunStep(int step)
 
 void ConfigurationInProgress::Finish()
 {
-    _Journal.Forget();
+    Journal().Forget();
     ActivatePage(_ErrorFlag != 0 ? DefaultConfigNames::kSomeErrorsPage : DefaultConfigNames::kSuccessfulPage);
 }

@@ -548,6 +548,59 @@ TEST_F(DefaultConfigurationTest, RefusedStepPutsBackTheStepsWrittenBeforeIt)
     }
 }
 
+// Closing the window while the pass waited on a busy device left the steps already written in
+// the device: the close puts them back at once, and says so when the device refuses that too.
+TEST_F(DefaultConfigurationTest, ClosingDuringThePassPutsBackWhatItWrote)
+{
+    const std::vector<std::wstring> triggerVarsCommand = {
+        L"compat_burst_trig_mode_0=1", L"compat_burst_trig_class_0=1", L"compat_burst_trig_units_0=32",
+        L"compat_trig_level_0=5",      L"compat_burst_vars_0_0=7",     L"compat_burst_vars_1_0=7",
+        L"compat_burst_vars_2_0=7",    L"compat_burst_vars_3_0=7",     L"compat_burst_vars_4_0=7",
+        L"compat_burst_vars_5_0=7",    L"compat_burst_vars_6_0=7",     L"compat_burst_vars_7_0=7",
+        L"compat_burst_cmd_0=9"};
+    const struct {
+        const char* name;
+        std::vector<std::pair<const wchar_t*, std::vector<std::uint32_t>>> scripts;
+        std::vector<std::wstring> putBack;  // the writes of the close
+        const wchar_t* message;             // the start of the message shown, or none
+    } cases[] = {
+        {"a step busy: the steps before it go back", {{L"compat_update_per_0", {kBusy}}}, triggerVarsCommand, nullptr},
+        {"the put-back busy: the rest goes back, the busy one is named",
+         {{L"power_mode", {kFailure}}, {L"compat_burst_mode_0", {0, kBusy}}},
+         {L"compat_burst_mode_0=0", L"compat_update_per_0=64000", L"compat_max_update_per_0=64000",
+          L"compat_burst_trig_mode_0=1", L"compat_burst_trig_class_0=1", L"compat_burst_trig_units_0=32",
+          L"compat_trig_level_0=5", L"compat_burst_vars_0_0=7", L"compat_burst_vars_1_0=7", L"compat_burst_vars_2_0=7",
+          L"compat_burst_vars_3_0=7", L"compat_burst_vars_4_0=7", L"compat_burst_vars_5_0=7",
+          L"compat_burst_vars_6_0=7", L"compat_burst_vars_7_0=7", L"compat_burst_cmd_0=9"},
+         L"The settings already written could not all be put back. The device now holds: "},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        for (const auto& [item, statuses] : row.scripts) bench.ScriptWrite(item, statuses);
+        OpenDefault();
+        Choose(WarnSettingsWillBeModified::kCancelChoice, WarnSettingsWillBeModified::kContinueChoice,
+               WarnSettingsWillBeModified::kContinueChoice);
+        Click(DtmLib::kMethodOkButton);
+        // The pass and its put-back wait on the busy answers: the window goes meanwhile.
+        AdvanceAndPump(clock, Wren::DefaultConfiguration::kStartDelayMs + 5 * MethodRetry::kStandardPauseMs);
+        ASSERT_EQ(ActiveName(), L"ConfigurationInProgress");
+        bench.writes.clear();
+        EXPECT_TRUE(wizard->PrepareToRelease());
+        EXPECT_EQ(bench.writes, row.putBack);
+        if (row.message == nullptr) {
+            EXPECT_THAT(bench.messages, IsEmpty());
+        } else {
+            ASSERT_EQ(bench.messages.size(), 1u);
+            EXPECT_THAT(bench.messages[0].text, testing::StartsWith(row.message));
+        }
+        // Nothing is left for a second close.
+        bench.writes.clear();
+        EXPECT_TRUE(wizard->PrepareToRelease());
+        EXPECT_THAT(bench.writes, IsEmpty());
+    }
+}
+
 // The pass reads what it replaces before its first write: a setting it cannot read ends it with
 // nothing written.
 TEST_F(DefaultConfigurationTest, UnreadableSettingsEndThePassBeforeAnyWrite)
