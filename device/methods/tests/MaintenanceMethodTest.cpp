@@ -474,17 +474,27 @@ TEST_F(DefaultConfigurationTest, StatusScriptsDecideTheFinalPage)
     }
 }
 
-// A refused step left the steps before it in the device: they go back to the values read before
-// the pass, the newest first, and the end page names the refused step and what the device holds.
-TEST_F(DefaultConfigurationTest, RefusedStepPutsBackTheStepsWrittenBeforeIt)
+// The put-back of the burst steps, newest first, from the step `from` on: 0 to 2 the burst modes
+// of messages 3 to 1, 3 the update periods, 4 the trigger.
+std::vector<std::wstring> BurstPutBack(std::size_t from)
 {
-    const std::vector<std::wstring> burstPutBack = {
+    const std::vector<std::wstring> all = {
         L"compat_burst_mode_2=2",       L"compat_burst_mode_1=2",         L"compat_burst_mode_0=0",
         L"compat_update_per_0=64000",   L"compat_max_update_per_0=64000", L"compat_burst_trig_mode_0=1",
         L"compat_burst_trig_class_0=1", L"compat_burst_trig_units_0=32",  L"compat_trig_level_0=5",
         L"compat_burst_vars_0_0=7",     L"compat_burst_vars_1_0=7",       L"compat_burst_vars_2_0=7",
         L"compat_burst_vars_3_0=7",     L"compat_burst_vars_4_0=7",       L"compat_burst_vars_5_0=7",
         L"compat_burst_vars_6_0=7",     L"compat_burst_vars_7_0=7",       L"compat_burst_cmd_0=9"};
+    // The first item of each step: a burst mode has one, the periods two.
+    const std::size_t first[] = {0, 1, 2, 3, 5};
+    return {all.begin() + static_cast<std::ptrdiff_t>(first[from]), all.end()};
+}
+
+// A refused step left the steps before it in the device: they go back to the values read before
+// the pass, the newest first, and the end page names the refused step and what the device holds.
+TEST_F(DefaultConfigurationTest, RefusedStepPutsBackTheStepsWrittenBeforeIt)
+{
+    const std::vector<std::wstring> burstPutBack = BurstPutBack(0);
     std::vector<std::wstring> fromPower = {L"power_mode=1"};
     fromPower.insert(fromPower.end(), burstPutBack.begin(), burstPutBack.end());
     const struct {
@@ -552,26 +562,16 @@ TEST_F(DefaultConfigurationTest, RefusedStepPutsBackTheStepsWrittenBeforeIt)
 // the device: the close puts them back at once, and says so when the device refuses that too.
 TEST_F(DefaultConfigurationTest, ClosingDuringThePassPutsBackWhatItWrote)
 {
-    const std::vector<std::wstring> triggerVarsCommand = {
-        L"compat_burst_trig_mode_0=1", L"compat_burst_trig_class_0=1", L"compat_burst_trig_units_0=32",
-        L"compat_trig_level_0=5",      L"compat_burst_vars_0_0=7",     L"compat_burst_vars_1_0=7",
-        L"compat_burst_vars_2_0=7",    L"compat_burst_vars_3_0=7",     L"compat_burst_vars_4_0=7",
-        L"compat_burst_vars_5_0=7",    L"compat_burst_vars_6_0=7",     L"compat_burst_vars_7_0=7",
-        L"compat_burst_cmd_0=9"};
     const struct {
         const char* name;
         std::vector<std::pair<const wchar_t*, std::vector<std::uint32_t>>> scripts;
         std::vector<std::wstring> putBack;  // the writes of the close
         const wchar_t* message;             // the start of the message shown, or none
     } cases[] = {
-        {"a step busy: the steps before it go back", {{L"compat_update_per_0", {kBusy}}}, triggerVarsCommand, nullptr},
+        {"a step busy: the steps before it go back", {{L"compat_update_per_0", {kBusy}}}, BurstPutBack(4), nullptr},
         {"the put-back busy: the rest goes back, the busy one is named",
          {{L"power_mode", {kFailure}}, {L"compat_burst_mode_0", {0, kBusy}}},
-         {L"compat_burst_mode_0=0", L"compat_update_per_0=64000", L"compat_max_update_per_0=64000",
-          L"compat_burst_trig_mode_0=1", L"compat_burst_trig_class_0=1", L"compat_burst_trig_units_0=32",
-          L"compat_trig_level_0=5", L"compat_burst_vars_0_0=7", L"compat_burst_vars_1_0=7", L"compat_burst_vars_2_0=7",
-          L"compat_burst_vars_3_0=7", L"compat_burst_vars_4_0=7", L"compat_burst_vars_5_0=7",
-          L"compat_burst_vars_6_0=7", L"compat_burst_vars_7_0=7", L"compat_burst_cmd_0=9"},
+         BurstPutBack(2),
          L"The settings already written could not all be put back. The device now holds: "},
     };
     for (const auto& row : cases) {
