@@ -49,6 +49,8 @@ public:
     void ScriptRead(const std::wstring& item, std::vector<DtmLib::ItemValueResult> answers);
     // How many times the item was read.
     int ReadCount(const std::wstring& item) const;
+    // Whether the item has read answers scripted.
+    bool HasReadScript(const std::wstring& item) const { return m_answers.contains(item); }
 
     // The n-th write of the item answers statuses[n]; the last status repeats. An item without a
     // script answers status 0; kNoWriteResult gives no result for it.

@@ -4,6 +4,7 @@
 
 #include "DtmLib/config/DataItemDefinition.h"
 #include "DtmLib/config/DtmConfigurationHelper.h"
+#include "DtmLib/data/ValueFormat.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/method/DtmMethodWizard.h"
@@ -21,6 +22,9 @@ IMPLEMENT_DYNCREATE(CWrenRev1DtmMethodPage, DtmLib::DtmMethodPage)
 namespace {
 
 bool Fails(DtmLib::StatusCode status) { return !status.IsSuccess(); }
+
+// What a secret item holds after a write, in place of its value.
+constexpr wchar_t kNewSecretText[] = L"method_secret_written_text";
 
 std::wstring StatusText(DtmLib::StatusCode status) { return FormatWide(L"0x%08X", status.GetCode()); }
 
@@ -41,6 +45,7 @@ void CWrenRev1DtmMethodPage::OnTimer(UINT_PTR timerId)
 BOOL CWrenRev1DtmMethodPage::OnKillActive()
 {
     _Retry.Stop();
+    _Note.clear();
     return DtmLib::DtmMethodPage::OnKillActive();
 }
 
@@ -154,6 +159,11 @@ void CWrenRev1DtmMethodPage::AbortOnRefusal(const std::wstring& refusedKey, DtmL
     AbortOn(kAbortOnErrorPage, RefusalText(refusedKey, status), nullptr);
 }
 
+void CWrenRev1DtmMethodPage::AbortOnRefusalText(const std::wstring& refusedText, DtmLib::StatusCode status)
+{
+    AbortOn(kAbortOnErrorPage, refusedText + L" " + Description(status), nullptr);
+}
+
 DtmLib::StatusCode CWrenRev1DtmMethodPage::WriteStatus(long requestResult, DtmLib::ItemValueCollection& values,
                                                        DtmLib::ItemResultCollection& results)
 {
@@ -252,7 +262,50 @@ void CWrenRev1DtmMethodPage::ShowInvalidDataWarning(std::uint32_t controlId)
     EnableButton(DtmLib::kMethodCancelButton, true);
 }
 
-void CWrenRev1DtmMethodPage::ShowMessageText(const std::wstring& text) { ShowLabelText(kMethodMessageControl, text); }
+void CWrenRev1DtmMethodPage::ShowMessageText(const std::wstring& text)
+{
+    _ShownText = text;
+    ShowLabelText(kMethodMessageControl, _Note.empty() ? text : text + L"\n\n" + _Note);
+}
+
+void CWrenRev1DtmMethodPage::SetNote(std::wstring note)
+{
+    _Note = std::move(note);
+    if (m_hWnd != nullptr && ::IsWindowVisible(m_hWnd)) ShowMessageText(_ShownText);
+}
+
+void CWrenRev1DtmMethodPage::NoteOnActivePage(const std::wstring& note)
+{
+    DtmLib::DtmMethodWizard* wizard = GetWizard();
+    if (auto* page = wizard != nullptr ? dynamic_cast<CWrenRev1DtmMethodPage*>(wizard->GetActivePage()) : nullptr)
+        page->SetNote(note);
+}
+
+std::wstring CWrenRev1DtmMethodPage::ItemValueText(const DtmLib::ItemValue& value)
+{
+    const std::wstring& name = value.GetName();
+    DtmLib::DataItemDefinition* definition =
+        _ConfigurationHelper != nullptr ? _ConfigurationHelper->GetDataItemDefinition(name) : nullptr;
+    if (definition == nullptr)
+        return name + L": " + DtmLib::FormatItemValue(value.GetValueRef(), DtmLib::DataItemType::Unknown, {});
+    const std::wstring label =
+        definition->GetLabel().empty() ? name : std::wstring(GetLocalizedString(definition->GetLabel()).GetString());
+    // A secret's value is never shown.
+    if (definition->IsSecret()) return label + L": " + std::wstring(GetLocalizedString(kNewSecretText).GetString());
+    std::wstring shown;
+    if (!definition->GetEnumeration().empty()) {
+        CComVariant code;
+        if (SUCCEEDED(VariantChangeType(&code, &value.GetValueRef(), 0, VT_I4)))
+            shown = GetEnumLabel(definition->GetEnumeration(), std::to_wstring(code.lVal));
+    }
+    if (shown.empty()) {
+        const std::wstring format = DtmLib::DisplayFormat(
+            definition->GetFormatString(),
+            [this](const std::wstring& key) { return std::wstring(GetLocalizedString(key).GetString()); });
+        shown = DtmLib::FormatItemValue(value.GetValueRef(), definition->GetDataType(), format);
+    }
+    return label + L": " + shown;
+}
 
 void CWrenRev1DtmMethodPage::ShowLabelText(int controlId, const std::wstring& text)
 {

@@ -56,8 +56,20 @@ public:
     // As AbortOnError, the abort page naming what the device refused: the text of the key, then the
     // description of the status.
     void AbortOnRefusal(const std::wstring& refusedKey, DtmLib::StatusCode status);
+    // The same with the text (already translated) in place of the key's.
+    void AbortOnRefusalText(const std::wstring& refusedText, DtmLib::StatusCode status);
     // The text of the key followed by the description of the status.
     std::wstring RefusalText(const std::wstring& refusedKey, DtmLib::StatusCode status);
+
+    // A note the page shows after its message (or abort message) until it is left: what a failed
+    // step left on the device. Set on the page shown, it shows at once.
+    void SetNote(std::wstring note);
+    const std::wstring& GetNote() const { return _Note; }
+    // Sets the note on the wizard's active page (the end page just activated).
+    void NoteOnActivePage(const std::wstring& note);
+    // An item and its value in words: its label, then the value (an enumeration's label, a number
+    // in the item's display format).
+    std::wstring ItemValueText(const DtmLib::ItemValue& value);
 
     // 1 when the write (read) succeeded, else 0 after the abort page was shown.
     int WriteItemsAndReportError(DtmLib::ItemValueCollection values, DtmLib::ItemResultCollection& results,
@@ -98,7 +110,7 @@ protected:
     // page's timers; a retry timer goes to the retry helper and any other to the property page.
     bool TakePageTimer(UINT_PTR timerId);
 
-    // Puts the text into the page's message control.
+    // Puts the text, and the page's note after it, into the page's message control.
     void ShowMessageText(const std::wstring& text);
     // A translated text into a label control (which translates its name once more and keeps a
     // text that is no key).
@@ -109,6 +121,10 @@ protected:
     MethodRetry _Retry{MethodRetry::StandardRules()};
 
 private:
+    std::wstring _Note;
+    // The text last put into the message control, without the note.
+    std::wstring _ShownText;
+
     void AbortOn(const wchar_t* pageName, const std::wstring& text, const std::wstring* nextPage);
     std::wstring Description(DtmLib::StatusCode status);
 };

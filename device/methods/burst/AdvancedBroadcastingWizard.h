@@ -8,9 +8,11 @@
 //
 // User-interface thread only.
 
+#include "device/methods/WriteJournal.h"
+
 #include "DtmLib/method/DtmMethodWizard.h"
 
-class AdvancedBroadcastingWizard : public DtmLib::DtmMethodWizard {
+class AdvancedBroadcastingWizard : public DtmLib::DtmMethodWizard, public WriteJournalOwner {
     DECLARE_DYNCREATE(AdvancedBroadcastingWizard)
 
 public:

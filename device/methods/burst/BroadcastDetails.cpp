@@ -167,7 +167,7 @@ void BroadcastDetails::StopPoll()
 
 void BroadcastDetails::OnTimer(UINT_PTR timerId)
 {
-    if (_Writer.OnTimer(timerId)) return;
+    if (_Writer.OnTimer(timerId) || BurstWrites::JournalTimer(*this, timerId)) return;
     if (timerId != 0 && timerId == _PollTimerId) {
         StopPoll();
         try {
@@ -329,7 +329,8 @@ void BroadcastDetails::WriteUpdatePeriods(std::function<void()> done)
         const std::optional<std::int64_t> units = Wren::PeriodDeviceUnits(seconds.GetValueRef());
         if (!units) {
             DTM_LOG_ERROR(L"BroadcastDetails::WriteUpdatePeriods period out of range for " + *item);
-            BurstWrites::AbortOnErrorBroadCast(*this, BurstWrites::kStatusTooLarge);
+            BurstWrites::EndFailed(*this,
+                                   [this] { BurstWrites::AbortOnErrorBroadCast(*this, BurstWrites::kStatusTooLarge); });
             return;
         }
         values.Add(DtmLib::ItemValue(*item, Wren::PeriodDeviceValue(*units)));
@@ -364,6 +365,7 @@ void BroadcastDetails::AfterTrigger()
         std::wstring(status.GetValueRef().bstrVal) == BurstNames::kStatusNotGood)
         return;
     if (BurstWrites::IsAdvancedBroadcasting(GetWizard())) {
+        BurstWrites::Complete(*this);
         ActivatePage(BurstNames::DonePage(BurstWrites::MessageIndex(GetWizard())));
         return;
     }
@@ -372,6 +374,7 @@ void BroadcastDetails::AfterTrigger()
 
 void BroadcastDetails::ShowSuccess()
 {
+    BurstWrites::Complete(*this);
     if (AsInteger(GetMethodValue(BurstNames::kDisplayWarn).GetValueRef()) != 0) {
         ActivatePage(BurstNames::kBurstConditionConflict);
     } else {

@@ -25,9 +25,11 @@ bool Fails(DtmLib::StatusCode status) { return !status.IsSuccess(); }
 
 DtmLib::StatusCode Write(CWrenRev1DtmMethodPage& caller, DtmLib::ItemValueCollection values)
 {
-    DtmLib::ItemResultCollection results;
-    const long requestResult = caller.WriteItems(values, results);
-    return CWrenRev1DtmMethodPage::WriteStatus(requestResult, values, results);
+    return JournaledWrite(caller, std::move(values), [&caller](DtmLib::ItemValueCollection& written) {
+        DtmLib::ItemResultCollection results;
+        const long requestResult = caller.WriteItems(written, results);
+        return CWrenRev1DtmMethodPage::WriteStatus(requestResult, written, results);
+    });
 }
 
 void Activate(CWrenRev1DtmMethodPage& caller, const std::wstring& pageName)
@@ -39,11 +41,50 @@ void Activate(CWrenRev1DtmMethodPage& caller, const std::wstring& pageName)
 void GiveUp(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status)
 {
     DTM_LOG_ERROR(FormatWide(L"BurstWrites gave up on 0x%08X", status.GetCode()));
-    Activate(caller,
-             status.GetCode() == kStatusDelayedResponse ? BurstNames::kCouldNotBeStored : BurstNames::kNotCompleted);
+    EndFailed(caller, [&caller, status] {
+        Activate(caller, status.GetCode() == kStatusDelayedResponse ? BurstNames::kCouldNotBeStored
+                                                                    : BurstNames::kNotCompleted);
+    });
 }
 
 }  // namespace
+
+DtmLib::StatusCode JournaledWrite(CWrenRev1DtmMethodPage& caller, DtmLib::ItemValueCollection values,
+                                  const std::function<DtmLib::StatusCode(DtmLib::ItemValueCollection&)>& write)
+{
+    WriteJournal* journal = WizardJournal(caller);
+    if (journal != nullptr) {
+        const DtmLib::StatusCode recorded = journal->Record(caller, WriteJournal::ItemsOf(values));
+        if (!recorded.IsSuccess()) return recorded;
+    }
+    const DtmLib::StatusCode status = write(values);
+    if (journal != nullptr) journal->Written(values, status);
+    return status;
+}
+
+void EndFailed(CWrenRev1DtmMethodPage& caller, std::function<void()> show)
+{
+    WriteJournal* journal = WizardJournal(caller);
+    if (journal == nullptr) {
+        show();
+        return;
+    }
+    journal->PutBack(caller, [&caller, show](const WriteJournal::Outcome& outcome) {
+        show();
+        caller.NoteOnActivePage(WriteJournal::Describe(caller, outcome));
+    });
+}
+
+void Complete(CWrenRev1DtmMethodPage& caller)
+{
+    if (WriteJournal* journal = WizardJournal(caller)) journal->Forget();
+}
+
+bool JournalTimer(CWrenRev1DtmMethodPage& caller, UINT_PTR timerId)
+{
+    WriteJournal* journal = WizardJournal(caller);
+    return journal != nullptr && journal->OnTimer(timerId);
+}
 
 bool IsBusy(DtmLib::StatusCode status)
 {
@@ -151,11 +192,18 @@ void BurstWriter::JudgeItems(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode 
         return;
     }
     DTM_LOG_ERROR(FormatWide(L"BurstWrites::WriteItems failed 0x%08X", status.GetCode()));
-    switch (status.GetCode()) {
-    case kStatusUpdateTimeAdjusted: Activate(caller, BurstNames::kUpdateRateAdjusted); break;
-    case kStatusWriteProtected: ShowWriteProtection(caller); break;
-    default: AbortOnErrorBroadCast(caller, status); break;
+    // The device took the periods and adjusted them: no refusal to undo.
+    if (status.GetCode() == kStatusUpdateTimeAdjusted) {
+        Activate(caller, BurstNames::kUpdateRateAdjusted);
+        return;
     }
+    EndFailed(caller, [&caller, status] {
+        if (status.GetCode() == kStatusWriteProtected) {
+            ShowWriteProtection(caller);
+        } else {
+            AbortOnErrorBroadCast(caller, status);
+        }
+    });
 }
 
 void BurstWriter::WriteTrigger(CWrenRev1DtmMethodPage& caller, const std::wstring& modeName,
@@ -196,14 +244,16 @@ void BurstWriter::JudgeTrigger(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCod
     DTM_LOG_ERROR(FormatWide(L"BurstWrites::WriteTrigger failed 0x%08X", status.GetCode()));
     if (DtmLib::DtmMethodWizard* wizard = caller.GetWizard())
         wizard->SetMethodValue(DtmLib::ItemValue(BurstNames::kStatusCode, _variant_t(BurstNames::kStatusNotGood)));
-    switch (status.GetCode()) {
-    case kStatusTooLarge:
-    case kStatusTooSmall: Activate(caller, BurstNames::kTriggerOutOfRange); break;
-    case kStatusAccessRestricted: AbortOnErrorBroadCast(caller, status); break;
-    case kStatusWriteProtected: ShowWriteProtection(caller); break;
-    case kStatusInvalidTriggerMode: Activate(caller, BurstNames::kIncompatibleTriggerMode); break;
-    default: ShowBurstWriteResponse(caller, status); break;
-    }
+    EndFailed(caller, [&caller, status] {
+        switch (status.GetCode()) {
+        case kStatusTooLarge:
+        case kStatusTooSmall: Activate(caller, BurstNames::kTriggerOutOfRange); break;
+        case kStatusAccessRestricted: AbortOnErrorBroadCast(caller, status); break;
+        case kStatusWriteProtected: ShowWriteProtection(caller); break;
+        case kStatusInvalidTriggerMode: Activate(caller, BurstNames::kIncompatibleTriggerMode); break;
+        default: ShowBurstWriteResponse(caller, status); break;
+        }
+    });
 }
 
 }  // namespace BurstWrites

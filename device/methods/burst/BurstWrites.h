@@ -18,6 +18,12 @@
 // busy and delayed-response answers (0x800000BA, 0x800000C3, 0x800000C4) are repeated at most
 // kBusyRepeats times and then end on "ConfigurationHasNotBeenCompleted".
 //
+// The burst change under way (a message's mode, command and variables, then its periods and
+// trigger) is journaled on a wizard that keeps a journal (WriteJournalOwner): each write records
+// the values it replaces first, a failure puts back what the change wrote before its page is
+// shown, and that page then tells what the device holds; the change's end (its success page)
+// forgets the journal.
+//
 // The method values read: "MethodType" ("AdvancedBroadcasting" marks the broadcasting method)
 // and "burstMsgNum"; written: "isCmnd104Sent" and "StatusCode" (the trigger write).
 //
@@ -25,6 +31,7 @@
 
 #include "device/methods/CWrenRev1DtmMethodPage.h"
 #include "device/methods/MethodRetry.h"
+#include "device/methods/WriteJournal.h"
 
 #include "DtmLib/data/ItemCollections.h"
 #include "DtmLib/method/DtmMethodWizard.h"
@@ -65,6 +72,19 @@ void ShowCommand107Response(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode s
 void ShowBurstWriteResponse(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status);
 // "WriteProtectionEnabled"; in the broadcasting method with the text of message "burstMsgNum".
 void ShowWriteProtection(CWrenRev1DtmMethodPage& caller);
+
+// Writes the values in one request through `write`, the values they replace recorded first when the
+// wizard keeps a journal (a failed read writes nothing and gives the read's status), and keeps the
+// write in the journal when the device took it. The write's status.
+DtmLib::StatusCode JournaledWrite(CWrenRev1DtmMethodPage& caller, DtmLib::ItemValueCollection values,
+                                  const std::function<DtmLib::StatusCode(DtmLib::ItemValueCollection&)>& write);
+// Puts back what the change wrote, then runs `show` (which activates the failure's page) and sets
+// on that page what the device holds. Without a journal `show` runs at once.
+void EndFailed(CWrenRev1DtmMethodPage& caller, std::function<void()> show);
+// The change is complete: its journal is forgotten.
+void Complete(CWrenRev1DtmMethodPage& caller);
+// The page hands its timers to the journal first (true when it was the journal's).
+bool JournalTimer(CWrenRev1DtmMethodPage& caller, UINT_PTR timerId);
 
 // Owned by the calling page; one write at a time (a new write stops the pending one).
 class BurstWriter {

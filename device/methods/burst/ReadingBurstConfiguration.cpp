@@ -66,7 +66,7 @@ void ReadingBurstConfiguration::SetBurstItemNames()
 void ReadingBurstConfiguration::OnTimer(UINT_PTR timerId)
 {
     DTM_SCOPE_TRACE("ReadingBurstConfiguration::OnTimer");
-    if (_Store.OnTimer(timerId) || HandleRetryTimer(timerId)) return;
+    if (_Store.OnTimer(timerId) || HandleRetryTimer(timerId) || BurstWrites::JournalTimer(*this, timerId)) return;
     // Once per activation: the writes below must not start again while they wait.
     ::KillTimer(m_hWnd, timerId);
     if (GetWizard() == nullptr) return;
@@ -101,13 +101,22 @@ void ReadingBurstConfiguration::MoveOn()
         return;
     }
     DtmLib::ItemValueResult result;
-    if (ReadItemAndReportError(_ModeItem, result) == 0) return;
+    (void)ReadItem(_ModeItem, result);
+    if (!result.GetStatus().IsSuccess()) {
+        DTM_LOG_ERROR(L"ReadingBurstConfiguration::MoveOn the burst mode could not be read back");
+        const DtmLib::StatusCode status = result.GetStatus();
+        BurstWrites::EndFailed(*this, [this, status] { AbortOnError(status); });
+        return;
+    }
     const int mode = AsInteger(result.GetValueRef());
     const std::wstring details = BurstNames::DetailsPage(message);
     if (!broadcasting) {
+        // Without details to follow, the message's change is complete.
+        if (mode != 2) BurstWrites::Complete(*this);
         ActivatePage(mode == 2 ? details : BurstNames::DonePage(message));
         return;
     }
+    if (mode != 2) BurstWrites::Complete(*this);
     if (AsInteger(GetMethodValue(BurstNames::kDisplayWarn).GetValueRef()) == 1) {
         DtmLib::DtmMethodPage* conflict = GetPageByName(BurstNames::kBurstConditionConflict);
         if (conflict == nullptr) return;
@@ -159,12 +168,14 @@ void ReadingBurstConfiguration::StoreBurstItems(DtmLib::ItemValueCollection valu
 {
     _Store.Start(
         m_hWnd,
-        [this, values]() mutable {
-            DtmLib::ItemResultCollection results;
-            const DtmLib::StatusCode request = CancellableWriteItems(values, results);
-            // A request that failed before any result keeps its own status.
-            if (results.empty() && !request.IsSuccess()) return request;
-            return WriteStatus(0, values, results);
+        [this, values] {
+            return BurstWrites::JournaledWrite(*this, values, [this](DtmLib::ItemValueCollection& written) {
+                DtmLib::ItemResultCollection results;
+                const DtmLib::StatusCode request = CancellableWriteItems(written, results);
+                // A request that failed before any result keeps its own status.
+                if (results.empty() && !request.IsSuccess()) return request;
+                return WriteStatus(0, written, results);
+            });
         },
         [this, isMode, next](DtmLib::StatusCode status) { Judge(status, isMode, next); },
         [this](DtmLib::StatusCode status) { GiveUp(status); });
@@ -182,16 +193,18 @@ void ReadingBurstConfiguration::Judge(DtmLib::StatusCode status, bool isMode, co
         next();
         return;
     }
-    switch (status.GetCode()) {
-    case kStatusAccessRestricted: AbortOnErrorBroadCast(status); return;
-    case BurstWrites::kStatusWriteProtected: WriteProtection(); return;
-    default: break;
-    }
-    if (isMode && GetStatusDescription(status).empty() && GetPageByName(kAbortOnErrorBroadCastPage) != nullptr) {
-        BurstWrites::ShowPageWithText(*this, kAbortOnErrorBroadCastPage, L"Write Error");
-        return;
-    }
-    BurstWrites::ShowCommand107Response(*this, status);
+    BurstWrites::EndFailed(*this, [this, status, isMode] {
+        switch (status.GetCode()) {
+        case kStatusAccessRestricted: AbortOnErrorBroadCast(status); return;
+        case BurstWrites::kStatusWriteProtected: WriteProtection(); return;
+        default: break;
+        }
+        if (isMode && GetStatusDescription(status).empty() && GetPageByName(kAbortOnErrorBroadCastPage) != nullptr) {
+            BurstWrites::ShowPageWithText(*this, kAbortOnErrorBroadCastPage, L"Write Error");
+            return;
+        }
+        BurstWrites::ShowCommand107Response(*this, status);
+    });
 }
 
 void ReadingBurstConfiguration::WriteProtection() { BurstWrites::ShowWriteProtection(*this); }
@@ -199,6 +212,8 @@ void ReadingBurstConfiguration::WriteProtection() { BurstWrites::ShowWriteProtec
 void ReadingBurstConfiguration::GiveUp(DtmLib::StatusCode status)
 {
     DTM_LOG_ERROR(FormatWide(L"ReadingBurstConfiguration gave up on 0x%08X", status.GetCode()));
-    ActivatePage(status.GetCode() == kStatusDelayedResponse ? BurstNames::kCouldNotBeStored
-                                                            : BurstNames::kNotCompleted);
+    BurstWrites::EndFailed(*this, [this, status] {
+        ActivatePage(status.GetCode() == kStatusDelayedResponse ? BurstNames::kCouldNotBeStored
+                                                                : BurstNames::kNotCompleted);
+    });
 }

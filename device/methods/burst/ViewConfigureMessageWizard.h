@@ -8,11 +8,13 @@
 //
 // User-interface thread only.
 
+#include "device/methods/WriteJournal.h"
+
 #include "DtmLib/method/DtmMethodWizard.h"
 
 #include <string>
 
-class ViewConfigureMessageWizard : public DtmLib::DtmMethodWizard {
+class ViewConfigureMessageWizard : public DtmLib::DtmMethodWizard, public WriteJournalOwner {
     DECLARE_DYNCREATE(ViewConfigureMessageWizard)
 
 public:

@@ -82,6 +82,13 @@ LRESULT CommonMethodWizard::OnEndMethod(WPARAM, LPARAM)
     return 0;
 }
 
+bool CommonMethodWizard::PrepareToRelease()
+{
+    DTM_SCOPE_TRACE("CommonMethodWizard::PrepareToRelease");
+    PutBackOnRelease(*this);
+    return true;
+}
+
 BOOL CommonMethodWizard::OnInitDialog()
 {
     DTM_SCOPE_TRACE("CommonMethodWizard::OnInitDialog");

@@ -16,15 +16,22 @@
 // After the checks, the page of kCheckedMethodPages; 0 keeps the first configured page and
 // OnInitDialog returns TRUE; any other identifier returns FALSE with the first page kept.
 //
+// It keeps the journal of a page whose change may be unfinished when the window goes (the default
+// configuration's pass): closing puts back what that change wrote.
+//
 // User-interface thread only.
+
+#include "device/methods/WriteJournal.h"
 
 #include "DtmLib/method/DtmMethodWizard.h"
 
-class CommonMethodWizard : public DtmLib::DtmMethodWizard {
+class CommonMethodWizard : public DtmLib::DtmMethodWizard, public WriteJournalOwner {
     DECLARE_DYNCREATE(CommonMethodWizard)
 
 public:
     BOOL OnInitDialog() override;
+    // Puts back an unfinished change of the journal; true.
+    bool PrepareToRelease() override;
 
     // Sets "lock_device_code_local" (cache and method value) to bit 0 of the device's
     // "lock_device_status_code" (a failed read is logged; the value as it came decides); 1.

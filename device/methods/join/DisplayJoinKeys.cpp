@@ -20,6 +20,9 @@ namespace {
 constexpr int kMinNetworkId = 1;
 constexpr int kMaxNetworkId = 0x8FFF;  // 36863
 constexpr wchar_t kKeyItems[4][11] = {L"join_key_1", L"join_key_2", L"join_key_3", L"join_key_4"};
+constexpr wchar_t kNetworkIdNotReadText[] = L"join_network_id_not_read_text";
+constexpr wchar_t kNetworkIdRefusedText[] = L"join_network_id_refused_text";
+constexpr wchar_t kJoinKeyRefusedText[] = L"join_key_refused_text";
 
 // The value the data control with that id shows; empty when there is none.
 _variant_t ShownValue(DtmLib::DtmUIBase& page, UINT id)
@@ -143,43 +146,67 @@ void DisplayJoinKeys::RereadNetworkId()
         DTM_LOG_ERROR("DisplayJoinKeys::HandleOKBtnClick ReadItem falied for network_id");
 }
 
+void DisplayJoinKeys::OnTimer(UINT_PTR timerId)
+{
+    if (_Journal.OnTimer(timerId)) return;
+    CWrenRev1DtmMethodPage::OnTimer(timerId);
+}
+
+BOOL DisplayJoinKeys::OnKillActive()
+{
+    _Journal.Stop();
+    return CWrenRev1DtmMethodPage::OnKillActive();
+}
+
 int DisplayJoinKeys::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("DisplayJoinKeys::HandleOKBtnClick");
+    // The Network ID goes first: it can be read and put back, the write-only key cannot. So a
+    // refused key leaves the device with the Network ID it had.
+    _Journal.Forget();
+    DtmLib::ItemCollection id;
+    id.Add(DtmLib::Item(Join::kNetworkId));
+    const DtmLib::StatusCode recorded = _Journal.Record(*this, id);
+    if (!recorded.IsSuccess()) {
+        AbortOnRefusal(kNetworkIdNotReadText, recorded);
+        return 0;
+    }
+    DtmLib::ItemValueCollection idValue;
+    idValue.Add(
+        DtmLib::ItemValue(Join::kNetworkId, IntValue(AsInteger(GetMethodValue(Join::kNetworkId).GetValueRef()))));
+    DtmLib::ItemResult idResult;
+    // The status of the write, not the result's: a failed request leaves the result untouched.
+    const DtmLib::StatusCode idStatus =
+        WriteItem(Join::kNetworkId, _variant_t(idValue.begin()->GetValueRef()), idResult);
+    _Journal.Written(idValue, idStatus);
+    if (idStatus == Join::kAccessRestricted) {
+        EndRefused(idStatus, Join::kAbortWith773Status, nullptr);
+        return 0;
+    }
+    // No page may claim a Network ID the device did not take.
+    if (!idStatus.IsSuccess() && idStatus != Join::kNetworkIdChangePending) {
+        EndRefused(idStatus, kAbortOnErrorPage, kNetworkIdRefusedText);
+        return 0;
+    }
+
     DtmLib::ItemValueCollection keys;
     for (const wchar_t* item : kKeyItems) keys.Add(DtmLib::ItemValue(item, GetMethodValue(item).GetValueRef()));
     DtmLib::ItemResultCollection keyResults;
     const long request = WriteItems(keys, keyResults);
     const DtmLib::StatusCode status = WriteStatus(request, keys, keyResults);
-    if (status == Join::kAccessRestricted) {
-        RereadNetworkId();
-        ActivatePage(Join::kAbortWith768Status);
-        return 0;
-    }
     // A key the device did not take must not lead into a join: the method ends here.
     if (!status.IsSuccess()) {
         DTM_LOG_ERROR(
             FormatWide(L"DisplayJoinKeys::HandleOKBtnClick join key write failed, status 0x%08X", status.GetCode()));
-        AbortOnError(status);
+        // A key taken with a warning stays in the device: the end page says so.
+        _Journal.Written(keys, status);
+        EndRefused(status, status == Join::kAccessRestricted ? Join::kAbortWith768Status : kAbortOnErrorPage,
+                   kJoinKeyRefusedText);
         return 0;
     }
-
-    DtmLib::ItemResult idResult;
-    // The status of the write, not the result's: a failed request leaves the result untouched.
-    const DtmLib::StatusCode idStatus =
-        WriteItem(Join::kNetworkId, IntValue(AsInteger(GetMethodValue(Join::kNetworkId).GetValueRef())), idResult);
-    if (idStatus == Join::kAccessRestricted) {
-        RereadNetworkId();
-        ActivatePage(Join::kAbortWith773Status);
-        return 0;
-    }
+    _Journal.Forget();
     if (idStatus == Join::kNetworkIdChangePending) {
         ActivatePage(Join::kVerifyJoinMode);
-        return 0;
-    }
-    // The device keeps its old Network ID: no page may claim it was written.
-    if (!idStatus.IsSuccess()) {
-        AbortOnRefusal(L"join_network_id_refused_text", idStatus);
         return 0;
     }
 
@@ -192,4 +219,19 @@ int DisplayJoinKeys::HandleOKBtnClick()
         ActivatePage(branch.nextPage);
     }
     return 0;
+}
+
+void DisplayJoinKeys::EndRefused(DtmLib::StatusCode status, const wchar_t* pageName, const wchar_t* refusedKey)
+{
+    const std::wstring page = pageName;
+    const std::wstring key = refusedKey != nullptr ? refusedKey : L"";
+    _Journal.PutBack(*this, [this, status, page, key](const WriteJournal::Outcome& outcome) {
+        if (status == Join::kAccessRestricted) RereadNetworkId();
+        if (page == kAbortOnErrorPage) {
+            AbortOnRefusal(key, status);
+        } else {
+            ActivatePage(page);
+        }
+        NoteOnActivePage(WriteJournal::Describe(*this, outcome));
+    });
 }

@@ -1,15 +1,18 @@
 #pragma once
 // DisplayJoinKeys: the first page of the wireless network join. The engineer enters the network
 // identifier (1 to 36863) and the join key in four parts (shown masked); Next checks every field,
-// warns about each one that fails and stays, else writes the key, then the network identifier,
+// warns about each one that fails and stays, else writes the network identifier, then the key,
 // and goes on by the device's answers and its join mode.
 //
-// The key parts are secrets: they are never logged, and a failed key write ends the method on the
-// abort page before anything else is written.
+// The identifier is read before it is written and goes first: the key is write-only and cannot be
+// put back, the identifier can. A refused identifier ends the method with nothing changed; a
+// refused key puts the identifier back (WriteJournal) before the end page, which tells what the
+// device holds. The key parts are secrets: they are never logged or shown.
 //
 // User-interface thread only.
 
 #include "device/methods/CWrenRev1DtmMethodPage.h"
+#include "device/methods/WriteJournal.h"
 
 #include <string>
 
@@ -29,6 +32,8 @@ public:
     void OnBtnOk() override;
     int HandleOKBtnClick() override;
     void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
+    void OnTimer(UINT_PTR timerId) override;
+    BOOL OnKillActive() override;
 
 private:
     // Each checks its field, shows its warning and restores the previous value when it fails;
@@ -39,4 +44,9 @@ private:
     void RereadNetworkId();
     // Shows the key boxes' characters as '*'.
     void MaskKeyBoxes();
+    // Puts back what was written, then shows the page (the abort page with the refusal text of the
+    // key) with what the device holds.
+    void EndRefused(DtmLib::StatusCode status, const wchar_t* pageName, const wchar_t* refusedKey);
+
+    WriteJournal _Journal;
 };

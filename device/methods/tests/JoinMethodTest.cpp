@@ -29,9 +29,11 @@ constexpr std::uint32_t kXmtrError = 0x800000BDu;
 
 class JoinMethodTest : public MethodFixture {
 protected:
-    // Opens the join on a writable, unlocked device, on its first page.
-    void OpenJoin()
+    // Opens the join on a writable, unlocked device, on its first page; the device's Network ID
+    // reads as the answers say (1229 by default).
+    void OpenJoin(std::vector<DtmLib::ItemValueResult> idReads = {MethodBench::Value(L"network_id", CComVariant(1229))})
     {
+        bench.ScriptRead(L"network_id", std::move(idReads));
         SetDeviceState(0, 0);
         Open(L"JoinDeviceToNetwork", 125);
         ASSERT_EQ(ActiveName(), L"DisplayJoinKeys");
@@ -155,47 +157,65 @@ struct GraphCase {
     const wchar_t* shownText = nullptr;  // the start of the abort page's text, when checked
 };
 
-TEST_F(JoinMethodTest, AnswersOfTheKeyAndIdWritesLeadToTheirPages)
+TEST_F(JoinMethodTest, AnswersOfTheIdAndKeyWritesLeadToTheirPages)
 {
     const auto mode = [](int value) { return MethodBench::Value(L"join_mode", CComVariant(value)); };
     const std::vector<std::wstring> keys = {L"join_key_1", L"join_key_2", L"join_key_3", L"join_key_4"};
-    std::vector<std::wstring> keysAndId = keys;
-    keysAndId.push_back(L"network_id");
+    const std::vector<std::wstring> id = {L"network_id"};
+    std::vector<std::wstring> idAndKeys = id;
+    idAndKeys.insert(idAndKeys.end(), keys.begin(), keys.end());
+    // A refused key puts the Network ID back.
+    std::vector<std::wstring> idKeysAndIdBack = idAndKeys;
+    idKeysAndIdBack.push_back(L"network_id");
     const GraphCase cases[] = {
-        {"keys access restricted", kRestricted, 0, {mode(1)}, L"AbortWith768Status", keys, nullptr},
+        {"keys access restricted", kRestricted, 0, {mode(1)}, L"AbortWith768Status", idKeysAndIdBack, nullptr},
         // The key write failed and the join went on with the old key.
-        {"keys failed", kFailure, 0, {mode(1)}, L"AbortOnError", keys, L"MethodCancelPage"},
-        {"id access restricted", 0, kRestricted, {mode(1)}, L"AbortWith773Status", keysAndId, nullptr},
-        {"id pending", 0, kPending, {mode(1)}, L"VerifyJoinMode", keysAndId, nullptr},
-        {"id written, joining", 0, 0, {mode(1)}, L"Show769Status", keysAndId, nullptr},
-        {"id written, not joining", 0, 0, {mode(0)}, L"AttemptToJoin", keysAndId, nullptr},
+        {"keys failed",
+         kFailure,
+         0,
+         {mode(1)},
+         L"AbortOnError",
+         idKeysAndIdBack,
+         L"MethodCancelPage",
+         L"The device refused the Join Key."},
+        {"id access restricted", 0, kRestricted, {mode(1)}, L"AbortWith773Status", id, nullptr},
+        {"id pending", 0, kPending, {mode(1)}, L"VerifyJoinMode", idAndKeys, nullptr},
+        {"id written, joining", 0, 0, {mode(1)}, L"Show769Status", idAndKeys, nullptr},
+        {"id written, not joining", 0, 0, {mode(0)}, L"AttemptToJoin", idAndKeys, nullptr},
         // The refused id ended on "The Network ID and the Join Key have been written".
         {"id refused",
          0,
          kXmtrError,
          {mode(2)},
          L"AbortOnError",
-         keysAndId,
+         id,
          L"MethodCancelPage",
-         L"The device refused the Network ID and keeps the one it had"},
-        {"id answered with a warning", 0, 0x04000010u, {mode(2)}, L"AbortOnError", keysAndId, L"MethodCancelPage"},
+         L"The device refused the Network ID, so the Join Key was not sent."},
+        // Taken with a warning, the id counts as failed and is put back.
+        {"id answered with a warning",
+         0,
+         0x04000010u,
+         {mode(2)},
+         L"AbortOnError",
+         {L"network_id", L"network_id"},
+         L"MethodCancelPage"},
         {"join mode unread",
          0,
          0,
          {MethodBench::Failure(L"join_mode", kFailure)},
          L"AbortOnError",
-         keysAndId,
+         idAndKeys,
          L"AttemptToJoin"},
     };
     for (const GraphCase& row : cases) {
         SCOPED_TRACE(row.name);
         Reset();
         bench.ScriptWrite(L"join_key_1", {row.keyWrite});
-        bench.ScriptWrite(L"network_id", {row.idWrite});
+        bench.ScriptWrite(L"network_id", {row.idWrite, 0});
         bench.ScriptRead(L"join_mode", row.joinMode);
         ScriptRadio({0});
         OpenJoin();
-        Enter(L"1229");
+        Enter(L"77");
         EXPECT_EQ(ActiveName(), row.page);
         EXPECT_EQ(WrittenItems(), row.written);
         if (row.shownText != nullptr) {
@@ -209,14 +229,80 @@ TEST_F(JoinMethodTest, AnswersOfTheKeyAndIdWritesLeadToTheirPages)
     }
 }
 
-TEST_F(JoinMethodTest, KeysAreWrittenInOneRequestBeforeTheIdAsAnInteger)
+TEST_F(JoinMethodTest, IdIsWrittenAsAnIntegerBeforeTheKeysInOneRequest)
 {
     ScriptJoinMode(1);
     ScriptRadio({0});
     OpenJoin();
     Enter(L"00042", {L"11", L"22", L"33", L"44"});
     EXPECT_THAT(bench.writes,
-                ElementsAre(L"join_key_1=11", L"join_key_2=22", L"join_key_3=33", L"join_key_4=44", L"network_id=42"));
+                ElementsAre(L"network_id=42", L"join_key_1=11", L"join_key_2=22", L"join_key_3=33", L"join_key_4=44"));
+}
+
+// The keys of a refused join were left in the device: the Network ID, read before it is written,
+// goes back, and the end page tells what the device holds; the write-only key is never shown.
+TEST_F(JoinMethodTest, RefusedKeyPutsTheNetworkIdBackAndTheEndPageSaysWhatTheDeviceHolds)
+{
+    const struct {
+        const char* name;
+        std::vector<DtmLib::ItemValueResult> idReads;
+        std::vector<std::uint32_t> idWrites;  // the id's write, then its put-back
+        std::uint32_t keyWrite;
+        const wchar_t* page;
+        std::vector<std::wstring> writes;
+        std::vector<const wchar_t*> shown;  // parts of the end page's text
+    } cases[] = {
+        {"keys refused, id put back",
+         {MethodBench::Value(L"network_id", CComVariant(1229))},
+         {0, 0},
+         kFailure,
+         L"AbortOnError",
+         {L"network_id=77", L"join_key_1=11", L"join_key_2=22", L"join_key_3=33", L"join_key_4=44", L"network_id=1229"},
+         {L"The device refused the Join Key.", L"were put back: the device holds the values it had before"}},
+        {"keys refused, the put-back refused too",
+         {MethodBench::Value(L"network_id", CComVariant(1229))},
+         {0, kRestricted},
+         kRestricted,
+         L"AbortWith768Status",
+         {L"network_id=77", L"join_key_1=11", L"join_key_2=22", L"join_key_3=33", L"join_key_4=44", L"network_id=1229"},
+         {L"could not all be put back. The device now holds: Network ID: 77."}},
+        {"keys taken with a warning stay, the id goes back",
+         {MethodBench::Value(L"network_id", CComVariant(1229))},
+         {0, 0},
+         0x04000010u,
+         L"AbortOnError",
+         {L"network_id=77", L"join_key_1=11", L"join_key_2=22", L"join_key_3=33", L"join_key_4=44", L"network_id=1229"},
+         {L"Join Key Part 1: the value entered in this method", L"The other settings already written were put back."}},
+        {"id refused: nothing to put back",
+         {MethodBench::Value(L"network_id", CComVariant(1229))},
+         {kFailure},
+         0,
+         L"AbortOnError",
+         {L"network_id=77"},
+         {L"The device keeps the settings it had."}},
+        {"id unreadable: nothing written",
+         {MethodBench::Failure(L"network_id", kBusy)},
+         {0},
+         0,
+         L"AbortOnError",
+         {},
+         {L"The Network ID of the device could not be read"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        bench.ScriptWrite(L"network_id", row.idWrites);
+        for (const wchar_t* key : {L"join_key_1", L"join_key_2", L"join_key_3", L"join_key_4"})
+            bench.ScriptWrite(key, {row.keyWrite});
+        ScriptJoinMode(1);
+        OpenJoin(row.idReads);
+        Enter(L"77", {L"11", L"22", L"33", L"44"});
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_EQ(bench.writes, row.writes);
+        const std::wstring shown = ControlName(kMethodMessageControl);
+        for (const wchar_t* part : row.shown) EXPECT_THAT(shown, HasSubstr(part));
+        for (const wchar_t* key : {L"11", L"22", L"33", L"44"}) EXPECT_THAT(shown, Not(HasSubstr(key)));
+    }
 }
 
 TEST_F(JoinMethodTest, PendingIdGoesThroughVerifyJoinModeByTheJoinMode)

@@ -12,11 +12,14 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 namespace wren::test {
 namespace maintenance_method {
 
 using ::testing::Contains;
 using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
@@ -266,11 +269,42 @@ TEST_F(MasterResetTest, ProgressPollsWhileBusyThenEnds)
 
 // ---- Default configuration
 
+// The settings the pass replaces, as the device reads them before the pass (none of them the
+// factory value), in the order the pass writes them.
+const std::pair<const wchar_t*, int> kDeviceSettings[] = {
+    {L"compat_burst_cmd_0", 9},
+    {L"compat_burst_vars_0_0", 7},
+    {L"compat_burst_vars_1_0", 7},
+    {L"compat_burst_vars_2_0", 7},
+    {L"compat_burst_vars_3_0", 7},
+    {L"compat_burst_vars_4_0", 7},
+    {L"compat_burst_vars_5_0", 7},
+    {L"compat_burst_vars_6_0", 7},
+    {L"compat_burst_vars_7_0", 7},
+    {L"compat_burst_trig_mode_0", 1},
+    {L"compat_burst_trig_class_0", 1},
+    {L"compat_burst_trig_units_0", 32},
+    {L"compat_trig_level_0", 5},
+    {L"compat_update_per_0", 64000},
+    {L"compat_max_update_per_0", 64000},
+    {L"compat_burst_mode_0", 0},
+    {L"compat_burst_mode_1", 2},
+    {L"compat_burst_mode_2", 2},
+    {L"power_mode", 1},
+    {L"event_notification_control_n", 1},
+    {L"trend_control", 1},
+    {L"trend_device_variable_code", 1},
+    {L"trend_sample_interval", 30},
+    {L"calibrator_mode", 1},
+    {L"sensor_accuracy_mode", 1},
+};
+
 class DefaultConfigurationTest : public MaintenanceMethodTest {
 protected:
     void OpenDefault(int sensorType = 0, std::uint32_t sensorStatus = 0)
     {
         SetDeviceState(0, 0);
+        for (const auto& [item, value] : kDeviceSettings) bench.ScriptRead(item, {Answer(item, 0, value)});
         bench.ScriptRead(L"sensor_1_type", {Answer(L"sensor_1_type", sensorStatus, sensorType)});
         Open(L"DefaultConfiguration", 1900);
         ASSERT_EQ(ActiveName(), L"WarnSettingsWillBeModified");
@@ -366,7 +400,8 @@ TEST_F(DefaultConfigurationTest, StatusScriptsDecideTheFinalPage)
         int writes;  // of the item
         const wchar_t* notWritten;
     } cases[] = {
-        {"burst command refused", L"compat_burst_cmd_0", {kFailure}, L"SomeErrorsWereEncountered", 1, nullptr},
+        // A refused step ended on "...has been written, but the device refused some of the settings".
+        {"burst command refused", L"compat_burst_cmd_0", {kFailure}, L"AbortOnError", 1, L"compat_burst_vars_0_0"},
         {"burst conflict accepted",
          L"compat_burst_cmd_0",
          {kBurstConflict},
@@ -385,31 +420,22 @@ TEST_F(DefaultConfigurationTest, StatusScriptsDecideTheFinalPage)
          L"compat_burst_trig_mode_0"},
         {"trigger busy, then taken", L"compat_burst_trig_mode_0", Repeated(kBusy, 5, {0}),
          L"DefaultConfigurationSuccessful", 6, nullptr},
-        {"trigger busy until the bound",
-         L"compat_burst_trig_mode_0",
-         {kBusy},
-         L"SomeErrorsWereEncountered",
-         21,
-         nullptr},
-        {"trigger 0xBD is not repeated",
-         L"compat_burst_trig_mode_0",
-         {kXmtrError},
-         L"SomeErrorsWereEncountered",
-         1,
-         nullptr},
+        {"trigger busy until the bound", L"compat_burst_trig_mode_0", {kBusy}, L"AbortOnError", 21, L"power_mode"},
+        {"trigger 0xBD is not repeated", L"compat_burst_trig_mode_0", {kXmtrError}, L"AbortOnError", 1, L"power_mode"},
         {"update period increase accepted for a burst mode",
          L"compat_burst_mode_1",
          {kPeriodIncreased},
          L"DefaultConfigurationSuccessful",
          1,
          nullptr},
-        {"update period increase refused for the periods",
+        // A warning the step does not accept was carried out: the pass goes on, marked.
+        {"update period increase not accepted for the periods",
          L"compat_max_update_per_0",
          {kPeriodIncreased},
          L"SomeErrorsWereEncountered",
          1,
          nullptr},
-        {"power mode refused", L"power_mode", {kFailure}, L"SomeErrorsWereEncountered", 1, nullptr},
+        {"power mode refused", L"power_mode", {kFailure}, L"AbortOnError", 1, L"event_notification_control_n"},
         {"event notification 0xBD, then taken",
          L"event_notification_control_n",
          {kXmtrError, 0},
@@ -418,7 +444,7 @@ TEST_F(DefaultConfigurationTest, StatusScriptsDecideTheFinalPage)
          nullptr},
         {"trend 0xBD, then taken", L"trend_control", {kXmtrError, 0}, L"DefaultConfigurationSuccessful", 2, nullptr},
         {"trend access restricted", L"trend_control", {kRestricted}, L"DeviceIsLocked", 1, L"calibrator_mode"},
-        {"trend refused", L"trend_control", {kFailure}, L"SomeErrorsWereEncountered", 1, nullptr},
+        {"trend refused", L"trend_control", {kFailure}, L"AbortOnError", 1, L"calibrator_mode"},
         {"calibrator mode refused", L"calibrator_mode", {kFailure}, L"AbortOnError", 1, L"sensor_accuracy_mode"},
         {"calibrator mode busy, then taken",
          L"calibrator_mode",
@@ -448,6 +474,145 @@ TEST_F(DefaultConfigurationTest, StatusScriptsDecideTheFinalPage)
     }
 }
 
+// The put-back of the burst steps, newest first, from the step `from` on: 0 to 2 the burst modes
+// of messages 3 to 1, 3 the update periods, 4 the trigger.
+std::vector<std::wstring> BurstPutBack(std::size_t from)
+{
+    const std::vector<std::wstring> all = {
+        L"compat_burst_mode_2=2",       L"compat_burst_mode_1=2",         L"compat_burst_mode_0=0",
+        L"compat_update_per_0=64000",   L"compat_max_update_per_0=64000", L"compat_burst_trig_mode_0=1",
+        L"compat_burst_trig_class_0=1", L"compat_burst_trig_units_0=32",  L"compat_trig_level_0=5",
+        L"compat_burst_vars_0_0=7",     L"compat_burst_vars_1_0=7",       L"compat_burst_vars_2_0=7",
+        L"compat_burst_vars_3_0=7",     L"compat_burst_vars_4_0=7",       L"compat_burst_vars_5_0=7",
+        L"compat_burst_vars_6_0=7",     L"compat_burst_vars_7_0=7",       L"compat_burst_cmd_0=9"};
+    // The first item of each step: a burst mode has one, the periods two.
+    const std::size_t first[] = {0, 1, 2, 3, 5};
+    return {all.begin() + static_cast<std::ptrdiff_t>(first[from]), all.end()};
+}
+
+// A refused step left the steps before it in the device: they go back to the values read before
+// the pass, the newest first, and the end page names the refused step and what the device holds.
+TEST_F(DefaultConfigurationTest, RefusedStepPutsBackTheStepsWrittenBeforeIt)
+{
+    const std::vector<std::wstring> burstPutBack = BurstPutBack(0);
+    std::vector<std::wstring> fromPower = {L"power_mode=1"};
+    fromPower.insert(fromPower.end(), burstPutBack.begin(), burstPutBack.end());
+    const struct {
+        const char* name;
+        std::vector<std::pair<const wchar_t*, std::vector<std::uint32_t>>> scripts;
+        const wchar_t* refused;  // the last item of the refused request: the writes after it put back
+        const wchar_t* page;
+        std::vector<std::wstring> putBack;
+        std::vector<const wchar_t*> shown;  // parts of the end page's text
+    } cases[] = {
+        {"first step refused: nothing to put back",
+         {{L"compat_burst_cmd_0", {kRestricted}}},
+         L"compat_burst_cmd_0",
+         L"AbortOnError",
+         {},
+         {L"the device refused the command of burst message 1", L"The device keeps the settings it had."}},
+        {"power mode refused: the burst settings go back",
+         {{L"power_mode", {kFailure}}},
+         L"power_mode",
+         L"AbortOnError",
+         burstPutBack,
+         {L"the device refused the power mode", L"were put back: the device holds the values it had before"}},
+        {"trend access restricted: locked, the steps before it go back",
+         {{L"trend_control", {kRestricted}}},
+         L"trend_sample_interval",
+         L"DeviceIsLocked",
+         [&] {
+             std::vector<std::wstring> writes = {L"event_notification_control_n=1"};
+             writes.insert(writes.end(), fromPower.begin(), fromPower.end());
+             return writes;
+         }(),
+         {L"The device is locked.", L"were put back"}},
+        {"a put-back refused: the page says what the device now holds",
+         {{L"sensor_accuracy_mode", {kFailure}}, {L"power_mode", {0, kRestricted}}},
+         L"sensor_accuracy_mode",
+         L"AbortOnError",
+         [&] {
+             std::vector<std::wstring> writes = {L"calibrator_mode=1", L"trend_control=1",
+                                                 L"trend_device_variable_code=1", L"trend_sample_interval=30",
+                                                 L"event_notification_control_n=1"};
+             writes.insert(writes.end(), fromPower.begin(), fromPower.end());
+             return writes;
+         }(),
+         {L"the device refused the sensor accuracy mode", L"could not all be put back. The device now holds: Power",
+          L"The other settings already written were put back."}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        for (const auto& [item, statuses] : row.scripts) bench.ScriptWrite(item, statuses);
+        OpenDefault();
+        RunPass();
+        EXPECT_EQ(ActiveName(), row.page);
+        const auto refused = std::find_if(bench.writes.begin(), bench.writes.end(), [&](const std::wstring& write) {
+            return write.rfind(std::wstring(row.refused) + L"=", 0) == 0;
+        });
+        ASSERT_NE(refused, bench.writes.end());
+        EXPECT_EQ(std::vector<std::wstring>(refused + 1, bench.writes.end()), row.putBack);
+        const std::wstring shown = ControlName(kMethodMessageControl);
+        for (const wchar_t* part : row.shown) EXPECT_THAT(shown, HasSubstr(part));
+    }
+}
+
+// Closing the window while the pass waited on a busy device left the steps already written in
+// the device: the close puts them back at once, and says so when the device refuses that too.
+TEST_F(DefaultConfigurationTest, ClosingDuringThePassPutsBackWhatItWrote)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<const wchar_t*, std::vector<std::uint32_t>>> scripts;
+        std::vector<std::wstring> putBack;  // the writes of the close
+        const wchar_t* message;             // the start of the message shown, or none
+    } cases[] = {
+        {"a step busy: the steps before it go back", {{L"compat_update_per_0", {kBusy}}}, BurstPutBack(4), nullptr},
+        {"the put-back busy: the rest goes back, the busy one is named",
+         {{L"power_mode", {kFailure}}, {L"compat_burst_mode_0", {0, kBusy}}},
+         BurstPutBack(2),
+         L"The settings already written could not all be put back. The device now holds: "},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        for (const auto& [item, statuses] : row.scripts) bench.ScriptWrite(item, statuses);
+        OpenDefault();
+        Choose(WarnSettingsWillBeModified::kCancelChoice, WarnSettingsWillBeModified::kContinueChoice,
+               WarnSettingsWillBeModified::kContinueChoice);
+        Click(DtmLib::kMethodOkButton);
+        // The pass and its put-back wait on the busy answers: the window goes meanwhile.
+        AdvanceAndPump(clock, Wren::DefaultConfiguration::kStartDelayMs + 5 * MethodRetry::kStandardPauseMs);
+        ASSERT_EQ(ActiveName(), L"ConfigurationInProgress");
+        bench.writes.clear();
+        EXPECT_TRUE(wizard->PrepareToRelease());
+        EXPECT_EQ(bench.writes, row.putBack);
+        if (row.message == nullptr) {
+            EXPECT_THAT(bench.messages, IsEmpty());
+        } else {
+            ASSERT_EQ(bench.messages.size(), 1u);
+            EXPECT_THAT(bench.messages[0].text, testing::StartsWith(row.message));
+        }
+        // Nothing is left for a second close.
+        bench.writes.clear();
+        EXPECT_TRUE(wizard->PrepareToRelease());
+        EXPECT_THAT(bench.writes, IsEmpty());
+    }
+}
+
+// The pass reads what it replaces before its first write: a setting it cannot read ends it with
+// nothing written.
+TEST_F(DefaultConfigurationTest, UnreadableSettingsEndThePassBeforeAnyWrite)
+{
+    OpenDefault();
+    bench.ScriptRead(L"trend_control", {Answer(L"trend_control", kBusy)});
+    RunPass();
+    EXPECT_EQ(ActiveName(), L"AbortOnError");
+    EXPECT_THAT(bench.writes, IsEmpty());
+    EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"has not been started"));
+}
+
 TEST_F(DefaultConfigurationTest, UnreadableSensorTypeAbortsBeforeAnyWrite)
 {
     OpenDefault(0, kFailure);
@@ -459,7 +624,7 @@ TEST_F(DefaultConfigurationTest, UnreadableSensorTypeAbortsBeforeAnyWrite)
 // Errors of one pass say nothing about the next run of the method.
 TEST_F(DefaultConfigurationTest, ANewRunStartsWithoutTheErrorsOfTheLast)
 {
-    bench.ScriptWrite(L"power_mode", {kFailure, 0});
+    bench.ScriptWrite(L"compat_max_update_per_0", {kPeriodIncreased, 0});
     OpenDefault();
     RunPass();
     ASSERT_EQ(ActiveName(), L"SomeErrorsWereEncountered");

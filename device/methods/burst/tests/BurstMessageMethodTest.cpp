@@ -61,6 +61,16 @@ protected:
         for (int slot = 0; slot < BurstNames::kVariableSlots; ++slot)
             bench.ScriptRead(BurstNames::VariableItem(slot, message),
                              {MethodBench::Value(BurstNames::VariableItem(slot, message), CComVariant(slot))});
+        // The periods and trigger the details page replaces, read before it writes them (unless
+        // the test scripted its own).
+        const std::wstring digit = std::to_wstring(message);
+        for (const auto& [item, value] : {std::pair{L"compat_update_per_", CComVariant(64000)},
+                                          std::pair{L"compat_max_update_per_", CComVariant(128000)},
+                                          std::pair{L"compat_burst_trig_mode_", CComVariant(0)},
+                                          std::pair{L"compat_burst_trig_level_", CComVariant(0.0)}}) {
+            if (!bench.HasReadScript(item + digit))
+                bench.ScriptRead(item + digit, {MethodBench::Value(item + digit, value)});
+        }
         Open(row.useCase, row.functionId);
         // The bench leaves the page's refresh unanswered: the values arrive as its answer would.
         Active()->SetDtmControlValue(BurstNames::CommandItem(message), _variant_t(command));
