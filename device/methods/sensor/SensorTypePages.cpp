@@ -53,6 +53,7 @@ void WriteConnectionAndType(CWrenRev1DtmMethodPage& page, int connection, int ty
     const long requestResult = page.WriteItems(values, results);
     const DtmLib::StatusCode status = CWrenRev1DtmMethodPage::WriteStatus(requestResult, values, results);
     if (status.IsSuccess()) {
+        NoteSensorConfigWritten(page);
         page.ActivatePage(PageAfterTypeWritten(type));
         return;
     }
