@@ -240,14 +240,23 @@ TEST_F(SensorConfigurationTest, ConnectionThatIsNoNumberKeepsThePage)
     EXPECT_THAT(bench.writes, IsEmpty());
 }
 
-// A warning counts as a failure of the pair write; the method still goes on with the units.
-TEST_F(SensorConfigurationTest, FailedPairWriteShowsTheAbortPageThenTheUnits)
+// A warning counts as a failure of the pair write, yet the device took it: the method still goes on
+// with the units. A refused pair write went on with the units too, setting units for a type the
+// device does not have; it now ends the method.
+TEST_F(SensorConfigurationTest, FailedPairWriteShowsTheAbortPageThenTheUnitsOrTheEnd)
 {
-    for (const std::uint32_t status : {0x04000010u, 0x80000999u}) {
-        SCOPED_TRACE(status);
+    const struct {
+        std::uint32_t status;
+        const wchar_t* afterAbortPage;
+    } cases[] = {
+        {0x04000010u, L"SelectTempUnit"},
+        {0x80000999u, L"MethodCancelPage"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.status);
         OpenMethod();
-        dtm->SetProtocolErrorDescription(static_cast<LONG>(status), L"refused");
-        bench.ScriptWrite(L"sensor_1_type", {status});
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(row.status), L"refused");
+        bench.ScriptWrite(L"sensor_1_type", {row.status});
         ToTypePage();
         ChooseType(5);
         SetUserValue(kSensorCombo, CComVariant(3));
@@ -255,7 +264,7 @@ TEST_F(SensorConfigurationTest, FailedPairWriteShowsTheAbortPageThenTheUnits)
         ASSERT_EQ(ActiveName(), L"AbortOnError");
         EXPECT_EQ(Message(), L"refused");
         Next();
-        EXPECT_EQ(ActiveName(), L"SelectTempUnit");
+        EXPECT_EQ(ActiveName(), row.afterAbortPage);
     }
 }
 
@@ -549,7 +558,7 @@ TEST_F(SensorConfigurationTest, CallendarVanDusenTypeWentStraightToTheUnits)
     }
 }
 
-// A refused type and connection write goes on with the units, never with the constants.
+// A refused type and connection write ends the method, never goes on with the constants.
 TEST_F(SensorConfigurationTest, RefusedCallendarVanDusenTypeSkipsTheConstants)
 {
     OpenMethod();
@@ -560,7 +569,7 @@ TEST_F(SensorConfigurationTest, RefusedCallendarVanDusenTypeSkipsTheConstants)
     Next();
     ASSERT_EQ(ActiveName(), L"AbortOnError");
     Next();
-    EXPECT_EQ(ActiveName(), L"SelectTempUnit");
+    EXPECT_EQ(ActiveName(), L"MethodCancelPage");
 }
 
 TEST_F(SensorConfigurationTest, CoefficientsAreComputedWrittenAndShown)
