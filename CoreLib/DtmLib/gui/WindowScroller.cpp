@@ -73,6 +73,8 @@ int WindowScroller::Step(Axis axis, UINT code, CScrollBar* bar)
     case SB_LINERIGHT: step = kLineStep; break;
     case SB_PAGELEFT: step = -axis.page; break;
     case SB_PAGERIGHT: step = axis.page; break;
+    case SB_LEFT: step = -axis.position; break;
+    case SB_RIGHT: step = axis.display - axis.page - axis.position; break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK: {
         SCROLLINFO info{};

@@ -252,6 +252,8 @@ void DtmUIBase::ShowReadFailure(const ItemValueResult& result)
     const DataItemDefinition* definition =
         _ConfigurationHelper != nullptr ? _ConfigurationHelper->GetDataItemDefinition(result.name) : nullptr;
     if (definition != nullptr && definition->GetAccess() == DataItemAccess::Write) return;
+    DTM_LOG_WARN(L"DtmUIBase::ShowReadFailure the read of " + result.name + L" failed with status " +
+                 std::to_wstring(result.GetStatus().GetCode()));
     std::wstring text = StatusModeText(kReadErrorText);
     if (_GenericDtmPtr) {
         CComBSTR description;

@@ -26,8 +26,9 @@ BOOL DisplayLockDeviceCode::OnSetActive()
 
 void DisplayLockDeviceCode::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
 {
-    // The read handling first: the choice is the DTM's own item, whose read would replace the
-    // state computed when the method started.
+    // The choice is the method's own value, computed when the method started: the page's reads of
+    // it (the business object keeps none) neither replace it nor show as a failed read.
+    results.Remove(kChoiceItem);
     DtmLib::DtmUIBase::ProcessReadResponse(results);
     if (_ValueShown == 0) {
         (void)SetDtmControlValue(kChoiceItem, IntValue(AsInteger(GetMethodValue(kChoiceItem).GetValueRef())));

@@ -2,6 +2,7 @@
 #include "device/methods/locate/LocatePages.h"
 #include "device/methods/lock/DisplayLockDeviceCode.h"
 #include "device/methods/tests/MethodFixture.h"
+#include "platform/windows/WindowDescription.h"
 
 #include "testsupport/LogCapture.h"
 
@@ -206,6 +207,30 @@ TEST_F(LockPageTest, ShowsTheStartStateOnceTheFirstValuesArrive)
     EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
     EXPECT_TRUE(Enabled(DtmLib::kMethodCancelButton));
     EXPECT_EQ(Shown(), 1);
+}
+
+// The page's refresh reads the choice from the business object, which keeps none (0x8000002E):
+// the combo box showed a read error beside the method's own value whenever a second read came.
+TEST_F(LockPageTest, ReadsOfTheChoiceShowNoReadError)
+{
+    OpenLock(3);
+    for (int read = 0; read < 2; ++read) {
+        DtmLib::ItemValueResultCollection results;
+        DtmLib::ItemValueResult none;
+        none.name = L"lock_device_code_local";
+        none.SetStatus(DtmLib::StatusCode{0x8000002Eu});
+        results.Add(none);
+        Active()->ProcessReadResponse(results);
+    }
+    EXPECT_EQ(Shown(), 1);
+    bool described = false;
+    for (const wren::DescribedWindow& window : wren::DescribeWindowTree(Active()->m_hWnd)) {
+        if (window.id != 1027) continue;
+        described = true;
+        EXPECT_EQ(window.description.text.find(L"Read Error"), std::wstring::npos)
+            << std::string(window.description.text.begin(), window.description.text.end());
+    }
+    EXPECT_TRUE(described);
 }
 
 TEST_F(LockPageTest, NextWritesTheLockCodeAndFollowsTheAnswer)

@@ -78,6 +78,8 @@ TEST_F(ScrolledWindow, SizesStepsAndEnds)
         {"a page up", SB_PAGEUP, 200},
         {"a page up stops at the start", SB_PAGEUP, 0},
         {"a line up at the start", SB_LINEUP, 0},
+        {"to the bottom", SB_BOTTOM, 600},
+        {"to the top", SB_TOP, 0},
         {"an unknown code", SB_ENDSCROLL, 0},
     };
     for (const auto& row : steps) {
