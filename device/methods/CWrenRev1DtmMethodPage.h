@@ -31,6 +31,7 @@ inline constexpr int kMethodMessageControl = 8082;
 inline constexpr std::uint32_t kStatusBusy = 0x800000BAu;
 inline constexpr std::uint32_t kStatusDelayedResponse = 0x800000BDu;
 inline constexpr std::uint32_t kStatusAccessRestricted = 0x800000B7u;
+inline constexpr std::uint32_t kStatusWriteProtected = 0x800000BEu;
 
 class CWrenRev1DtmMethodPage : public DtmLib::DtmMethodPage {
     DECLARE_DYNCREATE(CWrenRev1DtmMethodPage)

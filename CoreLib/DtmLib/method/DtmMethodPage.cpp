@@ -178,8 +178,12 @@ void DtmMethodPage::OnBtnOk()
 
 int DtmMethodPage::HandleOKBtnClick()
 {
-    // The undo steps still to run come first; the last of them leads to the end page.
-    if (_PageKind == kFinalPage && AbortMethodsPending()) return ExecuteAbortMethods();
+    // The undo steps still to run come first; the last of them leads to the end page. A final page
+    // reached with undo steps pending ends a method that did not finish: it ends as cancelled.
+    if (_PageKind == kFinalPage && AbortMethodsPending()) {
+        GetWizard()->SetCancelled(1);
+        return ExecuteAbortMethods();
+    }
     if (_PageKind == kFinalPage) {
         _OKInProgress = 0;
         OnBtnCancel();

@@ -59,6 +59,23 @@ Route155 RouteOf155Answer(std::uint32_t status)
     return {DtmLib::kMethodCancelPage, true, false};
 }
 
+Route155 UndoingRoute(Route155 route, bool written)
+{
+    if (!written || route.nextPage != std::wstring(DtmLib::kMethodCancelPage)) return route;
+    return {kAbortSensorConfigPage, false, route.readTrimData};
+}
+
+void NoteSensorConfigWritten(CWrenRev1DtmMethodPage& page)
+{
+    page.SetMethodValue(DtmLib::ItemValue(kSensorConfigWritten, CWrenRev1DtmMethodPage::IntValue(1)));
+    if (!page.IsAbortMethodAdded(kAbortSensorConfigPage)) page.AddAbortMethod(kAbortSensorConfigPage, true);
+}
+
+bool SensorConfigWritten(DtmLib::DtmMethodWizard& wizard)
+{
+    return CWrenRev1DtmMethodPage::AsInteger(wizard.GetMethodValue(kSensorConfigWritten).GetValueRef()) == 1;
+}
+
 DtmLib::ItemCollection SensorTrimDataItems()
 {
     DtmLib::ItemCollection items;
@@ -114,7 +131,7 @@ int ConfigureSensorWizard::SendCommand155()
     if (!IsAbortMethodAdded(kAbortSensorConfigPage)) AddAbortMethod(kAbortSensorConfigPage, true);
     DtmLib::ItemResultCollection results = WriteSensorTypeAndConnection();
     const DtmLib::StatusCode status = SensorResultStatus(results, L"sensor_1_type");
-    const Route155 route = RouteOf155Answer(status.GetCode());
+    const Route155 route = UndoingRoute(RouteOf155Answer(status.GetCode()), SensorConfigWritten(*this));
     if (status.IsSuccess()) {
         ClearAbortMethods();
         SetActivePageByName(kConfigSuccessPage);
@@ -155,7 +172,9 @@ void RouteCommand155Response(CWrenRev1DtmMethodPage& page)
     DtmLib::ItemResultCollection results = WriteSensorTypeAndConnection(page);
     // A request without results fails as a whole.
     const DtmLib::StatusCode status = CWrenRev1DtmMethodPage::WriteStatus(0, written, results);
-    const Route155 route = RouteOf155Answer(status.GetCode());
+    DtmLib::DtmMethodWizard* wizard = page.GetWizard();
+    const Route155 route =
+        UndoingRoute(RouteOf155Answer(status.GetCode()), wizard != nullptr && SensorConfigWritten(*wizard));
     if (status.IsSuccess()) {
         page.ClearAbortMethods();
         page.ActivatePage(kConfigSuccessPage);
@@ -166,7 +185,7 @@ void RouteCommand155Response(CWrenRev1DtmMethodPage& page)
         DtmLib::ItemCollection items = SensorTrimDataItems();
         DtmLib::ItemValueResultCollection trimData;
         (void)page.ReadItems(items, trimData);
-        page.ClearAbortMethods();
+        if (route.clearAbortMethods) page.ClearAbortMethods();
     }
     if (auto* answerPage = page.GetPageByName(kAnswerPage155)) {
         answerPage->SetLocalizedMessage(page.GetStatusDescription(status));

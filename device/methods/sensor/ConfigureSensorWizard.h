@@ -31,6 +31,8 @@ class CWrenRev1DtmMethodPage;
 inline constexpr wchar_t kAbortSensorConfigPage[] = L"AbortAMSensor1Config";
 inline constexpr wchar_t kAnswerPage155[] = L"DisplayResponseStatus155Command";
 inline constexpr wchar_t kConfigSuccessPage[] = L"ConfigSuccess";
+// 1 while the device holds a type and connection the method wrote and the method has not ended.
+inline constexpr wchar_t kSensorConfigWritten[] = L"_sensorConfigWritten";
 
 // Sensor type and connection codes the method branches on.
 inline constexpr int kSensorTypeCvd = 8;
@@ -65,6 +67,15 @@ struct Route155 {
     bool readTrimData;
 };
 Route155 RouteOf155Answer(std::uint32_t status);
+// The route of a refused write once the method has changed the device's type and connection
+// (`written`): the ends that cancel go through "AbortAMSensor1Config", which puts them back, and
+// the abort list stays.
+Route155 UndoingRoute(Route155 route, bool written);
+
+// After the method wrote type and connection: "AbortAMSensor1Config" is registered, so that any
+// abort from here on puts back what the device held.
+void NoteSensorConfigWritten(CWrenRev1DtmMethodPage& page);
+bool SensorConfigWritten(DtmLib::DtmMethodWizard& wizard);
 
 // The page forms of the write and of the write with answer routing.
 DtmLib::ItemResultCollection WriteSensorTypeAndConnection(CWrenRev1DtmMethodPage& page);

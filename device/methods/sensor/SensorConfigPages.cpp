@@ -198,7 +198,38 @@ void AbortAMSensor1Config::OnTimer(UINT_PTR timerId)
         return;
     }
     ::KillTimer(m_hWnd, timerId);
-    if (Send142and80() != 0) ActivatePage(DtmLib::kMethodCompletePage);
+    DtmLib::DtmMethodWizard* wizard = GetWizard();
+    if (wizard == nullptr || !SensorConfigWritten(*wizard)) {
+        // The device holds the configuration it had: nothing to put back, and its trim stays.
+        ActivatePage(DtmLib::kMethodCancelPage);
+        return;
+    }
+    _Retry.Start(
+        m_hWnd,
+        [this] {
+            DtmLib::ItemValueCollection values;
+            for (const wchar_t* name : {L"sensor_1_type", L"sensor_1_connection"}) {
+                const int held = AsInteger(GetMethodValue(std::wstring(name) + L"_154").GetValueRef());
+                values.Add(DtmLib::ItemValue(name, IntValue(held)));
+            }
+            DtmLib::ItemResultCollection results;
+            return WriteStatus(WriteItems(values, results), values, results);
+        },
+        [this](DtmLib::StatusCode status) { OnRestored(status); },
+        [this](DtmLib::StatusCode status) { OnRestored(status.IsSuccess() ? DtmLib::kStatusFailure : status); });
+}
+
+void AbortAMSensor1Config::OnRestored(DtmLib::StatusCode status)
+{
+    if (!ConfigFails(status)) {
+        SetMethodValue(DtmLib::ItemValue(kSensorConfigWritten, IntValue(0)));
+        ActivatePage(DtmLib::kMethodCancelPage);
+        return;
+    }
+    // The device keeps the new type and connection: its trim goes back to the factory trim, and the
+    // end page says what the device holds.
+    DTM_LOG_ERROR("AbortAMSensor1Config::OnRestored the type and connection were not put back");
+    if (Send142and80() != 0) AbortOnRefusal(L"sensor_config_not_restored_text", status);
 }
 
 int AbortAMSensor1Config::Send142and80()

@@ -67,4 +67,9 @@ public:
     void OnTimer(UINT_PTR timerId) override;
     // 1 when every step succeeded, 0 after "AbortOnError" was shown.
     int Send142and80();
+
+private:
+    // The end after the type and connection the method found were written back (busy answers
+    // repeated within the bound).
+    void OnRestored(DtmLib::StatusCode status);
 };

@@ -53,15 +53,18 @@ void WriteConnectionAndType(CWrenRev1DtmMethodPage& page, int connection, int ty
     const long requestResult = page.WriteItems(values, results);
     const DtmLib::StatusCode status = CWrenRev1DtmMethodPage::WriteStatus(requestResult, values, results);
     if (status.IsSuccess()) {
+        NoteSensorConfigWritten(page);
         page.ActivatePage(PageAfterTypeWritten(type));
         return;
     }
     DTM_LOG_ERROR("WriteConnectionAndType WriteItems failed");
-    // The method goes on with the units after the description.
+    // A warning carried the write out: the method goes on with the units after the description. A
+    // refused write ends the method there: no units are set for a type the device does not have.
+    const bool refused = (status.GetCode() & DtmLib::StatusCode::kFailureBit) != 0;
     auto* abortPage = dynamic_cast<CWrenRev1DtmMethodPage*>(page.GetPageByName(kAbortOnErrorPage));
     if (abortPage != nullptr) {
         CWrenRev1DtmMethodPage::SetAbortMessage(abortPage, page.GetStatusDescription(status));
-        abortPage->SetNextPage(kSelectTempUnitPage);
+        abortPage->SetNextPage(refused ? DtmLib::kMethodCancelPage : kSelectTempUnitPage);
     }
     page.ActivatePage(kAbortOnErrorPage);
 }

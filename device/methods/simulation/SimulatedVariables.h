@@ -48,3 +48,7 @@ inline constexpr wchar_t kDeviceFamilyStatus[] = L"_deviceFamilyStatus";
 inline constexpr wchar_t kDataQuality[] = L"_dataQuality";
 inline constexpr wchar_t kLimitStatus[] = L"_limitStatus";
 inline constexpr wchar_t kAbortSimulationPage[] = L"AbortOriginalOutputVoltage";
+// 1 from the device's acceptance of a simulated value until the device accepted its end.
+inline constexpr wchar_t kSimulationApplied[] = L"_simulationApplied";
+// 1 while the fast update interval the method wrote ("time_interval_setup") is on.
+inline constexpr wchar_t kFastUpdateOn[] = L"_fastUpdateOn";

@@ -19,6 +19,10 @@ namespace {
 
 constexpr std::uint32_t kSimulationUpdateFailure = 0x04000008u;
 constexpr int kSimulationFastUpdateInterval = 600;
+constexpr wchar_t kFastUpdateItem[] = L"time_interval_setup";
+constexpr int kFastUpdateOff = 0;
+// A busy device is asked again up to this many times before the page says what it still holds.
+constexpr int kRestoreBusyBound = 20;
 
 bool SimulationError(DtmLib::StatusCode status) { return (status.GetCode() & 0x80000000u) != 0; }
 
@@ -122,9 +126,7 @@ void SimulationIsBeingApplied::Apply()
         AbortOnError(DtmLib::kStatusFailure);
         return;
     }
-    DtmLib::ItemResult fastUpdate;
-    if (WriteItemAndReportError(L"time_interval_setup", IntValue(kSimulationFastUpdateInterval), fastUpdate) == 0)
-        return;
+    if (!SwitchFastUpdateOn()) return;
 
     float entered = 0.0f;
     try {
@@ -144,14 +146,14 @@ void SimulationIsBeingApplied::Apply()
     DtmLib::StatusCode status = WriteStatus(SimulationError(request) ? -1 : 0, values, results);
     if (SimulationError(status)) {
         if (status.GetCode() == kStatusAccessRestricted) {
-            // The lock refused the whole command: with no earlier value applied there is nothing to end.
-            if (AsInteger(GetMethodValue(kSimulateStatus).GetValueRef()) != 1) RemoveAbortMethod(kAbortSimulationPage);
+            // The abort method stays: it switches fast update off again (and ends an earlier value).
             ActivatePage(L"HartLockIsEnabled");
         } else {
             AbortOnError(status);
         }
         return;
     }
+    SetMethodValue(DtmLib::ItemValue(kSimulationApplied, IntValue(1)));
 
     DtmLib::ItemCollection items;
     for (const wchar_t* name : {variable->limitStatus, variable->quality, variable->value, variable->units})
@@ -190,6 +192,15 @@ void SimulationIsBeingApplied::Apply()
     DtmLib::ItemResult primed;
     (void)WriteItem(variable->entered, SimulatedReal4(value), primed);
     ActivatePage(L"SupplyVoltageFixed");
+}
+
+bool SimulationIsBeingApplied::SwitchFastUpdateOn()
+{
+    DtmLib::ItemResult fastUpdate;
+    if (WriteItemAndReportError(kFastUpdateItem, IntValue(kSimulationFastUpdateInterval), fastUpdate) == 0)
+        return false;
+    SetMethodValue(DtmLib::ItemValue(kFastUpdateOn, IntValue(1)));
+    return true;
 }
 
 // ---- SupplyVoltageFixed
@@ -237,32 +248,62 @@ BOOL AbortOriginalOutputVoltage::OnSetActive()
 int AbortOriginalOutputVoltage::WriteSimulateBattery()
 {
     DTM_SCOPE_TRACE("AbortOriginalOutputVoltage::WriteSimulateBattery");
-    DtmLib::ItemResult fastUpdate;
-    const DtmLib::StatusCode fastUpdateStatus =
-        WriteItem(L"time_interval_setup", IntValue(kSimulationFastUpdateInterval), fastUpdate);
-    if (!fastUpdateStatus.IsSuccess())
-        DTM_LOG_ERROR(
-            "AbortOriginalOutputVoltage::WriteItemAndReportError WriteItem falied for item time_interval_setup");
-    DtmLib::ItemValueCollection values;
-    const int familyStatus = AsInteger(GetMethodValue(kDeviceFamilyStatus).GetValueRef());
-    if (const SimulatedVariable* variable = SimulatedVariableOfItem(_ProcessItem)) {
-        values = SimulationEndValues(*variable, familyStatus);
+    std::wstring message;
+    if (AsInteger(GetMethodValue(kSimulationApplied).GetValueRef()) != 1) {
+        // The device took no simulated value: there is no simulation to end.
+        SetMethodValue(DtmLib::ItemValue(kSimulateStatus, IntValue(0)));
+        message = GetLocalizedString(L"simulation_not_applied_text").GetString();
     } else {
-        values.Add(DtmLib::ItemValue(_ProcessItem, IntValue(0)));
+        DtmLib::ItemResult fastUpdate;
+        const DtmLib::StatusCode fastUpdateStatus =
+            WriteItem(kFastUpdateItem, IntValue(kSimulationFastUpdateInterval), fastUpdate);
+        if (!fastUpdateStatus.IsSuccess())
+            DTM_LOG_ERROR(
+                "AbortOriginalOutputVoltage::WriteItemAndReportError WriteItem falied for item time_interval_setup");
+        DtmLib::ItemValueCollection values;
+        const int familyStatus = AsInteger(GetMethodValue(kDeviceFamilyStatus).GetValueRef());
+        if (const SimulatedVariable* variable = SimulatedVariableOfItem(_ProcessItem)) {
+            values = SimulationEndValues(*variable, familyStatus);
+        } else {
+            values.Add(DtmLib::ItemValue(_ProcessItem, IntValue(0)));
+        }
+        DtmLib::ItemResultCollection results;
+        const long request = WriteItems(values, results);
+        const DtmLib::StatusCode status = WriteStatus(request, values, results);
+        if (!status.IsSuccess()) {
+            // Still applied, as far as anyone knows: the page says so, and closing the wizard tries again.
+            DTM_LOG_ERROR("AbortOriginalOutputVoltage::WriteSimulateBattery WriteItems falied");
+            SetMethodValue(DtmLib::ItemValue(kSimulateStatus, IntValue(1)));
+            ShowMessageText(RefusalText(L"simulation_not_ended_text", status));
+            return 1;
+        }
+        SetMethodValue(DtmLib::ItemValue(kSimulationApplied, IntValue(0)));
+        SetMethodValue(DtmLib::ItemValue(kSimulateStatus, IntValue(0)));
+        message = GetLocalizedString(L"configure_fixed_4_help").GetString();
     }
-    DtmLib::ItemResultCollection results;
-    const long request = WriteItems(values, results);
-    const DtmLib::StatusCode status = WriteStatus(request, values, results);
-    if (!status.IsSuccess()) {
-        // Still applied, as far as anyone knows: the page says so, and closing the wizard tries again.
-        DTM_LOG_ERROR("AbortOriginalOutputVoltage::WriteSimulateBattery WriteItems falied");
-        SetMethodValue(DtmLib::ItemValue(kSimulateStatus, IntValue(1)));
-        ShowMessageText(RefusalText(L"simulation_not_ended_text", status));
-        return 1;
-    }
-    SetMethodValue(DtmLib::ItemValue(kSimulateStatus, IntValue(0)));
-    ShowMessageText(GetLocalizedString(L"configure_fixed_4_help").GetString());
+    const DtmLib::StatusCode restored = SwitchFastUpdateOff();
+    if (!restored.IsSuccess()) message += L" " + RefusalText(L"simulation_fast_update_left_text", restored);
+    ShowMessageText(message);
     return 1;
+}
+
+DtmLib::StatusCode AbortOriginalOutputVoltage::SwitchFastUpdateOff()
+{
+    // Fast update was never switched on by the method.
+    if (AsInteger(GetMethodValue(kFastUpdateOn).GetValueRef()) != 1) return DtmLib::StatusCode();
+    DtmLib::StatusCode status;
+    for (int attempt = 0; attempt <= kRestoreBusyBound; ++attempt) {
+        DtmLib::ItemResult result;
+        status = WriteItem(kFastUpdateItem, IntValue(kFastUpdateOff), result);
+        if (status.IsSuccess()) status = result.GetStatus();
+        if (status.GetCode() != kStatusBusy) break;
+    }
+    if (!status.IsSuccess()) {
+        DTM_LOG_ERROR("AbortOriginalOutputVoltage::SwitchFastUpdateOff the device kept fast update");
+        return status;
+    }
+    SetMethodValue(DtmLib::ItemValue(kFastUpdateOn, IntValue(0)));
+    return status;
 }
 
 // ---- DeactivateSimulation

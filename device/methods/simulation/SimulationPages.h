@@ -55,6 +55,8 @@ public:
 
 private:
     void Apply();
+    // Writes the fast update interval; false after a failure, which has gone to the abort page.
+    bool SwitchFastUpdateOn();
 };
 
 class SupplyVoltageFixed : public CWrenRev1DtmMethodPage {
@@ -72,8 +74,14 @@ class AbortOriginalOutputVoltage : public CWrenRev1DtmMethodPage {
 public:
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
-    // Writes the end of the simulation of the page's variable; failures are logged; 1.
+    // Ends the simulation of the page's variable when the device took a value, then puts back the
+    // fast update interval the method found; what failed is shown on the page; 1.
     int WriteSimulateBattery();
+
+private:
+    // Switches the fast update the method switched on off again (a busy answer asked again within
+    // the bound); success when there was nothing to switch off.
+    DtmLib::StatusCode SwitchFastUpdateOff();
 };
 
 class DeactivateSimulation : public CWrenRev1DtmMethodPage {

@@ -240,14 +240,23 @@ TEST_F(SensorConfigurationTest, ConnectionThatIsNoNumberKeepsThePage)
     EXPECT_THAT(bench.writes, IsEmpty());
 }
 
-// A warning counts as a failure of the pair write; the method still goes on with the units.
-TEST_F(SensorConfigurationTest, FailedPairWriteShowsTheAbortPageThenTheUnits)
+// A warning counts as a failure of the pair write, yet the device took it: the method still goes on
+// with the units. A refused pair write went on with the units too, setting units for a type the
+// device does not have; it now ends the method.
+TEST_F(SensorConfigurationTest, FailedPairWriteShowsTheAbortPageThenTheUnitsOrTheEnd)
 {
-    for (const std::uint32_t status : {0x04000010u, 0x80000999u}) {
-        SCOPED_TRACE(status);
+    const struct {
+        std::uint32_t status;
+        const wchar_t* afterAbortPage;
+    } cases[] = {
+        {0x04000010u, L"SelectTempUnit"},
+        {0x80000999u, L"MethodCancelPage"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.status);
         OpenMethod();
-        dtm->SetProtocolErrorDescription(static_cast<LONG>(status), L"refused");
-        bench.ScriptWrite(L"sensor_1_type", {status});
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(row.status), L"refused");
+        bench.ScriptWrite(L"sensor_1_type", {row.status});
         ToTypePage();
         ChooseType(5);
         SetUserValue(kSensorCombo, CComVariant(3));
@@ -255,7 +264,7 @@ TEST_F(SensorConfigurationTest, FailedPairWriteShowsTheAbortPageThenTheUnits)
         ASSERT_EQ(ActiveName(), L"AbortOnError");
         EXPECT_EQ(Message(), L"refused");
         Next();
-        EXPECT_EQ(ActiveName(), L"SelectTempUnit");
+        EXPECT_EQ(ActiveName(), row.afterAbortPage);
     }
 }
 
@@ -268,14 +277,18 @@ TEST_F(SensorConfigurationTest, AnswerToTheTypeAndConnectionWriteIsRouted)
         std::uint32_t status;
         const wchar_t* next;
         bool trimDataRead;
+        // The page that puts back the type and connection written at the connection step stays
+        // registered while the method may still be cancelled.
+        std::size_t abortMethodsLeft;
     } cases[] = {
-        {"warning engineering units", 0x04000007u, L"ConfigSuccess", false},
-        {"access restricted", 0x800000B7u, L"MethodCancelPage", true},
-        {"write protected", 0x800000BEu, L"AbortAMSensor1Config", false},
-        {"invalid type", 0x800000F0u, L"EnterSensor1Type", false},
-        {"invalid connection", 0x800000F1u, L"EnterSensor1Connection", false},
-        {"busy", 0x800000BAu, L"MethodCancelPage", false},
-        {"other warning", 0x04000010u, L"MethodCancelPage", false},
+        {"warning engineering units", 0x04000007u, L"ConfigSuccess", false, 0},
+        // The ends that cancel go through the page that puts the type and connection back.
+        {"access restricted", 0x800000B7u, L"AbortAMSensor1Config", true, 0},
+        {"write protected", 0x800000BEu, L"AbortAMSensor1Config", false, 0},
+        {"invalid type", 0x800000F0u, L"EnterSensor1Type", false, 1},
+        {"invalid connection", 0x800000F1u, L"EnterSensor1Connection", false, 1},
+        {"busy", 0x800000BAu, L"AbortAMSensor1Config", false, 0},
+        {"other warning", 0x04000010u, L"AbortAMSensor1Config", false, 0},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -293,7 +306,7 @@ TEST_F(SensorConfigurationTest, AnswerToTheTypeAndConnectionWriteIsRouted)
         EXPECT_EQ(bench.ReadCount(L"device_variable_trim_code"), row.trimDataRead ? 1 : 0);
         Next();
         EXPECT_EQ(ActiveName(), row.next);
-        EXPECT_EQ(wizard->AbortMethodCount(), 0u);
+        EXPECT_EQ(wizard->AbortMethodCount(), row.abortMethodsLeft);
     }
 }
 
@@ -344,24 +357,50 @@ TEST_F(SensorConfigurationTest, SuccessPageReadsTheTrimDataAndCompletes)
     }
 }
 
-TEST_F(SensorConfigurationTest, WriteProtectedAnswerEndsOnTheAbortPageTimer)
+// The abort page reset sensor 1 to its factory trim and ended on "Method Complete" while the device
+// kept the type and connection the method had written. It puts back those it found; only when the
+// device refuses that does the trim go back to the factory trim, and the end page says so.
+TEST_F(SensorConfigurationTest, WriteProtectedAnswerPutsBackTheTypeAndConnection)
 {
-    for (const std::uint32_t trimCodeStatus : {0u, 0x80000999u}) {
-        SCOPED_TRACE(trimCodeStatus);
-        OpenMethod();
-        ToSameUnitsQuestion(5, 3);
-        bench.ScriptWrite(L"sensor_1_type", {0x800000BEu});
-        bench.ScriptWrite(L"device_variable_trim_code", {trimCodeStatus});
+    const struct {
+        const char* name;
+        std::uint32_t restoreStatus;
+        std::uint32_t trimCodeStatus;
+        bool trimCodeWritten;
+        const wchar_t* end;
+        const wchar_t* message;
+    } cases[] = {
+        {"put back", 0, 0, false, L"MethodCancelPage", nullptr},
+        {"put back refused", 0x800000BEu, 0, true, L"AbortOnError",
+         L"The sensor type and connection could not be set back: the device keeps the new sensor configuration, "
+         L"and sensor 1 returned to its factory trim. The answer of the device: refused"},
+        {"put back and trim code refused", 0x800000BEu, 0x80000999u, true, L"AbortOnError", L"trim refused"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        OpenMethod(1, 3);
+        ToSameUnitsQuestion(5, 2);
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(0x800000BEu), L"refused");
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(0x80000999u), L"trim refused");
+        // The first write (the connection step) passed, the second is refused, the third puts back.
+        bench.ScriptWrite(L"sensor_1_type", {0, 0x800000BEu, row.restoreStatus});
+        bench.ScriptWrite(L"device_variable_trim_code", {row.trimCodeStatus});
         Radio(kSameUnitsYes, kSameUnitsNo, kSameUnitsNo);
         Next();
         Next();
         ASSERT_EQ(ActiveName(), L"AbortAMSensor1Config");
         EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));
         EXPECT_FALSE(Enabled(DtmLib::kMethodCancelButton));
+        bench.writes.clear();
         AdvanceAndPump(clock, 1000);
-        EXPECT_EQ(bench.ReadCount(L"sensor1_upper_sensor_limit_54"), 1);
-        EXPECT_THAT(bench.writes, Contains(L"device_variable_trim_code=2"));
-        EXPECT_EQ(ActiveName(), trimCodeStatus == 0 ? L"MethodCompletePage" : L"AbortOnError");
+        EXPECT_THAT(bench.writes, testing::IsSupersetOf({L"sensor_1_type=1", L"sensor_1_connection=3"}));
+        EXPECT_EQ(
+            static_cast<int>(std::count(bench.writes.begin(), bench.writes.end(), L"device_variable_trim_code=2")),
+            row.trimCodeWritten ? 1 : 0);
+        EXPECT_EQ(ActiveName(), row.end);
+        if (row.message != nullptr) {
+            EXPECT_EQ(Message(), row.message);
+        }
     }
 }
 
@@ -423,20 +462,28 @@ TEST_F(SensorConfigurationTest, SensorUnitIsWrittenWholeAndNamedInTheQuestion)
     EXPECT_EQ(ActiveName(), L"SelectTemperatureUnits");
 }
 
-TEST_F(SensorConfigurationTest, FailedSensorUnitWriteShowsTheAbortPageThenTheQuestion)
+// A refused unit write after the type and connection were written went on with the next unit
+// page, and the device kept the new type and connection. The abort page's Next puts them back and
+// the method ends as cancelled.
+TEST_F(SensorConfigurationTest, RefusedUnitWritePutsBackTheTypeAndConnection)
 {
-    OpenMethod();
+    OpenMethod(1, 3);
     ToTypePage();
     ChooseType(5);
-    SetUserValue(kSensorCombo, CComVariant(3));
+    SetUserValue(kSensorCombo, CComVariant(2));
     Next();
     bench.ScriptWrite(L"sensor1_digital_units", {0x80000999u});
     SetUserValue(kUnitCombo, CComVariant(32));
     Next();
     ASSERT_EQ(ActiveName(), L"AbortOnError");
+    bench.writes.clear();
     Next();
-    ASSERT_EQ(ActiveName(), L"SelectTemperatureUnits");
-    EXPECT_EQ(Message(), L"Should degC be used for all other temperature device variables?");
+    ASSERT_EQ(ActiveName(), L"AbortAMSensor1Config");
+    AdvanceAndPump(clock, 1000);
+    EXPECT_THAT(bench.writes, testing::IsSupersetOf({L"sensor_1_type=1", L"sensor_1_connection=3"}));
+    EXPECT_EQ(static_cast<int>(std::count(bench.writes.begin(), bench.writes.end(), L"device_variable_trim_code=2")),
+              0);
+    EXPECT_EQ(ActiveName(), L"MethodCancelPage");
 }
 
 TEST_F(SensorConfigurationTest, UnitPagesOfTheOtherVariablesEndOnTheSuccessPage)
@@ -446,10 +493,7 @@ TEST_F(SensorConfigurationTest, UnitPagesOfTheOtherVariablesEndOnTheSuccessPage)
     Radio(kSameUnitsYes, kSameUnitsNo, kSameUnitsYes);
     Next();
     ASSERT_EQ(ActiveName(), L"SelectUnitsUsedTerminalTemperature");
-    bench.ScriptWrite(L"cjc_digital_units", {0x80000999u, 0});
     SetUserValue(kUnitCombo, CComVariant(33));
-    Next();
-    ASSERT_EQ(ActiveName(), L"AbortOnError");
     Next();
     ASSERT_EQ(ActiveName(), L"SelectUnitsUsedOtherTemperature");
     bench.writes.clear();
@@ -514,7 +558,7 @@ TEST_F(SensorConfigurationTest, CallendarVanDusenTypeWentStraightToTheUnits)
     }
 }
 
-// A refused type and connection write goes on with the units, never with the constants.
+// A refused type and connection write ends the method, never goes on with the constants.
 TEST_F(SensorConfigurationTest, RefusedCallendarVanDusenTypeSkipsTheConstants)
 {
     OpenMethod();
@@ -525,7 +569,7 @@ TEST_F(SensorConfigurationTest, RefusedCallendarVanDusenTypeSkipsTheConstants)
     Next();
     ASSERT_EQ(ActiveName(), L"AbortOnError");
     Next();
-    EXPECT_EQ(ActiveName(), L"SelectTempUnit");
+    EXPECT_EQ(ActiveName(), L"MethodCancelPage");
 }
 
 TEST_F(SensorConfigurationTest, CoefficientsAreComputedWrittenAndShown)

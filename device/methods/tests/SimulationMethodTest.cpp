@@ -209,8 +209,10 @@ TEST_F(SimulationMethodTest, DeviceAnswersToTheSimulationAreRouted)
         const wchar_t* okText = nullptr;
         const wchar_t* afterOk = nullptr;
     } cases[] = {
-        // The lock refused it all: nothing to end, the page ends the method.
-        {"refused, access restricted", 0x800000B7u, 0, L"HartLockIsEnabled", false, L"Finish", L"closed"},
+        // The lock refused it all: nothing to end, but fast update was switched on: the page's Next
+        // switches it off.
+        {"refused, access restricted", 0x800000B7u, 0, L"HartLockIsEnabled", true, L"Next",
+         L"AbortOriginalOutputVoltage"},
         // A blank abort page followed; it names the answer and its Next ends the simulation.
         {"refused otherwise", 0x80000999u, 0, L"AbortOnError", true, L"Next", L"AbortOriginalOutputVoltage"},
         {"written with a warning", 0x04000010u, 0, L"SupplyVoltageFixed", true},
@@ -251,8 +253,8 @@ TEST_F(SimulationMethodTest, NoEndsTheSimulation)
     bench.writes.clear();
     Next();
     EXPECT_EQ(ActiveName(), L"AbortOriginalOutputVoltage");
-    EXPECT_THAT(bench.writes,
-                ElementsAre(L"time_interval_setup=600", L"sensor_write_dev_var_code=0", L"sensor1PDQ_LS_DFS=5"));
+    EXPECT_THAT(bench.writes, ElementsAre(L"time_interval_setup=600", L"sensor_write_dev_var_code=0",
+                                          L"sensor1PDQ_LS_DFS=5", L"time_interval_setup=0"));
     EXPECT_FALSE(Enabled(DtmLib::kMethodCancelButton));
     EXPECT_EQ(MethodInt(kSimulateStatus), 0);
     bench.writes.clear();
@@ -288,7 +290,65 @@ TEST_F(SimulationMethodTest, CancelEndsTheSimulation)
     Click(DtmLib::kMethodCancelButton);
     EXPECT_EQ(ActiveName(), L"AbortOriginalOutputVoltage");
     EXPECT_THAT(bench.writes, ElementsAre(L"time_interval_setup=600", L"battery_voltage_write_dev_var_code=0",
-                                          L"batteryPDQ_LS_DFS=2"));
+                                          L"batteryPDQ_LS_DFS=2", L"time_interval_setup=0"));
+}
+
+// A refused simulation write left fast update on, and the undo wrote the end of a simulation the
+// device never took, clearing the variable's status byte.
+TEST_F(SimulationMethodTest, RefusedSimulationOrFastUpdateLeavesTheDeviceAsItWas)
+{
+    const struct {
+        const char* name;
+        const wchar_t* refusedItem;
+        std::uint32_t refusal;
+        // What the abort page's Next writes, and the end page's words.
+        std::vector<std::wstring> undo;
+        const wchar_t* message;
+    } cases[] = {
+        {"simulation refused",
+         L"sensor1PDQ_LS_DFS",
+         0x800000BEu,
+         {L"time_interval_setup=0"},
+         L"The device took no simulated value; the device variable reports its measured value."},
+        {"fast update refused",
+         L"time_interval_setup",
+         0x800000BEu,
+         {},
+         L"The device took no simulated value; the device variable reports its measured value."},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        OpenMethod(kSimulatedCases[1], 5);
+        bench.ScriptWrite(row.refusedItem, {row.refusal});
+        Apply(L"12.5", 3, 0);
+        ASSERT_EQ(ActiveName(), L"AbortOnError");
+        bench.writes.clear();
+        Next();
+        EXPECT_EQ(ActiveName(), L"AbortOriginalOutputVoltage");
+        EXPECT_EQ(bench.writes, row.undo);
+        EXPECT_EQ(ControlName(kMethodMessageControl), row.message);
+        Next();
+        EXPECT_EQ(ActiveName(), L"MethodCancelPage") << "an abort never ends on the completion page";
+    }
+}
+
+// The device stayed busy while fast update was to be switched off: the end page says so.
+TEST_F(SimulationMethodTest, FastUpdateLeftOnIsNamedOnTheEndPage)
+{
+    OpenMethod(kSimulatedCases[1], 5);
+    Apply(L"12.5", 3, 0);
+    Radio(kFixAnotherYes, kFixAnotherNo, kFixAnotherNo);
+    dtm->SetProtocolErrorDescription(static_cast<LONG>(0x800000BAu), L"Busy");
+    bench.ScriptWrite(L"time_interval_setup", std::vector<std::uint32_t>(40, 0x800000BAu));
+    bench.writes.clear();
+    Next();
+    ASSERT_EQ(ActiveName(), L"AbortOriginalOutputVoltage");
+    // The first switch of the end, then the switch off asked 21 times.
+    EXPECT_EQ(std::count(bench.writes.begin(), bench.writes.end(), L"time_interval_setup=0"), 21);
+    EXPECT_THAT(ControlName(kMethodMessageControl), testing::StartsWith(L"The simulation has ended"));
+    EXPECT_THAT(ControlName(kMethodMessageControl),
+                testing::EndsWith(L"The fast update interval could not be set back; the device keeps updating at "
+                                  L"the fast rate. The answer of the device: Busy"));
 }
 
 // Nothing stored the variable's name, so closing the wizard left the device simulating.

@@ -654,6 +654,36 @@ TEST_F(TrimMethodTest, TrimWriteGoesToThePerformingPageOrShowsTheRefusal)
     EXPECT_THAT(bench.writes, Contains(L"sensor_trim_point_supported=2"));
 }
 
+// A write-protected or locked device refused the trim write and the page returned to the entry
+// for ever, calibrator mode and high power refresh left on.
+TEST_F(TrimMethodTest, TrimWriteRefusedByTheDeviceEndsAndSwitchesTheSettingsOff)
+{
+    for (const std::uint32_t refusal : {0x800000BEu, 0x800000B7u}) {
+        SCOPED_TRACE(refusal);
+        Reset();
+        OpenMethod(880);
+        SetMethodType(kUpperTrim);
+        wizard->SetMethodValue(DtmLib::ItemValue(kTrimType, CWrenRev1DtmMethodPage::IntValue(2)));
+        wizard->SetMethodValue(DtmLib::ItemValue(kTrimUnits, CWrenRev1DtmMethodPage::IntValue(32)));
+        wizard->AddAbortMethod(kAbortActiveCalibratorDisabling, true);
+        wizard->AddAbortMethod(kAbortHighPowerRefreshDisabling, true);
+        Goto(kEnterAppliedCalibration);
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(refusal), L"Refused");
+        bench.ScriptWrite(kTrimPoint, {refusal});
+        Enter(EnterAppliedCalibration::kEntry, L"100");
+        Click(DtmLib::kMethodOkButton);
+        ASSERT_EQ(ActiveName(), kAbortOnErrorPage);
+        EXPECT_EQ(ControlName(kMethodMessageControl), L"Refused");
+        Click(DtmLib::kMethodOkButton);
+        EXPECT_EQ(ActiveName(), kAbortActiveCalibratorDisabling);
+        AdvanceAndPump(clock, 1000);
+        AdvanceAndPump(clock, 1000);
+        EXPECT_THAT(WritesOf(kCalibratorMode), Contains(L"calibrator_mode=0"));
+        EXPECT_THAT(bench.writes, Contains(L"time_interval_setup=0"));
+        EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+    }
+}
+
 TEST_F(TrimMethodTest, PerformingShowsTheAdjustedReading)
 {
     OpenMethod(860);

@@ -68,8 +68,10 @@ AbortActiveCalibratorDisabling::AbortActiveCalibratorDisabling()
     : SettingOffPage(Wren::Trim::kCalibratorMode, true, "AbortActiveCalibratorDisabling::OnInitDialog")
 {}
 
+// Next waits for the write as on the calibrator page: a Next before it went on without switching
+// high power refresh off.
 AbortHighPowerRefreshDisabling::AbortHighPowerRefreshDisabling()
-    : SettingOffPage(Wren::Trim::kTimeIntervalSetup, false, "AbortHighPowerRefreshDisabling::OnInitDialog")
+    : SettingOffPage(Wren::Trim::kTimeIntervalSetup, true, "AbortHighPowerRefreshDisabling::OnInitDialog")
 {}
 
 // ---- AbortAMSensor1Trim

@@ -83,6 +83,15 @@ void AbortWizardWithText(DtmLib::DtmMethodWizard& wizard, std::wstring text)
     wizard.SetActivePageByName(kAbortOnErrorPage);
 }
 
+bool EntryCanCureRefusal(DtmLib::StatusCode status)
+{
+    switch (status.GetCode()) {
+    case kStatusWriteProtected:
+    case kStatusAccessRestricted: return false;
+    default: return true;
+    }
+}
+
 int CheckStartStatus(DtmLib::DtmMethodWizard& wizard, DtmLib::IReadWrite& io)
 {
     DtmLib::ItemValueResult status;

@@ -49,6 +49,9 @@ int StartTrim(DtmLib::DtmMethodWizard& wizard, int methodId, DtmLib::IReadWrite&
 // no such page.
 void AbortWizardOnError(DtmLib::DtmMethodWizard& wizard, DtmLib::StatusCode status);
 void AbortWizardWithText(DtmLib::DtmMethodWizard& wizard, std::wstring text);
+// False for a refusal of the trim write that no other entered value gets through (write
+// protection, access restriction); true for the others (a value out of range, a busy device).
+bool EntryCanCureRefusal(DtmLib::StatusCode status);
 // The device status read that starts the trim and calibration methods: 1 when the device answered
 // and reports no malfunction. Otherwise 0 after the page that says why was shown: "AbortOnError"
 // with the description of a read that failed (the request's status or the item's, a busy answer

@@ -173,6 +173,12 @@ int EnterAppliedCalibration::HandleOKBtnClick()
     const DtmLib::StatusCode status =
         values.empty() ? DtmLib::kStatusFailure : WriteStatus(WriteItems(values, results), values, results);
     if (!status.IsSuccess()) {
+        if (!Wren::Trim::EntryCanCureRefusal(status)) {
+            // No other value gets this trim written: the method ends, its abort page's Next switching
+            // off what the trim switched on.
+            AbortOnError(status);
+            return 0;
+        }
         if (const CComPtr<IDTMDataControl> entry = GetDtmDataControlFromID(kEntry)) (void)entry->put_Hot(VARIANT_TRUE);
         if (DtmLib::DtmMethodPage* page = GetPageByName(Wren::Trim::kDisplayResponse82Command))
             page->SetLocalizedMessage(GetStatusDescription(status));

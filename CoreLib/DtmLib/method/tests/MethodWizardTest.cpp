@@ -247,7 +247,8 @@ TEST_F(MethodWizardTest, EachPageAsDrawn)
 
 // A final page became a Next page for good once an abort method had waited, and its Next went to
 // the next page in the sheet's order. It stays final: while an abort method waits it offers Next
-// (which runs the abort method) and Cancel, afterwards Finish again, which ends the method.
+// (which runs the abort method) and Cancel, afterwards Finish again, which ends the method. The
+// undo steps it runs end on the cancel page: a method with undo steps left did not complete.
 TEST_F(MethodWizardTest, FinalPageStaysFinalWhileAnAbortMethodWaits)
 {
     Open(L"Trim");
@@ -260,7 +261,7 @@ TEST_F(MethodWizardTest, FinalPageStaysFinalWhileAnAbortMethodWaits)
     EXPECT_EQ(ActiveName(), L"UndoPage");
     EXPECT_EQ(wizard->AbortMethodCount(), 0u);
     Click(DtmLib::kMethodOkButton);
-    EXPECT_EQ(ActiveName(), L"MethodCompletePage");
+    EXPECT_EQ(ActiveName(), L"MethodCancelPage");
     EXPECT_EQ(bench.closes, 0);
 
     wizard->SetActivePageByName(L"Step3");
