@@ -201,7 +201,7 @@ void AbortAMSensor1Config::OnTimer(UINT_PTR timerId)
     DtmLib::DtmMethodWizard* wizard = GetWizard();
     if (wizard == nullptr || !SensorConfigWritten(*wizard)) {
         // The device holds the configuration it had: nothing to put back, and its trim stays.
-        ActivatePage(DtmLib::kMethodCancelPage);
+        End(L"method_settings_kept_text");
         return;
     }
     _Retry.Start(
@@ -223,13 +223,25 @@ void AbortAMSensor1Config::OnRestored(DtmLib::StatusCode status)
 {
     if (!ConfigFails(status)) {
         SetMethodValue(DtmLib::ItemValue(kSensorConfigWritten, IntValue(0)));
-        ActivatePage(DtmLib::kMethodCancelPage);
+        End(L"method_settings_put_back_text");
         return;
     }
     // The device keeps the new type and connection: its trim goes back to the factory trim, and the
     // end page says what the device holds.
     DTM_LOG_ERROR("AbortAMSensor1Config::OnRestored the type and connection were not put back");
-    if (Send142and80() != 0) AbortOnRefusal(L"sensor_config_not_restored_text", status);
+    if (Send142and80() == 0) return;
+    AbortOnRefusal(L"sensor_config_not_restored_text", status);
+    if (!_RefusedKey.empty()) NoteOnActivePage(RefusalText(_RefusedKey, _Refusal));
+}
+
+void AbortAMSensor1Config::End(const wchar_t* noteKey)
+{
+    if (_RefusedKey.empty()) {
+        ActivatePage(DtmLib::kMethodCancelPage);
+        return;
+    }
+    AbortOnRefusal(_RefusedKey, _Refusal);
+    NoteOnActivePage(GetLocalizedString(noteKey).GetString());
 }
 
 int AbortAMSensor1Config::Send142and80()

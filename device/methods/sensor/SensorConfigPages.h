@@ -54,8 +54,11 @@ public:
     int HandleOKBtnClick() override;
 };
 
-// Abort page: without buttons, on its timer it reads the trim data, writes the trim code 2 and
-// completes the method ("AbortOnError" on a failed step).
+// Abort page: without buttons, on its timer it writes back the type and connection the method
+// found (when it wrote them) and ends the method as cancelled; when the device refuses that, it
+// reads the trim data, writes the trim code 2 and ends on "AbortOnError" saying so. After a
+// refused write that ends the method (SetRefusal) it ends on "AbortOnError" naming that refusal,
+// with a note on what the device then holds.
 class AbortAMSensor1Config : public CWrenRev1DtmMethodPage {
     DECLARE_DYNCREATE(AbortAMSensor1Config)
 
@@ -67,9 +70,21 @@ public:
     void OnTimer(UINT_PTR timerId) override;
     // 1 when every step succeeded, 0 after "AbortOnError" was shown.
     int Send142and80();
+    // The refused write that ends the method: the key of its text and the device's answer.
+    void SetRefusal(std::wstring refusedKey, DtmLib::StatusCode status)
+    {
+        _RefusedKey = std::move(refusedKey);
+        _Refusal = status;
+    }
 
 private:
     // The end after the type and connection the method found were written back (busy answers
     // repeated within the bound).
     void OnRestored(DtmLib::StatusCode status);
+    // The end without a failed put-back: the cancel page, or "AbortOnError" naming the refusal
+    // with the note of the key.
+    void End(const wchar_t* noteKey);
+
+    std::wstring _RefusedKey;
+    DtmLib::StatusCode _Refusal;
 };

@@ -1,6 +1,7 @@
 #include "device/methods/sensor/TemperatureUnitPages.h"
 
 #include "device/methods/sensor/ConfigureSensorWizard.h"
+#include "device/methods/sensor/SensorConfigPages.h"
 #include "device/methods/sensor/SensorTypePages.h"
 #include "device/methods/sensor/TranslatedFormat.h"
 
@@ -55,13 +56,18 @@ bool UnitPage::FetchUnit(unsigned& unit, const char* what)
     return true;
 }
 
-void UnitPage::ShowFailure(DtmLib::StatusCode status, const wchar_t* nextPage)
+void UnitPage::EndOnRefusal(const wchar_t* refusedKey, DtmLib::StatusCode status)
 {
-    if (auto* abortPage = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(kAbortOnErrorPage))) {
-        SetAbortMessage(abortPage, GetStatusDescription(status));
-        abortPage->SetNextPage(nextPage);
+    DTM_LOG_ERROR(std::wstring(L"UnitPage::EndOnRefusal ") + refusedKey);
+    auto* abortPage = dynamic_cast<AbortAMSensor1Config*>(GetPageByName(kAbortSensorConfigPage));
+    if (abortPage == nullptr) {
+        AbortOnRefusal(refusedKey, status);
+        return;
     }
-    ActivatePage(kAbortOnErrorPage);
+    abortPage->SetRefusal(refusedKey, status);
+    ActivatePage(kAbortSensorConfigPage);
+    // After the activation, so that Cancel on the abort page does not run it again.
+    ClearAbortMethods();
 }
 
 // ---- SelectTempUnit
@@ -100,7 +106,7 @@ int SelectTempUnit::HandleOKBtnClick()
         ActivatePage(kSameUnitsPage);
     } else {
         DTM_LOG_ERROR("SelectTempUnit::HandleOKBtnClick WriteItem Failed");
-        ShowFailure(status, kSameUnitsPage);
+        EndOnRefusal(L"sensor_units_refused_text", status);
     }
     return 0;
 }
@@ -155,7 +161,7 @@ int SelectUnitsUsedTerminalTemperature::HandleOKBtnClick()
         ActivatePage(kOtherTemperaturePage);
         return 0;
     }
-    ShowFailure(status, kOtherTemperaturePage);
+    EndOnRefusal(L"terminal_units_refused_text", status);
     return 0;
 }
 
@@ -178,11 +184,7 @@ int SelectUnitsUsedOtherTemperature::HandleOKBtnClick()
     DtmLib::ItemResult result;
     const DtmLib::StatusCode status = WriteItem(L"ambient_digital_units", IntValue(static_cast<int>(unit)), result);
     if (!status.IsSuccess()) {
-        if (auto* errorPage = GetPageByName(L"DisplayResponseError")) {
-            errorPage->SetLocalizedMessage(GetStatusDescription(status));
-            errorPage->SetNextPage(DtmLib::kMethodCancelPage);
-        }
-        ActivatePage(L"DisplayResponseError");
+        EndOnRefusal(L"electronics_units_refused_text", status);
         return 0;
     }
     DtmLib::ItemResult codeResult;

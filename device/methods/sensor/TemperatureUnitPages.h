@@ -26,8 +26,10 @@ protected:
     // The unit of the combo box as an unsigned 16-bit code; false (logged with `what`) when it
     // cannot be fetched or converted.
     bool FetchUnit(unsigned& unit, const char* what);
-    // Shows the description of a failed write on "AbortOnError", whose Next goes to nextPage.
-    void ShowFailure(DtmLib::StatusCode status, const wchar_t* nextPage);
+    // A refused unit write ends the method: "AbortAMSensor1Config" puts back the type and
+    // connection the method wrote, then ends on "AbortOnError" naming the refusal (the text of the
+    // key and the device's answer).
+    void EndOnRefusal(const wchar_t* refusedKey, DtmLib::StatusCode status);
 };
 
 class SelectTempUnit : public UnitPage {

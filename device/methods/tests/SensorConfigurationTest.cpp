@@ -404,24 +404,6 @@ TEST_F(SensorConfigurationTest, WriteProtectedAnswerPutsBackTheTypeAndConnection
     }
 }
 
-TEST_F(SensorConfigurationTest, FailedOtherUnitWriteRegistersTheAbortPageOnce)
-{
-    OpenMethod();
-    ToSameUnitsQuestion(5, 3);
-    Radio(kSameUnitsYes, kSameUnitsNo, kSameUnitsYes);
-    Next();
-    ASSERT_EQ(ActiveName(), L"SelectUnitsUsedOtherTemperature");
-    bench.ScriptWrite(L"ambient_digital_units", {0x80000999u});
-    SetUserValue(kUnitCombo, CComVariant(33));
-    Next();
-    ASSERT_EQ(ActiveName(), L"DisplayResponseError");
-    EXPECT_EQ(wizard->AbortMethodCount(), 1u);
-    wizard->SetActivePageByName(L"DisplayResponseError");
-    EXPECT_EQ(wizard->AbortMethodCount(), 1u);
-    Click(DtmLib::kMethodCancelButton);
-    EXPECT_EQ(ActiveName(), L"AbortAMSensor1Config");
-}
-
 // ---- Units
 
 TEST_F(SensorConfigurationTest, YesChoiceAsksTheTerminalTemperatureForThermocouplesOnly)
@@ -462,28 +444,77 @@ TEST_F(SensorConfigurationTest, SensorUnitIsWrittenWholeAndNamedInTheQuestion)
     EXPECT_EQ(ActiveName(), L"SelectTemperatureUnits");
 }
 
-// A refused unit write after the type and connection were written went on with the next unit
-// page, and the device kept the new type and connection. The abort page's Next puts them back and
-// the method ends as cancelled.
-TEST_F(SensorConfigurationTest, RefusedUnitWritePutsBackTheTypeAndConnection)
+// A refused unit write went on with the next unit page (or, for the electronics temperature,
+// stopped on a page showing the refusal), the device keeping the type and connection the method had
+// written; the complete road then claimed the configuration written. The method now puts back the
+// type and connection and ends on a failure page naming the refused units.
+TEST_F(SensorConfigurationTest, RefusedUnitWriteEndsTheMethodAfterPuttingBackTheTypeAndConnection)
 {
-    OpenMethod(1, 3);
-    ToTypePage();
-    ChooseType(5);
-    SetUserValue(kSensorCombo, CComVariant(2));
-    Next();
-    bench.ScriptWrite(L"sensor1_digital_units", {0x80000999u});
-    SetUserValue(kUnitCombo, CComVariant(32));
-    Next();
-    ASSERT_EQ(ActiveName(), L"AbortOnError");
-    bench.writes.clear();
-    Next();
-    ASSERT_EQ(ActiveName(), L"AbortAMSensor1Config");
-    AdvanceAndPump(clock, 1000);
-    EXPECT_THAT(bench.writes, testing::IsSupersetOf({L"sensor_1_type=1", L"sensor_1_connection=3"}));
-    EXPECT_EQ(static_cast<int>(std::count(bench.writes.begin(), bench.writes.end(), L"device_variable_trim_code=2")),
-              0);
-    EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+    const struct {
+        const char* name;
+        int type;
+        const wchar_t* unitPage;
+        const wchar_t* unitItem;
+        std::uint32_t refusal;
+        std::uint32_t restoreStatus;
+        const wchar_t* shown;
+        const wchar_t* note;
+    } cases[] = {
+        {"sensor units write-protected", 5, L"SelectTempUnit", L"sensor1_digital_units", 0x800000BEu, 0,
+         L"The device refused the units of the sensor, so the sensor configuration has ended. "
+         L"The answer of the device: refused",
+         L"The settings already written were put back"},
+        {"terminal units access restricted", 129, L"SelectUnitsUsedTerminalTemperature", L"cjc_digital_units",
+         0x800000B7u, 0, L"The device refused the units of the terminal temperature", L"put back"},
+        {"electronics units write-protected", 5, L"SelectUnitsUsedOtherTemperature", L"ambient_digital_units",
+         0x800000BEu, 0, L"The device refused the units of the electronics temperature", L"put back"},
+        {"electronics units busy", 5, L"SelectUnitsUsedOtherTemperature", L"ambient_digital_units", 0x800000BAu, 0,
+         L"The device refused the units of the electronics temperature", L"put back"},
+        // The put-back refused too: the trim returns to the factory trim and the page says what the
+        // device keeps, the unit refusal as its note.
+        {"electronics units and put-back refused", 5, L"SelectUnitsUsedOtherTemperature", L"ambient_digital_units",
+         0x800000BEu, 0x800000BEu, L"The sensor type and connection could not be set back",
+         L"The device refused the units of the electronics temperature"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        OpenMethod(1, 3);
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(0x800000BEu), L"refused");
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(0x800000B7u), L"restricted");
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(0x800000BAu), L"busy");
+        // The write at the connection step passes; the next one puts back.
+        bench.ScriptWrite(L"sensor_1_type", {0, row.restoreStatus});
+        bench.ScriptWrite(row.unitItem, {row.refusal});
+        if (std::wstring(row.unitPage) == L"SelectTempUnit") {
+            ToTypePage();
+            ChooseType(row.type);
+            SetUserValue(kSensorCombo, CComVariant(2));
+            Next();
+        } else {
+            ToSameUnitsQuestion(row.type, 2);
+            Radio(kSameUnitsYes, kSameUnitsNo, kSameUnitsYes);
+            Next();
+        }
+        ASSERT_EQ(ActiveName(), row.unitPage);
+        SetUserValue(kUnitCombo, CComVariant(33));
+        Next();
+        ASSERT_EQ(ActiveName(), L"AbortAMSensor1Config");
+        // Cancel on the end page must not run the put-back again.
+        EXPECT_EQ(wizard->AbortMethodCount(), 0u);
+        bench.writes.clear();
+        AdvanceAndPump(clock, 1000);
+        EXPECT_THAT(bench.writes, testing::IsSupersetOf({L"sensor_1_type=1", L"sensor_1_connection=3"}));
+        EXPECT_THAT(bench.writes, testing::Not(Contains(testing::StartsWith(L"sensor_1_type=5"))));
+        EXPECT_EQ(
+            static_cast<int>(std::count(bench.writes.begin(), bench.writes.end(), L"device_variable_trim_code=2")),
+            row.restoreStatus != 0 ? 1 : 0);
+        ASSERT_EQ(ActiveName(), L"AbortOnError");
+        EXPECT_THAT(Message(), HasSubstr(row.shown));
+        EXPECT_THAT(Message(), HasSubstr(row.note));
+        EXPECT_THAT(Message(), testing::Not(HasSubstr(L"written to the device")));
+        Next();
+        EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+    }
 }
 
 TEST_F(SensorConfigurationTest, UnitPagesOfTheOtherVariablesEndOnTheSuccessPage)
