@@ -100,7 +100,7 @@ int SelectTempUnit::HandleOKBtnClick()
     const std::wstring message =
         FormatTranslated(GetLocalizedString(L"should_be_used_all_temperature_related_label").GetString(),
                          "SelectTempUnit::HandleOKBtnClick", label);
-    if (auto* sameUnits = GetPageByName(kSameUnitsPage)) sameUnits->SetLocalizedMessage(message);
+    if (auto* sameUnits = GetPageByName(kSameUnitsPage)) sameUnits->SetMessage(message);
 
     if (status.IsSuccess()) {
         ActivatePage(kSameUnitsPage);

@@ -4,7 +4,8 @@
 // unit, and the units of the terminal (types from 129 other than 250) and of the other
 // temperature. The no choice writes the device variable code 2 and then type and connection with
 // the answer routing; the other temperature's page ends with the wizard's write of type and
-// connection.
+// connection. A refused unit write ends the method once the type and connection the method wrote
+// are put back.
 //
 // User-interface thread only.
 
