@@ -201,7 +201,7 @@ void AbortAMSensor1Config::OnTimer(UINT_PTR timerId)
     DtmLib::DtmMethodWizard* wizard = GetWizard();
     if (wizard == nullptr || !SensorConfigWritten(*wizard)) {
         // The device holds the configuration it had: nothing to put back, and its trim stays.
-        End(L"method_settings_kept_text");
+        End(L"sensor_config_kept_text");
         return;
     }
     _Retry.Start(
@@ -223,7 +223,7 @@ void AbortAMSensor1Config::OnRestored(DtmLib::StatusCode status)
 {
     if (!ConfigFails(status)) {
         SetMethodValue(DtmLib::ItemValue(kSensorConfigWritten, IntValue(0)));
-        End(L"method_settings_put_back_text");
+        End(L"sensor_config_put_back_text");
         return;
     }
     // The device keeps the new type and connection: its trim goes back to the factory trim, and the

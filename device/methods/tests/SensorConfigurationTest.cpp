@@ -463,13 +463,13 @@ TEST_F(SensorConfigurationTest, RefusedUnitWriteEndsTheMethodAfterPuttingBackThe
         {"sensor units write-protected", 5, L"SelectTempUnit", L"sensor1_digital_units", 0x800000BEu, 0,
          L"The device refused the units of the sensor, so the sensor configuration has ended. "
          L"The answer of the device: refused",
-         L"The settings already written were put back"},
+         L"The sensor type and connection were set back to those the device had before the method."},
         {"terminal units access restricted", 129, L"SelectUnitsUsedTerminalTemperature", L"cjc_digital_units",
-         0x800000B7u, 0, L"The device refused the units of the terminal temperature", L"put back"},
+         0x800000B7u, 0, L"The device refused the units of the terminal temperature", L"were set back"},
         {"electronics units write-protected", 5, L"SelectUnitsUsedOtherTemperature", L"ambient_digital_units",
-         0x800000BEu, 0, L"The device refused the units of the electronics temperature", L"put back"},
+         0x800000BEu, 0, L"The device refused the units of the electronics temperature", L"were set back"},
         {"electronics units busy", 5, L"SelectUnitsUsedOtherTemperature", L"ambient_digital_units", 0x800000BAu, 0,
-         L"The device refused the units of the electronics temperature", L"put back"},
+         L"The device refused the units of the electronics temperature", L"were set back"},
         // The put-back refused too: the trim returns to the factory trim and the page says what the
         // device keeps, the unit refusal as its note.
         {"electronics units and put-back refused", 5, L"SelectUnitsUsedOtherTemperature", L"ambient_digital_units",
