@@ -489,6 +489,18 @@ TEST_F(TrimMethodTest, RevertRepeatsBusyEvery3sThenEnds)
 // A refused revert, or one still busy past the bound, leaves the new trim in the device: the
 // method ends on the failure page that says so, never on "Method Complete", and the failure page's
 // Next switches off what the trim switched on.
+// The factory calibration warning is a screen the sensor configuration shares: in the calibration
+// it was titled "Configure Sensor".
+TEST_F(TrimMethodTest, FactoryCalibrationWarningCarriesTheCalibrationsTitle)
+{
+    OpenMethod(907);
+    Check(1339);
+    Click(DtmLib::kMethodOkButton);
+    ASSERT_EQ(ActiveName(), kLoopToManualWarningMessage);
+    ASSERT_NE(Active()->m_psp.pszTitle, nullptr);
+    EXPECT_STREQ(Active()->m_psp.pszTitle, L"Sensor Trim");
+}
+
 TEST_F(TrimMethodTest, RefusedRevertEndsOnTheFailurePageNotOnMethodComplete)
 {
     struct Row {
