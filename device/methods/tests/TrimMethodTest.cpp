@@ -27,6 +27,7 @@ using namespace Wren::Trim;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using ::testing::Not;
 
 constexpr std::uint32_t kBusy = 0x800000BAu;
@@ -547,6 +548,34 @@ TEST_F(TrimMethodTest, RefusedRevertEndsOnTheFailurePageNotOnMethodComplete)
             EXPECT_THAT(bench.writes, Contains(L"calibrator_mode=0"));
             EXPECT_THAT(bench.writes, Contains(L"time_interval_setup=0"));
         }
+    }
+}
+
+// A trim closed while its undo pages were still registered (mid-trim, or while a write waited for
+// a busy device) left calibrator mode and high power refresh on: nothing ran the pages.
+TEST_F(TrimMethodTest, ClosingMidTrimSwitchesOffWhatTheTrimSwitchedOn)
+{
+    const struct {
+        const char* name;
+        std::uint32_t answer;
+        bool told;  // the user is told that the settings may still be on
+    } rows[] = {{"taken", 0, false}, {"refused", kRefused, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        ASSERT_NO_FATAL_FAILURE(OpenWithSettingsOn(860, kLowerTrim));
+        bench.ScriptWrite(kCalibratorMode, {row.answer});
+        bench.writes.clear();
+        EXPECT_TRUE(wizard->PrepareToRelease());
+        EXPECT_THAT(bench.writes, Contains(L"calibrator_mode=0"));
+        EXPECT_THAT(bench.writes, Contains(L"time_interval_setup=0"));
+        EXPECT_THAT(AbortNames(), IsEmpty());
+        EXPECT_EQ(bench.messages.size(), row.told ? 1U : 0U);
+        // Asked again while the window goes: nothing more is written or said.
+        bench.writes.clear();
+        EXPECT_TRUE(wizard->PrepareToRelease());
+        EXPECT_THAT(bench.writes, IsEmpty());
+        EXPECT_EQ(bench.messages.size(), row.told ? 1U : 0U);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "device/methods/trim/CalibrateSensorWizard.h"
 
 #include "device/methods/common/WizardStart.h"
+#include "device/methods/trim/TrimAbortPages.h"
 #include "device/methods/trim/TrimGraph.h"
 #include "device/methods/trim/TrimMethodPage.h"
 
@@ -24,4 +25,10 @@ BOOL CalibrateSensorWizard::OnInitDialog()
         SetActivePageByName(Wren::Trim::kSelectCalibrationType);
     }
     return FALSE;
+}
+
+bool CalibrateSensorWizard::PrepareToRelease()
+{
+    Wren::Trim::SwitchOffSettingsOnRelease(*this);
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "device/methods/trim/LowerSensorTrimTBDWizard.h"
 
 #include "device/methods/common/WizardStart.h"
+#include "device/methods/trim/TrimAbortPages.h"
 #include "device/methods/trim/TrimGraph.h"
 #include "device/methods/trim/TrimMethodPage.h"
 
@@ -22,4 +23,10 @@ BOOL LowerSensorTrimTBDWizard::OnInitDialog()
     if (Wren::Trim::CheckStartStatus(*this, *readWrite) == 0) return FALSE;
     if (Wren::ShowProtectionPage(*this, Wren::Trim::kWriteLockEnabled, Wren::Trim::kHartLockEnabled)) return FALSE;
     return Wren::Trim::StartTrim(*this, MethodId(), *readWrite) == 1 ? TRUE : FALSE;
+}
+
+bool LowerSensorTrimTBDWizard::PrepareToRelease()
+{
+    Wren::Trim::SwitchOffSettingsOnRelease(*this);
+    return true;
 }

@@ -13,6 +13,8 @@ class LowerSensorTrimTBDWizard : public DtmLib::DtmMethodWizard {
 
 public:
     BOOL OnInitDialog() override;
+    // Switches off what the trim switched on when the window goes before its undo pages ran.
+    bool PrepareToRelease() override;
 
     // The frame's 16-bit function identifier, sign-extended.
     int MethodId() const;

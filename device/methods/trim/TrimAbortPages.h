@@ -19,6 +19,12 @@
 
 namespace Wren::Trim {
 
+// The window of a trim is going while its undo pages are still registered (closed mid-trim, or
+// while a write waits for a busy device): the settings they would switch off are switched off at
+// once, in one write, and the pages are taken off the wizard. When the device refuses, the user is
+// told which settings stay on before the window goes.
+void SwitchOffSettingsOnRelease(DtmLib::DtmMethodWizard& wizard);
+
 class SettingOffPage : public TrimMethodPage {
     DECLARE_DYNAMIC(SettingOffPage)
 
