@@ -5,6 +5,7 @@
 #include "DtmLib/config/DataItemDefinition.h"
 #include "DtmLib/config/DtmConfigurationHelper.h"
 #include "DtmLib/data/ValueFormat.h"
+#include "DtmLib/gui/DtmGui.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/method/DtmMethodWizard.h"
@@ -313,3 +314,32 @@ void CWrenRev1DtmMethodPage::ShowLabelText(int controlId, const std::wstring& te
     wren::NoteProbedName(L"text", text);
     (void)SetDtmDataControlName(controlId, text);
 }
+
+namespace Wren {
+
+DtmLib::StatusCode WriteWhileReleasing(DtmLib::DtmMethodWizard& wizard, DtmLib::ItemValueCollection& values)
+{
+    if (wizard.readWrite == nullptr) return DtmLib::StatusCode(DtmLib::kStatusFailure);
+    DtmLib::ItemResultCollection results;
+    const long request = wizard.readWrite->WriteItems(values, results);
+    return CWrenRev1DtmMethodPage::WriteStatus(request, values, results);
+}
+
+void WarnWhileReleasing(DtmLib::DtmMethodWizard& wizard, const std::wstring& text)
+{
+    if (wizard.pageGui == nullptr) return;
+    std::wstring answer;
+    (void)wizard.pageGui->ShowUserMessage(L"messageExclamation", L"buttonsOk", L"buttonOk", L"Warning", text, answer);
+}
+
+void WarnWhileReleasing(DtmLib::DtmMethodWizard& wizard, const wchar_t* textKey, DtmLib::StatusCode status)
+{
+    if (!wizard.genericDtm) return;
+    CComBSTR description;
+    (void)wizard.genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
+    CComBSTR text;
+    (void)wizard.genericDtm->GetString(CComBSTR(textKey), &text);
+    WarnWhileReleasing(wizard, wren::BstrToWString(text) + L" " + wren::BstrToWString(description));
+}
+
+}  // namespace Wren

@@ -129,3 +129,15 @@ private:
     void AbortOn(const wchar_t* pageName, const std::wstring& text, const std::wstring* nextPage);
     std::wstring Description(DtmLib::StatusCode status);
 };
+
+namespace Wren {
+
+// The method's window is going and no page is left to run a write: the values are written at once
+// through the wizard's data access (a failure without it); the write's status.
+DtmLib::StatusCode WriteWhileReleasing(DtmLib::DtmMethodWizard& wizard, DtmLib::ItemValueCollection& values);
+// Tells the user before the window goes: the text, then the device's description of the status
+// when it has one.
+void WarnWhileReleasing(DtmLib::DtmMethodWizard& wizard, const std::wstring& text);
+void WarnWhileReleasing(DtmLib::DtmMethodWizard& wizard, const wchar_t* textKey, DtmLib::StatusCode status);
+
+}  // namespace Wren

@@ -211,18 +211,10 @@ WriteJournal* WizardJournal(CWrenRev1DtmMethodPage& page)
 void WriteJournalOwner::PutBackOnRelease(DtmLib::DtmMethodWizard& wizard)
 {
     if (m_journal.IsEmpty() && !m_journal.IsPuttingBack()) return;
-    DtmLib::DtmGui* gui = wizard.readWrite;
-    const WriteJournal::Outcome outcome = m_journal.PutBackNow([gui](DtmLib::ItemValueCollection& values) {
-        if (gui == nullptr) return DtmLib::StatusCode(DtmLib::kStatusFailure);
-        DtmLib::ItemResultCollection results;
-        const long request = gui->WriteItems(values, results);
-        return CWrenRev1DtmMethodPage::WriteStatus(request, values, results);
-    });
+    const WriteJournal::Outcome outcome = m_journal.PutBackNow(
+        [&wizard](DtmLib::ItemValueCollection& values) { return Wren::WriteWhileReleasing(wizard, values); });
     if (outcome.left.empty()) return;
     // No page is left to show it on: the user is told before the window goes.
     auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard.GetActivePage());
-    if (page == nullptr || wizard.pageGui == nullptr) return;
-    std::wstring answer;
-    (void)wizard.pageGui->ShowUserMessage(L"messageExclamation", L"buttonsOk", L"buttonOk", L"Warning",
-                                          WriteJournal::Describe(*page, outcome), answer);
+    if (page != nullptr) Wren::WarnWhileReleasing(wizard, WriteJournal::Describe(*page, outcome));
 }

@@ -113,24 +113,13 @@ bool ConfigureFixedSupplyVoltageWizard::PrepareToRelease()
     DtmLib::ItemValueCollection values = RestoreValues();
     if (values.empty() || readWrite == nullptr) return true;
     restoreTried = true;
-    DtmLib::ItemResultCollection results;
-    const long request = readWrite->WriteItems(values, results);
-    const DtmLib::StatusCode status = CWrenRev1DtmMethodPage::WriteStatus(request, values, results);
+    const DtmLib::StatusCode status = Wren::WriteWhileReleasing(*this, values);
     if (status.IsSuccess()) {
         SetMethodValue(DtmLib::ItemValue(kSimulateStatus, CWrenRev1DtmMethodPage::IntValue(0)));
         return true;
     }
     DTM_LOG_ERROR("ConfigureFixedSupplyVoltageWizard::Onclose Disable simulation failed WriteItems falied");
     // No page is left to show it on: the user is told before the window goes.
-    if (pageGui != nullptr) {
-        CComBSTR description;
-        if (genericDtm)
-            (void)genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
-        CComBSTR text;
-        if (genericDtm) (void)genericDtm->GetString(CComBSTR(L"simulation_not_ended_text"), &text);
-        std::wstring answer;
-        (void)pageGui->ShowUserMessage(L"messageExclamation", L"buttonsOk", L"buttonOk", L"Warning",
-                                       wren::BstrToWString(text) + L" " + wren::BstrToWString(description), answer);
-    }
+    Wren::WarnWhileReleasing(*this, L"simulation_not_ended_text", status);
     return true;
 }

@@ -6,11 +6,6 @@
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/method/DtmMethodWizard.h"
 
-#include "DtmLib/gui/DtmGui.h"
-#include "DtmLib/page/PageOwner.h"
-
-#include "platform/automation/Bstr.h"
-#include "platform/automation/ComBstr.h"
 #include "platform/automation/WideFormat.h"
 
 #include <utility>
@@ -27,20 +22,11 @@ void SwitchOffSettingsOnRelease(DtmLib::DtmMethodWizard& wizard)
         values.Add(DtmLib::ItemValue(item, CWrenRev1DtmMethodPage::IntValue(0)));
         wizard.RemoveAbortMethod(page);
     }
-    if (values.empty() || wizard.readWrite == nullptr) return;
-    DtmLib::ItemResultCollection results;
-    const long request = wizard.readWrite->WriteItems(values, results);
-    const DtmLib::StatusCode status = CWrenRev1DtmMethodPage::WriteStatus(request, values, results);
+    if (values.empty()) return;
+    const DtmLib::StatusCode status = WriteWhileReleasing(wizard, values);
     if (status.IsSuccess()) return;
     DTM_LOG_ERROR("SwitchOffSettingsOnRelease the device did not switch the trim's settings off");
-    if (wizard.pageGui == nullptr || !wizard.genericDtm) return;
-    CComBSTR description;
-    (void)wizard.genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
-    CComBSTR text;
-    (void)wizard.genericDtm->GetString(CComBSTR(L"trim_settings_left_on_text"), &text);
-    std::wstring answer;
-    (void)wizard.pageGui->ShowUserMessage(L"messageExclamation", L"buttonsOk", L"buttonOk", L"Warning",
-                                          wren::BstrToWString(text) + L" " + wren::BstrToWString(description), answer);
+    WarnWhileReleasing(wizard, L"trim_settings_left_on_text", status);
 }
 
 IMPLEMENT_DYNAMIC(SettingOffPage, TrimMethodPage)
