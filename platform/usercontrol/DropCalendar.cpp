@@ -149,6 +149,8 @@ void DropCalendar::Close()
     m_pressed = false;
     ShowWindow(m_hwnd, SW_HIDE);
     if (GetCapture() == m_hwnd) ReleaseCapture();
+    // The owner's drop-down button comes up.
+    if (m_owner != nullptr && IsWindow(m_owner)) InvalidateRect(m_owner, nullptr, TRUE);
 }
 
 void DropCalendar::Choose(long day)
