@@ -1574,7 +1574,6 @@ bool DTPicker::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
                 m_calendar->ChooseCurrent();
             else
                 m_calendar->KeyDown(wParam, GetKeyState(VK_CONTROL) < 0);
-            Redraw();
             *result = 0;
             return true;
         }

@@ -157,7 +157,9 @@ void DropCalendar::Choose(long day)
 {
     if (!m_open || !InRange(day)) return;
     Close();
-    if (OnChosen) OnChosen(static_cast<DATE>(day));
+    // A copy: the handler may end the picker and this calendar with it.
+    const auto chosen = OnChosen;
+    if (chosen) chosen(static_cast<DATE>(day));
 }
 
 void DropCalendar::ChooseCurrent() { Choose(m_current); }
