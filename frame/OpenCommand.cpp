@@ -541,11 +541,12 @@ std::optional<std::pair<int, int>> ScrollIn(HWND root, const ScriptStep& step)
     return std::make_pair(info.nPos, info.nMax - std::max(static_cast<int>(info.nPage) - 1, 0));
 }
 
-// Draws a window and writes its image; on the window's own thread.
+// Draws a window with the popups its controls hold open (a dropped list, a calendar) and writes
+// its image; on the window's own thread.
 bool RenderToPng(HWND window, const std::string& path)
 {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    return RenderWindowToPng(window, path, true);
+    return RenderWindowWithPopupsToPng(window, path, true);
 }
 
 // The visible controls inside a window as a screen reader tells them, a line each: the control id,

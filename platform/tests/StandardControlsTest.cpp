@@ -324,6 +324,27 @@ TEST_F(StandardControls, ComboBoxChoiceByMouseAndKeys)
     wchar_t className[32] = L"";
     GetClassNameW(list, className, 32);
     EXPECT_STREQ(className, L"ComboLBox");
+    {
+        // Drawn from the client area only, as the frame draws its window, the list still shows
+        // where it stands; without the popups the dialog's face shows there.
+        const auto whole = wren::RenderWindowWithPopups(dialog);
+        const auto client = wren::RenderWindowWithPopups(dialog, true);
+        const auto bare = wren::RenderWindow(dialog, true);
+        ASSERT_TRUE(whole && client && bare);
+        for (const auto& image : {whole, client, bare}) image->Flush();
+        RECT window{}, listRect{};
+        POINT origin{0, 0};
+        GetWindowRect(dialog, &window);
+        GetWindowRect(list, &listRect);
+        ClientToScreen(dialog, &origin);
+        const POINT at{listRect.left + 3, listRect.bottom - 3};
+        ASSERT_LT(at.y - origin.y, client->Height());
+        const std::uint32_t shown = client->Row(at.y - origin.y)[at.x - origin.x];
+        EXPECT_EQ(shown, whole->Row(at.y - window.top)[at.x - window.left]);
+        if (at.y - origin.y < bare->Height()) {
+            EXPECT_NE(shown, bare->Row(at.y - origin.y)[at.x - origin.x]);
+        }
+    }
     RECT item{};
     SendMessageW(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
     UserInput::Click(list, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});

@@ -19,14 +19,26 @@ bool RenderWindowToPng(HWND hwnd, const std::string& path, bool clientOnly)
     return image && image->WritePng(path);
 }
 
-std::shared_ptr<gdi::Surface> RenderWindowWithPopups(HWND hwnd)
+std::shared_ptr<gdi::Surface> RenderWindowWithPopups(HWND hwnd, bool clientOnly)
 {
-    const auto base = RenderWindow(hwnd);
+    const auto base = RenderWindow(hwnd, clientOnly);
     RECT frame{};
-    if (!base || !GetWindowRect(hwnd, &frame)) {
+    if (!base) {
+        return nullptr;
+    }
+    if (clientOnly) {
+        POINT origin{0, 0};
+        if (!ClientToScreen(hwnd, &origin)) {
+            return nullptr;
+        }
+        frame = {origin.x, origin.y, origin.x + base->Width(), origin.y + base->Height()};
+    } else if (!GetWindowRect(hwnd, &frame)) {
         return nullptr;
     }
     const std::vector<HWND> popups = rt::WindowAccess::OwnedPopups(hwnd);
+    if (popups.empty()) {
+        return base;
+    }
     RECT all = frame;
     std::vector<std::pair<RECT, std::shared_ptr<gdi::Surface>>> images;
     for (HWND popup : popups) {
@@ -51,6 +63,12 @@ std::shared_ptr<gdi::Surface> RenderWindowWithPopups(HWND hwnd)
     }
     result->MarkDirty();
     return result;
+}
+
+bool RenderWindowWithPopupsToPng(HWND hwnd, const std::string& path, bool clientOnly)
+{
+    const auto image = RenderWindowWithPopups(hwnd, clientOnly);
+    return image && image->WritePng(path);
 }
 
 }  // namespace wren

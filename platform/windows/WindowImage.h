@@ -17,9 +17,11 @@ namespace wren {
 std::shared_ptr<gdi::Surface> RenderWindow(HWND hwnd, bool clientOnly = false);
 bool RenderWindowToPng(HWND hwnd, const std::string& path, bool clientOnly = false);
 
-// The window with its frame and, drawn over it where they stand on the screen, the visible popups
-// that it or one of its descendants owns (drop-down lists, tooltips, owned dialogs), in z-order.
-// The image grows to hold the popups; what neither covers shows the desktop colour.
-std::shared_ptr<gdi::Surface> RenderWindowWithPopups(HWND hwnd);
+// The window with its frame (or only its client area) and, drawn over it where they stand on the
+// screen, the visible popups that it or one of its descendants owns (drop-down lists, calendars,
+// tooltips, owned dialogs), in z-order. The image grows to hold the popups; what neither covers
+// shows the desktop colour. Without popups it is the window's own image.
+std::shared_ptr<gdi::Surface> RenderWindowWithPopups(HWND hwnd, bool clientOnly = false);
+bool RenderWindowWithPopupsToPng(HWND hwnd, const std::string& path, bool clientOnly = false);
 
 }  // namespace wren
