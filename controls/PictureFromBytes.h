@@ -10,9 +10,9 @@
 
 // The picture of the bytes of a one-dimensional byte array (any lower bound; all its elements,
 // from the first). PNG and BMP go to the platform's picture loader, which keeps the bytes as the
-// picture's original format; icons and cursors, GIF (its first frame), JPEG, Windows metafiles and
-// the bitmaps the platform does not read (compressed ones) are decoded by gdk-pixbuf and kept as
-// PNG. No picture (null) for a null, empty or multi-dimensional array, an array of anything but
+// picture's original format; icons and cursors, GIF (its first frame), JPEG, Windows and enhanced
+// metafiles and the bitmaps the platform does not read (compressed ones) are decoded by gdk-pixbuf
+// (an enhanced metafile through libemf2svg) and kept as PNG. No picture (null) for a null, empty or multi-dimensional array, an array of anything but
 // bytes, bytes of another format, corrupt bytes (a bitmap or icon shorter than its header says
 // among them), an image of more than 64 megapixels, or a metafile when the fonts it is drawn with
 // are missing; then `reason`, when given, says why. Never throws.
