@@ -95,11 +95,8 @@ constexpr std::uint32_t kEmfEndRecord = 14;
 constexpr std::uint32_t kEmfSignature = 0x464D4520;
 constexpr std::size_t kEmfSmallestHeader = 88;
 
-bool IsEnhancedMetafile(const std::vector<BYTE>& bytes)
-{
-    return bytes.size() >= kEmfSmallestHeader && Little32(bytes, 0) == kEmfHeaderRecord &&
-           Little32(bytes, 40) == kEmfSignature;
-}
+// libuemf's check of one record's counts and offsets against its size (0: unsafe).
+using RecordCheckFunction = int (*)(const char* record);
 
 struct MetafileShape {
     std::size_t length = 0;  // up to the end of its end record
@@ -109,13 +106,37 @@ struct MetafileShape {
     long long boundsHeight = 0;
 };
 
+// The header's description (UTF-16, read up to its terminating zero) and pixel format inside the
+// header record. An empty description may point at byte 0, where the record type ends it at once.
+bool HeaderPartsInside(const std::vector<BYTE>& bytes, std::uint32_t headerSize)
+{
+    const std::uint64_t descriptionLength = Little32(bytes, 60);
+    const std::uint64_t description = Little32(bytes, 64);
+    if (description != 0 || descriptionLength != 0) {
+        if (description + 2 * descriptionLength > headerSize) return false;
+        bool ended = false;
+        for (std::uint64_t at = description; at + 1 < headerSize && !ended; at += 2) {
+            ended = bytes[at] == 0 && bytes[at + 1] == 0;
+        }
+        if (!ended) return false;
+    }
+    constexpr std::uint32_t kHeaderWithPixelFormat = 100;
+    if (headerSize >= kHeaderWithPixelFormat) {
+        const std::uint64_t formatSize = Little32(bytes, 88);
+        const std::uint64_t format = Little32(bytes, 92);
+        if (formatSize != 0 && format + formatSize > headerSize) return false;
+    }
+    return true;
+}
+
 // Pixels at 96 dots an inch of a span in 0.01 mm.
 long long PixelsOfHimetric(long long span) { return std::llround(static_cast<double>(span) * 96.0 / 2540.0); }
 
 // The records of an enhanced metafile walked before a converter sees them: each at least its type
 // and size, a whole number of 32-bit words and inside the bytes, up to the end record; the picture
 // of its frame (0.01 mm; the bounds in pixels when the frame is empty) no larger than kMaxPixels.
-bool CheckEnhancedMetafile(const std::vector<BYTE>& bytes, MetafileShape* shape, std::string* failure)
+bool CheckEnhancedMetafile(const std::vector<BYTE>& bytes, RecordCheckFunction recordIsSafe, MetafileShape* shape,
+                           std::string* failure)
 {
     const std::uint32_t headerSize = Little32(bytes, 4);
     const std::uint32_t declared = Little32(bytes, 48);
@@ -126,6 +147,10 @@ bool CheckEnhancedMetafile(const std::vector<BYTE>& bytes, MetafileShape* shape,
     if (declared > bytes.size()) {
         *failure = "it is shorter than its header says (" + std::to_string(bytes.size()) + " of " +
                    std::to_string(declared) + " bytes)";
+        return false;
+    }
+    if (!HeaderPartsInside(bytes, headerSize)) {
+        *failure = "its description or pixel format lies outside its header record";
         return false;
     }
     std::size_t at = 0;
@@ -143,6 +168,11 @@ bool CheckEnhancedMetafile(const std::vector<BYTE>& bytes, MetafileShape* shape,
         }
         if (at > 0 && type == kEmfHeaderRecord) {
             *failure = "a second header record at byte " + std::to_string(at);
+            return false;
+        }
+        if (recordIsSafe(reinterpret_cast<const char*>(bytes.data() + at)) == 0) {
+            *failure = "the record at byte " + std::to_string(at) + " (type " + std::to_string(type) +
+                       ") has counts or offsets outside it";
             return false;
         }
         ended = type == kEmfEndRecord;
@@ -174,16 +204,25 @@ bool CheckEnhancedMetafile(const std::vector<BYTE>& bytes, MetafileShape* shape,
 
 // libemf2svg, opened on first use with its symbols kept to itself: its libuemf exports a wmf_free
 // of its own, which would take the place of libwmf's (gdk-pixbuf's metafile loader) in the
-// process's global scope and crash every Windows metafile drawn after it.
+// process's global scope and crash every Windows metafile drawn after it. libemf2svg trusts the
+// counts and offsets inside records; libuemf's record check, run on every record first, does not.
 using Emf2SvgFunction = decltype(&emf2svg);
 constexpr const char* kMetafileConverter = "libemf2svg.so.1";
 
-Emf2SvgFunction MetafileConverter()
+struct MetafileConverter {
+    Emf2SvgFunction convert = nullptr;
+    RecordCheckFunction recordIsSafe = nullptr;
+};
+
+const MetafileConverter& OpenMetafileConverter()
 {
-    static const Emf2SvgFunction converter = []() -> Emf2SvgFunction {
+    static const MetafileConverter converter = [] {
+        MetafileConverter opened;
         void* library = dlopen(kMetafileConverter, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) return nullptr;
-        return reinterpret_cast<Emf2SvgFunction>(dlsym(library, "emf2svg"));
+        if (library == nullptr) return opened;
+        opened.convert = reinterpret_cast<Emf2SvgFunction>(dlsym(library, "emf2svg"));
+        opened.recordIsSafe = reinterpret_cast<RecordCheckFunction>(dlsym(library, "U_emf_record_safe"));
+        return opened;
     }();
     return converter;
 }
@@ -196,7 +235,7 @@ std::mutex& MetafileConverterMutex()
 }
 
 // The metafile as SVG (libemf2svg); empty when it cannot be converted.
-std::string EnhancedMetafileAsSvg(Emf2SvgFunction converter, const std::vector<BYTE>& bytes, std::size_t length)
+std::string EnhancedMetafileAsSvg(Emf2SvgFunction convert, const std::vector<BYTE>& bytes, std::size_t length)
 {
     std::vector<char> contents(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
     char emptyNamespace[] = "";
@@ -210,11 +249,23 @@ std::string EnhancedMetafileAsSvg(Emf2SvgFunction converter, const std::vector<B
     int converted = 0;
     {
         std::lock_guard<std::mutex> lock(MetafileConverterMutex());
-        converted = converter(contents.data(), contents.size(), &svg, &svgLength, &options);
+        converted = convert(contents.data(), contents.size(), &svg, &svgLength, &options);
     }
     const std::unique_ptr<char, decltype(&std::free)> owned(svg, &std::free);
     if (converted != 1 || svg == nullptr) return {};
     return std::string(svg, svgLength);
+}
+
+// Whether every link of the SVG stays inside it (data: and #fragment): a metafile's text is copied
+// into the SVG, so a crafted one could add elements that point elsewhere.
+bool LinksStayInside(const std::string& svg)
+{
+    for (std::size_t at = svg.find("href="); at != std::string::npos; at = svg.find("href=", at + 1)) {
+        if (at + 6 > svg.size()) return false;
+        const std::string_view value = std::string_view(svg).substr(at + 6, 5);
+        if (value.substr(0, 5) != "data:" && value.substr(0, 1) != "#") return false;
+    }
+    return true;
 }
 
 // libemf2svg draws in the device pixels of the metafile's bounds but sizes the drawing one pixel
@@ -297,21 +348,25 @@ std::vector<BYTE> DecodeWithLoader(const char* loaderName, const BYTE* data, std
 
 std::vector<BYTE> DecodeEnhancedMetafile(const std::vector<BYTE>& bytes, std::string* reason)
 {
-    MetafileShape shape;
-    std::string failure;
-    if (!CheckEnhancedMetafile(bytes, &shape, &failure)) {
-        SetReason(reason, "enhanced metafile: " + failure);
-        return {};
-    }
-    const Emf2SvgFunction converter = MetafileConverter();
-    if (converter == nullptr) {
+    const MetafileConverter& converter = OpenMetafileConverter();
+    if (converter.convert == nullptr || converter.recordIsSafe == nullptr) {
         SetReason(reason, std::string("an enhanced metafile cannot be drawn without the package libemf2svg1 (") +
                               kMetafileConverter + " cannot be opened)");
         return {};
     }
-    std::string svg = EnhancedMetafileAsSvg(converter, bytes, shape.length);
+    MetafileShape shape;
+    std::string failure;
+    if (!CheckEnhancedMetafile(bytes, converter.recordIsSafe, &shape, &failure)) {
+        SetReason(reason, "enhanced metafile: " + failure);
+        return {};
+    }
+    std::string svg = EnhancedMetafileAsSvg(converter.convert, bytes, shape.length);
     if (svg.empty()) {
         SetReason(reason, "enhanced metafile: its records cannot be read");
+        return {};
+    }
+    if (!LinksStayInside(svg)) {
+        SetReason(reason, "enhanced metafile: its drawing links to something outside it");
         return {};
     }
     SizeSvgToBounds(&svg, shape.boundsWidth, shape.boundsHeight);
@@ -322,6 +377,12 @@ std::vector<BYTE> DecodeEnhancedMetafile(const std::vector<BYTE>& bytes, std::st
 }
 
 }  // namespace
+
+bool IsEnhancedMetafile(const std::vector<BYTE>& bytes)
+{
+    return bytes.size() >= kEmfSmallestHeader && Little32(bytes, 0) == kEmfHeaderRecord &&
+           Little32(bytes, 40) == kEmfSignature;
+}
 
 std::vector<BYTE> DecodeToPngWithPixbuf(const std::vector<BYTE>& bytes, std::string* reason)
 {

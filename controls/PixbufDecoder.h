@@ -19,6 +19,9 @@ namespace wren::controls {
 // texts with are missing (it would give no picture and print to stderr): the reason names them.
 std::vector<BYTE> DecodeToPngWithPixbuf(const std::vector<BYTE>& bytes, std::string* reason = nullptr);
 
+// Whether the bytes start as an enhanced metafile (its header record with the " EMF" signature).
+bool IsEnhancedMetafile(const std::vector<BYTE>& bytes);
+
 // Points the check for libwmf's fonts (Debian's fonts-urw-base35) at another folder; returns the
 // folder it looked in before.
 std::string SetMetafileFontFolderForTesting(std::string folder);

@@ -178,6 +178,11 @@ TEST(LoadPictureFromBytes, GivesNoPictureForADamagedEnhancedMetafile)
         {"no end record", [&](auto& b) { b.resize(b.size() - 20), put(b, 48, 380); }, "without its end record"},
         {"shorter than the header says", [&](auto& b) { put(b, 48, 401); }, "shorter than its header says"},
         {"a second header", [&](auto& b) { put(b, kFirstRecord, 1); }, "second header record at byte 108"},
+        // The converter reads the description up to its zero, past the bytes.
+        {"a description past the header", [&](auto& b) { put(b, 64, 396); }, "description or pixel format"},
+        {"a pixel format past the header", [&](auto& b) { put(b, 88, 8), put(b, 92, 104); }, "description or pixel"},
+        {"a rectangle record that claims to be a polyline", [&](auto& b) { put(b, 200, 87); },
+         "record at byte 200 (type 87) has counts or offsets outside it"},
         {"empty frame and bounds",
          [&](auto& b) {
              for (std::size_t at = 8; at < 40; at += 4) put(b, at, 0);
