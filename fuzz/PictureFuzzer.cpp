@@ -22,8 +22,8 @@
 
 #include <cstdint>
 
-// Fontconfig, set up once when a metafile's text is first drawn by the SVG loader, keeps blocks
-// LeakSanitizer does not see reachable (the same 18 KB after one input or after thousands).
+// Fontconfig, behind the SVG loader's text, loses small blocks of its own (about 1 byte an input
+// over 400,000 metafile inputs).
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so"; }
 
 namespace {

@@ -212,6 +212,15 @@ TEST(LoadPictureFromBytes, GivesNoPictureForADamagedEnhancedMetafile)
     SafeArrayDestroy(array);
 }
 
+// The enhanced metafile converter's libuemf has a wmf_free of its own; once loaded it must not take
+// the place of libwmf's, which crashed the next Windows metafile.
+TEST(LoadPictureFromBytes, WindowsMetafileStillLoadsAfterAnEnhancedMetafile)
+{
+    ASSERT_TRUE(LoadSample("sample.emf"));
+    EXPECT_TRUE(LoadSample("sample.wmf"));
+    EXPECT_FALSE(LoadSample("sample-corrupt.wmf"));
+}
+
 TEST(LoadPictureFromBytes, MetafileWithoutItsFontsFailsNamingThem)
 {
     const std::filesystem::path empty = std::filesystem::temp_directory_path() / "wren-no-metafile-fonts";
