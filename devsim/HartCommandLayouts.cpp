@@ -375,7 +375,7 @@ bool IsDtmLocalCommandType(const std::wstring& type)
         L"StaticValueReadCommand",           L"StaticValueWriteCommand",           L"DeviceStatusReadCommand",
         L"UpdateRateMethodLocalReadCommand", L"UpdateRateMethodLocalWriteCommand", L"UpdateRatLocalReadCommand",
         L"UpdateRateLocalWriteCommand",      L"UpdateRateLocalTimeReadCommand",    L"UpdateRateLocalTimeWriteCommand",
-        L"LockDeviceCodeLocalReadCommand",   L"LockDeviceCodeLocalWriteCommand"};
+        L"LockDeviceCodeLocalReadCommand",   L"LockDeviceCodeLocalWriteCommand",   L"UpdateRateReadCommand"};
     return local.count(type) != 0;
 }
 

@@ -27,8 +27,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -377,6 +379,25 @@ TEST_F(WrenRev1DataSource, RegistersTheSevenUpdateRateCommandsByTheirConfiguredN
         EXPECT_STREQ(registered->m_lpszClassName, name);
     }
     EXPECT_EQ(source.GetCommandClass(L"UpdateRateLocalReadCommand"), nullptr) << "the configured name has no e";
+}
+
+// UpdateRateReadCommand was registered but no command of the device's configuration had its type,
+// so it never ran. Each command class of the device's own is the type of a configured command.
+TEST_F(WrenRev1DataSource, EachOfTheDevicesCommandClassesHasACommandInTheDevicesConfiguration)
+{
+    std::ifstream file(DEVICE_DATA_OUTPUT "HartConfiguration.xml");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string configuration = text.str();
+    ASSERT_FALSE(configuration.empty());
+    const char* names[] = {
+        "UpdateRateReadCommand",           "UpdateRateMethodLocalReadCommand", "UpdateRateMethodLocalWriteCommand",
+        "UpdateRatLocalReadCommand",       "UpdateRateLocalWriteCommand",      "UpdateRateLocalTimeReadCommand",
+        "UpdateRateLocalTimeWriteCommand", "LockDeviceCodeLocalReadCommand",   "LockDeviceCodeLocalWriteCommand"};
+    for (const char* name : names) {
+        ASSERT_NE(source.GetCommandClass(wren::utf8::ToWide(name)), nullptr) << name;
+        EXPECT_NE(configuration.find(std::string("type=\"") + name + "\""), std::string::npos) << name;
+    }
 }
 
 }  // namespace

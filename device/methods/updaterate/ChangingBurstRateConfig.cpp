@@ -174,15 +174,14 @@ void ChangingBurstRateConfig::Finish()
         return;
     }
     DtmLib::ItemValueResult period;
-    const DtmLib::StatusCode request = CancellableReadItem(L"compat_update_per_0", period);
+    const DtmLib::StatusCode request = CancellableReadItem(UpdateRate::kPeriodSeconds, period);
     const DtmLib::StatusCode status = request.IsSuccess() ? period.GetStatus() : request;
     if (!status.IsSuccess()) {
-        DTM_LOG_ERROR(L"ChangingBurstRateConfig::OnTimer Read failed for compat_update_per_0");
+        DTM_LOG_ERROR(std::wstring(L"ChangingBurstRateConfig::Finish Read failed for ") + UpdateRate::kPeriodSeconds);
         AbortOnError(status);
         return;
     }
-    // The device's period is in 1/32 ms; the text shows whole seconds.
-    const int seconds = static_cast<int>(AsInteger(period.GetValueRef()) / UpdateRate::kUnitsPerSecond);
+    const int seconds = static_cast<int>(AsInteger(period.GetValueRef()));
     const std::wstring text =
         FormatWide(std::wstring(GetLocalizedString(L"config_update_rate_set_label").GetString()).c_str(), seconds);
     ShowMessageText(text);

@@ -133,8 +133,8 @@ BOOL EnterConfigureUpdateValue::OnInitDialog()
     // The box starts with the device's period in whole seconds (0 when it cannot be read); the
     // DTM-side item keeps it, so the box's own read shows it as well.
     DtmLib::ItemValueResult period;
-    const int seconds = ReadItem(L"compat_update_per_0", period).IsSuccess() && period.GetStatus().IsSuccess()
-                            ? static_cast<int>(AsInteger(period.GetValueRef()) / UpdateRate::kUnitsPerSecond)
+    const int seconds = ReadItem(UpdateRate::kPeriodSeconds, period).IsSuccess() && period.GetStatus().IsSuccess()
+                            ? static_cast<int>(AsInteger(period.GetValueRef()))
                             : 0;
     DtmLib::ItemResult written;
     (void)WriteItem(UpdateRate::kPeriod, IntValue(seconds), written);

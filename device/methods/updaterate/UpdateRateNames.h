@@ -22,6 +22,8 @@ int PeriodOfChoice(int choice);
 
 inline constexpr wchar_t kMethodChoice[] = L"update_rate_method_local";
 inline constexpr wchar_t kPeriod[] = L"update_period_local_time";
+// The first burst message's period in whole seconds, derived from the device's 1/32 ms.
+inline constexpr wchar_t kPeriodSeconds[] = L"update_period_seconds_0";
 inline constexpr wchar_t kOptimizedFlag[] = L"halvorn_burst_config_flag";
 inline constexpr wchar_t kNeedChanges[] = L"need_changes";
 inline constexpr wchar_t kOptimizedPresent[] = L"halvorn_optimization_present";

@@ -70,6 +70,7 @@ protected:
         ScriptInt(L"compat_burst_mode_2", setUp.mode2);
         ScriptInt(L"event_notification_control_n", setUp.events);
         ScriptInt(L"compat_update_per_0", period);
+        ScriptInt(L"update_period_seconds_0", period / 32000);
         for (const wchar_t* item :
              {L"min_broadcast_update_period", L"lcd_operating_mode", L"my_power_source", L"power_mode"})
             ScriptInt(item, 0);
@@ -302,7 +303,7 @@ TEST_F(UpdateRateMethodTest, FinishShowsTheAdjustedPeriodOrTheFirstFailure)
         Reset();
         OpenMethod(kOptimized, 1920000);
         bench.ScriptWrite(row.item, {row.answer});
-        bench.ScriptRead(L"compat_update_per_0", {MethodBench::Value(L"compat_update_per_0", CComVariant(1952000))});
+        bench.ScriptRead(L"update_period_seconds_0", {MethodBench::Value(L"update_period_seconds_0", CComVariant(61))});
         wizard->SetMethodValue(DtmLib::ItemValue(L"update_rate_method_local", CWrenRev1DtmMethodPage::IntValue(7)));
         wizard->SetMethodValue(DtmLib::ItemValue(L"update_period_local_time", CWrenRev1DtmMethodPage::IntValue(61)));
         wizard->SetMethodValue(DtmLib::ItemValue(L"halvorn_burst_config_flag", CWrenRev1DtmMethodPage::IntValue(1)));
