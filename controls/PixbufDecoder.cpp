@@ -208,6 +208,8 @@ bool CheckEnhancedMetafile(const std::vector<BYTE>& bytes, RecordCheckFunction r
 // counts and offsets inside records; libuemf's record check, run on every record first, does not.
 using Emf2SvgFunction = decltype(&emf2svg);
 constexpr const char* kMetafileConverter = "libemf2svg.so.1";
+constexpr const char* kMetafileConverterMissing =
+    "an enhanced metafile cannot be drawn without the package libemf2svg1 (libemf2svg.so.1 cannot be opened)";
 
 struct MetafileConverter {
     Emf2SvgFunction convert = nullptr;
@@ -350,8 +352,7 @@ std::vector<BYTE> DecodeEnhancedMetafile(const std::vector<BYTE>& bytes, std::st
 {
     const MetafileConverter& converter = OpenMetafileConverter();
     if (converter.convert == nullptr || converter.recordIsSafe == nullptr) {
-        SetReason(reason, std::string("an enhanced metafile cannot be drawn without the package libemf2svg1 (") +
-                              kMetafileConverter + " cannot be opened)");
+        SetReason(reason, kMetafileConverterMissing);
         return {};
     }
     MetafileShape shape;
