@@ -6,6 +6,7 @@
 #include "platform/gdi/SystemLook.h"
 #include "platform/ole/OleControl.h"
 #include "platform/resources/Resources.h"
+#include "platform/usercontrol/DropCalendar.h"
 #include "platform/usercontrol/RuntimeFunctions.h"
 #include "platform/usercontrol/UserControl.h"
 
@@ -1401,6 +1402,47 @@ DTPicker::DTPicker(UserControlBase& parent, std::wstring_view name) : Constituen
     MakeWindow(kDatePickerClass, WS_TABSTOP, WS_EX_CLIENTEDGE, {}, SIZE{150, 21});
 }
 
+DTPicker::~DTPicker() = default;
+
+void DTPicker::DropDown()
+{
+    if (DroppedDown() || m_hwnd == nullptr || !m_enabled) return;
+    if (!m_calendar) {
+        m_calendar = std::make_unique<DropCalendar>();
+        m_calendar->OnChosen = [this](DATE day) { DayChosen(day); };
+    }
+    if (::GetFocus() != m_hwnd) ::SetFocus(m_hwnd);
+    m_calendar->Open(m_hwnd, m_value, m_minDate, m_maxDate, FontHandle());
+    Redraw();
+}
+
+void DTPicker::CloseUp()
+{
+    if (!DroppedDown()) return;
+    m_calendar->Close();
+    Redraw();
+}
+
+bool DTPicker::DroppedDown() const { return m_calendar && m_calendar->IsOpen(); }
+
+void DTPicker::DayChosen(DATE day)
+{
+    // The chosen day with the value's time of day (before 30 December 1899 the time counts down).
+    const double time = std::abs(m_value - std::trunc(m_value));
+    const DATE picked = day < 0 ? day - time : day + time;
+    Redraw();
+    if (picked == m_value) return;
+    m_value = picked;
+    if (OnChange) OnChange();
+}
+
+RECT DTPicker::DropButtonRect() const
+{
+    RECT client{};
+    ::GetClientRect(m_hwnd, &client);
+    return RECT{client.right - GetSystemMetrics(SM_CXVSCROLL), client.top, client.right, client.bottom};
+}
+
 void DTPicker::SetValue(DATE value)
 {
     if (value == m_value) return;
@@ -1497,8 +1539,9 @@ void DTPicker::Paint(HDC dc)
     DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &text,
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old);
-    RECT drop{client.right - button, client.top, client.right, client.bottom};
-    DrawFrameControl(dc, &drop, DFC_SCROLL, DFCS_SCROLLDOWN | (m_enabled ? 0 : DFCS_INACTIVE));
+    RECT drop = DropButtonRect();
+    DrawFrameControl(dc, &drop, DFC_SCROLL,
+                     DFCS_SCROLLDOWN | (DroppedDown() ? DFCS_PUSHED : 0) | (m_enabled ? 0 : DFCS_INACTIVE));
 }
 
 bool DTPicker::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
@@ -1513,19 +1556,58 @@ bool DTPicker::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         return true;
     }
     case WM_ERASEBKGND: *result = 1; return true;
-    case WM_GETDLGCODE: *result = DLGC_WANTARROWS | DLGC_WANTCHARS; return true;
-    case WM_LBUTTONDOWN:
+    case WM_GETDLGCODE:
+        // While the calendar is down, Return and Escape are its own.
+        *result = DLGC_WANTARROWS | DLGC_WANTCHARS | (DroppedDown() ? DLGC_WANTALLKEYS : 0);
+        return true;
+    case WM_LBUTTONDOWN: {
         ::SetFocus(m_hwnd);
+        const RECT button = DropButtonRect();
+        const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        m_pressed = !PtInRect(&button, p);
+        if (!m_pressed) DroppedDown() ? CloseUp() : DropDown();
         *result = 0;
         return true;
+    }
+    case WM_SYSKEYDOWN:
+        if (wParam != VK_DOWN && wParam != VK_UP) return false;
+        DroppedDown() ? m_calendar->ChooseCurrent() : DropDown();
+        *result = 0;
+        return true;
+    case WM_ENABLE:
+    case WM_SHOWWINDOW:
+        if (wParam == FALSE) CloseUp();
+        return false;
     case WM_LBUTTONUP:
-        if (OnClick) OnClick();
+        // A click is a press and a release on the box (a press that closed the calendar is none).
+        if (std::exchange(m_pressed, false) && OnClick) OnClick();
         *result = 0;
         return true;
     case WM_KEYDOWN:
+        if (DroppedDown()) {
+            // The calendar's keys are no key presses of the box: the character they made goes.
+            MSG typed{};
+            ::PeekMessageW(&typed, m_hwnd, WM_CHAR, WM_CHAR, PM_REMOVE);
+            if (wParam == VK_F4)
+                m_calendar->ChooseCurrent();
+            else
+                m_calendar->KeyDown(wParam, GetKeyState(VK_CONTROL) < 0);
+            *result = 0;
+            return true;
+        }
+        if (wParam == VK_F4) {
+            DropDown();
+            *result = 0;
+            return true;
+        }
         if (wParam == VK_UP || wParam == VK_DOWN) {
             const double step = m_format == 2 ? 1.0 / 24 : 1.0;
-            m_value += wParam == VK_UP ? step : -step;
+            const DATE moved = m_value + (wParam == VK_UP ? step : -step);
+            if (std::trunc(moved) < std::trunc(m_minDate) || std::trunc(moved) > std::trunc(m_maxDate)) {
+                *result = 0;
+                return true;
+            }
+            m_value = moved;
             Redraw();
             if (OnChange) OnChange();
             *result = 0;

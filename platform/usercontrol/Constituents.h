@@ -34,6 +34,7 @@ namespace wren {
 
 class UserControlBase;
 class DispEventSink;
+class DropCalendar;
 class Frame;
 
 // OLE colours of the system colours a control library uses most.
@@ -598,11 +599,25 @@ private:
 // 3 CustomFormat; an empty one shows the short date). CustomFormat letters: d dd ddd dddd, M MM MMM MMMM, y yy yyyy, h hh (12 hours),
 // H HH (24 hours), m mm, s ss, t tt; 'quoted' text. Up and Down keys move the day (the hour in the
 // time format) and raise Change; a mouse click raises Click.
+// The drop-down button, F4 and Alt+Down drop the month calendar (DropCalendar.h) below the box; while
+// it is down the box gives it every key, and a day chosen there becomes Value's day (its time of
+// day stays) and raises Change when it differs. Keys and the calendar keep to the days from
+// MinDate to MaxDate (1 January 1601 to 31 December 9999 unless set).
 class DTPicker : public Constituent {
 public:
     DTPicker(UserControlBase& parent, std::wstring_view name);
+    ~DTPicker() override;
     DATE Value() const { return m_value; }
     void SetValue(DATE value);
+    DATE MinDate() const { return m_minDate; }
+    void SetMinDate(DATE date) { m_minDate = date; }
+    DATE MaxDate() const { return m_maxDate; }
+    void SetMaxDate(DATE date) { m_maxDate = date; }
+    void DropDown();
+    void CloseUp();
+    bool DroppedDown() const;
+    // Null until the calendar first drops.
+    DropCalendar* Calendar() const { return m_calendar.get(); }
     SHORT Format() const { return m_format; }
     void SetFormat(SHORT format);
     const std::wstring& CustomFormat() const { return m_customFormat; }
@@ -617,9 +632,15 @@ public:
 
 private:
     void Paint(HDC dc);
+    RECT DropButtonRect() const;
+    void DayChosen(DATE day);
     DATE m_value;
+    DATE m_minDate = -109205;  // 1 January 1601
+    DATE m_maxDate = 2958465;  // 31 December 9999
     SHORT m_format = 1;
     std::wstring m_customFormat;
+    std::unique_ptr<DropCalendar> m_calendar;
+    bool m_pressed = false;  // the left button went down on the box's text
 };
 
 // An ActiveX control inside the user control (another user control among them), in a host window

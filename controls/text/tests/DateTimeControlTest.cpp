@@ -6,12 +6,19 @@
 #include "controls/text/tests/ControlHost.h"
 #include "platform/persist/MemoryPropertyBag.h"
 #include "platform/tests/GoldenImage.h"
+#include "platform/threading/WallClock.h"
+#include "platform/usercontrol/DropCalendar.h"
 #include "platform/windows/UserInput.h"
+
+#include <vector>
 
 namespace wren::test {
 namespace {
 
 constexpr DATE kNewYear1970 = 25569;  // 1 January 1970
+constexpr DATE kSaturday7March2026 = 46088;
+constexpr DATE kTwoPm = (14 * 3600 + 5 * 60 + 9) / 86400.0;  // 2:05:09 PM
+constexpr SYSTEMTIME kMidMarch2026{2026, 3, 1, 16, 9, 0, 0, 0};
 
 class DateTimeFixture : public ControlHost {
 protected:
@@ -36,6 +43,28 @@ protected:
         return Text(value);
     }
     DTPicker* Picker() const { return control->PickerForTesting(); }
+    HWND CalendarWindow() const { return Picker()->Calendar() != nullptr ? Picker()->Calendar()->hWnd() : nullptr; }
+    // The control bound to an item shown in `pattern`, on `value`, clean.
+    void MakeOnDate(DATE value, const std::wstring& pattern = L"MM/dd/yyyy hh:mm:ss tt")
+    {
+        MakeControl();
+        ASSERT_NE(control, nullptr);
+        Bind((L"<dataItem name='date' formatString='" + pattern + L"'/>").c_str());
+        ASSERT_OK(dataControl->put_Value(CComVariant(value, VT_DATE)));
+        ASSERT_OK(dataControl->put_Hot(VARIANT_FALSE));
+        container->changes = 0;
+    }
+    // A click on the picker's drop-down button, as a user gives it.
+    void ClickDropButton()
+    {
+        RECT box{};
+        GetClientRect(Picker()->hWnd(), &box);
+        UserInput::Click(Picker()->hWnd(), POINT{box.right - 4, box.bottom / 2});
+    }
+    void ClickOnCalendar(const RECT& place)
+    {
+        UserInput::Click(CalendarWindow(), POINT{(place.left + place.right) / 2, (place.top + place.bottom) / 2});
+    }
 
     DTMDateTimeControl* control = nullptr;
 };
@@ -128,6 +157,181 @@ TEST_F(DateTimeFixture, DatePickedByMessageTurnsHotAndNotifies)
     EXPECT_FALSE(Hot());
     EXPECT_EQ(Picker()->BackColor(), kOleWindow);
     EXPECT_EQ(container->changes, 4);
+}
+
+// How the calendar was dropped.
+enum class Drop { Button, F4, AltDown };
+
+struct CalendarKeys {
+    const char* what;
+    DATE value;
+    Drop drop;
+    std::vector<int> keys;  // VK_CONTROL stays down for the key after it; VK_MENU: Alt+Up
+    DATE expected;          // the value after the keys; equal to value: nothing written
+    DATE maxDate = 0;       // 0: the picker's own limit
+};
+
+TEST_F(DateTimeFixture, CalendarChoosesByKeysAndWritesThroughTheControl)
+{
+    const DATE saturday = kSaturday7March2026 + kTwoPm;
+    const CalendarKeys rows[] = {
+        {"next day by Return", saturday, Drop::Button, {VK_RIGHT, VK_RETURN}, saturday + 1},
+        {"two weeks on and a day back", saturday, Drop::F4, {VK_DOWN, VK_DOWN, VK_LEFT, VK_RETURN}, saturday + 13},
+        {"a week back, chosen by Alt+Up", saturday, Drop::AltDown, {VK_UP, VK_MENU}, saturday - 7},
+        {"F4 chooses too", saturday, Drop::Button, {VK_END, VK_F4}, saturday + 24},
+        {"a month on from the 31st ends on the month's last day",
+         46053 + kTwoPm,
+         Drop::Button,
+         {VK_NEXT, VK_RETURN},
+         46081 + kTwoPm},  // 31 January 2026 to 28 February 2026
+        {"a year back from 29 February",
+         45351,
+         Drop::Button,
+         {VK_CONTROL, VK_PRIOR, VK_RETURN},
+         44985},  // 29 February 2024 to 28 February 2023
+        {"first of the month", saturday, Drop::F4, {VK_HOME, VK_RETURN}, saturday - 6},
+        {"a day before 1899 keeps its time", -1.25, Drop::F4, {VK_LEFT, VK_RETURN}, -2.25},
+        {"the latest day is kept",
+         saturday,
+         Drop::F4,
+         {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RETURN},
+         saturday + 2,
+         kSaturday7March2026 + 2},
+        {"Escape leaves the value", saturday, Drop::Button, {VK_RIGHT, VK_RIGHT, VK_ESCAPE}, saturday},
+        {"the same day chosen changes nothing", saturday, Drop::F4, {VK_RIGHT, VK_LEFT, VK_RETURN}, saturday},
+    };
+    for (const CalendarKeys& row : rows) {
+        SCOPED_TRACE(row.what);
+        MakeOnDate(row.value);
+        if (row.maxDate != 0) Picker()->SetMaxDate(row.maxDate);
+        const std::wstring before = ValueText();
+        Picker()->SetFocus();
+        switch (row.drop) {
+        case Drop::Button: ClickDropButton(); break;
+        case Drop::F4: UserInput::Key(VK_F4); break;
+        case Drop::AltDown:
+            UserInput::KeyDown(VK_MENU);
+            UserInput::Key(VK_DOWN);
+            UserInput::KeyUp(VK_MENU);
+            break;
+        }
+        ASSERT_TRUE(Picker()->DroppedDown());
+        EXPECT_TRUE(IsWindowVisible(CalendarWindow()));
+        EXPECT_EQ(GetCapture(), CalendarWindow()) << "the open calendar holds the mouse";
+        EXPECT_EQ(GetFocus(), Picker()->hWnd()) << "the box keeps the focus";
+        bool control = false;
+        for (const int key : row.keys) {
+            if (key == VK_CONTROL) {
+                UserInput::KeyDown(VK_CONTROL);
+                control = true;
+                continue;
+            }
+            if (key == VK_MENU) {  // Alt+Up
+                UserInput::KeyDown(VK_MENU);
+                UserInput::Key(VK_UP);
+                UserInput::KeyUp(VK_MENU);
+                continue;
+            }
+            UserInput::Key(key);
+            if (control) UserInput::KeyUp(VK_CONTROL);
+            control = false;
+        }
+        EXPECT_FALSE(Picker()->DroppedDown());
+        EXPECT_FALSE(IsWindowVisible(CalendarWindow()));
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_DOUBLE_EQ(Picker()->Value(), row.expected);
+        const bool changed = row.expected != row.value;
+        EXPECT_EQ(Hot(), changed);
+        EXPECT_EQ(container->changes, changed ? 1 : 0) << "one change notification for a day chosen, none else";
+        if (changed) {
+            EXPECT_EQ(ValueText(), DTPicker::FormatPickerDate(row.expected, L"MM/dd/yyyy hh:mm:ss tt"));
+        } else {
+            EXPECT_EQ(ValueText(), before);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(DateTimeFixture, CalendarChoosesByClicks)
+{
+    const DATE saturday = kSaturday7March2026 + kTwoPm;
+    MakeOnDate(saturday);
+    ClickDropButton();
+    ASSERT_TRUE(Picker()->DroppedDown());
+    RECT box{};
+    RECT calendar{};
+    GetWindowRect(Picker()->hWnd(), &box);
+    GetWindowRect(CalendarWindow(), &calendar);
+    EXPECT_EQ(calendar.top, box.bottom) << "it drops below the box";
+    EXPECT_EQ(calendar.left, box.left);
+
+    // A day of the month shown.
+    ClickOnCalendar(Picker()->Calendar()->DayRect(kSaturday7March2026 + 13));
+    EXPECT_FALSE(Picker()->DroppedDown());
+    EXPECT_DOUBLE_EQ(Picker()->Value(), saturday + 13);
+    EXPECT_EQ(ValueText(), L"03/20/2026 02:05:09 PM");
+    EXPECT_TRUE(Hot());
+    EXPECT_EQ(container->changes, 1);
+
+    // The next month's button, then a day of April.
+    ClickDropButton();
+    ClickOnCalendar(Picker()->Calendar()->NextButtonRect());
+    ASSERT_TRUE(Picker()->DroppedDown()) << "the month buttons keep it open";
+    EXPECT_DOUBLE_EQ(Picker()->Calendar()->Current(), kSaturday7March2026 + 13 + 31);
+    ClickOnCalendar(Picker()->Calendar()->DayRect(kSaturday7March2026 + 26));  // 2 April
+    EXPECT_EQ(ValueText(), L"04/02/2026 02:05:09 PM");
+    EXPECT_EQ(container->changes, 2);
+
+    // A click outside closes it and changes nothing; so does the button again.
+    ClickDropButton();
+    RECT client{};
+    GetClientRect(CalendarWindow(), &client);
+    UserInput::Click(CalendarWindow(), POINT{client.right + 20, client.bottom / 2});
+    EXPECT_FALSE(Picker()->DroppedDown());
+    ClickDropButton();
+    ClickDropButton();
+    EXPECT_FALSE(Picker()->DroppedDown());
+    EXPECT_EQ(ValueText(), L"04/02/2026 02:05:09 PM");
+    EXPECT_EQ(container->changes, 2);
+
+    // Days past the latest one are shown grey and cannot be chosen.
+    Picker()->SetMaxDate(kSaturday7March2026 + 26);
+    ClickDropButton();
+    ClickOnCalendar(Picker()->Calendar()->DayRect(kSaturday7March2026 + 27));
+    ClickOnCalendar(Picker()->Calendar()->NextButtonRect());
+    EXPECT_TRUE(Picker()->DroppedDown());
+    EXPECT_DOUBLE_EQ(Picker()->Calendar()->Current(), kSaturday7March2026 + 26);
+    UserInput::Key(VK_ESCAPE);
+    EXPECT_EQ(container->changes, 2);
+}
+
+TEST_F(DateTimeFixture, CalendarClosesWithoutChoiceWhenTheBoxGoesAway)
+{
+    MakeOnDate(kSaturday7March2026);
+    ClickDropButton();
+    ASSERT_TRUE(Picker()->DroppedDown());
+    ASSERT_OK(dtmControl->put_Enable(VARIANT_FALSE));
+    EXPECT_FALSE(Picker()->DroppedDown());
+    EXPECT_EQ(GetCapture(), nullptr);
+    ClickDropButton();
+    EXPECT_FALSE(Picker()->DroppedDown()) << "a disabled box does not drop";
+    ASSERT_OK(dtmControl->put_Enable(VARIANT_TRUE));
+    ClickDropButton();
+    ASSERT_TRUE(Picker()->DroppedDown());
+    TearDown();  // the control goes while its calendar is open
+}
+
+TEST_F(DateTimeFixture, PictureCalendarOpen)
+{
+    WallClockForTesting wall{kMidMarch2026};
+    MakeOnDate(kSaturday7March2026 + kTwoPm, L"MM/dd/yyyy");
+    ClickDropButton();
+    UserInput::Key(VK_RIGHT);
+    ASSERT_TRUE(Picker()->DroppedDown());
+    PumpPendingMessages();
+    auto image = RenderWindowWithPopups(parent);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(MatchesGolden(*image, "date-time-calendar", 8, 6));
 }
 
 TEST_F(DateTimeFixture, HotStateAndValuesFromTheHost)
