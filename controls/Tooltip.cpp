@@ -12,6 +12,22 @@ namespace {
 
 HWND WindowFromLong(LONG handle) { return reinterpret_cast<HWND>(static_cast<LONG_PTR>(handle)); }
 
+// The caller's 32-bit variable behind a property put's one argument, when it comes by reference.
+LONG* ByReferenceLong(const DISPPARAMS* params)
+{
+    if (params == nullptr || params->cArgs != 1 || params->rgvarg == nullptr || params->cNamedArgs > 1) return nullptr;
+    if (params->cNamedArgs == 1 &&
+        (params->rgdispidNamedArgs == nullptr || params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)) {
+        return nullptr;
+    }
+    VARIANT& value = params->rgvarg[0];
+    if (value.vt == (VT_BYREF | VT_I4)) return value.plVal;
+    if (value.vt == (VT_BYREF | VT_VARIANT) && value.pvarVal != nullptr && value.pvarVal->vt == VT_I4) {
+        return &value.pvarVal->lVal;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 STDMETHODIMP cTooltip::get_MaxWidth(LONG* width)
@@ -27,6 +43,19 @@ STDMETHODIMP cTooltip::put_MaxWidth(LONG* width)
     m_maxWidth = *width;
     if (m_window != nullptr) SendMessageW(m_window, TTM_SETMAXTIPWIDTH, 0, m_maxWidth);
     return S_OK;
+}
+
+STDMETHODIMP cTooltip::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
+                              VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr)
+{
+    if (riid == IID_NULL && (wFlags & DISPATCH_PROPERTYPUT) != 0 &&
+        (dispIdMember == DISPID_cTooltip_VisibleTime || dispIdMember == DISPID_cTooltip_DelayTime)) {
+        if (LONG* variable = ByReferenceLong(pDispParams)) {
+            return SetTime(dispIdMember == DISPID_cTooltip_VisibleTime ? TTDT_AUTOPOP : TTDT_INITIAL, variable);
+        }
+    }
+    return IDispatchImpl<_cTooltip>::Invoke(dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult, pExcepInfo,
+                                            puArgErr);
 }
 
 STDMETHODIMP cTooltip::get_VisibleTime(LONG* ms) { return GetTime(TTDT_AUTOPOP, ms); }

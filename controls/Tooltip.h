@@ -9,9 +9,10 @@
 // - Nothing is reported: a window that cannot be made leaves the handle 0, and messages to 0 have
 //   no effect (the time getters then answer 0). Create while a window is held replaces the handle
 //   without destroying the window; Destroy without a window does nothing.
-// - Late binding by name and DISPID takes its arguments by value: a clamped time is not written
-//   back to the caller's variable there, and AddControl's third argument may be missing (Empty or
-//   the "missing" error value) for False.
+// - Late binding by name and DISPID writes a clamped time back as the vtable does when the caller
+//   passes its variable by reference (a 32-bit integer, or a Variant holding one); a value passed
+//   by value is clamped in a copy. AddControl's third argument may be missing (Empty or the
+//   "missing" error value) for False.
 //
 // User-interface thread only, as the windows it makes.
 
@@ -52,6 +53,11 @@ public:
     STDMETHOD(Create)(LONG* lngHwndParent) override;
     STDMETHOD(Destroy)() override;
     STDMETHOD(AddControl)(LONG* ohWnd, BSTR* strCaption, VARIANT_BOOL* blnCenterTip) override;
+
+    // IDispatch: time puts with a by-reference argument write the clamped time back.
+    STDMETHOD(Invoke)
+    (DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams, VARIANT* pVarResult,
+     EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
 
     // The window held (null: none).
     HWND WindowForTesting() const { return m_window; }

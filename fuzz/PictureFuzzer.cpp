@@ -1,6 +1,9 @@
-// Pictures (PNG or BMP bytes) loaded from a stream with OleLoadPicture.
+// Pictures (PNG or BMP bytes) loaded from a stream with OleLoadPicture, and enhanced metafiles
+// decoded for LoadPictureFromBytes.
 //
 // Input: the picture's bytes.
+// - An enhanced metafile (bytes that start as one) decodes to PNG bytes that load as a picture of
+//   at least one pixel and at most 64 megapixels, or to nothing with a reason.
 // - Bytes that are no picture fail with CTL_E_INVALIDPICTURE and no object.
 // - A picture has a size of at least one pixel and in HIMETRIC, and it saves the bytes it was
 //   loaded from (KeepOriginalFormat).
@@ -11,12 +14,17 @@
 //   which also count as the picture's own bytes.
 #include "FuzzSupport.h"
 
+#include "controls/PixbufDecoder.h"
 #include "platform/gdi/Picture.h"
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/persist/MemoryStream.h"
 
 #include <cstdint>
+
+// Fontconfig, behind the SVG loader's text, loses small blocks of its own (about 1 byte an input
+// over 400,000 metafile inputs).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so"; }
 
 namespace {
 
@@ -64,6 +72,23 @@ void RenderFromTail(IPicture* picture, const Bytes& input)
     DeleteDC(dc);
 }
 
+void CheckEnhancedMetafile(const Bytes& input)
+{
+    std::string reason;
+    const Bytes png = wren::controls::DecodeToPngWithPixbuf(input, &reason);
+    if (png.empty()) {
+        FUZZ_CHECK(!reason.empty(), "a metafile that gave no picture gave no reason either");
+        return;
+    }
+    HRESULT hr = E_FAIL;
+    CComPtr<IPicture> picture = Load(png, false, &hr);
+    FUZZ_CHECK(SUCCEEDED(hr) && picture, "a decoded metafile does not load");
+    const auto surface = wren::gdi::PictureSurface(picture);
+    FUZZ_CHECK(surface && surface->Width() >= 1 && surface->Height() >= 1, "a metafile drawn without pixels");
+    FUZZ_CHECK(static_cast<long long>(surface->Width()) * surface->Height() <= 64LL * 1024 * 1024,
+               "a metafile drawn larger than 64 megapixels");
+}
+
 }  // namespace
 
 FUZZ_TARGET_SETUP
@@ -71,6 +96,10 @@ FUZZ_TARGET_SETUP
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const Bytes input(data, data + size);
+    if (wren::controls::IsEnhancedMetafile(input)) {
+        CheckEnhancedMetafile(input);
+        return 0;
+    }
     HRESULT hr = E_FAIL;
     CComPtr<IPicture> picture = Load(input, true, &hr);
     if (FAILED(hr)) {

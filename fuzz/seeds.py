@@ -308,6 +308,47 @@ write("picture", bmp(3, 1, 4, b"\x01\x20\0\0", palette=b"\0\0\xff\0\0\xff\0\0\xf
 write("picture", bmp(2, 1, 8, b"\x00\x01\0\0", palette=b"\x10\x20\x30\0\x40\x50\x60\0"))
 
 
+# --- pictures: enhanced metafiles (drawn by LoadPictureFromBytes's decoder) ----------------------
+def emf_record(kind, body=b""):
+    return struct.pack("<II", kind, 8 + len(body)) + body
+
+
+def emf(width, height, records):
+    """A metafile of `records` with a 108-byte header: bounds and frame of width x height pixels at
+    96 dots an inch, on a reference device of 96 dots an inch."""
+    body = b"".join(records) + emf_record(14, struct.pack("<III", 0, 16, 20))  # EMR_EOF
+    frame = (0, 0, round(width * 2540 / 96) - 1, round(height * 2540 / 96) - 1)
+    header = struct.pack("<II4i4iIIIIHHIIIiiii", 1, 108, 0, 0, width - 1, height - 1, *frame, 0x464D4520, 0x10000,
+                         108 + len(body), len(records) + 2, 4, 0, 0, 0, 0, 1024, 768, 271, 203)
+    return header + struct.pack("<IIIii", 0, 0, 0, 270933, 203200) + body
+
+
+def emf_brush(index, colour):
+    return emf_record(39, struct.pack("<IIII", index, 0, colour, 0))  # EMR_CREATEBRUSHINDIRECT, solid
+
+
+def emf_select(index):
+    return emf_record(37, struct.pack("<I", index))  # EMR_SELECTOBJECT
+
+
+write("picture", emf(4, 3, [emf_brush(1, 0x0000C0), emf_select(1), emf_record(43, struct.pack("<iiii", 0, 0, 4, 3))]))
+write("picture", emf(6, 6, [
+    emf_record(38, struct.pack("<IIiiI", 2, 0, 1, 0, 0x008000)),  # EMR_CREATEPEN, solid, 1 wide: object 2
+    emf_select(2), emf_brush(1, 0xC00000), emf_select(1),
+    emf_record(42, struct.pack("<iiii", 0, 0, 5, 5)),  # EMR_ELLIPSE
+    emf_record(87, struct.pack("<iiiiIhhhhhh", 0, 0, 5, 5, 3, 0, 5, 5, 0, 2, 2)),  # EMR_POLYLINE16
+    emf_record(40, struct.pack("<I", 1)),  # EMR_DELETEOBJECT
+]))
+# EMR_EXTTEXTOUTW: "Wr" at 1, 1, no clipping, no spacing array.
+text = "Wr".encode("utf-16-le")
+write("picture", emf(16, 8, [
+    emf_record(17, struct.pack("<I", 8)),  # EMR_SETMAPMODE MM_ANISOTROPIC
+    emf_record(9, struct.pack("<ii", 16, 8)), emf_record(11, struct.pack("<ii", 16, 8)),
+    emf_record(84, struct.pack("<iiiiIff", 0, 0, 15, 7, 1, 1.0, 1.0) +
+               struct.pack("<iiIIIiiiiI", 1, 1, len(text) // 2, 76, 0, 0, 0, -1, -1, 0) + text),
+]))
+
+
 # --- XDR schemas: a namespace choice, the schema, a zero byte, the document --------------------
 SCHEMAS = ["Fuzz.xml", "FDTDataTypesSchema.xml", "DTMParameterSchema.xml", "DTMIdentSchema.xml",
            "FDTHARTIdentSchema.xml", "FDTHARTDeviceTypeIdentSchema.xml"]
@@ -417,7 +458,10 @@ write_dict("picture.dict", [b"\x89PNG\r\n\x1a\n", b"IHDR", b"IDAT", b"IEND", b"P
                             struct.pack("<I", 40), struct.pack("<I", 108), struct.pack("<I", 124),
                             struct.pack("<I", 3), struct.pack("<H", 1), struct.pack("<H", 4), struct.pack("<H", 8),
                             struct.pack("<H", 16), struct.pack("<H", 24), struct.pack("<H", 32), b"\xff\xff\xff\xff",
-                            struct.pack("<i", 16384), struct.pack("<i", -1)])
+                            struct.pack("<i", 16384), struct.pack("<i", -1),
+                            struct.pack("<I", 0x464D4520), struct.pack("<II", 1, 108), struct.pack("<II", 14, 20),
+                            struct.pack("<II", 37, 12), struct.pack("<II", 39, 24), struct.pack("<II", 43, 24),
+                            struct.pack("<I", 0x80000008)])
 write_dict("xdr_schema.dict", {"<Schema xmlns='urn:schemas-microsoft-com:xml-data' "
                                "xmlns:dt='urn:schemas-microsoft-com:datatypes'>", "</Schema>", "<ElementType name='",
                                "</ElementType>", "<AttributeType name='", "<attribute type='", "<element type='",

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -119,7 +120,7 @@ bool Near(COLORREF actual, COLORREF expected)
            close(GetBValue(actual), GetBValue(expected));
 }
 
-const char* const kSampleFormats[] = {"bmp", "ico", "gif", "jpg", "wmf"};
+const char* const kSampleFormats[] = {"bmp", "ico", "gif", "jpg", "wmf", "emf"};
 
 TEST(LoadPictureFromBytes, ReadsEachFormatOfItsSamples)
 {
@@ -151,6 +152,73 @@ TEST(LoadPictureFromBytes, GivesNoPictureForACorruptSampleOfEachFormat)
         EXPECT_FALSE(LoadPictureFromBytes(array)) << format << " cut short";
         SafeArrayDestroy(array);
     }
+}
+
+// The enhanced metafile sample (a 108-byte header, then its first record at byte 108) damaged one
+// way at a time; each gives no picture and says why, before the converter sees its records.
+TEST(LoadPictureFromBytes, GivesNoPictureForADamagedEnhancedMetafile)
+{
+    const std::vector<BYTE> sample = Sample("sample.emf");
+    ASSERT_EQ(sample.size(), 400u);
+    auto put = [](std::vector<BYTE>& bytes, std::size_t at, std::int32_t value) {
+        for (std::size_t i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<BYTE>(static_cast<std::uint32_t>(value) >> (8 * i));
+    };
+    constexpr std::size_t kFirstRecord = 108;
+    const struct {
+        const char* name;
+        std::function<void(std::vector<BYTE>&)> damage;
+        const char* reason;
+    } kCases[] = {
+        {"header shorter than a header", [&](auto& b) { put(b, 4, 80); }, "header record has a size of 80"},
+        {"header longer than the bytes", [&](auto& b) { put(b, 4, 4096); }, "header record has a size of 4096"},
+        {"a record of no size", [&](auto& b) { put(b, kFirstRecord + 4, 0); }, "record at byte 108 has a size of 0"},
+        {"a record size off the word", [&](auto& b) { put(b, kFirstRecord + 4, 14); }, "has a size of 14"},
+        {"a record past the end", [&](auto& b) { put(b, kFirstRecord + 4, 0x7FFFFFF0); }, "record at byte 108"},
+        {"no end record", [&](auto& b) { b.resize(b.size() - 20), put(b, 48, 380); }, "without its end record"},
+        {"shorter than the header says", [&](auto& b) { put(b, 48, 401); }, "shorter than its header says"},
+        {"a second header", [&](auto& b) { put(b, kFirstRecord, 1); }, "second header record at byte 108"},
+        // The converter reads the description up to its zero, past the bytes.
+        {"a description past the header", [&](auto& b) { put(b, 64, 396); }, "description or pixel format"},
+        {"a pixel format past the header", [&](auto& b) { put(b, 88, 8), put(b, 92, 104); }, "description or pixel"},
+        {"a rectangle record that claims to be a polyline", [&](auto& b) { put(b, 200, 87); },
+         "record at byte 200 (type 87) has counts or offsets outside it"},
+        {"empty frame and bounds",
+         [&](auto& b) {
+             for (std::size_t at = 8; at < 40; at += 4) put(b, at, 0);
+             put(b, 16, -1);
+         },
+         "frame or bounds are empty"},
+        {"a frame of more than 64 megapixels", [&](auto& b) { put(b, 32, 0x7FFFFFFF), put(b, 36, 0x7FFFFFFF); },
+         "more than 64 megapixels"},
+    };
+    for (const auto& c : kCases) {
+        std::vector<BYTE> bytes = sample;
+        c.damage(bytes);
+        SAFEARRAY* array = ByteArray(bytes, 0);
+        std::string reason;
+        EXPECT_FALSE(LoadPictureFromBytes(array, &reason)) << c.name;
+        EXPECT_NE(reason.find("enhanced metafile"), std::string::npos) << c.name << ": " << reason;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
+        SafeArrayDestroy(array);
+    }
+
+    // What follows the end record is not the metafile's.
+    std::vector<BYTE> trailing = sample;
+    trailing.insert(trailing.end(), {0xDE, 0xAD, 0xBE, 0xEF, 0x01});
+    SAFEARRAY* array = ByteArray(trailing, 0);
+    std::string reason;
+    EXPECT_TRUE(LoadPictureFromBytes(array, &reason)) << reason;
+    SafeArrayDestroy(array);
+}
+
+// The enhanced metafile converter's libuemf has a wmf_free of its own; once loaded it must not take
+// the place of libwmf's, which crashed the next Windows metafile.
+TEST(LoadPictureFromBytes, WindowsMetafileStillLoadsAfterAnEnhancedMetafile)
+{
+    ASSERT_TRUE(LoadSample("sample.emf"));
+    EXPECT_TRUE(LoadSample("sample.wmf"));
+    EXPECT_FALSE(LoadSample("sample-corrupt.wmf"));
 }
 
 TEST(LoadPictureFromBytes, MetafileWithoutItsFontsFailsNamingThem)

@@ -274,6 +274,48 @@ TEST_F(Tooltip, LateBindingByNameAndDispid)
     EXPECT_EQ(object->WindowForTesting(), nullptr);
 }
 
+// A late-bound put of a time by reference clamps the caller's own variable, as the vtable does.
+TEST_F(Tooltip, LateBoundTimePutWritesTheClampedTimeBackToTheCallersVariable)
+{
+    CComPtr<IDispatch> dispatch;
+    ASSERT_OK(tooltip->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)));
+    ASSERT_OK(CreateOn(control));
+    const struct {
+        DISPID dispid;
+        bool inVariant;  // a Variant variable holding a 32-bit integer, else a 32-bit variable
+        LONG given;
+        LONG clamped;
+    } kCases[] = {
+        {0x68030001, false, 40000, 32767}, {0x68030001, true, -5, 0},       {0x68030000, false, -1, 0},
+        {0x68030000, true, 70000, 32767},  {0x68030001, false, 1200, 1200},
+    };
+    for (const auto& c : kCases) {
+        LONG variable = c.given;
+        VARIANT inner;
+        VariantInit(&inner);
+        inner.vt = VT_I4;
+        inner.lVal = c.given;
+        VARIANT argument;
+        VariantInit(&argument);
+        if (c.inVariant) {
+            argument.vt = VT_BYREF | VT_VARIANT;
+            argument.pvarVal = &inner;
+        } else {
+            argument.vt = VT_BYREF | VT_I4;
+            argument.plVal = &variable;
+        }
+        DISPID put = DISPID_PROPERTYPUT;
+        DISPPARAMS params{&argument, &put, 1, 1};
+        ASSERT_OK(dispatch->Invoke(c.dispid, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr));
+        EXPECT_EQ(c.inVariant ? inner.lVal : variable, c.clamped) << c.dispid << " " << c.given;
+        EXPECT_EQ(inner.vt, VT_I4);
+        CComVariant read;
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        ASSERT_OK(dispatch->Invoke(c.dispid, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &read, nullptr, nullptr));
+        EXPECT_EQ(read.lVal, c.clamped) << c.dispid << " " << c.given;
+    }
+}
+
 // As a data control sets it up; the pointer rests on the inner control for the delay.
 TEST_F(Tooltip, ShowsTheTextOverTheInnerControlAfterTheDelay)
 {

@@ -508,6 +508,22 @@ HICON CreateIconIndirect(PICONINFO piconinfo)
     return AddIcon(std::move(icon));
 }
 
+HCURSOR CreateCursorFromPicture(IPicture* picture)
+{
+    SHORT type = PICTYPE_NONE;
+    OLE_HANDLE handle = 0;
+    if (picture == nullptr || FAILED(picture->get_Type(&type)) || type != PICTYPE_BITMAP ||
+        FAILED(picture->get_Handle(&handle)) || handle == 0) {
+        return nullptr;
+    }
+    const auto bitmap = reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle));
+    BITMAP shape{};
+    if (GetObjectW(bitmap, sizeof shape, &shape) == 0) return nullptr;
+    ICONINFO info{FALSE, static_cast<DWORD>(shape.bmWidth / 2), static_cast<DWORD>(shape.bmHeight / 2), nullptr,
+                  bitmap};
+    return CreateIconIndirect(&info);
+}
+
 HICON CopyIcon(HICON hIcon)
 {
     const auto icon = FindIcon(hIcon);

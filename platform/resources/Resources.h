@@ -16,6 +16,7 @@
 //
 // Any thread. Icons are GDI-like objects: DestroyIcon on the thread that is done with one.
 
+#include "platform/gdi/Picture.h"
 #include "platform/resources/ResourceTable.h"
 #include "platform/windows/WinUser.h"
 
@@ -109,6 +110,10 @@ HICON CreateIconFromResourceEx(const BYTE* presbits, DWORD dwResSize, BOOL fIcon
 // The RT_ICON id of the image of an RT_GROUP_ICON directory closest to cx, cy (0: SM_CXICON).
 int LookupIconIdFromDirectoryEx(const BYTE* presbits, BOOL fIcon, int cxDesired, int cyDesired, UINT Flags);
 HICON CreateIconIndirect(PICONINFO piconinfo);
+// A cursor of a picture's image (its transparent pixels see-through), the hot spot at its centre as
+// in a cursor made from an icon; free it with DestroyIcon. Null for no picture or one without a
+// bitmap.
+HCURSOR CreateCursorFromPicture(IPicture* picture);
 HICON CopyIcon(HICON hIcon);
 BOOL DestroyIcon(HICON hIcon);
 BOOL GetIconInfo(HICON hIcon, PICONINFO piconinfo);

@@ -6,14 +6,17 @@
 #include "platform/atl/AtlHost.h"
 #include "platform/automation/VariantConvert.h"
 #include "platform/dialogs/DialogTemplate.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/Picture.h"
 #include "platform/gdi/Surface.h"
 #include "platform/persist/MemoryPropertyBag.h"
 #include "platform/persist/MemoryStream.h"
+#include "platform/resources/Resources.h"
 #include "platform/tests/ActiveXTestControls.h"
 #include "platform/tests/UiTestSupport.h"
 #include "platform/usercontrol/UserControl.h"
 #include "platform/windows/MessageWait.h"
+#include "platform/windows/UserInput.h"
 #include "platform/windows/WindowImage.h"
 #include "testsupport/HResultChecks.h"
 
@@ -373,6 +376,61 @@ TEST_F(UserControlConstituents, PictureSizesTheImageUnlessItStretches)
     uc->Picture1->SetAutoSize(true);
     ASSERT_OK(uc->Picture1->putref_Picture(picture));
     EXPECT_EQ(uc->Picture1->Width(), (20 + 2) * 15);  // with its border
+}
+
+// MousePointer 99 shows a pointer made from MouseIcon's picture while the pointer is over the
+// constituent (before, the platform had only its stock pointers and showed the window's own).
+TEST_F(UserControlConstituents, CustomMousePointerShowsTheMouseIconPictureOverTheConstituent)
+{
+    ASSERT_NE(uc, nullptr);
+    auto pictureOf = [](int width, int height, COLORREF colour) {
+        CComPtr<IStream> stream;
+        EXPECT_OK(CreateStreamOnBytes(gdi::Surface::Create(width, height, colour)->EncodePng(), &stream));
+        CComPtr<IPictureDisp> picture;
+        EXPECT_OK(OleLoadPicture(stream, 0, FALSE, IID_IPictureDisp, reinterpret_cast<void**>(&picture)));
+        return picture;
+    };
+    // The cursor shown with the pointer at `client` of `window`: its hot spot and one pixel.
+    struct Shown {
+        std::wstring name;
+        POINT hotspot{};
+        COLORREF pixel = CLR_INVALID;
+    };
+    auto pointAt = [](HWND window, POINT client) {
+        UserInput::MoveTo(window, client);
+        Shown shown{CursorName(GetCursor())};
+        ICONINFO info{};
+        if (shown.name == L"custom" && GetIconInfo(GetCursor(), &info)) {
+            shown.hotspot = POINT{static_cast<LONG>(info.xHotspot), static_cast<LONG>(info.yHotspot)};
+            shown.pixel = gdi::SurfaceOfBitmap(info.hbmColor)->Pixel(1, 1);
+            DeleteObject(info.hbmColor);
+            DeleteObject(info.hbmMask);
+        }
+        return shown;
+    };
+    const HWND box = uc->Check1->hWnd();
+    uc->Check1->SetMousePointer(99);
+    uc->Check1->putref_MouseIcon(pictureOf(16, 12, RGB(200, 0, 0)));
+    Shown shown = pointAt(box, POINT{4, 4});
+    EXPECT_EQ(shown.name, L"custom");
+    EXPECT_EQ(shown.hotspot.x, 8);
+    EXPECT_EQ(shown.hotspot.y, 6);
+    EXPECT_EQ(shown.pixel, RGB(200, 0, 0));
+    EXPECT_NE(pointAt(uc->hWnd(), POINT{318, 218}).name, L"custom") << "off the box";
+
+    // A new picture gives a new pointer.
+    uc->Check1->putref_MouseIcon(pictureOf(10, 10, RGB(0, 0, 160)));
+    shown = pointAt(box, POINT{4, 4});
+    EXPECT_EQ(shown.name, L"custom");
+    EXPECT_EQ(shown.hotspot.x, 5);
+    EXPECT_EQ(shown.pixel, RGB(0, 0, 160));
+
+    // Without a picture, or with another MousePointer, the pointer is no longer the picture.
+    uc->Check1->putref_MouseIcon(nullptr);
+    EXPECT_NE(pointAt(box, POINT{4, 4}).name, L"custom");
+    uc->Check1->putref_MouseIcon(pictureOf(16, 12, RGB(200, 0, 0)));
+    uc->Check1->SetMousePointer(11);
+    EXPECT_EQ(pointAt(box, POINT{4, 4}).name, L"IDC_WAIT");
 }
 
 TEST_F(UserControlConstituents, DatePickerShowsItsValueInItsFormatAndArrowsChangeIt)

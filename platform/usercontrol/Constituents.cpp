@@ -5,6 +5,7 @@
 #include "platform/automation/VariantConvert.h"
 #include "platform/gdi/SystemLook.h"
 #include "platform/ole/OleControl.h"
+#include "platform/resources/Resources.h"
 #include "platform/usercontrol/DropCalendar.h"
 #include "platform/usercontrol/RuntimeFunctions.h"
 #include "platform/usercontrol/UserControl.h"
@@ -187,6 +188,7 @@ Constituent::~Constituent()
         ::DestroyWindow(m_hwnd);
     }
     if (m_brush != nullptr) DeleteObject(m_brush);
+    if (m_mouseCursor != nullptr) DestroyIcon(m_mouseCursor);
 }
 
 HWND Constituent::hWnd() const { return m_hwnd != nullptr && ::IsWindow(m_hwnd) ? m_hwnd : nullptr; }
@@ -326,11 +328,20 @@ bool Constituent::OnWindowMessage(UINT message, WPARAM, LPARAM lParam, LRESULT* 
     static const std::array<LPCWSTR, 16> kPointers = {
         nullptr,      IDC_ARROW,  IDC_CROSS,   IDC_IBEAM, IDC_ARROW, IDC_SIZEALL,     IDC_SIZENESW, IDC_SIZENS,
         IDC_SIZENWSE, IDC_SIZEWE, IDC_UPARROW, IDC_WAIT,  IDC_NO,    IDC_APPSTARTING, IDC_HELP,     IDC_SIZEALL};
+    constexpr SHORT kCustomPointer = 99;
     if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT && m_mousePointer > 0 &&
         m_mousePointer < static_cast<SHORT>(kPointers.size())) {
         ::SetCursor(::LoadCursorW(nullptr, kPointers[static_cast<std::size_t>(m_mousePointer)]));
         *result = TRUE;
         return true;
+    }
+    if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT && m_mousePointer == kCustomPointer && m_mouseIcon) {
+        if (m_mouseCursor == nullptr) m_mouseCursor = CreateCursorFromPicture(CComQIPtr<IPicture>(m_mouseIcon));
+        if (m_mouseCursor != nullptr) {
+            ::SetCursor(m_mouseCursor);
+            *result = TRUE;
+            return true;
+        }
     }
     if (message == WM_LBUTTONDBLCLK && OnDblClick) OnDblClick();
     return false;
@@ -519,6 +530,13 @@ HRESULT Constituent::get_MouseIcon(IPictureDisp** icon) const
 {
     if (icon == nullptr) return E_POINTER;
     return m_mouseIcon.CopyTo(icon);
+}
+
+void Constituent::putref_MouseIcon(IPictureDisp* icon)
+{
+    m_mouseIcon = icon;
+    if (m_mouseCursor != nullptr) DestroyIcon(m_mouseCursor);
+    m_mouseCursor = nullptr;
 }
 
 HRESULT Constituent::get_DragIcon(IPictureDisp** icon) const

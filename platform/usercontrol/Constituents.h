@@ -120,8 +120,8 @@ public:
 
     // Standard properties the runtime keeps for the control; the kinds that have a look for them
     // (Label, CheckBox) draw Appearance (0 flat, 1 3-D) and RightToLeft. MousePointer is the pointer
-    // over the window: 0 the window's own, 1 to 15 the standard pointers (99, a pointer of its own
-    // from MouseIcon, shows the window's own: the platform makes no pointer from a picture).
+    // over the window: 0 the window's own, 1 to 15 the standard pointers, 99 a pointer made from
+    // MouseIcon's picture (its hot spot at the centre; without a picture, the window's own).
     // CausesValidation, DataChanged, DataField, DataMember, HelpContextID, WhatsThisHelpID,
     // OLEDragMode, OLEDropMode, DragMode and DragIcon are kept only.
     SHORT Appearance() const { return m_appearance; }
@@ -129,7 +129,7 @@ public:
     SHORT MousePointer() const { return m_mousePointer; }
     void SetMousePointer(SHORT pointer) { m_mousePointer = pointer; }
     HRESULT get_MouseIcon(IPictureDisp** icon) const;
-    void putref_MouseIcon(IPictureDisp* icon) { m_mouseIcon = icon; }
+    void putref_MouseIcon(IPictureDisp* icon);
     bool RightToLeft() const { return m_rightToLeft; }
     virtual void SetRightToLeft(bool rightToLeft) { m_rightToLeft = rightToLeft; }
     SHORT DragMode() const { return m_dragMode; }
@@ -217,6 +217,7 @@ protected:
     SHORT m_appearance = 1;
     SHORT m_mousePointer = 0;
     CComPtr<IPictureDisp> m_mouseIcon;
+    HCURSOR m_mouseCursor = nullptr;  // made from m_mouseIcon when first shown
     bool m_rightToLeft = false;
     bool m_causesValidation = true;
     bool m_dataChanged = false;

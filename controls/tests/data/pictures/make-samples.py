@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the picture samples of LoadPictureFromBytes's tests: one picture (32 x 24 pixels, the top
-half red, the bottom left green, the bottom right blue) as BMP, ICO, GIF, JPEG and WMF, and a
-corrupt copy of each (sample-<format>-corrupt.<ext>). GIF and WMF are written here byte by byte;
+half red, the bottom left green, the bottom right blue) as BMP, ICO, GIF, JPEG, WMF and EMF, and a
+corrupt copy of each (sample-corrupt.<ext>). GIF, WMF and EMF are written here byte by byte;
 BMP, ICO and JPEG by gdk-pixbuf (through ctypes). Run it from any folder; it writes beside itself."""
 
 import ctypes
@@ -81,6 +81,44 @@ def wmf():
     return placeable + struct.pack("<H", checksum) + header + body
 
 
+def emf():
+    def record(kind, body=b""):
+        return struct.pack("<II", kind, 8 + len(body)) + body
+
+    def colorref(c):
+        return c[0] | c[1] << 8 | c[2] << 16
+
+    def rectangle(left, top, right, bottom):
+        # Drawn with the null pen, which leaves out the right and bottom edges.
+        return record(43, struct.pack("<iiii", left, top, right + 1, bottom + 1))  # EMR_RECTANGLE
+
+    null_pen = 0x80000008  # stock object
+    records = [
+        record(17, struct.pack("<I", 8)),  # EMR_SETMAPMODE MM_ANISOTROPIC
+        record(9, struct.pack("<ii", WIDTH, HEIGHT)),  # EMR_SETWINDOWEXTEX
+        record(11, struct.pack("<ii", WIDTH, HEIGHT)),  # EMR_SETVIEWPORTEXTEX
+        record(37, struct.pack("<I", null_pen)),  # EMR_SELECTOBJECT
+    ]
+    for c, box in ((RED, (0, 0, WIDTH, HEIGHT // 2)), (GREEN, (0, HEIGHT // 2, WIDTH // 2, HEIGHT)),
+                   (BLUE, (WIDTH // 2, HEIGHT // 2, WIDTH, HEIGHT))):
+        records += [
+            record(39, struct.pack("<IIII", 1, 0, colorref(c), 0)),  # EMR_CREATEBRUSHINDIRECT, solid: object 1
+            record(37, struct.pack("<I", 1)),  # EMR_SELECTOBJECT
+            rectangle(*box),
+            record(40, struct.pack("<I", 1)),  # EMR_DELETEOBJECT
+        ]
+    records.append(record(14, struct.pack("<III", 0, 16, 20)))  # EMR_EOF
+    body = b"".join(records)
+    header_size = 108
+    # The frame in 0.01 mm at 96 dots an inch; a reference device of 1024 x 768 pixels, 270.93 x
+    # 203.2 mm, so that one logical unit is one pixel.
+    frame = (0, 0, round(WIDTH * 2540 / 96) - 1, round(HEIGHT * 2540 / 96) - 1)
+    header = struct.pack("<II4i4iIIIIHHIIIiiii", 1, header_size, 0, 0, WIDTH - 1, HEIGHT - 1, *frame, 0x464D4520,
+                         0x10000, header_size + len(body), len(records) + 1, 2, 0, 0, 0, 0, 1024, 768, 271, 203)
+    header += struct.pack("<IIIii", 0, 0, 0, 270933, 203200)
+    return header + body
+
+
 def pixbuf_formats():
     lib = ctypes.CDLL("libgdk_pixbuf-2.0.so.0")
     lib.gdk_pixbuf_new_from_data.restype = ctypes.c_void_p
@@ -102,11 +140,11 @@ def pixbuf_formats():
 
 def main():
     made = pixbuf_formats()
-    samples = {"bmp": made["bmp"], "ico": made["ico"], "jpg": made["jpeg"], "gif": gif(), "wmf": wmf()}
+    samples = {"bmp": made["bmp"], "ico": made["ico"], "jpg": made["jpeg"], "gif": gif(), "wmf": wmf(), "emf": emf()}
     for ext, data in samples.items():
         write("sample." + ext, data)
         # Corrupt: the header kept, the rest cut off after a few bytes of garbage.
-        keep = {"bmp": 30, "ico": 10, "jpg": 40, "gif": 20, "wmf": 46}[ext]
+        keep = {"bmp": 30, "ico": 10, "jpg": 40, "gif": 20, "wmf": 46, "emf": 140}[ext]
         write("sample-corrupt." + ext, data[:keep] + b"\xff\x00\x13\x37" * 4)
 
 
