@@ -6,8 +6,8 @@
 // Input: a word choosing the items, a byte choosing read or write, then the responses in turn.
 // Each response is a kind byte and then either a whole response document (up to a zero byte) or
 // a command response built from a response code, a device status and reply bytes.
-// - Every item asked for gets exactly one result, whatever the responses (a command may answer
-//   the other items of its reply too, each once).
+// - Every item asked for gets exactly one result, whatever the responses, and no item that was
+//   not asked gets one.
 
 #include "FuzzSupport.h"
 
@@ -62,15 +62,12 @@ inline std::string Counts(const std::map<std::wstring, int>& counts)
     return text;
 }
 
-// Every item asked for is answered once; a command may answer more of its items, each once.
+// Every item asked for is answered once, and no other item.
 inline void CheckAnswered(const std::map<std::wstring, int>& asked, const std::map<std::wstring, int>& answered,
                           const char* what)
 {
-    bool once = true;
-    for (const auto& [name, count] : answered) once = once && count == 1;
-    for (const auto& [name, count] : asked) once = once && answered.count(name) != 0;
-    FUZZ_CHECK(once, std::string("the ") + what + " did not answer every item once: asked " + Counts(asked) +
-                         "answered " + Counts(answered));
+    FUZZ_CHECK(answered == asked, std::string("the ") + what + " did not answer every item asked once: asked " +
+                                      Counts(asked) + "answered " + Counts(answered));
 }
 
 inline const std::wstring kOpen =

@@ -219,6 +219,8 @@ hart_responses(struct.pack("<H", 0x0C10) + b"\x00" + b"\x41\x00\x00\x30\x03\x01\
 hart_responses(struct.pack("<H", 0x0301) + b"\x00" + b"\x42\x88\x00\x00" + b"\x41\x10\x00\x01\x02\x00\x01")
 hart_responses(struct.pack("<H", 0x001F) + b"\x01" + b"\x41\x00\x00\x2c\x01\x20" + b"\x41\x02\x00\x34\x00")
 hart_responses(struct.pack("<H", 0x03C0) + b"\x01" + b"\x41\x00\x00\x1f\x04\x00\x10\x00\x05" + b"\x7c")
+# The alert items with the status computed from them: each answered once, nothing else.
+hart_responses(bytes.fromhex("101c0041 00 00 01 64 00 00 00"))
 hart_responses(struct.pack("<H", 0x0001) + b"\x00" + b"\x00" + f"<FDT {HART}><DataExchangeResponse "
                "commandNumber='1'><fdt:CommunicationData byteArray='20'/><Status deviceStatus='0'><CommandResponse "
                "value='0'/></Status></DataExchangeResponse></FDT>".encode() + b"\0")

@@ -53,20 +53,40 @@ int ItemNumber(const DtmLib::ItemValueResultCollection& read, const std::wstring
 DeviceStatusReadCommand::DeviceStatusReadCommand() = default;
 DeviceStatusReadCommand::~DeviceStatusReadCommand() = default;
 
-DtmLib::StatusCode DeviceStatusReadCommand::Read(const DtmLib::ItemCollection&,
+DtmLib::StatusCode DeviceStatusReadCommand::Read(const DtmLib::ItemCollection& items,
                                                  DtmLib::ItemValueResultCollection& results)
 {
     int deviceStatus = 0;
-    const DtmLib::StatusCode status = GetDeviceStatus(&deviceStatus, results);
-    CComVariant value;
-    value.vt = VT_I4;
-    value.lVal = deviceStatus;
-    results.Add(DtmLib::ItemValueResult(kDeviceStatusItem, value, status));
+    DtmLib::ItemValueResultCollection alerts;
+    const DtmLib::StatusCode status = GetDeviceStatus(&deviceStatus, alerts);
+    // The alert items were read only to decide the status: the caller gets the items it asked for.
+    for (const DtmLib::Item& item : items) {
+        const std::wstring& name = item.GetName();
+        if (name == kDeviceStatusItem) {
+            CComVariant value;
+            value.vt = VT_I4;
+            value.lVal = deviceStatus;
+            results.Add(DtmLib::ItemValueResult(name, value, status));
+        } else if (name == HartLib::kHartDeviceStatusItem) {
+            // The field device status of the device's answer.
+            if (!HartLib::IsFailure(status)) {
+                CComVariant fieldDeviceStatus;
+                fieldDeviceStatus.vt = VT_I2;
+                fieldDeviceStatus.iVal = alerts.deviceStatus;
+                results.Add(DtmLib::ItemValueResult(name, fieldDeviceStatus, status, alerts.deviceStatus));
+            } else {
+                results.Add(DtmLib::ItemValueResult(name, status));
+            }
+        } else {
+            DTM_LOG_ERROR(L"DeviceStatusReadCommand::Read : no value for the item " << name);
+            results.Add(DtmLib::ItemValueResult(name, DtmLib::kStatusFailure));
+        }
+    }
+    if (!HartLib::IsFailure(status)) results.deviceStatus = alerts.deviceStatus;
     return status;
 }
 
-DtmLib::StatusCode DeviceStatusReadCommand::GetDeviceStatus(int* deviceStatus,
-                                                            DtmLib::ItemValueResultCollection& results)
+DtmLib::StatusCode DeviceStatusReadCommand::GetDeviceStatus(int* deviceStatus, DtmLib::ItemValueResultCollection& read)
 {
     IGenericDtm* genericDtm = GetGenericDtm();
     DtmLib::DtmConfigurationHelper* helper = GetConfigurationHelper();
@@ -102,17 +122,11 @@ DtmLib::StatusCode DeviceStatusReadCommand::GetDeviceStatus(int* deviceStatus,
     if (toRead.empty()) {
         toRead.Add(DtmLib::Item(kDeviceSummaryItem));
     }
-    DtmLib::ItemValueResultCollection read;
     const DtmLib::StatusCode status = _DataSource->Read(toRead, read);
-    if (!status.IsSuccess()) {
+    // A warning keeps the values it came with.
+    if (HartLib::IsFailure(status)) {
         return status;
     }
-    results.Append(read);
-    // The field device status of the device's answer.
-    CComVariant fieldDeviceStatus;
-    fieldDeviceStatus.vt = VT_I2;
-    fieldDeviceStatus.iVal = read.deviceStatus;
-    results.Add(DtmLib::ItemValueResult(HartLib::kHartDeviceStatusItem, fieldDeviceStatus, status, read.deviceStatus));
 
     for (const auto& [number, alerts] : groups) {
         for (DtmLib::ConfigurationElementDefinition* element : *alerts) {

@@ -6,8 +6,9 @@
 // when its condition function (the "module" element named like the alert) returns 1. The
 // items that decide the alerts are read through the data source first; when no alert names an
 // item, the device's extended field device status is read instead, so that the read always
-// reaches the device. The field device status of the device's answer is given as
-// "HART_DEVICE_STATUS".
+// reaches the device. The alert items are read for the evaluation only: a read answers the
+// items it was asked for, "DEVICE_STATUS" and the field device status of the device's answer
+// ("HART_DEVICE_STATUS"), each once.
 //
 // One request, one thread (the data source's); no locks.
 
@@ -23,13 +24,15 @@ public:
     DeviceStatusReadCommand();
     ~DeviceStatusReadCommand() override;
 
-    // Appends the results of the items read, "HART_DEVICE_STATUS" (VT_I2) when the read succeeded,
-    // then "DEVICE_STATUS" (VT_I4) with the read's status.
+    // Appends one result per asked item: "DEVICE_STATUS" (VT_I4) and "HART_DEVICE_STATUS" (VT_I2,
+    // no value when the alert read failed), each with the alert read's status; any other item
+    // fails.
     [[nodiscard]] DtmLib::StatusCode Read(const DtmLib::ItemCollection& items,
                                           DtmLib::ItemValueResultCollection& results) override;
-    // Reads the alert items and sets *deviceStatus to the severity of the worst active group
-    // (unchanged when none). A read that is not a success is returned and changes nothing.
-    [[nodiscard]] DtmLib::StatusCode GetDeviceStatus(int* deviceStatus, DtmLib::ItemValueResultCollection& results);
+    // Reads the alert items into read and sets *deviceStatus to the severity of the worst active
+    // group (unchanged when none). A warning is evaluated with the values it came with; a failed
+    // read is returned and leaves *deviceStatus unchanged.
+    [[nodiscard]] DtmLib::StatusCode GetDeviceStatus(int* deviceStatus, DtmLib::ItemValueResultCollection& read);
     // A warning that nothing uses.
     DtmLib::StatusCode GetStatus() const { return DtmLib::StatusCode(0x04000006u); }
 };

@@ -223,7 +223,24 @@ DtmLib::StatusCode HartDataSource::Read(DtmLib::DtmReadRequest* request)
         batch->items.Add(item);
     }
     for (auto& [name, batch] : batches) {
-        status = WorseStatus(status, batch.command->Read(batch.items, request->results));
+        // A command may answer more than it was given (the other items of its reply, the items
+        // a status is computed from): the request takes the asked items, each once.
+        DtmLib::ItemValueResultCollection answered;
+        answered.deviceStatus = request->results.deviceStatus;
+        const DtmLib::StatusCode read = batch.command->Read(batch.items, answered);
+        status = WorseStatus(status, read);
+        for (const DtmLib::Item& item : batch.items) {
+            const auto found = answered.GetIndex().find(item.GetName());
+            if (found != answered.GetIndex().end()) {
+                request->results.Add(found->second);
+                continue;
+            }
+            DTM_LOG_ERROR(L"HartDataSource::Read : no result for the item " << item.GetName());
+            const DtmLib::StatusCode missing = IsFailure(read) ? read : DtmLib::kStatusFailure;
+            request->results.Add(DtmLib::ItemValueResult(item.GetName(), missing));
+            status = WorseStatus(status, missing);
+        }
+        request->results.deviceStatus = answered.deviceStatus;
     }
     request->SetStatusCode(status);
     return status;

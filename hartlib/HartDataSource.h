@@ -3,7 +3,8 @@
 // cache may answer, then groups the others by the HART command that reads them (per the HART
 // configuration), creates one command object per command and lets each read its items; a
 // write goes the same way with the writing commands and then expires the cached values that
-// depend on what was written. Every item of a request gets a result.
+// depend on what was written. Every item of a request gets a result, one per time it is asked;
+// a read answers no item that was not asked (what a command decodes beside stays with it).
 //
 // It owns the converter tables of both directions and the registry of command classes, and
 // gives every command its way to the device (ExecuteCommand through the transaction manager)

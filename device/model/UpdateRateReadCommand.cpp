@@ -16,18 +16,21 @@ IMPLEMENT_DYNCREATE(UpdateRateReadCommand, ReadCommand)
 UpdateRateReadCommand::UpdateRateReadCommand() = default;
 UpdateRateReadCommand::~UpdateRateReadCommand() = default;
 
-DtmLib::StatusCode UpdateRateReadCommand::Read(const DtmLib::ItemCollection&,
+DtmLib::StatusCode UpdateRateReadCommand::Read(const DtmLib::ItemCollection& items,
                                                DtmLib::ItemValueResultCollection& results)
 {
     DTM_SCOPE_TRACE("UpdateRateReadCommand::Read");
     DtmLib::StatusCode status = DtmLib::kStatusSuccess;
     DtmLib::CommandDefinition* definition = GetDefinition();
     DtmLib::ConfigurationElementList* replies = definition != nullptr ? definition->GetReplyParameters() : nullptr;
-    if (replies == nullptr) return status;
-    for (DtmLib::ConfigurationElementDefinition* element : *replies) {
-        auto* parameter = DtmLib::DefinitionCast<DtmLib::ParameterDefinition>(element);
+    for (const DtmLib::Item& item : items) {
+        auto* parameter = replies != nullptr
+                              ? DtmLib::DefinitionCast<DtmLib::ParameterDefinition>(replies->Find(item.GetName()))
+                              : nullptr;
         if (parameter == nullptr) {
-            DTM_LOG_ERROR("UpdateRateReadCommand::Read paramDef null");
+            DTM_LOG_ERROR(L"UpdateRateReadCommand::Read no reply parameter for the item " + item.GetName());
+            status = WorseStatus(status, DtmLib::kStatusFailure);
+            results.Add(DtmLib::ItemValueResult(item.GetName(), DtmLib::kStatusFailure));
             continue;
         }
         _SourceItem = parameter->GetSource();

@@ -1,9 +1,9 @@
 #pragma once
-// UpdateRateReadCommand: answers each reply parameter of its command's "transaction" with the
-// value of the parameter's "source" item in whole seconds (the device counts 1/32 ms). The
-// source items are read through the data source that created the command, from its cache or
-// the device; nothing is sent for the command itself. Every reply parameter gets a result,
-// whichever items were asked for.
+// UpdateRateReadCommand: answers each asked item, a reply parameter of its command's
+// "transaction", with the value of the parameter's "source" item in whole seconds (the device
+// counts 1/32 ms). The source items of the asked items alone are read through the data source
+// that created the command, from its cache or the device; nothing is sent for the command
+// itself. Each asked item gets one result; one that is no reply parameter fails.
 //
 // One request, one thread (the data source's); no locks.
 

@@ -314,13 +314,21 @@ TEST_F(WrenRev1DataSource, UpdatePeriodsInWholeSecondsWithTheSourcesStatus)
         device.answers.erase(L"period_units");
         if (c.held) Answer(L"period_units", c.units, c.status);
         StatusCode status;
-        const std::vector<std::string> rows = Read({L"period_seconds"}, &status);
-        // Every reply parameter gets a result, asked for or not.
+        const std::vector<std::string> rows = Read({L"period_seconds", L"max_period_seconds"}, &status);
         ASSERT_EQ(rows.size(), 2u) << c.expected;
         EXPECT_EQ(rows[0], c.expected);
         EXPECT_EQ(rows[1], "max_period_seconds 00000000 60");
         EXPECT_EQ(Hex(status), c.expected.substr(15, 8)) << "the worst of the results";
     }
+}
+
+// One reply held all the periods, and every one of them was answered whichever was asked for.
+TEST_F(WrenRev1DataSource, UpdatePeriodReadAnswersOnlyTheAskedItemAndReadsOnlyItsSource)
+{
+    Answer(L"period_units", CComVariant(64000));
+    Answer(L"max_period_units", CComVariant(1920000));
+    EXPECT_EQ(Read({L"max_period_seconds"}), std::vector<std::string>{"max_period_seconds 00000000 60"});
+    EXPECT_EQ(device.read, std::vector<std::wstring>{L"max_period_units"});
 }
 
 // --- The local commands of the update-rate methods ----------------------------------------------

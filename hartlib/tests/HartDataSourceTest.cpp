@@ -403,8 +403,9 @@ TEST_F(HartDataSourceTest, ProcessVariablesAreReadOneCodeAfterTheOtherWithTheRes
     DtmLib::ItemValueResultCollection results;
     EXPECT_EQ(Status(ReadItems({L"temp2", L"temp1", L"temp1_units"}, &results)), "04000008");
     EXPECT_EQ(SentRows(), (Rows{"33 00", "33 01"}));
+    // The results in the order asked.
     EXPECT_EQ(ResultRows(results),
-              (Rows{"temp1 04000008 R4 0x3F800000", "temp1_units 04000008 UI1 32", "temp2 00000000 R4 0x40000000"}));
+              (Rows{"temp2 00000000 R4 0x40000000", "temp1 04000008 R4 0x3F800000", "temp1_units 04000008 UI1 32"}));
 }
 
 // A communication status carries no values, and a refused command's bytes are not its values.
@@ -423,11 +424,20 @@ TEST_F(HartDataSourceTest, ProcessVariableResponsesThatCarryNoValuesFailTheirIte
 TEST_F(HartDataSourceTest, StaticReadGivesEachItemItsOwnStatus)
 {
     DtmLib::ItemValueResultCollection results;
-    EXPECT_EQ(Status(ReadItems({L"static_a"}, &results)), "80000000");
+    EXPECT_EQ(Status(ReadItems({L"static_c", L"static_a", L"static_b"}, &results)), "80000000");
     EXPECT_TRUE(Sent().empty());
     // static_b has no definition; static_c after it keeps its own success.
     EXPECT_EQ(ResultRows(results),
-              (Rows{"static_a 00000000 BSTR 'alpha'", "static_b 80000000 BSTR ''", "static_c 00000000 BSTR 'gamma'"}));
+              (Rows{"static_c 00000000 BSTR 'gamma'", "static_a 00000000 BSTR 'alpha'", "static_b 80000000 BSTR ''"}));
+}
+
+// A command answers every item of its reply; the read hands out only the asked ones, each once
+// per asking.
+TEST_F(HartDataSourceTest, ReadAnswersOnlyTheAskedItemsOfACommandThatAnswersMore)
+{
+    DtmLib::ItemValueResultCollection results;
+    (void)ReadItems({L"static_a", L"static_a"}, &results);
+    EXPECT_EQ(ResultRows(results), (Rows{"static_a 00000000 BSTR 'alpha'", "static_a 00000000 BSTR 'alpha'"}));
 }
 
 TEST_F(HartDataSourceTest, StaticWriteStoresTheTextThatLaterStaticReadsAnswer)
@@ -444,23 +454,41 @@ TEST_F(HartDataSourceTest, StaticWriteStoresTheTextThatLaterStaticReadsAnswer)
 TEST_F(HartDataSourceTest, DeviceStatusIsTheMostSevereGroupWithAnActiveAlert)
 {
     struct Case {
+        int code;
         Bytes alerts;  // alert_a (advisory), alert_b (maintenance), alert_c (failed, as text)
-        std::string deviceStatus;
+        std::string row;
     };
     const Case cases[] = {
-        {{0, 0, '0'}, "I4 0"}, {{1, 0, '0'}, "I4 3"}, {{1, 1, '0'}, "I4 2"},
-        {{1, 0, '1'}, "I4 1"}, {{2, 0, '0'}, "I4 0"},
+        {0, {0, 0, '0'}, "DEVICE_STATUS 00000000 I4 0"},
+        {0, {1, 0, '0'}, "DEVICE_STATUS 00000000 I4 3"},
+        {0, {1, 1, '0'}, "DEVICE_STATUS 00000000 I4 2"},
+        {0, {1, 0, '1'}, "DEVICE_STATUS 00000000 I4 1"},
+        {0, {2, 0, '0'}, "DEVICE_STATUS 00000000 I4 0"},
+        // A warning keeps the alerts it came with.
+        {14, {0, 1, '0'}, "DEVICE_STATUS 04000129 I4 2"},
+        // A refused read decides nothing.
+        {16, {1, 1, '1'}, "DEVICE_STATUS 80000000 I4 0"},
     };
     for (const Case& c : cases) {
         channel->ClearTransactionRules();
-        Answer(CommandResponse(0, c.alerts));
+        Answer(CommandResponse(c.code, c.alerts));
         DtmLib::ItemValueResultCollection results;
-        EXPECT_EQ(Status(ReadItems({L"DEVICE_STATUS"}, &results)), "00000000");
-        ASSERT_EQ(results.size(), 5u);
-        EXPECT_EQ(ResultRows(results).at(3), "HART_DEVICE_STATUS 00000000 I2 0");
-        EXPECT_EQ(ResultRows(results).back(), "DEVICE_STATUS 00000000 " + c.deviceStatus)
-            << wren::test::Narrow(wren::test::HexText(c.alerts));
+        EXPECT_EQ(Status(ReadItems({L"DEVICE_STATUS"}, &results)), c.row.substr(14, 8));
+        // The alert items were read to decide, not asked for.
+        EXPECT_EQ(ResultRows(results), (Rows{c.row})) << wren::test::Narrow(wren::test::HexText(c.alerts));
     }
+}
+
+// The alert items asked beside the status were answered twice, once by their own command and once
+// by the status evaluation's second exchange.
+TEST_F(HartDataSourceTest, AlertItemsReadWithTheDeviceStatusAreAnsweredOnce)
+{
+    Answer(CommandResponse(0, Bytes{0, 1, '0'}));  // the status evaluation's read comes first
+    Answer(CommandResponse(0, Bytes{1, 0, '1'}));
+    DtmLib::ItemValueResultCollection results;
+    EXPECT_EQ(Status(ReadItems({L"alert_b", L"DEVICE_STATUS", L"alert_a"}, &results)), "00000000");
+    EXPECT_EQ(ResultRows(results),
+              (Rows{"DEVICE_STATUS 00000000 I4 2", "alert_b 00000000 UI1 0", "alert_a 00000000 UI1 1"}));
 }
 
 TEST_F(HartDataSourceTest, AlertValueThatIsNoIntegerCountsAsInactiveInsteadOfThrowing)
