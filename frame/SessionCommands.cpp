@@ -220,6 +220,14 @@ bool Print(const std::vector<ItemReading>& readings, std::FILE* out, std::FILE* 
     for (const ItemReading& reading : readings) {
         if (reading.ok()) {
             std::fprintf(out, "%s = %s\n", utf8::FromWide(reading.name).c_str(), utf8::FromWide(reading.shown).c_str());
+            if ((static_cast<std::uint32_t>(reading.status) & DtmLib::StatusCode::kWarningBit) != 0) {
+                // The device gave the value with a warning.
+                const std::wstring text = HartLib::ResponseTextOfStatus(static_cast<std::uint32_t>(reading.status));
+                std::fprintf(err, "wren-frame: %s: read with a warning: %s (status 0x%08lX)\n",
+                             utf8::FromWide(reading.name).c_str(),
+                             text.empty() ? "warning" : utf8::FromWide(text).c_str(),
+                             static_cast<unsigned long>(reading.status) & 0xFFFFFFFFul);
+            }
         } else {
             const std::wstring text = HartLib::ResponseTextOfStatus(static_cast<std::uint32_t>(reading.status));
             std::fprintf(err, "wren-frame: %s: not read: %s (status 0x%08lX)\n", utf8::FromWide(reading.name).c_str(),

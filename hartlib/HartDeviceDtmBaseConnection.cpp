@@ -5,6 +5,8 @@
 // it is taken as a failed connect, so that the DTM goes offline and the waiting connect ends.
 #include "hartlib/HartDeviceDtmBase.h"
 
+#include "hartlib/HartExchange.h"
+
 #include "hartxml/HartXmlInterfaces.h"
 
 #include "DtmLib/data/DataSource.h"
@@ -14,6 +16,7 @@
 #include "DtmLib/worker/TransactionManager.h"
 
 #include <exception>
+#include <ios>
 #include <string>
 
 namespace HartLib {
@@ -196,13 +199,18 @@ DtmLib::StatusCode CHartDeviceDtmBase::GetDeviceStatus()
     const DtmLib::StatusCode status = ReadItems(items, results);
     DTM_LOG_DEBUG("CHartDeviceDtmBase::GetDeviceStatus after reading ReadItem statuscode = " +
                   std::to_string(status.GetCode()));
-    if (!status.IsSuccess()) return status;
-    // The status read gives the items it read beside the status item.
+    // A warning keeps the status it came with.
+    if (IsFailure(status)) return status;
     if (!results.Contains(kDeviceStatusItem)) return DtmLib::kStatusFailure;
     const DtmLib::ItemValueResult& result = results[kDeviceStatusItem];
     DTM_LOG_DEBUG("CHartDeviceDtmBase::GetDeviceStatus inside if condition statuscode = " +
                   std::to_string(result.GetStatus().GetCode()));
-    if ((result.GetStatus().GetCode() & DtmLib::StatusCode::kFailureBit) != 0) return result.GetStatus();
+    if (IsFailure(result.GetStatus())) return result.GetStatus();
+    if (!status.IsSuccess() || !result.GetStatus().IsSuccess()) {
+        const DtmLib::StatusCode warning = result.GetStatus().IsSuccess() ? status : result.GetStatus();
+        DTM_LOG_WARN("CHartDeviceDtmBase::GetDeviceStatus DEVICE_STATUS read with the warning 0x" << std::hex
+                                                                                                  << warning.GetCode());
+    }
     try {
         return result.GetIntValue() == 0 ? DtmLib::kStatusSuccess : DtmLib::kStatusFailure;
     } catch (const std::exception& error) {

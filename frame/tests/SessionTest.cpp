@@ -409,6 +409,32 @@ TEST_F(SessionTest, CommandLineWritesReportWhatTheDeviceDid)
     }
 }
 
+// A warning (code 8 of command 33: update failure) failed the upload and single-device reads while
+// a plain read gave the value: every road now keeps the value and tells the warning.
+TEST_F(SessionTest, CommandLineReadsKeepTheValueTheDeviceGaveWithAWarning)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<const char*> present;
+    };
+    const Case cases[] = {
+        {{"read", "sensor1_digital_units"},
+         {"sensor1_digital_units = 32\n", "sensor1_digital_units: read with a warning: update failure"}},
+        {{"read", "--single-device", "sensor1_digital_units"}, {"sensor1_digital_units = 32\n"}},
+        {{"upload"}, {"\nsensor1_digital_units = 32\n", "Read with a warning for Sensor Units"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        File out{std::tmpfile()};
+        std::vector<std::string> args = c.args;
+        for (const char* option : {"--device-code", "33=8", "--quiet"}) args.push_back(option);
+        EXPECT_EQ(wren::frame::RunCommand(args, out.get(), out.get()), wren::frame::kExitOk);
+        const std::string text = wren::test::Contents(out.get());
+        for (const char* expected : c.present) EXPECT_NE(text.find(expected), std::string::npos) << text;
+        EXPECT_EQ(text.find("failed"), std::string::npos) << text;
+    }
+}
+
 // Floats print as their items format them (they printed with twenty decimals): online, through
 // single-device access, after a write and from the offline data set.
 TEST_F(SessionTest, CommandLineFloatsPrintAsTheirItemsFormatThem)

@@ -218,6 +218,9 @@ TEST_F(HartDtmTest, DeviceStatusFollowsTheDeviceStatusItem)
         {"read failed", 0x80000016u, CComVariant(static_cast<LONG>(0)), 0, 0x80000016u},
         {"item failed", 0, CComVariant(static_cast<LONG>(0)), 0x80000012u, 0x80000012u},
         {"not a number", 0, CComVariant(L"abc"), 0, 0x80000000u},
+        // A warning keeps the status it came with.
+        {"warned, value 0", 0x04000129u, CComVariant(static_cast<LONG>(0)), 0x04000129u, 0},
+        {"warned, value 2", 0x04000129u, CComVariant(static_cast<LONG>(2)), 0x04000129u, 0x80000000u},
     };
     Create(false);
     for (const Case& c : cases) {

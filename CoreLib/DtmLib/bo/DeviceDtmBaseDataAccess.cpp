@@ -446,7 +446,8 @@ StatusCode CDeviceDtmBase::ReadItemsWaiting(ItemCollection& items, ItemValueResu
     }
     RemovePendingRequest(request->GetRequestId());
     const StatusCode status = request->GetStatusCode();
-    if (messageLoop || status.IsSuccess()) {
+    // A warning keeps the values it came with, on this road as on the others.
+    if (messageLoop || !IsFailure(status)) {
         results = request->results;
     } else {
         DTM_LOG_ERROR("CDeviceDtmBase::ReadItemsWithoutMessageQueue Read Failed ");

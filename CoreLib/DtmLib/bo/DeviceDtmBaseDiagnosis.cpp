@@ -112,8 +112,8 @@ void CDeviceDtmBase::CompareWithDevice(_OnlineCompare* compare)
         }
         ItemValueResult read;
         const StatusCode status = ReadItem(Item(stored.name), read);
-        if (!status.IsSuccess() || !read.GetStatus().IsSuccess()) {
-            // What could not be read is not known to be equal.
+        // A warning keeps the value it came with; what could not be read is not known to be equal.
+        if (((status.GetCode() | read.GetStatus().GetCode()) & StatusCode::kFailureBit) != 0 || read.name.empty()) {
             (void)compare->put_communicationError(CComBSTR(kUnknownError),
                                                   CComBSTR(L"communication error data exchange not possible"));
             return;

@@ -106,7 +106,13 @@ void SingleDeviceReadRequestHandler::BuildSingleDeviceReadResponse(_SingleDevRea
         ItemValueResult result;
         const StatusCode status = _Dtm->ReadItemWithoutMessageQueue(Item(item->GetName()), result);
         std::wstring text;
-        if (status.IsSuccess() && result.GetStatus().IsSuccess() && AnswerValueText(result, text)) {
+        // A warning (code 8 of command 33: update failure) still gave the value.
+        if (!HasFailureBit(status) && !HasFailureBit(result.GetStatus()) && !result.name.empty() &&
+            AnswerValueText(result, text)) {
+            if (!result.GetStatus().IsSuccess()) {
+                DTM_LOG_WARN(L"SingleDeviceReadRequestHandler::BuildSingleDeviceReadResponse " + item->GetName() +
+                             L" read with the warning " + std::to_wstring(result.GetStatus().GetCode()));
+            }
             (void)document->AddDtmItemInfo(id, AnswerText(TimeStamp()), CComBSTR(kQualityGood),
                                            AnswerText(GetFdtDataType(item->GetDataTypeName())), AnswerText(text));
         } else {

@@ -29,6 +29,16 @@ std::wstring UploadHandler::DisplayText(const std::wstring& name)
     return text;
 }
 
+std::wstring UploadHandler::WarningText(StatusCode warning)
+{
+    CComBSTR description;
+    if (_GenericDtmPtr->GetProtocolErrorDescription(static_cast<LONG>(warning.GetCode()), &description) != S_OK ||
+        description.Length() == 0) {
+        return {};
+    }
+    return L": " + std::wstring(description.m_str, description.Length());
+}
+
 void UploadHandler::Run()
 {
     DTM_SCOPE_TRACE("UploadHandler::Run");
@@ -50,7 +60,7 @@ void UploadHandler::Run()
     int unreachable = 0;
     int unreachableInARow = 0;
     StatusCode lastFailure = kStatusSuccess;
-    std::wstring failures;
+    std::wstring messages;  // the failures and warnings, a line each
     bool readFailed = false;
     bool cancelled = false;
     // Items that one command carries are then read from its one reply.
@@ -69,13 +79,21 @@ void UploadHandler::Run()
         if (showProgress) DisplayStatusBar(L"Uploading " + text, static_cast<int>(handled / count * 100.0f));
         ItemValueResult result;
         const StatusCode status = _Dtm->ReadItemWithoutMessageQueue(Item(entry.name), result);
-        if (!HasFailureBit(status) && !HasFailureBit(result.GetStatus())) {
+        if (!HasFailureBit(status) && !HasFailureBit(result.GetStatus()) && !result.name.empty()) {
             unreachableInARow = 0;
             _DaItemResults.Add(result);
             _DaItemValues.Add(ItemValue(result.name, result.GetValue()));
+            // A warning keeps the value and is told beside the failures.
+            const StatusCode warning = result.GetStatus().IsSuccess() ? status : result.GetStatus();
+            if (!warning.IsSuccess()) {
+                messages += (messages.empty() ? L"" : L"\n") + std::wstring(L"Read with a warning for ") + text +
+                            WarningText(warning);
+                DTM_LOG_WARN(L"UploadHandler::Run Read with a warning for item " + entry.name + L" StatusCode = " +
+                             std::to_wstring(warning.GetCode()));
+            }
         } else {
             if (result.name.empty() || HasFailureBit(result.GetStatus())) {
-                failures += (failures.empty() ? L"" : L"\n") + std::wstring(L"Read failed for ") + text;
+                messages += (messages.empty() ? L"" : L"\n") + std::wstring(L"Read failed for ") + text;
                 DTM_LOG_ERROR(L"UploadHandler::Run Read Failed for item " + text + L"StatusCode =  " +
                               std::to_wstring(status.GetCode()));
                 readFailed = true;
@@ -98,7 +116,7 @@ void UploadHandler::Run()
         handled += 1.0f;
     }
     _Dtm->EndTransfer();
-    if (readFailed) (void)_DtmEventsPtr->OnErrorMessage(_SystemTag, CComBSTR(failures.c_str()));
+    if (!messages.empty()) (void)_DtmEventsPtr->OnErrorMessage(_SystemTag, CComBSTR(messages.c_str()));
     CloseStatusBar();
     _Dtm->ClearUpDownloadRunning();
 

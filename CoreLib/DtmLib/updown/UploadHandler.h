@@ -3,7 +3,8 @@
 // time, with progress to the frame, inside a transfer of the online data source (a command that
 // carries several items is then sent once); tells the business object (which moves the data-set state
 // and gives the data-set lock back) and the frame how it ended, asks the user to save the
-// project, and stores the values it read in the offline data set. A cancel ends the reading
+// project, and stores the values it read in the offline data set; an item read with a warning
+// keeps its value and is named in the message beside the failures. A cancel ends the reading
 // before the next item; the upload then ends as a failure, without the user message.
 //
 // Handler thread only (HandlerThread.h).
@@ -27,6 +28,8 @@ public:
 private:
     // The printed label of the item, else its label, translated; empty without a definition.
     std::wstring DisplayText(const std::wstring& name);
+    // ": " and the DTM's text of a warning status; empty when it has none.
+    std::wstring WarningText(StatusCode warning);
     void StoreValuesOffline();
 };
 

@@ -78,6 +78,13 @@ TEST_F(Diagnosis, CompareAnswersEqualDifferentUnreadableAndOffline)
          [](ScriptedSource& source) { source.SetAnswer(L"units", CComVariant(), kStatusFailure); },
          {L"unknownError", L"communication error data exchange not possible"},
          {L"\"equal\""}},
+        // A value read with a warning is compared (it made the comparison impossible).
+        {"different, read with a warning",
+         [](ScriptedSource& source) {
+             source.SetAnswer(L"descriptor", CComVariant(L"furnace"), StatusCode(0x04000008u));
+         },
+         {L"Dtm value = boiler, Device value = furnace"},
+         {L"\"equal\"", L"communicationError="}},
     };
     GoOnlineWith(kCompareDataSet);
     for (const Case& row : cases) {

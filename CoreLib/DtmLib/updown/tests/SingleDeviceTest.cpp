@@ -114,7 +114,7 @@ TEST_F(SingleDevice, AReadAnswersEachListedIdInSelectionOrder)
 {
     GoOnline();
     AnswerAll();
-    device->SetAnswer(L"descriptor", CComVariant(), 0x84000000u);  // a warning is no value
+    device->SetAnswer(L"descriptor", CComVariant(), 0x84000000u);  // a failure, warning bit or not, is no value
     ASSERT_OK(Access()->ReadRequest(CComBSTR(L"read-1"), CComBSTR(Selection({7, 99, 5, 12}).c_str())));
     AwaitHandlers();
     const XmlReader answer = Answer(kReadAnswer, L"read-1");
@@ -182,6 +182,33 @@ TEST_F(SingleDevice, AWriteTheDeviceCarriedOutWithAWarningWasAnsweredBad)
         ASSERT_OK(Access()->WriteRequest(CComBSTR(id.c_str()), CComBSTR(WriteDocument({{7, L"1.5"}}).c_str())));
         AwaitHandlers();
         const XmlReader answer = Answer(kWriteAnswer, id.c_str());
+        ASSERT_EQ(answer.Count(kItems), 1);
+        EXPECT_EQ(Item(answer, 1, L"/i:Quality", L"qualityBits"), c.quality);
+    }
+}
+
+// A read the device carried out with a warning (code 8 of command 33: update failure) was
+// answered bad, while a plain read gave the value; it is now good, as a warned write is.
+TEST_F(SingleDevice, AReadTheDeviceCarriedOutWithAWarningWasAnsweredBad)
+{
+    GoOnline();
+    AnswerAll();
+    const struct {
+        std::uint32_t request;
+        std::uint32_t item;
+        const wchar_t* quality;
+    } cases[] = {
+        {0x80000000u, 0, L"bad"},  {0x80000000u, 0x80000000u, L"bad"}, {0x04000008u, 0x04000008u, L"good"},
+        {0x04000008u, 0, L"good"}, {0, 0x04000008u, L"good"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.request) + " " + std::to_string(c.item));
+        device->SetAnswer(L"damping", CComVariant(2.5f), c.item);
+        device->requestStatus = c.request;
+        const std::wstring id = L"read-" + std::to_wstring(c.request) + L"-" + std::to_wstring(c.item);
+        ASSERT_OK(Access()->ReadRequest(CComBSTR(id.c_str()), CComBSTR(Selection({7}).c_str())));
+        AwaitHandlers();
+        const XmlReader answer = Answer(kReadAnswer, id.c_str());
         ASSERT_EQ(answer.Count(kItems), 1);
         EXPECT_EQ(Item(answer, 1, L"/i:Quality", L"qualityBits"), c.quality);
     }

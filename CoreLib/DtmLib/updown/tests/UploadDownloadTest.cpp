@@ -71,6 +71,27 @@ TEST_F(UploadDownload, AFailedReadFailsTheUploadAndKeepsTheOtherValues)
     EXPECT_FALSE(DataSetLocked());
 }
 
+// A read the device carried out with a warning gave no value on this road and failed the upload,
+// while a plain read gave the value.
+TEST_F(UploadDownload, AReadWithAWarningKeepsItsValueAndIsNamedInTheMessage)
+{
+    GoOnline();
+    AnswerAll();
+    device->SetAnswer(L"descriptor", CComVariant(L"kiln"), StatusCode(0x04000008u));
+    device->requestStatus = 0x04000008u;
+    Dtm().SetDataState(L"default");
+    EXPECT_EQ(Upload(), VARIANT_TRUE);
+    AwaitHandlers();
+
+    EXPECT_EQ(Args(L"IDtmEvents::OnUploadFinished"), Texts{L"up-1|true"});
+    EXPECT_EQ(OfflineValue(L"descriptor"), L"kiln");
+    EXPECT_EQ(OfflineValue(L"tag"), L"TT-202");
+    const Texts messages = Args(L"IDtmEvents::OnErrorMessage");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages.front().find(L"Read with a warning for Descriptor"), std::wstring::npos);
+    EXPECT_EQ(messages.front().find(L"Read failed"), std::wstring::npos);
+}
+
 TEST_F(UploadDownload, ACancelledUploadClosesProgressUnlocksAndFinishesFalse)
 {
     GoOnline();
