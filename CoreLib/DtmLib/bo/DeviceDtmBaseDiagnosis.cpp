@@ -113,7 +113,7 @@ void CDeviceDtmBase::CompareWithDevice(_OnlineCompare* compare)
         ItemValueResult read;
         const StatusCode status = ReadItem(Item(stored.name), read);
         // A warning keeps the value it came with; what could not be read is not known to be equal.
-        if (((status.GetCode() | read.GetStatus().GetCode()) & StatusCode::kFailureBit) != 0 || read.name.empty()) {
+        if (((status.GetCode() | read.GetStatus().GetCode()) & StatusCode::kFailureBit) != 0) {
             (void)compare->put_communicationError(CComBSTR(kUnknownError),
                                                   CComBSTR(L"communication error data exchange not possible"));
             return;

@@ -107,8 +107,7 @@ void SingleDeviceReadRequestHandler::BuildSingleDeviceReadResponse(_SingleDevRea
         const StatusCode status = _Dtm->ReadItemWithoutMessageQueue(Item(item->GetName()), result);
         std::wstring text;
         // A warning (code 8 of command 33: update failure) still gave the value.
-        if (!HasFailureBit(status) && !HasFailureBit(result.GetStatus()) && !result.name.empty() &&
-            AnswerValueText(result, text)) {
+        if (!HasFailureBit(status) && !HasFailureBit(result.GetStatus()) && AnswerValueText(result, text)) {
             if (!result.GetStatus().IsSuccess()) {
                 DTM_LOG_WARN(L"SingleDeviceReadRequestHandler::BuildSingleDeviceReadResponse " + item->GetName() +
                              L" read with the warning " + std::to_wstring(result.GetStatus().GetCode()));

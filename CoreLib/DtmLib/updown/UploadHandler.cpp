@@ -79,7 +79,7 @@ void UploadHandler::Run()
         if (showProgress) DisplayStatusBar(L"Uploading " + text, static_cast<int>(handled / count * 100.0f));
         ItemValueResult result;
         const StatusCode status = _Dtm->ReadItemWithoutMessageQueue(Item(entry.name), result);
-        if (!HasFailureBit(status) && !HasFailureBit(result.GetStatus()) && !result.name.empty()) {
+        if (!HasFailureBit(status) && !HasFailureBit(result.GetStatus())) {
             unreachableInARow = 0;
             _DaItemResults.Add(result);
             _DaItemValues.Add(ItemValue(result.name, result.GetValue()));
