@@ -410,10 +410,10 @@ int HostToDeviceIntegerConverter::Convert(const VARIANT& value, std::vector<unsi
 {
     const std::string name = _Shape.name;
     DTM_SCOPE_TRACE(name + "::Convert");
+    _Refusal.clear();
     if (data == nullptr || value.vt == VT_UNKNOWN) {
         return 0;
     }
-    _Refusal.clear();
     if (_Shape.vt != VT_BOOL) {
         _Refusal = WholeNumberRefusal(value);
         if (!_Refusal.empty()) {
