@@ -75,6 +75,8 @@ import sys
 import threading
 import time
 
+from walk_support import registered_environment
+
 HERE = pathlib.Path(__file__).parent
 DTM_SETTINGS = r"HKLM\SOFTWARE\Pellimore\DTMWrenRev1"
 DEFAULT_SECONDS = 30.0
@@ -371,16 +373,10 @@ class Table:
         self.sessions_lock = threading.Lock()
 
     def register(self):
-        self.args.work.mkdir(parents=True, exist_ok=True)
         registry = self.args.work / "registry"
         if registry.exists():
             registry.unlink()
-        environment = dict(os.environ, WREN_REGISTRY=str(registry))
-        environment.pop("WREN_STRICT", None)
-        done = subprocess.run([self.args.frame, "register", self.args.libraries], capture_output=True, text=True,
-                              env=environment, stdin=subprocess.DEVNULL)
-        if done.returncode != 0:
-            print(f"register failed:\n{done.stdout}{done.stderr}")
+        if registered_environment(self.args) is None:
             return False
         self.registry = registry
         return True
