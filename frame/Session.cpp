@@ -860,10 +860,19 @@ bool Session::SingleDeviceWrite(const std::vector<std::pair<std::wstring, std::w
         [&](IDtmSingleDeviceDataAccess* access, BSTR id) { return access->WriteRequest(id, request); });
     if (!answer) return false;
     const auto results = ReadingsOf(*answer, *items);
-    if (!results) return Fail("the DTM's write answer cannot be read");
+    const auto elements = SelectItemElements(*answer, L"/l:FDT/l:DtmItemList/l:DtmItem");
+    if (!results || !elements) return Fail("the DTM's write answer cannot be read");
     bool written = true;
-    for (const ItemReading& result : *results) {
-        if (!result.ok()) written = Fail("cannot write " + Narrow(result.name));
+    for (std::size_t i = 0; i < results->size(); ++i) {
+        const ItemReading& result = (*results)[i];
+        if (result.ok()) continue;
+        // The item's error description says why ("invalidValue: ..."), when the DTM gives one.
+        std::wstring why;
+        for (const CComPtr<IXMLDOMElement>& element : *elements) {
+            if (std::wcstol(AttributeText(element, L"fdt:id").c_str(), nullptr, 10) != (*items)[i].id) continue;
+            why = ChildAttribute(element, L"l:ItemError/l:ItemErrorDescription", L"itemErrorDescription");
+        }
+        written = Fail("cannot write " + Narrow(result.name) + (why.empty() ? std::string() : ": " + Narrow(why)));
     }
     return written;
 }
