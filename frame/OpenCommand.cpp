@@ -282,6 +282,10 @@ std::optional<std::vector<ScriptStep>> ReadScript(const std::string& path, std::
         }
         steps.push_back(std::move(step));
     }
+    if (file.bad()) {
+        error = "cannot read the input script " + path;
+        return std::nullopt;
+    }
     return steps;
 }
 
@@ -330,6 +334,7 @@ std::optional<OpenCommandLine> ParseOpen(const std::vector<std::string>& args, s
         } else if (arg == "--save") {
             command.saveFile = value;
         } else if (arg == "--input") {
+            if (auto refusal = DirectoryGivenForFile(arg, value)) return usage(*refusal);
             std::string error;
             auto script = ReadScript(value, error);
             if (!script) return usage(error);

@@ -84,6 +84,7 @@ std::optional<DialogAnswers> DialogAnswers::FromFile(const std::string& path)
         if (answer.empty() || answer[0] == L'#') continue;
         answers.push_back(answer);
     }
+    if (file.bad()) return std::nullopt;
     return Scripted(std::move(answers));
 }
 

@@ -13,6 +13,7 @@
 #include "platform/apartment/Apartment.h"
 #include "platform/automation/ComBstr.h"
 #include "platform/automation/ComVariant.h"
+#include "platform/automation/ErrorInfo.h"
 #include "platform/automation/SafeArray.h"
 #include "platform/gendtm/DataItemRecords.h"
 #include "platform/loader/Loader.h"
@@ -31,7 +32,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace wren::frame {
 
@@ -53,6 +53,34 @@ constexpr auto kReleaseLimit = std::chrono::seconds(20);
 constexpr DWORD kHostEndLimit = 20000;
 constexpr auto kIdleTime = std::chrono::milliseconds(400);
 constexpr auto kIdleWithoutExchange = std::chrono::seconds(5);
+
+// The whole file; nothing when it cannot be read (a directory, a read error).
+std::optional<std::vector<BYTE>> ReadFileBytes(const std::string& path)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::vector<BYTE> bytes;
+    char block[64 * 1024];
+    while (file.read(block, sizeof block) || file.gcount() > 0) {
+        bytes.insert(bytes.end(), block, block + file.gcount());
+    }
+    if (file.bad()) return std::nullopt;
+    return bytes;
+}
+
+// The description of the calling thread's error object, which is taken; empty when there is none.
+std::string TakeErrorDescription()
+{
+    CComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK || !info) return {};
+    BSTR text = nullptr;
+    std::string description;
+    if (SUCCEEDED(info->GetDescription(&text))) description = Narrow(BstrText(text));
+    SysFreeString(text);
+    return description;
+}
 
 std::wstring DeviceTypesDocument()
 {
@@ -426,12 +454,19 @@ bool Session::Start()
     CComQIPtr<IPersistStreamInit> persist(m_dtm.p);
     if (!persist) return Fail("the DTM cannot be persisted through a stream");
     if (m_options.loadFile) {
-        std::ifstream file(*m_options.loadFile, std::ios::binary);
-        if (!file) return Fail("cannot read " + *m_options.loadFile);
-        const std::vector<BYTE> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        const std::optional<std::vector<BYTE>> bytes = ReadFileBytes(*m_options.loadFile);
+        if (!bytes) return Fail("cannot read " + *m_options.loadFile);
         CComPtr<IStream> stream;
-        hr = CreateStreamOnBytes(bytes, &stream);
-        if (SUCCEEDED(hr)) hr = persist->Load(stream);
+        hr = CreateStreamOnBytes(*bytes, &stream);
+        if (SUCCEEDED(hr)) {
+            (void)SetErrorInfo(0, nullptr);
+            hr = persist->Load(stream);
+        }
+        if (FAILED(hr)) {
+            // The DTM says what was wrong with the file through the thread's error object.
+            const std::string reason = TakeErrorDescription();
+            return Fail("load failed: " + HResultName(hr) + (reason.empty() ? "" : ": " + reason));
+        }
         if (!Step("load", hr, VARIANT_TRUE)) return false;
     } else if (!Step("InitNew", persist->InitNew(), VARIANT_TRUE)) {
         return false;
@@ -825,10 +860,19 @@ bool Session::SingleDeviceWrite(const std::vector<std::pair<std::wstring, std::w
         [&](IDtmSingleDeviceDataAccess* access, BSTR id) { return access->WriteRequest(id, request); });
     if (!answer) return false;
     const auto results = ReadingsOf(*answer, *items);
-    if (!results) return Fail("the DTM's write answer cannot be read");
+    const auto elements = SelectItemElements(*answer, L"/l:FDT/l:DtmItemList/l:DtmItem");
+    if (!results || !elements) return Fail("the DTM's write answer cannot be read");
     bool written = true;
-    for (const ItemReading& result : *results) {
-        if (!result.ok()) written = Fail("cannot write " + Narrow(result.name));
+    for (std::size_t i = 0; i < results->size(); ++i) {
+        const ItemReading& result = (*results)[i];
+        if (result.ok()) continue;
+        // The item's error description says why ("invalidValue: ..."), when the DTM gives one.
+        std::wstring why;
+        for (const CComPtr<IXMLDOMElement>& element : *elements) {
+            if (std::wcstol(AttributeText(element, L"fdt:id").c_str(), nullptr, 10) != (*items)[i].id) continue;
+            why = ChildAttribute(element, L"l:ItemError/l:ItemErrorDescription", L"itemErrorDescription");
+        }
+        written = Fail("cannot write " + Narrow(result.name) + (why.empty() ? std::string() : ": " + Narrow(why)));
     }
     return written;
 }

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 namespace wren::frame {
@@ -84,6 +85,13 @@ std::optional<std::pair<std::wstring, std::wstring>> ParseAssignment(const std::
 
 }  // namespace
 
+std::optional<std::string> DirectoryGivenForFile(const std::string& option, const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error)) return std::nullopt;
+    return option + ": " + path + " is a directory, not a file";
+}
+
 std::optional<std::string> TakeSessionOption(const std::vector<std::string>& args, std::size_t& i,
                                              SessionOptions& options)
 {
@@ -102,6 +110,9 @@ std::optional<std::string> TakeSessionOption(const std::vector<std::string>& arg
     if (std::find(std::begin(kValued), std::end(kValued), arg) == std::end(kValued)) return std::nullopt;
     if (i + 1 >= args.size()) return arg + " needs a value";
     const std::string& given = args[++i];
+    if (arg == "--load" || arg == "--answers") {
+        if (auto refusal = DirectoryGivenForFile(arg, given)) return refusal;
+    }
     if (arg == "--load") {
         options.loadFile = given;
     } else if (arg == "--answers") {

@@ -52,6 +52,12 @@ public:
     // compared exactly; 0x80000000, logged, when neither holds it.
     [[nodiscard]] DtmLib::StatusCode GetCommandSpecificStatusCode(const std::wstring& responseName) const;
 
+    // Why the command cannot send value: the refusal of its field's converter (a number with a
+    // fraction for an integer field, a text too long...). Empty when it can, and when no request
+    // field of the command carries the item as such (a bit of a register, a constant). A command
+    // that sends no converted fields answers empty.
+    virtual std::wstring WriteValueRefusal(const DtmLib::ItemValue& value);
+
     // The definition as the HART command element it is; null when there is none.
     HartCommandDefinition* GetHartDefinition() const;
     // The data source that created the command; not owned.

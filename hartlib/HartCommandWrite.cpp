@@ -175,6 +175,39 @@ DtmLib::StatusCode HartCommand::BuildWriteRequest(const DtmLib::ConfigurationEle
     return DtmLib::kStatusSuccess;
 }
 
+std::wstring HartCommand::WriteValueRefusal(const DtmLib::ItemValue& value)
+{
+    const HartCommandDefinition* definition = GetHartDefinition();
+    if (definition == nullptr || definition->GetChildren() == nullptr) {
+        return {};
+    }
+    for (DtmLib::ConfigurationElementDefinition* transaction : *definition->GetChildren()) {
+        const DtmLib::ConfigurationElementList* request = DtmLib::TransactionDefinition::GetRequest(transaction);
+        if (request == nullptr) {
+            continue;
+        }
+        for (DtmLib::ConfigurationElementDefinition* element : *request) {
+            const auto* parameter = DtmLib::DefinitionCast<HartParameterDefinition>(element);
+            if (parameter == nullptr || parameter->GetName() != value.GetName() || parameter->IsConstantParam() ||
+                !parameter->GetProcessItemName().empty()) {
+                continue;
+            }
+            DtmLib::HostToDeviceConverter* converter =
+                PreparedConverter(*_DataSource, *parameter, "HartCommand::WriteValueRefusal");
+            if (converter == nullptr) {
+                return L"the item has no conversion for its type " + parameter->GetType();
+            }
+            std::vector<unsigned char> field;
+            if (converter->Convert(value.GetValueRef(), &field) != 0) {
+                return {};
+            }
+            return !converter->_Refusal.empty() ? converter->_Refusal
+                                                : L"the value cannot be sent as " + parameter->GetType();
+        }
+    }
+    return {};
+}
+
 DtmLib::StatusCode HartCommand::WriteResponseStatus(const HartResponse& response, const std::string& who) const
 {
     if (response.communicationError) {

@@ -18,6 +18,7 @@
 #include "platform/automation/ComBstr.h"
 #include "platform/gendtm/GenericDtm.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace HartLib {
@@ -25,6 +26,12 @@ namespace HartLib {
 IMPLEMENT_DYNAMIC(HartDataSource, DtmLib::DataSource)
 
 namespace {
+
+// Why an item is not written, for the user.
+constexpr wchar_t kUnknownItemText[] = L"unknown item: the device has no item of this name";
+constexpr wchar_t kReadOnlyText[] = L"the item is read-only";
+constexpr wchar_t kNoWriteCommandText[] = L"no command writes this item";
+constexpr wchar_t kEarlierCommandFailedText[] = L"not written: an earlier command of the write failed";
 
 // The command objects of one request, one per HART command, by command name.
 template <class Items>
@@ -258,7 +265,7 @@ DtmLib::StatusCode HartDataSource::Write(DtmLib::DtmWriteRequest* request)
         const DtmLib::DataItemDefinition* definition = FindItemDefinition(name);
         if (definition == nullptr) {
             DTM_LOG_ERROR(L"HartDataSource::Write : dataItemDefinition null for item " << name);
-            results.Add(DtmLib::ItemResult(name, kStatusNoDefinition));
+            results.Add(DtmLib::ItemResult(name, kStatusNoDefinition, CComBSTR(kUnknownItemText)));
             continue;
         }
         if (definition->GetStorageType() == DtmLib::DataItemStorageType::ApplicationRequest) {
@@ -270,7 +277,9 @@ DtmLib::StatusCode HartDataSource::Write(DtmLib::DtmWriteRequest* request)
             ProtocolConfiguration != nullptr ? ProtocolConfiguration->GetWriteCommandDefinition(name) : nullptr;
         if (command == nullptr) {
             DTM_LOG_ERROR(L"HartDataSource::Write : Write Command Not found for Item " << name);
-            results.Add(DtmLib::ItemResult(name, kStatusNoDefinition));
+            const bool readOnly = definition->GetAttribute(L"access") == L"Read";
+            results.Add(DtmLib::ItemResult(name, kStatusNoDefinition,
+                                           CComBSTR(readOnly ? kReadOnlyText : kNoWriteCommandText)));
             continue;
         }
         auto* batch = FindOrCreateBatch(batches, *this, command, "HartDataSource::Write failed to create HartCommand");
@@ -280,12 +289,41 @@ DtmLib::StatusCode HartDataSource::Write(DtmLib::DtmWriteRequest* request)
         }
         batch->items.Add(value);
     }
+    // Every value is checked before the first command goes out: a write that would stop at a
+    // refused value does not leave the values before it written.
+    std::vector<std::wstring> refused;
+    for (auto& [name, batch] : batches) {
+        for (const DtmLib::ItemValue& value : batch.items) {
+            const std::wstring refusal = batch.command->WriteValueRefusal(value);
+            if (refusal.empty()) continue;
+            DTM_LOG_ERROR(L"HartDataSource::Write : " << value.GetName() << L" refused: " << refusal);
+            refused.push_back(value.GetName());
+            results.Add(DtmLib::ItemResult(value.GetName(), kStatusConversionFailed, CComBSTR(refusal.c_str())));
+        }
+    }
+    if (!refused.empty()) {
+        std::wstring names;
+        for (const std::wstring& name : refused) names += (names.empty() ? L"" : L", ") + name;
+        const CComBSTR message((L"not written: the value of " + names + L" was refused").c_str());
+        for (auto& [name, batch] : batches) {
+            for (const DtmLib::ItemValue& value : batch.items) {
+                if (std::find(refused.begin(), refused.end(), value.GetName()) == refused.end()) {
+                    results.Add(DtmLib::ItemResult(value.GetName(), DtmLib::kStatusFailure, message));
+                }
+            }
+        }
+        batches.clear();
+        request->results = results;
+        request->SetStatusCode(kStatusConversionFailed);
+        return kStatusConversionFailed;
+    }
     bool stopped = false;
     for (auto& [name, batch] : batches) {
         if (stopped) {
             // An earlier command failed: these items are not written.
+            const CComBSTR message(kEarlierCommandFailedText);
             for (const DtmLib::ItemValue& value : batch.items) {
-                results.Add(DtmLib::ItemResult(value.GetName(), DtmLib::kStatusFailure));
+                results.Add(DtmLib::ItemResult(value.GetName(), DtmLib::kStatusFailure, message));
             }
             continue;
         }

@@ -4,8 +4,10 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
+#include "platform/automation/Locale.h"
 #include "platform/text/Decimal.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -42,6 +44,67 @@ std::optional<CComVariant> Coerce(const VARIANT& value, VARTYPE vt, HRESULT* hr 
         return std::nullopt;
     }
     return copy;
+}
+
+// The user's locale setting (decimal or thousands separator); empty when there is none.
+std::wstring LocaleSeparator(LCTYPE setting)
+{
+    constexpr int Capacity = 32;
+    wchar_t buffer[Capacity] = {};
+    return GetLocaleInfo(LOCALE_USER_DEFAULT, setting, buffer, Capacity) > 1 ? std::wstring(buffer) : std::wstring();
+}
+
+std::wstring Trimmed(const std::wstring& text)
+{
+    const std::size_t first = text.find_first_not_of(L" \t");
+    if (first == std::wstring::npos) return {};
+    return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
+}
+
+// The value as the user wrote it, for a refusal.
+std::wstring Quoted(const VARIANT& value)
+{
+    if (value.vt == VT_BSTR) return L"'" + Trimmed(wren::BstrToWString(value.bstrVal)) + L"'";
+    std::optional<CComVariant> text = Coerce(value, VT_BSTR);
+    return text ? wren::BstrToWString(text->bstrVal) : std::wstring(L"the value");
+}
+
+// Why a number's text cannot be taken as it is: the automation conversion skips the locale's
+// thousands separator, so "1,5" would be sent as 15. Empty when the text has none.
+std::wstring SeparatorRefusal(const VARIANT& value)
+{
+    if (value.vt != VT_BSTR) return {};
+    const std::wstring thousands = LocaleSeparator(LOCALE_STHOUSAND);
+    const std::wstring decimal = LocaleSeparator(LOCALE_SDECIMAL);
+    if (thousands.empty() || thousands == decimal ||
+        wren::BstrToWString(value.bstrVal).find(thousands) == std::wstring::npos) {
+        return {};
+    }
+    return Quoted(value) + L" is not a number as written: a thousands separator '" + thousands +
+           L"' is not accepted, and the decimal separator is '" + decimal + L"'";
+}
+
+// Why the value is no whole number (a fraction, or no number at all); empty when it is one or
+// when it is no number but may convert otherwise (a Boolean, empty).
+std::wstring WholeNumberRefusal(const VARIANT& value)
+{
+    switch (value.vt) {
+    case VT_BSTR:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_DECIMAL: break;
+    default: return {};
+    }
+    std::wstring why = SeparatorRefusal(value);
+    if (!why.empty()) return why;
+    std::optional<CComVariant> number = Coerce(value, VT_R8);
+    if (!number) return Quoted(value) + L" is not a number";
+    if (!std::isfinite(number->dblVal) || std::floor(number->dblVal) != number->dblVal) {
+        return Quoted(value) + L" is not a whole number: the item holds whole numbers only";
+    }
+    return {};
 }
 
 // Appends the low `count` bytes of number, most significant first.
@@ -310,6 +373,16 @@ std::optional<HartDate> ParseDate(std::wstring_view text)
     return date;
 }
 
+constexpr const wchar_t* MonthNames[12] = {L"January", L"February", L"March",     L"April",   L"May",      L"June",
+                                           L"July",    L"August",   L"September", L"October", L"November", L"December"};
+
+int DaysInMonth(int month, int year)
+{
+    constexpr int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : Days[month - 1];
+}
+
 std::string Narrow(std::wstring_view text)
 {
     std::string narrow;
@@ -337,13 +410,23 @@ int HostToDeviceIntegerConverter::Convert(const VARIANT& value, std::vector<unsi
 {
     const std::string name = _Shape.name;
     DTM_SCOPE_TRACE(name + "::Convert");
+    _Refusal.clear();
     if (data == nullptr || value.vt == VT_UNKNOWN) {
         return 0;
+    }
+    if (_Shape.vt != VT_BOOL) {
+        _Refusal = WholeNumberRefusal(value);
+        if (!_Refusal.empty()) {
+            DTM_LOG_ERROR(std::wstring(name.begin(), name.end()) << L"::Convert : " << _Refusal);
+            return 0;
+        }
     }
     HRESULT hr = S_OK;
     std::optional<CComVariant> coerced = Coerce(value, _Shape.vt, &hr);
     if (!coerced) {
         DTM_LOG_ERROR(name << "::Convert : value does not fit the type, hr = " << hr);
+        _Refusal = hr == DISP_E_OVERFLOW ? Quoted(value) + L" is out of range: " + RangeText()
+                                         : Quoted(value) + L" is not a number";
         return 0;
     }
     const std::uint64_t bits = IntegerBits(*coerced);
@@ -352,6 +435,7 @@ int HostToDeviceIntegerConverter::Convert(const VARIANT& value, std::vector<unsi
     if (!isUnsigned64 && (number < _Shape.lowest || number > _Shape.highest)) {
         DTM_LOG_ERROR(name << "::Convert : value " << number << " outside " << _Shape.lowest << " to "
                            << _Shape.highest);
+        _Refusal = Quoted(value) + L" is out of range: " + RangeText();
         return 0;
     }
     if (_Shape.clears) {
@@ -359,6 +443,33 @@ int HostToDeviceIntegerConverter::Convert(const VARIANT& value, std::vector<unsi
     }
     AppendBigEndian(data, Adjust(bits), _Shape.bytes);
     return 1;
+}
+
+std::wstring HostToDeviceIntegerConverter::RangeText() const
+{
+    std::int64_t lowest = 0;
+    std::int64_t highest = 0;
+    switch (_Shape.vt) {
+    case VT_UI1: highest = UCHAR_MAX; break;
+    case VT_I2:
+        lowest = SHRT_MIN;
+        highest = SHRT_MAX;
+        break;
+    case VT_UI2: highest = USHRT_MAX; break;
+    case VT_I4:
+        lowest = INT_MIN;
+        highest = INT_MAX;
+        break;
+    case VT_UI4: highest = UINT_MAX; break;
+    case VT_I8:
+        lowest = INT64_MIN;
+        highest = INT64_MAX;
+        break;
+    default: return L"the item holds 0 to " + std::to_wstring(UINT64_MAX);
+    }
+    lowest = std::max(lowest, _Shape.lowest);
+    highest = std::min(highest, _Shape.highest);
+    return L"the item holds " + std::to_wstring(lowest) + L" to " + std::to_wstring(highest);
 }
 
 std::uint64_t HostToDeviceHexStringConverter::Adjust(std::uint64_t number) const
@@ -372,10 +483,18 @@ std::uint64_t HostToDeviceHexStringConverter::Adjust(std::uint64_t number) const
 int HostToDeviceFloatConverter::Convert(const VARIANT& value, std::vector<unsigned char>* data)
 {
     DTM_SCOPE_TRACE("HostToDeviceFloatConverter::Convert");
+    _Refusal.clear();
     if (data == nullptr || value.vt == VT_UNKNOWN) {
         return 0;
     }
     std::optional<std::uint32_t> bits = SpecialFloatBits(value);
+    if (!bits && value.vt == VT_BSTR && !SpecialFloatText(wren::BstrToWString(value.bstrVal))) {
+        _Refusal = SeparatorRefusal(value);
+        if (!_Refusal.empty()) {
+            DTM_LOG_ERROR(L"HostToDeviceFloatConverter::Convert : " << _Refusal);
+            return 0;
+        }
+    }
     HRESULT hr = S_OK;
     if (bits) {
         // an infinity or not-a-number, written as such
@@ -383,12 +502,14 @@ int HostToDeviceFloatConverter::Convert(const VARIANT& value, std::vector<unsign
         bits = std::isnan(v->fltVal) ? HartNotANumber : FloatBits(v->fltVal);
     } else if (hr == DISP_E_OVERFLOW) {
         DTM_LOG_ERROR("HostToDeviceFloatConverter::Convert : value beyond the single-precision range");
+        _Refusal = Quoted(value) + L" is out of range: the item holds single-precision numbers up to 3.4E+38";
         return 0;
     } else if (value.vt == VT_BSTR) {
         bits = SpecialFloatText(wren::BstrToWString(value.bstrVal));
     }
     if (!bits) {
         DTM_LOG_ERROR("HostToDeviceFloatConverter::Convert : value is not a number, hr = " << hr);
+        _Refusal = Quoted(value) + L" is not a number";
         return 0;
     }
     AppendBigEndian(data, *bits, 4);
@@ -556,6 +677,14 @@ int HostToDeviceDATEConverter::Convert(const VARIANT& value, std::vector<unsigne
             "2155: day "
             << date->day << " month " << date->month << " year " << date->year);
         _Refusal = L"'" + text + L"' is no date from 1/1/1900 to 12/31/2155";
+        return 0;
+    }
+    const int days = DaysInMonth(date->month, date->year);
+    if (date->day > days) {
+        DTM_LOG_ERROR("HostToDeviceDATEConverter::Convert : no such day: day " << date->day << " month " << date->month
+                                                                               << " year " << date->year);
+        _Refusal = L"'" + text + L"' is not a calendar date: " + MonthNames[date->month - 1] + L" " +
+                   std::to_wstring(date->year) + L" has " + std::to_wstring(days) + L" days";
         return 0;
     }
     data->clear();

@@ -21,11 +21,12 @@ public:
     int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
 };
 
-// The integer converters share one shape: an interface value is refused; the value is coerced
-// to the converter's VARTYPE (the coercion is the range check of the type; a narrower field
-// also checks its own range); a clearing converter then empties the vector; the number's low
-// bytes are appended, most significant first. A refusal leaves the vector as it was and logs
-// why.
+// The integer converters share one shape: an interface value is refused; a number with a
+// fraction (the coercion would round it) and text with the locale's thousands separator (the
+// coercion would skip it) are refused; the value is coerced to the converter's VARTYPE (the
+// coercion is the range check of the type; a narrower field also checks its own range); a
+// clearing converter then empties the vector; the number's low bytes are appended, most
+// significant first. A refusal leaves the vector as it was, logs why and says it in _Refusal.
 class HostToDeviceIntegerConverter : public DtmLib::HostToDeviceConverter {
 public:
     int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
@@ -47,6 +48,9 @@ protected:
     virtual std::uint64_t Adjust(std::uint64_t number) const { return number; }
 
 private:
+    // "the item holds <lowest> to <highest>", for a refusal.
+    std::wstring RangeText() const;
+
     Shape _Shape;
 };
 
@@ -119,7 +123,8 @@ public:
 // "Float": an IEEE 754 single, 4 bytes; appends. An infinity is written as the IEEE infinity,
 // any not-a-number (and a text holding "NAN" or "QNB") as HART's not-a-number 0x7FA00000, the
 // texts "-1.#INF" and "1.#INF" as the infinities; a finite number beyond the single-precision
-// range and a text that is no number are refused.
+// range, a text with the locale's thousands separator and a text that is no number are refused,
+// with _Refusal saying why.
 class HostToDeviceFloatConverter : public DtmLib::HostToDeviceConverter {
 public:
     int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
@@ -181,8 +186,9 @@ public:
 };
 
 // "DATE": the text month/day/year (either separator "/" or "-", an optional time after a blank)
-// as day, month, year - 1900, 3 bytes; clears. Text that is not a date, and a day outside 1 to
-// 31, a month outside 1 to 12 or a year outside 1900 to 2155, are refused.
+// as day, month, year - 1900, 3 bytes; clears. Text that is not a date, a month outside 1 to 12,
+// a year outside 1900 to 2155 and a day its month does not have (2/30, 2/29 outside leap years)
+// are refused, with _Refusal saying why.
 class HostToDeviceDATEConverter : public DtmLib::HostToDeviceConverter {
 public:
     int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;

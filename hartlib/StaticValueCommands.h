@@ -37,6 +37,8 @@ public:
     // Always 0.
     [[nodiscard]] DtmLib::StatusCode Write(DtmLib::ItemValueCollection values,
                                            DtmLib::ItemResultCollection& results) override;
+    // The value is kept as text: nothing is refused.
+    std::wstring WriteValueRefusal(const DtmLib::ItemValue&) override { return {}; }
 };
 
 }  // namespace HartLib

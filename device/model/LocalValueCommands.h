@@ -37,6 +37,8 @@ public:
     // when a value was taken, else 0x80000000.
     [[nodiscard]] DtmLib::StatusCode Write(DtmLib::ItemValueCollection values,
                                            DtmLib::ItemResultCollection& results) override;
+    // The business object takes the value as it is: nothing is refused here.
+    std::wstring WriteValueRefusal(const DtmLib::ItemValue&) override { return {}; }
 
 protected:
     virtual const wchar_t* Key() const = 0;

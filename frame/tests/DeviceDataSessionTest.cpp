@@ -97,7 +97,7 @@ TEST_F(DeviceDataSessionTest, BadValuesAreRefusedAsTheDtmAndAWrenRefuseThem)
         // Past the validators: the DTM cannot send it, or the device's answer.
         {"date=13/1/2011", "date: '13/1/2011' is no date from 1/1/1900 to 12/31/2155"},
         {"date=yesterday", "date: 'yesterday' is not a date written month/day/year"},
-        {"date=2/30/2011", "refused with response code 9"},
+        {"date=2/30/2011", "date: '2/30/2011' is not a calendar date: February 2011 has 28 days"},
         {"upperRange_value=-1", "refused with response code 9"},  // below the lower range value
         {"compat_burst_trig_mode_0=9", "refused with response code 13"},
         {"compat_burst_trig_class_1=3", "refused with response code 11"},

@@ -132,6 +132,7 @@ inline constexpr const wchar_t* kDtmConfiguration =
     LR"(<configuration>
   <dataItemSection>
     <dataItem name="pv_units" type="UInt8" cachable="true" cacheExpiry="10" storageType="Static"/>
+    <dataItem name="serial_number" type="UInt24" access="Read" storageType="Static"/>
     <dataItem name="pv" type="Float" storageType="Dynamic">
       <refreshRelation><refreshItem name="pv_units"/></refreshRelation>
     </dataItem>

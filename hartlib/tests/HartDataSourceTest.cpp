@@ -239,7 +239,41 @@ TEST_F(HartDataSourceTest, WriteWhoseFieldIsRefusedSendsNothing)
     EXPECT_EQ(Status(WriteValues({{L"pv_units", CComVariant(300)}}, &results)), "80000022");
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(ResultRows(results), (Rows{"pv_units 80000022"}));
-    EXPECT_TRUE(log.Contains("Convert operation failed for item pv_units"));
+    EXPECT_TRUE(log.Contains("pv_units refused: 300 is out of range: the item holds 0 to 255"));
+}
+
+// "name status: message" of each result, in order.
+Rows MessageRows(const DtmLib::ItemResultCollection& results)
+{
+    Rows rows;
+    for (const DtmLib::ItemResult& result : results) {
+        rows.push_back(wren::test::Narrow(result.GetName()) + " " + wren::test::StatusText(result.GetStatus()) + ": " +
+                       wren::test::Narrow(wren::BstrToWString(result.GetMessageRef())));
+    }
+    return rows;
+}
+
+// A value that its field could not hold was found when its command came, after the commands
+// before it had written theirs (here C_Write_Units before G_Write_Extended). Every value is
+// checked first: nothing is sent, and each item says why.
+TEST_F(HartDataSourceTest, WriteWithARefusedValueHadSentTheValuesBeforeIt)
+{
+    DtmLib::ItemResultCollection results;
+    EXPECT_EQ(Status(WriteValues({{L"pv_units", CComVariant(3)}, {L"ext_setting", CComVariant(L"1.5")}}, &results)),
+              "80000022");
+    EXPECT_EQ(SentRows(), Rows{});
+    EXPECT_EQ(MessageRows(results),
+              (Rows{"ext_setting 80000022: '1.5' is not a whole number: the item holds whole numbers only",
+                    "pv_units 80000000: not written: the value of ext_setting was refused"}));
+}
+
+TEST_F(HartDataSourceTest, WriteSaysWhyAnItemCannotBeWritten)
+{
+    DtmLib::ItemResultCollection results;
+    (void)WriteValues({{L"no_such_item", CComVariant(1)}, {L"serial_number", CComVariant(1)}}, &results);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(MessageRows(results), (Rows{"no_such_item 80000024: unknown item: the device has no item of this name",
+                                          "serial_number 80000024: the item is read-only"}));
 }
 
 TEST_F(HartDataSourceTest, WriteWithAFieldOfUnknownTypeSendsNothing)

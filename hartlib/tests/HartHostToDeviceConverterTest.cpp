@@ -6,6 +6,7 @@
 #include "testsupport/LogCapture.h"
 
 #include "platform/automation/ComVariant.h"
+#include "platform/automation/Locale.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,7 @@ TEST_F(HostToDeviceConverterTable, IntegersWriteTheirBytesOrRefuseWhatDoesNotFit
     Check({
         {L"UInt8", CComVariant(200), held, 0, L"", 1, {0xAA, 0xC8}},
         {L"UInt8", CComVariant(300), held, 0, L"", 0, held, "HostToDeviceUInt8Converter" + std::string(noFit)},
-        {L"UInt8", CComVariant(L"x"), held, 0, L"", 0, held, noFit},
+        {L"UInt8", CComVariant(L"x"), held, 0, L"", 0, held, "'x' is not a number"},
         {L"Byte", CComVariant(L"7"), held, 0, L"", 1, {0xAA, 0x07}},
         {L"Byte", CComVariant(-1), held, 0, L"", 0, held, "HostToDeviceByteConverter" + std::string(noFit)},
         {L"Int16", CComVariant(-2), held, 0, L"", 1, {0xFF, 0xFE}},
@@ -176,6 +177,80 @@ TEST_F(HostToDeviceConverterTable, Int24RefusesNumbersBeyondTwentyFourBitsInstea
         {L"Int24", CComVariant(-0x800001), held, 0, L"", 0, held, "outside -8388608 to 16777215"},
         {L"Int24", CComVariant(0x7FFFFFFF), held, 0, L"", 0, held, "outside -8388608 to 16777215"},
     });
+}
+
+// A value the field cannot hold as it is was rounded (1.5 sent as 2) or read with its thousands
+// separator skipped (1,5 sent as 15); it is refused, and _Refusal says which rule it breaks.
+TEST_F(HostToDeviceConverterTable, FractionsAndThousandsSeparatorsWereAlteredInsteadOfRefused)
+{
+    struct Refusal {
+        const wchar_t* type;
+        CComVariant value;
+        const wchar_t* why;  // a part of _Refusal; empty: the value is written
+    };
+    const Refusal cases[] = {
+        // integers: no fraction, whatever the value's type
+        {L"UInt8", CComVariant(L"1.5"), L"'1.5' is not a whole number"},
+        {L"UInt8", CComVariant(L"2.5"), L"'2.5' is not a whole number"},
+        {L"UInt24", CComVariant(L"1.5"), L"'1.5' is not a whole number"},
+        {L"Int16", CComVariant(-0.5), L"-0.5 is not a whole number"},
+        {L"UInt32", CComVariant(1.25f), L"1.25 is not a whole number"},
+        {L"UInt8", CComVariant(L" 7 "), L""},
+        {L"UInt8", CComVariant(L"7.0"), L""},
+        {L"UInt8", CComVariant(7.0), L""},
+        {L"Int16", CComVariant(L"-2"), L""},
+        {L"UInt8", CComVariant(L"1e2"), L""},
+        // no thousands separator (en-US: ",")
+        {L"UInt8", CComVariant(L"1,5"), L"'1,5' is not a number as written: a thousands separator ','"},
+        {L"UInt24", CComVariant(L"123,456"), L"a thousands separator ',' is not accepted"},
+        {L"Float", CComVariant(L"1,5"), L"and the decimal separator is '.'"},
+        {L"Float", CComVariant(L"1.5"), L""},
+        // out of range, not a number
+        {L"UInt8", CComVariant(L"999"), L"'999' is out of range: the item holds 0 to 255"},
+        {L"UInt8", CComVariant(L"-1"), L"'-1' is out of range: the item holds 0 to 255"},
+        {L"Int16", CComVariant(40000), L"40000 is out of range: the item holds -32768 to 32767"},
+        {L"UInt24", CComVariant(L"16777216"), L"'16777216' is out of range: the item holds 0 to 16777215"},
+        {L"Int24", CComVariant(L"-8388609"), L"the item holds -8388608 to 16777215"},
+        {L"UInt64", CComVariant(L"-1"), L"the item holds 0 to 18446744073709551615"},
+        {L"UInt16", CComVariant(L"twelve"), L"'twelve' is not a number"},
+        {L"UInt16", CComVariant(L""), L"'' is not a number"},
+        {L"Float", CComVariant(L"abc"), L"'abc' is not a number"},
+        {L"Float", CComVariant(L"1e39"), L"'1e39' is out of range"},
+        // calendar dates only
+        {L"DATE", CComVariant(L"2/30/2021"), L"'2/30/2021' is not a calendar date: February 2021 has 28 days"},
+        {L"DATE", CComVariant(L"2/29/2024"), L""},
+    };
+    for (const Refusal& c : cases) {
+        LogCapture log;
+        DtmLib::HostToDeviceConverter& converter = Get(c.type);
+        Bytes bytes = held;
+        const int result = converter.Convert(c.value, &bytes);
+        const std::string shown = std::string(c.type, c.type + std::wcslen(c.type)) + " " + Show(c.value);
+        if (std::wcslen(c.why) == 0) {
+            EXPECT_EQ(result, 1) << shown;
+            EXPECT_TRUE(converter._Refusal.empty()) << shown;
+            continue;
+        }
+        EXPECT_EQ(result, 0) << shown;
+        EXPECT_EQ(Hex(bytes), Hex(held)) << shown;
+        EXPECT_NE(converter._Refusal.find(c.why), std::wstring::npos)
+            << shown << ": " << std::string(converter._Refusal.begin(), converter._Refusal.end());
+        EXPECT_EQ(log.Errors().size(), 1u) << shown;
+    }
+}
+
+TEST_F(HostToDeviceConverterTable, ThousandsSeparatorFollowsTheUsersLocale)
+{
+    // With "," as the decimal separator "1,5" is one and a half: a fraction for an integer.
+    struct CommaLocale {
+        CommaLocale() { EXPECT_TRUE(SetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, L",")); }
+        ~CommaLocale() { ResetLocaleInfoForTesting(); }
+    } comma;
+    Bytes bytes;
+    EXPECT_EQ(Get(L"UInt8").Convert(CComVariant(L"1,5"), &bytes), 0);
+    EXPECT_NE(Get(L"UInt8")._Refusal.find(L"is not a whole number"), std::wstring::npos);
+    EXPECT_EQ(Get(L"Float").Convert(CComVariant(L"1,5"), &bytes), 1);
+    EXPECT_EQ(Hex(bytes), "3F C0 00 00");
 }
 
 TEST_F(HostToDeviceConverterTable, FloatWritesTheSinglePatternOrRefusesWhatItCannotWrite)
@@ -347,6 +422,9 @@ TEST_F(HostToDeviceConverterTable, DateWritesDayMonthAndYearSince1900)
         {L"DATE", CComVariant(L" 12/31/2009 10:30:00"), {}, 0, L"", 1, {31, 12, 109}},
         {L"DATE", CComVariant(L"1/1/1900"), {}, 0, L"", 1, {1, 1, 0}},
         {L"DATE", CComVariant(L"12/31/2155"), {}, 0, L"", 1, {31, 12, 255}},
+        {L"DATE", CComVariant(L"2/29/2020"), {}, 0, L"", 1, {29, 2, 120}},
+        {L"DATE", CComVariant(L"2/29/2000"), {}, 0, L"", 1, {29, 2, 100}},
+        {L"DATE", CComVariant(L"4/30/2021"), {}, 0, L"", 1, {30, 4, 121}},
     });
 }
 
@@ -363,6 +441,11 @@ TEST_F(HostToDeviceConverterTable, DateRefusesDaysMonthsYearsOutOfRangeAndTextTh
         {L"DATE", CComVariant(L"2/0/2000"), held, 0, L"", 0, held, range},
         {L"DATE", CComVariant(L"2/32/2000"), held, 0, L"", 0, held, range},
         {L"DATE", CComVariant(L"2/3/10"), held, 0, L"", 0, held, range},
+        // only days the month has
+        {L"DATE", CComVariant(L"2/30/2021"), held, 0, L"", 0, held, "no such day: day 30 month 2 year 2021"},
+        {L"DATE", CComVariant(L"2/29/2021"), held, 0, L"", 0, held, "no such day"},
+        {L"DATE", CComVariant(L"2/29/1900"), held, 0, L"", 0, held, "no such day"},
+        {L"DATE", CComVariant(L"4/31/2021"), held, 0, L"", 0, held, "no such day"},
         {L"DATE", CComVariant(L"yesterday"), held, 0, L"", 0, held, unreadable},
         {L"DATE", CComVariant(L""), held, 0, L"", 0, held, unreadable},
         {L"DATE", CComVariant(L"2/3"), held, 0, L"", 0, held, unreadable},

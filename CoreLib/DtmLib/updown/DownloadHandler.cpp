@@ -13,10 +13,30 @@ namespace {
 
 constexpr wchar_t kProgressText[] = L"Downloading..";
 constexpr wchar_t kNoItemsToDownload[] = L"No items to download, data exchange impossible!!!";
+constexpr wchar_t kRefusedValuesText[] =
+    L"Nothing was downloaded: the offline data set holds values that the device items do not take:";
+constexpr wchar_t kValueNotValidText[] = L"the value is not valid";
 constexpr wchar_t kPrepareToReleaseKey[] = L"PARAM_PREPARE_TO_RELEASE_CALLED";
 constexpr float kReadShare = 50.0f;
 constexpr int kWriteStart = 60;
 constexpr int kWriteShare = 40;
+
+// The value as it is shown in a refusal: its text in quotes, the zeros that end a decimal
+// fraction left out (the data set keeps "50.00000000000000000000").
+std::wstring ValueText(const VARIANT& value)
+{
+    CComVariant text;
+    if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return std::wstring();
+    std::wstring shown = BstrText(text.bstrVal);
+    const std::size_t point = shown.find(L'.');
+    const bool decimal = point != std::wstring::npos && point > 0 &&
+                         shown.find_first_not_of(L"0123456789", point + 1) == std::wstring::npos;
+    if (decimal) {
+        shown.erase(shown.find_last_not_of(L'0') + 1);
+        if (shown.back() == L'.') shown.pop_back();
+    }
+    return L"'" + shown + L"'";
+}
 
 const ItemResult* FindResult(const ItemResultCollection& results, const std::wstring& name)
 {
@@ -59,6 +79,23 @@ bool DownloadHandler::ReadOffLineValue(const std::wstring& name, ItemValue& valu
     if (results.empty() || !results.GetList().front().GetStatus().IsSuccess()) return false;
     value = ItemValue(name, results.GetList().front().GetValue());
     return true;
+}
+
+std::vector<std::wstring> DownloadHandler::RefusedValues(const ItemValueCollection& values)
+{
+    std::vector<std::wstring> refused;
+    for (const ItemValue& value : values) {
+        CComBSTR message;
+        VARIANT_BOOL accepted = VARIANT_TRUE;
+        const HRESULT hr =
+            _GenericDtmPtr->Validate(CComBSTR(value.GetName().c_str()), value.GetValueRef(), &message, &accepted);
+        if (FAILED(hr) || accepted != VARIANT_FALSE) continue;  // a rule that cannot be checked leaves it to the device
+        std::wstring line = Translate(GetDataItemLabel(value.GetName())) + L" (" + value.GetName() + L") " +
+                            ValueText(value.GetValueRef()) + L": ";
+        line += message.Length() != 0 ? BstrText(message) : std::wstring(kValueNotValidText);
+        refused.push_back(line);
+    }
+    return refused;
 }
 
 void DownloadHandler::Run()
@@ -105,6 +142,19 @@ void DownloadHandler::Run()
         progress += readStep;
         DisplayStatusBar(kProgressText, static_cast<int>(progress));
     }
+    // Values the DTM's own rules refuse are not sent: nothing is, so that the device is not left
+    // with part of the data set.
+    if (!cancelled && !IsCancelled()) {
+        const std::vector<std::wstring> refused = RefusedValues(values);
+        if (!refused.empty()) {
+            std::wstring text = kRefusedValuesText;
+            for (const std::wstring& refusal : refused) text += L"\n" + refusal;
+            (void)_DtmEventsPtr->OnErrorMessage(_SystemTag, CComBSTR(text.c_str()));
+            DTM_LOG_ERROR(L"DownloadHandler::Run " + text);
+            DownloadFinished(false);
+            return;
+        }
+    }
     // From here on the values go to the device: a cancel that comes later is refused.
     if (cancelled || IsCancelled() || !_Dtm->BeginTransferWrite()) {
         // Nothing has been written; the download ends as a failure.
@@ -134,7 +184,11 @@ void DownloadHandler::Run()
                 DownloadFinished(false);
                 return;
             }
-            failures.push_back(L"Write Item Failed for : " + Translate(GetDataItemLabel(name)));
+            std::wstring failure = L"Write Item Failed for : " + Translate(GetDataItemLabel(name));
+            if (SysStringLen(result->GetMessageRef()) != 0) {
+                failure += L" (" + name + L"): " + BstrText(result->GetMessageRef());
+            }
+            failures.push_back(failure);
             DTM_LOG_ERROR(L"DownloadHandler::Run : Write failed for item " + name + L" " +
                           std::to_wstring(status.GetCode()));
             if (IsConnectionLost(status)) connectionLost = true;

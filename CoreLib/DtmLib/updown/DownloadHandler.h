@@ -3,7 +3,8 @@
 // set, writes them to the device in one synchronous write, reports progress and every failed
 // item to the frame and tells the business object and the frame how it ended: success only when
 // every item was written. A cancel, seen between the offline reads and before the write, ends
-// the download as a failure without writing anything.
+// the download as a failure without writing anything; so do values that the items' validators
+// refuse (each named with its reason), checked before the write.
 //
 // Handler thread only (HandlerThread.h).
 
@@ -24,6 +25,8 @@ protected:
     void DownloadFinished(bool success);
     // The item's value in the offline data set; false when it cannot be read.
     bool ReadOffLineValue(const std::wstring& name, ItemValue& value);
+    // One line per value the business object's validators refuse: label, name, value and why.
+    std::vector<std::wstring> RefusedValues(const ItemValueCollection& values);
 
     TransferItemList _DownloadItems;
 };

@@ -165,6 +165,7 @@ bool SingleDeviceWriteRequestHandler::BuildSingleDeviceWriteResponse(_SingleDevW
         const ItemValue written(item->GetName(), value);
         bool good = false;
         std::wstring text;
+        std::wstring error = kInvalidValue;
         if (!_Refused) {
             ItemValueCollection values;
             values.Add(written);
@@ -173,13 +174,17 @@ bool SingleDeviceWriteRequestHandler::BuildSingleDeviceWriteResponse(_SingleDevW
             // A warning (code 14 of command 35: span too small) still wrote the value.
             good = !HasFailureBit(status) && !results.empty() &&
                    !HasFailureBit(results.GetList().front().GetStatus()) && AnswerValueText(written, text);
+            // Why it was not written, after the error's name.
+            if (!results.empty() && SysStringLen(results.GetList().front().GetMessageRef()) != 0) {
+                error += L": " + wren::BstrToWString(results.GetList().front().GetMessageRef());
+            }
         }
         if (good) {
             (void)document->AddDtmItemInfo(id, AnswerText(TimeStamp()), CComBSTR(kQualityGood),
                                            AnswerText(GetFdtDataType(item->GetDataTypeName())), AnswerText(text));
         } else {
             (void)document->AddDtmItemInfoWithError(id, AnswerText(TimeStamp()), CComBSTR(kQualityBad),
-                                                    CComBSTR(kInvalidValue));
+                                                    AnswerText(error));
         }
     }
     return true;

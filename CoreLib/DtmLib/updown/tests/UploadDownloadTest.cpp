@@ -167,6 +167,28 @@ TEST_F(UploadDownload, ACancelledDownloadWritesNothingAndFinishesFalse)
     EXPECT_FALSE(Dtm().IsUpDownloadRunning());
 }
 
+// An offline value that the item's validators refuse was found only by the device, part-way
+// through the download. It is refused before anything is written, named with its reason.
+TEST_F(UploadDownload, ADownloadOfAValueItsValidatorRefusesWritesNothing)
+{
+    GoOnlineWith(
+        L"<configuration><dataSection>"
+        L"<dataItem name=\"tag\" isValueModified=\"false\">TT-101</dataItem>"
+        L"<dataItem name=\"damping\" isValueModified=\"false\">-1</dataItem>"
+        L"</dataSection></configuration>");
+    Dtm().SetDataState(L"validModified");
+    EXPECT_EQ(Download(), VARIANT_TRUE);
+    AwaitHandlers();
+    EXPECT_EQ(device->writes.load(), 0);
+    EXPECT_EQ(Args(L"IDtmEvents::OnErrorMessage"),
+              Texts{L"wren-1|Nothing was downloaded: the offline data set holds values that the device items do not "
+                    L"take:\nDamping (damping) '-1': damping must not be negative"});
+    EXPECT_EQ(Args(L"IDtmEvents::OnDownloadFinished"), Texts{L"down-1|false"});
+    EXPECT_EQ(Dtm().DataState(), L"validModified");
+    EXPECT_FALSE(Dtm().IsUpDownloadRunning());
+    EXPECT_FALSE(DataSetLocked());
+}
+
 // --- Refusals -------------------------------------------------------------------------------------
 
 // A user whose level may not change the device (the comparison ignores case).
