@@ -404,6 +404,10 @@ int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     for (const MissingName& name : missing) {
         std::fprintf(err, "missing %s: %s\n", Narrow(name.kind).c_str(), Narrow(name.name).c_str());
     }
+    if (const std::size_t dropped = DroppedMissingNames(); dropped != 0) {
+        std::fprintf(err, "missing names: %zu more not listed (the record keeps the first %zu)\n", dropped,
+                     kMaxMissingNames);
+    }
     return missing.empty() || exitCode != kExitOk ? exitCode : kExitMissingNames;
 }
 

@@ -7,6 +7,7 @@
 #include "hartlib/HartExchange.h"
 #include "hartlib/HartTransactionManager.h"
 
+#include "DtmLib/config/DataFileFault.h"
 #include "DtmLib/config/SharedConfiguration.h"
 #include "DtmLib/data/OffLineDataSource.h"
 #include "DtmLib/logging/BlockEntryLog.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr wchar_t kHartXmlLibrary[] = L"HartXMLWrenR1";
 constexpr wchar_t kOffLineTemplate[] = L"OffLineDataSourceTemplate.xml";
+constexpr wchar_t kTemplateDataSection[] = L"/configuration/dataSection";
 constexpr wchar_t kHartConfigurationFile[] = L"HartConfiguration.xml";
 constexpr wchar_t kUnknownError[] = L"Unknown Error";
 
@@ -80,8 +82,22 @@ void CHartDeviceDtmBase::InitializeDataSource()
     auto offline = std::make_unique<DtmLib::OffLineDataSource>();
     offline->SetConfigurationHelper(&_DtmConfigurationHelper);
     offline->SetGenericDtm(m_genericDtm);
-    std::wstring text;
-    if (DtmLib::ReadFileToString(_AppDataFolder + kOffLineTemplate, text)) (void)offline->LoadXML(text);
+    // The template is the data set of a new instance; IDtm::InitNew refuses without it.
+    const std::wstring path = _AppDataFolder + kOffLineTemplate;
+    std::wstring fault;
+    if (const CComPtr<IXMLDOMDocument2> document = DtmLib::LoadXmlFile(path, &fault)) {
+        CComPtr<IXMLDOMNode> section;
+        CComBSTR text;
+        if (document->selectSingleNode(CComBSTR(kTemplateDataSection), &section) != S_OK || !section) {
+            fault = L"it holds no offline data set (no configuration/dataSection element)";
+        } else if (FAILED(document->get_xml(&text)) || offline->LoadXML(DtmLib::BstrText(text)) != VARIANT_TRUE) {
+            fault = L"the offline data source cannot take it";
+        }
+    }
+    _NewInstanceFault = fault.empty() ? std::wstring() : DtmLib::DataFileFault(path, fault);
+    if (!fault.empty()) {
+        DTM_LOG_ERROR(L"CHartDeviceDtmBase::InitializeDataSource cannot load the template " + _NewInstanceFault);
+    }
     _OffLineDataStore = std::move(offline);
 }
 

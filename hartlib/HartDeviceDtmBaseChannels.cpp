@@ -8,6 +8,7 @@
 #include "hartlib/HartDeviceDtmBase.h"
 
 #include "DtmLib/config/ChannelDefinitions.h"
+#include "DtmLib/config/DataFileFault.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/util/util.h"
@@ -41,7 +42,14 @@ long CHartDeviceDtmBase::HandleInitializeChannel(ChannelInitializeType type)
     try {
         if (type == ChannelInitializeNew) {
             CComBSTR text;
-            (void)GetFileContent(kDefaultChannelConfiguration, &text);
+            if (!GetFileContent(kDefaultChannelConfiguration, &text) || text.Length() == 0) {
+                // A new instance without its channels would be saved without them.
+                const std::wstring path = _AppDataFolder + kDefaultChannelConfiguration;
+                std::wstring why = DtmLib::DescribeUnreadableFile(path);
+                if (why.empty()) why = L"it cannot be read";
+                if (_NewInstanceFault.empty()) _NewInstanceFault = DtmLib::DataFileFault(path, why);
+                DTM_LOG_ERROR(L"CHartDeviceDtmBase::HandleInitializeChannel " + DtmLib::DataFileFault(path, why));
+            }
             const std::string configuration = wren::utf8::FromWide(DtmLib::BstrText(text));
             _ChannelConfiguration.clear();
             CreateChannels(configuration, true);

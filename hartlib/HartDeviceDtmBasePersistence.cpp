@@ -84,9 +84,12 @@ HRESULT CHartDeviceDtmBase::ReadFromStream(DtmLib::PersistManager& persist)
         value.Clear();
         const long hr = persist.Read(name, value);
         LogFailure(failure, hr);
-        if (hr == S_OK && value.vt != type && FAILED(value.ChangeType(type))) {
-            DTM_LOG_ERROR(std::string(failure) + std::to_string(DISP_E_TYPEMISMATCH));
-            throw std::runtime_error("Read Failed");
+        if (hr == S_OK && value.vt != type) {
+            const CComVariant stored(value);
+            if (FAILED(value.ChangeType(type))) {
+                DTM_LOG_ERROR(std::string(failure) + std::to_string(DISP_E_TYPEMISMATCH));
+                DtmLib::ThrowWrongType(name, stored, type == VT_BSTR ? L"text" : L"a whole number");
+            }
         }
         return hr == S_OK;
     };
@@ -110,19 +113,23 @@ HRESULT CHartDeviceDtmBase::ReadFromStream(DtmLib::PersistManager& persist)
     }
     value.Clear();
     (void)persist.Read(kOffLineDataName, value);
+    if (value.vt != VT_BSTR && value.vt != VT_EMPTY) DtmLib::ThrowWrongType(kOffLineDataName, value, L"text");
     if (value.vt == VT_BSTR && SysStringLen(value.bstrVal) != 0) {
         auto* offline = dynamic_cast<DtmLib::OffLineDataSource*>(_OffLineDataStore.get());
         // A damaged data set fails the load: the template's defaults must not pass for the user's data.
-        if (offline == nullptr || offline->LoadXML(DtmLib::BstrText(value.bstrVal)) != VARIANT_TRUE) {
+        std::wstring why = L"the DTM has no offline data set to load it into";
+        if (offline == nullptr || offline->LoadXML(DtmLib::BstrText(value.bstrVal), &why) != VARIANT_TRUE) {
             DTM_LOG_ERROR("CHartDeviceDtmBase::ReadFromStream OffLineData is not an offline data set");
-            throw std::runtime_error("Read Failed");
+            throw DtmLib::PersistReadError(std::wstring(L"the value ") + kOffLineDataName +
+                                           L" is not an offline data set: " + why);
         }
     }
     DTM_LOG_DEBUG(L"CHartDeviceDtmBase::ReadFromStream _DeviceTag = " + _DeviceTag);
     value.Clear();
     const long hr = persist.Read(kChannelDataName, value);
-    if (value.vt != VT_BSTR && value.vt != VT_EMPTY && FAILED(value.ChangeType(VT_BSTR))) {
-        throw std::runtime_error("Read Failed");
+    if (value.vt != VT_BSTR && value.vt != VT_EMPTY) {
+        const CComVariant stored(value);
+        if (FAILED(value.ChangeType(VT_BSTR))) DtmLib::ThrowWrongType(kChannelDataName, stored, L"text");
     }
     _ChannelConfiguration = value.vt == VT_BSTR ? wren::utf8::FromWide(DtmLib::BstrText(value.bstrVal)) : "";
     (void)HandleInitializeChannel(ChannelInitializeLoad);

@@ -374,7 +374,11 @@ TEST_F(BusinessObjectFaultTest, DamagedOfflineDataIsRefusedOnLoadAndTheInstanceK
     options.loadFile = damagedPath;
     Session broken(options, {sink.get(), sink.get(), true});
     EXPECT_FALSE(broken.Start());
-    EXPECT_NE(Output().find("load failed: STG_E_READFAULT"), std::string::npos) << Output();
+    // With what was wrong: it said only STG_E_READFAULT.
+    EXPECT_NE(
+        Output().find("load failed: STG_E_READFAULT: the value OffLineData is not an offline data set: not XML: "),
+        std::string::npos)
+        << Output();
     EXPECT_EQ(broken.LifeCycleState().value_or(-1), 0) << "the failed load left the instance loaded";
     // The instance takes the good project after all, and can be let go before its environment.
     CComQIPtr<IPersistStreamInit> retry(broken.Dtm());

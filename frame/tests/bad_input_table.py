@@ -4,7 +4,7 @@ values, each of which must be refused with its reason, change nothing and stay w
 and memory.
 
     bad_input_table.py FRAME LIBRARY_DIR DATA_DIR WORK_DIR [--select REGEX] [--markdown FILE]
-                       [--workers N] [--cases FILE ...]
+                       [--quick] [--workers N] [--cases FILE ...]
 
 The cases are read from bad-input/*.cases beside this script (or the files given with --cases). The
 libraries of LIBRARY_DIR are registered into a registry of WORK_DIR; each case then runs in a folder of
@@ -41,14 +41,19 @@ Prepare actions:
                                 before, and refers to the last ("billion laughs")
         huge-attribute N        OffLineData's root element gets an attribute of N characters
         unknown-modules N       ChannelData's [Modules] section gets N more names no configuration has
+        cut-before NAME         the file ends where the pair NAME begins
         set-value NAME TYPE TEXT
                                 the value NAME becomes TEXT (C escapes) stored as TYPE: bstr, i2, i4,
                                 ui1, r8 or bool
 
 Extensions of the shared format, all compatible with it:
 - `env: NAME=VALUE` (zero or more) sets an environment variable for the case's run (e.g. WREN_STRICT=1).
+- `slow: yes` marks a case that costs more than CI should pay on every run (a file of tens of
+  megabytes, hundreds of thousands of names): --quick (the CTest run) leaves it out.
 - BYTES of file-truncate and OFFSET of file-flip may be negative: counted from the end of the file.
 - The generators above beyond deep-xml and unknown-modules, and --workers and --cases.
+- A session action whose prepare actions so far name no placeholder runs once per table; the
+  other cases with the same actions take a copy of its file.
 
 Checks of every case: the exit code; every expect and expect-not; the case's data folder, {file} and
 {dir} are the same after the run as before it (contents hashed); the run's time and peak memory are
@@ -69,6 +74,8 @@ import subprocess
 import sys
 import threading
 import time
+
+from walk_support import registered_environment
 
 HERE = pathlib.Path(__file__).parent
 DTM_SETTINGS = r"HKLM\SOFTWARE\Pellimore\DTMWrenRev1"
@@ -195,6 +202,11 @@ def generate(path, words):
             values["ChannelData"][2] = text[:header.end()] + added + text[header.end():]
         else:
             values["ChannelData"][2] = "[Modules]\r\n" + added + text
+    elif kind == "cut-before":
+        if len(words) != 2 or words[1] not in values:
+            raise FormatError("cut-before takes the name of a value of the session file")
+        path.write_bytes(write_session(pairs[:[pair[0] for pair in pairs].index(words[1])]))
+        return
     elif kind == "set-value":
         if len(words) != 4:
             raise FormatError("set-value takes NAME TYPE TEXT")
@@ -220,6 +232,7 @@ class Case:
         self.exit = "nonzero"
         self.seconds, self.mb = DEFAULT_SECONDS, DEFAULT_MB
         self.env = {}
+        self.slow = False
 
 
 def unescape(text):
@@ -268,6 +281,10 @@ def read_cases(path):
                 if not match:
                     raise FormatError(f"{where}: limit is 'S s M MB'")
                 case.seconds, case.mb = float(match.group(1)), float(match.group(2))
+            elif key == "slow":
+                if value not in ("yes", "no"):
+                    raise FormatError(f"{where}: slow is yes or no")
+                case.slow = value == "yes"
             elif key == "env":
                 name, equals, text = value.partition("=")
                 if not equals or not name:
@@ -356,16 +373,10 @@ class Table:
         self.sessions_lock = threading.Lock()
 
     def register(self):
-        self.args.work.mkdir(parents=True, exist_ok=True)
         registry = self.args.work / "registry"
         if registry.exists():
             registry.unlink()
-        environment = dict(os.environ, WREN_REGISTRY=str(registry))
-        environment.pop("WREN_STRICT", None)
-        done = subprocess.run([self.args.frame, "register", self.args.libraries], capture_output=True, text=True,
-                              env=environment, stdin=subprocess.DEVNULL)
-        if done.returncode != 0:
-            print(f"register failed:\n{done.stdout}{done.stderr}")
+        if registered_environment(self.args) is None:
             return False
         self.registry = registry
         return True
@@ -524,6 +535,7 @@ def parse_arguments(argv):
     parser.add_argument("work", type=pathlib.Path)
     parser.add_argument("--select", help="only the cases whose name matches this regular expression")
     parser.add_argument("--markdown", type=pathlib.Path, help="write the table in Markdown to this file")
+    parser.add_argument("--quick", action="store_true", help="leave out the cases marked slow")
     parser.add_argument("--workers", type=int, default=max(1, min(6, (os.cpu_count() or 2) // 2)))
     parser.add_argument("--cases", type=pathlib.Path, nargs="+",
                         default=sorted((HERE / "bad-input").glob("*.cases")))
@@ -550,6 +562,8 @@ def main(argv):
         return 2
     if args.select:
         cases = [case for case in cases if re.search(args.select, case.name)]
+    if args.quick:
+        cases = [case for case in cases if not case.slow]
     if not cases:
         print("no case to run")
         return 2

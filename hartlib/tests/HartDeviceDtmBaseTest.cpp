@@ -7,6 +7,12 @@
 
 #include "DtmLib/data/OffLineDataSource.h"
 
+#include "platform/text/Utf8.h"
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+
 using namespace HartDtmTest;
 using DtmLib::StatusCode;
 
@@ -20,6 +26,14 @@ std::wstring Built(IXmlObject* document)
         EXPECT_OK(builder->Build(&xml));
     }
     return xml.m_str != nullptr ? std::wstring(xml.m_str) : std::wstring();
+}
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 std::wstring ErrorText(HartDtmTest::TestHartDtm& dtm, LONG code)
@@ -63,6 +77,62 @@ TEST_F(HartDtmTest, WithoutItsConfigurationTheDtmHasNoSourcesAndNoErrorTexts)
     EXPECT_FALSE(Dtm()._OffLineDataStore);
     EXPECT_FALSE(Dtm()._ProtocolConfiguration);
     EXPECT_EQ(ErrorText(Dtm(), static_cast<LONG>(0x80000152u)), L"Unknown Error");
+}
+
+// A new instance starts from the offline template: one that did not load refuses IDtm::InitNew,
+// naming the file and what is wrong, instead of an upload that keeps nothing.
+TEST_F(HartDtmTest, ATemplateThatDidNotLoadRefusesANewInstanceNamingTheFile)
+{
+    const std::string good = ReadText(installation.DataPath("OffLineDataSourceTemplate.xml"));
+    std::string utf16 = "\xFF\xFE";
+    for (const char c :
+         std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + good.substr(good.find("<configuration"))) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const struct {
+        const char* name;
+        std::optional<std::string> content;  // none: no file
+        const char* reason;                  // null: accepted
+    } cases[] = {
+        {"missing", std::nullopt, "the file is missing"},
+        {"empty", "", "the file is empty"},
+        {"truncated", good.substr(0, good.size() / 2), "it is not well-formed XML: "},
+        {"not XML", "offline data", "it is not well-formed XML: "},
+        {"no data set", "<configuration><deviceSection/></configuration>", "it holds no offline data set"},
+        {"another root", "<dataSection><dataItem name=\"tag\">T</dataItem></dataSection>",
+         "it holds no offline data set"},
+        {"UTF-16 with its byte-order mark", utf16, nullptr},
+    };
+    const std::filesystem::path path = installation.DataPath("OffLineDataSourceTemplate.xml");
+    const std::wstring deviceTypes =
+        L"<FDT xmlns=\"x-schema:DTMDeviceTypeSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+        L"<fdt:BusCategories><fdt:BusCategory busCategory=\"" +
+        std::wstring(kHartProtocol) + L"\"/></fdt:BusCategories></FDT>";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        installation.RemoveFile("OffLineDataSourceTemplate.xml");
+        if (c.content) installation.WriteFile("OffLineDataSourceTemplate.xml", *c.content);
+        Create();
+        frame->Recorder().Clear();
+        VARIANT_BOOL answer = VARIANT_FALSE;
+        ASSERT_OK(As<IDtm>()->InitNew(CComBSTR(deviceTypes.c_str()), &answer));
+        const auto told = frame->Recorder().Last(L"IDtmEvents::OnErrorMessage");
+        auto* offline = dynamic_cast<DtmLib::OffLineDataSource*>(Dtm()._OffLineDataStore.get());
+        ASSERT_NE(offline, nullptr);
+        if (c.reason == nullptr) {
+            EXPECT_EQ(answer, VARIANT_TRUE);
+            EXPECT_FALSE(told);
+            EXPECT_NE(offline->GetXML().find(L"WREN0001"), std::wstring::npos);
+            continue;
+        }
+        EXPECT_EQ(answer, VARIANT_FALSE);
+        ASSERT_TRUE(told);
+        ASSERT_EQ(told->args.size(), 2u);
+        const std::string message = wren::utf8::FromWide(told->args[1]);
+        EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
 }
 
 TEST(CHartDeviceDtmBase, WithoutTheChannelDictionaryConstructionGoesOnAndTheFailureIsLogged)

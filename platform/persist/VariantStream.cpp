@@ -7,6 +7,7 @@
 #include "platform/persist/Persist.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <vector>
@@ -258,6 +259,46 @@ HRESULT ReadVariantFromStream(IStream* stream, VARIANT* value, ULONG maxStringRe
         start.Restore();
     }
     return hr;
+}
+
+std::wstring DescribeUnreadableVariant(IStream* stream, ULONG maxStringRecordBytes)
+{
+    constexpr wchar_t kCutShort[] = L"the stream ends inside it (cut short)";
+    if (stream == nullptr) return L"there is no stream";
+    const ReadStart start(stream);
+    ULARGE_INTEGER position{};
+    STATSTG statistics{};
+    if (FAILED(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &position)) ||
+        FAILED(stream->Stat(&statistics, STATFLAG_NONAME))) {
+        return L"the stream cannot be read";
+    }
+    const std::uint64_t left =
+        statistics.cbSize.QuadPart > position.QuadPart ? statistics.cbSize.QuadPart - position.QuadPart : 0;
+    BYTE head[kTypeWordBytes + kCountBytes] = {};
+    ULONG read = 0;
+    const HRESULT hr = stream->Read(head, static_cast<ULONG>(std::min<std::uint64_t>(left, sizeof head)), &read);
+    start.Restore();
+    if (FAILED(hr)) return L"the stream cannot be read";
+    if (left == 0) return L"the stream ends before it";
+    if (read < kTypeWordBytes) return kCutShort;
+    const auto vt = static_cast<VARTYPE>(LittleEndian(head, kTypeWordBytes));
+    if (const std::size_t size = wren::FixedVariantSize(vt); size != 0) {
+        return left < kTypeWordBytes + size ? kCutShort : L"it cannot be read";
+    }
+    if (IsObjectType(vt)) return L"it holds an object";
+    if (read < kTypeWordBytes + kCountBytes) return kCutShort;
+    const std::uint64_t count = LittleEndian(head + kTypeWordBytes, kCountBytes);
+    if (count % 2 != 0) return L"its text record says " + std::to_wstring(count) + L" bytes, an odd number";
+    if (count > maxStringRecordBytes) {
+        return L"its text record says " + std::to_wstring(count) + L" bytes, more than the " +
+               std::to_wstring(maxStringRecordBytes) + L" a text may have";
+    }
+    if (left < kTypeWordBytes + kCountBytes + count) {
+        return std::wstring(kCutShort) + L": its text has " + std::to_wstring(count) + L" bytes, " +
+               std::to_wstring(left - kTypeWordBytes - kCountBytes) + L" are left";
+    }
+    if (vt != VT_BSTR && vt != VT_EMPTY) return L"its text does not convert to its type " + std::to_wstring(vt);
+    return L"it cannot be read";
 }
 
 HRESULT WriteBstrToStream(IStream* stream, BSTR text, ULONG maxStringRecordBytes)

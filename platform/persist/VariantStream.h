@@ -41,6 +41,12 @@ HRESULT WriteVariantToStream(IStream* stream, const VARIANT& value, ULONG maxStr
 // After any failure *value is VT_EMPTY and the stream is back where the variant began.
 HRESULT ReadVariantFromStream(IStream* stream, VARIANT* value, ULONG maxStringRecordBytes = kMaxStringRecordBytes);
 
+// Why the variant at the stream's position cannot be read, in words, for a read that failed:
+// "the stream ends before it", "the stream ends inside it (cut short)", "it holds an object",
+// "its text record says N bytes, ...", "its text does not convert to its type N". The stream stays
+// where it was.
+std::wstring DescribeUnreadableVariant(IStream* stream, ULONG maxStringRecordBytes = kMaxStringRecordBytes);
+
 // One string record, on its own.
 HRESULT WriteBstrToStream(IStream* stream, BSTR text, ULONG maxStringRecordBytes = kMaxStringRecordBytes);
 // *text receives a new string (null for N = 0); after a failure it is null and the stream is back

@@ -4,15 +4,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <utility>
 
 namespace wren {
 
 namespace {
 
+using Key = std::pair<std::wstring, std::wstring>;
+
 struct Recorder {
     std::mutex lock;
-    std::vector<MissingName> names;
-    std::vector<MissingName> probes;
+    std::vector<MissingName> names;  // in the order first recorded
+    std::set<Key> recorded;          // the same names, to find them
+    std::set<Key> probes;
+    std::size_t dropped = 0;
 };
 
 Recorder& TheRecorder()
@@ -25,26 +31,27 @@ Recorder& TheRecorder()
 
 void RecordMissingName(const std::wstring& kind, const std::wstring& name)
 {
-    if (name.empty()) return;
+    if (name.empty() || !StrictModeRequested()) return;
     Recorder& recorder = TheRecorder();
     const std::lock_guard<std::mutex> guard(recorder.lock);
-    MissingName missing{kind, name};
-    if (std::find(recorder.probes.begin(), recorder.probes.end(), missing) != recorder.probes.end()) return;
-    if (std::find(recorder.names.begin(), recorder.names.end(), missing) == recorder.names.end()) {
-        recorder.names.push_back(std::move(missing));
+    Key key{kind, name};
+    if (recorder.probes.contains(key) || recorder.recorded.contains(key)) return;
+    if (recorder.names.size() >= kMaxMissingNames) {
+        ++recorder.dropped;
+        return;
     }
+    recorder.names.push_back({kind, name});
+    recorder.recorded.insert(std::move(key));
 }
 
 void NoteProbedName(const std::wstring& kind, const std::wstring& name)
 {
-    if (name.empty()) return;
+    if (name.empty() || !StrictModeRequested()) return;
     Recorder& recorder = TheRecorder();
     const std::lock_guard<std::mutex> guard(recorder.lock);
-    MissingName probe{kind, name};
-    std::erase(recorder.names, probe);
-    if (std::find(recorder.probes.begin(), recorder.probes.end(), probe) == recorder.probes.end()) {
-        recorder.probes.push_back(std::move(probe));
-    }
+    Key key{kind, name};
+    if (recorder.recorded.erase(key) != 0) std::erase(recorder.names, MissingName{kind, name});
+    if (recorder.probes.size() < kMaxMissingNames) recorder.probes.insert(std::move(key));
 }
 
 std::vector<MissingName> RecordedMissingNames()
@@ -54,12 +61,21 @@ std::vector<MissingName> RecordedMissingNames()
     return recorder.names;
 }
 
+std::size_t DroppedMissingNames()
+{
+    Recorder& recorder = TheRecorder();
+    const std::lock_guard<std::mutex> guard(recorder.lock);
+    return recorder.dropped;
+}
+
 void ClearMissingNames()
 {
     Recorder& recorder = TheRecorder();
     const std::lock_guard<std::mutex> guard(recorder.lock);
     recorder.names.clear();
+    recorder.recorded.clear();
     recorder.probes.clear();
+    recorder.dropped = 0;
 }
 
 bool StrictModeRequested()

@@ -5,8 +5,13 @@
 // functions bound by name and screen classes. A look-up that probes for an optional name does
 // not record its miss.
 //
+// Only strict mode keeps anything: otherwise recording costs a look-up of the environment. The
+// record holds at most kMaxMissingNames names (and as many probed names); misses beyond it are
+// only counted, so a file naming any number of unknown things costs bounded time and memory.
+//
 // Any thread. Each kind and name is kept once, in the order first recorded.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,13 +23,17 @@ struct MissingName {
     bool operator==(const MissingName&) const = default;
 };
 
-// Records a miss; an empty name (nothing was asked for) is not recorded.
+inline constexpr std::size_t kMaxMissingNames = 10000;
+
+// Records a miss in strict mode; an empty name (nothing was asked for) is not recorded.
 void RecordMissingName(const std::wstring& kind, const std::wstring& name);
 // A name that is handed on to a look-up that may or may not find it, on purpose (a text that is
 // already translated, shown by a control that translates what it is given): its misses, earlier
 // and later, are not recorded.
 void NoteProbedName(const std::wstring& kind, const std::wstring& name);
 std::vector<MissingName> RecordedMissingNames();
+// The misses not kept because the record was full (a name missed twice counts twice).
+std::size_t DroppedMissingNames();
 void ClearMissingNames();
 // WREN_STRICT=1 in the environment.
 bool StrictModeRequested();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -9,10 +11,19 @@ namespace {
 
 using wren::MissingName;
 
+// Strict mode, in which alone misses are kept.
 class MissingNames : public ::testing::Test {
 protected:
-    void SetUp() override { wren::ClearMissingNames(); }
-    void TearDown() override { wren::ClearMissingNames(); }
+    void SetUp() override
+    {
+        setenv("WREN_STRICT", "1", 1);
+        wren::ClearMissingNames();
+    }
+    void TearDown() override
+    {
+        wren::ClearMissingNames();
+        unsetenv("WREN_STRICT");
+    }
 };
 
 TEST_F(MissingNames, KeepsEachMissOnceInTheOrderFirstRecordedAndIgnoresEmptyNames)
@@ -47,6 +58,34 @@ TEST_F(MissingNames, RecordsFromManyThreadsLoseNothing)
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(wren::RecordedMissingNames().size(), 200u);
+}
+
+TEST_F(MissingNames, NothingIsKeptOutsideStrictMode)
+{
+    unsetenv("WREN_STRICT");
+    wren::RecordMissingName(L"module", L"a");
+    wren::NoteProbedName(L"text", L"b");
+    setenv("WREN_STRICT", "1", 1);
+    wren::RecordMissingName(L"text", L"b");  // the probe outside strict mode was not kept either
+    EXPECT_EQ(wren::RecordedMissingNames(), (std::vector<MissingName>{{L"text", L"b"}}));
+}
+
+// A session file naming 200,000 unknown modules took minutes (a linear search per miss) and kept
+// every name.
+TEST_F(MissingNames, ManyDistinctMissesCostLittleAndAreBounded)
+{
+    const std::size_t total = wren::kMaxMissingNames + 50000;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < total; ++i) wren::RecordMissingName(L"module", L"unknown_" + std::to_wstring(i));
+    wren::RecordMissingName(L"module", L"unknown_0");  // kept already: neither kept again nor dropped
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    const std::vector<MissingName> kept = wren::RecordedMissingNames();
+    ASSERT_EQ(kept.size(), wren::kMaxMissingNames);
+    EXPECT_EQ(kept.front().name, L"unknown_0");
+    EXPECT_EQ(kept.back().name, L"unknown_" + std::to_wstring(wren::kMaxMissingNames - 1));
+    EXPECT_EQ(wren::DroppedMissingNames(), total - wren::kMaxMissingNames);
+    wren::ClearMissingNames();
+    EXPECT_EQ(wren::DroppedMissingNames(), 0u);
 }
 
 TEST_F(MissingNames, StrictModeIsAskedForWithOne)

@@ -256,6 +256,45 @@ TEST(XmlDocument, RejectsEntityExpansionBombs)
     }
 }
 
+// Three million levels loaded in 34 s and took 1.3 GB: nesting had no bound.
+TEST(XmlDocument, RefusesElementsNestedDeeperThanTheBound)
+{
+    const auto nested = [](int depth, const std::wstring& inner) {
+        std::wstring text;
+        for (int i = 0; i < depth; ++i) text += L"<a>";
+        text += inner;
+        for (int i = 0; i < depth; ++i) text += L"</a>";
+        return text;
+    };
+    const std::wstring entity = L"<!DOCTYPE a [<!ENTITY e '" + nested(200, L"") + L"'>]>";
+    const struct {
+        const char* what;
+        std::wstring text;
+        bool loads;
+    } cases[] = {
+        {"at the bound", nested(kMaxXmlElementDepth, L"x"), true},
+        {"one level more", nested(kMaxXmlElementDepth + 1, L"x"), false},
+        {"a million levels", nested(1'000'000, L""), false},
+        {"deeper through an entity", entity + nested(100, L"&e;"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CComPtr<IXMLDOMDocument2> document = NewDocument();
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_HR(c.loads ? S_OK : S_FALSE, document->loadXML(CComBSTR(c.text.c_str()), &loaded));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(loaded, c.loads ? VARIANT_TRUE : VARIANT_FALSE);
+        if (c.loads) continue;
+        const ParseErrorFields error = ParseErrorOf(document);
+        EXPECT_EQ(error.code, XML_E_DEPTH_LIMIT);
+        EXPECT_NE(error.reason.find(L"nested more than 256 deep"), std::wstring::npos)
+            << wren::utf8::FromWide(error.reason);
+        CComPtr<IXMLDOMElement> root;
+        EXPECT_HR(S_FALSE, document->get_documentElement(&root));  // nothing of it is kept
+    }
+}
+
 TEST(XmlDocument, LoadsHarmlessNestedEntitiesThatTheParserAloneRefused)
 {
     // A thousand expansions of a one-letter entity, three levels deep: within the budget.

@@ -22,7 +22,7 @@ namespace {
 constexpr std::size_t kExpansionAllowance = 1 << 20;
 // Each entity the parser expands inside another costs this much beside its text.
 constexpr std::size_t kEntityCost = 32;
-// XML_PARSE_HUGE lifts libxml2's own limits (10 MB texts, its entity heuristics); EntityGuard
+// XML_PARSE_HUGE lifts libxml2's own limits (10 MB texts, its entity heuristics, its depth); ParseGuard
 // and NormalizeParsed keep the DOM's.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_BIG_LINES | XML_PARSE_HUGE;
 constexpr long kReadyStateComplete = 4;
@@ -38,31 +38,38 @@ struct ParserDeleter {
     void operator()(xmlParserCtxtPtr ctxt) const { xmlFreeParserCtxt(ctxt); }
 };
 
-// Bounds what the parser expands itself: it expands entities nested in an entity referenced
-// from an attribute value in full, which without a bound is the billion-laughs attack. Every
-// entity looked up inside another is charged its text against the load's budget; past the
-// budget or kMaxEntityDepth the parse stops. References written in the document itself are not
-// charged here: NormalizeParsed expands them against what is left of the budget.
-class EntityGuard {
+// Bounds what the parser builds beyond the DOM's limits, which XML_PARSE_HUGE lifts.
+//
+// Entities: the parser expands entities nested in an entity referenced from an attribute value in
+// full, which without a bound is the billion-laughs attack. Every entity looked up inside another
+// is charged its text against the load's budget; past the budget or kMaxEntityDepth the parse
+// stops. References written in the document itself are not charged here: NormalizeParsed expands
+// them against what is left of the budget.
+//
+// Depth: an element nested deeper than kMaxXmlElementDepth stops the parse; the parser would
+// otherwise follow any depth, with time and memory growing with it.
+class ParseGuard {
 public:
-    EntityGuard(xmlParserCtxtPtr parser, std::size_t budget) : m_budget(budget)
+    ParseGuard(xmlParserCtxtPtr parser, std::size_t budget) : m_budget(budget)
     {
         parser->_private = this;
-        parser->sax->getEntity = &EntityGuard::GetEntity;
+        parser->sax->getEntity = &ParseGuard::GetEntity;
+        parser->sax->startElementNs = &ParseGuard::StartElement;
     }
-    bool Exceeded() const { return m_exceeded; }
+    bool EntitiesExceeded() const { return m_entitiesExceeded; }
+    bool TooDeep() const { return m_tooDeep; }
     std::size_t Remaining() const { return m_budget; }
 
 private:
     static xmlEntityPtr GetEntity(void* context, const xmlChar* name)
     {
         auto* parser = static_cast<xmlParserCtxtPtr>(context);
-        auto* self = static_cast<EntityGuard*>(parser->_private);
+        auto* self = static_cast<ParseGuard*>(parser->_private);
         xmlEntityPtr entity = xmlSAX2GetEntity(context, name);
         if (entity == nullptr || parser->depth == 0) return entity;
         const std::size_t cost = kEntityCost + static_cast<std::size_t>(xmlStrlen(entity->content));
         if (parser->depth > kMaxEntityDepth || cost > self->m_budget) {
-            self->m_exceeded = true;
+            self->m_entitiesExceeded = true;
             xmlStopParser(parser);
             return nullptr;
         }
@@ -70,9 +77,49 @@ private:
         return entity;
     }
 
+    static void StartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
+                             int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaulted,
+                             const xmlChar** attributes)
+    {
+        auto* parser = static_cast<xmlParserCtxtPtr>(context);
+        // nameNr counts the open elements around this one.
+        if (parser->nameNr >= kMaxXmlElementDepth) {
+            static_cast<ParseGuard*>(parser->_private)->m_tooDeep = true;
+            xmlStopParser(parser);
+            return;
+        }
+        xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaulted,
+                              attributes);
+    }
+
     std::size_t m_budget;
-    bool m_exceeded = false;
+    bool m_entitiesExceeded = false;
+    bool m_tooDeep = false;
 };
+
+// Whether an element of the tree below node lies deeper than kMaxXmlElementDepth; walked without
+// recursion. Entities expanded into the tree can nest deeper than the parser saw.
+bool NestedTooDeep(xmlNodePtr node)
+{
+    int depth = 0;  // the elements around current
+    xmlNodePtr current = node->children;
+    while (current != nullptr && current != node) {
+        if (current->type == XML_ELEMENT_NODE) {
+            if (depth >= kMaxXmlElementDepth) return true;
+            if (current->children != nullptr) {
+                ++depth;
+                current = current->children;
+                continue;
+            }
+        }
+        while (current != node && current->next == nullptr) {
+            current = current->parent;
+            if (current != node && current->type == XML_ELEMENT_NODE) --depth;
+        }
+        if (current != node) current = current->next;
+    }
+    return false;
+}
 
 HRESULT ParseCode(int libraryCode) { return XML_E_PARSE_BASE + std::clamp(libraryCode, 1, kMaxDistinctParseCode); }
 
@@ -492,7 +539,7 @@ HRESULT XmlDocument::LoadBytes(const std::string& bytes, bool isText, const std:
     ErrorCapture capture;
     std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(xmlNewParserCtxt());
     if (!parser) return E_OUTOFMEMORY;
-    EntityGuard guard(parser.get(), bytes.size() * 10 + kExpansionAllowance);
+    ParseGuard guard(parser.get(), bytes.size() * 10 + kExpansionAllowance);
     const std::string urlText = ToUtf8(url);
     // Blank text that NormalizeParsed would drop is not built at all (xml:space is honoured).
     const int options = m_preserveWhiteSpace ? kParseOptions : kParseOptions | XML_PARSE_NOBLANKS;
@@ -500,7 +547,9 @@ HRESULT XmlDocument::LoadBytes(const std::string& bytes, bool isText, const std:
                                     url.empty() ? nullptr : urlText.c_str(), isText ? "UTF-8" : nullptr, options));
     const bool wellFormed = parsed && parser->wellFormed && parser->nsWellFormed;
     parser.reset();
-    if (guard.Exceeded()) return fail(XML_E_EXPANSION_LIMIT, kExpansionLimitReason, 0, 0);
+    if (guard.EntitiesExceeded()) return fail(XML_E_EXPANSION_LIMIT, kExpansionLimitReason, 0, 0);
+    const std::wstring tooDeep = L"Elements are nested more than " + std::to_wstring(kMaxXmlElementDepth) + L" deep.";
+    if (guard.TooDeep()) return fail(XML_E_DEPTH_LIMIT, tooDeep, 0, 0);
     if (!wellFormed) {
         if (const auto& error = capture.First()) {
             return fail(ParseCode(error->code), FromUtf8(error->message), error->line, error->column);
@@ -512,6 +561,7 @@ HRESULT XmlDocument::LoadBytes(const std::string& bytes, bool isText, const std:
     if (hr == XML_E_EXPANSION_LIMIT) return fail(hr, kExpansionLimitReason, 0, 0);
     if (hr == XML_E_TEXT_LIMIT) return fail(hr, L"A text of the document is longer than 64 MiB.", 0, 0);
     if (FAILED(hr)) return hr;
+    if (NestedTooDeep(reinterpret_cast<xmlNodePtr>(parsed.get()))) return fail(XML_E_DEPTH_LIMIT, tooDeep, 0, 0);
 
     if (m_validateOnParse && m_schemas) {
         ParseErrorInfo invalid;
@@ -979,4 +1029,24 @@ HRESULT CreateXmlDocument(IXMLDOMDocument2** document)
     return wren::CallGuarded([&] {
         return CreateComInstance<wren::xml::XmlDocument>(IID_IXMLDOMDocument2, reinterpret_cast<void**>(document));
     });
+}
+
+std::wstring ParseErrorText(IXMLDOMDocument* document)
+{
+    CComPtr<IXMLDOMParseError> error;
+    long code = 0;
+    if (document == nullptr || FAILED(document->get_parseError(&error)) || !error ||
+        FAILED(error->get_errorCode(&code)) || code == 0) {
+        return {};
+    }
+    CComBSTR reason;
+    long line = 0;
+    long column = 0;
+    (void)error->get_reason(&reason);
+    (void)error->get_line(&line);
+    (void)error->get_linepos(&column);
+    std::wstring text = reason.str();
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
+    if (line > 0) text += L" (line " + std::to_wstring(line) + L", column " + std::to_wstring(column) + L")";
+    return text;
 }

@@ -20,8 +20,8 @@
 //   over the network, no external entity or DTD is loaded, DOCTYPE declarations are not kept,
 //   internal entities are expanded (within a budget of ten times the document's size plus
 //   1 MiB, nested at most 40 deep: XML_E_EXPANSION_LIMIT beyond), a text may be up to 64 MiB
-//   long (XML_E_TEXT_LIMIT beyond) and whitespace-only text is dropped unless
-//   preserveWhiteSpace is set.
+//   long (XML_E_TEXT_LIMIT beyond), elements may be nested kMaxXmlElementDepth deep
+//   (XML_E_DEPTH_LIMIT beyond) and whitespace-only text is dropped unless preserveWhiteSpace is set.
 // - An XML declaration is kept as the processing instruction "xml" (without its encoding).
 //   xml serialises compactly; each top-level node of a document ends with "\r\n". A node's
 //   own xml carries the namespace declarations its content needs, xmlns="" included where an
@@ -85,6 +85,11 @@ constexpr HRESULT XML_E_PARSE_BASE = HResultOf(0xC00CE000);
 constexpr HRESULT XML_E_EXPANSION_LIMIT = HResultOf(0xC00CEFFE);
 // A document holding a text (text node, attribute value, comment) longer than 64 MiB.
 constexpr HRESULT XML_E_TEXT_LIMIT = HResultOf(0xC00CEFFC);
+// A document whose elements are nested deeper than kMaxXmlElementDepth.
+constexpr HRESULT XML_E_DEPTH_LIMIT = HResultOf(0xC00CEFFB);
+// The deepest nesting of elements a loaded document may have: far beyond any the DTM writes or
+// reads (a few levels), so that a hostile document costs bounded time and memory.
+inline constexpr int kMaxXmlElementDepth = 256;
 // A document that does not match a schema of its schema collection.
 constexpr HRESULT XML_E_INVALID_BY_SCHEMA = HResultOf(0xC00CEFFD);
 // A text or name that XML 1.0 cannot hold (see above); nothing was changed.
@@ -385,3 +390,6 @@ using IXMLDOMSchemaCollectionPtr = CComPtr<IXMLDOMSchemaCollection>;
 HRESULT CreateXmlDocument(IXMLDOMDocument2** document);
 // A new, empty schema collection.
 HRESULT CreateXmlSchemaCollection(IXMLDOMSchemaCollection** collection);
+// Why the document's last load failed, in words: the parser's reason, with its line and column when
+// it has them ("... (line 3, column 7)"); empty when it did not fail.
+std::wstring ParseErrorText(IXMLDOMDocument* document);

@@ -770,6 +770,12 @@ protected:
     DWORD _FdtEventCookie = 0;
     // Held by _DtmConfigurationHelper once handed over to it (shared by the instances).
     DtmConfiguration* _Configuration = nullptr;
+    // What kept "DtmConfiguration.xml" from loading ("<path>: <what>"); "" once it loaded.
+    std::wstring _ConfigurationFault;
+    // Why a new instance cannot start: the data file of its data set or of its default channels
+    // that did not load ("<path>: <what>", set by InitializeDataSource and InitializeChannels);
+    // "" when both loaded. IDtm::InitNew refuses with it.
+    std::wstring _NewInstanceFault;
     std::wstring _UserLevel;
     std::vector<std::wstring> _SupportedBusCategories;
     std::vector<long> _SupportedLanguages;

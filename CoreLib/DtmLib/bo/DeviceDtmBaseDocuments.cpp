@@ -3,6 +3,7 @@
 // record types of the item records.
 #include "DtmLib/bo/DeviceDtmBase.h"
 
+#include "DtmLib/config/DataFileFault.h"
 #include "DtmLib/config/DtmConfiguration.h"
 #include "DtmLib/config/SharedConfiguration.h"
 #include "DtmLib/logging/BlockEntryLog.h"
@@ -215,9 +216,12 @@ long CDeviceDtmBase::LoadConfiguration(const std::wstring& path)
     HRESULT loaded = E_FAIL;
     std::shared_ptr<DtmConfiguration> configuration = LoadSharedConfiguration<DtmConfiguration>(path, &loaded);
     if (loaded != 0) {
+        _ConfigurationFault =
+            DataFileFault(path, configuration ? configuration->GetLoadError() : std::wstring(L"it cannot be loaded"));
         DTM_LOG_ERROR("CDeviceDtmBase::LoadConfiguration LoadConfiguration failed");
         return loaded;
     }
+    _ConfigurationFault.clear();
     _Configuration = configuration.get();
     _DtmConfigurationHelper.SetConfiguration(std::move(configuration));
     _DtmConfigurationHelper.SetGenericDtm(m_genericDtm);

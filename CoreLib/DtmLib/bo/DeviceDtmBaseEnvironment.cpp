@@ -78,6 +78,16 @@ HRESULT CDeviceDtmBase::Environment(BSTR systemTag, IFdtContainer* container, VA
                       std::to_string(hr));
         return S_OK;
     }
+    if (_Configuration == nullptr) {
+        // Nothing of the DTM works without its configuration: refused here, where the frame
+        // can be told why, rather than by a later step that cannot say.
+        const std::wstring text =
+            L"cannot load the configuration " +
+            (_ConfigurationFault.empty() ? std::wstring(L"DtmConfiguration.xml") : _ConfigurationFault);
+        DTM_LOG_ERROR(L"CDeviceDtmBase::Environment " + text);
+        (void)_DtmEventsPtr->OnErrorMessage(_SystemTag, CComBSTR(text.c_str()));
+        return S_OK;
+    }
     _FdtDialog.Release();
     hr = _FdtContainer.QueryInterface(&_FdtDialog);
     if (FAILED(hr) || !_FdtDialog) {

@@ -3,6 +3,7 @@
 // transaction manager's start and stop.
 #include "DtmLib/bo/DeviceDtmBase.h"
 
+#include "DtmLib/config/DataFileFault.h"
 #include "DtmLib/config/DtmConfiguration.h"
 #include "DtmLib/data/DataSetHandler.h"
 #include "DtmLib/data/DataSource.h"
@@ -66,6 +67,23 @@ HRESULT CDeviceDtmBase::InitNew(BSTR deviceType, VARIANT_BOOL* result)
     // Only the first bus category counts.
     if (!IsFdtDeviceTypeSupported(categories.front())) {
         DTM_LOG_ERROR(L"CDeviceDtmBase::InitNew Porotocol id " + categories.front() + L" Not supported by this DTM");
+        if (_SupportedBusCategories.empty() && _DtmEventsPtr) {
+            // Not the frame's fault: the DTM information, read by Environment, gave no bus category.
+            const std::wstring file = _AppDataFolder + InformationTemplateName();
+            std::wstring why = DescribeXmlFile(file);
+            if (why.empty()) why = L"it names no bus category the DTM serves";
+            const std::wstring text = L"cannot read the DTM information " + DataFileFault(file, why);
+            DTM_LOG_ERROR(L"CDeviceDtmBase::InitNew " + text);
+            (void)_DtmEventsPtr->OnErrorMessage(_SystemTag, CComBSTR(text.c_str()));
+        }
+        return S_OK;
+    }
+    if (!_NewInstanceFault.empty()) {
+        // A new instance starts from its data files: without them an upload or a save would keep
+        // nothing (or no channels).
+        const std::wstring text = L"cannot start a new instance from " + _NewInstanceFault;
+        DTM_LOG_ERROR(L"CDeviceDtmBase::InitNew " + text);
+        if (_DtmEventsPtr) (void)_DtmEventsPtr->OnErrorMessage(_SystemTag, CComBSTR(text.c_str()));
         return S_OK;
     }
     SetDtmState(GetNextDtmState(DtmOperation::InitNew, _DtmState));

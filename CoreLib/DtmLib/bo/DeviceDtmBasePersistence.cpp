@@ -3,7 +3,9 @@
 // and the dirty state that follows the storage state.
 //
 // A save that fails, and a load that stops part of the way, report a failure (STG_E_WRITEFAULT,
-// STG_E_READFAULT) rather than a success code, and a failed save leaves the instance dirty.
+// STG_E_READFAULT) rather than a success code, and a failed save leaves the instance dirty. A
+// failed load says what was wrong through the thread's error object (IErrorInfo): which value,
+// and why.
 #include "DtmLib/bo/DeviceDtmBase.h"
 
 #include "DtmLib/data/DataSetHandler.h"
@@ -11,7 +13,9 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
+#include "platform/automation/ErrorInfo.h"
 #include "platform/persist/MemoryStream.h"
+#include "platform/text/Utf8.h"
 
 #include <exception>
 #include <stdexcept>
@@ -26,8 +30,7 @@ constexpr wchar_t kLanguageCodeName[] = L"LanguageCode";
 constexpr wchar_t kTransient[] = L"transient";
 constexpr wchar_t kPersistent[] = L"persistent";
 constexpr wchar_t kUnlockFailedMessage[] = L"Unlock dataSet Failed;Cleanup database";
-// The adapter's text for a failed read.
-constexpr char kReadFailed[] = "Read Failed";
+constexpr wchar_t kLoadErrorSource[] = L"CDeviceDtmBase::Load";
 
 // A read value in the type its member needs; a value that cannot be converted fails the read.
 CComVariant Converted(const CComVariant& value, VARTYPE type, const wchar_t* name)
@@ -37,9 +40,20 @@ CComVariant Converted(const CComVariant& value, VARTYPE type, const wchar_t* nam
     if (FAILED(hr)) {
         DTM_LOG_ERROR(std::wstring(L"CDeviceDtmBase::ReadFromStream ") + name + L" has a value of type " +
                       std::to_wstring(value.vt) + L", hr = " + std::to_wstring(hr));
-        throw std::runtime_error(kReadFailed);
+        ThrowWrongType(name, value, type == VT_BSTR ? L"text" : L"a whole number");
     }
     return converted;
+}
+
+// Hands the reason of a failed load to the caller as the thread's error object.
+void SetLoadError(const std::wstring& reason)
+{
+    CComPtr<ICreateErrorInfo> create;
+    if (FAILED(CreateErrorInfo(&create)) || !create) return;
+    (void)create->SetSource(const_cast<LPOLESTR>(kLoadErrorSource));
+    (void)create->SetDescription(const_cast<LPOLESTR>(reason.c_str()));
+    CComQIPtr<IErrorInfo> info(create.p);
+    (void)SetErrorInfo(0, info);
 }
 
 std::wstring ReadText(PersistManager& persist, const wchar_t* name)
@@ -112,19 +126,31 @@ HRESULT CDeviceDtmBase::LoadFrom(PersistManager& persist, DtmState before)
         }
     }
     HRESULT hr = S_OK;
+    std::wstring reason;
     try {
         hr = ReadFromStream(persist);
-        if (FAILED(hr))
+        if (FAILED(hr)) {
             DTM_LOG_ERROR("Exception in CDeviceDtmBase::Load ReadFromStream failed hr = " + std::to_string(hr));
+            reason = L"the saved state cannot be read (hr = " + std::to_wstring(hr) + L")";
+        }
+    } catch (const PersistReadError& error) {
+        DTM_LOG_ERROR(std::string("Exception in CDeviceDtmBase::Load ") + error.what());
+        DTM_LOG_ERROR(L"CDeviceDtmBase::Load " + error.Reason());
+        reason = error.Reason();
+        hr = STG_E_READFAULT;
     } catch (const std::exception& error) {
         DTM_LOG_ERROR(std::string("Exception in CDeviceDtmBase::Load ") + error.what());
+        reason = wren::utf8::ToWide(error.what());
         hr = STG_E_READFAULT;
     } catch (const _com_error& error) {
         DTM_LOG_ERROR("Exception in CDeviceDtmBase::Load hr = " + std::to_string(error.Error()));
+        reason = L"a saved name is not text (hr = " + std::to_wstring(error.Error()) + L")";
         hr = STG_E_READFAULT;
     }
     if (FAILED(hr)) {
         RestoreAfterFailedLoad(snapshot, before);
+        // Last, so that nothing the restore calls replaces it.
+        SetLoadError(reason);
         return STG_E_READFAULT;
     }
     (void)LoadLocalizationStrings(static_cast<int>(m_languageId));

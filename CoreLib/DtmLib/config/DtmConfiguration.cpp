@@ -3,6 +3,7 @@
 #include "DtmLib/config/AlertDefinitions.h"
 #include "DtmLib/config/ChannelDefinitions.h"
 #include "DtmLib/config/ChartDefinitions.h"
+#include "DtmLib/config/DataFileFault.h"
 #include "DtmLib/config/DataItemChildDefinitions.h"
 #include "DtmLib/config/DataItemDefinition.h"
 #include "DtmLib/config/DeviceInformationDefinitions.h"
@@ -18,6 +19,8 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 #include "platform/automation/ComSupport.h"
+#include "platform/com/HResult.h"
+#include "platform/text/Utf8.h"
 
 #include <new>
 #include <utility>
@@ -164,6 +167,7 @@ void DtmConfiguration::RegisterElementClasses()
 HRESULT DtmConfiguration::LoadConfiguration(std::wstring path)
 {
     DTM_SCOPE_TRACE("DtmConfiguration::LoadConfiguration");
+    m_loadError.clear();
     try {
         m_filePath = path;
         DTM_LOG_DEBUG("DtmConfiguration::LoadConfiguration ... Creating Document Instance");
@@ -174,13 +178,16 @@ HRESULT DtmConfiguration::LoadConfiguration(std::wstring path)
         }
         if (FAILED(hr)) {
             DTM_LOG_ERROR("DtmConfiguration::LoadConfiguration Faled to create com hr =  " + std::to_string(hr));
+            m_loadError = L"no XML document can be created";
             return hr;
         }
 
         VARIANT_BOOL loaded = VARIANT_FALSE;
         hr = document->load(CComVariant(std::wstring_view(path)), &loaded);
         if (FAILED(hr) || loaded != VARIANT_TRUE) {
-            DTM_LOG_ERROR("DtmConfiguration::LoadConfiguration Failed to Load Configuration ");
+            m_loadError = DescribeXmlFileFailure(path, document);
+            DTM_LOG_ERROR(L"DtmConfiguration::LoadConfiguration Failed to Load Configuration " +
+                          DataFileFault(path, m_loadError));
             return E_FAIL;
         }
 
@@ -216,12 +223,15 @@ HRESULT DtmConfiguration::LoadConfiguration(std::wstring path)
     } catch (const _com_error& error) {
         const HRESULT hr = FAILED(error.Error()) ? error.Error() : E_FAIL;
         DTM_LOG_ERROR("DtmConfiguration::LoadConfiguration Error Caught hr = " + std::to_string(hr));
+        m_loadError = L"its content cannot be read (error " + wren::utf8::ToWide(HResultName(hr)) + L")";
         return hr;
     } catch (const std::bad_alloc&) {
         DTM_LOG_ERROR("DtmConfiguration::LoadConfiguration Error Caught hr = " + std::to_string(E_OUTOFMEMORY));
+        m_loadError = L"it is too large to load (out of memory)";
         return E_OUTOFMEMORY;
     } catch (...) {
         DTM_LOG_ERROR("DtmConfiguration::LoadConfiguration Error Caught hr = " + std::to_string(E_FAIL));
+        m_loadError = L"its content cannot be read";
         return E_FAIL;
     }
 }

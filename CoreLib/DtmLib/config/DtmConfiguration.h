@@ -28,8 +28,11 @@ public:
     // built; E_FAIL when the file is missing, unreadable or not well-formed; the error of the
     // DOM (or E_FAIL, E_OUTOFMEMORY) when building the tree failed. A failed load leaves the
     // tree and the document as they were. A file without a "configuration" element gives S_OK
-    // and adds nothing.
+    // and adds nothing. GetLoadError says what kept the last load from succeeding.
     [[nodiscard]] virtual HRESULT LoadConfiguration(std::wstring path);
+    // What was wrong with the file of the last failed load ("the file is missing", "it is not
+    // well-formed XML: ..."); "" after a load that succeeded.
+    const std::wstring& GetLoadError() const { return m_loadError; }
     // Set-up after a load; nothing in this class.
     virtual void Initialize();
     // Enters the element table of "DtmConfiguration.xml" into the registry.
@@ -62,6 +65,7 @@ public:
 
 private:
     std::wstring m_filePath;
+    std::wstring m_loadError;
     CComPtr<IXMLDOMDocument2> m_document;
     std::unique_ptr<ElementClassProvider> m_ownProvider;
 };

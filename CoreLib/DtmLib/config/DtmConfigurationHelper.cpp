@@ -193,6 +193,8 @@ void DtmConfigurationHelper::Initialize()
 
 CComPtr<IXMLDOMNode> DtmConfigurationHelper::LoadDocumentElement(BSTR xml, const char* failureText)
 {
+    // Nothing found: no document is made for it (a file naming many unknown things asks often).
+    if (SysStringLen(xml) == 0) return nullptr;
     CComPtr<IXMLDOMDocument2> document;
     const HRESULT hr = CreateXmlDocument(&document);
     if (FAILED(hr) || !document) {

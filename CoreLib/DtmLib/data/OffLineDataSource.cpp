@@ -110,29 +110,34 @@ OffLineDataSource::~OffLineDataSource() = default;
 
 void OffLineDataSource::Initialize() {}
 
-short OffLineDataSource::LoadXML(const std::wstring& xml)
+short OffLineDataSource::LoadXML(const std::wstring& xml, std::wstring* reason)
 {
     DTM_SCOPE_TRACE(" OffLineDataSource::LoadXML");
+    const auto refuse = [reason](std::wstring why) {
+        if (reason != nullptr) *reason = std::move(why);
+        return static_cast<short>(VARIANT_FALSE);
+    };
     {
         const std::lock_guard<std::mutex> guard(m_documentLock);
         if (!m_document) {
             DTM_LOG_ERROR("OffLineDataSource::LoadXML Dom Document null");
-            return VARIANT_FALSE;
+            return refuse(L"there is no offline data set to load it into");
         }
     }
     // Parsed into a new document first: a text that is refused leaves the data set alone.
     CComPtr<IXMLDOMDocument2> loaded = NewDocument();
     VARIANT_BOOL parsed = VARIANT_FALSE;
-    if (!loaded || FAILED(loaded->loadXML(CComBSTR(xml), &parsed)) || parsed != VARIANT_TRUE) {
+    if (!loaded) return refuse(L"no XML document can be created");
+    if (FAILED(loaded->loadXML(CComBSTR(xml), &parsed)) || parsed != VARIANT_TRUE) {
         DTM_LOG_ERROR("OffLineDataSource::LoadXML Loading XML failed");
-        return VARIANT_FALSE;
+        return refuse(L"not XML: " + ParseErrorText(loaded));
     }
     CComPtr<IXMLDOMElement> root;
     CComBSTR rootName;
     if (loaded->get_documentElement(&root) != S_OK || !root || FAILED(root->get_nodeName(&rootName)) ||
         wren::BstrToWString(rootName) != kRootName) {
         DTM_LOG_ERROR("OffLineDataSource::LoadXML Loading XML failed: not an offline data set");
-        return VARIANT_FALSE;
+        return refuse(L"its document element is <" + wren::BstrToWString(rootName) + L">, not <" + kRootName + L">");
     }
     RemoveSecretItems(loaded);
     const std::lock_guard<std::mutex> guard(m_documentLock);

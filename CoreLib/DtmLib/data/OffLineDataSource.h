@@ -47,8 +47,9 @@ public:
     // Replaces the data set by the parsed text: VARIANT_TRUE (-1) when loaded. Text that does
     // not parse, or whose document element is no "configuration", is refused (logged) with
     // VARIANT_FALSE (0) and the data set stays as it was. Secret items (a set saved before they
-    // were left out) are dropped.
-    short LoadXML(const std::wstring& xml);
+    // were left out) are dropped. A refusal says why in *reason when it is given (the parser's
+    // reason with its line and column, or the document element found).
+    short LoadXML(const std::wstring& xml, std::wstring* reason = nullptr);
     // The whole data set as XML text, without secret items (the text is what is persisted);
     // "" without a document.
     std::wstring GetXML() const;

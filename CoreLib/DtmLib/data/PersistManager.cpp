@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace DtmLib {
 
@@ -50,7 +51,67 @@ void SeekTo(IStream* stream, const ULARGE_INTEGER& position)
     return ReadVariantFromStream(stream, value);
 }
 
+// The value's text for a message, shortened.
+std::wstring Shown(const VARIANT& value)
+{
+    constexpr std::size_t kShownCharacters = 40;
+    _variant_t text;
+    if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return {};
+    std::wstring shown(text.bstrVal, SysStringLen(text.bstrVal));
+    if (shown.size() > kShownCharacters) shown = shown.substr(0, kShownCharacters) + L"...";
+    return L" (\"" + shown + L"\")";
+}
+
+std::wstring KindOf(VARTYPE vt)
+{
+    switch (vt) {
+    case VT_EMPTY: return L"nothing";
+    case VT_BSTR: return L"text";
+    case VT_BOOL: return L"a truth value";
+    case VT_R4:
+    case VT_R8: return L"a real number";
+    case VT_I1:
+    case VT_UI1:
+    case VT_I2:
+    case VT_UI2:
+    case VT_I4:
+    case VT_UI4:
+    case VT_I8:
+    case VT_UI8:
+    case VT_INT:
+    case VT_UINT: return L"a whole number";
+    default: return L"a value of type " + std::to_wstring(vt);
+    }
+}
+
+// Why the name of the pair at the stream's position cannot be read.
+std::wstring UnreadableName(IStream* stream, const std::wstring& name)
+{
+    ULARGE_INTEGER start{};
+    BYTE typeBytes[kTypeWordBytes] = {};
+    ULONG read = 0;
+    if (SUCCEEDED(TellPosition(stream, &start)) && SUCCEEDED(stream->Read(typeBytes, kTypeWordBytes, &read))) {
+        SeekTo(stream, start);
+        const auto vt = static_cast<VARTYPE>(typeBytes[0] | (typeBytes[1] << 8));
+        if (read == kTypeWordBytes && vt != VT_BSTR) {
+            return L"the stream holds no name where the value " + name + L" belongs: it is not a state this DTM saved";
+        }
+    }
+    const std::wstring why = DescribeUnreadableVariant(stream);
+    if (why == L"the stream ends before it") return L"the stream ends before the value " + name + L" (cut short)";
+    return L"the name of the value " + name + L": " + why;
+}
+
 }  // namespace
+
+PersistReadError::PersistReadError(std::wstring reason) : std::runtime_error(kReadFailed), m_reason(std::move(reason))
+{}
+
+void ThrowWrongType(const wchar_t* name, const VARIANT& value, const wchar_t* wanted)
+{
+    throw PersistReadError(L"the value " + std::wstring(name) + L" holds " + KindOf(value.vt) + Shown(value) +
+                           L" where " + wanted + L" belongs");
+}
 
 PersistManager::PersistManager(IPropertyBag* propertyBag, IErrorLog* errorLog)
     : m_propertyBag(propertyBag), m_errorLog(errorLog)
@@ -84,9 +145,12 @@ long PersistManager::Write(_bstr_t name, CComVariant& value)
 
 long PersistManager::Read(_bstr_t name, CComVariant& value)
 {
+    const std::wstring asked(name.View());
     HRESULT hr = S_FALSE;
+    std::wstring reason;
     if (m_propertyBag) {
         hr = m_propertyBag->Read(name, &value, nullptr);
+        if (FAILED(hr)) reason = L"the property bag has no readable value " + asked;
     }
     if (m_stream) {
         ULARGE_INTEGER pairStart{};
@@ -95,6 +159,7 @@ long PersistManager::Read(_bstr_t name, CComVariant& value)
         if (SUCCEEDED(hr)) hr = ReadPlainVariant(m_stream, &key);
         if (FAILED(hr)) {
             DTM_LOG_ERROR("PersistManager::Read from stream failed for key");
+            reason = UnreadableName(m_stream, asked);
         } else {
             _variant_t keyText;
             const HRESULT converted = VariantChangeType(&keyText, &key, 0, VT_BSTR);
@@ -105,17 +170,24 @@ long PersistManager::Read(_bstr_t name, CComVariant& value)
             if (stored != name.View()) {
                 SeekTo(m_stream, pairStart);
                 DTM_LOG_ERROR("PersistManager::Read stored name " + wren::utf8::FromWide(std::wstring(stored)) +
-                              " is not the name asked for " + wren::utf8::FromWide(std::wstring(name.View())));
-                throw std::runtime_error(kReadFailed);
+                              " is not the name asked for " + wren::utf8::FromWide(asked));
+                throw PersistReadError(key.vt == VT_BSTR
+                                           ? L"the stream holds the value " + std::wstring(stored) + L" where " +
+                                                 asked + L" belongs: it is not a state this DTM saved"
+                                           : L"the stream holds no name where the value " + asked +
+                                                 L" belongs: it is not a state this DTM saved");
             }
             hr = ReadPlainVariant(m_stream, &value);
-            if (FAILED(hr)) DTM_LOG_ERROR("PersistManager::Read from stream failed for value");
+            if (FAILED(hr)) {
+                DTM_LOG_ERROR("PersistManager::Read from stream failed for value");
+                reason = L"the value " + asked + L": " + DescribeUnreadableVariant(m_stream);
+            }
         }
     }
     if (FAILED(hr)) {
         DTM_LOG_ERROR("PersistManager::Read HR = " + Decimal(hr));
         VariantClear(&value);
-        throw std::runtime_error(kReadFailed);
+        throw PersistReadError(reason.empty() ? L"the value " + asked + L" cannot be read" : reason);
     }
     return hr;
 }

@@ -13,6 +13,9 @@
 // refused on reading (kPersistObjectRefused) instead of creating an object of whatever class
 // the stream names.
 //
+// A failed read says in words what was wrong (PersistReadError::Reason): which value, and whether
+// the stream ended, held another name, a record that is no value, or a value of the wrong type.
+//
 // User-interface thread; one adapter is not shared between threads.
 
 #include "platform/automation/ComSupport.h"
@@ -21,10 +24,28 @@
 #include "platform/persist/PropertyBag.h"
 #include "platform/persist/Stream.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace DtmLib {
 
 // The reason a stream read gives for a value that holds an object.
 inline constexpr HRESULT kPersistObjectRefused = DISP_E_BADVARTYPE;
+
+// A failed read of the persisted state: what() is "Read Failed", Reason() what was wrong, naming
+// the value ("the value OffLineData: the stream ends inside it (cut short)").
+class PersistReadError : public std::runtime_error {
+public:
+    explicit PersistReadError(std::wstring reason);
+    const std::wstring& Reason() const { return m_reason; }
+
+private:
+    std::wstring m_reason;
+};
+
+// Throws the PersistReadError of the value name, read as value, that the reader needs as
+// wanted ("text", "a number") and that does not convert to it.
+[[noreturn]] void ThrowWrongType(const wchar_t* name, const VARIANT& value, const wchar_t* wanted);
 
 class PersistManager {
 public:
@@ -42,10 +63,11 @@ public:
     long Write(_bstr_t name, CComVariant& value);
     // Reads one pair into value (its previous content is released). S_FALSE when the adapter
     // has neither bag nor stream; a failure (a property missing from the bag, a stream that
-    // ends early or holds an object or a bad record) is logged and throws
-    // std::runtime_error("Read Failed"), leaving value empty. A stream pair whose stored name
-    // is not name (exactly) throws the same, leaving value as it was and the stream at the start
-    // of that pair. A stored name that cannot be converted to text throws _com_error.
+    // ends early or holds an object or a bad record) is logged and throws PersistReadError
+    // (a std::runtime_error "Read Failed"), leaving value empty. A stream pair whose stored name
+    // is not name (exactly), or that holds no name, throws the same, leaving value as it was and
+    // the stream at the start of that pair. A stored name that cannot be converted to text throws
+    // _com_error.
     long Read(_bstr_t name, CComVariant& value);
 
 private:

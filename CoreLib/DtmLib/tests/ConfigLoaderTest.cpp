@@ -7,6 +7,7 @@
 #include "DtmLib/config/DtmConfiguration.h"
 #include "DtmLib/config/Section.h"
 #include "platform/automation/ComSupport.h"
+#include "platform/text/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -309,6 +310,40 @@ TEST(DtmConfiguration, FailedLoadLeavesTheTreeAsItWas)
     EXPECT_EQ(configuration->GetDocument(), static_cast<IXMLDOMDocument2*>(documentBefore));
 }
 
+TEST(DtmConfiguration, AFailedLoadSaysWhatIsWrongWithTheFile)
+{
+    const struct {
+        const char* name;
+        std::string content;
+        const wchar_t* reason;
+    } cases[] = {
+        {"empty", "", L"the file is empty"},
+        {"truncated", "<configuration><featureSection><feature name='x'", L"it is not well-formed XML: "},
+        {"not XML", "DtmConfiguration", L"it is not well-formed XML: "},
+        // Saved in a Windows code page under a declaration that says UTF-8.
+        {"Latin-1 declared UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><configuration a=\"caf\xE9\"/>",
+         L"it is not well-formed XML: "},
+    };
+    const auto configuration = NewConfiguration();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFile file(c.content);
+        EXPECT_HR(E_FAIL, configuration->LoadConfiguration(file.Path()));
+        EXPECT_TRUE(configuration->GetLoadError().starts_with(c.reason)) << configuration->GetLoadError();
+    }
+    EXPECT_HR(E_FAIL, configuration->LoadConfiguration(TestDataPath(L"NoSuchFile.xml")));
+    EXPECT_EQ(configuration->GetLoadError(), L"the file is missing");
+    EXPECT_HR(E_FAIL, configuration->LoadConfiguration(TestDataPath(L"")));
+    EXPECT_EQ(configuration->GetLoadError(), L"it is a directory, not a file");
+
+    const TempFile truncated("<configuration>\n<featureSection>");
+    EXPECT_HR(E_FAIL, configuration->LoadConfiguration(truncated.Path()));
+    EXPECT_NE(configuration->GetLoadError().find(L"(line 2"), std::wstring::npos) << "where the parser stopped";
+
+    ASSERT_OK(configuration->LoadConfiguration(TestDataPath(L"DtmConfiguration.xml")));
+    EXPECT_EQ(configuration->GetLoadError(), L"") << "a load that succeeds clears it";
+}
+
 namespace {
 
 // An element whose parse fails, as a broken definition class would.
@@ -408,11 +443,13 @@ TEST(DtmConfiguration, LogsWhyALoadOrALookUpFailed)
     const TempFile failing("<configuration><failing/></configuration>");
     EXPECT_HR(E_UNEXPECTED, configuration.LoadConfiguration(failing.Path()));
     EXPECT_EQ(configuration.GetUseCaseNameByID(L"100"), L"");
-    EXPECT_EQ(capture.Messages(log4cxx::Level::getError()),
-              (std::vector<std::string>{
-                  "DtmConfiguration::LoadConfiguration Failed to Load Configuration ",
-                  "DtmConfiguration::LoadConfiguration Error Caught hr = " + std::to_string(E_UNEXPECTED),
-                  "DtmConfiguration::GetUseCaseNameByID useCaseSection null"}));
+    const std::vector<std::string> errors = capture.Messages(log4cxx::Level::getError());
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_TRUE(errors[0].starts_with("DtmConfiguration::LoadConfiguration Failed to Load Configuration " +
+                                      wren::utf8::FromWide(malformed.Path()) + ": it is not well-formed XML: "))
+        << errors[0];
+    EXPECT_EQ(errors[1], "DtmConfiguration::LoadConfiguration Error Caught hr = " + std::to_string(E_UNEXPECTED));
+    EXPECT_EQ(errors[2], "DtmConfiguration::GetUseCaseNameByID useCaseSection null");
 
     capture.Clear();
     EXPECT_HR(E_FAIL, configuration.GetMenuItem(nullptr));

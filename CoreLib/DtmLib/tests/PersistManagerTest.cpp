@@ -7,6 +7,7 @@
 #include "platform/persist/MemoryStream.h"
 #include "platform/persist/OleStream.h"
 #include "platform/persist/VariantStream.h"
+#include "platform/text/Utf8.h"
 #include "testsupport/HResultChecks.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,19 @@ void ExpectFailure(F call, const std::string& text)
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(std::string(error.what()), text);
     }
+}
+
+// The reason a failed read gives (empty when the call does not fail with one).
+template <class F>
+std::string ReasonOf(F call)
+{
+    try {
+        call();
+    } catch (const PersistReadError& error) {
+        EXPECT_STREQ(error.what(), "Read Failed");
+        return wren::utf8::FromWide(error.Reason());
+    }
+    return {};
 }
 
 class PersistManagerStream : public ::testing::Test {
@@ -176,7 +190,8 @@ TEST_F(PersistManagerStream, PairOfAnotherNameIsACleanReadFailureNotAValueForThe
     ASSERT_EQ(value.vt, VT_BSTR);
     EXPECT_EQ(std::wstring(value.bstrVal), L"as it was");
     EXPECT_EQ(Position(stream), 0u) << "back at the start of the pair";
-    ExpectFailure([&] { reader.Read(L"dtmDataStage", value); }, "Read Failed");  // letter case counts
+    EXPECT_EQ(ReasonOf([&] { reader.Read(L"dtmDataStage", value); }),  // letter case counts
+              "the stream holds the value DtmDataStage where dtmDataStage belongs: it is not a state this DTM saved");
 
     // Asked in the order written, the pairs read as before.
     EXPECT_EQ(reader.Read(L"DtmDataStage", value), S_OK);
@@ -252,14 +267,20 @@ TEST_F(PersistManagerStream, TruncatedStreamIsRejectedWithAClearError)
         std::size_t keep;
         const char* log;
         ULONGLONG position;  // where the stream stands afterwards
+        const char* reason;
     };
     const std::size_t nameSize = NameBytes(L"DeviceTag").size();
     const Cut cuts[] = {
-        {"empty stream", 0, "PersistManager::Read from stream failed for key", 0},
-        {"half a type word", 1, "PersistManager::Read from stream failed for key", 0},
-        {"name cut short", nameSize - 3, "PersistManager::Read from stream failed for key", 0},
-        {"value missing", nameSize, "PersistManager::Read from stream failed for value", nameSize},
-        {"value text cut short", whole.size() - 1, "PersistManager::Read from stream failed for value", nameSize},
+        {"empty stream", 0, "PersistManager::Read from stream failed for key", 0,
+         "the stream ends before the value DeviceTag (cut short)"},
+        {"half a type word", 1, "PersistManager::Read from stream failed for key", 0,
+         "the name of the value DeviceTag: the stream ends inside it (cut short)"},
+        {"name cut short", nameSize - 3, "PersistManager::Read from stream failed for key", 0,
+         "the name of the value DeviceTag: the stream ends inside it (cut short): its text has 20 bytes, 17 are left"},
+        {"value missing", nameSize, "PersistManager::Read from stream failed for value", nameSize,
+         "the value DeviceTag: the stream ends before it"},
+        {"value text cut short", whole.size() - 1, "PersistManager::Read from stream failed for value", nameSize,
+         "the value DeviceTag: the stream ends inside it (cut short): its text has 14 bytes, 13 are left"},
     };
     for (const Cut& cut : cuts) {
         SCOPED_TRACE(cut.label);
@@ -267,7 +288,7 @@ TEST_F(PersistManagerStream, TruncatedStreamIsRejectedWithAClearError)
         CComPtr<IStream> truncated = StreamOver(Bytes(whole.begin(), whole.begin() + cut.keep));
         PersistManager reader(truncated);
         CComVariant value(L"previous content");
-        ExpectFailure([&] { reader.Read(L"DeviceTag", value); }, "Read Failed");
+        EXPECT_EQ(ReasonOf([&] { reader.Read(L"DeviceTag", value); }), cut.reason);
         EXPECT_EQ(value.vt, VT_EMPTY);
         EXPECT_EQ(Position(truncated), cut.position);
         EXPECT_EQ(capture.Messages(), (std::vector<std::string>{cut.log, "PersistManager::Read HR = -2147467259"}));
@@ -276,7 +297,17 @@ TEST_F(PersistManagerStream, TruncatedStreamIsRejectedWithAClearError)
 
 TEST_F(PersistManagerStream, OverlongOrOddCountIsRejected)
 {
-    for (ULONG count : {1u, 3u, kMaxStringRecordBytes + 2}) {
+    const struct {
+        ULONG count;
+        std::string reason;
+    } rows[] = {
+        {1u, "the value DeviceTag: its text record says 1 bytes, an odd number"},
+        {3u, "the value DeviceTag: its text record says 3 bytes, an odd number"},
+        {kMaxStringRecordBytes + 2, "the value DeviceTag: its text record says " +
+                                        std::to_string(kMaxStringRecordBytes + 2) + " bytes, more than the " +
+                                        std::to_string(kMaxStringRecordBytes) + " a text may have"},
+    };
+    for (const auto& [count, reason] : rows) {
         SCOPED_TRACE(count);
         Bytes bytes = Concat({NameBytes(L"DeviceTag"),
                               {0x08, 0x00, BYTE(count), BYTE(count >> 8), BYTE(count >> 16), BYTE(count >> 24), 0x41,
@@ -284,7 +315,7 @@ TEST_F(PersistManagerStream, OverlongOrOddCountIsRejected)
         CComPtr<IStream> bad = StreamOver(bytes);
         PersistManager reader(bad);
         CComVariant value;
-        ExpectFailure([&] { reader.Read(L"DeviceTag", value); }, "Read Failed");
+        EXPECT_EQ(ReasonOf([&] { reader.Read(L"DeviceTag", value); }), reason);
     }
 }
 
@@ -323,7 +354,8 @@ TEST_F(PersistManagerStream, ObjectInTheStreamIsRefusedWithoutCreatingIt)
     CComPtr<IStream> hostileKey = StreamOver(Concat({{0x0D, 0x00}, classId, {1, 2, 3, 4}}));
     PersistManager reader(hostileKey);
     CComVariant value;
-    ExpectFailure([&] { reader.Read(L"ChannelData", value); }, "Read Failed");
+    EXPECT_EQ(ReasonOf([&] { reader.Read(L"ChannelData", value); }),
+              "the stream holds no name where the value ChannelData belongs: it is not a state this DTM saved");
     EXPECT_EQ(g_objectsAsked, 0);
     SetObjectCreatorForTesting(previous);
 }
@@ -354,7 +386,8 @@ TEST(PersistManagerBag, MissingPropertyFailsTheRead)
     wren::test::LogCapture capture(log4cxx::Level::getError());
     PersistManager reader(bag, nullptr);
     CComVariant value;
-    ExpectFailure([&] { reader.Read(L"ChannelData", value); }, "Read Failed");
+    EXPECT_EQ(ReasonOf([&] { reader.Read(L"ChannelData", value); }),
+              "the property bag has no readable value ChannelData");
     EXPECT_EQ(capture.Messages(),
               std::vector<std::string>{"PersistManager::Read HR = " + std::to_string(long(E_INVALIDARG))});
 }

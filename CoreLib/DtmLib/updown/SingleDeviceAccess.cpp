@@ -1,8 +1,11 @@
 #include "DtmLib/updown/SingleDeviceAccess.h"
 
+#include "DtmLib/config/DataFileFault.h"
 #include "DtmLib/config/DataItemDefinition.h"
 #include "DtmLib/config/ItemListDefinitions.h"
 #include "DtmLib/logging/DtmLogger.h"
+
+#include "platform/automation/Bstr.h"
 
 #include <ctime>
 
@@ -25,14 +28,27 @@ CComPtr<IXmlObject> SingleDeviceAccess::LoadAnswerDocument(const wchar_t* templa
     CComBSTR text;
     if (_GenericDtmPtr->GetFileContentAsBSTR(CComBSTR(templateName), &text, VARIANT_TRUE) != S_OK) {
         DTM_LOG_ERROR(fileFailure);
+        ReportTemplateFault(templateName);
         return nullptr;
     }
     CComPtr<IXmlObject> document;
     if (_GenericDtmPtr->Parse(CComBSTR(progId), text, &document) != S_OK || !document) {
         DTM_LOG_ERROR(parseFailure);
+        ReportTemplateFault(templateName);
         return nullptr;
     }
     return document;
+}
+
+void SingleDeviceAccess::ReportTemplateFault(const wchar_t* templateName)
+{
+    CComBSTR folder;
+    if (!_DtmEventsPtr || FAILED(_GenericDtmPtr->GetAppDataPath(&folder))) return;
+    const std::wstring path = wren::BstrToWString(folder) + templateName;
+    std::wstring why = DescribeXmlFile(path);
+    if (why.empty()) why = L"it is not the answer document the DTM expects";
+    const std::wstring text = L"cannot answer the request: " + DataFileFault(path, why);
+    (void)_DtmEventsPtr->OnErrorMessage(_SystemTag, CComBSTR(text.c_str()));
 }
 
 std::wstring SingleDeviceAccess::BuildText(IXmlObject* document)

@@ -31,9 +31,11 @@ public:
 
 protected:
     // The answer document of the template, created by ProgID; null (logged with the handler's
-    // texts) when the file cannot be read or does not parse.
+    // texts, and the frame told why) when the file cannot be read or does not parse.
     CComPtr<IXmlObject> LoadAnswerDocument(const wchar_t* templateName, const wchar_t* progId, const char* fileFailure,
                                            const char* parseFailure);
+    // Tells the frame which template did not load and what is wrong with it.
+    void ReportTemplateFault(const wchar_t* templateName);
     // The built text of a document; empty when it cannot be built.
     static std::wstring BuildText(IXmlObject* document);
     // The frame's answer interface; null when the frame has none.

@@ -40,7 +40,11 @@ void SingleDeviceItemListHandler::Run()
                            "SingleDeviceItemListHandler::Run GetFileContent Failed",
                            "SingleDeviceItemListHandler::Run Parse Failed for GENERICDTM_SINGLEDEVICEDATA");
     CComQIPtr<_SingleDeviceData> list(document.p);
-    if (!list) return;
+    if (!list) {
+        // Answered all the same (empty), so that the request ends; the frame was told why.
+        if (const auto answers = AnswerInterface()) (void)answers->OnItemListResponse(_InvokeId, AnswerText({}));
+        return;
+    }
     BuildSingleDeviceItemList(list);
     const std::wstring text = BuildText(document);
     DTM_LOG_DEBUG(L"SingleDeviceItemListHandler::Run Response :  " + text);
@@ -79,7 +83,10 @@ void SingleDeviceReadRequestHandler::Run()
                            "SingleDeviceReadRequestHandler::GetSingleDeviceReadResponseXMLObject Parse Failed for "
                            "GENERICDTM_SINGLEDEVICEDATA");
     CComQIPtr<_SingleDevReadResponse> response(document.p);
-    if (!response) return;
+    if (!response) {
+        if (const auto answers = AnswerInterface()) (void)answers->OnReadResponse(_InvokeId, AnswerText({}));
+        return;
+    }
     BuildSingleDeviceReadResponse(response);
     const std::wstring text = BuildText(document);
     if (IsCancelled()) {
@@ -126,7 +133,10 @@ void SingleDeviceWriteRequestHandler::Run()
         "SingleDeviceWriteRequestHandler::GetSingleDeviceWriteResponseXMLObject GetFileContent Failed",
         "SingleDeviceWriteRequestHandler::GetSingleDeviceWriteResponseXMLObject Parse Failed");
     CComQIPtr<_SingleDevWriteResponse> response(document.p);
-    if (!response) return;
+    if (!response) {
+        if (const auto answers = AnswerInterface()) (void)answers->OnWriteResponse(_InvokeId, AnswerText({}));
+        return;
+    }
     const std::wstring text = BuildSingleDeviceWriteResponse(response) ? BuildText(document) : std::wstring();
     if (IsCancelled()) {
         DTM_LOG_DEBUG("SingleDeviceWriteRequestHandler::Run Event Canceled by User");

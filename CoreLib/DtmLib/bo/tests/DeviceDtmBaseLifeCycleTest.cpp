@@ -10,11 +10,13 @@
 #include "platform/gendtm/ActiveXHost.h"
 #include "platform/gendtm/ContainerControl.h"
 #include "platform/persist/MemoryStream.h"
+#include "platform/text/Utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 using namespace DtmLib;
@@ -277,6 +279,41 @@ TEST_F(LifeCycle, WithoutDeviceInformationTheDefaultTimingsStay)
     EXPECT_EQ(other->Device().GetTransactionManager()->GetTransactionTimeout(), 15000u);
     EXPECT_TRUE(ContainsPrefix(capture.Messages(), "CDeviceDtmBase::UpdateFDTVersion deviceInfo  Null; "));
     ReleaseObject(other);
+}
+
+TEST_F(LifeCycle, AConfigurationThatDidNotLoadRefusesTheEnvironmentNamingTheFile)
+{
+    const struct {
+        const char* name;
+        std::optional<std::string> content;  // none: no file
+        const char* reason;
+    } cases[] = {
+        {"missing", std::nullopt, "the file is missing"},
+        {"empty", "", "the file is empty"},
+        {"truncated", "<configuration><dataItemSection><dataItem name=\"tag\"", "it is not well-formed XML: "},
+        {"not XML", "DtmConfiguration", "it is not well-formed XML: "},
+    };
+    const std::filesystem::path path = installed.DataPath("DtmConfiguration.xml");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        if (c.content) std::ofstream(path, std::ios::binary) << *c.content;
+        BusinessObject other = CreateObject();
+        ASSERT_OK(CComQIPtr<IPersistStreamInit>(static_cast<IDtm*>(other.p))->InitNew());
+        frame->Recorder().Clear();
+        VARIANT_BOOL answer = VARIANT_TRUE;
+        ASSERT_OK(CComQIPtr<IDtm>(static_cast<IDtm*>(other.p))->Environment(tag, frame, &answer));
+        EXPECT_EQ(answer, VARIANT_FALSE);
+        EXPECT_EQ(StateOf(CComQIPtr<IGenericDtm>(static_cast<IDtm*>(other.p))), 1)
+            << "still waiting for its environment";
+        const auto told = frame->Recorder().Last(L"IDtmEvents::OnErrorMessage");
+        ASSERT_TRUE(told);
+        ASSERT_EQ(told->args.size(), 2u);
+        const std::string message = wren::utf8::FromWide(told->args[1]);
+        EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        ReleaseObject(other);
+    }
 }
 
 TEST_F(LifeCycle, ParentVersionAndGuiLabel)

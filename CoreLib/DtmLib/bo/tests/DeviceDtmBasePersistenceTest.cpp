@@ -5,6 +5,7 @@
 #include "DeviceDtmTestSupport.h"
 #include "testsupport/LogCapture.h"
 
+#include "platform/automation/ErrorInfo.h"
 #include "platform/persist/MemoryPropertyBag.h"
 #include "platform/persist/MemoryStream.h"
 
@@ -205,9 +206,11 @@ TEST_F(Persistence, PartialLoadLookedLikeASuccess)
 {
     ASSERT_OK(Stream()->InitNew());
     Bytes saved = SavedStream();
+    // Each says why through the thread's error object: it said only STG_E_READFAULT.
     const struct {
         const char* what;
         std::function<HRESULT()> load;
+        const wchar_t* reason;
     } rows[] = {
         {"a bag without the later values",
          [&] {
@@ -215,14 +218,22 @@ TEST_F(Persistence, PartialLoadLookedLikeASuccess)
              CComVariant stage(L"allDataLoaded");
              EXPECT_OK(bag->Write(L"DtmDataStage", &stage));
              return Bag()->Load(bag, nullptr);
-         }},
-        {"a stream that ends early", [&] { return LoadStream(Bytes(saved.begin(), saved.end() - 3)); }},
+         },
+         L"the property bag has no readable value DtmStorageState"},
+        {"a stream that ends early", [&] { return LoadStream(Bytes(saved.begin(), saved.end() - 3)); },
+         L"the value LanguageCode: the stream ends inside it (cut short)"},
         {"a stored text where the language belongs",
          [&] {
              Bytes wrong(saved.begin(), saved.end() - 6);
              AppendText(wrong, L"English");
              return LoadStream(wrong);
-         }},
+         },
+         L"the value LanguageCode holds text (\"English\") where a whole number belongs"},
+        {"another file",
+         [&] {
+             return LoadStream(Bytes{'<', '?', 'x', 'm', 'l', ' '});
+         },
+         L"the stream holds no name where the value DtmDataStage belongs: it is not a state this DTM saved"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -232,6 +243,11 @@ TEST_F(Persistence, PartialLoadLookedLikeASuccess)
         EXPECT_EQ(State(), 0) << "the instance is not left half loaded";
         EXPECT_EQ(Dtm().DataState(), L"default") << "a value read before the failure stayed";
         EXPECT_FALSE(capture.Messages().empty());
+        CComPtr<IErrorInfo> info;
+        ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+        CComBSTR description;
+        ASSERT_OK(info->GetDescription(&description));
+        EXPECT_EQ(description.str(), row.reason);
     }
 }
 

@@ -462,6 +462,7 @@ protected:
     std::int32_t State() { return StateOf(CComQIPtr<IGenericDtm>(dtm.p)); }
 
     wren::test::ApartmentScope apartment;
+    InstalledDtm installed;  // the environment needs the configuration
     CComPtr<FakeFrame> frame = FakeFrame::Create();
     std::shared_ptr<std::atomic<bool>> destroyed;
     CComPtr<CComObject<TestBusinessObject>> object;

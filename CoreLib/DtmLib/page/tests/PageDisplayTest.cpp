@@ -10,6 +10,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+
 namespace wren::test {
 namespace {
 
@@ -165,6 +167,7 @@ TEST_F(PageDisplay, EnumerationCopyCarriesMarkersAndTheSharedDefinitionKeepsItsC
 // feature, and lost the refresh items of the real one.
 TEST_F(PageDisplay, ReopenedPageFindsTheConditionsOfASharedEnumeration)
 {
+    setenv("WREN_STRICT", "1", 1);  // misses are kept in strict mode only
     ClearMissingNames();
     OpenPage();
     ClosePage();
@@ -177,6 +180,7 @@ TEST_F(PageDisplay, ReopenedPageFindsTheConditionsOfASharedEnumeration)
         EXPECT_EQ(missing.name.find(L"$__"), std::wstring::npos) << utf8::FromWide(missing.name);
     }
     ClearMissingNames();
+    unsetenv("WREN_STRICT");
 }
 
 TEST_F(PageDisplay, DynamicLabelFollowsEveryValue)

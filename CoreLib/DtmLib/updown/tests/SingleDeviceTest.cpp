@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 using namespace DtmLib;
@@ -208,6 +209,49 @@ TEST_F(SingleDevice, AWriteRequestThatDoesNotParseIsAnsweredEmpty)
     AwaitHandlers();
     ASSERT_EQ(frame->Recorder().Count(kWriteAnswer), 1u);
     EXPECT_EQ(frame->Recorder().Last(kWriteAnswer)->args.at(1), L"");
+}
+
+// An answer template that did not load left the request unanswered: the frame waited for ever.
+TEST_F(SingleDevice, AnAnswerTemplateThatDoesNotLoadEndsTheRequestNamingTheFile)
+{
+    GoOnline();
+    const struct {
+        const char* file;
+        bool remove;  // else cut short
+        const wchar_t* answer;
+        std::function<HRESULT()> request;
+        const char* reason;
+    } cases[] = {
+        {"SingleDeviceItemListInstance.xml", true, kListAnswer,
+         [&] { return Access()->ItemListRequest(CComBSTR(L"call")); }, "the file is missing"},
+        {"SingleDeviceReadResponse.xml", false, kReadAnswer,
+         [&] { return Access()->ReadRequest(CComBSTR(L"call"), CComBSTR(Selection({5}).c_str())); },
+         "it is not well-formed XML"},
+        {"SingleDeviceWriteResponse.xml", true, kWriteAnswer,
+         [&] {
+             return Access()->WriteRequest(CComBSTR(L"call"), CComBSTR(WriteDocument({{5, L"TT-1"}}).c_str()));
+         },
+         "the file is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::filesystem::path path = installed.DataPath(c.file);
+        if (c.remove) {
+            std::filesystem::remove(path);
+        } else {
+            std::filesystem::resize_file(path, 40);
+        }
+        frame->Recorder().Clear();
+        ASSERT_OK(c.request());
+        AwaitHandlers();
+        ASSERT_EQ(frame->Recorder().Count(c.answer), 1u) << "the request ends";
+        EXPECT_EQ(frame->Recorder().Last(c.answer)->args.at(1), L"");
+        const auto told = frame->Recorder().Last(L"IDtmEvents::OnErrorMessage");
+        ASSERT_TRUE(told);
+        const std::string message = ToUtf8(told->args.at(1));
+        EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
 }
 
 TEST_F(SingleDevice, ACancelledReadIsNotAnswered)

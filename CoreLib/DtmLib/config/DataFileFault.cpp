@@ -1,0 +1,94 @@
+#include "DtmLib/config/DataFileFault.h"
+
+#include "platform/automation/Bstr.h"
+#include "platform/automation/ComBstr.h"
+#include "platform/automation/ComVariant.h"
+#include "platform/com/ComPtr.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace DtmLib {
+
+namespace {
+
+std::wstring Trimmed(std::wstring text)
+{
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+std::wstring DescribeXmlTextFailure(IXMLDOMDocument* document)
+{
+    constexpr wchar_t kNotXml[] = L"it is not well-formed XML";
+    CComPtr<IXMLDOMParseError> error;
+    if (document == nullptr || FAILED(document->get_parseError(&error)) || !error) return kNotXml;
+    CComBSTR reason;
+    long line = 0;
+    long column = 0;
+    (void)error->get_reason(&reason);
+    (void)error->get_line(&line);
+    (void)error->get_linepos(&column);
+    std::wstring text = kNotXml;
+    const std::wstring why = Trimmed(wren::BstrToWString(reason));
+    if (!why.empty()) text += L": " + why;
+    if (line > 0) {
+        text += L" (line " + std::to_wstring(line);
+        if (column > 0) text += L", column " + std::to_wstring(column);
+        text += L")";
+    }
+    return text;
+}
+
+std::wstring DescribeUnreadableFile(const std::wstring& path)
+{
+    std::error_code error;
+    const std::filesystem::path file(path);
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (!std::filesystem::exists(status)) return L"the file is missing";
+    if (std::filesystem::is_directory(status)) return L"it is a directory, not a file";
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (!error && size == 0) return L"the file is empty";
+    return {};
+}
+
+std::wstring DescribeXmlFile(const std::wstring& path)
+{
+    std::wstring fault;
+    (void)LoadXmlFile(path, &fault);
+    return fault;
+}
+
+std::wstring DescribeXmlFileFailure(const std::wstring& path, IXMLDOMDocument* document)
+{
+    if (std::wstring unreadable = DescribeUnreadableFile(path); !unreadable.empty()) return unreadable;
+    long code = 0;
+    CComPtr<IXMLDOMParseError> parseError;
+    if (document != nullptr && SUCCEEDED(document->get_parseError(&parseError)) && parseError &&
+        SUCCEEDED(parseError->get_errorCode(&code)) && code == INET_E_OBJECT_NOT_FOUND) {
+        return L"the file cannot be read";
+    }
+    return DescribeXmlTextFailure(document);
+}
+
+CComPtr<IXMLDOMDocument2> LoadXmlFile(const std::wstring& path, std::wstring* fault)
+{
+    CComPtr<IXMLDOMDocument2> document;
+    if (FAILED(CreateXmlDocument(&document)) || !document) {
+        if (fault != nullptr) *fault = L"no XML document can be created";
+        return nullptr;
+    }
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    if (FAILED(document->load(CComVariant(std::wstring_view(path)), &loaded)) || loaded != VARIANT_TRUE) {
+        if (fault != nullptr) *fault = DescribeXmlFileFailure(path, document);
+        return nullptr;
+    }
+    if (fault != nullptr) fault->clear();
+    return document;
+}
+
+std::wstring DataFileFault(const std::wstring& path, const std::wstring& what) { return path + L": " + what; }
+
+}  // namespace DtmLib
