@@ -24,6 +24,86 @@ function(wren_object_library target)
   wren_precompile(${target} product)
 endfunction()
 
+# What a test uses to start the DTM or a thread of the product: the business object (the device
+# DTM classes and its COM class), its worker and the transfer handlers, the frame's sessions,
+# commands and method host, and runs of the frame program.
+set(WREN_DTM_STARTERS "CDeviceDtmBase|CHartDeviceDtmBase|CWrenRev1DeviceDtm|CLSID_DtmBO|TransactionManager|"
+  "HandlerThread|CreateNewThread|frame/(Session|FrameCommands|OpenCommand|host/MethodHost)\\.h|"
+  "FrameRunFixture|FrameProgram")
+string(JOIN "" WREN_DTM_STARTERS ${WREN_DTM_STARTERS})
+# The starters are names the product and the test support must keep: a renamed one would leave
+# the suites that use it out of the ThreadSanitizer run without a word.
+foreach(starter CoreLib/DtmLib/bo/DeviceDtmBase.h hartlib/HartDeviceDtmBase.h device/WrenRev1DeviceDtm.h
+    CoreLib/DtmLib/worker/TransactionManager.h CoreLib/DtmLib/updown/HandlerThread.h
+    frame/Session.h frame/FrameCommands.h frame/OpenCommand.h
+    frame/host/MethodHost.h testsupport/FrameRunFixture.h testsupport/FrameProgram.h)
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${starter})
+    message(FATAL_ERROR "${starter} is gone: update WREN_DTM_STARTERS (cmake/Wren.cmake)")
+  endif()
+endforeach()
+
+# Test headers by file name, for includes found through a test's own include folders.
+file(GLOB_RECURSE WREN_TEST_HEADERS ${PROJECT_SOURCE_DIR}/*/tests/*.h ${PROJECT_SOURCE_DIR}/*/*/tests/*.h
+  ${PROJECT_SOURCE_DIR}/*/*/*/tests/*.h ${PROJECT_SOURCE_DIR}/testsupport/*.h ${PROJECT_SOURCE_DIR}/fuzz/*.h)
+list(FILTER WREN_TEST_HEADERS EXCLUDE REGEX "/build[^/]*/")
+
+# wren_starts_dtm(<var> <source>): whether a test source uses one of WREN_DTM_STARTERS, itself
+# or through the test headers it includes (those under tests/, testsupport/ and fuzz/) and the
+# sources beside them.
+function(wren_starts_dtm var source)
+  get_filename_component(source ${source} ABSOLUTE)
+  set(key WREN_STARTS_DTM_${source})
+  get_property(known GLOBAL PROPERTY ${key} SET)
+  if(NOT known)
+    # Set before the includes are followed, so that an include cycle ends.
+    set_property(GLOBAL PROPERTY ${key} FALSE)
+    file(READ ${source} text)
+    set(starts FALSE)
+    if(text MATCHES "${WREN_DTM_STARTERS}")
+      set(starts TRUE)
+    else()
+      get_filename_component(folder ${source} DIRECTORY)
+      string(REGEX MATCHALL "#include \"[^\"]+\"" includes "${text}")
+      list(TRANSFORM includes REPLACE "#include \"([^\"]+)\"" "\\1")
+      set(headers "")
+      foreach(include ${includes})
+        set(found "")
+        foreach(base ${folder} ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/CoreLib)
+          if(EXISTS ${base}/${include})
+            get_filename_component(found ${base}/${include} ABSOLUTE)
+            break()
+          endif()
+        endforeach()
+        if(NOT found)
+          get_filename_component(name ${include} NAME)
+          set(found ${WREN_TEST_HEADERS})
+          list(FILTER found INCLUDE REGEX "/${name}$")
+          if(found)
+            list(GET found 0 found)
+          endif()
+        endif()
+        if(found MATCHES "/(tests|testsupport|fuzz)/")
+          list(APPEND headers ${found})
+          string(REGEX REPLACE "\\.h$" ".cpp" implementation ${found})
+          if(EXISTS ${implementation})
+            list(APPEND headers ${implementation})
+          endif()
+        endif()
+      endforeach()
+      foreach(header ${headers})
+        wren_starts_dtm(included ${header})
+        if(included)
+          set(starts TRUE)
+          break()
+        endif()
+      endforeach()
+    endif()
+    set_property(GLOBAL PROPERTY ${key} ${starts})
+  endif()
+  get_property(starts GLOBAL PROPERTY ${key})
+  set(${var} ${starts} PARENT_SCOPE)
+endfunction()
+
 # wren_test(<target> SOURCES ... LINKS ... [OWN_PROCESS Suite.Case ...])
 # A GoogleTest program. CTest runs it once per suite (see WrenTestSuites.cmake); the cases named
 # in OWN_PROCESS (those that fork or share state across processes) run alone.
@@ -38,23 +118,29 @@ function(wren_test target)
   add_dependencies(${target} WrenData)
   wren_precompile(${target} test)
 
-  # Suites whose sources start threads get the label "threaded" (scripts/test-tsan.sh).
+  # Suites whose sources start threads get the label "threaded", those that start the DTM or a
+  # thread of the product (wren_starts_dtm) the label "dtm"; scripts/test-tsan.sh runs both.
   set(threaded "")
+  set(dtm "")
   foreach(source ${ARG_SOURCES})
     file(READ ${source} text)
+    string(REGEX MATCHALL "\nTEST(_F|_P)?\\([ \n]*[A-Za-z0-9_]+" tests "${text}")
+    list(TRANSFORM tests REPLACE ".*\\([ \n]*" "")
     if(text MATCHES "std::thread|std::jthread|TestThread|PumpingThread|CreateThread|CThread")
-      string(REGEX MATCHALL "\nTEST(_F|_P)?\\([ \n]*[A-Za-z0-9_]+" tests "${text}")
-      foreach(test ${tests})
-        string(REGEX REPLACE ".*\\([ \n]*" "" suite "${test}")
-        list(APPEND threaded ${suite})
-      endforeach()
+      list(APPEND threaded ${tests})
+    endif()
+    wren_starts_dtm(starts ${source})
+    if(starts)
+      list(APPEND dtm ${tests})
     endif()
   endforeach()
-  list(REMOVE_DUPLICATES threaded)
-  list(JOIN threaded "|" threaded)
-  if(threaded)
-    set(threaded "^(${threaded})$")
-  endif()
+  foreach(label threaded dtm)
+    list(REMOVE_DUPLICATES ${label})
+    list(JOIN ${label} "|" ${label})
+    if(${label})
+      set(${label} "^([A-Za-z0-9_]+/)?(${${label}})$")
+    endif()
+  endforeach()
 
   list(JOIN ARG_OWN_PROCESS ":" own_process)
   set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
@@ -66,6 +152,7 @@ function(wren_test target)
       -DENVIRONMENT=WREN_REGISTRY=${CMAKE_BINARY_DIR}/test-registry/${target}.reg
       -DOWN_PROCESS=${own_process}
       -DTHREADED=${threaded}
+      -DDTM=${dtm}
       -DOUTPUT=${ctest_file}
       -P ${PROJECT_SOURCE_DIR}/cmake/WrenTestSuites.cmake
     BYPRODUCTS ${ctest_file}

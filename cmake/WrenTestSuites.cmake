@@ -5,10 +5,11 @@
 #
 # Cases named in OWN_PROCESS (Suite.Case, ';'-separated) keep a process of their own, as
 # <program>.<Suite.Case>, and are left out of their suite's run. Suites matching THREADED (a
-# regular expression) get the label "threaded", which scripts/test-tsan.sh runs.
+# regular expression) get the label "threaded", those matching DTM the label "dtm"; scripts/
+# test-tsan.sh runs both.
 #
 # Input: PROGRAM (name), EXECUTABLE, WORKING_DIRECTORY, ENVIRONMENT (a registry file "....reg",
-# made one per test here), OWN_PROCESS, THREADED, OUTPUT (the CTest file to write).
+# made one per test here), OWN_PROCESS, THREADED, DTM, OUTPUT (the CTest file to write).
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(
@@ -70,6 +71,9 @@ foreach(suite IN LISTS suites)
   set(labels "${PROGRAM}")
   if(THREADED AND suite MATCHES "${THREADED}")
     list(APPEND labels threaded)
+  endif()
+  if(DTM AND suite MATCHES "${DTM}")
+    list(APPEND labels dtm)
   endif()
   set(excluded "")
   foreach(case IN LISTS cases_${suite})

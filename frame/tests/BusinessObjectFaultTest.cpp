@@ -26,7 +26,10 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -54,7 +57,23 @@ protected:
     void SetUp() override
     {
         RegisteredFrameTest::SetUp();
-        threadsBefore = wren::frame::ProcessThreadCount();
+        threadsBefore = ThreadsBeforeSession();
+    }
+
+    // The threads running now, the sanitizer's own among them: ThreadSanitizer starts its
+    // background thread with the first thread a process creates and keeps it, so one is started
+    // (and gone again) before the count.
+    static std::size_t ThreadsBeforeSession()
+    {
+        pid_t tid = 0;
+        std::thread([&tid] { tid = gettid(); }).join();
+        // A joined thread leaves /proc/self/task a moment after the join returns.
+        const std::string task = "/proc/self/task/" + std::to_string(tid);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (access(task.c_str(), F_OK) == 0 && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return wren::frame::ProcessThreadCount();
     }
 
     // Every thread the session's DTM started has ended once it is released.

@@ -434,19 +434,19 @@ void CDeviceDtmBase::DropPendingRequestsOf(const std::wstring& invokeId)
     {
         std::lock_guard lock(m_requestLock);
         for (auto entry = m_pendingRequests.begin(); entry != m_pendingRequests.end();) {
-            if (entry->second != nullptr && entry->second->GetInvokeID() == invokeId) {
-                dropped.push_back(entry->second);
-                entry = m_pendingRequests.erase(entry);
-            } else {
+            Request* request = entry->second;
+            if (request == nullptr || request->GetInvokeID() != invokeId) {
                 ++entry;
+                continue;
             }
+            entry = m_pendingRequests.erase(entry);
+            // Cancelled under the lock: a request the worker took is deleted by its completion,
+            // which takes this lock to remove the entry first. One it has not taken (out of the
+            // queue already) is nobody's now.
+            if (request->Cancel() == kCancelledQueued && request->IsAsynchronous()) dropped.push_back(request);
         }
     }
-    for (Request* request : dropped) {
-        // Taken out of the queue above: one the worker has not taken is nobody's now; one it took
-        // completes, finds no receiver and is deleted by its completion.
-        if (request->Cancel() == kCancelledQueued && request->IsAsynchronous()) delete request;
-    }
+    for (Request* request : dropped) delete request;
 }
 
 HRESULT CDeviceDtmBase::CloseAllActiveXControls()

@@ -202,14 +202,17 @@ HRESULT CDeviceDtmBase::RemoveRequestFromQueueByRequestID(BSTR requestId)
     const bool removed =
         _TransactionManager != nullptr && _TransactionManager->RemoveRequestFromQueueByRequestID(id.c_str());
     Request* request = nullptr;
+    CancelResult cancelled = kNotCancelled;
     {
         std::lock_guard lock(m_requestLock);
         const auto found = m_pendingRequests.find(id);
         if (found == m_pendingRequests.end()) return S_OK;
         request = found->second;
         m_pendingRequests.erase(found);
+        // Under the lock: the completion of a taken request takes it to remove the entry before it
+        // deletes the request.
+        cancelled = request->Cancel();
     }
-    const CancelResult cancelled = request->Cancel();
     // Only a request the worker can no longer meet may go: one taken still completes (and its
     // completion delivers and deletes it); a synchronous one belongs to its waiting caller.
     if (removed && cancelled == kCancelledQueued && request->IsAsynchronous()) delete request;
