@@ -538,14 +538,17 @@ std::optional<std::vector<ItemReading>> Session::ReadItems(const std::vector<std
     ForEachRecord<DataItemValueResult>(results.array, [&](const DataItemValueResult& result) {
         const std::wstring name = BstrText(result.name);
         readings.push_back(
-            {name, ValueText(result.value), static_cast<long>(result.status), Shown(name, result.value)});
+            {name, ValueText(result.value), static_cast<long>(result.status), Shown(name, result.value), {}});
     });
     for (const std::wstring& name : names) {
         const bool answered = std::any_of(readings.begin(), readings.end(),
                                           [&](const ItemReading& reading) { return reading.name == name; });
         if (!answered) {
-            readings.push_back({name, std::wstring(),
-                                static_cast<long>(hr == S_OK ? E_FAIL : static_cast<LONG>(status)), std::wstring()});
+            readings.push_back({name,
+                                std::wstring(),
+                                static_cast<long>(hr == S_OK ? E_FAIL : static_cast<LONG>(status)),
+                                std::wstring(),
+                                {}});
         }
     }
     OrderAsAsked(readings, names);
@@ -772,14 +775,22 @@ std::optional<std::vector<ItemReading>> ReadingsOf(const std::wstring& answer,
     if (!elements) return std::nullopt;
     std::vector<ItemReading> readings;
     for (const SingleDeviceItem& item : items) {
-        ItemReading reading{item.name, L"(no answer)", static_cast<long>(E_FAIL), std::wstring()};
+        ItemReading reading{item.name, L"(no answer)", static_cast<long>(E_FAIL), std::wstring(), {}};
         for (const CComPtr<IXMLDOMElement>& element : *elements) {
             if (std::wcstol(AttributeText(element, L"fdt:id").c_str(), nullptr, 10) != item.id) continue;
             const std::wstring number = ChildAttribute(element, L"fdt:Variant/fdt:NumberData", L"number");
             reading.value =
                 !number.empty() ? number : ChildAttribute(element, L"fdt:Variant/fdt:StringData", L"string");
-            reading.status =
-                ChildAttribute(element, L"l:Quality", L"qualityBits") == L"good" ? 0 : static_cast<long>(E_FAIL);
+            const std::wstring quality = ChildAttribute(element, L"l:Quality", L"qualityBits");
+            reading.status = quality == L"good" ? 0 : static_cast<long>(E_FAIL);
+            if (reading.status != 0) {
+                std::wstring error =
+                    ChildAttribute(element, L"l:ItemError/l:ItemErrorDescription", L"itemErrorDescription");
+                if (error.empty()) {
+                    error = ChildAttribute(element, L"l:ItemError/fdt:CommunicationError", L"communicationError");
+                }
+                reading.why = L"answered " + quality + (error.empty() ? std::wstring() : L": " + error);
+            }
         }
         readings.push_back(reading);
     }

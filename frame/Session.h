@@ -88,6 +88,7 @@ struct ItemReading {
     std::wstring value;  // as text
     long status = 0;     // the DTM's status code: negative for a failure
     std::wstring shown;  // as its item formats it
+    std::wstring why;    // why it was not read, when the DTM said (a single-device answer's quality and error)
     bool ok() const { return status >= 0; }
 };
 

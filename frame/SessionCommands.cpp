@@ -240,7 +240,8 @@ bool Print(const std::vector<ItemReading>& readings, std::FILE* out, std::FILE* 
                              static_cast<unsigned long>(reading.status) & 0xFFFFFFFFul);
             }
         } else {
-            const std::wstring text = HartLib::ResponseTextOfStatus(static_cast<std::uint32_t>(reading.status));
+            std::wstring text = reading.why;
+            if (text.empty()) text = HartLib::ResponseTextOfStatus(static_cast<std::uint32_t>(reading.status));
             std::fprintf(err, "wren-frame: %s: not read: %s (status 0x%08lX)\n", utf8::FromWide(reading.name).c_str(),
                          text.empty() ? "failed" : utf8::FromWide(text).c_str(),
                          static_cast<unsigned long>(reading.status) & 0xFFFFFFFFul);
@@ -267,9 +268,13 @@ bool UploadAndPrint(Session& session, std::FILE* out, std::FILE* err)
     return values && Print(*values, out, err);
 }
 
-bool PrintDocument(const std::optional<std::wstring>& document, std::FILE* out)
+bool PrintDocument(const std::optional<std::wstring>& document, const char* what, std::FILE* out, std::FILE* err)
 {
     if (!document) return false;
+    if (document->find_first_not_of(L" \t\r\n") == std::wstring::npos) {
+        std::fprintf(err, "wren-frame: the DTM gave an empty %s\n", what);
+        return false;
+    }
     std::fprintf(out, "%s\n", utf8::FromWide(*document).c_str());
     return true;
 }
@@ -339,15 +344,20 @@ bool Run(Command& command, Session& session, std::FILE* out, std::FILE* err)
                          Narrow(item.label).c_str());
         }
     } else if (name == "info") {
-        ok = PrintDocument(session.Information(), out);
+        ok = PrintDocument(session.Information(), "information", out, err);
     } else if (name == "functions") {
-        ok = PrintDocument(session.Functions(), out);
+        ok = PrintDocument(session.Functions(), "function list", out, err);
     } else if (name == "documentation") {
-        ok = PrintDocument(session.Documentation(command.function), out);
+        ok = PrintDocument(session.Documentation(command.function), "documentation", out, err);
     }
     if (!session.Disconnect()) ok = false;
-    // The session always saves; without a file the state is only measured.
-    if ((command.saveFile || name == "session") && !session.Save(command.saveFile)) ok = false;
+    // The session always saves; without a file the state is only measured. A command that failed
+    // does not replace the file: it would keep a state the user did not get.
+    if (!ok && command.saveFile) {
+        std::fprintf(err, "wren-frame: %s was not saved: the %s failed\n", command.saveFile->c_str(), name.c_str());
+    } else if ((command.saveFile || name == "session") && !session.Save(command.saveFile)) {
+        ok = false;
+    }
     return session.Release() && ok;
 }
 

@@ -415,23 +415,35 @@ TEST_F(SessionTest, CommandLineReadsKeepTheValueTheDeviceGaveWithAWarning)
 {
     struct Case {
         std::vector<std::string> args;
+        int exit;
         std::vector<const char*> present;
+        std::vector<const char*> absent;
     };
     const Case cases[] = {
         {{"read", "sensor1_digital_units"},
-         {"sensor1_digital_units = 32\n", "sensor1_digital_units: read with a warning: update failure"}},
-        {{"read", "--single-device", "sensor1_digital_units"}, {"sensor1_digital_units = 32\n"}},
-        {{"upload"}, {"\nsensor1_digital_units = 32\n", "Read with a warning for Sensor Units"}},
+         wren::frame::kExitOk,
+         {"sensor1_digital_units = 32\n", "sensor1_digital_units: read with a warning: update failure"},
+         {"failed"}},
+        // A single-device answer cannot carry the warning: the value is answered bad, never as healthy.
+        {{"read", "--single-device", "sensor1_digital_units"},
+         wren::frame::kExitFailed,
+         {"sensor1_digital_units: not read: answered bad: invalidValue"},
+         {"sensor1_digital_units = 32"}},
+        {{"upload"},
+         wren::frame::kExitOk,
+         {"\nsensor1_digital_units = 32\n", "Read with a warning for Sensor Units"},
+         {"failed"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + " " + c.args.back());
         File out{std::tmpfile()};
         std::vector<std::string> args = c.args;
         for (const char* option : {"--device-code", "33=8", "--quiet"}) args.push_back(option);
-        EXPECT_EQ(wren::frame::RunCommand(args, out.get(), out.get()), wren::frame::kExitOk);
+        const int exit = wren::frame::RunCommand(args, out.get(), out.get());
         const std::string text = wren::test::Contents(out.get());
+        EXPECT_EQ(exit, c.exit) << text;
         for (const char* expected : c.present) EXPECT_NE(text.find(expected), std::string::npos) << text;
-        EXPECT_EQ(text.find("failed"), std::string::npos) << text;
+        for (const char* unexpected : c.absent) EXPECT_EQ(text.find(unexpected), std::string::npos) << text;
     }
 }
 

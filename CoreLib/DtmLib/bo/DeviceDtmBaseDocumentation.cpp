@@ -3,6 +3,7 @@
 // floats) in an FDT documentation document, with the frame showing the progress.
 #include "DtmLib/bo/DeviceDtmBase.h"
 
+#include "DtmLib/config/DataFileFault.h"
 #include "DtmLib/config/DataItemDefinition.h"
 #include "DtmLib/config/DeviceInformationDefinitions.h"
 #include "DtmLib/config/DtmConfiguration.h"
@@ -110,27 +111,33 @@ HRESULT CDeviceDtmBase::GetDocumentation(BSTR functionCall, BSTR* documentation)
             return S_FALSE;
         }
         const std::wstring title = useCase->GetName();
+        const std::wstring templateFile = _AppDataFolder + L"DocumentTemplate.xml";
         std::wstring templateText;
-        (void)ReadFileToString(_AppDataFolder + L"DocumentTemplate.xml", templateText);
+        (void)ReadFileToString(templateFile, templateText);
         const HRESULT parsed = ParseDocument(L"DtmDocument", Bstr(templateText), document);
         CComQIPtr<IGenericDtmDocument> printed(document.p);
         if (parsed != S_OK || !printed) {
-            DTM_LOG_ERROR("CDeviceDtmBase::GetDocumentation: DocumentPtr Null");
-        } else {
-            ShowProgress(0, L"Print:Setting Headers", VARIANT_TRUE);
-            const HRESULT hr = SetRootElement(printed, title);
-            if (FAILED(hr)) {
-                DTM_LOG_ERROR("CDeviceDtmBase::GetDocumentation: SetRootElement failed hr = " + Decimal(hr));
-                return hr;
-            }
-            PrintScreens(printed, *useCase);
+            // Without its template the document would be empty: no documentation, and the frame is told why.
+            std::wstring why = DescribeXmlFile(templateFile);
+            if (why.empty()) why = L"it is no document template";
+            const std::wstring text = L"cannot build the documentation from " + DataFileFault(templateFile, why);
+            DTM_LOG_ERROR(L"CDeviceDtmBase::GetDocumentation " + text);
+            if (_DtmEventsPtr) (void)_DtmEventsPtr->OnErrorMessage(_SystemTag, CComBSTR(text.c_str()));
+            return S_FALSE;
         }
+        ShowProgress(0, L"Print:Setting Headers", VARIANT_TRUE);
+        const HRESULT hr = SetRootElement(printed, title);
+        if (FAILED(hr)) {
+            DTM_LOG_ERROR("CDeviceDtmBase::GetDocumentation: SetRootElement failed hr = " + Decimal(hr));
+            return hr;
+        }
+        PrintScreens(printed, *useCase);
         if (CComQIPtr<IXmlBuilder> builder(document.p); builder) {
             CComBSTR built;
-            const HRESULT hr = builder->Build(&built);
-            if (hr != S_OK) {
+            const HRESULT builtResult = builder->Build(&built);
+            if (builtResult != S_OK) {
                 DTM_LOG_ERROR("CDeviceDtmBase::GetDocumentation Build failed");
-                return hr;
+                return builtResult;
             }
             SysFreeString(*documentation);
             *documentation = built.Detach();

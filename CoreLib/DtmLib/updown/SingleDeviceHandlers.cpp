@@ -113,12 +113,9 @@ void SingleDeviceReadRequestHandler::BuildSingleDeviceReadResponse(_SingleDevRea
         ItemValueResult result;
         const StatusCode status = _Dtm->ReadItemWithoutMessageQueue(Item(item->GetName()), result);
         std::wstring text;
-        // A warning (code 8 of command 33: update failure) still gave the value.
-        if (!HasFailureBit(status) && !HasFailureBit(result.GetStatus()) && AnswerValueText(result, text)) {
-            if (!result.GetStatus().IsSuccess()) {
-                DTM_LOG_WARN(L"SingleDeviceReadRequestHandler::BuildSingleDeviceReadResponse " + item->GetName() +
-                             L" read with the warning " + std::to_wstring(result.GetStatus().GetCode()));
-            }
+        // A read the device answered with a warning (code 8 of command 33: update failure) gives no
+        // value the frame may take as healthy: it is answered bad, as a failed one.
+        if (status.IsSuccess() && result.GetStatus().IsSuccess() && AnswerValueText(result, text)) {
             (void)document->AddDtmItemInfo(id, AnswerText(TimeStamp()), CComBSTR(kQualityGood),
                                            AnswerText(GetFdtDataType(item->GetDataTypeName())), AnswerText(text));
         } else {

@@ -5,10 +5,13 @@
 #include "DeviceDtmTestSupport.h"
 
 #include "DtmLib/config/UseCaseDefinitions.h"
+#include "platform/text/Utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 using namespace DtmLib;
 using namespace wren::test;
@@ -160,6 +163,42 @@ TEST_F(Documentation, TheFrameGetsTheDocumentOfAPrintableFunctionOnly)
         EXPECT_NE(text.find(part), std::wstring::npos) << ToUtf8(part) << " in " << ToUtf8(text);
     }
     EXPECT_EQ(text.find(L"hidden"), std::wstring::npos);
+}
+
+// Without its template the document would be empty: the frame gets no document and is told which
+// file and why.
+TEST_F(Documentation, ATemplateThatDoesNotLoadGivesNoDocumentNamingTheFile)
+{
+    GoOnlineWith(kEmptyDataSet);
+    AnswerPrintedItems();
+    const CComBSTR call(
+        L"<FDT xmlns=\"x-schema:DTMFunctionCallSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" "
+        L"xmlns:func=\"x-schema:DTMFunctionsSchema.xml\"><FDTFunctionCall func:functionId=\"1\"/></FDT>");
+    const struct {
+        const char* name;
+        std::optional<std::string> content;
+        const char* reason;
+    } cases[] = {
+        {"missing", std::nullopt, "the file is missing"},
+        {"cut short", std::string("<?xml version=\"1.0\"?><FDT><Doc"), "not well-formed XML"},
+        {"empty", std::string(), "the file is empty"},
+    };
+    const std::filesystem::path path = installed.DataPath("DocumentTemplate.xml");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        if (c.content) std::ofstream(path, std::ios::binary) << *c.content;
+        frame->Recorder().Clear();
+        CComBSTR document;
+        EXPECT_EQ(As<IDtmDocumentation>()->GetDocumentation(call, &document), S_FALSE);
+        EXPECT_EQ(document.Length(), 0u);
+        const auto told = frame->Recorder().Last(L"IDtmEvents::OnErrorMessage");
+        ASSERT_TRUE(told);
+        ASSERT_EQ(told->args.size(), 2u);
+        const std::string message = wren::utf8::FromWide(told->args[1]);
+        EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
 }
 
 TEST_F(Documentation, ValuesAreShownAsDisplayTexts)

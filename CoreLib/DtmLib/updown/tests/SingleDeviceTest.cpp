@@ -188,9 +188,9 @@ TEST_F(SingleDevice, AWriteTheDeviceCarriedOutWithAWarningWasAnsweredBad)
     }
 }
 
-// A read the device carried out with a warning (code 8 of command 33: update failure) was
-// answered bad, while a plain read gave the value; it is now good, as a warned write is.
-TEST_F(SingleDevice, AReadTheDeviceCarriedOutWithAWarningWasAnsweredBad)
+// A read the device carried out with a warning (code 8 of command 33: update failure) is answered
+// bad: its value may be stale, and a single-device answer has no room for the warning.
+TEST_F(SingleDevice, AReadTheDeviceCarriedOutWithAWarningIsAnsweredBad)
 {
     GoOnline();
     AnswerAll();
@@ -199,8 +199,8 @@ TEST_F(SingleDevice, AReadTheDeviceCarriedOutWithAWarningWasAnsweredBad)
         std::uint32_t item;
         const wchar_t* quality;
     } cases[] = {
-        {0x80000000u, 0, L"bad"},  {0x80000000u, 0x80000000u, L"bad"}, {0x04000008u, 0x04000008u, L"good"},
-        {0x04000008u, 0, L"good"}, {0, 0x04000008u, L"good"},
+        {0x80000000u, 0, L"bad"}, {0x80000000u, 0x80000000u, L"bad"}, {0x04000008u, 0x04000008u, L"bad"},
+        {0x04000008u, 0, L"bad"}, {0, 0x04000008u, L"bad"},           {0, 0, L"good"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.request) + " " + std::to_string(c.item));
