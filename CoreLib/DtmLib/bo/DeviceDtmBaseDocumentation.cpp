@@ -116,10 +116,10 @@ HRESULT CDeviceDtmBase::GetDocumentation(BSTR functionCall, BSTR* documentation)
         (void)ReadFileToString(templateFile, templateText);
         const HRESULT parsed = ParseDocument(L"DtmDocument", Bstr(templateText), document);
         CComQIPtr<IGenericDtmDocument> printed(document.p);
-        if (parsed != S_OK || !printed) {
-            // Without its template the document would be empty: no documentation, and the frame is told why.
-            std::wstring why = DescribeXmlFile(templateFile);
-            if (why.empty()) why = L"it is no document template";
+        // Without its template the document would be empty: no documentation, and the frame is told why.
+        std::wstring why = DescribeXmlFile(templateFile);
+        if (why.empty() && (parsed != S_OK || !printed)) why = L"it is no document template";
+        if (!why.empty()) {
             const std::wstring text = L"cannot build the documentation from " + DataFileFault(templateFile, why);
             DTM_LOG_ERROR(L"CDeviceDtmBase::GetDocumentation " + text);
             if (_DtmEventsPtr) (void)_DtmEventsPtr->OnErrorMessage(_SystemTag, CComBSTR(text.c_str()));
