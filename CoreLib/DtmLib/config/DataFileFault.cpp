@@ -1,7 +1,5 @@
 #include "DtmLib/config/DataFileFault.h"
 
-#include "platform/automation/Bstr.h"
-#include "platform/automation/ComBstr.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/com/ComPtr.h"
 
@@ -10,36 +8,10 @@
 
 namespace DtmLib {
 
-namespace {
-
-std::wstring Trimmed(std::wstring text)
-{
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
-    return text;
-}
-
-}  // namespace
-
 std::wstring DescribeXmlTextFailure(IXMLDOMDocument* document)
 {
-    constexpr wchar_t kNotXml[] = L"it is not well-formed XML";
-    CComPtr<IXMLDOMParseError> error;
-    if (document == nullptr || FAILED(document->get_parseError(&error)) || !error) return kNotXml;
-    CComBSTR reason;
-    long line = 0;
-    long column = 0;
-    (void)error->get_reason(&reason);
-    (void)error->get_line(&line);
-    (void)error->get_linepos(&column);
-    std::wstring text = kNotXml;
-    const std::wstring why = Trimmed(wren::BstrToWString(reason));
-    if (!why.empty()) text += L": " + why;
-    if (line > 0) {
-        text += L" (line " + std::to_wstring(line);
-        if (column > 0) text += L", column " + std::to_wstring(column);
-        text += L")";
-    }
-    return text;
+    const std::wstring why = ParseErrorText(document);
+    return why.empty() ? L"it is not well-formed XML" : L"it is not well-formed XML: " + why;
 }
 
 std::wstring DescribeUnreadableFile(const std::wstring& path)
