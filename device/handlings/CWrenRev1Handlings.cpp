@@ -7,6 +7,7 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/page/DtmPropertyPage.h"
+#include "DtmLib/updown/UploadDownloadBase.h"
 
 #include "platform/mfc/Afxwin.h"
 
@@ -40,10 +41,20 @@ std::int32_t GuardedResultValue(const ItemValueResultCollection& results, const 
     return found->second.GetIntValue();
 }
 
-// The inputs of a status a picture shows, taken one by one as its decision needs them. A status is
-// shown only from what the device gave: an input whose read failed makes it unknown (the picture
-// of a status that could not be read), an input this read did not carry leaves the picture as it
-// is (nothing is claimed from a read that lacks it).
+// True when a result of the read failed because the device was lost (time-out, refused or lost
+// exchange, DTM not connected).
+bool DeviceLost(const ItemValueResultCollection& results)
+{
+    for (const auto& [name, result] : results.GetIndex()) {
+        if (ReadFailed(result) && DtmLib::IsConnectionLost(result.GetStatus())) return true;
+    }
+    return false;
+}
+
+// The inputs of a status a picture shows. A status is shown only from what the device gave: an
+// input whose read failed makes it unknown (the picture of a status that could not be read, or of
+// a lost device), an input this read did not carry leaves the picture as it is (nothing is claimed
+// from a read that lacks it).
 class StatusInputs {
 public:
     // guarded: an input read with a warning counts as 0 (as the guarded reading does); else its
@@ -62,6 +73,7 @@ public:
         }
         if (ReadFailed(found->second)) {
             m_failed = true;
+            m_lost = m_lost || DtmLib::IsConnectionLost(found->second.GetStatus());
             return 0;
         }
         if (m_guarded && !found->second.GetStatus().IsSuccess()) return 0;
@@ -70,9 +82,11 @@ public:
     bool Failed() const { return m_failed; }
     bool Complete() const { return !m_failed && !m_missing; }
     // The code to show: the status computed from the inputs, the unknown status when one of them
-    // failed, nothing (the picture keeps its code) when one was missing.
+    // failed (the lost one when the device was lost), nothing (the picture keeps its code) when one
+    // was missing.
     std::optional<int> Code(int computed) const
     {
+        if (m_lost) return kStatusDeviceLost;
         if (m_failed) return kStatusNotRead;
         if (m_missing) return std::nullopt;
         return computed;
@@ -82,6 +96,7 @@ private:
     const ItemValueResultCollection& m_results;
     const bool m_guarded;
     bool m_failed = false;
+    bool m_lost = false;
     bool m_missing = false;
 };
 
@@ -195,6 +210,10 @@ void RunStatusImage(DtmLib::DtmPostProcessorBase& processor, const char* classNa
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     const PostProcessorRun run(processor, className);
     if (!run.Ready()) return;
+    if (DeviceLost(run.Results())) {
+        run.SetValue(image.control, PictureCodeValue(kStatusDeviceLost));
+        return;
+    }
     StatusInputs inputs(run.Results());
     const std::int32_t first = inputs.Take(image.first);
     const int computed =
@@ -386,7 +405,28 @@ WREN_STATUS_IMAGE(LoLoAlarmImagePostProcessor, kLoLoAlarmImage)
 IMPLEMENT_DYNCREATE(OverviewPostProcessor, DtmLib::DtmPostProcessorBase)
 
 namespace {
+
 constexpr std::array<int, 3> kOverviewPeriodBoxes = {5011, 5012, 5013};
+
+// Shows the period box of the message that publishes (none when periods holds no flag), the seconds
+// label beside it and the update-rate label with the text of the key.
+void ShowOverviewUpdateRate(const PostProcessorRun& run, const std::array<bool, 3>& periods, const wchar_t* labelKey)
+{
+    const bool seconds = periods[0] || periods[1] || periods[2];
+    run.Show(L"compat_update_per_0", periods[0]);
+    run.Show(L"compat_update_per_1", periods[1]);
+    run.Show(L"compat_update_per_2", periods[2]);
+    // The three boxes share one place: a hidden data control hides what it draws, not its window,
+    // which would cover the box shown.
+    if (auto* window = dynamic_cast<DtmPropertyPage*>(&run.Page())) {
+        for (std::size_t message = 0; message < periods.size(); ++message)
+            ShowDialogItem(*window, kOverviewPeriodBoxes[message], ShowCommandOf(periods[message]));
+    }
+    run.Show(L"Second_label", seconds);
+    (void)run.Page().SetDtmDataControlName(5010, labelKey);
+    run.Show(L"update_rate_label", true);
+}
+
 }  // namespace
 
 void OverviewPostProcessor::Execute()
@@ -394,6 +434,17 @@ void OverviewPostProcessor::Execute()
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     const PostProcessorRun run(*this, "OverviewPostProcessor", "OverviewPostProcessor::Execute");
     if (!run.Ready()) return;
+
+    // A read that lost the device tells so on every status picture and shows no update rate.
+    if (DeviceLost(run.Results())) {
+        for (const wchar_t* picture : {L"DEVICE_STATUS", L"COMMUNICATION_STATUS", L"SIMULATION_STATUS"}) {
+            if (run.Page().SetDtmControlValue(picture, StatusCodeValue(kStatusDeviceLost)) == FALSE)
+                DTM_LOG_ERROR("OverviewPostProcessor::Execute SetDtmControlValue failed");
+        }
+        run.Show(L"SIMULATION_STATUS", true);
+        ShowOverviewUpdateRate(run, {}, L"update_rate_not_read_label");
+        return;
+    }
 
     StatusInputs deviceInputs(run.Results());
     const std::int32_t d0 = deviceInputs.Take(L"device_specific_status_0");
@@ -416,13 +467,18 @@ void OverviewPostProcessor::Execute()
             DTM_LOG_ERROR("OverviewPostProcessor::Execute SetDtmControlValue failed");
     }
 
+    // Every input is taken before the decision, so that one that could not be read makes the
+    // status unknown. The physical signaling code of this wireless device is always 4: it does
+    // not by itself make the device connected, the wireless operating mode does.
     StatusInputs communicationInputs(run.Results());
-    const std::int32_t physical = communicationInputs.Take(L"physical_signaling_code");
+    (void)communicationInputs.Take(L"physical_signaling_code");
     const std::int32_t wireless = communicationInputs.Take(L"wireless_mode");
+    const std::int32_t join = communicationInputs.Take(L"join_status");
+    const std::int32_t standardized3 = communicationInputs.Take(L"standardized_status_3");
     int communication = 4;
-    if (physical == 4 || wireless == 4) {
-        communication = (communicationInputs.Take(L"standardized_status_3") & 0x01) ? 0 : 3;
-    } else if (communicationInputs.Take(L"join_status") & 0x08) {
+    if (wireless == 4) {
+        communication = (standardized3 & 0x01) ? 0 : 3;
+    } else if (join & 0x08) {
         communication = 2;
     } else if (wireless == 6) {
         communication = 1;
@@ -445,7 +501,6 @@ void OverviewPostProcessor::Execute()
     // command that could not be read before one is found leaves the rate unknown.
     StatusInputs rateInputs(run.Results());
     std::array<bool, 3> periods{};
-    bool seconds = false;
     const wchar_t* labelKey = L"update_rate_unknown_label";
     for (std::size_t message = 0; message < periods.size() && rateInputs.Complete(); ++message) {
         const std::wstring index = std::to_wstring(message);
@@ -453,7 +508,6 @@ void OverviewPostProcessor::Execute()
         const std::int32_t command = mode != 0 ? rateInputs.Take(L"compat_burst_cmd_" + index) : 0;
         if (rateInputs.Complete() && mode != 0 && (command == 9 || command == 178)) {
             periods[message] = true;
-            seconds = true;
             labelKey = L"update_rate_label";
             break;
         }
@@ -461,24 +515,10 @@ void OverviewPostProcessor::Execute()
     // The device holds the periods in 1/32 ms; the boxes stand beside the seconds label.
     Wren::ShowPeriodsInSeconds(*results);
     if (rateInputs.Failed()) {
-        periods = {};
-        seconds = false;
-        labelKey = L"update_rate_not_read_label";
-    } else if (!rateInputs.Complete()) {
-        return;
+        ShowOverviewUpdateRate(run, {}, L"update_rate_not_read_label");
+    } else if (rateInputs.Complete()) {
+        ShowOverviewUpdateRate(run, periods, labelKey);
     }
-    run.Show(L"compat_update_per_0", periods[0]);
-    run.Show(L"compat_update_per_1", periods[1]);
-    run.Show(L"compat_update_per_2", periods[2]);
-    // The three boxes share one place: a hidden data control hides what it draws, not its window,
-    // which would cover the box shown.
-    if (auto* window = dynamic_cast<DtmPropertyPage*>(&run.Page())) {
-        for (std::size_t message = 0; message < periods.size(); ++message)
-            ShowDialogItem(*window, kOverviewPeriodBoxes[message], ShowCommandOf(periods[message]));
-    }
-    run.Show(L"Second_label", seconds);
-    (void)run.Page().SetDtmDataControlName(5010, labelKey);
-    run.Show(L"update_rate_label", true);
 }
 
 // ---- Calibration screens
@@ -648,20 +688,24 @@ void CommunicationStatusPostProcessor::Execute()
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     const PostProcessorRun run(*this, "CommunicationStatusPostProcessor");
     if (!run.Ready()) return;
+    // Every input is taken before the decision, so that one that could not be read makes the
+    // status unknown. The physical signaling code of this wireless device is always 4: it does
+    // not by itself make the device connected, the wireless operating mode does.
+    if (DeviceLost(run.Results())) {
+        run.SetValue(L"comm_status", StatusCodeValue(kStatusDeviceLost));
+        return;
+    }
     StatusInputs inputs(run.Results(), true);
+    (void)inputs.Take(L"physical_signaling_code");
+    const std::int32_t mode = inputs.Take(L"wireless_mode");
+    const std::int32_t standardized = inputs.Take(L"standardized_status_3") & 0xFF;
     int status = 0;
-    if (inputs.Take(L"physical_signaling_code") == 4) {
-        status = 4;
-    } else {
-        const std::int32_t mode = inputs.Take(L"wireless_mode");
-        if (mode == 4) {
-            const std::int32_t standardized = inputs.Take(L"standardized_status_3") & 0xFF;
-            status = (standardized & 0x05) == 0 ? 4 : (standardized & 0x04) ? 3 : 0;
-        } else if (mode == 2 || mode == 3) {
-            status = 2;
-        } else if (mode == 1 || mode == 6) {
-            status = 1;
-        }
+    if (mode == 4) {
+        status = (standardized & 0x05) == 0 ? 4 : (standardized & 0x04) ? 3 : 0;
+    } else if (mode == 2 || mode == 3) {
+        status = 2;
+    } else if (mode == 1 || mode == 6) {
+        status = 1;
     }
     if (const std::optional<int> code = inputs.Code(status)) run.SetValue(L"comm_status", StatusCodeValue(*code));
 }

@@ -12,8 +12,8 @@
 //             bit; else 0.
 // Pictures bound to the pseudo items (imgSensorStatus2, DEVICE_STATUS...) receive a small code
 // that the item's enumeration turns into an image. A picture shows a status only from what the
-// device gave: when the read of an input it needs failed it shows kStatusNotRead, when the read
-// lacks such an input it keeps what it shows.
+// device gave: when the read of an input it needs failed it shows kStatusNotRead (kStatusDeviceLost
+// when the device was lost), when the read lacks such an input it keeps what it shows.
 //
 // User-interface thread only; no class keeps state between runs.
 
@@ -27,6 +27,10 @@
 // The code of a status picture whose inputs could not be read; every status picture's enumeration
 // maps it to the "not read" image.
 inline constexpr int kStatusNotRead = 255;
+// The code of a status picture when the read found the device lost (the exchange timed out, the
+// channel refused it or the DTM is no longer connected): the enumerations say that the device does
+// not answer.
+inline constexpr int kStatusDeviceLost = 254;
 
 // Fills the GUI object's registry with the records of the set's classes (screen and navigation
 // containers all 31, method container six).

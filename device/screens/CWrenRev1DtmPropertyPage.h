@@ -5,7 +5,8 @@
 // and expires its value cache when another master changed the configuration.
 //
 // The counter joins the items of the screen definition, so a screen without a definition reads
-// none of them, the counter included.
+// none of them, the counter included. Until the first read ends, the page's status pictures show
+// kStatusNotReadYet.
 //
 // User-interface thread only.
 
@@ -17,6 +18,10 @@ namespace Wren {
 // The framework loads a page's own template from the page's instance handle, else from the
 // process's resource module (the frame's program), so each device page names this one.
 HINSTANCE DeviceResourceModule();
+
+// The code of a status picture (DEVICE_STATUS, imgSensorStatus2...) before the first read of its
+// page has ended; the pictures' enumerations show it as "not read yet".
+inline constexpr int kStatusNotReadYet = 101;
 
 // The item of the device's configuration change counter.
 inline constexpr wchar_t kConfigChangeCounterItem[] = L"config_change_counter";

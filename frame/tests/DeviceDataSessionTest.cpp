@@ -125,12 +125,13 @@ TEST_F(DeviceDataSessionTest, DeviceStatusIsTheMostSevereAlertGroupTheStatusByte
     };
     const Case cases[] = {
         {{}, "DEVICE_STATUS = 0"},
-        {{"device_specific_status_0=1"}, "DEVICE_STATUS = 1"},  // sensor failure
-        {{"device_specific_status_2=1"}, "DEVICE_STATUS = 2"},  // supply voltage low
-        {{"standardized_status_0=1"}, "DEVICE_STATUS = 3"},     // simulation active
+        {{"device_specific_status_3=128"}, "DEVICE_STATUS = 1"},  // sensor failure
+        {{"standardized_status_0=16"}, "DEVICE_STATUS = 2"},      // supply voltage out of range
+        {{"standardized_status_0=1"}, "DEVICE_STATUS = 3"},       // simulation active
         {{"extended_fld_device_status=4", "standardized_status_0=1"}, "DEVICE_STATUS = 1"},
-        {{"device_specific_status_2=1", "device_specific_status_5=16"}, "DEVICE_STATUS = 2"},
+        {{"standardized_status_0=16", "device_specific_status_5=16"}, "DEVICE_STATUS = 2"},
         {{"device_specific_status_5=2"}, "DEVICE_STATUS = 0"},  // a bit no alert reads
+        {{"device_specific_status_0=1"}, "DEVICE_STATUS = 0"},  // ROM error: no alert, as on the Overview
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"read", "DEVICE_STATUS"};

@@ -152,7 +152,8 @@ def field_param(field, catalogue, command, path):
 
 def check_layout(params, command, part, path):
     """Whole fields do not overlap, nor do bit fields; a bit field may lie in a byte that a whole
-    field also carries (a bit of a status byte that decides an alert). Each length fits its type."""
+    field, or a bit field of the whole byte, also carries (a bit of a status byte that decides an
+    alert). Each length fits its type."""
     whole, bits = set(), {}
     for param in params:
         name, kind = param.get("name"), param.get("type")
@@ -175,6 +176,8 @@ def check_layout(params, command, part, path):
             else:
                 shift = 8 * (position + length - 1 - byte)
                 byte_mask = (mask >> shift) & 0xFF
+                if byte_mask == 0xFF:
+                    continue  # a copy of the whole byte, as a whole field is
                 if bits.get(byte, 0) & byte_mask:
                     raise DataError(f"{path}: command '{command}' {part} field '{name}' shares a bit of byte {byte} with another")
                 bits[byte] = bits.get(byte, 0) | byte_mask

@@ -30,6 +30,7 @@ using ::testing::ElementsAre;
 
 constexpr std::uint32_t kFailed = 0x80000001u;
 constexpr std::uint32_t kWarning = 0x04000000u;
+constexpr std::uint32_t kTimedOut = 0x80000002u;  // the exchange timed out: the device is lost
 
 std::string Text(const std::wstring& text) { return ToUtf8(text); }
 
@@ -95,6 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
                   L"imgSensorStatus2",
                   L"255"},
         ImageCase{L"SensorPageSensorTwoStatusImagePostProcessor", {{L"other", 1}}, L"imgSensorStatus2", nullptr},
+        // a read that lost the device shows no good status, also from items it still carried
+        ImageCase{L"OverviewSensorTwoStatusImagePostProcessor",
+                  {{L"sensor1PDQ", 3}, {L"sensor1LS", 0}, {L"sensor1_digital_value", 0, kTimedOut}},
+                  L"imgSensorStatus2",
+                  L"254"},
+        ImageCase{L"SensorZeroStatusImagePostProcessor", {{L"batteryPDQ", 3, kTimedOut}}, L"imgSensorStatus0", L"254"},
         ImageCase{L"SensorDrilledTwoStatusImagePostProcessor",
                   {{L"sensor1DrilledPDQ", 2}, {L"sensor1DrilledLS", 3}},
                   L"imgSensorStatus2_drilled",
@@ -316,14 +323,29 @@ INSTANTIATE_TEST_SUITE_P(
                      L"4",
                      nullptr,
                      -1},
-        OverviewCase{"wired, bit 0 set",
+        // The physical signaling code of this wireless device is always 4: it alone does not make
+        // the device connected (the Part's rule said "connected" in wireless mode 0 or 1).
+        OverviewCase{"signaling 4, mode 0", OverviewRead({{L"physical_signaling_code", 4}}), L"0", L"4", nullptr, -1},
+        OverviewCase{"signaling 4, mode 1",
+                     OverviewRead({{L"physical_signaling_code", 4}, {L"wireless_mode", 1}}),
+                     L"0",
+                     L"4",
+                     nullptr,
+                     -1},
+        OverviewCase{"signaling 4, mode 0, joined",
                      OverviewRead(
                          {{L"physical_signaling_code", 4}, {L"standardized_status_3", 0x01}, {L"join_status", 0x08}}),
+                     L"0",
+                     L"2",
+                     nullptr,
+                     -1},
+        OverviewCase{"mode 4, capacity denied",
+                     OverviewRead(
+                         {{L"physical_signaling_code", 4}, {L"wireless_mode", 4}, {L"standardized_status_3", 0x01}}),
                      L"0",
                      L"0",
                      nullptr,
                      -1},
-        OverviewCase{"wired, bit 0 clear", OverviewRead({{L"physical_signaling_code", 4}}), L"0", L"3", nullptr, -1},
         OverviewCase{"wireless mode 4",
                      OverviewRead({{L"wireless_mode", 4}, {L"standardized_status_3", 0x02}}),
                      L"0",
@@ -360,17 +382,37 @@ INSTANTIATE_TEST_SUITE_P(
                      L"4",
                      nullptr,
                      2},
-        // The device status bytes refused (command 48): the device and simulation status are not
-        // known; the connection is, as long as its decision does not need standardized status 3.
+        // The device status bytes refused (command 48): the device, simulation and connection
+        // status (standardized status 3 is one of its inputs) are not known.
         OverviewCase{"status bytes refused, wireless",
                      OverviewRead(Refused({L"device_specific_status_0", L"device_specific_status_1",
                                            L"device_specific_status_2", L"device_specific_status_3",
                                            L"device_specific_status_5", L"extended_fld_device_status",
                                            L"standardized_status_0", L"standardized_status_3"})),
                      L"255",
-                     L"4",
+                     L"255",
                      L"255",
                      -1},
+        // The join status refused (command 769): the connection is not known, whatever the code.
+        OverviewCase{"join status refused",
+                     OverviewRead({{L"physical_signaling_code", 4}, {L"join_status", 0, kFailed}}),
+                     L"0",
+                     L"255",
+                     nullptr,
+                     -1},
+        // A read that lost the device (here the device variables timed out): every picture says so,
+        // also the ones whose own items were read, and no update rate is shown.
+        OverviewCase{"device lost",
+                     [] {
+                         std::vector<Read> reads = OverviewRead({{L"compat_burst_mode_0", 1}, {L"compat_burst_cmd_0", 9}});
+                         reads.push_back({L"sensor1_digital_value", 0, kTimedOut});
+                         return reads;
+                     }(),
+                     L"254",
+                     L"254",
+                     L"254",
+                     -1,
+                     "update_rate_not_read_label"},
         OverviewCase{"status bytes refused, wireless mode 4",
                      [] {
                          std::vector<Read> reads = Refused({L"standardized_status_0", L"standardized_status_3"});
@@ -845,7 +887,13 @@ using CommunicationCase = std::pair<std::vector<Read>, const wchar_t*>;
 INSTANTIATE_TEST_SUITE_P(
     Modes, CommunicationStatus,
     ::testing::Values(
-        CommunicationCase{{{L"physical_signaling_code", 4}}, L"4"},
+        // The physical signaling code (always 4 here) does not decide alone: the wireless mode does.
+        CommunicationCase{{{L"physical_signaling_code", 4}, {L"wireless_mode", 4}, {L"standardized_status_3", 0}},
+                          L"4"},
+        CommunicationCase{{{L"physical_signaling_code", 4}, {L"wireless_mode", 0}, {L"standardized_status_3", 0}},
+                          L"0"},
+        CommunicationCase{{{L"physical_signaling_code", 4}, {L"wireless_mode", 1}, {L"standardized_status_3", 0}},
+                          L"1"},
         CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 4}, {L"standardized_status_3", 0x04}},
                           L"3"},
         CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 4}, {L"standardized_status_3", 0x01}},
@@ -854,27 +902,46 @@ INSTANTIATE_TEST_SUITE_P(
                           L"3"},
         CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 4}, {L"standardized_status_3", 0x100}},
                           L"4"},
-        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 3}}, L"2"},
-        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 2}}, L"2"},
-        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 1}}, L"1"},
-        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 6}}, L"1"},
-        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 5}}, L"0"},
-        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 6, kWarning}}, L"0"},
+        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 3}, {L"standardized_status_3", 0}},
+                          L"2"},
+        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 2}, {L"standardized_status_3", 0}},
+                          L"2"},
+        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 1}, {L"standardized_status_3", 0}},
+                          L"1"},
+        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 6}, {L"standardized_status_3", 0}},
+                          L"1"},
+        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 5}, {L"standardized_status_3", 0}},
+                          L"0"},
+        CommunicationCase{
+            {{L"physical_signaling_code", 1}, {L"wireless_mode", 6, kWarning}, {L"standardized_status_3", 0}}, L"0"},
         CommunicationCase{{{L"other", 4}}, nullptr},
-        // a failed read of an item the decision needs shows the status as not read
+        // a read that lacks an input changes nothing
+        CommunicationCase{{{L"physical_signaling_code", 4}, {L"wireless_mode", 4}}, nullptr},
+        // a failed read of any input shows the status as not read
         CommunicationCase{{{L"physical_signaling_code", 4, kFailed}}, L"255"},
-        CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 6, kFailed}}, L"255"},
+        CommunicationCase{
+            {{L"physical_signaling_code", 4}, {L"wireless_mode", 6, kFailed}, {L"standardized_status_3", 0}}, L"255"},
         CommunicationCase{
             {{L"physical_signaling_code", 1}, {L"wireless_mode", 4}, {L"standardized_status_3", 0, kFailed}}, L"255"},
         CommunicationCase{
-            {{L"physical_signaling_code", 1}, {L"wireless_mode", 6}, {L"standardized_status_3", 0, kFailed}}, L"1"}));
+            {{L"physical_signaling_code", 1}, {L"wireless_mode", 6}, {L"standardized_status_3", 0, kFailed}}, L"255"},
+        // an input lost with the device says so
+        CommunicationCase{
+            {{L"physical_signaling_code", 4}, {L"wireless_mode", 4, kTimedOut}, {L"standardized_status_3", 0}}, L"254"},
+        // as does any item of a read that lost the device
+        CommunicationCase{{{L"physical_signaling_code", 4},
+                           {L"wireless_mode", 4},
+                           {L"standardized_status_3", 0},
+                           {L"sensor1_digital_value", 0, kTimedOut}},
+                          L"254"}));
 
 TEST(CommunicationStatusFailures, NoPictureIsLogged)
 {
     FakePage page;
     LogCapture log(::log4cxx::Level::getError());
-    page.RunPostProcessor(L"CommunicationStatusPostProcessor",
-                          Results({{L"physical_signaling_code", 1}, {L"wireless_mode", 1}}));
+    page.RunPostProcessor(
+        L"CommunicationStatusPostProcessor",
+        Results({{L"physical_signaling_code", 1}, {L"wireless_mode", 1}, {L"standardized_status_3", 0}}));
     EXPECT_THAT(log.Errors(), ElementsAre("CommunicationStatusPostProcessor::Execute SetDtmControlValue failed"));
 }
 

@@ -115,6 +115,16 @@ class GenerateTest(unittest.TestCase):
         _, hart, _ = self.run_generator(catalogue)
         self.assertEqual(len(hart.find("commandSection/command/transaction/reply")), 3)
 
+    def test_a_bit_field_may_lie_in_a_whole_byte_copy(self):
+        # A second copy of a status byte (bitmask 255) beside a bit of the same byte.
+        catalogue = GOOD.replace('<field item="a_value" position="1"/>',
+                                 '<field item="a_value" position="1"/><field item="a_copy" position="0" bitmask="255"/>'
+                                 '<field item="a_bit" position="0" bitmask="4" shiftRight="2"/>')
+        catalogue = catalogue.replace("</command>", '<item name="a_copy" type="UInt8" access="Read"/>'
+                                      '<item name="a_bit" type="UInt8" access="Read"/></command>')
+        _, hart, _ = self.run_generator(catalogue)
+        self.assertEqual(len(hart.find("commandSection/command/transaction/reply")), 4)
+
     # (what is wrong, catalogue, fragments of DtmConfiguration, words of the message)
     FAULTS = [
         ("an unknown item", GOOD.replace('item="a_value"', 'item="nothing"'), [], "unknown item 'nothing'"),
