@@ -81,9 +81,9 @@ TEST_F(DeviceDataFactsTest, ResponseCodesHaveTheStatusTheMethodsTest)
     const auto& statuses = HartLib::HartCommand::SharedCommandStatusMap();
     for (const Fact& fact : facts) {
         SCOPED_TRACE(std::to_string(fact.command) + " code " + std::to_string(fact.code) + ": " + fact.why);
-        const std::vector<std::wstring> names = Texts(
-            hart, L"//command[@commandNumber='" + std::to_wstring(fact.command) + L"']/responseCodes/responseCode[@code='" +
-                      std::to_wstring(fact.code) + L"']/@name");
+        const std::vector<std::wstring> names =
+            Texts(hart, L"//command[@commandNumber='" + std::to_wstring(fact.command) +
+                            L"']/responseCodes/responseCode[@code='" + std::to_wstring(fact.code) + L"']/@name");
         ASSERT_FALSE(names.empty()) << "no command names the code";
         for (const std::wstring& name : names) {
             const auto status = statuses.find(name);
@@ -104,11 +104,8 @@ TEST_F(DeviceDataFactsTest, BurstTriggerUnitsOfEachSensorTypeAreNamedAndTaken)
         const char* family;
     };
     const Fact facts[] = {
-        {0, 2, 37, "resistance: ohms"},
-        {128, 2, 36, "millivolt: millivolts"},
-        {250, 250, 250, "no sensor: not used"},
-        {1, 3, 250, "RTD: not used"},
-        {129, 2, 250, "thermocouple: not used"},
+        {0, 2, 37, "resistance: ohms"}, {128, 2, 36, "millivolt: millivolts"},   {250, 250, 250, "no sensor: not used"},
+        {1, 3, 250, "RTD: not used"},   {129, 2, 250, "thermocouple: not used"},
     };
     for (const Fact& fact : facts) {
         SCOPED_TRACE(fact.family);
@@ -139,9 +136,8 @@ TEST_F(DeviceDataFactsTest, ItemRangesAreThoseTheMethodsCheck)
     };
     for (const Fact& fact : facts) {
         SCOPED_TRACE(ToUtf8(fact.item));
-        const std::wstring validator =
-            L"/configuration/dataItemSection/dataItem[@name='" + std::wstring(fact.item) +
-            L"']/validators/validator[@name='rangeValidation']";
+        const std::wstring validator = L"/configuration/dataItemSection/dataItem[@name='" + std::wstring(fact.item) +
+                                       L"']/validators/validator[@name='rangeValidation']";
         EXPECT_EQ(Texts(dtm, validator + L"/@min"), std::vector<std::wstring>{fact.min});
         EXPECT_EQ(Texts(dtm, validator + L"/@max"), std::vector<std::wstring>{fact.max});
     }
