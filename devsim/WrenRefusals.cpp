@@ -138,7 +138,7 @@ WriteCheck CheckBurstTrigger(const std::map<std::wstring, Value>& sent)
             return Refuse(kInvalidClassification);
         }
         if (name.rfind(L"compat_burst_trig_units_", 0) == 0 &&
-            !OneOf(code, {kDegC, kDegF, kDegR, kKelvin, kPercent, kVolt, kNotUsed})) {
+            !OneOf(code, {kDegC, kDegF, kDegR, kKelvin, kMillivolt, kOhm, kPercent, kVolt, kNotUsed})) {
             return Refuse(kInvalidUnits);
         }
     }

@@ -9,9 +9,12 @@
 
 namespace DtmLib {
 
+class ParameterDefinition;
+
 // One object per data-type name, shared by every command of its data source. The command
-// sets the public settings immediately before each Convert; they stay on the object until the
-// next caller overwrites them. Any thread, one conversion at a time.
+// sets the public settings immediately before each Convert (TakeFieldSettings, which sets all
+// of them, so nothing of the field decoded before carries over). Any thread, one conversion at
+// a time.
 class DeviceToHostConverter : public CObject {
 public:
     DeviceToHostConverter() = default;
@@ -24,6 +27,10 @@ public:
     // Returns 1 when *value was filled, 0 when the data is too short or cannot be converted
     // (*value is then left as it was).
     virtual int Convert(const std::vector<unsigned char>& data, VARIANT* value, int bitPosition) = 0;
+
+    // Takes the format, mask and shifts of the reply field about to be converted; a field that
+    // names none gets none.
+    void TakeFieldSettings(const ParameterDefinition& field);
 
     int _Bitmask = 0;      // "bitmask": low 8 bits ANDed into the byte when not 0
     int _ShiftRight = 0;   // "shiftRight"

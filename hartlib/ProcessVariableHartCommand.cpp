@@ -113,7 +113,7 @@ DtmLib::StatusCode ProcessVariableHartCommand::Read(const DtmLib::ItemCollection
                 itemStatus = kStatusReplyTooShort;
             } else if (DtmLib::DeviceToHostConverter* converter =
                            _DataSource->GetDeviceToHostConverter(field->GetType())) {
-                converter->_Format = field->GetFormat();
+                converter->TakeFieldSettings(*field);
                 const auto first = bytes.begin() + field->GetPosition();
                 if (converter->Convert(std::vector<unsigned char>(first, first + field->GetLength()), &value, 0) == 0) {
                     DTM_LOG_ERROR(L"ProcessVariableHartCommand::Read Convert operation failed for item " << name);

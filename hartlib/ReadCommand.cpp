@@ -176,10 +176,7 @@ DtmLib::StatusCode ReadCommand::DecodeReply(const HartResponse& response, const 
             DTM_LOG_ERROR(L"ReadCommand::Read : DeviceToHostConverter not found for the item " << name);
             status = kStatusNoConverter;
         } else {
-            converter->_Format = parameter->GetFormat();
-            converter->_Bitmask = parameter->GetBitmask();
-            converter->_ShiftLeft = parameter->GetShiftLeft();
-            converter->_ShiftRight = parameter->GetShiftRight();
+            converter->TakeFieldSettings(*parameter);
             if (converter->Convert(field, &value, parameter->GetBitPosition()) == 0) {
                 DTM_LOG_ERROR(L"ReadCommand::Read Convert operation failed for item " << name);
                 status = kStatusConversionFailed;

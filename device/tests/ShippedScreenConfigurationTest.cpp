@@ -4,6 +4,8 @@
 //   its function's ProgID, and the navigation container for a function that the navigation menu
 //   switches to; a post-processor entry without a function of its own is created from the opening
 //   GUI object's registry, so its name must be on that object's list;
+// - a data-entry control that a dialog template leaves editable is bound to an item the device
+//   can be written through: an edit the device has no command for fails every Apply;
 // - the features that choose a screen's tabs or an enumeration's entries name, as their refresh
 //   relation, every item their condition reads: a screen reads those items before it decides, and
 //   a condition whose item was not read would decide on 0 as if that were the device's value.
@@ -177,6 +179,48 @@ TEST_F(ShippedConfiguration, ConditionsThatChooseScreensOrEntriesListTheItemsThe
             EXPECT_EQ(related.count(item), 1u) << "reads " << wren::utf8::FromWide(item) << ", not in its relation";
         }
     }
+}
+
+// Before, the sensor serial number (no write command) and the write protection (a hardware
+// setting) could be edited, and every Apply failed "the item is read-only".
+TEST_F(ShippedConfiguration, EditableControlsAreBoundToItemsTheDeviceWrites)
+{
+    const std::set<std::wstring> entryControls = {
+        L"DTMControlsWrenR1.DTMDataTextBox",    L"DTMControlsWrenR1.DTMDataMultiLnTextBox",
+        L"DTMControlsWrenR1.DTMDataComboBox",   L"DTMControlsWrenR1.DTMDataComboBox2",
+        L"DTMControlsWrenR1.DTMDataCheckBox",   L"DTMControlsWrenR1.DTMListControl",
+        L"DTMControlsWrenR1.DTMDateTimeControl"};
+    std::size_t checked = 0;
+    const std::filesystem::path dialogs = std::filesystem::path(DEVICE_DATASRC) / ".." / "resources" / "dialogs";
+    for (const auto& entry : std::filesystem::directory_iterator(dialogs)) {
+        if (entry.path().extension() != ".xml") continue;
+        CComPtr<IXMLDOMDocument2> dialog;
+        ASSERT_OK(CreateXmlDocument(&dialog));
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        ASSERT_OK(dialog->load(CComVariant(entry.path().wstring().c_str()), &loaded));
+        ASSERT_EQ(loaded, VARIANT_TRUE) << entry.path();
+        for (const CComPtr<IXMLDOMNode>& control : Select(dialog, L"/dialog/control")) {
+            if (entryControls.count(AttributeOf(control, L"progid")) == 0) continue;
+            auto property = [&](const wchar_t* name) {
+                std::vector<CComPtr<IXMLDOMNode>> nodes = Select(control, std::wstring(L"*[@name='") + name + L"']");
+                CComBSTR text;
+                if (nodes.empty() || FAILED(nodes.front()->get_text(&text)) || !text) return std::wstring();
+                return std::wstring(text);
+            };
+            if (property(L"idtmcontrol_enable") == L"false" || property(L"idtmdatacontrol_access") == L"0") continue;
+            const std::wstring item = property(L"idtmdatacontrol_name");
+            const std::vector<CComPtr<IXMLDOMNode>> definitions =
+                Select(document, L"/configuration/dataItemSection/dataItem[@name='" + item + L"']");
+            // DTM-side items keep their values on the DTM's side, whatever their access.
+            if (definitions.empty() || !AttributeOf(definitions.front(), L"source").empty()) continue;
+            ++checked;
+            const std::wstring access = AttributeOf(definitions.front(), L"access");
+            EXPECT_TRUE(access == L"ReadWrite" || access == L"Write")
+                << entry.path().filename().string() << " control " << wren::test::ToUtf8(AttributeOf(control, L"id"))
+                << " edits " << wren::test::ToUtf8(item) << ", an item of access " << wren::test::ToUtf8(access);
+        }
+    }
+    EXPECT_GT(checked, 0u) << "no editable control found in " << dialogs;
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 
 #include "FrameTestSupport.h"
 
+#include "hartlib/HartConfiguration.h"
+#include "hartlib/HartDefinitions.h"
+
 #include "platform/tests/TempRegistry.h"
 #include "testsupport/TempFolder.h"
 
@@ -366,6 +369,75 @@ TEST_F(SessionTest, OneFailedCommandHidTheOtherValuesOfTheRead)
 }
 
 // From the command line: the exit code and the message agree with what the device did.
+// The reply fields of the shipped commands that hold part of a byte (a mask and shift), by item,
+// and the one-byte fields of the process-variable read (command 33).
+struct ShippedFields {
+    std::vector<std::wstring> masked;
+    std::vector<std::wstring> processVariableBytes;
+};
+
+ShippedFields ShippedOneByteFields()
+{
+    HartLib::HartConfiguration configuration;
+    configuration.RegisterElementClasses();
+    EXPECT_EQ(configuration.LoadConfiguration(WREN_LIBRARY_DIR L"/data/HartConfiguration.xml"), S_OK);
+    configuration.Initialize();
+    ShippedFields fields;
+    for (DtmLib::ConfigurationElementDefinition* element : *configuration.GetChild(L"commandSection")->GetChildren()) {
+        const auto* command = DtmLib::DefinitionCast<HartLib::HartCommandDefinition>(element);
+        if (command == nullptr || !command->IsReadCommand()) continue;
+        DtmLib::ConfigurationElementDefinition* transaction =
+            DtmLib::CommandDefinition::GetTransaction(command, L"transaction");
+        DtmLib::ConfigurationElementList* reply = DtmLib::TransactionDefinition::GetReply(transaction);
+        if (reply == nullptr) continue;
+        if (DtmLib::ConfigurationElementList* groups =
+                HartLib::HartTransactionDefinition::GetExtensionReply(transaction)) {
+            for (DtmLib::ConfigurationElementDefinition* groupElement : *groups) {
+                for (DtmLib::ConfigurationElementDefinition* item : *groupElement->GetChildren()) {
+                    const auto* layout =
+                        DtmLib::DefinitionCast<DtmLib::ParameterDefinition>(reply->Find(item->GetType()));
+                    if (layout != nullptr && layout->GetLength() == 1)
+                        fields.processVariableBytes.push_back(item->GetName());
+                }
+            }
+            continue;
+        }
+        for (DtmLib::ConfigurationElementDefinition* parameterElement : *reply) {
+            const auto* parameter = DtmLib::DefinitionCast<DtmLib::ParameterDefinition>(parameterElement);
+            if (parameter != nullptr && (parameter->GetBitmask() != 0 || parameter->GetShiftRight() != 0)) {
+                fields.masked.push_back(parameter->GetName());
+            }
+        }
+    }
+    return fields;
+}
+
+// The process-variable read shares its one-byte converter with every other command: after any
+// masked field, its units and variable codes are still the device's whole bytes.
+TEST_F(SessionTest, ProcessVariableBytesReadAfterEveryMaskedFieldAreTheDevices)
+{
+    const ShippedFields fields = ShippedOneByteFields();
+    ASSERT_GE(fields.processVariableBytes.size(), 8u);
+    ASSERT_GT(fields.masked.size(), 20u);
+    std::unique_ptr<Session> session = Connected();
+    for (const std::wstring& masked : fields.masked) {
+        if (!session->Device().Get(masked)) continue;  // a field that is no item of the device
+        SCOPED_TRACE("after " + wren::frame::Narrow(masked));
+        ASSERT_TRUE(session->Read({masked})) << Output();
+        const std::size_t exchanges = session->Device().RequestCount(33);
+        const auto readings = session->Read(fields.processVariableBytes);
+        ASSERT_TRUE(readings) << Output();
+        EXPECT_GT(session->Device().RequestCount(33), exchanges) << "answered without asking the device";
+        for (const std::wstring& name : fields.processVariableBytes) {
+            const ItemReading* reading = Find(*readings, name);
+            ASSERT_NE(reading, nullptr) << wren::frame::Narrow(name);
+            EXPECT_TRUE(reading->ok()) << wren::frame::Narrow(name);
+            EXPECT_TRUE(Shows(reading->value, *session->Device().Get(name)))
+                << wren::frame::Narrow(name) << " read as " << wren::frame::Narrow(reading->value);
+        }
+    }
+}
+
 TEST_F(SessionTest, CommandLineWritesReportWhatTheDeviceDid)
 {
     struct Case {

@@ -84,6 +84,40 @@ TEST_F(TransferFrameTest, EveryPageShowsItsTemplate)
     }
 }
 
+// A download writes the offline data set: the download page shows its values (network ID 4242,
+// upper range 212.50 degF) beside the check boxes, not those of the connected device (1229,
+// 100.00 degC). Before, it showed the device's.
+TEST_F(TransferFrameTest, DownloadPageShowsTheValuesTheDownloadWrites)
+{
+    const std::string saved = (folder.Path() / "offline.dtm").string();
+    ASSERT_EQ(wren::frame::RunCommand(
+                  {"upload", "--quiet", "--device", "network_id=4242", "--device", "upperRange_value=212.5", "--device",
+                   "pv_range_units=33", "--device", "sensor1_digital_units=33", "--save", saved},
+                  sink.get(), sink.get()),
+              wren::frame::kExitOk)
+        << Output();
+    const std::filesystem::path script = folder.Path() / "offline.script";
+    std::ofstream(script) << "wait\nclick 135 18\nwait\ndescribe -\npng DownloadParametersOne-offline.png\n";
+    sink.reset(std::tmpfile());
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    const int code = wren::frame::RunCommand(
+        {"open", "9785", "--quiet", "--whole-page", "--load", saved, "--input", script.string()}, sink.get(),
+        sink.get());
+    std::filesystem::current_path(before);
+    ASSERT_EQ(code, wren::frame::kExitOk) << Output();
+    const std::string output = Output();
+    for (const char* line :
+         {"8107 DTMControlsWrenR1.DTMDataTextBox: 212.50, edit\n", "8108 DTMControlsWrenR1.DTMDataLabel: degF\n"}) {
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    }
+    EXPECT_NE(output.find(": 4242, edit\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find(": 1229, edit\n"), std::string::npos) << output;
+    const auto image = wren::gdi::Surface::ReadPng((folder.Path() / "DownloadParametersOne-offline.png").string());
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(wren::test::MatchesGolden(*image, "transfer/DownloadParametersOne-offline", 8, 40));
+}
+
 // The frame's window of a transfer dialog: the GUI object of a function (5041 upload, 9785
 // download) hosted as the frame hosts it, with the sheet it makes.
 class TransferDialog {

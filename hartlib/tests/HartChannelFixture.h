@@ -158,6 +158,7 @@ inline constexpr const wchar_t* kDtmConfiguration =
     <dataItem name="alert_a" type="UInt8" storageType="Dynamic"/>
     <dataItem name="alert_b" type="UInt8" storageType="Dynamic"/>
     <dataItem name="alert_c" type="UInt8" storageType="Dynamic"/>
+    <dataItem name="alert_level" type="UInt8" storageType="Dynamic"/>
     <dataItem name="DEVICE_STATUS" type="Int" storageType="Dynamic"/>
     <dataItem name="odd_item" type="UInt8" storageType="Dynamic"/>
     <dataItem name="orphan_item" type="UInt8" storageType="Dynamic"/>

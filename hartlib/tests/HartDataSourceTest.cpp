@@ -442,6 +442,36 @@ TEST_F(HartDataSourceTest, ProcessVariablesAreReadOneCodeAfterTheOtherWithTheRes
               (Rows{"temp2 00000000 R4 0x40000000", "temp1 04000008 R4 0x3F800000", "temp1_units 04000008 UI1 32"}));
 }
 
+// The converters are shared: a field decoded after a masked field of another command (alert_level:
+// the high nibble of its byte) takes its own settings, whichever command decodes it.
+TEST_F(HartDataSourceTest, OneByteFieldAfterAMaskedFieldOfAnotherCommandKeepsItsWholeByte)
+{
+    const Bytes alerts = {0xA5, 0x02, 'x'};                 // command 48
+    const Bytes variable = {0x3F, 0x80, 0x00, 0x00, 0x21};  // command 33, code 0
+    struct Case {
+        const wchar_t* first;
+        Bytes firstReply;
+        const wchar_t* second;
+        Bytes secondReply;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {L"alert_level", alerts, L"temp1_units", variable, "temp1_units 00000000 UI1 33"},  // process-variable read
+        {L"alert_level", alerts, L"alert_a", alerts, "alert_a 00000000 UI1 165"},           // plain read
+        {L"temp1_units", variable, L"alert_level", alerts, "alert_level 00000000 UI1 10"},  // the mask after it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(wren::test::Narrow(std::wstring(c.first) + L" then " + c.second));
+        channel->ClearTransactionRules();
+        Answer(CommandResponse(0, c.firstReply));
+        Answer(CommandResponse(0, c.secondReply));
+        DtmLib::ItemValueResultCollection before, results;
+        EXPECT_EQ(Status(ReadItems({c.first}, &before)), "00000000");
+        EXPECT_EQ(Status(ReadItems({c.second}, &results)), "00000000");
+        EXPECT_EQ(ResultRows(results), Rows{c.expected});
+    }
+}
+
 // A communication status carries no values, and a refused command's bytes are not its values.
 TEST_F(HartDataSourceTest, ProcessVariableResponsesThatCarryNoValuesFailTheirItems)
 {

@@ -3,12 +3,14 @@
 not used (an empty dial, greyed, struck through), the status pictures of the device variables
 (a disc per code: 0 bad, 1 poor accuracy, 2 manual or fixed, 3 good, 4 limited or not applicable),
 the picture of a status that could not be read (a pale disc with a question mark, shown by every
-status picture for the code 255) and the locate's picture.
+status picture for the code 255), the locate's picture and the directions of a process alarm (an
+arrow up for an alarm above its limit, down for one below).
 
     pictures.py BITMAP_DIR IMAGE_DIR
 
 writes BITMAP_DIR/5036.png, IMAGE_DIR/variable_status_<code>.png, IMAGE_DIR/status_unknown.png and
-IMAGE_DIR/find_device.png (the locate's picture: the device's head with the pattern on its display).
+IMAGE_DIR/find_device.png (the locate's picture: the device's head with the pattern on its display),
+IMAGE_DIR/alarm_direction_high.png and IMAGE_DIR/alarm_direction_low.png.
 """
 
 import math
@@ -144,6 +146,27 @@ def draw_find_device():
     return pixels
 
 
+ARROW = (0x20, 0x48, 0x90)
+
+
+def draw_direction(up, size=16):
+    """An arrow on the dialog face: a head and a shaft, pointing up (high) or down (low)."""
+    pixels = [[FACE] * size for _ in range(size)]
+    for y in range(size):
+        for x in range(size):
+            cover = 0.0
+            for sy in range(4):  # four by four samples a pixel
+                for sx in range(4):
+                    px, py = x + (sx + 0.5) / 4, y + (sy + 0.5) / 4
+                    t = py if up else size - py  # distance from the tip
+                    head = 2 <= t <= 9 and abs(px - size / 2) <= (t - 2) * 0.85
+                    shaft = 9 <= t <= 14 and abs(px - size / 2) <= 1.6
+                    cover += (head or shaft) / 16
+            base = pixels[y][x]
+            pixels[y][x] = tuple(round(b + (c - b) * cover) for b, c in zip(base, ARROW))
+    return pixels
+
+
 def png(pixels):
     rows = b"".join(b"\x00" + bytes(channel for pixel in row for channel in pixel) for row in pixels)
 
@@ -168,6 +191,9 @@ def main(argv):
         out.write(png(draw_unknown()))
     with open(f"{argv[2]}/find_device.png", "wb") as out:
         out.write(png(draw_find_device()))
+    for name, up in (("high", True), ("low", False)):
+        with open(f"{argv[2]}/alarm_direction_{name}.png", "wb") as out:
+            out.write(png(draw_direction(up)))
     return 0
 
 

@@ -404,7 +404,9 @@ def download_one():
         (f"join_key_{k}_label", None, TB, f"join_key_{k}", {"align": False, "text_type": None}) for k in range(1, 5)],
         check=6040)
     # A row's field ends before the row's check box; one whose choices need more room stands below
-    # its label, the check box beside the label.
+    # its label, the check box beside the label. The write protection (a hardware setting) and the
+    # number of response preambles have no write command: shown only.
+    shown_only = {"write_protect", "response_preambles"}
     beside = (R + W - 58 - 4) - (R + 8 + LABEL_W + 4)
     for label, kind, item, check, stacked in (
             ("accuracy_mode_label", CB, "sensor_accuracy_mode", 6033, False),
@@ -419,7 +421,7 @@ def download_one():
             ("power_source_label", CB, "my_power_source", 6046, True)):
         p.check(check, R + W - 58, y_right + 2)
         extra = {"stacked": True, "label_w": LABEL_W} if stacked else {"w": beside}
-        y_right = p.rows(R + 8, y_right, [(label, None, kind, item, extra)], width=W - 16)
+        y_right = p.rows(R + 8, y_right, [(label, None, kind, item, extra)], item in shown_only, W - 16)
     return p
 
 

@@ -38,6 +38,9 @@ SCREENS = [
     ("communications", "14", ["click 100 18", "wait"]),
     ("display", "13", []),
     ("communication-overview", "18", []),
+    # The process alarms with the picture of their direction: high (alert 5), low (alert 7).
+    ("hi-hi-alarm", "21", []),
+    ("lo-alarm", "21", ["click 160 18", "wait"]),
 ]
 
 

@@ -91,8 +91,9 @@ void DownloadParametersOne::DoDataExchange(CDataExchange* dx)
 
 void DownloadParametersOne::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
 {
+    TakeOfflineValues(results);
     ShowPeriodsInSeconds(results);
-    DownloadParametersPage::ProcessReadResponse(results);
+    DtmLib::DtmPropertyPage::ProcessReadResponse(results);
 }
 
 void DownloadParametersOne::CollectionHotItems(DtmLib::ItemValueCollection& values)

@@ -82,6 +82,66 @@ BOOL DownloadParametersPage::OnInitDialog()
     return TRUE;
 }
 
+void DownloadParametersPage::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
+{
+    TakeOfflineValues(results);
+    DtmLib::DtmPropertyPage::ProcessReadResponse(results);
+}
+
+void DownloadParametersPage::TakeOfflineValues(DtmLib::ItemValueResultCollection& results)
+{
+    DtmLib::ItemCollection shown;
+    for (const DtmLib::ItemValueResult& result : results) {
+        std::list<IDTMDataControl*> controls;
+        FindDataControlList(result.name, controls);
+        if (!controls.empty()) shown.Add(DtmLib::Item(result.name));
+    }
+    if (shown.empty()) return;
+    DtmLib::ItemValueResultCollection offline;
+    SAFEARRAY* input = _DataItemRecordInfo ? DtmLib::ItemCollection::ToSafeArray(shown, _DataItemRecordInfo) : nullptr;
+    SAFEARRAY* output = nullptr;
+    const HRESULT hr =
+        _GenericDtmPtr != nullptr && input != nullptr ? _GenericDtmPtr->ReadOffLineItems(input, &output) : E_POINTER;
+    if (hr == S_OK && output != nullptr) (void)DtmLib::ItemValueResultCollection::FromSafeArray(output, offline);
+    if (output != nullptr) SafeArrayDestroy(output);
+    if (input != nullptr) SafeArrayDestroy(input);
+    if (hr != S_OK)
+        DTM_LOG_ERROR(L"DownloadParametersPage::TakeOfflineValues the offline read failed hr = " + PageHrName(hr));
+    DtmLib::ItemValueResultCollection replaced;
+    for (const DtmLib::ItemValueResult& result : results.GetList()) {
+        if (!shown.Contains(result.name)) {
+            replaced.Add(result);
+        } else if (offline.Contains(result.name)) {
+            replaced.Add(offline[result.name]);
+        } else {
+            replaced.Add(DtmLib::ItemValueResult(result.name, DtmLib::kStatusFailure));
+        }
+    }
+    results = std::move(replaced);
+}
+
+long DownloadParametersPage::WriteItems(DtmLib::ItemValueCollection& values, DtmLib::ItemResultCollection& results)
+{
+    SAFEARRAY* input =
+        _DataItemValueRecordInfo ? DtmLib::ItemValueCollection::ToSafeArray(values, _DataItemValueRecordInfo) : nullptr;
+    SAFEARRAY* output = nullptr;
+    const HRESULT hr =
+        _GenericDtmPtr != nullptr && input != nullptr ? _GenericDtmPtr->WriteOffLineItems(input, &output) : E_POINTER;
+    DtmLib::ItemResultCollection written;
+    if (hr == S_OK && output != nullptr) (void)DtmLib::ItemResultCollection::FromSafeArray(output, written);
+    if (output != nullptr) SafeArrayDestroy(output);
+    if (input != nullptr) SafeArrayDestroy(input);
+    for (const DtmLib::ItemValue& value : values.GetList()) {
+        results.Add(written.Contains(value.name) ? written[value.name]
+                                                 : DtmLib::ItemResult(value.name, DtmLib::kStatusFailure));
+    }
+    if (hr != S_OK) {
+        DTM_LOG_ERROR(L"DownloadParametersPage::WriteItems the offline write failed hr = " + PageHrName(hr));
+        return static_cast<long>(E_FAIL);
+    }
+    return 0;
+}
+
 BOOL DownloadParametersPage::OnApply()
 {
     StoreDownloadSelection();

@@ -2,7 +2,9 @@
 // DownloadParametersPage: what the two download pages share: a "Download" check box per group
 // (auto check boxes of the template), "Download All" and "Download None", and the choice of
 // groups handed to the business object of the page's DTM instance (DownloadSelection) when the
-// page opens and when it is applied.
+// page opens and when it is applied. A download writes the offline data set, so the pages show its
+// values beside the check boxes, also while the device is connected, and an edit applied here
+// goes into the data set, not into the device.
 //
 // User-interface thread only.
 
@@ -49,6 +51,15 @@ protected:
 
     // Hands the groups checked now to the business object; logged, not raised, when it fails.
     void StoreDownloadSelection();
+
+    // The offline data set's values of the shown items in place of those read: each bound item's
+    // result becomes the data set's (an item the data set cannot give fails, so that its control
+    // tells it was not read). Then the base's processing.
+    void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
+    void TakeOfflineValues(DtmLib::ItemValueResultCollection& results);
+    // Writes into the offline data set (the business object's offline write); every value is
+    // answered, failed when the data set did not take it.
+    long WriteItems(DtmLib::ItemValueCollection& values, DtmLib::ItemResultCollection& results) override;
 
     DownloadSelection m_selection;
 };

@@ -45,7 +45,8 @@ TEST_F(EventNotificationFrameRunTest, WriteProtectedDeviceEndsOnWhatItDidNotTake
 {
     ::setenv("WREN_STRICT", "1", 1);
     const int exitCode =
-        Open("1037", WREN_EVENTS_WRITE_PROTECTED_SCRIPT, "--device-code 116=7 --device-code 117=7 --device-code 118=7");
+        Open("1037", WREN_EVENTS_WRITE_PROTECTED_SCRIPT,
+             "--device event_notification_control_n=1 --device-code 116=7 --device-code 117=7 --device-code 118=7");
     ::unsetenv("WREN_STRICT");
     ASSERT_EQ(exitCode, 0) << output;
     EXPECT_TRUE(

@@ -19,13 +19,40 @@ TEST_F(MaintenanceFrameRunTest, MasterResetFollowsTheDeviceUntilItAnswers)
 
 TEST_F(MaintenanceFrameRunTest, DefaultConfigurationWritesTheFactorySetUp)
 {
-    ASSERT_EQ(Open("1900", WREN_SCRIPT_DIR "/default-configuration.script"), 0) << output;
+    // Event notification on, as the factory set-up does not have it, so that its write shows.
+    ASSERT_EQ(Open("1900", WREN_SCRIPT_DIR "/default-configuration.script", "--device event_notification_control_n=1"),
+              0)
+        << output;
     EXPECT_TRUE(Has("page: Default Configuration\n")) << output;
     EXPECT_TRUE(Has("device compat_burst_cmd_0 = 178")) << output;
     EXPECT_TRUE(Has("device compat_update_per_0 = 1920000")) << output;
     EXPECT_TRUE(Has("device trend_sample_interval = 1920000")) << output;
     EXPECT_TRUE(Has("device event_notification_control_n = 0")) << output;
     ExpectGoldens({"default-warning", "default-progress", "default-done"});
+}
+
+// The trigger units follow the sensor type (ohms for a resistance, millivolts for a millivolt
+// sensor); the device takes them, and the update-period warning of the burst modes is accepted.
+TEST_F(MaintenanceFrameRunTest, DefaultConfigurationSucceedsOnEverySensorFamily)
+{
+    struct Case {
+        const char* family;
+        std::string options;
+        int units;
+    };
+    const Case cases[] = {
+        {"thermocouple", "--device sensor_1_type=129 --device sensor_1_connection=2", 250},
+        {"RTD", "--device sensor_1_type=1 --device sensor_1_connection=4", 250},
+        {"resistance", "--device sensor_1_type=0 --device sensor_1_connection=2", 37},
+        {"millivolt", "--device sensor_1_type=128 --device sensor_1_connection=2", 36},
+        {"burst modes answered with the update-period warning", "--device-code 109=8", 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.family);
+        ASSERT_EQ(Open("1900", WREN_SCRIPT_DIR "/default-configuration-outcome.script", c.options), 0) << output;
+        EXPECT_TRUE(Has("The default configuration has been written to the device.\n")) << output;
+        EXPECT_TRUE(Has("device compat_burst_trig_units_0 = " + std::to_string(c.units) + "\n")) << output;
+    }
 }
 
 }  // namespace
