@@ -64,7 +64,6 @@ private:
     void ReleaseHeld() override;
     // DataGaugeHost
     void SetPicture(IPicture* picture) override { SetViewerPicture(picture); }
-    HRESULT SetValue(const VARIANT& value) override { return PutValue(value); }
     HRESULT LogError(const std::wstring& line) override { return ChartFrame::LogError(line); }
 
     CComPtr<IChartApi> m_chartApi;

@@ -75,11 +75,9 @@ private:
     [[nodiscard]] HRESULT Draw(const DataGaugeState& state);
     // DataGaugeHost
     void SetPicture(IPicture* picture) override { SetViewerPicture(picture); }
-    HRESULT SetValue(const VARIANT& value) override { return PutValue(value); }
     HRESULT LogError(const std::wstring& line) override { return ChartFrame::LogError(line); }
 
-    // The own item's last value as received (the drawing may move the control's value to the
-    // range's end); empty until the first.
+    // The own item's last value as received; empty until the first.
     CComVariant m_deviceValue;
 };
 

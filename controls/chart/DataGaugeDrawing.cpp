@@ -135,24 +135,19 @@ HRESULT DrawDataGauge(IChartApi* api, const DataGaugeState& state, DataGaugeHost
             return hr;
         }
 
-        // A value beyond an end stands just past it, and stays so as the gauge's value.
+        // A value beyond an end puts the pointer just past it; the value stays what the device said.
         const double step = span / 60;
-        std::optional<double> moved;
-        if (upper > lower) {
-            if (value > upper) moved = upper + step;
-            if (value < lower) moved = lower - step;
-        } else {
-            if (value < upper) moved = upper + step;
-            if (value > lower) moved = lower - step;
-        }
-        CComVariant current = state.value;
-        if (moved) {
-            current = CComVariant(*moved);
-            if (FAILED(hr = host.SetValue(current))) return hr;
-        }
         std::wstring currentText;
-        if (FAILED(hr = ValueText(current, &currentText))) return hr;
-        if (FAILED(hr = meter->addPointer(CComVariant(LeadingNumber(currentText)), pointerColour, 0))) return hr;
+        if (FAILED(hr = ValueText(state.value, &currentText))) return hr;
+        double pointer = LeadingNumber(currentText);
+        if (upper > lower) {
+            if (value > upper) pointer = upper + step;
+            if (value < lower) pointer = lower - step;
+        } else {
+            if (value < upper) pointer = upper + step;
+            if (value > lower) pointer = lower - step;
+        }
+        if (FAILED(hr = meter->addPointer(CComVariant(pointer), pointerColour, 0))) return hr;
     } else {
         if (!valueFails) {
             double value = 0;

@@ -6,9 +6,10 @@
 // both range ends are numbers: the scale from the lower to the upper end in six major steps, the
 // limit zones ("low_limit": from the lower end up; "high_limit": the same zones added from the last
 // down), labels with two decimals, or in exponent form with an error line "entered =<upper>" when
-// an end lies beyond +-9999, and the pointer; a value beyond an end is moved just past it (a
-// sixtieth of the span) and becomes the gauge's value. Otherwise no scale and the pointer at
-// noValue, the text "NaN" when the value itself is no number. Under the dial the value and the unit.
+// an end lies beyond +-9999, and the pointer; the pointer of a value beyond an end stands just past
+// it (a sixtieth of the span), while the gauge's value and its text stay as received. Otherwise no
+// scale and the pointer at noValue, the text "NaN" when the value itself is no number. Under the
+// dial the value and the unit.
 //
 // User-interface thread only, as the gauge.
 
@@ -39,8 +40,6 @@ class DataGaugeHost {
 public:
     // The viewer's picture (null: none).
     virtual void SetPicture(IPicture* picture) = 0;
-    // The moved value, written back as the gauge's value.
-    virtual HRESULT SetValue(const VARIANT& value) = 0;
     // A line at error level through the gauge's logger.
     virtual HRESULT LogError(const std::wstring& line) = 0;
 

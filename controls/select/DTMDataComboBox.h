@@ -8,7 +8,9 @@
 //   Combo1 with their labels; no entry is selected afterwards and the value stays.
 // - Value put selects every entry whose code equals the value's text (the last one stays selected)
 //   and remembers its position for the owner-drawn list (ComboOwnerDraw.h); a value that matches
-//   nothing keeps the selection; failures are logged ("Error on SetComboValue...") and swallowed.
+//   nothing is shown as its text and " [Undefined]", a row of its own after the entries (an empty
+//   one as no selection), never as the entry shown before; failures are logged ("Error on
+//   SetComboValue...") and swallowed.
 // - Value get gives the code of the (last) entry whose label is Combo1's text, else the value last
 //   put.
 // - The standard properties of Combo1 are forwarded (SelectionProperties.h), Locked too.
@@ -44,6 +46,9 @@ protected:
 };
 
 namespace wren::controls {
+
+// After the text of a value that is no entry of the enumeration.
+inline constexpr wchar_t kUndefinedSuffix[] = L" [Undefined]";
 
 // What the data combo boxes share: DTMDataComboBox is this, DTMDataComboBox2 (DTMDataComboBox2.h)
 // adds its selection label through the hooks.
@@ -117,6 +122,8 @@ protected:
 private:
     HWND m_comboWindow = nullptr;
     HWND m_subclassed = nullptr;
+    // The row after the entries that shows a value that is no entry (-1: none).
+    LONG m_undefinedRow = -1;
     CComPtr<IXMLDOMNode> m_enumNode;
 };
 

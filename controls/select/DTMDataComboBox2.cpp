@@ -10,7 +10,6 @@ namespace {
 
 // The part of Combo1 on the right that the frame leaves free: its drop-down button.
 constexpr float kComboButtonWidth = 277;
-constexpr wchar_t kUndefinedSuffix[] = L" [Undefined]";
 constexpr OLE_COLOR kOleHighlightText = 0x8000000E;
 
 }  // namespace

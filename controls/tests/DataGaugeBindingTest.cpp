@@ -124,11 +124,11 @@ TEST_F(DataGaugeBinding, TheDialFollowsTheDeviceBelowInsideAboveAndWithoutANumbe
     Refresh();
     EXPECT_TRUE(Dial("bound-gauge-inside-range"));
 
-    // Below: the pointer just under the lower end, which becomes the gauge's value.
+    // Below: the pointer just under the lower end; the gauge's value stays the device's.
     wren->Device().Set(L"sensor1_digital_value", -20.0);
     Refresh();
     EXPECT_TRUE(Dial("bound-gauge-below-range"));
-    EXPECT_NEAR(std::stod(GaugeValue().bstrVal), -100.0 / 60, 1e-9);
+    EXPECT_EQ(std::stod(GaugeValue().bstrVal), -20.0);
 
     // The range narrows to -50..50 and the unit turns to degF; 80 lies above it.
     wren->Device().Set(L"lowerRange_value", -50.0);
@@ -137,7 +137,7 @@ TEST_F(DataGaugeBinding, TheDialFollowsTheDeviceBelowInsideAboveAndWithoutANumbe
     wren->Device().Set(L"sensor1_digital_value", 80.0);
     Refresh();
     EXPECT_TRUE(Dial("bound-gauge-above-range"));
-    EXPECT_NEAR(std::stod(GaugeValue().bstrVal), 50.0 + 100.0 / 60, 1e-9);
+    EXPECT_EQ(std::stod(GaugeValue().bstrVal), 80.0);
 
     // No number: no scale, no pointer, "NaN".
     wren->Device().Set(L"sensor1_digital_value", std::numeric_limits<double>::quiet_NaN());

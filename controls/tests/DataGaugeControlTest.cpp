@@ -218,13 +218,13 @@ TEST_F(DataGaugeControlTest, ValuesSetByDispatchRedrawTheDial)
     ASSERT_NE(image, nullptr);
     EXPECT_TRUE(MatchesGolden(*image, "data-gauge-control-nan", 8, 60));
 
-    // Above the range: drawn just past the end, which becomes the gauge's value.
+    // Above the range: the pointer stands just past the end, the value stays what the device said.
     Deliver(L"sensor1_digital_value", CComVariant(150.0));
     CComVariant value;
     ASSERT_OK(driver.GetPropertyByName(L"IDTMDataControl_Value", &value));
     ASSERT_EQ(value.vt, VT_BSTR);
-    EXPECT_NEAR(std::stod(value.bstrVal), 100.0 + 100.0 / 60, 1e-9);
-    // A limit moved then redraws from the value as received: the text still reads 150.
+    EXPECT_EQ(std::stod(value.bstrVal), 150.0);
+    // A limit moved then redraws from the same value: the text still reads 150.
     Deliver(L"limit_high", CComVariant(97.0));
     PumpPendingMessages();
     image = RenderWindow(parent, true);
@@ -254,6 +254,8 @@ TEST_F(DataGaugeControlTest, DescriptionTellsTheValueWithItsUnitOrNoValue)
         const wchar_t* text;
     } cases[] = {
         {CComVariant(42.5), L"Sensor 1, 42.5 degC"},
+        {CComVariant(150.0), L"Sensor 1, 150 degC"},  // beyond the range: only the pointer stops at the end
+        {CComVariant(-20.0), L"Sensor 1, -20 degC"},
         {CComVariant(L"NaN"), L"Sensor 1, no value"},
     };
     for (const auto& c : cases) {

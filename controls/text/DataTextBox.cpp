@@ -671,9 +671,12 @@ void TEXT_BOX::Text1_KeyDown(SHORT& keyCode, SHORT shift)
     case kTextBoxKeyX:
         wren::clipboard::Clear();
         wren::clipboard::SetText(Text1->SelText());
-        Text1->SetSelText(L"");
+        if (!Text1->Locked()) Text1->SetSelText(L"");
         break;
-    case kTextBoxKeyV: Text1->SetSelText(wren::clipboard::GetText()); break;
+    case kTextBoxKeyV:
+        // A locked box is read-only: its text is copied, never cut or replaced.
+        if (!Text1->Locked()) Text1->SetSelText(wren::clipboard::GetText());
+        break;
     default: break;
     }
 }
@@ -681,6 +684,8 @@ void TEXT_BOX::Text1_KeyDown(SHORT& keyCode, SHORT shift)
 TEXT_BOX_TEMPLATE
 void TEXT_BOX::Text1_KeyUp()
 {
+    // The keys of a locked box move the caret or copy: no edit to check or tell.
+    if (Text1->Locked()) return;
     HRESULT hr = ValidateUserValue();
     if (FAILED(hr)) this->LogFailure(L"Error on Text1_KeyUp ", hr);
     if (FAILED(hr = DecideHot())) this->LogFailure(L"Error on Text1_KeyUp ", hr);

@@ -1,7 +1,8 @@
 #pragma once
 // The Wireless screen: its dialog template's group boxes bound, reads through the device screen page
 // base; each read first moves the rows of the active burst messages to the top of the
-// "Broadcast Information" area.
+// "Broadcast Information" area. A message button whose method needs the device stays disabled
+// offline.
 //
 // User-interface thread only.
 
@@ -48,6 +49,11 @@ protected:
     // The rows' places in this screen's template, row n in slot n.
     BurstRowSlotTable m_rowSlots{};
     std::array<BurstRowWindows, 3> Rows();  // 5024, 5038, 5037
+
+private:
+    static constexpr int kMessageButtonIds[] = {5041, 5042, 5018};
+    // A message button whose data mode does not fit the page's (online or offline) is disabled.
+    void DisableButtonsOutOfDataMode();
 };
 
 }  // namespace Wren

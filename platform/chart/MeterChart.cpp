@@ -15,7 +15,32 @@ constexpr std::uint32_t kFace = 0xFFE0E0E0u;
 constexpr std::uint32_t kBorder = 0xFF404040u;
 constexpr double kMinorLength = 5;
 constexpr double kMicroLength = 3;
-constexpr double kEndCosine = 0.1;  // ticks within about 6 degrees of the horizontal are ends
+constexpr double kEndCosine = 0.1;        // ticks within about 6 degrees of the horizontal are ends
+constexpr double kLabelClearance = 2;     // between a pointer's tip and a label it points at
+constexpr double kShortestPointer = 0.4;  // of the radius: a label nearer the centre is passed over
+
+struct LabelBox {
+    double left, top, right, bottom;
+};
+
+// How far from (x, y) along the unit direction (dx, dy) the ray enters the box; infinity when it
+// misses it.
+double RayEntry(double x, double y, double dx, double dy, const LabelBox& box)
+{
+    double nearest = 0, farthest = std::numeric_limits<double>::infinity();
+    const auto slab = [&](double origin, double direction, double low, double high) {
+        if (std::fabs(direction) < 1e-12) {
+            if (origin < low || origin > high) farthest = -1;
+            return;
+        }
+        const double a = (low - origin) / direction, b = (high - origin) / direction;
+        nearest = std::max(nearest, std::min(a, b));
+        farthest = std::min(farthest, std::max(a, b));
+    };
+    slab(x, dx, box.left, box.right);
+    slab(y, dy, box.top, box.bottom);
+    return nearest <= farthest ? nearest : std::numeric_limits<double>::infinity();
+}
 
 }  // namespace
 
@@ -255,6 +280,7 @@ void MeterChart::Draw(ChartCanvas& canvas) const
     }
 
     // Ticks and labels.
+    std::vector<LabelBox> labelBoxes;
     if (m_hasScale) {
         const std::uint32_t ink = m_tickColour.value_or(kInk);
         const auto tick = [&](double value, double length, double width) {
@@ -288,6 +314,7 @@ void MeterChart::Draw(ChartCanvas& canvas) const
                 y = std::min(y, m_centreY - h / 2 - 1);
             }
             canvas.Text(x, y, label, m_labelFont, 5);
+            labelBoxes.push_back(LabelBox{x - w / 2 - 1, y - h / 2 - 1, x + w / 2 + 1, y + h / 2 + 1});
         }
     }
 
@@ -296,7 +323,13 @@ void MeterChart::Draw(ChartCanvas& canvas) const
         if (!IsDrawable(p.value)) continue;
         const double a = AngleOf(p.value);
         const double s = std::sin(a), c = std::cos(a);
-        const double length = std::max(0.0, m_radius - 4);
+        // A pointer stops short of the label it points at instead of covering it.
+        double length = std::max(0.0, m_radius - 4);
+        for (const LabelBox& box : labelBoxes) {
+            const double entry = RayEntry(m_centreX, m_centreY, s, -c, box);
+            if (entry - kLabelClearance >= kShortestPointer * m_radius)
+                length = std::min(length, entry - kLabelClearance);
+        }
         cairo_new_path(cr);
         if (p.shape == 1) {
             cairo_set_line_width(cr, 6);

@@ -400,6 +400,45 @@ TEST_F(MeterFixture, PointerAtNoValueIsLeftOut)
     EXPECT_EQ(gdi::CompareImages(*c, *b, 0).differingPixels, 0);
 }
 
+// The pointer covered the tick label it pointed at (at the middle of the range, "50.00"): it stops
+// short of a label now. The label's ink is what blanking the labels takes away; the pointer's what
+// adding it puts in; no pixel is both.
+TEST_F(MeterFixture, PointerStopsShortOfTheLabelItPointsAt)
+{
+    const auto scaled = [&] {
+        auto meter = Dial();
+        EXPECT_OK(meter->setScale(0, 100, 100.0 / 6, 100.0 / 12, 100.0 / 60));
+        EXPECT_OK(meter->setLabelFormat(CComBSTR(L"{value|2}")));
+        return meter;
+    };
+    auto blank = scaled();
+    CComVariant ticks;
+    ASSERT_OK(blank->tickValues(&ticks));
+    const std::vector<double> values = Doubles(ticks);
+    for (std::size_t i = 0; i < values.size(); i += 10) ASSERT_OK(blank->setTickLabel(values[i], CComBSTR(L" ")));
+    const auto unlabelled = Render(blank.p);
+    const auto labelled = Render(scaled().p);
+    ASSERT_TRUE(unlabelled && labelled);
+    for (const double value : {50.0, 100.0 / 6, 100.0 / 3, 21.5, 42.0, 66.7, 90.0, 0.0, 100.0}) {
+        SCOPED_TRACE(value);
+        auto meter = scaled();
+        ASSERT_OK(meter->addPointer(Number(value), CComVariant(L"&H0"), 0));
+        const auto pointed = Render(meter.p);
+        ASSERT_TRUE(pointed);
+        int needle = 0, covered = 0;
+        for (int y = 0; y < pointed->Height(); ++y) {
+            for (int x = 0; x < pointed->Width(); ++x) {
+                const bool ink = labelled->Pixel(x, y) != unlabelled->Pixel(x, y);
+                const bool pointer = pointed->Pixel(x, y) != labelled->Pixel(x, y);
+                needle += pointer ? 1 : 0;
+                covered += ink && pointer ? 1 : 0;
+            }
+        }
+        EXPECT_GT(needle, 100);
+        EXPECT_EQ(covered, 0);
+    }
+}
+
 TEST_F(MeterFixture, RendersTheDataGaugeDialAtTheRequestedSize)
 {
     // The data gauge's recipe: range 0 to 100, two low limits, pointer at 42, value line below.

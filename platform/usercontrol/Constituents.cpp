@@ -1534,7 +1534,7 @@ void DTPicker::Paint(HDC dc)
     RECT text{client.left + 2, client.top, client.right - button - 2, client.bottom};
     HGDIOBJ old = SelectObject(dc, FontHandle());
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, Rgb(m_enabled ? m_foreColor : kOleButtonFace | COLOR_GRAYTEXT));
+    SetTextColor(dc, m_enabled ? Rgb(m_foreColor) : GetSysColor(COLOR_GRAYTEXT));
     const std::wstring shown = DisplayText();
     DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &text,
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -1556,6 +1556,14 @@ bool DTPicker::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         return true;
     }
     case WM_ERASEBKGND: *result = 1; return true;
+    case WM_GETDESCRIPTION: {
+        auto& description = *reinterpret_cast<WindowDescription*>(lParam);
+        description.text = JoinDescription({DisplayText(), L"date picker", m_enabled ? L"" : L"disabled"});
+        description.listed = true;
+        description.childrenAreParts = true;
+        *result = 0;
+        return true;
+    }
     case WM_GETDLGCODE:
         // While the calendar is down, Return and Escape are its own.
         *result = DLGC_WANTARROWS | DLGC_WANTCHARS | (DroppedDown() ? DLGC_WANTALLKEYS : 0);

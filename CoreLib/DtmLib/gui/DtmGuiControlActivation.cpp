@@ -461,7 +461,8 @@ void DtmGuiControl::RelayoutScreenWindow()
     _ScreenObject->MoveWindow(_NavigationLeft, 0, rect.right, rect.bottom, TRUE);
     _ScreenObject->Invalidate();
     if (_ScrollHelper) {
-        _ScrollHelper->displayWidth = (rect.right - rect.left) + 2 * _NavigationLeft;
+        // The screen stands right of the menu: the menu counts once.
+        _ScrollHelper->displayWidth = (rect.right - rect.left) + _NavigationLeft;
         _ScrollHelper->displayHeight = rect.bottom;
         if (_ScrollHelper->window != nullptr && IsWindow(_ScrollHelper->window->GetSafeHwnd())) {
             _ScrollHelper->HandleSize();

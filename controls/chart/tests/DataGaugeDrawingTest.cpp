@@ -148,19 +148,12 @@ public:
         picture = p;
         events.push_back(p ? L"picture" : L"cleared");
     }
-    HRESULT SetValue(const VARIANT& v) override
-    {
-        value = v;
-        events.push_back(L"value " + Arg(v));
-        return S_OK;
-    }
     HRESULT LogError(const std::wstring& line) override
     {
         events.push_back(L"error " + line);
         return S_OK;
     }
     CComPtr<IPicture> picture;
-    CComVariant value;
     std::vector<std::wstring> events;
 };
 
@@ -223,24 +216,24 @@ TEST(DataGaugeDrawing, CallsForTheValueAndRangeCases)
          Gauge(CComVariant(42.0), CComVariant(L"NaN"), CComVariant(100.0)),
          {noValue, L"addText(100,130,' 42 degC',arialbd.ttf)", L"renderImage(2)"},
          {L"cleared", L"picture"}},
-        {"150 on 0 to 100 moved and written back",
+        {"150 on 0 to 100: the pointer past the end, the text as received",
          Gauge(CComVariant(150.0), CComVariant(0.0), CComVariant(100.0)),
          {L"setScale(0,100,16.66666667,8.333333333,1.666666667)", L"setLabelStyle(arial.ttf,8,-65534)",
           L"setLabelFormat({value|2})", L"addPointer(101.666666666667,' 0')",
           L"addText(100,130,' 150 degC',arialbd.ttf)", L"renderImage(2)"},
-         {L"value 101.666666666667", L"cleared", L"picture"}},
+         {L"cleared", L"picture"}},
         {"reversed range 100 to 0, value 150",
          Gauge(CComVariant(150.0), CComVariant(100.0), CComVariant(0.0)),
          {L"setScale(100,0,-16.66666667,-8.333333333,-1.666666667)", L"setLabelStyle(arial.ttf,8,-65534)",
           L"setLabelFormat({value|2})", L"addPointer(101.666666666667,' 0')",
           L"addText(100,130,' 150 degC',arialbd.ttf)", L"renderImage(2)"},
-         {L"value 101.666666666667", L"cleared", L"picture"}},
+         {L"cleared", L"picture"}},
         {"reversed range 100 to 0, value -5",
          Gauge(CComVariant(-5.0), CComVariant(100.0), CComVariant(0.0)),
          {L"setScale(100,0,-16.66666667,-8.333333333,-1.666666667)", L"setLabelStyle(arial.ttf,8,-65534)",
           L"setLabelFormat({value|2})", L"addPointer(-1.66666666666667,' 0')",
           L"addText(100,130,'-5 degC',arialbd.ttf)", L"renderImage(2)"},
-         {L"value -1.66666666666667", L"cleared", L"picture"}},
+         {L"cleared", L"picture"}},
         {"large range end: exponent labels and a log line",
          Gauge(CComVariant(5.0), CComVariant(-10000.0), CComVariant(10.0)),
          {L"setScale(-10000,10,1668.333333,834.1666667,166.8333333)", L"setLabelStyle(arial.ttf,8,-65534)",
@@ -256,7 +249,7 @@ TEST(DataGaugeDrawing, CallsForTheValueAndRangeCases)
          Gauge(CComVariant(7.0), CComVariant(5.0), CComVariant(5.0)),
          {L"setScale(5,5,0,0,0)", L"setLabelStyle(arial.ttf,8,-65534)", L"setLabelFormat({value|2})",
           L"addPointer(5,' 0')", L"addText(100,130,' 7 degC',arialbd.ttf)", L"renderImage(2)"},
-         {L"value 5", L"cleared", L"picture"}},
+         {L"cleared", L"picture"}},
     };
     for (const Row& row : rows) {
         auto chart = MakeComObject<RecordingChart>();

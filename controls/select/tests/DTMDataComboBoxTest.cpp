@@ -37,29 +37,50 @@ TEST_F(DataComboBox, EnumerationFillsTheListWithTranslatedLabelsWithoutSelecting
     EXPECT_TRUE(HasEnumData());
 }
 
-// Values put, in order, with the entry they leave selected and what Value get then answers.
-TEST_F(DataComboBox, ValuesSelectTheirEntryAndReadBackAsItsCode)
+// Values put, in order, with what the field then shows and what Value get answers. A value that is
+// no entry kept the entry shown before it (and read back as that entry's code).
+TEST_F(DataComboBox, ValueThatIsNoEntryShowsItselfUndefinedNotThePreviousEntry)
 {
     Bind();
     struct Step {
         CComVariant put;
-        LONG selected;
+        const wchar_t* shown;
         CComVariant read;
     };
     const Step steps[] = {
-        {CComVariant(L"99"), -1, CComVariant(L"99")},    // no entry shown: the value put
-        {CComVariant(LONG{33}), 1, CComVariant(L"33")},  // a number reads back as its code's text
-        {CComVariant(L"99"), 1, CComVariant(L"33")},     // no match keeps the selection
-        {CComVariant(L"35"), 2, CComVariant(L"35")},
+        {CComVariant(L"99"), L"99 [Undefined]", CComVariant(L"99")},
+        {CComVariant(LONG{33}), L"degF", CComVariant(L"33")},  // a number reads back as its code's text
+        {CComVariant(L"77"), L"77 [Undefined]", CComVariant(L"77")},
+        {CComVariant(L"78"), L"78 [Undefined]", CComVariant(L"78")},
+        {CComVariant(L""), L"", CComVariant(L"")},
+        {CComVariant(L"35"), L"Kelvin", CComVariant(L"35")},
     };
     for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.shown);
         Put(step.put);
-        EXPECT_EQ(combo->ComboForTesting()->ListIndex(), step.selected);
+        wren::ComboBox* list = combo->ComboForTesting();
+        EXPECT_EQ(list->Text(), step.shown);
         EXPECT_EQ(Value(), step.read);
+        // The entries stay; one row at most after them shows the value that is none.
+        const bool undefined = std::wstring(step.shown).find(L"[Undefined]") != std::wstring::npos;
+        ASSERT_EQ(list->ListCount(), undefined ? 4 : 3);
+        EXPECT_EQ(list->List(2), L"Kelvin");
     }
     CComVariant previous;
     ASSERT_OK(data->get_PreviousValue(&previous));
     EXPECT_EQ(previous, CComVariant(L"35"));
+}
+
+// A device value that is no entry, then the user's choice of an entry: hot against the device's
+// value, and the value written is the entry's code.
+TEST_F(DataComboBox, UserChoiceAfterAnUndefinedValueIsAChange)
+{
+    Bind();
+    Device(CComVariant(L"77"));
+    EXPECT_FALSE(Hot());
+    combo->ChooseForTesting(0);
+    EXPECT_TRUE(Hot());
+    EXPECT_EQ(Value(), CComVariant(L"32"));
 }
 
 TEST_F(DataComboBox, DuplicateCodesSelectTheLaterDuplicateLabelsReadTheLater)

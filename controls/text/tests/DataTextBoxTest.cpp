@@ -243,6 +243,36 @@ struct HotStep {
     int changes;
 };
 
+// A locked box is read-only: Ctrl+X and Ctrl+V of the box's own clipboard keys cut from it and
+// pasted into it all the same, and every key release (the caret moved) checked and told an edit
+// and put the box's normal colour back over the colour it was given.
+TEST_F(TextBoxFixture, LockedBoxOnlyCopiesAndItsKeysAreNoEdit)
+{
+    MakeBox();
+    Bind(nullptr);
+    CComDispatchDriver driver(unknown);
+    CComVariant locked(true), face(static_cast<LONG>(kOleButtonFace));
+    ASSERT_OK(driver.PutPropertyByName(L"Locked", &locked));
+    ASSERT_OK(driver.PutPropertyByName(L"BackColor", &face));
+    CComVariant value(L"WREN WIRELESS TEMPERATURE XMTR 1");
+    ASSERT_OK(dataControl->SetDeviceValue(&value));
+    ClickIn();
+    const int told = container->changes;
+    clipboard::Clear();
+    clipboard::SetText(L"pasted");
+    UserInput::Key(VK_HOME);
+    Inner()->SetSelLength(4);
+    Ctrl(L'V');
+    Ctrl(L'X');
+    EXPECT_EQ(clipboard::GetText(), L"WREN");
+    UserInput::Key(VK_END);
+    EXPECT_EQ(Shown(), L"WREN WIRELESS TEMPERATURE XMTR 1");
+    EXPECT_EQ(Inner()->SelStart(), 32);
+    EXPECT_FALSE(Hot());
+    EXPECT_EQ(container->changes, told);
+    EXPECT_EQ(Inner()->BackColor(), kOleButtonFace);
+}
+
 TEST_F(TextBoxFixture, HotStateFollowsTheCommittedText)
 {
     const HotStep steps[] = {

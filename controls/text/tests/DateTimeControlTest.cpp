@@ -508,5 +508,37 @@ TEST_F(DateTimeFixture, PictureNormal)
     EXPECT_TRUE(MatchesGolden(*image, "date-time-normal", 8, 4));
 }
 
+// The control told a screen reader nothing ("DTMDateTimeControl:"), and a disabled one drew its
+// date in black where the other data controls grey theirs.
+TEST_F(DateTimeFixture, DescribedByItsDateAndStateGreyWhenDisabled)
+{
+    MakeControl();
+    Bind(L"<dataItem name='date' formatString='MM/dd/yyyy'/>");
+    CComVariant value(L"3/15/2024");
+    ASSERT_OK(dataControl->SetDeviceValue(&value));
+    const struct {
+        bool enable;
+        const wchar_t* text;
+    } rows[] = {
+        {true, L"03/15/2024, date picker"},
+        {false, L"03/15/2024, date picker, disabled"},
+    };
+    CComDispatchDriver driver(unknown);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.enable);
+        CComVariant enable(row.enable);
+        ASSERT_OK(driver.PutPropertyByName(L"IDtmControl_Enable", &enable));
+        const std::vector<DescribedWindow> told = DescribeWindowTree(host);
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.front().description.role, L"DTMControlsWrenR1.DTMDateTimeControl");
+        EXPECT_EQ(told.front().description.text, row.text);
+        EXPECT_EQ(told.size(), 1u);  // the picker is a part of the control
+    }
+    PumpPendingMessages();
+    auto image = RenderWindow(parent, true);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(MatchesGolden(*image, "date-time-disabled", 8, 4));
+}
+
 }  // namespace
 }  // namespace wren::test

@@ -165,18 +165,12 @@ private:
 class RecordingHost : public controls::DataGaugeHost {
 public:
     void SetPicture(IPicture* p) override { picture = p; }
-    HRESULT SetValue(const VARIANT& v) override
-    {
-        movedTo = v;
-        return S_OK;
-    }
     HRESULT LogError(const std::wstring& line) override
     {
         errors.push_back(line);
         return S_OK;
     }
     CComPtr<IPicture> picture;
-    CComVariant movedTo;
     std::vector<std::wstring> errors;
 };
 
@@ -256,7 +250,6 @@ TEST(AngularGaugeDrawing, DiffersFromTheDataGaugeWhereItsRecipeDoes)
         }
         ASSERT_OK(hr);
         EXPECT_EQ(recorder->Drawing(), row.drawing);
-        EXPECT_EQ(host.movedTo.vt, VT_EMPTY);
         EXPECT_TRUE(host.errors.empty());
         EXPECT_TRUE(host.picture);
     }

@@ -101,6 +101,7 @@ void Active::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
     if (IsPanelResponse(results) && ::IsWindow(m_hWnd)) {
         HideLoadingText();
         ShowAlerts(results);
+        FitScrollToContent();
         if (m_changed[0] || m_changed[1] || m_changed[2]) {
             AdjustAlertResults(results);
             ScrollBackTo(p);

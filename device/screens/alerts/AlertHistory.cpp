@@ -83,6 +83,7 @@ void AlertHistory::ProcessReadResponse(DtmLib::ItemValueResultCollection& result
     if (IsPanelResponse(results) && ::IsWindow(m_hWnd)) {
         HideLoadingText();
         ShowAlerts(results);
+        FitScrollToContent();
         if (m_changed) {
             AdjustAlertResults(results);
             ScrollBackTo(p);

@@ -12,6 +12,7 @@
 #include "platform/automation/DispatchDriver.h"
 #include "platform/mfc/PropertySheet.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace Wren {
@@ -62,6 +63,7 @@ BOOL AlertPanel::OnInitDialog()
     m_emptyBoxRect = placeOf(m_emptyBoxId);
     const RECT picture = placeOf(kAlertEmptyPicture);
     m_pictureOffset = {picture.left - m_emptyBoxRect.left, picture.top - m_emptyBoxRect.top};
+    FitScrollToContent();
     return result;
 }
 
@@ -282,6 +284,36 @@ void AlertPanel::ScrollBackTo(int p)
     if (delta == 0) return;
     ScrollWindow(0, -DtmLib::kScrollUnitPixels * delta);
     _ScrollPos += delta;
+    SetScrollPos(SB_VERT, _ScrollPos, TRUE);
+}
+
+void AlertPanel::FitScrollToContent()
+{
+    if (!::IsWindow(m_hWnd)) return;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    // The content's bottom, unscrolled, with the gap a box keeps below it.
+    const int scrolled = DtmLib::kScrollUnitPixels * _ScrollPos;
+    int bottom = 0;
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(child)) continue;
+        RECT place{};
+        ::GetWindowRect(child, &place);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+        bottom = std::max(bottom, static_cast<int>(place.bottom) + scrolled);
+    }
+    const int content = bottom + kAlertBoxGap;
+    const int visible = client.bottom - client.top;
+    _PageHeight = static_cast<unsigned short>(std::clamp(content, 0, 0xFFFF));
+    _VisibleHeight = static_cast<unsigned short>(std::clamp(visible, 0, 0xFFFF));
+    const int hidden = content - visible;
+    _ScrollMax = hidden > 0 ? (hidden + DtmLib::kScrollUnitPixels - 1) / DtmLib::kScrollUnitPixels : 0;
+    _ScrollPage = (visible + DtmLib::kScrollUnitPixels - 1) / DtmLib::kScrollUnitPixels;
+    if (_ScrollPos > _ScrollMax) {
+        ScrollWindow(0, DtmLib::kScrollUnitPixels * (_ScrollPos - _ScrollMax));
+        _ScrollPos = _ScrollMax;
+    }
+    SetScrollRange(SB_VERT, 0, _ScrollMax, FALSE);
     SetScrollPos(SB_VERT, _ScrollPos, TRUE);
 }
 

@@ -3,7 +3,8 @@
 // base: the alert boxes they build at run time (a framed box with the alert's label, its
 // description and recommended action, and one typed control made by ProgID), the list of those
 // controls and its cleanup, the evaluation of a read against the alert definitions, the loading
-// text and the scroll position kept across a rebuild.
+// text, the scroll range that follows what is laid out and the scroll position kept across a
+// rebuild.
 //
 // A response is evaluated when it answers the panel's subscription (it carries one of the alert
 // items), whatever its size; reads of other items (the picture buttons' static items) pass to
@@ -26,7 +27,7 @@ namespace Wren {
 // The panels' common dialog items: the loading text, the empty-state picture.
 inline constexpr int kAlertLoadingText = 8105;
 inline constexpr int kAlertEmptyPicture = 5043;
-// The page content height of the panels, in pixels.
+// The page content height of the panels until their content is laid out, in pixels.
 inline constexpr unsigned short kAlertPanelHeight = 1600;
 
 inline constexpr wchar_t kPictureButtonProgId[] = L"DTMControlsWrenR1.DTMDataPictureButton";
@@ -82,6 +83,9 @@ protected:
                             bool retryFailedBoxes);
     // Moves the page content back to scroll position p (limited to the scroll range).
     void ScrollBackTo(int p);
+    // The scroll range covers the content laid out (the visible child windows) and no more: a
+    // panel whose alerts fit in the page shows no scroll bar. The position is kept within it.
+    void FitScrollToContent();
     // Sets the text of the panel's own tab of its sheet (no other tab is touched).
     void NameOwnTab(const wchar_t* title);
     // The empty-state box after an evaluation: "No Active Alerts" with its picture when no alert

@@ -144,4 +144,14 @@ TEST_F(HealthFrameRunTest, FailureBoxHoldsItsDetailButtonAndTheEmptyHistoryItsPi
     ExpectGoldens({"alerts-electronics-failure", "alert-history-empty"});
 }
 
+// The alert panels scrolled over a fixed page of 1600 pixels: an empty panel showed a scroll bar
+// over nothing, which a whole-page image kept however far the window grew. The range follows the
+// boxes laid out now: the empty panel's whole page has no scroll bar of its own.
+TEST_F(HealthFrameRunTest, WholePageOfAnEmptyAlertPanelHasNoScrollBarOfItsOwn)
+{
+    const std::string script = Write("whole.script", "wait\npng alerts-whole-page-empty.png\n");
+    ASSERT_EQ(Open("3", script, "--whole-page"), 0) << output;
+    ExpectGoldens({"alerts-whole-page-empty"});
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/tests/GoldenImage.h"
 #include "testsupport/FrameRunFixture.h"
 
+#include <fstream>
 #include <string>
 
 namespace {
@@ -36,6 +37,32 @@ TEST_F(OfflineFrameRunTest, AppliedTagIsKeptInTheOfflineDataSet)
         EXPECT_TRUE(Has(text)) << text << "\n" << output;
     }
     EXPECT_FALSE(Has(R"(fdt:statusFlag="error")")) << output;
+}
+
+// The Wireless screen's message buttons were enabled offline, where their methods cannot run and a
+// click did nothing; online they stay enabled. The other method buttons beside them for contrast.
+TEST_F(OfflineFrameRunTest, WirelessMessageButtonsNeedTheDevice)
+{
+    const std::string script = (folder.Path() / "wireless.script").string();
+    std::ofstream(script) << "click 200 18\nwait\npage\ndescribe -\n";
+    const struct {
+        const char* function;
+        const char* options;
+        const char* state;
+    } rows[] = {
+        {"2", "--offline", "disabled"},  // Offline Parameterize, its Wireless tab
+        {"14", "", "enabled"},           // Wireless, online
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.function);
+        ASSERT_EQ(Open(row.function, script, row.options), 0) << output;
+        EXPECT_TRUE(Has("page: Wireless\n")) << output;
+        for (const char* button : {"5015 DTMControlsWrenR1.DTMLaunchButton: Configure Advanced Broadcasting",
+                                   "5041 DTMControlsWrenR1.DTMLaunchButton: View/Configure Message 1",
+                                   "5042 DTMControlsWrenR1.DTMLaunchButton: View/Configure Message 2"}) {
+            EXPECT_TRUE(Has(std::string(button) + ", button, " + row.state + "\n")) << button << "\n" << output;
+        }
+    }
 }
 
 // Online, the offline function is not offered: no user interface opens.

@@ -96,4 +96,26 @@ TEST_F(ScreenFunctionFrameRunTest, DisplayApplyWaitsForAnEditAndClosingAsksAbout
                            "closed: function 13\n", "device lcd_display_items_bit3 = 1\n"});
 }
 
+// A long tag or message of 32 wide characters was cut in a disabled box on Identification, with no
+// way to read the rest. The two boxes are read-only: a click puts the caret in, End shows the end
+// of the text, and nothing reaches the device.
+TEST_F(ScreenFunctionFrameRunTest, IdentificationLongTextsReachTheirEnd)
+{
+    const std::string script = (folder.Path() / "ends.script").string();
+    std::ofstream(script) << "click 320 88\nkey END\nfocus\nclick 320 134\nkey END\nfocus\n"
+                             "png identification-long-text-ends.png\ndescribe ends.txt\n";
+    ASSERT_EQ(Open("11", script,
+                   "--device longTag=MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMZ "
+                   "--device message=WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW@ --device-report -"),
+              0)
+        << output;
+    ExpectInOrder(output, {"focus: Edit", "in AtlAxWin #5012", "focus: Edit", "in AtlAxWin #5015"});
+    ExpectInOrder(Described("ends.txt"),
+                  {"5012 DTMControlsWrenR1.DTMDataTextBox: MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMZ, edit, read-only",
+                   "5015 DTMControlsWrenR1.DTMDataTextBox: WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW@, edit, read-only"});
+    EXPECT_NE(output.find("writes:\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("changed:"), std::string::npos) << output;
+    ExpectGoldens({"identification-long-text-ends"});
+}
+
 }  // namespace

@@ -11,8 +11,8 @@
 //   button ID "caption" [| no tab stop]               a push button
 //   check ID "caption"                                a plain auto check box
 //
-// Properties are written as the screens' descriptions word them: hidden, disabled, pop-up,
-// no subscription, access N, source N, data mode N, text type N, function N, launch type N,
+// Properties are written as the screens' descriptions word them: hidden, disabled, read-only,
+// pop-up, no subscription, access N, source N, data mode N, text type N, function N, launch type N,
 // caption key K, tooltip key K, caption "text", unit ITEM, range ITEM to ITEM, value "text",
 // previous value "text", and outside: beyond the right edge of the page's content, to the right of
 // every other control (the resource tool keeps all controls within the template). Each becomes
@@ -108,6 +108,7 @@ std::optional<std::vector<ExpectedProperty>> PropertiesOf(const std::string& phr
         return Properties{{L"idtmcontrol_visible", "false"}};
     }
     if (phrase == "disabled") return Properties{{L"idtmcontrol_enable", "false"}};
+    if (phrase == "read-only") return Properties{{L"locked", "true"}};
     if (phrase == "pop-up") return Properties{{L"idtmcontrol_openpopup", "-1"}};
     if (phrase == "no subscription") return Properties{{L"idtmdatacontrol_cansubscribe", "false"}};
     if (phrase == "outside") {

@@ -168,6 +168,10 @@ TEST_F(NavigationContainer, BindsTheMenuAndMarksTheScreenShown)
     Sheet()->GetWindowRect(&sheet);
     ::MapWindowPoints(nullptr, control->m_hWnd, reinterpret_cast<POINT*>(&sheet), 2);
     EXPECT_EQ(sheet.left, control->_NavigationLeft);
+    // The scrolled area ends at the screen's right edge (and its border): the menu's width was
+    // counted twice, so a horizontal scroll bar showed although everything fitted.
+    EXPECT_GE(control->_ScrollHelper->displayWidth, sheet.right);
+    EXPECT_LE(control->_ScrollHelper->displayWidth, sheet.right + 1);
 
     ::RedrawWindow(parent, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     const auto image = wren::RenderWindow(host, true);
