@@ -13,6 +13,8 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
 // A use case of the common wizard holding every page the start may activate.
 void AddStartPages(std::wstring& text)
@@ -133,8 +135,10 @@ TEST_F(CommonMethodWizardTest, LocateChoosesThePageByTheDisplayMode)
     } cases[] = {
         {"display on", {MethodBench::Value(L"lcd_operating_mode", CComVariant(2))}, L"DeviceDisplayEnabled", false},
         {"display off", {MethodBench::Value(L"lcd_operating_mode", CComVariant(0))}, L"DeviceDisplayDisabled", false},
-        {"read failed", {MethodBench::Failure(L"lcd_operating_mode")}, L"DeviceDisplayDisabled", true},
-        {"no answer", {}, L"DeviceDisplayDisabled", true},
+        // A mode that was not read tells nothing: the abort page names the read.
+        {"read failed", {MethodBench::Failure(L"lcd_operating_mode")}, L"AbortOnError", true},
+        {"busy", {MethodBench::Failure(L"lcd_operating_mode", 0x800000BAu)}, L"AbortOnError", true},
+        {"no answer", {}, L"AbortOnError", true},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -146,6 +150,7 @@ TEST_F(CommonMethodWizardTest, LocateChoosesThePageByTheDisplayMode)
         EXPECT_EQ(bench.ReadCount(L"write_protect"), 0);
         if (row.logged) {
             EXPECT_THAT(log.Errors(), Contains("CommonMethodWizard::OnInitDialog lcd_operating_mode ReadItem Failed"));
+            EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"display mode of the device could not be read"));
         }
     }
 }
@@ -158,7 +163,6 @@ TEST_F(CommonMethodWizardTest, LockMethodKeepsBitZeroOfTheLockState)
     } cases[] = {
         {{MethodBench::Value(L"lock_device_status_code", CComVariant(2))}, 0},
         {{MethodBench::Value(L"lock_device_status_code", CComVariant(3))}, 1},
-        {{MethodBench::Failure(L"lock_device_status_code")}, 0},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.local);
@@ -171,6 +175,16 @@ TEST_F(CommonMethodWizardTest, LockMethodKeepsBitZeroOfTheLockState)
         EXPECT_EQ(stored.vt, VT_INT);
         EXPECT_EQ(stored.intVal, row.local);
     }
+}
+
+// A lock state that was not read was taken as 0: the page offered "Unlock" on a locked device.
+TEST_F(CommonMethodWizardTest, LockStateNotReadSetsNoChoice)
+{
+    bench.ScriptRead(L"lock_device_status_code", {MethodBench::Failure(L"lock_device_status_code", 0x800000BAu)});
+    Open(L"LockDevice", 139);
+    EXPECT_EQ(ActiveName(), L"DisplayLockDeviceCode");
+    EXPECT_THAT(bench.cacheWrites, IsEmpty());
+    EXPECT_EQ(wizard->GetMethodValue(L"lock_device_code_local").GetValueRef().vt, VT_EMPTY);
 }
 
 TEST_F(CommonMethodWizardTest, TrendRefreshMarksTheCacheAndEndsTheMethodWithoutAPage)
