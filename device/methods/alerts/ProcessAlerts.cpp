@@ -27,6 +27,7 @@ namespace process_alerts_detail {
 constexpr wchar_t kHistoryCleared[] = L"method_alert_history_cleared";
 constexpr wchar_t kHistoryClearOption[] = L"status_history_clear_option";
 constexpr int kVariableAssignment = 2;
+constexpr wchar_t kAlarmNotRead[] = L"process_alarm_not_read_text";
 
 bool Checked(HWND page, int id) { return page != nullptr && ::IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
@@ -304,18 +305,38 @@ void DisablingProcessAlarm::DisableAlert(int alert)
         return;
     }
     const std::wstring item = AlertNames::AlertItem(alert, L"mode");
+    const std::wstring alarm = GetLocalizedString(PAD::kAlarmLabels[alert - 5]).GetString();
     // A failure, or a busy answer after the bound, is shown; the other alerts are still written.
-    const auto judge = [this, alert, item](DtmLib::StatusCode status) {
+    const auto judge = [this, alert, item, alarm](DtmLib::StatusCode status) {
         if (!status.IsSuccess()) {
             DTM_LOG_ERROR(L"DisablingProcessAlarm::DisableAlert write failed for " + item);
-            _Refusals.push_back(std::wstring(GetLocalizedString(PAD::kAlarmLabels[alert - 5]).GetString()) + L": " +
-                                GetStatusDescription(status));
+            _Refusals.push_back(alarm + L": " + GetStatusDescription(status));
             _ErrorFlag = 1;
         }
         DisableAlert(alert + 1);
     };
+    // The alert is read first: its write carries the settings read with it, so an alert that cannot
+    // be read is not written, and the page says so instead of naming a refusal.
+    const auto read = [this, alert, item, alarm, judge](DtmLib::StatusCode status) {
+        if (!status.IsSuccess()) {
+            DTM_LOG_ERROR(L"DisablingProcessAlarm::DisableAlert read failed for " + item);
+            _Refusals.push_back(alarm + L": " + std::wstring(GetLocalizedString(PAD::kAlarmNotRead).GetString()) +
+                                L" " + GetStatusDescription(status));
+            _ErrorFlag = 1;
+            DisableAlert(alert + 1);
+            return;
+        }
+        _Retry.Start(
+            m_hWnd, [this, item] { return CancellableWriteItem(item, IntValue(0)); }, judge, judge);
+    };
     _Retry.Start(
-        m_hWnd, [this, item] { return CancellableWriteItem(item, IntValue(0)); }, judge, judge);
+        m_hWnd,
+        [this, item] {
+            DtmLib::ItemValueResult result;
+            const DtmLib::StatusCode request = CancellableReadItem(item, result);
+            return request.IsSuccess() ? result.GetStatus() : request;
+        },
+        read, read);
 }
 
 void DisablingProcessAlarm::Finish()

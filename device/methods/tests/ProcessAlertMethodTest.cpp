@@ -367,17 +367,30 @@ TEST_F(ProcessAlarmsTest, DisableAllWritesTheFourModesOnTheTimer)
         const wchar_t* page;
         bool nextEnabled;
         int firstWrites;
+        const wchar_t* shown = nullptr;  // the page's words after a failure
+        bool readFails = false;          // alert 5 cannot be read
     } cases[] = {
         {"all taken", {0}, L"ProcessAlarmsDisabled", true, 1},
         {"busy, then taken", Busy(2, {0}), L"ProcessAlarmsDisabled", true, 3},
-        {"busy until the bound", {kBusy}, L"DisablingProcessAlarm", true, kBusyWrites},
-        {"refused", {kFailure}, L"DisablingProcessAlarm", true, 1},
+        {"busy until the bound", {kBusy}, L"DisablingProcessAlarm", true, kBusyWrites, L"Hi-Hi alarm: Unknown Error"},
+        {"refused", {kFailure}, L"DisablingProcessAlarm", true, 1, L"Hi-Hi alarm: Unknown Error"},
+        // Its write carries what was read: an alarm that was not read was named as refused though
+        // nothing had been sent.
+        {"not read",
+         {0},
+         L"DisablingProcessAlarm",
+         true,
+         0,
+         L"Hi-Hi alarm: its settings could not be read, so it was not written. The answer of the device: Unknown "
+         L"Error",
+         true},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         Reset();
         bench.ScriptWrite(L"alert_5_mode", row.first);
         OpenMenu();
+        if (row.readFails) bench.ScriptRead(L"alert_5_mode", {Answer(L"alert_5_mode", kFailure)});
         ChooseMenu(ConfigureProcessAlarms::kDisableAll);
         ASSERT_EQ(ActiveName(), L"DisablingProcessAlarm");
         EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));
@@ -391,9 +404,9 @@ TEST_F(ProcessAlarmsTest, DisableAllWritesTheFourModesOnTheTimer)
         EXPECT_EQ(Enabled(DtmLib::kMethodOkButton), row.nextEnabled);
         if (std::wstring(row.page) == L"DisablingProcessAlarm") {
             // The refusal ended on "All process alarms have been disabled".
-            EXPECT_EQ(ControlName(kMethodMessageControl),
-                      L"The device refused to disable these process alarms; they keep their settings:\n"
-                      L"Hi-Hi alarm: Unknown Error");
+            EXPECT_EQ(
+                ControlName(kMethodMessageControl),
+                std::wstring(L"These process alarms have not been disabled; they keep their settings:\n") + row.shown);
             Next();
             EXPECT_EQ(ActiveName(), L"ConfigureProcessAlarms") << "back to the menu";
         }
@@ -444,6 +457,43 @@ TEST_F(LocalDisplayTest, DeviceModeChoosesTheRadioAndNoChoiceMeansDisabled)
         Next();
         EXPECT_EQ(ActiveName(), row.page);
         EXPECT_THAT(bench.writes, ElementsAreArray(row.writes));
+    }
+}
+
+// A mode that was not read checked nothing, and Next did nothing without a word. The page reads
+// the mode again (busy repeated) and ends naming the read when it still fails; nothing is written.
+TEST_F(LocalDisplayTest, ModeNotReadIsReadAgainOrEndsNamingTheRead)
+{
+    const struct {
+        const char* name;
+        std::vector<DtmLib::ItemValueResult> reads;  // the page's own reads of the mode
+        const wchar_t* page;
+        int checked;
+    } cases[] = {
+        {"read again", {Answer(L"lcd_operating_mode", 0, 2)}, L"Configurelcd", Configurelcd::kPeriodic},
+        {"busy, then read",
+         {Answer(L"lcd_operating_mode", kBusy), Answer(L"lcd_operating_mode", 0, 0)},
+         L"Configurelcd",
+         Configurelcd::kDisabled},
+        {"refused", {Answer(L"lcd_operating_mode", kFailure)}, L"AbortOnError", 0},
+        {"busy for ever", {Answer(L"lcd_operating_mode", kBusy)}, L"AbortOnError", 0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        OpenDisplay();
+        bench.ScriptRead(L"lcd_operating_mode", row.reads);
+        Respond({Answer(L"lcd_operating_mode", kFailure)});
+        AdvanceAndPump(clock, 25 * MethodRetry::kStandardPauseMs);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_THAT(bench.writes, IsEmpty());
+        if (row.checked != 0) {
+            EXPECT_TRUE(Checked(row.checked));
+            EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
+        } else {
+            EXPECT_THAT(ControlName(kMethodMessageControl),
+                        ::testing::HasSubstr(L"operating mode of the local display could not be read"));
+        }
     }
 }
 
