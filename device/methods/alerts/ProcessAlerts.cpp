@@ -1,5 +1,6 @@
 #include "device/methods/alerts/ProcessAlerts.h"
 
+#include "device/methods/common/MessagePages.h"
 #include "device/methods/common/WizardStart.h"
 
 #include "DtmLib/gui/DtmGui.h"
@@ -84,7 +85,7 @@ int AlertClearHistory::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("AlertClearHistory::HandleOKBtnClick");
     if (!PAD::Checked(m_hWnd, kClear)) {
-        ActivatePage(DtmLib::kMethodCompletePage);
+        Wren::EndWithNothingChanged(*this);
         return 0;
     }
     DtmLib::ItemResult flag;

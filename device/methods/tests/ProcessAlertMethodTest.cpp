@@ -88,7 +88,8 @@ TEST_F(ProcessAlertMethodTest, AlertHistoryIsClearedOnlyWhenChosen)
         const wchar_t* page;
         std::vector<std::wstring> writes;
     } cases[] = {
-        {"keep", AlertClearHistory::kKeep, {0}, L"MethodCompletePage", {L"method_alert_history_cleared=0"}},
+        // Keeping the history ended on "The method has been completed".
+        {"keep", AlertClearHistory::kKeep, {0}, L"MethodCancelPage", {L"method_alert_history_cleared=0"}},
         {"clear",
          AlertClearHistory::kClear,
          {0},
