@@ -195,5 +195,53 @@ TEST_F(CommonMethodWizardTest, TrendRefreshMarksTheCacheAndEndsTheMethodWithoutA
     EXPECT_EQ(bench.ReadCount(L"write_protect"), 0);
 }
 
+// ---- The device description's revision (1130)
+
+class ShowDDRevisionTest : public MethodFixture {
+protected:
+    ManualClockForTesting clock;
+};
+
+// The function had no use case: the frame answered that it offered no user interface for it.
+TEST_F(ShowDDRevisionTest, ShowsTheRevisionsReadOrEndsNamingTheRead)
+{
+    const struct {
+        const char* name;
+        std::vector<DtmLib::ItemValueResult> softwareReads;
+        const wchar_t* page;
+        const wchar_t* shown;
+    } cases[] = {
+        {"read",
+         {MethodBench::Value(L"software_revision", CComVariant(7))},
+         L"ShowDDRevision",
+         L"Software Revision: 7"},
+        {"busy, then read",
+         {MethodBench::Failure(L"software_revision", 0x800000BAu),
+          MethodBench::Value(L"software_revision", CComVariant(7))},
+         L"ShowDDRevision",
+         L"Software Revision: 7"},
+        {"refused",
+         {MethodBench::Failure(L"software_revision", 0x80000040u)},
+         L"AbortOnError",
+         L"The revisions of the device could not be read."},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        bench.ScriptRead(L"transmitter_revision", {MethodBench::Value(L"transmitter_revision", CComVariant(1))});
+        bench.ScriptRead(L"dtm_revision", {MethodBench::Value(L"dtm_revision", CComVariant(L"1.0.0.0"))});
+        bench.ScriptRead(L"software_revision", row.softwareReads);
+        Open(L"ShowDDRevision", 1130);
+        ASSERT_EQ(ActiveName(), L"ShowDDRevision");
+        EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton)) << "nothing to finish on before the revisions";
+        AdvanceAndPump(clock, 100);
+        AdvanceAndPump(clock, MethodRetry::kStandardPauseMs);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(row.shown));
+        EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
+        EXPECT_EQ(bench.ReadCount(L"write_protect"), 0) << "no protection check: nothing is changed";
+    }
+}
+
 }  // namespace
 }  // namespace wren::test
