@@ -61,6 +61,7 @@ protected:
     // The device's units and the mode of every alert.
     void ScriptAlerts(int mode, int units = 32)
     {
+        ScriptSensorLimits(bench, -200.0, 850.0, 32);
         bench.ScriptRead(L"sensor1_digital_units", {Answer(L"sensor1_digital_units", 0, units)});
         for (const int alert : {5, 6, 7, 8})
             bench.ScriptRead(Alert(alert, L"mode"), {Answer(Alert(alert, L"mode"), 0, mode)});
@@ -301,6 +302,8 @@ TEST_F(ProcessAlarmsTest, EachAlarmWritesItsRecordAndReturnsToTheMenu)
         SCOPED_TRACE(row.alert);
         Reset();
         OpenMenu(0, 33);
+        // Limits wide enough in either unit (0 to 5000 K).
+        ScriptSensorLimits(bench, 0.0, 5000.0, 35);
         // The units written are those read at the deadband's Next, not those the menu read.
         bench.ScriptRead(L"sensor1_digital_units",
                          {Answer(L"sensor1_digital_units", 0, 33), Answer(L"sensor1_digital_units", 0, 34)});
@@ -314,6 +317,30 @@ TEST_F(ProcessAlarmsTest, EachAlarmWritesItsRecordAndReturnsToTheMenu)
         ChooseMenu(ConfigureProcessAlarms::kFinished);
         EXPECT_EQ(ActiveName(), L"MethodCompletePage");
     }
+}
+
+// A deadband of -2 was written with the whole alarm: the deadband page refuses it with its range
+// and writes nothing; a deadband within the range then writes the alarm.
+TEST_F(ProcessAlarmsTest, DeadbandOutsideTheSpanIsRefusedBeforeTheAlarmIsWritten)
+{
+    OpenMenu();
+    ChooseMenu(ConfigureProcessAlarms::kHiHi);
+    Next();
+    Enter(L"90");
+    Next();
+    ASSERT_EQ(ActiveName(), L"EnterAlarm5Deadband");
+    Enter(L"-2");
+    Next();
+    EXPECT_EQ(ActiveName(), L"EnterAlarm5Deadband");
+    ASSERT_EQ(bench.messages.size(), 1u);
+    EXPECT_EQ(bench.messages[0].text,
+              L"The alarm deadband must lie between 0 and the span of the sensor limits: 0.00 to 1050.00 degC.");
+    EXPECT_THAT(bench.writes, IsEmpty());
+    Enter(L"2");
+    Next();
+    AdvanceAndPump(clock, MethodRetry::kStandardPauseMs);
+    EXPECT_EQ(ActiveName(), L"ConfigureProcessAlarms");
+    EXPECT_THAT(bench.writes, Contains(L"alert_5_deadband=2"));
 }
 
 // A refused alert write, or one still busy after the bound, shows its description before the menu.
@@ -609,6 +636,8 @@ TEST_F(TrimResetTest, FirstPageWasTitledConfigureSensor)
         SCOPED_TRACE(row.methodId);
         Reset();
         SetDeviceState(0, 0);
+        bench.ScriptRead(L"sensor_1_type", {MethodBench::Value(L"sensor_1_type", CComVariant(1))});
+        bench.ScriptRead(L"sensor_1_connection", {MethodBench::Value(L"sensor_1_connection", CComVariant(3))});
         Open(row.useCase, row.methodId);
         ASSERT_EQ(ActiveName(), L"LoopToManualWarningMessage");
         ASSERT_NE(Active()->m_psp.pszTitle, nullptr);
