@@ -93,6 +93,7 @@ const std::vector<ScreenRow> kScreenTable = {
     {L"SimulationIsBeingApplied", "SimulationIsBeingApplied", 8251, ScreenKind::MethodPage},
     {L"AbortOriginalOutputVoltage", "AbortOriginalOutputVoltage", 8251, ScreenKind::MethodPage},
     {L"StopFindingDevice", "StopFindingDevice", 8251, ScreenKind::MethodPage},
+    {L"ShowDDRevision", "ShowDDRevision", 8251, ScreenKind::MethodPage},
     {L"DeactivateSimulation", "DeactivateSimulation", 8251, ScreenKind::MethodPage},
     {L"DisplayInvalidConfig1", "DisplayInvalidConfig1", 8251, ScreenKind::MethodPage},
     {L"Show769Status", "Show769Status", 8251, ScreenKind::MethodPage},

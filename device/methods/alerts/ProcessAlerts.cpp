@@ -1,10 +1,13 @@
 #include "device/methods/alerts/ProcessAlerts.h"
 
+#include "device/methods/common/MessagePages.h"
 #include "device/methods/common/WizardStart.h"
 
 #include "DtmLib/gui/DtmGui.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
+
+#include "platform/automation/WideFormat.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -27,6 +30,7 @@ namespace process_alerts_detail {
 constexpr wchar_t kHistoryCleared[] = L"method_alert_history_cleared";
 constexpr wchar_t kHistoryClearOption[] = L"status_history_clear_option";
 constexpr int kVariableAssignment = 2;
+constexpr wchar_t kAlarmNotRead[] = L"process_alarm_not_read_text";
 
 bool Checked(HWND page, int id) { return page != nullptr && ::IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
@@ -65,6 +69,96 @@ int Wren::ProcessAlerts::AlertOfMethod(int methodId)
     }
 }
 
+namespace process_alerts_detail {
+
+constexpr int kDegC = 32;
+constexpr int kDegF = 33;
+constexpr int kDegR = 34;
+constexpr int kKelvin = 35;
+
+bool IsTemperature(int units) { return units >= kDegC && units <= kKelvin; }
+
+double ToKelvin(double value, int units)
+{
+    switch (units) {
+    case kDegC: return value + 273.15;
+    case kDegF: return (value + 459.67) * 5.0 / 9.0;
+    case kDegR: return value * 5.0 / 9.0;
+    default: return value;
+    }
+}
+
+double FromKelvin(double kelvin, int units)
+{
+    switch (units) {
+    case kDegC: return kelvin - 273.15;
+    case kDegF: return kelvin * 9.0 / 5.0 - 459.67;
+    case kDegR: return kelvin * 9.0 / 5.0;
+    default: return kelvin;
+    }
+}
+
+}  // namespace process_alerts_detail
+
+Wren::ProcessAlerts::EntryCheck Wren::ProcessAlerts::CheckAlertEntry(CWrenRev1DtmMethodPage& page,
+                                                                     const std::wstring& item, double value)
+{
+    const int alert = AlertOf(item);
+    const bool setpoint = alert != 0 && item == AlertItem(alert, L"setpoint");
+    const bool deadband = alert != 0 && item == AlertItem(alert, L"deadband");
+    if (!setpoint && !deadband) return EntryCheck::Accepted;
+
+    constexpr const wchar_t* kLimitItems[] = {L"sensor1_lower_sensor_limit", L"sensor1_upper_sensor_limit",
+                                              L"sensor1_limits_units", kSensorUnits};
+    DtmLib::ItemCollection items;
+    for (const wchar_t* name : kLimitItems) items.Add(DtmLib::Item(name));
+    DtmLib::ItemValueResultCollection results;
+    DtmLib::StatusCode status = page.ReadItems(items, results);
+    for (const wchar_t* name : kLimitItems) {
+        if (!status.IsSuccess()) break;
+        if (!results.Contains(name))
+            status = DtmLib::kStatusFailure;
+        else if (!results[name].GetStatus().IsSuccess())
+            status = results[name].GetStatus();
+    }
+    if (!status.IsSuccess()) {
+        DTM_LOG_ERROR(L"CheckAlertEntry sensor limits not read for " + item);
+        page.AbortOnRefusal(L"alert_limits_not_read_text", status);
+        return EntryCheck::NotRead;
+    }
+    const auto number = [&](const wchar_t* name) {
+        CComVariant converted;
+        return SUCCEEDED(VariantChangeType(&converted, &results[name].GetValueRef(), 0, VT_R8)) ? converted.dblVal
+                                                                                                : 0.0;
+    };
+    const int limitsUnits = CWrenRev1DtmMethodPage::AsInteger(results[L"sensor1_limits_units"].GetValueRef());
+    const int units = CWrenRev1DtmMethodPage::AsInteger(results[kSensorUnits].GetValueRef());
+    double low = number(L"sensor1_lower_sensor_limit");
+    double high = number(L"sensor1_upper_sensor_limit");
+    const bool comparable = units == limitsUnits || (PAD::IsTemperature(units) && PAD::IsTemperature(limitsUnits));
+    if (comparable && units != limitsUnits) {
+        low = PAD::FromKelvin(PAD::ToKelvin(low, limitsUnits), units);
+        high = PAD::FromKelvin(PAD::ToKelvin(high, limitsUnits), units);
+    }
+    const double from = setpoint ? low : 0.0;
+    const double to = setpoint ? high : high - low;
+    const bool inRange = value >= from && (!comparable || value <= to);
+    if (inRange || (!comparable && setpoint)) return EntryCheck::Accepted;
+
+    std::wstring warning;
+    if (comparable) {
+        warning = std::wstring(page.GetLocalizedString(setpoint ? L"alert_setpoint_out_of_range_text"
+                                                                : L"alert_deadband_out_of_range_text")
+                                   .GetString()) +
+                  L" " + FormatWide(L"%.2f", from) + L" to " + FormatWide(L"%.2f", to) + L" " +
+                  page.GetEnumLabel(L"sensor_units", std::to_wstring(units)) + L".";
+    } else {
+        warning = page.GetLocalizedString(L"alert_deadband_negative_text").GetString();
+    }
+    page.ShowWarning(warning);
+    return EntryCheck::Refused;
+}
+
 // ---- AlertClearHistory
 
 AlertClearHistory::AlertClearHistory() : CWrenRev1DtmMethodPage(kDialogId) {}
@@ -83,7 +177,7 @@ int AlertClearHistory::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("AlertClearHistory::HandleOKBtnClick");
     if (!PAD::Checked(m_hWnd, kClear)) {
-        ActivatePage(DtmLib::kMethodCompletePage);
+        Wren::EndWithNothingChanged(*this);
         return 0;
     }
     DtmLib::ItemResult flag;
@@ -304,18 +398,38 @@ void DisablingProcessAlarm::DisableAlert(int alert)
         return;
     }
     const std::wstring item = AlertNames::AlertItem(alert, L"mode");
+    const std::wstring alarm = GetLocalizedString(PAD::kAlarmLabels[alert - 5]).GetString();
     // A failure, or a busy answer after the bound, is shown; the other alerts are still written.
-    const auto judge = [this, alert, item](DtmLib::StatusCode status) {
+    const auto judge = [this, alert, item, alarm](DtmLib::StatusCode status) {
         if (!status.IsSuccess()) {
             DTM_LOG_ERROR(L"DisablingProcessAlarm::DisableAlert write failed for " + item);
-            _Refusals.push_back(std::wstring(GetLocalizedString(PAD::kAlarmLabels[alert - 5]).GetString()) + L": " +
-                                GetStatusDescription(status));
+            _Refusals.push_back(alarm + L": " + GetStatusDescription(status));
             _ErrorFlag = 1;
         }
         DisableAlert(alert + 1);
     };
+    // The alert is read first: its write carries the settings read with it, so an alert that cannot
+    // be read is not written, and the page says so instead of naming a refusal.
+    const auto read = [this, alert, item, alarm, judge](DtmLib::StatusCode status) {
+        if (!status.IsSuccess()) {
+            DTM_LOG_ERROR(L"DisablingProcessAlarm::DisableAlert read failed for " + item);
+            _Refusals.push_back(alarm + L": " + std::wstring(GetLocalizedString(PAD::kAlarmNotRead).GetString()) +
+                                L" " + GetStatusDescription(status));
+            _ErrorFlag = 1;
+            DisableAlert(alert + 1);
+            return;
+        }
+        _Retry.Start(
+            m_hWnd, [this, item] { return CancellableWriteItem(item, IntValue(0)); }, judge, judge);
+    };
     _Retry.Start(
-        m_hWnd, [this, item] { return CancellableWriteItem(item, IntValue(0)); }, judge, judge);
+        m_hWnd,
+        [this, item] {
+            DtmLib::ItemValueResult result;
+            const DtmLib::StatusCode request = CancellableReadItem(item, result);
+            return request.IsSuccess() ? result.GetStatus() : request;
+        },
+        read, read);
 }
 
 void DisablingProcessAlarm::Finish()
@@ -369,17 +483,34 @@ void AlertDeadbandPage::OnBtnOk()
 int AlertDeadbandPage::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("AlertDeadbandPage::HandleOKBtnClick");
-    StoreEnteredValue();
+    if (!StoreEnteredValue()) {
+        // Next turned Cancel off for its work; the engineer may still leave instead of correcting.
+        SetButtonEnabled(DtmLib::kMethodCancelButton, _EnableCancel != 0);
+        return 0;
+    }
     if (!ReadSensorUnits()) return 0;
     WriteAlertConfiguration();
     return 0;
 }
 
-void AlertDeadbandPage::StoreEnteredValue()
+bool AlertDeadbandPage::StoreEnteredValue()
 {
     _variant_t value = IntValue(0);
-    if (GetDtmControlValue(_ProcessItem, value) == 0) return;
+    if (GetDtmControlValue(_ProcessItem, value) == 0) return true;
+    // A deadband that is no number, or lies outside the sensor limits' span, is never written.
+    CComVariant number;
+    if (FAILED(VariantChangeType(&number, &value, 0, VT_R8))) {
+        ShowInvalidDataWarning(kEntry);
+        PutPreviousValue(kEntry);
+        return false;
+    }
+    switch (AlertNames::CheckAlertEntry(*this, _ProcessItem, number.dblVal)) {
+    case AlertNames::EntryCheck::Accepted: break;
+    case AlertNames::EntryCheck::Refused: PutPreviousValue(kEntry); return false;
+    case AlertNames::EntryCheck::NotRead: return false;
+    }
     SetMethodValue(DtmLib::ItemValue(_ProcessItem, value));
+    return true;
 }
 
 bool AlertDeadbandPage::ReadSensorUnits()

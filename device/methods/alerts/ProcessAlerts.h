@@ -31,6 +31,18 @@ int Direction(int alert);
 // The alert a method identifier configures (325, 332, 333, 340), else 0.
 int AlertOfMethod(int methodId);
 
+// What became of an entered setpoint or deadband checked against the sensor limits.
+enum class EntryCheck {
+    Accepted,
+    Refused,  // out of range: the warning naming the range was shown, nothing is stored
+    NotRead,  // the limits could not be read: the abort page names the read
+};
+// Checks the setpoint (between the lower and the upper sensor limit) or the deadband (0 up to the
+// span of the limits) of process alert 5 to 8, in the sensor's digital units (the limits are
+// converted between temperature units; limits in another kind of unit leave only the deadband's
+// lower bound). Any other item is accepted.
+EntryCheck CheckAlertEntry(CWrenRev1DtmMethodPage& page, const std::wstring& item, double value);
+
 inline constexpr wchar_t kSensorUnits[] = L"sensor1_digital_units";
 inline constexpr wchar_t kMenuPage[] = L"ConfigureProcessAlarms";
 inline constexpr wchar_t kWriteErrorPage[] = L"ShowAlarmWriteErrorStatus";
@@ -164,7 +176,9 @@ public:
     void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
 
 private:
-    void StoreEnteredValue();
+    // Stores the entry as the method value; false, the page kept, when it is no number, out of
+    // range (warned) or the limits could not be read (the abort page shown).
+    bool StoreEnteredValue();
     bool ReadSensorUnits();
     void SelectAlertItems();
     void WriteAlertConfiguration();

@@ -51,20 +51,18 @@ END_MESSAGE_MAP()
 
 int CommonMethodWizard::MethodId() const { return static_cast<std::int16_t>(functionId); }
 
-int CommonMethodWizard::ReadInteger(const wchar_t* item, const char* what)
-{
-    DtmLib::ItemValueResult result;
-    result.SetStatus(DtmLib::kStatusFailure);
-    if (readWrite != nullptr) (void)readWrite->ReadItem(DtmLib::Item(item), result);
-    if (!result.GetStatus().IsSuccess()) DTM_LOG_ERROR(what);
-    return CWrenRev1DtmMethodPage::AsInteger(result.GetValueRef());
-}
-
 int CommonMethodWizard::ReadLockDeviceCode()
 {
     DTM_SCOPE_TRACE("CommonMethodWizard::ReadLockDeviceCode");
-    const int status =
-        ReadInteger(L"lock_device_status_code", "CommonMethodWizard::ReadLockDeviceCode ReadItem Failed");
+    DtmLib::ItemValueResult result;
+    result.SetStatus(DtmLib::kStatusFailure);
+    if (readWrite != nullptr) (void)readWrite->ReadItem(DtmLib::Item(L"lock_device_status_code"), result);
+    if (!result.GetStatus().IsSuccess()) {
+        // No choice is offered on a state that was not read: the lock page reads it again.
+        DTM_LOG_ERROR("CommonMethodWizard::ReadLockDeviceCode ReadItem Failed");
+        return 1;
+    }
+    const int status = CWrenRev1DtmMethodPage::AsInteger(result.GetValueRef());
     const _variant_t local = CWrenRev1DtmMethodPage::IntValue(status & 1);
     if (readWrite != nullptr) (void)readWrite->WriteDataToCache(L"lock_device_code_local", local);
     SetMethodValue(DtmLib::ItemValue(L"lock_device_code_local", local));
@@ -102,9 +100,17 @@ BOOL CommonMethodWizard::OnInitDialog()
         return FALSE;
     }
     if (methodId == kLocateMethod) {
-        const int mode =
-            ReadInteger(L"lcd_operating_mode", "CommonMethodWizard::OnInitDialog lcd_operating_mode ReadItem Failed");
-        SetActivePageByName(mode == 0 ? L"DeviceDisplayDisabled" : L"DeviceDisplayEnabled");
+        DtmLib::ItemValueResult mode;
+        mode.SetStatus(DtmLib::kStatusFailure);
+        if (readWrite != nullptr) (void)readWrite->ReadItem(DtmLib::Item(L"lcd_operating_mode"), mode);
+        // A display mode that was not read tells nothing about the display.
+        if (!mode.GetStatus().IsSuccess()) {
+            DTM_LOG_ERROR("CommonMethodWizard::OnInitDialog lcd_operating_mode ReadItem Failed");
+            (void)Wren::ShowWizardRefusalPage(*this, L"find_device_display_not_read_help", mode.GetStatus());
+            return FALSE;
+        }
+        const int value = CWrenRev1DtmMethodPage::AsInteger(mode.GetValueRef());
+        SetActivePageByName(value == 0 ? L"DeviceDisplayDisabled" : L"DeviceDisplayEnabled");
         return FALSE;
     }
     if (methodId == kLockMethod) {

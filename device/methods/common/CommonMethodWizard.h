@@ -8,6 +8,7 @@
 //   identifier  before the checks                           page
 //   188         "refresh_trend" := 1 into the value cache   none: the method ends
 //   520         reads "lcd_operating_mode"                  "DeviceDisplayDisabled" (0) / "DeviceDisplayEnabled"
+//                                                           / "AbortOnError" naming the read
 //   1130        -                                           "ShowDDRevision"
 //   139         ReadLockDeviceCode                          "DisplayLockDeviceCode"
 //   137         -                                           "AlertClearHistory"
@@ -34,16 +35,14 @@ public:
     bool PrepareToRelease() override;
 
     // Sets "lock_device_code_local" (cache and method value) to bit 0 of the device's
-    // "lock_device_status_code" (a failed read is logged; the value as it came decides); 1.
+    // "lock_device_status_code"; a failed read is logged and sets nothing (the lock page reads the
+    // state again before it offers a choice); 1.
     int ReadLockDeviceCode();
 
     // The method identifier: the frame's 16-bit function identifier, sign-extended.
     int MethodId() const;
 
 protected:
-    // A read through the GUI object; a failure is logged with `what` and the value as it came
-    // (empty: 0) is returned as an integer.
-    int ReadInteger(const wchar_t* item, const char* what);
     // Ends the method once the window has been created (a posted close of the GUI object).
     void EndMethodLater();
     LRESULT OnEndMethod(WPARAM, LPARAM);

@@ -12,3 +12,9 @@ BOOL DtmMethodMessageCancelDisabled::OnSetActive()
     SetButtonEnabled(DtmLib::kMethodCancelButton, false);
     return TRUE;
 }
+
+void Wren::EndWithNothingChanged(CWrenRev1DtmMethodPage& page)
+{
+    page.ActivatePage(DtmLib::kMethodCancelPage);
+    page.NoteOnActivePage(page.GetLocalizedString(L"method_nothing_changed_text").GetString());
+}

@@ -53,3 +53,11 @@ public:
     BOOL OnSetActive() override { return ActivateMessagePage(); }
     int HandleOKBtnClick() override { return GoToNextPage(); }
 };
+
+namespace Wren {
+
+// Ends a method whose user chose not to change the device: the cancel page, saying that nothing
+// was changed (never the page that tells the method was carried out).
+void EndWithNothingChanged(CWrenRev1DtmMethodPage& page);
+
+}  // namespace Wren

@@ -1,5 +1,7 @@
 #include "device/methods/common/MethodTextBoxPage.h"
 
+#include "device/methods/alerts/ProcessAlerts.h"
+
 #include "DtmLib/logging/BlockEntryLog.h"
 
 #include <array>
@@ -72,7 +74,13 @@ int MethodTextBoxPage::HandleOKBtnClick()
     if (FAILED(VariantChangeType(&number, &value, 0, VT_R4))) {
         ShowInvalidDataWarning(kTextBoxEntry);
         PutPreviousValue(kTextBoxEntry);
-        return 0;
+        return StayForCorrection();
+    }
+    // An alarm's setpoint or deadband outside the sensor limits is refused with their range.
+    switch (Wren::ProcessAlerts::CheckAlertEntry(*this, _ProcessItem, number.fltVal)) {
+    case Wren::ProcessAlerts::EntryCheck::Accepted: break;
+    case Wren::ProcessAlerts::EntryCheck::Refused: PutPreviousValue(kTextBoxEntry); return StayForCorrection();
+    case Wren::ProcessAlerts::EntryCheck::NotRead: return 0;
     }
     SetMethodValue(DtmLib::ItemValue(_ProcessItem, number));
     if (const int alert = DeadbandAlert(_ProcessItem); alert != 0) {
@@ -86,6 +94,13 @@ int MethodTextBoxPage::HandleOKBtnClick()
         return 0;
     }
     return 1;
+}
+
+int MethodTextBoxPage::StayForCorrection()
+{
+    // Next turned Cancel off for its work; the engineer may still leave instead of correcting.
+    SetButtonEnabled(DtmLib::kMethodCancelButton, _EnableCancel != 0);
+    return 0;
 }
 
 DtmLib::ItemValueCollection MethodTextBoxPage::ProcessAlertValues(int alert)

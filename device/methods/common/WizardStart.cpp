@@ -6,8 +6,10 @@
 #include "platform/automation/ComBstr.h"
 #include "platform/automation/WideFormat.h"
 
-bool Wren::ShowWizardAbortPage(DtmLib::DtmMethodWizard& wizard, DtmLib::StatusCode status, const wchar_t* abortPage,
-                               const std::wstring& nextPage)
+namespace {
+
+bool ShowAbortText(DtmLib::DtmMethodWizard& wizard, const wchar_t* textKey, DtmLib::StatusCode status,
+                   const wchar_t* abortPage, const std::wstring& nextPage)
 {
     auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard.GetPageByName(abortPage));
     if (page == nullptr) {
@@ -15,12 +17,30 @@ bool Wren::ShowWizardAbortPage(DtmLib::DtmMethodWizard& wizard, DtmLib::StatusCo
         return false;
     }
     CComBSTR description;
-    if (wizard.genericDtm)
+    CComBSTR text;
+    if (wizard.genericDtm) {
         (void)wizard.genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
-    CWrenRev1DtmMethodPage::SetAbortMessage(page, wren::BstrToWString(description));
+        if (textKey != nullptr) (void)wizard.genericDtm->GetString(CComBSTR(textKey), &text);
+    }
+    std::wstring message = wren::BstrToWString(text);
+    if (!message.empty()) message += L" ";
+    CWrenRev1DtmMethodPage::SetAbortMessage(page, message + wren::BstrToWString(description));
     if (!nextPage.empty()) page->SetNextPage(nextPage);
     wizard.SetActivePageByName(abortPage);
     return true;
+}
+
+}  // namespace
+
+bool Wren::ShowWizardAbortPage(DtmLib::DtmMethodWizard& wizard, DtmLib::StatusCode status, const wchar_t* abortPage,
+                               const std::wstring& nextPage)
+{
+    return ShowAbortText(wizard, nullptr, status, abortPage, nextPage);
+}
+
+bool Wren::ShowWizardRefusalPage(DtmLib::DtmMethodWizard& wizard, const wchar_t* textKey, DtmLib::StatusCode status)
+{
+    return ShowAbortText(wizard, textKey, status, kAbortOnErrorPage, {});
 }
 
 bool Wren::ShowProtectionPage(DtmLib::DtmMethodWizard& wizard, const wchar_t* writeProtectedPage,

@@ -17,6 +17,9 @@ namespace Wren {
 // activates it; false, nothing activated, when the wizard has no such page.
 bool ShowWizardAbortPage(DtmLib::DtmMethodWizard& wizard, DtmLib::StatusCode status,
                          const wchar_t* abortPage = kAbortOnErrorPage, const std::wstring& nextPage = {});
+// As ShowWizardAbortPage on "AbortOnError", the description after the text of the key (what
+// could not be done, as "The display mode could not be read...").
+bool ShowWizardRefusalPage(DtmLib::DtmMethodWizard& wizard, const wchar_t* textKey, DtmLib::StatusCode status);
 
 // Reads the items of the features "IsWriteProtected" and "IsDeviceLockEnabled" from the device,
 // then activates the page that names the first feature met (write protection first); a read that

@@ -7,6 +7,7 @@
 #include "DtmLib/logging/DtmLogger.h"
 
 #include <array>
+#include <memory>
 
 namespace DisplayNames = Wren::DeviceDisplay;
 
@@ -121,18 +122,44 @@ void Configurelcd::ProcessReadResponse(DtmLib::ItemValueResultCollection& result
     }
     if (!results.Contains(_ProcessItem)) return;
     DtmLib::ItemValueResult& mode = results[_ProcessItem];
+    StopSubscription();
+    SetButtonEnabled(DtmLib::kMethodCancelButton, true);
     if ((mode.GetStatus().GetCode() & DtmLib::StatusCode::kFailureBit) != 0) {
-        // The mode is unknown: nothing is chosen, and the user can still leave with Cancel.
+        // The mode is unknown: nothing is offered until it is read (busy repeated); a mode that
+        // cannot be read ends the method naming the read.
         DTM_LOG_ERROR(L"Configurelcd::ProcessReadResponse read failed for " + _ProcessItem);
-        SetButtonEnabled(DtmLib::kMethodCancelButton, true);
+        if (!_Retry.IsWaiting()) ReadModeAgain();
         return;
     }
+    ShowMode(mode);
+}
+
+void Configurelcd::ShowMode(const DtmLib::ItemValueResult& mode)
+{
     const int value = AsInteger(mode.GetValueRef());
     const int choice = value == 0 ? kDisabled : value == 1 ? kNoChoice : kPeriodic;
     ::CheckRadioButton(m_hWnd, kDisabled, kPeriodic, choice);
-    StopSubscription();
     SetButtonEnabled(DtmLib::kMethodOkButton, true);
-    SetButtonEnabled(DtmLib::kMethodCancelButton, true);
+}
+
+void Configurelcd::ReadModeAgain()
+{
+    auto mode = std::make_shared<DtmLib::ItemValueResult>();
+    const auto answer = [this, mode](DtmLib::StatusCode status) {
+        if (!status.IsSuccess()) {
+            AbortOnRefusal(L"local_display_mode_not_read_text", status);
+            return;
+        }
+        ShowMode(*mode);
+    };
+    _Retry.Start(
+        m_hWnd,
+        [this, mode] {
+            *mode = DtmLib::ItemValueResult();
+            (void)ReadItem(_ProcessItem, *mode);
+            return mode->GetStatus();
+        },
+        answer, answer);
 }
 
 int Configurelcd::HandleOKBtnClick()

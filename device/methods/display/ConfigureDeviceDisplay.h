@@ -8,7 +8,8 @@
 // description of the device's answer.
 //
 // A device in a mode that no choice shows (1) leaves both choices unchecked; Next then waits until
-// the user has chosen one.
+// the user has chosen one. No choice is offered on a mode that was not read: the page reads it
+// again (busy repeated) and ends on "AbortOnError" naming the read when it still fails.
 //
 // User-interface thread only.
 
@@ -65,6 +66,13 @@ public:
     BOOL OnSetActive() override;
     int HandleOKBtnClick() override;
     void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
+
+private:
+    // Checks the choice of the mode read and enables Next.
+    void ShowMode(const DtmLib::ItemValueResult& mode);
+    // Reads the mode again after a failed read, busy repeated; a mode still not read ends on the
+    // abort page naming the read.
+    void ReadModeAgain();
 };
 
 class ConfigurelcdUnit : public CWrenRev1DtmMethodPage {

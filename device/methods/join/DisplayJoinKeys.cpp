@@ -9,6 +9,8 @@
 #include "platform/automation/ComVariant.h"
 #include "platform/automation/WideFormat.h"
 
+#include <cstdint>
+
 namespace Join = Wren::Join;
 
 IMPLEMENT_DYNCREATE(DisplayJoinKeys, CWrenRev1DtmMethodPage)
@@ -23,6 +25,7 @@ constexpr wchar_t kKeyItems[4][11] = {L"join_key_1", L"join_key_2", L"join_key_3
 constexpr wchar_t kNetworkIdNotReadText[] = L"join_network_id_not_read_text";
 constexpr wchar_t kNetworkIdRefusedText[] = L"join_network_id_refused_text";
 constexpr wchar_t kJoinKeyRefusedText[] = L"join_key_refused_text";
+constexpr wchar_t kWrittenStaysText[] = L"join_written_stays_text";
 
 // The value the data control with that id shows; empty when there is none.
 _variant_t ShownValue(DtmLib::DtmUIBase& page, UINT id)
@@ -31,6 +34,18 @@ _variant_t ShownValue(DtmLib::DtmUIBase& page, UINT id)
     CComPtr<IDTMDataControl> control = page.GetDtmDataControlFromID(static_cast<int>(id));
     if (control) (void)control->get_Value(&value);
     return value;
+}
+
+// A join key part: decimal digits of a value from 0 to 4294967295.
+bool IsKeyPart(const std::wstring& text)
+{
+    if (text.empty() || text.size() > 10) return false;
+    std::uint64_t value = 0;
+    for (const wchar_t c : text) {
+        if (c < L'0' || c > L'9') return false;
+        value = value * 10 + static_cast<std::uint64_t>(c - L'0');
+    }
+    return value <= 0xFFFFFFFFull;
 }
 
 BOOL CALLBACK MaskEdit(HWND window, LPARAM)
@@ -117,6 +132,11 @@ bool DisplayJoinKeys::CheckKeyPart(int part)
         good = false;
     } else if (shown == L".") {
         ShowInvalidDataWarning(box);
+        good = false;
+    } else if (!IsKeyPart(shown)) {
+        // A part the 32-bit field cannot hold is refused, never cut to fit.
+        ShowWarning(L"Invalid Range for Join Key Part " + std::to_wstring(part + 1) +
+                    L" (Valid Range is 0 to 4294967295)");
         good = false;
     }
     if (!good) {
@@ -205,6 +225,9 @@ int DisplayJoinKeys::HandleOKBtnClick()
         return 0;
     }
     _Journal.Forget();
+    // The key is write-only and cannot be put back: a later Cancel says what stays in the device.
+    if (auto* cancelPage = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(DtmLib::kMethodCancelPage)))
+        cancelPage->SetNote(GetLocalizedString(kWrittenStaysText).GetString());
     if (idStatus == Join::kNetworkIdChangePending) {
         ActivatePage(Join::kVerifyJoinMode);
         return 0;

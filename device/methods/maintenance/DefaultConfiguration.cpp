@@ -1,5 +1,6 @@
 #include "device/methods/maintenance/DefaultConfiguration.h"
 
+#include "device/methods/common/MessagePages.h"
 #include "device/methods/sensor/TranslatedFormat.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
@@ -114,7 +115,11 @@ int WarnSettingsWillBeModified::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("WarnSettingsWillBeModified::HandleOKBtnClick");
     const bool goOn = m_hWnd != nullptr && ::IsDlgButtonChecked(m_hWnd, kContinueChoice) == BST_CHECKED;
-    ActivatePage(goOn ? DefaultConfigNames::kProgressPage : DtmLib::kMethodCompletePage);
+    if (goOn) {
+        ActivatePage(DefaultConfigNames::kProgressPage);
+    } else {
+        Wren::EndWithNothingChanged(*this);
+    }
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "device/methods/maintenance/MasterReset.h"
 
+#include "device/methods/common/MessagePages.h"
+
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
@@ -40,13 +42,14 @@ int DeviceMasterReset::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("DeviceMasterReset::HandleOKBtnClick");
     if (m_hWnd == nullptr || ::IsDlgButtonChecked(m_hWnd, kReset) != BST_CHECKED) {
-        ActivatePage(DtmLib::kMethodCompletePage);
+        Wren::EndWithNothingChanged(*this);
         return 0;
     }
     DtmLib::ItemValueResult signaling;
     (void)ReadItem(MasterResetNames::kSignalingCode, signaling);
     if ((signaling.GetStatus().GetCode() & DtmLib::StatusCode::kFailureBit) != 0) {
         DTM_LOG_ERROR("DeviceMasterReset::HandleOKBtnClick ReadItem failed for physical_signaling_code");
+        AbortOnRefusal(L"master_reset_not_read_text", signaling.GetStatus());
         return 0;
     }
     if (AsInteger(signaling.GetValueRef()) == MasterResetNames::kRequestSignaling) {
@@ -55,7 +58,11 @@ int DeviceMasterReset::HandleOKBtnClick()
     }
     DtmLib::ItemValueResult wireless;
     (void)ReadItem(MasterResetNames::kWirelessMode, wireless);
-    if ((wireless.GetStatus().GetCode() & DtmLib::StatusCode::kFailureBit) != 0) return 0;
+    if ((wireless.GetStatus().GetCode() & DtmLib::StatusCode::kFailureBit) != 0) {
+        DTM_LOG_ERROR("DeviceMasterReset::HandleOKBtnClick ReadItem failed for wireless_mode");
+        AbortOnRefusal(L"master_reset_wireless_not_read_text", wireless.GetStatus());
+        return 0;
+    }
     if (AsInteger(wireless.GetValueRef()) == MasterResetNames::kWirelessOperational && SendCommand770() == 0) return 0;
     if (SendCommand42() == 0) return 0;
     ActivatePage(MasterResetNames::kProgressPage);

@@ -1,5 +1,7 @@
 #include "device/methods/maintenance/ReplacePower.h"
 
+#include "device/methods/common/MessagePages.h"
+
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
@@ -28,7 +30,7 @@ int ReplacePower::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("ReplacePower::HandleOKBtnClick");
     if (m_hWnd == nullptr || ::IsDlgButtonChecked(m_hWnd, kReset) != BST_CHECKED) {
-        ActivatePage(DtmLib::kMethodCompletePage);
+        Wren::EndWithNothingChanged(*this);
         return 0;
     }
     DtmLib::ItemValueResult result;

@@ -90,25 +90,41 @@ BOOL ConfigureSensorWizard::OnInitDialog()
     DTM_SCOPE_TRACE("ConfigureSensorWizard::OnInitDialog");
     DtmLib::DtmMethodWizard::OnInitDialog();
     if (Wren::ShowProtectionPage(*this)) return FALSE;
-    (void)ReadCommand154();
+    DtmLib::StatusCode status;
+    if (ReadCommand154(&status) == 0) {
+        // The type and connection held are what a cancel puts back: without them the method
+        // does not start.
+        (void)Wren::ShowWizardRefusalPage(*this, L"sensor_config_not_read_text", status);
+        return FALSE;
+    }
     SetActivePageByName(L"LoopToManualWarningMessage");
     return FALSE;
 }
 
-int ConfigureSensorWizard::ReadCommand154()
+int ConfigureSensorWizard::ReadCommand154(DtmLib::StatusCode* failure)
 {
     DTM_SCOPE_TRACE("ConfigureSensorWizard::ReadCommand154");
     DtmLib::ItemCollection items;
     items.Add(DtmLib::Item(L"sensor_1_type"));
     items.Add(DtmLib::Item(L"sensor_1_connection"));
     DtmLib::ItemValueResultCollection results;
-    if (readWrite == nullptr || !readWrite->ReadItems(items, results).IsSuccess())
-        DTM_LOG_ERROR(" ConfigureSensorWizard::ReadCommand154 Read failed");
-    DtmLib::StatusCode status;
-    if (CheckReadResults(results, &status) == 0 || !status.IsSuccess())
+    DtmLib::StatusCode status = DtmLib::kStatusFailure;
+    if (readWrite != nullptr) status = readWrite->ReadItems(items, results);
+    if (!status.IsSuccess()) DTM_LOG_ERROR(" ConfigureSensorWizard::ReadCommand154 Read failed");
+    DtmLib::StatusCode itemStatus;
+    if (status.IsSuccess() && (CheckReadResults(results, &itemStatus) == 0 || !itemStatus.IsSuccess())) {
         DTM_LOG_ERROR("ConfigureSensorWizard::ReadCommand154 ReadItem Failed");
+        status = itemStatus.IsSuccess() ? DtmLib::StatusCode(DtmLib::kStatusFailure) : itemStatus;
+    }
     for (const wchar_t* name : {L"sensor_1_type", L"sensor_1_connection"}) {
-        const int value = results.Contains(name) ? CWrenRev1DtmMethodPage::AsInteger(results[name].GetValueRef()) : 0;
+        if (status.IsSuccess() && !results.Contains(name)) status = DtmLib::kStatusFailure;
+    }
+    if (!status.IsSuccess()) {
+        if (failure != nullptr) *failure = status;
+        return 0;
+    }
+    for (const wchar_t* name : {L"sensor_1_type", L"sensor_1_connection"}) {
+        const int value = CWrenRev1DtmMethodPage::AsInteger(results[name].GetValueRef());
         SetMethodValue(DtmLib::ItemValue(std::wstring(name) + L"_154", CWrenRev1DtmMethodPage::IntValue(value)));
     }
     return 1;

@@ -49,9 +49,10 @@ class ConfigureSensorWizard : public DtmLib::DtmMethodWizard {
 public:
     BOOL OnInitDialog() override;
 
-    // Reads type and connection into "sensor_1_type_154" and "sensor_1_connection_154"
-    // (a failed read is logged, missing values count 0); 1.
-    int ReadCommand154();
+    // Reads type and connection into "sensor_1_type_154" and "sensor_1_connection_154"; 1. A
+    // failed read (or one without both values) is logged, sets nothing and gives 0 with its status
+    // in `failure`: the method then does not start, since a cancel puts these values back.
+    int ReadCommand154(DtmLib::StatusCode* failure = nullptr);
     // One write of "sensor_1_type" and "sensor_1_connection" from the method values.
     DtmLib::ItemResultCollection WriteSensorTypeAndConnection();
     // Registers "AbortAMSensor1Config", writes type and connection and routes the answer by the

@@ -81,13 +81,18 @@ int DisplayConfigureSensorCoeff::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("DisplayConfigureSensorCoeff::HandleOKBtnClick");
     _variant_t value = IntValue(0);
+    // Without a type chosen (the device's could not be read and none was picked) the page says so.
     if (GetDtmControlValue(L"sensor_1_type", value) == 0) {
         DTM_LOG_ERROR("DisplayConfigureSensorCoeff::HandleOKBtnClick GetDtmControlValue Failed");
+        ShowWarning(GetLocalizedString(L"sensor_type_not_chosen_text").GetString());
+        SetButtonEnabled(DtmLib::kMethodCancelButton, _EnableCancel != 0);
         return 0;
     }
     unsigned type = 0;
     if (!AsUnsigned16(value, type)) {
         DTM_LOG_ERROR("DisplayConfigureSensorCoeff::HandleOKBtnClick VariantChangeType Failed");
+        ShowWarning(GetLocalizedString(L"sensor_type_not_chosen_text").GetString());
+        SetButtonEnabled(DtmLib::kMethodCancelButton, _EnableCancel != 0);
         return 0;
     }
     SetMethodValue(DtmLib::ItemValue(L"sensor_1_type", IntValue(static_cast<int>(type))));
@@ -129,9 +134,22 @@ BOOL SelectSensor1Connection::OnSetActive()
 {
     UpdateButtons();
     StartPageTimer();
+    _HeldShown = false;
     DtmLib::DtmPropertyPage::OnSetActive();
     Bind();
     return TRUE;
+}
+
+void SelectSensor1Connection::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
+{
+    const std::wstring list = ConnectionListOf(SensorMethodInteger(*this, L"sensor_1_type"));
+    results.Remove(list);
+    CWrenRev1DtmMethodPage::ProcessReadResponse(results);
+    if (_HeldShown) return;
+    _HeldShown = true;
+    const int held = SensorMethodInteger(*this, L"sensor_1_connection_154");
+    const bool offered = held == kConnectionTwoWire || (list == L"sensor_1_connection_all" && (held == 3 || held == 4));
+    if (offered) (void)SetDtmControlValue(list, IntValue(held));
 }
 
 void SelectSensor1Connection::OnBtnOk()
@@ -148,6 +166,8 @@ int SelectSensor1Connection::HandleOKBtnClick()
     unsigned connection = 0;
     if (GetDtmControlValue(ConnectionListOf(type), value) == 0 || !AsUnsigned16(value, connection)) {
         DTM_LOG_ERROR("SelectSensor1Connection::HandleOKBtnClick no connection code");
+        ShowWarning(GetLocalizedString(L"sensor_connection_not_chosen_text").GetString());
+        SetButtonEnabled(DtmLib::kMethodCancelButton, _EnableCancel != 0);
         return 0;
     }
     SetMethodValue(DtmLib::ItemValue(L"sensor_1_connection", IntValue(static_cast<int>(connection))));

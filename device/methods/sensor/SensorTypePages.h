@@ -34,6 +34,9 @@ public:
     int HandleOKBtnClick() override;
 };
 
+// The connection the device holds (read when the method started) is chosen when the list of the
+// type chosen offers it. The list is the DTM's own item: its reads carry no value and are no read
+// error.
 class SelectSensor1Connection : public CWrenRev1DtmMethodPage {
     DECLARE_DYNCREATE(SelectSensor1Connection)
 
@@ -42,9 +45,12 @@ public:
     BOOL OnSetActive() override;
     void OnBtnOk() override;
     int HandleOKBtnClick() override;
+    void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
 
 private:
     void Bind();
+
+    bool _HeldShown = false;
 };
 
 class NotUsedInvalidNumberOfWires : public CWrenRev1DtmMethodPage {

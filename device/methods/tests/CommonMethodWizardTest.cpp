@@ -13,6 +13,8 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
 // A use case of the common wizard holding every page the start may activate.
 void AddStartPages(std::wstring& text)
@@ -133,8 +135,10 @@ TEST_F(CommonMethodWizardTest, LocateChoosesThePageByTheDisplayMode)
     } cases[] = {
         {"display on", {MethodBench::Value(L"lcd_operating_mode", CComVariant(2))}, L"DeviceDisplayEnabled", false},
         {"display off", {MethodBench::Value(L"lcd_operating_mode", CComVariant(0))}, L"DeviceDisplayDisabled", false},
-        {"read failed", {MethodBench::Failure(L"lcd_operating_mode")}, L"DeviceDisplayDisabled", true},
-        {"no answer", {}, L"DeviceDisplayDisabled", true},
+        // A mode that was not read tells nothing: the abort page names the read.
+        {"read failed", {MethodBench::Failure(L"lcd_operating_mode")}, L"AbortOnError", true},
+        {"busy", {MethodBench::Failure(L"lcd_operating_mode", 0x800000BAu)}, L"AbortOnError", true},
+        {"no answer", {}, L"AbortOnError", true},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -146,6 +150,7 @@ TEST_F(CommonMethodWizardTest, LocateChoosesThePageByTheDisplayMode)
         EXPECT_EQ(bench.ReadCount(L"write_protect"), 0);
         if (row.logged) {
             EXPECT_THAT(log.Errors(), Contains("CommonMethodWizard::OnInitDialog lcd_operating_mode ReadItem Failed"));
+            EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"display mode of the device could not be read"));
         }
     }
 }
@@ -158,7 +163,6 @@ TEST_F(CommonMethodWizardTest, LockMethodKeepsBitZeroOfTheLockState)
     } cases[] = {
         {{MethodBench::Value(L"lock_device_status_code", CComVariant(2))}, 0},
         {{MethodBench::Value(L"lock_device_status_code", CComVariant(3))}, 1},
-        {{MethodBench::Failure(L"lock_device_status_code")}, 0},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.local);
@@ -173,12 +177,70 @@ TEST_F(CommonMethodWizardTest, LockMethodKeepsBitZeroOfTheLockState)
     }
 }
 
+// A lock state that was not read was taken as 0: the page offered "Unlock" on a locked device.
+TEST_F(CommonMethodWizardTest, LockStateNotReadSetsNoChoice)
+{
+    bench.ScriptRead(L"lock_device_status_code", {MethodBench::Failure(L"lock_device_status_code", 0x800000BAu)});
+    Open(L"LockDevice", 139);
+    EXPECT_EQ(ActiveName(), L"DisplayLockDeviceCode");
+    EXPECT_THAT(bench.cacheWrites, IsEmpty());
+    EXPECT_EQ(wizard->GetMethodValue(L"lock_device_code_local").GetValueRef().vt, VT_EMPTY);
+}
+
 TEST_F(CommonMethodWizardTest, TrendRefreshMarksTheCacheAndEndsTheMethodWithoutAPage)
 {
     Open(L"StartPages", 188, AddStartPages);
     EXPECT_THAT(bench.cacheWrites, ElementsAre(L"refresh_trend=1"));
     EXPECT_EQ(bench.closes, 1);
     EXPECT_EQ(bench.ReadCount(L"write_protect"), 0);
+}
+
+// ---- The device description's revision (1130)
+
+class ShowDDRevisionTest : public MethodFixture {
+protected:
+    ManualClockForTesting clock;
+};
+
+// The function had no use case: the frame answered that it offered no user interface for it.
+TEST_F(ShowDDRevisionTest, ShowsTheRevisionsReadOrEndsNamingTheRead)
+{
+    const struct {
+        const char* name;
+        std::vector<DtmLib::ItemValueResult> softwareReads;
+        const wchar_t* page;
+        const wchar_t* shown;
+    } cases[] = {
+        {"read",
+         {MethodBench::Value(L"software_revision", CComVariant(7))},
+         L"ShowDDRevision",
+         L"Software Revision: 7"},
+        {"busy, then read",
+         {MethodBench::Failure(L"software_revision", 0x800000BAu),
+          MethodBench::Value(L"software_revision", CComVariant(7))},
+         L"ShowDDRevision",
+         L"Software Revision: 7"},
+        {"refused",
+         {MethodBench::Failure(L"software_revision", 0x80000040u)},
+         L"AbortOnError",
+         L"The revisions of the device could not be read."},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        bench.ScriptRead(L"transmitter_revision", {MethodBench::Value(L"transmitter_revision", CComVariant(1))});
+        bench.ScriptRead(L"dtm_revision", {MethodBench::Value(L"dtm_revision", CComVariant(L"1.0.0.0"))});
+        bench.ScriptRead(L"software_revision", row.softwareReads);
+        Open(L"ShowDDRevision", 1130);
+        ASSERT_EQ(ActiveName(), L"ShowDDRevision");
+        EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton)) << "nothing to finish on before the revisions";
+        AdvanceAndPump(clock, 100);
+        AdvanceAndPump(clock, MethodRetry::kStandardPauseMs);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(row.shown));
+        EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
+        EXPECT_EQ(bench.ReadCount(L"write_protect"), 0) << "no protection check: nothing is changed";
+    }
 }
 
 }  // namespace

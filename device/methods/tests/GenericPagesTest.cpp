@@ -46,6 +46,7 @@ protected:
     {
         Reset();
         SetDeviceState(0, 0);
+        ScriptSensorLimits(bench, -200.0, 850.0, 32);
         Open(L"Entry", 0, EntryMethod(item, nextPage));
         ASSERT_EQ(ActiveName(), L"EnterValue");
     }
@@ -133,6 +134,58 @@ TEST_F(GenericPagesTest, LettersWarnRestoreThePreviousValueAndStay)
     EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
     Enter(L"3");
     EXPECT_EQ(ActiveName(), L"AlarmConfiguredPage");
+}
+
+// An alarm setpoint of 99999 degC and a deadband of -2 were written although the device's sensor
+// limits are -200 to 850 degC: each is refused with the range, nothing stored or written.
+TEST_F(GenericPagesTest, AlarmSetpointAndDeadbandOutsideTheSensorLimitsAreRefused)
+{
+    const std::wstring setpointRange = L"The alarm setpoint must lie within the sensor limits: ";
+    const std::wstring deadbandRange = L"The alarm deadband must lie between 0 and the span of the sensor limits: ";
+    const struct {
+        const char* name;
+        const wchar_t* item;
+        const wchar_t* entry;
+        int digitalUnits;      // the limits are in degC (32)
+        std::wstring warning;  // empty: accepted
+    } cases[] = {
+        {"setpoint at the upper limit", L"alert_5_setpoint", L"850", 32, L""},
+        {"setpoint at the lower limit", L"alert_5_setpoint", L"-200", 32, L""},
+        {"setpoint far above", L"alert_5_setpoint", L"99999", 32, setpointRange + L"-200.00 to 850.00 degC."},
+        {"setpoint below", L"alert_8_setpoint", L"-200.5", 32, setpointRange + L"-200.00 to 850.00 degC."},
+        {"setpoint in degF within", L"alert_5_setpoint", L"1500", 33, L""},
+        {"setpoint in degF above", L"alert_5_setpoint", L"1600", 33, setpointRange + L"-328.00 to 1562.00 degF."},
+        {"deadband of the span", L"alert_7_deadband", L"1050", 32, L""},
+        {"deadband negative", L"alert_7_deadband", L"-2", 32, deadbandRange + L"0.00 to 1050.00 degC."},
+        {"deadband above the span", L"alert_6_deadband", L"1051", 32, deadbandRange + L"0.00 to 1050.00 degC."},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        OpenEntry(row.item, L"NextStep");
+        ScriptSensorLimits(bench, -200.0, 850.0, 32, row.digitalUnits);
+        Enter(row.entry);
+        if (row.warning.empty()) {
+            EXPECT_THAT(bench.messages, IsEmpty());
+            EXPECT_NE(ActiveName(), L"EnterValue");
+            continue;
+        }
+        ASSERT_EQ(bench.messages.size(), 1u);
+        EXPECT_EQ(bench.messages[0].text, row.warning);
+        EXPECT_EQ(ActiveName(), L"EnterValue");
+        EXPECT_THAT(bench.writes, IsEmpty());
+        EXPECT_EQ(wizard->GetMethodValue(row.item).GetValue().vt, VT_EMPTY);
+        EXPECT_TRUE(Enabled(DtmLib::kMethodCancelButton)) << "the engineer may leave instead of correcting";
+    }
+}
+
+TEST_F(GenericPagesTest, AlarmEntryWithoutTheSensorLimitsEndsNamingTheRead)
+{
+    OpenEntry(L"alert_5_deadband");
+    bench.ScriptRead(L"sensor1_upper_sensor_limit", {MethodBench::Failure(L"sensor1_upper_sensor_limit")});
+    Enter(L"2");
+    EXPECT_EQ(ActiveName(), L"AbortOnError");
+    EXPECT_EQ(ControlName(kMethodMessageControl).rfind(L"The sensor limits could not be read", 0), 0u);
+    EXPECT_THAT(bench.writes, IsEmpty());
 }
 
 TEST_F(GenericPagesTest, OtherItemsStoreTheValueAndGoOn)

@@ -115,6 +115,35 @@ TEST_F(JoinMethodTest, NetworkIdOutsideOneTo36863OrNoNumberIsRefusedWithItsWarni
     }
 }
 
+// 4294967296 was sent to the device though the page states 0 to 4294967295.
+TEST_F(JoinMethodTest, KeyPartOutsideItsStatedRangeIsRefusedBeforeAnyWrite)
+{
+    const std::wstring range = L"Invalid Range for Join Key Part 3 (Valid Range is 0 to 4294967295)";
+    const struct {
+        const wchar_t* part;
+        const std::wstring* warning;  // null: accepted
+    } cases[] = {
+        {L"0", nullptr},          {L"4294967295", nullptr}, {L"4294967296", &range},
+        {L"99999999999", &range}, {L"-1", &range},          {L"12a", &range},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(utf8::FromWide(row.part));
+        Reset();
+        ScriptJoinMode(1);
+        ScriptRadio({0});
+        OpenJoin();
+        Enter(L"1229", {L"1", L"2", row.part, L"4"});
+        if (row.warning == nullptr) {
+            EXPECT_THAT(bench.messages, IsEmpty());
+            EXPECT_THAT(WrittenItems(), Contains(L"join_key_3"));
+        } else {
+            EXPECT_THAT(MessageTexts(), ElementsAre(*row.warning));
+            EXPECT_EQ(ActiveName(), L"DisplayJoinKeys");
+            EXPECT_THAT(bench.writes, IsEmpty()) << "an invalid entry never reaches the device";
+        }
+    }
+}
+
 TEST_F(JoinMethodTest, EveryFailingFieldShowsItsOwnWarningAndThePageStays)
 {
     OpenJoin();
@@ -323,6 +352,26 @@ TEST_F(JoinMethodTest, PendingIdGoesThroughVerifyJoinModeByTheJoinMode)
         Click(DtmLib::kMethodOkButton);
         EXPECT_EQ(ActiveName(), row.page);
     }
+}
+
+// The Network ID and the key were written, then Cancel ended on "The method has been cancelled."
+// as if nothing had changed: the key is write-only and cannot be put back, so the page says what stays.
+TEST_F(JoinMethodTest, CancelAfterTheKeysWereWrittenNamesWhatStays)
+{
+    const std::wstring stays =
+        L"The Network ID and the Join Key entered in this method have been written and stay in the device.";
+    bench.ScriptWrite(L"network_id", {kPending});
+    ScriptJoinMode(1);
+    OpenJoin();
+    // Cancel before anything was written says nothing of the kind.
+    const auto* cancelPage = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard->GetPageByName(L"MethodCancelPage"));
+    ASSERT_NE(cancelPage, nullptr);
+    EXPECT_EQ(cancelPage->GetNote(), L"");
+    Enter(L"1229");
+    ASSERT_EQ(ActiveName(), L"VerifyJoinMode");
+    Click(DtmLib::kMethodCancelButton);
+    EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+    EXPECT_EQ(dynamic_cast<CWrenRev1DtmMethodPage*>(Active())->GetNote(), stays);
 }
 
 // ---- The join request

@@ -13,6 +13,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 constexpr UINT kLocateDelay = 2000;
@@ -265,14 +266,61 @@ TEST_F(LockPageTest, NextWritesTheLockCodeAndFollowsTheAnswer)
     }
 }
 
-TEST_F(LockPageTest, FailedReadOfTheLockStateAfterTheWriteAborts)
+// The device carried the lock command out; only its read-back failed. The method ended on
+// "Method Aborted" as if nothing had been done.
+TEST_F(LockPageTest, LockStateNotReadBackCompletesAndSaysSo)
 {
     OpenLock(0);
     Respond();
     Choose(1);
     bench.ScriptRead(L"lock_device_status_code", {MethodBench::Failure(L"lock_device_status_code")});
     Click(DtmLib::kMethodOkButton);
-    EXPECT_EQ(ActiveName(), L"AbortOnError");
+    EXPECT_THAT(bench.writes, ElementsAre(L"lock_device_code=3"));
+    EXPECT_EQ(ActiveName(), L"MethodCompletePage");
+    const auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(Active());
+    ASSERT_NE(page, nullptr);
+    EXPECT_THAT(page->GetNote(), HasSubstr(L"lock state could not be read back"));
+}
+
+// The method could not read the lock state: the page took it as "unlocked", offered Unlock on a
+// locked device and sent it. It reads the state again and offers nothing before it has it.
+TEST_F(LockPageTest, StateNotReadAtTheStartIsReadAgainBeforeAnyChoice)
+{
+    const struct {
+        const char* name;
+        std::vector<DtmLib::ItemValueResult> pageReads;  // the page's reads of the lock state
+        const wchar_t* page;
+        int shown;  // the choice offered, -1 none
+    } cases[] = {
+        {"read at once", {MethodBench::Value(L"lock_device_status_code", CComVariant(3))}, L"DisplayLockDeviceCode", 1},
+        {"busy, then read",
+         {MethodBench::Failure(L"lock_device_status_code", 0x800000BAu),
+          MethodBench::Value(L"lock_device_status_code", CComVariant(1))},
+         L"DisplayLockDeviceCode",
+         1},
+        {"refused", {MethodBench::Failure(L"lock_device_status_code", 0x80000040u)}, L"AbortOnError", -1},
+        {"busy for ever", {MethodBench::Failure(L"lock_device_status_code", 0x800000BAu)}, L"AbortOnError", -1},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        std::vector<DtmLib::ItemValueResult> answers = {MethodBench::Failure(L"lock_device_status_code", 0x800000BAu)};
+        answers.insert(answers.end(), row.pageReads.begin(), row.pageReads.end());
+        bench.ScriptRead(L"lock_device_status_code", answers);
+        Open(L"LockDevice", 139);
+        Respond();
+        for (int tick = 0; tick < 25 && ActiveName() == L"DisplayLockDeviceCode" && !Enabled(DtmLib::kMethodOkButton);
+             ++tick)
+            AdvanceAndPump(clock, MethodRetry::kStandardPauseMs);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_THAT(bench.writes, IsEmpty());
+        if (row.shown >= 0) {
+            EXPECT_EQ(Shown(), row.shown);
+            EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
+        } else {
+            EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"lock state of the device could not be read"));
+        }
+    }
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ TEST_F(MaintenanceMethodTest, ReplacePowerResetsTheBatteryLifeOnlyWhenChosen)
         int reads;
     } cases[] = {
         {"reset", ReplacePower::kReset, 0, L"BatteryLifeIndicator", 1},
-        {"no reset", ReplacePower::kDoNotReset, 0, L"MethodCompletePage", 0},
+        // Not resetting ended on "The method has been completed".
+        {"no reset", ReplacePower::kDoNotReset, 0, L"MethodCancelPage", 0},
         // A refused reset went on to "The battery life has been reset".
         {"reset refused", ReplacePower::kReset, kFailure, L"AbortOnError", 1},
     };
@@ -132,7 +133,9 @@ TEST_F(MasterResetTest, NotResettingIsTheDefaultAndTouchesNothing)
     EXPECT_EQ(IsDlgButtonChecked(Active()->m_hWnd, DeviceMasterReset::kDoNotReset), BST_CHECKED);
     const std::size_t before = DeviceRequests().size();
     Click(DtmLib::kMethodOkButton);
-    EXPECT_EQ(ActiveName(), L"MethodCompletePage");
+    // It ended on "The method has been completed" though nothing was done.
+    EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+    EXPECT_EQ(dynamic_cast<CWrenRev1DtmMethodPage*>(Active())->GetNote(), L"Nothing has been changed in the device.");
     EXPECT_EQ(DeviceRequests().size(), before);
 }
 
@@ -215,17 +218,26 @@ TEST_F(MasterResetTest, RefusedShedTimeOrResetShowsTheAbortPage)
     }
 }
 
-TEST_F(MasterResetTest, FailedSignalingOrWirelessReadKeepsThePage)
+// A failed read kept the page without a word: Next seemed to do nothing.
+TEST_F(MasterResetTest, FailedSignalingOrWirelessReadEndsNamingTheRead)
 {
-    for (const wchar_t* item : {L"physical_signaling_code", L"wireless_mode"}) {
-        SCOPED_TRACE(std::string(item, item + wcslen(item)));
+    const struct {
+        const wchar_t* item;
+        const wchar_t* shown;
+    } cases[] = {
+        {L"physical_signaling_code", L"The physical signaling of the device could not be read"},
+        {L"wireless_mode", L"The wireless mode of the device could not be read"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::string(row.item, row.item + wcslen(row.item)));
         Reset();
         ScriptDevice(1, 4);
-        bench.ScriptRead(item, {Answer(item, kFailure)});
+        bench.ScriptRead(row.item, {Answer(row.item, kFailure)});
         OpenReset();
         ChooseReset();
-        EXPECT_EQ(ActiveName(), L"DeviceMasterReset");
-        EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
+        EXPECT_EQ(ActiveName(), L"AbortOnError");
+        EXPECT_THAT(ControlName(kMethodMessageControl), ::testing::HasSubstr(row.shown));
+        EXPECT_THAT(bench.writes, IsEmpty());
         EXPECT_EQ(bench.ReadCount(L"device_reset"), 0);
     }
 }
@@ -330,7 +342,9 @@ TEST_F(DefaultConfigurationTest, WarningDefaultsToCancelAndWritesNothing)
     ::GetDlgItemTextW(Active()->m_hWnd, WarnSettingsWillBeModified::kContinueChoice, caption, 64);
     EXPECT_EQ(std::wstring(caption), L"Continue - Reset this device.");
     Click(DtmLib::kMethodOkButton);
-    EXPECT_EQ(ActiveName(), L"MethodCompletePage");
+    // It ended on "The method has been completed" though nothing was done.
+    EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+    EXPECT_EQ(dynamic_cast<CWrenRev1DtmMethodPage*>(Active())->GetNote(), L"Nothing has been changed in the device.");
     EXPECT_THAT(bench.writes, IsEmpty());
 }
 

@@ -259,4 +259,16 @@ void MethodFixture::SetDeviceState(int writeProtect, int lockStatus)
                      {MethodBench::Value(L"lock_device_status_code", CComVariant(lockStatus))});
 }
 
+void ScriptSensorLimits(MethodBench& bench, double lower, double upper, int units, int digitalUnits)
+{
+    bench.ScriptRead(L"sensor1_lower_sensor_limit",
+                     {MethodBench::Value(L"sensor1_lower_sensor_limit", CComVariant(static_cast<float>(lower)))});
+    bench.ScriptRead(L"sensor1_upper_sensor_limit",
+                     {MethodBench::Value(L"sensor1_upper_sensor_limit", CComVariant(static_cast<float>(upper)))});
+    bench.ScriptRead(L"sensor1_limits_units", {MethodBench::Value(L"sensor1_limits_units", CComVariant(units))});
+    bench.ScriptRead(
+        L"sensor1_digital_units",
+        {MethodBench::Value(L"sensor1_digital_units", CComVariant(digitalUnits < 0 ? units : digitalUnits))});
+}
+
 }  // namespace wren::test

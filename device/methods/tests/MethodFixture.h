@@ -95,4 +95,8 @@ protected:
     BOOL initResult = FALSE;
 };
 
+// The sensor limits the device reports (lower, upper, in `units`) and its digital units (`units`
+// too unless given): what an alarm's setpoint and deadband are checked against.
+void ScriptSensorLimits(MethodBench& bench, double lower, double upper, int units, int digitalUnits = -1);
+
 }  // namespace wren::test

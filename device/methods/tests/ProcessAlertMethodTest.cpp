@@ -61,6 +61,7 @@ protected:
     // The device's units and the mode of every alert.
     void ScriptAlerts(int mode, int units = 32)
     {
+        ScriptSensorLimits(bench, -200.0, 850.0, 32);
         bench.ScriptRead(L"sensor1_digital_units", {Answer(L"sensor1_digital_units", 0, units)});
         for (const int alert : {5, 6, 7, 8})
             bench.ScriptRead(Alert(alert, L"mode"), {Answer(Alert(alert, L"mode"), 0, mode)});
@@ -88,7 +89,8 @@ TEST_F(ProcessAlertMethodTest, AlertHistoryIsClearedOnlyWhenChosen)
         const wchar_t* page;
         std::vector<std::wstring> writes;
     } cases[] = {
-        {"keep", AlertClearHistory::kKeep, {0}, L"MethodCompletePage", {L"method_alert_history_cleared=0"}},
+        // Keeping the history ended on "The method has been completed".
+        {"keep", AlertClearHistory::kKeep, {0}, L"MethodCancelPage", {L"method_alert_history_cleared=0"}},
         {"clear",
          AlertClearHistory::kClear,
          {0},
@@ -300,6 +302,8 @@ TEST_F(ProcessAlarmsTest, EachAlarmWritesItsRecordAndReturnsToTheMenu)
         SCOPED_TRACE(row.alert);
         Reset();
         OpenMenu(0, 33);
+        // Limits wide enough in either unit (0 to 5000 K).
+        ScriptSensorLimits(bench, 0.0, 5000.0, 35);
         // The units written are those read at the deadband's Next, not those the menu read.
         bench.ScriptRead(L"sensor1_digital_units",
                          {Answer(L"sensor1_digital_units", 0, 33), Answer(L"sensor1_digital_units", 0, 34)});
@@ -313,6 +317,30 @@ TEST_F(ProcessAlarmsTest, EachAlarmWritesItsRecordAndReturnsToTheMenu)
         ChooseMenu(ConfigureProcessAlarms::kFinished);
         EXPECT_EQ(ActiveName(), L"MethodCompletePage");
     }
+}
+
+// A deadband of -2 was written with the whole alarm: the deadband page refuses it with its range
+// and writes nothing; a deadband within the range then writes the alarm.
+TEST_F(ProcessAlarmsTest, DeadbandOutsideTheSpanIsRefusedBeforeTheAlarmIsWritten)
+{
+    OpenMenu();
+    ChooseMenu(ConfigureProcessAlarms::kHiHi);
+    Next();
+    Enter(L"90");
+    Next();
+    ASSERT_EQ(ActiveName(), L"EnterAlarm5Deadband");
+    Enter(L"-2");
+    Next();
+    EXPECT_EQ(ActiveName(), L"EnterAlarm5Deadband");
+    ASSERT_EQ(bench.messages.size(), 1u);
+    EXPECT_EQ(bench.messages[0].text,
+              L"The alarm deadband must lie between 0 and the span of the sensor limits: 0.00 to 1050.00 degC.");
+    EXPECT_THAT(bench.writes, IsEmpty());
+    Enter(L"2");
+    Next();
+    AdvanceAndPump(clock, MethodRetry::kStandardPauseMs);
+    EXPECT_EQ(ActiveName(), L"ConfigureProcessAlarms");
+    EXPECT_THAT(bench.writes, Contains(L"alert_5_deadband=2"));
 }
 
 // A refused alert write, or one still busy after the bound, shows its description before the menu.
@@ -367,17 +395,30 @@ TEST_F(ProcessAlarmsTest, DisableAllWritesTheFourModesOnTheTimer)
         const wchar_t* page;
         bool nextEnabled;
         int firstWrites;
+        const wchar_t* shown = nullptr;  // the page's words after a failure
+        bool readFails = false;          // alert 5 cannot be read
     } cases[] = {
         {"all taken", {0}, L"ProcessAlarmsDisabled", true, 1},
         {"busy, then taken", Busy(2, {0}), L"ProcessAlarmsDisabled", true, 3},
-        {"busy until the bound", {kBusy}, L"DisablingProcessAlarm", true, kBusyWrites},
-        {"refused", {kFailure}, L"DisablingProcessAlarm", true, 1},
+        {"busy until the bound", {kBusy}, L"DisablingProcessAlarm", true, kBusyWrites, L"Hi-Hi alarm: Unknown Error"},
+        {"refused", {kFailure}, L"DisablingProcessAlarm", true, 1, L"Hi-Hi alarm: Unknown Error"},
+        // Its write carries what was read: an alarm that was not read was named as refused though
+        // nothing had been sent.
+        {"not read",
+         {0},
+         L"DisablingProcessAlarm",
+         true,
+         0,
+         L"Hi-Hi alarm: its settings could not be read, so it was not written. The answer of the device: Unknown "
+         L"Error",
+         true},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         Reset();
         bench.ScriptWrite(L"alert_5_mode", row.first);
         OpenMenu();
+        if (row.readFails) bench.ScriptRead(L"alert_5_mode", {Answer(L"alert_5_mode", kFailure)});
         ChooseMenu(ConfigureProcessAlarms::kDisableAll);
         ASSERT_EQ(ActiveName(), L"DisablingProcessAlarm");
         EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));
@@ -391,9 +432,9 @@ TEST_F(ProcessAlarmsTest, DisableAllWritesTheFourModesOnTheTimer)
         EXPECT_EQ(Enabled(DtmLib::kMethodOkButton), row.nextEnabled);
         if (std::wstring(row.page) == L"DisablingProcessAlarm") {
             // The refusal ended on "All process alarms have been disabled".
-            EXPECT_EQ(ControlName(kMethodMessageControl),
-                      L"The device refused to disable these process alarms; they keep their settings:\n"
-                      L"Hi-Hi alarm: Unknown Error");
+            EXPECT_EQ(
+                ControlName(kMethodMessageControl),
+                std::wstring(L"These process alarms have not been disabled; they keep their settings:\n") + row.shown);
             Next();
             EXPECT_EQ(ActiveName(), L"ConfigureProcessAlarms") << "back to the menu";
         }
@@ -444,6 +485,43 @@ TEST_F(LocalDisplayTest, DeviceModeChoosesTheRadioAndNoChoiceMeansDisabled)
         Next();
         EXPECT_EQ(ActiveName(), row.page);
         EXPECT_THAT(bench.writes, ElementsAreArray(row.writes));
+    }
+}
+
+// A mode that was not read checked nothing, and Next did nothing without a word. The page reads
+// the mode again (busy repeated) and ends naming the read when it still fails; nothing is written.
+TEST_F(LocalDisplayTest, ModeNotReadIsReadAgainOrEndsNamingTheRead)
+{
+    const struct {
+        const char* name;
+        std::vector<DtmLib::ItemValueResult> reads;  // the page's own reads of the mode
+        const wchar_t* page;
+        int checked;
+    } cases[] = {
+        {"read again", {Answer(L"lcd_operating_mode", 0, 2)}, L"Configurelcd", Configurelcd::kPeriodic},
+        {"busy, then read",
+         {Answer(L"lcd_operating_mode", kBusy), Answer(L"lcd_operating_mode", 0, 0)},
+         L"Configurelcd",
+         Configurelcd::kDisabled},
+        {"refused", {Answer(L"lcd_operating_mode", kFailure)}, L"AbortOnError", 0},
+        {"busy for ever", {Answer(L"lcd_operating_mode", kBusy)}, L"AbortOnError", 0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        OpenDisplay();
+        bench.ScriptRead(L"lcd_operating_mode", row.reads);
+        Respond({Answer(L"lcd_operating_mode", kFailure)});
+        AdvanceAndPump(clock, 25 * MethodRetry::kStandardPauseMs);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_THAT(bench.writes, IsEmpty());
+        if (row.checked != 0) {
+            EXPECT_TRUE(Checked(row.checked));
+            EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
+        } else {
+            EXPECT_THAT(ControlName(kMethodMessageControl),
+                        ::testing::HasSubstr(L"operating mode of the local display could not be read"));
+        }
     }
 }
 
@@ -558,6 +636,8 @@ TEST_F(TrimResetTest, FirstPageWasTitledConfigureSensor)
         SCOPED_TRACE(row.methodId);
         Reset();
         SetDeviceState(0, 0);
+        bench.ScriptRead(L"sensor_1_type", {MethodBench::Value(L"sensor_1_type", CComVariant(1))});
+        bench.ScriptRead(L"sensor_1_connection", {MethodBench::Value(L"sensor_1_connection", CComVariant(3))});
         Open(row.useCase, row.methodId);
         ASSERT_EQ(ActiveName(), L"LoopToManualWarningMessage");
         ASSERT_NE(Active()->m_psp.pszTitle, nullptr);

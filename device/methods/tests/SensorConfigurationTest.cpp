@@ -9,6 +9,7 @@
 #include "device/methods/sensor/TemperatureUnitPages.h"
 #include "device/methods/sensor/TranslatedFormat.h"
 #include "device/methods/tests/MethodFixture.h"
+#include "platform/windows/WindowDescription.h"
 
 #include "testsupport/HResultChecks.h"
 #include "testsupport/LogCapture.h"
@@ -123,17 +124,35 @@ TEST_F(SensorConfigurationTest, StartRefusesAProtectedDeviceAndReadsTheConfigura
     }
 }
 
-TEST_F(SensorConfigurationTest, FailedStartReadIsLoggedAndCountsZero)
+// A failed start read counted 0: the method went on, and a cancel then "put back" type 0 and
+// connection 0. The method does not start, and says why.
+TEST_F(SensorConfigurationTest, FailedStartReadEndsNamingTheReadAndWritesNothing)
 {
-    Reset();
-    SetDeviceState(0, 0);
-    bench.ScriptRead(L"sensor_1_type", {MethodBench::Failure(L"sensor_1_type")});
-    bench.ScriptRead(L"sensor_1_connection", {MethodBench::Failure(L"sensor_1_connection")});
-    LogCapture log(log4cxx::Level::getError());
-    Open(L"ConfigureSensor", kSensorConfigMethod);
-    EXPECT_EQ(ActiveName(), L"LoopToManualWarningMessage");
-    EXPECT_EQ(MethodInt(L"sensor_1_type_154"), 0);
-    EXPECT_THAT(log.Errors(), Contains("ConfigureSensorWizard::ReadCommand154 ReadItem Failed"));
+    const struct {
+        const char* name;
+        std::vector<DtmLib::ItemValueResult> type;
+        std::vector<DtmLib::ItemValueResult> connection;
+    } cases[] = {
+        {"both refused", {MethodBench::Failure(L"sensor_1_type")}, {MethodBench::Failure(L"sensor_1_connection")}},
+        {"connection busy",
+         {MethodBench::Value(L"sensor_1_type", CComVariant(5))},
+         {MethodBench::Failure(L"sensor_1_connection", 0x800000BAu)}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        SetDeviceState(0, 0);
+        bench.ScriptRead(L"sensor_1_type", row.type);
+        bench.ScriptRead(L"sensor_1_connection", row.connection);
+        LogCapture log(log4cxx::Level::getError());
+        Open(L"ConfigureSensor", kSensorConfigMethod);
+        EXPECT_EQ(ActiveName(), L"AbortOnError");
+        EXPECT_THAT(ControlName(kMethodMessageControl),
+                    HasSubstr(L"The sensor type and connection of the device could not be read"));
+        EXPECT_EQ(wizard->GetMethodValue(L"sensor_1_type_154").GetValueRef().vt, VT_EMPTY);
+        EXPECT_THAT(log.Errors(), Contains("ConfigureSensorWizard::ReadCommand154 ReadItem Failed"));
+        EXPECT_THAT(bench.writes, IsEmpty());
+    }
 }
 
 // ---- View
@@ -229,7 +248,7 @@ TEST_F(SensorConfigurationTest, ConnectionNotUsedIsRefusedAndTwoWiresWritten)
     EXPECT_EQ(ActiveName(), L"SelectTempUnit");
 }
 
-TEST_F(SensorConfigurationTest, ConnectionThatIsNoNumberKeepsThePage)
+TEST_F(SensorConfigurationTest, ConnectionThatIsNoNumberKeepsThePageAndSaysSo)
 {
     OpenMethod();
     ToTypePage();
@@ -237,6 +256,59 @@ TEST_F(SensorConfigurationTest, ConnectionThatIsNoNumberKeepsThePage)
     SetUserValue(kSensorCombo, CComVariant(L"three"));
     Next();
     EXPECT_EQ(ActiveName(), L"SelectSensor1Connection");
+    EXPECT_THAT(bench.writes, IsEmpty());
+    ASSERT_EQ(bench.messages.size(), 1u) << "Next did nothing without a word";
+    EXPECT_EQ(bench.messages.front().text, L"Choose a sensor connection: the page holds none.");
+}
+
+// The page showed "Read Error: Unknown Error" (the list is the DTM's own item, read without a
+// value) and not the connection the device holds.
+TEST_F(SensorConfigurationTest, ConnectionPageChoosesTheHeldConnectionWhenItsListOffersIt)
+{
+    const struct {
+        int heldConnection;
+        int type;
+        int shown;  // -1: nothing chosen
+    } cases[] = {
+        {4, 5, 4},   {3, 5, 3}, {2, 5, 2}, {4, 123, -1},  // the two-wire list offers no 4-wire
+        {2, 123, 2},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.heldConnection * 1000 + row.type);
+        OpenMethod(1, row.heldConnection);
+        ToTypePage();
+        ChooseType(row.type);
+        ASSERT_EQ(ActiveName(), L"SelectSensor1Connection");
+        const std::wstring list = ControlName(kSensorCombo);
+        DtmLib::ItemValueResultCollection results;
+        results.Add(MethodBench::Failure(list));
+        Active()->ProcessReadResponse(results);
+        _variant_t value;
+        const bool holds = Active()->GetDtmControlValue(list, value) != 0 && value.vt != VT_EMPTY;
+        if (row.shown < 0) {
+            EXPECT_FALSE(holds && CWrenRev1DtmMethodPage::AsInteger(value) != 0);
+        } else {
+            ASSERT_TRUE(holds);
+            EXPECT_EQ(CWrenRev1DtmMethodPage::AsInteger(value), row.shown);
+        }
+        for (const wren::DescribedWindow& window : wren::DescribeWindowTree(Active()->m_hWnd)) {
+            if (window.id == kSensorCombo) {
+                EXPECT_EQ(window.description.text.find(L"Read Error"), std::wstring::npos);
+            }
+        }
+    }
+}
+
+// The type box held nothing (the device's type not read, none chosen): Next did nothing.
+TEST_F(SensorConfigurationTest, TypePageWithoutATypeSaysSo)
+{
+    OpenMethod();
+    ToTypePage();
+    SetUserValue(kSensorCombo, CComVariant(L"none"));
+    Next();
+    EXPECT_EQ(ActiveName(), L"DisplayConfigureSensorCoeff");
+    ASSERT_EQ(bench.messages.size(), 1u);
+    EXPECT_EQ(bench.messages.front().text, L"Choose a sensor type: the page holds none.");
     EXPECT_THAT(bench.writes, IsEmpty());
 }
 

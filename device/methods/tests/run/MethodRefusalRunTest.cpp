@@ -61,7 +61,7 @@ TEST_F(MethodRefusalRunTest, RefusedStepEndsOnAPageThatNamesTheRefusal)
         {"143",
          "refused-disable-all.script",
          "--device alert_5_mode=1 --device-code 149=7",
-         {"The device refused to disable these process alarms; they keep their settings: / Hi-Hi alarm: The "
+         {"These process alarms have not been disabled; they keep their settings: / Hi-Hi alarm: The "
           "device is in write-protect mode",
           "1375 Button: Disable all process alarms, radio button, checked\n"},
          "have been disabled",
