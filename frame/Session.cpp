@@ -473,6 +473,7 @@ bool Session::Start()
     }
 
     VARIANT_BOOL result = VARIANT_FALSE;
+    m_environmentGiven = true;
     hr = m_dtm->Environment(CComBSTR(m_options.systemTag.c_str()), static_cast<IFdtContainer*>(m_frame.p), &result);
     if (!Step("Environment", hr, result)) return false;
     if (!m_options.loadFile) {
@@ -1041,7 +1042,8 @@ bool Session::Release()
             const HRESULT hr = m_dtm->PrepareToRelease(&result);
             if (!Step("PrepareToRelease", hr, result)) {
                 released = false;
-            } else if (!PumpUntil([&] { return m_frame->State().preparedToRelease; }, kReleaseLimit)) {
+            } else if (m_environmentGiven &&  // else the DTM has no one to tell
+                       !PumpUntil([&] { return m_frame->State().preparedToRelease; }, kReleaseLimit)) {
                 released = Fail("the DTM never became ready for release");
             }
         }
