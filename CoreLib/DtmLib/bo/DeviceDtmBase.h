@@ -650,6 +650,10 @@ protected:
     // the removal of a method host whose process has ended, with its control.
     std::wstring MethodHostIni(int functionId);
     void RemoveActiveXHostReferences(const std::wstring& invokeId);
+    // A delivery to the DTM's own method host failed (any thread): the host is dropped on the
+    // user-interface thread, at the latest before the next delivery is looked up.
+    void DropFailedMethodHost(const std::wstring& invokeId);
+    void RemoveFailedMethodHosts();
     // Single-device requests (DeviceDtmBaseSingleDevice.cpp): starts the handler with a new
     // cancel event entered under the invoke id; false when it did not start.
     bool CreateSingleDeviceRequestHandler(SingleDeviceAccess* handler, const std::wstring& invokeId);
@@ -839,7 +843,10 @@ protected:
     std::wstring _MutexName;
     HANDLE _Mutex = nullptr;
     std::unique_ptr<CHiddenWindow> _HiddenWindow;
+    std::atomic<HWND> _HiddenWindowHandle{nullptr};  // for posts from worker threads
     std::unique_ptr<CDTMUserMessage> _UserMessage;
+    std::mutex _FailedMethodHostsLock;  // guards _FailedMethodHosts
+    std::vector<std::wstring> _FailedMethodHosts;
 };
 
 }  // namespace DtmLib

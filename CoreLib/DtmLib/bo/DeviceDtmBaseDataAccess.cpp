@@ -223,6 +223,7 @@ HRESULT CDeviceDtmBase::GetDtmDataExchangeCallback(BSTR invokeId, IDtmDataExchan
 {
     if (dataExchange == nullptr) return E_POINTER;
     *dataExchange = nullptr;
+    RemoveFailedMethodHosts();
     const std::wstring id = BstrText(invokeId);
     const auto found = _ContainerMap.find(id);
     if (found != _ContainerMap.end() && found->second) {
@@ -282,6 +283,8 @@ void CDeviceDtmBase::ReadAsyncCallback(DtmReadRequest* request)
         if (FAILED(hr)) {
             DTM_LOG_ERROR(
                 "Failed dataExchange->ReadAsyncCallback, may be the method host or active-x no longer available");
+            if (IsDtmOwnHostInvokeId(request->GetInvokeIdRef()))
+                DropFailedMethodHost(BstrText(request->GetInvokeIdRef()));
         }
     } else {
         (void)HandleOwnReadResults(results, request->GetRequestIdRef(), status);
@@ -308,6 +311,8 @@ void CDeviceDtmBase::WriteAsyncCallback(DtmWriteRequest* request)
         if (FAILED(hr)) {
             DTM_LOG_ERROR(
                 "Failed dataExchange->WriteAsyncCallback, may be the method host or active-x no longer available");
+            if (IsDtmOwnHostInvokeId(request->GetInvokeIdRef()))
+                DropFailedMethodHost(BstrText(request->GetInvokeIdRef()));
         }
     } else {
         DTM_LOG_ERROR("CDeviceDtmBase::WriteAsyncCallback dataExchange is NULL");
