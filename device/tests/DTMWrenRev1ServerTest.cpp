@@ -396,6 +396,9 @@ TEST_F(BusinessObject, DescribesProtocolErrorCodesByTheirTranslatedTexts)
         {0x00000000, "No command-specific errors"},
         {0x0400000D, "Update time adjusted"},
         {0x80000152, "Access to the simulation file denied"},  // the HART layer's own
+        {0x80000002, "The device did not answer"},             // silence and time-outs
+        {0x80000016, "The device did not answer in time"},
+        {0x80000027, "The connection to the device was lost"},
         {0x80000001, "Unknown Error"},
         {0x800000BB, "Unknown Error"},
     };

@@ -606,6 +606,8 @@ protected:
     bool IsDeviceAccessAllowed(const std::wstring& requestId) const;
     // Refuses a transfer while another one runs (reported to the frame); true when one runs.
     bool RefuseSecondTransfer(const char* operation);
+    // The frame's message when the user's level may not change the device: names the level.
+    std::wstring UserLevelRefusalText() const;
     // Waits for the event while pumping, on the wait clock: 1 when signalled, 0 after timeoutMs.
     int WaitForEvent(HANDLE event, unsigned long timeoutMs);
     // The walk of the online compare over the upload list (DeviceDtmBaseDiagnosis.cpp).

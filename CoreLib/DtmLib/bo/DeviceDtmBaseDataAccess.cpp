@@ -543,7 +543,7 @@ HRESULT CDeviceDtmBase::WriteSyncWaiting(SAFEARRAY* values, SAFEARRAY** results,
     }
     // A write changes the device: the same users as a download may make it.
     if (_DtmUser && (_DtmUser->IsUserLevel(kObserverLevel) || _DtmUser->IsUserLevel(kOperatorLevel))) {
-        ReportErrorToFrame(L" Dtm User Level is Observer data exchange impossible!!!");
+        ReportErrorToFrame(UserLevelRefusalText());
         DTM_LOG_ERROR("CDeviceDtmBase::WriteSync User Level observer or Operator, rejecting parameter");
         *status = kStatusQueueRefused.GetCode();
         return E_FAIL;
