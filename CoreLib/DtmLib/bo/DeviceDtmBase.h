@@ -408,7 +408,8 @@ public:
     // The frame that shows the user messages of upload and download handlers, created on first
     // use (on the user-interface thread).
     CDTMUserMessage* GetUserMessage();
-    // IMessageHandler: the deferred close of a control (WM_DTM_CLOSE_ACTIVEX).
+    // IMessageHandler: the deferred close of a control (WM_DTM_CLOSE_ACTIVEX) and the drop of the
+    // method hosts whose deliveries failed (WM_DTM_DROP_METHOD_HOSTS).
     void HandleMessage(UINT message, void* parameter) override;
 
     DataSetHandler* GetDataSetHandler() const { return _DataSetHandler.get(); }

@@ -155,8 +155,8 @@ void CDeviceDtmBase::RemoveFailedMethodHosts()
         failed.swap(_FailedMethodHosts);
     }
     for (const std::wstring& invokeId : failed) {
-        DTM_LOG_ERROR(L"CDeviceDtmBase::RemoveFailedMethodHosts the method host " + invokeId +
-                      L" took no delivery and is dropped");
+        DTM_LOG_WARN(L"CDeviceDtmBase::RemoveFailedMethodHosts the method host " + invokeId +
+                     L" took no delivery and is dropped");
         RemoveActiveXHostReferences(invokeId);
     }
 }
