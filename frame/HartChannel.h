@@ -61,6 +61,9 @@ public:
     const Counts& GetCounts() const { return m_counts; }
     // Requests accepted and not answered yet.
     std::size_t Outstanding() const { return m_pending.size() + m_silent.size(); }
+    // Of those, the ones the device answers; a silent device's wait only for the channel's time-out,
+    // which the DTM may long have given up.
+    std::size_t AnswersDue() const { return m_pending.size(); }
 
     STDMETHOD(ConnectRequest)
     (IFdtCommunicationEvents* callback, BSTR invokeId, BSTR protocolId, BSTR request, VARIANT_BOOL* accepted) override;

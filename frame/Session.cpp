@@ -5,6 +5,7 @@
 #include "frame/host/MethodHost.h"
 
 #include "DtmLib/data/ValueFormat.h"
+#include "DtmLib/logging/BlockEntryLog.h"
 #include "devsim/WrenDefaults.h"
 #include "hartlib/ChannelComponents.h"
 
@@ -20,6 +21,7 @@
 #include "platform/persist/MemoryStream.h"
 #include "platform/persist/Persist.h"
 #include "platform/registry/RegKey.h"
+#include "platform/text/Decimal.h"
 #include "platform/text/Utf8.h"
 #include "platform/windows/WinUser.h"
 #include "platform/xml/XmlDom.h"
@@ -321,7 +323,7 @@ void Session::PumpUntilChannelIdle()
             const HartChannel::Counts& counts = m_channel->GetCounts();
             const std::size_t requests = counts.connects + counts.disconnects + counts.transactions;
             const auto now = std::chrono::steady_clock::now();
-            if (requests != seen || m_channel->Outstanding() != 0) {
+            if (requests != seen || m_channel->AnswersDue() != 0) {
                 seen = requests;
                 quietSince = now;
             }
@@ -344,6 +346,24 @@ std::wstring Session::DataFolder() const
     }
     return {};
 }
+
+namespace {
+
+// This program links its own copy of the framework library (the channel components, the value
+// formats), whose scope traces reach the DTM's log: they follow the DTM's EnableFunctionLog
+// setting, on only for the value 1.
+void FollowFunctionLogSetting()
+{
+    CRegKey settings;
+    wchar_t text[64] = {};
+    ULONG length = 64;
+    const bool on = settings.Open(HKEY_LOCAL_MACHINE, kDtmSettingsPath, KEY_READ) == ERROR_SUCCESS &&
+                    settings.QueryStringValue(L"EnableFunctionLog", text, &length) == ERROR_SUCCESS &&
+                    wren::ParseDecimalInt(text) == 1;
+    DtmLib::SetFunctionLogEnabled(on);
+}
+
+}  // namespace
 
 bool Session::UseDataFolder(const std::wstring& folder)
 {
@@ -402,6 +422,7 @@ bool Session::Start()
 {
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return Fail("cannot enter an apartment");
     m_apartment = true;
+    FollowFunctionLogSetting();
     if (!ServeChannelComponents()) return false;
     if (DWORD cookie = 0; SUCCEEDED(ServeMethodHost(&cookie))) m_classCookies.push_back(cookie);
     if (m_options.dataFolder && !UseDataFolder(*m_options.dataFolder)) return false;
@@ -473,6 +494,7 @@ bool Session::Start()
     }
 
     VARIANT_BOOL result = VARIANT_FALSE;
+    m_environmentGiven = true;
     hr = m_dtm->Environment(CComBSTR(m_options.systemTag.c_str()), static_cast<IFdtContainer*>(m_frame.p), &result);
     if (!Step("Environment", hr, result)) return false;
     if (!m_options.loadFile) {
@@ -1021,7 +1043,7 @@ bool Session::Disconnect()
     HRESULT hr = m_dtm->PrepareToReleaseCommunication(&result);
     if (!Step("PrepareToReleaseCommunication", hr, result)) return false;
     // The disconnect answer.
-    (void)PumpUntil([&] { return m_channel->Outstanding() == 0; }, kReleaseLimit);
+    (void)PumpUntil([&] { return m_channel->AnswersDue() == 0; }, kReleaseLimit);
     result = VARIANT_FALSE;
     hr = m_dtm->ReleaseCommunication(&result);
     if (!Step("ReleaseCommunication", hr, result)) return false;
@@ -1041,7 +1063,8 @@ bool Session::Release()
             const HRESULT hr = m_dtm->PrepareToRelease(&result);
             if (!Step("PrepareToRelease", hr, result)) {
                 released = false;
-            } else if (!PumpUntil([&] { return m_frame->State().preparedToRelease; }, kReleaseLimit)) {
+            } else if (m_environmentGiven &&  // else the DTM has no one to tell
+                       !PumpUntil([&] { return m_frame->State().preparedToRelease; }, kReleaseLimit)) {
                 released = Fail("the DTM never became ready for release");
             }
         }

@@ -208,6 +208,7 @@ private:
     CComPtr<CComObject<HartChannel>> m_channel;
     CComPtr<IDtm> m_dtm;
     bool m_communicationSet = false;
+    bool m_environmentGiven = false;  // the DTM has the frame's container and events
     bool m_invalidDevice = false;
     std::optional<std::wstring> m_registeredDataFolder;  // to put back; empty text: there was none
     struct ItemDisplay {

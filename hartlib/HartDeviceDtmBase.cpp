@@ -38,6 +38,12 @@ constexpr ProtocolErrorRow kProtocolErrors[] = {
     {kBadSimulationFileAccessDenied, L"BadSimulationFileAccessDenied_Label"},
     // A value the command cannot carry (300 for a one-byte item) or none to send.
     {static_cast<LONG>(kStatusConversionFailed.GetCode()), L"ValueNotConvertible_Label"},
+    // A failed exchange with the device: silence, a time-out, no channel, a lost connection.
+    {static_cast<LONG>(DtmLib::kStatusCommunicationStatusChanged.GetCode()), L"DeviceDidNotAnswer_Label"},
+    {static_cast<LONG>(DtmLib::kStatusTransactionTimedOut.GetCode()), L"DeviceAnswerTimedOut_Label"},
+    {static_cast<LONG>(DtmLib::kStatusNoCommunicationChannel.GetCode()), L"NoCommunicationChannel_Label"},
+    {static_cast<LONG>(DtmLib::kStatusNotConnected.GetCode()), L"ConnectionAborted_Label"},
+    {static_cast<LONG>(DtmLib::kStatusTransactionRefused.GetCode()), L"NoUsableWriteAnswer_Label"},
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // CHartDeviceDtmBase: the device identification document installed with the DTM, checked against
 // the identification schemas before it is handed out. A document that fails the check is not
-// handed out; the schema cache stays, as every other document still needs it.
+// handed out and the call fails; the schema cache stays, as every other document still needs it.
 #include "hartlib/HartDeviceDtmBase.h"
 
 #include "hartxml/HartXmlInterfaces.h"
@@ -17,6 +17,8 @@ namespace {
 
 constexpr wchar_t kIdentificationTemplate[] = L"DTMDeviceIdentificationInstance.xml";
 constexpr wchar_t kErrorMessage[] = L"Error";
+// A template that does not load or does not validate against the identification schemas.
+constexpr HRESULT kIdentificationNotValid = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
 
 void SetEmpty(BSTR* text)
 {
@@ -55,7 +57,7 @@ HRESULT CHartDeviceDtmBase::HandleDeviceIdentificationInformation(BSTR, BSTR, BS
         DTM_LOG_ERROR("CHartDeviceDtmBase::HandleDeviceIdentificationInformation the document does not validate");
         SetEmpty(identification);
         ReportErrorToFrame(kErrorMessage);
-        return hr;
+        return kIdentificationNotValid;  // no document is not a success
     }
     CComQIPtr<IXmlBuilder> builder(object.p);
     if (!builder) {

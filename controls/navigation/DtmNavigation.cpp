@@ -159,6 +159,13 @@ void DtmNavigation::LogError(const std::wstring& text)
     (void)m_logger->Error(CComBSTR(text.c_str()), &ignored);
 }
 
+void DtmNavigation::LogDebug(const std::wstring& text)
+{
+    if (!m_logger) return;
+    CComVariant ignored;
+    (void)m_logger->DebugL(CComBSTR(text.c_str()), &ignored);
+}
+
 HRESULT DtmNavigation::GetLocalized(const std::wstring& text, std::wstring* localized)
 {
     if (!m_dtm) {
@@ -462,7 +469,7 @@ HRESULT DtmNavigation::ActivateMenuInTree(IDispatch* tree, const std::wstring& k
     for (const auto& node : nodes) {
         if (FAILED(hr)) break;
         const std::wstring nodeKey = NodeText(node, DISPID_Node_Key);
-        LogError(L"Error on ActivateMenu" + key + L" key :" + nodeKey);
+        LogDebug(L"DtmNavigation::ActivateMenuInTree " + key + L" key :" + nodeKey);
         if (nodeKey != key) continue;
         CComVariant on(true);
         hr = CComDispatchDriver(node.p).PutProperty(DISPID_Node_Selected, &on);

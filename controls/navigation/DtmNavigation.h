@@ -117,6 +117,7 @@ private:
     // Logs message in the handlers' form; without a logger the failure stays the caller's.
     HRESULT Handled(const wchar_t* message, HRESULT hr);
     void LogError(const std::wstring& text);
+    void LogDebug(const std::wstring& text);
 
     wren::ActiveXConstituent* NavigationBar = nullptr;
     std::vector<wren::ActiveXConstituent*> TreeViews;  // element 0 from design, unused

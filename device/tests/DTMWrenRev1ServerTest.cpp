@@ -13,7 +13,9 @@
 #include "platform/gendtm/DtmClasses.h"
 #include "platform/gendtm/GenericDtm.h"
 #include "platform/loader/Loader.h"
+#include "platform/persist/MemoryStream.h"
 #include "platform/persist/Persist.h"
+#include "platform/registry/RegKey.h"
 #include "platform/registry/Registry.h"
 #include "platform/tests/TempRegistry.h"
 #include "platform/text/Utf8.h"
@@ -23,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -363,7 +367,7 @@ TEST_F(BusinessObject, CreatedByProgIdAnsweringItsInterfacesAndKeepingTheModuleU
     EXPECT_TRUE(wren::test::PumpUntil([&] { return canUnloadNow() == S_OK; })) << "the business object is never freed";
 }
 
-TEST_F(BusinessObject, FreshObjectIsCreatedAndRefusesReleaseUntilItHasAnEnvironment)
+TEST_F(BusinessObject, FreshObjectIsCreated)
 {
     CComPtr<IGenericDtm> dtm;
     ASSERT_OK(
@@ -373,12 +377,6 @@ TEST_F(BusinessObject, FreshObjectIsCreatedAndRefusesReleaseUntilItHasAnEnvironm
     EXPECT_OK(dtm->GetApplicationData(CComBSTR(L"DTM_STATE_MACHINE"), &state, &found));
     EXPECT_EQ(found, VARIANT_TRUE);
     EXPECT_EQ(state.lVal, 0);
-    // The frame must take it down before it lets go of it.
-    CComQIPtr<IDtm> lifeCycle(dtm.p);
-    VARIANT_BOOL answer = VARIANT_TRUE;
-    EXPECT_OK(lifeCycle->PrepareToRelease(&answer));
-    EXPECT_EQ(answer, VARIANT_FALSE) << "refused while Created";
-    lifeCycle.Release();
     Start(dtm, L"wren-2");
     TakeDown(dtm);
 }
@@ -398,6 +396,9 @@ TEST_F(BusinessObject, DescribesProtocolErrorCodesByTheirTranslatedTexts)
         {0x00000000, "No command-specific errors"},
         {0x0400000D, "Update time adjusted"},
         {0x80000152, "Access to the simulation file denied"},  // the HART layer's own
+        {0x80000002, "The device did not answer"},             // silence and time-outs
+        {0x80000016, "The device did not answer in time"},
+        {0x80000027, "The connection to the device was lost"},
         {0x80000001, "Unknown Error"},
         {0x800000BB, "Unknown Error"},
     };
@@ -445,3 +446,207 @@ TEST_F(BusinessObject, DescribesEveryAnswerOfTheDevicesCommands)
 }
 
 }  // namespace
+
+// A frame takes every instance down with PrepareToRelease and lets go of it: whatever state the
+// instance reached, and whatever the frame's calls before were refused, the instance, its
+// configuration and the module are freed afterwards. (An instance that was not released while it
+// was Created, after a failed load or a refused Environment, kept the module loaded for good.)
+class BusinessObjectRelease : public BusinessObject {
+protected:
+    // The device type and the user reach the DTM as documents of the FDT document library.
+    void SetUp() override
+    {
+        BusinessObject::SetUp();
+        const std::string documents = kLibrary.substr(0, kLibrary.rfind('/') + 1) + "libGenericDtmWrenR1.so";
+        HMODULE library = LoadLibrary(wren::utf8::ToWide(documents).c_str());
+        ASSERT_NE(library, nullptr);
+        const auto registerDocuments = reinterpret_cast<EntryPoint>(GetProcAddress(library, "DllRegisterServer"));
+        ASSERT_NE(registerDocuments, nullptr);
+        ASSERT_OK(registerDocuments());
+    }
+    static std::wstring DeviceTypes(const wchar_t* category)
+    {
+        return std::wstring(
+                   L"<FDT xmlns=\"x-schema:DTMDeviceTypeSchema.xml\" "
+                   L"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><fdt:BusCategories>"
+                   L"<fdt:BusCategory busCategory=\"") +
+               category + L"\"/></fdt:BusCategories></FDT>";
+    }
+    static std::wstring User()
+    {
+        return L"<FDT xmlns=\"x-schema:DTMUserInformationSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+               L"<FDTUserInformation projectName=\"P\" userName=\"ana\" userLevel=\"Maintenance\" "
+               L"loginLocation=\"here\" sessionDescription=\"s\" administrator=\"false\" oemService=\"false\"/></FDT>";
+    }
+    static long State(IGenericDtm* dtm)
+    {
+        CComVariant state;
+        VARIANT_BOOL found = VARIANT_FALSE;
+        EXPECT_OK(dtm->GetApplicationData(CComBSTR(L"DTM_STATE_MACHINE"), &state, &found));
+        EXPECT_OK(VariantChangeType(&state, &state, 0, VT_I4));
+        return state.lVal;
+    }
+    // The saved state of a new instance, for the rows that load one.
+    std::vector<BYTE> SavedInstance()
+    {
+        CComPtr<IGenericDtm> dtm;
+        EXPECT_OK(CoCreateInstance(CLSID_DtmBO, nullptr, CLSCTX_INPROC_SERVER, IID_IGenericDtm,
+                                   reinterpret_cast<void**>(&dtm)));
+        CComPtr<IStream> stream;
+        EXPECT_OK(CreateStreamOnHGlobal(nullptr, TRUE, &stream));
+        EXPECT_OK(CComQIPtr<IPersistStreamInit>(dtm.p)->InitNew());
+        EXPECT_OK(CComQIPtr<IPersistStreamInit>(dtm.p)->Save(stream, TRUE));
+        std::vector<BYTE> bytes;
+        STATSTG stat{};
+        EXPECT_OK(stream->Stat(&stat, STATFLAG_NONAME));
+        bytes.resize(static_cast<std::size_t>(stat.cbSize.QuadPart));
+        LARGE_INTEGER start{};
+        EXPECT_OK(stream->Seek(start, STREAM_SEEK_SET, nullptr));
+        ULONG read = 0;
+        EXPECT_OK(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read));
+        VARIANT_BOOL answer = VARIANT_FALSE;
+        EXPECT_OK(CComQIPtr<IDtm>(dtm.p)->PrepareToRelease(&answer));
+        dtm.Release();
+        return bytes;
+    }
+    static HRESULT Load(IGenericDtm* dtm, const std::vector<BYTE>& bytes, std::size_t length)
+    {
+        CComPtr<IStream> stream;
+        EXPECT_OK(CreateStreamOnHGlobal(nullptr, TRUE, &stream));
+        ULONG written = 0;
+        EXPECT_OK(stream->Write(bytes.data(), static_cast<ULONG>(length), &written));
+        LARGE_INTEGER start{};
+        EXPECT_OK(stream->Seek(start, STREAM_SEEK_SET, nullptr));
+        return CComQIPtr<IPersistStreamInit>(dtm)->Load(stream);
+    }
+};
+
+TEST_F(BusinessObjectRelease, EveryInstanceIsFreedWhateverItsStateAndRefusedCalls)
+{
+    const std::vector<BYTE> saved = SavedInstance();
+    ASSERT_FALSE(saved.empty());
+    ASSERT_TRUE(wren::test::PumpUntil([&] { return canUnloadNow() == S_OK; }));
+    const std::wstring hart = L"036D1498-387B-11D4-86E1-00E0987270B9";
+
+    using Steps = std::function<void(IGenericDtm*)>;
+    auto environment = [&](IGenericDtm* dtm, VARIANT_BOOL expected) {
+        VARIANT_BOOL answer = VARIANT_FALSE;
+        EXPECT_OK(CComQIPtr<IDtm>(dtm)->Environment(CComBSTR(L"wren-r"), frame, &answer));
+        EXPECT_EQ(answer, expected);
+    };
+    auto initNew = [&](IGenericDtm* dtm, const std::wstring& category, VARIANT_BOOL expected) {
+        VARIANT_BOOL answer = VARIANT_FALSE;
+        EXPECT_OK(CComQIPtr<IDtm>(dtm)->InitNew(CComBSTR(DeviceTypes(category.c_str()).c_str()), &answer));
+        EXPECT_EQ(answer, expected);
+    };
+    auto config = [&](IGenericDtm* dtm, VARIANT_BOOL expected) {
+        VARIANT_BOOL answer = VARIANT_FALSE;
+        EXPECT_OK(CComQIPtr<IDtm>(dtm)->Config(CComBSTR(User().c_str()), &answer));
+        EXPECT_EQ(answer, expected);
+    };
+    auto newInstance = [&](IGenericDtm* dtm) {
+        EXPECT_OK(CComQIPtr<IPersistStreamInit>(dtm)->InitNew());
+        environment(dtm, VARIANT_TRUE);
+    };
+    auto configured = [&](IGenericDtm* dtm) {
+        newInstance(dtm);
+        initNew(dtm, hart, VARIANT_TRUE);
+        config(dtm, VARIANT_TRUE);
+    };
+    struct Row {
+        const char* name;
+        bool configurationMissing;
+        Steps steps;
+        long state;  // before PrepareToRelease
+    };
+    const Row rows[] = {
+        {"created, never used", false, [](IGenericDtm*) {}, 0},
+        {"created, its Environment refused", false, [&](IGenericDtm* dtm) { environment(dtm, VARIANT_FALSE); }, 0},
+        {"load of a cut stream refused", false,
+         [&](IGenericDtm* dtm) { EXPECT_TRUE(FAILED(Load(dtm, saved, saved.size() / 2))); }, 0},
+        {"initialised new", false, [](IGenericDtm* dtm) { EXPECT_OK(CComQIPtr<IPersistStreamInit>(dtm)->InitNew()); },
+         1},
+        {"Environment refused: configuration missing", true,
+         [&](IGenericDtm* dtm) {
+             EXPECT_OK(CComQIPtr<IPersistStreamInit>(dtm)->InitNew());
+             environment(dtm, VARIANT_FALSE);
+         },
+         1},
+        {"configuration missing: load and Environment refused", true,
+         [&](IGenericDtm* dtm) {
+             EXPECT_TRUE(FAILED(Load(dtm, saved, saved.size())));
+             environment(dtm, VARIANT_FALSE);
+         },
+         0},
+        {"environment set", false, newInstance, 2},
+        {"device type refused", false,
+         [&](IGenericDtm* dtm) {
+             newInstance(dtm);
+             initNew(dtm, L"no-such-bus", VARIANT_FALSE);
+         },
+         2},
+        {"loaded", false, [&](IGenericDtm* dtm) { EXPECT_OK(Load(dtm, saved, saved.size())); }, 3},
+        {"loaded with environment, Config refused twice over", false,
+         [&](IGenericDtm* dtm) {
+             EXPECT_OK(Load(dtm, saved, saved.size()));
+             environment(dtm, VARIANT_TRUE);
+             initNew(dtm, hart, VARIANT_FALSE);
+             environment(dtm, VARIANT_FALSE);
+         },
+         4},
+        {"configured", false, configured, 5},
+        {"configured, delete refused while online, then offline again", false,
+         [&](IGenericDtm* dtm) {
+             configured(dtm);
+             VARIANT_BOOL answer = VARIANT_FALSE;
+             EXPECT_OK(CComQIPtr<IDtm>(dtm)->SetCommunication(frame->Channel(), &answer));
+             EXPECT_EQ(State(dtm), 6);
+             EXPECT_OK(CComQIPtr<IDtm>(dtm)->PrepareToRelease(&answer));
+             EXPECT_EQ(answer, VARIANT_FALSE) << "refused while the channel is set";
+             EXPECT_OK(CComQIPtr<IDtm>(dtm)->PrepareToDelete(&answer));
+             EXPECT_EQ(answer, VARIANT_FALSE);
+             EXPECT_OK(CComQIPtr<IDtm>(dtm)->PrepareToReleaseCommunication(&answer));
+             EXPECT_OK(CComQIPtr<IDtm>(dtm)->ReleaseCommunication(&answer));
+             EXPECT_EQ(answer, VARIANT_TRUE);
+         },
+         5},
+        {"prepared to delete", false,
+         [&](IGenericDtm* dtm) {
+             configured(dtm);
+             VARIANT_BOOL answer = VARIANT_FALSE;
+             EXPECT_OK(CComQIPtr<IDtm>(dtm)->PrepareToDelete(&answer));
+             EXPECT_EQ(answer, VARIANT_TRUE);
+         },
+         10},
+    };
+    const std::filesystem::path empty = std::filesystem::path(registry.Folder()) / "no-data";
+    std::filesystem::create_directories(empty);
+    frame->SetXmlSchemaPath(empty.wstring());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_OK(registerServer());
+        if (row.configurationMissing) {
+            CRegKey key;
+            ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Pellimore\\DTMWrenRev1"), ERROR_SUCCESS);
+            ASSERT_EQ(key.SetStringValue(L"AppData", (empty.wstring() + L"/").c_str()), ERROR_SUCCESS);
+        }
+        frame->Recorder().Clear();
+        CComPtr<IGenericDtm> dtm;
+        ASSERT_OK(CoCreateInstance(CLSID_DtmBO, nullptr, CLSCTX_INPROC_SERVER, IID_IGenericDtm,
+                                   reinterpret_cast<void**>(&dtm)));
+        row.steps(dtm);
+        EXPECT_EQ(State(dtm), row.state);
+        VARIANT_BOOL answer = VARIANT_FALSE;
+        EXPECT_OK(CComQIPtr<IDtm>(dtm.p)->PrepareToRelease(&answer));
+        EXPECT_EQ(answer, VARIANT_TRUE);
+        EXPECT_EQ(State(dtm), 11);
+        if (frame->Recorder().Count(L"IFdtContainer::GetXmlSchemaPath") > 0) {
+            EXPECT_TRUE(wren::test::PumpUntil([&] {
+                return frame->Recorder().Count(L"IDtmEvents::OnPreparedToRelease") == 1;
+            })) << "the frame whose environment was taken is told";
+        }
+        dtm.Release();
+        EXPECT_TRUE(wren::test::PumpUntil([&] { return canUnloadNow() == S_OK; }, std::chrono::seconds(10)))
+            << "the instance keeps the module";
+    }
+}

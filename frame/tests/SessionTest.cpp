@@ -8,15 +8,18 @@
 
 #include "FrameTestSupport.h"
 
+#include "DtmLib/logging/BlockEntryLog.h"
 #include "hartlib/HartConfiguration.h"
 #include "hartlib/HartDefinitions.h"
 
+#include "platform/registry/RegKey.h"
 #include "platform/tests/TempRegistry.h"
 #include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -570,3 +573,42 @@ TEST_F(SessionTest, SavedStateStartsTheNextSession)
 }
 
 }  // namespace
+
+// The frame links its own copy of the framework library: its scope traces (the value formats,
+// the channel components) wrote into the DTM's log although EnableFunctionLog was 0. They follow
+// the DTM's setting.
+TEST_F(SessionTest, TheFramesOwnScopeTracesFollowTheFunctionLogSetting)
+{
+    const struct {
+        const wchar_t* setting;  // null: not set
+        bool traced;
+    } cases[] = {{L"0", false}, {L"1", true}, {L"true", false}, {nullptr, false}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.setting != nullptr ? wren::frame::Narrow(row.setting) : "not set");
+        CRegKey key;
+        ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Pellimore\\DTMWrenRev1"), ERROR_SUCCESS);
+        if (row.setting != nullptr) {
+            ASSERT_EQ(key.SetStringValue(L"EnableFunctionLog", row.setting), ERROR_SUCCESS);
+        } else {
+            (void)key.DeleteValue(L"EnableFunctionLog");
+        }
+        DtmLib::SetFunctionLogEnabled(!row.traced);
+        Session session(SessionOptions{}, wren::frame::FrameConsole{sink.get(), sink.get(), true});
+        EXPECT_TRUE(session.Start()) << Output();
+        EXPECT_EQ(DtmLib::IsFunctionLogEnabled(), row.traced);
+        EXPECT_TRUE(session.Release()) << Output();
+    }
+    DtmLib::SetFunctionLogEnabled(true);
+}
+
+// The DTM gives a silent device up after its transaction time-out (15 s); the frame went on
+// waiting for the channel's own, much later time-out, and the command ended only after 50 s.
+TEST_F(SessionTest, ACommandAgainstASilentDeviceEndsWhenTheDtmGivesUp)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const int exit = wren::frame::RunCommand({"read", "tag", "--silent", "1", "--channel-time-out", "100000"},
+                                             sink.get(), sink.get());
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(exit, wren::frame::kExitOk) << "the device never answered the identity read";
+    EXPECT_LT(took, std::chrono::seconds(30)) << Output();
+}

@@ -66,6 +66,9 @@ TEST_F(HartDtmTest, ProtocolErrorCodesGiveTheirTranslatedTextOrUnknownError)
     EXPECT_EQ(ErrorText(Dtm(), static_cast<LONG>(0x80000152u)), L"Access to the simulation file denied");
     // A write refused before it was sent said "Unknown Error".
     EXPECT_EQ(ErrorText(Dtm(), static_cast<LONG>(0x80000022u)), L"The value does not fit the item's type or range");
+    // A silent device or a time-out said "Unknown Error".
+    EXPECT_EQ(ErrorText(Dtm(), static_cast<LONG>(0x80000002u)), L"The device did not answer");
+    EXPECT_EQ(ErrorText(Dtm(), static_cast<LONG>(0x80000016u)), L"The device did not answer in time");
     EXPECT_EQ(ErrorText(Dtm(), 0x80000153), L"Unknown Error");
     EXPECT_EQ(ErrorText(Dtm(), 0), L"Unknown Error");
 }

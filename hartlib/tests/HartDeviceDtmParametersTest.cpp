@@ -184,22 +184,34 @@ TEST_F(Identification, ValidTemplateIsHandedOut)
     EXPECT_EQ(FrameCalls(L"IDtmEvents::OnErrorMessage"), 0u);
 }
 
-TEST_F(Identification, FailedIdentificationCheckKeepsTheSchemaCache)
+// A template that failed the check gave S_OK with an empty text: a failure reported as success.
+TEST_F(Identification, FailedIdentificationCheckFailsTheCallAndKeepsTheSchemaCache)
 {
-    installation.WriteFile("DTMDeviceIdentificationInstance.xml", "<FDT><not-closed></FDT>");
-    UseSchemas();
-    Create();
-    ASSERT_TRUE(Dtm()._pSchemaCache);
-    const size_t namespaces = Dtm()._SchemaNamespaces.size();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        std::wstring text;
-        EXPECT_OK(Identify(text));
-        EXPECT_EQ(text, L"");
+    const struct {
+        const char* name;
+        const char* content;
+    } templates[] = {
+        {"not well-formed", "<FDT><not-closed></FDT>"},
+        {"not valid", "<FDT xmlns=\"x-schema:FDTHARTDeviceTypeIdentSchema.xml\"><Unknown/></FDT>"},
+    };
+    for (const auto& row : templates) {
+        SCOPED_TRACE(row.name);
+        installation.WriteFile("DTMDeviceIdentificationInstance.xml", row.content);
+        UseSchemas();
+        Create();
+        ASSERT_TRUE(Dtm()._pSchemaCache);
+        const size_t namespaces = Dtm()._SchemaNamespaces.size();
+        frame->Recorder().Clear();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::wstring text;
+            EXPECT_HR(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), Identify(text));
+            EXPECT_EQ(text, L"");
+        }
+        EXPECT_EQ(FrameCalls(L"IDtmEvents::OnErrorMessage"), 2u);
+        EXPECT_EQ(frame->Recorder().Last(L"IDtmEvents::OnErrorMessage")->args.at(1), L"Error");
+        EXPECT_TRUE(Dtm()._pSchemaCache);
+        EXPECT_EQ(Dtm()._SchemaNamespaces.size(), namespaces);
     }
-    EXPECT_EQ(FrameCalls(L"IDtmEvents::OnErrorMessage"), 2u);
-    EXPECT_EQ(frame->Recorder().Last(L"IDtmEvents::OnErrorMessage")->args.at(1), L"Error");
-    EXPECT_TRUE(Dtm()._pSchemaCache);
-    EXPECT_EQ(Dtm()._SchemaNamespaces.size(), namespaces);
 }
 
 TEST_F(Identification, MissingTemplateIsNoMessageToTheUser)

@@ -240,12 +240,17 @@ CHiddenWindow* CDeviceDtmBase::GetHiddenWindow()
     if (!_HiddenWindow) {
         _HiddenWindow = std::make_unique<CHiddenWindow>();
         _HiddenWindow->SetMessageHandler(this);
+        _HiddenWindowHandle = _HiddenWindow->GetSafeHwnd();
     }
     return _HiddenWindow.get();
 }
 
 void CDeviceDtmBase::HandleMessage(UINT message, void* parameter)
 {
+    if (message == WM_DTM_DROP_METHOD_HOSTS) {
+        RemoveFailedMethodHosts();
+        return;
+    }
     if (parameter == nullptr) return;
     if (message == WM_DTM_CLOSE_ACTIVEX) {
         const std::unique_ptr<std::wstring> invokeId(static_cast<std::wstring*>(parameter));

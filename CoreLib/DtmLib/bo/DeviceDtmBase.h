@@ -408,7 +408,8 @@ public:
     // The frame that shows the user messages of upload and download handlers, created on first
     // use (on the user-interface thread).
     CDTMUserMessage* GetUserMessage();
-    // IMessageHandler: the deferred close of a control (WM_DTM_CLOSE_ACTIVEX).
+    // IMessageHandler: the deferred close of a control (WM_DTM_CLOSE_ACTIVEX) and the drop of the
+    // method hosts whose deliveries failed (WM_DTM_DROP_METHOD_HOSTS).
     void HandleMessage(UINT message, void* parameter) override;
 
     DataSetHandler* GetDataSetHandler() const { return _DataSetHandler.get(); }
@@ -606,6 +607,8 @@ protected:
     bool IsDeviceAccessAllowed(const std::wstring& requestId) const;
     // Refuses a transfer while another one runs (reported to the frame); true when one runs.
     bool RefuseSecondTransfer(const char* operation);
+    // The frame's message when the user's level may not change the device: names the level.
+    std::wstring UserLevelRefusalText() const;
     // Waits for the event while pumping, on the wait clock: 1 when signalled, 0 after timeoutMs.
     int WaitForEvent(HANDLE event, unsigned long timeoutMs);
     // The walk of the online compare over the upload list (DeviceDtmBaseDiagnosis.cpp).
@@ -650,6 +653,10 @@ protected:
     // the removal of a method host whose process has ended, with its control.
     std::wstring MethodHostIni(int functionId);
     void RemoveActiveXHostReferences(const std::wstring& invokeId);
+    // A delivery to the DTM's own method host failed (any thread): the host is dropped on the
+    // user-interface thread, at the latest before the next delivery is looked up.
+    void DropFailedMethodHost(const std::wstring& invokeId);
+    void RemoveFailedMethodHosts();
     // Single-device requests (DeviceDtmBaseSingleDevice.cpp): starts the handler with a new
     // cancel event entered under the invoke id; false when it did not start.
     bool CreateSingleDeviceRequestHandler(SingleDeviceAccess* handler, const std::wstring& invokeId);
@@ -839,7 +846,10 @@ protected:
     std::wstring _MutexName;
     HANDLE _Mutex = nullptr;
     std::unique_ptr<CHiddenWindow> _HiddenWindow;
+    std::atomic<HWND> _HiddenWindowHandle{nullptr};  // for posts from worker threads
     std::unique_ptr<CDTMUserMessage> _UserMessage;
+    std::mutex _FailedMethodHostsLock;  // guards _FailedMethodHosts
+    std::vector<std::wstring> _FailedMethodHosts;
 };
 
 }  // namespace DtmLib

@@ -223,6 +223,7 @@ HRESULT CDeviceDtmBase::GetDtmDataExchangeCallback(BSTR invokeId, IDtmDataExchan
 {
     if (dataExchange == nullptr) return E_POINTER;
     *dataExchange = nullptr;
+    RemoveFailedMethodHosts();
     const std::wstring id = BstrText(invokeId);
     const auto found = _ContainerMap.find(id);
     if (found != _ContainerMap.end() && found->second) {
@@ -282,6 +283,8 @@ void CDeviceDtmBase::ReadAsyncCallback(DtmReadRequest* request)
         if (FAILED(hr)) {
             DTM_LOG_ERROR(
                 "Failed dataExchange->ReadAsyncCallback, may be the method host or active-x no longer available");
+            if (IsDtmOwnHostInvokeId(request->GetInvokeIdRef()))
+                DropFailedMethodHost(BstrText(request->GetInvokeIdRef()));
         }
     } else {
         (void)HandleOwnReadResults(results, request->GetRequestIdRef(), status);
@@ -308,6 +311,8 @@ void CDeviceDtmBase::WriteAsyncCallback(DtmWriteRequest* request)
         if (FAILED(hr)) {
             DTM_LOG_ERROR(
                 "Failed dataExchange->WriteAsyncCallback, may be the method host or active-x no longer available");
+            if (IsDtmOwnHostInvokeId(request->GetInvokeIdRef()))
+                DropFailedMethodHost(BstrText(request->GetInvokeIdRef()));
         }
     } else {
         DTM_LOG_ERROR("CDeviceDtmBase::WriteAsyncCallback dataExchange is NULL");
@@ -538,7 +543,7 @@ HRESULT CDeviceDtmBase::WriteSyncWaiting(SAFEARRAY* values, SAFEARRAY** results,
     }
     // A write changes the device: the same users as a download may make it.
     if (_DtmUser && (_DtmUser->IsUserLevel(kObserverLevel) || _DtmUser->IsUserLevel(kOperatorLevel))) {
-        ReportErrorToFrame(L" Dtm User Level is Observer data exchange impossible!!!");
+        ReportErrorToFrame(UserLevelRefusalText());
         DTM_LOG_ERROR("CDeviceDtmBase::WriteSync User Level observer or Operator, rejecting parameter");
         *status = kStatusQueueRefused.GetCode();
         return E_FAIL;

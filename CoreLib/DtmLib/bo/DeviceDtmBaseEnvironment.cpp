@@ -120,6 +120,7 @@ HRESULT CDeviceDtmBase::Environment(BSTR systemTag, IFdtContainer* container, VA
         DTM_LOG_ERROR("CDeviceDtmBase::Environment: _pSchemaCache creation failed hr = " + std::to_string(hr));
     }
     _DataSetHandler = std::make_unique<DataSetHandler>(_GIT, _FdtContainerCookie, m_genericDtm, _SystemTag);
+    (void)GetHiddenWindow();  // on this thread, before a worker may post to it
     SetDtmState(GetNextDtmState(DtmOperation::Environment, _DtmState));
     InitializeDtmInformation();
     StartTransactionManager();

@@ -107,6 +107,7 @@ HRESULT CDeviceDtmBase::GetMethodHostByInvokeId(int functionId, IUnknown** host)
 
 void CDeviceDtmBase::PollDtmMethodHostAndRemove()
 {
+    RemoveFailedMethodHosts();
     for (auto entry = _DtmExternalHostMap.begin(); entry != _DtmExternalHostMap.end();) {
         const std::wstring invokeId = entry->first;
         if (!entry->second || !entry->second->m_pInterface) {
@@ -129,6 +130,34 @@ void CDeviceDtmBase::PollDtmMethodHostAndRemove()
             continue;
         }
         ++entry;
+    }
+}
+
+void CDeviceDtmBase::DropFailedMethodHost(const std::wstring& invokeId)
+{
+    {
+        std::lock_guard guard(_FailedMethodHostsLock);
+        _FailedMethodHosts.push_back(invokeId);
+    }
+    // The maps belong to the user-interface thread.
+    const HWND window = _HiddenWindowHandle.load();
+    if (window == nullptr || !PostMessageW(window, WM_DTM_DROP_METHOD_HOSTS, 0, 0)) {
+        DTM_LOG_WARN(L"CDeviceDtmBase::DropFailedMethodHost the method host " + invokeId +
+                     L" is dropped before the next delivery");
+    }
+}
+
+void CDeviceDtmBase::RemoveFailedMethodHosts()
+{
+    std::vector<std::wstring> failed;
+    {
+        std::lock_guard guard(_FailedMethodHostsLock);
+        failed.swap(_FailedMethodHosts);
+    }
+    for (const std::wstring& invokeId : failed) {
+        DTM_LOG_WARN(L"CDeviceDtmBase::RemoveFailedMethodHosts the method host " + invokeId +
+                     L" took no delivery and is dropped");
+        RemoveActiveXHostReferences(invokeId);
     }
 }
 

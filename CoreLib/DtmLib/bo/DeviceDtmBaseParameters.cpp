@@ -128,6 +128,12 @@ HRESULT CDeviceDtmBase::EndAuditSequence(VARIANT_BOOL* result)
         DTM_LOG_ERROR("AuditTrail Events Null in CDeviceDtmBase::EndAuditSequence  ");
         return S_OK;
     }
+    if (_AuditSequenceCount <= 0) {
+        // An end without its start (the user interface ends from more than one closing path):
+        // counted, it would swallow the start and the end of every later sequence.
+        DTM_LOG_WARN("CDeviceDtmBase::EndAuditSequence no audit sequence is open, the end is ignored");
+        return S_OK;
+    }
     if (--_AuditSequenceCount == 0) {
         const HRESULT hr = events->OnEndTransaction(_SystemTag, result);
         if (hr != S_OK) DTM_LOG_ERROR("CDeviceDtmBase::EndAuditSequence Failed; Error Code " + std::to_string(hr));

@@ -84,7 +84,7 @@ HRESULT CDeviceDtmBase::WriteRequest(BSTR invokeId, BSTR itemList)
     // A write changes the device: the same users as a download may make it.
     const bool refused = !_DtmUser || _DtmUser->IsUserLevel(kObserverLevel) || _DtmUser->IsUserLevel(kOperatorLevel);
     if (refused) {
-        ReportErrorToFrame(L" Dtm User Level is Observer data exchange impossible!!!");
+        ReportErrorToFrame(UserLevelRefusalText());
         DTM_LOG_ERROR("CDeviceDtmBase::WriteRequest User Level observer or Operator, rejecting parameter");
     }
     auto* handler = new SingleDeviceWriteRequestHandler(BstrText(itemList), refused);

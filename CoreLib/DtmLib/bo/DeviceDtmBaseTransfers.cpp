@@ -247,6 +247,13 @@ HRESULT CDeviceDtmBase::UploadRequest(BSTR invokeId, BSTR, VARIANT_BOOL* result)
     return S_OK;
 }
 
+std::wstring CDeviceDtmBase::UserLevelRefusalText() const
+{
+    const std::wstring level = _DtmUser ? _UserLevel : std::wstring(L"unknown");
+    return L" Dtm User Level is " + (level.empty() ? std::wstring(L"not given") : level) +
+           L" data exchange impossible!!!";
+}
+
 HRESULT CDeviceDtmBase::DownloadRequest(BSTR invokeId, BSTR, VARIANT_BOOL* result)
 {
     DTM_SCOPE_TRACE("CDeviceDtmBase::DownloadRequest");
@@ -262,7 +269,7 @@ HRESULT CDeviceDtmBase::DownloadRequest(BSTR invokeId, BSTR, VARIANT_BOOL* resul
             return S_OK;
         }
         if (_DtmUser->IsUserLevel(kObserverLevel) || _DtmUser->IsUserLevel(kOperatorLevel)) {
-            ReportErrorToFrame(L" Dtm User Level is Observer data exchange impossible!!!");
+            ReportErrorToFrame(UserLevelRefusalText());
             DTM_LOG_ERROR("CDeviceDtmBase::DownloadRequest User Level observer or Operator, rejecting parameter");
             return S_OK;
         }

@@ -37,11 +37,10 @@ constexpr DtmOperationRule kRules[] = {
     {ReleaseCommunication, "CDeviceDtmBase::ReleaseCommunication", kOnline, S_OK, Error},
     {OnAbort, "CDeviceDtmBase::OnAbort", kOnline, S_OK, Error},
     {PrepareToDelete, "CDeviceDtmBase::PrepareToDelete", Bit(DtmState::Configured), S_OK, Error},
-    // A restored instance may go before Config too (a project the frame gives up on).
+    // Whatever the frame's earlier calls achieved (a failed load, a refused Environment, no use
+    // at all), the instance can be released: only a set channel must go first.
     {PrepareToRelease, "CDeviceDtmBase::PrepareToRelease",
-     Bit(DtmState::EnvironmentSet) | Bit(DtmState::Loaded) | Bit(DtmState::Initialized) | Bit(DtmState::Configured) |
-         Bit(DtmState::PreparedToDelete),
-     S_OK, Error},
+     kEveryState & ~(Bit(DtmState::CommunicationSet) | Bit(DtmState::Zombie)), S_OK, Error},
     {NotifyPreparedToRelease, "CDeviceDtmBase::NotifyPreparedToRelease", Bit(DtmState::Zombie), S_OK, Error},
     {SetLanguage, "CDeviceDtmBase::SetLanguage", kEnvironmentTaken, S_OK, Error},
     {GetInformation, "CDeviceDtmBase::GetInformation", kEnvironmentTaken, S_OK, Error},

@@ -23,7 +23,7 @@ void FreeParameter(UINT message, LPARAM lParam)
     if (message == WM_DTM_CLOSE_ACTIVEX) delete reinterpret_cast<std::wstring*>(lParam);
 }
 
-bool IsOwnMessage(UINT message) { return message == WM_DTM_CLOSE_ACTIVEX; }
+bool IsOwnMessage(UINT message) { return message == WM_DTM_CLOSE_ACTIVEX || message == WM_DTM_DROP_METHOD_HOSTS; }
 
 }  // namespace
 

@@ -10,6 +10,8 @@ namespace DtmLib {
 // The deferred close of a user-interface control: lParam is a heap-allocated std::wstring
 // holding the control's invoke id, which the receiver deletes.
 inline constexpr UINT WM_DTM_CLOSE_ACTIVEX = WM_USER + 1235;
+// Method hosts whose deliveries failed are to be dropped; no parameter.
+inline constexpr UINT WM_DTM_DROP_METHOD_HOSTS = WM_USER + 1236;
 
 class IMessageHandler {
 public:

@@ -91,6 +91,10 @@ bool DataSetHandler::UnlockDataSet()
             const HRESULT hr = container->UnlockDataSet(m_systemTag, &answer);
             if (SUCCEEDED(hr) && answer != VARIANT_FALSE) {
                 m_lockState = kDataSetNotLocked;
+            } else if (SUCCEEDED(hr) && m_lockState != kDataSetLockedByMe) {
+                // Asked without holding the lock (a save unlocks whatever the state): a refusal
+                // is what the frame should answer.
+                DTM_LOG_DEBUG("DataSetHandler::UnlockDataSet the data set was not locked by this DTM");
             } else {
                 DTM_LOG_ERROR("DataSetHandler::UnlockDataSet failed hr = " + Decimal(hr) +
                               ", result = " + Decimal(answer));

@@ -402,18 +402,8 @@ ItemCollection DtmGuiControl::GetFeatureListItems(std::wstring list)
     return GetFeatureRelationItems(names);
 }
 
-bool DtmGuiControl::IsDeviceConnected()
-{
-    if (!_GenericDtmPtr) return false;
-    CComVariant value;
-    VARIANT_BOOL found = VARIANT_FALSE;
-    if (FAILED(_GenericDtmPtr->GetApplicationData(CComBSTR(L"PARAM_GET_CONNECTION_STATUS"), &value, &found))) {
-        return false;
-    }
-    if (value.vt == VT_BOOL) return value.boolVal != VARIANT_FALSE;
-    CComVariant flag;
-    return SUCCEEDED(VariantChangeType(&flag, &value, 0, VT_BOOL)) && flag.boolVal != VARIANT_FALSE;
-}
+// Connected is the state 1 only: an aborted communication (2) or an invalid device (3) is not.
+bool DtmGuiControl::IsDeviceConnected() { return IsConnected(); }
 
 long DtmGuiControl::ShowUserMessage(wchar_t* kind, wchar_t* buttons, wchar_t* defaultButton, wchar_t* title,
                                     wchar_t* text, BSTR* answer)

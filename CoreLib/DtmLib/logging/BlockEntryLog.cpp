@@ -37,7 +37,8 @@ BlockEntryLog::BlockEntryLog(std::string functionName) : m_logger(DtmLogger())
 
 BlockEntryLog::~BlockEntryLog()
 {
-    if (m_name != nullptr) Log(" Leaving ");
+    // Only while the switch is on at this moment: turned off meanwhile, the scope ends unlogged.
+    if (m_name != nullptr && IsFunctionLogEnabled()) Log(" Leaving ");
 }
 
 void BlockEntryLog::Log(const char* what) const noexcept

@@ -15,6 +15,8 @@
 #include "platform/mfc/Afxwin.h"
 #include "xmldocs/GenericDtmWrenR1.h"
 
+#include <cwctype>
+
 namespace DtmLib {
 
 namespace {
@@ -40,8 +42,19 @@ std::wstring ValueText(const VARIANT& value, HRESULT* hr = nullptr)
 
 // Whether two texts of an item's value stand for the same value in the device: a device pads its
 // texts with blanks, and "07" is the number 7.
-bool SameInDevice(const std::wstring& a, const std::wstring& b, DataItemType type)
+// A text as the device takes it: packed ASCII knows upper case only, so "ABx" is written "ABX".
+std::wstring AsInDevice(std::wstring text, DataItemType type)
 {
+    if (type == DataItemType::PackedAscii) {
+        for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+    }
+    return text;
+}
+
+bool SameInDevice(const std::wstring& typedA, const std::wstring& typedB, DataItemType type)
+{
+    const std::wstring a = AsInDevice(typedA, type);
+    const std::wstring b = AsInDevice(typedB, type);
     if (a == b) return true;
     switch (type) {
     case DataItemType::String:
@@ -390,11 +403,12 @@ bool DtmUIBase::ProcessWrittenControl(CComPtr<IDTMDataControl> control, std::wst
     CComPtr<_AuditTrial> trail;
     audit->QueryInterface(IID__AuditTrial, reinterpret_cast<void**>(&trail));
     if (!trail) return false;
-    // A secret's change is audited, its values are not.
+    // A secret's change is audited, its values are not; the new value is the one written.
     const std::wstring secretText = L"****";
+    const std::wstring writtenText = AsInDevice(newText, definition->GetDataType());
     trail->VariableEvent(CComBSTR(Translate(definition->GetLabel()).c_str()),
                          CComBSTR((definition->IsSecret() ? secretText : oldText).c_str()),
-                         CComBSTR((definition->IsSecret() ? secretText : newText).c_str()));
+                         CComBSTR((definition->IsSecret() ? secretText : writtenText).c_str()));
     return true;
 }
 

@@ -49,6 +49,31 @@ TEST_F(BlockEntryLogTest, WritesNothingWhileSwitchIsOff)
     EXPECT_TRUE(capture.Messages().empty());
 }
 
+// A scope wrote " Leaving " although the switch had been turned off after it began.
+TEST_F(BlockEntryLogTest, EachLineNeedsTheSwitchOnWhenItIsWritten)
+{
+    const struct {
+        const char* name;
+        bool onAtEntry;
+        bool onAtExit;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"on throughout", true, true, {"A::B Entering ", "A::B Leaving "}},
+        {"turned off inside", true, false, {"A::B Entering "}},
+        {"turned on inside", false, true, {}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        LogCapture capture;
+        DtmLib::SetFunctionLogEnabled(row.onAtEntry);
+        {
+            DtmLib::BlockEntryLog trace("A::B");
+            DtmLib::SetFunctionLogEnabled(row.onAtExit);
+        }
+        EXPECT_EQ(capture.Messages(), row.lines);
+    }
+}
+
 TEST_F(BlockEntryLogTest, WritesNothingWhenDebugIsDisabled)
 {
     LogCapture capture(log4cxx::Level::getInfo());

@@ -131,6 +131,19 @@ TEST_F(DataSetHandlerTest, LockAnsweredWithOneIsNotLoggedAsAFailure)
     EXPECT_EQ(capture.Messages(), std::vector<std::string>{"DataSetHandler::LockDataSet failed hr = 0, result = 0"});
 }
 
+// Every session logged "DataSetHandler::UnlockDataSet failed" at error level for the unlock a save
+// asks for without holding the lock; only the refusal of a lock held is a failure.
+TEST_F(DataSetHandlerTest, UnlockRefusedWithoutTheLockIsNotLoggedAsAFailure)
+{
+    wren::test::LogCapture capture(log4cxx::Level::getError());
+    frame->SetUnlockDataSetAnswer(VARIANT_FALSE);
+    EXPECT_TRUE(handler->UnlockDataSet());
+    EXPECT_TRUE(capture.Messages().empty());
+    Enter(kDataSetLockedByMe);
+    EXPECT_FALSE(handler->UnlockDataSet());
+    EXPECT_EQ(capture.Messages(), std::vector<std::string>{"DataSetHandler::UnlockDataSet failed hr = 0, result = 0"});
+}
+
 TEST_F(DataSetHandlerTest, FailingFrameCallsAreLoggedAndReportedFalse)
 {
     wren::test::LogCapture capture(log4cxx::Level::getError());

@@ -6,6 +6,8 @@
 #include "DtmLib/worker/TransactionManager.h"
 
 #include <algorithm>
+#include <cwchar>
+#include <iterator>
 
 namespace DtmLib {
 
@@ -81,6 +83,18 @@ bool DownloadHandler::ReadOffLineValue(const std::wstring& name, ItemValue& valu
     return true;
 }
 
+std::wstring DownloadHandler::StatusDescription(StatusCode status)
+{
+    wchar_t code[16] = {};
+    std::swprintf(code, std::size(code), L"0x%08X", static_cast<unsigned>(status.GetCode()));
+    CComBSTR description;
+    if (_GenericDtmPtr->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description) != S_OK ||
+        description.Length() == 0) {
+        return std::wstring(L"status ") + code;
+    }
+    return BstrText(description) + L" (status " + code + L")";
+}
+
 std::vector<std::wstring> DownloadHandler::RefusedValues(const ItemValueCollection& values)
 {
     std::vector<std::wstring> refused;
@@ -118,6 +132,7 @@ void DownloadHandler::Run()
 
     ItemValueCollection values;
     std::vector<std::wstring> toCheck;
+    std::vector<std::wstring> unread;  // failure texts of the items whose offline value could not be read
     bool cancelled = false;
     for (const TransferItem& entry : _DownloadItems) {
         if (entry.definition == nullptr) {
@@ -137,7 +152,10 @@ void DownloadHandler::Run()
         if (ReadOffLineValue(entry.name, value)) {
             values.Add(value);
         } else {
-            DTM_LOG_DEBUG(L"DownloadHandler::Run Reading from offlice configuration failed for item = " + entry.name);
+            // Not written: named beside the failed writes, and the download does not succeed.
+            unread.push_back(L"Write Item Failed for : " + Translate(GetDataItemLabel(entry.name)) + L" (" +
+                             entry.name + L"): its offline value cannot be read");
+            DTM_LOG_ERROR(L"DownloadHandler::Run Reading from offlice configuration failed for item = " + entry.name);
         }
         progress += readStep;
         DisplayStatusBar(kProgressText, static_cast<int>(progress));
@@ -170,7 +188,7 @@ void DownloadHandler::Run()
     progress = static_cast<float>(kWriteStart);
     const int writeStep = toCheck.empty() ? 1 : kWriteShare / static_cast<int>(toCheck.size());
 
-    std::vector<std::wstring> failures;
+    std::vector<std::wstring> failures = unread;
     std::size_t processed = 0;
     for (const std::wstring& name : toCheck) {
         const ItemResult* result = FindResult(results, name);
@@ -185,9 +203,9 @@ void DownloadHandler::Run()
                 return;
             }
             std::wstring failure = L"Write Item Failed for : " + Translate(GetDataItemLabel(name));
-            if (SysStringLen(result->GetMessageRef()) != 0) {
-                failure += L" (" + name + L"): " + BstrText(result->GetMessageRef());
-            }
+            std::wstring reason = BstrText(result->GetMessageRef());
+            if (reason.empty()) reason = StatusDescription(status);  // a time-out carries no text of its own
+            if (!reason.empty()) failure += L" (" + name + L"): " + reason;
             failures.push_back(failure);
             DTM_LOG_ERROR(L"DownloadHandler::Run : Write failed for item " + name + L" " +
                           std::to_wstring(status.GetCode()));

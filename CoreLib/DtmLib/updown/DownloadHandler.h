@@ -25,6 +25,8 @@ protected:
     void DownloadFinished(bool success);
     // The item's value in the offline data set; false when it cannot be read.
     bool ReadOffLineValue(const std::wstring& name, ItemValue& value);
+    // The text of a status the device or the communication gave, with its code.
+    std::wstring StatusDescription(StatusCode status);
     // One line per value the business object's validators refuse: label, name, value and why.
     std::vector<std::wstring> RefusedValues(const ItemValueCollection& values);
 

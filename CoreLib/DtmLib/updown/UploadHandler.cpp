@@ -92,12 +92,13 @@ void UploadHandler::Run()
                              std::to_wstring(warning.GetCode()));
             }
         } else {
-            if (result.name.empty() || HasFailureBit(result.GetStatus())) {
-                messages += (messages.empty() ? L"" : L"\n") + std::wstring(L"Read failed for ") + text;
-                DTM_LOG_ERROR(L"UploadHandler::Run Read Failed for item " + text + L"StatusCode =  " +
-                              std::to_wstring(status.GetCode()));
-                readFailed = true;
-            }
+            // Named and counted whichever status failed: a failed read whose item result looks
+            // good stored nothing either.
+            messages += (messages.empty() ? L"" : L"\n") + std::wstring(L"Read failed for ") +
+                        (text.empty() ? entry.name : text);
+            DTM_LOG_ERROR(L"UploadHandler::Run Read Failed for item " + text + L"StatusCode =  " +
+                          std::to_wstring(status.GetCode()));
+            readFailed = true;
             // A read that went through with a failed item still failed.
             lastFailure = HasFailureBit(status) ? status : result.GetStatus();
             // A device that cannot be reached is not asked for every item of the list.

@@ -160,7 +160,7 @@ protected:
     {
         std::vector<std::wstring> lines;
         for (const auto& entry : dtm->LogEntries()) {
-            if (entry.level == LogLevel::Error && entry.text.rfind(L"Error on ActivateMenu", 0) != 0) {
+            if (entry.level == LogLevel::Error) {
                 lines.push_back(entry.text.substr(0, entry.text.find(L" ,Description")));
             }
         }
@@ -291,15 +291,15 @@ TEST_F(DtmNavigationWithContainer, ActivateMenuMarksTheEntryWithoutRaisingLoadDi
 {
     HostAndLoad();
     dtm->Recorder().Clear();
+    // Every switch logged one error line per menu node, burying the real errors.
+    const std::size_t before = dtm->LogCount(LogLevel::Error);
     EXPECT_EQ(Activate(L"status"), VARIANT_TRUE);
     EXPECT_EQ(Bar()->CurrentForTesting(), 1);
     EXPECT_EQ(Tree(3)->ListForTesting()->ListIndex(), 2);
     EXPECT_EQ(Activate(L"empty"), VARIANT_TRUE);  // a group's own name
     EXPECT_EQ(Bar()->CurrentForTesting(), 2);
-    const std::size_t before = dtm->LogCount(LogLevel::Error);
     EXPECT_EQ(Activate(L"no_such_screen"), VARIANT_FALSE);
-    // One trace line per node of every tree: 5 + 4 + 2.
-    EXPECT_EQ(dtm->LogCount(LogLevel::Error) - before, 11u);
+    EXPECT_EQ(dtm->LogCount(LogLevel::Error), before) << "nothing went wrong";
     EXPECT_TRUE(sink->keys.empty());
 }
 

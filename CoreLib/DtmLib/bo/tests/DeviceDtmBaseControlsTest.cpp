@@ -189,6 +189,62 @@ TEST_F(Controls, AMethodHostWhoseProcessEndedIsRemovedWithItsControl)
     EXPECT_EQ(OpenControls(), 0) << "its control no longer counts as open";
 }
 
+// A method host that could not take a delivery was only logged: its control kept receiving
+// deliveries and counting as open until the next poll. A failed delivery to a screen of the
+// frame drops nothing.
+TEST_F(Controls, AMethodHostThatTakesNoDeliveryIsDropped)
+{
+    struct Case {
+        const char* what;
+        const wchar_t* invokeId;
+        bool write;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"read, the DTM's own method host", L"{85858585-0000-9999-0000-000000000001}", false, true},
+        {"write, the DTM's own method host", L"{85858585-0000-9999-0000-000000000002}", true, true},
+        {"read, a screen of the frame", L"gui-1", false, false},
+    };
+    Configure();
+    CComPtr<IRecordInfo> itemRecord;
+    ASSERT_OK(As<ITypeInfoProvider>()->GetRecordInfo(CComBSTR(L"DataItem"), &itemRecord));
+    CComPtr<IRecordInfo> valueRecord;
+    ASSERT_OK(As<ITypeInfoProvider>()->GetRecordInfo(CComBSTR(L"DataItemValue"), &valueRecord));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto host = MakeComObject<FakeMethodHost>();
+        const CComBSTR invokeId(c.invokeId);
+        if (c.dropped) {
+            ASSERT_EQ(As<IGenericDtmExternal>()->RegisterMethodHost(host, invokeId, 50), S_OK);
+        }
+        auto gui = Register(invokeId);
+        gui->deliveryAnswer = RPC_E_DISCONNECTED;
+        ASSERT_EQ(OpenControls(), 1);
+        if (c.write) {
+            ItemValueCollection values;
+            values.Add(ItemValue(L"level", CComVariant(3.0f)));
+            SAFEARRAY* array = ItemValueCollection::ToSafeArray(values, valueRecord);
+            ASSERT_OK(As<IGenericDtm2>()->WriteAsync2(array, invokeId, CComBSTR(L"w"), 1));
+            SafeArrayDestroy(array);
+        } else {
+            ItemCollection items;
+            items.Add(Item(L"level"));
+            SAFEARRAY* array = ItemCollection::ToSafeArray(items, itemRecord);
+            ASSERT_OK(As<IGenericDtm2>()->ReadAsync2(array, invokeId, CComBSTR(L"r"), 1));
+            SafeArrayDestroy(array);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return gui->deliveries.size() == 1 && Dtm().PendingRequests() == 0; }));
+        // The drop reaches the user-interface thread by a posted message.
+        EXPECT_EQ(PumpUntil([&] { return OpenControls() == 0; }, std::chrono::milliseconds(500)), c.dropped);
+        CComPtr<IUnknown> found;
+        ASSERT_OK(As<IGenericDtmExternal>()->GetMethodHostByFunctionId(50, &found));
+        EXPECT_FALSE(found) << "the host is gone as well";
+        if (!c.dropped) {
+            ASSERT_OK(As<IGenericDtm>()->ReleaseActiveX(invokeId));
+        }
+    }
+}
+
 // Disconnect asked "Online screens are open..." for the rest of the session once an online screen
 // had been handed out, closed or not.
 TEST_F(Controls, DisconnectAsksAboutOnlineScreensOnlyWhileOneIsOpen)

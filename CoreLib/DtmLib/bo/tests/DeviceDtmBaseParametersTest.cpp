@@ -110,15 +110,26 @@ TEST_F(Parameters, NestedSequencesReachTheFrameAsOne)
     EXPECT_EQ(Dtm()._AuditSequenceCount, 0);
 }
 
-TEST_F(Parameters, AnEndWithoutAStartUnbalancesTheDepth)
+// An end without its start left the depth at -1, and every later sequence lost its start and
+// its end at the frame.
+TEST_F(Parameters, AnUnmatchedEndIsIgnoredAndLaterSequencesReachTheFrame)
 {
     Configure();
     CComQIPtr<IGenericAuditTrail> audit = As<IGenericAuditTrail>();
     VARIANT_BOOL result = VARIANT_FALSE;
     EXPECT_OK(audit->EndAuditSequence(&result));
-    EXPECT_EQ(Dtm()._AuditSequenceCount, -1);
-    EXPECT_OK(audit->StartAuditSequence(&result));
+    EXPECT_EQ(Dtm()._AuditSequenceCount, 0);
     EXPECT_TRUE(AuditCalls().empty());
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_OK(audit->StartAuditSequence(&result));
+        EXPECT_OK(audit->AuditTrailEvent(CComBSTR(L"<event/>")));
+        EXPECT_OK(audit->EndAuditSequence(&result));
+        EXPECT_OK(audit->EndAuditSequence(&result));  // the second closing path
+    }
+    EXPECT_EQ(AuditCalls(),
+              (std::vector<std::wstring>{L"OnStartTransaction", L"OnAuditTrailEvent", L"OnEndTransaction",
+                                         L"OnStartTransaction", L"OnAuditTrailEvent", L"OnEndTransaction"}));
+    EXPECT_EQ(Dtm()._AuditSequenceCount, 0);
 }
 
 TEST_F(Parameters, AFrameWithoutAnAuditTrailHearsNothing)

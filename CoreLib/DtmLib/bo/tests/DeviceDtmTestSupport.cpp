@@ -175,14 +175,14 @@ STDMETHODIMP FakeGuiObject::ReadAsyncCallback(SAFEARRAY* results, LPWSTR request
 {
     deliveries.push_back(
         {L"read", requestId != nullptr ? requestId : L"", status, ElementsOf(results), std::this_thread::get_id()});
-    return S_OK;
+    return deliveryAnswer;
 }
 
 STDMETHODIMP FakeGuiObject::WriteAsyncCallback(SAFEARRAY* results, LPWSTR requestId, ULONG status)
 {
     deliveries.push_back(
         {L"write", requestId != nullptr ? requestId : L"", status, ElementsOf(results), std::this_thread::get_id()});
-    return S_OK;
+    return deliveryAnswer;
 }
 
 // --- TestDeviceDtm's protocol part ----------------------------------------------------------------

@@ -114,6 +114,7 @@ public:
     // A screen with unsaved changes answers the notification 333 by telling this business object.
     IGenericDtm* reportsDirtyTo = nullptr;
     LONG functionId = 10;
+    HRESULT deliveryAnswer = S_OK;  // what the two callbacks answer (a dead host: RPC_E_DISCONNECTED)
 
     STDMETHOD(UserValueChanged)(IDtmControl*) override { return S_OK; }
     STDMETHOD(GetInvokeID)(BSTR* invokeId) override { return CComBSTR(L"gui-1").CopyTo(invokeId); }

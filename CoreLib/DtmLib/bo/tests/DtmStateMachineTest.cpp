@@ -70,8 +70,9 @@ const std::vector<Row>& ExpectedTable()
         {PrepareToDelete, "CDeviceDtmBase::PrepareToDelete", To(S::PreparedToDelete, {S::Configured}), S_OK,
          Logged::Error},
         {PrepareToRelease, "CDeviceDtmBase::PrepareToRelease",
-         To(S::Zombie, {S::EnvironmentSet, S::Loaded, S::Initialized, S::Configured, S::PreparedToDelete}), S_OK,
-         Logged::Error},
+         To(S::Zombie, {S::Created, S::InitializedNew, S::EnvironmentSet, S::Loaded, S::Initialized, S::Configured,
+                        S::PreparedToDelete}),
+         S_OK, Logged::Error},
         // Operations that only check it.
         {NotifyPreparedToRelease, "CDeviceDtmBase::NotifyPreparedToRelease", Stay({S::Zombie}), S_OK, Logged::Error},
         {SetLanguage, "CDeviceDtmBase::SetLanguage", Stay(environmentOn), S_OK, Logged::Error},
@@ -180,6 +181,8 @@ TEST(DtmStateMachine, TheFramesRoadsRunThroughAndRefuseTheirShortCuts)
         {"loaded again after release", {PersistInitNew, Environment, PrepareToRelease, LoadStream}, S::Loaded},
         {"restored instance given up before Config", {LoadStream, Environment, PrepareToRelease}, S::Zombie},
         {"restored instance given up before Environment", {LoadStream, PrepareToRelease}, S::Zombie},
+        {"never used", {PrepareToRelease}, S::Zombie},
+        {"given up before its environment", {PersistInitNew, PrepareToRelease}, S::Zombie},
     };
     wren::test::LogCapture capture;
     for (const Road& road : roads) {

@@ -169,6 +169,28 @@ TEST_F(GuiLaunchTest, RunningHostOfTheFunctionIsBroughtToTheFrontEvenWhileTheMut
     CloseHandle(mutex);
 }
 
+// The read/write interface counted every state but 0 as connected: after an abort (2) the offline
+// screen refused Apply "DTM is Online", and a running method never asked about the lost connection.
+TEST_F(GuiLaunchTest, OnlyAnEstablishedConnectionCountsAsConnected)
+{
+    const struct {
+        const char* name;
+        std::optional<long> status;
+        bool connected;
+    } cases[] = {
+        {"not connected", 0, false},       {"connected", 1, true}, {"aborted", 2, false}, {"invalid device", 3, false},
+        {"not told", std::nullopt, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        CComPtr<FakeBusinessObject> business = FakeBusinessObject::Create();
+        if (row.status) PutConnectionStatus(*business, *row.status);
+        control->_GenericDtmPtr = static_cast<IGenericDtm*>(business.p);
+        EXPECT_EQ(control->IsDeviceConnected(), row.connected);
+        EXPECT_EQ(control->IsConnected(), row.connected);
+    }
+}
+
 TEST_F(GuiLaunchTest, RefusalsStartNothing)
 {
     const struct {

@@ -172,7 +172,7 @@ TEST_F(PageWrite, AuditEventNamesTheItemWithOldAndNewValue)
 {
     OpenPage(kSmallPageTemplate);
     Control(L"device_temperature").TypeText(L"25");
-    Control(L"tag").TypeText(L"NEW");
+    Control(L"tag").TypeText(L"NEw");  // packed ASCII: written "NEW", and recorded so
     Apply();
     ASSERT_EQ(AuditEvents().size(), 1u);
     CComPtr<IXMLDOMDocument2> document;
@@ -234,9 +234,10 @@ TEST_F(PageWrite, AuditTrailLeavesOutValuesTheDeviceHoldsUnchanged)
     EXPECT_NE(AuditEvents()[0].find(L"Temperature"), std::wstring::npos);
     EXPECT_EQ(AuditEvents()[0].find(L"Tag"), std::wstring::npos) << utf8::FromWide(AuditEvents()[0]);
 
-    // "25.0" is the temperature the device holds already.
+    // "25.0" is the temperature the device holds already, and "tt-1" the tag.
     ASSERT_TRUE(gui.Settle());
     Control(L"device_temperature").TypeText(L"25.0");
+    Control(L"tag").TypeText(L"tt-1");
     Apply();
     EXPECT_EQ(AuditEvents().size(), 1u);
 }

@@ -226,7 +226,7 @@ TEST_F(SingleDevice, AWriteByAnObserverChangesNothingInTheDevice)
     ASSERT_EQ(answer.Count(kItems), 1);
     EXPECT_EQ(Item(answer, 1, L"/i:Quality", L"qualityBits"), L"bad");
     EXPECT_EQ(Args(L"IDtmEvents::OnErrorMessage"),
-              std::vector<std::wstring>{L"wren-1| Dtm User Level is Observer data exchange impossible!!!"});
+              std::vector<std::wstring>{L"wren-1| Dtm User Level is observer data exchange impossible!!!"});
 }
 
 TEST_F(SingleDevice, AWriteRequestThatDoesNotParseIsAnsweredEmpty)

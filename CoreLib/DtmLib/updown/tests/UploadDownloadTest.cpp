@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
+#include <iterator>
+
 using namespace DtmLib;
 using namespace wren::test;
 
@@ -69,6 +72,24 @@ TEST_F(UploadDownload, AFailedReadFailsTheUploadAndKeepsTheOtherValues)
     EXPECT_EQ(OfflineValue(L"tag"), L"TT-202");
     EXPECT_EQ(OfflineValue(L"descriptor"), L"boiler") << "the failed item keeps its offline value";
     EXPECT_FALSE(DataSetLocked());
+}
+
+// A read whose own status failed while its item result looked good was neither stored nor
+// reported, and the upload could end with success.
+TEST_F(UploadDownload, AReadThatFailedWithAGoodItemResultIsNamedAndFailsTheUpload)
+{
+    GoOnline();
+    AnswerAll();
+    device->requestStatus = 0x80000000u;
+    Dtm().SetDataState(L"default");
+    EXPECT_EQ(Upload(), VARIANT_TRUE);
+    AwaitHandlers();
+
+    EXPECT_EQ(Args(L"IDtmEvents::OnErrorMessage"),
+              Texts{L"wren-1|Read failed for Tag\nRead failed for Descriptor\nRead failed for Damping\n"
+                    L"Read failed for no_definition"});
+    EXPECT_EQ(Args(L"IDtmEvents::OnUploadFinished"), Texts{L"up-1|false"});
+    EXPECT_EQ(OfflineValue(L"tag"), L"TT-101") << "nothing read is stored";
 }
 
 // A read the device carried out with a warning gave no value on this road and failed the upload,
@@ -163,15 +184,38 @@ TEST_P(FailedWrite, IsReportedAsAFailedDownload)
     device->requestStatus = GetParam();
     EXPECT_EQ(Download(), VARIANT_TRUE);
     AwaitHandlers();
-    EXPECT_EQ(Args(L"IDtmEvents::OnErrorMessage"),
-              Texts{L"wren-1|Write Item Failed for : TAG_LABEL\nWrite Item Failed for : Damping\n"
-                    L"Write Item Failed for : Descriptor\n"});
+    // Without a text of its own, a failed item is told by its status (this DTM describes none).
+    wchar_t code[16] = {};
+    std::swprintf(code, std::size(code), L"0x%08X", GetParam());
+    const std::wstring why = std::wstring(L": status ") + code + L"\n";
+    EXPECT_EQ(Args(L"IDtmEvents::OnErrorMessage"), Texts{L"wren-1|Write Item Failed for : TAG_LABEL (tag)" + why +
+                                                         L"Write Item Failed for : Damping (damping)" + why +
+                                                         L"Write Item Failed for : Descriptor (descriptor)" + why});
     EXPECT_EQ(Args(L"IDtmEvents::OnDownloadFinished"), Texts{L"down-1|false"});
     EXPECT_EQ(Dtm().DataState(), L"validModified") << "all data loaded only after a download that succeeded";
     EXPECT_EQ(Progress().back(), L"Done|100|false");
 }
 
 INSTANTIATE_TEST_SUITE_P(ItemRefusedOrConnectionLost, FailedWrite, testing::Values(0x80000000u, 0x80000027u));
+
+// An item whose offline value could not be read was logged only: not written, not reported, and
+// the download could end with success.
+TEST_F(UploadDownload, AnItemWhoseOfflineValueCannotBeReadIsNamedAndFailsTheDownload)
+{
+    GoOnlineWith(
+        L"<configuration><dataSection>"
+        L"<dataItem name=\"tag\" isValueModified=\"false\">TT-101</dataItem>"
+        L"<dataItem name=\"damping\" isValueModified=\"false\">2</dataItem>"
+        L"</dataSection></configuration>");
+    Dtm().SetDataState(L"validModified");
+    EXPECT_EQ(Download(), VARIANT_TRUE);
+    AwaitHandlers();
+    EXPECT_EQ(device->writes.load(), 1) << "the values that could be read are written";
+    EXPECT_EQ(Args(L"IDtmEvents::OnErrorMessage"),
+              Texts{L"wren-1|Write Item Failed for : Descriptor (descriptor): its offline value cannot be read\n"});
+    EXPECT_EQ(Args(L"IDtmEvents::OnDownloadFinished"), Texts{L"down-1|false"});
+    EXPECT_EQ(Dtm().DataState(), L"validModified");
+}
 
 TEST_F(UploadDownload, ACancelledDownloadWritesNothingAndFinishesFalse)
 {
@@ -220,7 +264,8 @@ TEST_P(LimitedUser, MayUploadButNotDownload)
     GoOnline(GetParam());
     EXPECT_EQ(Download(), VARIANT_FALSE);
     EXPECT_EQ(Args(L"IDtmEvents::OnErrorMessage"),
-              Texts{L"wren-1| Dtm User Level is Observer data exchange impossible!!!"});
+              Texts{L"wren-1| Dtm User Level is " + std::wstring(GetParam()) + L" data exchange impossible!!!"})
+        << "the level given is named";
     EXPECT_EQ(Dtm().RunningHandlers(), 0);
     AnswerAll();
     EXPECT_EQ(Upload(), VARIANT_TRUE) << "an upload makes no user check";
