@@ -66,14 +66,14 @@ void MethodTextBoxPage::OnBtnOk()
 int MethodTextBoxPage::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("MethodTextBoxPage::HandleOKBtnClick");
-    _variant_t value = IntValue(0);
-    if (GetDtmControlValue(_ProcessItem, value) == 0) return 0;
-    _variant_t number;
-    if (FAILED(VariantChangeType(&number, &value, 0, VT_R4))) {
-        ShowInvalidDataWarning(kTextBoxEntry);
+    double typed = 0.0;
+    if (!TypedNumber(_ProcessItem, false, &typed)) {
         PutPreviousValue(kTextBoxEntry);
         return 0;
     }
+    _variant_t number;
+    number.vt = VT_R4;
+    number.fltVal = static_cast<float>(typed);
     SetMethodValue(DtmLib::ItemValue(_ProcessItem, number));
     if (const int alert = DeadbandAlert(_ProcessItem); alert != 0) {
         WriteProcessAlert(alert);

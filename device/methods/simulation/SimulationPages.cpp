@@ -65,15 +65,12 @@ BOOL EnterFixedSimulatedValue::OnSetActive()
 int EnterFixedSimulatedValue::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("EnterFixedSimulatedValue::HandleOKBtnClick");
-    _variant_t value = IntValue(0);
-    if (GetDtmControlValue(_ProcessItem, value) == 0) return 0;
-    _variant_t number;
-    if (FAILED(VariantChangeType(&number, &value, 0, VT_R4))) {
-        ShowInvalidDataWarning(kTextBoxEntry);
+    double typed = 0.0;
+    if (!TypedNumber(_ProcessItem, false, &typed)) {
         PutPreviousValue(kTextBoxEntry);
         return 0;
     }
-    SetMethodValue(DtmLib::ItemValue(_ProcessItem, number));
+    SetMethodValue(DtmLib::ItemValue(_ProcessItem, SimulatedReal4(static_cast<float>(typed))));
     return GoToNextPage();
 }
 
