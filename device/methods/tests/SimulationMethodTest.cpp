@@ -432,6 +432,59 @@ TEST_F(SimulationMethodTest, ClosingSaysPlainlyWhenTheDeviceDidNotEndTheSimulati
     EXPECT_EQ(bench.messages.size(), 1u);
 }
 
+// The number box dropped what its filter did not take and the rest was simulated: "12,5" V as 125 V,
+// "1e9" as 19. On both entry pages (the first value, another value) a typed value is simulated as
+// typed or refused with a message, nothing written.
+TEST_F(SimulationMethodTest, TypedValuesAreSimulatedAsTypedOrRefused)
+{
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* written;  // the fixed value written; null: refused
+        const wchar_t* message = nullptr;
+    } cases[] = {
+        {L"12.5", L"battery_digital_value=12.5"},
+        {L"-3", L"battery_digital_value=-3"},
+        {L"12,5", nullptr, L"Supply Voltage: Type the number without thousands separators"},
+        {L"1e9", nullptr, L"Supply Voltage: Type the number in full, without an exponent"},
+        {L"7.2.1", nullptr, L"Supply Voltage: The value has more than one decimal separator"},
+        {L"7V", nullptr, L"Supply Voltage: The value is not a number"},
+        {L"-", nullptr, L"Supply Voltage: The value is not a number"},
+    };
+    for (const bool another : {false, true}) {
+        for (const auto& row : cases) {
+            SCOPED_TRACE(testing::PrintToString(std::wstring(row.typed)) + (another ? " (another value)" : ""));
+            OpenMethod(kSimulatedCases[0], 5);
+            const wchar_t* entryPage = L"EnterSimulatedValue";
+            if (another) {
+                Apply(L"7", 3, 0);
+                Radio(kFixAnotherYes, kFixAnotherNo, kFixAnotherYes);
+                Next();
+                entryPage = L"EnterFixedSimulatedValue";
+            } else {
+                Next();
+            }
+            ASSERT_EQ(ActiveName(), entryPage);
+            bench.messages.clear();
+            SetUserValue(kTextBoxEntry, CComVariant(row.typed));
+            Next();
+            if (row.written == nullptr) {
+                EXPECT_EQ(ActiveName(), entryPage);
+                ASSERT_EQ(bench.messages.size(), 1u);
+                EXPECT_THAT(bench.messages[0].text, testing::StartsWith(row.message));
+                continue;
+            }
+            EXPECT_THAT(bench.messages, IsEmpty());
+            ASSERT_EQ(ActiveName(), L"SelectDeviceVariableStatus");
+            Next();
+            Next();
+            ASSERT_EQ(ActiveName(), L"SimulationIsBeingApplied");
+            bench.writes.clear();
+            AdvanceAndPump(clock, 1000);
+            EXPECT_THAT(bench.writes, testing::Contains(row.written));
+        }
+    }
+}
+
 TEST_F(SimulationMethodTest, YesAsksForAnotherValue)
 {
     OpenMethod(kSimulatedCases[1]);
