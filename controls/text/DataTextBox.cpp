@@ -30,6 +30,7 @@ constexpr SHORT kTextBoxKeyV = 86;
 VARIANT_BOOL TextBoxBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 constexpr SHORT kTextBoxKeyX = 88;
 constexpr SHORT kTextBoxShiftKeys = 7;
+constexpr SHORT kTextBoxFirstPrintable = 32;
 
 struct TextBoxStoredRow {
     const wchar_t* key;
@@ -629,8 +630,12 @@ void TEXT_BOX::Text1_KeyPress(SHORT& keyAscii)
     m_keyPending = true;
     m_textBeforeKey = InnerText();
     bool emptyText = false;
+    const SHORT typed = keyAscii;
     keyAscii = wren::controls::FilterKey(Rules(), m_textType, keyAscii, m_textBeforeKey, Text1->SelStart(), &emptyText);
     if (emptyText) Text1->SetText(L"");
+    // A number box keeps a printable key its filter refuses: dropped, it would alter the number
+    // ("60.5" read as 605); kept, the key release marks the value invalid and says why.
+    if (keyAscii == 0 && typed >= kTextBoxFirstPrintable && NumberBox()) keyAscii = typed;
     VARIANT key;
     key.vt = VT_I2 | VT_BYREF;
     key.piVal = &keyAscii;
@@ -695,6 +700,10 @@ void TEXT_BOX::Text1_KeyUp()
 TEXT_BOX_TEMPLATE
 HRESULT TEXT_BOX::ValidateUserValue()
 {
+    if (NumberBox()) {
+        const std::wstring fault = wren::controls::NumberTextFault(Rules(), InnerText());
+        if (!fault.empty()) return this->SetStatusMode(kStatusModeInvalidValue, CComBSTR(fault.c_str()));
+    }
     if (!this->m_dtm) return S_OK;
     CComVariant value;
     HRESULT hr = GetValue(&value);

@@ -2,7 +2,9 @@
 // The data text boxes: DTMDataTextBox (one line) and DTMDataMultiLnTextBox (several lines), one
 // implementation (DataTextBox) with the differences of the multi-line box as its kMultiLine flag.
 //
-// What the user types passes three checks: the key filter of TextType (TextEntry.h), the entry
+// What the user types passes three checks: the key filter of TextType (TextEntry.h; the one-line
+// Numbers box keeps a printable key its filter refuses and marks the value invalid, status 104 with
+// the character named, instead of dropping it from the number), the entry
 // pattern of the edit format on the first change after a key press (a change that breaks it is
 // undone, the caret at the end), and on every key release the business object's Validate, whose
 // verdict the status indicator shows (104 and the message, else 0). The key release also decides
@@ -328,6 +330,8 @@ private:
     [[nodiscard]] HRESULT DecideHot();
     [[nodiscard]] HRESULT Controller(DataTypeController** controller);
     wren::controls::EntryRules Rules() const { return wren::controls::EntryRules{kMultiLine}; }
+    // The single-line box of TextType Numbers: it keeps refused keys and marks them (NumberTextFault).
+    bool NumberBox() const { return !kMultiLine && m_textType == static_cast<LONG>(TextDataType::Numbers); }
     std::wstring InnerText() const;
 
     wren::TextBox* Text1 = nullptr;

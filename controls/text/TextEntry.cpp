@@ -98,6 +98,21 @@ SHORT FilterKey(const EntryRules& rules, LONG textType, SHORT keyAscii, std::wst
     return keyAscii;
 }
 
+std::wstring NumberTextFault(const EntryRules& rules, std::wstring_view text)
+{
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const wchar_t c = text[at];
+        bool emptyText = false;
+        const SHORT key = c > 0x7FFF ? SHORT{0} : static_cast<SHORT>(c);
+        if (key != 0 && FilterKey(rules, 0, key, text.substr(0, at), static_cast<LONG>(at), &emptyText) == key &&
+            !emptyText)
+            continue;
+        return L"\"" + std::wstring(1, c) + L"\" is not part of a number here (digits, \"-\" first, one \"" +
+               rules.Separator() + L"\"): the value is not taken";
+    }
+    return {};
+}
+
 HRESULT BuildEntryPattern(const EntryRules& rules, std::wstring_view editFormat, std::wstring* pattern)
 {
     if (editFormat.empty()) return E_INVALIDARG;

@@ -37,6 +37,11 @@ struct EntryRules {
 SHORT FilterKey(const EntryRules& rules, LONG textType, SHORT keyAscii, std::wstring_view text, LONG selStart,
                 bool* emptyText);
 
+// For the single-line Numbers box, which keeps a key its filter refuses in the text instead of
+// dropping it (the number is never altered behind the user's back): empty when every character of
+// the text passes the filter where it stands, else the words that name the first that does not.
+std::wstring NumberTextFault(const EntryRules& rules, std::wstring_view text);
+
 // The entry pattern of an edit format; E_INVALIDARG (pattern untouched) for an "f" format without
 // ".", or a width or precision that is not a number.
 [[nodiscard]] HRESULT BuildEntryPattern(const EntryRules& rules, std::wstring_view editFormat, std::wstring* pattern);

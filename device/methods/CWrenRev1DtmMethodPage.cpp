@@ -10,6 +10,7 @@
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/method/DtmMethodWizard.h"
 #include "DtmLib/page/PageOwner.h"
+#include "DtmLib/util/util.h"
 
 #include "platform/automation/Bstr.h"
 #include "platform/automation/ComBstr.h"
@@ -260,6 +261,89 @@ void CWrenRev1DtmMethodPage::ShowInvalidDataWarning(std::uint32_t controlId)
         std::wstring answer;
         (void)_DtmGui->ShowUserMessage(L"messageExclamation", L"buttonsOk", L"buttonOk", L"Warning", text, answer);
     }
+    EnableButton(DtmLib::kMethodCancelButton, true);
+}
+
+std::wstring CWrenRev1DtmMethodPage::TypedNumberFault(const std::wstring& text, bool wholeNumber, double* number)
+{
+    const std::wstring separator = DtmLib::GetUserDecimalSeparator();
+    std::size_t at = 0;
+    if (text.empty()) return L"entry_fault_empty";
+    if (text[0] == L'-') ++at;
+    std::wstring plain = text.substr(0, at);
+    bool digits = false, fraction = false, fractionDigits = false;
+    while (at < text.size()) {
+        const wchar_t c = text[at];
+        if (c >= L'0' && c <= L'9') {
+            digits = true;
+            fractionDigits = fractionDigits || fraction;
+            plain += c;
+            ++at;
+        } else if (!separator.empty() && text.compare(at, separator.size(), separator) == 0) {
+            if (fraction) return L"entry_fault_separator";
+            if (wholeNumber) return L"entry_fault_fraction";
+            fraction = true;
+            plain += L'.';
+            at += separator.size();
+        } else if (c == L'e' || c == L'E') {
+            return L"entry_fault_exponent";
+        } else if (c == L',' || c == L'.' || c == L'\'' || c == L' ' || c == 0xA0) {
+            return L"entry_fault_thousands";
+        } else {
+            return L"entry_fault_character";
+        }
+    }
+    if (!digits || (fraction && !fractionDigits)) return L"entry_fault_character";
+    try {
+        std::size_t used = 0;
+        const double parsed = std::stod(plain, &used);
+        if (used != plain.size()) return L"entry_fault_character";
+        if (number != nullptr) *number = parsed;
+    } catch (const std::exception&) {
+        return L"entry_fault_range";
+    }
+    return {};
+}
+
+bool CWrenRev1DtmMethodPage::TypedNumber(const std::wstring& itemName, bool wholeNumber, double* number)
+{
+    _variant_t value;
+    if (GetDtmControlValue(itemName, value) == 0) return false;
+    std::wstring fault;
+    if (value.vt == VT_BSTR) {
+        fault = TypedNumberFault(wren::BstrToWString(value.bstrVal), wholeNumber, number);
+    } else {
+        // A value the page put itself.
+        _variant_t real;
+        if (FAILED(VariantChangeType(&real, &value, 0, VT_R8))) {
+            fault = L"entry_fault_character";
+        } else if (wholeNumber && real.dblVal != static_cast<double>(static_cast<long long>(real.dblVal))) {
+            fault = L"entry_fault_fraction";
+        } else if (number != nullptr) {
+            *number = real.dblVal;
+        }
+    }
+    if (fault.empty()) return true;
+    DTM_LOG_ERROR(L"CWrenRev1DtmMethodPage::TypedNumber refused the entry for " + itemName);
+    ShowRefusedEntry(itemName, std::wstring(GetLocalizedString(fault).GetString()));
+    return false;
+}
+
+void CWrenRev1DtmMethodPage::ShowRefusedEntry(const std::wstring& itemName, const std::wstring& reason)
+{
+    std::wstring text = reason;
+    if (_ConfigurationHelper != nullptr && _GenericDtmPtr) {
+        if (DtmLib::DataItemDefinition* definition = _ConfigurationHelper->GetDataItemDefinition(itemName)) {
+            CComBSTR label;
+            (void)_GenericDtmPtr->GetString(CComBSTR(definition->GetLabel().c_str()), &label);
+            if (label.Length() > 0) text = wren::BstrToWString(label) + L": " + text;
+        }
+    }
+    if (_DtmGui != nullptr) {
+        std::wstring answer;
+        (void)_DtmGui->ShowUserMessage(L"messageExclamation", L"buttonsOk", L"buttonOk", L"Warning", text, answer);
+    }
+    EnableButton(DtmLib::kMethodOkButton, true);
     EnableButton(DtmLib::kMethodCancelButton, true);
 }
 

@@ -78,6 +78,18 @@ public:
     int WriteItemAndReportError(std::wstring itemName, _variant_t value, DtmLib::ItemResult& result);
     int ReadItemAndReportError(std::wstring itemName, DtmLib::ItemValueResult& result);
 
+    // The typed text as a number: an optional "-", digits and at most one user's decimal separator
+    // with digits after it (none for a whole number). Empty, with *number set, when it is one;
+    // otherwise the text key of the rule it breaks (a letter, a thousands separator, an exponent, a
+    // fraction for a whole number...). Nothing is dropped or rounded.
+    static std::wstring TypedNumberFault(const std::wstring& text, bool wholeNumber, double* number);
+    // The number in the entry of the item: true with *number set; false when there is no entry, or
+    // after the user was told why its text is refused (TypedNumberFault; the page stays).
+    bool TypedNumber(const std::wstring& itemName, bool wholeNumber, double* number);
+    // Tells the user that the typed value is refused: the item's label, then the reason (translated);
+    // the page stays.
+    void ShowRefusedEntry(const std::wstring& itemName, const std::wstring& reason);
+
     void ClearControlHot(std::uint32_t controlId);
     void PutPreviousValue(std::uint32_t controlId);
     void ShowInvalidDataWarning(std::uint32_t controlId);

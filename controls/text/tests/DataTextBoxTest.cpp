@@ -96,17 +96,23 @@ struct ScriptRow {
     const wchar_t* separator;
     const wchar_t* keys;
     const wchar_t* shown;
+    // A number box keeps a key its filter refuses and marks the value invalid (104), naming it.
+    const wchar_t* refused = nullptr;
 };
 
+// Number boxes dropped refused keys from the number: "1.5" under a comma became 15, "1e9" 19.
 TEST_F(TextBoxFixture, KeystrokeScriptsUnderEitherSeparator)
 {
     const ScriptRow rows[] = {
-        {"separator typed twice", 0, L"", L".", L"1..", L"1."},
-        {"comma separator typed twice", 0, L"", L",", L"1,,", L"1,"},
-        {"full stop refused under comma", 0, L"", L",", L"1.5", L"15"},
-        {"minus after the first position", 0, L"", L".", L"1-2", L"12"},
+        {"separator typed twice", 0, L"", L".", L"1..", L"1..", L"\".\""},
+        {"comma separator typed twice", 0, L"", L",", L"1,,", L"1,,", L"\",\""},
+        {"full stop refused under comma", 0, L"", L",", L"1.5", L"1.5", L"\".\""},
+        {"comma refused under full stop", 0, L"", L".", L"12,5", L"12,5", L"\",\""},
+        {"exponent", 0, L"", L".", L"1e9", L"1e9", L"\"e\""},
+        {"minus after the first position", 0, L"", L".", L"1-2", L"1-2", L"\"-\""},
         {"minus at 0 of a negative text", 0, L"", L".", L"-12\u2302-", L"-"},
-        {"letters filtered from numbers", 0, L"", L".", L"1a2", L"12"},
+        {"letters kept in numbers", 0, L"", L".", L"1a2", L"1a2", L"\"a\""},
+        {"a plain number", 0, L"", L".", L"-12.5", L"-12.5"},
         {"4.2f third decimal undone", 0, L"4.2f", L".", L"1.234", L"1.23"},
         {"4.2f fifth integer digit undone", 0, L"4.2f", L".", L"12345", L"1234"},
         {"4.2f under comma", 0, L"4.2f", L",", L"12,55", L"12,55"},
@@ -131,6 +137,11 @@ TEST_F(TextBoxFixture, KeystrokeScriptsUnderEitherSeparator)
         ClickIn();
         Script(row.keys);
         EXPECT_EQ(Shown(), row.shown);
+        if (row.refused != nullptr) {
+            EXPECT_EQ(Mode(), kStatusModeInvalidValue) << row.refused;
+        } else {
+            EXPECT_NE(Mode(), kStatusModeInvalidValue);
+        }
         ResetLocaleInfoForTesting();
     }
 }

@@ -68,14 +68,14 @@ void MethodTextBoxPage::OnBtnOk()
 int MethodTextBoxPage::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("MethodTextBoxPage::HandleOKBtnClick");
-    _variant_t value = IntValue(0);
-    if (GetDtmControlValue(_ProcessItem, value) == 0) return 0;
-    _variant_t number;
-    if (FAILED(VariantChangeType(&number, &value, 0, VT_R4))) {
-        ShowInvalidDataWarning(kTextBoxEntry);
+    double typed = 0.0;
+    if (!TypedNumber(_ProcessItem, false, &typed)) {
         PutPreviousValue(kTextBoxEntry);
         return StayForCorrection();
     }
+    _variant_t number;
+    number.vt = VT_R4;
+    number.fltVal = static_cast<float>(typed);
     // An alarm's setpoint or deadband outside the sensor limits is refused with their range.
     switch (Wren::ProcessAlerts::CheckAlertEntry(*this, _ProcessItem, number.fltVal)) {
     case Wren::ProcessAlerts::EntryCheck::Accepted: break;

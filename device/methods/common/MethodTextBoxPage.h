@@ -1,8 +1,9 @@
 #pragma once
 // MethodTextBoxPage: value entry of the screen's process item, with its unit beside it. Next
-// takes the entry as a 32-bit float (an entry that is no number warns, restores the previous value
-// and stays; an alarm setpoint or deadband outside the sensor limits warns with their range and
-// stays), stores it as the method value of the item and then, by item: the deadband of a
+// takes the entry as a 32-bit float (a text that is no plain number, TypedNumberFault, warns with
+// the rule it breaks, restores the previous value and stays; an alarm setpoint or deadband outside
+// the sensor limits warns with their range and stays), stores it as the method value of the item
+// and then, by item: the deadband of a
 // process alert 5 to 8 writes the whole alert in one request and shows the next page (or
 // "AlarmConfiguredPage"); a simulated value goes to "SelectDeviceVariableStatus"; any other item
 // goes on to the configured next page.

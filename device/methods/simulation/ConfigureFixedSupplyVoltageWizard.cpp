@@ -84,7 +84,10 @@ void ConfigureFixedSupplyVoltageWizard::AbortOnError(DtmLib::StatusCode status)
 DtmLib::ItemValueCollection ConfigureFixedSupplyVoltageWizard::RestoreValues()
 {
     DtmLib::ItemValueCollection values;
-    if (CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(kSimulateStatus).GetValueRef()) != 1) return values;
+    // Applied from the device's acceptance on, whether or not its result page was shown.
+    if (CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(kSimulateStatus).GetValueRef()) != 1 &&
+        CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(kSimulationApplied).GetValueRef()) != 1)
+        return values;
     std::wstring methodType;
     try {
         methodType = GetMethodValue(kSimulateMethodType).GetStringValue();
@@ -92,8 +95,12 @@ DtmLib::ItemValueCollection ConfigureFixedSupplyVoltageWizard::RestoreValues()
     }
     const SimulatedVariable* variable = SimulatedVariableOfMethodType(methodType);
     if (variable == nullptr) return values;
+    // The status byte the variable had before the method: the device keeps the byte written.
+    const auto stored = [this](const wchar_t* name) {
+        return CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(name).GetValueRef());
+    };
     const _variant_t status = CWrenRev1DtmMethodPage::IntValue(
-        CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(kDeviceFamilyStatus).GetValueRef()));
+        SimulationStatusByte(stored(kDataQuality), stored(kLimitStatus), stored(kDeviceFamilyStatus)));
     const _variant_t normal = CWrenRev1DtmMethodPage::IntValue(0);
     if (methodType == L"Sensor") {
         values.Add(DtmLib::ItemValue(variable->statusByte, status));
@@ -109,17 +116,32 @@ bool ConfigureFixedSupplyVoltageWizard::PrepareToRelease()
 {
     DTM_SCOPE_TRACE("ConfigureFixedSupplyVoltageWizard::PrepareToRelease");
     // The GUI object may ask again while it takes the window down: one attempt, one message.
-    if (restoreTried) return true;
+    if (restoreTried || readWrite == nullptr) return true;
     DtmLib::ItemValueCollection values = RestoreValues();
-    if (values.empty() || readWrite == nullptr) return true;
+    const bool fastUpdateOn = CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(kFastUpdateOn).GetValueRef()) == 1;
+    if (values.empty() && !fastUpdateOn) return true;
     restoreTried = true;
-    const DtmLib::StatusCode status = Wren::WriteWhileReleasing(*this, values);
-    if (status.IsSuccess()) {
+    if (!values.empty()) {
+        const DtmLib::StatusCode status = Wren::WriteWhileReleasing(*this, values);
+        if (!status.IsSuccess()) {
+            DTM_LOG_ERROR("ConfigureFixedSupplyVoltageWizard::Onclose Disable simulation failed WriteItems falied");
+            // No page is left to show it on: the user is told before the window goes. Fast update
+            // stays on with the simulation it serves.
+            Wren::WarnWhileReleasing(*this, L"simulation_not_ended_text", status);
+            return true;
+        }
         SetMethodValue(DtmLib::ItemValue(kSimulateStatus, CWrenRev1DtmMethodPage::IntValue(0)));
+        SetMethodValue(DtmLib::ItemValue(kSimulationApplied, CWrenRev1DtmMethodPage::IntValue(0)));
+    }
+    if (!fastUpdateOn) return true;
+    DtmLib::ItemValueCollection fastUpdate;
+    fastUpdate.Add(DtmLib::ItemValue(L"time_interval_setup", CWrenRev1DtmMethodPage::IntValue(0)));
+    const DtmLib::StatusCode status = Wren::WriteWhileReleasing(*this, fastUpdate);
+    if (!status.IsSuccess()) {
+        DTM_LOG_ERROR("ConfigureFixedSupplyVoltageWizard::PrepareToRelease the device kept fast update");
+        Wren::WarnWhileReleasing(*this, L"simulation_fast_update_left_text", status);
         return true;
     }
-    DTM_LOG_ERROR("ConfigureFixedSupplyVoltageWizard::Onclose Disable simulation failed WriteItems falied");
-    // No page is left to show it on: the user is told before the window goes.
-    Wren::WarnWhileReleasing(*this, L"simulation_not_ended_text", status);
+    SetMethodValue(DtmLib::ItemValue(kFastUpdateOn, CWrenRev1DtmMethodPage::IntValue(0)));
     return true;
 }

@@ -5,7 +5,8 @@
 // the entry with the reported value and opens "WarningMessage". The variable's name is kept as
 // "SimulateMethodType", so that closing the wizard while a simulation is applied
 // ("SimulateStatus" 1) switches the variable back and restores its device family status, or tells
-// the user plainly that the device did not end the simulation.
+// the user plainly that the device did not end the simulation; fast update the method switched on
+// is switched off as well.
 //
 // User-interface thread only.
 
@@ -16,7 +17,7 @@ class ConfigureFixedSupplyVoltageWizard : public DtmLib::DtmMethodWizard {
 
 public:
     BOOL OnInitDialog() override;
-    // Ends an applied simulation; true in every case.
+    // Ends an applied simulation and switches fast update off; true in every case.
     bool PrepareToRelease() override;
     // Shows the description of the status on "AbortOnError".
     void AbortOnError(DtmLib::StatusCode status);

@@ -58,10 +58,10 @@ int SimulationStatusByte(int quality, int limitStatus, int deviceFamilyStatus)
     return (((quality << 2) | limitStatus) << 4) | deviceFamilyStatus;
 }
 
-DtmLib::ItemValueCollection SimulationEndValues(const SimulatedVariable& variable, int deviceFamilyStatus)
+DtmLib::ItemValueCollection SimulationEndValues(const SimulatedVariable& variable, int statusByte)
 {
     DtmLib::ItemValueCollection values;
     values.Add(DtmLib::ItemValue(variable.code, CWrenRev1DtmMethodPage::IntValue(0)));
-    values.Add(DtmLib::ItemValue(variable.statusByte, CWrenRev1DtmMethodPage::IntValue(deviceFamilyStatus)));
+    values.Add(DtmLib::ItemValue(variable.statusByte, CWrenRev1DtmMethodPage::IntValue(statusByte)));
     return values;
 }

@@ -38,8 +38,10 @@ bool IsQualityItem(const std::wstring& item);
 int SimulationStatusByte(int quality, int limitStatus, int deviceFamilyStatus);
 
 // What ends the simulation of the variable: the write-device-variable code 0 (normal) and, so that
-// the device can compose its command, the status byte holding the device family status it had.
-DtmLib::ItemValueCollection SimulationEndValues(const SimulatedVariable& variable, int deviceFamilyStatus);
+// the device can compose its command, a status byte: the one the variable had before the method
+// (its quality, limit status and device family status), or when only the device family status is
+// known, that alone.
+DtmLib::ItemValueCollection SimulationEndValues(const SimulatedVariable& variable, int statusByte);
 
 // The method values of the simulation.
 inline constexpr wchar_t kSimulateStatus[] = L"SimulateStatus";

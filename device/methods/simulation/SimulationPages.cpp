@@ -10,9 +10,9 @@
 
 IMPLEMENT_DYNCREATE(EnterFixedSimulatedValue, MethodTextBoxPage)
 IMPLEMENT_DYNCREATE(SelectDeviceVariableStatus, CWrenRev1DtmMethodPage)
-IMPLEMENT_DYNCREATE(SimulationIsBeingApplied, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(SimulationIsBeingApplied, SimulationEndingPage)
 IMPLEMENT_DYNCREATE(SupplyVoltageFixed, CWrenRev1DtmMethodPage)
-IMPLEMENT_DYNCREATE(AbortOriginalOutputVoltage, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(AbortOriginalOutputVoltage, SimulationEndingPage)
 IMPLEMENT_DYNCREATE(DeactivateSimulation, CWrenRev1DtmMethodPage)
 
 namespace {
@@ -65,15 +65,12 @@ BOOL EnterFixedSimulatedValue::OnSetActive()
 int EnterFixedSimulatedValue::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("EnterFixedSimulatedValue::HandleOKBtnClick");
-    _variant_t value = IntValue(0);
-    if (GetDtmControlValue(_ProcessItem, value) == 0) return 0;
-    _variant_t number;
-    if (FAILED(VariantChangeType(&number, &value, 0, VT_R4))) {
-        ShowInvalidDataWarning(kTextBoxEntry);
+    double typed = 0.0;
+    if (!TypedNumber(_ProcessItem, false, &typed)) {
         PutPreviousValue(kTextBoxEntry);
         return 0;
     }
-    SetMethodValue(DtmLib::ItemValue(_ProcessItem, number));
+    SetMethodValue(DtmLib::ItemValue(_ProcessItem, SimulatedReal4(static_cast<float>(typed))));
     return GoToNextPage();
 }
 
@@ -155,15 +152,14 @@ void SimulationIsBeingApplied::Apply()
     }
     SetMethodValue(DtmLib::ItemValue(kSimulationApplied, IntValue(1)));
 
-    DtmLib::ItemCollection items;
-    for (const wchar_t* name : {variable->limitStatus, variable->quality, variable->value, variable->units})
-        items.Add(DtmLib::Item(name));
     DtmLib::ItemValueResultCollection readBack;
-    (void)CancellableReadItems(items, readBack);
-    (void)DtmLib::DtmMethodWizard::CheckReadResults(readBack, &status);
+    status = ReadBack(*variable, readBack);
     if (!status.IsSuccess() && status.GetCode() != kSimulationUpdateFailure) {
-        ClearAbortMethods();
+        // The device took the value: it is not left simulating a reading nobody has seen.
+        const std::wstring outcome = EndAppliedSimulation();
+        if (!LeftOnInTheDevice()) ClearAbortMethods();
         AbortOnError(status);
+        NoteOnActivePage(outcome);
         return;
     }
 
@@ -192,6 +188,25 @@ void SimulationIsBeingApplied::Apply()
     DtmLib::ItemResult primed;
     (void)WriteItem(variable->entered, SimulatedReal4(value), primed);
     ActivatePage(L"SupplyVoltageFixed");
+}
+
+DtmLib::StatusCode SimulationIsBeingApplied::ReadBack(const SimulatedVariable& variable,
+                                                      DtmLib::ItemValueResultCollection& readBack)
+{
+    DtmLib::ItemCollection items;
+    for (const wchar_t* name : {variable.limitStatus, variable.quality, variable.value, variable.units})
+        items.Add(DtmLib::Item(name));
+    DtmLib::StatusCode status;
+    for (int attempt = 0; attempt <= kRestoreBusyBound; ++attempt) {
+        readBack = DtmLib::ItemValueResultCollection();
+        const DtmLib::StatusCode request = CancellableReadItems(items, readBack);
+        status = DtmLib::StatusCode();
+        (void)DtmLib::DtmMethodWizard::CheckReadResults(readBack, &status);
+        if (SimulationError(request) && status.IsSuccess()) status = request;
+        if (status.IsSuccess() && readBack.size() < items.size()) status = DtmLib::kStatusFailure;
+        if (status.GetCode() != kStatusBusy) break;
+    }
+    return status;
 }
 
 bool SimulationIsBeingApplied::SwitchFastUpdateOn()
@@ -248,6 +263,21 @@ BOOL AbortOriginalOutputVoltage::OnSetActive()
 int AbortOriginalOutputVoltage::WriteSimulateBattery()
 {
     DTM_SCOPE_TRACE("AbortOriginalOutputVoltage::WriteSimulateBattery");
+    ShowMessageText(EndAppliedSimulation());
+    return 1;
+}
+
+// ---- SimulationEndingPage
+
+bool SimulationEndingPage::LeftOnInTheDevice()
+{
+    return AsInteger(GetMethodValue(kSimulationApplied).GetValueRef()) == 1 ||
+           AsInteger(GetMethodValue(kFastUpdateOn).GetValueRef()) == 1;
+}
+
+std::wstring SimulationEndingPage::EndAppliedSimulation()
+{
+    DTM_SCOPE_TRACE("SimulationEndingPage::EndAppliedSimulation");
     std::wstring message;
     if (AsInteger(GetMethodValue(kSimulationApplied).GetValueRef()) != 1) {
         // The device took no simulated value: there is no simulation to end.
@@ -260,10 +290,23 @@ int AbortOriginalOutputVoltage::WriteSimulateBattery()
         if (!fastUpdateStatus.IsSuccess())
             DTM_LOG_ERROR(
                 "AbortOriginalOutputVoltage::WriteItemAndReportError WriteItem falied for item time_interval_setup");
+        const SimulatedVariable* variable = SimulatedVariableOfItem(_ProcessItem);
+        if (variable == nullptr) {
+            // The read-back page's process item is the code item as well; any other names the method's variable.
+            std::wstring methodType;
+            try {
+                methodType = GetMethodValue(kSimulateMethodType).GetStringValue();
+            } catch (...) {
+            }
+            variable = SimulatedVariableOfMethodType(methodType);
+        }
         DtmLib::ItemValueCollection values;
-        const int familyStatus = AsInteger(GetMethodValue(kDeviceFamilyStatus).GetValueRef());
-        if (const SimulatedVariable* variable = SimulatedVariableOfItem(_ProcessItem)) {
-            values = SimulationEndValues(*variable, familyStatus);
+        // The status byte the variable had: the device keeps the byte written, and reports it.
+        const int statusFound = SimulationStatusByte(AsInteger(GetMethodValue(kDataQuality).GetValueRef()),
+                                                     AsInteger(GetMethodValue(kLimitStatus).GetValueRef()),
+                                                     AsInteger(GetMethodValue(kDeviceFamilyStatus).GetValueRef()));
+        if (variable != nullptr) {
+            values = SimulationEndValues(*variable, statusFound);
         } else {
             values.Add(DtmLib::ItemValue(_ProcessItem, IntValue(0)));
         }
@@ -274,8 +317,7 @@ int AbortOriginalOutputVoltage::WriteSimulateBattery()
             // Still applied, as far as anyone knows: the page says so, and closing the wizard tries again.
             DTM_LOG_ERROR("AbortOriginalOutputVoltage::WriteSimulateBattery WriteItems falied");
             SetMethodValue(DtmLib::ItemValue(kSimulateStatus, IntValue(1)));
-            ShowMessageText(RefusalText(L"simulation_not_ended_text", status));
-            return 1;
+            return RefusalText(L"simulation_not_ended_text", status);
         }
         SetMethodValue(DtmLib::ItemValue(kSimulationApplied, IntValue(0)));
         SetMethodValue(DtmLib::ItemValue(kSimulateStatus, IntValue(0)));
@@ -283,11 +325,10 @@ int AbortOriginalOutputVoltage::WriteSimulateBattery()
     }
     const DtmLib::StatusCode restored = SwitchFastUpdateOff();
     if (!restored.IsSuccess()) message += L" " + RefusalText(L"simulation_fast_update_left_text", restored);
-    ShowMessageText(message);
-    return 1;
+    return message;
 }
 
-DtmLib::StatusCode AbortOriginalOutputVoltage::SwitchFastUpdateOff()
+DtmLib::StatusCode SimulationEndingPage::SwitchFastUpdateOff()
 {
     // Fast update was never switched on by the method.
     if (AsInteger(GetMethodValue(kFastUpdateOn).GetValueRef()) != 1) return DtmLib::StatusCode();

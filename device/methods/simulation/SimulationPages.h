@@ -11,6 +11,9 @@
 //   SupplyVoltageFixed            Yes: another value; No: the simulation ends
 //   AbortOriginalOutputVoltage    code 0 and the device family status written back; a refusal
 //                                 is shown (the simulation stays applied for the close)
+//
+// A simulation the device took is always ended: a read-back that fails after the device took the
+// value ends it at once, before the abort page names the failure and the outcome.
 //   DeactivateSimulation          one step of the deactivation: code 0 and the family status read
 //                                 from the device on its timer, then the next variable's step; the
 //                                 end page names the variables whose simulation did not end
@@ -46,7 +49,23 @@ public:
     int HandleOKBtnClick() override;
 };
 
-class SimulationIsBeingApplied : public CWrenRev1DtmMethodPage {
+// The pages that end a simulation the device took.
+class SimulationEndingPage : public CWrenRev1DtmMethodPage {
+public:
+    // Ends the simulation of the page's variable when the device took a value, then switches off
+    // the fast update the method switched on; the words that tell the outcome (what stays on in the
+    // device, with its answer, when it refused).
+    std::wstring EndAppliedSimulation();
+    // True while the device may still simulate or update fast because of the method.
+    bool LeftOnInTheDevice();
+
+protected:
+    // Switches the fast update the method switched on off again (a busy answer asked again within
+    // the bound); success when there was nothing to switch off.
+    DtmLib::StatusCode SwitchFastUpdateOff();
+};
+
+class SimulationIsBeingApplied : public SimulationEndingPage {
     DECLARE_DYNCREATE(SimulationIsBeingApplied)
 
 public:
@@ -57,6 +76,9 @@ private:
     void Apply();
     // Writes the fast update interval; false after a failure, which has gone to the abort page.
     bool SwitchFastUpdateOn();
+    // The variable's limit status, quality, value and units as the device now reports them (a busy
+    // answer asked again within the bound); the status of the read.
+    DtmLib::StatusCode ReadBack(const SimulatedVariable& variable, DtmLib::ItemValueResultCollection& readBack);
 };
 
 class SupplyVoltageFixed : public CWrenRev1DtmMethodPage {
@@ -68,20 +90,15 @@ public:
     int HandleOKBtnClick() override;
 };
 
-class AbortOriginalOutputVoltage : public CWrenRev1DtmMethodPage {
+class AbortOriginalOutputVoltage : public SimulationEndingPage {
     DECLARE_DYNCREATE(AbortOriginalOutputVoltage)
 
 public:
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
-    // Ends the simulation of the page's variable when the device took a value, then puts back the
-    // fast update interval the method found; what failed is shown on the page; 1.
+    // Ends the simulation of the page's variable when the device took a value, then switches fast
+    // update off; what failed is shown on the page; 1.
     int WriteSimulateBattery();
-
-private:
-    // Switches the fast update the method switched on off again (a busy answer asked again within
-    // the bound); success when there was nothing to switch off.
-    DtmLib::StatusCode SwitchFastUpdateOff();
 };
 
 class DeactivateSimulation : public CWrenRev1DtmMethodPage {

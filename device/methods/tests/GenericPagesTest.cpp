@@ -120,7 +120,7 @@ TEST_F(GenericPagesTest, LettersWarnRestoreThePreviousValueAndStay)
     Click(DtmLib::kMethodOkButton);
     EXPECT_EQ(ActiveName(), L"EnterValue");
     ASSERT_EQ(bench.messages.size(), 1u);
-    EXPECT_EQ(bench.messages[0].text, L"Please enter valid data for Lock Code");
+    EXPECT_THAT(bench.messages[0].text, testing::StartsWith(L"Lock Code: The value is not a number"));
     EXPECT_THAT(bench.writes, IsEmpty());
     EXPECT_EQ(wizard->GetMethodValue(L"alert_7_deadband").GetValue().vt, VT_EMPTY);
     CComVariant shown;

@@ -217,9 +217,13 @@ TEST_F(SimulationMethodTest, DeviceAnswersToTheSimulationAreRouted)
         {"refused otherwise", 0x80000999u, 0, L"AbortOnError", true, L"Next", L"AbortOriginalOutputVoltage"},
         {"written with a warning", 0x04000010u, 0, L"SupplyVoltageFixed", true},
         {"read back with update failure", 0, 0x04000008u, L"SupplyVoltageFixed", true},
+        // The device took the value, then its reading failed: the simulation ends at once.
         {"read back failed", 0, 0x80000999u, L"AbortOnError", false},
         {"read back with another warning", 0, 0x04000010u, L"AbortOnError", false},
     };
+    const wchar_t* const ended =
+        L"Unknown Error\n\nThe simulation has ended; the device variable reports its measured "
+        L"value again.";
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         OpenMethod(kSimulatedCases[1]);
@@ -231,7 +235,14 @@ TEST_F(SimulationMethodTest, DeviceAnswersToTheSimulationAreRouted)
         EXPECT_EQ(ActiveName(), row.page);
         EXPECT_EQ(wizard->IsAbortMethodAdded(kAbortSimulationPage), row.abortMethodLeft);
         if (std::wstring(row.page) == L"AbortOnError") {
-            EXPECT_EQ(ControlName(kMethodMessageControl), L"Unknown Error");
+            EXPECT_EQ(ControlName(kMethodMessageControl), row.readStatus != 0 ? ended : L"Unknown Error");
+        }
+        if (row.readStatus != 0 && std::wstring(row.page) == L"AbortOnError") {
+            EXPECT_THAT(bench.writes, testing::IsSupersetOf({L"sensor_write_dev_var_code=0", L"sensor1PDQ_LS_DFS=197",
+                                                             L"time_interval_setup=0"}));
+            bench.writes.clear();
+            EXPECT_TRUE(wizard->PrepareToRelease());
+            EXPECT_THAT(bench.writes, IsEmpty()) << "nothing left to end";
         }
         if (row.okText == nullptr) continue;
         EXPECT_EQ(ButtonText(DtmLib::kMethodOkButton), row.okText);
@@ -244,7 +255,33 @@ TEST_F(SimulationMethodTest, DeviceAnswersToTheSimulationAreRouted)
     }
 }
 
-// No, Cancel and closing the wizard each end the simulation: code 0 and the family status back.
+// A busy reading is asked again; a device that then refuses to end the simulation keeps the abort
+// method and the close's restore, and the page says what stays.
+TEST_F(SimulationMethodTest, ReadBackBusyIsAskedAgainAndARefusedEndIsNamed)
+{
+    OpenMethod(kSimulatedCases[1], 0);
+    bench.ScriptRead(L"sensor1Drilled_units", {MethodBench::Failure(L"sensor1Drilled_units", kStatusBusy),
+                                               MethodBench::Value(L"sensor1Drilled_units", CComVariant(32))});
+    Apply(L"12.5", 3, 0);
+    EXPECT_EQ(ActiveName(), L"SupplyVoltageFixed");
+
+    OpenMethod(kSimulatedCases[1], 0);
+    dtm->SetProtocolErrorDescription(static_cast<LONG>(0x800000B7u), L"Access restricted");
+    bench.ScriptRead(L"sensor1Drilled_units", {MethodBench::Failure(L"sensor1Drilled_units", 0x80000999u)});
+    bench.ScriptWrite(L"sensor_write_dev_var_code", {0, 0x800000B7u});
+    Apply(L"12.5", 3, 0);
+    ASSERT_EQ(ActiveName(), L"AbortOnError");
+    EXPECT_THAT(ControlName(kMethodMessageControl), testing::HasSubstr(L"The simulation has not ended"));
+    EXPECT_TRUE(wizard->IsAbortMethodAdded(kAbortSimulationPage));
+    bench.ScriptWrite(L"sensor_write_dev_var_code", {0});
+    bench.writes.clear();
+    EXPECT_TRUE(wizard->PrepareToRelease());
+    EXPECT_THAT(bench.writes,
+                ElementsAre(L"sensor1PDQ_LS_DFS=192", L"sensor_write_dev_var_code=0", L"time_interval_setup=0"));
+}
+
+// No, Cancel and closing the wizard each end the simulation: code 0 and the status byte the variable
+// had (quality 3, not limited, the family status: 0xC0 | family) back, fast update off.
 TEST_F(SimulationMethodTest, NoEndsTheSimulation)
 {
     OpenMethod(kSimulatedCases[1], 5);
@@ -254,7 +291,7 @@ TEST_F(SimulationMethodTest, NoEndsTheSimulation)
     Next();
     EXPECT_EQ(ActiveName(), L"AbortOriginalOutputVoltage");
     EXPECT_THAT(bench.writes, ElementsAre(L"time_interval_setup=600", L"sensor_write_dev_var_code=0",
-                                          L"sensor1PDQ_LS_DFS=5", L"time_interval_setup=0"));
+                                          L"sensor1PDQ_LS_DFS=197", L"time_interval_setup=0"));
     EXPECT_FALSE(Enabled(DtmLib::kMethodCancelButton));
     EXPECT_EQ(MethodInt(kSimulateStatus), 0);
     bench.writes.clear();
@@ -279,7 +316,7 @@ TEST_F(SimulationMethodTest, RefusedEndIsShownAndTriedAgainWhenTheWizardCloses)
     EXPECT_EQ(MethodInt(kSimulateStatus), 1);
     bench.writes.clear();
     EXPECT_TRUE(wizard->PrepareToRelease());
-    EXPECT_THAT(bench.writes, ElementsAre(L"sensor1PDQ_LS_DFS=5", L"sensor_write_dev_var_code=0"));
+    EXPECT_THAT(bench.writes, ElementsAre(L"sensor1PDQ_LS_DFS=197", L"sensor_write_dev_var_code=0"));
 }
 
 TEST_F(SimulationMethodTest, CancelEndsTheSimulation)
@@ -290,7 +327,7 @@ TEST_F(SimulationMethodTest, CancelEndsTheSimulation)
     Click(DtmLib::kMethodCancelButton);
     EXPECT_EQ(ActiveName(), L"AbortOriginalOutputVoltage");
     EXPECT_THAT(bench.writes, ElementsAre(L"time_interval_setup=600", L"battery_voltage_write_dev_var_code=0",
-                                          L"batteryPDQ_LS_DFS=2", L"time_interval_setup=0"));
+                                          L"batteryPDQ_LS_DFS=194", L"time_interval_setup=0"));
 }
 
 // A refused simulation write left fast update on, and the undo wrote the end of a simulation the
@@ -351,16 +388,18 @@ TEST_F(SimulationMethodTest, FastUpdateLeftOnIsNamedOnTheEndPage)
                                   L"the fast rate. The answer of the device: Busy"));
 }
 
-// Nothing stored the variable's name, so closing the wizard left the device simulating.
+// Nothing stored the variable's name, so closing the wizard left the device simulating; then it
+// left fast update on.
 TEST_F(SimulationMethodTest, ClosingTheWizardEndsAnAppliedSimulation)
 {
     const struct {
         const SimulatedCase& variable;
         std::vector<std::wstring> writes;
     } cases[] = {
-        {kSimulatedCases[0], {L"battery_voltage_write_dev_var_code=0", L"batteryPDQ_LS_DFS=5"}},
-        {kSimulatedCases[1], {L"sensor1PDQ_LS_DFS=5", L"sensor_write_dev_var_code=0"}},
-        {kSimulatedCases[2], {L"ambient_write_dev_var_code=0", L"ambientPDQ_LS_DFS=5"}},
+        {kSimulatedCases[0],
+         {L"battery_voltage_write_dev_var_code=0", L"batteryPDQ_LS_DFS=197", L"time_interval_setup=0"}},
+        {kSimulatedCases[1], {L"sensor1PDQ_LS_DFS=197", L"sensor_write_dev_var_code=0", L"time_interval_setup=0"}},
+        {kSimulatedCases[2], {L"ambient_write_dev_var_code=0", L"ambientPDQ_LS_DFS=197", L"time_interval_setup=0"}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.variable.methodId);
@@ -391,6 +430,59 @@ TEST_F(SimulationMethodTest, ClosingSaysPlainlyWhenTheDeviceDidNotEndTheSimulati
     EXPECT_TRUE(wizard->PrepareToRelease());
     EXPECT_EQ(bench.writes.size(), 2u);
     EXPECT_EQ(bench.messages.size(), 1u);
+}
+
+// The number box dropped what its filter did not take and the rest was simulated: "12,5" V as 125 V,
+// "1e9" as 19. On both entry pages (the first value, another value) a typed value is simulated as
+// typed or refused with a message, nothing written.
+TEST_F(SimulationMethodTest, TypedValuesAreSimulatedAsTypedOrRefused)
+{
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* written;  // the fixed value written; null: refused
+        const wchar_t* message = nullptr;
+    } cases[] = {
+        {L"12.5", L"battery_digital_value=12.5"},
+        {L"-3", L"battery_digital_value=-3"},
+        {L"12,5", nullptr, L"Supply Voltage: Type the number without thousands separators"},
+        {L"1e9", nullptr, L"Supply Voltage: Type the number in full, without an exponent"},
+        {L"7.2.1", nullptr, L"Supply Voltage: The value has more than one decimal separator"},
+        {L"7V", nullptr, L"Supply Voltage: The value is not a number"},
+        {L"-", nullptr, L"Supply Voltage: The value is not a number"},
+    };
+    for (const bool another : {false, true}) {
+        for (const auto& row : cases) {
+            SCOPED_TRACE(testing::PrintToString(std::wstring(row.typed)) + (another ? " (another value)" : ""));
+            OpenMethod(kSimulatedCases[0], 5);
+            const wchar_t* entryPage = L"EnterSimulatedValue";
+            if (another) {
+                Apply(L"7", 3, 0);
+                Radio(kFixAnotherYes, kFixAnotherNo, kFixAnotherYes);
+                Next();
+                entryPage = L"EnterFixedSimulatedValue";
+            } else {
+                Next();
+            }
+            ASSERT_EQ(ActiveName(), entryPage);
+            bench.messages.clear();
+            SetUserValue(kTextBoxEntry, CComVariant(row.typed));
+            Next();
+            if (row.written == nullptr) {
+                EXPECT_EQ(ActiveName(), entryPage);
+                ASSERT_EQ(bench.messages.size(), 1u);
+                EXPECT_THAT(bench.messages[0].text, testing::StartsWith(row.message));
+                continue;
+            }
+            EXPECT_THAT(bench.messages, IsEmpty());
+            ASSERT_EQ(ActiveName(), L"SelectDeviceVariableStatus");
+            Next();
+            Next();
+            ASSERT_EQ(ActiveName(), L"SimulationIsBeingApplied");
+            bench.writes.clear();
+            AdvanceAndPump(clock, 1000);
+            EXPECT_THAT(bench.writes, testing::Contains(row.written));
+        }
+    }
 }
 
 TEST_F(SimulationMethodTest, YesAsksForAnotherValue)

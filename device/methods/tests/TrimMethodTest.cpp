@@ -140,6 +140,7 @@ protected:
         Script(kSensorConnection, CComVariant(connection));
         Script(kLowerSensorLimit, CComVariant(-200.0F));
         Script(kUpperSensorLimit, CComVariant(850.0F));
+        Script(L"sensor1_limits_units", CComVariant(32));
         Script(kTwoWireOffset, CComVariant(offset));
         Script(kCalibratorMode161, CComVariant(0));
         Script(kLowerTrimPoint, CComVariant(0.0F));
@@ -436,6 +437,31 @@ TEST_F(TrimMethodTest, AbortPageShowsARefusalAndGoesOnWithNext)
     EXPECT_EQ(ActiveName(), kAbortHighPowerRefreshDisabling);
 }
 
+// Cancel on a device that did not answer left calibrator mode on and ended on "Method Cancelled"
+// with no word of it; closing warned. An unanswered switch-off is asked again, then the end page
+// (and the close) names what stays on.
+TEST_F(TrimMethodTest, CancelOnASilentDeviceAsksAgainThenNamesTheSettingLeftOn)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithSettingsOn(860, kLowerTrim));
+    dtm->SetProtocolErrorDescription(static_cast<LONG>(0x80000000u), L"No answer");
+    const std::uint32_t unanswered = 0x80000000u;
+    bench.ScriptWrite(kCalibratorMode, {unanswered, unanswered, unanswered, unanswered});
+    bench.writes.clear();
+    Click(DtmLib::kMethodCancelButton);
+    AdvanceAndPump(clock, 1000 + 4 * MethodRetry::kStandardPauseMs);
+    EXPECT_EQ(ActiveName(), kAbortActiveCalibratorDisabling);
+    EXPECT_EQ(WritesOf(kCalibratorMode).size(), 1U + SettingOffPage::kNoAnswerBound);
+    Click(DtmLib::kMethodOkButton);
+    AdvanceAndPump(clock, 1000);
+    ASSERT_EQ(ActiveName(), L"MethodCancelPage");
+    EXPECT_THAT(Message(), testing::HasSubstr(L"Calibrator Mode stays on in the device"));
+    EXPECT_THAT(Message(), testing::HasSubstr(L"No answer"));
+    bench.messages.clear();
+    EXPECT_TRUE(wizard->PrepareToRelease());
+    ASSERT_EQ(bench.messages.size(), 1u);
+    EXPECT_THAT(bench.messages[0].text, testing::StartsWith(L"Calibrator Mode stays on"));
+}
+
 TEST_F(TrimMethodTest, BusyAbortWriteEndsAtTheBoundWithNextEnabled)
 {
     OpenMethod(860);
@@ -693,6 +719,75 @@ TEST_F(TrimMethodTest, TrimWriteGoesToThePerformingPageOrShowsTheRefusal)
     Click(DtmLib::kMethodOkButton);
     EXPECT_EQ(ActiveName(), kPerformingUpperSensor);
     EXPECT_THAT(bench.writes, Contains(L"sensor_trim_point_supported=2"));
+}
+
+// The applied value was written as typed with its characters dropped ("1e9" as 19), outside the range
+// the apply-input page states (5000 under "between -200.00 degC and 850.00 degC"), and in degF as if
+// degC. Each typed value: refused with a message and nothing written, or written as typed.
+TEST_F(TrimMethodTest, AppliedValueIsAPlainNumberWithinTheSensorRangeInTheTrimUnits)
+{
+    const struct {
+        const wchar_t* typed;
+        int units;
+        const wchar_t* message;  // the start of the refusal; null: written
+        const wchar_t* written;  // the trim point written
+    } cases[] = {
+        {L"25", 32, nullptr, L"sensor_1_trim_point=25"},
+        {L"-12.5", 32, nullptr, L"sensor_1_trim_point=-12.5"},
+        {L"850", 32, nullptr, L"sensor_1_trim_point=850"},
+        {L"5000", 32, L"Sensor: Enter a value between -200.00 and 850.00 degC", nullptr},
+        {L"-300", 32, L"Sensor: Enter a value between -200.00 and 850.00 degC", nullptr},
+        // degF: the range in degF (-328 to 1562), the value written as typed, in degF.
+        {L"77", 33, nullptr, L"sensor_1_trim_point=77"},
+        {L"1600", 33, L"Sensor: Enter a value between -328.00 and 1562.00 degF", nullptr},
+        {L"1e9", 32, L"Sensor: Type the number in full, without an exponent", nullptr},
+        {L"12,5", 32, L"Sensor: Type the number without thousands separators", nullptr},
+        {L"1,000", 32, L"Sensor: Type the number without thousands separators", nullptr},
+        {L"2.5.1", 32, L"Sensor: The value has more than one decimal separator", nullptr},
+        {L"25 degC", 32, L"Sensor: Type the number without thousands separators or spaces", nullptr},
+        {L"abc", 32, L"Sensor: The value is not a number", nullptr},
+        {L"", 32, L"An empty value is not allowed", nullptr},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(row.typed)));
+        Reset();
+        OpenMethod(860);
+        SetMethodType(kLowerTrim);
+        wizard->SetMethodValue(DtmLib::ItemValue(kTrimType, CWrenRev1DtmMethodPage::IntValue(1)));
+        wizard->SetMethodValue(DtmLib::ItemValue(kTrimUnits, CWrenRev1DtmMethodPage::IntValue(row.units)));
+        Goto(kEnterAppliedCalibration);
+        bench.writes.clear();
+        bench.messages.clear();
+        Enter(EnterAppliedCalibration::kEntry, row.typed);
+        Click(DtmLib::kMethodOkButton);
+        if (row.message != nullptr) {
+            EXPECT_EQ(ActiveName(), kEnterAppliedCalibration);
+            ASSERT_EQ(bench.messages.size(), 1u);
+            EXPECT_THAT(bench.messages[0].text, testing::StartsWith(row.message));
+            EXPECT_TRUE(WritesOf(kTrimPoint).empty());
+        } else {
+            EXPECT_THAT(bench.messages, IsEmpty());
+            EXPECT_THAT(bench.writes, Contains(row.written));
+            EXPECT_THAT(bench.writes, Contains(L"sensor_1_trim_units=" + std::to_wstring(row.units)));
+        }
+    }
+}
+
+// Cancel after the trim write ended on "The method has been cancelled." with nothing said of the
+// trim that stays in the device.
+TEST_F(TrimMethodTest, CancelAfterTheTrimWriteNamesTheTrimThatStays)
+{
+    OpenMethod(860);
+    SetMethodType(kLowerTrim);
+    wizard->SetMethodValue(DtmLib::ItemValue(kTrimType, CWrenRev1DtmMethodPage::IntValue(1)));
+    wizard->SetMethodValue(DtmLib::ItemValue(kTrimUnits, CWrenRev1DtmMethodPage::IntValue(32)));
+    Goto(kEnterAppliedCalibration);
+    Enter(EnterAppliedCalibration::kEntry, L"25");
+    Click(DtmLib::kMethodOkButton);
+    ASSERT_EQ(ActiveName(), kPerformingLowerSensor);
+    auto* cancelPage = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard->GetPageByName(DtmLib::kMethodCancelPage));
+    ASSERT_NE(cancelPage, nullptr);
+    EXPECT_THAT(cancelPage->GetNote(), testing::StartsWith(L"The trim written stays in the device: Lower Trim Point"));
 }
 
 // A write-protected or locked device refused the trim write and the page returned to the entry

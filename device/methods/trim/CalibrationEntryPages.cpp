@@ -165,17 +165,15 @@ void EnterTwoWireOffsetValue::OnBtnOk()
 int EnterTwoWireOffsetValue::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("EnterTwoWireOffsetValue::HandleOKBtnClick");
-    _variant_t value;
-    if (GetDtmControlValue(_ProcessItem, value) == 0) {
-        DTM_LOG_ERROR("EnterTwoWireOffsetValue::HandleOKBtnClick GetDtmControlValue Failed");
-        return 0;
-    }
-    _variant_t number;
-    if (FAILED(VariantChangeType(&number, &value, 0, VT_R4))) {
-        ShowInvalidDataWarning(kEntry);
+    double typed = 0.0;
+    if (!TypedNumber(_ProcessItem, false, &typed)) {
+        DTM_LOG_ERROR("EnterTwoWireOffsetValue::HandleOKBtnClick no number entered");
         PutPreviousValue(kEntry);
         return 0;
     }
+    _variant_t number;
+    number.vt = VT_R4;
+    number.fltVal = static_cast<float>(typed);
     if (!Wren::Trim::TwoWireOffsetInRange(number.fltVal)) {
         if (const CComPtr<IDTMDataControl> entry = GetDtmDataControlFromID(kEntry)) (void)entry->put_Hot(VARIANT_TRUE);
         FollowCalibration(*this, Wren::Trim::kEnterTwoWireOffsetValue, Wren::Trim::kEventOffsetOutOfRange);

@@ -6,6 +6,10 @@
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/method/DtmMethodWizard.h"
 
+#include "DtmLib/config/DataItemDefinition.h"
+#include "DtmLib/config/DtmConfigurationHelper.h"
+
+#include "platform/automation/Bstr.h"
 #include "platform/automation/WideFormat.h"
 
 #include <utility>
@@ -22,7 +26,16 @@ void SwitchOffSettingsOnRelease(DtmLib::DtmMethodWizard& wizard)
         values.Add(DtmLib::ItemValue(item, CWrenRev1DtmMethodPage::IntValue(0)));
         wizard.RemoveAbortMethod(page);
     }
-    if (values.empty()) return;
+    if (values.empty()) {
+        // A cancel whose switch-off the device refused: its end page may not have been reached.
+        std::wstring leftOn;
+        try {
+            leftOn = wizard.GetMethodValue(kSettingsLeftOn).GetStringValue();
+        } catch (...) {
+        }
+        if (!leftOn.empty()) WarnWhileReleasing(wizard, leftOn);
+        return;
+    }
     const DtmLib::StatusCode status = WriteWhileReleasing(wizard, values);
     if (status.IsSuccess()) return;
     DTM_LOG_ERROR("SwitchOffSettingsOnRelease the device did not switch the trim's settings off");
@@ -55,12 +68,28 @@ BOOL SettingOffPage::OnSetActive()
     return TRUE;
 }
 
+std::vector<MethodRetry::Rule> SettingOffPage::SwitchOffRules()
+{
+    // Busy and delayed as everywhere; a device that did not answer is asked again too, a few times,
+    // before the page says the setting stays on.
+    std::vector<MethodRetry::Rule> rules = MethodRetry::StandardRules();
+    // The failure of an exchange without an answer, and the communication time-out.
+    for (const std::uint32_t unanswered : {0x80000000u, 0x80000016u}) rules.push_back({unanswered, kNoAnswerBound});
+    return rules;
+}
+
+BOOL SettingOffPage::OnKillActive()
+{
+    _SwitchOff.Stop();
+    return TrimMethodPage::OnKillActive();
+}
+
 void SettingOffPage::OnTimer(UINT_PTR timerId)
 {
-    if (HandleRetryTimer(timerId)) return;
+    if (_SwitchOff.OnTimer(timerId) || HandleRetryTimer(timerId)) return;
     ::KillTimer(m_hWnd, timerId);
     const std::wstring item = _Item;
-    _Retry.Start(
+    _SwitchOff.Start(
         m_hWnd, [this, item] { return CancellableWriteItem(item, IntValue(0)); },
         [this](DtmLib::StatusCode status) { OnWritten(status); },
         [this](DtmLib::StatusCode status) { OnWritten(status.IsSuccess() ? DtmLib::kStatusFailure : status); });
@@ -73,7 +102,25 @@ void SettingOffPage::OnWritten(DtmLib::StatusCode status)
         return;
     }
     DTM_LOG_ERROR(std::string(_Trace) + " write failed");
-    ShowMessageText(GetStatusDescription(status));
+    // The cancel goes on with the rest of its chain; the page it ends on names what stays on.
+    std::wstring label = _Item;
+    if (_ConfigurationHelper != nullptr && _GenericDtmPtr) {
+        if (DtmLib::DataItemDefinition* definition = _ConfigurationHelper->GetDataItemDefinition(_Item)) {
+            CComBSTR text;
+            (void)_GenericDtmPtr->GetString(CComBSTR(definition->GetLabel().c_str()), &text);
+            if (text.Length() > 0) label = wren::BstrToWString(text);
+        }
+    }
+    std::wstring leftOn;
+    try {
+        leftOn = GetMethodValue(kSettingsLeftOn).GetStringValue();
+    } catch (...) {
+    }
+    const std::wstring description = GetStatusDescription(status);
+    const std::wstring stays =
+        FormatWide(GetLocalizedString(kSettingLeftOnText).GetString(), label.c_str(), description.c_str());
+    KeepWhatStays(kSettingsLeftOn, leftOn.empty() ? stays : leftOn + L" " + stays);
+    ShowMessageText(description);
     SetButtonEnabled(DtmLib::kMethodOkButton, true);
 }
 
@@ -159,6 +206,8 @@ void AbortAMSensor1Trim::Finish()
     const Wren::Trim::TrimEdge* edge = Wren::Trim::FindTrimEdge(
         Wren::Trim::kAbortAMSensor1Trim, Wren::Trim::kEventReverted, Wren::Trim::BranchOf(methodType));
     const std::wstring next = edge != nullptr ? edge->page : Wren::Trim::kMethodCompletePage;
+    // The factory trim is back: the trim written no longer stays.
+    KeepWhatStays(Wren::Trim::kTrimStays, {});
     if (GetWizard() == nullptr) {
         ActivatePage(next);
         return;

@@ -7,7 +7,8 @@
 // Each waits for its page timer, then writes. A busy device is asked again through the retry
 // helper, a bounded number of times (the revert every 3 s). When an abort page's write is still
 // refused, or busy past the bound, the page shows the status's description and enables Next,
-// which goes on with the rest of the chain. A refused revert (busy past the bound included) ends
+// which goes on with the rest of the chain; the page the cancel ends on names the setting that
+// stays on (a device that does not answer is asked again a few times first). A refused revert (busy past the bound included) ends
 // the method on "AbortOnError", which says that the new trim stays in the device and why; the
 // settings the trim switched on are switched off by its Next or Cancel. No write is repeated for
 // ever and no button stays disabled for ever.
@@ -22,7 +23,8 @@ namespace Wren::Trim {
 // The window of a trim is going while its undo pages are still registered (closed mid-trim, or
 // while a write waits for a busy device): the settings they would switch off are switched off at
 // once, in one write, and the pages are taken off the wizard. When the device refuses, the user is
-// told which settings stay on before the window goes.
+// told which settings stay on before the window goes; so too when a cancel's switch-off was refused
+// and the window goes before the page that names it.
 void SwitchOffSettingsOnRelease(DtmLib::DtmMethodWizard& wizard);
 
 class SettingOffPage : public TrimMethodPage {
@@ -33,15 +35,24 @@ public:
     // Without a configured delay the page would never write.
     static constexpr UINT kDefaultDelayMs = 1000;
 
+    // Unanswered writes (no answer, time-out) asked again this often before the setting is named
+    // as staying on.
+    static constexpr int kNoAnswerBound = 3;
+
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
+    BOOL OnKillActive() override;
     void OnTimer(UINT_PTR timerId) override;
+
+    static std::vector<MethodRetry::Rule> SwitchOffRules();
 
 protected:
     SettingOffPage(const wchar_t* item, bool disableNext, const char* trace);
 
 private:
     void OnWritten(DtmLib::StatusCode status);
+
+    MethodRetry _SwitchOff{SwitchOffRules()};
 
     const wchar_t* _Item;
     bool _DisableNext;

@@ -120,4 +120,27 @@ const TrimEdge* FindTrimEdge(const std::wstring& from, const std::wstring& event
     return nullptr;
 }
 
+bool ConvertTemperature(double value, int fromUnits, int toUnits, double* converted)
+{
+    // Each code to Kelvin: k = (value + offset) * scale.
+    const auto toKelvin = [](int units, double v, double* kelvin) {
+        switch (units) {
+        case 32: *kelvin = v + 273.15; return true;
+        case 33: *kelvin = (v + 459.67) * 5.0 / 9.0; return true;
+        case 34: *kelvin = v * 5.0 / 9.0; return true;
+        case 35: *kelvin = v; return true;
+        default: return false;
+        }
+    };
+    double kelvin = 0.0;
+    if (!toKelvin(fromUnits, value, &kelvin)) return false;
+    switch (toUnits) {
+    case 32: *converted = kelvin - 273.15; return true;
+    case 33: *converted = kelvin * 9.0 / 5.0 - 459.67; return true;
+    case 34: *converted = kelvin * 9.0 / 5.0; return true;
+    case 35: *converted = kelvin; return true;
+    default: return false;
+    }
+}
+
 }  // namespace Wren::Trim

@@ -102,6 +102,17 @@ inline constexpr wchar_t kAdjustedReadingText[] = L"adjusted_reading_label";
 inline constexpr wchar_t kAdjustedReadingNanText[] = L"adjusted_reading_label_NAN_label";
 // The revert the device refused; its field is the description of the device's answer.
 inline constexpr wchar_t kRevertRefusedText[] = L"trim_revert_refused_text";
+inline constexpr wchar_t kTrimPointStaysText[] = L"trim_point_stays_text";
+inline constexpr wchar_t kSettingLeftOnText[] = L"trim_setting_left_on_text";
+inline constexpr wchar_t kValueOutOfRangeText[] = L"trim_value_out_of_range_text";
+inline constexpr wchar_t kRangeNotReadText[] = L"trim_range_not_read_text";
+// Method values: what a cancel now leaves in the device, in words (empty: nothing).
+inline constexpr wchar_t kTrimStays[] = L"_trimStays";
+inline constexpr wchar_t kSettingsLeftOn[] = L"_settingsLeftOn";
+
+// A temperature from one units code to another (32 degC, 33 degF, 34 degR, 35 Kelvin); false for
+// a code that is no temperature.
+bool ConvertTemperature(double value, int fromUnits, int toUnits, double* converted);
 
 // ---- The method a wizard runs
 struct TrimMethod {

@@ -180,6 +180,24 @@ const wchar_t* TrimMethodPage::kCalibrationName() { return kCalibration; }
 
 std::wstring TrimMethodPage::MethodType() { return ValueText(GetMethodValue(kMethodType).GetValueRef()); }
 
+void TrimMethodPage::KeepWhatStays(const wchar_t* name, const std::wstring& text)
+{
+    SetMethodValue(DtmLib::ItemValue(name, _variant_t(text.c_str())));
+    std::wstring note;
+    for (const wchar_t* kept : {kTrimStays, kSettingsLeftOn}) {
+        std::wstring part;
+        try {
+            part = GetMethodValue(kept).GetStringValue();
+        } catch (...) {
+        }
+        if (part.empty()) continue;
+        note += (note.empty() ? L"" : L" ") + part;
+    }
+    for (const wchar_t* page : {DtmLib::kMethodCancelPage, kAbortOnErrorPage}) {
+        if (auto* end = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(page))) end->SetNote(note);
+    }
+}
+
 int TrimMethodPage::TrimType() { return AsInteger(GetMethodValue(kTrimType).GetValueRef()); }
 
 void TrimMethodPage::CheckRadio(int first, int last, int id)

@@ -80,6 +80,10 @@ public:
     std::wstring BuildApplyInputMessage();
     // The units label of a units code, translated.
     std::wstring UnitsText(const VARIANT& code);
+    // Keeps in words what a cancel now leaves in the device (the method value `name`: kTrimStays or
+    // kSettingsLeftOn; an empty text clears it) and names all of it on the pages a cancel or a
+    // failure ends on ("MethodCancelPage", "AbortOnError").
+    void KeepWhatStays(const wchar_t* name, const std::wstring& text);
     // Writes one integer through the retry helper; `done` gets the final status (busy answers
     // past the bound end on "AbortOnError" instead).
     void WriteRetried(const wchar_t* item, int value, std::function<void(DtmLib::StatusCode)> done);

@@ -6,6 +6,17 @@
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/method/DtmMethodWizard.h"
 
+#include "platform/automation/WideFormat.h"
+
+#include <cmath>
+
+namespace {
+
+// The units the sensor limits are given in.
+constexpr wchar_t kLimitsUnits[] = L"sensor1_limits_units";
+
+}  // namespace
+
 IMPLEMENT_DYNCREATE(ApplyInputBetweenPrevious, Wren::Trim::TrimMethodPage)
 IMPLEMENT_DYNCREATE(EnterAppliedCalibration, Wren::Trim::TrimMethodPage)
 IMPLEMENT_DYNCREATE(DisplayResponse82Command, Wren::Trim::TrimMethodPage)
@@ -137,6 +148,12 @@ BOOL EnterAppliedCalibration::OnSetActive()
     StartPageTimer();
     // A unit chosen again (a trim repeated) shows beside the entry too.
     KeepTrimUnits();
+    // The units of the reading the entry starts with (0: not read).
+    DtmLib::ItemValueResult readingUnits;
+    _ReadingUnits =
+        ReadItem(Wren::Trim::kDigitalUnits, readingUnits).IsSuccess() && readingUnits.GetStatus().IsSuccess()
+            ? AsInteger(readingUnits.GetValueRef())
+            : 0;
     return DtmLib::DtmPropertyPage::OnSetActive();
 }
 
@@ -150,15 +167,15 @@ int EnterAppliedCalibration::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("EnterAppliedCalibration::HandleOKBtnClick");
     const int units = AsInteger(GetMethodValue(Wren::Trim::kTrimUnits).GetValueRef());
-    _variant_t value;
-    if (GetDtmControlValue(Wren::Trim::kDigitalValue, value) != 1) return 0;
-    _variant_t number;
-    if (FAILED(VariantChangeType(&number, &value, 0, VT_R4))) {
-        ShowInvalidDataWarning(kEntry);
-        PutPreviousValue(kEntry);
-        DTM_LOG_DEBUG("EnterAppliedCalibration::Entered sensor value is not within the range");
+    double typed = 0.0;
+    if (!TypedNumber(Wren::Trim::kDigitalValue, false, &typed)) {
+        DTM_LOG_DEBUG("EnterAppliedCalibration::Entered sensor value is no number");
         return 0;
     }
+    if (!WithinSensorRange(typed, units)) return 0;
+    _variant_t number;
+    number.vt = VT_R4;
+    number.fltVal = static_cast<float>(typed);
     const int trimType = TrimType();
     const std::wstring methodType = MethodType();
     const int code = Wren::Trim::TrimPointCode(methodType, trimType);
@@ -185,6 +202,7 @@ int EnterAppliedCalibration::HandleOKBtnClick()
         ActivatePage(Wren::Trim::kDisplayResponse82Command);
         return 0;
     }
+    KeepTrimWritten(typed, units);
     if (methodType == Wren::Trim::kCalibration) {
         DtmLib::ItemCollection items;
         for (const wchar_t* name :
@@ -215,6 +233,79 @@ int EnterAppliedCalibration::HandleOKBtnClick()
     RemoveAbortMethod(Wren::Trim::kRevertSensorUnits);
     ActivatePage(Wren::Trim::PerformingPageFor(trimType));
     return 0;
+}
+
+void EnterAppliedCalibration::KeepTrimWritten(double value, int units)
+{
+    // No write puts the earlier trim back: the pages a cancel ends on name the trim that stays.
+    const wchar_t* point = TrimType() == 2 ? Wren::Trim::kUpperTrimPoint80 : Wren::Trim::kLowerTrimPoint80;
+    const std::wstring written = ItemValueText(DtmLib::ItemValue(point, _variant_t(value)));
+    const std::wstring unitsText = UnitsText(IntValue(units));
+    KeepWhatStays(Wren::Trim::kTrimStays, FormatWide(GetLocalizedString(Wren::Trim::kTrimPointStaysText).GetString(),
+                                                     written.c_str(), unitsText.c_str()));
+}
+
+bool EnterAppliedCalibration::WithinSensorRange(double typed, int units)
+{
+    DtmLib::ItemCollection items;
+    for (const wchar_t* name : {Wren::Trim::kLowerSensorLimit, Wren::Trim::kUpperSensorLimit, kLimitsUnits})
+        items.Add(DtmLib::Item(name));
+    DtmLib::ItemValueResultCollection limits;
+    const DtmLib::StatusCode request = ReadItems(items, limits);
+    DtmLib::StatusCode status;
+    (void)DtmLib::DtmMethodWizard::CheckReadResults(limits, &status);
+    if (status.IsSuccess() && !request.IsSuccess()) status = request;
+    for (const DtmLib::Item& item : items) {
+        if (status.IsSuccess() && !limits.Contains(item.GetName())) status = DtmLib::kStatusFailure;
+    }
+    if (!status.IsSuccess()) {
+        // The range the page states was not read: no value is checked against a guess.
+        ShowRefusedEntry(Wren::Trim::kDigitalValue,
+                         FormatWide(GetLocalizedString(Wren::Trim::kRangeNotReadText).GetString(),
+                                    GetStatusDescription(status).c_str()));
+        return false;
+    }
+    const int limitUnits = AsInteger(limits[kLimitsUnits].GetValueRef());
+    double lower = Wren::Trim::ValueNumber(limits[Wren::Trim::kLowerSensorLimit].GetValueRef());
+    double upper = Wren::Trim::ValueNumber(limits[Wren::Trim::kUpperSensorLimit].GetValueRef());
+    // The limits in the entry's units; an entry in ohm or mV has no temperature range to meet here.
+    if (units != limitUnits && (!Wren::Trim::ConvertTemperature(lower, limitUnits, units, &lower) ||
+                                !Wren::Trim::ConvertTemperature(upper, limitUnits, units, &upper)))
+        return true;
+    if (std::isnan(lower) || std::isnan(upper) || (typed >= lower && typed <= upper)) return true;
+    const std::wstring unitsText = UnitsText(IntValue(units));
+    ShowRefusedEntry(
+        Wren::Trim::kDigitalValue,
+        FormatWide(GetLocalizedString(Wren::Trim::kValueOutOfRangeText).GetString(), FormatWide(L"%.2f", lower).c_str(),
+                   FormatWide(L"%.2f", upper).c_str(), unitsText.c_str()));
+    return false;
+}
+
+void EnterAppliedCalibration::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
+{
+    TrimMethodPage::ProcessReadResponse(results);
+    const auto& index = results.GetIndex();
+    const auto reading = index.find(Wren::Trim::kDigitalValue);
+    if (reading == index.end() || !reading->second.GetStatus().IsSuccess()) return;
+    // The reading comes in its own units; the entry is in the units chosen for the trim.
+    const int units = AsInteger(GetMethodValue(Wren::Trim::kTrimUnits).GetValueRef());
+    const int from = _ReadingUnits;
+    if (from == 0) {
+        (void)SetDtmControlValue(Wren::Trim::kDigitalValue, _variant_t(L""));
+        return;
+    }
+    if (from == units) return;
+    double converted = 0.0;
+    if (!Wren::Trim::ConvertTemperature(Wren::Trim::ValueNumber(reading->second.GetValueRef()), from, units,
+                                        &converted)) {
+        // No reading in the trim's units (ohm, mV): the engineer types the applied value.
+        (void)SetDtmControlValue(Wren::Trim::kDigitalValue, _variant_t(L""));
+        return;
+    }
+    _variant_t shown;
+    shown.vt = VT_R4;
+    shown.fltVal = static_cast<float>(converted);
+    (void)SetDtmControlValue(Wren::Trim::kDigitalValue, shown);
 }
 
 // ---- DisplayResponse82Command

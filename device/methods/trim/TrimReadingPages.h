@@ -1,7 +1,8 @@
 #pragma once
 // The pages between the choice of the trim and its execution: the live reading while the input is
 // applied (ApplyInputBetweenPrevious), the entry and write of the applied value
-// (EnterAppliedCalibration) and the device's answer to a refused trim write
+// (EnterAppliedCalibration: a plain number in the trim's units, within the sensor limits the
+// apply-input page states, refused with a message before anything is written) and the device's answer to a refused trim write
 // (DisplayResponse82Command).
 //
 // ApplyInputBetweenPrevious refreshes its reading on a timer of its own beside the page timer:
@@ -51,10 +52,20 @@ public:
     BOOL OnSetActive() override;
     void OnBtnOk() override;
     int HandleOKBtnClick() override;
+    // The reading arrives in its own units: the entry shows it in the trim's units (empty when
+    // those are no temperature).
+    void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
 
 private:
     // The unit chosen for the entry into the item its unit label shows.
     void KeepTrimUnits();
+    // True when the typed value (in the trim's units) lies within the sensor limits the apply-input
+    // page stated; otherwise the user is told the range (or that it could not be read) and false.
+    bool WithinSensorRange(double typed, int units);
+    // The trim point taken by the device, named on the pages a cancel ends on.
+    void KeepTrimWritten(double value, int units);
+
+    int _ReadingUnits = 0;
 };
 
 class DisplayResponse82Command : public Wren::Trim::TrimMethodPage {

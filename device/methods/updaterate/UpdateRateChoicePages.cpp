@@ -157,16 +157,20 @@ void EnterConfigureUpdateValue::ProcessReadResponse(DtmLib::ItemValueResultColle
 int EnterConfigureUpdateValue::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("EnterConfigureUpdateValue::HandleOKBtnClick");
-    _variant_t value = IntValue(0);
-    (void)GetDtmControlValue(UpdateRate::kPeriod, value);
-    if (value.vt == VT_EMPTY || FAILED(VariantChangeType(&value, &value, 0, VT_UI2))) {
+    // Whole seconds as typed: "60.5" is refused, not rounded; "1,000" or "1e3" not read as another number.
+    double typed = 0.0;
+    if (!TypedNumber(UpdateRate::kPeriod, true, &typed)) {
+        PutPreviousValue(kEntry);
+        return 0;
+    }
+    if (typed < 0 || typed > 65535) {
         ShowInvalidDataWarning(kEntry);
         PutPreviousValue(kEntry);
         return 0;
     }
     _variant_t seconds;
     seconds.vt = VT_UI2;
-    seconds.uiVal = value.uiVal;
+    seconds.uiVal = static_cast<unsigned short>(typed);
     StoreRateValue(*this, DtmLib::ItemValue(UpdateRate::kPeriod, seconds));
     ConfigureUpdateRateValue::ChooseConfirmationPage(*this);
     return 0;
