@@ -75,9 +75,13 @@ TEST(Logger, LateBoundMembersReachTheBusinessObjectAsTheDirectOnes)
         CComPtr<_Logger> logger;
         ASSERT_OK(Logger::CreateInstance(nullptr, IID__Logger, reinterpret_cast<void**>(&logger)));
         CComDispatchDriver driver(static_cast<IDispatch*>(logger.p));
-        CComVariant business(static_cast<IDispatch*>(static_cast<IGenericDtm*>(dtm.p)));
+        // Init takes the business object by reference, as a host passes its own variable.
+        IDispatch* business = static_cast<IGenericDtm*>(dtm.p);
+        VARIANT businessRef;
+        businessRef.vt = VT_BYREF | VT_DISPATCH;
+        businessRef.ppdispVal = &business;
         CComVariant name(L"DTMDataTextBox");
-        EXPECT_OK(driver.Invoke2(kInitDispid, &business, &name));
+        EXPECT_OK(driver.Invoke2(kInitDispid, &businessRef, &name));
 
         DISPID id = 0;
         const std::wstring member(c.member, c.member + std::strlen(c.member));

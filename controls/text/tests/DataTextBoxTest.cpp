@@ -669,7 +669,7 @@ TEST_F(TextBoxFixture, PasswordCharOutlivesANewItemAndNeverUnmasksASecret)
 }
 
 // What a user sees of the look properties: the text masked, a flat line border, the text at the
-// right.
+// right; then no border.
 TEST_F(TextBoxFixture, PictureWithTheLookProperties)
 {
     MakeBox();
@@ -683,6 +683,12 @@ TEST_F(TextBoxFixture, PictureWithTheLookProperties)
     auto image = RenderWindow(parent, true);
     ASSERT_TRUE(image);
     EXPECT_TRUE(MatchesGolden(*image, "text-box-look", 8, 4));
+    // Without a border the text sits on the window's white.
+    ASSERT_OK(Put(L"BorderStyle", CComVariant(0)));
+    PumpPendingMessages();
+    image = RenderWindow(parent, true);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(MatchesGolden(*image, "text-box-look-no-border", 8, 4));
 }
 
 // A secret item (a join key) is shown masked, and its text never reaches the clipboard; an item
