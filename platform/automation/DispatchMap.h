@@ -393,9 +393,8 @@ public:                                                                    \
     {                                                  \
         using _DispatchMapClass = Class;               \
         static const ::wren::DispatchMember _members[] = {
-#define END_INTERFACE_DISPATCH_MAP() \
-    END_DISPATCH_MAP                 \
-    ()
+// Ends a table as END_DISPATCH_MAP() does.
+#define END_INTERFACE_DISPATCH_MAP END_DISPATCH_MAP
 #define BEGIN_DISPATCH_INTERFACES(Class)                                               \
 public:                                                                                \
     const ::wren::DispatchTable* GetDispatchTableOf(REFIID _iid, void** self) override \
