@@ -242,40 +242,37 @@ HRESULT DTMStatusControl::LoadIconPicture(LONG id, IPictureDisp** picture)
 
 void DTMStatusControl::CreateTooltip(HWND window)
 {
-    HRESULT hr = S_OK;
-    if (m_tooltipBuilt && m_tooltip) hr = m_tooltip->Destroy();
-    m_tooltipBuilt = true;
-    if (!m_tooltip) {
-        const HRESULT made = cTooltip::CreateInstance(nullptr, IID__cTooltip, reinterpret_cast<void**>(&m_tooltip));
-        if (FAILED(made)) hr = made;
-    }
-    if (m_tooltip) {
-        HRESULT step = S_OK;
-        if (!m_text.empty()) {
-            LONG parent = LongOf(hWnd());
-            LONG width = kTooltipMaxWidth;
-            LONG visible = kTooltipVisibleTime;
-            LONG delay = kTooltipDelayTime;
-            LONG tool = LongOf(window);
-            CComBSTR text(static_cast<int>(m_text.size()), m_text.data());
-            VARIANT_BOOL centre = VARIANT_FALSE;
-            step = m_tooltip->Create(&parent);
-            if (SUCCEEDED(step)) step = m_tooltip->put_MaxWidth(&width);
-            if (SUCCEEDED(step)) step = m_tooltip->put_VisibleTime(&visible);
-            if (SUCCEEDED(step)) step = m_tooltip->put_DelayTime(&delay);
-            if (SUCCEEDED(step)) step = m_tooltip->AddControl(&tool, &text.m_str, &centre);
-        } else {
-            LONG never = 0;
-            step = m_tooltip->put_VisibleTime(&never);
-        }
-        if (SUCCEEDED(hr)) hr = step;
-    }
-    if (FAILED(hr) && m_logger) {
+    // Every step runs whatever the one before gave; each failure is logged on its own.
+    const auto step = [this](HRESULT hr) {
+        if (SUCCEEDED(hr) || !m_logger) return;
         const LONG number = wren::Err().Catch(hr);
         const std::wstring message =
             L"Error in CreateTooltip of DtmStatusControl " + std::to_wstring(number) + L":" + wren::Err().Description();
         CComVariant ignored;
         (void)m_logger->Error(CComBSTR(message.c_str()), &ignored);
+        wren::Err().Clear();
+    };
+    if (m_tooltipBuilt && m_tooltip) step(m_tooltip->Destroy());
+    m_tooltipBuilt = true;
+    if (!m_tooltip) step(cTooltip::CreateInstance(nullptr, IID__cTooltip, reinterpret_cast<void**>(&m_tooltip)));
+    if (!m_tooltip) return;
+    // Each step gets its own arguments: the tooltip may write a clamped value back.
+    if (!m_text.empty()) {
+        LONG parent = LongOf(hWnd());
+        step(m_tooltip->Create(&parent));
+        LONG width = kTooltipMaxWidth;
+        step(m_tooltip->put_MaxWidth(&width));
+        LONG visible = kTooltipVisibleTime;
+        step(m_tooltip->put_VisibleTime(&visible));
+        LONG delay = kTooltipDelayTime;
+        step(m_tooltip->put_DelayTime(&delay));
+        LONG tool = LongOf(window);
+        CComBSTR text(static_cast<int>(m_text.size()), m_text.data());
+        VARIANT_BOOL centre = VARIANT_FALSE;
+        step(m_tooltip->AddControl(&tool, &text.m_str, &centre));
+    } else {
+        LONG never = 0;
+        step(m_tooltip->put_VisibleTime(&never));
     }
 }
 

@@ -171,9 +171,12 @@ public:
     wren::Image* ImageForTesting() const { return Image1; }
     // The tooltip object (null before the first rebuild).
     cTooltip* TooltipForTesting() const { return static_cast<cTooltip*>(m_tooltip.p); }
+    // Puts another tooltip object in place of the indicator's own (a test's recording one).
+    void SetTooltipForTesting(_cTooltip* tooltip) { m_tooltip = tooltip; }
 
 private:
-    // Destroys the tooltip and, for a text, makes a new one over window; errors are logged.
+    // Destroys the tooltip and, for a text, makes a new one over window; every step runs and each
+    // failure is logged.
     void CreateTooltip(HWND window);
     // The icon resource id of this library as a picture over the control's background.
     HRESULT LoadIconPicture(LONG id, IPictureDisp** picture);

@@ -4,12 +4,14 @@
 // its source; the business object drops Info. A logger without business object (before Init,
 // or initialised with none) drops every message without error. A failure of the business
 // object's method is the member's failure. Every data control holds one, named after its class
-// ("DTMDataComboBox", ...), created by GetLogger (Log.h).
+// ("DTMDataComboBox", ...), created by GetLogger (Log.h). A host reaches the members late-bound
+// too, at DISPIDs 0x60030000 (DebugL) to 0x60030004 (Init).
 //
 // User-interface thread only, as the control that holds it.
 
 #include "controls/DTMControlsWrenR1.h"
 #include "platform/automation/ComBstr.h"
+#include "platform/automation/DispatchMap.h"
 #include "platform/com/ComObject.h"
 #include "platform/gendtm/GenericDtm.h"
 
@@ -23,6 +25,14 @@ public:
         COM_INTERFACE_ENTRY(_Logger)
         COM_INTERFACE_ENTRY(IDispatch)
     END_COM_MAP()
+
+    BEGIN_DISPATCH_MAP(Logger)
+        DISP_METHOD(L"DebugL", 0x60030000, &Logger::DebugL, VT_VARIANT, VT_BSTR)
+        DISP_METHOD(L"Info", 0x60030001, &Logger::Info, VT_VARIANT, VT_BSTR)
+        DISP_METHOD(L"Error", 0x60030002, &Logger::Error, VT_VARIANT, VT_BSTR)
+        DISP_METHOD(L"Fatel", 0x60030003, &Logger::Fatel, VT_VARIANT, VT_BSTR)
+        DISP_METHOD(L"Init", 0x60030004, &Logger::Init, VT_EMPTY, VT_DISPATCH, VT_BSTR)
+    END_DISPATCH_MAP()
 
     // _Logger
     STDMETHOD(DebugL)(BSTR logData, VARIANT* result) override;

@@ -1,7 +1,9 @@
 #include "controls/select/DTMDataCheckBox.h"
 
 #include "controls/ResourceManager.h"
+#include "platform/automation/AutomationError.h"
 #include "platform/automation/ComBstr.h"
+#include "platform/ole/OleFont.h"
 #include "platform/usercontrol/RuntimeFunctions.h"
 
 namespace wren::controls {
@@ -293,6 +295,20 @@ HRESULT DTMDataCheckBox::SetBox(SHORT state)
 }
 
 // ---- Forwarded properties.
+
+HRESULT DTMDataCheckBox::putref_Font(IDispatch* font)
+{
+    if (font == nullptr) return HResultFromErrorNumber(kErrObjectVariableNotSet);
+    CComPtr<IFont> given;
+    HRESULT hr = font->QueryInterface(IID_IFont, reinterpret_cast<void**>(&given));
+    if (FAILED(hr)) return hr;
+    CComBSTR name;
+    hr = given->get_Name(&name);
+    if (FAILED(hr)) return hr;
+    Check1->SetFontName(BstrToWString(name));
+    PropertyChanged(L"Font");
+    return S_OK;
+}
 
 HRESULT DTMDataCheckBox::get_ToolTipText(BSTR* text) { return TextToBstr(TooltipText(), text); }
 

@@ -20,7 +20,7 @@
 // - The standard properties of Check1 are forwarded through SelectionProperties (each put tells the
 //   container); the persisted look (BackColor, Appearance, Alignment, ForeColor, Font, MousePointer,
 //   MouseIcon, OLEDropMode, RightToLeft) is read into Check1 and written from it. A Font put gives
-//   Check1 the font given. Container reads as no object.
+//   Check1's font the given font's name only. Container reads as no object.
 //
 // User-interface thread only.
 
@@ -141,9 +141,10 @@ public:
     HRESULT TakeDeviceValue(VARIANT* value) override;
     HRESULT TakeUserValue(VARIANT* value) override;
 
-    // The inner box's font, not the user control's.
+    // The inner box's font, not the user control's. A put takes only the given font's name: the
+    // box keeps its size, weight and style; no font (Nothing) is refused with error 91.
     using SelectionProperties::get_Font;
-    using SelectionProperties::putref_Font;
+    HRESULT putref_Font(IDispatch* font);
     HRESULT get_ToolTipText(BSTR* text);
     HRESULT put_ToolTipText(BSTR text);
     HRESULT get_BoxValue(SHORT* value);

@@ -7,17 +7,49 @@
 #include "platform/controls/CommCtrl.h"
 #include "platform/loader/Loader.h"
 #include "platform/tests/GoldenImage.h"
+#include "platform/text/Utf8.h"
 #include "platform/windows/MessageWait.h"
 #include "platform/windows/WindowImage.h"
 #include "testsupport/FakeGenericDtm.h"
 #include "testsupport/HResultChecks.h"
 
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
 using wren::test::FakeGenericDtm;
+
+// A tooltip object that records its calls and refuses the ones named.
+class RefusingTooltip : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<_cTooltip> {
+public:
+    BEGIN_COM_MAP(RefusingTooltip)
+        COM_INTERFACE_ENTRY(_cTooltip)
+        COM_INTERFACE_ENTRY(IDispatch)
+    END_COM_MAP()
+
+    std::vector<std::string> calls;
+    std::set<std::string> refused;
+
+    STDMETHOD(get_MaxWidth)(LONG*) override { return Step("get_MaxWidth"); }
+    STDMETHOD(put_MaxWidth)(LONG*) override { return Step("MaxWidth"); }
+    STDMETHOD(get_VisibleTime)(LONG*) override { return Step("get_VisibleTime"); }
+    STDMETHOD(put_VisibleTime)(LONG*) override { return Step("VisibleTime"); }
+    STDMETHOD(get_DelayTime)(LONG*) override { return Step("get_DelayTime"); }
+    STDMETHOD(put_DelayTime)(LONG*) override { return Step("DelayTime"); }
+    STDMETHOD(Create)(LONG*) override { return Step("Create"); }
+    STDMETHOD(Destroy)() override { return Step("Destroy"); }
+    STDMETHOD(AddControl)(LONG*, BSTR*, VARIANT_BOOL*) override { return Step("AddControl"); }
+
+private:
+    HRESULT Step(const char* name)
+    {
+        calls.push_back(name);
+        return refused.count(name) ? E_ACCESSDENIED : S_OK;
+    }
+};
 
 class StatusIndicator : public ::testing::Test {
 protected:
@@ -196,6 +228,34 @@ TEST_F(StatusIndicator, ModeTextsAreTranslatedAndTextsHandedInShownAsGiven)
     ASSERT_OK(Put(DISPID_DTMStatusControl_Text, CComVariant(L"")));
     EXPECT_FALSE(HasPicture());
     EXPECT_EQ(TooltipText(), std::nullopt);
+}
+
+// The tooltip is built step by step: a refused step is logged and the next ones still run.
+TEST_F(StatusIndicator, ATooltipStepThatFailsIsLoggedAndTheRestStillRun)
+{
+    ASSERT_NE(control, nullptr);
+    CComPtr<FakeGenericDtm> dtm = FakeGenericDtm::Create();
+    CComVariant argument(static_cast<IDispatch*>(static_cast<IGenericDtm*>(dtm.p)));
+    DISPPARAMS params{&argument, nullptr, 1, 0};
+    ASSERT_OK(dispatch->Invoke(DISPID_DTMStatusControl_Init, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr,
+                               nullptr));
+    ASSERT_OK(Put(DISPID_DTMStatusControl_Text, CComVariant(L"Read Error")));  // a tooltip to destroy next
+    CComPtr<CComObject<RefusingTooltip>> tooltip = MakeComObject<RefusingTooltip>();
+    tooltip->refused = {"Destroy", "Create", "DelayTime"};
+    control->SetTooltipForTesting(tooltip);
+    dtm->ClearLog();
+
+    ASSERT_OK(Put(DISPID_DTMStatusControl_Text, CComVariant(L"Value Changed")));
+    EXPECT_EQ(tooltip->calls,
+              (std::vector<std::string>{"Destroy", "Create", "MaxWidth", "VisibleTime", "DelayTime", "AddControl"}));
+    const auto errors = dtm->LogEntries();
+    ASSERT_EQ(errors.size(), 3u) << "one line for each refused step";
+    for (const auto& entry : errors) {
+        EXPECT_EQ(entry.source, L"DTMStatusControl");
+        EXPECT_EQ(entry.text.rfind(L"Error in CreateTooltip of DtmStatusControl ", 0), 0u)
+            << wren::utf8::FromWide(entry.text);
+    }
+    control->SetTooltipForTesting(nullptr);
 }
 
 // "InValide Value" and "DataNot Loaded" had no English text in the device's string table, so the

@@ -1,10 +1,12 @@
 #include "controls/Log.h"
 #include "controls/Logger.h"
 #include "platform/activation/Activation.h"
+#include "platform/automation/DispatchDriver.h"
 #include "platform/loader/Loader.h"
 #include "testsupport/FakeGenericDtm.h"
 #include "testsupport/HResultChecks.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 #include "testsupport/MainApartment.h"
@@ -23,12 +25,14 @@ const struct MemberCase {
     Member call;
     const wchar_t* method;  // what the business object is asked
     LogLevel level;
+    DISPID dispid;
 } kMembers[] = {
-    {"DebugL", &_Logger::DebugL, L"IGenericDtm::Debug", LogLevel::Debug},
-    {"Info", &_Logger::Info, L"IGenericDtm::Info", LogLevel::Info},
-    {"Error", &_Logger::Error, L"IGenericDtm::Error", LogLevel::Error},
-    {"Fatel", &_Logger::Fatel, L"IGenericDtm::Fatal", LogLevel::Fatal},
+    {"DebugL", &_Logger::DebugL, L"IGenericDtm::Debug", LogLevel::Debug, 0x60030000},
+    {"Info", &_Logger::Info, L"IGenericDtm::Info", LogLevel::Info, 0x60030001},
+    {"Error", &_Logger::Error, L"IGenericDtm::Error", LogLevel::Error, 0x60030002},
+    {"Fatel", &_Logger::Fatel, L"IGenericDtm::Fatal", LogLevel::Fatal, 0x60030003},
 };
+constexpr DISPID kInitDispid = 0x60030004;
 
 CComPtr<_Logger> LoggerFor(IGenericDtm* dtm, std::wstring_view name)
 {
@@ -59,6 +63,40 @@ TEST(Logger, EveryMemberReachesTheBusinessObjectUnderTheLoggersName)
         EXPECT_EQ(calls[0].args, (std::vector<std::wstring>{L"DTMDataComboBox", L"SetDeviceValue failed"}));
         ASSERT_EQ(dtm->LogEntries().size(), 1u);
         EXPECT_EQ(dtm->LogEntries()[0].level, c.level);
+    }
+}
+
+// A host that drives the logger late-bound: Init and each member by its DISPID and by its name.
+TEST(Logger, LateBoundMembersReachTheBusinessObjectAsTheDirectOnes)
+{
+    for (const MemberCase& c : kMembers) {
+        SCOPED_TRACE(c.member);
+        CComPtr<FakeGenericDtm> dtm = FakeGenericDtm::Create();
+        CComPtr<_Logger> logger;
+        ASSERT_OK(Logger::CreateInstance(nullptr, IID__Logger, reinterpret_cast<void**>(&logger)));
+        CComDispatchDriver driver(static_cast<IDispatch*>(logger.p));
+        // Init takes the business object by reference, as a host passes its own variable.
+        IDispatch* business = static_cast<IGenericDtm*>(dtm.p);
+        VARIANT businessRef;
+        businessRef.vt = VT_BYREF | VT_DISPATCH;
+        businessRef.ppdispVal = &business;
+        CComVariant name(L"DTMDataTextBox");
+        EXPECT_OK(driver.Invoke2(kInitDispid, &businessRef, &name));
+
+        DISPID id = 0;
+        const std::wstring member(c.member, c.member + std::strlen(c.member));
+        EXPECT_OK(driver.GetIDOfName(member.c_str(), &id));
+        EXPECT_EQ(id, c.dispid);
+        CComVariant text(L"late"), result(42);
+        EXPECT_OK(driver.Invoke1(c.dispid, &text, &result));
+        EXPECT_EQ(result.vt, VT_EMPTY);
+        const auto calls = dtm->Recorder().Calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].method, c.method);
+        EXPECT_EQ(calls[0].args, (std::vector<std::wstring>{L"DTMDataTextBox", L"late"}));
+
+        dtm->Recorder().SetResult(c.method, E_ACCESSDENIED);
+        EXPECT_HR(E_ACCESSDENIED, driver.Invoke1(c.dispid, &text, &result)) << "the failure reaches the caller";
     }
 }
 

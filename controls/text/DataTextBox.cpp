@@ -275,7 +275,7 @@ HRESULT TEXT_BOX::PutDataItemDef(IDispatch* node)
     DataTypeController* controller = nullptr;
     if (FAILED(hr = Controller(&controller))) return hr;
     if (FAILED(hr = controller->put_DataType(CComVariant(this->ItemRecord().Type.c_str())))) return hr;
-    Text1->SetPasswordChar(wren::controls::IsSecretItem(this->ItemRecord()) ? wren::controls::kSecretMask : 0);
+    ShowMask(PasswordCharOf(m_stored[static_cast<std::size_t>(Stored::PasswordChar)]));
     this->Changed(L"IDTMDataControl_DataItemDef");
     return S_OK;
 }
@@ -614,9 +614,66 @@ HRESULT TEXT_BOX::PutStoredAt(Stored which, VARIANT value)
     HRESULT hr = row.vt == VT_DISPATCH ? VariantCopyInd(&converted, &value)
                                        : VariantChangeTypeEx(&converted, &value, LOCALE_USER_DEFAULT, 0, row.vt);
     if (FAILED(hr)) return hr;
+    hr = ApplyStored(which, converted);
+    if (FAILED(hr)) return hr;
     m_stored[static_cast<std::size_t>(which)] = converted;
     this->PropertyChanged(row.key);
     return S_OK;
+}
+
+TEXT_BOX_TEMPLATE
+wchar_t TEXT_BOX::PasswordCharOf(const VARIANT& stored)
+{
+    return stored.vt == VT_BSTR && SysStringLen(stored.bstrVal) == 1 ? stored.bstrVal[0] : wchar_t{0};
+}
+
+TEXT_BOX_TEMPLATE
+void TEXT_BOX::ShowMask(wchar_t passwordChar)
+{
+    // A secret item stays masked whatever PasswordChar says.
+    const bool secret = wren::controls::IsSecretItem(this->ItemRecord());
+    if (Text1 != nullptr) Text1->SetPasswordChar(secret ? wren::controls::kSecretMask : passwordChar);
+}
+
+TEXT_BOX_TEMPLATE
+HRESULT TEXT_BOX::ApplyStored(Stored which, const VARIANT& value)
+{
+    if (Text1 == nullptr) return S_OK;
+    const HRESULT invalid = HResultFromErrorNumber(kErrInvalidPropertyValue);
+    switch (which) {
+    case Stored::PasswordChar:
+        // One character masks the text, none shows it; a longer text is no mask character.
+        if (SysStringLen(value.bstrVal) > 1) return invalid;
+        ShowMask(PasswordCharOf(value));
+        return S_OK;
+    case Stored::BorderStyle:
+        if (value.lVal != 0 && value.lVal != 1) return invalid;
+        Text1->SetBorderStyle(static_cast<SHORT>(value.lVal));
+        return S_OK;
+    case Stored::Appearance:
+        if (value.lVal != 0 && value.lVal != 1) return invalid;
+        Text1->SetAppearance(static_cast<SHORT>(value.lVal));
+        return S_OK;
+    case Stored::RightToLeft: Text1->SetRightToLeft(value.boolVal != VARIANT_FALSE); return S_OK;
+    case Stored::MousePointer:
+        if ((value.iVal < 0 || value.iVal > kLastStandardPointer) && value.iVal != kCustomPointer) return invalid;
+        Text1->SetMousePointer(value.iVal);
+        return S_OK;
+    case Stored::MouseIcon: {
+        CComPtr<IPictureDisp> picture;
+        if (value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN) {
+            if (value.punkVal != nullptr &&
+                FAILED(value.punkVal->QueryInterface(IID_IPictureDisp, reinterpret_cast<void**>(&picture)))) {
+                return HResultFromErrorNumber(kErrTypeMismatch);
+            }
+        } else if (value.vt != VT_EMPTY && value.vt != VT_NULL) {
+            return HResultFromErrorNumber(kErrTypeMismatch);
+        }
+        Text1->putref_MouseIcon(picture);
+        return S_OK;
+    }
+    default: return S_OK;
+    }
 }
 
 // ---- Text1's events.

@@ -285,6 +285,10 @@ public:
     HRESULT get_SelLength(LONG* length);
     HRESULT put_SelLength(LONG length);
     HRESULT GetStoredAt(Stored which, VARIANT* value);
+    // Converts the value to the property's type, applies it to Text1 where the property is Text1's
+    // look (PasswordChar, BorderStyle, Appearance, RightToLeft, MousePointer, MouseIcon) and keeps
+    // it. A value Text1 cannot take (a mask of several characters, a style, appearance or pointer
+    // outside its range, an object that is no picture) is refused and changes nothing.
     HRESULT PutStoredAt(Stored which, VARIANT value);
     template <Stored which>
     HRESULT GetStored(VARIANT* value)
@@ -333,8 +337,16 @@ private:
     // The single-line box of TextType Numbers: it keeps refused keys and marks them (NumberTextFault).
     bool NumberBox() const { return !kMultiLine && m_textType == static_cast<LONG>(TextDataType::Numbers); }
     std::wstring InnerText() const;
+    [[nodiscard]] HRESULT ApplyStored(Stored which, const VARIANT& value);
+    // The mask character of a stored PasswordChar (0: none), and Text1's mask: a secret item's own
+    // or else PasswordChar's.
+    static wchar_t PasswordCharOf(const VARIANT& stored);
+    void ShowMask(wchar_t passwordChar);
 
     wren::TextBox* Text1 = nullptr;
+    // The pointers MousePointer takes: the standard ones up to 15, and 99 (from MouseIcon).
+    static constexpr SHORT kLastStandardPointer = 15;
+    static constexpr SHORT kCustomPointer = 99;
     wren::ActiveXConstituent* DTMStatusControl1 = nullptr;
     wren::Label* TooltipLabel = nullptr;
 

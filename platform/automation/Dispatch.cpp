@@ -66,6 +66,17 @@ Found Find(const DispatchTable* table, void* self, DISPID dispid, WORD flags)
 // Converts one argument to its parameter's type by the automation rules.
 HRESULT ConvertArgument(const VARIANT& arg, VARTYPE vt, VARIANT* out)
 {
+    if ((vt & VT_BYREF) != 0) {
+        // The method writes through the caller's reference, so it must be of the very type.
+        if (arg.vt == vt && arg.byref != nullptr) {
+            *out = arg;
+            return S_OK;
+        }
+        if (vt == (VT_BYREF | VT_VARIANT) && (arg.vt & VT_BYREF) == 0) {
+            return VariantCopy(out, &arg);
+        }
+        return DISP_E_TYPEMISMATCH;
+    }
     if (vt == VT_VARIANT) {
         return VariantCopyInd(out, &arg);
     }

@@ -81,20 +81,29 @@ public:
     STDMETHOD(GetIDsOfNames)(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) override
     {
         void* self = nullptr;
-        return wren::DispatchGetIDsOfNames(GetDispatchTable(&self), riid, rgszNames, cNames, rgDispId);
+        return wren::DispatchGetIDsOfNames(GetDispatchTableOf(DispatchIid(), &self), riid, rgszNames, cNames, rgDispId);
     }
     STDMETHOD(Invoke)
     (DISPID dispIdMember, REFIID riid, LCID, WORD wFlags, DISPPARAMS* pDispParams, VARIANT* pVarResult,
      EXCEPINFO* pExcepInfo, UINT* puArgErr) override
     {
         void* self = nullptr;
-        const wren::DispatchTable* table = GetDispatchTable(&self);
+        const wren::DispatchTable* table = GetDispatchTableOf(DispatchIid(), &self);
         return wren::DispatchInvoke(table, self, dispIdMember, riid, wFlags, pDispParams, pVarResult, pExcepInfo,
                                     puArgErr);
     }
 
 protected:
     ~IDispatchImpl() = default;
+    // The interface's identifier; IID_NULL for a base that declares none.
+    static const IID& DispatchIid()
+    {
+        if constexpr (requires { WrenIidOf(static_cast<T*>(nullptr)); }) {
+            return uuidof<T>();
+        } else {
+            return IID_NULL;
+        }
+    }
     // The member table of the object's class and the object as that class (BEGIN_DISPATCH_MAP
     // overrides this once for every IDispatchImpl base of the class).
     virtual const wren::DispatchTable* GetDispatchTable(void** self)
@@ -102,4 +111,7 @@ protected:
         *self = nullptr;
         return nullptr;
     }
+    // The member table of the dual interface iid: the class's one table, unless the class gives each
+    // of its dual interfaces a table of its own (BEGIN_DISPATCH_INTERFACES in DispatchMap.h).
+    virtual const wren::DispatchTable* GetDispatchTableOf(REFIID, void** self) { return GetDispatchTable(self); }
 };

@@ -14,6 +14,18 @@
 //       END_DISPATCH_MAP()
 //   };
 //
+// A class with several dual interfaces whose members share names or DISPIDs gives each interface a
+// table of its own; a call through one interface then knows only that interface's members:
+//
+//   BEGIN_INTERFACE_DISPATCH_MAP(Dtm, DtmMembers)
+//       DISP_METHOD(L"InitNew", 2, &Dtm::InitNew, VT_BOOL, VT_BSTR)
+//   END_INTERFACE_DISPATCH_MAP()
+//   BEGIN_DISPATCH_INTERFACES(Dtm)
+//       DISPATCH_INTERFACE(IDtm, DtmMembers)
+//   END_DISPATCH_INTERFACES()
+//
+// An interface the list does not name has no members.
+//
 // Names are matched without regard to case. A put of an object property (VT_DISPATCH, VT_UNKNOWN)
 // also answers DISPATCH_PROPERTYPUTREF. A class may extend its base's table with
 // END_DISPATCH_MAP_CHAIN(Base); its own entries win.
@@ -23,6 +35,9 @@
 // VT_R8/VT_DATE double, VT_BSTR BSTR (borrowed for the call), VT_VARIANT VARIANT (by value, borrowed)
 // or VARIANT*, VT_DISPATCH/VT_UNKNOWN any interface pointer (queried for its IID; a failing query is a
 // type mismatch), VT_ARRAY|vt SAFEARRAY*. A result of the same types goes to the caller's VARIANT.
+// VT_BYREF|vt is an out or in/out parameter: a pointer to the C++ type of vt (BSTR*, VARIANT_BOOL*,
+// SAFEARRAY**, IUnknown**...). The caller passes a VARIANT of exactly that type and the method writes
+// through it; a VT_BYREF|VT_VARIANT parameter also takes a plain value, whose changes are then lost.
 
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/SafeArray.h"
@@ -91,6 +106,15 @@ template <class T>
 constexpr bool Fits(VARTYPE vt)
 {
     using P = Plain<T>;
+    if ((vt & VT_BYREF) != 0) {
+        if constexpr (std::is_pointer_v<P> && !std::is_const_v<std::remove_pointer_t<P>>) {
+            using Pointee = std::remove_pointer_t<P>;
+            return vt != (VT_BYREF | VT_VARIANT) ? Fits<Pointee>(static_cast<VARTYPE>(vt & ~VT_BYREF))
+                                                 : std::is_same_v<Pointee, VARIANT>;
+        } else {
+            return false;
+        }
+    }
     if constexpr (std::is_same_v<P, VARIANT> || std::is_same_v<P, VARIANT*> || std::is_same_v<P, const VARIANT*>) {
         return vt == VT_VARIANT;
     } else if constexpr (isInterfacePointer<P>) {
@@ -146,11 +170,14 @@ public:
         } else if constexpr (std::is_same_v<P, VARIANT>) {
             m_value = v;
         } else if constexpr (std::is_same_v<P, VARIANT*> || std::is_same_v<P, const VARIANT*>) {
-            m_value = &v;
+            m_value = v.vt == (VT_BYREF | VT_VARIANT) ? v.pvarVal : &v;
         } else if constexpr (std::is_same_v<P, SAFEARRAY*>) {
             m_value = v.parray;
         } else if constexpr (std::is_same_v<P, BSTR> || std::is_same_v<P, const OLECHAR*>) {
             m_value = v.bstrVal;
+        } else if constexpr (std::is_pointer_v<P>) {
+            // A by-reference parameter: the caller's own storage.
+            m_value = static_cast<P>(v.byref);
         } else {
             m_value = Read<P>(v);
         }
@@ -359,4 +386,23 @@ public:                                                                    \
             return static_cast<void*>(static_cast<Base*>(static_cast<_DispatchMapClass*>(self))); \
         }};                                                                                       \
     return &_table;                                                                               \
+    }
+
+#define BEGIN_INTERFACE_DISPATCH_MAP(Class, TableName) \
+    static const ::wren::DispatchTable* TableName()    \
+    {                                                  \
+        using _DispatchMapClass = Class;               \
+        static const ::wren::DispatchMember _members[] = {
+// Ends a table as END_DISPATCH_MAP() does.
+#define END_INTERFACE_DISPATCH_MAP END_DISPATCH_MAP
+#define BEGIN_DISPATCH_INTERFACES(Class)                                               \
+public:                                                                                \
+    const ::wren::DispatchTable* GetDispatchTableOf(REFIID _iid, void** self) override \
+    {                                                                                  \
+        *self = static_cast<void*>(static_cast<Class*>(this));
+#define DISPATCH_INTERFACE(Interface, TableName) \
+    if (_iid == __uuidof(Interface)) return TableName();
+#define END_DISPATCH_INTERFACES() \
+    *self = nullptr;              \
+    return nullptr;               \
     }

@@ -345,6 +345,131 @@ TEST(DispatchTableChain, DerivedEntriesWinAndBaseEntriesStayReachable)
     EXPECT_STREQ(object->m_name, L"base");
 }
 
+// Two dual interfaces of one object with a member of the same name and DISPID, each with its own
+// table; the second has out-parameters in the middle and at the end.
+DECLARE_IID(ILeftSide, "5A0C4E61-3B1F-4B7A-9E0B-6C1D2E3F4A52");
+struct ILeftSide : IDispatch {
+    STDMETHOD(Name)(BSTR* name) PURE;
+
+protected:
+    ~ILeftSide() = default;
+};
+DECLARE_IID(IRightSide, "5A0C4E61-3B1F-4B7A-9E0B-6C1D2E3F4A53");
+struct IRightSide : IDispatch {
+    STDMETHOD(Name)(BSTR* name) PURE;
+    STDMETHOD(Split)(BSTR text, BSTR* head, VARIANT* rest, LONG* length) PURE;
+
+protected:
+    ~IRightSide() = default;
+};
+
+class TwoSided : public CComObjectRootEx<CComSingleThreadModel>,
+                 public IDispatchImpl<ILeftSide>,
+                 public IDispatchImpl<IRightSide> {
+public:
+    BEGIN_COM_MAP(TwoSided)
+        COM_INTERFACE_ENTRY(ILeftSide)
+        COM_INTERFACE_ENTRY(IRightSide)
+    END_COM_MAP()
+
+    BEGIN_INTERFACE_DISPATCH_MAP(TwoSided, LeftMembers)
+        DISP_METHOD(L"Name", 1, &TwoSided::LeftName, VT_BSTR)
+    END_INTERFACE_DISPATCH_MAP()
+    BEGIN_INTERFACE_DISPATCH_MAP(TwoSided, RightMembers)
+        DISP_METHOD(L"Name", 1, &TwoSided::RightName, VT_BSTR)
+        DISP_METHOD(L"Split", 2, &TwoSided::Split, VT_I4, VT_BSTR, VT_BYREF | VT_BSTR, VT_BYREF | VT_VARIANT)
+    END_INTERFACE_DISPATCH_MAP()
+    BEGIN_DISPATCH_INTERFACES(TwoSided)
+    DISPATCH_INTERFACE(ILeftSide, LeftMembers)
+    DISPATCH_INTERFACE(IRightSide, RightMembers)
+    END_DISPATCH_INTERFACES()
+
+    HRESULT LeftName(BSTR* name)
+    {
+        *name = SysAllocString(L"left");
+        return S_OK;
+    }
+    HRESULT RightName(BSTR* name)
+    {
+        *name = SysAllocString(L"right");
+        return S_OK;
+    }
+    STDMETHOD(Name)(BSTR* name) override { return LeftName(name); }
+    // The first character to head, the rest to rest (in/out: its old value is replaced).
+    STDMETHOD(Split)(BSTR text, BSTR* head, VARIANT* rest, LONG* length) override
+    {
+        const std::wstring whole = text != nullptr ? text : L"";
+        *head = SysAllocString(whole.substr(0, 1).c_str());
+        VariantClear(rest);
+        rest->vt = VT_BSTR;
+        rest->bstrVal = SysAllocString(whole.size() > 1 ? whole.substr(1).c_str() : L"");
+        *length = static_cast<LONG>(whole.size());
+        return S_OK;
+    }
+};
+
+TEST(DispatchInterfaces, EachInterfaceAnswersItsOwnMembers)
+{
+    auto object = MakeComObject<TwoSided>();
+    CComDispatchDriver left(static_cast<IDispatch*>(static_cast<ILeftSide*>(object.p)));
+    CComDispatchDriver right(static_cast<IDispatch*>(static_cast<IRightSide*>(object.p)));
+    CComVariant name;
+    EXPECT_OK(left.Invoke0(1, &name));
+    EXPECT_EQ(std::wstring(name.bstrVal), L"left");
+    EXPECT_OK(right.Invoke0(1, &name));
+    EXPECT_EQ(std::wstring(name.bstrVal), L"right");
+    DISPID id = 0;
+    EXPECT_HR(DISP_E_UNKNOWNNAME, left.GetIDOfName(L"Split", &id));
+    EXPECT_HR(DISP_E_MEMBERNOTFOUND, left.Invoke0(2));
+}
+
+TEST(DispatchInterfaces, ByReferenceParametersWriteThroughTheCallersStorage)
+{
+    auto object = MakeComObject<TwoSided>();
+    CComDispatchDriver right(static_cast<IDispatch*>(static_cast<IRightSide*>(object.p)));
+    CComVariant text(L"Wren");
+    CComBSTR head;
+    VARIANT headRef;
+    headRef.vt = VT_BYREF | VT_BSTR;
+    headRef.pbstrVal = &head;
+    CComVariant rest(42);  // replaced by the method
+    VARIANT restRef;
+    restRef.vt = VT_BYREF | VT_VARIANT;
+    restRef.pvarVal = &rest;
+    CComVariant length;
+    ASSERT_OK(right.InvokeN(L"Split", {&text, &headRef, &restRef}, &length));
+    EXPECT_EQ(std::wstring(head), L"W");
+    ASSERT_EQ(rest.vt, VT_BSTR);
+    EXPECT_EQ(std::wstring(rest.bstrVal), L"ren");
+    EXPECT_EQ(length, CComVariant(4));
+
+    // A plain value for the in/out VARIANT is taken; what the method writes there is not seen.
+    CComVariant plain(7);
+    head.Empty();
+    EXPECT_OK(right.InvokeN(L"Split", {&text, &headRef, &plain}, &length));
+    EXPECT_EQ(std::wstring(head), L"W");
+    EXPECT_EQ(plain, CComVariant(7));
+
+    // A by-reference text needs a reference to a text: a value or another type is refused.
+    LONG number = 0;
+    VARIANT numberRef;
+    numberRef.vt = VT_BYREF | VT_I4;
+    numberRef.plVal = &number;
+    VARIANT nullRef;
+    nullRef.vt = VT_BYREF | VT_BSTR;
+    nullRef.pbstrVal = nullptr;
+    for (const VARIANT* wrong : {static_cast<const VARIANT*>(&text), static_cast<const VARIANT*>(&numberRef),
+                                 static_cast<const VARIANT*>(&nullRef)}) {
+        std::vector<VARIANT> args{restRef, *wrong, text};  // last to first
+        DISPPARAMS params{args.data(), nullptr, 3, 0};
+        UINT argError = 99;
+        EXPECT_HR(DISP_E_TYPEMISMATCH,
+                  right->Invoke(2, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, &argError));
+        EXPECT_EQ(argError, 1u);
+    }
+    EXPECT_EQ(number, 0);
+}
+
 class NoTable : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<IDispatch> {
 public:
     BEGIN_COM_MAP(NoTable)

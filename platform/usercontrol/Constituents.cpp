@@ -150,6 +150,24 @@ void SetStyleBits(HWND hwnd, DWORD mask, DWORD bits)
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+// A fixed single border (BorderStyle 1) as Appearance draws it: a line when flat (0), a sunken edge
+// when 3-D; none without a border.
+void SetBorderLook(HWND hwnd, bool border, SHORT appearance, DWORD lineStyle = WS_BORDER)
+{
+    if (hwnd == nullptr) return;
+    const DWORD line = border && appearance == 0 ? lineStyle : 0;
+    if ((StyleOf(hwnd) & lineStyle) != line) SetStyleBits(hwnd, lineStyle, line);
+    const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+    const DWORD edge = border && appearance != 0 ? WS_EX_CLIENTEDGE : 0;
+    if ((exStyle & WS_EX_CLIENTEDGE) != edge) {
+        ::SetWindowLongPtrW(hwnd, GWL_EXSTYLE, static_cast<LONG_PTR>((exStyle & ~WS_EX_CLIENTEDGE) | edge));
+        ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+    // The frame is drawn anew: the window keeps its size, so moving it repaints nothing.
+    ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+}
+
 // A graphical button's face: the bitmap of a bitmap picture, none for null or another picture.
 void ShowButtonBitmap(HWND hwnd, IPictureDisp* picture)
 {
@@ -562,18 +580,8 @@ void Label::Restyle()
     static constexpr std::array<DWORD, 3> kAlignRightToLeft = {SS_RIGHT, SS_LEFT, SS_CENTER};
     const auto alignment = static_cast<std::size_t>(std::clamp<SHORT>(m_alignment, 0, 2));
     const DWORD align = (m_rightToLeft ? kAlignRightToLeft : kAlign)[alignment];
-    const bool border = m_borderStyle == 1;
-    SetStyleBits(m_hwnd, SS_TYPEMASK | SS_NOPREFIX | WS_BORDER,
-                 align | (m_useMnemonic ? 0 : SS_NOPREFIX) | (border && m_appearance == 0 ? WS_BORDER : 0));
-    if (m_hwnd != nullptr) {
-        const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(m_hwnd, GWL_EXSTYLE));
-        const DWORD edge = border && m_appearance != 0 ? WS_EX_CLIENTEDGE : 0;
-        if ((exStyle & WS_EX_CLIENTEDGE) != edge) {
-            ::SetWindowLongPtrW(m_hwnd, GWL_EXSTYLE, static_cast<LONG_PTR>((exStyle & ~WS_EX_CLIENTEDGE) | edge));
-            ::SetWindowPos(m_hwnd, nullptr, 0, 0, 0, 0,
-                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-        }
-    }
+    SetStyleBits(m_hwnd, SS_TYPEMASK | SS_NOPREFIX, align | (m_useMnemonic ? 0 : SS_NOPREFIX));
+    SetBorderLook(m_hwnd, m_borderStyle == 1, m_appearance);
     Fit();
     Redraw();
 }
@@ -750,9 +758,37 @@ void TextBox::SetSelText(std::wstring_view text)
 void TextBox::SetAlignment(SHORT alignment)
 {
     m_alignment = alignment;
+    Restyle();
+}
+
+void TextBox::SetBorderStyle(SHORT style)
+{
+    m_borderStyle = style;
+    Restyle();
+}
+
+void TextBox::SetAppearance(SHORT appearance)
+{
+    m_appearance = appearance;
+    Restyle();
+}
+
+void TextBox::SetRightToLeft(bool rightToLeft)
+{
+    m_rightToLeft = rightToLeft;
+    Restyle();
+}
+
+void TextBox::Restyle()
+{
     static constexpr std::array<DWORD, 3> kAlign = {ES_LEFT, ES_RIGHT, ES_CENTER};
-    SetStyleBits(m_hwnd, ES_LEFT | ES_RIGHT | ES_CENTER,
-                 kAlign[static_cast<std::size_t>(std::clamp<SHORT>(alignment, 0, 2))]);
+    static constexpr std::array<DWORD, 3> kAlignRightToLeft = {ES_RIGHT, ES_LEFT, ES_CENTER};
+    const auto alignment = static_cast<std::size_t>(std::clamp<SHORT>(m_alignment, 0, 2));
+    const DWORD align = (m_rightToLeft ? kAlignRightToLeft : kAlign)[alignment];
+    if ((StyleOf(m_hwnd) & (ES_LEFT | ES_RIGHT | ES_CENTER)) != align) {
+        SetStyleBits(m_hwnd, ES_LEFT | ES_RIGHT | ES_CENTER, align);
+    }
+    SetBorderLook(m_hwnd, m_borderStyle == 1, m_appearance);
 }
 
 void TextBox::CommandMessage(WORD code)

@@ -289,7 +289,9 @@ private:
 };
 
 // An edit box ("Edit"). MultiLine and ScrollBars are set before the window is made (the
-// constructor's arguments), as a designer fixes them. Events: KeyDown, KeyPress and KeyUp from the
+// constructor's arguments), as a designer fixes them. BorderStyle 1 (fixed single, at first) draws a
+// sunken edge with Appearance 1 (3-D, at first) and a line with Appearance 0; BorderStyle 0 none.
+// RightToLeft starts the text at the right: left and right alignment trade places. Events: KeyDown, KeyPress and KeyUp from the
 // key messages (a KeyPress handler may change or cancel the character), Change after every change
 // of the text, Click when the left button is released over it, GotFocus and LostFocus.
 class TextBox : public Constituent {
@@ -313,6 +315,10 @@ public:
     // The character shown for every character of the text (0: the text itself).
     wchar_t PasswordChar() const { return m_passwordChar; }
     void SetPasswordChar(wchar_t mask);
+    SHORT BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(SHORT style);
+    void SetAppearance(SHORT appearance) override;
+    void SetRightToLeft(bool rightToLeft) override;
 
     std::function<void()> OnChange;
     void CommandMessage(WORD code) override;
@@ -326,7 +332,11 @@ private:
     bool m_locked = false;
     LONG m_maxLength = 0;
     SHORT m_alignment = 0;
+    SHORT m_borderStyle = 1;
     wchar_t m_passwordChar = 0;
+
+    // Alignment, reading order and border into the window's styles.
+    void Restyle();
 };
 
 // The list of a ComboBox or ListBox: items with their data, the selection as ListIndex.

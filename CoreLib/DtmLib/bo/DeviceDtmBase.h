@@ -109,6 +109,8 @@ inline constexpr LCID kDefaultLanguageId = 0x409;
 
 // The name in the frame's schema folder (lower case) by which the test frame is recognised.
 inline constexpr wchar_t kTestFrameName[] = L"probelark";
+// The DTM's icon below the data folder, for the information document and the method host.
+inline constexpr wchar_t kDeviceIconFile[] = L"images/devicesmall.ico";
 // The user level that may look but not change.
 inline constexpr wchar_t kObserverLevel[] = L"observer";
 // The user level that may operate but not change the device's data set.

@@ -21,7 +21,6 @@ namespace {
 
 constexpr wchar_t kInformationTemplate[] = L"DtmInformation.xml";
 constexpr wchar_t kInformationTemplateFdt12[] = L"DtmInformation1_2.xml";
-constexpr wchar_t kDeviceIconFile[] = L"images/devicesmall.ico";
 // The folder of the DTM's own schemas below the data folder.
 constexpr wchar_t kDtmSchemaFolder[] = L"Schemas/74D29D22-F752-40EF-A747-ACA72C791155";
 

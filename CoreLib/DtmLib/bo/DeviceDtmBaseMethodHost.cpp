@@ -19,7 +19,6 @@ namespace DtmLib {
 namespace {
 
 constexpr wchar_t kHostSection[] = L"DtmHostGui";
-constexpr wchar_t kIconFile[] = L"images\\devicesmall.ico";
 
 }  // namespace
 
@@ -52,7 +51,7 @@ std::wstring CDeviceDtmBase::MethodHostIni(int functionId)
     const std::pair<const wchar_t*, std::wstring> keys[] = {
         {L"Version", L"1"},
         {L"WindowTitle", title},
-        {L"IconPath", BstrText(_AppDataPath) + kIconFile},
+        {L"IconPath", BstrText(_AppDataPath) + kDeviceIconFile},
         {L"DtmMutexName", _MutexName},
         {L"MethodName", method},
     };

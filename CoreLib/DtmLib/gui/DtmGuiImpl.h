@@ -25,7 +25,9 @@
 
 #include "platform/atl/AtlComposite.h"
 #include "platform/atl/AtlCtl.h"
+#include "platform/automation/DispatchMap.h"
 #include "platform/com/ComObject.h"
+#include "platform/gendtm/ControlInterfaces.h"
 
 namespace DtmLib {
 
@@ -122,6 +124,39 @@ public:
     }
 
     using DtmGuiControl::ReadItems;
+
+    // ---- Late binding: each dual interface answers its own members, the n-th method after those of
+    // IDispatch at DISPID n; a method's last out-parameter is the call's result.
+    // clang-format off
+    BEGIN_INTERFACE_DISPATCH_MAP(DtmGuiImpl, ActiveXControlMembers)
+        DISP_METHOD(L"Init", 1, &DtmGuiImpl::Init, VT_BOOL, VT_BSTR, VT_BSTR, VT_DISPATCH)
+        DISP_METHOD(L"PrepareToRelease", 2, &DtmGuiImpl::PrepareToRelease, VT_BOOL)
+    END_INTERFACE_DISPATCH_MAP()
+    BEGIN_INTERFACE_DISPATCH_MAP(DtmGuiImpl, ContainerControlMembers)
+        DISP_METHOD(L"UserValueChanged", 1, &DtmGuiImpl::UserValueChanged, VT_EMPTY, VT_DISPATCH)
+        DISP_METHOD(L"GetInvokeID", 2, &DtmGuiImpl::GetInvokeID, VT_BSTR)
+        DISP_METHOD(L"Notify", 3, &DtmGuiImpl::Notify, VT_EMPTY, VT_I4)
+        DISP_METHOD(L"NotifyPage", 4, &DtmGuiImpl::NotifyPage, VT_EMPTY, VT_I4, VT_BSTR, VT_I4)
+        DISP_METHOD(L"GetFunctionId", 5, &DtmGuiImpl::GetFunctionId, VT_I4)
+        DISP_METHOD(L"RefreshWindow", 6, &DtmGuiImpl::RefreshWindow, VT_EMPTY)
+        DISP_METHOD(L"RefreshItems", 7, &DtmGuiImpl::RefreshItems, VT_EMPTY, VT_BYREF | VT_ARRAY | VT_RECORD)
+        DISP_METHOD(L"LaunchUI", 8, &DtmGuiImpl::LaunchUI, VT_EMPTY, VT_I4)
+        DISP_METHOD(L"IsBusy", 9, &DtmGuiImpl::IsBusy, VT_BOOL)
+    END_INTERFACE_DISPATCH_MAP()
+    BEGIN_INTERFACE_DISPATCH_MAP(DtmGuiImpl, ContainerControl1Members)
+        DISP_METHOD(L"CloseContainerControl", 1, &DtmGuiImpl::CloseContainerControl, VT_EMPTY)
+    END_INTERFACE_DISPATCH_MAP()
+    BEGIN_INTERFACE_DISPATCH_MAP(DtmGuiImpl, DataExchangeMembers)
+        DISP_METHOD(L"ReadAsyncCallback", 1, &DtmGuiImpl::ReadAsyncCallback, VT_EMPTY, VT_ARRAY | VT_RECORD, VT_BSTR, VT_UI4)
+        DISP_METHOD(L"WriteAsyncCallback", 2, &DtmGuiImpl::WriteAsyncCallback, VT_EMPTY, VT_ARRAY | VT_RECORD, VT_BSTR, VT_UI4)
+    END_INTERFACE_DISPATCH_MAP()
+    BEGIN_DISPATCH_INTERFACES(DtmGuiImpl)
+        DISPATCH_INTERFACE(IDtmActiveXControl, ActiveXControlMembers)
+        DISPATCH_INTERFACE(IDtmContainerControl, ContainerControlMembers)
+        DISPATCH_INTERFACE(IDtmContainerControl1, ContainerControl1Members)
+        DISPATCH_INTERFACE(IDtmDataExchange, DataExchangeMembers)
+    END_DISPATCH_INTERFACES()
+    // clang-format on
 
 protected:
     HWND ControlWindow() const override { return this->m_hWnd; }

@@ -288,7 +288,8 @@ TEST(UtilDataTypes, FdtTypeForEachConfigurationTypeName)
 TEST(UtilGuids, TextFormIsUpperCaseWithoutBraces)
 {
     constexpr GUID guid = GuidFromLiteral("6b29fc40-ca47-1067-b31d-00dd010662da");
-    EXPECT_EQ(DtmLib::GuidToString(guid), L"6B29FC40-CA47-1067-B31D-00DD010662DA");
+    const CString text = DtmLib::GuidToString(guid);
+    EXPECT_EQ(text.Str(), L"6B29FC40-CA47-1067-B31D-00DD010662DA");
     EXPECT_EQ(DtmLib::GuidToWString(guid), L"6B29FC40-CA47-1067-B31D-00DD010662DA");
 }
 
@@ -296,8 +297,11 @@ TEST(UtilGuids, NewGuidTextsAreWellFormedAndDiffer)
 {
     const std::wstring first = DtmLib::CreateGuidString();
     const std::wstring second = DtmLib::CreateGuidString();
+    const CString third = DtmLib::CreateGuidCString();
     EXPECT_NE(first, second);
-    for (const std::wstring& text : {first, second}) {
+    EXPECT_NE(third.Str(), first);
+    EXPECT_NE(third.Str(), second);
+    for (const std::wstring& text : {first, second, third.Str()}) {
         ASSERT_EQ(text.size(), 36u);
         GUID parsed{};
         EXPECT_TRUE(GuidFromString(text, &parsed));

@@ -247,7 +247,7 @@ std::wstring GetFdtDataType(const std::wstring& typeName)
     return found != kFdtTypes.end() ? found->second : std::wstring(L"int");
 }
 
-std::wstring GuidToString(const GUID& guid) { return ::GuidToString(guid, false); }
+CString GuidToString(const GUID& guid) { return CString(::GuidToString(guid, false)); }
 
 std::wstring GuidToWString(const GUID& guid) { return ::GuidToString(guid, false); }
 
@@ -257,6 +257,8 @@ std::wstring CreateGuidString()
     static_cast<void>(CoCreateGuid(&guid));
     return GuidToWString(guid);
 }
+
+CString CreateGuidCString() { return CString(CreateGuidString()); }
 
 _bstr_t CreateGuidBstr() { return _bstr_t(CreateGuidString().c_str()); }
 

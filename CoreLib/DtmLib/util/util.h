@@ -10,6 +10,7 @@
 #include "platform/automation/ComSupport.h"
 #include "platform/automation/SafeArray.h"
 #include "platform/com/Guid.h"
+#include "platform/mfc/CString.h"
 
 #include <list>
 #include <string>
@@ -126,9 +127,10 @@ std::wstring FromLocaleDecimalSeparator(const std::wstring& number);
 std::wstring GetFdtDataType(const std::wstring& typeName);
 
 // GUIDs in the text form "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX" (upper case, no braces).
-std::wstring GuidToString(const GUID& guid);
+CString GuidToString(const GUID& guid);
 std::wstring GuidToWString(const GUID& guid);
 // A new GUID from the system's generator, in that form.
+CString CreateGuidCString();
 std::wstring CreateGuidString();
 _bstr_t CreateGuidBstr();
 

@@ -393,7 +393,7 @@ TEST_F(DataCheckBox, ForwardedPropertiesReachTheBoxAndTellTheContainer)
         EXPECT_OK(read.ChangeType(row.put.vt));
         EXPECT_EQ(read, row.put);
     }
-    // A Font put gives Check1 the font object given.
+    // A Font put gives Check1's font the given font's name; its size, weight and style stay.
     CComVariant font;
     ASSERT_OK(driver.GetPropertyByName(L"Font", &font));
     CComPtr<IFont> copy;
@@ -401,9 +401,21 @@ TEST_F(DataCheckBox, ForwardedPropertiesReachTheBoxAndTellTheContainer)
     CY twentyPoints{};
     twentyPoints.int64 = 200000;  // in ten-thousandths of a point
     ASSERT_OK(copy->put_Size(twentyPoints));
+    ASSERT_OK(copy->put_Bold(FALSE));
+    ASSERT_OK(copy->put_Name(CComBSTR(L"DejaVu Serif")));
     CComVariant given(CComQIPtr<IDispatch>(copy).p);
+    sink->changed.clear();
     ASSERT_OK(driver.PutPropertyByName(L"Font", &given));
-    EXPECT_EQ(check->FontSize(), 20.0F);
+    EXPECT_EQ(check->FontName(), L"DejaVu Serif");
+    EXPECT_LT(std::abs(check->FontSize() - 12), 0.5) << "the size put before stays";
+    EXPECT_TRUE(check->FontBold()) << "so does the weight";
+    DISPID fontId = DISPID_UNKNOWN;
+    ASSERT_OK(driver.GetIDOfName(L"Font", &fontId));
+    EXPECT_EQ(sink->changed, std::vector<DISPID>{fontId});
+    // No font is refused, and the box keeps its own.
+    CComVariant none(static_cast<IDispatch*>(nullptr));
+    EXPECT_HR(HResultFromErrorNumber(kErrObjectVariableNotSet), driver.PutPropertyByName(L"Font", &none));
+    EXPECT_EQ(check->FontName(), L"DejaVu Serif");
     // Read only: the style of the box, its window; the box is no control array; Container is none.
     CComVariant style, window, index, container;
     ASSERT_OK(driver.GetPropertyByName(L"Style", &style));

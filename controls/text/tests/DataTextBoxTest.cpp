@@ -4,13 +4,18 @@
 
 #include "controls/text/DataTextBox.h"
 #include "controls/text/tests/ControlHost.h"
+#include "platform/automation/AutomationError.h"
 #include "platform/automation/Locale.h"
+#include "platform/gdi/Surface.h"
+#include "platform/persist/MemoryStream.h"
 #include "platform/tests/GoldenImage.h"
+#include "platform/text/Utf8.h"
 #include "platform/usercontrol/Clipboard.h"
 #include "platform/windows/UserInput.h"
 
 #include <cmath>
 #include <cwctype>
+#include <functional>
 #include <limits>
 
 namespace wren::test {
@@ -578,6 +583,153 @@ TEST_F(TextBoxFixture, MultiLineFocusChangesLeaveOneTooltip)
         }
     }
     DestroyWindow(other);
+}
+
+// ---- The look of the inner box.
+
+DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)); }
+DWORD ExStyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)); }
+
+CComPtr<IPictureDisp> Picture(COLORREF colour)
+{
+    CComPtr<IStream> stream;
+    EXPECT_OK(CreateStreamOnBytes(gdi::Surface::Create(12, 12, colour)->EncodePng(), &stream));
+    CComPtr<IPictureDisp> picture;
+    EXPECT_OK(OleLoadPicture(stream, 0, FALSE, IID_IPictureDisp, reinterpret_cast<void**>(&picture)));
+    return picture;
+}
+
+// PasswordChar, BorderStyle, Appearance, RightToLeft, MousePointer and MouseIcon are the inner
+// box's: each put shows on it and reads back, in both boxes; a value it cannot take is refused and
+// changes nothing.
+class TextBoxLook : public TextBoxFixture {
+protected:
+    void CheckLookProperties(const wchar_t* progId);
+};
+
+TEST_F(TextBoxLook, PropertiesReachTheInnerBoxAndBadValuesAreRefused)
+{
+    CheckLookProperties(L"DTMControlsWrenR1.DTMDataTextBox");
+}
+
+TEST_F(TextBoxLook, PropertiesReachTheInnerMultiLineBoxAndBadValuesAreRefused)
+{
+    CheckLookProperties(L"DTMControlsWrenR1.DTMDataMultiLnTextBox");
+}
+
+void TextBoxLook::CheckLookProperties(const wchar_t* progId)
+{
+    const CComPtr<IPictureDisp> picture = Picture(RGB(0, 0, 255));
+    const CComVariant pictureValue(static_cast<IDispatch*>(picture.p));
+    {
+        MakeBox(progId, 40);
+        Bind(L"<dataItem name='tag' type='string'/>");
+        HWND edit = Inner()->hWnd();
+        const auto border = [&] { return (StyleOf(edit) & WS_BORDER) != 0; };
+        const auto edge = [&] { return (ExStyleOf(edit) & WS_EX_CLIENTEDGE) != 0; };
+        const auto mask = [&] { return static_cast<wchar_t>(SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0)); };
+        EXPECT_TRUE(edge() && !border()) << "a fixed single 3-D border at first";
+
+        struct Row {
+            const char* what;
+            const wchar_t* name;
+            CComVariant put;
+            std::function<bool()> shown;
+        };
+        const Row rows[] = {
+            {"mask", L"PasswordChar", CComVariant(L"*"), [&] { return mask() == L'*'; }},
+            {"no mask", L"PasswordChar", CComVariant(L""), [&] { return mask() == 0; }},
+            {"flat", L"Appearance", CComVariant(0), [&] { return border() && !edge(); }},
+            {"no border", L"BorderStyle", CComVariant(0), [&] { return !border() && !edge(); }},
+            {"border again", L"BorderStyle", CComVariant(1), [&] { return border() && !edge(); }},
+            {"3-D", L"Appearance", CComVariant(1), [&] { return !border() && edge(); }},
+            {"right to left", L"RightToLeft", CComVariant(true), [&] { return (StyleOf(edit) & ES_RIGHT) != 0; }},
+            {"left to right", L"RightToLeft", CComVariant(false), [&] { return (StyleOf(edit) & ES_RIGHT) == 0; }},
+            {"hourglass", L"MousePointer", CComVariant(SHORT{11}), [&] { return Inner()->MousePointer() == 11; }},
+            {"own pointer", L"MousePointer", CComVariant(SHORT{99}), [&] { return Inner()->MousePointer() == 99; }},
+            {"icon", L"MouseIcon", pictureValue,
+             [&] {
+                 CComPtr<IPictureDisp> held;
+                 return SUCCEEDED(Inner()->get_MouseIcon(&held)) && held == picture;
+             }},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            ASSERT_OK(Put(row.name, row.put));
+            EXPECT_TRUE(row.shown());
+            CComVariant read = Get(row.name);
+            EXPECT_OK(read.ChangeType(row.put.vt));
+            EXPECT_EQ(read, row.put);
+        }
+        // The pointer over the box is the one set (99 with the icon: a pointer of its own).
+        ASSERT_OK(Put(L"MousePointer", CComVariant(SHORT{11})));
+        SendMessageW(edit, WM_SETCURSOR, reinterpret_cast<WPARAM>(edit), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+
+        ASSERT_OK(Put(L"PasswordChar", CComVariant(L"#")));
+        CComPtr<IDispatch> notAPicture = Node(L"<dataItem name='x'/>");
+        const struct {
+            const wchar_t* name;
+            CComVariant put;
+            HRESULT refusal;
+        } refused[] = {
+            {L"PasswordChar", CComVariant(L"**"), HResultFromErrorNumber(kErrInvalidPropertyValue)},
+            {L"BorderStyle", CComVariant(2), HResultFromErrorNumber(kErrInvalidPropertyValue)},
+            {L"Appearance", CComVariant(-1), HResultFromErrorNumber(kErrInvalidPropertyValue)},
+            {L"MousePointer", CComVariant(SHORT{16}), HResultFromErrorNumber(kErrInvalidPropertyValue)},
+            {L"MousePointer", CComVariant(SHORT{-1}), HResultFromErrorNumber(kErrInvalidPropertyValue)},
+            {L"MouseIcon", CComVariant(notAPicture.p), HResultFromErrorNumber(kErrTypeMismatch)},
+        };
+        for (const auto& bad : refused) {
+            SCOPED_TRACE(utf8::FromWide(bad.name));
+            const CComVariant before = Get(bad.name);
+            EXPECT_HR(bad.refusal, Put(bad.name, bad.put));
+            EXPECT_EQ(Get(bad.name), before);
+        }
+        EXPECT_EQ(mask(), L'#');
+        EXPECT_TRUE(!border() && edge());
+        EXPECT_EQ(Inner()->MousePointer(), 11);
+        CComPtr<IPictureDisp> held;
+        EXPECT_OK(Inner()->get_MouseIcon(&held));
+        EXPECT_EQ(held, picture);
+    }
+}
+
+// The box's own PasswordChar outlives a new item definition, and never unmasks a secret item.
+TEST_F(TextBoxFixture, PasswordCharOutlivesANewItemAndNeverUnmasksASecret)
+{
+    MakeBox();
+    Bind(L"<dataItem name='tag' type='string'/>");
+    HWND edit = Inner()->hWnd();
+    ASSERT_OK(Put(L"PasswordChar", CComVariant(L"#")));
+    ASSERT_OK(dataControl->putref_DataItemDef(Node(L"<dataItem name='descriptor' type='PackedAscii'/>")));
+    EXPECT_EQ(SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0), L'#');
+    ASSERT_OK(dataControl->putref_DataItemDef(Node(L"<dataItem name='join_key_1' type='UInt32' secret='true'/>")));
+    ASSERT_OK(Put(L"PasswordChar", CComVariant(L"")));
+    EXPECT_EQ(SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0), L'*');
+}
+
+// What a user sees of the look properties: the text masked, a flat line border, the text at the
+// right; then no border.
+TEST_F(TextBoxFixture, PictureWithTheLookProperties)
+{
+    MakeBox();
+    Bind(L"<dataItem name='tag' type='string' help='The tag'/>");
+    CComVariant value(L"TT-101");
+    ASSERT_OK(dataControl->SetDeviceValue(&value));
+    ASSERT_OK(Put(L"PasswordChar", CComVariant(L"*")));
+    ASSERT_OK(Put(L"Appearance", CComVariant(0)));
+    ASSERT_OK(Put(L"RightToLeft", CComVariant(true)));
+    PumpPendingMessages();
+    auto image = RenderWindow(parent, true);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(MatchesGolden(*image, "text-box-look", 8, 4));
+    // Without a border the text sits on the window's white.
+    ASSERT_OK(Put(L"BorderStyle", CComVariant(0)));
+    PumpPendingMessages();
+    image = RenderWindow(parent, true);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(MatchesGolden(*image, "text-box-look-no-border", 8, 4));
 }
 
 // A secret item (a join key) is shown masked, and its text never reaches the clipboard; an item

@@ -159,7 +159,7 @@ TEST_F(Controls, TheMethodHostGetsItsIniText)
     EXPECT_EQ(std::wstring(meta, meta.Length()),
               L"[DtmHostGui]\r\nVersion = 1\r\nWindowTitle = Sensor trim-Wren Wireless Transmitter-Method\r\n"
               L"IconPath = " +
-                  installed.DataFolder() + L"images\\devicesmall.ico\r\nDtmMutexName = " + Dtm().MutexName() +
+                  installed.DataFolder() + L"images/devicesmall.ico\r\nDtmMutexName = " + Dtm().MutexName() +
                   L"\r\nMethodName = Sensor trim\r\n");
     meta.Empty();
     ASSERT_OK(As<IGenericDtmExternal>()->GetMeta(51, &meta));

@@ -5,7 +5,10 @@
 #include "DeviceDtmTestSupport.h"
 #include "testsupport/LogCapture.h"
 
+#include "platform/gdi/Surface.h"
 #include "platform/registry/RegKey.h"
+#include "platform/resources/Resources.h"
+#include "platform/text/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,30 @@ protected:
         ASSERT_EQ(taken, VARIANT_TRUE);
     }
 };
+
+// The icon the information document and the method host name is shipped in the data folder and
+// loads as an icon at both its sizes: a red thermometer bulb on a see-through background.
+TEST(DeviceIcon, IsInstalledAndLoadsAtBothSizes)
+{
+    const std::wstring path = wren::utf8::ToWide(WREN_DEVICE_DATA "/") + kDeviceIconFile;
+    for (int size : {16, 32}) {
+        SCOPED_TRACE(size);
+        HICON icon = static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE));
+        ASSERT_NE(icon, nullptr) << wren::utf8::FromWide(path);
+        const auto image = wren::IconImage(icon);
+        DestroyIcon(icon);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->Width(), size);
+        EXPECT_EQ(image->Height(), size);
+        EXPECT_TRUE(image->HasAlpha());
+        image->Flush();
+        EXPECT_EQ(image->Row(0)[size - 1] >> 24, 0u) << "the top right corner is see-through";
+        const std::uint32_t bulb = image->Row(size * 78 / 100)[size * 30 / 100];
+        EXPECT_EQ(bulb >> 24, 0xFFu) << "the bulb is opaque";
+        EXPECT_GT((bulb >> 16) & 0xFF, 150u) << "and red";
+        EXPECT_LT((bulb >> 8) & 0xFF, 100u);
+    }
+}
 
 TEST_F(Information, AnFdt12FrameGetsTheFdt12TemplateWithTheIconPathOnly)
 {

@@ -5,6 +5,7 @@
 #include "DtmLib/bo/DeviceDtmBase.h"
 
 #include "DeviceDtmTestSupport.h"
+#include "platform/automation/DispatchDriver.h"
 #include "testsupport/LogCapture.h"
 
 #include "platform/gendtm/ActiveXHost.h"
@@ -86,6 +87,52 @@ TEST_F(LifeCycle, NewInstanceFromInitNewToTheWorkersNoticeOnTheFramesThread)
     EXPECT_TRUE(Dtm()._SchemaNamespaces.empty());
     EXPECT_FALSE(Dtm().HasConfiguration());
     EXPECT_EQ(Dtm().GenericDtmCookie(), 0u);
+}
+
+// A frame that drives the DTM through IDispatch alone: the same states, flags and documents.
+TEST_F(LifeCycle, ALateBoundFrameRunsTheSameLifeCycle)
+{
+    ASSERT_OK(As<IPersistStreamInit>()->InitNew());
+    CComDispatchDriver dtm(static_cast<IUnknown*>(As<IDtm>().p));  // IDispatch is IDtm
+    CComVariant tagArg(tag), frameArg(static_cast<IDispatch*>(static_cast<IFdtContainer*>(frame.p))), answer;
+    ASSERT_OK(dtm.InvokeN(L"Environment", {&tagArg, &frameArg}, &answer));
+    EXPECT_EQ(answer, CComVariant(true));
+    EXPECT_EQ(State(), 2);
+    CComVariant deviceTypes(DeviceTypesDocument({kHartBusCategory}).c_str());
+    ASSERT_OK(dtm.InvokeN(L"InitNew", {&deviceTypes}, &answer));
+    EXPECT_EQ(answer, CComVariant(true));
+    EXPECT_EQ(State(), 4);
+    CComVariant user(UserInformationDocument(L"Maintenance").c_str());
+    ASSERT_OK(dtm.InvokeN(L"Config", {&user}, &answer));
+    EXPECT_EQ(answer, CComVariant(true));
+    EXPECT_EQ(State(), 5);
+    // Refused by the state machine: False, as the direct call answers.
+    ASSERT_OK(dtm.InvokeN(L"Config", {&user}, &answer));
+    EXPECT_EQ(answer, CComVariant(false));
+
+    CComDispatchDriver information(static_cast<IDispatch*>(As<IDtmInformation>().p));
+    CComVariant document;
+    ASSERT_OK(information.InvokeN(L"GetInformation", {}, &document));
+    ASSERT_EQ(document.vt, VT_BSTR);
+    EXPECT_NE(std::wstring(document.bstrVal).find(L"DeviceIcon"), std::wstring::npos);
+
+    CComDispatchDriver generic(static_cast<IDispatch*>(As<IGenericDtm>().p));
+    CComVariant key(L"DTM_STATE_MACHINE"), found;
+    VARIANT value;
+    VariantInit(&value);
+    VARIANT valueRef;
+    valueRef.vt = VT_BYREF | VT_VARIANT;
+    valueRef.pvarVal = &value;
+    ASSERT_OK(generic.InvokeN(L"GetApplicationData", {&key, &valueRef}, &found));
+    EXPECT_EQ(found, CComVariant(true));
+    CComVariant state;
+    ASSERT_OK(VariantChangeType(&state, &value, 0, VT_I4));
+    EXPECT_EQ(state.lVal, 5) << "the state, written into the caller's VARIANT";
+    VariantClear(&value);
+
+    ASSERT_OK(dtm.InvokeN(L"PrepareToRelease", {}, &answer));
+    EXPECT_EQ(answer, CComVariant(true));
+    AwaitPreparedToRelease();
 }
 
 TEST_F(LifeCycle, RestoredInstanceFromLoadThroughDeletionToTheWorkersNotice)

@@ -3,6 +3,7 @@
 // trace its logs know it by; the interface map; the few methods that answer themselves.
 #include "DtmLib/bo/DtmImpl.h"
 
+#include "platform/automation/DispatchDriver.h"
 #include "testsupport/BoTestSupport.h"
 #include "testsupport/LogCapture.h"
 
@@ -776,3 +777,245 @@ TEST_F(DtmImplOwnAnswers, DataSetLockFollowsTheHandlerAndIsNotOursWhileAnotherUs
 }
 
 }  // namespace
+
+// --- Late binding ----------------------------------------------------------------------------
+
+// The members of each dual interface in the order of the interface: the n-th answers at DISPID n.
+struct DualInterface {
+    const IID* iid;
+    std::vector<const wchar_t*> members;
+};
+const DualInterface kDualInterfaces[] = {
+    {&IID_IDtm,
+     {L"Environment", L"InitNew", L"Config", L"SetCommunication", L"PrepareToRelease", L"PrepareToReleaseCommunication",
+      L"ReleaseCommunication", L"PrepareToDelete", L"SetLanguage", L"GetFunctions", L"InvokeFunctionRequest",
+      L"PrivateDialogEnabled"}},
+    {&IID_IDtmInformation, {L"GetInformation"}},
+    {&IID_IDtmDocumentation, {L"GetDocumentation"}},
+    {&IID_IDtmActiveXInformation, {L"GetActiveXGuid", L"GetActiveXProgId"}},
+    {&IID_IDtmParameter, {L"GetParameters", L"SetParameters"}},
+    {&IID_IFdtCommunicationEvents,
+     {L"OnAbort", L"OnConnectResponse", L"OnDisconnectResponse", L"OnTransactionResponse"}},
+    {&IID_IDtmOnlineDiagnosis, {L"Compare", L"GetDeviceStatus"}},
+    {&IID_IFdtEvents, {L"OnChildParameterChanged", L"OnParameterChanged", L"OnLockDataSet", L"OnUnlockDataSet"}},
+    {&IID_IDtmChannel, {L"GetChannels"}},
+    {&IID_IGenericDtm,
+     {L"GetFrameApplication",
+      L"OpenActiveXControl",
+      L"OpenDialogActiveXControl",
+      L"CloseActiveXByInvokeID",
+      L"RegisterActiveX",
+      L"CloseActiveX",
+      L"ReleaseActiveX",
+      L"CloseAllActiveXControls",
+      L"DtmFunctionCall",
+      L"Validate",
+      L"GetSystemTag",
+      L"GetCommunicationDtm",
+      L"GetDtmInstanceManager",
+      L"GetCommunicationReference",
+      L"GetAppPath",
+      L"GetAppDataPath",
+      L"GetFileContentAsBSTR",
+      L"SaveRequest",
+      L"Parse",
+      L"ReadAsync",
+      L"ReadSync",
+      L"WriteSync",
+      L"ReadOffLineItems",
+      L"WriteOffLineItems",
+      L"GetModifiedOffLineItems",
+      L"SetOffLineFile",
+      L"GetDtmContainerControl",
+      L"GetUserLevel",
+      L"UploadFinished",
+      L"SetAllDataLoaded",
+      L"DeviceValidityCallBack",
+      L"NotifyModule",
+      L"NotifyPage",
+      L"GetApplicationData",
+      L"SetApplicationData",
+      L"GetChannelData",
+      L"SetChannelData",
+      L"GetMenuItem",
+      L"RefreshItems",
+      L"UserDialog",
+      L"ShowUserDialog",
+      L"GetDtmDataExchangeCallback",
+      L"ReadSyncWithoutMessage",
+      L"GetString",
+      L"Fatal",
+      L"Error",
+      L"Debug",
+      L"Info",
+      L"GetElementXml",
+      L"GetSectionXml",
+      L"GetUseCaseNameByID",
+      L"NotifyPreparedToRelease",
+      L"EvaluateExpression",
+      L"GetProtocolErrorDescription"}},
+    {&IID_IGenericDtm1, {L"ReadDataFromCache"}},
+    {&IID_IGenericDtm2,
+     {L"RemoveRequestFromQueueByRequestID", L"ReportErrorMessageToFrame", L"FdtDeviceTypeSupported",
+      L"IsLanguageSupported", L"WriteAsync2", L"ReadAsync2", L"LockDataSet", L"UnlockDataSet", L"IsDataSetLocked"}},
+    {&IID_IGenericAuditTrail, {L"StartAuditSequence", L"EndAuditSequence", L"AuditTrailEvent"}},
+    {&IID_ITypeInfoProvider, {L"GetRecordInfo"}},
+    {&IID_IDtmDataExchange, {L"ReadAsyncCallback", L"WriteAsyncCallback"}},
+    {&IID_IDtm2, {L"Environment2", L"SetSystemGuiLabel"}},
+    {&IID_IDtmInformation2, {L"GetDeviceIdentificationInformation"}},
+    {&IID_IDtmDiagnosis, {L"Verify", L"InitCompare", L"Compare", L"ReleaseCompare"}},
+    {&IID_IDtmSingleInstanceDataAccess, {L"GetItemList", L"Read", L"Write"}},
+    {&IID_IFdtCommunicationEvents2, {L"OnConnectResponse2"}},
+    {&IID_IDtmSingleDeviceDataAccess, {L"CancelRequest", L"ItemListRequest", L"ReadRequest", L"WriteRequest"}},
+    {&IID_IDtmOnlineParameter, {L"CancelAction", L"DownloadRequest", L"UploadRequest"}},
+    {&IID_IGenericDtmExternal,
+     {L"GetFunctionCallDocument", L"GetMeta", L"RegisterMethodHost", L"UnRegisterMethodHost",
+      L"GetMethodHostByFunctionId", L"IsPrivateDialogEnabled"}},
+};
+
+class DtmImplLateBinding : public DtmImplForwarding {
+protected:
+    CComDispatchDriver Through(const IID& iid)
+    {
+        CComPtr<IUnknown> itf;
+        EXPECT_OK(object->QueryInterface(iid, reinterpret_cast<void**>(&itf)));
+        // A dual interface is its own IDispatch.
+        return CComDispatchDriver(reinterpret_cast<IDispatch*>(itf.p));
+    }
+    static std::string At(const void* pointer) { return Text(pointer); }
+};
+
+// Each member is found by name on its own interface and answers Invoke at its DISPID: with its
+// parameters missing it says so, it is never an unknown member.
+TEST_F(DtmImplLateBinding, EveryDualInterfaceAnswersEachOfItsMembersByNameAndDispid)
+{
+    std::set<std::string> listed;
+    for (const DualInterface& dual : kDualInterfaces) {
+        listed.insert(Text(::GuidToString(*dual.iid).c_str()));
+        SCOPED_TRACE(Text(::GuidToString(*dual.iid).c_str()));
+        CComDispatchDriver driver = Through(*dual.iid);
+        ASSERT_TRUE(driver);
+        UINT count = 7;
+        EXPECT_OK(driver->GetTypeInfoCount(&count));
+        EXPECT_EQ(count, 0u) << "no type information";
+        for (size_t i = 0; i < dual.members.size(); ++i) {
+            SCOPED_TRACE(Text(dual.members[i]));
+            DISPID id = DISPID_UNKNOWN;
+            EXPECT_OK(driver.GetIDOfName(dual.members[i], &id));
+            EXPECT_EQ(id, static_cast<DISPID>(i + 1));
+            CComVariant result;
+            EXPECT_NE(driver.Invoke0(id, &result), DISP_E_MEMBERNOTFOUND);
+        }
+        DISPID beyond = static_cast<DISPID>(dual.members.size() + 1);
+        EXPECT_HR(DISP_E_MEMBERNOTFOUND, driver.Invoke0(beyond));
+    }
+    for (const IID* iid : wren::test::kBusinessObjectInterfaces) {
+        if (*iid == IID_IPersistPropertyBag || *iid == IID_IPersistStreamInit) continue;
+        EXPECT_TRUE(listed.count(Text(::GuidToString(*iid).c_str()))) << "a dual interface without its members listed";
+    }
+}
+
+// One table per interface: a name of another interface is unknown, and the same name reaches the
+// operation of the interface it was asked through.
+TEST_F(DtmImplLateBinding, MembersAreTheInterfacesOwn)
+{
+    DISPID id = 0;
+    EXPECT_HR(DISP_E_UNKNOWNNAME, Through(IID_IDtmInformation).GetIDOfName(L"InitNew", &id));
+    EXPECT_HR(DISP_E_UNKNOWNNAME, Through(IID_IDtm).GetIDOfName(L"GetInformation", &id));
+
+    CComVariant result;
+    EXPECT_HR(kPassedThrough, Through(IID_IDtmOnlineDiagnosis).InvokeN(L"Compare", {}, &result));
+    EXPECT_HR(kPassedThrough, Through(IID_IDtmDiagnosis).InvokeN(L"Compare", {}, &result));
+    ASSERT_EQ(dtm.calls.size(), 2u);
+    EXPECT_EQ(dtm.calls[0].name, "Compare(online)");
+    EXPECT_EQ(dtm.calls[1].name, "Compare(diagnosis)");
+
+    // IDispatch itself is IDtm.
+    CComDispatchDriver dispatch(static_cast<IUnknown*>(Itf<IDtm>().p));
+    EXPECT_OK(dispatch.GetIDOfName(L"initnew", &id));
+    EXPECT_EQ(id, 2);
+}
+
+// Arguments reach the operation as the direct call gives them: texts and numbers converted, the
+// last out-parameter as the call's result, the other out-parameters as the caller's references.
+TEST_F(DtmImplLateBinding, ArgumentsAndResultsPassAsInTheDirectCall)
+{
+    CComVariant number(L"1031");  // converted to the parameter's type
+    CComVariant deviceType(L"Wren");
+    CComVariant result;
+    EXPECT_HR(kPassedThrough, Through(IID_IDtm).InvokeN(L"SetLanguage", {&number}, &result));
+    EXPECT_HR(kPassedThrough, Through(IID_IDtm).InvokeN(L"InitNew", {&deviceType}, &result));
+    EXPECT_EQ(result.vt, VT_BOOL);
+    ASSERT_EQ(dtm.calls.size(), 2u);
+    EXPECT_EQ(dtm.calls[0].args[0], "1031");
+    EXPECT_EQ(dtm.calls[1].args[0], "Wren");
+    dtm.calls.clear();
+
+    // Validate(item, value, out message, out accepted): the message through the caller's BSTR.
+    BSTR message = nullptr;
+    VARIANT messageRef;
+    messageRef.vt = VT_BYREF | VT_BSTR;
+    messageRef.pbstrVal = &message;
+    CComVariant item(L"tag"), value(7);
+    EXPECT_HR(kPassedThrough, Through(IID_IGenericDtm).InvokeN(L"Validate", {&item, &value, &messageRef}, &result));
+    // GetApplicationData(key, in/out value, out found): the value is the caller's own VARIANT.
+    VARIANT stored;
+    VariantInit(&stored);
+    VARIANT storedRef;
+    storedRef.vt = VT_BYREF | VT_VARIANT;
+    storedRef.pvarVal = &stored;
+    EXPECT_HR(kPassedThrough, Through(IID_IGenericDtm).InvokeN(L"GetApplicationData", {&item, &storedRef}, &result));
+    ASSERT_EQ(dtm.calls.size(), 2u);
+    EXPECT_EQ(dtm.calls[0].name, "Validate");
+    EXPECT_EQ(dtm.calls[0].args[2], At(&message));
+    EXPECT_EQ(dtm.calls[1].name, "HandleGetApplicationData");
+    EXPECT_EQ(dtm.calls[1].args[1], At(&stored));
+}
+
+// Bad calls are refused with the automation error that names them, and reach no operation.
+TEST_F(DtmImplLateBinding, BadCallsAreRefusedAndReachNoOperation)
+{
+    CComVariant item(L"tag"), value(7), notAReference(L"text"), notANumber(L"seven");
+    LONG wrongType = 0;
+    VARIANT wrongRef;
+    wrongRef.vt = VT_BYREF | VT_I4;
+    wrongRef.plVal = &wrongType;
+    CComVariant result;
+    struct Case {
+        const char* what;
+        const IID* iid;
+        DISPID member;
+        std::vector<const VARIANT*> args;
+        HRESULT expected;
+        UINT argError;  // position as Invoke counts it (last argument 0); ~0u: not reported
+    };
+    const Case cases[] = {
+        {"a text for a by-reference text",
+         &IID_IGenericDtm,
+         10,
+         {&item, &value, &notAReference},
+         DISP_E_TYPEMISMATCH,
+         0},
+        {"a reference of another type", &IID_IGenericDtm, 10, {&item, &value, &wrongRef}, DISP_E_TYPEMISMATCH, 0},
+        {"a text that is no number", &IID_IDtm, 9, {&notANumber}, DISP_E_TYPEMISMATCH, 0},
+        {"too many arguments", &IID_IDtmInformation, 1, {&item}, DISP_E_BADPARAMCOUNT, ~0u},
+        {"too few arguments", &IID_IGenericDtm, 10, {&item}, DISP_E_BADPARAMCOUNT, ~0u},
+        {"an unknown DISPID", &IID_IGenericDtm, 0x60020000, {}, DISP_E_MEMBERNOTFOUND, ~0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dtm.calls.clear();
+        std::vector<VARIANT> reversed;
+        for (auto it = c.args.rbegin(); it != c.args.rend(); ++it) reversed.push_back(**it);
+        DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+        UINT argError = ~0u;
+        EXCEPINFO exception{};
+        CComPtr<IUnknown> itf;
+        ASSERT_OK(object->QueryInterface(*c.iid, reinterpret_cast<void**>(&itf)));
+        auto* dispatch = reinterpret_cast<IDispatch*>(itf.p);
+        EXPECT_HR(c.expected,
+                  dispatch->Invoke(c.member, IID_NULL, 0, DISPATCH_METHOD, &params, &result, &exception, &argError));
+        EXPECT_EQ(argError, c.argError);
+        EXPECT_TRUE(dtm.calls.empty());
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "DtmLib/data/ItemCollections.h"
 
+#include "platform/automation/DispatchDriver.h"
 #include "platform/gendtm/DataItemRecords.h"
 #include "testsupport/HResultChecks.h"
 #include "testsupport/LogCapture.h"
@@ -73,6 +74,40 @@ TEST_F(GuiContainer, CallsReachTheHostedWindow)
     EXPECT_OK(container->RefreshItems(nullptr));
     EXPECT_THAT(WindowScript::Current().calls,
                 ::testing::ElementsAre("Notify 333", "NotifyPage 4 8 0", "UserValueChanged", "RefreshItems 2"));
+}
+
+// A frame that drives the GUI object late-bound reaches the same members, each interface its own.
+TEST_F(GuiContainer, DualInterfacesAnswerLateBoundCalls)
+{
+    ASSERT_EQ(InitAndShow(17), VARIANT_TRUE);
+    CComDispatchDriver driver(static_cast<IDispatch*>(container.p));
+    CComVariant result;
+    EXPECT_OK(driver.InvokeN(L"GetFunctionId", {}, &result));
+    EXPECT_EQ(result.vt, VT_I4);
+    EXPECT_EQ(result.lVal, 17);
+    EXPECT_OK(driver.InvokeN(L"GetInvokeID", {}, &result));
+    ASSERT_EQ(result.vt, VT_BSTR);
+    EXPECT_EQ(std::wstring(result.bstrVal), L"{11111111-2222-3333-4444-555555555555}");
+    WindowScript::Current().calls.clear();
+    CComVariant code(333);
+    EXPECT_OK(driver.InvokeN(L"Notify", {&code}));
+    SAFEARRAY* items = ItemArray({L"pv", L"tag"});
+    VARIANT itemsRef;
+    itemsRef.vt = VT_BYREF | VT_ARRAY | VT_RECORD;
+    itemsRef.pparray = &items;
+    EXPECT_OK(driver.InvokeN(L"RefreshItems", {&itemsRef}));
+    SafeArrayDestroy(items);
+    EXPECT_THAT(WindowScript::Current().calls, ::testing::ElementsAre("Notify 333", "RefreshItems 2"));
+
+    DISPID id = 0;
+    EXPECT_HR(DISP_E_UNKNOWNNAME, driver.GetIDOfName(L"PrepareToRelease", &id));
+    CComDispatchDriver control(static_cast<IDispatch*>(activeX.p));
+    EXPECT_OK(control.GetIDOfName(L"PrepareToRelease", &id));
+    EXPECT_EQ(id, 2);
+    CComPtr<IDtmContainerControl1> container1;
+    ASSERT_OK(unknown->QueryInterface(IID_IDtmContainerControl1, reinterpret_cast<void**>(&container1)));
+    EXPECT_OK(CComDispatchDriver(static_cast<IDispatch*>(container1.p)).GetIDOfName(L"CloseContainerControl", &id));
+    EXPECT_EQ(id, 1);
 }
 
 TEST_F(GuiContainer, IdentityAndBusyFlag)
