@@ -6,6 +6,7 @@
 //   GUI object's registry, so its name must be on that object's list;
 // - a data-entry control that a dialog template leaves editable is bound to an item the device
 //   can be written through: an edit the device has no command for fails every Apply;
+// - a picture button's item has an enumeration with a picture for each of its entries;
 // - the features that choose a screen's tabs or an enumeration's entries name, as their refresh
 //   relation, every item their condition reads: a screen reads those items before it decides, and
 //   a condition whose item was not read would decide on 0 as if that were the device's value.
@@ -181,6 +182,33 @@ TEST_F(ShippedConfiguration, ConditionsThatChooseScreensOrEntriesListTheItemsThe
     }
 }
 
+// Calls visit(dialog file name, control) for each control of the device's dialog templates.
+template <typename Visit>
+void ForEachTemplateControl(Visit visit)
+{
+    const std::filesystem::path dialogs = std::filesystem::path(DEVICE_DATASRC) / ".." / "resources" / "dialogs";
+    for (const auto& entry : std::filesystem::directory_iterator(dialogs)) {
+        if (entry.path().extension() != ".xml") continue;
+        CComPtr<IXMLDOMDocument2> dialog;
+        ASSERT_OK(CreateXmlDocument(&dialog));
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        ASSERT_OK(dialog->load(CComVariant(entry.path().wstring().c_str()), &loaded));
+        ASSERT_EQ(loaded, VARIANT_TRUE) << entry.path();
+        for (const CComPtr<IXMLDOMNode>& control : Select(dialog, L"/dialog/control")) {
+            visit(entry.path().filename().string(), control);
+        }
+    }
+}
+
+// A persisted property of a template's control; empty when it has none.
+std::wstring ControlProperty(IXMLDOMNode* control, const wchar_t* name)
+{
+    std::vector<CComPtr<IXMLDOMNode>> nodes = Select(control, std::wstring(L"*[@name='") + name + L"']");
+    CComBSTR text;
+    if (nodes.empty() || FAILED(nodes.front()->get_text(&text)) || !text) return std::wstring();
+    return std::wstring(text);
+}
+
 // Before, the sensor serial number (no write command) and the write protection (a hardware
 // setting) could be edited, and every Apply failed "the item is read-only".
 TEST_F(ShippedConfiguration, EditableControlsAreBoundToItemsTheDeviceWrites)
@@ -191,36 +219,59 @@ TEST_F(ShippedConfiguration, EditableControlsAreBoundToItemsTheDeviceWrites)
         L"DTMControlsWrenR1.DTMDataCheckBox",   L"DTMControlsWrenR1.DTMListControl",
         L"DTMControlsWrenR1.DTMDateTimeControl"};
     std::size_t checked = 0;
-    const std::filesystem::path dialogs = std::filesystem::path(DEVICE_DATASRC) / ".." / "resources" / "dialogs";
-    for (const auto& entry : std::filesystem::directory_iterator(dialogs)) {
-        if (entry.path().extension() != ".xml") continue;
-        CComPtr<IXMLDOMDocument2> dialog;
-        ASSERT_OK(CreateXmlDocument(&dialog));
-        VARIANT_BOOL loaded = VARIANT_FALSE;
-        ASSERT_OK(dialog->load(CComVariant(entry.path().wstring().c_str()), &loaded));
-        ASSERT_EQ(loaded, VARIANT_TRUE) << entry.path();
-        for (const CComPtr<IXMLDOMNode>& control : Select(dialog, L"/dialog/control")) {
-            if (entryControls.count(AttributeOf(control, L"progid")) == 0) continue;
-            auto property = [&](const wchar_t* name) {
-                std::vector<CComPtr<IXMLDOMNode>> nodes = Select(control, std::wstring(L"*[@name='") + name + L"']");
-                CComBSTR text;
-                if (nodes.empty() || FAILED(nodes.front()->get_text(&text)) || !text) return std::wstring();
-                return std::wstring(text);
-            };
-            if (property(L"idtmcontrol_enable") == L"false" || property(L"idtmdatacontrol_access") == L"0") continue;
-            const std::wstring item = property(L"idtmdatacontrol_name");
-            const std::vector<CComPtr<IXMLDOMNode>> definitions =
-                Select(document, L"/configuration/dataItemSection/dataItem[@name='" + item + L"']");
-            // DTM-side items keep their values on the DTM's side, whatever their access.
-            if (definitions.empty() || !AttributeOf(definitions.front(), L"source").empty()) continue;
-            ++checked;
-            const std::wstring access = AttributeOf(definitions.front(), L"access");
-            EXPECT_TRUE(access == L"ReadWrite" || access == L"Write")
-                << entry.path().filename().string() << " control " << wren::test::ToUtf8(AttributeOf(control, L"id"))
-                << " edits " << wren::test::ToUtf8(item) << ", an item of access " << wren::test::ToUtf8(access);
+    ForEachTemplateControl([&](const std::string& file, IXMLDOMNode* control) {
+        if (entryControls.count(AttributeOf(control, L"progid")) == 0) return;
+        if (ControlProperty(control, L"idtmcontrol_enable") == L"false" ||
+            ControlProperty(control, L"idtmdatacontrol_access") == L"0") {
+            return;
         }
-    }
-    EXPECT_GT(checked, 0u) << "no editable control found in " << dialogs;
+        const std::wstring item = ControlProperty(control, L"idtmdatacontrol_name");
+        const std::vector<CComPtr<IXMLDOMNode>> definitions =
+            Select(document, L"/configuration/dataItemSection/dataItem[@name='" + item + L"']");
+        // DTM-side items keep their values on the DTM's side, whatever their access.
+        if (definitions.empty() || !AttributeOf(definitions.front(), L"source").empty()) return;
+        ++checked;
+        const std::wstring access = AttributeOf(definitions.front(), L"access");
+        EXPECT_TRUE(access == L"ReadWrite" || access == L"Write")
+            << file << " control " << wren::test::ToUtf8(AttributeOf(control, L"id")) << " edits "
+            << wren::test::ToUtf8(item) << ", an item of access " << wren::test::ToUtf8(access);
+    });
+    EXPECT_GT(checked, 0u) << "no editable control found";
+}
+
+// Before, the alarm direction's picture (every alarm tab) and the trigger mode's (a burst
+// message's details) showed "no image": their enumerations named no pictures.
+TEST_F(ShippedConfiguration, PictureButtonsHaveAPictureForEveryEntryOfTheirEnumeration)
+{
+    std::size_t checked = 0;
+    ForEachTemplateControl([&](const std::string& file, IXMLDOMNode* control) {
+        const std::wstring progId = AttributeOf(control, L"progid");
+        if (progId != L"DTMControlsWrenR1.DTMDataPictureButton" &&
+            progId != L"DTMControlsWrenR1.DTMDataPictureFunctionButton") {
+            return;
+        }
+        const std::wstring item = ControlProperty(control, L"idtmdatacontrol_name");
+        SCOPED_TRACE(file + " control " + wren::test::ToUtf8(AttributeOf(control, L"id")) + " item " +
+                     wren::test::ToUtf8(item));
+        const std::vector<CComPtr<IXMLDOMNode>> definitions =
+            Select(document, L"/configuration/dataItemSection/dataItem[@name='" + item + L"']");
+        ASSERT_FALSE(definitions.empty()) << "no such item";
+        const std::wstring enumeration = AttributeOf(definitions.front(), L"enumeration");
+        const std::vector<CComPtr<IXMLDOMNode>> entries =
+            Select(document, L"/configuration/enumerationSection/enumeration[@name='" + enumeration + L"']/enum");
+        ASSERT_FALSE(entries.empty()) << "no entries in enumeration " << wren::test::ToUtf8(enumeration);
+        for (const CComPtr<IXMLDOMNode>& entry : entries) {
+            ++checked;
+            const std::wstring image = AttributeOf(entry, L"image");
+            EXPECT_FALSE(image.empty()) << "no picture for code " << wren::test::ToUtf8(AttributeOf(entry, L"code"));
+            if (!image.empty()) {
+                EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(DEVICE_DATA_OUTPUT) / "images" /
+                                                    wren::test::ToUtf8(image)))
+                    << wren::test::ToUtf8(image);
+            }
+        }
+    });
+    EXPECT_GT(checked, 0u) << "no picture button found";
 }
 
 }  // namespace

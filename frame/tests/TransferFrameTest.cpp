@@ -299,6 +299,44 @@ TEST_F(TransferFrameTest, CommunicationPageRefreshKeepsTheDeviceTagOfTheDtm)
     EXPECT_TRUE(session.Release());
 }
 
+// An edit applied on a download page changes what the download writes: it goes into the offline
+// data set, and the connected device keeps its value until the download. Before, Apply wrote it to
+// the device and the data set kept the old value, which the download then wrote back.
+TEST_F(TransferFrameTest, DownloadPageEditGoesIntoTheDataSetNotTheDevice)
+{
+    constexpr int kNetworkIdBox = 8148;
+    wren::frame::Session session({}, wren::frame::FrameConsole{sink.get(), sink.get(), true});
+    ASSERT_TRUE(session.Start()) << Output();
+    ASSERT_TRUE(session.Connect()) << Output();
+    ASSERT_EQ(session.Upload(), wren::frame::Session::Transfer::Done) << Output();
+    {
+        TransferDialog dialog(session, 9785);
+        ASSERT_TRUE(dialog.Open()) << Output();
+        dialog.ShowPage(1);
+        EXPECT_EQ(ShownValue(dialog.CurrentPage(), kNetworkIdBox), L"1229");
+        CComPtr<IUnknown> hosted;
+        ASSERT_TRUE(SUCCEEDED(AtlAxGetControl(GetDlgItem(dialog.CurrentPage(), kNetworkIdBox), &hosted)));
+        CComQIPtr<IDTMDataControl> box(hosted);
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(SUCCEEDED(box->put_Value(CComVariant(L"4242"))));
+        ASSERT_TRUE(SUCCEEDED(box->put_Hot(VARIANT_TRUE)));
+        dialog.Press(kDownloadNone);
+        dialog.Press(kDownloadNetworkId);
+        dialog.Apply();
+        EXPECT_EQ(SimulatorValue(session, L"network_id"), L"1229") << "written to the device by Apply";
+        EXPECT_EQ(ShownValue(dialog.CurrentPage(), kNetworkIdBox), L"4242");
+        dialog.Close();
+    }
+    const auto stored = session.ReadOffline({L"network_id"});
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->size(), 1u);
+    EXPECT_EQ(stored->front().value, L"4242");
+    ASSERT_EQ(session.Download(), wren::frame::Session::Transfer::Done) << Output();
+    EXPECT_EQ(SimulatorValue(session, L"network_id"), L"4242");
+    EXPECT_TRUE(session.Disconnect());
+    EXPECT_TRUE(session.Release());
+}
+
 TEST_F(TransferFrameTest, UploadPagesLetNothingBeEditedAndDownloadWritesTheGroupsChosenOnThePages)
 {
     // The device holds values other than the new data set's: network id 1229, radio upgrade 0.

@@ -4,13 +4,15 @@ not used (an empty dial, greyed, struck through), the status pictures of the dev
 (a disc per code: 0 bad, 1 poor accuracy, 2 manual or fixed, 3 good, 4 limited or not applicable),
 the picture of a status that could not be read (a pale disc with a question mark, shown by every
 status picture for the code 255), the locate's picture and the directions of a process alarm (an
-arrow up for an alarm above its limit, down for one below).
+arrow up for an alarm above its limit, down for one below) and the trigger modes of a burst
+message (the process value over time, the trigger level dashed, a red mark at each publication).
 
     pictures.py BITMAP_DIR IMAGE_DIR
 
 writes BITMAP_DIR/5036.png, IMAGE_DIR/variable_status_<code>.png, IMAGE_DIR/status_unknown.png and
 IMAGE_DIR/find_device.png (the locate's picture: the device's head with the pattern on its display),
-IMAGE_DIR/alarm_direction_high.png and IMAGE_DIR/alarm_direction_low.png.
+IMAGE_DIR/alarm_direction_high.png, IMAGE_DIR/alarm_direction_low.png and
+IMAGE_DIR/trigger_mode_<code>.png.
 """
 
 import math
@@ -167,6 +169,89 @@ def draw_direction(up, size=16):
     return pixels
 
 
+TRIGGER_WIDTH, TRIGGER_HEIGHT = 118, 70  # the trigger picture's box, 80 by 44 dialog units
+PLOT = (0xF4, 0xF3, 0xF0)
+VALUE = (0x30, 0x60, 0xB0)
+LEVEL = (0x30, 0x90, 0x40)
+PUBLISH = (0xC8, 0x40, 0x30)
+LEFT, RIGHT, TOP, BOTTOM = 8, 112, 8, 62
+TRIGGER_LEVEL = 0.5
+
+
+def process_value(x):
+    """The process value at x, 0 to 1: low, a rise, high, a fall, low again."""
+    def step(a, b):
+        t = min(max((x - a) / (b - a), 0.0), 1.0)
+        return t * t * (3 - 2 * t)
+    return 0.15 + 0.7 * (step(28, 48) - step(72, 92))
+
+
+def publications(mode):
+    """Where a message of the trigger mode is published: 0 continuous, 1 window (each change of a
+    window's width), 2 rising (often above the level), 3 falling (often below it), 4 on change."""
+    xs = range(LEFT + 6, RIGHT - 2)
+    if mode == 0:
+        return [x for x in xs if (x - LEFT - 6) % 14 == 0]
+    if mode in (2, 3):
+        marks, last = [], None
+        for x in xs:
+            beyond = process_value(x) > TRIGGER_LEVEL if mode == 2 else process_value(x) < TRIGGER_LEVEL
+            if last is None or x - last >= (6 if beyond else 28):
+                marks.append(x)
+                last = x
+        return marks
+    marks, published = [], None
+    for x in xs:
+        value = process_value(x)
+        if published is None or abs(value - published) >= (0.2 if mode == 1 else 0.1):
+            if published is not None or mode == 1:
+                marks.append(x)
+            published = value
+    return marks
+
+
+def draw_trigger(mode):
+    pixels = [[FACE] * TRIGGER_WIDTH for _ in range(TRIGGER_HEIGHT)]
+
+    def blend(x, y, colour, cover):
+        if 0 <= x < TRIGGER_WIDTH and 0 <= y < TRIGGER_HEIGHT and cover > 0:
+            base = pixels[y][x]
+            pixels[y][x] = tuple(round(b + (c - b) * min(cover, 1.0)) for b, c in zip(base, colour))
+
+    def height(value):
+        return BOTTOM - 4 - value * (BOTTOM - TOP - 8)
+
+    for y in range(TRIGGER_HEIGHT):
+        for x in range(TRIGGER_WIDTH):
+            if 1 <= x < TRIGGER_WIDTH - 1 and 1 <= y < TRIGGER_HEIGHT - 1:
+                blend(x, y, PLOT, 1.0)
+            else:
+                blend(x, y, LINE, 1.0)
+    for y in range(TOP, BOTTOM + 1):
+        blend(LEFT, y, LINE, 1.0)
+    for x in range(LEFT, RIGHT + 1):
+        blend(x, BOTTOM, LINE, 1.0)
+    if mode in (2, 3):
+        level = round(height(TRIGGER_LEVEL))
+        for x in range(LEFT + 1, RIGHT):
+            if (x // 4) % 2 == 0:
+                blend(x, level, LEVEL, 1.0)
+    for x in publications(mode):
+        for y in range(TOP + 2, BOTTOM):
+            blend(x, y, PUBLISH, 1.0)
+    # The value, two pixels thick, sampled four times a pixel.
+    for y in range(TOP, BOTTOM):
+        for x in range(LEFT + 1, RIGHT):
+            cover = 0.0
+            for sx in range(4):
+                for sy in range(4):
+                    px, py = x + (sx + 0.5) / 4, y + (sy + 0.5) / 4
+                    slope = height(process_value(px + 0.5)) - height(process_value(px - 0.5))
+                    cover += (abs(py - height(process_value(px))) <= 1.1 * math.hypot(1.0, slope)) / 16
+            blend(x, y, VALUE, cover)
+    return pixels
+
+
 def png(pixels):
     rows = b"".join(b"\x00" + bytes(channel for pixel in row for channel in pixel) for row in pixels)
 
@@ -194,6 +279,9 @@ def main(argv):
     for name, up in (("high", True), ("low", False)):
         with open(f"{argv[2]}/alarm_direction_{name}.png", "wb") as out:
             out.write(png(draw_direction(up)))
+    for mode in range(5):
+        with open(f"{argv[2]}/trigger_mode_{mode}.png", "wb") as out:
+            out.write(png(draw_trigger(mode)))
     return 0
 
 
