@@ -212,6 +212,8 @@ void BurstWriter::WriteTrigger(CWrenRev1DtmMethodPage& caller, const std::wstrin
     DTM_SCOPE_TRACE("BurstWrites::WriteTrigger");
     DtmLib::DtmMethodWizard* wizard = caller.GetWizard();
     if (wizard == nullptr) return;
+    // Each attempt is judged on its own: the mark of an earlier refused attempt goes.
+    wizard->SetMethodValue(DtmLib::ItemValue(BurstNames::kStatusCode, _variant_t()));
     const int mode = CWrenRev1DtmMethodPage::AsInteger(wizard->GetMethodValue(modeName).GetValueRef());
     DtmLib::ItemValueCollection values;
     values.Add(DtmLib::ItemValue(modeName, CWrenRev1DtmMethodPage::IntValue(mode)));

@@ -98,7 +98,8 @@ public:
     // Writes the burst trigger from the method values of the two names: the mode (VT_INT), and
     // unless the mode is 0 or 4 the level as stored. "isCmnd104Sent" := 1 after the write; a
     // failed write stores "StatusCode" := "IsNotGood" and ends on the page of its answer (a level
-    // out of range, an invalid trigger mode, write protection, or the write response page).
+    // out of range, an invalid trigger mode, write protection, or the write response page); each
+    // attempt clears the mark of an earlier one first.
     void WriteTrigger(CWrenRev1DtmMethodPage& caller, const std::wstring& modeName, const std::wstring& levelName,
                       std::function<void()> done);
 
