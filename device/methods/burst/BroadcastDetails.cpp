@@ -392,6 +392,24 @@ void BroadcastDetails::ShowSuccess()
     ClearAbortMethods();
 }
 
+void BroadcastDetails::OnBtnCancel()
+{
+    DTM_SCOPE_TRACE("BroadcastDetails::OnBtnCancel");
+    WriteJournal* journal = WizardJournal(*this);
+    if (journal == nullptr || (journal->IsEmpty() && !journal->IsPuttingBack())) {
+        CWrenRev1DtmMethodPage::OnBtnCancel();
+        return;
+    }
+    StopPoll();
+    _Writer.Stop();
+    SetButtonEnabled(DtmLib::kMethodOkButton, false);
+    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
+    journal->PutBack(*this, [this](const WriteJournal::Outcome& outcome) {
+        CWrenRev1DtmMethodPage::OnBtnCancel();
+        BurstWrites::NoteAfterKeptChanges(*this, WriteJournal::Describe(*this, outcome));
+    });
+}
+
 void BroadcastDetails::OnBtnBack()
 {
     for (int id : {kMode, kLevel, kPeriod, kMaxPeriod}) {

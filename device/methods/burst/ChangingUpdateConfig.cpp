@@ -196,7 +196,7 @@ void ChangingUpdateConfig::Finish()
         EndShort([this] { AbortOnErrorBroadCast(DtmLib::StatusCode(BurstWrites::kStatusBurstConditionConflict)); });
         return;
     }
-    Journal().Forget();
+    BurstWrites::CompleteChange(*this, Journal(), L"broadcast_burst_part");
     if (DtmLib::DtmMethodPage* page = GetPageByName(kDisplayErrorPage)) {
         page->SetMessage(kChangedHelp);
         page->SetNextPage(BurstNames::kSelectConfigureMessage);

@@ -1,5 +1,6 @@
 #include "device/methods/events/EventNotificationPage2.h"
 
+#include "device/methods/burst/BurstWrites.h"
 #include "device/methods/events/EventNames.h"
 #include "device/methods/events/EventNotices.h"
 #include "device/methods/events/StatusMaskTable.h"
@@ -46,6 +47,7 @@ constexpr TimeEntry kEventTimeEntries[] = {
     {L"event_debounce_interval_event", EventNotificationPage2::kDebounceInterval}};
 constexpr wchar_t kEventControlItem[] = L"event_notification_control_n";
 constexpr wchar_t kNotReadText[] = L"event_notification_not_read_text";
+constexpr wchar_t kEventsPart[] = L"broadcast_events_part";
 
 }  // namespace
 
@@ -127,7 +129,11 @@ void EventNotificationPage2::EndShort(Next show)
 void EventNotificationPage2::CancelChange()
 {
     DTM_SCOPE_TRACE("EventNotificationPage2::CancelChange");
-    EndShort([this] { ActivatePage(EventNames::kCancelPage); });
+    StopWriting();
+    Journal().PutBack(*this, [this](const WriteJournal::Outcome& outcome) {
+        ActivatePage(EventNames::kCancelPage);
+        BurstWrites::NoteAfterKeptChanges(*this, WriteJournal::Describe(*this, outcome));
+    });
 }
 
 void EventNotificationPage2::OnBtnOk()
@@ -275,7 +281,7 @@ void EventNotificationPage2::Judge(int command, DtmLib::StatusCode status, const
     case Action::HandOverControl: HandOver(route.page, _ControlItems); return;
     case Action::Activate:
         // The device took the control and adjusted its timing: the pass is complete.
-        if (status.GetCode() == kStatusPeriodAdjusted) Journal().Forget();
+        if (status.GetCode() == kStatusPeriodAdjusted) BurstWrites::CompleteChange(*this, Journal(), kEventsPart);
         ActivatePage(route.page);
         return;
     case Action::AccessRestricted:
@@ -324,7 +330,7 @@ std::wstring EventNotificationPage2::ClosingText()
 void EventNotificationPage2::ShowClosingMessage()
 {
     // The pass is over; what the device did not take the closing text names.
-    Journal().Forget();
+    BurstWrites::CompleteChange(*this, Journal(), kEventsPart);
     ClearControlHot(kRetryTime);
     ClearControlHot(kMaxUpdateTime);
     if (DtmLib::DtmMethodPage* page = GetPageByName(EventNames::kMessagePage)) {

@@ -20,6 +20,7 @@ namespace burst_message_method {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 constexpr std::uint32_t kFailure = 0x80000999u;
@@ -236,6 +237,35 @@ TEST_F(BurstMessageMethodTest, ChangedSlotWritesTheSlotsOfTheDeviceCommandThenCo
         expected.push_back(L"compat_burst_mode_1");
         EXPECT_THAT(WrittenItems(), ElementsAreArray(expected));
         EXPECT_EQ(ActiveName(), L"BurstMessageTwoWasSuccessfullyConfigured");
+    }
+}
+
+// Before, Cancel on the details page ended the method as cancelled with the message's mode,
+// command and variables left as the storing page had written them; so did closing the window.
+TEST_F(BurstMessageMethodTest, CancelOrClosingOnTheDetailsPutsBackWhatTheMessageStored)
+{
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "the window goes");
+        Reset();
+        OpenMessage(1, 1, 2);
+        SetUserValue(BurstMessageViewPage::kSlots[0], CComVariant(3));
+        NextAndStore();
+        ASSERT_EQ(ActiveName(), L"BroadcastDetailsMsgTwo");
+        ASSERT_THAT(bench.writes,
+                    ElementsAre(L"compat_burst_vars_0_1=3", L"compat_burst_cmd_1=1", L"compat_burst_mode_1=2"));
+        bench.writes.clear();
+        if (cancel) {
+            Click(DtmLib::kMethodCancelButton);
+        } else {
+            EXPECT_TRUE(wizard->PrepareToRelease());
+        }
+        // The newest write first, each with the value the device had.
+        EXPECT_THAT(bench.writes,
+                    ElementsAre(L"compat_burst_mode_1=2", L"compat_burst_cmd_1=1", L"compat_burst_vars_0_1=0"));
+        if (cancel) {
+            EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+            EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"put back"));
+        }
     }
 }
 

@@ -18,6 +18,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 constexpr std::uint32_t kBusy = 0x800000BAu;
 constexpr std::uint32_t kDelayed = 0x800000BDu;
@@ -226,6 +227,37 @@ TEST_F(EventNotificationMethodTest, NextWritesMasksTimingAndControlInOrderAndClo
     EXPECT_EQ(MethodInt(L"CommandNum116"), 1);
     EXPECT_EQ(ActiveName(), L"DisplayErrorResonse");
     EXPECT_EQ(Active()->GetMessage(), L"method_configure_advanced_broadcasting_20_help");
+}
+
+// Before, Cancel after a completed pass ended on "The method has been cancelled." alone, as if the
+// event notification had been left as it was.
+TEST_F(EventNotificationMethodTest, CancelAfterACompletedPassNamesItAsStaying)
+{
+    const std::wstring kept = L"Changes this method completed before stay in the device: the event notification.";
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "the device took nothing" : "the device took the pass");
+        Reset();
+        OpenMasks({0x08, 0, 0, 0, 0, 0, 0});
+        if (refused) {
+            for (const wchar_t* item :
+                 {L"device_specific_status_0_mask", L"max_update_time_event", L"event_notification_control_n"})
+                bench.ScriptWrite(item, {kWriteProtected});
+        }
+        EnterTiming(L"60", L"5", L"1");
+        Click(DtmLib::kMethodOkButton);
+        while (ActiveName() != L"DisplayErrorResonse" && ActiveName().starts_with(L"WriteProtection"))
+            Click(DtmLib::kMethodOkButton);
+        ASSERT_EQ(ActiveName(), L"DisplayErrorResonse");
+        bench.writes.clear();
+        Click(DtmLib::kMethodCancelButton);
+        EXPECT_EQ(ActiveName(), L"MethodCancelPageBroadCast");
+        EXPECT_THAT(bench.writes, IsEmpty()) << "a completed pass is not put back";
+        if (refused) {
+            EXPECT_THAT(ControlName(kMethodMessageControl), Not(HasSubstr(L"stay in the device")));
+        } else {
+            EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(kept));
+        }
+    }
 }
 
 TEST_F(EventNotificationMethodTest, InvalidEntriesAreWarnedAboutAndNothingIsWritten)
