@@ -45,6 +45,17 @@ constexpr wchar_t kBurstPart[] = L"broadcast_burst_part";
 constexpr const wchar_t* kMessageParts[] = {L"broadcast_message_1_part", L"broadcast_message_2_part",
                                             L"broadcast_message_3_part"};
 
+// The cancel page of the broadcast-style methods; null in a method without it (the burst message
+// view methods end on their own), which is no missing name.
+CWrenRev1DtmMethodPage* BroadcastCancelPage(DtmLib::DtmMethodWizard& wizard)
+{
+    for (int index = 0; index < wizard.GetPageCount(); ++index) {
+        auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard.GetPage(index));
+        if (page != nullptr && page->GetPageText() == kCancelPage) return page;
+    }
+    return nullptr;
+}
+
 // The pages that end a run of repetitions.
 void GiveUp(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status)
 {
@@ -96,8 +107,7 @@ void CompleteChange(CWrenRev1DtmMethodPage& caller, WriteJournal& journal, const
     const bool written = !journal.IsEmpty();
     journal.Forget();
     DtmLib::DtmMethodWizard* wizard = caller.GetWizard();
-    auto* cancel =
-        wizard != nullptr ? dynamic_cast<CWrenRev1DtmMethodPage*>(wizard->GetPageByName(kCancelPage)) : nullptr;
+    CWrenRev1DtmMethodPage* cancel = wizard != nullptr ? BroadcastCancelPage(*wizard) : nullptr;
     if (!written || cancel == nullptr) return;
     const std::wstring part = caller.GetLocalizedString(partKey).GetString();
     const VARIANT& held = wizard->GetMethodValue(kKeptChanges).GetValueRef();
