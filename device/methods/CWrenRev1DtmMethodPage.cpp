@@ -166,6 +166,17 @@ void CWrenRev1DtmMethodPage::AbortOnRefusalText(const std::wstring& refusedText,
     AbortOn(kAbortOnErrorPage, refusedText + L" " + Description(status), nullptr);
 }
 
+void CWrenRev1DtmMethodPage::AbortOnRefusalBroadCast(const std::wstring& refusedKey, DtmLib::StatusCode status)
+{
+    DTM_LOG_ERROR(L"CWrenRev1DtmMethodPage::AbortOnRefusalBroadCast " + refusedKey + L" " + StatusText(status));
+    AbortOn(kAbortOnErrorBroadCastPage, RefusalText(refusedKey, status), nullptr);
+}
+
+void CWrenRev1DtmMethodPage::AbortOnRefusalTextBroadCast(const std::wstring& refusedText, DtmLib::StatusCode status)
+{
+    AbortOn(kAbortOnErrorBroadCastPage, refusedText + L" " + Description(status), nullptr);
+}
+
 DtmLib::StatusCode CWrenRev1DtmMethodPage::WriteStatus(long requestResult, DtmLib::ItemValueCollection& values,
                                                        DtmLib::ItemResultCollection& results)
 {
@@ -239,7 +250,6 @@ void CWrenRev1DtmMethodPage::ShowInvalidDataWarning(std::uint32_t controlId)
 {
     DTM_SCOPE_TRACE("CWrenRev1DtmMethodPage::ShowInvalidDataWarning");
     if (!_GenericDtmPtr) _com_issue_error(E_POINTER);
-    std::wstring text = L"Please enter valid data for";
     std::wstring itemName;
     if (const CComPtr<IDTMDataControl> data = GetDtmDataControlFromID(static_cast<int>(controlId))) {
         CComPtr<IDtmControl> control;
@@ -248,13 +258,19 @@ void CWrenRev1DtmMethodPage::ShowInvalidDataWarning(std::uint32_t controlId)
         CComBSTR name;
         if (SUCCEEDED(control->get_Name(&name))) itemName = wren::BstrToWString(name);
     }
-    text += L" ";
     DtmLib::DataItemDefinition* definition = _ConfigurationHelper != nullptr && !itemName.empty()
                                                  ? _ConfigurationHelper->GetDataItemDefinition(itemName)
                                                  : nullptr;
-    if (definition != nullptr) {
+    ShowInvalidDataWarningFor(definition != nullptr ? definition->GetLabel() : std::wstring());
+}
+
+void CWrenRev1DtmMethodPage::ShowInvalidDataWarningFor(const std::wstring& labelKey)
+{
+    if (!_GenericDtmPtr) _com_issue_error(E_POINTER);
+    std::wstring text = L"Please enter valid data for ";
+    if (!labelKey.empty()) {
         CComBSTR label;
-        (void)_GenericDtmPtr->GetString(CComBSTR(definition->GetLabel().c_str()), &label);
+        (void)_GenericDtmPtr->GetString(CComBSTR(labelKey.c_str()), &label);
         text += wren::BstrToWString(label);
     }
     if (_DtmGui != nullptr) {

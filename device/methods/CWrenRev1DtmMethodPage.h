@@ -59,6 +59,9 @@ public:
     void AbortOnRefusal(const std::wstring& refusedKey, DtmLib::StatusCode status);
     // The same with the text (already translated) in place of the key's.
     void AbortOnRefusalText(const std::wstring& refusedText, DtmLib::StatusCode status);
+    // As AbortOnRefusal and AbortOnRefusalText, on the broadcast-style methods' abort page.
+    void AbortOnRefusalBroadCast(const std::wstring& refusedKey, DtmLib::StatusCode status);
+    void AbortOnRefusalTextBroadCast(const std::wstring& refusedText, DtmLib::StatusCode status);
     // The text of the key followed by the description of the status.
     std::wstring RefusalText(const std::wstring& refusedKey, DtmLib::StatusCode status);
 
@@ -93,6 +96,9 @@ public:
     void ClearControlHot(std::uint32_t controlId);
     void PutPreviousValue(std::uint32_t controlId);
     void ShowInvalidDataWarning(std::uint32_t controlId);
+    // The same naming the field by the label the page shows beside it (a text key), where that is not
+    // the item's own label.
+    void ShowInvalidDataWarningFor(const std::wstring& labelKey);
 
     // The status of a write: the first error of the results, else the last result's status; a
     // failed request, or a value without its result, gives 0x80000000.

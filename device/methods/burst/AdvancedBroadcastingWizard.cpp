@@ -17,6 +17,13 @@ constexpr int kAdvancedBroadcastingMethods[] = {1037, 4000};
 
 }  // namespace
 
+bool AdvancedBroadcastingWizard::PrepareToRelease()
+{
+    DTM_SCOPE_TRACE("AdvancedBroadcastingWizard::PrepareToRelease");
+    PutBackOnRelease(*this);
+    return true;
+}
+
 BOOL AdvancedBroadcastingWizard::OnInitDialog()
 {
     DTM_SCOPE_TRACE("AdvancedBroadcastingWizard::OnInitDialog");

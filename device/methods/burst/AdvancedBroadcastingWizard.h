@@ -4,7 +4,7 @@
 // device, write protection first; otherwise it marks the method ("MethodType" :=
 // "AdvancedBroadcasting" for 1037 and 4000; other identifiers run the pages as the view method)
 // and opens the hub page "SelectConfigureMessage". The pages of the method share the burst writes
-// of BurstWrites.
+// of BurstWrites; a window that goes while a change is unfinished puts back what it wrote.
 //
 // User-interface thread only.
 
@@ -18,4 +18,6 @@ class AdvancedBroadcastingWizard : public DtmLib::DtmMethodWizard, public WriteJ
 public:
     // TRUE when the method went to its selection page, FALSE on a refusal page.
     BOOL OnInitDialog() override;
+    // Puts back an unfinished change of the journal; true.
+    bool PrepareToRelease() override;
 };

@@ -25,6 +25,10 @@ constexpr wchar_t kOriginalLevel[] = L"original_trig_level";
 constexpr wchar_t kOriginalMaxPeriod[] = L"original_max_update_period";
 constexpr wchar_t kTriggerVariablesChanged[] = L"TriggerVariablesChanged";
 constexpr wchar_t kTriggerModeChanged[] = L"_triggerMode";
+// The labels the page shows beside its entries: a warning names the field as the user sees it.
+constexpr wchar_t kLevelLabel[] = L"trigger_level_label";
+constexpr wchar_t kPeriodLabel[] = L"update_rate_label";
+constexpr wchar_t kMaxPeriodLabel[] = L"default_update_rate_label";
 
 std::wstring Suffixed(const wchar_t* prefix, int message) { return prefix + std::to_wstring(message); }
 
@@ -264,16 +268,21 @@ void BroadcastDetails::OnBtnOk()
         CComVariant number;
         (void)level->get_Value(&value);
         if (FAILED(::VariantChangeType(&number, &value, 0, VT_R4))) {
-            ShowInvalidDataWarning(kLevel);
+            ShowInvalidDataWarningFor(kLevelLabel);
             PutPreviousValue(kLevel);
             valid = false;
         }
     }
-    for (const auto& [id, control] : {std::pair{kPeriod, period}, std::pair{kMaxPeriod, maxPeriod}}) {
+    const struct {
+        int id;
+        const wchar_t* label;
+        IDTMDataControl* control;
+    } periods[] = {{kPeriod, kPeriodLabel, period.p}, {kMaxPeriod, kMaxPeriodLabel, maxPeriod.p}};
+    for (const auto& [id, label, control] : periods) {
         CComVariant value;
         (void)control->get_Value(&value);
         if (!PeriodFits(value)) {
-            ShowInvalidDataWarning(static_cast<std::uint32_t>(id));
+            ShowInvalidDataWarningFor(label);
             PutPreviousValue(static_cast<std::uint32_t>(id));
             valid = false;
         }
@@ -381,6 +390,24 @@ void BroadcastDetails::ShowSuccess()
         ActivatePage(BurstNames::DonePage(BurstWrites::MessageIndex(GetWizard())));
     }
     ClearAbortMethods();
+}
+
+void BroadcastDetails::OnBtnCancel()
+{
+    DTM_SCOPE_TRACE("BroadcastDetails::OnBtnCancel");
+    WriteJournal* journal = WizardJournal(*this);
+    if (journal == nullptr || (journal->IsEmpty() && !journal->IsPuttingBack())) {
+        CWrenRev1DtmMethodPage::OnBtnCancel();
+        return;
+    }
+    StopPoll();
+    _Writer.Stop();
+    SetButtonEnabled(DtmLib::kMethodOkButton, false);
+    SetButtonEnabled(DtmLib::kMethodCancelButton, false);
+    journal->PutBack(*this, [this](const WriteJournal::Outcome& outcome) {
+        CWrenRev1DtmMethodPage::OnBtnCancel();
+        BurstWrites::NoteAfterKeptChanges(*this, WriteJournal::Describe(*this, outcome));
+    });
 }
 
 void BroadcastDetails::OnBtnBack()

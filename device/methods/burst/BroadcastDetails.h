@@ -43,6 +43,9 @@ public:
     void OnTimer(UINT_PTR timerId) override;
     void OnBtnOk() override;
     void OnBtnBack() override;
+    // Cancel puts back what the message's change wrote before this page (its mode, command and
+    // variables), then ends as Cancel does, the cancel page telling what the device holds.
+    void OnBtnCancel() override;
     int HandleOKBtnClick() override;
     void CollectionHotItems(DtmLib::ItemValueCollection& values) override;
     // Shows the read periods in seconds.

@@ -37,6 +37,25 @@ void Activate(CWrenRev1DtmMethodPage& caller, const std::wstring& pageName)
     if (DtmLib::DtmMethodWizard* wizard = caller.GetWizard()) wizard->SetActivePageByName(pageName);
 }
 
+// What a Cancel after a completed change names as staying in the device.
+constexpr wchar_t kCancelPage[] = L"MethodCancelPageBroadCast";
+constexpr wchar_t kKeptChanges[] = L"changes_kept";
+constexpr wchar_t kKeptText[] = L"broadcast_changes_kept_text";
+constexpr wchar_t kBurstPart[] = L"broadcast_burst_part";
+constexpr const wchar_t* kMessageParts[] = {L"broadcast_message_1_part", L"broadcast_message_2_part",
+                                            L"broadcast_message_3_part"};
+
+// The cancel page of the broadcast-style methods; null in a method without it (the burst message
+// view methods end on their own), which is no missing name.
+CWrenRev1DtmMethodPage* BroadcastCancelPage(DtmLib::DtmMethodWizard& wizard)
+{
+    for (int index = 0; index < wizard.GetPageCount(); ++index) {
+        auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard.GetPage(index));
+        if (page != nullptr && page->GetPageText() == kCancelPage) return page;
+    }
+    return nullptr;
+}
+
 // The pages that end a run of repetitions.
 void GiveUp(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status)
 {
@@ -77,7 +96,34 @@ void EndFailed(CWrenRev1DtmMethodPage& caller, std::function<void()> show)
 
 void Complete(CWrenRev1DtmMethodPage& caller)
 {
-    if (WriteJournal* journal = WizardJournal(caller)) journal->Forget();
+    WriteJournal* journal = WizardJournal(caller);
+    if (journal == nullptr) return;
+    const int message = MessageIndex(caller.GetWizard());
+    CompleteChange(caller, *journal, BurstNames::IsMessage(message) ? kMessageParts[message] : kBurstPart);
+}
+
+void CompleteChange(CWrenRev1DtmMethodPage& caller, WriteJournal& journal, const std::wstring& partKey)
+{
+    const bool written = !journal.IsEmpty();
+    journal.Forget();
+    DtmLib::DtmMethodWizard* wizard = caller.GetWizard();
+    CWrenRev1DtmMethodPage* cancel = wizard != nullptr ? BroadcastCancelPage(*wizard) : nullptr;
+    if (!written || cancel == nullptr) return;
+    const std::wstring part = caller.GetLocalizedString(partKey).GetString();
+    const VARIANT& held = wizard->GetMethodValue(kKeptChanges).GetValueRef();
+    std::wstring parts = held.vt == VT_BSTR && held.bstrVal != nullptr ? std::wstring(held.bstrVal) : std::wstring();
+    if ((L", " + parts + L",").find(L", " + part + L",") == std::wstring::npos)
+        parts = parts.empty() ? part : parts + L", " + part;
+    wizard->SetMethodValue(DtmLib::ItemValue(kKeptChanges, _variant_t(parts.c_str())));
+    cancel->SetNote(FormatWide(std::wstring(caller.GetLocalizedString(kKeptText).GetString()).c_str(), parts));
+}
+
+void NoteAfterKeptChanges(CWrenRev1DtmMethodPage& caller, const std::wstring& note)
+{
+    DtmLib::DtmMethodWizard* wizard = caller.GetWizard();
+    auto* page = wizard != nullptr ? dynamic_cast<CWrenRev1DtmMethodPage*>(wizard->GetActivePage()) : nullptr;
+    if (page == nullptr) return;
+    page->SetNote(page->GetNote().empty() ? note : page->GetNote() + L" " + note);
 }
 
 bool JournalTimer(CWrenRev1DtmMethodPage& caller, UINT_PTR timerId)
@@ -212,6 +258,8 @@ void BurstWriter::WriteTrigger(CWrenRev1DtmMethodPage& caller, const std::wstrin
     DTM_SCOPE_TRACE("BurstWrites::WriteTrigger");
     DtmLib::DtmMethodWizard* wizard = caller.GetWizard();
     if (wizard == nullptr) return;
+    // Each attempt is judged on its own: the mark of an earlier refused attempt goes.
+    wizard->SetMethodValue(DtmLib::ItemValue(BurstNames::kStatusCode, _variant_t()));
     const int mode = CWrenRev1DtmMethodPage::AsInteger(wizard->GetMethodValue(modeName).GetValueRef());
     DtmLib::ItemValueCollection values;
     values.Add(DtmLib::ItemValue(modeName, CWrenRev1DtmMethodPage::IntValue(mode)));

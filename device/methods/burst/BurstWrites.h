@@ -81,8 +81,14 @@ DtmLib::StatusCode JournaledWrite(CWrenRev1DtmMethodPage& caller, DtmLib::ItemVa
 // Puts back what the change wrote, then runs `show` (which activates the failure's page) and sets
 // on that page what the device holds. Without a journal `show` runs at once.
 void EndFailed(CWrenRev1DtmMethodPage& caller, std::function<void()> show);
-// The change is complete: its journal is forgotten.
+// The change is complete: its journal is forgotten (see CompleteChange).
 void Complete(CWrenRev1DtmMethodPage& caller);
+// The change is complete: the journal is forgotten. When the device took any of its writes, the
+// method's cancel page ("MethodCancelPageBroadCast") names the change (the text of the key) among
+// those that stay in the device, so that a later Cancel does not seem to undo it.
+void CompleteChange(CWrenRev1DtmMethodPage& caller, WriteJournal& journal, const std::wstring& partKey);
+// Shows the note on the wizard's active page after what the cancel page already names as staying.
+void NoteAfterKeptChanges(CWrenRev1DtmMethodPage& caller, const std::wstring& note);
 // The page hands its timers to the journal first (true when it was the journal's).
 bool JournalTimer(CWrenRev1DtmMethodPage& caller, UINT_PTR timerId);
 
@@ -98,7 +104,8 @@ public:
     // Writes the burst trigger from the method values of the two names: the mode (VT_INT), and
     // unless the mode is 0 or 4 the level as stored. "isCmnd104Sent" := 1 after the write; a
     // failed write stores "StatusCode" := "IsNotGood" and ends on the page of its answer (a level
-    // out of range, an invalid trigger mode, write protection, or the write response page).
+    // out of range, an invalid trigger mode, write protection, or the write response page); each
+    // attempt clears the mark of an earlier one first.
     void WriteTrigger(CWrenRev1DtmMethodPage& caller, const std::wstring& modeName, const std::wstring& levelName,
                       std::function<void()> done);
 

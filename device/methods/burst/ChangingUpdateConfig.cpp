@@ -14,6 +14,7 @@ namespace {
 
 constexpr wchar_t kDisplayErrorPage[] = L"DisplayErrorResonse";
 constexpr wchar_t kChangedHelp[] = L"method_configure_advanced_broadcasting_4_help";
+constexpr wchar_t kNotReadText[] = L"burst_setup_not_read_text";
 
 std::vector<MethodRetry::Rule> Rules(bool withBusy)
 {
@@ -50,7 +51,14 @@ BOOL ChangingUpdateConfig::OnKillActive()
 {
     _Plain.Stop();
     _WithBusy.Stop();
+    Journal().Stop();
     return CWrenRev1DtmMethodPage::OnKillActive();
+}
+
+WriteJournal& ChangingUpdateConfig::Journal()
+{
+    WriteJournal* journal = WizardJournal(*this);
+    return journal != nullptr ? *journal : _OwnJournal;
 }
 
 bool ChangingUpdateConfig::NotOptimized() { return AsInteger(GetMethodValue(L"notOptimized").GetValueRef()) != 0; }
@@ -58,10 +66,30 @@ bool ChangingUpdateConfig::NotOptimized() { return AsInteger(GetMethodValue(L"no
 void ChangingUpdateConfig::OnTimer(UINT_PTR timerId)
 {
     DTM_SCOPE_TRACE("ChangingUpdateConfig::OnTimer");
-    if (_Plain.OnTimer(timerId) || _WithBusy.OnTimer(timerId) || HandleRetryTimer(timerId)) return;
+    if (_Plain.OnTimer(timerId) || _WithBusy.OnTimer(timerId) || HandleRetryTimer(timerId) ||
+        Journal().OnTimer(timerId))
+        return;
     // Once per activation.
     ::KillTimer(m_hWnd, timerId);
     if (GetWizard() == nullptr) return;
+    // What the change replaces is read before its first write, so that a refusal can put it back.
+    Journal().Forget();
+    DtmLib::ItemCollection items;
+    for (const wchar_t* item : {L"event_notification_control_n", L"compat_burst_cmd_0", L"compat_burst_trig_mode_0",
+                                L"compat_burst_mode_0", L"compat_burst_mode_1", L"compat_burst_mode_2"})
+        items.Add(DtmLib::Item(item));
+    for (int slot = 0; slot < BurstNames::kVariableSlots; ++slot)
+        items.Add(DtmLib::Item(BurstNames::VariableItem(slot, 0)));
+    if (NotOptimized()) {
+        items.Add(DtmLib::Item(L"compat_burst_cmd_1"));
+        items.Add(DtmLib::Item(L"compat_burst_trig_mode_1"));
+    }
+    const DtmLib::StatusCode recorded = Journal().Record(*this, items);
+    if (!recorded.IsSuccess()) {
+        Journal().Forget();
+        AbortOnRefusalBroadCast(kNotReadText, recorded);
+        return;
+    }
 
     const Step message3 = [this] { Write(L"compat_burst_mode_2", 0, Kind::BurstMode, [this] { Finish(); }); };
     const Step message2 = [this, message3] {
@@ -116,26 +144,30 @@ void ChangingUpdateConfig::Write(const std::wstring& item, int value, Kind kind,
 
 void ChangingUpdateConfig::Write(DtmLib::ItemValueCollection values, Kind kind, Step next)
 {
-    MethodRetry& retry = kind == Kind::BurstMode ? _WithBusy : _Plain;
+    MethodRetry& retry = kind == Kind::BurstMode || kind == Kind::EventNotification ? _WithBusy : _Plain;
     retry.Start(
         m_hWnd,
         [this, values]() mutable {
             DtmLib::ItemResultCollection results;
             const DtmLib::StatusCode request = CancellableWriteItems(values, results);
-            if (results.empty() && !request.IsSuccess()) return request;
-            return WriteStatus(0, values, results);
+            const DtmLib::StatusCode status =
+                results.empty() && !request.IsSuccess() ? request : WriteStatus(0, values, results);
+            Journal().Written(values, status);
+            return status;
         },
         [this, kind, next](DtmLib::StatusCode status) { Judge(status, kind, next); },
         [this](DtmLib::StatusCode status) {
             DTM_LOG_ERROR(FormatWide(L"ChangingUpdateConfig gave up on 0x%08X", status.GetCode()));
-            ActivatePage(status.GetCode() == kStatusDelayedResponse ? BurstNames::kCouldNotBeStored
-                                                                    : BurstNames::kNotCompleted);
+            EndShort([this, status] {
+                ActivatePage(status.GetCode() == kStatusDelayedResponse ? BurstNames::kCouldNotBeStored
+                                                                        : BurstNames::kNotCompleted);
+            });
         });
 }
 
 void ChangingUpdateConfig::Judge(DtmLib::StatusCode status, Kind kind, const Step& next)
 {
-    if (status.IsSuccess() || kind == Kind::EventNotification) {
+    if (status.IsSuccess()) {
         next();
         return;
     }
@@ -146,15 +178,25 @@ void ChangingUpdateConfig::Judge(DtmLib::StatusCode status, Kind kind, const Ste
         return;
     }
     DTM_LOG_ERROR(FormatWide(L"ChangingUpdateConfig write failed 0x%08X", status.GetCode()));
-    AbortOnErrorBroadCast(status);
+    EndShort([this, status] { AbortOnErrorBroadCast(status); });
+}
+
+void ChangingUpdateConfig::EndShort(std::function<void()> show)
+{
+    Journal().PutBack(*this, [this, show](const WriteJournal::Outcome& outcome) {
+        show();
+        NoteOnActivePage(WriteJournal::Describe(*this, outcome));
+    });
 }
 
 void ChangingUpdateConfig::Finish()
 {
     if (AsInteger(GetMethodValue(BurstNames::kDisplayWarn).GetValueRef()) != 0) {
-        AbortOnErrorBroadCast(DtmLib::StatusCode(BurstWrites::kStatusBurstConditionConflict));
+        // The abort page tells the conflict: the change does not stay behind it.
+        EndShort([this] { AbortOnErrorBroadCast(DtmLib::StatusCode(BurstWrites::kStatusBurstConditionConflict)); });
         return;
     }
+    BurstWrites::CompleteChange(*this, Journal(), L"broadcast_burst_part");
     if (DtmLib::DtmMethodPage* page = GetPageByName(kDisplayErrorPage)) {
         page->SetMessage(kChangedHelp);
         page->SetNextPage(BurstNames::kSelectConfigureMessage);

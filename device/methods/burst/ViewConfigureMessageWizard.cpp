@@ -24,6 +24,13 @@ constexpr ViewMethod kViewMethods[] = {{950, 0}, {970, 1}, {990, 2}};
 
 }  // namespace
 
+bool ViewConfigureMessageWizard::PrepareToRelease()
+{
+    DTM_SCOPE_TRACE("ViewConfigureMessageWizard::PrepareToRelease");
+    PutBackOnRelease(*this);
+    return true;
+}
+
 BOOL ViewConfigureMessageWizard::OnInitDialog()
 {
     DTM_SCOPE_TRACE("ViewConfigureMessageWizard::OnInitDialog");

@@ -4,7 +4,8 @@
 // It reads the message's burst command number into "_burstCmdNumber", stores "burstMsgNum" and
 // opens the message's view page ("ViewConfigureMsgOneWindow", "...Two...", "...Three..."). A read
 // that fails (warning or error bit) shows "AbortOnErrorBroadCast" with the status text instead.
-// The burst write operations of the method live in BurstWrites, for every wizard that needs them.
+// The burst write operations of the method live in BurstWrites, for every wizard that needs them;
+// a window that goes while a message's change is unfinished puts back what it wrote.
 //
 // User-interface thread only.
 
@@ -19,6 +20,8 @@ class ViewConfigureMessageWizard : public DtmLib::DtmMethodWizard, public WriteJ
 
 public:
     BOOL OnInitDialog() override;
+    // Puts back an unfinished change of the journal; true.
+    bool PrepareToRelease() override;
 
     // Reads the burst command item into "_burstCmdNumber" (VT_INT); 1. A failed read shows
     // "AbortOnErrorBroadCast" with the status text; 0.

@@ -22,7 +22,11 @@ void PendingItemsNotice::OnBtnOk()
 
 void PendingItemsNotice::OnBtnCancel()
 {
-    if (auto* page2 = dynamic_cast<EventNotificationPage2*>(GetPageByName(EventNames::kPage2))) page2->StopWriting();
+    // The writes of the pass that the device took are put back before the method ends.
+    if (auto* page2 = dynamic_cast<EventNotificationPage2*>(GetPageByName(EventNames::kPage2))) {
+        page2->CancelChange();
+        return;
+    }
     DtmLib::DtmMethodPage::OnBtnCancel();
 }
 

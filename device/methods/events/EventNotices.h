@@ -9,7 +9,8 @@
 //   "Command117"   the pending control items (command 118)
 //   "Command118"   nothing
 //
-// A write that fails again shows the page of its answer; Cancel ends writes that still repeat.
+// A write that fails again shows the page of its answer; Cancel ends writes that still repeat and
+// puts back what the pass wrote ("EventNotificationPage2" tells what the device then holds).
 // Without a page "EventNotificationPage2", or with another process item, Next moves on as the
 // configuration says.
 //

@@ -1,5 +1,6 @@
 #include "device/methods/events/EventNotificationPage2.h"
 
+#include "device/methods/burst/BurstWrites.h"
 #include "device/methods/events/EventNames.h"
 #include "device/methods/events/EventNotices.h"
 #include "device/methods/events/StatusMaskTable.h"
@@ -45,6 +46,8 @@ constexpr TimeEntry kEventTimeEntries[] = {
     {L"event_notification_retry_time_event", EventNotificationPage2::kRetryTime},
     {L"event_debounce_interval_event", EventNotificationPage2::kDebounceInterval}};
 constexpr wchar_t kEventControlItem[] = L"event_notification_control_n";
+constexpr wchar_t kNotReadText[] = L"event_notification_not_read_text";
+constexpr wchar_t kEventsPart[] = L"broadcast_events_part";
 
 }  // namespace
 
@@ -95,6 +98,8 @@ BOOL EventNotificationPage2::OnSetActive()
 
 BOOL EventNotificationPage2::OnKillActive()
 {
+    // The writes under way stop with the page; the notice pages start what is left on this page's
+    // timers, and a put-back of the journal runs on them too while another page is shown.
     _Plain.Stop();
     _Control.Stop();
     return CWrenRev1DtmMethodPage::OnKillActive();
@@ -102,8 +107,33 @@ BOOL EventNotificationPage2::OnKillActive()
 
 void EventNotificationPage2::OnTimer(UINT_PTR timerId)
 {
-    if (_Plain.OnTimer(timerId) || _Control.OnTimer(timerId)) return;
+    if (_Plain.OnTimer(timerId) || _Control.OnTimer(timerId) || Journal().OnTimer(timerId)) return;
     CWrenRev1DtmMethodPage::OnTimer(timerId);
+}
+
+WriteJournal& EventNotificationPage2::Journal()
+{
+    WriteJournal* journal = WizardJournal(*this);
+    return journal != nullptr ? *journal : _OwnJournal;
+}
+
+void EventNotificationPage2::EndShort(Next show)
+{
+    StopWriting();
+    Journal().PutBack(*this, [this, show](const WriteJournal::Outcome& outcome) {
+        show();
+        NoteOnActivePage(WriteJournal::Describe(*this, outcome));
+    });
+}
+
+void EventNotificationPage2::CancelChange()
+{
+    DTM_SCOPE_TRACE("EventNotificationPage2::CancelChange");
+    StopWriting();
+    Journal().PutBack(*this, [this](const WriteJournal::Outcome& outcome) {
+        ActivatePage(EventNames::kCancelPage);
+        BurstWrites::NoteAfterKeptChanges(*this, WriteJournal::Describe(*this, outcome));
+    });
 }
 
 void EventNotificationPage2::OnBtnOk()
@@ -171,6 +201,18 @@ int EventNotificationPage2::HandleOKBtnClick()
     DTM_SCOPE_TRACE("EventNotificationPage2::HandleOKBtnClick");
     if (!CollectEntries()) return 0;
     _Refused.clear();
+    // What the pass replaces is read before its first write, so that a refusal or a cancel can put
+    // it back.
+    Journal().Forget();
+    DtmLib::ItemCollection items = WriteJournal::ItemsOf(_MaskItems);
+    items.Append(WriteJournal::ItemsOf(_TimingItems));
+    items.Append(WriteJournal::ItemsOf(_ControlItems));
+    const DtmLib::StatusCode recorded = Journal().Record(*this, items);
+    if (!recorded.IsSuccess()) {
+        Journal().Forget();
+        AbortOnRefusalBroadCast(kNotReadText, recorded);
+        return 0;
+    }
     EnableButton(DtmLib::kMethodBackButton, false);
     const Next control = [this] { SendCommand118(_ControlItems, [this] { ShowClosingMessage(); }); };
     const Next timing = [this, control] { SendCommand117(_TimingItems, control); };
@@ -210,13 +252,17 @@ void EventNotificationPage2::Send(int command, DtmLib::ItemValueCollection items
         [this, items]() mutable {
             DtmLib::ItemResultCollection results;
             const long request = WriteItems(items, results);
-            return WriteStatus(request, items, results);
+            const DtmLib::StatusCode status = WriteStatus(request, items, results);
+            Journal().Written(items, status);
+            return status;
         },
         [this, command, next](DtmLib::StatusCode status) { Judge(command, status, next); },
         [this](DtmLib::StatusCode status) {
             DTM_LOG_ERROR(FormatWide(L"EventNotificationPage2 gave up on 0x%08X", status.GetCode()));
-            ActivatePage(status.GetCode() == kStatusDelayedResponse ? L"ConfigurationCouldNotBeStoredBroadCast"
-                                                                    : L"ConfigurationHasNotBeenCompleted");
+            EndShort([this, status] {
+                ActivatePage(status.GetCode() == kStatusDelayedResponse ? L"ConfigurationCouldNotBeStoredBroadCast"
+                                                                        : L"ConfigurationHasNotBeenCompleted");
+            });
         });
 }
 
@@ -233,18 +279,24 @@ void EventNotificationPage2::Judge(int command, DtmLib::StatusCode status, const
         return;
     case Action::HandOverTiming: HandOver(route.page, _TimingItems); return;
     case Action::HandOverControl: HandOver(route.page, _ControlItems); return;
-    case Action::Activate: ActivatePage(route.page); return;
-    case Action::AccessRestricted:
-        if (auto* abort = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(kAbortOnErrorBroadCastPage))) {
-            SetAbortMessage(abort, GetStatusDescription(status));
-            abort->SetNextPage(EventNames::kCancelPage);
-            ActivatePage(kAbortOnErrorBroadCastPage);
-            return;
-        }
-        // No abort page: the refusal is still a failure, described like any other.
-        ShowDescription(status);
+    case Action::Activate:
+        // The device took the control and adjusted its timing: the pass is complete.
+        if (status.GetCode() == kStatusPeriodAdjusted) BurstWrites::CompleteChange(*this, Journal(), kEventsPart);
+        ActivatePage(route.page);
         return;
-    case Action::Description: ShowDescription(status); return;
+    case Action::AccessRestricted:
+        EndShort([this, status] {
+            if (auto* abort = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(kAbortOnErrorBroadCastPage))) {
+                SetAbortMessage(abort, GetStatusDescription(status));
+                abort->SetNextPage(EventNames::kCancelPage);
+                ActivatePage(kAbortOnErrorBroadCastPage);
+                return;
+            }
+            // No abort page: the refusal is still a failure, described like any other.
+            ShowDescription(status);
+        });
+        return;
+    case Action::Description: EndShort([this, status] { ShowDescription(status); }); return;
     }
 }
 
@@ -277,6 +329,8 @@ std::wstring EventNotificationPage2::ClosingText()
 
 void EventNotificationPage2::ShowClosingMessage()
 {
+    // The pass is over; what the device did not take the closing text names.
+    BurstWrites::CompleteChange(*this, Journal(), kEventsPart);
     ClearControlHot(kRetryTime);
     ClearControlHot(kMaxUpdateTime);
     if (DtmLib::DtmMethodPage* page = GetPageByName(EventNames::kMessagePage)) {
@@ -307,8 +361,4 @@ void EventNotificationPage2::OnBtnBack()
     ActivatePage(EventNames::kPage1);
 }
 
-void EventNotificationPage2::OnBtnCancel()
-{
-    StopWriting();
-    ActivatePage(EventNames::kCancelPage);
-}
+void EventNotificationPage2::OnBtnCancel() { CancelChange(); }

@@ -33,6 +33,13 @@
 // configured only when no write of the pass was refused for write protection; otherwise it names
 // what the device did not take.
 //
+// The pass is one change: before its first write the page reads every value it may replace (masks,
+// timing, control) into the wizard's write journal (a failed read writes nothing and ends on
+// "AbortOnErrorBroadCast" naming the read), and each write the device takes is kept there. A pass
+// that ends on a failure page, or that is cancelled (on this page or on a notice page), first puts
+// back what it wrote, and the page then shown tells what the device holds. The closing message and
+// "DisplayMessageUpdateTimeAdjusted" end the change: the journal is forgotten.
+//
 // Back counts "step4" down and returns to "EventNotificationPage1"; Cancel goes to
 // "MethodCancelPageBroadCast".
 //
@@ -40,6 +47,7 @@
 
 #include "device/methods/CWrenRev1DtmMethodPage.h"
 #include "device/methods/MethodRetry.h"
+#include "device/methods/WriteJournal.h"
 
 #include "DtmLib/data/ItemCollections.h"
 
@@ -98,6 +106,9 @@ public:
     void ShowClosingMessage();
     // Ends the writes that still repeat (Cancel on this page or on a notice page).
     void StopWriting();
+    // Cancel of the pass: ends its writes, puts back what it wrote, then "MethodCancelPageBroadCast"
+    // telling what the device holds.
+    void CancelChange();
 
     const DtmLib::ItemValueCollection& TimingItems() const { return _TimingItems; }
     const DtmLib::ItemValueCollection& ControlItems() const { return _ControlItems; }
@@ -112,9 +123,14 @@ private:
     void HandOver(const wchar_t* pageName, const DtmLib::ItemValueCollection& items);
     void ShowDescription(DtmLib::StatusCode status);
     std::wstring ClosingText();
+    // Puts back what the pass wrote, then runs `show` (which activates the end page) and sets on that
+    // page what the device holds.
+    void EndShort(Next show);
+    WriteJournal& Journal();
     // The entries as written; false (after the warnings) when one is invalid.
     bool CollectEntries();
 
+    WriteJournal _OwnJournal;
     DtmLib::ItemValueCollection _TimingItems;
     DtmLib::ItemValueCollection _MaskItems;
     DtmLib::ItemValueCollection _ControlItems;

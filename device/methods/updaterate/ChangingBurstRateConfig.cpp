@@ -1,6 +1,7 @@
 #include "device/methods/updaterate/ChangingBurstRateConfig.h"
 
 #include "device/methods/burst/BurstNames.h"
+#include "device/methods/burst/BurstWrites.h"
 #include "device/methods/updaterate/UpdateRateNames.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
@@ -17,6 +18,16 @@ namespace {
 
 // Message 0's variables of the generic set-up, slot 0 to 7.
 constexpr int kGenericBurstVariables[] = {2, 3, 1, 0, 245, 244, 250, 250};
+constexpr wchar_t kNotReadText[] = L"update_rate_setup_not_read_text";
+constexpr wchar_t kRefusedText[] = L"update_rate_write_refused_text";
+
+DtmLib::ItemValueCollection Values(std::initializer_list<std::pair<std::wstring, int>> values)
+{
+    DtmLib::ItemValueCollection collection;
+    for (const auto& [name, value] : values)
+        collection.Add(DtmLib::ItemValue(name, CWrenRev1DtmMethodPage::IntValue(value)));
+    return collection;
+}
 
 }  // namespace
 
@@ -31,10 +42,16 @@ BOOL ChangingBurstRateConfig::OnSetActive()
     return TRUE;
 }
 
+BOOL ChangingBurstRateConfig::OnKillActive()
+{
+    Journal().Stop();
+    return CWrenRev1DtmMethodPage::OnKillActive();
+}
+
 void ChangingBurstRateConfig::OnTimer(UINT_PTR timerId)
 {
     DTM_SCOPE_TRACE("ChangingBurstRateConfig::OnTimer");
-    if (HandleRetryTimer(timerId)) return;
+    if (HandleRetryTimer(timerId) || Journal().OnTimer(timerId)) return;
     // Every tick is a single shot.
     ::KillTimer(m_hWnd, timerId);
     SetButtonEnabled(DtmLib::kMethodOkButton, false);
@@ -49,6 +66,12 @@ int ChangingBurstRateConfig::HandleOKBtnClick()
     return 0;
 }
 
+WriteJournal& ChangingBurstRateConfig::Journal()
+{
+    WriteJournal* journal = WizardJournal(*this);
+    return journal != nullptr ? *journal : _OwnJournal;
+}
+
 bool ChangingBurstRateConfig::Optimized()
 {
     return AsInteger(GetMethodValue(UpdateRate::kOptimizedFlag).GetValueRef()) != 0;
@@ -61,114 +84,131 @@ std::optional<std::int64_t> ChangingBurstRateConfig::PeriodToWrite(int choice, s
     return value;
 }
 
+std::vector<DtmLib::ItemValueCollection> ChangingBurstRateConfig::StepWrites(int step, std::int64_t period)
+{
+    const int value = static_cast<int>(period);
+    const auto periods = [value](int message) {
+        const std::wstring suffix = std::to_wstring(message);
+        return Values({{L"compat_update_per_" + suffix, value}, {L"compat_max_update_per_" + suffix, value}});
+    };
+    const bool optimized = Optimized();
+    switch (step) {
+    case 0: return {periods(0)};
+    case 1: {
+        if (optimized) return {Values({{L"compat_burst_mode_0", 2}}), Values({{L"compat_burst_cmd_0", 178}})};
+        DtmLib::ItemValueCollection variables;
+        for (int slot = 0; slot < BurstNames::kVariableSlots; ++slot)
+            variables.Add(DtmLib::ItemValue(BurstNames::VariableItem(slot, 0), IntValue(kGenericBurstVariables[slot])));
+        return {variables, Values({{L"compat_burst_mode_0", 2}}), Values({{L"compat_burst_cmd_0", 9}})};
+    }
+    case 2:
+        if (optimized) return {Values({{L"compat_burst_mode_1", 0}})};
+        return {periods(1), Values({{L"compat_burst_mode_1", 2}}), Values({{L"compat_burst_cmd_1", 48}})};
+    case 3: return {Values({{L"compat_burst_mode_2", 0}})};
+    default: return {};
+    }
+}
+
 void ChangingBurstRateConfig::RunStep()
 {
-    if (GetWizard() == nullptr) return;
-    switch (_Step) {
-    case 0: WritePeriods(0); break;
-    case 1:
-        if (Optimized()) {
-            WriteItemAndShowError(L"compat_burst_mode_0", 2);
-            WriteItemAndShowError(L"compat_burst_cmd_0", 178);
-        } else {
-            WriteBurstVariables();
-            WriteItemAndShowError(L"compat_burst_mode_0", 2);
-            WriteItemAndShowError(L"compat_burst_cmd_0", 9);
+    if (GetWizard() == nullptr || _Step == kStopped) return;
+    if (_Step == 0) {
+        const int choice = AsInteger(GetMethodValue(UpdateRate::kMethodChoice).GetValueRef());
+        const std::optional<std::int64_t> period =
+            PeriodToWrite(choice, AsInteger(GetMethodValue(UpdateRate::kPeriod).GetValueRef()));
+        Journal().Forget();
+        if (!period) {
+            // Never a wrapped product: nothing is written.
+            DTM_LOG_ERROR(L"ChangingBurstRateConfig::RunStep period out of range");
+            Refused(DtmLib::StatusCode(BurstWrites::kStatusTooLarge));
+            return;
         }
-        break;
-    case 2:
-        if (Optimized()) {
-            WriteItemAndShowError(L"compat_burst_mode_1", 0);
-        } else {
-            WritePeriods(1);
-            WriteItemAndShowError(L"compat_burst_mode_1", 2);
-            WriteItemAndShowError(L"compat_burst_cmd_1", 48);
+        _Period = *period;
+        // What the change replaces is read before its first write, so that a refusal can put it back.
+        DtmLib::ItemCollection items;
+        for (int step = 0; step < 4; ++step) {
+            for (const DtmLib::ItemValueCollection& values : StepWrites(step, _Period))
+                items.Append(WriteJournal::ItemsOf(values));
         }
-        break;
-    case 3: WriteItemAndShowError(L"compat_burst_mode_2", 0); break;
-    case 4:
+        const DtmLib::StatusCode recorded = Journal().Record(*this, items);
+        if (!recorded.IsSuccess()) {
+            Journal().Forget();
+            AbortOnRefusalBroadCast(kNotReadText, recorded);
+            return;
+        }
+    }
+    if (_Step == 4) {
         _Step = kFinished;
         Finish();
         return;
-    default: ActivatePage(UpdateRate::kSuccessPage); return;
     }
+    if (_Step >= kFinished) {
+        ActivatePage(UpdateRate::kSuccessPage);
+        return;
+    }
+    RunWrites(StepWrites(_Step, _Period), 0);
+}
+
+void ChangingBurstRateConfig::RunWrites(std::vector<DtmLib::ItemValueCollection> writes, std::size_t index)
+{
+    if (index >= writes.size()) {
+        StepDone();
+        return;
+    }
+    const DtmLib::ItemValueCollection values = writes[index];
+    _Retry.Start(
+        m_hWnd,
+        [this, values] {
+            DtmLib::ItemValueCollection written = values;
+            DtmLib::ItemResultCollection results;
+            const DtmLib::StatusCode request = CancellableWriteItems(written, results);
+            const DtmLib::StatusCode status =
+                results.empty() && !request.IsSuccess() ? request : WriteStatus(0, written, results);
+            Journal().Written(written, status);
+            return status;
+        },
+        [this, values, writes, index](DtmLib::StatusCode status) { Judge(values, status, writes, index); },
+        [this](DtmLib::StatusCode status) { Refused(status); });
+}
+
+void ChangingBurstRateConfig::Judge(const DtmLib::ItemValueCollection& values, DtmLib::StatusCode status,
+                                    const std::vector<DtmLib::ItemValueCollection>& writes, std::size_t index)
+{
+    if (!status.IsSuccess()) {
+        // The device took a period and set the nearest one it supports: reported at the finish.
+        const bool periods = values.Contains(L"compat_update_per_0") || values.Contains(L"compat_update_per_1");
+        if (!periods || status.GetCode() != kStatusUpdateTimeAdjusted) {
+            Refused(status);
+            return;
+        }
+        if (values.Contains(L"compat_update_per_0"))
+            SetMethodValue(DtmLib::ItemValue(UpdateRate::kWarnDisplayed, IntValue(1)));
+    }
+    RunWrites(writes, index + 1);
+}
+
+void ChangingBurstRateConfig::StepDone()
+{
     ++_Step;
     StartPageTimer();
 }
 
-void ChangingBurstRateConfig::WritePeriods(int message)
+void ChangingBurstRateConfig::Refused(DtmLib::StatusCode status)
 {
-    const int choice = AsInteger(GetMethodValue(UpdateRate::kMethodChoice).GetValueRef());
-    const std::optional<std::int64_t> period =
-        PeriodToWrite(choice, AsInteger(GetMethodValue(UpdateRate::kPeriod).GetValueRef()));
-    if (!period) {
-        // Never a wrapped product: the period is not written at all.
-        DTM_LOG_ERROR(L"ChangingBurstRateConfig::WritePeriods period out of range");
-        NoteFailure(DtmLib::StatusCode(0x800000A5u));
-        return;
-    }
-    const std::wstring suffix = std::to_wstring(message);
-    DtmLib::ItemValueCollection values;
-    values.Add(DtmLib::ItemValue(L"compat_update_per_" + suffix, IntValue(static_cast<int>(*period))));
-    values.Add(DtmLib::ItemValue(L"compat_max_update_per_" + suffix, IntValue(static_cast<int>(*period))));
-    DtmLib::ItemResultCollection results;
-    const DtmLib::StatusCode request = CancellableWriteItems(values, results);
-    const DtmLib::StatusCode status =
-        results.empty() && !request.IsSuccess() ? request : WriteStatus(0, values, results);
-    if (status.IsSuccess()) return;
-    const bool adjusted = status.GetCode() == kStatusUpdateTimeAdjusted;
-    if (message == 0) {
-        SetMethodValue(DtmLib::ItemValue(UpdateRate::kWarnDisplayed, IntValue(adjusted ? 1 : 0)));
-        if (adjusted) {
-            ShowErrorDescription(status);
-            return;
-        }
-    } else if (adjusted) {
-        // The device rounds message 1 as it rounded message 0: reported once, at the finish.
-        if (AsInteger(GetMethodValue(UpdateRate::kWarnDisplayed).GetValueRef()) == 0) ShowErrorDescription(status);
-        return;
-    }
-    NoteFailure(status);
-}
-
-void ChangingBurstRateConfig::WriteBurstVariables()
-{
-    DtmLib::ItemValueCollection values;
-    for (int slot = 0; slot < BurstNames::kVariableSlots; ++slot)
-        values.Add(DtmLib::ItemValue(BurstNames::VariableItem(slot, 0), IntValue(kGenericBurstVariables[slot])));
-    DtmLib::ItemResultCollection results;
-    const DtmLib::StatusCode request = CancellableWriteItems(values, results);
-    const DtmLib::StatusCode status =
-        results.empty() && !request.IsSuccess() ? request : WriteStatus(0, values, results);
-    if (!status.IsSuccess()) NoteFailure(status);
-}
-
-void ChangingBurstRateConfig::WriteItemAndShowError(const std::wstring& item, int value)
-{
-    DtmLib::ItemResult result;
-    const DtmLib::StatusCode status = WriteItem(item, IntValue(value), result);
-    if (!status.IsSuccess()) NoteFailure(status);
-}
-
-void ChangingBurstRateConfig::NoteFailure(DtmLib::StatusCode status)
-{
-    DTM_LOG_ERROR(FormatWide(L"ChangingBurstRateConfig write failed 0x%08X", status.GetCode()));
-    if (!_FirstFailure) _FirstFailure = status;
-    ShowErrorDescription(status);
-}
-
-void ChangingBurstRateConfig::ShowErrorDescription(DtmLib::StatusCode status)
-{
-    ShowMessageText(GetStatusDescription(status));
+    DTM_LOG_ERROR(FormatWide(L"ChangingBurstRateConfig write refused 0x%08X", status.GetCode()));
+    _Retry.Stop();
+    // The pass is over: a later tick runs nothing.
+    _Step = kStopped;
+    Journal().PutBack(*this, [this, status](const WriteJournal::Outcome& outcome) {
+        AbortOnRefusalBroadCast(kRefusedText, status);
+        NoteOnActivePage(WriteJournal::Describe(*this, outcome));
+    });
 }
 
 void ChangingBurstRateConfig::Finish()
 {
-    if (_FirstFailure) {
-        // A write the device refused: the method did not set the rate.
-        AbortOnError(*_FirstFailure);
-        return;
-    }
+    // Every write was taken: the change is complete.
+    Journal().Forget();
     if (AsInteger(GetMethodValue(UpdateRate::kWarnDisplayed).GetValueRef()) != 1) {
         ActivatePage(UpdateRate::kSuccessPage);
         return;
@@ -177,8 +217,10 @@ void ChangingBurstRateConfig::Finish()
     const DtmLib::StatusCode request = CancellableReadItem(UpdateRate::kPeriodSeconds, period);
     const DtmLib::StatusCode status = request.IsSuccess() ? period.GetStatus() : request;
     if (!status.IsSuccess()) {
-        DTM_LOG_ERROR(std::wstring(L"ChangingBurstRateConfig::Finish Read failed for ") + UpdateRate::kPeriodSeconds);
-        AbortOnError(status);
+        // The rate was changed; only the device's rounding of it cannot be told.
+        DTM_LOG_ERROR(FormatWide(L"ChangingBurstRateConfig::Finish read back of %ls failed 0x%08X",
+                                 UpdateRate::kPeriodSeconds, status.GetCode()));
+        ActivatePage(UpdateRate::kSuccessPage);
         return;
     }
     const int seconds = static_cast<int>(AsInteger(period.GetValueRef()));

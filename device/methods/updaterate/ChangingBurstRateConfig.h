@@ -11,20 +11,25 @@
 //   4     finish
 //
 // The period is "update_period_local_time", times 32000 when "update_rate_method_local" is 7 or
-// more (entered in seconds). A failed write shows its description in the message label and the
-// steps go on. The finish ends on "AbortOnError" with the first failure's description when any
-// write failed; else, when the device adjusted the period of message 0 (0x0400000D,
-// "warn_displayed" 1), it reads the period back and shows it in seconds on "UpdateTimeAdjusted"
-// (then "MethodCompletePageBroadCast") through the format "config_update_rate_set_label"; else it
-// shows "DisplayMessageSuccessfully". A failed read-back ends on "AbortOnError".
+// more (entered in seconds). The change is one: before its first write the page reads every value
+// it will replace into the wizard's write journal (a failed read writes nothing), and each write the
+// device takes is kept there. Busy and delayed answers are repeated (the page's retry helper). The
+// device adjusting a period (0x0400000D) is taken; any other warning or error stops the steps,
+// puts back what the change wrote and ends on "AbortOnErrorBroadCast" with the device's answer and
+// what the device then holds. At the finish the journal is forgotten; when the device adjusted the
+// period of message 0 ("warn_displayed" 1) the period is read back and shown in seconds on
+// "UpdateTimeAdjusted" (then "MethodCompletePageBroadCast") through the format
+// "config_update_rate_set_label"; else, or when the read-back fails, "DisplayMessageSuccessfully".
 //
 // User-interface thread only.
 
 #include "device/methods/CWrenRev1DtmMethodPage.h"
+#include "device/methods/WriteJournal.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class ChangingBurstRateConfig : public CWrenRev1DtmMethodPage {
     DECLARE_DYNCREATE(ChangingBurstRateConfig)
@@ -33,10 +38,13 @@ public:
     static constexpr UINT kDialogId = 9781;
     static constexpr std::uint32_t kStatusUpdateTimeAdjusted = 0x0400000Du;
     static constexpr int kFinished = 5;
+    // A refused write ended the pass.
+    static constexpr int kStopped = -1;
 
     ChangingBurstRateConfig();
 
     BOOL OnSetActive() override;
+    BOOL OnKillActive() override;
     void OnTimer(UINT_PTR timerId) override;
     int HandleOKBtnClick() override;
 
@@ -45,16 +53,21 @@ public:
     static std::optional<std::int64_t> PeriodToWrite(int choice, std::int64_t period);
 
 private:
+    // The write requests of a step, in order.
+    std::vector<DtmLib::ItemValueCollection> StepWrites(int step, std::int64_t period);
     void RunStep();
-    void WritePeriods(int message);
-    void WriteBurstVariables();
-    void WriteItemAndShowError(const std::wstring& item, int value);
-    // Notes a failed status (the first one is kept) and shows its description.
-    void NoteFailure(DtmLib::StatusCode status);
-    void ShowErrorDescription(DtmLib::StatusCode status);
+    void RunWrites(std::vector<DtmLib::ItemValueCollection> writes, std::size_t index);
+    void Judge(const DtmLib::ItemValueCollection& values, DtmLib::StatusCode status,
+               const std::vector<DtmLib::ItemValueCollection>& writes, std::size_t index);
+    void StepDone();
+    // Stops the change: puts back what it wrote, then the abort page with the answer and the outcome.
+    void Refused(DtmLib::StatusCode status);
     void Finish();
     bool Optimized();
+    WriteJournal& Journal();
 
     int _Step = 0;
-    std::optional<DtmLib::StatusCode> _FirstFailure;
+    // The period of this pass, in 1/32 ms.
+    std::int64_t _Period = 0;
+    WriteJournal _OwnJournal;
 };

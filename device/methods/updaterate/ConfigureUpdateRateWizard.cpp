@@ -42,6 +42,13 @@ BOOL ConfigureUpdateRateWizard::OnInitDialog()
     return FALSE;
 }
 
+bool ConfigureUpdateRateWizard::PrepareToRelease()
+{
+    DTM_SCOPE_TRACE("ConfigureUpdateRateWizard::PrepareToRelease");
+    PutBackOnRelease(*this);
+    return true;
+}
+
 void ConfigureUpdateRateWizard::AbortOnErrorBroadCast(DtmLib::StatusCode status)
 {
     DTM_LOG_ERROR(FormatWide(L"ConfigureUpdateRateWizard read failed 0x%08X", status.GetCode()));

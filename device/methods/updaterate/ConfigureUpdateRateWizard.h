@@ -8,18 +8,23 @@
 // "MethodType" "AdvancedBroadcasting". Otherwise it reads the update period of message 0, keeps
 // its choice index ("update_rate_method_local", method value and DTM item) and opens the choice
 // page. Every failed read ends on "AbortOnErrorBroadCast" with its status, then
-// "MethodCancelPageBroadCast".
+// "MethodCancelPageBroadCast". The change its writing page makes is journaled here: a window that
+// goes while the change is unfinished puts back what it wrote.
 //
 // User-interface thread only.
+
+#include "device/methods/WriteJournal.h"
 
 #include "DtmLib/data/ItemCollections.h"
 #include "DtmLib/method/DtmMethodWizard.h"
 
-class ConfigureUpdateRateWizard : public DtmLib::DtmMethodWizard {
+class ConfigureUpdateRateWizard : public DtmLib::DtmMethodWizard, public WriteJournalOwner {
     DECLARE_DYNCREATE(ConfigureUpdateRateWizard)
 
 public:
     BOOL OnInitDialog() override;
+    // Puts back an unfinished change of the journal; true.
+    bool PrepareToRelease() override;
 
     // The start after the protection checks: false when it stopped on a page of its own.
     bool CheckBurstConfiguration();

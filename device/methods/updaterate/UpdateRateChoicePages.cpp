@@ -6,9 +6,14 @@
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/method/DtmMethodWizard.h"
 
-IMPLEMENT_DYNCREATE(ConfigureUpdateRateValue, CWrenRev1DtmMethodPage)
+#include "platform/automation/WideFormat.h"
+
+#include <memory>
+
+IMPLEMENT_DYNAMIC(UpdateRateChoicePage, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(ConfigureUpdateRateValue, UpdateRateChoicePage)
 IMPLEMENT_DYNCREATE(ConfigureUpdateRateValueOne, CWrenRev1DtmMethodPage)
-IMPLEMENT_DYNCREATE(EnterConfigureUpdateValue, CWrenRev1DtmMethodPage)
+IMPLEMENT_DYNCREATE(EnterConfigureUpdateValue, UpdateRateChoicePage)
 
 namespace {
 
@@ -16,6 +21,11 @@ bool IsOptimizedSetUp(int mode0, int mode1, int mode2, int command0)
 {
     return mode0 != 0 && mode1 == 0 && mode2 == 0 && command0 == 178;
 }
+
+// The burst set-up that decides the confirmation page: modes of messages 0 to 2, command of 0.
+constexpr const wchar_t* kSetUpItems[] = {L"compat_burst_mode_0", L"compat_burst_mode_1", L"compat_burst_mode_2",
+                                          L"compat_burst_cmd_0"};
+constexpr wchar_t kSetUpNotReadText[] = L"update_rate_setup_not_read_text";
 
 void StoreRateValue(CWrenRev1DtmMethodPage& page, const DtmLib::ItemValue& value)
 {
@@ -26,7 +36,7 @@ void StoreRateValue(CWrenRev1DtmMethodPage& page, const DtmLib::ItemValue& value
 
 // ---- ConfigureUpdateRateValue
 
-ConfigureUpdateRateValue::ConfigureUpdateRateValue() : CWrenRev1DtmMethodPage(kDialogId) {}
+ConfigureUpdateRateValue::ConfigureUpdateRateValue() : UpdateRateChoicePage(kDialogId) {}
 
 BOOL ConfigureUpdateRateValue::OnInitDialog()
 {
@@ -49,18 +59,40 @@ void ConfigureUpdateRateValue::OnBtnOk()
     DtmLib::DtmMethodPage::OnBtnOk();
 }
 
-void ConfigureUpdateRateValue::ChooseConfirmationPage(CWrenRev1DtmMethodPage& page)
+void UpdateRateChoicePage::ChooseConfirmationPage()
 {
-    int values[4] = {};
-    const wchar_t* names[4] = {L"compat_burst_mode_0", L"compat_burst_mode_1", L"compat_burst_mode_2",
-                               L"compat_burst_cmd_0"};
-    for (int i = 0; i < 4; ++i) {
-        DtmLib::ItemValueResult result;
-        (void)page.ReadItem(names[i], result);
-        values[i] = AsInteger(result.GetValueRef());
-    }
-    page.ActivatePage(IsOptimizedSetUp(values[0], values[1], values[2], values[3]) ? UpdateRate::kVerifyPage2
-                                                                                   : UpdateRate::kVerifyPage1);
+    DTM_SCOPE_TRACE("UpdateRateChoicePage::ChooseConfirmationPage");
+    auto values = std::make_shared<DtmLib::ItemValueResultCollection>();
+    const auto read = [this, values] {
+        DtmLib::ItemCollection items;
+        for (const wchar_t* name : kSetUpItems) items.Add(DtmLib::Item(name));
+        values->Clear();
+        (void)ReadItems(items, *values);
+        // The first failing item's status; an item without its value is a failure too.
+        for (const wchar_t* name : kSetUpItems) {
+            if (!values->Contains(name)) return DtmLib::kStatusFailure;
+            const DtmLib::StatusCode status = (*values)[name].GetStatus();
+            if ((status.GetCode() & DtmLib::StatusCode::kFailureBit) != 0) return status;
+        }
+        return DtmLib::kStatusSuccess;
+    };
+    const auto refused = [this](DtmLib::StatusCode status) {
+        DTM_LOG_ERROR(FormatWide(L"UpdateRateChoicePage::ChooseConfirmationPage read failed 0x%08X", status.GetCode()));
+        AbortOnRefusalBroadCast(kSetUpNotReadText, status);
+    };
+    _Retry.Start(
+        m_hWnd, read,
+        [this, values, refused](DtmLib::StatusCode status) {
+            if ((status.GetCode() & DtmLib::StatusCode::kFailureBit) != 0) {
+                refused(status);
+                return;
+            }
+            int setUp[4] = {};
+            for (int i = 0; i < 4; ++i) setUp[i] = AsInteger((*values)[kSetUpItems[i]].GetValueRef());
+            ActivatePage(IsOptimizedSetUp(setUp[0], setUp[1], setUp[2], setUp[3]) ? UpdateRate::kVerifyPage2
+                                                                                  : UpdateRate::kVerifyPage1);
+        },
+        refused);
 }
 
 int ConfigureUpdateRateValue::HandleOKBtnClick()
@@ -76,7 +108,7 @@ int ConfigureUpdateRateValue::HandleOKBtnClick()
         ActivatePage(UpdateRate::kEntryPage);
         return 0;
     }
-    ChooseConfirmationPage(*this);
+    ChooseConfirmationPage();
     return 0;
 }
 
@@ -124,7 +156,7 @@ int ConfigureUpdateRateValueOne::HandleOKBtnClick()
 
 // ---- EnterConfigureUpdateValue
 
-EnterConfigureUpdateValue::EnterConfigureUpdateValue() : CWrenRev1DtmMethodPage(kDialogId) {}
+EnterConfigureUpdateValue::EnterConfigureUpdateValue() : UpdateRateChoicePage(kDialogId) {}
 
 BOOL EnterConfigureUpdateValue::OnInitDialog()
 {
@@ -172,6 +204,6 @@ int EnterConfigureUpdateValue::HandleOKBtnClick()
     seconds.vt = VT_UI2;
     seconds.uiVal = static_cast<unsigned short>(typed);
     StoreRateValue(*this, DtmLib::ItemValue(UpdateRate::kPeriod, seconds));
-    ConfigureUpdateRateValue::ChooseConfirmationPage(*this);
+    ChooseConfirmationPage();
     return 0;
 }

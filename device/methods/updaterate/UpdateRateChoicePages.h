@@ -11,13 +11,27 @@
 //
 // Then the confirmation page fitting the device: "VerifyDeviceConfigurationPage2" when message 0
 // bursts with command 178 and messages 1 and 2 are off (the optimized set-up), else
-// "VerifyDeviceConfigurationPage1".
+// "VerifyDeviceConfigurationPage1". The set-up is read again for that choice; busy and delayed
+// answers are repeated (the page's retry helper), and a read that still fails, or gives no value,
+// decides nothing: the method ends on "AbortOnErrorBroadCast" naming the read, the device untouched.
 //
 // User-interface thread only.
 
 #include "device/methods/CWrenRev1DtmMethodPage.h"
 
-class ConfigureUpdateRateValue : public CWrenRev1DtmMethodPage {
+// The pages that lead to the confirmation page.
+class UpdateRateChoicePage : public CWrenRev1DtmMethodPage {
+    DECLARE_DYNAMIC(UpdateRateChoicePage)
+
+public:
+    // Reads the burst set-up of the device and activates the confirmation page that fits it.
+    void ChooseConfirmationPage();
+
+protected:
+    explicit UpdateRateChoicePage(UINT dialogId) : CWrenRev1DtmMethodPage(dialogId) {}
+};
+
+class ConfigureUpdateRateValue : public UpdateRateChoicePage {
     DECLARE_DYNCREATE(ConfigureUpdateRateValue)
 
 public:
@@ -30,9 +44,6 @@ public:
     BOOL OnSetActive() override;
     void OnBtnOk() override;
     int HandleOKBtnClick() override;
-
-    // Reads the burst set-up of the device and activates the confirmation page that fits it.
-    static void ChooseConfirmationPage(CWrenRev1DtmMethodPage& page);
 };
 
 class ConfigureUpdateRateValueOne : public CWrenRev1DtmMethodPage {
@@ -47,7 +58,7 @@ public:
     void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
 };
 
-class EnterConfigureUpdateValue : public CWrenRev1DtmMethodPage {
+class EnterConfigureUpdateValue : public UpdateRateChoicePage {
     DECLARE_DYNCREATE(EnterConfigureUpdateValue)
 
 public:

@@ -17,6 +17,7 @@ namespace advanced_broadcasting_method {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 constexpr std::uint32_t kFailure = 0x80000999u;
@@ -66,6 +67,24 @@ protected:
         ASSERT_TRUE(control) << id;
         CComVariant copy(value);
         ASSERT_OK(control->SetUserValue(&copy));
+    }
+    // The burst set-up as the device reports it before the set-up page changes it: event
+    // notification on, the generic set-up, message 0's variables 10 to 17.
+    void ScriptSetUp()
+    {
+        const auto script = [this](const std::wstring& item, int value) {
+            bench.ScriptRead(item, {MethodBench::Value(item, CComVariant(value))});
+        };
+        script(L"event_notification_control_n", 1);
+        script(L"compat_burst_cmd_0", 9);
+        script(L"compat_burst_trig_mode_0", 0);
+        script(L"compat_burst_mode_0", 2);
+        script(L"compat_burst_cmd_1", 48);
+        script(L"compat_burst_trig_mode_1", 0);
+        script(L"compat_burst_mode_1", 2);
+        script(L"compat_burst_mode_2", 0);
+        for (int slot = 0; slot < BurstNames::kVariableSlots; ++slot)
+            script(BurstNames::VariableItem(slot, 0), 10 + slot);
     }
     std::vector<std::wstring> WrittenItems() const
     {
@@ -246,6 +265,7 @@ TEST_F(AdvancedBroadcastingMethodTest, SetUpWritesTheStandardOrOptimizedSequence
     for (const auto& row : cases) {
         SCOPED_TRACE(row.notOptimized);
         Reset();
+        ScriptSetUp();
         OpenMethod();
         wizard->SetMethodValue(DtmLib::ItemValue(L"notOptimized", CWrenRev1DtmMethodPage::IntValue(row.notOptimized)));
         wizard->SetActivePageByName(L"ChangingUpdateConfig");
@@ -258,48 +278,82 @@ TEST_F(AdvancedBroadcastingMethodTest, SetUpWritesTheStandardOrOptimizedSequence
     }
 }
 
-TEST_F(AdvancedBroadcastingMethodTest, SetUpJudgesEachStepsLastAnswer)
+TEST_F(AdvancedBroadcastingMethodTest, SetUpJudgesEachStepsLastAnswerAndPutsBackAChangeCutShort)
 {
     std::vector<std::uint32_t> busyThenError(5, kBusy);
     busyThenError.push_back(kFailure);
+    // The last write of a change put back: the event notification as the device had it.
+    const std::wstring eventsBack = L"event_notification_control_n=1";
     const struct {
         const char* name;
         const wchar_t* item;
         std::vector<std::uint32_t> answers;
         const wchar_t* page;
-        const wchar_t* lastWritten;
+        std::wstring lastWrite;
+        const wchar_t* note;
     } cases[] = {
-        {"event notification error goes on",
+        {"event notification refused: nothing more is written",
          L"event_notification_control_n",
          {kFailure},
-         L"DisplayErrorResonse",
-         L"compat_burst_mode_2"},
+         L"AbortOnErrorBroadCast",
+         L"event_notification_control_n=0",
+         L"keeps"},
+        {"event notification access restricted",
+         L"event_notification_control_n",
+         {kAccessRestricted},
+         L"AbortOnErrorBroadCast",
+         L"event_notification_control_n=0",
+         L"keeps"},
+        {"event notification busy throughout",
+         L"event_notification_control_n",
+         {kBusy},
+         BurstNames::kNotCompleted,
+         L"event_notification_control_n=0",
+         L"keeps"},
         {"command conflict goes on, then the abort page",
          L"compat_burst_cmd_0",
          {kConflict},
          L"AbortOnErrorBroadCast",
-         L"compat_burst_mode_2"},
+         eventsBack,
+         L"put back"},
         {"trigger mode access restricted",
          L"compat_burst_trig_mode_0",
          {kAccessRestricted},
          L"AbortOnErrorBroadCast",
-         L"compat_burst_trig_mode_0"},
+         eventsBack,
+         L"put back"},
         {"busy wait ending in an error aborts", L"compat_burst_mode_0", busyThenError, L"AbortOnErrorBroadCast",
-         L"compat_burst_mode_0"},
-        {"busy throughout", L"compat_burst_mode_0", {kBusy}, BurstNames::kNotCompleted, L"compat_burst_mode_0"},
+         eventsBack, L"put back"},
+        {"busy throughout", L"compat_burst_mode_0", {kBusy}, BurstNames::kNotCompleted, eventsBack, L"put back"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         Reset();
+        ScriptSetUp();
         bench.ScriptWrite(row.item, row.answers);
         OpenMethod();
         wizard->SetActivePageByName(L"ChangingUpdateConfig");
         AdvanceAndPump(clock, 500 + (BurstWrites::kBusyRepeats + 1) * BurstWrites::kRepeatPauseMs);
+        AdvanceAndPump(clock, 2 * BurstWrites::kRepeatPauseMs);
         EXPECT_EQ(ActiveName(), row.page);
         ASSERT_FALSE(bench.writes.empty());
-        const std::wstring last = bench.writes.back();
-        EXPECT_EQ(last.substr(0, last.find(L'=')), row.lastWritten);
+        EXPECT_EQ(bench.writes.back(), row.lastWrite);
+        EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(row.note));
+        // Nothing claims the change.
+        EXPECT_NE(Active()->GetMessage(), L"method_configure_advanced_broadcasting_4_help");
     }
+}
+
+TEST_F(AdvancedBroadcastingMethodTest, SetUpWritesNothingWhenTheValuesItReplacesCannotBeRead)
+{
+    ScriptSetUp();
+    bench.ScriptRead(L"compat_burst_mode_1", {MethodBench::Failure(L"compat_burst_mode_1", kFailure)});
+    OpenMethod();
+    wizard->SetActivePageByName(L"ChangingUpdateConfig");
+    AdvanceAndPump(clock, 500);
+    EXPECT_EQ(ActiveName(), L"AbortOnErrorBroadCast");
+    EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"could not be read"));
+    EXPECT_THAT(bench.writes, IsEmpty());
 }
 
 }  // namespace advanced_broadcasting_method

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -57,6 +59,40 @@ TEST_F(EventNotificationFrameRunTest, WriteProtectedDeviceEndsOnWhatItDidNotTake
             "the control.\n"))
         << output;
     ExpectGoldens({"events-masks", "events-timing", "events-refused"});
+}
+
+// A change the device refuses part-way ends on a page that tells what the device holds, the device
+// as it was (before, the optimizations' set-up claimed "The burst configuration has been changed."
+// with event notification still on, and a cancel after the status masks were taken left them).
+TEST_F(BroadcastingFrameRunTest, RefusedOrCancelledChangesLeaveTheDeviceAsItWas)
+{
+    const struct {
+        const char* name;
+        std::string options;
+        std::string script;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"optimizations kept, event notification refused",
+         "--device event_notification_control_n=1 --device-code 118=16",
+         "click 37 201\nclick 402 333\nwait\nclick 402 333\nwait\nwait\nwait\nwait\npage\ndescribe -\n",
+         {"page: Method Aborted\n", "Access restricted / The device keeps the settings it had."}},
+        {"event notification cancelled after the masks were taken",
+         "--device event_notification_control_n=1 --device-code 117=7",
+         "click 37 175\nclick 402 333\nwait\nclick 402 333\nwait\nclick 402 333\nwait\nwait\n"
+         "click 488 333\nwait\npage\ndescribe -\n",
+         {"page: Method Cancelled\n", "the device holds the values it had before"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const auto path = folder.Path() / "refused.script";
+        std::ofstream(path) << row.script;
+        ASSERT_EQ(Open("1037", path.string(), row.options + " --device-report -"), 0) << output;
+        for (const std::string& line : row.expected) EXPECT_TRUE(Has(line)) << line << "\n" << output;
+        EXPECT_FALSE(Has("changed: compat_")) << output;
+        EXPECT_FALSE(Has("changed: event_")) << output;
+        EXPECT_FALSE(Has("changed: device_specific")) << output;
+        EXPECT_FALSE(Has("has been changed")) << output;
+    }
 }
 
 }  // namespace

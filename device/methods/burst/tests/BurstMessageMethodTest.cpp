@@ -20,6 +20,7 @@ namespace burst_message_method {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 constexpr std::uint32_t kFailure = 0x80000999u;
@@ -239,6 +240,35 @@ TEST_F(BurstMessageMethodTest, ChangedSlotWritesTheSlotsOfTheDeviceCommandThenCo
     }
 }
 
+// Before, Cancel on the details page ended the method as cancelled with the message's mode,
+// command and variables left as the storing page had written them; so did closing the window.
+TEST_F(BurstMessageMethodTest, CancelOrClosingOnTheDetailsPutsBackWhatTheMessageStored)
+{
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "the window goes");
+        Reset();
+        OpenMessage(1, 1, 2);
+        SetUserValue(BurstMessageViewPage::kSlots[0], CComVariant(3));
+        NextAndStore();
+        ASSERT_EQ(ActiveName(), L"BroadcastDetailsMsgTwo");
+        ASSERT_THAT(bench.writes,
+                    ElementsAre(L"compat_burst_vars_0_1=3", L"compat_burst_cmd_1=1", L"compat_burst_mode_1=2"));
+        bench.writes.clear();
+        if (cancel) {
+            Click(DtmLib::kMethodCancelButton);
+        } else {
+            EXPECT_TRUE(wizard->PrepareToRelease());
+        }
+        // The newest write first, each with the value the device had.
+        EXPECT_THAT(bench.writes,
+                    ElementsAre(L"compat_burst_mode_1=2", L"compat_burst_cmd_1=1", L"compat_burst_vars_0_1=0"));
+        if (cancel) {
+            EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+            EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"put back"));
+        }
+    }
+}
+
 TEST_F(BurstMessageMethodTest, ChangedCommandStoresThenReturnsToTheViewPage)
 {
     OpenMessage(1, 9);
@@ -384,16 +414,72 @@ TEST_F(BurstMessageMethodTest, DetailsPageWritesPeriodsInTimeUnitsAndKillsItsPol
     EXPECT_FALSE(::KillTimer(details->GetSafeHwnd(), poll)) << "the poll stopped with the page";
 }
 
-TEST_F(BurstMessageMethodTest, DetailsPageRefusesAPeriodBeyondTheFieldAndWritesNothing)
+// Before, a refused trigger write left its mark for the rest of the method: a later attempt the
+// device took ended on the details page with every field and button disabled.
+TEST_F(BurstMessageMethodTest, AnAcceptedTriggerAfterARefusedOneEndsOnTheSuccessPage)
 {
     bench.ScriptRead(L"compat_burst_trig_mode_1", {MethodBench::Value(L"compat_burst_trig_mode_1", CComVariant(0))});
+    bench.ScriptWrite(L"compat_burst_trig_mode_1", {0x80000999u, 0});
     OpenMessage(1, 1, 2);
     NextAndStore();
-    ASSERT_EQ(ActiveName(), L"BroadcastDetailsMsgTwo");
-    SetUserValue(BroadcastDetails::kPeriod, CComVariant(134218));  // 2^32 / 32000 s and more
-    Click(DtmLib::kMethodOkButton);
-    EXPECT_THAT(bench.writes, IsEmpty());
-    EXPECT_EQ(ActiveName(), L"BroadcastDetailsMsgTwo");
+    const auto changePeriods = [this] {
+        ASSERT_EQ(ActiveName(), L"BroadcastDetailsMsgTwo");
+        auto* details = dynamic_cast<BroadcastDetails*>(Active());
+        ASSERT_NE(details, nullptr);
+        details->SetDtmControlValue(L"compat_burst_trig_mode_1", _variant_t(0));
+        details->SetDtmControlValue(L"compat_burst_trig_level_1", _variant_t(0.0));
+        details->SetDtmControlValue(L"compat_burst_vars_0_1", _variant_t(0));
+        SetUserValue(BroadcastDetails::kPeriod, CComVariant(60));
+        SetUserValue(BroadcastDetails::kMaxPeriod, CComVariant(3600));
+        ASSERT_OK(details->GetDtmDataControlFromID(BroadcastDetails::kPeriod)->put_Hot(VARIANT_TRUE));
+        Click(DtmLib::kMethodOkButton);
+    };
+    changePeriods();
+    EXPECT_EQ(ActiveName(), BurstNames::kCommand107Response);
+    EXPECT_EQ(CComBSTR(wizard->GetMethodValue(BurstNames::kStatusCode).GetValueRef().bstrVal),
+              CComBSTR(BurstNames::kStatusNotGood));
+    wizard->SetActivePageByName(L"BroadcastDetailsMsgTwo");
+    changePeriods();
+    EXPECT_EQ(ActiveName(), L"BurstMessageTwoWasSuccessfullyConfigured");
+}
+
+// The warning names the field as the page labels it (before, the update rate was named by its
+// item's label, "Triggered Update Rate").
+TEST_F(BurstMessageMethodTest, DetailsPageRefusesAnInvalidPeriodNamingItsFieldAndWritesNothing)
+{
+    const struct {
+        const char* name;
+        int id;
+        CComVariant entry;
+        const wchar_t* warning;
+    } cases[] = {
+        {"beyond the field", BroadcastDetails::kPeriod, CComVariant(134218),
+         L"Please enter valid data for Update Rate"},
+        {"letters in the update rate", BroadcastDetails::kPeriod, CComVariant(L"abc"),
+         L"Please enter valid data for Update Rate"},
+        {"letters in the default update rate", BroadcastDetails::kMaxPeriod, CComVariant(L"abc"),
+         L"Please enter valid data for Default Update Rate"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        bench.ScriptRead(L"compat_burst_trig_mode_1",
+                         {MethodBench::Value(L"compat_burst_trig_mode_1", CComVariant(0))});
+        OpenMessage(1, 1, 2);
+        NextAndStore();
+        ASSERT_EQ(ActiveName(), L"BroadcastDetailsMsgTwo");
+        // Valid entries in the other fields: one warning, for the field at fault.
+        SetUserValue(BroadcastDetails::kLevel, CComVariant(L"1.5"));
+        SetUserValue(BroadcastDetails::kPeriod, CComVariant(60));
+        SetUserValue(BroadcastDetails::kMaxPeriod, CComVariant(3600));
+        bench.messages.clear();
+        SetUserValue(row.id, row.entry);  // 134218 s: 2^32 / 32000 s and more
+        Click(DtmLib::kMethodOkButton);
+        EXPECT_THAT(bench.writes, IsEmpty());
+        EXPECT_EQ(ActiveName(), L"BroadcastDetailsMsgTwo");
+        ASSERT_EQ(bench.messages.size(), 1u);
+        EXPECT_EQ(bench.messages[0].text, row.warning);
+    }
 }
 
 // The device holds the periods in 1/32 ms: the page shows seconds, and what it shows is what Next

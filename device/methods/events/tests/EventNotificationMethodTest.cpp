@@ -18,6 +18,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 constexpr std::uint32_t kBusy = 0x800000BAu;
 constexpr std::uint32_t kDelayed = 0x800000BDu;
@@ -117,6 +118,12 @@ protected:
         Open(L"AdvancedBroadcasting", 1037);
         for (std::size_t m = 0; m < masks.size(); ++m)
             bench.ScriptRead(EventMasks::kMasks[m], {MethodBench::Value(EventMasks::kMasks[m], CComVariant(masks[m]))});
+        // The timing and control the device holds, read before the first write of a pass.
+        const std::pair<const wchar_t*, int> held[] = {{L"max_update_time_event", 30},
+                                                       {L"event_notification_retry_time_event", 10},
+                                                       {L"event_debounce_interval_event", 0},
+                                                       {L"event_notification_control_n", 0}};
+        for (const auto& [item, value] : held) bench.ScriptRead(item, {MethodBench::Value(item, CComVariant(value))});
         wizard->SetActivePageByName(L"EventNotificationPage1");
     }
     int MethodInt(const wchar_t* name) const
@@ -222,6 +229,37 @@ TEST_F(EventNotificationMethodTest, NextWritesMasksTimingAndControlInOrderAndClo
     EXPECT_EQ(Active()->GetMessage(), L"method_configure_advanced_broadcasting_20_help");
 }
 
+// Before, Cancel after a completed pass ended on "The method has been cancelled." alone, as if the
+// event notification had been left as it was.
+TEST_F(EventNotificationMethodTest, CancelAfterACompletedPassNamesItAsStaying)
+{
+    const std::wstring kept = L"Changes this method completed before stay in the device: the event notification.";
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "the device took nothing" : "the device took the pass");
+        Reset();
+        OpenMasks({0x08, 0, 0, 0, 0, 0, 0});
+        if (refused) {
+            for (const wchar_t* item :
+                 {L"device_specific_status_0_mask", L"max_update_time_event", L"event_notification_control_n"})
+                bench.ScriptWrite(item, {kWriteProtected});
+        }
+        EnterTiming(L"60", L"5", L"1");
+        Click(DtmLib::kMethodOkButton);
+        while (ActiveName() != L"DisplayErrorResonse" && ActiveName().starts_with(L"WriteProtection"))
+            Click(DtmLib::kMethodOkButton);
+        ASSERT_EQ(ActiveName(), L"DisplayErrorResonse");
+        bench.writes.clear();
+        Click(DtmLib::kMethodCancelButton);
+        EXPECT_EQ(ActiveName(), L"MethodCancelPageBroadCast");
+        EXPECT_THAT(bench.writes, IsEmpty()) << "a completed pass is not put back";
+        if (refused) {
+            EXPECT_THAT(ControlName(kMethodMessageControl), Not(HasSubstr(L"stay in the device")));
+        } else {
+            EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(kept));
+        }
+    }
+}
+
 TEST_F(EventNotificationMethodTest, InvalidEntriesAreWarnedAboutAndNothingIsWritten)
 {
     const struct {
@@ -271,16 +309,17 @@ TEST_F(EventNotificationMethodTest, AnswersOfTheWritesLeadToTheirPages)
          {kAdjusted},
          Joined({&kMaskWrite, &kTimingWrite, &kControlWrite}),
          L"DisplayMessageUpdateTimeAdjusted"},
+        // A failure puts back the masks the device took before it.
         {"access restricted on the timing",
          L"event_debounce_interval_event",
          {kAccessRestricted},
-         Joined({&kMaskWrite, &kTimingWrite}),
+         Joined({&kMaskWrite, &kTimingWrite, &kMaskWrite}),
          L"AbortOnErrorBroadCast"},
         {"another error on the masks", L"standardized_status_0_mask", {kTooLarge}, kMaskWrite, L"DisplayErrorResonse"},
         {"busy on the timing is described",
          L"max_update_time_event",
          {kBusy},
-         Joined({&kMaskWrite, &kTimingWrite}),
+         Joined({&kMaskWrite, &kTimingWrite, &kMaskWrite}),
          L"DisplayErrorResonse"},
     };
     for (const auto& row : cases) {
@@ -408,6 +447,78 @@ TEST_F(EventNotificationMethodTest, WriteProtectedDeviceEndsOnWhatItDidNotTake)
     Click(DtmLib::kMethodOkButton);
     ASSERT_EQ(ActiveName(), L"DisplayErrorResonse");
     EXPECT_EQ(Active()->GetMessage(), L"method_configure_advanced_broadcasting_20_help");
+}
+
+// Before, a cancel after a write the device took ended on the cancel page with the write left in
+// the device.
+TEST_F(EventNotificationMethodTest, CancelPutsBackWhatThePassWrote)
+{
+    const std::vector<std::wstring> masksBack{L"device_specific_status_0_mask=8",  L"device_specific_status_1_mask=0",
+                                              L"device_specific_status_2_mask=0",  L"device_specific_status_3_mask=0",
+                                              L"device_specific_status_5_mask=0",  L"standardized_status_0_mask=0",
+                                              L"extended_fld_device_status_mask=0"};
+    // Newest write first, each with the items in the order it wrote them.
+    const std::vector<std::wstring> timingBack{L"event_notification_retry_time_event=10", L"max_update_time_event=30",
+                                               L"event_debounce_interval_event=0"};
+    std::vector<std::wstring> timingAndMasksBack = timingBack;
+    timingAndMasksBack.insert(timingAndMasksBack.end(), masksBack.begin(), masksBack.end());
+    const struct {
+        const char* name;
+        const wchar_t* item;  // write-protected
+        const wchar_t* notice;
+        std::vector<std::wstring> putBack;
+        const wchar_t* note;
+    } cases[] = {
+        {"the masks refused: nothing to put back",
+         L"device_specific_status_0_mask",
+         L"WriteProtectionEnabledEvenNotification116",
+         {},
+         L"keeps"},
+        {"the timing refused: the masks go back", L"max_update_time_event",
+         L"WriteProtectionEnabledEvenNotification117", masksBack, L"put back"},
+        {"the control refused: timing and masks go back", L"event_notification_control_n",
+         L"WriteProtectionEnabledEvenNotification118", timingAndMasksBack, L"put back"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        OpenMasks({0x08, 0, 0, 0, 0, 0, 0});
+        bench.ScriptWrite(row.item, {kWriteProtected});
+        EnterTiming(L"60", L"5", L"1");
+        Click(DtmLib::kMethodOkButton);
+        ASSERT_EQ(ActiveName(), row.notice);
+        bench.writes.clear();
+        Click(DtmLib::kMethodCancelButton);
+        EXPECT_EQ(ActiveName(), L"MethodCancelPageBroadCast");
+        EXPECT_THAT(bench.writes, ElementsAreArray(row.putBack));
+        EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(row.note));
+    }
+}
+
+TEST_F(EventNotificationMethodTest, CancelNamesWhatTheDeviceKeptWhenAPutBackIsRefused)
+{
+    OpenMasks({0x08, 0, 0, 0, 0, 0, 0});
+    // The masks are taken, then refused when they are put back; the timing is write-protected.
+    bench.ScriptWrite(L"device_specific_status_0_mask", {0, kWriteProtected});
+    bench.ScriptWrite(L"max_update_time_event", {kWriteProtected});
+    EnterTiming(L"60", L"5", L"1");
+    Click(DtmLib::kMethodOkButton);
+    ASSERT_EQ(ActiveName(), L"WriteProtectionEnabledEvenNotification117");
+    Click(DtmLib::kMethodCancelButton);
+    EXPECT_EQ(ActiveName(), L"MethodCancelPageBroadCast");
+    EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"could not all be put back"));
+}
+
+TEST_F(EventNotificationMethodTest, APassWritesNothingWhenTheValuesItReplacesCannotBeRead)
+{
+    OpenMasks({0x08, 0, 0, 0, 0, 0, 0});
+    bench.ScriptRead(L"event_notification_control_n",
+                     {MethodBench::Failure(L"event_notification_control_n", kAccessRestricted)});
+    EnterTiming(L"60", L"5", L"1");
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), L"AbortOnErrorBroadCast");
+    EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"could not be read"));
+    EXPECT_THAT(bench.writes, IsEmpty());
 }
 
 // Before, a busy device locked the page for 1,200 repetitions with every button disabled.

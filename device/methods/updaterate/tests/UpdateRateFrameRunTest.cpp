@@ -6,6 +6,10 @@
 #include "platform/tests/GoldenImage.h"
 #include "testsupport/FrameRunFixture.h"
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 namespace {
 
 using UpdateRateFrameRunTest = wren::test::FrameRunTest;
@@ -23,6 +27,53 @@ TEST_F(UpdateRateFrameRunTest, OwnPeriodIsWrittenAndTheRoundedPeriodShown)
     EXPECT_TRUE(Has("device compat_burst_cmd_0 = 178\n")) << output;
     EXPECT_TRUE(Has("page: Method Complete\n")) << output;
     ExpectGoldens({"update-rate-choice", "update-rate-entry", "update-rate-verify", "update-rate-adjusted"});
+}
+
+// Each run ends on a page that tells the truth, the device as it was: a set-up that could not be
+// read decides nothing (before, a refused read made the page offer to enable the optimizations and
+// Next wrote the generic set-up); a refused write puts back what the change wrote (before, the
+// periods stayed behind "Method Aborted"); the protection pages carry the method's title.
+TEST_F(UpdateRateFrameRunTest, RefusalsEndOnAPageTellingWhatTheDeviceHolds)
+{
+    const std::string optimized =
+        "--device compat_burst_cmd_0=178 --device compat_burst_mode_1=0 --device event_notification_control_n=0 "
+        "--device-report -";
+    // 60 s chosen; Next on the choice, then "Yes - Continue" writes it, one step per tick.
+    const std::string choice = "wait\nclick 402 333\nwait\npage\n";
+    const std::string write = choice + "click 402 333\nwait\nwait\nwait\nwait\nwait\nwait\npage\ndescribe -\n";
+    const struct {
+        const char* name;
+        std::string options;
+        std::string script;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"the set-up read refused once",
+         optimized,
+         "wait\nfault 105=64 1\nclick 402 333\nwait\npage\ndescribe -\n",
+         {"page: Method Aborted\n", "the burst set-up of the device could not be read"}},
+        {"the burst mode write refused",
+         optimized + " --device-code 109=16",
+         write,
+         {"page: Method Aborted\n", "Access restricted", "the device holds the values it had before"}},
+        {"write-protected",
+         "--device write_protect=1",
+         "page\ndescribe -\n",
+         {"page: Wireless Update Rate\n8082 DTMControlsWrenR1.DtmStaticLabel: The device is write-protected."}},
+        {"locked",
+         "--device lock_device_status_code=1",
+         "page\ndescribe -\n",
+         {"page: Wireless Update Rate\n8082 DTMControlsWrenR1.DtmStaticLabel: The device is locked"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const auto path = folder.Path() / "refused.script";
+        std::ofstream(path) << row.script;
+        ASSERT_EQ(Open("4000", path.string(), row.options), 0) << output;
+        for (const std::string& line : row.expected) EXPECT_TRUE(Has(line)) << line << "\n" << output;
+        EXPECT_FALSE(Has("changed: compat_")) << output;
+        EXPECT_FALSE(Has("Advanced Broadcasting")) << output;
+        EXPECT_FALSE(Has("has been changed")) << output;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The wireless update-rate method (function 4000) over the method bench: the start by the
 // device's burst set-up, the choice and entry of the period, the confirmation pages and the writes
 // one step per tick with the device's answers.
+#include "device/methods/burst/BurstNames.h"
 #include "device/methods/tests/MethodFixture.h"
 #include "device/methods/updaterate/ChangingBurstRateConfig.h"
 #include "device/methods/updaterate/UpdateRateChoicePages.h"
@@ -11,15 +12,20 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 namespace wren::test {
 namespace update_rate_method {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 constexpr std::uint32_t kAdjusted = 0x0400000Du;
 constexpr std::uint32_t kTooLarge = 0x800000A5u;
+constexpr std::uint32_t kBusy = 0x800000BAu;
+constexpr std::uint32_t kNotImplemented = 0x80000140u;
 
 TEST(UpdateRateChoice, PeriodsAndChoicesMatch)
 {
@@ -54,6 +60,8 @@ protected:
     };
     static constexpr SetUp kOptimized{2, 178, 0, 0, 0, 0, 0, 0};
     static constexpr SetUp kGeneric{2, 9, 0, 2, 48, 0, 0, 0};
+    static constexpr int kMaxPeriod = 115200000;
+    static constexpr int kPeriod1 = 28800000;
 
     void ScriptInt(const wchar_t* item, int value)
     {
@@ -71,6 +79,11 @@ protected:
         ScriptInt(L"event_notification_control_n", setUp.events);
         ScriptInt(L"compat_update_per_0", period);
         ScriptInt(L"update_period_seconds_0", period / 32000);
+        // The other values the change replaces, read before its first write.
+        ScriptInt(L"compat_max_update_per_0", kMaxPeriod);
+        ScriptInt(L"compat_update_per_1", kPeriod1);
+        ScriptInt(L"compat_max_update_per_1", kMaxPeriod);
+        for (int slot = 0; slot < 8; ++slot) ScriptInt(BurstNames::VariableItem(slot, 0).c_str(), 250);
         for (const wchar_t* item :
              {L"min_broadcast_update_period", L"lcd_operating_mode", L"my_power_source", L"power_mode"})
             ScriptInt(item, 0);
@@ -286,27 +299,150 @@ TEST_F(UpdateRateMethodTest, WritesOneStepPerTickInTheOrderOfTheSetUp)
     }
 }
 
-TEST_F(UpdateRateMethodTest, FinishShowsTheAdjustedPeriodOrTheFirstFailure)
+TEST_F(UpdateRateMethodTest, ChoiceDecidesNothingOnASetUpItCouldNotRead)
 {
+    // The start reads message 0's mode once; the choice reads it again.
+    const struct {
+        const char* name;
+        std::vector<DtmLib::ItemValueResult> mode0;
+        DWORD waitMs;
+        const wchar_t* page;
+    } cases[] = {
+        {"refused",
+         {MethodBench::Value(L"compat_burst_mode_0", CComVariant(2)),
+          MethodBench::Failure(L"compat_burst_mode_0", kNotImplemented)},
+         0,
+         L"AbortOnErrorBroadCast"},
+        {"busy, then answered",
+         {MethodBench::Value(L"compat_burst_mode_0", CComVariant(2)),
+          MethodBench::Failure(L"compat_burst_mode_0", kBusy),
+          MethodBench::Value(L"compat_burst_mode_0", CComVariant(2))},
+         1000,
+         L"VerifyDeviceConfigurationPage2"},
+        {"busy throughout",
+         {MethodBench::Value(L"compat_burst_mode_0", CComVariant(2)),
+          MethodBench::Failure(L"compat_burst_mode_0", kBusy)},
+         21 * 1000,
+         L"AbortOnErrorBroadCast"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        SetDeviceState(0, 0);
+        ScriptDevice(kOptimized, 1920000);
+        bench.ScriptRead(L"compat_burst_mode_0", row.mode0);
+        Open(L"ConfigureUpdateRate", 4000);
+        bench.writes.clear();
+        Choose(6);
+        AdvanceAndPump(clock, row.waitMs);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_THAT(bench.writes, IsEmpty());
+        if (std::wstring(row.page) == L"AbortOnErrorBroadCast") {
+            EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"could not be read"));
+            Click(DtmLib::kMethodOkButton);
+            EXPECT_EQ(ActiveName(), L"MethodCancelPageBroadCast");
+        }
+    }
+}
+
+TEST_F(UpdateRateMethodTest, RefusedWriteStopsTheChangeAndPutsBackWhatItWrote)
+{
+    const std::wstring periods0 = L"compat_update_per_0=1920000";
+    const std::wstring maxPeriod0 = L"compat_max_update_per_0=1920000";
+    // What the device held, written back newest write first.
+    const std::wstring periodsBack = L"compat_update_per_0=1920000";
+    const std::wstring maxPeriodBack = L"compat_max_update_per_0=" + std::to_wstring(kMaxPeriod);
     const struct {
         const char* name;
         const wchar_t* item;
-        std::uint32_t answer;
-        const wchar_t* page;
+        std::vector<std::uint32_t> answers;
+        DWORD waitMs;
+        std::vector<std::wstring> writes;
+        const wchar_t* note;
     } cases[] = {
-        {"period adjusted", L"compat_max_update_per_0", kAdjusted, L"UpdateTimeAdjusted"},
-        {"a refused command", L"compat_burst_cmd_0", kTooLarge, L"AbortOnError"},
-        {"a refused mode", L"compat_burst_mode_2", kTooLarge, L"AbortOnError"},
+        {"command refused",
+         L"compat_burst_cmd_0",
+         {kTooLarge},
+         4 * 500,
+         {periods0, maxPeriod0, L"compat_burst_mode_0=2", L"compat_burst_cmd_0=178", L"compat_burst_mode_0=2",
+          periodsBack, maxPeriodBack},
+         L"put back"},
+        {"a mode busy throughout", L"compat_burst_mode_2", {kBusy}, 4 * 500 + 21 * 1000, {}, L"put back"},
+        {"the period refused: nothing was taken",
+         L"compat_max_update_per_0",
+         {kTooLarge},
+         500,
+         {periods0, maxPeriod0},
+         L"keeps"},
+        {"a put-back refused", L"compat_burst_mode_0", {0, kTooLarge}, 4 * 500, {}, L"Burst Mode"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         Reset();
         OpenMethod(kOptimized, 1920000);
-        bench.ScriptWrite(row.item, {row.answer});
-        bench.ScriptRead(L"update_period_seconds_0", {MethodBench::Value(L"update_period_seconds_0", CComVariant(61))});
+        bench.writes.clear();
+        bench.ScriptWrite(row.item, row.answers);
+        if (std::wstring(row.item) == L"compat_burst_mode_0") bench.ScriptWrite(L"compat_burst_cmd_0", {kTooLarge});
+        wizard->SetMethodValue(DtmLib::ItemValue(L"update_rate_method_local", CWrenRev1DtmMethodPage::IntValue(6)));
+        wizard->SetMethodValue(
+            DtmLib::ItemValue(L"update_period_local_time", CWrenRev1DtmMethodPage::IntValue(1920000)));
+        wizard->SetMethodValue(DtmLib::ItemValue(L"halvorn_burst_config_flag", CWrenRev1DtmMethodPage::IntValue(1)));
+        wizard->SetActivePageByName(L"ChangingBurstRateConfig");
+        AdvanceAndPump(clock, row.waitMs);
+        AdvanceAndPump(clock, 5 * 500);
+        EXPECT_EQ(ActiveName(), L"AbortOnErrorBroadCast");
+        EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"has not been changed"));
+        EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(row.note));
+        if (!row.writes.empty()) {
+            EXPECT_THAT(bench.writes, ElementsAreArray(row.writes));
+        }
+        // The steps after the refusal are not run.
+        if (std::wstring(row.item) != L"compat_burst_mode_2") {
+            EXPECT_EQ(std::count(bench.writes.begin(), bench.writes.end(), L"compat_burst_mode_2=0"), 0);
+        }
+        Click(DtmLib::kMethodOkButton);
+        EXPECT_EQ(ActiveName(), L"MethodCancelPageBroadCast");
+    }
+}
+
+TEST_F(UpdateRateMethodTest, UnreadValuesStopTheChangeBeforeItsFirstWrite)
+{
+    OpenMethod(kOptimized, 1920000);
+    bench.ScriptRead(L"compat_max_update_per_0", {MethodBench::Failure(L"compat_max_update_per_0", kNotImplemented)});
+    bench.writes.clear();
+    wizard->SetMethodValue(DtmLib::ItemValue(L"update_rate_method_local", CWrenRev1DtmMethodPage::IntValue(6)));
+    wizard->SetMethodValue(DtmLib::ItemValue(L"update_period_local_time", CWrenRev1DtmMethodPage::IntValue(1920000)));
+    wizard->SetActivePageByName(L"ChangingBurstRateConfig");
+    AdvanceAndPump(clock, 5 * 500);
+    EXPECT_EQ(ActiveName(), L"AbortOnErrorBroadCast");
+    EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"could not be read"));
+    EXPECT_THAT(bench.writes, IsEmpty());
+}
+
+TEST_F(UpdateRateMethodTest, FinishShowsTheAdjustedPeriodTheDeviceReports)
+{
+    const struct {
+        const char* name;
+        const wchar_t* item;
+        bool readBack;
+        const wchar_t* page;
+    } cases[] = {
+        {"message 0 adjusted", L"compat_max_update_per_0", true, L"UpdateTimeAdjusted"},
+        {"message 0 adjusted, read-back refused: the change still stands", L"compat_max_update_per_0", false,
+         L"DisplayMessageSuccessfully"},
+        {"message 1 adjusted alone", L"compat_max_update_per_1", true, L"DisplayMessageSuccessfully"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        OpenMethod(kOptimized, 1920000);
+        bench.ScriptWrite(row.item, {kAdjusted});
+        bench.ScriptRead(L"update_period_seconds_0",
+                         {row.readBack ? MethodBench::Value(L"update_period_seconds_0", CComVariant(61))
+                                       : MethodBench::Failure(L"update_period_seconds_0", kNotImplemented)});
         wizard->SetMethodValue(DtmLib::ItemValue(L"update_rate_method_local", CWrenRev1DtmMethodPage::IntValue(7)));
         wizard->SetMethodValue(DtmLib::ItemValue(L"update_period_local_time", CWrenRev1DtmMethodPage::IntValue(61)));
-        wizard->SetMethodValue(DtmLib::ItemValue(L"halvorn_burst_config_flag", CWrenRev1DtmMethodPage::IntValue(1)));
+        wizard->SetMethodValue(DtmLib::ItemValue(L"halvorn_burst_config_flag", CWrenRev1DtmMethodPage::IntValue(0)));
         wizard->SetActivePageByName(L"ChangingBurstRateConfig");
         AdvanceAndPump(clock, 5 * 500);
         EXPECT_EQ(ActiveName(), row.page);
