@@ -53,9 +53,9 @@ struct PanelRun {
 TEST_F(PanelImageTest, PanelsShowTheDevicesAlertsAndTrend)
 {
     const PanelRun runs[] = {
-        // sensor failure (failed), power module low (maintenance), a limit alert (advisory)
+        // sensor failure (failed), supply voltage out of range (maintenance), a limit alert (advisory)
         {"15",
-         {"device_specific_status_0=1", "device_specific_status_2=2", "device_specific_status_5=16"},
+         {"device_specific_status_3=128", "standardized_status_0=16", "device_specific_status_5=16"},
          {{"ActiveFailedAndAdvisory", ""}}},
         {"15", {}, {{"ActiveEmpty", ""}}},
         {"15", {"device_specific_status_3_h=255"}, {{"AlertHistory", "click 130 18\n"}}},

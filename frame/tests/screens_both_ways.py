@@ -11,6 +11,10 @@ same. Then, on the default state, the screen opens both ways again with every re
 way sent refused (each but command 0, which the connect needs) with response code 64, with 16 and
 busy: no line of a data control may then show a healthy state (a value, "Good", "Connected")
 without a sign that it was not read ("Read Error", "no value", "no image", "unknown", "failed").
+Last, the device is lost once the DTM is connected (the first read command of the screen times out,
+and every one after it), and for the screens that read again on their own also after the screen
+opened: no status picture may then show a healthy state without saying that the
+device does not answer or that it was not read.
 
 Runs listed in screens-both-ways-expected.txt ("CASE", as the report prints them) are known
 failures: reported, not failing the run; a listed case that passes fails it, so that its line is
@@ -82,8 +86,14 @@ CONNECT_CONTROLS = {"11": {"5016"}}  # the device id
 # Data controls whose lines tell values; the static labels and buttons tell captions.
 DATA_CONTROL = re.compile(r"^\d+ DTMControlsWrenR1\.(DTMData\w+|DTMDataGuageControl|DTMDynamic\w+|DTMDataAngularGuage): ")
 HEALTHY = re.compile(r"\d|\bgood\b|\bconnected\b|no active alerts|\bnormal\b", re.IGNORECASE)
-NOT_READ = re.compile(r"read error|no value|no image|unknown|not read|fail|not available|not known|invalid|--",
-                      re.IGNORECASE)
+NOT_READ = re.compile(r"read error|no value|no image|unknown|not read|fail|not available|not known|invalid|--|"
+                      r"no answer", re.IGNORECASE)
+STATUS_PICTURE = re.compile(r"^\d+ DTMControlsWrenR1\.DTMDataPictureButton: ")
+# The device lost once connected, or after the screen opened for the screens that read again on
+# their own (the others show what their one read found): the time-out lasts through the DTM's
+# resends, so the script waits until the read that met it has ended.
+REFRESHING = {"10"}
+LOST_WAITS = 25
 NAVIGATION = re.compile(r"^\d+ DTMControlsWrenR1\.DtmNavigation: ")
 
 
@@ -122,6 +132,12 @@ def unread_healthy(describe):
     """The data-control lines that show a healthy state with no sign that the value was not read."""
     return [line for line in describe.splitlines()
             if DATA_CONTROL.match(line) and HEALTHY.search(line.split(": ", 1)[1]) and not NOT_READ.search(line)]
+
+
+def unread_healthy_status(describe):
+    """The status-picture lines that show a healthy state with no sign that it was not read."""
+    return [line for line in describe.splitlines()
+            if STATUS_PICTURE.match(line) and HEALTHY.search(line.split(": ", 1)[1]) and not NOT_READ.search(line)]
 
 
 def main(argv):
@@ -183,6 +199,27 @@ def main(argv):
                  if line.split(" ", 1)[0] not in CONNECT_CONTROLS.get(function, set())]
         return label, shown
 
+    def lost(job):
+        (function, state, name), way, reads, when = job
+        devices = [w for item in STATES[state] for w in ("--device", item)]
+        how = "by its function" if way == "own" else "from the navigation"
+        slug = re.sub(r"\W+", "-", f"{name} {way} lost {when}")
+        opened = ["open", function] if way == "own" else ["open", "1"]
+        script = "wait\n" if way == "own" else navigation_script(function)
+        lose = []
+        if when == "connect":
+            lose = ["--device-code", f"{reads[0]}=time-out"]
+        else:
+            script += f"fault {reads[0]}=time-out all\n"
+        script += "wait\n" * LOST_WAITS
+        result, lines, _, seconds = run_frame(args.frame, opened + devices + lose, environment, args.work, slug,
+                                              script)
+        times.append(seconds)
+        label = f"{name}, {how}, device lost after {when}"
+        if not lines:
+            return label, [f"nothing shown: exit {result.returncode}"]
+        return label, unread_healthy_status("\n".join(screen_lines(lines)))
+
     results = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.workers) as pool:
         compared = list(pool.map(both_ways, cases))
@@ -191,6 +228,11 @@ def main(argv):
         jobs = [(case, way, code, reads[way]) for case, _, reads in compared if case[1] == "default"
                 for way in ("own", "nav") if reads[way] for code in REFUSALS]
         results += list(pool.map(refused, jobs))
+        # A command the screen itself reads (the navigation's run also read the Overview's).
+        lost_jobs = [(case, way, reads["own"], when) for case, _, reads in compared if case[1] == "default"
+                     for way in ("own", "nav") if reads["own"]
+                     for when in ["connect"] + (["open"] if case[0] in REFRESHING else [])]
+        results += list(pool.map(lost, lost_jobs))
 
     failing = [(name, faults) for name, faults in results if faults]
     print(f"{len(results)} cases, {len(failing)} failing ({sum(times):.0f} s of runs, "

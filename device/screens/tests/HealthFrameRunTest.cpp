@@ -154,4 +154,49 @@ TEST_F(HealthFrameRunTest, WholePageOfAnEmptyAlertPanelHasNoScrollBarOfItsOwn)
     ExpectGoldens({"alerts-whole-page-empty"});
 }
 
+// A sensor failure (bit 7 of device-specific status 3, "Sensor 1 failure") showed no alert while
+// the Overview said "Failed": the failed group holds the sensor failure's box with its gauge.
+TEST_F(HealthFrameRunTest, SensorFailureShowsItsAlertBox)
+{
+    const std::string script = Write("sensor.script", "wait\npng alerts-sensor-failure.png\ndescribe active.txt\n");
+    ASSERT_EQ(Open("15", script, "--device device_specific_status_3=128"), 0) << output;
+    const std::string active = Described("active.txt");
+    for (const char* words :
+         {"0 Button: Failed - Fix Now, group", "0 Button: Sensor Failure, group", "The sensor is open or shorted."})
+        EXPECT_NE(active.find(words), std::string::npos) << words << "\n" << active;
+    EXPECT_EQ(active.find("No Active Alerts"), std::string::npos) << active;
+    ExpectGoldens({"alerts-sensor-failure"});
+}
+
+// The device variables' command timing out lost the device: the Overview still showed the device,
+// the connection and the variable as good and the update rate; now each status says that the device
+// does not answer and no rate is shown.
+TEST_F(HealthFrameRunTest, OverviewOfALostDeviceShowsNothingAsGood)
+{
+    std::string steps;
+    for (int wait = 0; wait < 10; ++wait) steps += "wait\n";
+    const std::string script = Write("lost.script", steps + "png overview-device-lost.png\ndescribe overview.txt\n");
+    ASSERT_EQ(Open("10", script, "--device-code 33=time-out"), 0) << output;
+    const std::string overview = Described("overview.txt");
+    for (const std::string& claim : kHealthyClaims) EXPECT_EQ(overview.find(claim), std::string::npos) << claim;
+    for (const char* words :
+         {"Device Status: No answer from the device", "Communication Status: No answer from the device",
+          "Variable Status: No answer from the device", "Update rate: not read"})
+        EXPECT_NE(overview.find(words), std::string::npos) << words << "\n" << overview;
+    EXPECT_EQ(overview.find("Connected"), std::string::npos) << overview;
+    ExpectGoldens({"overview-device-lost"});
+}
+
+// Before the first read has ended, the status pictures say so instead of showing no image.
+TEST_F(HealthFrameRunTest, StatusPicturesTellNotReadYetWhileTheFirstReadRuns)
+{
+    const std::string script = Write("first.script", "describe overview.txt\n");
+    ASSERT_EQ(Open("10", script, "--device-code 33=time-out"), 0) << output;
+    const std::string overview = Described("overview.txt");
+    EXPECT_EQ(overview.find("no image"), std::string::npos) << overview;
+    for (const char* words :
+         {"Device Status: Not read yet", "Communication Status: Not read yet", "Variable Status: Not read yet"})
+        EXPECT_NE(overview.find(words), std::string::npos) << words << "\n" << overview;
+}
+
 }  // namespace
