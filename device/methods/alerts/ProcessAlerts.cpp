@@ -159,6 +159,25 @@ Wren::ProcessAlerts::EntryCheck Wren::ProcessAlerts::CheckAlertEntry(CWrenRev1Dt
     return EntryCheck::Refused;
 }
 
+void Wren::ProcessAlerts::NoteAlarmWritten(CWrenRev1DtmMethodPage& page, int alert)
+{
+    if (alert < 5 || alert > 8) return;
+    constexpr wchar_t kWrittenAlarms[] = L"process_alarms_written";
+    const int written =
+        CWrenRev1DtmMethodPage::AsInteger(page.GetMethodValue(kWrittenAlarms).GetValueRef()) | (1 << (alert - 5));
+    page.SetMethodValue(DtmLib::ItemValue(kWrittenAlarms, CWrenRev1DtmMethodPage::IntValue(written)));
+    auto* cancelPage = dynamic_cast<CWrenRev1DtmMethodPage*>(page.GetPageByName(DtmLib::kMethodCancelPage));
+    if (cancelPage == nullptr) return;
+    std::wstring names;
+    for (int bit = 0; bit < 4; ++bit) {
+        if ((written & (1 << bit)) == 0) continue;
+        if (!names.empty()) names += L", ";
+        names += page.GetLocalizedString(PAD::kAlarmLabels[bit]).GetString();
+    }
+    cancelPage->SetNote(std::wstring(page.GetLocalizedString(L"process_alarms_written_stay_text").GetString()) + L" " +
+                        names + L".");
+}
+
 // ---- AlertClearHistory
 
 AlertClearHistory::AlertClearHistory() : CWrenRev1DtmMethodPage(kDialogId) {}
@@ -405,6 +424,8 @@ void DisablingProcessAlarm::DisableAlert(int alert)
             DTM_LOG_ERROR(L"DisablingProcessAlarm::DisableAlert write failed for " + item);
             _Refusals.push_back(alarm + L": " + GetStatusDescription(status));
             _ErrorFlag = 1;
+        } else {
+            AlertNames::NoteAlarmWritten(*this, alert);
         }
         DisableAlert(alert + 1);
     };
@@ -548,8 +569,9 @@ void AlertDeadbandPage::WriteAlertConfiguration()
     values.Add(DtmLib::ItemValue(_ProcessItem, GetMethodValue(_ProcessItem).GetValueRef()));
     values.Add(DtmLib::ItemValue(_DirectionItem, IntValue(AlertNames::Direction(alert))));
     // A failure, or a busy answer after the bound, is shown before the menu comes back.
-    const auto judge = [this](DtmLib::StatusCode status) {
+    const auto judge = [this, alert](DtmLib::StatusCode status) {
         if (status.IsSuccess()) {
+            AlertNames::NoteAlarmWritten(*this, alert);
             ActivatePage(AlertNames::kMenuPage);
             return;
         }
@@ -599,11 +621,12 @@ int ProcessAlarmConfiguredPage::HandleOKBtnClick()
             const long request = WriteItems(all, results);
             return WriteStatus(request, all, results);
         },
-        [this](DtmLib::StatusCode status) {
+        [this, alert](DtmLib::StatusCode status) {
             if (!status.IsSuccess()) {
                 AbortOnError(status);
                 return;
             }
+            AlertNames::NoteAlarmWritten(*this, alert);
             (void)GoToNextPage();
         });
     return 0;
