@@ -31,12 +31,24 @@ constexpr wchar_t kHistoryCleared[] = L"method_alert_history_cleared";
 constexpr wchar_t kHistoryClearOption[] = L"status_history_clear_option";
 constexpr int kVariableAssignment = 2;
 constexpr wchar_t kAlarmNotRead[] = L"process_alarm_not_read_text";
+constexpr wchar_t kAlarmSettingsNotRead[] = L"alert_settings_not_read_text";
 
 bool Checked(HWND page, int id) { return page != nullptr && ::IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
 // The names of the alarms of alerts 5 to 8.
 constexpr const wchar_t* kAlarmLabels[] = {L"hi_hi_alarm_label", L"hi_alarm_label", L"lo_alarm_label",
                                            L"lo_lo_alarm_label"};
+
+// Reads the item; a read that fails ends the method on the abort page saying that the alarm's
+// settings could not be read. True when read.
+bool ReadOrAbortNamingIt(CWrenRev1DtmMethodPage& page, const std::wstring& item, DtmLib::ItemValueResult& result)
+{
+    (void)page.ReadItem(item, result);
+    if (result.GetStatus().IsSuccess()) return true;
+    DTM_LOG_ERROR(L"ProcessAlerts read failed for " + item);
+    page.AbortOnRefusal(kAlarmSettingsNotRead, result.GetStatus());
+    return false;
+}
 
 }  // namespace process_alerts_detail
 
@@ -228,7 +240,7 @@ bool Alert5ConfigWizard::ReadOrAbort(const std::wstring& item, const char* failu
     if (readWrite != nullptr && !item.empty()) (void)readWrite->ReadItem(DtmLib::Item(item), result);
     if (!result.GetStatus().IsSuccess()) {
         DTM_LOG_ERROR(failure);
-        Abort(result.GetStatus());
+        (void)Wren::ShowWizardRefusalPage(*this, PAD::kAlarmSettingsNotRead, result.GetStatus());
         return false;
     }
     value = CWrenRev1DtmMethodPage::AsInteger(result.GetValueRef());
@@ -364,10 +376,10 @@ int ConfigureProcessAlarms::HandleOKBtnClick()
     }
     if (alert == 0) return 0;
     DtmLib::ItemValueResult units;
-    if (ReadItemAndReportError(AlertNames::kSensorUnits, units) == 0) return 0;
+    if (!PAD::ReadOrAbortNamingIt(*this, AlertNames::kSensorUnits, units)) return 0;
     SetMethodValue(DtmLib::ItemValue(AlertNames::AlertItem(alert, L"units"), IntValue(AsInteger(units.GetValueRef()))));
     DtmLib::ItemValueResult mode;
-    if (ReadItemAndReportError(AlertNames::AlertItem(alert, L"mode"), mode) == 0) return 0;
+    if (!PAD::ReadOrAbortNamingIt(*this, AlertNames::AlertItem(alert, L"mode"), mode)) return 0;
     const std::wstring number = std::to_wstring(alert);
     ActivatePage(L"Alert" + number + (AsInteger(mode.GetValueRef()) == 0 ? L"ModeDisabled" : L"ModeEnabled"));
     return 0;
@@ -537,7 +549,7 @@ bool AlertDeadbandPage::StoreEnteredValue()
 bool AlertDeadbandPage::ReadSensorUnits()
 {
     DtmLib::ItemValueResult units;
-    if (ReadItemAndReportError(AlertNames::kSensorUnits, units) == 0) return false;
+    if (!PAD::ReadOrAbortNamingIt(*this, AlertNames::kSensorUnits, units)) return false;
     _SensorUnits = IntValue(AsInteger(units.GetValueRef()));
     return true;
 }

@@ -168,6 +168,9 @@ TEST_F(ProcessAlertMethodTest, FailedModeOrUnitsReadAborts)
         SetDeviceState(0, 0);
         Open(L"ConfigureProcessAlert5", 325);
         EXPECT_EQ(ActiveName(), L"AbortOnError");
+        EXPECT_EQ(ControlName(kMethodMessageControl),
+                  L"The settings of the alarm could not be read, so nothing has been written. The answer of the "
+                  L"device: Unknown Error");
     }
 }
 
@@ -403,6 +406,10 @@ TEST_F(ProcessAlarmsTest, FailedReadOnTheMenuAborts)
         bench.ScriptRead(item, {Answer(item, kFailure)});
         ChooseMenu(ConfigureProcessAlarms::kLoLo);
         EXPECT_EQ(ActiveName(), L"AbortOnError");
+        EXPECT_EQ(ControlName(kMethodMessageControl),
+                  L"The settings of the alarm could not be read, so nothing has been written. The answer of the "
+                  L"device: Unknown Error");
+        EXPECT_THAT(bench.writes, IsEmpty());
     }
 }
 
