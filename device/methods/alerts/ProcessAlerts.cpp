@@ -31,12 +31,24 @@ constexpr wchar_t kHistoryCleared[] = L"method_alert_history_cleared";
 constexpr wchar_t kHistoryClearOption[] = L"status_history_clear_option";
 constexpr int kVariableAssignment = 2;
 constexpr wchar_t kAlarmNotRead[] = L"process_alarm_not_read_text";
+constexpr wchar_t kAlarmSettingsNotRead[] = L"alert_settings_not_read_text";
 
 bool Checked(HWND page, int id) { return page != nullptr && ::IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
 // The names of the alarms of alerts 5 to 8.
 constexpr const wchar_t* kAlarmLabels[] = {L"hi_hi_alarm_label", L"hi_alarm_label", L"lo_alarm_label",
                                            L"lo_lo_alarm_label"};
+
+// Reads the item; a read that fails ends the method on the abort page saying that the alarm's
+// settings could not be read. True when read.
+bool ReadOrAbortNamingIt(CWrenRev1DtmMethodPage& page, const std::wstring& item, DtmLib::ItemValueResult& result)
+{
+    (void)page.ReadItem(item, result);
+    if (result.GetStatus().IsSuccess()) return true;
+    DTM_LOG_ERROR(L"ProcessAlerts read failed for " + item);
+    page.AbortOnRefusal(kAlarmSettingsNotRead, result.GetStatus());
+    return false;
+}
 
 }  // namespace process_alerts_detail
 
@@ -159,6 +171,25 @@ Wren::ProcessAlerts::EntryCheck Wren::ProcessAlerts::CheckAlertEntry(CWrenRev1Dt
     return EntryCheck::Refused;
 }
 
+void Wren::ProcessAlerts::NoteAlarmWritten(CWrenRev1DtmMethodPage& page, int alert)
+{
+    if (alert < 5 || alert > 8) return;
+    constexpr wchar_t kWrittenAlarms[] = L"process_alarms_written";
+    const int written =
+        CWrenRev1DtmMethodPage::AsInteger(page.GetMethodValue(kWrittenAlarms).GetValueRef()) | (1 << (alert - 5));
+    page.SetMethodValue(DtmLib::ItemValue(kWrittenAlarms, CWrenRev1DtmMethodPage::IntValue(written)));
+    auto* cancelPage = dynamic_cast<CWrenRev1DtmMethodPage*>(page.GetPageByName(DtmLib::kMethodCancelPage));
+    if (cancelPage == nullptr) return;
+    std::wstring names;
+    for (int bit = 0; bit < 4; ++bit) {
+        if ((written & (1 << bit)) == 0) continue;
+        if (!names.empty()) names += L", ";
+        names += page.GetLocalizedString(PAD::kAlarmLabels[bit]).GetString();
+    }
+    cancelPage->SetNote(std::wstring(page.GetLocalizedString(L"process_alarms_written_stay_text").GetString()) + L" " +
+                        names + L".");
+}
+
 // ---- AlertClearHistory
 
 AlertClearHistory::AlertClearHistory() : CWrenRev1DtmMethodPage(kDialogId) {}
@@ -209,7 +240,7 @@ bool Alert5ConfigWizard::ReadOrAbort(const std::wstring& item, const char* failu
     if (readWrite != nullptr && !item.empty()) (void)readWrite->ReadItem(DtmLib::Item(item), result);
     if (!result.GetStatus().IsSuccess()) {
         DTM_LOG_ERROR(failure);
-        Abort(result.GetStatus());
+        (void)Wren::ShowWizardRefusalPage(*this, PAD::kAlarmSettingsNotRead, result.GetStatus());
         return false;
     }
     value = CWrenRev1DtmMethodPage::AsInteger(result.GetValueRef());
@@ -345,10 +376,10 @@ int ConfigureProcessAlarms::HandleOKBtnClick()
     }
     if (alert == 0) return 0;
     DtmLib::ItemValueResult units;
-    if (ReadItemAndReportError(AlertNames::kSensorUnits, units) == 0) return 0;
+    if (!PAD::ReadOrAbortNamingIt(*this, AlertNames::kSensorUnits, units)) return 0;
     SetMethodValue(DtmLib::ItemValue(AlertNames::AlertItem(alert, L"units"), IntValue(AsInteger(units.GetValueRef()))));
     DtmLib::ItemValueResult mode;
-    if (ReadItemAndReportError(AlertNames::AlertItem(alert, L"mode"), mode) == 0) return 0;
+    if (!PAD::ReadOrAbortNamingIt(*this, AlertNames::AlertItem(alert, L"mode"), mode)) return 0;
     const std::wstring number = std::to_wstring(alert);
     ActivatePage(L"Alert" + number + (AsInteger(mode.GetValueRef()) == 0 ? L"ModeDisabled" : L"ModeEnabled"));
     return 0;
@@ -405,6 +436,8 @@ void DisablingProcessAlarm::DisableAlert(int alert)
             DTM_LOG_ERROR(L"DisablingProcessAlarm::DisableAlert write failed for " + item);
             _Refusals.push_back(alarm + L": " + GetStatusDescription(status));
             _ErrorFlag = 1;
+        } else {
+            AlertNames::NoteAlarmWritten(*this, alert);
         }
         DisableAlert(alert + 1);
     };
@@ -516,7 +549,7 @@ bool AlertDeadbandPage::StoreEnteredValue()
 bool AlertDeadbandPage::ReadSensorUnits()
 {
     DtmLib::ItemValueResult units;
-    if (ReadItemAndReportError(AlertNames::kSensorUnits, units) == 0) return false;
+    if (!PAD::ReadOrAbortNamingIt(*this, AlertNames::kSensorUnits, units)) return false;
     _SensorUnits = IntValue(AsInteger(units.GetValueRef()));
     return true;
 }
@@ -548,8 +581,9 @@ void AlertDeadbandPage::WriteAlertConfiguration()
     values.Add(DtmLib::ItemValue(_ProcessItem, GetMethodValue(_ProcessItem).GetValueRef()));
     values.Add(DtmLib::ItemValue(_DirectionItem, IntValue(AlertNames::Direction(alert))));
     // A failure, or a busy answer after the bound, is shown before the menu comes back.
-    const auto judge = [this](DtmLib::StatusCode status) {
+    const auto judge = [this, alert](DtmLib::StatusCode status) {
         if (status.IsSuccess()) {
+            AlertNames::NoteAlarmWritten(*this, alert);
             ActivatePage(AlertNames::kMenuPage);
             return;
         }
@@ -599,11 +633,12 @@ int ProcessAlarmConfiguredPage::HandleOKBtnClick()
             const long request = WriteItems(all, results);
             return WriteStatus(request, all, results);
         },
-        [this](DtmLib::StatusCode status) {
+        [this, alert](DtmLib::StatusCode status) {
             if (!status.IsSuccess()) {
                 AbortOnError(status);
                 return;
             }
+            AlertNames::NoteAlarmWritten(*this, alert);
             (void)GoToNextPage();
         });
     return 0;

@@ -43,6 +43,10 @@ enum class EntryCheck {
 // lower bound). Any other item is accepted.
 EntryCheck CheckAlertEntry(CWrenRev1DtmMethodPage& page, const std::wstring& item, double value);
 
+// Records that the method has written process alert `alert` (5 to 8): the method's cancel page then
+// names the alarms whose settings stay in the device, since a Cancel puts nothing back.
+void NoteAlarmWritten(CWrenRev1DtmMethodPage& page, int alert);
+
 inline constexpr wchar_t kSensorUnits[] = L"sensor1_digital_units";
 inline constexpr wchar_t kMenuPage[] = L"ConfigureProcessAlarms";
 inline constexpr wchar_t kWriteErrorPage[] = L"ShowAlarmWriteErrorStatus";

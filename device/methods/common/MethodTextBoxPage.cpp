@@ -126,11 +126,12 @@ void MethodTextBoxPage::WriteProcessAlert(int alert)
             const long requestResult = WriteItems(values, results);
             return WriteStatus(requestResult, values, results);
         },
-        [this](DtmLib::StatusCode status) {
+        [this, alert](DtmLib::StatusCode status) {
             if (!status.IsSuccess()) {
                 AbortOnError(status);
                 return;
             }
+            Wren::ProcessAlerts::NoteAlarmWritten(*this, alert);
             ActivatePage(_NextPage.empty() ? std::wstring(L"AlarmConfiguredPage") : _NextPage);
         });
 }

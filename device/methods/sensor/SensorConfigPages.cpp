@@ -82,8 +82,11 @@ int ConfigureSensorType::HandleOKBtnClick()
     for (int i = 0; i < 4; ++i) {
         const std::wstring name = L"sensor_1_special_snsr_coeff_" + std::to_wstring(i);
         if (!results.Contains(name) || ConfigFails(results[name].GetStatus())) {
+            // A coefficient that was not read is never shown as a value.
             DTM_LOG_ERROR(L"ConfigureSensorType::HandleOKBtnClick ReadItem Failed for " + name);
-            continue;
+            AbortOnRefusal(L"sensor_cvd_coefficients_not_read_text",
+                           results.Contains(name) ? results[name].GetStatus() : DtmLib::kStatusFailure);
+            return 0;
         }
         try {
             coefficients[i] = results[name].GetFloatValue();

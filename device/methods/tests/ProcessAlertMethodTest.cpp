@@ -168,6 +168,9 @@ TEST_F(ProcessAlertMethodTest, FailedModeOrUnitsReadAborts)
         SetDeviceState(0, 0);
         Open(L"ConfigureProcessAlert5", 325);
         EXPECT_EQ(ActiveName(), L"AbortOnError");
+        EXPECT_EQ(ControlName(kMethodMessageControl),
+                  L"The settings of the alarm could not be read, so nothing has been written. The answer of the "
+                  L"device: Unknown Error");
     }
 }
 
@@ -343,6 +346,27 @@ TEST_F(ProcessAlarmsTest, DeadbandOutsideTheSpanIsRefusedBeforeTheAlarmIsWritten
     EXPECT_THAT(bench.writes, Contains(L"alert_5_deadband=2"));
 }
 
+// An alarm was written, the menu came back, and Cancel ended on "The method has been cancelled."
+// while the alarm kept its new settings: the cancel page names the alarms written.
+TEST_F(ProcessAlarmsTest, CancelAfterAnAlarmWasWrittenNamesTheAlarmsThatStay)
+{
+    OpenMenu();
+    Click(DtmLib::kMethodCancelButton);
+    ASSERT_EQ(ActiveName(), L"MethodCancelPage");
+    EXPECT_EQ(dynamic_cast<CWrenRev1DtmMethodPage*>(Active())->GetNote(), L"") << "nothing written yet";
+
+    Reset();
+    OpenMenu();
+    ConfigureAlarm(5);
+    ConfigureAlarm(7);
+    ASSERT_EQ(ActiveName(), L"ConfigureProcessAlarms");
+    Click(DtmLib::kMethodCancelButton);
+    ASSERT_EQ(ActiveName(), L"MethodCancelPage");
+    EXPECT_EQ(dynamic_cast<CWrenRev1DtmMethodPage*>(Active())->GetNote(),
+              L"The settings this method has written stay in the device for these process alarms: Hi-Hi alarm, Lo "
+              L"alarm.");
+}
+
 // A refused alert write, or one still busy after the bound, shows its description before the menu.
 TEST_F(ProcessAlarmsTest, AlarmWriteFailureIsShownThenTheMenuComesBack)
 {
@@ -382,6 +406,10 @@ TEST_F(ProcessAlarmsTest, FailedReadOnTheMenuAborts)
         bench.ScriptRead(item, {Answer(item, kFailure)});
         ChooseMenu(ConfigureProcessAlarms::kLoLo);
         EXPECT_EQ(ActiveName(), L"AbortOnError");
+        EXPECT_EQ(ControlName(kMethodMessageControl),
+                  L"The settings of the alarm could not be read, so nothing has been written. The answer of the "
+                  L"device: Unknown Error");
+        EXPECT_THAT(bench.writes, IsEmpty());
     }
 }
 

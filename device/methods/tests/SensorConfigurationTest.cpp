@@ -179,6 +179,8 @@ TEST_F(SensorConfigurationTest, ViewOfCallendarVanDusenSensorShowsItsCoefficient
                      {MethodBench::Value(L"sensor_1_special_snsr_coeff_0", CComVariant(100.0f))});
     bench.ScriptRead(L"sensor_1_special_snsr_coeff_1",
                      {MethodBench::Value(L"sensor_1_special_snsr_coeff_1", CComVariant(3.9e-3f))});
+    for (const wchar_t* name : {L"sensor_1_special_snsr_coeff_2", L"sensor_1_special_snsr_coeff_3"})
+        bench.ScriptRead(name, {MethodBench::Value(name, CComVariant(0.0f))});
     Next();
     Radio(kConfigureSensorButton, kViewSensorButton, kViewSensorButton);
     Next();
@@ -189,6 +191,22 @@ TEST_F(SensorConfigurationTest, ViewOfCallendarVanDusenSensorShowsItsCoefficient
     EXPECT_THAT(Message(), HasSubstr(L"A = 3.900000e-03"));
     Next();
     EXPECT_EQ(ActiveName(), L"MethodCompletePage");
+}
+
+// A coefficient that could not be read was shown as 0.
+TEST_F(SensorConfigurationTest, ViewOfCoefficientsNotReadEndsNamingTheRead)
+{
+    OpenMethod(kSensorTypeCvd, 2);
+    for (const wchar_t* name :
+         {L"sensor_1_special_snsr_coeff_0", L"sensor_1_special_snsr_coeff_1", L"sensor_1_special_snsr_coeff_3"})
+        bench.ScriptRead(name, {MethodBench::Value(name, CComVariant(1.0f))});
+    bench.ScriptRead(L"sensor_1_special_snsr_coeff_2", {MethodBench::Failure(L"sensor_1_special_snsr_coeff_2")});
+    Next();
+    Radio(kConfigureSensorButton, kViewSensorButton, kViewSensorButton);
+    Next();
+    Next();
+    EXPECT_EQ(ActiveName(), L"AbortOnError");
+    EXPECT_THAT(Message(), HasSubstr(L"The Callendar-Van Dusen coefficients of the device could not be read."));
 }
 
 // ---- Type and connection choice
