@@ -456,10 +456,10 @@ TEST_F(TrimMethodTest, CancelOnASilentDeviceAsksAgainThenNamesTheSettingLeftOn)
     ASSERT_EQ(ActiveName(), L"MethodCancelPage");
     EXPECT_THAT(Message(), testing::HasSubstr(L"Calibrator Mode stays on in the device"));
     EXPECT_THAT(Message(), testing::HasSubstr(L"No answer"));
+    // The page shown names it: closing does not tell it again.
     bench.messages.clear();
     EXPECT_TRUE(wizard->PrepareToRelease());
-    ASSERT_EQ(bench.messages.size(), 1u);
-    EXPECT_THAT(bench.messages[0].text, testing::StartsWith(L"Calibrator Mode stays on"));
+    EXPECT_THAT(bench.messages, IsEmpty());
 }
 
 TEST_F(TrimMethodTest, BusyAbortWriteEndsAtTheBoundWithNextEnabled)
@@ -788,6 +788,11 @@ TEST_F(TrimMethodTest, CancelAfterTheTrimWriteNamesTheTrimThatStays)
     auto* cancelPage = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard->GetPageByName(DtmLib::kMethodCancelPage));
     ASSERT_NE(cancelPage, nullptr);
     EXPECT_THAT(cancelPage->GetNote(), testing::StartsWith(L"The trim written stays in the device: Lower Trim Point"));
+    // Closed here instead: told before the window goes.
+    bench.messages.clear();
+    EXPECT_TRUE(wizard->PrepareToRelease());
+    ASSERT_EQ(bench.messages.size(), 1u);
+    EXPECT_THAT(bench.messages[0].text, testing::StartsWith(L"The trim written stays in the device"));
 }
 
 // A write-protected or locked device refused the trim write and the page returned to the entry
