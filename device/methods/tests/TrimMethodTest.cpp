@@ -795,6 +795,19 @@ TEST_F(TrimMethodTest, CancelAfterTheTrimWriteNamesTheTrimThatStays)
     EXPECT_THAT(bench.messages[0].text, testing::StartsWith(L"The trim written stays in the device"));
 }
 
+// A sensor type that could not be read chose the ohm unit page, and the trim went on in ohm.
+TEST_F(TrimMethodTest, SensorTypeNotReadChoosesNoUnitPage)
+{
+    OpenMethod(860);
+    SetMethodType(kLowerTrim);
+    wizard->SetMethodValue(DtmLib::ItemValue(kTrimType, CWrenRev1DtmMethodPage::IntValue(1)));
+    Goto(kApplyInputBetweenPrevious);
+    bench.ScriptRead(kSensorType, {MethodBench::Failure(kSensorType, kRefused)});
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), kAbortOnErrorPage);
+    EXPECT_TRUE(WritesOf(kTrimPoint).empty());
+}
+
 // A write-protected or locked device refused the trim write and the page returned to the entry
 // for ever, calibrator mode and high power refresh left on.
 TEST_F(TrimMethodTest, TrimWriteRefusedByTheDeviceEndsAndSwitchesTheSettingsOff)
