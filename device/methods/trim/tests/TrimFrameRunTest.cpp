@@ -37,7 +37,8 @@ TEST_F(TrimRefusalFrameRunTest, RefusedRevertEndsOnTheFailurePageWithTheSettings
     EXPECT_TRUE(
         Has("page: Method Aborted\npng: trim-revert-refused.png\n8082 DTMControlsWrenR1.DtmStaticLabel: "
             "Sensor 1 was not returned to its factory trim and keeps its present trim. The device "
-            "answered: The device is in write-protect mode.\n"))
+            "answered: The device is in write-protect mode. / The trim written stays in the device: Lower Trim "
+            "Point: 25.000 degC"))
         << output;
     EXPECT_TRUE(Has("device calibrator_mode = 1\ndevice time_interval_setup = 600\n")) << output;
     EXPECT_TRUE(Has("page: Method Cancelled\npng: trim-revert-refused-end.png\n")) << output;
