@@ -142,7 +142,7 @@ def run_once(frame, path, fault_args, environment, source, work, name, script=No
     text = report.read_text(encoding="utf-8", errors="replace") if report.exists() else ""
     words_shown = describe.read_text(encoding="utf-8", errors="replace") if describe.exists() else ""
     # The messages shown while the run went (a warning as the window closed among them).
-    dialogs = [line for line in result.stdout.splitlines() if line.startswith("dialog (")]
+    dialogs = [line for line in (result.stdout + "\n" + result.stderr).splitlines() if line.startswith("dialog (")]
     if dialogs:
         words_shown += "\n" + "\n".join("0 Dialog: " + line.partition(": ")[2] for line in dialogs)
     return result, text, words_shown, seconds
