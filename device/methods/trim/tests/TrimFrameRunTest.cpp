@@ -25,6 +25,19 @@ TEST_F(TrimFrameRunTest, LowerTrimRunsFromTheWarningToTheAcceptedTrim)
                    "trim-adjusted", "trim-choice", "trim-complete"});
 }
 
+// In degF the entry started with the reading in degC ("21.50" under "degF"), and the device took
+// 77 degF as 77 degC ("The adjusted reading of sensor 1 is 77.00 degC").
+TEST_F(TrimRefusalFrameRunTest, TrimInDegFStartsFromTheReadingInDegFAndIsTakenInDegF)
+{
+    ASSERT_EQ(Open("860", WREN_TRIM_DEGF_SCRIPT, "--device sensor_1_trim_units_80=33"), 0) << output;
+    EXPECT_TRUE(Has("1099 DTMControlsWrenR1.DTMDataTextBox: Dynamic Value; 70.70, edit\n"
+                    "1100 DTMControlsWrenR1.DTMDataLabel: degF\n"))
+        << output;
+    EXPECT_TRUE(Has("DtmStaticLabel: The adjusted reading of sensor 1 is 25.00 degC.\n")) << output;
+    EXPECT_TRUE(Has("device sensor_1_lower_trim_point_value_80 = 77")) << output;
+    EXPECT_TRUE(Has("device sensor_1_trim_units_80 = 33")) << output;
+}
+
 // A refused revert leaves the new trim in the device: the method ends on the failure page that
 // says so, and its Next switches off what the trim switched on (before, the method ended on
 // "Method Complete"). Strict: every name the run looks up exists.
