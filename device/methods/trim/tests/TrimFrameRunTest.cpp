@@ -30,8 +30,9 @@ TEST_F(TrimFrameRunTest, LowerTrimRunsFromTheWarningToTheAcceptedTrim)
 TEST_F(TrimRefusalFrameRunTest, TrimInDegFStartsFromTheReadingInDegFAndIsTakenInDegF)
 {
     ASSERT_EQ(Open("860", WREN_TRIM_DEGF_SCRIPT, "--device sensor_1_trim_units_80=33"), 0) << output;
-    EXPECT_TRUE(Has("1099 DTMControlsWrenR1.DTMDataTextBox: Dynamic Value; 70.70, edit\n"
-                    "1100 DTMControlsWrenR1.DTMDataLabel: degF\n"))
+    EXPECT_TRUE(
+        Has("1099 DTMControlsWrenR1.DTMDataTextBox: Dynamic Value; 70.70, edit\n"
+            "1100 DTMControlsWrenR1.DTMDataLabel: degF\n"))
         << output;
     EXPECT_TRUE(Has("DtmStaticLabel: The adjusted reading of sensor 1 is 25.00 degC.\n")) << output;
     EXPECT_TRUE(Has("device sensor_1_lower_trim_point_value_80 = 77")) << output;
