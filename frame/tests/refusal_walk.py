@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Runs the method paths of strict-walk-paths.txt against a device that refuses their writes.
+"""Runs the method paths of strict-walk-paths.txt against a device that refuses them, and cancels
+and closes them at every page.
 
     refusal_walk.py FRAME LIBRARY_DIR DATA_DIR SOURCE_DIR WORK_DIR [--select REGEX] [--workers N]
+                    [--pass writes,reads,cancel|all]
 
 Each path of the list that plays a script ("open ID ... --input SCRIPT", not offline) runs once as
 it is, to learn the write commands it sends (wren-frame's --device-report). A path that ends on a
@@ -17,6 +19,19 @@ the words that claim a success, the items changed. Runs listed in refusal-walk-e
 the walk; a listed run that now passes fails it, so that its line is removed. --select takes the
 paths whose line matches the regular expression (the CTest entry runs a few); the full walk is run
 by hand.
+
+--pass chooses the passes (default: writes, the one above):
+- reads: each read command the path's plain run sends is refused (64, 16) and answered busy
+  throughout, in turn, from the method's first page on (the script's "fault CMD=CODE all" before
+  its first step: the connect is left alone). The fault is "read CMD=CODE".
+- cancel: the script is cut after each of its "wait" steps (every page it reaches) and ends there
+  with Cancel (a click on the Cancel button, then the pages Cancel runs), or with the frame closing
+  the window. The fault is "cancel at N" or "close at N" (N: the page's number in the script, 0 the
+  first page).
+A run of these passes ends as it must when it ends as the plain run does (the same end page, the
+same items changed), or when its end page (and any warning shown while the window went) names, by
+the item's label, each item that stays changed in the device; a setting the method switches on for
+its work (a simulation, calibrator mode, fast update or high power refresh) must never stay on.
 """
 
 import concurrent.futures
@@ -37,6 +52,13 @@ TIME_LIMIT = 300
 
 # The device's own faults, refused in turn for every write command of a path.
 CODE_FAULTS = ["7", "16", "busy"]
+# The faults every read command of a path meets in turn (refused, or busy throughout).
+READ_FAULTS = ["64", "16", "busy"]
+PASSES = ["writes", "reads", "cancel"]
+# The Cancel button of the method window (client coordinates).
+CANCEL_CLICK = "click 366 227"
+# Settings a method switches on only for its work: none may stay on after a run.
+SETTINGS = re.compile(r"^(calibrator_mode|calibrator_mode_161|time_interval_setup|.*_write_dev_var_code)$")
 DEVICE_FAULTS = ["write_protect=1", "lock_device_status_code=1"]
 
 # Words of an end page that claim the change was made.
@@ -50,10 +72,10 @@ FAILURE = re.compile(
     r"abort|cancel|fail|refus|not (be )?(written|changed|completed|possible|allowed)|could not|unable|error|"
     r"write[- ]protect|locked|access restricted|busy|not respond",
     re.IGNORECASE)
-# Items the simulator changes by itself over time (measurements, the radio's join), and the
-# configuration change counter, which counts every write, an undoing one too: a method that puts
-# back what it changed leaves it counted up.
-NOISE = re.compile(r"^(join_status|wireless_mode|number_of_.*neighbors|.*_digital_value|.*_analog_value|"
+# Items the simulator changes by itself over time (measurements, the readings a trim moves, the
+# radio's join), and the configuration change counter, which counts every write, an undoing one
+# too: a method that puts back what it changed leaves it counted up.
+NOISE = re.compile(r"^(join_status|wireless_mode|number_of_.*neighbors|.*_digital_value|.*Drilled_value|.*_analog_value|"
                    r"config_change_counter)$")
 
 
@@ -79,15 +101,35 @@ class Run:
         self.writes = []
         self.changed = []
         self.error = ""
+        self.words = ""
         self.seconds = 0.0
 
+        # Passes other than writes: the plain run's end, and what the end page must name.
+        self.named_rule = False
+        self.plain = None
+        self.unnamed = []
+        self.left_on = []
+
     def passed(self):
-        return not self.error and self.failure_words and not self.claims and not self.changed
+        if self.error:
+            return False
+        if not self.named_rule:
+            return self.failure_words and not self.claims and not self.changed
+        if self.left_on:
+            return False
+        if self.plain is not None and (self.page, sorted(self.changed)) == self.plain:
+            return True
+        return not self.unnamed
 
 
-def run_once(frame, path, fault_args, environment, source, work, name):
+def run_once(frame, path, fault_args, environment, source, work, name, script=None):
     words = [str(source / w) if w.startswith("frame/") or w.startswith("device/") else w
              for w in shlex.split(path)]
+    if script is not None:
+        # The path's script replaced by a changed copy of it.
+        own = work / f"{name}.script"
+        own.write_text(script, encoding="utf-8")
+        words[words.index("--input") + 1] = str(own)
     report, describe = work / f"{name}.report", work / f"{name}.describe"
     for stale in (report, describe):
         stale.unlink(missing_ok=True)
@@ -99,6 +141,10 @@ def run_once(frame, path, fault_args, environment, source, work, name):
     seconds = time.monotonic() - started
     text = report.read_text(encoding="utf-8", errors="replace") if report.exists() else ""
     words_shown = describe.read_text(encoding="utf-8", errors="replace") if describe.exists() else ""
+    # The messages shown while the run went (a warning as the window closed among them).
+    dialogs = [line for line in (result.stdout + "\n" + result.stderr).splitlines() if line.startswith("dialog (")]
+    if dialogs:
+        words_shown += "\n" + "\n".join("0 Dialog: " + line.partition(": ")[2] for line in dialogs)
     return result, text, words_shown, seconds
 
 
@@ -125,6 +171,56 @@ def shown_texts(describe):
     return texts
 
 
+def script_of(path, source):
+    words = shlex.split(path)
+    return (source / words[words.index("--input") + 1]).read_text(encoding="utf-8")
+
+
+def with_fault_first(script, fault):
+    """The script with the fault set before its first step (after the connect)."""
+    return f"fault {fault} all\n" + script
+
+
+def page_cuts(script):
+    """The script cut after each of its "wait" steps: (N, the script up to the Nth page), N from 0
+    (before the first step) on."""
+    lines = script.splitlines()
+    cuts = [(0, "")]
+    for index, line in enumerate(lines):
+        if line.strip() == "wait" and (index + 1 == len(lines) or lines[index + 1].strip() != "wait"):
+            cuts.append((len(cuts), "\n".join(lines[:index + 1]) + "\n"))
+    return cuts
+
+
+def item_labels(data):
+    """The item names of the data folder's configuration with their labels' English texts."""
+    texts = {}
+    strings = pathlib.Path(data) / "Languages" / "1033" / "string.xml"
+    if strings.exists():
+        for match in re.finditer(r'<string name="([^"]+)">([^<]*)<', strings.read_text(encoding="utf-8")):
+            texts[match.group(1)] = match.group(2)
+    labels = {}
+    configuration = pathlib.Path(data) / "DtmConfiguration.xml"
+    if configuration.exists():
+        for match in re.finditer(r'<dataItem name="([^"]+)"[^>]*\blabel="([^"]+)"',
+                                 configuration.read_text(encoding="utf-8")):
+            labels[match.group(1)] = texts.get(match.group(2), match.group(2))
+    return labels
+
+
+def judge_named(run, labels, plain):
+    """The rule of the reads and cancel passes: settings left on, and changed items the end page
+    does not name."""
+    run.named_rule = True
+    run.plain = plain
+    if run.error:
+        return run
+    names = [change.split(":", 1)[0] for change in run.changed]
+    run.left_on = [change for change in run.changed if SETTINGS.match(change.split(":", 1)[0])]
+    run.unnamed = [name for name in names if labels.get(name, name).lower() not in run.words.lower()]
+    return run
+
+
 def items_the_script_sets(path, source):
     """The device items that the path's script sets itself ("device ITEM=VALUE"): not the DTM's
     doing."""
@@ -143,16 +239,36 @@ def judge(run, result, report, describe, own_items):
         run.error = f"no report (exit {result.returncode}): " + " / ".join(result.stderr.splitlines()[-3:])
         return run
     words = " | ".join([run.page] + shown_texts(describe))
+    run.words = words
     run.claims = sorted({m.group(0) for m in CLAIMS.finditer(words)})
     run.failure_words = bool(FAILURE.search(words))
     return run
 
 
+def chosen_passes(argv):
+    """--pass taken out of the arguments: the passes it names (writes when it is not given)."""
+    passes = ["writes"]
+    rest = []
+    arguments = iter(argv)
+    for argument in arguments:
+        if argument == "--pass" or argument.startswith("--pass="):
+            value = argument.partition("=")[2] if "=" in argument else next(arguments, "")
+            passes = PASSES if value == "all" else [p for p in value.split(",") if p]
+            unknown = [p for p in passes if p not in PASSES]
+            if unknown:
+                raise SystemExit(f"unknown pass: {', '.join(unknown)} (passes: {', '.join(PASSES)}, all)")
+        else:
+            rest.append(argument)
+    return passes, rest
+
+
 def main(argv):
+    passes, argv = chosen_passes(argv)
     args = parse_walk_arguments(argv, __doc__, with_source=True)
     environment = registered_environment(args)
     if environment is None:
         return 1
+    labels = item_labels(args.data)
 
     paths = method_paths(read_paths(LIST))
     if args.select:
@@ -165,55 +281,81 @@ def main(argv):
         index, path = index_path
         result, report, describe, seconds = run_once(args.frame, path, [], environment, args.source, args.work,
                                                      f"p{index}-plain")
-        _, writes, _ = parse_report(report)
+        page, writes, changed = parse_report(report)
+        reads = []
+        for line in report.splitlines():
+            if line.startswith("reads:"):
+                reads = line[len("reads:"):].split()
+        own = items_the_script_sets(path, args.source)
+        changed = sorted(c for c in changed if c.split(":", 1)[0] not in own)
         # A screen's sheet shows its tab row; a wizard's is hidden.
         method = bool(report) and not any(" SysTabControl32: " in line for line in describe.splitlines())
-        return path, writes if method else None, result, seconds
+        return path, (writes, reads, (page, changed)) if method else None, result, seconds
 
     runs = []
     times = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.workers) as pool:
         plain = list(pool.map(learn, enumerate(paths)))
         jobs = []
-        for index, (path, writes, result, seconds) in enumerate(plain):
+        for index, (path, learnt, result, seconds) in enumerate(plain):
             times.append(seconds)
-            if writes is None:
+            if learnt is None:
                 print(f"screen: {path}: left out ({seconds:.1f} s)", flush=True)
                 continue
-            print(f"path: {path}: writes {' '.join(writes) or 'none'} ({seconds:.1f} s)", flush=True)
-            faults = [(f"{command}={code}", ["--device-code", f"{command}={code}"])
-                      for command in writes for code in CODE_FAULTS]
-            if writes:
-                faults += [(device, ["--device", device]) for device in DEVICE_FAULTS]
-            for number, (fault, fault_args) in enumerate(faults):
-                jobs.append((index, path, fault, fault_args, number))
+            writes, reads, ended = learnt
+            print(f"path: {path}: writes {' '.join(writes) or 'none'}, reads {' '.join(reads) or 'none'} "
+                  f"({seconds:.1f} s)", flush=True)
+            faults = []
+            if "writes" in passes:
+                faults += [(f"{command}={code}", ["--device-code", f"{command}={code}"], None, None)
+                           for command in writes for code in CODE_FAULTS]
+                if writes:
+                    faults += [(device, ["--device", device], None, None) for device in DEVICE_FAULTS]
+            script = script_of(path, args.source)
+            if "reads" in passes:
+                faults += [(f"read {command}={code}", [], with_fault_first(script, f"{command}={code}"), ended)
+                           for command in reads for code in READ_FAULTS]
+            if "cancel" in passes:
+                for number, cut in page_cuts(script):
+                    faults.append((f"cancel at {number}", [], cut + f"{CANCEL_CLICK}\nwait\nwait\nwait\n", ended))
+                    faults.append((f"close at {number}", [], cut + "close\n", ended))
+            for number, (fault, fault_args, changed_script, plain_end) in enumerate(faults):
+                jobs.append((index, path, fault, fault_args, changed_script, plain_end, number))
 
         def faulted(job):
-            index, path, fault, fault_args, number = job
+            index, path, fault, fault_args, changed_script, plain_end, number = job
             run = Run(path, fault)
             try:
                 result, report, describe, run.seconds = run_once(args.frame, path, fault_args, environment,
-                                                                 args.source, args.work, f"p{index}-f{number}")
+                                                                 args.source, args.work, f"p{index}-f{number}",
+                                                                 changed_script)
             except subprocess.TimeoutExpired:
                 run.error = f"no end after {TIME_LIMIT} s"
                 return run
-            return judge(run, result, report, describe, items_the_script_sets(path, args.source))
+            run = judge(run, result, report, describe, items_the_script_sets(path, args.source))
+            if changed_script is not None:
+                run = judge_named(run, labels, plain_end)
+            return run
 
         runs = list(pool.map(faulted, jobs))
     times += [r.seconds for r in runs]
 
     failures = [r for r in runs if not r.passed()]
-    print(f"\n{len(runs)} faulted runs of {len(paths)} paths, {len(failures)} did not end as they must "
-          f"({sum(times):.0f} s of runs, {sum(times) / max(len(times), 1):.1f} s a run)")
+    print(f"\n{len(runs)} faulted runs of {len(paths)} paths ({', '.join(passes)}), {len(failures)} did not end "
+          f"as they must ({sum(times):.0f} s of runs, {sum(times) / max(len(times), 1):.1f} s a run)")
     if failures:
-        print("\npath | fault | end page | words claiming success | items changed")
+        print("\npath | fault | end page | words claiming success | items changed (not named; left on)")
         for r in failures:
             page = r.error or r.page or "(none)"
-            if not r.error and not r.failure_words:
+            if not r.error and not r.named_rule and not r.failure_words:
                 page += " (no abort, cancel or failure)"
-            print(f"{r.path} | {r.fault} | {page} | {', '.join(r.claims) or '-'} | {'; '.join(r.changed) or '-'}")
+            detail = '; '.join(r.changed) or '-'
+            if r.named_rule:
+                detail += f" (not named: {', '.join(r.unnamed) or '-'}; left on: {'; '.join(r.left_on) or '-'})"
+            print(f"{r.path} | {r.fault} | {page} | {', '.join(r.claims) or '-'} | {detail}")
 
     return check_expected([(f"{r.path} | {r.fault}", r.passed()) for r in runs], EXPECTED)
+
 
 if __name__ == "__main__":
     sys.exit(main(sys.argv))

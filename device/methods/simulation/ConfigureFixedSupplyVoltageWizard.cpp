@@ -109,6 +109,9 @@ DtmLib::ItemValueCollection ConfigureFixedSupplyVoltageWizard::RestoreValues()
         values.Add(DtmLib::ItemValue(variable->code, normal));
         values.Add(DtmLib::ItemValue(variable->statusByte, status));
     }
+    // The value the device took goes with them: the command is composed without a read first.
+    const _variant_t written = GetMethodValue(kSimulatedValueWritten).GetValueRef();
+    if (written.vt != VT_EMPTY) values.Add(DtmLib::ItemValue(variable->fixedValue, written));
     return values;
 }
 

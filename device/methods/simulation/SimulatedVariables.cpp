@@ -58,10 +58,13 @@ int SimulationStatusByte(int quality, int limitStatus, int deviceFamilyStatus)
     return (((quality << 2) | limitStatus) << 4) | deviceFamilyStatus;
 }
 
-DtmLib::ItemValueCollection SimulationEndValues(const SimulatedVariable& variable, int statusByte)
+DtmLib::ItemValueCollection SimulationEndValues(const SimulatedVariable& variable, int statusByte,
+                                                const VARIANT* fixedValue)
 {
     DtmLib::ItemValueCollection values;
     values.Add(DtmLib::ItemValue(variable.code, CWrenRev1DtmMethodPage::IntValue(0)));
     values.Add(DtmLib::ItemValue(variable.statusByte, CWrenRev1DtmMethodPage::IntValue(statusByte)));
+    if (fixedValue != nullptr && fixedValue->vt != VT_EMPTY)
+        values.Add(DtmLib::ItemValue(variable.fixedValue, *fixedValue));
     return values;
 }

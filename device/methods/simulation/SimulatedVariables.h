@@ -41,7 +41,10 @@ int SimulationStatusByte(int quality, int limitStatus, int deviceFamilyStatus);
 // the device can compose its command, a status byte: the one the variable had before the method
 // (its quality, limit status and device family status), or when only the device family status is
 // known, that alone.
-DtmLib::ItemValueCollection SimulationEndValues(const SimulatedVariable& variable, int statusByte);
+// With the fixed value given (the one the method wrote), the command carries it too, so that the
+// device's command is composed without reading the variable first (a read the device may refuse).
+DtmLib::ItemValueCollection SimulationEndValues(const SimulatedVariable& variable, int statusByte,
+                                                const VARIANT* fixedValue = nullptr);
 
 // The method values of the simulation.
 inline constexpr wchar_t kSimulateStatus[] = L"SimulateStatus";
@@ -52,5 +55,7 @@ inline constexpr wchar_t kLimitStatus[] = L"_limitStatus";
 inline constexpr wchar_t kAbortSimulationPage[] = L"AbortOriginalOutputVoltage";
 // 1 from the device's acceptance of a simulated value until the device accepted its end.
 inline constexpr wchar_t kSimulationApplied[] = L"_simulationApplied";
+// The fixed value the device last took (VT_R4).
+inline constexpr wchar_t kSimulatedValueWritten[] = L"_simulatedValueWritten";
 // 1 while the fast update interval the method wrote ("time_interval_setup") is on.
 inline constexpr wchar_t kFastUpdateOn[] = L"_fastUpdateOn";

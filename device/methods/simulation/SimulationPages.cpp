@@ -151,6 +151,7 @@ void SimulationIsBeingApplied::Apply()
         return;
     }
     SetMethodValue(DtmLib::ItemValue(kSimulationApplied, IntValue(1)));
+    SetMethodValue(DtmLib::ItemValue(kSimulatedValueWritten, SimulatedReal4(entered)));
 
     DtmLib::ItemValueResultCollection readBack;
     status = ReadBack(*variable, readBack);
@@ -306,7 +307,8 @@ std::wstring SimulationEndingPage::EndAppliedSimulation()
                                                      AsInteger(GetMethodValue(kLimitStatus).GetValueRef()),
                                                      AsInteger(GetMethodValue(kDeviceFamilyStatus).GetValueRef()));
         if (variable != nullptr) {
-            values = SimulationEndValues(*variable, statusFound);
+            const _variant_t written = GetMethodValue(kSimulatedValueWritten).GetValueRef();
+            values = SimulationEndValues(*variable, statusFound, &written);
         } else {
             values.Add(DtmLib::ItemValue(_ProcessItem, IntValue(0)));
         }

@@ -276,8 +276,8 @@ TEST_F(SimulationMethodTest, ReadBackBusyIsAskedAgainAndARefusedEndIsNamed)
     bench.ScriptWrite(L"sensor_write_dev_var_code", {0});
     bench.writes.clear();
     EXPECT_TRUE(wizard->PrepareToRelease());
-    EXPECT_THAT(bench.writes,
-                ElementsAre(L"sensor1PDQ_LS_DFS=192", L"sensor_write_dev_var_code=0", L"time_interval_setup=0"));
+    EXPECT_THAT(bench.writes, ElementsAre(L"sensor1PDQ_LS_DFS=192", L"sensor_write_dev_var_code=0",
+                                          L"sensor1_digital_value=12.5", L"time_interval_setup=0"));
 }
 
 // No, Cancel and closing the wizard each end the simulation: code 0 and the status byte the variable
@@ -290,8 +290,9 @@ TEST_F(SimulationMethodTest, NoEndsTheSimulation)
     bench.writes.clear();
     Next();
     EXPECT_EQ(ActiveName(), L"AbortOriginalOutputVoltage");
-    EXPECT_THAT(bench.writes, ElementsAre(L"time_interval_setup=600", L"sensor_write_dev_var_code=0",
-                                          L"sensor1PDQ_LS_DFS=197", L"time_interval_setup=0"));
+    EXPECT_THAT(bench.writes,
+                ElementsAre(L"time_interval_setup=600", L"sensor_write_dev_var_code=0", L"sensor1PDQ_LS_DFS=197",
+                            L"sensor1_digital_value=12.5", L"time_interval_setup=0"));
     EXPECT_FALSE(Enabled(DtmLib::kMethodCancelButton));
     EXPECT_EQ(MethodInt(kSimulateStatus), 0);
     bench.writes.clear();
@@ -316,7 +317,8 @@ TEST_F(SimulationMethodTest, RefusedEndIsShownAndTriedAgainWhenTheWizardCloses)
     EXPECT_EQ(MethodInt(kSimulateStatus), 1);
     bench.writes.clear();
     EXPECT_TRUE(wizard->PrepareToRelease());
-    EXPECT_THAT(bench.writes, ElementsAre(L"sensor1PDQ_LS_DFS=197", L"sensor_write_dev_var_code=0"));
+    EXPECT_THAT(bench.writes,
+                ElementsAre(L"sensor1PDQ_LS_DFS=197", L"sensor_write_dev_var_code=0", L"sensor1_digital_value=12.5"));
 }
 
 TEST_F(SimulationMethodTest, CancelEndsTheSimulation)
@@ -326,8 +328,9 @@ TEST_F(SimulationMethodTest, CancelEndsTheSimulation)
     bench.writes.clear();
     Click(DtmLib::kMethodCancelButton);
     EXPECT_EQ(ActiveName(), L"AbortOriginalOutputVoltage");
-    EXPECT_THAT(bench.writes, ElementsAre(L"time_interval_setup=600", L"battery_voltage_write_dev_var_code=0",
-                                          L"batteryPDQ_LS_DFS=194", L"time_interval_setup=0"));
+    EXPECT_THAT(bench.writes,
+                ElementsAre(L"time_interval_setup=600", L"battery_voltage_write_dev_var_code=0",
+                            L"batteryPDQ_LS_DFS=194", L"battery_digital_value=7", L"time_interval_setup=0"));
 }
 
 // A refused simulation write left fast update on, and the undo wrote the end of a simulation the
@@ -397,9 +400,14 @@ TEST_F(SimulationMethodTest, ClosingTheWizardEndsAnAppliedSimulation)
         std::vector<std::wstring> writes;
     } cases[] = {
         {kSimulatedCases[0],
-         {L"battery_voltage_write_dev_var_code=0", L"batteryPDQ_LS_DFS=197", L"time_interval_setup=0"}},
-        {kSimulatedCases[1], {L"sensor1PDQ_LS_DFS=197", L"sensor_write_dev_var_code=0", L"time_interval_setup=0"}},
-        {kSimulatedCases[2], {L"ambient_write_dev_var_code=0", L"ambientPDQ_LS_DFS=197", L"time_interval_setup=0"}},
+         {L"battery_voltage_write_dev_var_code=0", L"batteryPDQ_LS_DFS=197", L"battery_digital_value=1",
+          L"time_interval_setup=0"}},
+        {kSimulatedCases[1],
+         {L"sensor1PDQ_LS_DFS=197", L"sensor_write_dev_var_code=0", L"sensor1_digital_value=1",
+          L"time_interval_setup=0"}},
+        {kSimulatedCases[2],
+         {L"ambient_write_dev_var_code=0", L"ambientPDQ_LS_DFS=197", L"ambient_digital_value=1",
+          L"time_interval_setup=0"}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.variable.methodId);
@@ -428,7 +436,7 @@ TEST_F(SimulationMethodTest, ClosingSaysPlainlyWhenTheDeviceDidNotEndTheSimulati
     EXPECT_THAT(bench.messages[0].text, testing::EndsWith(L"Access restricted"));
     // Asked again while the window goes: no second write, no second message.
     EXPECT_TRUE(wizard->PrepareToRelease());
-    EXPECT_EQ(bench.writes.size(), 2u);
+    EXPECT_EQ(bench.writes.size(), 3u);
     EXPECT_EQ(bench.messages.size(), 1u);
 }
 

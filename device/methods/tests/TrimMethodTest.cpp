@@ -456,10 +456,10 @@ TEST_F(TrimMethodTest, CancelOnASilentDeviceAsksAgainThenNamesTheSettingLeftOn)
     ASSERT_EQ(ActiveName(), L"MethodCancelPage");
     EXPECT_THAT(Message(), testing::HasSubstr(L"Calibrator Mode stays on in the device"));
     EXPECT_THAT(Message(), testing::HasSubstr(L"No answer"));
+    // The page shown names it: closing does not tell it again.
     bench.messages.clear();
     EXPECT_TRUE(wizard->PrepareToRelease());
-    ASSERT_EQ(bench.messages.size(), 1u);
-    EXPECT_THAT(bench.messages[0].text, testing::StartsWith(L"Calibrator Mode stays on"));
+    EXPECT_THAT(bench.messages, IsEmpty());
 }
 
 TEST_F(TrimMethodTest, BusyAbortWriteEndsAtTheBoundWithNextEnabled)
@@ -788,6 +788,24 @@ TEST_F(TrimMethodTest, CancelAfterTheTrimWriteNamesTheTrimThatStays)
     auto* cancelPage = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard->GetPageByName(DtmLib::kMethodCancelPage));
     ASSERT_NE(cancelPage, nullptr);
     EXPECT_THAT(cancelPage->GetNote(), testing::StartsWith(L"The trim written stays in the device: Lower Trim Point"));
+    // Closed here instead: told before the window goes.
+    bench.messages.clear();
+    EXPECT_TRUE(wizard->PrepareToRelease());
+    ASSERT_EQ(bench.messages.size(), 1u);
+    EXPECT_THAT(bench.messages[0].text, testing::StartsWith(L"The trim written stays in the device"));
+}
+
+// A sensor type that could not be read chose the ohm unit page, and the trim went on in ohm.
+TEST_F(TrimMethodTest, SensorTypeNotReadChoosesNoUnitPage)
+{
+    OpenMethod(860);
+    SetMethodType(kLowerTrim);
+    wizard->SetMethodValue(DtmLib::ItemValue(kTrimType, CWrenRev1DtmMethodPage::IntValue(1)));
+    Goto(kApplyInputBetweenPrevious);
+    bench.ScriptRead(kSensorType, {MethodBench::Failure(kSensorType, kRefused)});
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), kAbortOnErrorPage);
+    EXPECT_TRUE(WritesOf(kTrimPoint).empty());
 }
 
 // A write-protected or locked device refused the trim write and the page returned to the entry

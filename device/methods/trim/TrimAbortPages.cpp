@@ -26,16 +26,24 @@ void SwitchOffSettingsOnRelease(DtmLib::DtmMethodWizard& wizard)
         values.Add(DtmLib::ItemValue(item, CWrenRev1DtmMethodPage::IntValue(0)));
         wizard.RemoveAbortMethod(page);
     }
-    if (values.empty()) {
-        // A cancel whose switch-off the device refused: its end page may not have been reached.
-        std::wstring leftOn;
+    // What stays in the device (a trim written and not accepted, a setting the device kept on): told
+    // before the window goes, unless the page shown names it already.
+    std::wstring stays;
+    for (const wchar_t* name : {kTrimStays, kSettingsLeftOn}) {
+        std::wstring part;
         try {
-            leftOn = wizard.GetMethodValue(kSettingsLeftOn).GetStringValue();
+            part = wizard.GetMethodValue(name).GetStringValue();
         } catch (...) {
         }
-        if (!leftOn.empty()) WarnWhileReleasing(wizard, leftOn);
-        return;
+        if (!part.empty()) stays += (stays.empty() ? L"" : L" ") + part;
     }
+    bool named = false;
+    for (const wchar_t* page : {DtmLib::kMethodCancelPage, kAbortOnErrorPage}) {
+        const DtmLib::DtmMethodPage* end = wizard.GetPageByName(page);
+        named = named || (end != nullptr && end->m_hWnd != nullptr && ::IsWindowVisible(end->m_hWnd));
+    }
+    if (!stays.empty() && !named) WarnWhileReleasing(wizard, stays);
+    if (values.empty()) return;
     const DtmLib::StatusCode status = WriteWhileReleasing(wizard, values);
     if (status.IsSuccess()) return;
     DTM_LOG_ERROR("SwitchOffSettingsOnRelease the device did not switch the trim's settings off");

@@ -123,6 +123,8 @@ int TrimChoicePage::HandleOKBtnClick()
     const Wren::Trim::TrimEdge* edge = Wren::Trim::FindTrimEdge(_GraphName, event, branch);
     if (edge == nullptr) return 0;
     if (event == kEventAccept) {
+        // The trim is the engineer's now: nothing to name as left behind.
+        KeepWhatStays(kTrimStays, {});
         const std::wstring next = edge->page;
         if (GetWizard() == nullptr) {
             ActivatePage(next);

@@ -117,8 +117,16 @@ int ApplyInputBetweenPrevious::HandleOKBtnClick()
     StopRefresh();
     SetMethodValue(DtmLib::ItemValue(Wren::Trim::kTrimTimerStatus, IntValue(0)));
     DtmLib::ItemValueResult type;
-    const DtmLib::StatusCode status = ReadItem(Wren::Trim::kSensorType, type);
-    ActivatePage(Wren::Trim::CalibrationUnitPageFor(!status.IsSuccess(), AsInteger(type.GetValueRef())));
+    DtmLib::StatusCode status = ReadItem(Wren::Trim::kSensorType, type);
+    if (status.IsSuccess()) status = type.GetStatus();
+    if (!status.IsSuccess()) {
+        // The unit pages differ by sensor type: none is chosen on a type that was not read. The
+        // abort page's Next switches off what the trim switched on.
+        DTM_LOG_ERROR("ApplyInputBetweenPrevious::HandleOKBtnClick the sensor type was not read");
+        AbortOnError(status);
+        return 0;
+    }
+    ActivatePage(Wren::Trim::CalibrationUnitPageFor(false, AsInteger(type.GetValueRef())));
     return 0;
 }
 

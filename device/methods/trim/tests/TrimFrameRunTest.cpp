@@ -25,6 +25,20 @@ TEST_F(TrimFrameRunTest, LowerTrimRunsFromTheWarningToTheAcceptedTrim)
                    "trim-adjusted", "trim-choice", "trim-complete"});
 }
 
+// In degF the entry started with the reading in degC ("21.50" under "degF"), and the device took
+// 77 degF as 77 degC ("The adjusted reading of sensor 1 is 77.00 degC").
+TEST_F(TrimRefusalFrameRunTest, TrimInDegFStartsFromTheReadingInDegFAndIsTakenInDegF)
+{
+    ASSERT_EQ(Open("860", WREN_TRIM_DEGF_SCRIPT, "--device sensor_1_trim_units_80=33"), 0) << output;
+    EXPECT_TRUE(
+        Has("1099 DTMControlsWrenR1.DTMDataTextBox: Dynamic Value; 70.70, edit\n"
+            "1100 DTMControlsWrenR1.DTMDataLabel: degF\n"))
+        << output;
+    EXPECT_TRUE(Has("DtmStaticLabel: The adjusted reading of sensor 1 is 25.00 degC.\n")) << output;
+    EXPECT_TRUE(Has("device sensor_1_lower_trim_point_value_80 = 77")) << output;
+    EXPECT_TRUE(Has("device sensor_1_trim_units_80 = 33")) << output;
+}
+
 // A refused revert leaves the new trim in the device: the method ends on the failure page that
 // says so, and its Next switches off what the trim switched on (before, the method ended on
 // "Method Complete"). Strict: every name the run looks up exists.
@@ -37,7 +51,8 @@ TEST_F(TrimRefusalFrameRunTest, RefusedRevertEndsOnTheFailurePageWithTheSettings
     EXPECT_TRUE(
         Has("page: Method Aborted\npng: trim-revert-refused.png\n8082 DTMControlsWrenR1.DtmStaticLabel: "
             "Sensor 1 was not returned to its factory trim and keeps its present trim. The device "
-            "answered: The device is in write-protect mode.\n"))
+            "answered: The device is in write-protect mode. / The trim written stays in the device: Lower Trim "
+            "Point: 25.000 degC"))
         << output;
     EXPECT_TRUE(Has("device calibrator_mode = 1\ndevice time_interval_setup = 600\n")) << output;
     EXPECT_TRUE(Has("page: Method Cancelled\npng: trim-revert-refused-end.png\n")) << output;
