@@ -35,8 +35,8 @@ inline ::testing::AssertionResult MatchesGolden(const gdi::Surface& image, const
         return ::testing::AssertionSuccess() << "rewrote " << golden;
     }
     const fs::path failures = fs::absolute("golden-failures");
-    fs::create_directories(failures);
     const fs::path actualPath = failures / (name + ".actual.png");
+    fs::create_directories(actualPath.parent_path());  // a name may hold a folder ("panels/...")
     const auto expected = gdi::Surface::ReadPng(golden.string());
     if (!expected) {
         image.WritePng(actualPath.string());

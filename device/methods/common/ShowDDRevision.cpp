@@ -44,8 +44,7 @@ void ShowDDRevision::ReadRevisions()
             return;
         }
         std::wstring text = _Message;
-        for (const wchar_t* item : kRevisionItems)
-            text += L"\n" + ItemValueText(DtmLib::ItemValue(item, (*results)[item].GetValueRef()));
+        for (const wchar_t* item : kRevisionItems) text += L"\n" + ItemValueText((*results)[item]);
         ShowMessageText(text);
         SetButtonEnabled(DtmLib::kMethodOkButton, true);
     };
