@@ -416,6 +416,7 @@ TEST(DispatchInterfaces, EachInterfaceAnswersItsOwnMembers)
     CComVariant name;
     EXPECT_OK(left.Invoke0(1, &name));
     EXPECT_EQ(std::wstring(name.bstrVal), L"left");
+    EXPECT_OK(name.Clear());  // a result variant is the caller's to clear before it is used again
     EXPECT_OK(right.Invoke0(1, &name));
     EXPECT_EQ(std::wstring(name.bstrVal), L"right");
     DISPID id = 0;
