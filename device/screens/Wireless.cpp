@@ -55,19 +55,13 @@ void Wireless::DisableButtonsOutOfDataMode()
 {
     // The post-processor enables the message buttons; their methods need what their data mode
     // says (online: the device), so offline they stay disabled as the page made them.
-    if (!_GenericDtmPtr) return;
-    CComVariant online;
-    VARIANT_BOOL found = VARIANT_FALSE;
-    CComBSTR key(L"DATA_MODE");
-    if (FAILED(_GenericDtmPtr->GetApplicationData(key, &online, &found)) || found != VARIANT_TRUE) return;
-    const bool isOnline = online.vt == VT_BOOL && online.boolVal == VARIANT_TRUE;
+    bool isOnline = false;
+    if (GetOnlineDataMode(&isOnline) != S_OK) return;
     for (int id : kMessageButtonIds) {
         const CComPtr<IDtmControl> button = GetDtmControlFromID(id);
         LONG dataMode = kDataModeOnlineOffline;
         if (!button || FAILED(button->get_DataMode(&dataMode))) continue;
-        if ((!isOnline && dataMode == kDataModeOnline) || (isOnline && dataMode == kDataModeOffline)) {
-            button->put_Enable(VARIANT_FALSE);
-        }
+        if (IsOutOfDataMode(dataMode, isOnline)) button->put_Enable(VARIANT_FALSE);
     }
 }
 

@@ -179,11 +179,9 @@ void DtmUIBase::AddDtmControl(CComPtr<IDtmControl> control)
     hr = control->put_DtmContainer(_DtmContainer);
     if (hr != S_OK) DTM_LOG_ERROR(L" DtmUIBase::AddDtmControl put_DtmContainer Failed; hr = " + HrText(hr));
 
-    CComVariant online;
-    VARIANT_BOOL found = VARIANT_FALSE;
-    CComBSTR key(L"DATA_MODE");
-    hr = _GenericDtmPtr->GetApplicationData(key, &online, &found);
-    if (hr != S_OK || found != VARIANT_TRUE) {
+    bool isOnline = false;
+    hr = GetOnlineDataMode(&isOnline);
+    if (hr != S_OK) {
         DTM_LOG_ERROR(L" DtmUIBase::AddDtmControl GetApplicationData Failed; hr = " + HrText(hr));
         return;
     }
@@ -196,11 +194,26 @@ void DtmUIBase::AddDtmControl(CComPtr<IDtmControl> control)
         DTM_LOG_ERROR(L"GetName Failed for dtmControl in DtmUIBase::AddDtmControl hr = " + HrText(hr));
         return;
     }
-    const bool isOnline = online.vt == VT_BOOL && online.boolVal == VARIANT_TRUE;
-    if ((!isOnline && dataMode == kDataModeOnline) || (isOnline && dataMode == kDataModeOffline)) {
-        control->put_Enable(VARIANT_FALSE);
-    }
+    if (IsOutOfDataMode(dataMode, isOnline)) control->put_Enable(VARIANT_FALSE);
     _DtmControls.emplace(std::wstring(name), control.p);
+}
+
+HRESULT DtmUIBase::GetOnlineDataMode(bool* online) const
+{
+    if (!_GenericDtmPtr) return E_POINTER;
+    CComVariant mode;
+    VARIANT_BOOL found = VARIANT_FALSE;
+    CComBSTR key(L"DATA_MODE");
+    const HRESULT hr = _GenericDtmPtr->GetApplicationData(key, &mode, &found);
+    if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
+    if (found != VARIANT_TRUE) return E_FAIL;
+    *online = mode.vt == VT_BOOL && mode.boolVal == VARIANT_TRUE;
+    return S_OK;
+}
+
+bool DtmUIBase::IsOutOfDataMode(LONG controlDataMode, bool online)
+{
+    return online ? controlDataMode == kDataModeOffline : controlDataMode == kDataModeOnline;
 }
 
 void DtmUIBase::AddDtmDataControl(CComPtr<IDTMDataControl> control)
