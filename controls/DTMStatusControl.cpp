@@ -19,13 +19,9 @@ constexpr wchar_t kLoggerName[] = L"DTMStatusControl";
 constexpr LONG kLastPlainMode = 100;
 constexpr LONG kErrorOverflow = 6;
 constexpr LONG kErrorResourceNotFound = 326;
-constexpr LONG kTooltipMaxWidth = 400;
-constexpr LONG kTooltipVisibleTime = 15000;
-constexpr LONG kTooltipDelayTime = 500;
+constexpr TooltipTimes kTooltipTimes{400, 15000, 500};
 
 VARIANT_BOOL Bool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
-
-LONG LongOf(HWND window) { return static_cast<LONG>(reinterpret_cast<LONG_PTR>(window)); }
 
 // The icon drawn over an opaque background: the pixels of the picture.
 std::shared_ptr<wren::gdi::Surface> Flattened(const wren::gdi::Surface& icon, COLORREF background)
@@ -256,20 +252,8 @@ void DTMStatusControl::CreateTooltip(HWND window)
     m_tooltipBuilt = true;
     if (!m_tooltip) step(cTooltip::CreateInstance(nullptr, IID__cTooltip, reinterpret_cast<void**>(&m_tooltip)));
     if (!m_tooltip) return;
-    // Each step gets its own arguments: the tooltip may write a clamped value back.
     if (!m_text.empty()) {
-        LONG parent = LongOf(hWnd());
-        step(m_tooltip->Create(&parent));
-        LONG width = kTooltipMaxWidth;
-        step(m_tooltip->put_MaxWidth(&width));
-        LONG visible = kTooltipVisibleTime;
-        step(m_tooltip->put_VisibleTime(&visible));
-        LONG delay = kTooltipDelayTime;
-        step(m_tooltip->put_DelayTime(&delay));
-        LONG tool = LongOf(window);
-        CComBSTR text(static_cast<int>(m_text.size()), m_text.data());
-        VARIANT_BOOL centre = VARIANT_FALSE;
-        step(m_tooltip->AddControl(&tool, &text.m_str, &centre));
+        SetUpTooltip(*m_tooltip, hWnd(), kTooltipTimes, {window}, m_text, step);
     } else {
         LONG never = 0;
         step(m_tooltip->put_VisibleTime(&never));

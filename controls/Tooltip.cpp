@@ -1,6 +1,7 @@
 #include "controls/Tooltip.h"
 
 #include "controls/LibraryModule.h"
+#include "platform/automation/ComBstr.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/controls/CommCtrl.h"
 #include "platform/text/Utf8.h"
@@ -131,4 +132,25 @@ HRESULT cTooltip::AddTool(LONG window, BSTR caption, VARIANT centre)
     }
     CComBSTR text(static_cast<int>(SysStringLen(caption)), caption);
     return AddControl(&window, &text.m_str, &flag);
+}
+
+void SetUpTooltip(_cTooltip& tooltip, HWND owner, const TooltipTimes& times, std::initializer_list<HWND> tools,
+                  const std::wstring& text, const std::function<void(HRESULT)>& report)
+{
+    // Each step gets its own arguments: the tooltip may write a clamped value back.
+    const auto handle = [](HWND window) { return static_cast<LONG>(reinterpret_cast<LONG_PTR>(window)); };
+    LONG parent = handle(owner);
+    report(tooltip.Create(&parent));
+    LONG width = times.maxWidth;
+    report(tooltip.put_MaxWidth(&width));
+    LONG visible = times.visibleTime;
+    report(tooltip.put_VisibleTime(&visible));
+    LONG delay = times.delayTime;
+    report(tooltip.put_DelayTime(&delay));
+    CComBSTR caption(static_cast<int>(text.size()), text.data());
+    for (HWND window : tools) {
+        LONG tool = handle(window);
+        VARIANT_BOOL centre = VARIANT_FALSE;
+        report(tooltip.AddControl(&tool, &caption.m_str, &centre));
+    }
 }

@@ -21,6 +21,10 @@
 #include "platform/com/ComObject.h"
 #include "platform/windows/WinUser.h"
 
+#include <functional>
+#include <initializer_list>
+#include <string>
+
 class cTooltip : public CComObjectRootEx<CComSingleThreadModel>,
                  public IDispatchImpl<_cTooltip>,
                  public CComCoClass<cTooltip, &CLSID_cTooltip> {
@@ -80,3 +84,16 @@ private:
     HWND m_window = nullptr;
     LONG m_maxWidth = kDefaultMaxWidth;
 };
+
+// How long and how wide a control's help tooltip shows.
+struct TooltipTimes {
+    LONG maxWidth;
+    LONG visibleTime;  // milliseconds
+    LONG delayTime;    // milliseconds
+};
+
+// The set-up of a control's help tooltip on a tooltip object: Create on the owner window, the maximum
+// width, the visible time and the delay, then AddControl for each tool window with the text (not
+// centred). Every step runs whatever the one before gave; report receives each step's result.
+void SetUpTooltip(_cTooltip& tooltip, HWND owner, const TooltipTimes& times, std::initializer_list<HWND> tools,
+                  const std::wstring& text, const std::function<void(HRESULT)>& report);

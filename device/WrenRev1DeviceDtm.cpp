@@ -171,6 +171,8 @@ void CWrenRev1DeviceDtm::ShowProgress(int percent, const std::wstring& text, boo
 
 std::wstring CWrenRev1DeviceDtm::GetFrameApplicationName() { return _FrameSchemaPath; }
 
+void CWrenRev1DeviceDtm::OnDeviceLost() { NoticeDeviceLost(); }
+
 void CWrenRev1DeviceDtm::InitializeHartDataSource()
 {
     DTM_SCOPE_TRACE("CWrenRev1DeviceDtm::InitializeHartDataSource");

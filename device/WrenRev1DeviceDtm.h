@@ -40,6 +40,8 @@ public:
     void ShowProgress(int percent, const std::wstring& text, bool visible) override;
     void ShowProgress(int percent, const std::wstring& text, bool visible, CComPtr<IDtmEvents>& events) override;
     std::wstring GetFrameApplicationName() override;
+    // The device no longer answers: the DTM goes offline and its open screens say so.
+    void OnDeviceLost() override;
 
     // The update-rate methods' values first, then the HART layer's keys.
     HRESULT HandleGetApplicationData(BSTR key, VARIANT* value, VARIANT_BOOL* found) override;

@@ -152,11 +152,22 @@ DtmLib::StatusCode HartTransactionManager::ExecuteCommand(wchar_t*, wchar_t* req
     if (gaveUp && errorType >= DtmLib::kCommunicationNoError && errorType <= DtmLib::kCommunicationBusy) {
         ReportError(DtmLib::kCommunicationDtmSpecific);
     }
+    const bool lost = !gaveUp && !IsStopRequested() &&
+                      (errorType == DtmLib::kCommunicationTimeout || result == DtmLib::kStatusTransactionTimedOut);
+    if (lost) NoticeDeviceLost();
     if (response != nullptr && last.m_str != nullptr) {
         *response = last.Detach();
     }
     ReportProgress(0, kCompletedText, false);
     return result;
+}
+
+void HartTransactionManager::NoticeDeviceLost()
+{
+    if (GetCommunicationStatus() != DtmLib::kConnected) return;
+    DTM_LOG_ERROR("HartTransactionManager::ExecuteCommand the device does not answer: communication aborted");
+    SetCommunicationStatus(DtmLib::kCommunicationAborted);
+    if (_Observer != nullptr) _Observer->OnDeviceLost();
 }
 
 void HartTransactionManager::Pause(std::uint32_t milliseconds)

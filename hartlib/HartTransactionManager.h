@@ -7,6 +7,11 @@
 // delayed answers included) or a delayed response (codes 33 to 35; no count limit), until the
 // device gives a final answer, the manager is stopped or ten minutes have passed.
 //
+// A command that meets only time-outs through its resends (or whose answer the channel never
+// gives) means the device is lost: the communication status becomes aborted, so that the
+// requests still queued and the rest of the request under way fail at once as not connected
+// instead of each waiting its own resends, and the observer hears OnDeviceLost.
+//
 // Pauses: 11 x 1 s, 11 x 2 s, 11 x 4 s, 11 x 8 s, 11 x 16 s, then 30 s each; a pause sleeps in
 // 300 ms steps and ends at the next step once the stop flag is set; 100 ms pass before each
 // resend. While a command has taken more than six seconds the frame shows progress, and the
@@ -66,6 +71,10 @@ public:
     // The frame application's name; a frame whose name holds "meadowkeep" (in any case) gets
     // no progress.
     virtual std::wstring GetFrameApplicationName() = 0;
+    // The device gave no answer to a command through all its resends (or the wait for the
+    // channel's answer ran out): the manager refuses every later transaction at once, as not
+    // connected, until the connection is set again. By default nothing more is done.
+    virtual void OnDeviceLost() {}
 };
 
 // A deadline on a RetryClock: state 0 not started, 1 running, 2 expired.
@@ -135,6 +144,9 @@ protected:
     virtual DtmLib::StatusCode RunTransaction(wchar_t* invokeId, wchar_t* request, BSTR* response);
 
 private:
+    // The device does not answer: the communication is aborted, the observer told (once while
+    // connected).
+    void NoticeDeviceLost();
     // Waits the pause in steps, ending early once the stop flag is set.
     void Pause(std::uint32_t milliseconds);
     void ReportProgress(int percent, const wchar_t* text, bool visible);

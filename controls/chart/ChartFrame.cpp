@@ -13,9 +13,7 @@
 namespace wren::controls {
 namespace {
 
-constexpr LONG kChartTooltipWidth = 400;
-constexpr LONG kChartTooltipVisibleTime = 10000;
-constexpr LONG kChartTooltipDelay = 500;
+constexpr TooltipTimes kChartTooltipTimes{400, 10000, 500};
 constexpr SHORT kChartButtonStyle = 1;
 constexpr LONG kChartTimerInterval = 250;
 constexpr LONG kChartScrollMax = 32767;
@@ -296,22 +294,13 @@ void ChartFrame::CreateTooltip(LONG firstWindow, LONG secondWindow)
         m_tooltip = tooltip;
     }
     step(m_tooltip->Destroy());
-    LONG parent = WindowValue(m_userControl.hWnd());
-    step(m_tooltip->Create(&parent));
-    LONG width = kChartTooltipWidth;
-    step(m_tooltip->put_MaxWidth(&width));
-    LONG visible = kChartTooltipVisibleTime;
-    step(m_tooltip->put_VisibleTime(&visible));
-    LONG delay = kChartTooltipDelay;
-    step(m_tooltip->put_DelayTime(&delay));
-    CComBSTR caption(m_toolTipText.c_str());
-    BSTR captionText = caption.m_str;
-    VARIANT_BOOL centre = VARIANT_FALSE;
+    const HWND first = reinterpret_cast<HWND>(static_cast<LONG_PTR>(firstWindow));
+    const HWND second = reinterpret_cast<HWND>(static_cast<LONG_PTR>(secondWindow));
     if (m_info.family == ChartFamily::Gauge) {
-        step(m_tooltip->AddControl(&firstWindow, &captionText, &centre));
-        step(m_tooltip->AddControl(&secondWindow, &captionText, &centre));
+        SetUpTooltip(*m_tooltip, m_userControl.hWnd(), kChartTooltipTimes, {first, second}, m_toolTipText, step);
     } else {
-        step(m_tooltip->AddControl(m_enableFlag ? &firstWindow : &secondWindow, &captionText, &centre));
+        SetUpTooltip(*m_tooltip, m_userControl.hWnd(), kChartTooltipTimes, {m_enableFlag ? first : second},
+                     m_toolTipText, step);
     }
 }
 

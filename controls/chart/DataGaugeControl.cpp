@@ -43,6 +43,16 @@ void DTMDataGuageControl::OnDialInputChanged()
 
 HRESULT DTMDataGuageControl::DrawChart() { return Draw(DialState()); }
 
+// A read error is drawn at once; once it ends, the dial of the values there (none yet: blank).
+void DTMDataGuageControl::OnReadErrorChanged()
+{
+    if (!m_readError.empty() || (m_deviceValue.vt != VT_EMPTY && HasRangeValues())) {
+        (void)DrawChart();
+    } else {
+        SetViewerPicture(nullptr);
+    }
+}
+
 HRESULT DTMDataGuageControl::Draw(const DataGaugeState& state)
 {
     CComPtr<IChartApi> api;

@@ -12,6 +12,8 @@
 // changes after the own value came: a read delivers its values in the order of the commands that
 // carried them, so the range or limit items (the DTM's own among them, last) may follow the own
 // value, and the dial would otherwise stay blank or without its zones until the next own value.
+// The page tells it a failed read of its items (IDTMDataControl_SetMode with the read error, as a
+// data control): the dial then shows the reason without scale or value until a value comes.
 //
 // User-interface thread only.
 
@@ -30,6 +32,11 @@ protected:
 };
 
 namespace wren::controls {
+
+namespace data_gauge_dispid {
+// The page's read status, by name as a data control's (IDTMDataControl_SetMode).
+inline constexpr DISPID kSetMode = range_gauge_dispid::kCreateChart + 1;
+}  // namespace data_gauge_dispid
 
 class DTMDataGuageControl : public RangeGaugeControl<DTMDataGuageControl, &CLSID_DTMDataGuageControl,
                                                      _DTMDataGuageControl, &DIID___DTMDataGuageControl>,
@@ -55,6 +62,8 @@ public:
         SINGLE_ITEM_DISPATCH_ENTRIES()
         SINGLE_ITEM_NAME_DISPATCH_ENTRY()
         RANGE_GAUGE_DISPATCH_ENTRIES()
+        DISP_METHOD(L"IDTMDataControl_SetMode", data_gauge_dispid::kSetMode, &DTMDataGuageControl::SetMode, VT_EMPTY,
+                    VT_I4, VT_BSTR)
     END_DISPATCH_MAP()
 
     BEGIN_MSG_MAP(DTMDataGuageControl)
@@ -68,8 +77,13 @@ public:
     Label* CaptionLabel() const { return Label1; }
     ActiveXConstituent* ViewerForTesting() const { return ChartViewer1; }
 
+    // The page's read status: a read error (kStatusModeReadError) is drawn and described with its
+    // reason until the next device value; other modes clear it.
+    HRESULT SetMode(LONG mode, BSTR text) { return SetStatusMode(mode, text); }
+
 private:
     HRESULT OnDeviceValue() override;
+    void OnReadErrorChanged() override;
     HRESULT DrawChart() override;
     void OnDialInputChanged() override;
     [[nodiscard]] HRESULT Draw(const DataGaugeState& state);

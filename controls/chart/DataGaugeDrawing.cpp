@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cwctype>
+#include <sstream>
+#include <vector>
 
 namespace wren::controls {
 namespace {
@@ -17,6 +19,8 @@ constexpr LONG kFaceGrey = 90;
 constexpr LONG kLabelColour = -65534;  // 0xFFFF0002
 constexpr double kLargestPlainEnd = 9999;
 constexpr double kZoneInner = 73, kZoneOuter = 80;
+constexpr double kReadErrorBottom = 94, kReadErrorLineHeight = 14;
+constexpr std::size_t kReadErrorLineLength = 26;  // characters of the bold face inside the dial
 
 [[nodiscard]] HRESULT NumberOf(const VARIANT& value, double* number)
 {
@@ -34,6 +38,54 @@ constexpr double kZoneInner = 73, kZoneOuter = 80;
 {
     if (k >= values.size()) return HResultFromErrorNumber(kErrSubscriptOutOfRange);
     return NumberOf(values[k], number);
+}
+
+// Shows the meter's picture in the viewer (cleared first).
+[[nodiscard]] HRESULT ShowMeter(IMeterChart* meter, DataGaugeHost& host)
+{
+    host.SetPicture(nullptr);
+    CComVariant bytes;
+    const HRESULT hr = meter->renderImage(kChartImagePng, &bytes);
+    if (FAILED(hr)) return hr;
+    if (bytes.vt != (VT_ARRAY | VT_UI1)) return HResultFromErrorNumber(kErrTypeMismatch);
+    host.SetPicture(LoadPictureFromBytes(bytes.parray));
+    return S_OK;
+}
+
+// The dial of a failed read: no scale, the pointer at noValue and the reason under it, its head
+// ("Read Error") over the device's answer.
+[[nodiscard]] HRESULT DrawReadError(IChartApi* api, IMeterChart* meter, const DataGaugeState& state,
+                                    const CComVariant& pointerColour, DataGaugeHost& host)
+{
+    double noValue = 0;
+    HRESULT hr = api->get_noValue(&noValue);
+    if (SUCCEEDED(hr)) hr = meter->addPointer(CComVariant(noValue), pointerColour, 0);
+    LONG textColour = 0, alignment = 0;
+    if (SUCCEEDED(hr)) hr = api->get_textParamA(&textColour);
+    if (SUCCEEDED(hr)) hr = api->get_textParamB(&alignment);
+    if (FAILED(hr)) return hr;
+    // The head on its own line, the answer broken between words to fit the dial.
+    const std::size_t split = state.readError.find(L": ");
+    std::vector<std::wstring> lines{state.readError.substr(0, split)};
+    std::wstring line;
+    std::wistringstream words(split == std::wstring::npos ? std::wstring() : state.readError.substr(split + 2));
+    for (std::wstring word; words >> word;) {
+        if (!line.empty() && line.size() + 1 + word.size() > kReadErrorLineLength) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? L"" : L" ") + word;
+    }
+    if (!line.empty()) lines.push_back(line);
+    // The last line stands just above the dial's base.
+    double y = kReadErrorBottom - kReadErrorLineHeight * static_cast<double>(lines.size() - 1);
+    for (const std::wstring& text : lines) {
+        hr = meter->addText(100, y, CComBSTR(text.c_str()), CComBSTR(L"arialbd.ttf"), 8,
+                            CComVariant(static_cast<int>(textColour)), alignment, 0, VARIANT_FALSE);
+        if (FAILED(hr)) return hr;
+        y += kReadErrorLineHeight;
+    }
+    return ShowMeter(meter, host);
 }
 
 }  // namespace
@@ -93,6 +145,7 @@ HRESULT DrawDataGauge(IChartApi* api, const DataGaugeState& state, DataGaugeHost
         return hr;
     }
     const CComVariant pointerColour(state.pointerColour.c_str());
+    if (!state.readError.empty()) return DrawReadError(api, meter, state, pointerColour, host);
     if (!valueFails && !lowerFails && !upperFails) {
         double value = 0, lower = 0, upper = 0;
         if (FAILED(hr = NumberOf(state.value, &value))) return hr;
@@ -172,12 +225,7 @@ HRESULT DrawDataGauge(IChartApi* api, const DataGaugeState& state, DataGaugeHost
         return hr;
     }
 
-    host.SetPicture(nullptr);
-    CComVariant bytes;
-    if (FAILED(hr = meter->renderImage(kChartImagePng, &bytes))) return hr;
-    if (bytes.vt != (VT_ARRAY | VT_UI1)) return HResultFromErrorNumber(kErrTypeMismatch);
-    host.SetPicture(LoadPictureFromBytes(bytes.parray));
-    return S_OK;
+    return ShowMeter(meter, host);
 }
 
 }  // namespace wren::controls

@@ -9,7 +9,8 @@
 // an end lies beyond +-9999, and the pointer; the pointer of a value beyond an end stands just past
 // it (a sixtieth of the span), while the gauge's value and its text stay as received. Otherwise no
 // scale and the pointer at noValue, the text "NaN" when the value itself is no number. Under the
-// dial the value and the unit.
+// dial the value and the unit; after a failed read, the dial without scale and its reason instead
+// ("Read Error" over the device's answer).
 //
 // User-interface thread only, as the gauge.
 
@@ -33,6 +34,8 @@ struct DataGaugeState {
     std::vector<std::wstring> limitColours;  // slots 0 to n
     std::vector<CComVariant> limitValues;    // slots 0 to m
     EnumerationEntries entries;
+    // The reason of a failed read: drawn under a dial without scale or value.
+    std::wstring readError;
 };
 
 // Where the dial goes and what it reports.

@@ -122,6 +122,7 @@ DataGaugeState RangeGauge::DialState() const
     state.limitColours = m_definition.limitColours;
     state.limitValues = m_limitValues;
     state.entries = m_entries;
+    state.readError = m_readError;
     return state;
 }
 

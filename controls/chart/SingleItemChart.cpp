@@ -2,6 +2,7 @@
 
 #include "controls/ResourceManager.h"
 #include "platform/automation/ComBstr.h"
+#include "platform/gendtm/ControlInterfaces.h"
 
 namespace wren::controls {
 namespace {
@@ -78,9 +79,26 @@ HRESULT SingleItemChart::PutValue(const VARIANT& value)
 
 HRESULT SingleItemChart::SetDeviceValue(const VARIANT& value)
 {
+    // A value from the device ends the failure of an earlier read.
+    const bool hadReadError = !m_readError.empty();
+    m_readError.clear();
     HRESULT hr = PutValue(value);
     if (SUCCEEDED(hr)) hr = OnDeviceValue();
     if (FAILED(hr)) LogFailure(m_rules.setDeviceValueError, hr);
+    if (hadReadError && m_readError.empty()) OnReadErrorChanged();
+    return S_OK;
+}
+
+HRESULT SingleItemChart::SetStatusMode(LONG mode, BSTR text)
+{
+    std::wstring reason;
+    if (mode == kStatusModeReadError) {
+        reason = TextOfBstr(text);
+        if (reason.empty()) reason = L"Read Error";
+    }
+    if (reason == m_readError) return S_OK;
+    m_readError = reason;
+    OnReadErrorChanged();
     return S_OK;
 }
 

@@ -13,6 +13,9 @@
 //   tooltip: the gauges' UpdateGuageControl (ChartViewer1's window; failures logged), the dynamic
 //   trend's RefreshTooltip (the own window; failures returned). A failed read is returned and
 //   nothing is reported.
+// - SetStatusMode (the data gauge's IDTMDataControl_SetMode, as the page tells a data control) keeps
+//   the reason of a failed read (mode kStatusModeReadError) until another mode or the next device
+//   value; the class draws and describes it (OnReadErrorChanged) instead of a value.
 //
 // User-interface thread only.
 
@@ -43,6 +46,8 @@ protected:
     virtual HRESULT OnDeviceValue() { return S_OK; }
     // After every value stored, whoever put it.
     virtual void OnValueStored() {}
+    // The read error was set or cleared.
+    virtual void OnReadErrorChanged() {}
 
     // ---- Members.
     [[nodiscard]] HRESULT PutFlag(bool& field, VARIANT_BOOL flag, const wchar_t* key);
@@ -56,6 +61,7 @@ protected:
     [[nodiscard]] HRESULT PutDeviceDataDef(IDispatch* node);
     [[nodiscard]] HRESULT PutEnumDataDef(IDispatch* node);
     [[nodiscard]] HRESULT UpdateEnumText(BSTR code, BSTR label);
+    [[nodiscard]] HRESULT SetStatusMode(LONG mode, BSTR text);
 
     // IsNotNumber and GetUnitText by the class's rules (GetUnitText over unitValue).
     [[nodiscard]] HRESULT IsNotNumber(const VARIANT& value, bool* notNumber) const;
@@ -80,6 +86,8 @@ protected:
     EnumerationEntries m_entries;
     std::wstring m_unit;
     CComVariant m_unitValue;
+    // Why the last read of the control's items failed ("Read Error: ..."); empty when it did not.
+    std::wstring m_readError;
 
 private:
     [[nodiscard]] HRESULT RefreshTooltip();

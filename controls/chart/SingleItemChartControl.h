@@ -88,7 +88,7 @@ class SingleItemChartControl : public ChartControl<T, pclsid, Interface, piidEve
                                public IDispatchImpl<IDTMEnumeration1> {
 public:
     // The caption and the value the chart draws with its unit ("no value" for one that is not a
-    // number): the chart itself is a picture.
+    // number, the reason of a failed read): the chart itself is a picture.
     void Describe(WindowDescription& description) override
     {
         ChartControl<T, pclsid, Interface, piidEvents, Core>::Describe(description);
@@ -99,7 +99,9 @@ public:
             notNumber = true;
         }
         if (FAILED(this->GetUnitText(&unit))) unit.clear();
-        const std::wstring shown = notNumber ? std::wstring(L"no value") : value + (unit.empty() ? L"" : L" " + unit);
+        std::wstring shown = notNumber ? std::wstring(L"no value") : value + (unit.empty() ? L"" : L" " + unit);
+        // A failed read shows its reason, not the value of an earlier one.
+        if (!this->m_readError.empty()) shown = this->m_readError;
         description.text = JoinDescription({description.text, shown});
     }
 

@@ -49,7 +49,8 @@ public:
 
     // What the picture stands for, after the user control's own description (its status
     // indicator): "<item>: <label of the entry its value chose>", the value and the default
-    // picture shown when no entry has it, or "no image". The class's Describe calls it.
+    // picture shown when no entry has it, or "no image"; after a failed read "not read" and the
+    // reason. The class's Describe calls it.
     void DescribePicture(wren::WindowDescription& description)
     {
         std::wstring value;
@@ -68,6 +69,7 @@ public:
             meaning = (hasValue ? L"value \"" + value + L"\" not listed" : std::wstring(L"no value")) +
                       L", default image " + m_shownImage;
         }
+        if (!m_readError.empty()) meaning = m_readError;
         const std::wstring& label = this->m_record.Label;
         const std::wstring subject = label.empty() ? this->m_name : Translated(label);
         description.text = wren::JoinDescription(
@@ -97,9 +99,45 @@ public:
         this->Changed(L"IDtmControl_Visible");
         return S_OK;
     }
+    // A failed read of the item (the page's read error), or none yet (not loaded, as the page binds
+    // it): the picture shows the enumeration's default image, whatever value it held (the
+    // template's), and tells that it was not read, until a value or another status comes (which
+    // shows the picture of the value held again). An enumeration without a not-read entry (one a
+    // choice list shares) still shows a not-read state so.
+    HRESULT SetStatusMode(LONG mode, BSTR text) override
+    {
+        HRESULT hr = DataDisplayControl<T, Interface>::SetStatusMode(mode, text);
+        const bool hadReadError = !m_readError.empty();
+        m_readError.clear();
+        if (mode != kStatusModeReadError && mode != kStatusModeNotLoaded) {
+            // The picture of the value held again.
+            if (hadReadError && ImgIcon != nullptr) {
+                const HRESULT shown = ChoosePicture();
+                Self().Refresh();
+                if (SUCCEEDED(hr)) hr = shown;
+            }
+            return hr;
+        }
+        if (mode == kStatusModeNotLoaded) {
+            m_readError = L"not read yet";
+        } else {
+            m_readError =
+                L"not read; " + (text != nullptr && SysStringLen(text) != 0 ? std::wstring(text, SysStringLen(text))
+                                                                            : std::wstring(L"Read Error"));
+        }
+        if (ImgIcon != nullptr) {
+            if (m_defaultImage.empty() || FAILED(LoadImage(m_defaultImage, true))) {
+                ImgIcon->putref_Picture(nullptr);
+                m_shownImage.clear();
+            }
+            Self().Refresh();
+        }
+        return hr;
+    }
     // A failure of the picture is logged; the value is stored by then.
     HRESULT PutValue(const VARIANT& value) override
     {
+        m_readError.clear();
         ClearErrorState();
         const HRESULT hr = DataDisplayControl<T, Interface>::PutValue(value);
         if (FAILED(hr)) this->LogFailure(L"Error on IDTMDataControl_Value ", hr);
@@ -257,6 +295,9 @@ protected:
         return DataDisplayControl<T, Interface>::WriteTrailingKeys(bag, L"101");
     }
 
+    // What the picture tells while its item was not read ("not read yet", "not read; " and the
+    // reason of the failed read); empty once a value or another status came.
+    std::wstring m_readError;
     wren::Image* ImgIcon = nullptr;
     CComPtr<IXMLDOMNode> m_enumDataDef;
     std::vector<EnumDataPicFnBtn> m_table;

@@ -5,6 +5,7 @@
 #include "platform/activation/Activation.h"
 #include "platform/atl/AtlHost.h"
 #include "platform/automation/ComBstr.h"
+#include "platform/gendtm/ControlInterfaces.h"
 #include "platform/loader/Loader.h"
 #include "platform/persist/ControlPropertyStream.h"
 #include "platform/persist/MemoryStream.h"
@@ -265,6 +266,48 @@ TEST_F(DataGaugeControlTest, DescriptionTellsTheValueWithItsUnitOrNoValue)
         EXPECT_EQ(description.role, L"DTMControlsWrenR1.DTMDataGuageControl");
         EXPECT_EQ(description.text, c.text);
     }
+}
+
+// A failed read of its items reached the text boxes of a screen but not its gauge, which stayed a
+// blank box ("no value") without a reason: the page tells it the read error as it tells a data
+// control (IDTMDataControl_SetMode by name), and it draws and describes the reason until a value
+// comes; another mode ends it as well.
+TEST_F(DataGaugeControlTest, AFailedReadIsDrawnAndToldWithItsReasonUntilAValueComes)
+{
+    Host();
+    SetUp(L"sensor_label");
+    HWND window = GetWindow(host, GW_CHILD);
+    ASSERT_NE(window, nullptr);
+    const auto setMode = [&](LONG mode, const wchar_t* text) {
+        const CComVariant modeArg(static_cast<int>(mode));
+        const CComVariant textArg(text);
+        ASSERT_OK(driver.InvokeN(L"IDTMDataControl_SetMode", {&modeArg, &textArg}));
+    };
+
+    // Before any value: the reason is drawn at once.
+    setMode(kStatusModeReadError, L"Read Error: The device did not answer");
+    EXPECT_EQ(DescribeWindow(window).text, L"Sensor 1, Read Error: The device did not answer");
+    PumpPendingMessages();
+    auto image = RenderWindow(parent, true);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(MatchesGolden(*image, "data-gauge-control-read-error", 8, 60));
+
+    // A value ends it: the dial of the values there.
+    Deliver(L"lowerRange_value", CComVariant(0.0));
+    Deliver(L"upperRange_value", CComVariant(100.0));
+    Deliver(L"sensor1_digital_units", CComVariant(L"32"));
+    Deliver(L"sensor1_digital_value", CComVariant(42.5));
+    EXPECT_EQ(DescribeWindow(window).text, L"Sensor 1, 42.5 degC");
+    const CComPtr<IPictureDisp> dial = ViewerPicture();
+    EXPECT_TRUE(dial);
+
+    // A later failure hides the earlier value; a normal status ends the failure and draws it again.
+    setMode(kStatusModeReadError, L"");
+    EXPECT_EQ(DescribeWindow(window).text, L"Sensor 1, Read Error");
+    EXPECT_NE(ViewerPicture(), dial);
+    setMode(kStatusModeNormal, L"");
+    EXPECT_EQ(DescribeWindow(window).text, L"Sensor 1, 42.5 degC");
+    EXPECT_EQ(dtm->LogCount(LogLevel::Error), 0u);
 }
 
 // Every value before the item list, and every value of a gauge without a definition, was logged

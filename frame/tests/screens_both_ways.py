@@ -10,11 +10,13 @@ two descriptions (wren-frame's --describe, the navigation menu's own line left o
 same. Then, on the default state, the screen opens both ways again with every read command the
 way sent refused (each but command 0, which the connect needs) with response code 64, with 16 and
 busy: no line of a data control may then show a healthy state (a value, "Good", "Connected")
-without a sign that it was not read ("Read Error", "no value", "no image", "unknown", "failed").
-Last, the device is lost once the DTM is connected (the first read command of the screen times out,
-and every one after it), and for the screens that read again on their own also after the screen
-opened: no status picture may then show a healthy state without saying that the
-device does not answer or that it was not read.
+without a sign that it was not read ("Read Error", "no value", "unknown", "failed"), and no picture
+may show none ("no image"). Last, the device is lost once the DTM is connected (the first read
+command of the screen times out, and every one after it), and after the screen opened for the
+screens that read again on their own and for those whose other tab reads (the DTM learns of the
+loss there and every open screen reads again): no status picture may then show a healthy state
+without saying that the device does not answer or that it was not read, and no data control a
+value without a sign that it is no longer the device's.
 
 Runs listed in screens-both-ways-expected.txt ("CASE", as the report prints them) are known
 failures: reported, not failing the run; a listed case that passes fails it, so that its line is
@@ -86,14 +88,23 @@ CONNECT_CONTROLS = {"11": {"5016"}}  # the device id
 # Data controls whose lines tell values; the static labels and buttons tell captions.
 DATA_CONTROL = re.compile(r"^\d+ DTMControlsWrenR1\.(DTMData\w+|DTMDataGuageControl|DTMDynamic\w+|DTMDataAngularGuage): ")
 HEALTHY = re.compile(r"\d|\bgood\b|\bconnected\b|no active alerts|\bnormal\b", re.IGNORECASE)
-NOT_READ = re.compile(r"read error|no value|no image|unknown|not read|fail|not available|not known|invalid|--|"
+NOT_READ = re.compile(r"read error|no value|unknown|not read|fail|not available|not known|invalid|--|"
                       r"no answer", re.IGNORECASE)
+# A picture that shows nothing tells the user nothing: a fault whatever the run.
+NO_IMAGE = re.compile(r"\bno image\b")
 STATUS_PICTURE = re.compile(r"^\d+ DTMControlsWrenR1\.DTMDataPictureButton: ")
 # The device lost once connected, or after the screen opened for the screens that read again on
 # their own (the others show what their one read found): the time-out lasts through the DTM's
 # resends, so the script waits until the read that met it has ended.
 REFRESHING = {"10"}
 LOST_WAITS = 25
+# Screens that read once, lost after they opened: every command times out, then the steps (by way)
+# make the DTM read on another tab, where it learns of the loss, and come back; the screen must
+# then tell it as well.
+LOST_TRIGGERS = {
+    "18": {"own": ["click 125 18", "wait", "wait", "wait", "wait", "wait", "wait", "wait", "click 40 18", "wait"],
+           "nav": ["click 310 18", "wait", "wait", "wait", "wait", "wait", "wait", "wait", "click 245 18", "wait"]},
+}
 NAVIGATION = re.compile(r"^\d+ DTMControlsWrenR1\.DtmNavigation: ")
 
 
@@ -138,6 +149,11 @@ def unread_healthy_status(describe):
     """The status-picture lines that show a healthy state with no sign that it was not read."""
     return [line for line in describe.splitlines()
             if STATUS_PICTURE.match(line) and HEALTHY.search(line.split(": ", 1)[1]) and not NOT_READ.search(line)]
+
+
+def no_image(describe):
+    """The picture lines that show no picture at all."""
+    return [line for line in describe.splitlines() if STATUS_PICTURE.match(line) and NO_IMAGE.search(line)]
 
 
 def main(argv):
@@ -197,7 +213,7 @@ def main(argv):
             return label, [f"nothing shown: exit {result.returncode}"]
         shown = [line for line in unread_healthy("\n".join(screen_lines(lines)))
                  if line.split(" ", 1)[0] not in CONNECT_CONTROLS.get(function, set())]
-        return label, shown
+        return label, shown + no_image(lines)
 
     def lost(job):
         (function, state, name), way, reads, when = job
@@ -209,16 +225,21 @@ def main(argv):
         lose = []
         if when == "connect":
             lose = ["--device-code", f"{reads[0]}=time-out"]
+            script += "wait\n" * LOST_WAITS
+        elif function in LOST_TRIGGERS:
+            script += "fault time-out all\n" + "\n".join(LOST_TRIGGERS[function][way]) + "\n"
         else:
-            script += f"fault {reads[0]}=time-out all\n"
-        script += "wait\n" * LOST_WAITS
+            script += f"fault {reads[0]}=time-out all\n" + "wait\n" * LOST_WAITS
         result, lines, _, seconds = run_frame(args.frame, opened + devices + lose, environment, args.work, slug,
                                               script)
         times.append(seconds)
         label = f"{name}, {how}, device lost after {when}"
         if not lines:
             return label, [f"nothing shown: exit {result.returncode}"]
-        return label, unread_healthy_status("\n".join(screen_lines(lines)))
+        shown = "\n".join(screen_lines(lines))
+        # Once the screen heard of the loss, its values are no longer the device's either.
+        values = unread_healthy(shown) if when == "open" else []
+        return label, unread_healthy_status(shown) + values + no_image(lines)
 
     results = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.workers) as pool:
@@ -231,7 +252,7 @@ def main(argv):
         # A command the screen itself reads (the navigation's run also read the Overview's).
         lost_jobs = [(case, way, reads["own"], when) for case, _, reads in compared if case[1] == "default"
                      for way in ("own", "nav") if reads["own"]
-                     for when in ["connect"] + (["open"] if case[0] in REFRESHING else [])]
+                     for when in ["connect"] + (["open"] if case[0] in REFRESHING | set(LOST_TRIGGERS) else [])]
         results += list(pool.map(lost, lost_jobs))
 
     failing = [(name, faults) for name, faults in results if faults]

@@ -30,6 +30,7 @@ public:
         progress.push_back({percent, text, visible});
     }
     std::wstring GetFrameApplicationName() override { return frameName; }
+    void OnDeviceLost() override { ++losses; }
 
     struct Progress {
         int percent;
@@ -39,6 +40,7 @@ public:
     std::vector<DtmLib::CommunicationErrorType> errors;
     std::vector<Progress> progress;
     std::wstring frameName = L"Test Frame";
+    int losses = 0;
 };
 
 class HartRetryRules : public wren::test::HartChannelFixture {
@@ -130,6 +132,8 @@ TEST_F(HartRetryRules, SendsAgainOnBusyDelayedAndTimedOutAnswersWithGrowingPause
         SCOPED_TRACE(c.label);
         channel->ClearTransactionRules();
         sendTimes.clear();
+        // A device that never answered is lost: the next case connects again.
+        manager.SetCommunicationStatus(DtmLib::kConnected);
         Script(c.replies);
         DtmLib::StatusCode status = DtmLib::kStatusFailure;
         const std::optional<std::wstring> response = Execute(&status);
@@ -160,6 +164,42 @@ TEST_F(HartRetryRules, TimeOutsAreReportedAfterEachAttempt)
     Script({kTimeout});
     (void)Execute();
     EXPECT_EQ(observer.errors, std::vector<DtmLib::CommunicationErrorType>(6, DtmLib::kCommunicationTimeout));
+}
+
+// A device that answers no resend is lost: the commands queued after it fail at once instead of
+// each waiting through its own resends, until the connection is set again.
+TEST_F(HartRetryRules, CommandsAfterADeviceThatNeverAnsweredFailAtOnceAsNotConnected)
+{
+    Script({kTimeout});
+    EXPECT_EQ(Execute().value_or(L"<none>"), kTimeout);
+    EXPECT_EQ(observer.losses, 1);
+    EXPECT_EQ(manager.GetCommunicationStatus(), DtmLib::kCommunicationAborted);
+
+    DtmLib::StatusCode status = DtmLib::kStatusSuccess;
+    EXPECT_FALSE(Execute(&status).has_value());
+    EXPECT_EQ(status.GetCode(), DtmLib::kStatusNotConnected.GetCode());
+    EXPECT_EQ(sendTimes.size(), 6u);  // the first command's sends only
+    EXPECT_EQ(end, start);
+    EXPECT_EQ(observer.losses, 1);
+
+    manager.SetCommunicationStatus(DtmLib::kConnected);
+    EXPECT_EQ(Execute().value_or(L"<none>"), kTimeout);
+    EXPECT_EQ(sendTimes.size(), 12u);
+}
+
+// Answers that come after time-outs, busy or delayed answers keep the device connected.
+TEST_F(HartRetryRules, ADeviceThatAnswersInTheEndStaysConnected)
+{
+    for (const std::vector<std::wstring>& replies :
+         {std::vector<std::wstring>{kTimeout, kTimeout, kFinal}, std::vector<std::wstring>{kBusy},
+          std::vector<std::wstring>{kTimeout, kBusy}}) {
+        channel->ClearTransactionRules();
+        sendTimes.clear();
+        Script(replies);
+        (void)Execute();
+        EXPECT_EQ(manager.GetCommunicationStatus(), DtmLib::kConnected);
+    }
+    EXPECT_EQ(observer.losses, 0);
 }
 
 TEST_F(HartRetryRules, TenMinutesOfDelayedAnswersEndAsDeviceDisconnectedWithProgressOnTheWay)

@@ -251,6 +251,10 @@ void CDeviceDtmBase::HandleMessage(UINT message, void* parameter)
         RemoveFailedMethodHosts();
         return;
     }
+    if (message == WM_DTM_DEVICE_LOST) {
+        HandleDeviceLost();
+        return;
+    }
     if (parameter == nullptr) return;
     if (message == WM_DTM_CLOSE_ACTIVEX) {
         const std::unique_ptr<std::wstring> invokeId(static_cast<std::wstring*>(parameter));

@@ -606,6 +606,11 @@ protected:
     // Reports the message and tells the frame that the DTM is offline and its functions changed
     // (any thread: the frame comes from the Global Interface Table).
     void TellFrameOffline(const std::wstring& message, const char* operation);
+    // The device stopped answering while connected (any thread): on the user-interface thread the
+    // DTM counts as no longer connected (kConnectionAborted), tells the frame so and has every
+    // open screen read again, so that each shows at once that the device does not answer.
+    void NoticeDeviceLost();
+    void HandleDeviceLost();
     bool IsDeviceAccessAllowed(const std::wstring& requestId) const;
     // Refuses a transfer while another one runs (reported to the frame); true when one runs.
     bool RefuseSecondTransfer(const char* operation);

@@ -7,6 +7,7 @@
 #include "DtmLib/config/ItemListDefinitions.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/sheet/NotifyCodes.h"
 #include "DtmLib/util/util.h"
 #include "DtmLib/worker/TransactionManager.h"
 
@@ -23,11 +24,6 @@ namespace {
 
 // Text key of the message shown when the connected device's identity cannot be read.
 constexpr wchar_t kValidityReadFailedKey[] = L"DEVICE_IDENTITY_UNREADABLE";
-
-// Codes sent to the open screens before a connect or a disconnect.
-constexpr int kNotifyCheckIsDirty = 333;
-constexpr int kNotifyApplyAll = 111;
-constexpr int kNotifyRedraw = 222;
 
 // The text of a value of the validity read; an empty value gives an empty text.
 std::wstring ReadText(const ItemValueResult& result)
@@ -64,8 +60,8 @@ bool CDeviceDtmBase::IsTestFrame() const
 
 bool CDeviceDtmBase::CheckUnsavedChanges()
 {
-    if (!_OnlineUiHandle.empty()) NotifyActiveX(_OnlineUiHandle, kNotifyCheckIsDirty);
-    if (!_CheckIsDirty && !_OfflineUiHandle.empty()) NotifyActiveX(_OfflineUiHandle, kNotifyCheckIsDirty);
+    if (!_OnlineUiHandle.empty()) NotifyActiveX(_OnlineUiHandle, kNotifyPublishDirty);
+    if (!_CheckIsDirty && !_OfflineUiHandle.empty()) NotifyActiveX(_OfflineUiHandle, kNotifyPublishDirty);
     if (!_CheckIsDirty || !m_genericDtm) return true;
 
     CComBSTR title;
@@ -561,6 +557,31 @@ void CDeviceDtmBase::TellFrameOffline(const std::wstring& message, const char* o
     ReportErrorToFrame(message);
     (void)events->OnOnlineStateChanged(_SystemTag, VARIANT_FALSE);
     (void)events->OnFunctionChanged(_SystemTag);
+}
+
+void CDeviceDtmBase::NoticeDeviceLost()
+{
+    // The connection state and the open controls belong to the user-interface thread.
+    const HWND window = _HiddenWindowHandle.load();
+    if (window == nullptr || !PostMessageW(window, WM_DTM_DEVICE_LOST, 0, 0)) {
+        DTM_LOG_ERROR("CDeviceDtmBase::NoticeDeviceLost the loss of the device cannot be posted");
+    }
+}
+
+void CDeviceDtmBase::HandleDeviceLost()
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::HandleDeviceLost");
+    if (_ConnectionStatus != kConnectionConnected) return;
+    _ConnectionStatus = kConnectionAborted;
+    TellFrameOffline(GetLocalizedString(L"COMMUNICATION_ABORT_MSG"), "CDeviceDtmBase::HandleDeviceLost");
+    // Every open screen reads again: its reads fail at once as not connected, and it shows that
+    // the device does not answer instead of the values it read before. A copy: a control may
+    // close meanwhile.
+    std::vector<CComPtr<IDtmContainerControl>> open;
+    for (const auto& [invokeId, control] : _ContainerMap) {
+        if (control) open.push_back(control);
+    }
+    for (const CComPtr<IDtmContainerControl>& control : open) (void)control->Notify(kNotifyRefresh);
 }
 
 namespace {

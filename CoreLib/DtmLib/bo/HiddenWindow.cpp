@@ -23,7 +23,10 @@ void FreeParameter(UINT message, LPARAM lParam)
     if (message == WM_DTM_CLOSE_ACTIVEX) delete reinterpret_cast<std::wstring*>(lParam);
 }
 
-bool IsOwnMessage(UINT message) { return message == WM_DTM_CLOSE_ACTIVEX || message == WM_DTM_DROP_METHOD_HOSTS; }
+bool IsOwnMessage(UINT message)
+{
+    return message == WM_DTM_CLOSE_ACTIVEX || message == WM_DTM_DROP_METHOD_HOSTS || message == WM_DTM_DEVICE_LOST;
+}
 
 }  // namespace
 

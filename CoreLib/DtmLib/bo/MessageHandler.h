@@ -12,6 +12,8 @@ namespace DtmLib {
 inline constexpr UINT WM_DTM_CLOSE_ACTIVEX = WM_USER + 1235;
 // Method hosts whose deliveries failed are to be dropped; no parameter.
 inline constexpr UINT WM_DTM_DROP_METHOD_HOSTS = WM_USER + 1236;
+// The device stopped answering (the transaction manager aborted the communication); no parameter.
+inline constexpr UINT WM_DTM_DEVICE_LOST = WM_USER + 1237;
 
 class IMessageHandler {
 public:

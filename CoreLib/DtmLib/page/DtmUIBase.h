@@ -186,7 +186,8 @@ public:
     long SetControlValueAndStatus(CComPtr<IDTMDataControl>& control, ItemValueResult& result);
     long SetDeviceValue(ItemValueResult& result);
     // The controls bound to a result whose read failed show the read error and why (a control the
-    // user is editing keeps its state, a write-only item none); the value they show stays.
+    // user is editing keeps its state, a write-only item none); the value they show stays. A gauge
+    // subscribed to the item is told the same through its IDTMDataControl_SetMode, by name.
     void ShowReadFailure(const ItemValueResult& result);
 
     // ---- Reading (DtmUIBaseRead.cpp)

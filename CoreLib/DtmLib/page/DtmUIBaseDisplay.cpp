@@ -13,6 +13,7 @@
 #include "DtmLib/page/PageSupport.h"
 #include "DtmLib/util/util.h"
 
+#include "platform/automation/DispatchDriver.h"
 #include "platform/automation/WideFormat.h"
 #include "platform/mfc/Afxwin.h"
 
@@ -247,7 +248,8 @@ void DtmUIBase::ShowReadFailure(const ItemValueResult& result)
 {
     DTM_SCOPE_TRACE("DtmUIBase::ShowReadFailure");
     const auto [first, last] = _DataControls.equal_range(result.name);
-    if (first == last) return;
+    const auto [firstShown, lastShown] = _SubscriptionControls.equal_range(result.name);
+    if (first == last && firstShown == lastShown) return;
     // A write-only item (a join key) gives no value to any read: nothing failed.
     const DataItemDefinition* definition =
         _ConfigurationHelper != nullptr ? _ConfigurationHelper->GetDataItemDefinition(result.name) : nullptr;
@@ -272,6 +274,22 @@ void DtmUIBase::ShowReadFailure(const ItemValueResult& result)
         if (FAILED(control->get_Hot(&hot)) || hot == VARIANT_TRUE) continue;
         const HRESULT hr = control->SetMode(kStatusModeReadError, CComBSTR(text.c_str()));
         if (FAILED(hr)) DTM_LOG_ERROR(L"DtmUIBase::ShowReadFailure SetMode failed hr = " + HrText(hr));
+    }
+    // A gauge of the item (no data control) takes the same status by name, so that its dial tells
+    // why it shows no value; a subscription control without that member (a trend) is left alone.
+    std::list<CComPtr<IDtmDataSubscriptionControl>> shown;
+    for (auto it = firstShown; it != lastShown; ++it) {
+        if (it->second != nullptr) shown.emplace_back(it->second);
+    }
+    for (const CComPtr<IDtmDataSubscriptionControl>& control : shown) {
+        if (_ClosingWindow) return;
+        CComDispatchDriver driver(control.p);
+        DISPID setMode = DISPID_UNKNOWN;
+        if (!driver || FAILED(driver.GetIDOfName(L"IDTMDataControl_SetMode", &setMode))) continue;
+        const CComVariant mode(static_cast<int>(kStatusModeReadError));
+        const CComVariant reason(text.c_str());
+        const HRESULT hr = driver.Invoke2(setMode, &mode, &reason);
+        if (FAILED(hr)) DTM_LOG_ERROR(L"DtmUIBase::ShowReadFailure SetMode of a gauge failed hr = " + HrText(hr));
     }
 }
 

@@ -23,6 +23,7 @@
 #include "DtmLib/gui/DtmWindow.h"
 #include "DtmLib/page/PageOwner.h"
 #include "DtmLib/sheet/ColorTabCtrl.h"
+#include "DtmLib/sheet/NotifyCodes.h"
 
 #include "platform/mfc/Afxwin.h"
 
@@ -37,11 +38,6 @@ inline constexpr UINT kApplyButtonId = 11000;
 inline constexpr UINT kCloseButtonId = 12000;
 // The application-data key notification 333 publishes the unsaved-edits state under.
 inline constexpr wchar_t kCheckIsDirtyKey[] = L"SET_CHECK_IS_DIRTY";
-// Notification codes of the business object.
-inline constexpr int kNotifyRefresh = 0;
-inline constexpr int kNotifyApplyAll = 111;
-inline constexpr int kNotifyRedraw = 222;
-inline constexpr int kNotifyPublishDirty = 333;
 
 class DtmPropertySheet : public CPropertySheet, public CDtmWindow, public IPageWindow {
     DECLARE_DYNCREATE(DtmPropertySheet)

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
 
 namespace wren::test {
 namespace {
@@ -171,6 +172,14 @@ DataGaugeState Gauge(CComVariant value, CComVariant lower, CComVariant upper)
     return state;
 }
 
+// A gauge with a value in range whose last read failed for the reason.
+DataGaugeState ReadError(const std::wstring& reason)
+{
+    DataGaugeState state = Gauge(CComVariant(42.0), CComVariant(0.0), CComVariant(100.0));
+    state.readError = reason;
+    return state;
+}
+
 TEST(DataGaugeDrawing, FixedSetUpOfTheDial)
 {
     auto chart = MakeComObject<RecordingChart>();
@@ -249,6 +258,15 @@ TEST(DataGaugeDrawing, CallsForTheValueAndRangeCases)
          Gauge(CComVariant(7.0), CComVariant(5.0), CComVariant(5.0)),
          {L"setScale(5,5,0,0,0)", L"setLabelStyle(arial.ttf,8,-65534)", L"setLabelFormat({value|2})",
           L"addPointer(5,' 0')", L"addText(100,130,' 7 degC',arialbd.ttf)", L"renderImage(2)"},
+         {L"cleared", L"picture"}},
+        {"a failed read: no scale and no value, the reason broken to fit the dial",
+         ReadError(L"Read Error: The device does not implement the command"),
+         {noValue, L"addText(100,66,'Read Error',arialbd.ttf)", L"addText(100,80,'The device does not',arialbd.ttf)",
+          L"addText(100,94,'implement the command',arialbd.ttf)", L"renderImage(2)"},
+         {L"cleared", L"picture"}},
+        {"a failed read without the device's answer",
+         ReadError(L"Read Error"),
+         {noValue, L"addText(100,94,'Read Error',arialbd.ttf)", L"renderImage(2)"},
          {L"cleared", L"picture"}},
     };
     for (const Row& row : rows) {
@@ -356,9 +374,12 @@ TEST(DataGaugeDrawing, DialsBelowInsideAboveTheRangeAndForNaN)
         {"gauge_inside_range", CComVariant(61.5)},
         {"gauge_above_range", CComVariant(150.0)},
         {"gauge_nan", CComVariant(L"1.#QNAN")},
+        // An earlier value and the range are there, the last read failed: only its reason shows.
+        {"gauge_read_error", CComVariant(61.5)},
     };
     for (const Row& row : rows) {
         DataGaugeState state = Gauge(row.value, CComVariant(0.0), CComVariant(100.0));
+        if (std::string(row.golden) == "gauge_read_error") state.readError = L"Read Error: The device did not answer";
         state.limitType = L"low_limit";
         state.limitValues = {CComVariant(10.0), CComVariant(25.0), CComVariant()};
         state.limitColours = {L" 16711680", L" 16776960", L""};

@@ -10,6 +10,7 @@
 #include "testsupport/TempFolder.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace wren::test {
 namespace {
@@ -144,6 +145,42 @@ TEST_F(PictureButtonTest, DescriptionTellsTheEntryOfTheValueOrTheDefaultPicture)
         EXPECT_EQ(description.text, c.text);
         EXPECT_TRUE(description.childrenAreParts);
     }
+}
+
+// A picture bound to an item whose read failed, or had not ended, kept the value it held (the
+// template's "101", which the item's enumeration, shared with a choice list, has no entry for) and
+// showed no image at all: the page's read error (and its not-loaded status) makes it show the
+// default image and tell that it was not read, until a value or another status comes.
+TEST_F(PictureButtonTest, AFailedReadShowsTheDefaultImageAndSaysNotRead)
+{
+    HostPicture();
+    Bind();
+    const auto setMode = [&](LONG mode, const wchar_t* text) { ASSERT_OK(dataControl->SetMode(mode, CComBSTR(text))); };
+    struct Case {
+        const char* label;
+        std::function<void()> step;
+        int pictureWidth;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"no value yet, the read failed",
+         [&] { setMode(kStatusModeReadError, L"Read Error: The device did not answer"); }, 19,
+         L"device_status_image: not read; Read Error: The device did not answer"},
+        {"a value ends it", [&] { Show(CComVariant(1)); }, 17, L"device_status_image: maintenance"},
+        {"a later failure hides the good picture", [&] { setMode(kStatusModeReadError, L""); }, 19,
+         L"device_status_image: not read; Read Error"},
+        {"a normal status ends it: the picture of the value again", [&] { setMode(kStatusModeNormal, L""); }, 17,
+         L"device_status_image: maintenance"},
+        {"bound again, not loaded yet", [&] { setMode(kStatusModeNotLoaded, L"Insecure Value"); }, 19,
+         L"device_status_image: not read yet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.step();
+        EXPECT_EQ(PictureWidth(button->ImageForTesting()), c.pictureWidth);
+        EXPECT_EQ(DescribeWindow(button->hWnd()).text, c.text);
+    }
+    EXPECT_TRUE(ErrorLines().empty());
 }
 
 TEST_F(PictureButtonTest, AMissingImageIsLoggedAndThePictureShownStays)

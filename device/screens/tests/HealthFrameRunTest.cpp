@@ -170,7 +170,8 @@ TEST_F(HealthFrameRunTest, SensorFailureShowsItsAlertBox)
 
 // The device variables' command timing out lost the device: the Overview still showed the device,
 // the connection and the variable as good and the update rate; now each status says that the device
-// does not answer and no rate is shown.
+// does not answer and no rate is shown. The gauge was a blank box without a reason ("no value"): it
+// shows the read error: once the device was found lost, the connection to it.
 TEST_F(HealthFrameRunTest, OverviewOfALostDeviceShowsNothingAsGood)
 {
     std::string steps;
@@ -181,10 +182,24 @@ TEST_F(HealthFrameRunTest, OverviewOfALostDeviceShowsNothingAsGood)
     for (const std::string& claim : kHealthyClaims) EXPECT_EQ(overview.find(claim), std::string::npos) << claim;
     for (const char* words :
          {"Device Status: No answer from the device", "Communication Status: No answer from the device",
-          "Variable Status: No answer from the device", "Update rate: not read"})
+          "Variable Status: No answer from the device", "Update rate: not read",
+          "DTMDataGuageControl: Sensor, Read Error: The connection to the device was lost"})
         EXPECT_NE(overview.find(words), std::string::npos) << words << "\n" << overview;
     EXPECT_EQ(overview.find("Connected"), std::string::npos) << overview;
     ExpectGoldens({"overview-device-lost"});
+}
+
+// The device refusing the variables' command (64) left the gauge a blank box without a reason
+// ("no value"); the pictures of the statuses the device did give stay as read.
+TEST_F(HealthFrameRunTest, OverviewGaugeTellsWhyItsValueWasRefused)
+{
+    const std::string script = Write("refused.script", "wait\npng overview-gauge-refused.png\ndescribe overview.txt\n");
+    ASSERT_EQ(Open("10", script, "--device-code 33=64"), 0) << output;
+    const std::string overview = Described("overview.txt");
+    for (const char* words :
+         {"DTMDataGuageControl: Sensor, Read Error: The device does not implement the command", "Device Status: Good"})
+        EXPECT_NE(overview.find(words), std::string::npos) << words << "\n" << overview;
+    ExpectGoldens({"overview-gauge-refused"});
 }
 
 // Before the first read has ended, the status pictures say so instead of showing no image.

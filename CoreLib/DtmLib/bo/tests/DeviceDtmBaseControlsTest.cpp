@@ -1,10 +1,12 @@
 // Opening user interfaces (the one-method and popup rules), the registry of open controls
 // (deferred close, release with the control's requests) and the method host's side.
 #include "DtmLib/bo/DeviceDtmBase.h"
+#include "DtmLib/sheet/NotifyCodes.h"
 
 #include "DeviceDtmTestSupport.h"
 
 #include "platform/gendtm/ActiveXHost.h"
+#include "platform/windows/MessageWait.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +249,38 @@ TEST_F(Controls, AMethodHostThatTakesNoDeliveryIsDropped)
 
 // Disconnect asked "Online screens are open..." for the rest of the session once an online screen
 // had been handed out, closed or not.
+// A screen that had read once kept showing its values after the device stopped answering: the
+// loss (told from the worker) makes the DTM no longer connected on the user-interface thread,
+// tells the frame and has every open screen read again, once.
+TEST_F(Controls, ALostDeviceTakesTheDtmOfflineAndEveryOpenScreenReadsAgain)
+{
+    Configure();
+    Dtm()._DataSource = std::make_unique<ScriptedSource>();
+    Dtm()._IgnoreDeviceValidity = true;
+    Connect();
+    ASSERT_TRUE(PumpUntil([&] { return Dtm()._ConnectionStatus == kConnectionConnected; }));
+    const auto first = Register(L"a");
+    const auto second = Register(L"b");
+    frame->Recorder().Clear();
+
+    Dtm().NoticeDeviceLost();
+    EXPECT_TRUE(first->notified.empty()) << "not before the hidden window's message";
+    EXPECT_EQ(Dtm()._ConnectionStatus, kConnectionConnected);
+    ASSERT_TRUE(PumpUntil([&] { return !first->notified.empty() && !second->notified.empty(); }));
+    EXPECT_EQ(first->notified, std::vector<int>{kNotifyRefresh});
+    EXPECT_EQ(second->notified, std::vector<int>{kNotifyRefresh});
+    EXPECT_EQ(Dtm()._ConnectionStatus, kConnectionAborted);
+    const auto online = frame->Recorder().Last(L"IDtmEvents::OnOnlineStateChanged");
+    ASSERT_TRUE(online.has_value());
+    EXPECT_EQ(online->args.back(), L"false");
+
+    // Told again while no longer connected: nothing more.
+    Dtm().NoticeDeviceLost();
+    wren::PumpPendingMessages();
+    EXPECT_EQ(first->notified.size(), 1u);
+    EXPECT_EQ(frame->Recorder().Count(L"IDtmEvents::OnOnlineStateChanged"), 1u);
+}
+
 TEST_F(Controls, DisconnectAsksAboutOnlineScreensOnlyWhileOneIsOpen)
 {
     struct Screen {

@@ -152,6 +152,7 @@ public:
     using CDeviceDtmBase::AddHelpDocument;
     using CDeviceDtmBase::GetDeviceStatus;
     using CDeviceDtmBase::InitializeChannels;
+    using CDeviceDtmBase::NoticeDeviceLost;
     using CDeviceDtmBase::ReleaseChannels;
     // Steps and members the tests reach.
     using CDeviceDtmBase::_AppDataFolder;
