@@ -152,9 +152,11 @@ DtmLib::StatusCode HartTransactionManager::ExecuteCommand(wchar_t*, wchar_t* req
     if (gaveUp && errorType >= DtmLib::kCommunicationNoError && errorType <= DtmLib::kCommunicationBusy) {
         ReportError(DtmLib::kCommunicationDtmSpecific);
     }
-    const bool lost = !gaveUp && !IsStopRequested() &&
-                      (errorType == DtmLib::kCommunicationTimeout || result == DtmLib::kStatusTransactionTimedOut);
-    if (lost) NoticeDeviceLost();
+    // The last resend timed out as well (a stop or the overall limit is no answer of the device).
+    if (!gaveUp && !IsStopRequested() && result == DtmLib::kStatusSuccess &&
+        errorType == DtmLib::kCommunicationTimeout) {
+        NoticeDeviceLost();
+    }
     if (response != nullptr && last.m_str != nullptr) {
         *response = last.Detach();
     }

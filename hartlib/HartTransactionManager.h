@@ -7,8 +7,7 @@
 // delayed answers included) or a delayed response (codes 33 to 35; no count limit), until the
 // device gives a final answer, the manager is stopped or ten minutes have passed.
 //
-// A command that meets only time-outs through its resends (or whose answer the channel never
-// gives) means the device is lost: the communication status becomes aborted, so that the
+// A command that meets only time-outs through its resends means the device is lost: the communication status becomes aborted, so that the
 // requests still queued and the rest of the request under way fail at once as not connected
 // instead of each waiting its own resends, and the observer hears OnDeviceLost.
 //
@@ -71,8 +70,8 @@ public:
     // The frame application's name; a frame whose name holds "meadowkeep" (in any case) gets
     // no progress.
     virtual std::wstring GetFrameApplicationName() = 0;
-    // The device gave no answer to a command through all its resends (or the wait for the
-    // channel's answer ran out): the manager refuses every later transaction at once, as not
+    // The device gave no answer to a command through all its resends (the channel reported a
+    // time-out each time): the manager refuses every later transaction at once, as not
     // connected, until the connection is set again. By default nothing more is done.
     virtual void OnDeviceLost() {}
 };
