@@ -24,6 +24,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -609,6 +610,71 @@ TEST_F(TransferFrameTest, DownloadPageTellsWhatTheDataSetLacks)
     }
     EXPECT_EQ(output.find("Read Error"), std::string::npos) << output;
     EXPECT_EQ(output.find("download: done"), std::string::npos) << output;
+}
+
+// The user's road: the offline data set edited and saved, function 9785 opened against a device
+// whose values differ, the default groups chosen, a download. It writes the data set's values of
+// the chosen groups only; with the sensor's write refused (write protection, access restricted,
+// busy) its end names the refused items and claims no success, and the sensor stays as it was.
+TEST_F(TransferFrameTest, DownloadFromThePagesWritesTheChosenOfflineValues)
+{
+    const std::string saved = (folder.Path() / "edited.dtm").string();
+    {
+        wren::frame::Session session({}, wren::frame::FrameConsole{sink.get(), sink.get(), true});
+        ASSERT_TRUE(session.Start()) << Output();
+        ASSERT_TRUE(session.Write({{L"lcd_display_items_bit4", L"1"}})) << Output();  // offline: into the data set
+        ASSERT_TRUE(session.Save(saved)) << Output();
+        EXPECT_TRUE(session.Release());
+    }
+    const std::filesystem::path script = folder.Path() / "road.script";
+    std::ofstream(script) << "wait\nclick 135 18\nwait\nclick 203 18\nwait\ndownload\n";
+    struct Case {
+        const char* refusal;  // --device-code, or none
+        bool sensorWritten;
+    };
+    for (const Case& c : {Case{nullptr, true}, Case{"155=7", false}, Case{"155=16", false}, Case{"155=busy", false}}) {
+        SCOPED_TRACE(c.refusal != nullptr ? c.refusal : "none");
+        const std::string report = (folder.Path() / "report.txt").string();
+        std::vector<std::string> args = {"open",
+                                         "9785",
+                                         "--quiet",
+                                         "--load",
+                                         saved,
+                                         "--device",
+                                         "sensor_1_connection=4",
+                                         "--device",
+                                         "network_id=4000",
+                                         "--input",
+                                         script.string(),
+                                         "--device-report",
+                                         report};
+        if (c.refusal != nullptr) {
+            args.push_back("--device-code");
+            args.push_back(c.refusal);
+        }
+        sink.reset(std::tmpfile());
+        const int code = wren::frame::RunCommand(args, sink.get(), sink.get());
+        const std::string output = Output();
+        std::ifstream in(report);
+        const std::string changes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(changes.find("changed: lcd_display_items_bit4: 0 -> 1\n"), std::string::npos) << changes;
+        EXPECT_EQ(changes.find("network_id"), std::string::npos) << changes;  // not chosen
+        EXPECT_EQ(changes.find("write_protect"), std::string::npos) << changes;
+        if (c.sensorWritten) {
+            EXPECT_EQ(code, wren::frame::kExitOk) << output;
+            EXPECT_NE(output.find("download: done\n"), std::string::npos) << output;
+            EXPECT_NE(changes.find("changed: sensor_1_connection: 4 -> 3\n"), std::string::npos) << changes;
+        } else {
+            EXPECT_EQ(code, wren::frame::kExitFailed) << output;
+            EXPECT_EQ(output.find("download: done"), std::string::npos) << output;
+            EXPECT_NE(output.find("download: failed\n"), std::string::npos) << output;
+            EXPECT_NE(output.find("Write Item Failed for : Sensor Connection (sensor_1_connection_offline): command "
+                                  "155 (Write_Sensor_Configuration) refused"),
+                      std::string::npos)
+                << output;
+            EXPECT_EQ(changes.find("sensor_1_connection"), std::string::npos) << changes;
+        }
+    }
 }
 
 }  // namespace
