@@ -38,8 +38,18 @@ constexpr int kDownloadNone = 1282;
 constexpr int kDownloadNetworkId = 6041;  // "Download" of the network id group
 constexpr int kDownloadSensor = 6039;     // "Download" of the sensor group
 
+// A download road of the user's (RunDownloadRoad): the sensor's write refused by --device-code
+// or not.
+struct RoadCase {
+    const char* refusal;  // --device-code, or none
+    bool sensorWritten;
+};
+
 class TransferFrameTest : public wren::test::RegisteredFrameTest {
 protected:
+    // Function 9785 opened with an edited offline data set, its download pages shown, a download.
+    void RunDownloadRoad(const RoadCase& c);
+
     // Runs "open" in the test's folder, where the script's images go; the exit code.
     int Open(const std::string& function, const std::string& steps)
     {
@@ -54,12 +64,21 @@ protected:
     }
 };
 
+// The suites split the cases into CTest entries that run side by side: each case mostly waits for
+// the simulated device and the channel's rest, not for a processor.
+// The pages' images through "open".
+class TransferPageImageTest : public TransferFrameTest {};
+// The user's download road through "open": the pages shown, then a download.
+class TransferDownloadRoadTest : public TransferFrameTest {};
+// The same road against a device that refuses the sensor's write.
+class TransferDownloadRefusalTest : public TransferFrameTest {};
+
 struct TransferPage {
     const char* golden;  // under golden/transfer/
     const char* steps;   // what brings the page up, from the previous one
 };
 
-TEST_F(TransferFrameTest, EveryPageShowsItsTemplate)
+TEST_F(TransferPageImageTest, EveryPageShowsItsTemplate)
 {
     const std::pair<const char*, std::vector<TransferPage>> functions[] = {
         {"5041",
@@ -71,8 +90,12 @@ TEST_F(TransferFrameTest, EveryPageShowsItsTemplate)
     };
     for (const auto& [function, pages] : functions) {
         SCOPED_TRACE(function);
-        std::string steps = "wait\n";
-        for (const TransferPage& page : pages) steps += std::string(page.steps) + "wait\npng " + page.golden + ".png\n";
+        std::string steps;
+        for (const TransferPage& page : pages) {
+            // The open has settled before the script: the first page needs no wait of its own.
+            steps += *page.steps != '\0' ? std::string(page.steps) + "wait\n" : std::string();
+            steps += std::string("png ") + page.golden + ".png\n";
+        }
         sink.reset(std::tmpfile());
         ASSERT_EQ(Open(function, steps), wren::frame::kExitOk) << Output();
         for (const TransferPage& page : pages) {
@@ -88,7 +111,7 @@ TEST_F(TransferFrameTest, EveryPageShowsItsTemplate)
 // A download writes the offline data set: the download page shows its values (network ID 4242,
 // upper range 212.50 degF) beside the check boxes, not those of the connected device (1229,
 // 100.00 degC). Before, it showed the device's.
-TEST_F(TransferFrameTest, DownloadPageShowsTheValuesTheDownloadWrites)
+TEST_F(TransferPageImageTest, DownloadPageShowsTheValuesTheDownloadWrites)
 {
     const std::string saved = (folder.Path() / "offline.dtm").string();
     ASSERT_EQ(wren::frame::RunCommand(
@@ -98,7 +121,7 @@ TEST_F(TransferFrameTest, DownloadPageShowsTheValuesTheDownloadWrites)
               wren::frame::kExitOk)
         << Output();
     const std::filesystem::path script = folder.Path() / "offline.script";
-    std::ofstream(script) << "wait\nclick 135 18\nwait\ndescribe -\npng DownloadParametersOne-offline.png\n";
+    std::ofstream(script) << "click 135 18\nwait\ndescribe -\npng DownloadParametersOne-offline.png\n";
     sink.reset(std::tmpfile());
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
@@ -304,13 +327,14 @@ public:
         m_session.Settle();
     }
 
-    // Presses a button of the page shown, as a click does.
+    // Presses a button of the page shown, as a click does. The buttons only choose groups: nothing
+    // goes to the device, and waiting for the channel to rest would wait out its idle time.
     void Press(int id)
     {
         const HWND button = GetDlgItem(CurrentPage(), id);
         ASSERT_NE(button, nullptr) << id;
         SendMessageW(button, BM_CLICK, 0, 0);
-        m_session.Settle();
+        (void)m_session.PumpUntil([] { return true; }, 0ms);
     }
 
     void Apply()
@@ -571,7 +595,7 @@ TEST_F(TransferFrameTest, ReadOnlyGroupsAreNeverDownloaded)
 // A data set that lacks items the page shows (one saved before they were kept): the page says
 // the data set holds no value of them, not that a device read failed, and the download that would
 // write them names them and fails.
-TEST_F(TransferFrameTest, DownloadPageTellsWhatTheDataSetLacks)
+TEST_F(TransferDownloadRoadTest, DownloadPageTellsWhatTheDataSetLacks)
 {
     const std::filesystem::path data = folder.Path() / "data";
     std::filesystem::copy(std::filesystem::path(WREN_LIBRARY_DIR) / "data", data,
@@ -589,7 +613,7 @@ TEST_F(TransferFrameTest, DownloadPageTellsWhatTheDataSetLacks)
     }
     std::ofstream(templatePath) << text;
     const std::filesystem::path script = folder.Path() / "lacks.script";
-    std::ofstream(script) << "wait\nclick 135 18\nwait\ndescribe -\nclick 203 18\nwait\ndownload\n";
+    std::ofstream(script) << "click 135 18\nwait\ndescribe -\nclick 203 18\nwait\ndownload\n";
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
     const int code = wren::frame::RunCommand(
@@ -616,64 +640,71 @@ TEST_F(TransferFrameTest, DownloadPageTellsWhatTheDataSetLacks)
 // whose values differ, the default groups chosen, a download. It writes the data set's values of
 // the chosen groups only; with the sensor's write refused (write protection, access restricted,
 // busy) its end names the refused items and claims no success, and the sensor stays as it was.
-TEST_F(TransferFrameTest, DownloadFromThePagesWritesTheChosenOfflineValues)
+void TransferFrameTest::RunDownloadRoad(const RoadCase& c)
 {
-    const std::string saved = (folder.Path() / "edited.dtm").string();
-    {
+    const std::filesystem::path dir = folder.Path();
+    SCOPED_TRACE(c.refusal != nullptr ? c.refusal : "none");
+    const std::string saved = (dir / "edited.dtm").string();
+    if (!std::filesystem::exists(saved)) {
         wren::frame::Session session({}, wren::frame::FrameConsole{sink.get(), sink.get(), true});
         ASSERT_TRUE(session.Start()) << Output();
         ASSERT_TRUE(session.Write({{L"lcd_display_items_bit4", L"1"}})) << Output();  // offline: into the data set
         ASSERT_TRUE(session.Save(saved)) << Output();
         EXPECT_TRUE(session.Release());
     }
-    const std::filesystem::path script = folder.Path() / "road.script";
-    std::ofstream(script) << "wait\nclick 135 18\nwait\nclick 203 18\nwait\ndownload\n";
-    struct Case {
-        const char* refusal;  // --device-code, or none
-        bool sensorWritten;
-    };
-    for (const Case& c : {Case{nullptr, true}, Case{"155=7", false}, Case{"155=16", false}, Case{"155=busy", false}}) {
-        SCOPED_TRACE(c.refusal != nullptr ? c.refusal : "none");
-        const std::string report = (folder.Path() / "report.txt").string();
-        std::vector<std::string> args = {"open",
-                                         "9785",
-                                         "--quiet",
-                                         "--load",
-                                         saved,
-                                         "--device",
-                                         "sensor_1_connection=4",
-                                         "--device",
-                                         "network_id=4000",
-                                         "--input",
-                                         script.string(),
-                                         "--device-report",
-                                         report};
-        if (c.refusal != nullptr) {
-            args.push_back("--device-code");
-            args.push_back(c.refusal);
-        }
-        sink.reset(std::tmpfile());
-        const int code = wren::frame::RunCommand(args, sink.get(), sink.get());
-        const std::string output = Output();
-        std::ifstream in(report);
-        const std::string changes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_NE(changes.find("changed: lcd_display_items_bit4: 0 -> 1\n"), std::string::npos) << changes;
-        EXPECT_EQ(changes.find("network_id"), std::string::npos) << changes;  // not chosen
-        EXPECT_EQ(changes.find("write_protect"), std::string::npos) << changes;
-        if (c.sensorWritten) {
-            EXPECT_EQ(code, wren::frame::kExitOk) << output;
-            EXPECT_NE(output.find("download: done\n"), std::string::npos) << output;
-            EXPECT_NE(changes.find("changed: sensor_1_connection: 4 -> 3\n"), std::string::npos) << changes;
-        } else {
-            EXPECT_EQ(code, wren::frame::kExitFailed) << output;
-            EXPECT_EQ(output.find("download: done"), std::string::npos) << output;
-            EXPECT_NE(output.find("download: failed\n"), std::string::npos) << output;
-            EXPECT_NE(output.find("Write Item Failed for : Sensor Connection (sensor_1_connection_offline): command "
-                                  "155 (Write_Sensor_Configuration) refused"),
-                      std::string::npos)
-                << output;
-            EXPECT_EQ(changes.find("sensor_1_connection"), std::string::npos) << changes;
-        }
+    const std::filesystem::path script = dir / "road.script";
+    std::ofstream(script) << "click 135 18\nwait\nclick 203 18\nwait\ndownload\n";
+    const std::string report = (dir / "report.txt").string();
+    std::vector<std::string> args = {"open",
+                                     "9785",
+                                     "--quiet",
+                                     "--load",
+                                     saved,
+                                     "--device",
+                                     "sensor_1_connection=4",
+                                     "--device",
+                                     "network_id=4000",
+                                     "--input",
+                                     script.string(),
+                                     "--device-report",
+                                     report};
+    if (c.refusal != nullptr) {
+        args.push_back("--device-code");
+        args.push_back(c.refusal);
+    }
+    sink.reset(std::tmpfile());
+    const int code = wren::frame::RunCommand(args, sink.get(), sink.get());
+    const std::string text = Output();
+    std::ifstream in(report);
+    const std::string changes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(changes.find("changed: lcd_display_items_bit4: 0 -> 1\n"), std::string::npos) << changes;
+    EXPECT_EQ(changes.find("network_id"), std::string::npos) << changes;  // not chosen
+    EXPECT_EQ(changes.find("write_protect"), std::string::npos) << changes;
+    if (c.sensorWritten) {
+        EXPECT_EQ(code, wren::frame::kExitOk) << text;
+        EXPECT_NE(text.find("download: done\n"), std::string::npos) << text;
+        EXPECT_NE(changes.find("changed: sensor_1_connection: 4 -> 3\n"), std::string::npos) << changes;
+    } else {
+        EXPECT_EQ(code, wren::frame::kExitFailed) << text;
+        EXPECT_EQ(text.find("download: done"), std::string::npos) << text;
+        EXPECT_NE(text.find("download: failed\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("Write Item Failed for : Sensor Connection (sensor_1_connection_offline): command "
+                            "155 (Write_Sensor_Configuration) refused"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(changes.find("sensor_1_connection"), std::string::npos) << changes;
+    }
+}
+
+TEST_F(TransferDownloadRoadTest, DownloadFromThePagesWritesTheChosenOfflineValues)
+{
+    RunDownloadRoad(RoadCase{nullptr, true});
+}
+
+TEST_F(TransferDownloadRefusalTest, DownloadFromThePagesNamesTheRefusedSensorWriteAndClaimsNoSuccess)
+{
+    for (const RoadCase& c : {RoadCase{"155=7", false}, RoadCase{"155=16", false}, RoadCase{"155=busy", false}}) {
+        RunDownloadRoad(c);
     }
 }
 
