@@ -81,6 +81,9 @@ const char* const kOpenUsage =
     "                           close          close the user interface as the user closes the window\n"
     "                                          (it may refuse); the run ends by closing it too\n"
     "                           close-request  the user interface asks the frame to close it\n"
+    "                           upload | download\n"
+    "                                          the frame asks the DTM for an upload or a download\n"
+    "                                          and waits for its end (a failed one fails the step)\n"
     "                         A method started from the screen (a launch button) runs in the method\n"
     "                         host's window: the steps go to that window until the method ends, then\n"
     "                         to the screen again (answer presses a button of the host's message box;\n"
@@ -128,7 +131,9 @@ struct ScriptStep {
         Answer,
         Close,
         CloseRequest,
-        Scroll
+        Scroll,
+        Upload,
+        Download
     };
     Kind kind = Kind::Wait;
     POINT point{};
@@ -270,6 +275,9 @@ std::optional<std::vector<ScriptStep>> ReadScript(const std::string& path, std::
             if (const auto fault = ParseScrollStep(rest, step)) return fail(*fault);
         } else if (word == "fault") {
             if (const auto fault = ParseFaultStep(rest, step)) return fail(*fault);
+        } else if (word == "upload" || word == "download") {
+            if (!rest.empty()) return fail(word + " takes no operand");
+            step.kind = word == "upload" ? ScriptStep::Kind::Upload : ScriptStep::Kind::Download;
         } else if (word == "wait" || word == "page" || word == "focus" || word == "close" || word == "close-request") {
             if (!rest.empty()) return fail(word + " takes no operand");
             step.kind = word == "wait"    ? ScriptStep::Kind::Wait
@@ -837,6 +845,17 @@ bool ScreenView::Run(const ScriptStep& step)
     case ScriptStep::Kind::Key:
     case ScriptStep::Kind::Type: GiveInput(m_window, step); return true;
     case ScriptStep::Kind::Wait: m_session.Settle(); return true;
+    case ScriptStep::Kind::Upload:
+    case ScriptStep::Kind::Download: {
+        // The frame's own request, as its menu makes it beside the open window; the DTM's
+        // messages go to stderr, the end to stdout.
+        const bool upload = step.kind == ScriptStep::Kind::Upload;
+        const Session::Transfer transfer = upload ? m_session.Upload() : m_session.Download();
+        const bool done = transfer == Session::Transfer::Done;
+        std::fprintf(m_console.out, "%s: %s\n", upload ? "upload" : "download", done ? "done" : "failed");
+        m_session.Settle();
+        return done;
+    }
     case ScriptStep::Kind::Png: return WritePng(Narrow(step.text));
     case ScriptStep::Kind::Describe: return WriteDescription(Narrow(step.text));
     case ScriptStep::Kind::Answer: m_session.FrameObject().AnswerNextDialog(step.text); return true;
@@ -913,6 +932,9 @@ bool ScreenView::RunOnHost(const RunningMethodHost& host, const ScriptStep& step
         return Fail(Line(step) + (step.whileBusy ? "busy input" : std::string("close-request")) +
                     " is for the frame's own screen, not the method host");
     }
+    if (step.kind == ScriptStep::Kind::Upload || step.kind == ScriptStep::Kind::Download) {
+        return Fail(Line(step) + "a transfer waits until the method has ended");
+    }
     const std::string gone = Line(step) + "the method host ended before the step ran";
     switch (step.kind) {
     case ScriptStep::Kind::Click:
@@ -974,7 +996,9 @@ bool ScreenView::RunOnHost(const RunningMethodHost& host, const ScriptStep& step
         return true;
     case ScriptStep::Kind::Device:
     case ScriptStep::Kind::Fault:
-    case ScriptStep::Kind::CloseRequest: break;
+    case ScriptStep::Kind::CloseRequest:
+    case ScriptStep::Kind::Upload:
+    case ScriptStep::Kind::Download: break;
     }
     return Run(step);
 }

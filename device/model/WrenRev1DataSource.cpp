@@ -14,6 +14,7 @@
 #include "hartlib/HartExchange.h"
 
 #include "DtmLib/config/DataItemDefinition.h"
+#include "DtmLib/data/ItemCopy.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
@@ -31,9 +32,6 @@ CWrenRev1DataSource::CWrenRev1DataSource()
 CWrenRev1DataSource::~CWrenRev1DataSource() = default;
 
 namespace {
-
-// The bits a copy can name.
-constexpr int kWidestBit = 31;
 
 // The copy's answer from its device item's read result: the value, or the bit as 0 or 1; the
 // device item's status (a failure without value). A device value that is no integer gives a bit
@@ -59,18 +57,7 @@ DtmLib::ItemValueResult CopyResult(const std::wstring& name, int bit, const DtmL
 std::optional<CWrenRev1DataSource::Copy> CWrenRev1DataSource::CopyOf(const std::wstring& name) const
 {
     // A probe: the read or write that follows reports an unknown name.
-    const DtmLib::DataItemDefinition* definition = FindCachedItemDefinition(name);
-    if (definition == nullptr) return std::nullopt;
-    std::wstring item = definition->GetAttribute(L"copyOf");
-    if (item.empty()) return std::nullopt;
-    if (definition->GetAttribute(L"copyBit").empty()) return Copy{std::move(item), -1};
-    const int bit = definition->GetAttributeAsInt(L"copyBit");
-    if (bit < 0 || bit > kWidestBit) {
-        DTM_LOG_ERROR(L"CWrenRev1DataSource::CopyOf " + name + L" names the bit " + std::to_wstring(bit) + L" of " +
-                      item);
-        return std::nullopt;
-    }
-    return Copy{std::move(item), bit};
+    return DtmLib::ItemCopyOf(FindCachedItemDefinition(name));
 }
 
 DtmLib::StatusCode CWrenRev1DataSource::Read(DtmLib::DtmReadRequest* request)

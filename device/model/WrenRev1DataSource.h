@@ -29,6 +29,8 @@
 
 #include "hartlib/HartDataSource.h"
 
+#include "DtmLib/data/ItemCopy.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,10 +63,7 @@ public:
 
 private:
     // What an item copies: its device item, and the bit of it (-1: the whole value).
-    struct Copy {
-        std::wstring item;
-        int bit = -1;
-    };
+    using Copy = DtmLib::ItemCopy;
     std::optional<Copy> CopyOf(const std::wstring& name) const;
     // The HART read and the counter check, for requests without copies.
     DtmLib::StatusCode ReadDevice(DtmLib::DtmReadRequest* request);

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,8 +38,18 @@ constexpr int kDownloadNone = 1282;
 constexpr int kDownloadNetworkId = 6041;  // "Download" of the network id group
 constexpr int kDownloadSensor = 6039;     // "Download" of the sensor group
 
+// A download road of the user's (RunDownloadRoad): the sensor's write refused by --device-code
+// or not.
+struct RoadCase {
+    const char* refusal;  // --device-code, or none
+    bool sensorWritten;
+};
+
 class TransferFrameTest : public wren::test::RegisteredFrameTest {
 protected:
+    // Function 9785 opened with an edited offline data set, its download pages shown, a download.
+    void RunDownloadRoad(const RoadCase& c);
+
     // Runs "open" in the test's folder, where the script's images go; the exit code.
     int Open(const std::string& function, const std::string& steps)
     {
@@ -53,12 +64,21 @@ protected:
     }
 };
 
+// The suites split the cases into CTest entries that run side by side: each case mostly waits for
+// the simulated device and the channel's rest, not for a processor.
+// The pages' images through "open".
+class TransferPageImageTest : public TransferFrameTest {};
+// The user's download road through "open": the pages shown, then a download.
+class TransferDownloadRoadTest : public TransferFrameTest {};
+// The same road against a device that refuses the sensor's write.
+class TransferDownloadRefusalTest : public TransferFrameTest {};
+
 struct TransferPage {
     const char* golden;  // under golden/transfer/
     const char* steps;   // what brings the page up, from the previous one
 };
 
-TEST_F(TransferFrameTest, EveryPageShowsItsTemplate)
+TEST_F(TransferPageImageTest, EveryPageShowsItsTemplate)
 {
     const std::pair<const char*, std::vector<TransferPage>> functions[] = {
         {"5041",
@@ -70,8 +90,12 @@ TEST_F(TransferFrameTest, EveryPageShowsItsTemplate)
     };
     for (const auto& [function, pages] : functions) {
         SCOPED_TRACE(function);
-        std::string steps = "wait\n";
-        for (const TransferPage& page : pages) steps += std::string(page.steps) + "wait\npng " + page.golden + ".png\n";
+        std::string steps;
+        for (const TransferPage& page : pages) {
+            // The open has settled before the script: the first page needs no wait of its own.
+            steps += *page.steps != '\0' ? std::string(page.steps) + "wait\n" : std::string();
+            steps += std::string("png ") + page.golden + ".png\n";
+        }
         sink.reset(std::tmpfile());
         ASSERT_EQ(Open(function, steps), wren::frame::kExitOk) << Output();
         for (const TransferPage& page : pages) {
@@ -87,7 +111,7 @@ TEST_F(TransferFrameTest, EveryPageShowsItsTemplate)
 // A download writes the offline data set: the download page shows its values (network ID 4242,
 // upper range 212.50 degF) beside the check boxes, not those of the connected device (1229,
 // 100.00 degC). Before, it showed the device's.
-TEST_F(TransferFrameTest, DownloadPageShowsTheValuesTheDownloadWrites)
+TEST_F(TransferPageImageTest, DownloadPageShowsTheValuesTheDownloadWrites)
 {
     const std::string saved = (folder.Path() / "offline.dtm").string();
     ASSERT_EQ(wren::frame::RunCommand(
@@ -97,7 +121,7 @@ TEST_F(TransferFrameTest, DownloadPageShowsTheValuesTheDownloadWrites)
               wren::frame::kExitOk)
         << Output();
     const std::filesystem::path script = folder.Path() / "offline.script";
-    std::ofstream(script) << "wait\nclick 135 18\nwait\ndescribe -\npng DownloadParametersOne-offline.png\n";
+    std::ofstream(script) << "click 135 18\nwait\ndescribe -\npng DownloadParametersOne-offline.png\n";
     sink.reset(std::tmpfile());
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
@@ -107,15 +131,132 @@ TEST_F(TransferFrameTest, DownloadPageShowsTheValuesTheDownloadWrites)
     std::filesystem::current_path(before);
     ASSERT_EQ(code, wren::frame::kExitOk) << Output();
     const std::string output = Output();
+    // The copies too: the sensor units the data set holds (degF), not the device's (degC).
     for (const char* line :
-         {"8107 DTMControlsWrenR1.DTMDataTextBox: 212.50, edit\n", "8108 DTMControlsWrenR1.DTMDataLabel: degF\n"}) {
+         {"8107 DTMControlsWrenR1.DTMDataTextBox: 212.50, edit\n", "8108 DTMControlsWrenR1.DTMDataLabel: degF\n",
+          "8113 DTMControlsWrenR1.DTMDataComboBox: degF, combo box\n",
+          "8119 DTMControlsWrenR1.DTMDataComboBox: Pt 100 (a=0.00385), combo box\n",
+          "8028 DTMControlsWrenR1.DTMDataComboBox: Continuous, combo box\n"}) {
         EXPECT_NE(output.find(line), std::string::npos) << line << output;
     }
     EXPECT_NE(output.find(": 4242, edit\n"), std::string::npos) << output;
     EXPECT_EQ(output.find(": 1229, edit\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Read Error"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Data Not Loaded"), std::string::npos) << output;
     const auto image = wren::gdi::Surface::ReadPng((folder.Path() / "DownloadParametersOne-offline.png").string());
     ASSERT_NE(image, nullptr);
     EXPECT_TRUE(wren::test::MatchesGolden(*image, "transfer/DownloadParametersOne-offline", 8, 40));
+}
+
+// The offline copies of the download groups against the items they copy: one row per group that
+// holds copies, with the device's value the upload takes (different from a new data set's).
+struct CopyRow {
+    const char* group;
+    const wchar_t* copy;
+    const wchar_t* source;
+    int bit;  // -1: the whole value
+    const wchar_t* deviceValue;
+};
+
+constexpr CopyRow kCopyRows[] = {
+    {"Burst Message 1", L"compat_burst_trig_mode_0_offline", L"compat_burst_trig_mode_0", -1, L"1"},
+    {"Burst Message 1", L"compat_trig_level_0_offline", L"compat_trig_level_0", -1, L"12.5"},
+    {"Burst Message 2", L"compat_burst_trig_class_1_offline", L"compat_burst_trig_class_1", -1, L"65"},
+    {"Burst Message 3", L"compat_burst_trig_units_2_offline", L"compat_burst_trig_units_2", -1, L"33"},
+    {"Digital units", L"sensor1_digital_units_offline", L"sensor1_digital_units", -1, L"33"},
+    {"Sensor", L"sensor_1_type_offline", L"sensor_1_type", -1, L"1"},
+    {"Sensor", L"sensor_1_connection_offline", L"sensor_1_connection", -1, L"4"},
+    {"Analog Channel Saturated1 Mask", L"analog_channel_saturated1_mask_bit_3_offline",
+     L"analog_channel_saturated1_mask", 3, L"8"},
+    {"Device Operating Mode Mask", L"dev_operating_mode_mask_bit_0_offline", L"dev_operating_mode_mask", 0, L"1"},
+    {"Device Specific Status 0 Mask", L"device_specific_status_0_mask_bit_2_offline", L"device_specific_status_0_mask",
+     2, L"3"},
+    {"Device Specific Status 1 Mask", L"device_specific_status_1_mask_bit_1_offline", L"device_specific_status_1_mask",
+     1, L"0"},
+    {"Device Specific Status 2 Mask", L"device_specific_status_2_mask_bit_6_offline", L"device_specific_status_2_mask",
+     6, L"64"},
+    {"Device Specific Status 3 Mask", L"device_specific_status_3_mask_bit_7_offline", L"device_specific_status_3_mask",
+     7, L"12"},
+    {"Device Specific Status 5 Mask", L"device_specific_status_5_mask_bit_4_offline", L"device_specific_status_5_mask",
+     4, L"16"},
+    {"Device Status Mask", L"device_status_mask_bit_7_offline", L"device_status_mask", 7, L"128"},
+    {"Extended Fld Device Status Mask", L"extended_fld_device_status_mask_bit_2_offline",
+     L"extended_fld_device_status_mask", 2, L"0"},
+    {"Standardized Status 0 Mask", L"standardized_status_0_mask_bit_1_offline", L"standardized_status_0_mask", 1, L"1"},
+    {"Standardized Status 1 Mask", L"standardized_status_1_mask_bit_0_offline", L"standardized_status_1_mask", 0, L"1"},
+    {"Standardized Status 2 Mask", L"standardized_status_2_mask_bit_1_offline", L"standardized_status_2_mask", 1, L"2"},
+    {"Standardized Status 3 Mask", L"standardized_status_3_mask_bit_3_offline", L"standardized_status_3_mask", 3, L"8"},
+};
+
+// What the copy must hold for the source's text: the text, or the bit of it as 0 or 1.
+std::wstring Copied(const CopyRow& row, const std::wstring& source)
+{
+    if (row.bit < 0) return source;
+    return std::to_wstring((std::stol(source) >> row.bit) & 1);
+}
+
+// A new data set, the same saved and loaded again, and one uploaded from a device whose values
+// differ from the new set's: each copy holds what its item holds. Before, a plain upload, a new
+// set and a loaded one held no copy at all, and the download page showed "Read Error".
+TEST_F(TransferFrameTest, EveryRoadToTheDataSetFillsTheCopiesFromTheirItems)
+{
+    const std::string saved = (folder.Path() / "copies.dtm").string();
+    std::vector<std::wstring> names;
+    for (const CopyRow& row : kCopyRows) {
+        names.push_back(row.copy);
+        names.push_back(row.source);
+    }
+    struct Road {
+        const char* what;
+        bool load;
+        bool upload;
+    };
+    for (const Road& road : {Road{"a new data set", false, false}, Road{"the new set loaded", true, false},
+                             Road{"an upload", false, true}}) {
+        SCOPED_TRACE(road.what);
+        wren::frame::SessionOptions options;
+        if (road.load) options.loadFile = saved;
+        if (road.upload) {
+            for (const CopyRow& row : kCopyRows) options.deviceValues.emplace_back(row.source, row.deviceValue);
+            options.deviceValues.emplace_back(L"pv_range_units", L"33");  // the device keeps both units alike
+        }
+        sink.reset(std::tmpfile());
+        wren::frame::Session session(options, wren::frame::FrameConsole{sink.get(), sink.get(), true});
+        ASSERT_TRUE(session.Start()) << Output();
+        if (road.upload) {
+            ASSERT_TRUE(session.Connect()) << Output();
+            ASSERT_EQ(session.Upload(), wren::frame::Session::Transfer::Done) << Output();
+            // The handler stores the values after it has told the frame the end; the DTM takes a
+            // second upload once it has gone, which stores the same values.
+            auto again = wren::frame::Session::Transfer::Failed;
+            for (int attempt = 0; attempt < 20 && again != wren::frame::Session::Transfer::Done; ++attempt) {
+                session.PumpUntil([] { return false; }, 100ms);
+                again = session.Upload();
+            }
+            ASSERT_EQ(again, wren::frame::Session::Transfer::Done) << Output();
+        }
+        const auto read = session.ReadOffline(names);
+        ASSERT_TRUE(read.has_value()) << Output();
+        ASSERT_EQ(read->size(), names.size());
+        for (std::size_t index = 0; index < std::size(kCopyRows); ++index) {
+            const CopyRow& row = kCopyRows[index];
+            SCOPED_TRACE(row.group);
+            const wren::frame::ItemReading& copy = (*read)[2 * index];
+            const wren::frame::ItemReading& source = (*read)[2 * index + 1];
+            ASSERT_TRUE(copy.ok() && source.ok());
+            EXPECT_EQ(copy.value, Copied(row, source.value));
+            if (road.upload) {
+                EXPECT_EQ(std::stod(source.value), std::stod(row.deviceValue));
+            }
+        }
+        if (road.upload) {
+            EXPECT_TRUE(session.Disconnect());
+        }
+        if (!road.load && !road.upload) {
+            ASSERT_TRUE(session.Save(saved)) << Output();
+        }
+        EXPECT_TRUE(session.Release());
+    }
 }
 
 // The frame's window of a transfer dialog: the GUI object of a function (5041 upload, 9785
@@ -186,13 +327,14 @@ public:
         m_session.Settle();
     }
 
-    // Presses a button of the page shown, as a click does.
+    // Presses a button of the page shown, as a click does. The buttons only choose groups: nothing
+    // goes to the device, and waiting for the channel to rest would wait out its idle time.
     void Press(int id)
     {
         const HWND button = GetDlgItem(CurrentPage(), id);
         ASSERT_NE(button, nullptr) << id;
         SendMessageW(button, BM_CLICK, 0, 0);
-        m_session.Settle();
+        (void)m_session.PumpUntil([] { return true; }, 0ms);
     }
 
     void Apply()
@@ -409,6 +551,161 @@ TEST_F(TransferFrameTest, UploadPagesLetNothingBeEditedAndDownloadWritesTheGroup
     EXPECT_EQ(SimulatorValue(session, L"sensor_1_connection"), L"3");
     EXPECT_TRUE(session.Disconnect());
     EXPECT_TRUE(session.Release());
+}
+
+// Write protection is a hardware setting and the number of response preambles is read-only: their
+// groups show the values but are never chosen, not by "Download All" either, and a download
+// never tries them. Before, a ticked write protection made the download fail.
+TEST_F(TransferFrameTest, ReadOnlyGroupsAreNeverDownloaded)
+{
+    constexpr int kDownloadAll = 1281;
+    constexpr int kDownloadJoinKeys = 6040;  // never in the saved data set: not downloadable here
+    constexpr int kReadOnlyGroups[] = {6036, 6043};
+    wren::frame::SessionOptions options;
+    options.deviceValues = {{L"write_protect", L"1"}};
+    wren::frame::Session session(options, wren::frame::FrameConsole{sink.get(), sink.get(), true});
+    ASSERT_TRUE(session.Start()) << Output();
+    ASSERT_TRUE(session.Connect()) << Output();
+    session.Device().Set(L"write_protect", std::int64_t{0});
+    {
+        TransferDialog dialog(session, 9785);
+        ASSERT_TRUE(dialog.Open()) << Output();
+        dialog.ShowPage(1);
+        dialog.Press(kDownloadAll);
+        dialog.Press(kDownloadJoinKeys);
+        for (const int id : kReadOnlyGroups) {
+            const HWND box = GetDlgItem(dialog.CurrentPage(), id);
+            ASSERT_NE(box, nullptr) << id;
+            EXPECT_FALSE(IsWindowEnabled(box)) << id;
+            EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED) << id;
+        }
+        dialog.Apply();
+        dialog.Close();
+    }
+    sink.reset(std::tmpfile());
+    ASSERT_EQ(session.Download(), wren::frame::Session::Transfer::Done) << Output();
+    const std::string output = Output();
+    for (const char* item : {"write_protect", "Write Protect", "response_preambles", "Response Preambles"}) {
+        EXPECT_EQ(output.find(item), std::string::npos) << item << "\n" << output;
+    }
+    EXPECT_TRUE(session.Disconnect());
+    EXPECT_TRUE(session.Release());
+}
+
+// A data set that lacks items the page shows (one saved before they were kept): the page says
+// the data set holds no value of them, not that a device read failed, and the download that would
+// write them names them and fails.
+TEST_F(TransferDownloadRoadTest, DownloadPageTellsWhatTheDataSetLacks)
+{
+    const std::filesystem::path data = folder.Path() / "data";
+    std::filesystem::copy(std::filesystem::path(WREN_LIBRARY_DIR) / "data", data,
+                          std::filesystem::copy_options::recursive);
+    const std::filesystem::path templatePath = data / "OffLineDataSourceTemplate.xml";
+    std::string text;
+    {
+        std::ifstream in(templatePath);
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("\"sensor_1_type\"") == std::string::npos &&
+                line.find("\"sensor_accuracy_mode\"") == std::string::npos) {
+                text += line + "\n";
+            }
+        }
+    }
+    std::ofstream(templatePath) << text;
+    const std::filesystem::path script = folder.Path() / "lacks.script";
+    std::ofstream(script) << "click 135 18\nwait\ndescribe -\nclick 203 18\nwait\ndownload\n";
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    const int code = wren::frame::RunCommand(
+        {"open", "9785", "--quiet", "--data", data.string(), "--input", script.string()}, sink.get(), sink.get());
+    std::filesystem::current_path(before);
+    EXPECT_EQ(code, wren::frame::kExitFailed) << Output();
+    const std::string output = Output();
+    for (const char* line :
+         {"8119 DTMControlsWrenR1.DTMDataComboBox: combo box; Data Not Loaded: the offline data set holds no value "
+          "of it\n",
+          "8140 DTMControlsWrenR1.DTMDataComboBox: combo box; Data Not Loaded: the offline data set holds no value "
+          "of it\n",
+          "8121 DTMControlsWrenR1.DTMDataComboBox: 3-wire, combo box\n",
+          "Write Item Failed for : Sensor Type (sensor_1_type_offline): its offline value cannot be read\n",
+          "Write Item Failed for : Sensor Accuracy Mode (sensor_accuracy_mode): its offline value cannot be read\n",
+          "download: failed\n"}) {
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    }
+    EXPECT_EQ(output.find("Read Error"), std::string::npos) << output;
+    EXPECT_EQ(output.find("download: done"), std::string::npos) << output;
+}
+
+// The user's road: the offline data set edited and saved, function 9785 opened against a device
+// whose values differ, the default groups chosen, a download. It writes the data set's values of
+// the chosen groups only; with the sensor's write refused (write protection, access restricted,
+// busy) its end names the refused items and claims no success, and the sensor stays as it was.
+void TransferFrameTest::RunDownloadRoad(const RoadCase& c)
+{
+    const std::filesystem::path dir = folder.Path();
+    SCOPED_TRACE(c.refusal != nullptr ? c.refusal : "none");
+    const std::string saved = (dir / "edited.dtm").string();
+    if (!std::filesystem::exists(saved)) {
+        wren::frame::Session session({}, wren::frame::FrameConsole{sink.get(), sink.get(), true});
+        ASSERT_TRUE(session.Start()) << Output();
+        ASSERT_TRUE(session.Write({{L"lcd_display_items_bit4", L"1"}})) << Output();  // offline: into the data set
+        ASSERT_TRUE(session.Save(saved)) << Output();
+        EXPECT_TRUE(session.Release());
+    }
+    const std::filesystem::path script = dir / "road.script";
+    std::ofstream(script) << "click 135 18\nwait\nclick 203 18\nwait\ndownload\n";
+    const std::string report = (dir / "report.txt").string();
+    std::vector<std::string> args = {"open",
+                                     "9785",
+                                     "--quiet",
+                                     "--load",
+                                     saved,
+                                     "--device",
+                                     "sensor_1_connection=4",
+                                     "--device",
+                                     "network_id=4000",
+                                     "--input",
+                                     script.string(),
+                                     "--device-report",
+                                     report};
+    if (c.refusal != nullptr) {
+        args.push_back("--device-code");
+        args.push_back(c.refusal);
+    }
+    sink.reset(std::tmpfile());
+    const int code = wren::frame::RunCommand(args, sink.get(), sink.get());
+    const std::string text = Output();
+    std::ifstream in(report);
+    const std::string changes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(changes.find("changed: lcd_display_items_bit4: 0 -> 1\n"), std::string::npos) << changes;
+    EXPECT_EQ(changes.find("network_id"), std::string::npos) << changes;  // not chosen
+    EXPECT_EQ(changes.find("write_protect"), std::string::npos) << changes;
+    if (c.sensorWritten) {
+        EXPECT_EQ(code, wren::frame::kExitOk) << text;
+        EXPECT_NE(text.find("download: done\n"), std::string::npos) << text;
+        EXPECT_NE(changes.find("changed: sensor_1_connection: 4 -> 3\n"), std::string::npos) << changes;
+    } else {
+        EXPECT_EQ(code, wren::frame::kExitFailed) << text;
+        EXPECT_EQ(text.find("download: done"), std::string::npos) << text;
+        EXPECT_NE(text.find("download: failed\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("Write Item Failed for : Sensor Connection (sensor_1_connection_offline): command "
+                            "155 (Write_Sensor_Configuration) refused"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(changes.find("sensor_1_connection"), std::string::npos) << changes;
+    }
+}
+
+TEST_F(TransferDownloadRoadTest, DownloadFromThePagesWritesTheChosenOfflineValues)
+{
+    RunDownloadRoad(RoadCase{nullptr, true});
+}
+
+TEST_F(TransferDownloadRefusalTest, DownloadFromThePagesNamesTheRefusedSensorWriteAndClaimsNoSuccess)
+{
+    for (const RoadCase& c : {RoadCase{"155=7", false}, RoadCase{"155=16", false}, RoadCase{"155=busy", false}}) {
+        RunDownloadRoad(c);
+    }
 }
 
 }  // namespace

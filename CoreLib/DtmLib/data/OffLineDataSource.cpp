@@ -2,6 +2,7 @@
 
 #include "DtmLib/config/DataItemDefinition.h"
 #include "DtmLib/config/DtmConfigurationHelper.h"
+#include "DtmLib/data/ItemCopy.h"
 #include "DtmLib/data/ValueFormat.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
@@ -10,6 +11,7 @@
 #include "platform/automation/WideFormat.h"
 
 #include <exception>
+#include <map>
 #include <new>
 #include <utility>
 #include <vector>
@@ -140,8 +142,11 @@ short OffLineDataSource::LoadXML(const std::wstring& xml, std::wstring* reason)
         return refuse(L"its document element is <" + wren::BstrToWString(rootName) + L">, not <" + kRootName + L">");
     }
     RemoveSecretItems(loaded);
-    const std::lock_guard<std::mutex> guard(m_documentLock);
-    m_document = loaded;
+    {
+        const std::lock_guard<std::mutex> guard(m_documentLock);
+        m_document = loaded;
+    }
+    DropCopiesOfStoredItems();
     return VARIANT_TRUE;
 }
 
@@ -276,23 +281,48 @@ StatusCode OffLineDataSource::ValidateValue(DataItemDefinition* definition, Item
 StatusCode OffLineDataSource::Read(ItemCollection& items, ItemValueResultCollection& results)
 {
     DTM_SCOPE_TRACE("OffLineDataSource::Read");
+    // A copy is answered from the item it copies; its own entry (a data set saved before copies
+    // followed their item) only stands in while the data set lacks that item.
+    std::vector<std::optional<ItemCopy>> copies;
+    copies.reserve(items.size());
+    for (const Item& item : items) copies.push_back(ItemCopyOf(FindCachedItemDefinition(item.GetName())));
     std::vector<std::optional<std::wstring>> texts;
+    std::vector<std::optional<std::wstring>> copied;
     texts.reserve(items.size());
+    copied.reserve(items.size());
     {
         const std::lock_guard<std::mutex> guard(m_documentLock);
+        std::size_t index = 0;
         for (const Item& item : items) {
+            const std::optional<ItemCopy>& copy = copies[index++];
+            copied.push_back(copy ? ReadTextLocked(copy->item) : std::nullopt);
             texts.push_back(ReadTextLocked(item.GetName()));
         }
     }
     bool found = false;
     std::size_t index = 0;
     for (const Item& item : items) {
+        const std::optional<ItemCopy>& copy = copies[index];
+        const std::optional<std::wstring>& source = copied[index];
         const std::optional<std::wstring>& text = texts[index++];
-        if (!text) {
+        CComVariant value;
+        if (copy && source) {
+            const std::optional<CComVariant> bit = CopiedValue(*copy, CComVariant(std::wstring_view(*source)));
+            if (!bit) {
+                DTM_LOG_ERROR(L"OffLineDataSource::Read " + item.GetName() + L": " + copy->item +
+                              L" holds no integer to take a bit of");
+                results.Add(ItemValueResult(item.GetName(), CComVariant(), kStatusValueNotConvertible));
+                continue;
+            }
+            CComVariant shown;
+            if (FAILED(VariantChangeType(&shown, &*bit, 0, VT_BSTR))) shown = std::wstring_view(*source);
+            value = shown;
+        } else if (text) {
+            value = CComVariant(std::wstring_view(*text));
+        } else {
             results.Add(ItemValueResult(item.GetName(), CComVariant(), kStatusItemNotInDataSet));
             continue;
         }
-        const CComVariant value{std::wstring_view(*text)};
         results.Add(ItemValueResult(item.GetName(), value, kStatusSuccess));
         if (IsItemCachable(item.GetName())) {
             UpdateCacheValue(item.GetName(), CurrentTime(), value);
@@ -352,47 +382,113 @@ StatusCode OffLineDataSource::StoreTextLocked(const std::wstring& name, const st
     return SUCCEEDED(hr) ? kStatusSuccess : failure(hr);
 }
 
+StatusCode OffLineDataSource::StoreValue(const std::wstring& name, const ItemValue& value)
+{
+    DataItemDefinition* definition = FindItemDefinition(name);
+    if (definition == nullptr) {
+        // An item the configuration does not know has no text form: refuse it.
+        DTM_LOG_ERROR(L"OffLineDataSource::Write no definition for item = " + name);
+        return kStatusFailure;
+    }
+    const StatusCode valid = ValidateValue(definition, value);
+    if (!valid.IsSuccess()) {
+        return valid;
+    }
+    std::wstring text;
+    try {
+        text = ValueText(*definition, value);
+    } catch (const std::exception&) {
+        return kStatusValueNotConvertible;
+    }
+    StatusCode stored = kStatusFailure;
+    try {
+        const std::lock_guard<std::mutex> guard(m_documentLock);
+        stored = StoreTextLocked(name, text);
+    } catch (const std::exception&) {
+        stored = kStatusFailure;
+    }
+    if (!stored.IsSuccess()) {
+        DTM_LOG_ERROR(L"OffLineDataSource::Write item not stored = " + name + L" status = " +
+                      std::to_wstring(static_cast<std::int32_t>(stored.GetCode())));
+    }
+    return stored;
+}
+
+StatusCode OffLineDataSource::StoreCopy(const std::wstring& name, const ItemCopy& copy, const ItemValue& value)
+{
+    if (copy.bit < 0) return StoreValue(copy.item, ItemValue(copy.item, value.GetValueRef()));
+    std::optional<std::wstring> current;
+    {
+        const std::lock_guard<std::mutex> guard(m_documentLock);
+        current = ReadTextLocked(copy.item);
+    }
+    // Without the item (a data set saved before it was kept) the bit is kept on its own.
+    if (!current) return StoreValue(name, value);
+    const std::optional<std::int32_t> merged =
+        WithCopiedBit(copy, CComVariant(std::wstring_view(*current)), value.GetValueRef());
+    if (!merged) {
+        DTM_LOG_ERROR(L"OffLineDataSource::Write " + name + L" is not stored: it or " + copy.item + L" is no integer");
+        return kStatusValueNotConvertible;
+    }
+    return StoreValue(copy.item, ItemValue(copy.item, CComVariant(static_cast<int>(*merged))));
+}
+
 StatusCode OffLineDataSource::Write(ItemValueCollection& values, ItemResultCollection& results)
 {
     DTM_SCOPE_TRACE("OffLineDataSource::Write");
+    // The items first, then the copies: an item written in the same request keeps its own value,
+    // and its copies answer with its result.
+    std::map<std::wstring, StatusCode> stored;
+    std::vector<std::pair<const ItemValue*, ItemCopy>> copies;
     for (const ItemValue& value : values) {
         const std::wstring& name = value.GetName();
         if (name.empty()) {
             continue;
         }
-        DataItemDefinition* definition = FindItemDefinition(name);
-        if (definition == nullptr) {
-            // An item the configuration does not know has no text form: refuse it.
-            DTM_LOG_ERROR(L"OffLineDataSource::Write no definition for item = " + name);
-            results.Add(ItemResult(name, kStatusFailure));
+        if (std::optional<ItemCopy> copy = ItemCopyOf(FindCachedItemDefinition(name))) {
+            copies.emplace_back(&value, std::move(*copy));
             continue;
         }
-        const StatusCode valid = ValidateValue(definition, value);
-        if (!valid.IsSuccess()) {
-            results.Add(ItemResult(name, valid));
-            continue;
-        }
-        std::wstring text;
-        try {
-            text = ValueText(*definition, value);
-        } catch (const std::exception&) {
-            results.Add(ItemResult(name, kStatusValueNotConvertible));
-            continue;
-        }
-        StatusCode stored = kStatusFailure;
-        try {
-            const std::lock_guard<std::mutex> guard(m_documentLock);
-            stored = StoreTextLocked(name, text);
-        } catch (const std::exception&) {
-            stored = kStatusFailure;
-        }
-        if (!stored.IsSuccess()) {
-            DTM_LOG_ERROR(L"OffLineDataSource::Write item not stored = " + name + L" status = " +
-                          std::to_wstring(static_cast<std::int32_t>(stored.GetCode())));
-        }
-        results.Add(ItemResult(name, stored));
+        stored.insert_or_assign(name, StoreValue(name, value));
     }
+    for (const auto& [value, copy] : copies) {
+        const auto item = stored.find(copy.item);
+        if (item != stored.end()) {
+            stored.insert_or_assign(value->GetName(), item->second);
+        } else {
+            stored.insert_or_assign(value->GetName(), StoreCopy(value->GetName(), copy, *value));
+        }
+    }
+    for (const ItemValue& value : values) {
+        if (value.GetName().empty()) continue;
+        results.Add(ItemResult(value.GetName(), stored.at(value.GetName())));
+    }
+    DropCopiesOfStoredItems();
     return kStatusSuccess;
+}
+
+void OffLineDataSource::DropCopiesOfStoredItems()
+{
+    ItemCollection names;
+    GetOffLineItems(names);
+    std::vector<std::wstring> stale;
+    std::vector<std::wstring> copied;
+    for (const Item& item : names) {
+        if (std::optional<ItemCopy> copy = ItemCopyOf(FindCachedItemDefinition(item.GetName()))) {
+            stale.push_back(item.GetName());
+            copied.push_back(copy->item);
+        }
+    }
+    const std::lock_guard<std::mutex> guard(m_documentLock);
+    for (std::size_t index = 0; index < stale.size(); ++index) {
+        if (!FindDataItemNodeLocked(copied[index])) continue;
+        CComPtr<IXMLDOMNode> node = FindDataItemNodeLocked(stale[index]);
+        CComPtr<IXMLDOMNode> parent;
+        CComPtr<IXMLDOMNode> removed;
+        if (!node || node->get_parentNode(&parent) != S_OK || !parent || FAILED(parent->removeChild(node, &removed))) {
+            DTM_LOG_ERROR(L"OffLineDataSource::DropCopiesOfStoredItems cannot remove " + stale[index]);
+        }
+    }
 }
 
 StatusCode OffLineDataSource::Write(DtmWriteRequest* request)

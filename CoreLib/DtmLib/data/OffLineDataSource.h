@@ -13,6 +13,12 @@
 // its isValueModified mark to "true" (when it has the attribute); an item added by a write
 // starts with "false".
 //
+// Copies (ItemCopy.h: copyOf, copyBit) follow the item they copy: a read answers a copy from that
+// item's value (the bit of it), a write stores the copy's value in that item (sets the bit in it),
+// and the data set keeps no entry of a copy beside its item, so every road that sets the data set
+// (a new one, a load, an upload, an edit) leaves the copies equal to their items. A copy whose
+// item the data set lacks keeps an entry of its own.
+//
 // Threads: reads and writes run on the worker thread while the business object loads, saves
 // and lists the data set on the user-interface thread; the document is guarded by a lock,
 // which is not held while the configuration helper or the value cache is used.
@@ -29,6 +35,7 @@
 namespace DtmLib {
 
 class DataItemDefinition;
+struct ItemCopy;
 
 class OffLineDataSource : public DataSource {
     DECLARE_DYNCREATE(OffLineDataSource)
@@ -58,7 +65,8 @@ public:
     void GetOffLineItems(ItemCollection& items) const;
 
     // One result per item in order: the text (VT_BSTR) and 0, or VT_EMPTY and 0x8000002D
-    // when the data set has no such item. Cachable items go into the value cache. 0 when at
+    // when the data set has no such item (a copy: neither it nor its item; 0x8000001B when its
+    // bit is asked of a text that is no integer). Cachable items go into the value cache. 0 when at
     // least one item was found, else 0x80000000.
     StatusCode Read(ItemCollection& items, ItemValueResultCollection& results) override;
     // Reads the request's items into its results and status; returns the status.
@@ -87,6 +95,12 @@ private:
     void RemoveSecretItems(IXMLDOMDocument2* document) const;
     // The document as it stands, secrets included.
     std::wstring DocumentText() const;
+    // Stores one value of an item that is no copy; the item's status.
+    StatusCode StoreValue(const std::wstring& name, const ItemValue& value);
+    // Stores a copy's value in the item it copies; the copy's status.
+    StatusCode StoreCopy(const std::wstring& name, const ItemCopy& copy, const ItemValue& value);
+    // Removes the entries of copies whose item the data set holds.
+    void DropCopiesOfStoredItems();
     // The text of the item's node, or nothing when there is none.
     std::optional<std::wstring> ReadTextLocked(const std::wstring& name) const;
     // Stores the text; the status of the item.

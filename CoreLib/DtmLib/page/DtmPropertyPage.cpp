@@ -133,9 +133,13 @@ void DtmPropertyPage::SetUpScrollBar()
     _ScrollPos = 0;
     ::GetClientRect(m_hWnd, &_ClientRect);
     SetScrollPos(SB_VERT, 0, TRUE);
-    const int hidden = static_cast<int>(_PageHeight) - static_cast<int>(_VisibleHeight);
+    // The heights are dialog units, as the template's; the scroll bar moves the window in pixels.
+    RECT heights{0, static_cast<LONG>(_VisibleHeight), 0, static_cast<LONG>(_PageHeight)};
+    MapDialogRect(&heights);
+    const int visible = static_cast<int>(heights.top);
+    const int hidden = static_cast<int>(heights.bottom) - visible;
     _ScrollMax = hidden > 0 ? (hidden + kScrollUnitPixels - 1) / kScrollUnitPixels : 0;
-    _ScrollPage = (static_cast<int>(_VisibleHeight) + kScrollUnitPixels - 1) / kScrollUnitPixels;
+    _ScrollPage = (visible + kScrollUnitPixels - 1) / kScrollUnitPixels;
     _ScrollPos = std::min(_ScrollPos, _ScrollMax);
     SetScrollRange(SB_VERT, 0, _ScrollMax, FALSE);
     SetScrollPos(SB_VERT, _ScrollPos, TRUE);

@@ -12,7 +12,9 @@
 // one window has its own id.
 //
 // Scrolling: a page whose content (_PageHeight) is taller than what the sheet shows
-// (_VisibleHeight) scrolls in units of 5 pixels over (content - visible) / 5 units, rounded up.
+// (_VisibleHeight), both in dialog units of the page's template, scrolls in units of 5 pixels over
+// (content - visible) / 5 units, rounded up, once both are mapped to pixels with the page's
+// dialog base units.
 //
 // The owner (property sheet or method wizard) sets the page title and fills the binding base
 // before it creates the page window (DtmUIBase.h).
@@ -29,7 +31,7 @@ namespace DtmLib {
 inline constexpr UINT_PTR kFirstPageTimerId = 0xC000;
 // Pixels per scroll unit.
 inline constexpr int kScrollUnitPixels = 5;
-// The visible and default content height of a page, in pixels.
+// The visible and default content height of a page, in dialog units.
 inline constexpr unsigned short kDefaultPageHeight = 361;
 
 // A timer id that no earlier call gave for the same window; 0 for no window.

@@ -559,3 +559,151 @@ TEST_F(OffLineDataSourceTest, LoadOfAnOlderSetThatHoldsASecretDropsIt)
     loaded.GetOffLineItems(items);
     EXPECT_THAT(Names(items), ElementsAre(L"tag"));
 }
+
+namespace {
+
+// The data source test items with copies: of a whole item, of bits of a mask, of a text, of items
+// the data set lacks (flags, poll_address).
+class OffLineCopiesTest : public OffLineDataSourceTest {
+protected:
+    OffLineCopiesTest() : copies(WithCopies())
+    {
+        source.SetConfigurationHelper(&copies.helper);
+        source.SetGenericDtm(copies.dtm);
+        EXPECT_EQ(source.LoadXML(wren::test::ReadTestData(L"OffLineDataSet.xml")), VARIANT_TRUE);
+    }
+
+    static std::wstring WithCopies()
+    {
+        std::wstring xml = wren::test::ReadTestData(L"DataSourceConfiguration.xml");
+        const std::size_t end = xml.find(L"</dataItemSection>");
+        if (end != std::wstring::npos) {
+            xml.insert(end,
+                       L"<dataItem name=\"units_copy\" type=\"UInt8\" copyOf=\"units\"/>"
+                       L"<dataItem name=\"counter_bit_0\" type=\"UInt8\" copyOf=\"counter\" copyBit=\"0\"/>"
+                       L"<dataItem name=\"counter_bit_3\" type=\"UInt8\" copyOf=\"counter\" copyBit=\"3\"/>"
+                       L"<dataItem name=\"message_bit_0\" type=\"UInt8\" copyOf=\"message\" copyBit=\"0\"/>"
+                       L"<dataItem name=\"flags_copy\" type=\"Byte\" copyOf=\"flags\"/>"
+                       L"<dataItem name=\"poll_bit_2\" type=\"UInt8\" copyOf=\"poll_address\" copyBit=\"2\"/>");
+        }
+        return xml;
+    }
+
+    wren::test::HelperFixture copies;
+};
+
+}  // namespace
+
+// Copies follow the item they copy on every road: read, written, written beside their item, and
+// after a load. Before, a copy was an entry of its own that only the roads which happened to
+// store it filled, and a read of an unfilled copy failed.
+TEST_F(OffLineCopiesTest, CopiesFollowTheItemTheyCopy)
+{
+    // counter 7 = bits 0, 1, 2; units 32; poll_address and flags are not in the data set.
+    const auto read = [this](std::initializer_list<const wchar_t*> names) {
+        ItemCollection items;
+        for (const wchar_t* name : names) items.Add(Item(name));
+        ItemValueResultCollection results;
+        (void)source.Read(items, results);
+        std::vector<std::wstring> rows;
+        for (const ItemValueResult& result : results) {
+            wchar_t status[16] = {};
+            std::swprintf(status, 16, L"%08X", static_cast<unsigned>(result.GetStatus().GetCode()));
+            rows.push_back(result.GetName() + L" " + status + L" " + Text(result.GetValueRef()));
+        }
+        return rows;
+    };
+    EXPECT_THAT(read({L"units_copy", L"counter_bit_0", L"counter_bit_3", L"poll_bit_2", L"message_bit_0"}),
+                ElementsAre(L"units_copy 00000000 32", L"counter_bit_0 00000000 1", L"counter_bit_3 00000000 0",
+                            L"poll_bit_2 8000002D ", L"message_bit_0 8000001B "));
+
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const wchar_t*, int>> written;
+        std::vector<std::wstring> results;   // per value written
+        std::vector<std::wstring> expected;  // read afterwards: the copies and their items
+    };
+    const Case cases[] = {
+        {"a whole copy writes its item",
+         {{L"units_copy", 33}},
+         {L"00000000"},
+         {L"units_copy 00000000 33", L"units 00000000 33"}},
+        {"an item's write shows in its copy",
+         {{L"units", 34}},
+         {L"00000000"},
+         {L"units_copy 00000000 34", L"units 00000000 34"}},
+        {"a bit copy sets its bit in the mask, the others kept",
+         {{L"counter_bit_3", 1}, {L"counter_bit_0", 0}},
+         {L"00000000", L"00000000"},
+         {L"counter_bit_0 00000000 0", L"counter_bit_3 00000000 1", L"counter 00000000 14"}},
+        {"the item written beside its copies keeps its own value",
+         {{L"counter_bit_0", 1}, {L"counter", 6}, {L"units_copy", 40}, {L"units", 41}},
+         {L"00000000", L"00000000", L"00000000", L"00000000"},
+         {L"counter_bit_0 00000000 0", L"counter 00000000 6", L"units_copy 00000000 41"}},
+        {"a copy of an item the data set lacks stores its item",
+         {{L"flags_copy", 5}},
+         {L"00000000"},
+         {L"flags_copy 00000000 5", L"flags 00000000 5"}},
+        {"a bit of a mask the data set lacks is kept on its own",
+         {{L"poll_bit_2", 1}},
+         {L"00000000"},
+         {L"poll_bit_2 00000000 1", L"poll_address 8000002D "}},
+        {"a mask that is no integer takes no bit", {{L"message_bit_0", 1}}, {L"8000001B"}, {L"message 00000000 hello"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemValueCollection values;
+        for (const auto& [name, value] : c.written) values.Add(ItemValue(name, CComVariant(value)));
+        ItemResultCollection results;
+        EXPECT_EQ(source.Write(values, results), kStatusSuccess);
+        std::vector<std::wstring> statuses;
+        for (const ItemResult& result : results) {
+            wchar_t status[16] = {};
+            std::swprintf(status, 16, L"%08X", static_cast<unsigned>(result.GetStatus().GetCode()));
+            statuses.push_back(status);
+        }
+        EXPECT_EQ(statuses, c.results);
+        std::vector<std::wstring> names;
+        for (const std::wstring& row : c.expected) names.push_back(row.substr(0, row.find(L' ')));
+        ItemCollection items;
+        for (const std::wstring& name : names) items.Add(Item(name));
+        ItemValueResultCollection after;
+        (void)source.Read(items, after);
+        std::vector<std::wstring> rows;
+        for (const ItemValueResult& result : after) {
+            wchar_t status[16] = {};
+            std::swprintf(status, 16, L"%08X", static_cast<unsigned>(result.GetStatus().GetCode()));
+            rows.push_back(result.GetName() + L" " + status + L" " + Text(result.GetValueRef()));
+        }
+        EXPECT_EQ(rows, c.expected);
+    }
+    // No copy is kept beside its item; the lone bit stays while its mask is missing.
+    EXPECT_FALSE(Stored(L"units_copy"));
+    EXPECT_FALSE(Stored(L"flags_copy"));
+    EXPECT_EQ(Stored(L"poll_bit_2"), L"1");
+}
+
+TEST_F(OffLineCopiesTest, LoadTakesTheItemOverAStaleCopy)
+{
+    // A data set saved while copies were entries of their own: the item wins, and the stale
+    // entry goes; a copy whose item is missing keeps its entry.
+    const std::wstring saved =
+        L"<configuration><dataSection>"
+        L"<dataItem name=\"units\" isValueModified=\"false\">33</dataItem>"
+        L"<dataItem name=\"units_copy\" isValueModified=\"false\">32</dataItem>"
+        L"<dataItem name=\"counter_bit_3\" isValueModified=\"false\">1</dataItem>"
+        L"<dataItem name=\"counter\" isValueModified=\"false\">0</dataItem>"
+        L"<dataItem name=\"poll_bit_2\" isValueModified=\"false\">1</dataItem>"
+        L"</dataSection></configuration>";
+    ASSERT_EQ(source.LoadXML(saved), VARIANT_TRUE);
+    ItemCollection items;
+    for (const wchar_t* name : {L"units_copy", L"counter_bit_3", L"poll_bit_2"}) items.Add(Item(name));
+    ItemValueResultCollection results;
+    ASSERT_EQ(source.Read(items, results), kStatusSuccess);
+    std::vector<std::wstring> values;
+    for (const ItemValueResult& result : results) values.push_back(Text(result.GetValueRef()));
+    EXPECT_THAT(values, ElementsAre(L"33", L"0", L"1"));
+    ItemCollection stored;
+    source.GetOffLineItems(stored);
+    EXPECT_THAT(Names(stored), ElementsAre(L"units", L"counter", L"poll_bit_2"));
+}

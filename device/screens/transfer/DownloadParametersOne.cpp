@@ -94,6 +94,7 @@ void DownloadParametersOne::ProcessReadResponse(DtmLib::ItemValueResultCollectio
     TakeOfflineValues(results);
     ShowPeriodsInSeconds(results);
     DtmLib::DtmPropertyPage::ProcessReadResponse(results);
+    ShowNotInDataSet(results);
 }
 
 void DownloadParametersOne::CollectionHotItems(DtmLib::ItemValueCollection& values)

@@ -2,6 +2,8 @@
 
 #include "device/screens/CWrenRev1DtmPropertyPage.h"
 
+#include "DtmLib/config/DataItemDefinition.h"
+#include "DtmLib/config/DtmConfigurationHelper.h"
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/util/util.h"
 
@@ -17,6 +19,9 @@ IMPLEMENT_DYNAMIC(DownloadParametersPage, DtmLib::DtmPropertyPage)
 namespace {
 
 std::wstring PageHrName(HRESULT hr) { return wren::utf8::ToWide(HResultName(hr)); }
+
+constexpr wchar_t kNotLoadedKey[] = L"Data Not Loaded";
+constexpr wchar_t kNotInDataSetKey[] = L"offline_value_missing";
 
 }  // namespace
 
@@ -44,12 +49,23 @@ DownloadParametersPage::DownloadParametersPage(UINT templateId, std::span<const 
     _PageHeight = pageHeight;
 }
 
+bool DownloadParametersPage::IsOffered(const DownloadGroup& group) const
+{
+    if (_ConfigurationHelper == nullptr) return true;
+    for (const std::wstring& item : group.items) {
+        const DtmLib::DataItemDefinition* definition = _ConfigurationHelper->FindDataItemDefinition(item);
+        if (definition != nullptr && definition->GetAccess() == DtmLib::DataItemAccess::Read) return false;
+    }
+    return true;
+}
+
 std::vector<bool> DownloadParametersPage::CheckStates() const
 {
     std::vector<bool> checked;
     for (const DownloadGroup& group : m_selection.Groups()) {
         const HWND box = m_hWnd != nullptr ? ::GetDlgItem(m_hWnd, group.checkBox) : nullptr;
-        checked.push_back(box != nullptr && ::SendMessageW(box, BM_GETCHECK, 0, 0) != BST_UNCHECKED);
+        checked.push_back(box != nullptr && IsOffered(group) &&
+                          ::SendMessageW(box, BM_GETCHECK, 0, 0) != BST_UNCHECKED);
     }
     return checked;
 }
@@ -59,7 +75,10 @@ void DownloadParametersPage::SetCheckStates(const std::vector<bool>& checked)
     const auto groups = m_selection.Groups();
     for (std::size_t index = 0; index < groups.size() && index < checked.size(); ++index) {
         const HWND box = m_hWnd != nullptr ? ::GetDlgItem(m_hWnd, groups[index].checkBox) : nullptr;
-        if (box != nullptr) ::SendMessageW(box, BM_SETCHECK, checked[index] ? BST_CHECKED : BST_UNCHECKED, 0);
+        if (box == nullptr) continue;
+        const bool offered = IsOffered(groups[index]);
+        ::SendMessageW(box, BM_SETCHECK, checked[index] && offered ? BST_CHECKED : BST_UNCHECKED, 0);
+        ::EnableWindow(box, offered ? TRUE : FALSE);
     }
 }
 
@@ -86,6 +105,29 @@ void DownloadParametersPage::ProcessReadResponse(DtmLib::ItemValueResultCollecti
 {
     TakeOfflineValues(results);
     DtmLib::DtmPropertyPage::ProcessReadResponse(results);
+    ShowNotInDataSet(results);
+}
+
+void DownloadParametersPage::ShowNotInDataSet(const DtmLib::ItemValueResultCollection& results)
+{
+    std::wstring text;
+    for (const DtmLib::ItemValueResult& result : results.GetList()) {
+        if (!(result.GetStatus() == DtmLib::kStatusItemNotInDataSet)) continue;
+        // A secret (a join key) is never kept in the data set: its control shows its own sign.
+        if (_ConfigurationHelper != nullptr && _ConfigurationHelper->IsDataItemSecret(result.name)) continue;
+        if (text.empty()) text = StatusModeText(kNotLoadedKey) + L": " + StatusModeText(kNotInDataSetKey);
+        std::list<IDTMDataControl*> controls;
+        FindDataControlList(result.name, controls);
+        for (IDTMDataControl* entry : controls) {
+            CComPtr<IDTMDataControl> control(entry);
+            VARIANT_BOOL hot = VARIANT_FALSE;
+            if (!control || FAILED(control->get_Hot(&hot)) || hot == VARIANT_TRUE) continue;
+            const HRESULT hr = control->SetMode(kStatusModeNotLoaded, CComBSTR(text.c_str()));
+            if (FAILED(hr)) {
+                DTM_LOG_ERROR(L"DownloadParametersPage::ShowNotInDataSet SetMode failed hr = " + PageHrName(hr));
+            }
+        }
+    }
 }
 
 void DownloadParametersPage::TakeOfflineValues(DtmLib::ItemValueResultCollection& results)
@@ -105,8 +147,11 @@ void DownloadParametersPage::TakeOfflineValues(DtmLib::ItemValueResultCollection
     if (hr == S_OK && output != nullptr) (void)DtmLib::ItemValueResultCollection::FromSafeArray(output, offline);
     if (output != nullptr) SafeArrayDestroy(output);
     if (input != nullptr) SafeArrayDestroy(input);
-    if (hr != S_OK)
+    // S_FALSE: the data set gives none of them.
+    const DtmLib::StatusCode missing = hr == S_FALSE ? DtmLib::kStatusItemNotInDataSet : DtmLib::kStatusFailure;
+    if (FAILED(hr)) {
         DTM_LOG_ERROR(L"DownloadParametersPage::TakeOfflineValues the offline read failed hr = " + PageHrName(hr));
+    }
     DtmLib::ItemValueResultCollection replaced;
     for (const DtmLib::ItemValueResult& result : results.GetList()) {
         if (!shown.Contains(result.name)) {
@@ -114,7 +159,7 @@ void DownloadParametersPage::TakeOfflineValues(DtmLib::ItemValueResultCollection
         } else if (offline.Contains(result.name)) {
             replaced.Add(offline[result.name]);
         } else {
-            replaced.Add(DtmLib::ItemValueResult(result.name, DtmLib::kStatusFailure));
+            replaced.Add(DtmLib::ItemValueResult(result.name, missing));
         }
     }
     results = std::move(replaced);

@@ -4,7 +4,11 @@
 // groups handed to the business object of the page's DTM instance (DownloadSelection) when the
 // page opens and when it is applied. A download writes the offline data set, so the pages show its
 // values beside the check boxes, also while the device is connected, and an edit applied here
-// goes into the data set, not into the device.
+// goes into the data set, not into the device. An item the data set holds no value of shows "Data
+// Not Loaded" and why, not a read error: nothing was read from the device (a secret, which the set
+// never keeps, shows its own sign). A group with an item no download can write (write protection,
+// a hardware setting; a read-only count) shows its values, but its "Download" box stays unchecked
+// and disabled, whatever was stored or pressed.
 //
 // User-interface thread only.
 
@@ -54,9 +58,13 @@ protected:
 
     // The offline data set's values of the shown items in place of those read: each bound item's
     // result becomes the data set's (an item the data set cannot give fails, so that its control
-    // tells it was not read). Then the base's processing.
+    // tells it was not read). Then the base's processing, then the items the data set holds no
+    // value of are marked so.
     void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
     void TakeOfflineValues(DtmLib::ItemValueResultCollection& results);
+    void ShowNotInDataSet(const DtmLib::ItemValueResultCollection& results);
+    // Whether a download can write every item of the group (none is read-only).
+    bool IsOffered(const DownloadGroup& group) const;
     // Writes into the offline data set (the business object's offline write); every value is
     // answered, failed when the data set did not take it.
     long WriteItems(DtmLib::ItemValueCollection& values, DtmLib::ItemResultCollection& results) override;

@@ -319,33 +319,69 @@ TEST(PageTimerIds, IdsComeFromACounterOfTheWindowAndStayDistinct)
     DestroyWindow(second);
 }
 
+// A height in dialog units of the page, in pixels.
+int PagePixels(HWND page, int dialogUnits)
+{
+    RECT rect{0, 0, 0, dialogUnits};
+    MapDialogRect(page, &rect);
+    return static_cast<int>(rect.bottom);
+}
+
+// The bottom of a control in the page's client coordinates.
+int ControlBottom(HWND page, int id)
+{
+    RECT rect{};
+    GetWindowRect(GetDlgItem(page, id), &rect);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rect), 2);
+    return static_cast<int>(rect.bottom);
+}
+
 TEST_F(PageRead, ScrollRangeCoversTheHiddenContentOnce)
 {
-    struct Row {
-        unsigned short height;
-        int max;
-    };
-    // The visible height is 361 pixels; one unit scrolls 5 pixels.
-    for (const Row row : {Row{361, 0}, Row{700, 68}, Row{1600, 248}}) {
-        SCOPED_TRACE(row.height);
-        pageHeight = row.height;
+    // Heights in dialog units; the visible height is 361; one unit scrolls 5 pixels.
+    for (const unsigned short height : {361, 700, 1600}) {
+        SCOPED_TRACE(height);
+        pageHeight = height;
         OpenPage(kSmallPageTemplate);
-        EXPECT_EQ(page->ScrollMaxForTesting(), row.max);
-        if (row.max > 0) {
+        const HWND window = page->GetSafeHwnd();
+        const int hidden = PagePixels(window, height) - PagePixels(window, DtmLib::kDefaultPageHeight);
+        const int max = (hidden + DtmLib::kScrollUnitPixels - 1) / DtmLib::kScrollUnitPixels;
+        EXPECT_EQ(page->ScrollMaxForTesting(), max);
+        if (max > 0) {
             int low = -1, high = -1;
-            GetScrollRange(page->GetSafeHwnd(), SB_VERT, &low, &high);
-            EXPECT_EQ(high, row.max);
+            GetScrollRange(window, SB_VERT, &low, &high);
+            EXPECT_EQ(high, max);
             page->OnVScroll(SB_BOTTOM, 0, nullptr);
-            EXPECT_EQ(page->ScrollPosForTesting(), row.max);
-            EXPECT_EQ(GetScrollPos(page->GetSafeHwnd(), SB_VERT), row.max);
+            EXPECT_EQ(page->ScrollPosForTesting(), max);
+            EXPECT_EQ(GetScrollPos(window, SB_VERT), max);
             page->OnVScroll(SB_PAGEUP, 0, nullptr);
-            EXPECT_EQ(page->ScrollPosForTesting(), std::max(0, row.max - page->ScrollPage()));
+            EXPECT_EQ(page->ScrollPosForTesting(), std::max(0, max - page->ScrollPage()));
             page->OnVScroll(SB_LINEDOWN, 0, nullptr);
             page->ScrollToTop();
             EXPECT_EQ(page->ScrollPosForTesting(), 0);
         }
         ClosePage();
     }
+}
+
+// The heights are dialog units, as the template's: taken as pixels, the range stopped hundreds of
+// pixels above the lowest control of a tall page. Scrolled to the bottom, the lowest control ends
+// within the last scroll unit above the visible height; scrolled back, it is where it was.
+TEST_F(PageRead, ScrollRangeReachesTheLowestControlOfATallPage)
+{
+    pageHeight = 700;
+    OpenPage(kTallPageTemplate);
+    const HWND window = page->GetSafeHwnd();
+    const int visible = PagePixels(window, DtmLib::kDefaultPageHeight);
+    const int unscrolled = ControlBottom(window, kTallPageLowest);
+    EXPECT_EQ(unscrolled, PagePixels(window, pageHeight));
+    page->OnVScroll(SB_BOTTOM, 0, nullptr);
+    const int bottom = ControlBottom(window, kTallPageLowest);
+    EXPECT_LE(bottom, visible);
+    EXPECT_GT(bottom, visible - DtmLib::kScrollUnitPixels);
+    page->OnVScroll(SB_TOP, 0, nullptr);
+    EXPECT_EQ(ControlBottom(window, kTallPageLowest), unscrolled);
+    ClosePage();
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ namespace wren::test {
 inline constexpr UINT kFullPageTemplate = 2001;
 inline constexpr UINT kSmallPageTemplate = 2002;
 inline constexpr UINT kHiddenSlotPageTemplate = 2003;
+// A page taller than the default visible height: its lowest control (kTallPageLowest) ends at 700.
+inline constexpr UINT kTallPageTemplate = 2004;
+inline constexpr int kTallPageLowest = 1199;
 
 struct PageReadRequest {
     std::wstring requestId;
@@ -211,7 +214,8 @@ protected:
     // Applies the page as its sheet does (the page's OnApply).
     BOOL Apply();
 
-    // The content height OpenPage gives the next page (its visible height is the default 361).
+    // The content height OpenPage gives the next page, in dialog units (its visible height is the
+    // default 361).
     unsigned short pageHeight = DtmLib::kDefaultPageHeight;
     TestDtmControlClasses classes;
     CComPtr<FakeGenericDtm> dtm;
