@@ -24,8 +24,8 @@ by hand.
 - reads: each read command the path's plain run sends is refused (64, 16) and answered busy
   throughout, in turn, from the method's first page on (the script's "fault CMD=CODE all" before
   its first step: the connect is left alone). The fault is "read CMD=CODE".
-- cancel: the script is cut after each of its "wait" steps (every page it reaches) and ends there
-  with Cancel (a click on the Cancel button, then the pages Cancel runs), or with the frame closing
+- cancel: the script is cut after each of its "wait" and "settle" steps (every page it reaches) and
+  ends there with Cancel ("press Cancel", then the pages Cancel runs), or with the frame closing
   the window. The fault is "cancel at N" or "close at N" (N: the page's number in the script, 0 the
   first page).
 A run of these passes ends as it must when it ends as the plain run does (the same end page, the
@@ -55,8 +55,8 @@ CODE_FAULTS = ["7", "16", "busy"]
 # The faults every read command of a path meets in turn (refused, or busy throughout).
 READ_FAULTS = ["64", "16", "busy"]
 PASSES = ["writes", "reads", "cancel"]
-# The Cancel button of the method window (client coordinates).
-CANCEL_CLICK = "click 366 227"
+# The Cancel button of the method window, wherever its page has it.
+CANCEL_CLICK = "press Cancel"
 # Settings a method switches on only for its work: none may stay on after a run.
 SETTINGS = re.compile(r"^(calibrator_mode|calibrator_mode_161|time_interval_setup|.*_write_dev_var_code)$")
 DEVICE_FAULTS = ["write_protect=1", "lock_device_status_code=1"]
@@ -181,13 +181,19 @@ def with_fault_first(script, fault):
     return f"fault {fault} all\n" + script
 
 
+def is_wait(line):
+    """A "wait" or "settle" step: the page it waits for is one the cancel pass stops at."""
+    words = line.split()
+    return words[:1] == ["wait"] or words[:1] == ["settle"]
+
+
 def page_cuts(script):
-    """The script cut after each of its "wait" steps: (N, the script up to the Nth page), N from 0
-    (before the first step) on."""
+    """The script cut after each of its "wait" and "settle" steps: (N, the script up to the Nth
+    page), N from 0 (before the first step) on."""
     lines = script.splitlines()
     cuts = [(0, "")]
     for index, line in enumerate(lines):
-        if line.strip() == "wait" and (index + 1 == len(lines) or lines[index + 1].strip() != "wait"):
+        if is_wait(line) and (index + 1 == len(lines) or not is_wait(lines[index + 1])):
             cuts.append((len(cuts), "\n".join(lines[:index + 1]) + "\n"))
     return cuts
 
