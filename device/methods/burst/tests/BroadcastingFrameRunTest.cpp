@@ -76,6 +76,12 @@ TEST_F(BroadcastingFrameRunTest, RefusedOrCancelledChangesLeaveTheDeviceAsItWas)
          "--device event_notification_control_n=1 --device-code 118=16",
          "click 37 201\nclick 402 333\nwait\nclick 402 333\nwait\nwait\nwait\nwait\npage\ndescribe -\n",
          {"page: Method Aborted\n", "Access restricted / The device keeps the settings it had."}},
+        // The event notification answered busy throughout: the page repeats the write for about half
+        // a minute and then tells it (the run used to end its script on "Please wait...").
+        {"optimizations kept, event notification busy",
+         "--device event_notification_control_n=1 --device-code 118=busy",
+         "click 37 201\npress Next\nwait\npress Next\nsettle\npage\ndescribe -\n",
+         {"page: Burst Configuration\n", "The device stayed busy.", "The device keeps the settings it had."}},
         {"event notification cancelled after the masks were taken",
          "--device event_notification_control_n=1 --device-code 117=7",
          "click 37 175\nclick 402 333\nwait\nclick 402 333\nwait\nclick 402 333\nwait\nwait\n"
