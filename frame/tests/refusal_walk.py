@@ -11,7 +11,8 @@ screen (a sheet with its tab row) is no method and is left out. Each method path
 with each of those commands refused in turn (--device-code CMD=7, CMD=16 and CMD=busy), and once
 on a write-protected (--device write_protect=1) and once on a locked device (--device
 lock_device_status_code=1). Every such run must end on an abort, cancel or failure page whose words
-(the page's --describe) claim no change, and must leave every item of the device as it was.
+(the page's --describe, its push buttons' captions left out) claim no change, and must leave every
+item of the device as it was.
 
 The table printed names each run that does not: its path, its fault, the title of its end page,
 the words that claim a success, the items changed. Runs listed in refusal-walk-expected.txt
@@ -162,10 +163,16 @@ def parse_report(text):
     return page, writes, changed
 
 
+# A push button's line: its caption says what the button does, not what the page tells ("Cancel").
+PUSH_BUTTON = re.compile(r"^\d+ Button: .*, button, (enabled|disabled)$")
+
+
 def shown_texts(describe):
-    """The texts of the end page's controls (after "ROLE:")."""
+    """The texts the end page's controls tell (after "ROLE:"), push buttons' captions left out."""
     texts = []
     for line in describe.splitlines():
+        if PUSH_BUTTON.match(line):
+            continue
         _, _, text = line.partition(": ")
         texts.append(text)
     return texts
