@@ -54,6 +54,10 @@ const char* const kOpenUsage =
     "                                          BACK DELETE SPACE\n"
     "                           type TEXT      the characters of TEXT by their keys\n"
     "                           wait           until the DTM's exchange with the device has come to rest\n"
+    "                           settle [S]     until the page shown waits for the user: no request to\n"
+    "                                          the device for 4 s (no repetition pending) and a push\n"
+    "                                          button of the page enabled, or the window closed; at\n"
+    "                                          most S seconds (default 240), else the step fails\n"
     "                           png FILE       write the window's image to FILE\n"
     "                           describe FILE  write the window's description to FILE (- for the output)\n"
     "                           page           print the title of the page shown\n"
@@ -64,6 +68,8 @@ const char* const kOpenUsage =
     "                                          bar on the page, the nearest window around the focus\n"
     "                                          that has one\n"
     "                           focus          print the window with the keyboard focus and its parents\n"
+    "                           press TEXT     click the shown push button whose caption is TEXT\n"
+    "                                          (Next, Cancel, Finish...) where it is\n"
     "                           device ITEM    print the simulated device's value of ITEM\n"
     "                           device ITEM=VALUE\n"
     "                                          set the simulated device's ITEM (the DTM sees it when it\n"
@@ -104,6 +110,10 @@ constexpr int kNavigationHeight = 660;
 constexpr std::chrono::seconds kPageWait{5};
 // How long a method host may take to handle one step of the script.
 constexpr std::chrono::seconds kHostStepLimit{30};
+// A page has settled when no request went to the device for longer than the longest pause a
+// method makes between the repetitions of a request (3 s) or the steps of its page timer.
+constexpr std::chrono::seconds kSettleQuiet{4};
+constexpr int kSettleDefaultSeconds = 240;
 
 struct ScriptKeyName {
     const char* name;
@@ -133,13 +143,16 @@ struct ScriptStep {
         CloseRequest,
         Scroll,
         Upload,
-        Download
+        Download,
+        Settle,
+        Press
     };
     Kind kind = Kind::Wait;
     POINT point{};
     int vk = 0;
     int scrollCode = 0;                // SB_TOP, SB_BOTTOM, SB_LINEUP, ...
     int scrollTimes = 1;               // how often the scroll bar sends it
+    int seconds = 0;                   // the time limit of a settle step
     std::wstring text;                 // typed text, file name, item name or button name
     std::optional<DeviceFault> fault;  // the fault a fault step sets; none: it clears them
     bool whileBusy = false;
@@ -263,14 +276,25 @@ std::optional<std::vector<ScriptStep>> ReadScript(const std::string& path, std::
                 if (rest == key.name) step.vk = key.vk;
             }
             if (step.vk == 0) return fail("unknown key " + rest);
-        } else if (word == "type" || word == "png" || word == "describe" || word == "device" || word == "answer") {
+        } else if (word == "type" || word == "png" || word == "describe" || word == "device" || word == "answer" ||
+                   word == "press") {
             if (rest.empty()) return fail(word + " needs an operand");
             step.kind = word == "type"       ? ScriptStep::Kind::Type
                         : word == "png"      ? ScriptStep::Kind::Png
                         : word == "describe" ? ScriptStep::Kind::Describe
                         : word == "device"   ? ScriptStep::Kind::Device
+                        : word == "press"    ? ScriptStep::Kind::Press
                                              : ScriptStep::Kind::Answer;
             step.text = Wide(rest);
+        } else if (word == "settle") {
+            step.kind = ScriptStep::Kind::Settle;
+            step.seconds = kSettleDefaultSeconds;
+            if (!rest.empty()) {
+                const auto seconds = ParseScriptNumber(rest);
+                if (!seconds || *seconds < 1 || *seconds > 3600)
+                    return fail("settle takes a number of seconds from 1 to 3600");
+                step.seconds = *seconds;
+            }
         } else if (word == "scroll") {
             if (const auto fault = ParseScrollStep(rest, step)) return fail(*fault);
         } else if (word == "fault") {
@@ -505,6 +529,52 @@ std::vector<HWND> WindowsIn(HWND root)
     return found;
 }
 
+// The push buttons shown inside `root` (Next, Cancel, Finish...), each with its caption as the
+// user reads it (without the mnemonic's "&").
+std::vector<std::pair<HWND, std::wstring>> PushButtonsIn(HWND root)
+{
+    std::vector<std::pair<HWND, std::wstring>> buttons;
+    for (const HWND w : WindowsIn(root)) {
+        wchar_t name[16] = {};
+        GetClassNameW(w, name, 16);
+        const DWORD type = static_cast<DWORD>(GetWindowLongW(w, GWL_STYLE)) & BS_TYPEMASK;
+        if (std::wstring(name) != L"Button" || (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) ||
+            !IsWindowVisible(w)) {
+            continue;
+        }
+        wchar_t text[128] = {};
+        GetWindowTextW(w, text, 128);
+        std::wstring caption = text;
+        std::erase(caption, L'&');
+        buttons.emplace_back(w, std::move(caption));
+    }
+    return buttons;
+}
+
+// Whether the page shown inside `root` waits for the user: one of its push buttons is enabled.
+bool OffersButtonIn(HWND root)
+{
+    const auto buttons = PushButtonsIn(root);
+    return std::any_of(buttons.begin(), buttons.end(),
+                       [](const auto& button) { return IsWindowEnabled(button.first); });
+}
+
+// A click on the middle of the shown push button captioned `caption` inside `root`; false when
+// there is none. On the window's own thread.
+bool PressButtonIn(HWND root, const std::wstring& caption)
+{
+    for (const auto& [button, text] : PushButtonsIn(root)) {
+        if (text != caption) continue;
+        RECT rect{};
+        GetWindowRect(button, &rect);
+        POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        ScreenToClient(root, &middle);
+        UserInput::Click(root, middle);
+        return true;
+    }
+    return false;
+}
+
 // The window a scroll step scrolls inside `root`: the page the sheet shows when it scrolls, else
 // the nearest window around the focus that does, else the outermost window that does (a GUI
 // object's window around a sheet larger than it).
@@ -646,6 +716,11 @@ private:
     // "device ITEM=VALUE": sets the simulated device's item.
     bool SetDevice(const std::wstring& assignment);
     bool RunOnHost(const RunningMethodHost& host, const ScriptStep& step);
+    // "settle": pumps until the page shown waits for the user (see the usage), or the step's limit.
+    bool SettlePage(const ScriptStep& step);
+    // Whether the window shown (the method host's while a method runs) offers an enabled push
+    // button; true when it is closed.
+    bool OffersButton();
     // Takes the view to a method host that started and back from those that ended; false when a
     // new host shows no page.
     bool FollowMethodHosts();
@@ -856,6 +931,11 @@ bool ScreenView::Run(const ScriptStep& step)
         m_session.Settle();
         return done;
     }
+    case ScriptStep::Kind::Settle: return SettlePage(step);
+    case ScriptStep::Kind::Press:
+        if (!PressButtonIn(m_window, step.text))
+            return Fail(Line(step) + "no button " + Narrow(step.text) + " is shown");
+        return true;
     case ScriptStep::Kind::Png: return WritePng(Narrow(step.text));
     case ScriptStep::Kind::Describe: return WriteDescription(Narrow(step.text));
     case ScriptStep::Kind::Answer: m_session.FrameObject().AnswerNextDialog(step.text); return true;
@@ -947,6 +1027,14 @@ bool ScreenView::RunOnHost(const RunningMethodHost& host, const ScriptStep& step
         m_session.Settle();
         (void)OnHost(host, [] {});
         return true;
+    case ScriptStep::Kind::Settle: return SettlePage(step);
+    case ScriptStep::Kind::Press: {
+        const auto pressed = std::make_shared<bool>(false);
+        const std::wstring caption = step.text;
+        if (!OnHost(host, [window, caption, pressed] { *pressed = PressButtonIn(window, caption); })) return Fail(gone);
+        if (!*pressed) return Fail(Line(step) + "no button " + Narrow(step.text) + " is shown in the method host");
+        return true;
+    }
     case ScriptStep::Kind::Png: {
         const auto written = std::make_shared<bool>(false);
         const std::string path = Narrow(step.text);
@@ -1001,6 +1089,42 @@ bool ScreenView::RunOnHost(const RunningMethodHost& host, const ScriptStep& step
     case ScriptStep::Kind::Download: break;
     }
     return Run(step);
+}
+
+bool ScreenView::OffersButton()
+{
+    if (const RunningMethodHost* host = ActiveHost()) {
+        if (host->HasEnded()) return true;
+        const HWND window = host->Window();
+        const auto offers = std::make_shared<bool>(false);
+        if (!OnHost(*host, [window, offers] { *offers = OffersButtonIn(window); })) return true;
+        return *offers;
+    }
+    return !IsOpen() || OffersButtonIn(m_window);
+}
+
+bool ScreenView::SettlePage(const ScriptStep& step)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const auto limit = std::chrono::seconds(step.seconds);
+    std::size_t seen = static_cast<std::size_t>(-1);
+    auto quietSince = start;
+    // The quiet is measured from the last request the device received (its repetition included).
+    const bool settled = m_session.PumpUntil(
+        [&] {
+            const HartChannel::Counts& counts = m_session.ChannelCounts();
+            const std::size_t requests = counts.connects + counts.disconnects + counts.transactions;
+            const auto now = std::chrono::steady_clock::now();
+            if (requests != seen || m_session.Channel()->AnswersDue() != 0) {
+                seen = requests;
+                quietSince = now;
+            }
+            return now - quietSince >= kSettleQuiet && OffersButton();
+        },
+        limit);
+    if (settled) return true;
+    return Fail(Line(step) + "the page did not settle within " + std::to_string(step.seconds) +
+                " s: it still works with the device or offers no button");
 }
 
 bool ScreenView::SetDevice(const std::wstring& assignment)

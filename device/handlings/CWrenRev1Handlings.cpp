@@ -559,13 +559,21 @@ void WirelessPostProcessor::Execute()
         complete = run.Page().GetDtmControlFromID(row.labelId) && complete;
         complete = run.Page().GetDtmControlFromID(row.commandId) && complete;
     }
+    // A message button starts a method made for its data mode (online: it needs the device): it is
+    // enabled only in that mode, and only where the mode can be told when it is made for one.
+    bool online = false;
+    const bool modeKnown = run.Page().GetOnlineDataMode(&online) == S_OK;
     for (const WirelessRow& row : kWirelessRows) {
         const CComPtr<IDtmControl> button = run.Page().GetDtmControlFromID(row.buttonId);
-        if (button) {
-            button->put_Enable(VARIANT_TRUE);
-        } else {
+        if (!button) {
             complete = false;
+            continue;
         }
+        LONG dataMode = kDataModeOnlineOffline;
+        if (FAILED(button->get_DataMode(&dataMode))) dataMode = kDataModeOnlineOffline;
+        const bool usable =
+            dataMode == kDataModeOnlineOffline || (modeKnown && !DtmUIBase::IsOutOfDataMode(dataMode, online));
+        button->put_Enable(usable ? VARIANT_TRUE : VARIANT_FALSE);
     }
     if (!complete) {
         DTM_LOG_ERROR("CWrenRev1Handlings::WirelessPostProcessor GetDtmControlFromID is failed ");

@@ -47,22 +47,8 @@ void Wireless::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
 {
     // The rows move among the places the template gives them, active messages first.
     MoveBurstRows(Rows(), results, m_rowSlots);
+    // The post-processor enables the message buttons in their data mode only.
     CWrenRev1DtmPropertyPage::ProcessReadResponse(results);
-    DisableButtonsOutOfDataMode();
-}
-
-void Wireless::DisableButtonsOutOfDataMode()
-{
-    // The post-processor enables the message buttons; their methods need what their data mode
-    // says (online: the device), so offline they stay disabled as the page made them.
-    bool isOnline = false;
-    if (GetOnlineDataMode(&isOnline) != S_OK) return;
-    for (int id : kMessageButtonIds) {
-        const CComPtr<IDtmControl> button = GetDtmControlFromID(id);
-        LONG dataMode = kDataModeOnlineOffline;
-        if (!button || FAILED(button->get_DataMode(&dataMode))) continue;
-        if (IsOutOfDataMode(dataMode, isOnline)) button->put_Enable(VARIANT_FALSE);
-    }
 }
 
 }  // namespace Wren

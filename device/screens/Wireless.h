@@ -49,11 +49,6 @@ protected:
     // The rows' places in this screen's template, row n in slot n.
     BurstRowSlotTable m_rowSlots{};
     std::array<BurstRowWindows, 3> Rows();  // 5024, 5038, 5037
-
-private:
-    static constexpr int kMessageButtonIds[] = {5041, 5042, 5018};
-    // A message button whose data mode does not fit the page's (online or offline) is disabled.
-    void DisableButtonsOutOfDataMode();
 };
 
 }  // namespace Wren

@@ -265,6 +265,38 @@ TEST_F(OpenCommandTest, EnterInAMethodPagePressesNext)
     EXPECT_TRUE(Has(output, "; it closed")) << output;
 }
 
+// A method stepped through by its buttons' captions, each page waited for until it offers a button
+// with nothing more going to the device; a caption no button has, and a page that cannot settle
+// within the step's limit (the quiet alone takes longer), fail the run.
+TEST_F(OpenCommandTest, PressAndSettleStepThroughAMethod)
+{
+    const std::string script = Script("press.script",
+                                      "press Next\nsettle 60\npage\nclick 180 24\nkey END\ntype S\n"
+                                      "press Next\nsettle 60\npage\ndevice descriptor\npress Finish\nsettle 60\n");
+    EXPECT_EQ(Run({"open", "307", "--data", WREN_FRAME_FIXTURE_DATA, "--input", script}), wren::frame::kExitOk)
+        << Output();
+    const std::string output = Output();
+    EXPECT_TRUE(Has(output, "page: Descriptor\n")) << output;
+    EXPECT_TRUE(Has(output, "page: Done\ndevice descriptor = TEMPERATURES")) << output;
+    EXPECT_TRUE(Has(output, "; it closed")) << output;
+
+    const struct {
+        const char* step;
+        const char* message;
+    } failures[] = {
+        {"press Nothing", "line 1: no button Nothing is shown"},
+        {"settle 1", "line 1: the page did not settle within 1 s"},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.step);
+        sink.reset(std::tmpfile());
+        EXPECT_EQ(Run({"open", "307", "--data", WREN_FRAME_FIXTURE_DATA, "--input",
+                       Script("fails.script", std::string(failure.step) + "\n")}),
+                  wren::frame::kExitFailed);
+        EXPECT_TRUE(Has(Output(), failure.message)) << Output();
+    }
+}
+
 // The setup page's launch button started the method in the method host, whose window the frame
 // did not show: the script could not go on in the method. The view follows the host's window, its
 // pages, focus and keys, until the method ends, and then comes back to the screen.
@@ -414,7 +446,7 @@ TEST_F(OpenCommandTest, FaultStepHitsTheMethodsOwnWrite)
     }
 }
 
-TEST_F(OpenCommandTest, WrongFaultStepsAreReported)
+TEST_F(OpenCommandTest, WrongFaultSettleAndPressStepsAreReported)
 {
     struct Case {
         const char* step;
@@ -430,6 +462,10 @@ TEST_F(OpenCommandTest, WrongFaultStepsAreReported)
         {"fault busy 0", "fault takes a number of requests from 1, or all"},
         {"fault busy 2 3", "fault takes KIND or CMD=KIND"},
         {"fault clear 2", "fault clear takes nothing more"},
+        {"settle 0", "settle takes a number of seconds from 1 to 3600"},
+        {"settle soon", "settle takes a number of seconds from 1 to 3600"},
+        {"settle 5 6", "settle takes a number of seconds from 1 to 3600"},
+        {"press", "press needs an operand"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);

@@ -11,7 +11,8 @@ screen (a sheet with its tab row) is no method and is left out. Each method path
 with each of those commands refused in turn (--device-code CMD=7, CMD=16 and CMD=busy), and once
 on a write-protected (--device write_protect=1) and once on a locked device (--device
 lock_device_status_code=1). Every such run must end on an abort, cancel or failure page whose words
-(the page's --describe) claim no change, and must leave every item of the device as it was.
+(the page's --describe, its push buttons' captions left out) claim no change, and must leave every
+item of the device as it was.
 
 The table printed names each run that does not: its path, its fault, the title of its end page,
 the words that claim a success, the items changed. Runs listed in refusal-walk-expected.txt
@@ -24,8 +25,8 @@ by hand.
 - reads: each read command the path's plain run sends is refused (64, 16) and answered busy
   throughout, in turn, from the method's first page on (the script's "fault CMD=CODE all" before
   its first step: the connect is left alone). The fault is "read CMD=CODE".
-- cancel: the script is cut after each of its "wait" steps (every page it reaches) and ends there
-  with Cancel (a click on the Cancel button, then the pages Cancel runs), or with the frame closing
+- cancel: the script is cut after each of its "wait" and "settle" steps (every page it reaches) and
+  ends there with Cancel ("press Cancel", then the pages Cancel runs), or with the frame closing
   the window. The fault is "cancel at N" or "close at N" (N: the page's number in the script, 0 the
   first page).
 A run of these passes ends as it must when it ends as the plain run does (the same end page, the
@@ -55,8 +56,8 @@ CODE_FAULTS = ["7", "16", "busy"]
 # The faults every read command of a path meets in turn (refused, or busy throughout).
 READ_FAULTS = ["64", "16", "busy"]
 PASSES = ["writes", "reads", "cancel"]
-# The Cancel button of the method window (client coordinates).
-CANCEL_CLICK = "click 366 227"
+# The Cancel button of the method window, wherever its page has it.
+CANCEL_CLICK = "press Cancel"
 # Settings a method switches on only for its work: none may stay on after a run.
 SETTINGS = re.compile(r"^(calibrator_mode|calibrator_mode_161|time_interval_setup|.*_write_dev_var_code)$")
 DEVICE_FAULTS = ["write_protect=1", "lock_device_status_code=1"]
@@ -162,10 +163,16 @@ def parse_report(text):
     return page, writes, changed
 
 
+# A push button's line: its caption says what the button does, not what the page tells ("Cancel").
+PUSH_BUTTON = re.compile(r"^\d+ Button: .*, button, (enabled|disabled)$")
+
+
 def shown_texts(describe):
-    """The texts of the end page's controls (after "ROLE:")."""
+    """The texts the end page's controls tell (after "ROLE:"), push buttons' captions left out."""
     texts = []
     for line in describe.splitlines():
+        if PUSH_BUTTON.match(line):
+            continue
         _, _, text = line.partition(": ")
         texts.append(text)
     return texts
@@ -181,13 +188,19 @@ def with_fault_first(script, fault):
     return f"fault {fault} all\n" + script
 
 
+def is_wait(line):
+    """A "wait" or "settle" step: the page it waits for is one the cancel pass stops at."""
+    words = line.split()
+    return words[:1] == ["wait"] or words[:1] == ["settle"]
+
+
 def page_cuts(script):
-    """The script cut after each of its "wait" steps: (N, the script up to the Nth page), N from 0
-    (before the first step) on."""
+    """The script cut after each of its "wait" and "settle" steps: (N, the script up to the Nth
+    page), N from 0 (before the first step) on."""
     lines = script.splitlines()
     cuts = [(0, "")]
     for index, line in enumerate(lines):
-        if line.strip() == "wait" and (index + 1 == len(lines) or lines[index + 1].strip() != "wait"):
+        if is_wait(line) and (index + 1 == len(lines) or not is_wait(lines[index + 1])):
             cuts.append((len(cuts), "\n".join(lines[:index + 1]) + "\n"))
     return cuts
 

@@ -263,11 +263,12 @@ public:
     const std::map<std::wstring, bool>& FeatureResultsForTesting() const { return _FeatureResults; }
     void SetWndHandleForTesting(HWND window) { _WndHandle = window; }
 
-protected:
-    // The DTM's data mode ("DATA_MODE", online true) into *online; false when it cannot be had.
+    // The DTM's data mode ("DATA_MODE", online true) into *online; a failure when it cannot be had.
     [[nodiscard]] HRESULT GetOnlineDataMode(bool* online) const;
     // A control made for the other data mode: online only while offline, offline only while online.
     static bool IsOutOfDataMode(LONG controlDataMode, bool online);
+
+protected:
     // The condition of a "feature", bound in _AppPath and called with the page; a missing
     // feature or function is told apart so that each caller logs it with its own text.
     enum class FeatureAnswer { Met, NotMet, NoFeature, NoFunction };

@@ -10,6 +10,7 @@
 #include "DtmLib/gui/DtmGui.h"
 
 #include "testsupport/CallRecorder.h"
+#include "testsupport/FakeGenericDtm.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/MainApartment.h"
 
@@ -17,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -649,6 +653,47 @@ TEST(WirelessFailures, MissingThreeRowFrameIsLoggedAndNothingChanges)
     EXPECT_THAT(log.Errors(), ElementsAre("CWrenRev1Handlings::WirelessPostProcessor GetDlgItem is failed "));
     EXPECT_FALSE(page.Enabled(L"method_view_configure_message_1"));
 }
+
+// The message buttons were enabled whatever the data mode, and offline a window showed them enabled
+// until the screen disabled them again: the post-processor enables a button only in its data mode.
+struct WirelessModeCase {
+    std::optional<bool> online;  // the DTM's "DATA_MODE"; none: not to be had
+    LONG buttonMode;
+    bool enabled;
+};
+
+class WirelessDataMode : public ::testing::TestWithParam<WirelessModeCase> {};
+
+TEST_P(WirelessDataMode, EnablesTheMessageButtonsOnlyInTheirDataMode)
+{
+    const WirelessModeCase& c = GetParam();
+    FakePage page;
+    AddWirelessControls(page);
+    CComPtr<FakeGenericDtm> dtm = FakeGenericDtm::Create();
+    if (c.online) dtm->PutApplicationData(L"DATA_MODE", CComVariant(*c.online));
+    page.SetGenericDtm(CComPtr<IGenericDtm>(dtm));
+    for (const wchar_t* name :
+         {L"method_view_configure_message_1", L"method_view_configure_message_2", L"method_view_configure_message_3"}) {
+        std::list<IDtmControl*> buttons;
+        page.FindControlList(name, buttons);
+        for (IDtmControl* button : buttons) ASSERT_EQ(button->put_DataMode(c.buttonMode), S_OK);
+    }
+    page.RunPostProcessor(L"WirelessPostProcessor", Results(Modes(2, 2, 0)));
+    for (const wchar_t* name :
+         {L"method_view_configure_message_1", L"method_view_configure_message_2", L"method_view_configure_message_3"})
+        EXPECT_EQ(page.Enabled(name), c.enabled) << std::string(name, name + std::wcslen(name));
+}
+
+INSTANTIATE_TEST_SUITE_P(ModesOfDtmAndButton, WirelessDataMode,
+                         ::testing::Values(WirelessModeCase{true, kDataModeOnline, true},
+                                           WirelessModeCase{false, kDataModeOnline, false},
+                                           WirelessModeCase{false, kDataModeOffline, true},
+                                           WirelessModeCase{true, kDataModeOffline, false},
+                                           WirelessModeCase{false, kDataModeOnlineOffline, true},
+                                           WirelessModeCase{true, kDataModeOnlineOffline, true},
+                                           // a data mode that cannot be told enables only the buttons made for both
+                                           WirelessModeCase{std::nullopt, kDataModeOnline, false},
+                                           WirelessModeCase{std::nullopt, kDataModeOnlineOffline, true}));
 
 // ---- Burst message variables
 

@@ -51,7 +51,9 @@ inline constexpr std::uint32_t kStatusTooSmall = 0x800000A6u;
 inline constexpr std::uint32_t kStatusInvalidTriggerMode = 0x80000100u;
 
 inline constexpr int kDelayedRepeats = 32;
-inline constexpr int kBusyRepeats = 120;
+// Each busy attempt already carries the HART layer's own resends (three, a second or more apart):
+// six more attempts keep a busy device's page to about half a minute.
+inline constexpr int kBusyRepeats = 6;
 inline constexpr UINT kRepeatPauseMs = 250;
 
 // True for busy and the two delayed-response answers.

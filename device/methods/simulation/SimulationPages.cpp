@@ -364,9 +364,11 @@ BOOL DeactivateSimulation::OnSetActive() { return ActivateWaitingPage(); }
 DtmLib::StatusCode DeactivateSimulation::EndSimulation(const SimulatedVariable& variable)
 {
     // The status byte the command carries holds the device family status the variable reports.
+    // A warning carries the value (a simulated variable may report its update failure): only a
+    // status that was not read keeps the simulation from its end.
     DtmLib::ItemValueResult familyStatus;
     (void)CancellableReadItem(variable.status, familyStatus);
-    if (!familyStatus.GetStatus().IsSuccess()) return familyStatus.GetStatus();
+    if (SimulationError(familyStatus.GetStatus())) return familyStatus.GetStatus();
     DtmLib::ItemValueCollection values = SimulationEndValues(variable, AsInteger(familyStatus.GetValueRef()));
     DtmLib::ItemResultCollection results;
     const DtmLib::StatusCode request = CancellableWriteItems(values, results);

@@ -533,21 +533,30 @@ TEST_F(SimulationMethodTest, DeactivationEndsEachVariableInTurnAndTellsWhatDidNo
     };
     const wchar_t* const stepPages[] = {L"DeactivateSimulation", L"DeactivateSimulationElectronics",
                                         L"DeactivateSimulationSupply"};
+    // The status read: read, read with the update-failure warning (the value comes), not read.
+    constexpr std::uint32_t kRead = 0;
+    constexpr std::uint32_t kUpdateFailure = 0x04000008u;
+    constexpr std::uint32_t kNotRead = 0x80000000u;
     const struct {
         const char* name;
         std::uint32_t codeWrite[3];
-        bool statusRead[3];
+        std::uint32_t statusRead[3];
         const wchar_t* end;
     } cases[] = {
-        {"all ended", {0, 0, 0}, {true, true, true}, L"The simulation of every device variable has ended."},
+        {"all ended", {0, 0, 0}, {kRead, kRead, kRead}, L"The simulation of every device variable has ended."},
         {"supply voltage refused",
          {0, kRestricted, 0},
-         {true, true, true},
+         {kRead, kRead, kRead},
          L"The simulation could not be ended for: Supply Voltage"},
         {"a warning on the sensor, no status of the electronics temperature",
          {kWarning, 0, 0},
-         {true, true, false},
+         {kRead, kRead, kNotRead},
          L"The simulation could not be ended for: Sensor, Electronics Temperature"},
+        // The status read with a warning kept every simulation on.
+        {"statuses read with the update-failure warning",
+         {0, 0, 0},
+         {kUpdateFailure, kUpdateFailure, kUpdateFailure},
+         L"The simulation of every device variable has ended."},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -556,8 +565,10 @@ TEST_F(SimulationMethodTest, DeactivationEndsEachVariableInTurnAndTellsWhatDidNo
         dtm->SetProtocolErrorDescription(static_cast<LONG>(kWarning), L"the device's warning");
         for (std::size_t step = 0; step < 3; ++step) {
             const std::wstring status = std::wstring(steps[step].drilled) + L"Status";
-            bench.ScriptRead(status, {row.statusRead[step] ? MethodBench::Value(status, CComVariant(int(step) + 1))
-                                                           : MethodBench::Failure(status)});
+            bench.ScriptRead(status, {row.statusRead[step] == kNotRead
+                                          ? MethodBench::Failure(status)
+                                          : DtmLib::ItemValueResult(status, CComVariant(int(step) + 1),
+                                                                    DtmLib::StatusCode(row.statusRead[step]))});
             bench.ScriptWrite(steps[step].code, {row.codeWrite[step]});
         }
         Open(L"DeactivateSimulation", 3000);
@@ -566,7 +577,7 @@ TEST_F(SimulationMethodTest, DeactivationEndsEachVariableInTurnAndTellsWhatDidNo
             ASSERT_EQ(ActiveName(), stepPages[step]);
             EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));
             AdvanceAndPump(clock, 1000);
-            if (!row.statusRead[step] || row.codeWrite[step] != 0) {
+            if (row.statusRead[step] == kNotRead || row.codeWrite[step] != 0) {
                 ASSERT_EQ(ActiveName(), L"DtmMethodMessage");
                 EXPECT_THAT(ControlName(kMethodMessageControl),
                             testing::StartsWith(std::wstring(steps[step].label) + L": The simulation has not ended"));
@@ -577,7 +588,7 @@ TEST_F(SimulationMethodTest, DeactivationEndsEachVariableInTurnAndTellsWhatDidNo
         EXPECT_EQ(ControlName(kMethodMessageControl), row.end);
         std::vector<std::wstring> written;
         for (std::size_t step = 0; step < 3; ++step) {
-            if (!row.statusRead[step]) continue;
+            if (row.statusRead[step] == kNotRead) continue;
             written.push_back(std::wstring(steps[step].code) + L"=0");
             written.push_back(std::wstring(steps[step].statusByte) + L"=" + std::to_wstring(step + 1));
         }

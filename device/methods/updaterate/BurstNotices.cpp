@@ -50,6 +50,9 @@ int WirelessUpdateRateWasSetToTheNearest::HandleOKBtnClick()
 
 void WirelessUpdateRateWasSetToTheNearest::MoveOn()
 {
+    // The trigger is written: the change is complete, and no later put-back (a cancel, the window
+    // going) takes it from the device again.
+    BurstWrites::Complete(*this);
     DtmLib::DtmMethodWizard* wizard = GetWizard();
     const int message = BurstWrites::MessageIndex(wizard);
     const bool warn = AsInteger(GetMethodValue(BurstNames::kDisplayWarn).GetValueRef()) != 0;

@@ -6,7 +6,7 @@
 //       method values that "trigger_mode" and "local_trigger_level" name, unless "isCmnd104Sent"
 //       says it is written (a failed write shows the page of its answer), then goes to the
 //       message's success page, or in the view method with "display_warn" set to
-//       "BurstConditionConflict" first.
+//       "BurstConditionConflict" first; the burst change is then complete (its journal forgotten).
 //   BurstConditionConflict   Next clears "display_warn" and goes to the configured next page, or
 //       to "MethodCancelPageBroadCast" without one.
 //

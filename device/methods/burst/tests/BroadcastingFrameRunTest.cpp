@@ -76,6 +76,12 @@ TEST_F(BroadcastingFrameRunTest, RefusedOrCancelledChangesLeaveTheDeviceAsItWas)
          "--device event_notification_control_n=1 --device-code 118=16",
          "click 37 201\nclick 402 333\nwait\nclick 402 333\nwait\nwait\nwait\nwait\npage\ndescribe -\n",
          {"page: Method Aborted\n", "Access restricted / The device keeps the settings it had."}},
+        // The event notification answered busy throughout: the page repeats the write for about half
+        // a minute and then tells it (the run used to end its script on "Please wait...").
+        {"optimizations kept, event notification busy",
+         "--device event_notification_control_n=1 --device-code 118=busy",
+         "click 37 201\npress Next\nwait\npress Next\nsettle\npage\ndescribe -\n",
+         {"page: Burst Configuration\n", "The device stayed busy.", "The device keeps the settings it had."}},
         {"event notification cancelled after the masks were taken",
          "--device event_notification_control_n=1 --device-code 117=7",
          "click 37 175\nclick 402 333\nwait\nclick 402 333\nwait\nclick 402 333\nwait\nwait\n"
@@ -93,6 +99,25 @@ TEST_F(BroadcastingFrameRunTest, RefusedOrCancelledChangesLeaveTheDeviceAsItWas)
         EXPECT_FALSE(Has("changed: device_specific")) << output;
         EXPECT_FALSE(Has("has been changed")) << output;
     }
+}
+
+// Burst message 2's update rate set to 120 s, which the device takes as the nearest rate it supports,
+// after a first attempt whose trigger the device refused (invalid trigger mode: its page puts the
+// period back and returns to the hub): the notice's Next writes the trigger and the message's
+// success page shows. Before, the change stayed journaled there and was put back as the window
+// went, after the page had claimed it.
+TEST_F(BroadcastingFrameRunTest, AdjustedUpdateRateStaysAfterItsSuccessPage)
+{
+    const std::string change =
+        "click 37 123\npress Next\nsettle\npress Next\nsettle\nclick 244 156\nkey END\nkey BACK\nkey BACK\n"
+        "key BACK\ntype 120\nwait\npress Next\nsettle\npage\npress Next\nsettle\npage\ndescribe -\n";
+    const auto path = folder.Path() / "adjusted.script";
+    std::ofstream(path) << "fault 104=13 1\n" << change << "press Next\nsettle\n" << change;
+    ASSERT_EQ(Open("1037", path.string(), "--device sim_adjust_update_period=1 --device-report -"), 0) << output;
+    EXPECT_TRUE(Has("The trigger mode selected is not compatible with the burst command.")) << output;
+    EXPECT_TRUE(Has("8082 DTMControlsWrenR1.DtmStaticLabel: Burst message 2 was successfully configured.\n")) << output;
+    EXPECT_TRUE(Has("changed: compat_update_per_1: 28800000 -> 3840000\n")) << output;
+    EXPECT_FALSE(Has("dialog (")) << output;
 }
 
 }  // namespace

@@ -76,4 +76,56 @@ TEST_F(UpdateRateFrameRunTest, RefusalsEndOnAPageTellingWhatTheDeviceHolds)
     }
 }
 
+// The rate changed with the optimizations enabled (the change that rewrites the burst set-up), its
+// writes answered busy or refused: busy answers are repeated and the change then completes, a device
+// busy throughout or refusing a write ends on a page that says so and holds what it held before
+// (the run used to end its script on "Please wait..." while the page still repeated the write).
+TEST_F(UpdateRateFrameRunTest, RateChangeEndsOnThePageOfTheDevicesAnswer)
+{
+    const std::string change =
+        "click 90 38\nkey UP\nkey RETURN\npress Next\nwait\nclick 57 92\npress Next\nsettle\n"
+        "page\ndescribe -\n";
+    const struct {
+        const char* name;
+        std::string options;
+        std::string script;
+        std::vector<std::string> expected;
+        bool changed;
+    } cases[] = {
+        {"the period answered busy four times",
+         "",
+         "fault 103=busy 4\n" + change,
+         {"The wireless update rate has been changed.", "changed: compat_update_per_0: 1920000 -> 1024000\n",
+          "changed: compat_burst_cmd_0: 9 -> 178\n", "changed: compat_burst_mode_1: 2 -> 0\n"},
+         true},
+        {"the period answered busy throughout",
+         "--device-code 103=busy",
+         change,
+         {"page: Method Aborted\n", "The device is busy", "The device keeps the settings it had."},
+         false},
+        {"a burst mode refused as write-protected",
+         "--device-code 109=7",
+         change,
+         {"page: Method Aborted\n", "the device holds the values it had before"},
+         false},
+        {"a burst mode refused, access restricted",
+         "--device-code 109=16",
+         change,
+         {"page: Method Aborted\n", "Access restricted", "the device holds the values it had before"},
+         false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const auto path = folder.Path() / "change.script";
+        std::ofstream(path) << row.script;
+        ASSERT_EQ(Open("4000", path.string(), row.options + " --device-report -"), 0) << output;
+        for (const std::string& line : row.expected) EXPECT_TRUE(Has(line)) << line << "\n" << output;
+        EXPECT_FALSE(Has("Please wait")) << output;
+        if (!row.changed) {
+            EXPECT_FALSE(Has("changed: compat_")) << output;
+            EXPECT_FALSE(Has("has been changed")) << output;
+        }
+    }
+}
+
 }  // namespace
