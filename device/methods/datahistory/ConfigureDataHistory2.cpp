@@ -63,13 +63,18 @@ int ConfigureDataHistory2::HandleOKBtnClick()
     if (GetDtmControlValue(History::kDeviceVariable, variable) == 0 ||
         GetDtmControlValue(History::kSampleInterval, shownInterval) == 0)
         return 0;
-    _variant_t interval;
-    if (FAILED(VariantChangeType(&interval, &shownInterval, 0, VT_UI4))) {
-        ShowInvalidDataWarning(kSampleIntervalBox);
+    // Whole seconds as typed, within what the device's interval takes: "60.5" is refused, not
+    // rounded; "1e3" or "1,000" not read as another number; nothing is written.
+    double seconds = 0.0;
+    if (!TypedNumberWithin(History::kSampleInterval, true, History::kMinSampleInterval, History::kMaxSampleInterval,
+                           &seconds, GetLocalizedString(History::kSampleIntervalRangeText).GetString())) {
         PutPreviousValue(kSampleIntervalBox);
         SetButtonEnabled(DtmLib::kMethodBackButton, true);
         return 0;
     }
+    _variant_t interval;
+    interval.vt = VT_UI4;
+    interval.ulVal = static_cast<ULONG>(seconds);
     DtmLib::ItemValueCollection values;
     values.Add(DtmLib::ItemValue(History::kTrendControl, GetMethodValue(History::kTrendControl).GetValueRef()));
     values.Add(DtmLib::ItemValue(History::kDeviceVariableCode, variable));

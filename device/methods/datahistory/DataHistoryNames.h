@@ -20,6 +20,10 @@ inline constexpr wchar_t kDeviceVariable[] = L"data_history_local";
 inline constexpr wchar_t kDeviceVariableCode[] = L"trend_device_variable_code";
 inline constexpr wchar_t kSampleInterval[] = L"trend_sample_interval";
 inline constexpr wchar_t kRefreshTrend[] = L"refresh_trend";
+// The sample intervals, in whole seconds, that the device takes (the item's range).
+inline constexpr double kMinSampleInterval = 1;
+inline constexpr double kMaxSampleInterval = 134217;
+inline constexpr wchar_t kSampleIntervalRangeText[] = L"data_history_interval_range_text";
 
 // Response code 6 (device-specific command error) and 16 (access restricted) of a write.
 inline constexpr DtmLib::StatusCode kTransmitterSpecificError{0x800000BDu};

@@ -4,6 +4,7 @@
 #include "device/methods/datahistory/ConfigureDataHistory2.h"
 #include "device/methods/tests/MethodFixture.h"
 
+#include "platform/text/Utf8.h"
 #include "testsupport/HResultChecks.h"
 
 #include <gmock/gmock.h>
@@ -84,16 +85,48 @@ TEST_F(DataHistoryMethodTest, BackReturnsToTheFirstPageWhoseNextWritesAgain)
     EXPECT_EQ(ActiveName(), L"Configuredatahistorysucessful");
 }
 
-TEST_F(DataHistoryMethodTest, IntervalThatIsNoNumberIsRefusedAndNothingWritten)
+// "60.5" was written as 60 or 61, "1e3" and "12,5" read as other numbers, and 0 or 200000 sent to
+// the device, all without a word: an interval the page cannot take is refused naming the rule and
+// the range, the box shows its previous value and only the first page's write was made.
+TEST_F(DataHistoryMethodTest, IntervalIsWholeSecondsWithinTheRangeOrRefused)
 {
-    OpenConfiguration();
-    Choose(1);
-    Configure(L"abc");
-    EXPECT_EQ(ActiveName(), L"ConfigureDataHistory2");
-    ASSERT_EQ(bench.messages.size(), 1u);
-    EXPECT_EQ(bench.messages.front().title, L"Warning");
-    EXPECT_THAT(bench.writes, ElementsAre(L"trend_control=1")) << "only the first page's write";
-    EXPECT_TRUE(Enabled(DtmLib::kMethodBackButton));
+    const std::wstring range = L"The sample interval must be between 1 and 134217 seconds.";
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* written;  // null: refused
+        std::wstring message = {};
+    } cases[] = {
+        {L"1", L"trend_sample_interval=1"},
+        {L"134217", L"trend_sample_interval=134217"},
+        {L"0", nullptr, L"Sample Interval: " + range},
+        {L"134218", nullptr, L"Sample Interval: " + range},
+        {L"-1", nullptr, L"Sample Interval: " + range},
+        {L"60.5", nullptr, L"Sample Interval: The value takes whole numbers only"},
+        {L"12,5", nullptr, L"Sample Interval: Type the number without thousands separators"},
+        {L"1e3", nullptr, L"Sample Interval: Type the number in full, without an exponent"},
+        {L"abc", nullptr, L"Sample Interval: The value is not a number"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(utf8::FromWide(row.typed));
+        Reset();
+        OpenConfiguration();
+        Choose(1);
+        ASSERT_EQ(ActiveName(), L"ConfigureDataHistory2");
+        Configure(row.typed);
+        if (row.written != nullptr) {
+            EXPECT_THAT(bench.messages, IsEmpty());
+            EXPECT_THAT(bench.writes, Contains(row.written));
+            EXPECT_EQ(ActiveName(), L"Configuredatahistorysucessful");
+            continue;
+        }
+        EXPECT_EQ(ActiveName(), L"ConfigureDataHistory2");
+        ASSERT_EQ(bench.messages.size(), 1u);
+        EXPECT_EQ(bench.messages.front().title, L"Warning");
+        EXPECT_THAT(bench.messages.front().text, testing::StartsWith(row.message));
+        EXPECT_THAT(bench.messages.front().text, testing::EndsWith(range));
+        EXPECT_THAT(bench.writes, ElementsAre(L"trend_control=1")) << "only the first page's write";
+        EXPECT_TRUE(Enabled(DtmLib::kMethodBackButton));
+    }
 }
 
 // The device's refusals on either page: response codes 6 and 16 show the method's error page with
