@@ -353,6 +353,11 @@ std::wstring CWrenRev1DtmMethodPage::RangeText(bool wholeNumber, double low, dou
                       FormatWide(format, low).c_str(), FormatWide(format, high).c_str());
 }
 
+std::wstring CWrenRev1DtmMethodPage::EntryRefusal(const std::wstring& fault, const std::wstring& range)
+{
+    return fault.empty() ? range : std::wstring(GetLocalizedString(fault).GetString()) + L" " + range;
+}
+
 bool CWrenRev1DtmMethodPage::TypedNumberWithin(const std::wstring& itemName, bool wholeNumber, double low, double high,
                                                double* number, const std::wstring& rangeText)
 {
@@ -366,8 +371,7 @@ bool CWrenRev1DtmMethodPage::TypedNumberWithin(const std::wstring& itemName, boo
         return true;
     }
     DTM_LOG_ERROR(L"CWrenRev1DtmMethodPage::TypedNumberWithin refused the entry for " + itemName);
-    ShowRefusedEntry(itemName,
-                     fault.empty() ? range : std::wstring(GetLocalizedString(fault).GetString()) + L" " + range);
+    ShowRefusedEntry(itemName, EntryRefusal(fault, range));
     return false;
 }
 

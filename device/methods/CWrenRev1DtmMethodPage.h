@@ -94,6 +94,9 @@ public:
     static std::wstring EntryFault(const VARIANT& value, bool wholeNumber, double* number);
     // The numbers an entry takes, in words ("Enter a whole number from 61 to 3600.").
     std::wstring RangeText(bool wholeNumber, double low, double high);
+    // The words of a refused entry: the reason of its fault (an EntryFault key), then the range; the
+    // range alone for a number outside it (no fault).
+    std::wstring EntryRefusal(const std::wstring& fault, const std::wstring& range);
     // As TypedNumber for an entry that takes numbers from low to high only: a number outside is
     // refused as well, and every refusal names the range (`rangeText`, already translated; RangeText
     // when empty).

@@ -294,11 +294,7 @@ void BroadcastDetails::OnBtnOk()
         (void)control->get_Value(&value);
         double seconds = 0.0;
         const std::wstring fault = EntryFault(value, false, &seconds);
-        if (!fault.empty()) {
-            refuse(id, label, std::wstring(GetLocalizedString(fault).GetString()) + L" " + range);
-        } else if (!PeriodFits(CComVariant(seconds))) {
-            refuse(id, label, range);
-        }
+        if (!fault.empty() || !PeriodFits(CComVariant(seconds))) refuse(id, label, EntryRefusal(fault, range));
     }
     if (valid) DtmLib::DtmMethodPage::OnBtnOk();
 }

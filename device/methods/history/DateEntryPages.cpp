@@ -132,9 +132,7 @@ int DateEntryPage::HandleOKBtnClick()
     double typed = 0.0;
     const std::wstring fault = EntryFault(shown, true, &typed);
     if (!fault.empty() || typed < INT_MIN || typed > INT_MAX) {
-        const std::wstring range = RangeText(true, LowestValue(), HighestValue());
-        ShowRefusedEntry(_ProcessItem,
-                         fault.empty() ? range : std::wstring(GetLocalizedString(fault).GetString()) + L" " + range);
+        ShowRefusedEntry(_ProcessItem, EntryRefusal(fault, RangeText(true, LowestValue(), HighestValue())));
         PutPreviousValue(kEntryBox);
         return 0;
     }

@@ -108,8 +108,7 @@ bool DisplayJoinKeys::CheckNetworkId()
         ShowWarning(L"Empty value not allowed for Network ID");
         good = false;
     } else if (!converts) {
-        const std::wstring range = GetLocalizedString(kNetworkIdRangeText).GetString();
-        ShowWarning(fault.empty() ? range : std::wstring(GetLocalizedString(fault).GetString()) + L" " + range);
+        ShowWarning(EntryRefusal(fault, GetLocalizedString(kNetworkIdRangeText).GetString()));
         good = false;
     }
     if (!good) {
