@@ -1,6 +1,7 @@
 #pragma once
 // ConfigureDataHistory2: the device variable that the data history records and its sample
-// interval. Next checks the interval and writes the control value of the first page, the variable
+// interval. Next checks the interval (whole seconds as typed, 1 to 134217, else refused naming the
+// range) and writes the control value of the first page, the variable
 // and the interval in one request; Back returns to the first page. The page's edited controls are
 // written only by its own Next handling.
 //
