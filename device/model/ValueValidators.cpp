@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 static_assert(std::is_same_v<decltype(&RangeValidator), DtmLib::ValidatorFunction>);
@@ -58,6 +59,43 @@ bool Convert(CComVariant& value, VARTYPE type)
     return SUCCEEDED(VariantChangeType(&value, &value, 0, type));
 }
 
+// Whether typed text is a number as it stands: blanks around, an optional "-", digits and, for a
+// float, one decimal separator (the user's, or a point) with digits after it. The conversion would
+// read "12,5" as 125 (a thousands separator) and round "1.5" for a whole number: such text is
+// refused, never checked as another number.
+bool IsPlainNumberText(const VARIANT& value, VARTYPE type)
+{
+    if (value.vt != VT_BSTR) return true;
+    if (type == VT_BOOL) return true;
+    std::wstring_view text(value.bstrVal != nullptr ? value.bstrVal : L"", SysStringLen(value.bstrVal));
+    while (!text.empty() && text.front() == L' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == L' ') text.remove_suffix(1);
+    if (!text.empty() && text.front() == L'-') text.remove_prefix(1);
+    const std::wstring separator = DtmLib::GetUserDecimalSeparator();
+    bool digits = false;
+    bool fraction = false;
+    bool fractionDigits = false;
+    while (!text.empty()) {
+        const wchar_t c = text.front();
+        if (c >= L'0' && c <= L'9') {
+            digits = true;
+            fractionDigits = fractionDigits || fraction;
+            text.remove_prefix(1);
+            continue;
+        }
+        if (type != VT_R4 || fraction) return false;
+        if (!separator.empty() && text.substr(0, separator.size()) == separator) {
+            text.remove_prefix(separator.size());
+        } else if (c == L'.') {
+            text.remove_prefix(1);
+        } else {
+            return false;
+        }
+        fraction = true;
+    }
+    return digits && (!fraction || fractionDigits);
+}
+
 // -1, 0 or 1 as a is below, equal to or above b (both of the comparison type).
 int Compare(const VARIANT& a, const VARIANT& b)
 {
@@ -86,7 +124,13 @@ VARIANT_BOOL CheckRange(const wchar_t* itemName, IGenericDtm* dtm, CComVariant& 
     CComVariant max = entry->GetAttributeAsVariant(L"max");
     const std::wstring errorText = entry->GetAttribute(L"errorString");
     const VARTYPE type = ComparisonType(helper->GetDataItemDefinition(itemName)->GetDataType());
-    if (!Convert(min, type) || !Convert(max, type) || !Convert(value, type)) return VARIANT_FALSE;
+    if (!Convert(min, type) || !Convert(max, type)) return VARIANT_FALSE;
+    CComVariant typed = value;
+    if (!Convert(value, type)) return VARIANT_FALSE;
+    if (!IsPlainNumberText(typed, type)) {
+        SetError(error, errorText);
+        return VARIANT_FALSE;
+    }
     if (Compare(value, max) > 0 || Compare(value, min) < 0) {
         SetError(error, errorText);
         return VARIANT_FALSE;
