@@ -79,14 +79,35 @@ int ConfigureDataHistory2::HandleOKBtnClick()
     values.Add(DtmLib::ItemValue(History::kTrendControl, GetMethodValue(History::kTrendControl).GetValueRef()));
     values.Add(DtmLib::ItemValue(History::kDeviceVariableCode, variable));
     values.Add(DtmLib::ItemValue(History::kSampleInterval, interval));
-    DtmLib::ItemResultCollection results;
-    const long request = WriteItems(values, results);
-    const DtmLib::StatusCode status = WriteStatus(request, values, results);
-    if (History::ShowDeviceRefusal(*this, status)) return 0;
+    const DtmLib::StatusCode status =
+        History::JournaledWrite(*this, values, [this](DtmLib::ItemValueCollection& written) {
+            DtmLib::ItemResultCollection results;
+            const long request = WriteItems(written, results);
+            return WriteStatus(request, written, results);
+        });
     if (status.IsSuccess()) {
+        History::Complete(*this);
         ActivatePage(History::kSuccessPage);
     } else {
-        AbortOnError(status);
+        History::EndRefused(*this, status);
     }
     return 0;
+}
+
+void ConfigureDataHistory2::OnBtnCancel()
+{
+    DTM_SCOPE_TRACE("ConfigureDataHistory2::OnBtnCancel");
+    History::CancelPuttingBack(
+        *this,
+        [this] {
+            for (int button : {DtmLib::kMethodOkButton, DtmLib::kMethodCancelButton, DtmLib::kMethodBackButton})
+                SetButtonEnabled(button, false);
+        },
+        [this] { CWrenRev1DtmMethodPage::OnBtnCancel(); });
+}
+
+void ConfigureDataHistory2::OnTimer(UINT_PTR timerId)
+{
+    if (History::JournalTimer(*this, timerId)) return;
+    CWrenRev1DtmMethodPage::OnTimer(timerId);
 }

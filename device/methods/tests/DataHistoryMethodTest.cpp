@@ -27,6 +27,10 @@ protected:
         SetDeviceState(0, 0);
         bench.ScriptRead(L"data_history_local", {MethodBench::Value(L"data_history_local", CComVariant(2))});
         bench.ScriptRead(L"trend_sample_interval", {MethodBench::Value(L"trend_sample_interval", CComVariant(60))});
+        // What the writes replace: the device records no data history.
+        bench.ScriptRead(L"trend_control", {MethodBench::Value(L"trend_control", CComVariant(0))});
+        bench.ScriptRead(L"trend_device_variable_code",
+                         {MethodBench::Value(L"trend_device_variable_code", CComVariant(1))});
         Open(L"ConfigureDataHistory", 9000);
         ASSERT_EQ(ActiveName(), L"ConfigureDataHistory");
     }
@@ -162,9 +166,97 @@ TEST_F(DataHistoryMethodTest, RefusedWritesShowTheirPages)
             Configure(L"30");
         }
         EXPECT_EQ(ActiveName(), row.page);
-        EXPECT_EQ(ControlName(kMethodMessageControl), row.message);
+        // The second page's failure comes after the first page's write, which is put back.
+        EXPECT_EQ(ControlName(kMethodMessageControl),
+                  std::wstring(row.message) +
+                      (row.secondPage ? L"\n\nThe settings already written were put back: the device holds the "
+                                        L"values it had before."
+                                      : L""));
         Click(DtmLib::kMethodOkButton);
         EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+    }
+}
+
+// The first page's write stayed in the device when the second page's write was refused or the
+// method cancelled: the device recorded a data history nobody had configured. Now it is put back,
+// and the end page says so; a put-back the device refuses is named with what the device holds.
+TEST_F(DataHistoryMethodTest, FirstPageWriteIsPutBackWhenTheMethodDoesNotComplete)
+{
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> controlWrites;  // the answers to the writes of trend_control
+        std::uint32_t intervalWrite;               // the answer to the second page's write
+        bool cancelOnSecondPage;
+        const wchar_t* page;
+        std::vector<std::wstring> writes;
+        const wchar_t* note;
+    } cases[] = {
+        {"second page refused (RC16)",
+         {0, 0, 0},
+         kRc16,
+         false,
+         L"AbortErrorCode16",
+         {L"trend_control=1", L"trend_control=1", L"trend_device_variable_code=2", L"trend_sample_interval=30",
+          L"trend_control=0"},
+         L"put back"},
+        {"second page failed",
+         {0, 0, 0},
+         kFailure,
+         false,
+         L"AbortOnError",
+         {L"trend_control=1", L"trend_control=1", L"trend_device_variable_code=2", L"trend_sample_interval=30",
+          L"trend_control=0"},
+         L"put back"},
+        {"cancel on the second page",
+         {0, 0},
+         0,
+         true,
+         L"MethodCancelPage",
+         {L"trend_control=1", L"trend_control=0"},
+         L"put back"},
+        {"cancel, the put-back refused",
+         {0, kRc16},
+         0,
+         true,
+         L"MethodCancelPage",
+         {L"trend_control=1", L"trend_control=0"},
+         L"Data History"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        bench.ScriptWrite(L"trend_control", row.controlWrites);
+        bench.ScriptWrite(L"trend_sample_interval", {row.intervalWrite});
+        OpenConfiguration();
+        Choose(1);
+        ASSERT_EQ(ActiveName(), L"ConfigureDataHistory2");
+        if (row.cancelOnSecondPage) {
+            Click(DtmLib::kMethodCancelButton);
+        } else {
+            Configure(L"30");
+        }
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_EQ(bench.writes, row.writes);
+        auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(Active());
+        ASSERT_NE(page, nullptr);
+        EXPECT_THAT(utf8::FromWide(page->GetNote()), testing::HasSubstr(utf8::FromWide(row.note)));
+    }
+}
+
+// Off, or on through both pages: the change is complete and nothing is put back, not even when the
+// window goes afterwards.
+TEST_F(DataHistoryMethodTest, CompletedChangeStays)
+{
+    for (int choice : {0, 1}) {
+        SCOPED_TRACE(choice);
+        Reset();
+        OpenConfiguration();
+        Choose(choice);
+        if (choice != 0) Configure(L"30");
+        ASSERT_EQ(ActiveName(), L"Configuredatahistorysucessful");
+        const std::size_t writes = bench.writes.size();
+        EXPECT_TRUE(wizard->PrepareToRelease());
+        EXPECT_EQ(bench.writes.size(), writes) << "nothing put back";
     }
 }
 
