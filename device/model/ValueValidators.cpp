@@ -60,40 +60,43 @@ bool Convert(CComVariant& value, VARTYPE type)
 }
 
 // Whether typed text is a number as it stands: blanks around, an optional "-", digits and, for a
-// float, one decimal separator (the user's, or a point) with digits after it. The conversion would
-// read "12,5" as 125 (a thousands separator) and round "1.5" for a whole number: such text is
-// refused, never checked as another number.
+// float, one decimal separator (the user's, or a point) with digits after it and an exponent. The
+// conversion would read "12,5" as 125 (a thousands separator) and round "1.5" for a whole number:
+// such text is refused, never checked as another number.
 bool IsPlainNumberText(const VARIANT& value, VARTYPE type)
 {
-    if (value.vt != VT_BSTR) return true;
-    if (type == VT_BOOL) return true;
+    if (value.vt != VT_BSTR || type == VT_BOOL) return true;
     std::wstring_view text(value.bstrVal != nullptr ? value.bstrVal : L"", SysStringLen(value.bstrVal));
     while (!text.empty() && text.front() == L' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == L' ') text.remove_suffix(1);
+    const auto digits = [&text] {
+        std::size_t count = 0;
+        while (count < text.size() && text[count] >= L'0' && text[count] <= L'9') ++count;
+        text.remove_prefix(count);
+        return count;
+    };
+    const auto sign = [&text] {
+        if (!text.empty() && (text.front() == L'-' || text.front() == L'+')) text.remove_prefix(1);
+    };
     if (!text.empty() && text.front() == L'-') text.remove_prefix(1);
+    const std::size_t whole = digits();
+    if (type != VT_R4) return whole > 0 && text.empty();
     const std::wstring separator = DtmLib::GetUserDecimalSeparator();
-    bool digits = false;
-    bool fraction = false;
-    bool fractionDigits = false;
-    while (!text.empty()) {
-        const wchar_t c = text.front();
-        if (c >= L'0' && c <= L'9') {
-            digits = true;
-            fractionDigits = fractionDigits || fraction;
-            text.remove_prefix(1);
-            continue;
-        }
-        if (type != VT_R4 || fraction) return false;
-        if (!separator.empty() && text.substr(0, separator.size()) == separator) {
-            text.remove_prefix(separator.size());
-        } else if (c == L'.') {
-            text.remove_prefix(1);
-        } else {
-            return false;
-        }
-        fraction = true;
+    std::size_t fraction = 0;
+    if (!separator.empty() && text.substr(0, separator.size()) == separator) {
+        text.remove_prefix(separator.size());
+        fraction = digits();
+    } else if (!text.empty() && text.front() == L'.') {
+        text.remove_prefix(1);
+        fraction = digits();
     }
-    return digits && (!fraction || fractionDigits);
+    if (whole == 0 && fraction == 0) return false;
+    if (!text.empty() && (text.front() == L'e' || text.front() == L'E')) {
+        text.remove_prefix(1);
+        sign();
+        if (digits() == 0) return false;
+    }
+    return text.empty();
 }
 
 // -1, 0 or 1 as a is below, equal to or above b (both of the comparison type).

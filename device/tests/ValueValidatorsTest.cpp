@@ -216,6 +216,7 @@ TEST_F(DeviceItemValidators, RefuseValuesOutsideTheLimitsTheWrenTakes)
         {range, L"network_id", CComVariant(L"1229"), true, "-"},
         {range, L"pv_damping", CComVariant(L"3,5"), false, "The damping must be between 0 and 32 seconds."},
         {range, L"pv_damping", CComVariant(L" 3.5"), true, "-"},
+        {range, L"pv_damping", CComVariant(L"1e1"), true, "-"},
         {range, L"join_key_2", CComVariant(L"letters"), false, "-"},  // no number at all: refused without text
         {length, L"tag", CComVariant(L"TT-10001"), true, "-"},
         {length, L"tag", CComVariant(L"TT-100001"), false, "The tag holds at most 8 characters."},
