@@ -18,6 +18,7 @@
 #include "platform/runtime/MissingNames.h"
 
 #include <algorithm>
+#include <cmath>
 
 IMPLEMENT_DYNCREATE(CWrenRev1DtmMethodPage, DtmLib::DtmMethodPage)
 
@@ -321,27 +322,56 @@ std::wstring CWrenRev1DtmMethodPage::TypedNumberFault(const std::wstring& text, 
     return {};
 }
 
+std::wstring CWrenRev1DtmMethodPage::EntryFault(const VARIANT& value, bool wholeNumber, double* number)
+{
+    if (value.vt == VT_BSTR) return TypedNumberFault(wren::BstrToWString(value.bstrVal), wholeNumber, number);
+    if (value.vt == VT_EMPTY) return L"entry_fault_empty";
+    // A value the page put itself.
+    _variant_t real;
+    if (FAILED(VariantChangeType(&real, const_cast<VARIANT*>(&value), 0, VT_R8)) || !std::isfinite(real.dblVal))
+        return L"entry_fault_character";
+    if (wholeNumber && real.dblVal != std::trunc(real.dblVal)) return L"entry_fault_fraction";
+    if (number != nullptr) *number = real.dblVal;
+    return {};
+}
+
 bool CWrenRev1DtmMethodPage::TypedNumber(const std::wstring& itemName, bool wholeNumber, double* number)
 {
     _variant_t value;
     if (GetDtmControlValue(itemName, value) == 0) return false;
-    std::wstring fault;
-    if (value.vt == VT_BSTR) {
-        fault = TypedNumberFault(wren::BstrToWString(value.bstrVal), wholeNumber, number);
-    } else {
-        // A value the page put itself.
-        _variant_t real;
-        if (FAILED(VariantChangeType(&real, &value, 0, VT_R8))) {
-            fault = L"entry_fault_character";
-        } else if (wholeNumber && real.dblVal != static_cast<double>(static_cast<long long>(real.dblVal))) {
-            fault = L"entry_fault_fraction";
-        } else if (number != nullptr) {
-            *number = real.dblVal;
-        }
-    }
+    const std::wstring fault = EntryFault(value, wholeNumber, number);
     if (fault.empty()) return true;
     DTM_LOG_ERROR(L"CWrenRev1DtmMethodPage::TypedNumber refused the entry for " + itemName);
     ShowRefusedEntry(itemName, std::wstring(GetLocalizedString(fault).GetString()));
+    return false;
+}
+
+std::wstring CWrenRev1DtmMethodPage::RangeText(bool wholeNumber, double low, double high)
+{
+    const wchar_t* format = wholeNumber ? L"%.0f" : L"%g";
+    return FormatWide(GetLocalizedString(wholeNumber ? L"entry_range_whole" : L"entry_range_number").GetString(),
+                      FormatWide(format, low).c_str(), FormatWide(format, high).c_str());
+}
+
+std::wstring CWrenRev1DtmMethodPage::EntryRefusal(const std::wstring& fault, const std::wstring& range)
+{
+    return fault.empty() ? range : std::wstring(GetLocalizedString(fault).GetString()) + L" " + range;
+}
+
+bool CWrenRev1DtmMethodPage::TypedNumberWithin(const std::wstring& itemName, bool wholeNumber, double low, double high,
+                                               double* number, const std::wstring& rangeText)
+{
+    _variant_t value;
+    if (GetDtmControlValue(itemName, value) == 0) return false;
+    const std::wstring range = rangeText.empty() ? RangeText(wholeNumber, low, high) : rangeText;
+    double typed = 0.0;
+    const std::wstring fault = EntryFault(value, wholeNumber, &typed);
+    if (fault.empty() && typed >= low && typed <= high) {
+        if (number != nullptr) *number = typed;
+        return true;
+    }
+    DTM_LOG_ERROR(L"CWrenRev1DtmMethodPage::TypedNumberWithin refused the entry for " + itemName);
+    ShowRefusedEntry(itemName, EntryRefusal(fault, range));
     return false;
 }
 

@@ -89,6 +89,19 @@ public:
     // The number in the entry of the item: true with *number set; false when there is no entry, or
     // after the user was told why its text is refused (TypedNumberFault; the page stays).
     bool TypedNumber(const std::wstring& itemName, bool wholeNumber, double* number);
+    // The fault of a value an entry shows: TypedNumberFault of typed text; a value the page put
+    // itself is taken as the number it is. Empty with *number set, else the text key of the rule.
+    static std::wstring EntryFault(const VARIANT& value, bool wholeNumber, double* number);
+    // The numbers an entry takes, in words ("Enter a whole number from 61 to 3600.").
+    std::wstring RangeText(bool wholeNumber, double low, double high);
+    // The words of a refused entry: the reason of its fault (an EntryFault key), then the range; the
+    // range alone for a number outside it (no fault).
+    std::wstring EntryRefusal(const std::wstring& fault, const std::wstring& range);
+    // As TypedNumber for an entry that takes numbers from low to high only: a number outside is
+    // refused as well, and every refusal names the range (`rangeText`, already translated; RangeText
+    // when empty).
+    bool TypedNumberWithin(const std::wstring& itemName, bool wholeNumber, double low, double high, double* number,
+                           const std::wstring& rangeText = {});
     // Tells the user that the typed value is refused: the item's label, then the reason (translated);
     // the page stays.
     void ShowRefusedEntry(const std::wstring& itemName, const std::wstring& reason);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 static_assert(std::is_same_v<decltype(&RangeValidator), DtmLib::ValidatorFunction>);
@@ -58,6 +59,46 @@ bool Convert(CComVariant& value, VARTYPE type)
     return SUCCEEDED(VariantChangeType(&value, &value, 0, type));
 }
 
+// Whether typed text is a number as it stands: blanks around, an optional "-", digits and, for a
+// float, one decimal separator (the user's, or a point) with digits after it and an exponent. The
+// conversion would read "12,5" as 125 (a thousands separator) and round "1.5" for a whole number:
+// such text is refused, never checked as another number.
+bool IsPlainNumberText(const VARIANT& value, VARTYPE type)
+{
+    if (value.vt != VT_BSTR || type == VT_BOOL) return true;
+    std::wstring_view text(value.bstrVal != nullptr ? value.bstrVal : L"", SysStringLen(value.bstrVal));
+    while (!text.empty() && text.front() == L' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == L' ') text.remove_suffix(1);
+    const auto digits = [&text] {
+        std::size_t count = 0;
+        while (count < text.size() && text[count] >= L'0' && text[count] <= L'9') ++count;
+        text.remove_prefix(count);
+        return count;
+    };
+    const auto sign = [&text] {
+        if (!text.empty() && (text.front() == L'-' || text.front() == L'+')) text.remove_prefix(1);
+    };
+    if (!text.empty() && text.front() == L'-') text.remove_prefix(1);
+    const std::size_t whole = digits();
+    if (type != VT_R4) return whole > 0 && text.empty();
+    const std::wstring separator = DtmLib::GetUserDecimalSeparator();
+    std::size_t fraction = 0;
+    if (!separator.empty() && text.substr(0, separator.size()) == separator) {
+        text.remove_prefix(separator.size());
+        fraction = digits();
+    } else if (!text.empty() && text.front() == L'.') {
+        text.remove_prefix(1);
+        fraction = digits();
+    }
+    if (whole == 0 && fraction == 0) return false;
+    if (!text.empty() && (text.front() == L'e' || text.front() == L'E')) {
+        text.remove_prefix(1);
+        sign();
+        if (digits() == 0) return false;
+    }
+    return text.empty();
+}
+
 // -1, 0 or 1 as a is below, equal to or above b (both of the comparison type).
 int Compare(const VARIANT& a, const VARIANT& b)
 {
@@ -86,7 +127,13 @@ VARIANT_BOOL CheckRange(const wchar_t* itemName, IGenericDtm* dtm, CComVariant& 
     CComVariant max = entry->GetAttributeAsVariant(L"max");
     const std::wstring errorText = entry->GetAttribute(L"errorString");
     const VARTYPE type = ComparisonType(helper->GetDataItemDefinition(itemName)->GetDataType());
-    if (!Convert(min, type) || !Convert(max, type) || !Convert(value, type)) return VARIANT_FALSE;
+    if (!Convert(min, type) || !Convert(max, type)) return VARIANT_FALSE;
+    CComVariant typed = value;
+    if (!Convert(value, type)) return VARIANT_FALSE;
+    if (!IsPlainNumberText(typed, type)) {
+        SetError(error, errorText);
+        return VARIANT_FALSE;
+    }
     if (Compare(value, max) > 0 || Compare(value, min) < 0) {
         SetError(error, errorText);
         return VARIANT_FALSE;

@@ -202,6 +202,22 @@ TEST_F(DeviceItemValidators, RefuseValuesOutsideTheLimitsTheWrenTakes)
          "The join shed time must be between 0 and 134217 seconds."},
         {range, L"trend_sample_interval", CComVariant(0), false,
          "The sample interval must be between 1 and 134217 seconds."},
+        // Typed text is checked as typed: "12,5" is not 125 and "1.5" no whole number; each is refused
+        // with the range.
+        {range, L"join_key_1", CComVariant(L"4294967295"), true, "-"},
+        {range, L"join_key_2", CComVariant(L"0"), true, "-"},
+        {range, L"join_key_3", CComVariant(L"-1"), false, "A join key part is a whole number from 0 to 4294967295."},
+        {range, L"join_key_4", CComVariant(L"4294967296"), false,
+         "A join key part is a whole number from 0 to 4294967295."},
+        {range, L"join_key_1", CComVariant(L"12,5"), false, "A join key part is a whole number from 0 to 4294967295."},
+        {range, L"join_key_1", CComVariant(L"1.5"), false, "A join key part is a whole number from 0 to 4294967295."},
+        {range, L"network_id", CComVariant(L"12,5"), false, "The network ID must be between 1 and 36863."},
+        {range, L"network_id", CComVariant(L"60.5"), false, "The network ID must be between 1 and 36863."},
+        {range, L"network_id", CComVariant(L"1229"), true, "-"},
+        {range, L"pv_damping", CComVariant(L"3,5"), false, "The damping must be between 0 and 32 seconds."},
+        {range, L"pv_damping", CComVariant(L" 3.5"), true, "-"},
+        {range, L"pv_damping", CComVariant(L"1e1"), true, "-"},
+        {range, L"join_key_2", CComVariant(L"letters"), false, "-"},  // no number at all: refused without text
         {length, L"tag", CComVariant(L"TT-10001"), true, "-"},
         {length, L"tag", CComVariant(L"TT-100001"), false, "The tag holds at most 8 characters."},
         {length, L"longTag", CComVariant(L"Boiler feed temperature, north side"), false,
@@ -209,8 +225,11 @@ TEST_F(DeviceItemValidators, RefuseValuesOutsideTheLimitsTheWrenTakes)
     };
     for (const Case& c : cases) {
         const Answer answer = Validate(c.validator, c.item, c.value, device);
-        EXPECT_EQ(answer.accepted, c.accepted) << wren::utf8::FromWide(c.item);
-        EXPECT_EQ(answer.error, c.error) << wren::utf8::FromWide(c.item);
+        const std::string row =
+            wren::utf8::FromWide(c.item) + " " +
+            (c.value.vt == VT_BSTR ? wren::utf8::FromWide(c.value.bstrVal) : std::string("(number)"));
+        EXPECT_EQ(answer.accepted, c.accepted) << row;
+        EXPECT_EQ(answer.error, c.error) << row;
     }
 }
 

@@ -401,7 +401,7 @@ def download_one():
     p.box(1326, "Display Mode", R, top, W, y2 + 20 - top)
     y_right = y2 + 30
     y_right = p.group(1325, "Join Keys", R, y_right, W, [
-        (f"join_key_{k}_label", None, TB, f"join_key_{k}", {"align": False, "text_type": None}) for k in range(1, 5)],
+        (f"join_key_{k}_label", None, TB, f"join_key_{k}", {"align": False}) for k in range(1, 5)],
         check=6040)
     # A row's field ends before the row's check box; one whose choices need more room stands below
     # its label, the check box beside the label. The write protection (a hardware setting) and the

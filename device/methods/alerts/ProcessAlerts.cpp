@@ -530,19 +530,22 @@ bool AlertDeadbandPage::StoreEnteredValue()
 {
     _variant_t value = IntValue(0);
     if (GetDtmControlValue(_ProcessItem, value) == 0) return true;
-    // A deadband that is no number, or lies outside the sensor limits' span, is never written.
-    CComVariant number;
-    if (FAILED(VariantChangeType(&number, &value, 0, VT_R8))) {
-        ShowInvalidDataWarning(kEntry);
+    // A deadband that is no plain number ("12,5", "1e9"), or lies outside the sensor limits' span,
+    // is never written; one typed is kept as typed.
+    double typed = 0.0;
+    if (!TypedNumber(_ProcessItem, false, &typed)) {
         PutPreviousValue(kEntry);
         return false;
     }
-    switch (AlertNames::CheckAlertEntry(*this, _ProcessItem, number.dblVal)) {
+    CComVariant number;
+    number.vt = VT_R4;
+    number.fltVal = static_cast<float>(typed);
+    switch (AlertNames::CheckAlertEntry(*this, _ProcessItem, number.fltVal)) {
     case AlertNames::EntryCheck::Accepted: break;
     case AlertNames::EntryCheck::Refused: PutPreviousValue(kEntry); return false;
     case AlertNames::EntryCheck::NotRead: return false;
     }
-    SetMethodValue(DtmLib::ItemValue(_ProcessItem, value));
+    SetMethodValue(DtmLib::ItemValue(_ProcessItem, number));
     return true;
 }
 

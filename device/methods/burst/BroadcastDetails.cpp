@@ -29,6 +29,8 @@ constexpr wchar_t kTriggerModeChanged[] = L"_triggerMode";
 constexpr wchar_t kLevelLabel[] = L"trigger_level_label";
 constexpr wchar_t kPeriodLabel[] = L"update_rate_label";
 constexpr wchar_t kMaxPeriodLabel[] = L"default_update_rate_label";
+// The periods the device's 32-bit field of 1/32 ms holds, in seconds.
+constexpr wchar_t kPeriodRangeText[] = L"burst_period_range_text";
 
 std::wstring Suffixed(const wchar_t* prefix, int message) { return prefix + std::to_wstring(message); }
 
@@ -260,17 +262,25 @@ void BroadcastDetails::OnBtnOk()
     const CComPtr<IDTMDataControl> period = GetDtmDataControlFromID(kPeriod);
     const CComPtr<IDTMDataControl> maxPeriod = GetDtmDataControlFromID(kMaxPeriod);
     if (!mode || !level || !period || !maxPeriod) return;
+    // Each entry as typed, named by the label the page shows beside it: "12,5" or "1e9" is refused,
+    // not read as another number; a period beyond the device's field is refused with its range.
     bool valid = true;
+    const auto refuse = [this, &valid](int id, const wchar_t* label, const std::wstring& reason) {
+        ShowWarning(std::wstring(GetLocalizedString(label).GetString()) + L": " + reason);
+        PutPreviousValue(static_cast<std::uint32_t>(id));
+        valid = false;
+    };
     LONG access = 0;
     (void)level->get_Access(&access);
     if (access != 0) {
         CComVariant value;
-        CComVariant number;
         (void)level->get_Value(&value);
-        if (FAILED(::VariantChangeType(&number, &value, 0, VT_R4))) {
-            ShowInvalidDataWarningFor(kLevelLabel);
-            PutPreviousValue(kLevel);
-            valid = false;
+        double number = 0.0;
+        const std::wstring fault = EntryFault(value, false, &number);
+        if (!fault.empty()) {
+            refuse(kLevel, kLevelLabel, GetLocalizedString(fault).GetString());
+        } else if (!std::isfinite(static_cast<float>(number))) {
+            refuse(kLevel, kLevelLabel, GetLocalizedString(L"entry_fault_range").GetString());
         }
     }
     const struct {
@@ -278,14 +288,13 @@ void BroadcastDetails::OnBtnOk()
         const wchar_t* label;
         IDTMDataControl* control;
     } periods[] = {{kPeriod, kPeriodLabel, period.p}, {kMaxPeriod, kMaxPeriodLabel, maxPeriod.p}};
+    const std::wstring range = GetLocalizedString(kPeriodRangeText).GetString();
     for (const auto& [id, label, control] : periods) {
         CComVariant value;
         (void)control->get_Value(&value);
-        if (!PeriodFits(value)) {
-            ShowInvalidDataWarningFor(label);
-            PutPreviousValue(static_cast<std::uint32_t>(id));
-            valid = false;
-        }
+        double seconds = 0.0;
+        const std::wstring fault = EntryFault(value, false, &seconds);
+        if (!fault.empty() || !PeriodFits(CComVariant(seconds))) refuse(id, label, EntryRefusal(fault, range));
     }
     if (valid) DtmLib::DtmMethodPage::OnBtnOk();
 }

@@ -40,17 +40,39 @@ int ConfigureDataHistory::WriteTrendControl()
     _variant_t value;
     if (FAILED(VariantChangeType(&value, &shown, 0, VT_UI2))) return 0;
     SetMethodValue(DtmLib::ItemValue(History::kTrendControl, value));
-    DtmLib::ItemResult result;
-    (void)WriteItem(History::kTrendControl, value, result);
-    const DtmLib::StatusCode status = result.GetStatus();
-    if (History::ShowDeviceRefusal(*this, status)) return 0;
+    DtmLib::ItemValueCollection values;
+    values.Add(DtmLib::ItemValue(History::kTrendControl, value));
+    const DtmLib::StatusCode status =
+        History::JournaledWrite(*this, values, [this](DtmLib::ItemValueCollection& written) {
+            DtmLib::ItemResult result;
+            (void)WriteItem(History::kTrendControl, written.begin()->GetValueRef(), result);
+            return result.GetStatus();
+        });
     // A choice the device did not take must not be reported as configured.
     if (!status.IsSuccess()) {
         DTM_LOG_ERROR("ConfigureDataHistory::WriteTrendControl trend_control write failed");
-        AbortOnError(status);
+        History::EndRefused(*this, status);
         return 0;
     }
     return 1;
+}
+
+void ConfigureDataHistory::OnBtnCancel()
+{
+    DTM_SCOPE_TRACE("ConfigureDataHistory::OnBtnCancel");
+    History::CancelPuttingBack(
+        *this,
+        [this] {
+            SetButtonEnabled(DtmLib::kMethodOkButton, false);
+            SetButtonEnabled(DtmLib::kMethodCancelButton, false);
+        },
+        [this] { CWrenRev1DtmMethodPage::OnBtnCancel(); });
+}
+
+void ConfigureDataHistory::OnTimer(UINT_PTR timerId)
+{
+    if (History::JournalTimer(*this, timerId)) return;
+    CWrenRev1DtmMethodPage::OnTimer(timerId);
 }
 
 void ConfigureDataHistory::CheckTrendControl()
@@ -61,5 +83,10 @@ void ConfigureDataHistory::CheckTrendControl()
         DTM_LOG_ERROR("ConfigureDataHistory::HandleOKBtnClick GetDtmControlValue Failed for trend_control");
         return;
     }
-    ActivatePage((wide.ullVal & 0xFFFFFFFFu) != 0 ? History::kSecondPage : History::kSuccessPage);
+    if ((wide.ullVal & 0xFFFFFFFFu) != 0) {
+        ActivatePage(History::kSecondPage);
+        return;
+    }
+    History::Complete(*this);
+    ActivatePage(History::kSuccessPage);
 }

@@ -3,6 +3,7 @@
 // the choice at once: off ends the method on its success page, on leads to the second page. The
 // device's "transmitter-specific error" and "access restricted" show the method's error page with
 // their message; any other failed write ends the method on the abort page with its description.
+// The write goes through the wizard's journal: it stays only when the method completes.
 //
 // User-interface thread only.
 
@@ -18,6 +19,8 @@ public:
     ConfigureDataHistory();
 
     void OnBtnOk() override;
+    void OnBtnCancel() override;
+    void OnTimer(UINT_PTR timerId) override;
     int HandleOKBtnClick() override;
     void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
 

@@ -63,25 +63,51 @@ int ConfigureDataHistory2::HandleOKBtnClick()
     if (GetDtmControlValue(History::kDeviceVariable, variable) == 0 ||
         GetDtmControlValue(History::kSampleInterval, shownInterval) == 0)
         return 0;
-    _variant_t interval;
-    if (FAILED(VariantChangeType(&interval, &shownInterval, 0, VT_UI4))) {
-        ShowInvalidDataWarning(kSampleIntervalBox);
+    // Whole seconds as typed, within what the device's interval takes: "60.5" is refused, not
+    // rounded; "1e3" or "1,000" not read as another number; nothing is written.
+    double seconds = 0.0;
+    if (!TypedNumberWithin(History::kSampleInterval, true, History::kMinSampleInterval, History::kMaxSampleInterval,
+                           &seconds, GetLocalizedString(History::kSampleIntervalRangeText).GetString())) {
         PutPreviousValue(kSampleIntervalBox);
         SetButtonEnabled(DtmLib::kMethodBackButton, true);
         return 0;
     }
+    _variant_t interval;
+    interval.vt = VT_UI4;
+    interval.ulVal = static_cast<ULONG>(seconds);
     DtmLib::ItemValueCollection values;
     values.Add(DtmLib::ItemValue(History::kTrendControl, GetMethodValue(History::kTrendControl).GetValueRef()));
     values.Add(DtmLib::ItemValue(History::kDeviceVariableCode, variable));
     values.Add(DtmLib::ItemValue(History::kSampleInterval, interval));
-    DtmLib::ItemResultCollection results;
-    const long request = WriteItems(values, results);
-    const DtmLib::StatusCode status = WriteStatus(request, values, results);
-    if (History::ShowDeviceRefusal(*this, status)) return 0;
+    const DtmLib::StatusCode status =
+        History::JournaledWrite(*this, values, [this](DtmLib::ItemValueCollection& written) {
+            DtmLib::ItemResultCollection results;
+            const long request = WriteItems(written, results);
+            return WriteStatus(request, written, results);
+        });
     if (status.IsSuccess()) {
+        History::Complete(*this);
         ActivatePage(History::kSuccessPage);
     } else {
-        AbortOnError(status);
+        History::EndRefused(*this, status);
     }
     return 0;
+}
+
+void ConfigureDataHistory2::OnBtnCancel()
+{
+    DTM_SCOPE_TRACE("ConfigureDataHistory2::OnBtnCancel");
+    History::CancelPuttingBack(
+        *this,
+        [this] {
+            for (int button : {DtmLib::kMethodOkButton, DtmLib::kMethodCancelButton, DtmLib::kMethodBackButton})
+                SetButtonEnabled(button, false);
+        },
+        [this] { CWrenRev1DtmMethodPage::OnBtnCancel(); });
+}
+
+void ConfigureDataHistory2::OnTimer(UINT_PTR timerId)
+{
+    if (History::JournalTimer(*this, timerId)) return;
+    CWrenRev1DtmMethodPage::OnTimer(timerId);
 }

@@ -7,6 +7,13 @@
 
 IMPLEMENT_DYNCREATE(ConfigureDataHistoryWizard, DtmLib::DtmMethodWizard)
 
+bool ConfigureDataHistoryWizard::PrepareToRelease()
+{
+    DTM_SCOPE_TRACE("ConfigureDataHistoryWizard::PrepareToRelease");
+    PutBackOnRelease(*this);
+    return true;
+}
+
 BOOL ConfigureDataHistoryWizard::OnInitDialog()
 {
     DTM_SCOPE_TRACE("ConfigureDataHistoryWizard::OnInitDialog");

@@ -1,5 +1,8 @@
 #include "device/methods/datahistory/DataHistoryNames.h"
 
+#include "device/methods/CWrenRev1DtmMethodPage.h"
+#include "device/methods/WriteJournal.h"
+
 #include "DtmLib/method/DtmMethodPage.h"
 
 namespace Wren::DataHistory {
@@ -16,6 +19,62 @@ bool ShowDeviceRefusal(DtmLib::DtmMethodPage& page, DtmLib::StatusCode status)
         page.ActivatePage(kErrorPage);
     }
     return true;
+}
+
+DtmLib::StatusCode JournaledWrite(CWrenRev1DtmMethodPage& page, DtmLib::ItemValueCollection& values,
+                                  const std::function<DtmLib::StatusCode(DtmLib::ItemValueCollection&)>& write)
+{
+    WriteJournal* journal = WizardJournal(page);
+    if (journal != nullptr) {
+        const DtmLib::StatusCode recorded = journal->Record(page, WriteJournal::ItemsOf(values));
+        if (!recorded.IsSuccess()) return recorded;
+    }
+    const DtmLib::StatusCode status = write(values);
+    if (journal != nullptr) journal->Written(values, status);
+    return status;
+}
+
+void EndRefused(CWrenRev1DtmMethodPage& page, DtmLib::StatusCode status)
+{
+    const auto show = [&page, status] {
+        if (!ShowDeviceRefusal(page, status)) page.AbortOnError(status);
+    };
+    WriteJournal* journal = WizardJournal(page);
+    if (journal == nullptr || (journal->IsEmpty() && !journal->IsPuttingBack())) {
+        show();
+        return;
+    }
+    journal->PutBack(page, [&page, show](const WriteJournal::Outcome& outcome) {
+        show();
+        page.NoteOnActivePage(WriteJournal::Describe(page, outcome));
+    });
+}
+
+void CancelPuttingBack(CWrenRev1DtmMethodPage& page, const std::function<void()>& hold,
+                       const std::function<void()>& cancel)
+{
+    WriteJournal* journal = WizardJournal(page);
+    if (journal == nullptr || (journal->IsEmpty() && !journal->IsPuttingBack())) {
+        cancel();
+        return;
+    }
+    if (journal->IsPuttingBack()) return;  // the Cancel under way ends the method
+    hold();
+    journal->PutBack(page, [&page, cancel](const WriteJournal::Outcome& outcome) {
+        cancel();
+        page.NoteOnActivePage(WriteJournal::Describe(page, outcome));
+    });
+}
+
+void Complete(CWrenRev1DtmMethodPage& page)
+{
+    if (WriteJournal* journal = WizardJournal(page)) journal->Forget();
+}
+
+bool JournalTimer(CWrenRev1DtmMethodPage& page, UINT_PTR timerId)
+{
+    WriteJournal* journal = WizardJournal(page);
+    return journal != nullptr && journal->OnTimer(timerId);
 }
 
 }  // namespace Wren::DataHistory

@@ -45,6 +45,9 @@ constexpr TimeEntry kEventTimeEntries[] = {
     {L"max_update_time_event", EventNotificationPage2::kMaxUpdateTime},
     {L"event_notification_retry_time_event", EventNotificationPage2::kRetryTime},
     {L"event_debounce_interval_event", EventNotificationPage2::kDebounceInterval}};
+// The longest time the device's field holds (2^32 - 1 units of 1/32 ms), in whole seconds.
+constexpr double kMaxEventSeconds = 134217;
+constexpr wchar_t kTimeRangeText[] = L"event_time_range_text";
 constexpr wchar_t kEventControlItem[] = L"event_notification_control_n";
 constexpr wchar_t kNotReadText[] = L"event_notification_not_read_text";
 constexpr wchar_t kEventsPart[] = L"broadcast_events_part";
@@ -174,13 +177,21 @@ bool EventNotificationPage2::CollectEntries()
         return false;
     }
     bool valid = true;
-    // A control that delivered nothing (an empty value) is invalid, never written as 0.
+    // Whole seconds as typed, each within what the device's time field holds: the device takes whole
+    // seconds, so "2.5" would reach it as 2; "1e3" or "12,5" is not read as another number. A control
+    // that delivered nothing (an empty value) is refused too, never written as 0. Every entry is
+    // checked, each refusal with its own warning.
     for (std::size_t i = 0; i < 3; ++i) {
-        if (times[i].vt == VT_EMPTY || FAILED(VariantChangeType(&times[i], &times[i], 0, VT_R4))) {
-            ShowInvalidDataWarning(static_cast<std::uint32_t>(kEventTimeEntries[i].controlId));
+        double seconds = 0.0;
+        if (!TypedNumberWithin(kEventTimeEntries[i].item, true, 0, kMaxEventSeconds, &seconds,
+                               GetLocalizedString(kTimeRangeText).GetString())) {
             PutPreviousValue(static_cast<std::uint32_t>(kEventTimeEntries[i].controlId));
             valid = false;
+            continue;
         }
+        times[i].Clear();
+        times[i].vt = VT_R4;
+        times[i].fltVal = static_cast<float>(seconds);
     }
     if (control.vt == VT_EMPTY || FAILED(VariantChangeType(&control, &control, 0, VT_I2))) {
         DTM_LOG_ERROR(L"EventNotificationPage2::HandleOKBtnClick no valid event notification control");

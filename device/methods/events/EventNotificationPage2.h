@@ -1,7 +1,8 @@
 #pragma once
 // EventNotificationPage2: the timing (maximum update time, debounce interval, retry time, in
 // seconds) and the control of the event notification (dialog 9776). Next checks the entries
-// (every time value a number, the control value a 16-bit integer; a value a control cannot
+// (every time value whole seconds as typed, 0 to 134217, which the device's time field holds; the
+// control value a 16-bit integer; a value a control cannot
 // deliver counts as invalid, so nothing unread is written) and then writes, each step after the
 // one before it succeeded: the status masks handed over by "EventNotificationPage1" (command 116;
 // skipped when none were handed over), the timing (command 117) and the control (command 118),

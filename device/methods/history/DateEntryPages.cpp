@@ -9,7 +9,6 @@
 #include "platform/automation/WideFormat.h"
 
 #include <climits>
-#include <cmath>
 
 namespace MH = Wren::History;
 
@@ -47,17 +46,6 @@ const FieldPage& PageOf(DateEntryPage::Field field)
 }
 
 }  // namespace
-
-std::optional<int> DateEntryPage::WholeNumber(const VARIANT& value)
-{
-    // Through a double first: a conversion to an integer would round "1.5" to 2.
-    CComVariant number;
-    if (value.vt == VT_EMPTY || FAILED(VariantChangeType(&number, &value, 0, VT_R8))) return std::nullopt;
-    const double entered = number.dblVal;
-    if (!std::isfinite(entered) || std::trunc(entered) != entered || entered < INT_MIN || entered > INT_MAX)
-        return std::nullopt;
-    return static_cast<int>(entered);
-}
 
 DateEntryPage::DateEntryPage(Field field) : CWrenRev1DtmMethodPage(kDialogId), m_field(field) {}
 
@@ -140,13 +128,15 @@ int DateEntryPage::HandleOKBtnClick()
     DTM_SCOPE_TRACE("DateEntryPage::HandleOKBtnClick");
     _variant_t shown = IntValue(0);
     if (GetDtmControlValue(_ProcessItem, shown) == 0) return 0;
-    const std::optional<int> entered = WholeNumber(shown);
-    if (!entered) {
-        ShowInvalidDataWarning(kEntryBox);
+    // Whole numbers as typed: "1.5" is no year and is not rounded, "1e1" or "1,0" not read as another.
+    double typed = 0.0;
+    const std::wstring fault = EntryFault(shown, true, &typed);
+    if (!fault.empty() || typed < INT_MIN || typed > INT_MAX) {
+        ShowRefusedEntry(_ProcessItem, EntryRefusal(fault, RangeText(true, LowestValue(), HighestValue())));
         PutPreviousValue(kEntryBox);
         return 0;
     }
-    const int value = *entered;
+    const int value = static_cast<int>(typed);
     if (value >= LowestValue() && value <= HighestValue()) {
         AcceptValue(value);
     } else {

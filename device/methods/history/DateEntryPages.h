@@ -5,7 +5,9 @@
 // the field's range and either stores it ("Year_value", ...) and opens the next page with its date
 // message, or shows the formatted error on "AcknowledgeAndActivatePage", which returns to the page. The
 // minute page completes the time, writes it as "search_timestamp" (VT_I4) and fetches the record;
-// a refused write ends on "AbortOnError" with the description.
+// a refused write ends on "AbortOnError" with the description. A text that is no whole number as
+// typed ("1.5", "1e1", "1,0", letters) is refused naming the rule and the field's range; the box
+// shows its previous value again and nothing is stored.
 //
 // The range of a field depends on the fields entered before it, so that the date exists (no
 // 31 February, 29 February only in leap years) and lies no later than 2038-01-19 03:14, the last
@@ -14,8 +16,6 @@
 // User-interface thread only.
 
 #include "device/methods/CWrenRev1DtmMethodPage.h"
-
-#include <optional>
 
 class MeasurementHistoryWizard;
 
@@ -36,9 +36,6 @@ public:
     // The page's valid values, after the fields entered before it.
     int LowestValue() const;
     int HighestValue();
-    // The entry as a whole number; nothing for an empty entry, text that is no number, or a number
-    // with a fraction ("1.5" is no year).
-    static std::optional<int> WholeNumber(const VARIANT& value);
 
 protected:
     explicit DateEntryPage(Field field);

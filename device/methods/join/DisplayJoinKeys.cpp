@@ -22,6 +22,7 @@ namespace {
 constexpr int kMinNetworkId = 1;
 constexpr int kMaxNetworkId = 0x8FFF;  // 36863
 constexpr wchar_t kKeyItems[4][11] = {L"join_key_1", L"join_key_2", L"join_key_3", L"join_key_4"};
+constexpr wchar_t kNetworkIdRangeText[] = L"join_network_id_range_text";
 constexpr wchar_t kNetworkIdNotReadText[] = L"join_network_id_not_read_text";
 constexpr wchar_t kNetworkIdRefusedText[] = L"join_network_id_refused_text";
 constexpr wchar_t kJoinKeyRefusedText[] = L"join_key_refused_text";
@@ -96,21 +97,25 @@ bool DisplayJoinKeys::CheckNetworkId()
     if (CComPtr<IDTMDataControl> control = GetDtmDataControlFromID(kNetworkIdBox))
         entry = ShownValue(*this, kNetworkIdBox);
 
-    CComVariant converted;
-    const bool converts = SUCCEEDED(VariantChangeType(&converted, &entry, 0, VT_UI2));
+    // The identifier as typed: "-1", "65536", "12,5" or "1e3" are refused with the range, never
+    // wrapped or read as another number.
+    double typed = 0.0;
+    const bool empty = entry.vt == VT_EMPTY || (entry.vt == VT_BSTR && SysStringLen(entry.bstrVal) == 0);
+    const std::wstring fault = EntryFault(entry, true, &typed);
+    const bool converts = fault.empty() && typed >= kMinNetworkId && typed <= kMaxNetworkId;
     bool good = true;
-    if (!converts) {
+    if (empty) {
         ShowWarning(L"Empty value not allowed for Network ID");
         good = false;
-    } else if (converted.uiVal < kMinNetworkId || converted.uiVal > kMaxNetworkId) {
-        ShowWarning(L"Invalid Range for Network ID (Valid Range is 1 to 36863)");
+    } else if (!converts) {
+        ShowWarning(EntryRefusal(fault, GetLocalizedString(kNetworkIdRangeText).GetString()));
         good = false;
     }
     if (!good) {
         PutPreviousValue(kNetworkIdBox);
         ClearControlHot(kNetworkIdBox);
     }
-    SetMethodValue(DtmLib::ItemValue(Join::kNetworkId, converts ? static_cast<const VARIANT&>(converted) : entry));
+    SetMethodValue(DtmLib::ItemValue(Join::kNetworkId, converts ? IntValue(static_cast<int>(typed)) : entry));
     return good;
 }
 

@@ -6,6 +6,7 @@
 #include "DtmLib/logging/DtmLogger.h"
 
 #include <algorithm>
+#include <cmath>
 
 IMPLEMENT_DYNCREATE(EnterSensorDeltaCalibrate, CWrenRev1DtmMethodPage)
 IMPLEMENT_DYNCREATE(DisplaySensorCoeff, CWrenRev1DtmMethodPage)
@@ -75,11 +76,23 @@ int EnterSensorDeltaCalibrate::HandleOKBtnClick()
         DTM_LOG_ERROR("EnterSensorDeltaCalibrate::HandleOKBtnClick GetDtmControlValue Failed");
         return 0;
     }
-    _variant_t delta;
-    if (FAILED(VariantChangeType(&delta, &value, 0, VT_R4))) {
-        DTM_LOG_ERROR("EnterSensorDeltaCalibrate::HandleOKBtnClick VariantChangeType Failed");
+    // Delta as typed: "1,5" or "1e9" is refused with its reason, not read as another number, and a
+    // number no single-precision value holds is not written as infinity.
+    double typed = 0.0;
+    if (!TypedNumber(_ProcessItem, false, &typed)) {
+        DTM_LOG_ERROR("EnterSensorDeltaCalibrate::HandleOKBtnClick entry refused");
+        PutPreviousValue(kDeltaEntry);
         return 0;
     }
+    if (!std::isfinite(static_cast<float>(typed))) {
+        DTM_LOG_ERROR("EnterSensorDeltaCalibrate::HandleOKBtnClick entry beyond a float");
+        ShowRefusedEntry(_ProcessItem, GetLocalizedString(L"entry_fault_range").GetString());
+        PutPreviousValue(kDeltaEntry);
+        return 0;
+    }
+    _variant_t delta;
+    delta.vt = VT_R4;
+    delta.fltVal = static_cast<float>(typed);
     const float r0 = CoefficientMethodFloat(*this, L"sensor_1_special_snsr_coeff_0");
     const float alpha = CoefficientMethodFloat(*this, L"sensor_1_special_alpha");
     const float beta = CoefficientMethodFloat(*this, L"sensor_1_special_beta");

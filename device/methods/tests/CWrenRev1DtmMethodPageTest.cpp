@@ -9,6 +9,8 @@
 
 #include <gmock/gmock.h>
 
+#include <limits>
+
 namespace wren::test {
 namespace {
 
@@ -203,6 +205,40 @@ TEST_F(MethodPageBaseTest, InvalidDataWarningNamesTheItemsLabel)
     // A control that is no data control: no label, the blank stays.
     Base()->ShowInvalidDataWarning(4711);
     EXPECT_EQ(bench.messages[1].text, L"Please enter valid data for ");
+}
+
+// The rule each entry value breaks, typed text and values the page put itself alike: a value the
+// page put is taken as the number it is, an empty one is no number (it used to count as 0).
+TEST(MethodPageEntryFault, TypedTextAndPutValuesAreTakenAsTheyAreOrRefused)
+{
+    const struct {
+        CComVariant value;
+        bool wholeNumber;
+        const wchar_t* fault;  // empty: taken as `number`
+        double number = 0.0;
+    } cases[] = {
+        {CComVariant(L"12.5"), false, L"", 12.5},
+        {CComVariant(L"-3"), true, L"", -3.0},
+        {CComVariant(L"12,5"), false, L"entry_fault_thousands"},
+        {CComVariant(L"1e9"), false, L"entry_fault_exponent"},
+        {CComVariant(L"60.5"), true, L"entry_fault_fraction"},
+        {CComVariant(L"1.2.3"), false, L"entry_fault_separator"},
+        {CComVariant(L"abc"), false, L"entry_fault_character"},
+        {CComVariant(L""), false, L"entry_fault_empty"},
+        {CComVariant(), false, L"entry_fault_empty"},
+        {CComVariant(7), true, L"", 7.0},
+        {CComVariant(2.5), false, L"", 2.5},
+        {CComVariant(2.5), true, L"entry_fault_fraction"},
+        {CComVariant(std::numeric_limits<double>::infinity()), false, L"entry_fault_character"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::PrintToString(row.value.vt) + " " + testing::PrintToString(row.fault));
+        double number = -1.0;
+        EXPECT_EQ(CWrenRev1DtmMethodPage::EntryFault(row.value, row.wholeNumber, &number), row.fault);
+        if (std::wstring(row.fault).empty()) {
+            EXPECT_DOUBLE_EQ(number, row.number);
+        }
+    }
 }
 
 }  // namespace

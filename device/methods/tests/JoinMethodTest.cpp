@@ -84,16 +84,29 @@ protected:
 
 // ---- Entry checks
 
+// "-1", "65536" and letters were refused as "Empty value not allowed", and "1e3" or "12,5" read as
+// another number: each entry the identifier cannot take is refused naming the range.
 TEST_F(JoinMethodTest, NetworkIdOutsideOneTo36863OrNoNumberIsRefusedWithItsWarning)
 {
-    const std::wstring range = L"Invalid Range for Network ID (Valid Range is 1 to 36863)";
+    const std::wstring range = L"The network ID must be between 1 and 36863.";
     const std::wstring empty = L"Empty value not allowed for Network ID";
+    const std::wstring letters =
+        L"The value is not a number: type digits, a \"-\" first and at most one decimal separator. Nothing was "
+        L"written. " +
+        range;
+    const std::wstring exponent = L"Type the number in full, without an exponent. Nothing was written. " + range;
+    const std::wstring thousands =
+        L"Type the number without thousands separators or spaces. Nothing was written. " + range;
+    const std::wstring fraction =
+        L"The value takes whole numbers only: type no decimal separator. Nothing was written. " + range;
     const struct {
         const wchar_t* id;
         const std::wstring* warning;  // null: accepted
     } cases[] = {
-        {L"0", &range}, {L"36864", &range}, {L"1", nullptr},    {L"36863", nullptr},
-        {L"", &empty},  {L"-1", &empty},    {L"65536", &empty}, {L"abc", &empty},
+        {L"0", &range},         {L"36864", &range},    {L"1", nullptr},        {L"36863", nullptr},
+        {L"", &empty},          {L"-1", &range},       {L"65536", &range},     {L"abc", &letters},
+        {L"1e3", &exponent},    {L"12,5", &thousands}, {L"1 229", &thousands}, {L"60.5", &fraction},
+        {L"1229.0", &fraction},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(utf8::FromWide(row.id));
@@ -123,8 +136,8 @@ TEST_F(JoinMethodTest, KeyPartOutsideItsStatedRangeIsRefusedBeforeAnyWrite)
         const wchar_t* part;
         const std::wstring* warning;  // null: accepted
     } cases[] = {
-        {L"0", nullptr},          {L"4294967295", nullptr}, {L"4294967296", &range},
-        {L"99999999999", &range}, {L"-1", &range},          {L"12a", &range},
+        {L"0", nullptr},  {L"4294967295", nullptr}, {L"4294967296", &range}, {L"99999999999", &range}, {L"-1", &range},
+        {L"12a", &range}, {L"1e3", &range},         {L"12,5", &range},       {L"7.0", &range},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(utf8::FromWide(row.part));
@@ -148,10 +161,10 @@ TEST_F(JoinMethodTest, EveryFailingFieldShowsItsOwnWarningAndThePageStays)
 {
     OpenJoin();
     Enter(L"0", {L"1", L"", L".", L""});
-    EXPECT_THAT(MessageTexts(),
-                ElementsAre(L"Invalid Range for Network ID (Valid Range is 1 to 36863)",
-                            L"Empty value not allowed for Join Key Part 2", HasSubstr(L"Please enter valid data for"),
-                            L"Empty value not allowed for Join Key Part 4"));
+    EXPECT_THAT(
+        MessageTexts(),
+        ElementsAre(L"The network ID must be between 1 and 36863.", L"Empty value not allowed for Join Key Part 2",
+                    HasSubstr(L"Please enter valid data for"), L"Empty value not allowed for Join Key Part 4"));
     EXPECT_EQ(ActiveName(), L"DisplayJoinKeys");
     EXPECT_THAT(bench.writes, IsEmpty());
     // The entries are kept as method values all the same.

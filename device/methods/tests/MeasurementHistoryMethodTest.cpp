@@ -511,18 +511,50 @@ TEST_F(DateEntryTest, LatestMinuteIsWrittenAsTheLargestTime)
     EXPECT_EQ(bench.writes.back(), L"search_timestamp=2147483640");
 }
 
-// "1.5" was taken as a year and rounded to 2.
-TEST_F(DateEntryTest, TextThatIsNoIntegerWarnsAndRestores)
+// "1.5" was taken as a year and rounded to 2, "1e1" read as 10 and "1,0" as 10; each refusal said
+// only "Please enter valid data for". A text that is no whole number is refused naming the rule and
+// the field's range, nothing stored or written.
+TEST_F(DateEntryTest, TextThatIsNoWholeNumberIsRefusedWithTheFieldsRange)
 {
-    for (const wchar_t* text : {L"abc", L"12abc", L"1.5", L"10.01"}) {
-        SCOPED_TRACE(utf8::FromWide(text));
+    const std::wstring range = L" Enter a whole number from 0 to 38.";
+    const std::wstring monthRange = L" Enter a whole number from 1 to 12.";
+    const struct {
+        std::vector<const wchar_t*> before;
+        const wchar_t* text;
+        std::wstring message;
+    } cases[] = {
+        {{},
+         L"abc",
+         L"Year: The value is not a number: type digits, a \"-\" first and at most one decimal "
+         L"separator. Nothing was written." +
+             range},
+        {{}, L"12abc", L"Year: The value is not a number"},
+        {{},
+         L"1.5",
+         L"Year: The value takes whole numbers only: type no decimal separator. Nothing was written." + range},
+        {{}, L"10.01", L"Year: The value takes whole numbers only"},
+        {{}, L"1e1", L"Year: Type the number in full, without an exponent. Nothing was written." + range},
+        {{}, L"1,0", L"Year: Type the number without thousands separators or spaces. Nothing was written." + range},
+        {{}, L"99999999999", L"Year:" + range},
+        {{L"10"},
+         L"6.5",
+         L"Month: The value takes whole numbers only: type no decimal separator. Nothing was "
+         L"written." +
+             monthRange},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(utf8::FromWide(row.text));
         Reset();
         StartDateEntry();
+        ASSERT_TRUE(EnterAll(row.before));
+        const std::wstring page = ActiveName();
         const std::size_t writes = bench.writes.size();
-        Enter(text);
-        EXPECT_EQ(ActiveName(), L"EnterYear");
+        bench.messages.clear();
+        Enter(row.text);
+        EXPECT_EQ(ActiveName(), page);
         ASSERT_EQ(bench.messages.size(), 1u);
-        EXPECT_THAT(bench.messages.front().text, StartsWith(L"Please enter valid data for"));
+        EXPECT_EQ(bench.messages.front().title, L"Warning");
+        EXPECT_THAT(bench.messages.front().text, StartsWith(row.message));
         EXPECT_EQ(bench.writes.size(), writes);
     }
 }

@@ -346,6 +346,48 @@ TEST_F(ProcessAlarmsTest, DeadbandOutsideTheSpanIsRefusedBeforeTheAlarmIsWritten
     EXPECT_THAT(bench.writes, Contains(L"alert_5_deadband=2"));
 }
 
+// The deadband was checked as a lenient conversion read it ("12,5" as 125, "1e1" as 10) and the
+// typed text written as it was: a deadband that is no plain number is refused with its reason and
+// nothing is written; one typed plainly is written as that number.
+TEST_F(ProcessAlarmsTest, DeadbandIsTakenAsTypedOrRefused)
+{
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* message;  // the start of the refusal; null: written
+        const wchar_t* written = nullptr;
+    } cases[] = {
+        {L"2.5", nullptr, L"alert_5_deadband=2.5"},
+        {L"12,5", L"Type the number without thousands separators"},
+        {L"1e1", L"Type the number in full, without an exponent"},
+        {L"2.5.1", L"The value has more than one decimal separator"},
+        {L"2 degC", L"Type the number without thousands separators or spaces"},
+        {L"abc", L"The value is not a number"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(row.typed)));
+        Reset();
+        OpenMenu();
+        ChooseMenu(ConfigureProcessAlarms::kHiHi);
+        Next();
+        Enter(L"90");
+        Next();
+        ASSERT_EQ(ActiveName(), L"EnterAlarm5Deadband");
+        bench.messages.clear();
+        Enter(row.typed);
+        Next();
+        AdvanceAndPump(clock, MethodRetry::kStandardPauseMs);
+        if (row.message == nullptr) {
+            EXPECT_THAT(bench.messages, IsEmpty());
+            EXPECT_THAT(bench.writes, Contains(row.written));
+            continue;
+        }
+        EXPECT_EQ(ActiveName(), L"EnterAlarm5Deadband");
+        ASSERT_EQ(bench.messages.size(), 1u);
+        EXPECT_THAT(bench.messages[0].text, testing::HasSubstr(row.message));
+        EXPECT_THAT(bench.writes, IsEmpty());
+    }
+}
+
 // An alarm was written, the menu came back, and Cancel ended on "The method has been cancelled."
 // while the alarm kept its new settings: the cancel page names the alarms written.
 TEST_F(ProcessAlarmsTest, CancelAfterAnAlarmWasWrittenNamesTheAlarmsThatStay)

@@ -736,16 +736,35 @@ TEST_F(SensorConfigurationTest, CoefficientsAreComputedWrittenAndShown)
     EXPECT_EQ(ActiveName(), L"SelectTempUnit");
 }
 
-TEST_F(SensorConfigurationTest, DeltaThatIsNoNumberKeepsTheEntryPage)
+// "1,5" was read as 15 and "1e39" written as infinity: a delta that is no plain number, or that no
+// single-precision value holds, is refused with its reason and nothing is written.
+TEST_F(SensorConfigurationTest, DeltaThatIsNoPlainNumberKeepsTheEntryPage)
 {
-    OpenMethod();
-    wizard->SetActivePageByName(L"EnterSensorDeltaCalibrate");
-    LogCapture log(log4cxx::Level::getError());
-    SetUserValue(kDeltaEntry, CComVariant(L"abc"));
-    Next();
-    EXPECT_EQ(ActiveName(), L"EnterSensorDeltaCalibrate");
-    EXPECT_THAT(bench.writes, IsEmpty());
-    EXPECT_THAT(log.Errors(), Contains("EnterSensorDeltaCalibrate::HandleOKBtnClick VariantChangeType Failed"));
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* message;
+    } cases[] = {
+        {L"abc", L"Delta: The value is not a number"},
+        {L"1,5", L"Delta: Type the number without thousands separators"},
+        {L"1e9", L"Delta: Type the number in full, without an exponent"},
+        {L"1.4.9", L"Delta: The value has more than one decimal separator"},
+        {L"1000000000000000000000000000000000000000", L"Delta: The number is too large"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(row.typed)));
+        Reset();
+        OpenMethod();
+        wizard->SetActivePageByName(L"EnterSensorDeltaCalibrate");
+        LogCapture log(log4cxx::Level::getError());
+        bench.messages.clear();
+        SetUserValue(kDeltaEntry, CComVariant(row.typed));
+        Next();
+        EXPECT_EQ(ActiveName(), L"EnterSensorDeltaCalibrate");
+        EXPECT_THAT(bench.writes, IsEmpty());
+        ASSERT_EQ(bench.messages.size(), 1u);
+        EXPECT_THAT(bench.messages[0].text, testing::StartsWith(row.message));
+        EXPECT_THAT(log.Errors(), Contains(testing::HasSubstr("EnterSensorDeltaCalibrate::HandleOKBtnClick")));
+    }
 }
 
 // ---- Translated formats

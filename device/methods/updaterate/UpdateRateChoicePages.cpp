@@ -189,14 +189,11 @@ void EnterConfigureUpdateValue::ProcessReadResponse(DtmLib::ItemValueResultColle
 int EnterConfigureUpdateValue::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("EnterConfigureUpdateValue::HandleOKBtnClick");
-    // Whole seconds as typed: "60.5" is refused, not rounded; "1,000" or "1e3" not read as another number.
+    // Whole seconds as typed, within the range the page states: "60.5" is refused, not rounded;
+    // "1,000" or "1e3" not read as another number.
     double typed = 0.0;
-    if (!TypedNumber(UpdateRate::kPeriod, true, &typed)) {
-        PutPreviousValue(kEntry);
-        return 0;
-    }
-    if (typed < 0 || typed > 65535) {
-        ShowInvalidDataWarning(kEntry);
+    if (!TypedNumberWithin(UpdateRate::kPeriod, true, kMinSeconds, kMaxSeconds, &typed,
+                           GetLocalizedString(kRangeText).GetString())) {
         PutPreviousValue(kEntry);
         return 0;
     }

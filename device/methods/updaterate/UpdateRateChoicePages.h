@@ -5,8 +5,9 @@
 //   ConfigureUpdateRateValue      dialog 9791: a fixed period (1 s to 60 s, stored in 1/32 ms in
 //                                 "update_period_local_time") or an entry of one's own (choice 7,
 //                                 then "EnterConfigureUpdateValue")
-//   EnterConfigureUpdateValue     dialog 9773: the period in whole seconds (0 to 65535, stored as
-//                                 VT_UI2); another entry is warned about and the box restored
+//   EnterConfigureUpdateValue     dialog 9773: the period in whole seconds, 61 to 3600 as the page
+//                                 states (stored as VT_UI2); another entry is refused naming the
+//                                 rule and the range, and the box restored
 //   ConfigureUpdateRateValueOne   dialog 9791: a variant that decides from method values
 //
 // Then the confirmation page fitting the device: "VerifyDeviceConfigurationPage2" when message 0
@@ -64,6 +65,10 @@ class EnterConfigureUpdateValue : public UpdateRateChoicePage {
 public:
     static constexpr UINT kDialogId = 9773;
     static constexpr int kEntry = 1008;
+    // The periods of one's own, in whole seconds, and the page's text that states them.
+    static constexpr double kMinSeconds = 61;
+    static constexpr double kMaxSeconds = 3600;
+    static constexpr wchar_t kRangeText[] = L"update_rate_61to3600_label";
 
     EnterConfigureUpdateValue();
 

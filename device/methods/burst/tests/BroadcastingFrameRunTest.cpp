@@ -40,6 +40,21 @@ TEST_F(BroadcastingFrameRunTest, MessageTwoSwitchedOffShowsTheConflictAndReturns
                    "broadcasting-hub-again", "broadcasting-complete"});
 }
 
+// The period box dropped what its filter did not take: "12,5" s reached the device as 125 s and
+// "60.5" as 605 s. A period that is no number as typed is refused naming the field and the range,
+// nothing written; "60.5" is written as 60.5 s.
+TEST_F(BroadcastingFrameRunTest, PeriodIsWrittenAsTypedOrRefused)
+{
+    ASSERT_EQ(Open("970", WREN_BURST_PERIOD_TYPED_SCRIPT, "--device-report -"), 0) << output;
+    EXPECT_TRUE(
+        Has("Warning: Update Rate: Type the number without thousands separators or spaces. Nothing was "
+            "written. Enter a number of seconds from 0 to 134217.727.\n"))
+        << output;
+    EXPECT_TRUE(Has("device compat_update_per_1 = 28800000\n")) << "nothing written after the refusal: " << output;
+    EXPECT_TRUE(Has("device compat_update_per_1 = 1936000\n")) << output;
+    EXPECT_TRUE(Has("changed: compat_update_per_1: 28800000 -> 1936000\n")) << output;
+}
+
 // A write-protected device refuses all three writes: each notice goes on with the writes left and
 // the method never claims the event notification configured (before, it ended on "The event
 // notification has been configured."). Strict: every name the run looks up exists.

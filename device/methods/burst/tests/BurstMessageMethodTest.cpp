@@ -18,6 +18,7 @@
 namespace wren::test {
 namespace burst_message_method {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
@@ -444,21 +445,46 @@ TEST_F(BurstMessageMethodTest, AnAcceptedTriggerAfterARefusedOneEndsOnTheSuccess
 }
 
 // The warning names the field as the page labels it (before, the update rate was named by its
-// item's label, "Triggered Update Rate").
-TEST_F(BurstMessageMethodTest, DetailsPageRefusesAnInvalidPeriodNamingItsFieldAndWritesNothing)
+// item's label, "Triggered Update Rate"), and each typed value is taken as typed or refused with its
+// reason: "12,5" was read as 125 and "1e9" as a period beyond the device's field; a period's
+// refusal names the range. Nothing is written when one is refused.
+TEST_F(BurstMessageMethodTest, DetailsPageRefusesAnInvalidEntryNamingItsFieldAndWritesNothing)
 {
+    const std::wstring range = L"Enter a number of seconds from 0 to 134217.727.";
     const struct {
         const char* name;
         int id;
         CComVariant entry;
-        const wchar_t* warning;
+        std::wstring warning;              // empty: accepted
+        const wchar_t* written = nullptr;  // a write of the accepted entry
     } cases[] = {
-        {"beyond the field", BroadcastDetails::kPeriod, CComVariant(134218),
-         L"Please enter valid data for Update Rate"},
+        {"beyond the field", BroadcastDetails::kPeriod, CComVariant(134218), L"Update Rate: " + range},
+        {"typed beyond the field", BroadcastDetails::kPeriod, CComVariant(L"134217.728"), L"Update Rate: " + range},
+        {"the longest period", BroadcastDetails::kPeriod, CComVariant(L"134217.727"), L"",
+         L"compat_update_per_1=4294967264"},
+        {"a fraction of a second", BroadcastDetails::kPeriod, CComVariant(L"60.5"), L"",
+         L"compat_update_per_1=1936000"},
+        {"negative", BroadcastDetails::kMaxPeriod, CComVariant(L"-1"), L"Default Update Rate: " + range},
         {"letters in the update rate", BroadcastDetails::kPeriod, CComVariant(L"abc"),
-         L"Please enter valid data for Update Rate"},
+         L"Update Rate: The value is not a number: type digits, a \"-\" first and at most one decimal separator. "
+         L"Nothing was written. " +
+             range},
+        {"a comma in the update rate", BroadcastDetails::kPeriod, CComVariant(L"12,5"),
+         L"Update Rate: Type the number without thousands separators or spaces. Nothing was written. " + range},
+        {"an exponent in the default update rate", BroadcastDetails::kMaxPeriod, CComVariant(L"1e9"),
+         L"Default Update Rate: Type the number in full, without an exponent. Nothing was written. " + range},
         {"letters in the default update rate", BroadcastDetails::kMaxPeriod, CComVariant(L"abc"),
-         L"Please enter valid data for Default Update Rate"},
+         L"Default Update Rate: The value is not a number: type digits, a \"-\" first and at most one decimal "
+         L"separator. Nothing was written. " +
+             range},
+        {"a comma in the trigger level", BroadcastDetails::kLevel, CComVariant(L"12,5"),
+         L"Trigger Level: Type the number without thousands separators or spaces. Nothing was written."},
+        {"an exponent in the trigger level", BroadcastDetails::kLevel, CComVariant(L"1e9"),
+         L"Trigger Level: Type the number in full, without an exponent. Nothing was written."},
+        {"a trigger level no float holds", BroadcastDetails::kLevel,
+         CComVariant(L"1000000000000000000000000000000000000000"),
+         L"Trigger Level: The number is too large. Nothing was written."},
+        {"a negative trigger level", BroadcastDetails::kLevel, CComVariant(L"-12.5"), L""},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -468,13 +494,28 @@ TEST_F(BurstMessageMethodTest, DetailsPageRefusesAnInvalidPeriodNamingItsFieldAn
         OpenMessage(1, 1, 2);
         NextAndStore();
         ASSERT_EQ(ActiveName(), L"BroadcastDetailsMsgTwo");
+        auto* details = dynamic_cast<BroadcastDetails*>(Active());
+        ASSERT_NE(details, nullptr);
+        // The bench leaves the page's refresh unanswered: the values arrive as its answer would.
+        details->SetDtmControlValue(L"compat_burst_trig_mode_1", _variant_t(0));
+        details->SetDtmControlValue(L"compat_burst_trig_units_1", _variant_t(32));
+        details->SetDtmControlValue(L"compat_burst_vars_0_1", _variant_t(0));
         // Valid entries in the other fields: one warning, for the field at fault.
         SetUserValue(BroadcastDetails::kLevel, CComVariant(L"1.5"));
         SetUserValue(BroadcastDetails::kPeriod, CComVariant(60));
         SetUserValue(BroadcastDetails::kMaxPeriod, CComVariant(3600));
         bench.messages.clear();
-        SetUserValue(row.id, row.entry);  // 134218 s: 2^32 / 32000 s and more
+        SetUserValue(row.id, row.entry);
+        ASSERT_OK(details->GetDtmDataControlFromID(row.id)->put_Hot(VARIANT_TRUE));
         Click(DtmLib::kMethodOkButton);
+        if (row.warning.empty()) {
+            EXPECT_THAT(bench.messages, IsEmpty());
+            EXPECT_NE(ActiveName(), L"BroadcastDetailsMsgTwo");
+            if (row.written != nullptr) {
+                EXPECT_THAT(bench.writes, Contains(row.written));
+            }
+            continue;
+        }
         EXPECT_THAT(bench.writes, IsEmpty());
         EXPECT_EQ(ActiveName(), L"BroadcastDetailsMsgTwo");
         ASSERT_EQ(bench.messages.size(), 1u);

@@ -14,11 +14,14 @@
 namespace wren::test {
 namespace event_notification_method {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 constexpr std::uint32_t kBusy = 0x800000BAu;
 constexpr std::uint32_t kDelayed = 0x800000BDu;
@@ -219,11 +222,11 @@ TEST_F(EventNotificationMethodTest, AFailedMaskReadEndsOnTheAbortPage)
 TEST_F(EventNotificationMethodTest, NextWritesMasksTimingAndControlInOrderAndCloses)
 {
     OpenMasks({0x08, 0, 0, 0, 0, 0, 0});
-    EnterTiming(L"60", L"2.5", L"1");
+    EnterTiming(L"60", L"3", L"1");
     Click(DtmLib::kMethodOkButton);
     EXPECT_THAT(WrittenItems(), ElementsAreArray(Joined({&kMaskWrite, &kTimingWrite, &kControlWrite})));
     ASSERT_GE(bench.writes.size(), 8u);
-    EXPECT_EQ(bench.writes[7], L"event_notification_retry_time_event=2.5");
+    EXPECT_EQ(bench.writes[7], L"event_notification_retry_time_event=3");
     EXPECT_EQ(MethodInt(L"CommandNum116"), 1);
     EXPECT_EQ(ActiveName(), L"DisplayErrorResonse");
     EXPECT_EQ(Active()->GetMessage(), L"method_configure_advanced_broadcasting_20_help");
@@ -260,17 +263,31 @@ TEST_F(EventNotificationMethodTest, CancelAfterACompletedPassNamesItAsStaying)
     }
 }
 
+// "2.5" s reached the device as 2 (its time field takes whole seconds), "1e3" and "12,5" were read
+// as other numbers and a time beyond the field was sent: each entry is refused naming the rule and
+// the range, every failing entry with its own warning, nothing written.
 TEST_F(EventNotificationMethodTest, InvalidEntriesAreWarnedAboutAndNothingIsWritten)
 {
+    const std::wstring range = L"Enter a whole number of seconds from 0 to 134217.";
     const struct {
         const char* name;
         const wchar_t* maxUpdate;
         const wchar_t* retry;
         const wchar_t* debounce;
-        std::size_t warnings;
+        std::vector<std::wstring> warnings;  // the start of each, in order
     } cases[] = {
-        {"letters in the maximum update time", L"abc", L"5", L"1", 1},
-        {"all three invalid", L"x", L"y", L"z", 3},
+        {"letters in the maximum update time", L"abc", L"5", L"1", {L"Maximum Update Time: The value is not a number"}},
+        {"all three invalid",
+         L"x",
+         L"y",
+         L"z",
+         {L"Maximum Update Time: The value is not", L"Retry Time: The value is not",
+          L"Debounce Interval: The value is not"}},
+        {"a fraction of a second", L"60", L"2.5", L"1", {L"Retry Time: The value takes whole numbers only"}},
+        {"an exponent", L"1e3", L"5", L"1", {L"Maximum Update Time: Type the number in full"}},
+        {"a comma", L"60", L"5", L"12,5", {L"Debounce Interval: Type the number without thousands separators"}},
+        {"negative", L"60", L"-1", L"1", {L"Retry Time: " + range}},
+        {"beyond the device's field", L"134218", L"5", L"1", {L"Maximum Update Time: " + range}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -278,11 +295,22 @@ TEST_F(EventNotificationMethodTest, InvalidEntriesAreWarnedAboutAndNothingIsWrit
         OpenMasks({0x08, 0, 0, 0, 0, 0, 0});
         EnterTiming(row.maxUpdate, row.retry, row.debounce);
         Click(DtmLib::kMethodOkButton);
-        EXPECT_EQ(bench.messages.size(), row.warnings);
+        ASSERT_EQ(bench.messages.size(), row.warnings.size());
+        for (std::size_t i = 0; i < row.warnings.size(); ++i) {
+            EXPECT_THAT(bench.messages[i].text, StartsWith(row.warnings[i]));
+            EXPECT_THAT(bench.messages[i].text, EndsWith(range));
+        }
         EXPECT_THAT(bench.writes, IsEmpty());
         EXPECT_EQ(ActiveName(), L"EventNotificationPage2");
         EXPECT_TRUE(Enabled(DtmLib::kMethodBackButton));
     }
+    // The largest time the field holds is taken.
+    Reset();
+    OpenMasks({0x08, 0, 0, 0, 0, 0, 0});
+    EnterTiming(L"134217", L"0", L"1");
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_THAT(bench.messages, IsEmpty());
+    EXPECT_THAT(bench.writes, Contains(L"max_update_time_event=134217"));
 }
 
 TEST_F(EventNotificationMethodTest, AnswersOfTheWritesLeadToTheirPages)

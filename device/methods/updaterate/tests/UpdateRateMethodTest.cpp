@@ -8,6 +8,7 @@
 #include "device/methods/updaterate/UpdateRateNames.h"
 #include "device/methods/updaterate/VerifyDeviceConfigurationPages.h"
 
+#include "platform/text/Utf8.h"
 #include "testsupport/HResultChecks.h"
 
 #include <gmock/gmock.h>
@@ -203,31 +204,53 @@ TEST_F(UpdateRateMethodTest, ChoiceLeadsToTheConfirmationPageOfTheDevice)
     }
 }
 
-TEST_F(UpdateRateMethodTest, EntriesOutsideSixteenBitsAreWarnedAbout)
+// "70000" was refused as "Please enter valid data for" and "5" taken, though the page states 61 to
+// 3600; "12,5" and "1e3" were read as other numbers. Each typed period is stored as typed or refused
+// naming the rule and the range, nothing stored.
+TEST_F(UpdateRateMethodTest, EnteredPeriodIsWholeSecondsWithinTheStatedRangeOrRefused)
 {
+    const std::wstring range = L"Enter the update rate in seconds (61 to 3600).";
     const struct {
         const wchar_t* entry;
-        bool accepted;
-    } cases[] = {{L"120", true}, {L"abc", false}, {L"", false}, {L"70000", false}, {L"-1", false}};
+        int stored;  // 0: refused
+        std::wstring message = {};
+    } cases[] = {
+        {L"120", 120},
+        {L"61", 61},
+        {L"3600", 3600},
+        {L"60", 0, L"Update Period (s): " + range},
+        {L"3601", 0, L"Update Period (s): " + range},
+        {L"70000", 0, L"Update Period (s): " + range},
+        {L"-1", 0, L"Update Period (s): " + range},
+        {L"60.5", 0, L"Update Period (s): The value takes whole numbers only"},
+        {L"12,5", 0, L"Update Period (s): Type the number without thousands separators"},
+        {L"1e3", 0, L"Update Period (s): Type the number in full, without an exponent"},
+        {L"abc", 0, L"Update Period (s): The value is not a number"},
+    };
     for (const auto& row : cases) {
-        SCOPED_TRACE(row.entry);
+        SCOPED_TRACE(utf8::FromWide(row.entry));
         Reset();
         OpenMethod(kOptimized);
         Choose(7);
         ASSERT_EQ(ActiveName(), L"EnterConfigureUpdateValue");
         bench.messages.clear();
+        bench.writes.clear();
         SetUserValue(EnterConfigureUpdateValue::kEntry, CComVariant(row.entry));
         Click(DtmLib::kMethodOkButton);
-        if (row.accepted) {
+        if (row.stored != 0) {
             EXPECT_EQ(ActiveName(), L"VerifyDeviceConfigurationPage2");
             const VARIANT& period = wizard->GetMethodValue(L"update_period_local_time").GetValueRef();
             EXPECT_EQ(period.vt, VT_UI2);
-            EXPECT_EQ(period.uiVal, 120);
+            EXPECT_EQ(period.uiVal, row.stored);
             EXPECT_THAT(bench.messages, IsEmpty());
         } else {
             EXPECT_EQ(ActiveName(), L"EnterConfigureUpdateValue");
             ASSERT_EQ(bench.messages.size(), 1u);
             EXPECT_EQ(bench.messages[0].title, L"Warning");
+            EXPECT_THAT(bench.messages[0].text, testing::StartsWith(row.message));
+            EXPECT_THAT(bench.messages[0].text, testing::EndsWith(range));
+            EXPECT_EQ(MethodInt(L"update_period_local_time"), 0) << "nothing stored";
+            EXPECT_THAT(bench.writes, IsEmpty());
         }
     }
 }
