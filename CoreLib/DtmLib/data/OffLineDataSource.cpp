@@ -264,8 +264,13 @@ StatusCode OffLineDataSource::ValidateValue(DataItemDefinition* definition, Item
         case DataItemType::Byte: static_cast<void>(value.GetByteValue()); break;
         case DataItemType::Int16:
         case DataItemType::UInt16:
-        case DataItemType::UInt24:
-        case DataItemType::UInt32: static_cast<void>(value.GetIntValue()); break;
+        case DataItemType::UInt24: static_cast<void>(value.GetIntValue()); break;
+        case DataItemType::UInt32: {
+            // Values above the signed range are the item's own (a join key part up to 2^32 - 1).
+            CComVariant copy = value.GetValue();
+            if (copy.vt == VT_UNKNOWN || FAILED(copy.ChangeType(VT_UI4))) return kStatusValueNotConvertible;
+            break;
+        }
         case DataItemType::Float: static_cast<void>(value.GetFloatValue()); break;
         case DataItemType::String:
         case DataItemType::Time_Value:

@@ -258,6 +258,11 @@ TEST_F(OffLineDataSourceTest, ValidationFollowsTheDataType)
         {"int16 refuses text", L"poll_address", CComVariant(L"x"), kStatusValueNotConvertible},
         {"DATE has no getter", L"install_date", CComVariant(L"x"), kStatusSuccess},
         {"Int32 has no getter", L"counter", CComVariant(L"x"), kStatusSuccess},
+        {"uint32 takes its highest value", L"join_key", CComVariant(L"4294967295"), kStatusSuccess},
+        {"uint32 takes 2^31", L"join_key", CComVariant(2147483648.0), kStatusSuccess},
+        {"uint32 refuses 2^32", L"join_key", CComVariant(L"4294967296"), kStatusValueNotConvertible},
+        {"uint32 refuses a negative value", L"join_key", CComVariant(-1), kStatusValueNotConvertible},
+        {"uint32 refuses text", L"join_key", CComVariant(L"x"), kStatusValueNotConvertible},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
