@@ -208,6 +208,19 @@ WriteJournal* WizardJournal(CWrenRev1DtmMethodPage& page)
     return owner != nullptr ? &owner->Journal() : nullptr;
 }
 
+DtmLib::StatusCode JournaledWrite(CWrenRev1DtmMethodPage& page, DtmLib::ItemValueCollection values,
+                                  const std::function<DtmLib::StatusCode(DtmLib::ItemValueCollection&)>& write)
+{
+    WriteJournal* journal = WizardJournal(page);
+    if (journal != nullptr) {
+        const DtmLib::StatusCode recorded = journal->Record(page, WriteJournal::ItemsOf(values));
+        if (!recorded.IsSuccess()) return recorded;
+    }
+    const DtmLib::StatusCode status = write(values);
+    if (journal != nullptr) journal->Written(values, status);
+    return status;
+}
+
 void WriteJournalOwner::PutBackOnRelease(DtmLib::DtmMethodWizard& wizard)
 {
     if (m_journal.IsEmpty() && !m_journal.IsPuttingBack()) return;

@@ -129,3 +129,9 @@ private:
 
 // The journal that the page's wizard keeps; null when it keeps none.
 WriteJournal* WizardJournal(CWrenRev1DtmMethodPage& page);
+
+// Writes the values in one request through `write`, the values they replace recorded first when the
+// wizard keeps a journal (a failed read writes nothing and gives the read's status), and keeps the
+// write in the journal when the device took it. The write's status.
+DtmLib::StatusCode JournaledWrite(CWrenRev1DtmMethodPage& page, DtmLib::ItemValueCollection values,
+                                  const std::function<DtmLib::StatusCode(DtmLib::ItemValueCollection&)>& write);

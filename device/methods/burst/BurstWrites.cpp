@@ -68,19 +68,6 @@ void GiveUp(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status)
 
 }  // namespace
 
-DtmLib::StatusCode JournaledWrite(CWrenRev1DtmMethodPage& caller, DtmLib::ItemValueCollection values,
-                                  const std::function<DtmLib::StatusCode(DtmLib::ItemValueCollection&)>& write)
-{
-    WriteJournal* journal = WizardJournal(caller);
-    if (journal != nullptr) {
-        const DtmLib::StatusCode recorded = journal->Record(caller, WriteJournal::ItemsOf(values));
-        if (!recorded.IsSuccess()) return recorded;
-    }
-    const DtmLib::StatusCode status = write(values);
-    if (journal != nullptr) journal->Written(values, status);
-    return status;
-}
-
 void EndFailed(CWrenRev1DtmMethodPage& caller, std::function<void()> show)
 {
     WriteJournal* journal = WizardJournal(caller);

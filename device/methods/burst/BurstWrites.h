@@ -75,11 +75,6 @@ void ShowBurstWriteResponse(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode s
 // "WriteProtectionEnabled"; in the broadcasting method with the text of message "burstMsgNum".
 void ShowWriteProtection(CWrenRev1DtmMethodPage& caller);
 
-// Writes the values in one request through `write`, the values they replace recorded first when the
-// wizard keeps a journal (a failed read writes nothing and gives the read's status), and keeps the
-// write in the journal when the device took it. The write's status.
-DtmLib::StatusCode JournaledWrite(CWrenRev1DtmMethodPage& caller, DtmLib::ItemValueCollection values,
-                                  const std::function<DtmLib::StatusCode(DtmLib::ItemValueCollection&)>& write);
 // Puts back what the change wrote, then runs `show` (which activates the failure's page) and sets
 // on that page what the device holds. Without a journal `show` runs at once.
 void EndFailed(CWrenRev1DtmMethodPage& caller, std::function<void()> show);

@@ -169,7 +169,7 @@ void ReadingBurstConfiguration::StoreBurstItems(DtmLib::ItemValueCollection valu
     _Store.Start(
         m_hWnd,
         [this, values] {
-            return BurstWrites::JournaledWrite(*this, values, [this](DtmLib::ItemValueCollection& written) {
+            return JournaledWrite(*this, values, [this](DtmLib::ItemValueCollection& written) {
                 DtmLib::ItemResultCollection results;
                 const DtmLib::StatusCode request = CancellableWriteItems(written, results);
                 // A request that failed before any result keeps its own status.

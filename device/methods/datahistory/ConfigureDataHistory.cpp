@@ -1,5 +1,6 @@
 #include "device/methods/datahistory/ConfigureDataHistory.h"
 
+#include "device/methods/WriteJournal.h"
 #include "device/methods/datahistory/DataHistoryNames.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
@@ -42,12 +43,11 @@ int ConfigureDataHistory::WriteTrendControl()
     SetMethodValue(DtmLib::ItemValue(History::kTrendControl, value));
     DtmLib::ItemValueCollection values;
     values.Add(DtmLib::ItemValue(History::kTrendControl, value));
-    const DtmLib::StatusCode status =
-        History::JournaledWrite(*this, values, [this](DtmLib::ItemValueCollection& written) {
-            DtmLib::ItemResult result;
-            (void)WriteItem(History::kTrendControl, written.begin()->GetValueRef(), result);
-            return result.GetStatus();
-        });
+    const DtmLib::StatusCode status = JournaledWrite(*this, values, [this](DtmLib::ItemValueCollection& written) {
+        DtmLib::ItemResult result;
+        (void)WriteItem(History::kTrendControl, written.begin()->GetValueRef(), result);
+        return result.GetStatus();
+    });
     // A choice the device did not take must not be reported as configured.
     if (!status.IsSuccess()) {
         DTM_LOG_ERROR("ConfigureDataHistory::WriteTrendControl trend_control write failed");

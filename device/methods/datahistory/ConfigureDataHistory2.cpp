@@ -1,5 +1,6 @@
 #include "device/methods/datahistory/ConfigureDataHistory2.h"
 
+#include "device/methods/WriteJournal.h"
 #include "device/methods/datahistory/DataHistoryNames.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
@@ -79,12 +80,11 @@ int ConfigureDataHistory2::HandleOKBtnClick()
     values.Add(DtmLib::ItemValue(History::kTrendControl, GetMethodValue(History::kTrendControl).GetValueRef()));
     values.Add(DtmLib::ItemValue(History::kDeviceVariableCode, variable));
     values.Add(DtmLib::ItemValue(History::kSampleInterval, interval));
-    const DtmLib::StatusCode status =
-        History::JournaledWrite(*this, values, [this](DtmLib::ItemValueCollection& written) {
-            DtmLib::ItemResultCollection results;
-            const long request = WriteItems(written, results);
-            return WriteStatus(request, written, results);
-        });
+    const DtmLib::StatusCode status = JournaledWrite(*this, values, [this](DtmLib::ItemValueCollection& written) {
+        DtmLib::ItemResultCollection results;
+        const long request = WriteItems(written, results);
+        return WriteStatus(request, written, results);
+    });
     if (status.IsSuccess()) {
         History::Complete(*this);
         ActivatePage(History::kSuccessPage);

@@ -21,19 +21,6 @@ bool ShowDeviceRefusal(DtmLib::DtmMethodPage& page, DtmLib::StatusCode status)
     return true;
 }
 
-DtmLib::StatusCode JournaledWrite(CWrenRev1DtmMethodPage& page, DtmLib::ItemValueCollection& values,
-                                  const std::function<DtmLib::StatusCode(DtmLib::ItemValueCollection&)>& write)
-{
-    WriteJournal* journal = WizardJournal(page);
-    if (journal != nullptr) {
-        const DtmLib::StatusCode recorded = journal->Record(page, WriteJournal::ItemsOf(values));
-        if (!recorded.IsSuccess()) return recorded;
-    }
-    const DtmLib::StatusCode status = write(values);
-    if (journal != nullptr) journal->Written(values, status);
-    return status;
-}
-
 void EndRefused(CWrenRev1DtmMethodPage& page, DtmLib::StatusCode status)
 {
     const auto show = [&page, status] {

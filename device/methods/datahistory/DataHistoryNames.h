@@ -42,10 +42,6 @@ inline constexpr wchar_t kAccessRestrictedMessage[] = L"method_configure_data_hi
 // when the method has no error page). False for any other status.
 bool ShowDeviceRefusal(DtmLib::DtmMethodPage& page, DtmLib::StatusCode status);
 
-// Writes the values through `write` after the wizard's journal has recorded what they replace; a
-// recording read that fails writes nothing and gives its status.
-DtmLib::StatusCode JournaledWrite(CWrenRev1DtmMethodPage& page, DtmLib::ItemValueCollection& values,
-                                  const std::function<DtmLib::StatusCode(DtmLib::ItemValueCollection&)>& write);
 // A write that failed: puts back what the method wrote before, then shows the refusal
 // (ShowDeviceRefusal, else the abort page with the status's description), naming on that page what
 // the device then holds when the method had written anything.
