@@ -151,20 +151,10 @@ BOOL ConfigSuccess::OnSetActive()
     StartPageTimer();
     DtmLib::DtmPropertyPage::OnSetActive();
     ClearAbortMethods();
-    SetNote(WrittenConfiguration());
+    SetNote(WrittenSensorConfiguration(*this));
     ShowMessageText(_Message);
     SetButtonEnabled(DtmLib::kMethodCancelButton, false);
     return TRUE;
-}
-
-std::wstring ConfigSuccess::WrittenConfiguration()
-{
-    std::wstring text;
-    for (const wchar_t* name : {L"sensor_1_type", L"sensor_1_connection"}) {
-        if (!text.empty()) text += L"\n";
-        text += ItemValueText(DtmLib::ItemValue(name, GetMethodValue(name).GetValueRef()));
-    }
-    return text;
 }
 
 int ConfigSuccess::HandleOKBtnClick()
@@ -179,8 +169,8 @@ int ConfigSuccess::HandleOKBtnClick()
         }
         DTM_LOG_ERROR("ConfigSuccess::HandleOKBtnClick ReadItem Failed for sensor_trim_point_supported_DNM");
         // The type and connection are written: the end page names what the device now holds.
-        const std::wstring held =
-            std::wstring(GetLocalizedString(L"sensor_config_held_text").GetString()) + L"\n" + WrittenConfiguration();
+        const std::wstring held = std::wstring(GetLocalizedString(L"sensor_config_held_text").GetString()) + L"\n" +
+                                  WrittenSensorConfiguration(*this);
         AbortOnRefusal(L"sensor_trim_data_not_read_text", status);
         NoteOnActivePage(held);
     };

@@ -54,10 +54,6 @@ public:
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
     int HandleOKBtnClick() override;
-
-private:
-    // The type and connection written, a line each: label and value.
-    std::wstring WrittenConfiguration();
 };
 
 // Abort page: without buttons, on its timer it writes back the type and connection the method

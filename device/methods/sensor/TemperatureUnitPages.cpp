@@ -54,6 +54,11 @@ void UnitPage::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
     if (!results.Contains(_ProcessItem) || m_hWnd == nullptr) return;
     if ((results[_ProcessItem].GetStatus().GetCode() & DtmLib::StatusCode::kFailureBit) == 0) return;
     DTM_LOG_ERROR(L"UnitPage::ProcessReadResponse read failed for " + _ProcessItem);
+    // Until the unit is read the page says so, and what the method has written meanwhile.
+    std::wstring note = RefusalText(L"units_read_again_text", results[_ProcessItem].GetStatus());
+    DtmLib::DtmMethodWizard* wizard = GetWizard();
+    if (wizard != nullptr && SensorConfigWritten(*wizard)) note += L"\n" + WrittenSensorConfiguration(*this, L", ");
+    SetNote(note);
     ReadUnitAgain();
 }
 
@@ -67,6 +72,7 @@ void UnitPage::ReadUnitAgain()
             EndOnRefusal(UnitNotReadKey(), status);
             return;
         }
+        SetNote(L"");
         DtmLib::ItemValueResultCollection results;
         results.Add(*unit);
         CWrenRev1DtmMethodPage::ProcessReadResponse(results);
@@ -88,6 +94,8 @@ bool UnitPage::FetchUnit(unsigned& unit, const char* what)
     _variant_t value = IntValue(0);
     if (GetDtmControlValue(_ProcessItem, value) == 0 || !AsUnsigned16(value, unit)) {
         DTM_LOG_ERROR(what);
+        // The page stays: Cancel, which the base turned off for the step, works again.
+        SetButtonEnabled(DtmLib::kMethodCancelButton, _EnableCancel != 0);
         return false;
     }
     return true;

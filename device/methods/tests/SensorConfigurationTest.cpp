@@ -501,8 +501,16 @@ TEST_F(SensorConfigurationTest, UnitNotReadEndsTheMethodAfterPuttingBackTheTypeA
         DtmLib::ItemValueResultCollection answer;
         answer.Add(MethodBench::Failure(L"sensor1_digital_units"));
         Active()->ProcessReadResponse(answer);
+        if (ActiveName() == L"SelectTempUnit") {
+            // While it reads again the page says so, and what the method has written.
+            EXPECT_THAT(Message(), HasSubstr(L"The present units could not be read; they are read again."));
+            EXPECT_THAT(Message(), HasSubstr(L"Sensor Connection: 2-wire"));
+        }
         AdvanceAndPump(clock, 40 * MethodRetry::kStandardPauseMs);
         EXPECT_EQ(ActiveName(), row.page);
+        if (ActiveName() == L"SelectTempUnit") {
+            EXPECT_THAT(Message(), testing::Not(HasSubstr(L"read again")));
+        }
         EXPECT_THAT(bench.writes, testing::Not(Contains(testing::StartsWith(L"sensor1_digital_units="))));
         if (std::wstring(row.page) == L"AbortOnError") {
             EXPECT_THAT(bench.writes, testing::IsSupersetOf({L"sensor_1_type=1", L"sensor_1_connection=3"}));
