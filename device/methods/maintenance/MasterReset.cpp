@@ -22,6 +22,15 @@ bool IsPageTimer(const std::vector<UINT_PTR>& ids, UINT_PTR timerId)
     return std::find(ids.begin(), ids.end(), timerId) != ids.end();
 }
 
+// The reset refused: the abort page names the refusal, and the shed time written for the reset,
+// which stays in the device.
+void AbortOnResetRefused(CWrenRev1DtmMethodPage& page, DtmLib::StatusCode status, bool shedTimeWritten)
+{
+    page.AbortOnRefusal(L"master_reset_refused_text", status);
+    if (shedTimeWritten)
+        page.NoteOnActivePage(page.GetLocalizedString(L"master_reset_shed_time_stays_text").GetString());
+}
+
 }  // namespace master_reset_detail
 
 namespace MRD = master_reset_detail;
@@ -63,8 +72,9 @@ int DeviceMasterReset::HandleOKBtnClick()
         AbortOnRefusal(L"master_reset_wireless_not_read_text", wireless.GetStatus());
         return 0;
     }
-    if (AsInteger(wireless.GetValueRef()) == MasterResetNames::kWirelessOperational && SendCommand770() == 0) return 0;
-    if (SendCommand42() == 0) return 0;
+    const bool operational = AsInteger(wireless.GetValueRef()) == MasterResetNames::kWirelessOperational;
+    if (operational && SendCommand770() == 0) return 0;
+    if (SendCommand42(operational) == 0) return 0;
     ActivatePage(MasterResetNames::kProgressPage);
     return 0;
 }
@@ -80,13 +90,13 @@ int DeviceMasterReset::SendCommand770()
     return 0;
 }
 
-int DeviceMasterReset::SendCommand42()
+int DeviceMasterReset::SendCommand42(bool shedTimeWritten)
 {
     DtmLib::ItemValueResult result;
     (void)ReadItem(MasterResetNames::kDeviceReset, result);
     if (!MRD::Fails(result.GetStatus())) return 1;
     DTM_LOG_ERROR("DeviceMasterReset::HandleOKBtnClick Write falied for device_reset");
-    AbortOnError(result.GetStatus());
+    MRD::AbortOnResetRefused(*this, result.GetStatus(), shedTimeWritten);
     return 0;
 }
 
@@ -117,7 +127,7 @@ void MasterResetRequest::OnTimer(UINT_PTR timerId)
         return;
     }
     ::KillTimer(m_hWnd, timerId);
-    if (SendCommand770() == 0 || SendCommand42() == 0) return;
+    if (SendCommand770() == 0 || SendCommand42(true) == 0) return;
     ActivatePage(MasterResetNames::kRequestCompletedPage);
 }
 
@@ -131,13 +141,13 @@ int MasterResetRequest::SendCommand770()
     return 0;
 }
 
-int MasterResetRequest::SendCommand42()
+int MasterResetRequest::SendCommand42(bool shedTimeWritten)
 {
     DtmLib::ItemValueResult result;
     (void)CancellableReadItem(MasterResetNames::kDeviceReset, result);
     if (!MRD::Fails(result.GetStatus())) return 1;
     DTM_LOG_ERROR("MasterResetRequest::SendCommand42 Read failed for device_reset");
-    AbortOnError(result.GetStatus());
+    MRD::AbortOnResetRefused(*this, result.GetStatus(), shedTimeWritten);
     return 0;
 }
 

@@ -189,25 +189,30 @@ TEST_F(MasterResetTest, RequestPathSendsShedTimeAndResetAfterTenSeconds)
 }
 
 // A refused shed time or reset request ends on the abort page; the reset is never reported sent
-// when the device refused it.
+// when the device refused it. A refused reset showed only the device's answer, the shed time
+// written for it left in the device unnamed: the page names both.
 TEST_F(MasterResetTest, RefusedShedTimeOrResetShowsTheAbortPage)
 {
     const struct {
         const char* name;
         int signaling;
+        int wireless;
         std::uint32_t shedTime;
         std::uint32_t reset;
         int resetReads;
+        const wchar_t* shown;  // null: the device's answer alone
+        bool shedTimeNamed;
     } cases[] = {
-        {"shed time, direct path", 1, kFailure, 0, 0},
-        {"reset, direct path", 1, 0, kFailure, 1},
-        {"shed time, request path", 4, kFailure, 0, 0},
-        {"reset, request path", 4, 0, kFailure, 1},
+        {"shed time, direct path", 1, 4, kFailure, 0, 0, nullptr, false},
+        {"reset, direct path", 1, 4, 0, kFailure, 1, L"The device did not take the master reset", true},
+        {"reset, direct path, radio not operational", 1, 1, 0, kFailure, 1, L"did not take the master reset", false},
+        {"shed time, request path", 4, 4, kFailure, 0, 0, nullptr, false},
+        {"reset, request path", 4, 4, 0, kFailure, 1, L"The device did not take the master reset", true},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         Reset();
-        ScriptDevice(row.signaling, 4, row.reset);
+        ScriptDevice(row.signaling, row.wireless, row.reset);
         bench.ScriptWrite(L"shed_time", {row.shedTime});
         OpenReset();
         ChooseReset();
@@ -215,6 +220,12 @@ TEST_F(MasterResetTest, RefusedShedTimeOrResetShowsTheAbortPage)
         EXPECT_EQ(ActiveName(), L"AbortOnError");
         EXPECT_EQ(bench.ReadCount(L"device_reset"), row.resetReads);
         EXPECT_EQ(bench.ReadCount(L"device_specific_status_0"), 0);
+        if (row.shown != nullptr) {
+            EXPECT_THAT(ControlName(kMethodMessageControl), ::testing::HasSubstr(row.shown));
+        }
+        EXPECT_EQ(ControlName(kMethodMessageControl).find(L"shed time written for the reset (3600 s) stays") !=
+                      std::wstring::npos,
+                  row.shedTimeNamed);
     }
 }
 
