@@ -84,7 +84,11 @@ int DeviceMasterReset::SendCommand770()
     DtmLib::ItemResult result;
     const DtmLib::StatusCode status =
         WriteItem(MasterResetNames::kShedTime, IntValue(MasterResetNames::kShedTimeValue), result);
-    if (!MRD::Fails(status)) return 1;
+    if (!MRD::Fails(status)) {
+        // The end pages name it: it stays in the device.
+        SetMethodValue(DtmLib::ItemValue(MasterResetNames::kShedTime, IntValue(MasterResetNames::kShedTimeValue)));
+        return 1;
+    }
     DTM_LOG_ERROR("DeviceMasterReset::HandleOKBtnClick Write falied for shed_time");
     AbortOnError(status);
     return 0;
@@ -196,7 +200,26 @@ void MasterResetProgressPlease::OnTimer(UINT_PTR timerId)
 
 void MasterResetProgressPlease::OnDeviceAnswered()
 {
-    if (Send158() != 0) ActivatePage(MasterResetNames::kCompletedPage);
+    // The calibrator mode after the reset, busy read again; one that cannot be read ends the method
+    // naming the read (the reset itself has been taken).
+    const auto answer = [this](DtmLib::StatusCode status) {
+        if (!MRD::Fails(status)) {
+            ActivatePage(MasterResetNames::kCompletedPage);
+            return;
+        }
+        DTM_LOG_ERROR("MasterResetProgressPlease::Send158 read failed for calibrator_mode");
+        AbortOnRefusal(L"master_reset_calibrator_not_read_text", status);
+        if (AsInteger(GetMethodValue(MasterResetNames::kShedTime).GetValueRef()) != 0)
+            NoteOnActivePage(GetLocalizedString(L"master_reset_shed_time_stays_text").GetString());
+    };
+    _Retry.Start(
+        m_hWnd,
+        [this] {
+            DtmLib::ItemValueResult result;
+            const DtmLib::StatusCode request = CancellableReadItem(MasterResetNames::kCalibratorMode, result);
+            return MRD::Fails(request) && !MRD::Fails(result.GetStatus()) ? request : result.GetStatus();
+        },
+        answer, answer);
 }
 
 void MasterResetProgressPlease::OnDeviceStruck()
@@ -206,16 +229,6 @@ void MasterResetProgressPlease::OnDeviceStruck()
     if (MRD::Fails(result.GetStatus()))
         DTM_LOG_ERROR("MasterResetProgressPlease::Send158 read failed for calibrator_mode");
     ActivatePage(MasterResetNames::kStruckPage);
-}
-
-int MasterResetProgressPlease::Send158()
-{
-    DtmLib::ItemValueResult result;
-    (void)CancellableReadItem(MasterResetNames::kCalibratorMode, result);
-    if (!MRD::Fails(result.GetStatus())) return 1;
-    DTM_LOG_ERROR("MasterResetProgressPlease::Send158 read failed for calibrator_mode");
-    AbortOnError(result.GetStatus());
-    return 0;
 }
 
 BOOL MasterResetProgressPlease::OnKillActive()

@@ -85,10 +85,9 @@ public:
     void OnTimer(UINT_PTR timerId) override;
     BOOL OnKillActive() override;
 
-    // 1 when "calibrator_mode" was read, else 0 after the abort page was shown.
-    int Send158();
-
 private:
+    // Reads "calibrator_mode" (busy read again), then ends on the completed page, or on the abort
+    // page naming the read.
     void OnDeviceAnswered();
     void OnDeviceStruck();
 
