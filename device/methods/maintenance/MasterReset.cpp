@@ -27,8 +27,7 @@ bool IsPageTimer(const std::vector<UINT_PTR>& ids, UINT_PTR timerId)
 void AbortOnResetRefused(CWrenRev1DtmMethodPage& page, DtmLib::StatusCode status, bool shedTimeWritten)
 {
     page.AbortOnRefusal(L"master_reset_refused_text", status);
-    if (shedTimeWritten)
-        page.NoteOnActivePage(page.GetLocalizedString(L"master_reset_shed_time_stays_text").GetString());
+    if (shedTimeWritten) page.NoteOnEndPages(page.GetLocalizedString(L"master_reset_shed_time_stays_text").GetString());
 }
 
 }  // namespace master_reset_detail
@@ -210,7 +209,7 @@ void MasterResetProgressPlease::OnDeviceAnswered()
         DTM_LOG_ERROR("MasterResetProgressPlease::Send158 read failed for calibrator_mode");
         AbortOnRefusal(L"master_reset_calibrator_not_read_text", status);
         if (AsInteger(GetMethodValue(MasterResetNames::kShedTime).GetValueRef()) != 0)
-            NoteOnActivePage(GetLocalizedString(L"master_reset_shed_time_stays_text").GetString());
+            NoteOnEndPages(GetLocalizedString(L"master_reset_shed_time_stays_text").GetString());
     };
     _Retry.Start(
         m_hWnd,

@@ -172,7 +172,7 @@ int ConfigSuccess::HandleOKBtnClick()
         const std::wstring held = std::wstring(GetLocalizedString(L"sensor_config_held_text").GetString()) + L"\n" +
                                   WrittenSensorConfiguration(*this);
         AbortOnRefusal(L"sensor_trim_data_not_read_text", status);
-        NoteOnActivePage(held);
+        NoteOnEndPages(held);
     };
     _Retry.Start(
         m_hWnd,
