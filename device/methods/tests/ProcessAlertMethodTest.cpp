@@ -760,18 +760,32 @@ TEST_F(TrimResetTest, ResetWritesReadsAgainAndEndsAfterTheWait)
         {"busy twice, then taken", Busy(2, {0}), nullptr, L"MethodCompletePage", 3, 2},
         {"busy until the bound", {kBusy}, nullptr, L"AbortOnError", kBusyWrites, 0},
         {"refused", {kFailure}, nullptr, L"AbortOnError", 1, 0},
+        // A read after the reset that failed showed the device's answer alone, a busy one at once:
+        // busy is read again, and a failure names the read and the reset that stays.
         {"supply voltage units unreadable", {0}, L"battery_digital_units33", L"AbortOnError", 1, 0},
+        {"supply voltage units busy, then read", {0}, L"battery_digital_units33", L"MethodCompletePage", 1, 2},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         Reset();
         ScriptReads();
         bench.ScriptWrite(L"device_variable_trim_code", row.statuses);
-        if (row.failedRead != nullptr) bench.ScriptRead(row.failedRead, {Answer(row.failedRead, kFailure)});
+        const bool busy = std::string(row.name).find("busy, then") != std::string::npos;
+        if (row.failedRead != nullptr) {
+            bench.ScriptRead(
+                row.failedRead,
+                busy ? std::vector<DtmLib::ItemValueResult>{Answer(row.failedRead, kBusy), Answer(row.failedRead, 0)}
+                     : std::vector<DtmLib::ItemValueResult>{Answer(row.failedRead, kFailure)});
+        }
         OpenTrimReset();
         Next();
         AdvanceAndPump(clock, 30 * MethodRetry::kStandardPauseMs);
         EXPECT_EQ(ActiveName(), row.page);
+        if (row.failedRead != nullptr && !busy) {
+            EXPECT_THAT(ControlName(kMethodMessageControl),
+                        ::testing::HasSubstr(L"The device took the trim reset, but its state could not be read"));
+            EXPECT_THAT(ControlName(kMethodMessageControl), ::testing::HasSubstr(L"(Trim Code 2)"));
+        }
         EXPECT_EQ(WriteCount(L"device_variable_trim_code"), row.writes);
         EXPECT_THAT(bench.writes, Contains(L"device_variable_trim_code=2"));
         EXPECT_EQ(bench.ReadCount(L"PCNTRNGSTATUS"), row.statusReads);
