@@ -873,7 +873,11 @@ TEST_F(TrimMethodTest, AdjustedReadingNotReadIsReadAgainOrNamed)
         SetMethodType(kLowerTrim);
         bench.ScriptRead(kDigitalValue, row.reads);
         Goto(kPerformingLowerSensor);
-        AdvanceAndPump(clock, PerformingLowerSensor::kWaitMs + 40 * MethodRetry::kStandardPauseMs);
+        AdvanceAndPump(clock, PerformingLowerSensor::kWaitMs);
+        if (ActiveName() == kPerformingLowerSensor) {
+            EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"could not be read yet; it is read again"));
+        }
+        AdvanceAndPump(clock, 40 * MethodRetry::kStandardPauseMs);
         EXPECT_EQ(ActiveName(), row.page);
         if (std::wstring(row.page) == L"AbortOnError") {
             EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"reading after the trim could not be read"));

@@ -80,6 +80,8 @@ int PerformingLowerSensor::HandleOKBtnClick()
             (void)DtmLib::DtmMethodWizard::CheckReadResults(*results, &status);
             if (status.IsSuccess() && !request.IsSuccess()) status = request;
             if (status.IsSuccess() && !results->Contains(Wren::Trim::kDigitalValue)) status = DtmLib::kStatusFailure;
+            // While it is read again the page says why it still waits.
+            if (status.GetCode() == kStatusBusy) SetNote(RefusalText(Wren::Trim::kAdjustedReadingAgainText, status));
             return status;
         },
         answer, answer);
