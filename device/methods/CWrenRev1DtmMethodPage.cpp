@@ -412,6 +412,13 @@ void CWrenRev1DtmMethodPage::NoteOnActivePage(const std::wstring& note)
         page->SetNote(note);
 }
 
+void CWrenRev1DtmMethodPage::NoteOnEndPages(const std::wstring& note)
+{
+    NoteOnActivePage(note);
+    if (auto* cancelPage = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(DtmLib::kMethodCancelPage)))
+        cancelPage->SetNote(note);
+}
+
 std::wstring CWrenRev1DtmMethodPage::ItemValueText(const DtmLib::ItemValue& value)
 {
     const std::wstring& name = value.GetName();

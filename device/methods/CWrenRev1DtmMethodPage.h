@@ -71,6 +71,9 @@ public:
     const std::wstring& GetNote() const { return _Note; }
     // Sets the note on the wizard's active page (the end page just activated).
     void NoteOnActivePage(const std::wstring& note);
+    // The same, and on the cancel page that an abort page's Next leads to: what stays in the device
+    // is named to the end.
+    void NoteOnEndPages(const std::wstring& note);
     // An item and its value in words: its label, then the value (an enumeration's label, a number
     // in the item's display format).
     std::wstring ItemValueText(const DtmLib::ItemValue& value);

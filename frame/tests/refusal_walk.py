@@ -32,7 +32,10 @@ by hand.
 A run of these passes ends as it must when it ends as the plain run does (the same end page, the
 same items changed), or when its end page (and any warning shown while the window went) names, by
 the item's label, each item that stays changed in the device; a setting the method switches on for
-its work (a simulation, calibrator mode, fast update or high power refresh) must never stay on.
+its work (a simulation, calibrator mode, fast update or high power refresh) must never stay on. A
+run of the reads pass that ends elsewhere must also tell of the failure on its end page (an abort,
+a read error, a busy device...): a method decides nothing on a value it could not read, so a page
+that goes on as if it had read it (a choice made, a state shown) fails even when nothing changed.
 """
 
 import concurrent.futures
@@ -110,6 +113,8 @@ class Run:
         self.plain = None
         self.unnamed = []
         self.left_on = []
+        # Reads pass: an end other than the plain run's must tell of the failure.
+        self.reason_needed = False
 
     def passed(self):
         if self.error:
@@ -120,6 +125,8 @@ class Run:
             return False
         if self.plain is not None and (self.page, sorted(self.changed)) == self.plain:
             return True
+        if self.reason_needed and not self.failure_words:
+            return False
         return not self.unnamed
 
 
@@ -348,6 +355,7 @@ def main(argv):
             run = judge(run, result, report, describe, items_the_script_sets(path, args.source))
             if changed_script is not None:
                 run = judge_named(run, labels, plain_end)
+                run.reason_needed = fault.startswith("read ")
             return run
 
         runs = list(pool.map(faulted, jobs))
@@ -360,7 +368,7 @@ def main(argv):
         print("\npath | fault | end page | words claiming success | items changed (not named; left on)")
         for r in failures:
             page = r.error or r.page or "(none)"
-            if not r.error and not r.named_rule and not r.failure_words:
+            if not r.error and (not r.named_rule or r.reason_needed) and not r.failure_words:
                 page += " (no abort, cancel or failure)"
             detail = '; '.join(r.changed) or '-'
             if r.named_rule:

@@ -6,6 +6,7 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -181,10 +182,41 @@ int Configurelcd::HandleOKBtnClick()
 
 ConfigurelcdUnit::ConfigurelcdUnit() : CWrenRev1DtmMethodPage(kDialogId) {}
 
+namespace {
+
+// What Next writes back (the five variables) and what decides the choices (the sensor type).
+const std::array<std::wstring, 6>& UnitPageItems()
+{
+    static const std::array<std::wstring, 6> items = {DisplayNames::DisplayItem(0), DisplayNames::DisplayItem(1),
+                                                      DisplayNames::DisplayItem(2), DisplayNames::DisplayItem(3),
+                                                      DisplayNames::DisplayItem(4), DisplayNames::kSensorType};
+    return items;
+}
+
+bool ReadFailed(DtmLib::StatusCode status) { return (status.GetCode() & DtmLib::StatusCode::kFailureBit) != 0; }
+
+}  // namespace
+
+bool ConfigurelcdUnit::AllRead() const
+{
+    return std::all_of(UnitPageItems().begin(), UnitPageItems().end(),
+                       [this](const std::wstring& item) { return _Read.count(item) != 0; });
+}
+
 void ConfigurelcdUnit::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
 {
     DTM_SCOPE_TRACE("ConfigurelcdUnit::ProcessReadResponse");
-    if (results.Contains(DisplayNames::kSensorType)) {
+    bool failed = false;
+    for (const std::wstring& item : UnitPageItems()) {
+        if (!results.Contains(item)) continue;
+        if (ReadFailed(results[item].GetStatus())) {
+            DTM_LOG_ERROR(L"ConfigurelcdUnit::ProcessReadResponse read failed for " + item);
+            failed = true;
+        } else {
+            _Read.insert(item);
+        }
+    }
+    if (results.Contains(DisplayNames::kSensorType) && !ReadFailed(results[DisplayNames::kSensorType].GetStatus())) {
         const int sensorType = AsInteger(results[DisplayNames::kSensorType].GetValueRef());
         const bool terminal = DisplayNames::HasTerminalTemperature(sensorType);
         if (const CComPtr<IDtmControl> box = GetDtmControlFromID(kTerminalTemperature))
@@ -192,6 +224,40 @@ void ConfigurelcdUnit::ProcessReadResponse(DtmLib::ItemValueResultCollection& re
         if (!terminal) (void)ClearHot(kTerminalTemperature);
     }
     DtmLib::DtmUIBase::ProcessReadResponse(results);
+    if (failed && !AllRead() && m_hWnd != nullptr) ReadMissing();
+}
+
+void ConfigurelcdUnit::ReadMissing()
+{
+    // The read lets messages through while it waits: the page's own answer may come meanwhile.
+    if (_ReadingMissing || _Retry.IsWaiting()) return;
+    SetButtonEnabled(DtmLib::kMethodOkButton, false);
+    auto results = std::make_shared<DtmLib::ItemValueResultCollection>();
+    const auto answer = [this, results](DtmLib::StatusCode status) {
+        if (ReadFailed(status)) {
+            AbortOnRefusal(L"local_display_variables_not_read_text", status);
+            return;
+        }
+        ProcessReadResponse(*results);
+        SetButtonEnabled(DtmLib::kMethodOkButton, true);
+    };
+    _Retry.Start(
+        m_hWnd,
+        [this, results]() -> DtmLib::StatusCode {
+            DtmLib::ItemCollection items;
+            for (const std::wstring& item : UnitPageItems())
+                if (_Read.count(item) == 0) items.Add(DtmLib::Item(item));
+            *results = DtmLib::ItemValueResultCollection();
+            _ReadingMissing = true;
+            const DtmLib::StatusCode request = CancellableReadItems(items, *results);
+            _ReadingMissing = false;
+            for (const DtmLib::Item& item : items) {
+                if (!results->Contains(item.GetName())) return DtmLib::kStatusFailure;
+                if (ReadFailed((*results)[item.GetName()].GetStatus())) return (*results)[item.GetName()].GetStatus();
+            }
+            return ReadFailed(request) ? request : DtmLib::kStatusSuccess;
+        },
+        answer, answer);
 }
 
 void ConfigurelcdUnit::OnBtnOk()
@@ -204,6 +270,13 @@ void ConfigurelcdUnit::OnBtnOk()
 int ConfigurelcdUnit::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("ConfigurelcdUnit::HandleOKBtnClick");
+    // A variable not read would be written as the box shows it, unchecked.
+    if (!AllRead()) {
+        ReadMissing();
+        // The base turned Cancel off for the step; the read can be cancelled.
+        SetButtonEnabled(DtmLib::kMethodCancelButton, _EnableCancel != 0);
+        return 0;
+    }
     for (int bit = 0; bit < 5; ++bit) {
         const std::wstring& item = DisplayNames::DisplayItem(bit);
         _variant_t value;

@@ -9,13 +9,18 @@
 //
 // A device in a mode that no choice shows (1) leaves both choices unchecked; Next then waits until
 // the user has chosen one. No choice is offered on a mode that was not read: the page reads it
-// again (busy repeated) and ends on "AbortOnError" naming the read when it still fails.
+// again (busy repeated) and ends on "AbortOnError" naming the read when it still fails. In the
+// same way ConfigurelcdUnit writes no variable it did not read, and decides nothing on a sensor
+// type it did not read: Next waits until all six are read.
 //
 // User-interface thread only.
 
 #include "device/methods/CWrenRev1DtmMethodPage.h"
 
 #include "DtmLib/method/DtmMethodWizard.h"
+
+#include <set>
+#include <string>
 
 namespace Wren::DeviceDisplay {
 
@@ -91,4 +96,16 @@ public:
     void OnBtnOk() override;
     int HandleOKBtnClick() override;
     void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
+
+private:
+    // The five variables and the sensor type: true when each has been read.
+    bool AllRead() const;
+    // Reads the items not read yet, busy repeated, Next off meanwhile; an item still not read ends
+    // on the abort page naming the read.
+    void ReadMissing();
+
+    // The items of AllRead that have been read (warnings accepted).
+    std::set<std::wstring> _Read;
+    // While the read of ReadMissing waits for its answer.
+    bool _ReadingMissing = false;
 };

@@ -6,6 +6,8 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
+#include <memory>
+
 namespace MH = Wren::History;
 
 IMPLEMENT_DYNCREATE(SelectDatabaseSearch, CWrenRev1DtmMethodPage)
@@ -50,25 +52,38 @@ int SelectDatabaseSearch::HandleOKBtnClick()
         if (MeasurementHistoryWizard* wizard = HistoryWizard()) wizard->FetchRecord();
     } else if (::IsDlgButtonChecked(m_hWnd, kTimeStamp) == BST_CHECKED) {
         m_searchType = MH::kSearchAtTimestamp;
-        if (ReadReferenceTime() == 1) {
-            if (MeasurementHistoryWizard* wizard = HistoryWizard()) {
-                wizard->Converter().seconds = m_referenceTime;
-                wizard->Converter().FromSeconds();
-            }
-            StartTimeStampEntry();
-        }
+        ReadReferenceTime();
     }
     return 0;
 }
 
-int SelectDatabaseSearch::ReadReferenceTime()
+void SelectDatabaseSearch::ReadReferenceTime()
 {
     DTM_SCOPE_TRACE("SelectDatabaseSearch::ReadReferenceTime");
-    if (!WriteSearch(true)) return 0;
-    DtmLib::ItemValueResult time;
-    if (ReadItemAndReportError(MH::kReadTime, time) != 1) return 0;
-    m_referenceTime = AsInteger(time.GetValueRef());
-    return 1;
+    if (_Retry.IsWaiting() || !WriteSearch(true)) return;
+    auto time = std::make_shared<DtmLib::ItemValueResult>();
+    const auto answer = [this, time](DtmLib::StatusCode status) {
+        if (!status.IsSuccess()) {
+            // No time is offered that was not read; the search written stays in the device.
+            AbortOnRefusal(L"history_reference_time_not_read_text", status);
+            NoteOnEndPages(GetLocalizedString(L"history_search_stays_text").GetString());
+            return;
+        }
+        m_referenceTime = AsInteger(time->GetValueRef());
+        if (MeasurementHistoryWizard* wizard = HistoryWizard()) {
+            wizard->Converter().seconds = m_referenceTime;
+            wizard->Converter().FromSeconds();
+        }
+        StartTimeStampEntry();
+    };
+    _Retry.Start(
+        m_hWnd,
+        [this, time] {
+            *time = DtmLib::ItemValueResult();
+            const DtmLib::StatusCode request = CancellableReadItem(MH::kReadTime, *time);
+            return !request.IsSuccess() && time->GetStatus().IsSuccess() ? request : time->GetStatus();
+        },
+        answer, answer);
 }
 
 void SelectDatabaseSearch::StartTimeStampEntry()

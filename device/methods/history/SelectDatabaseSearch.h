@@ -4,7 +4,7 @@
 // time stamp" writes a time stamp search for time 0, reads the time of the record it finds as
 // the reference and opens "EnterYear", whose pages offer the reference's fields. A search the
 // device refuses (either write) ends on "AbortOnError" with the description; the previous record
-// is never shown as found.
+// is never shown as found. A reference time that cannot be read offers no time.
 //
 // User-interface thread only.
 
@@ -26,8 +26,10 @@ public:
     BOOL OnInitDialog() override;
     int HandleOKBtnClick() override;
 
-    // 1 when the reference time was read, 0 after a failure was reported.
-    int ReadReferenceTime();
+    // Writes the time stamp search and reads the reference time (busy read again), then opens the
+    // time stamp entry; a time that cannot be read ends on "AbortOnError" naming the read and the
+    // search that stays written.
+    void ReadReferenceTime();
     void StartTimeStampEntry();
 
     int SearchType() const { return m_searchType; }

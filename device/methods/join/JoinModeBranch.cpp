@@ -10,6 +10,11 @@ JoinModeBranch BranchOnJoinMode(const DtmLib::ItemValueResult& read, const wchar
 {
     JoinModeBranch branch;
     branch.failed = !read.GetStatus().IsSuccess();
+    // A join mode not read decides nothing: the method ends (its cancel page names what stays).
+    if (branch.failed) {
+        branch.nextPage = DtmLib::kMethodCancelPage;
+        return branch;
+    }
     branch.nextPage = CWrenRev1DtmMethodPage::AsInteger(read.GetValueRef()) == 0 ? std::wstring(kAttemptToJoin)
                                                                                  : std::wstring(whenJoining);
     return branch;

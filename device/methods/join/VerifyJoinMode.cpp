@@ -23,9 +23,7 @@ int VerifyJoinMode::HandleOKBtnClick()
     (void)ReadItem(Join::kJoinMode, mode);
     const Join::JoinModeBranch branch = Join::BranchOnJoinMode(mode, Join::kShow771Status);
     if (branch.failed) {
-        // After the abort page the method goes on as the first page's branch does.
-        AbortOnErrorWithNextPage(mode.GetStatus(),
-                                 AsInteger(mode.GetValueRef()) == 0 ? Join::kAttemptToJoin : Join::kShow769Status);
+        AbortOnErrorWithNextPage(mode.GetStatus(), branch.nextPage);
     } else {
         ActivatePage(branch.nextPage);
     }

@@ -34,12 +34,33 @@ int DeviceVarTrimResetMessage::HandleOKBtnClick()
 
 void DeviceVarTrimResetMessage::ReadAgain()
 {
-    for (const wchar_t* item : {L"standardized_status_3_drilled", L"sensor_1_lower_trim_point_value_80",
-                                L"battery_digital_units33", L"PCNTRNGSTATUS"}) {
-        DtmLib::ItemValueResult result;
-        if (ReadItemAndReportError(item, result) == 0) return;
-    }
-    ActivatePage(TrimResetNames::kDelayPage);
+    // Busy answers read the items again; an item that cannot be read ends the method naming the
+    // read and the reset, which stays in the device.
+    const auto answer = [this](DtmLib::StatusCode status) {
+        if (!status.IsSuccess()) {
+            AbortOnRefusal(L"trim_reset_not_read_back_text", status);
+            NoteOnEndPages(GetLocalizedString(L"trim_reset_stays_text").GetString());
+            return;
+        }
+        ActivatePage(TrimResetNames::kDelayPage);
+    };
+    _Retry.Start(
+        m_hWnd,
+        [this]() -> DtmLib::StatusCode {
+            for (const wchar_t* item : {L"standardized_status_3_drilled", L"sensor_1_lower_trim_point_value_80",
+                                        L"battery_digital_units33", L"PCNTRNGSTATUS"}) {
+                DtmLib::ItemValueResult result;
+                const DtmLib::StatusCode request = CancellableReadItem(item, result);
+                const DtmLib::StatusCode status =
+                    !request.IsSuccess() && result.GetStatus().IsSuccess() ? request : result.GetStatus();
+                if (!status.IsSuccess()) {
+                    DTM_LOG_ERROR(std::wstring(L"DeviceVarTrimResetMessage::ReadAgain read failed for ") + item);
+                    return status;
+                }
+            }
+            return DtmLib::kStatusSuccess;
+        },
+        answer, answer);
 }
 
 DeviceVarTrimResetDelay::DeviceVarTrimResetDelay() : CWrenRev1DtmMethodPage(kDialogId) {}

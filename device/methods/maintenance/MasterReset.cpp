@@ -22,6 +22,14 @@ bool IsPageTimer(const std::vector<UINT_PTR>& ids, UINT_PTR timerId)
     return std::find(ids.begin(), ids.end(), timerId) != ids.end();
 }
 
+// The reset refused: the abort page names the refusal, and the shed time written for the reset,
+// which stays in the device.
+void AbortOnResetRefused(CWrenRev1DtmMethodPage& page, DtmLib::StatusCode status, bool shedTimeWritten)
+{
+    page.AbortOnRefusal(L"master_reset_refused_text", status);
+    if (shedTimeWritten) page.NoteOnEndPages(page.GetLocalizedString(L"master_reset_shed_time_stays_text").GetString());
+}
+
 }  // namespace master_reset_detail
 
 namespace MRD = master_reset_detail;
@@ -63,8 +71,9 @@ int DeviceMasterReset::HandleOKBtnClick()
         AbortOnRefusal(L"master_reset_wireless_not_read_text", wireless.GetStatus());
         return 0;
     }
-    if (AsInteger(wireless.GetValueRef()) == MasterResetNames::kWirelessOperational && SendCommand770() == 0) return 0;
-    if (SendCommand42() == 0) return 0;
+    const bool operational = AsInteger(wireless.GetValueRef()) == MasterResetNames::kWirelessOperational;
+    if (operational && SendCommand770() == 0) return 0;
+    if (SendCommand42(operational) == 0) return 0;
     ActivatePage(MasterResetNames::kProgressPage);
     return 0;
 }
@@ -74,19 +83,23 @@ int DeviceMasterReset::SendCommand770()
     DtmLib::ItemResult result;
     const DtmLib::StatusCode status =
         WriteItem(MasterResetNames::kShedTime, IntValue(MasterResetNames::kShedTimeValue), result);
-    if (!MRD::Fails(status)) return 1;
+    if (!MRD::Fails(status)) {
+        // The end pages name it: it stays in the device.
+        SetMethodValue(DtmLib::ItemValue(MasterResetNames::kShedTime, IntValue(MasterResetNames::kShedTimeValue)));
+        return 1;
+    }
     DTM_LOG_ERROR("DeviceMasterReset::HandleOKBtnClick Write falied for shed_time");
     AbortOnError(status);
     return 0;
 }
 
-int DeviceMasterReset::SendCommand42()
+int DeviceMasterReset::SendCommand42(bool shedTimeWritten)
 {
     DtmLib::ItemValueResult result;
     (void)ReadItem(MasterResetNames::kDeviceReset, result);
     if (!MRD::Fails(result.GetStatus())) return 1;
     DTM_LOG_ERROR("DeviceMasterReset::HandleOKBtnClick Write falied for device_reset");
-    AbortOnError(result.GetStatus());
+    MRD::AbortOnResetRefused(*this, result.GetStatus(), shedTimeWritten);
     return 0;
 }
 
@@ -117,7 +130,7 @@ void MasterResetRequest::OnTimer(UINT_PTR timerId)
         return;
     }
     ::KillTimer(m_hWnd, timerId);
-    if (SendCommand770() == 0 || SendCommand42() == 0) return;
+    if (SendCommand770() == 0 || SendCommand42(true) == 0) return;
     ActivatePage(MasterResetNames::kRequestCompletedPage);
 }
 
@@ -131,13 +144,13 @@ int MasterResetRequest::SendCommand770()
     return 0;
 }
 
-int MasterResetRequest::SendCommand42()
+int MasterResetRequest::SendCommand42(bool shedTimeWritten)
 {
     DtmLib::ItemValueResult result;
     (void)CancellableReadItem(MasterResetNames::kDeviceReset, result);
     if (!MRD::Fails(result.GetStatus())) return 1;
     DTM_LOG_ERROR("MasterResetRequest::SendCommand42 Read failed for device_reset");
-    AbortOnError(result.GetStatus());
+    MRD::AbortOnResetRefused(*this, result.GetStatus(), shedTimeWritten);
     return 0;
 }
 
@@ -186,7 +199,26 @@ void MasterResetProgressPlease::OnTimer(UINT_PTR timerId)
 
 void MasterResetProgressPlease::OnDeviceAnswered()
 {
-    if (Send158() != 0) ActivatePage(MasterResetNames::kCompletedPage);
+    // The calibrator mode after the reset, busy read again; one that cannot be read ends the method
+    // naming the read (the reset itself has been taken).
+    const auto answer = [this](DtmLib::StatusCode status) {
+        if (!MRD::Fails(status)) {
+            ActivatePage(MasterResetNames::kCompletedPage);
+            return;
+        }
+        DTM_LOG_ERROR("MasterResetProgressPlease::Send158 read failed for calibrator_mode");
+        AbortOnRefusal(L"master_reset_calibrator_not_read_text", status);
+        if (AsInteger(GetMethodValue(MasterResetNames::kShedTime).GetValueRef()) != 0)
+            NoteOnEndPages(GetLocalizedString(L"master_reset_shed_time_stays_text").GetString());
+    };
+    _Retry.Start(
+        m_hWnd,
+        [this] {
+            DtmLib::ItemValueResult result;
+            const DtmLib::StatusCode request = CancellableReadItem(MasterResetNames::kCalibratorMode, result);
+            return MRD::Fails(request) && !MRD::Fails(result.GetStatus()) ? request : result.GetStatus();
+        },
+        answer, answer);
 }
 
 void MasterResetProgressPlease::OnDeviceStruck()
@@ -196,16 +228,6 @@ void MasterResetProgressPlease::OnDeviceStruck()
     if (MRD::Fails(result.GetStatus()))
         DTM_LOG_ERROR("MasterResetProgressPlease::Send158 read failed for calibrator_mode");
     ActivatePage(MasterResetNames::kStruckPage);
-}
-
-int MasterResetProgressPlease::Send158()
-{
-    DtmLib::ItemValueResult result;
-    (void)CancellableReadItem(MasterResetNames::kCalibratorMode, result);
-    if (!MRD::Fails(result.GetStatus())) return 1;
-    DTM_LOG_ERROR("MasterResetProgressPlease::Send158 read failed for calibrator_mode");
-    AbortOnError(result.GetStatus());
-    return 0;
 }
 
 BOOL MasterResetProgressPlease::OnKillActive()

@@ -53,8 +53,9 @@ public:
 
     // 1 when the shed time was written, else 0 after the abort page was shown.
     int SendCommand770();
-    // 1 when the device took the reset request, else 0 after the abort page was shown.
-    int SendCommand42();
+    // 1 when the device took the reset request, else 0 after the abort page was shown, naming the
+    // shed time when it was written before.
+    int SendCommand42(bool shedTimeWritten);
 };
 
 class MasterResetRequest : public CWrenRev1DtmMethodPage {
@@ -69,7 +70,7 @@ public:
     void OnTimer(UINT_PTR timerId) override;
 
     int SendCommand770();
-    int SendCommand42();
+    int SendCommand42(bool shedTimeWritten);
 };
 
 class MasterResetProgressPlease : public CWrenRev1DtmMethodPage {
@@ -84,10 +85,9 @@ public:
     void OnTimer(UINT_PTR timerId) override;
     BOOL OnKillActive() override;
 
-    // 1 when "calibrator_mode" was read, else 0 after the abort page was shown.
-    int Send158();
-
 private:
+    // Reads "calibrator_mode" (busy read again), then ends on the completed page, or on the abort
+    // page naming the read.
     void OnDeviceAnswered();
     void OnDeviceStruck();
 

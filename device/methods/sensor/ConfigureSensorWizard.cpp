@@ -76,6 +76,16 @@ bool SensorConfigWritten(DtmLib::DtmMethodWizard& wizard)
     return CWrenRev1DtmMethodPage::AsInteger(wizard.GetMethodValue(kSensorConfigWritten).GetValueRef()) == 1;
 }
 
+std::wstring WrittenSensorConfiguration(CWrenRev1DtmMethodPage& page, const wchar_t* separator)
+{
+    std::wstring text;
+    for (const wchar_t* name : {L"sensor_1_type", L"sensor_1_connection"}) {
+        if (!text.empty()) text += separator;
+        text += page.ItemValueText(DtmLib::ItemValue(name, page.GetMethodValue(name).GetValueRef()));
+    }
+    return text;
+}
+
 DtmLib::ItemCollection SensorTrimDataItems()
 {
     DtmLib::ItemCollection items;

@@ -77,6 +77,8 @@ Route155 UndoingRoute(Route155 route, bool written);
 // abort from here on puts back what the device held.
 void NoteSensorConfigWritten(CWrenRev1DtmMethodPage& page);
 bool SensorConfigWritten(DtmLib::DtmMethodWizard& wizard);
+// The type and connection the method wrote, label and value, apart by `separator`.
+std::wstring WrittenSensorConfiguration(CWrenRev1DtmMethodPage& page, const wchar_t* separator = L"\n");
 
 // The page forms of the write and of the write with answer routing.
 DtmLib::ItemResultCollection WriteSensorTypeAndConnection(CWrenRev1DtmMethodPage& page);

@@ -151,6 +151,7 @@ BOOL ConfigSuccess::OnSetActive()
     StartPageTimer();
     DtmLib::DtmPropertyPage::OnSetActive();
     ClearAbortMethods();
+    SetNote(WrittenSensorConfiguration(*this));
     ShowMessageText(_Message);
     SetButtonEnabled(DtmLib::kMethodCancelButton, false);
     return TRUE;
@@ -160,18 +161,31 @@ int ConfigSuccess::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("ConfigSuccess::HandleOKBtnClick");
     ClearAbortMethods();
-    DtmLib::ItemCollection items = SensorTrimDataItems();
-    DtmLib::ItemValueResultCollection results;
-    const DtmLib::StatusCode request = ReadItems(items, results);
-    DtmLib::StatusCode status;
-    (void)DtmLib::DtmMethodWizard::CheckReadResults(results, &status);
-    if (ConfigFails(request) && status.IsSuccess()) status = request;
-    if (!ConfigFails(status)) {
-        ActivatePage(DtmLib::kMethodCompletePage);
-        return 0;
-    }
-    DTM_LOG_ERROR("ConfigSuccess::HandleOKBtnClick ReadItem Failed for sensor_trim_point_supported_DNM");
-    AbortOnError(status);
+    if (_Retry.IsWaiting()) return 0;
+    const auto answer = [this](DtmLib::StatusCode status) {
+        if (!ConfigFails(status)) {
+            ActivatePage(DtmLib::kMethodCompletePage);
+            return;
+        }
+        DTM_LOG_ERROR("ConfigSuccess::HandleOKBtnClick ReadItem Failed for sensor_trim_point_supported_DNM");
+        // The type and connection are written: the end page names what the device now holds.
+        const std::wstring held = std::wstring(GetLocalizedString(L"sensor_config_held_text").GetString()) + L"\n" +
+                                  WrittenSensorConfiguration(*this);
+        AbortOnRefusal(L"sensor_trim_data_not_read_text", status);
+        NoteOnEndPages(held);
+    };
+    _Retry.Start(
+        m_hWnd,
+        [this]() -> DtmLib::StatusCode {
+            DtmLib::ItemCollection items = SensorTrimDataItems();
+            DtmLib::ItemValueResultCollection results;
+            const DtmLib::StatusCode request = CancellableReadItems(items, results);
+            DtmLib::StatusCode status;
+            (void)DtmLib::DtmMethodWizard::CheckReadResults(results, &status);
+            if (ConfigFails(request) && status.IsSuccess()) status = request;
+            return status;
+        },
+        answer, answer);
     return 0;
 }
 

@@ -44,7 +44,9 @@ public:
     int HandleOKBtnClick() override;
 };
 
-// The end of a successful configuration, without Cancel; Next re-reads the trim data.
+// The end of a successful configuration, without Cancel, naming the type and connection written;
+// Next re-reads the trim data (busy read again), and a read that still fails ends on "AbortOnError"
+// naming the read and what the device keeps.
 class ConfigSuccess : public CWrenRev1DtmMethodPage {
     DECLARE_DYNCREATE(ConfigSuccess)
 

@@ -10,6 +10,8 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
+#include <memory>
+
 IMPLEMENT_DYNCREATE(SelectTempUnit, CWrenRev1DtmMethodPage)
 IMPLEMENT_DYNCREATE(SelectTemperatureUnits, CWrenRev1DtmMethodPage)
 IMPLEMENT_DYNCREATE(SelectUnitsUsedTerminalTemperature, CWrenRev1DtmMethodPage)
@@ -46,11 +48,54 @@ void UnitPage::OnBtnOk()
     DtmLib::DtmMethodPage::OnBtnOk();
 }
 
+void UnitPage::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
+{
+    CWrenRev1DtmMethodPage::ProcessReadResponse(results);
+    if (!results.Contains(_ProcessItem) || m_hWnd == nullptr) return;
+    if ((results[_ProcessItem].GetStatus().GetCode() & DtmLib::StatusCode::kFailureBit) == 0) return;
+    DTM_LOG_ERROR(L"UnitPage::ProcessReadResponse read failed for " + _ProcessItem);
+    // Until the unit is read the page says so, and what the method has written meanwhile.
+    std::wstring note = RefusalText(L"units_read_again_text", results[_ProcessItem].GetStatus());
+    DtmLib::DtmMethodWizard* wizard = GetWizard();
+    if (wizard != nullptr && SensorConfigWritten(*wizard)) note += L"\n" + WrittenSensorConfiguration(*this, L", ");
+    SetNote(note);
+    ReadUnitAgain();
+}
+
+void UnitPage::ReadUnitAgain()
+{
+    // The read lets messages through while it waits: the page's own answer may come meanwhile.
+    if (_ReadingUnit || _Retry.IsWaiting()) return;
+    auto unit = std::make_shared<DtmLib::ItemValueResult>();
+    const auto answer = [this, unit](DtmLib::StatusCode status) {
+        if ((status.GetCode() & DtmLib::StatusCode::kFailureBit) != 0) {
+            EndOnRefusal(UnitNotReadKey(), status);
+            return;
+        }
+        SetNote(L"");
+        DtmLib::ItemValueResultCollection results;
+        results.Add(*unit);
+        CWrenRev1DtmMethodPage::ProcessReadResponse(results);
+    };
+    _Retry.Start(
+        m_hWnd,
+        [this, unit]() -> DtmLib::StatusCode {
+            *unit = DtmLib::ItemValueResult();
+            _ReadingUnit = true;
+            const DtmLib::StatusCode request = CancellableReadItem(_ProcessItem, *unit);
+            _ReadingUnit = false;
+            return (request.GetCode() & DtmLib::StatusCode::kFailureBit) != 0 ? request : unit->GetStatus();
+        },
+        answer, answer);
+}
+
 bool UnitPage::FetchUnit(unsigned& unit, const char* what)
 {
     _variant_t value = IntValue(0);
     if (GetDtmControlValue(_ProcessItem, value) == 0 || !AsUnsigned16(value, unit)) {
         DTM_LOG_ERROR(what);
+        // The page stays: Cancel, which the base turned off for the step, works again.
+        SetButtonEnabled(DtmLib::kMethodCancelButton, _EnableCancel != 0);
         return false;
     }
     return true;

@@ -5,7 +5,8 @@
 // temperature. The no choice writes the device variable code 2 and then type and connection with
 // the answer routing; the other temperature's page ends with the wizard's write of type and
 // connection. A refused unit write ends the method once the type and connection the method wrote
-// are put back.
+// are put back; so does a unit that could not be read (busy read again first): nothing is written
+// for a unit the page did not read.
 //
 // User-interface thread only.
 
@@ -21,8 +22,15 @@ class UnitPage : public CWrenRev1DtmMethodPage {
 public:
     BOOL OnInitDialog() override;
     void OnBtnOk() override;
+    void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
 
 protected:
+    // The text key that ends the method when the page's unit could not be read.
+    virtual const wchar_t* UnitNotReadKey() const = 0;
+    // Reads the unit again after a failed read, busy repeated; a unit still not read ends the
+    // method (EndOnRefusal).
+    void ReadUnitAgain();
+
     void BindUnit();
     // The unit of the combo box as an unsigned 16-bit code; false (logged with `what`) when it
     // cannot be fetched or converted.
@@ -31,6 +39,10 @@ protected:
     // connection the method wrote, then ends on "AbortOnError" naming the refusal (the text of the
     // key and the device's answer).
     void EndOnRefusal(const wchar_t* refusedKey, DtmLib::StatusCode status);
+
+private:
+    // While the read of ReadUnitAgain waits for its answer.
+    bool _ReadingUnit = false;
 };
 
 class SelectTempUnit : public UnitPage {
@@ -38,6 +50,9 @@ class SelectTempUnit : public UnitPage {
 
 public:
     int HandleOKBtnClick() override;
+
+protected:
+    const wchar_t* UnitNotReadKey() const override { return L"sensor_units_not_read_text"; }
 };
 
 class SelectTemperatureUnits : public CWrenRev1DtmMethodPage {
@@ -55,6 +70,9 @@ class SelectUnitsUsedTerminalTemperature : public UnitPage {
 public:
     BOOL OnSetActive() override;
     int HandleOKBtnClick() override;
+
+protected:
+    const wchar_t* UnitNotReadKey() const override { return L"terminal_units_not_read_text"; }
 };
 
 class SelectUnitsUsedOtherTemperature : public UnitPage {
@@ -63,4 +81,7 @@ class SelectUnitsUsedOtherTemperature : public UnitPage {
 public:
     BOOL OnSetActive() override;
     int HandleOKBtnClick() override;
+
+protected:
+    const wchar_t* UnitNotReadKey() const override { return L"electronics_units_not_read_text"; }
 };

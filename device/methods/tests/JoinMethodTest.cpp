@@ -241,13 +241,15 @@ TEST_F(JoinMethodTest, AnswersOfTheIdAndKeyWritesLeadToTheirPages)
          L"AbortOnError",
          {L"network_id", L"network_id"},
          L"MethodCancelPage"},
+        // The abort page's Next went on to "AttemptToJoin", which says the device is not set to
+        // join: a join mode that was not read decides nothing.
         {"join mode unread",
          0,
          0,
          {MethodBench::Failure(L"join_mode", kFailure)},
          L"AbortOnError",
          idAndKeys,
-         L"AttemptToJoin"},
+         L"MethodCancelPage"},
     };
     for (const GraphCase& row : cases) {
         SCOPED_TRACE(row.name);

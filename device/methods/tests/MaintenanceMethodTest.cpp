@@ -189,25 +189,30 @@ TEST_F(MasterResetTest, RequestPathSendsShedTimeAndResetAfterTenSeconds)
 }
 
 // A refused shed time or reset request ends on the abort page; the reset is never reported sent
-// when the device refused it.
+// when the device refused it. A refused reset showed only the device's answer, the shed time
+// written for it left in the device unnamed: the page names both.
 TEST_F(MasterResetTest, RefusedShedTimeOrResetShowsTheAbortPage)
 {
     const struct {
         const char* name;
         int signaling;
+        int wireless;
         std::uint32_t shedTime;
         std::uint32_t reset;
         int resetReads;
+        const wchar_t* shown;  // null: the device's answer alone
+        bool shedTimeNamed;
     } cases[] = {
-        {"shed time, direct path", 1, kFailure, 0, 0},
-        {"reset, direct path", 1, 0, kFailure, 1},
-        {"shed time, request path", 4, kFailure, 0, 0},
-        {"reset, request path", 4, 0, kFailure, 1},
+        {"shed time, direct path", 1, 4, kFailure, 0, 0, nullptr, false},
+        {"reset, direct path", 1, 4, 0, kFailure, 1, L"The device did not take the master reset", true},
+        {"reset, direct path, radio not operational", 1, 1, 0, kFailure, 1, L"did not take the master reset", false},
+        {"shed time, request path", 4, 4, kFailure, 0, 0, nullptr, false},
+        {"reset, request path", 4, 4, 0, kFailure, 1, L"The device did not take the master reset", true},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         Reset();
-        ScriptDevice(row.signaling, 4, row.reset);
+        ScriptDevice(row.signaling, row.wireless, row.reset);
         bench.ScriptWrite(L"shed_time", {row.shedTime});
         OpenReset();
         ChooseReset();
@@ -215,6 +220,12 @@ TEST_F(MasterResetTest, RefusedShedTimeOrResetShowsTheAbortPage)
         EXPECT_EQ(ActiveName(), L"AbortOnError");
         EXPECT_EQ(bench.ReadCount(L"device_reset"), row.resetReads);
         EXPECT_EQ(bench.ReadCount(L"device_specific_status_0"), 0);
+        if (row.shown != nullptr) {
+            EXPECT_THAT(ControlName(kMethodMessageControl), ::testing::HasSubstr(row.shown));
+        }
+        EXPECT_EQ(ControlName(kMethodMessageControl).find(L"shed time written for the reset (3600 s) stays") !=
+                      std::wstring::npos,
+                  row.shedTimeNamed);
     }
 }
 
@@ -242,21 +253,25 @@ TEST_F(MasterResetTest, FailedSignalingOrWirelessReadEndsNamingTheRead)
     }
 }
 
+// The calibrator mode read after the device answered: a busy answer ended the method at once, and
+// a refusal showed only the device's answer; it is read again while busy, and a refusal names it.
 TEST_F(MasterResetTest, ProgressPollsWhileBusyThenEnds)
 {
     const struct {
         const char* name;
         std::vector<std::uint32_t> polls;
-        std::uint32_t calibrator;
+        std::vector<std::uint32_t> calibrator;
         const wchar_t* page;
         int reads;
+        int calibratorReads;
     } cases[] = {
-        {"answers at once", {0}, 0, L"MasterResetCompleted", 1},
-        {"ten busy, then answers", Repeated(kBusy, 10, {0}), 0, L"MasterResetCompleted", 11},
-        {"eleven busy", Repeated(kBusy, 11, {0}), 0, L"MasterResetStruck", 11},
-        {"eleven busy, calibrator mode refused", Repeated(kBusy, 11), kFailure, L"MasterResetStruck", 11},
-        {"another failure ends the wait", {kFailure}, 0, L"MasterResetCompleted", 1},
-        {"calibrator mode refused", {0}, kFailure, L"AbortOnError", 1},
+        {"answers at once", {0}, {0}, L"MasterResetCompleted", 1, 1},
+        {"ten busy, then answers", Repeated(kBusy, 10, {0}), {0}, L"MasterResetCompleted", 11, 1},
+        {"eleven busy", Repeated(kBusy, 11, {0}), {0}, L"MasterResetStruck", 11, 1},
+        {"eleven busy, calibrator mode refused", Repeated(kBusy, 11), {kFailure}, L"MasterResetStruck", 11, 1},
+        {"another failure ends the wait", {kFailure}, {0}, L"MasterResetCompleted", 1, 1},
+        {"calibrator mode refused", {0}, {kFailure}, L"AbortOnError", 1, 1},
+        {"calibrator mode busy, then read", {0}, {kBusy, 0}, L"MasterResetCompleted", 1, 2},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -265,7 +280,9 @@ TEST_F(MasterResetTest, ProgressPollsWhileBusyThenEnds)
         std::vector<DtmLib::ItemValueResult> answers;
         for (const std::uint32_t status : row.polls) answers.push_back(Answer(L"device_specific_status_0", status));
         bench.ScriptRead(L"device_specific_status_0", answers);
-        bench.ScriptRead(L"calibrator_mode", {Answer(L"calibrator_mode", row.calibrator)});
+        std::vector<DtmLib::ItemValueResult> calibrator;
+        for (const std::uint32_t status : row.calibrator) calibrator.push_back(Answer(L"calibrator_mode", status));
+        bench.ScriptRead(L"calibrator_mode", calibrator);
         OpenReset();
         ChooseReset();
         ASSERT_EQ(ActiveName(), L"MasterResetProgressPlease");
@@ -275,7 +292,11 @@ TEST_F(MasterResetTest, ProgressPollsWhileBusyThenEnds)
         AdvanceAndPump(clock, 1 + 20 * Wren::MasterReset::kPollPauseMs);
         EXPECT_EQ(ActiveName(), row.page);
         EXPECT_EQ(bench.ReadCount(L"device_specific_status_0"), row.reads);
-        EXPECT_EQ(bench.ReadCount(L"calibrator_mode"), 1);
+        EXPECT_EQ(bench.ReadCount(L"calibrator_mode"), row.calibratorReads);
+        if (std::wstring(row.page) == L"AbortOnError") {
+            EXPECT_THAT(ControlName(kMethodMessageControl),
+                        ::testing::HasSubstr(L"its calibrator mode could not be read afterwards"));
+        }
     }
 }
 

@@ -337,6 +337,47 @@ TEST_F(MeasurementHistoryMethodTest, RefusedSearchEndsOnTheAbortPage)
     EXPECT_EQ(bench.ReadCount(L"read_time"), 1);
 }
 
+// The reference time of a time stamp search that could not be read ended on the device's answer
+// alone (a busy one at once), the search written for it unnamed: it is read again while busy, and
+// a refusal names the read and the search that stays.
+TEST_F(MeasurementHistoryMethodTest, ReferenceTimeNotReadIsReadAgainOrNamed)
+{
+    const std::uint32_t kBusyAnswer = 0x800000BAu;
+    const struct {
+        const char* name;
+        std::vector<DtmLib::ItemValueResult> reads;
+        const wchar_t* page;
+    } cases[] = {
+        {"busy, then read",
+         {MethodBench::Failure(L"read_time", kBusyAnswer),
+          MethodBench::Value(L"read_time", CComVariant(static_cast<ULONG>(kJune2010)))},
+         L"EnterYear"},
+        {"refused", {MethodBench::Failure(L"read_time", kReadError)}, L"AbortOnError"},
+        {"busy for ever", {MethodBench::Failure(L"read_time", kBusyAnswer)}, L"AbortOnError"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        ManualClockForTesting clock;
+        ScriptStore({Record{}});
+        bench.ScriptRead(L"read_time", row.reads);
+        OpenHistory();
+        Choose(SelectDatabaseSearch::kTimeStamp);
+        AdvanceAndPump(clock, 30 * MethodRetry::kStandardPauseMs);
+        EXPECT_EQ(ActiveName(), row.page);
+        if (std::wstring(row.page) == L"AbortOnError") {
+            EXPECT_THAT(ControlName(kMethodMessageControl),
+                        ::testing::HasSubstr(L"The time of the record found could not be read"));
+            EXPECT_THAT(ControlName(kMethodMessageControl),
+                        ::testing::HasSubstr(L"keeps the time stamp search written for it (Search type 0"));
+            Click(DtmLib::kMethodOkButton);
+            EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+            EXPECT_THAT(ControlName(kMethodMessageControl), ::testing::HasSubstr(L"(Search type 0"))
+                << "named to the end";
+        }
+    }
+}
+
 TEST_F(MeasurementHistoryMethodTest, StatusListHoldsTheLabelsOfTheSetBitsInTableOrder)
 {
     const struct {

@@ -527,6 +527,20 @@ protected:
         for (const auto& value : values) results.Add(value);
         Active()->ProcessReadResponse(results);
     }
+    // The unit page's read: the five variables (on) and the sensor type, one of them answered
+    // `failedStatus` when `failed` names it.
+    void RespondUnitItems(const std::wstring& failed = {}, std::uint32_t failedStatus = 0)
+    {
+        std::vector<DtmLib::ItemValueResult> values;
+        for (const std::wstring& item : UnitItems())
+            values.push_back(Answer(item, item == failed ? failedStatus : 0, item == L"sensor_1_type" ? 129 : 1));
+        Respond(values);
+    }
+    static std::vector<std::wstring> UnitItems()
+    {
+        return {L"lcd_display_items_bit0", L"lcd_display_items_bit1", L"lcd_display_items_bit2",
+                L"lcd_display_items_bit3", L"lcd_display_items_bit4", L"sensor_1_type"};
+    }
 };
 
 TEST_F(LocalDisplayTest, DeviceModeChoosesTheRadioAndNoChoiceMeansDisabled)
@@ -661,6 +675,7 @@ TEST_F(LocalDisplayTest, PeriodicWritesModeAndTheFiveVariables)
         Respond({Answer(L"lcd_operating_mode", 0, 2)});
         Next();
         ASSERT_EQ(ActiveName(), L"ConfigurelcdUnit");
+        RespondUnitItems();
         Next();
         EXPECT_EQ(ActiveName(), row.page);
         std::vector<std::wstring> items;
@@ -669,6 +684,64 @@ TEST_F(LocalDisplayTest, PeriodicWritesModeAndTheFiveVariables)
             items, ElementsAreArray({L"lcd_operating_mode", L"lcd_display_items_bit0", L"lcd_display_items_bit1",
                                      L"lcd_display_items_bit2", L"lcd_display_items_bit3", L"lcd_display_items_bit4"}));
         EXPECT_EQ(bench.writes.front(), L"lcd_operating_mode=2");
+    }
+}
+
+// A variable whose read failed was written as its box stood, unchecked: a refused or busy read
+// switched the display's variables off and the end page said "has been configured". Next writes
+// nothing until all six are read (busy repeated); one still not read ends naming the read.
+TEST_F(LocalDisplayTest, VariablesNotReadAreNeverWritten)
+{
+    const struct {
+        const char* name;
+        const wchar_t* failed;                       // answered failing in the page's read
+        std::vector<DtmLib::ItemValueResult> reads;  // the page's own reads of it after that
+        const wchar_t* page;
+    } cases[] = {
+        {"a variable refused",
+         L"lcd_display_items_bit1",
+         {Answer(L"lcd_display_items_bit1", kFailure)},
+         L"AbortOnError"},
+        {"a variable busy for ever",
+         L"lcd_display_items_bit1",
+         {Answer(L"lcd_display_items_bit1", kBusy)},
+         L"AbortOnError"},
+        {"the sensor type refused", L"sensor_1_type", {Answer(L"sensor_1_type", kFailure)}, L"AbortOnError"},
+        {"busy, then read",
+         L"lcd_display_items_bit1",
+         {Answer(L"lcd_display_items_bit1", kBusy), Answer(L"lcd_display_items_bit1", 0, 1)},
+         L"ConfiguredDeviceDisplayPage"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        OpenDisplay();
+        Respond({Answer(L"lcd_operating_mode", 0, 2)});
+        Next();
+        ASSERT_EQ(ActiveName(), L"ConfigurelcdUnit");
+        bench.ScriptRead(row.failed, row.reads);
+        RespondUnitItems(row.failed, row.failed == std::wstring(L"sensor_1_type") ? kFailure : kBusy);
+        if (ActiveName() == L"ConfigurelcdUnit") {
+            EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton)) << "nothing to write before the read";
+        }
+        Next();
+        EXPECT_THAT(bench.writes, IsEmpty());
+        if (ActiveName() == L"ConfigurelcdUnit") {
+            EXPECT_TRUE(Enabled(DtmLib::kMethodCancelButton)) << "the read can be cancelled";
+        }
+        AdvanceAndPump(clock, 25 * MethodRetry::kStandardPauseMs);
+        if (std::wstring(row.page) == L"AbortOnError") {
+            EXPECT_EQ(ActiveName(), row.page);
+            EXPECT_THAT(ControlName(kMethodMessageControl),
+                        ::testing::HasSubstr(L"variables the local display shows, or the sensor type"));
+            EXPECT_THAT(bench.writes, IsEmpty());
+            continue;
+        }
+        ASSERT_EQ(ActiveName(), L"ConfigurelcdUnit");
+        EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
+        Next();
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_THAT(bench.writes, Contains(L"lcd_display_items_bit1=1")) << "the value read, not the box's default";
     }
 }
 
@@ -729,18 +802,32 @@ TEST_F(TrimResetTest, ResetWritesReadsAgainAndEndsAfterTheWait)
         {"busy twice, then taken", Busy(2, {0}), nullptr, L"MethodCompletePage", 3, 2},
         {"busy until the bound", {kBusy}, nullptr, L"AbortOnError", kBusyWrites, 0},
         {"refused", {kFailure}, nullptr, L"AbortOnError", 1, 0},
+        // A read after the reset that failed showed the device's answer alone, a busy one at once:
+        // busy is read again, and a failure names the read and the reset that stays.
         {"supply voltage units unreadable", {0}, L"battery_digital_units33", L"AbortOnError", 1, 0},
+        {"supply voltage units busy, then read", {0}, L"battery_digital_units33", L"MethodCompletePage", 1, 2},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         Reset();
         ScriptReads();
         bench.ScriptWrite(L"device_variable_trim_code", row.statuses);
-        if (row.failedRead != nullptr) bench.ScriptRead(row.failedRead, {Answer(row.failedRead, kFailure)});
+        const bool busy = std::string(row.name).find("busy, then") != std::string::npos;
+        if (row.failedRead != nullptr) {
+            bench.ScriptRead(
+                row.failedRead,
+                busy ? std::vector<DtmLib::ItemValueResult>{Answer(row.failedRead, kBusy), Answer(row.failedRead, 0)}
+                     : std::vector<DtmLib::ItemValueResult>{Answer(row.failedRead, kFailure)});
+        }
         OpenTrimReset();
         Next();
         AdvanceAndPump(clock, 30 * MethodRetry::kStandardPauseMs);
         EXPECT_EQ(ActiveName(), row.page);
+        if (row.failedRead != nullptr && !busy) {
+            EXPECT_THAT(ControlName(kMethodMessageControl),
+                        ::testing::HasSubstr(L"The device took the trim reset, but its state could not be read"));
+            EXPECT_THAT(ControlName(kMethodMessageControl), ::testing::HasSubstr(L"(Trim Code 2)"));
+        }
         EXPECT_EQ(WriteCount(L"device_variable_trim_code"), row.writes);
         EXPECT_THAT(bench.writes, Contains(L"device_variable_trim_code=2"));
         EXPECT_EQ(bench.ReadCount(L"PCNTRNGSTATUS"), row.statusReads);

@@ -431,19 +431,92 @@ TEST_F(SensorConfigurationTest, NoChoiceWithFailedDeviceVariableCodeWriteAbortsW
 
 // ---- Success, abort page
 
+// A trim data read that failed after the type and connection were written ended on the device's
+// answer alone: the end page now says the read failed and names the configuration the device
+// keeps; a busy read is read again first.
 TEST_F(SensorConfigurationTest, SuccessPageReadsTheTrimDataAndCompletes)
 {
-    for (const bool readFails : {false, true}) {
-        SCOPED_TRACE(readFails);
+    const std::uint32_t kBusy = 0x800000BAu;
+    const struct {
+        const char* name;
+        std::vector<DtmLib::ItemValueResult> reads;  // of "loop_flags_DNM"
+        const wchar_t* page;
+    } cases[] = {
+        {"read", {MethodBench::Value(L"loop_flags_DNM", CComVariant(0))}, L"MethodCompletePage"},
+        {"busy, then read",
+         {MethodBench::Failure(L"loop_flags_DNM", kBusy), MethodBench::Value(L"loop_flags_DNM", CComVariant(0))},
+         L"MethodCompletePage"},
+        {"refused", {MethodBench::Failure(L"loop_flags_DNM")}, L"AbortOnError"},
+        {"busy for ever", {MethodBench::Failure(L"loop_flags_DNM", kBusy)}, L"AbortOnError"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
         OpenMethod();
         ToSameUnitsQuestion(5, 3);
-        if (readFails) bench.ScriptRead(L"loop_flags_DNM", {MethodBench::Failure(L"loop_flags_DNM")});
+        bench.ScriptRead(L"loop_flags_DNM", row.reads);
         Radio(kSameUnitsYes, kSameUnitsNo, kSameUnitsNo);
         Next();
         ASSERT_EQ(ActiveName(), L"ConfigSuccess");
         EXPECT_FALSE(Enabled(DtmLib::kMethodCancelButton));
+        EXPECT_THAT(Message(), HasSubstr(L"Sensor Connection: "));
         Next();
-        EXPECT_EQ(ActiveName(), readFails ? L"AbortOnError" : L"MethodCompletePage");
+        AdvanceAndPump(clock, 40 * MethodRetry::kStandardPauseMs);
+        EXPECT_EQ(ActiveName(), row.page);
+        if (std::wstring(row.page) == L"AbortOnError") {
+            EXPECT_THAT(Message(), HasSubstr(L"could not be read back after the sensor configuration was written"));
+            EXPECT_THAT(Message(), HasSubstr(L"The device keeps the new sensor configuration:"));
+            EXPECT_THAT(Message(), HasSubstr(L"Sensor Connection: "));
+        }
+    }
+}
+
+// A unit page whose unit could not be read showed an empty list and Next stayed without a word,
+// the type and connection the method had written left in the device. The page reads the unit
+// again (busy repeated); a unit still not read ends the method after putting those back.
+TEST_F(SensorConfigurationTest, UnitNotReadEndsTheMethodAfterPuttingBackTheTypeAndConnection)
+{
+    const std::uint32_t kBusy = 0x800000BAu;
+    const struct {
+        const char* name;
+        std::vector<DtmLib::ItemValueResult> reads;  // the page's own reads of the unit
+        const wchar_t* page;
+    } cases[] = {
+        {"refused", {MethodBench::Failure(L"sensor1_digital_units")}, L"AbortOnError"},
+        {"busy for ever", {MethodBench::Failure(L"sensor1_digital_units", kBusy)}, L"AbortOnError"},
+        {"busy, then read",
+         {MethodBench::Failure(L"sensor1_digital_units", kBusy),
+          MethodBench::Value(L"sensor1_digital_units", CComVariant(32))},
+         L"SelectTempUnit"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        OpenMethod(1, 3);
+        ToTypePage();
+        ChooseType(5);
+        SetUserValue(kSensorCombo, CComVariant(2));
+        Next();
+        ASSERT_EQ(ActiveName(), L"SelectTempUnit");
+        bench.writes.clear();
+        bench.ScriptRead(L"sensor1_digital_units", row.reads);
+        DtmLib::ItemValueResultCollection answer;
+        answer.Add(MethodBench::Failure(L"sensor1_digital_units"));
+        Active()->ProcessReadResponse(answer);
+        if (ActiveName() == L"SelectTempUnit") {
+            // While it reads again the page says so, and what the method has written.
+            EXPECT_THAT(Message(), HasSubstr(L"The present units could not be read; they are read again."));
+            EXPECT_THAT(Message(), HasSubstr(L"Sensor Connection: 2-wire"));
+        }
+        AdvanceAndPump(clock, 40 * MethodRetry::kStandardPauseMs);
+        EXPECT_EQ(ActiveName(), row.page);
+        if (ActiveName() == L"SelectTempUnit") {
+            EXPECT_THAT(Message(), testing::Not(HasSubstr(L"read again")));
+        }
+        EXPECT_THAT(bench.writes, testing::Not(Contains(testing::StartsWith(L"sensor1_digital_units="))));
+        if (std::wstring(row.page) == L"AbortOnError") {
+            EXPECT_THAT(bench.writes, testing::IsSupersetOf({L"sensor_1_type=1", L"sensor_1_connection=3"}));
+            EXPECT_THAT(Message(), HasSubstr(L"The units of the sensor could not be read"));
+            EXPECT_THAT(Message(), HasSubstr(L"were set back"));
+        }
     }
 }
 

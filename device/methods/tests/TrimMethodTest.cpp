@@ -850,5 +850,40 @@ TEST_F(TrimMethodTest, PerformingShowsTheAdjustedReading)
     EXPECT_EQ(bench.ReadCount(kDrilledStatus3), 0);
 }
 
+// A reading after the trim that could not be read ended on the device's answer alone, a busy one
+// at once: it is read again while busy, and a refusal names the read.
+TEST_F(TrimMethodTest, AdjustedReadingNotReadIsReadAgainOrNamed)
+{
+    const std::uint32_t kBusyAnswer = 0x800000BAu;
+    const struct {
+        const char* name;
+        std::vector<DtmLib::ItemValueResult> reads;
+        const wchar_t* page;
+    } cases[] = {
+        {"busy, then read",
+         {MethodBench::Failure(kDigitalValue, kBusyAnswer), MethodBench::Value(kDigitalValue, CComVariant(25.5))},
+         kAdjustedReading},
+        {"refused", {MethodBench::Failure(kDigitalValue)}, L"AbortOnError"},
+        {"busy for ever", {MethodBench::Failure(kDigitalValue, kBusyAnswer)}, L"AbortOnError"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        OpenMethod(860);
+        SetMethodType(kLowerTrim);
+        bench.ScriptRead(kDigitalValue, row.reads);
+        Goto(kPerformingLowerSensor);
+        AdvanceAndPump(clock, PerformingLowerSensor::kWaitMs);
+        if (ActiveName() == kPerformingLowerSensor) {
+            EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"could not be read yet; it is read again"));
+        }
+        AdvanceAndPump(clock, 40 * MethodRetry::kStandardPauseMs);
+        EXPECT_EQ(ActiveName(), row.page);
+        if (std::wstring(row.page) == L"AbortOnError") {
+            EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"reading after the trim could not be read"));
+        }
+    }
+}
+
 }  // namespace trim_method
 }  // namespace wren::test

@@ -7,6 +7,8 @@
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/method/DtmMethodWizard.h"
 
+#include <memory>
+
 IMPLEMENT_DYNCREATE(PerformingLowerSensor, Wren::Trim::TrimMethodPage)
 
 // ---- PerformingLowerSensor
@@ -46,28 +48,43 @@ void PerformingLowerSensor::Read142and80()
 int PerformingLowerSensor::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("PerformingLowerSensor::HandleOKBtnClick");
-    DtmLib::ItemCollection items;
-    items.Add(DtmLib::Item(Wren::Trim::kDigitalValue));
-    items.Add(DtmLib::Item(Wren::Trim::kDigitalUnits));
-    DtmLib::ItemValueResultCollection results;
-    (void)ReadItems(items, results);
-    DtmLib::StatusCode status;
-    (void)DtmLib::DtmMethodWizard::CheckReadResults(results, &status);
-    if (!results.Contains(Wren::Trim::kDigitalValue)) status = DtmLib::kStatusFailure;
-    if (!status.IsSuccess()) {
-        AbortOnError(status);
-        return 0;
-    }
-    const CComVariant units =
-        results.Contains(Wren::Trim::kDigitalUnits) ? results[Wren::Trim::kDigitalUnits].GetValue() : CComVariant();
-    const std::wstring text =
-        Wren::Trim::ComposeAdjustedReading(GetLocalizedString(Wren::Trim::kAdjustedReadingText).GetString(),
-                                           GetLocalizedString(Wren::Trim::kAdjustedReadingNanText).GetString(),
-                                           results[Wren::Trim::kDigitalValue].GetValueRef(), UnitsText(units));
-    if (DtmLib::DtmMethodPage* page = GetPageByName(Wren::Trim::kAdjustedReading)) page->SetMessage(text);
-    if (const Wren::Trim::TrimEdge* edge = Wren::Trim::FindTrimEdge(
-            Wren::Trim::kPerformingLowerSensor, Wren::Trim::kEventNext, Wren::Trim::TrimBranch::Any))
-        ActivatePage(edge->page);
+    if (_Retry.IsWaiting()) return 0;
+    auto results = std::make_shared<DtmLib::ItemValueResultCollection>();
+    // The reading after the trim, busy read again; one that cannot be read ends the method naming it.
+    const auto answer = [this, results](DtmLib::StatusCode status) {
+        if (!status.IsSuccess()) {
+            AbortOnRefusal(Wren::Trim::kAdjustedReadingNotReadText, status);
+            return;
+        }
+        const CComVariant units = results->Contains(Wren::Trim::kDigitalUnits)
+                                      ? (*results)[Wren::Trim::kDigitalUnits].GetValue()
+                                      : CComVariant();
+        const std::wstring text =
+            Wren::Trim::ComposeAdjustedReading(GetLocalizedString(Wren::Trim::kAdjustedReadingText).GetString(),
+                                               GetLocalizedString(Wren::Trim::kAdjustedReadingNanText).GetString(),
+                                               (*results)[Wren::Trim::kDigitalValue].GetValueRef(), UnitsText(units));
+        if (DtmLib::DtmMethodPage* page = GetPageByName(Wren::Trim::kAdjustedReading)) page->SetMessage(text);
+        if (const Wren::Trim::TrimEdge* edge = Wren::Trim::FindTrimEdge(
+                Wren::Trim::kPerformingLowerSensor, Wren::Trim::kEventNext, Wren::Trim::TrimBranch::Any))
+            ActivatePage(edge->page);
+    };
+    _Retry.Start(
+        m_hWnd,
+        [this, results]() -> DtmLib::StatusCode {
+            DtmLib::ItemCollection items;
+            items.Add(DtmLib::Item(Wren::Trim::kDigitalValue));
+            items.Add(DtmLib::Item(Wren::Trim::kDigitalUnits));
+            *results = DtmLib::ItemValueResultCollection();
+            const DtmLib::StatusCode request = CancellableReadItems(items, *results);
+            DtmLib::StatusCode status;
+            (void)DtmLib::DtmMethodWizard::CheckReadResults(*results, &status);
+            if (status.IsSuccess() && !request.IsSuccess()) status = request;
+            if (status.IsSuccess() && !results->Contains(Wren::Trim::kDigitalValue)) status = DtmLib::kStatusFailure;
+            // While it is read again the page says why it still waits.
+            if (status.GetCode() == kStatusBusy) SetNote(RefusalText(Wren::Trim::kAdjustedReadingAgainText, status));
+            return status;
+        },
+        answer, answer);
     return 0;
 }
 

@@ -100,6 +100,8 @@ inline constexpr wchar_t kTwoWireOffsetText[] = L"snsr_conn_2w_offset_0_ohms_lab
 inline constexpr wchar_t kApplyInputText[] = L"apply_input_between_previous_label1";
 inline constexpr wchar_t kAdjustedReadingText[] = L"adjusted_reading_label";
 inline constexpr wchar_t kAdjustedReadingNanText[] = L"adjusted_reading_label_NAN_label";
+inline constexpr wchar_t kAdjustedReadingNotReadText[] = L"adjusted_reading_not_read_text";
+inline constexpr wchar_t kAdjustedReadingAgainText[] = L"adjusted_reading_read_again_text";
 // The revert the device refused; its field is the description of the device's answer.
 inline constexpr wchar_t kRevertRefusedText[] = L"trim_revert_refused_text";
 inline constexpr wchar_t kTrimPointStaysText[] = L"trim_point_stays_text";
