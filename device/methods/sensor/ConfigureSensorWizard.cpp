@@ -76,6 +76,12 @@ bool SensorConfigWritten(DtmLib::DtmMethodWizard& wizard)
     return CWrenRev1DtmMethodPage::AsInteger(wizard.GetMethodValue(kSensorConfigWritten).GetValueRef()) == 1;
 }
 
+std::wstring SensorConfigLeftText(CWrenRev1DtmMethodPage& page)
+{
+    return std::wstring(page.GetLocalizedString(L"sensor_config_left_text").GetString()) + L" " +
+           page.ItemLabel(L"sensor_1_type") + L", " + page.ItemLabel(L"sensor_1_connection") + L".";
+}
+
 DtmLib::ItemCollection SensorTrimDataItems()
 {
     DtmLib::ItemCollection items;
@@ -139,6 +145,30 @@ DtmLib::ItemResultCollection ConfigureSensorWizard::WriteSensorTypeAndConnection
     if (readWrite == nullptr || readWrite->WriteItems(values, results) < 0)
         DTM_LOG_ERROR("ConfigureSensorWizard::WriteSensorTypeAndConnection WriteItems failed");
     return results;
+}
+
+bool ConfigureSensorWizard::PrepareToRelease()
+{
+    DTM_SCOPE_TRACE("ConfigureSensorWizard::PrepareToRelease");
+    const auto* active = dynamic_cast<DtmLib::DtmMethodPage*>(GetActivePage());
+    const bool undoWaits = IsAbortMethodAdded(kAbortSensorConfigPage) ||
+                           (active != nullptr && active->GetPageText() == kAbortSensorConfigPage);
+    if (!SensorConfigWritten(*this) || !undoWaits) return true;
+    DtmLib::ItemValueCollection values = SensorTypeAndConnection(
+        CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(L"sensor_1_type_154").GetValueRef()),
+        CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(L"sensor_1_connection_154").GetValueRef()));
+    const DtmLib::StatusCode status = Wren::WriteWhileReleasing(*this, values);
+    // Done once, however often the window is asked to go.
+    RemoveAbortMethod(kAbortSensorConfigPage);
+    SetMethodValue(DtmLib::ItemValue(kSensorConfigWritten, CWrenRev1DtmMethodPage::IntValue(0)));
+    if (status.IsSuccess()) return true;
+    DTM_LOG_ERROR("ConfigureSensorWizard::PrepareToRelease the type and connection were not put back");
+    auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(GetActivePage());
+    CComBSTR description;
+    if (genericDtm) (void)genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
+    if (page != nullptr)
+        Wren::WarnWhileReleasing(*this, SensorConfigLeftText(*page) + L" " + wren::BstrToWString(description));
+    return true;
 }
 
 int ConfigureSensorWizard::SendCommand155()
