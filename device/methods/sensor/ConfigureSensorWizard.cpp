@@ -150,6 +150,7 @@ DtmLib::ItemResultCollection ConfigureSensorWizard::WriteSensorTypeAndConnection
 bool ConfigureSensorWizard::PrepareToRelease()
 {
     DTM_SCOPE_TRACE("ConfigureSensorWizard::PrepareToRelease");
+    Wren::WarnChangesThatStayOnRelease(*this);
     const auto* active = dynamic_cast<DtmLib::DtmMethodPage*>(GetActivePage());
     const bool undoWaits = IsAbortMethodAdded(kAbortSensorConfigPage) ||
                            (active != nullptr && active->GetPageText() == kAbortSensorConfigPage);

@@ -771,6 +771,17 @@ TEST_F(SensorConfigurationTest, CoefficientsAreComputedWrittenAndShown)
     Next();
     EXPECT_EQ(bench.ReadCount(L"sensor_1_special_snsr_coeff_0"), 1);
     EXPECT_EQ(ActiveName(), L"SelectTempUnit");
+    // A cancel puts back the type and connection only: the cancel page, or the warning as the window
+    // goes, names the coefficients that stay.
+    const std::wstring stays =
+        L"The sensor coefficients written stay in the device: R0, Coefficient A, Coefficient B, Coefficient C.";
+    const auto* cancelPage = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard->GetPageByName(L"MethodCancelPage"));
+    ASSERT_NE(cancelPage, nullptr);
+    EXPECT_EQ(cancelPage->GetNote(), stays);
+    bench.messages.clear();
+    EXPECT_TRUE(wizard->PrepareToRelease());
+    ASSERT_FALSE(bench.messages.empty());
+    EXPECT_EQ(bench.messages[0].text, stays);
 }
 
 TEST_F(SensorConfigurationTest, DeltaThatIsNoNumberKeepsTheEntryPage)
