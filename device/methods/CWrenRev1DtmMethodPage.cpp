@@ -278,7 +278,6 @@ void CWrenRev1DtmMethodPage::ShowInvalidDataWarningFor(const std::wstring& label
         std::wstring answer;
         (void)_DtmGui->ShowUserMessage(L"messageExclamation", L"buttonsOk", L"buttonOk", L"Warning", text, answer);
     }
-    EnableButton(DtmLib::kMethodCancelButton, true);
 }
 
 std::wstring CWrenRev1DtmMethodPage::TypedNumberFault(const std::wstring& text, bool wholeNumber, double* number)
@@ -389,8 +388,6 @@ void CWrenRev1DtmMethodPage::ShowRefusedEntry(const std::wstring& itemName, cons
         std::wstring answer;
         (void)_DtmGui->ShowUserMessage(L"messageExclamation", L"buttonsOk", L"buttonOk", L"Warning", text, answer);
     }
-    EnableButton(DtmLib::kMethodOkButton, true);
-    EnableButton(DtmLib::kMethodCancelButton, true);
 }
 
 void CWrenRev1DtmMethodPage::ShowMessageText(const std::wstring& text)
@@ -417,6 +414,14 @@ void CWrenRev1DtmMethodPage::NoteOnEndPages(const std::wstring& note)
     NoteOnActivePage(note);
     if (auto* cancelPage = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(DtmLib::kMethodCancelPage)))
         cancelPage->SetNote(note);
+}
+
+std::wstring CWrenRev1DtmMethodPage::ItemLabel(const std::wstring& itemName)
+{
+    DtmLib::DataItemDefinition* definition =
+        _ConfigurationHelper != nullptr ? _ConfigurationHelper->GetDataItemDefinition(itemName) : nullptr;
+    if (definition == nullptr || definition->GetLabel().empty()) return itemName;
+    return GetLocalizedString(definition->GetLabel()).GetString();
 }
 
 std::wstring CWrenRev1DtmMethodPage::ItemValueText(const DtmLib::ItemValue& value)
@@ -477,6 +482,34 @@ void WarnWhileReleasing(DtmLib::DtmMethodWizard& wizard, const wchar_t* textKey,
     CComBSTR text;
     (void)wizard.genericDtm->GetString(CComBSTR(textKey), &text);
     WarnWhileReleasing(wizard, wren::BstrToWString(text) + L" " + wren::BstrToWString(description));
+}
+
+namespace {
+
+// The method value that holds the text of SetChangesThatStay.
+constexpr wchar_t kChangesThatStay[] = L"method_changes_that_stay";
+
+}  // namespace
+
+void SetChangesThatStay(CWrenRev1DtmMethodPage& page, const std::wstring& text)
+{
+    page.SetMethodValue(DtmLib::ItemValue(kChangesThatStay, _variant_t(text.c_str())));
+    if (auto* cancelPage = dynamic_cast<CWrenRev1DtmMethodPage*>(page.GetPageByName(DtmLib::kMethodCancelPage)))
+        cancelPage->SetNote(text);
+}
+
+void WarnChangesThatStayOnRelease(DtmLib::DtmMethodWizard& wizard)
+{
+    const CComVariant value = wizard.GetMethodValue(kChangesThatStay).GetValue();
+    if (value.vt != VT_BSTR || value.bstrVal == nullptr || ::SysStringLen(value.bstrVal) == 0) return;
+    for (const wchar_t* name : {DtmLib::kMethodCancelPage, DtmLib::kMethodCompletePage}) {
+        const DtmLib::DtmMethodPage* end = wizard.GetPageByName(name);
+        if (end != nullptr && end->m_hWnd != nullptr && ::IsWindowVisible(end->m_hWnd)) return;
+    }
+    const std::wstring text = wren::BstrToWString(value.bstrVal);
+    // Told once, however often the window is asked to go.
+    wizard.SetMethodValue(DtmLib::ItemValue(kChangesThatStay, _variant_t(L"")));
+    WarnWhileReleasing(wizard, text);
 }
 
 }  // namespace Wren

@@ -77,6 +77,8 @@ public:
     // An item and its value in words: its label, then the value (an enumeration's label, a number
     // in the item's display format).
     std::wstring ItemValueText(const DtmLib::ItemValue& value);
+    // The item's label (translated); its name when it has none.
+    std::wstring ItemLabel(const std::wstring& itemName);
 
     // 1 when the write (read) succeeded, else 0 after the abort page was shown.
     int WriteItemsAndReportError(DtmLib::ItemValueCollection values, DtmLib::ItemResultCollection& results,
@@ -173,5 +175,12 @@ DtmLib::StatusCode WriteWhileReleasing(DtmLib::DtmMethodWizard& wizard, DtmLib::
 // when it has one.
 void WarnWhileReleasing(DtmLib::DtmMethodWizard& wizard, const std::wstring& text);
 void WarnWhileReleasing(DtmLib::DtmMethodWizard& wizard, const wchar_t* textKey, DtmLib::StatusCode status);
+
+// What the method has changed in the device and a Cancel leaves there (translated text, naming each
+// item by its label): the cancel page shows it; an empty text says nothing stays.
+void SetChangesThatStay(CWrenRev1DtmMethodPage& page, const std::wstring& text);
+// As the window goes on a page other than the cancel or the complete page: the user is told what
+// SetChangesThatStay named.
+void WarnChangesThatStayOnRelease(DtmLib::DtmMethodWizard& wizard);
 
 }  // namespace Wren

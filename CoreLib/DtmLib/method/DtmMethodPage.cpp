@@ -38,8 +38,15 @@ void DtmMethodPage::SetPageTimer(UINT intervalMs, UINT commandId)
 
 void DtmMethodPage::EnableButton(int id, bool enable)
 {
+    if (id == kMethodCancelButton && _OKInProgress != 0) _CancelSetByStep = true;
     if (m_hWnd == nullptr) return;
     if (const HWND button = ::GetDlgItem(m_hWnd, id)) ::EnableWindow(button, enable ? TRUE : FALSE);
+}
+
+bool DtmMethodPage::ButtonEnabled(int id) const
+{
+    const HWND button = m_hWnd != nullptr ? ::GetDlgItem(m_hWnd, id) : nullptr;
+    return button != nullptr && ::IsWindowEnabled(button) != FALSE;
 }
 
 void DtmMethodPage::CloseMethod()
@@ -137,10 +144,12 @@ void DtmMethodPage::OnBtnOk()
         if (const HMENU menu = ::GetSystemMenu(wizard->m_hWnd, FALSE)) ::EnableMenuItem(menu, SC_CLOSE, MF_GRAYED);
     }
     if (ValidateAllEmptyData() == 0) return;
+    if (_OKInProgress != 0 || _CancelInProgress != 0) return;
+    const bool cancelWasEnabled = ButtonEnabled(kMethodCancelButton);
     EnableButton(kMethodOkButton, false);
     EnableButton(kMethodCancelButton, false);
-    if (_OKInProgress != 0 || _CancelInProgress != 0) return;
     _OKInProgress = 1;
+    _CancelSetByStep = false;
     // A final page with abort methods waiting goes on as a Next page (HandleOKBtnClick runs them).
     if (ShownPageKind() == kFinalPage) {
         _OKInProgress = 0;
@@ -151,6 +160,11 @@ void DtmMethodPage::OnBtnOk()
     WriteHotItemsAndProcessResult();
     if (HandleOKBtnClick() == 0) {
         EnableButton(kMethodOkButton, true);
+        // A page that stays (a refused entry, a step that goes on later) offers Cancel as it did
+        // before Next, unless the step set Cancel itself or left the page.
+        const bool stillShown = wizard == nullptr || wizard->GetActivePage() == this;
+        if (!_CancelSetByStep && _IsPageCancelCalled == 0 && stillShown)
+            EnableButton(kMethodCancelButton, cancelWasEnabled);
         _OKInProgress = 0;
         return;
     }

@@ -12,7 +12,9 @@
 // has none. Timer ids come from the page window's counter (NextWindowTimerId).
 //
 // While OK or Cancel is handled (nested message loops of reads, writes and message boxes run
-// meanwhile) a second click does nothing and keyboard messages are not translated.
+// meanwhile) a second click does nothing and keyboard messages are not translated. OK disables
+// both buttons while its step runs; a page that stays (HandleOKBtnClick 0) gets Next back, and
+// Cancel as it was before the click unless the step set Cancel itself or left the page.
 //
 // User-interface thread only (the wizard's window thread).
 
@@ -104,6 +106,8 @@ protected:
     void OnBackClicked() { OnBtnBack(); }
     // Enables (or disables) a button of the page's dialog; a missing button is skipped.
     void EnableButton(int id, bool enable);
+    // Whether the button of the page's dialog is there and enabled.
+    bool ButtonEnabled(int id) const;
     // The wizard's close of the method (through the GUI object).
     void CloseMethod();
     // Checks the method host's link to the business object; true when the check ended the host.
@@ -116,6 +120,8 @@ protected:
     int _EnableCancel = 1;
     int _OKInProgress = 0;
     int _CancelInProgress = 0;
+    // Set when the page's OK step enables or disables Cancel itself.
+    bool _CancelSetByStep = false;
     int _IsPageCancelCalled = 0;
     int _IsAbortPage = 0;
     std::wstring _PreviousPage;

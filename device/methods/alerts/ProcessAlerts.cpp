@@ -171,23 +171,35 @@ Wren::ProcessAlerts::EntryCheck Wren::ProcessAlerts::CheckAlertEntry(CWrenRev1Dt
     return EntryCheck::Refused;
 }
 
-void Wren::ProcessAlerts::NoteAlarmWritten(CWrenRev1DtmMethodPage& page, int alert)
+void Wren::ProcessAlerts::NoteAlarmWritten(CWrenRev1DtmMethodPage& page, int alert, bool wholeAlert)
 {
     if (alert < 5 || alert > 8) return;
+    // Two masks of alerts 5 to 8: those written, and of those the ones written whole (not only the
+    // mode, as disable-all writes it).
     constexpr wchar_t kWrittenAlarms[] = L"process_alarms_written";
-    const int written =
-        CWrenRev1DtmMethodPage::AsInteger(page.GetMethodValue(kWrittenAlarms).GetValueRef()) | (1 << (alert - 5));
-    page.SetMethodValue(DtmLib::ItemValue(kWrittenAlarms, CWrenRev1DtmMethodPage::IntValue(written)));
-    auto* cancelPage = dynamic_cast<CWrenRev1DtmMethodPage*>(page.GetPageByName(DtmLib::kMethodCancelPage));
-    if (cancelPage == nullptr) return;
+    constexpr wchar_t kWholeAlarms[] = L"process_alarms_written_whole";
+    const auto add = [&page](const wchar_t* name, int bit) {
+        const int mask = CWrenRev1DtmMethodPage::AsInteger(page.GetMethodValue(name).GetValueRef()) | bit;
+        page.SetMethodValue(DtmLib::ItemValue(name, CWrenRev1DtmMethodPage::IntValue(mask)));
+        return mask;
+    };
+    const int written = add(kWrittenAlarms, 1 << (alert - 5));
+    const int whole = add(kWholeAlarms, wholeAlert ? 1 << (alert - 5) : 0);
+    // Each alarm with the labels of the settings written: "Hi-Hi alarm (Alert Mode, Setpoint, ...)".
+    const auto label = [&page](const wchar_t* key) { return std::wstring(page.GetLocalizedString(key).GetString()); };
     std::wstring names;
     for (int bit = 0; bit < 4; ++bit) {
         if ((written & (1 << bit)) == 0) continue;
-        if (!names.empty()) names += L", ";
-        names += page.GetLocalizedString(PAD::kAlarmLabels[bit]).GetString();
+        if (!names.empty()) names += L"; ";
+        names += label(PAD::kAlarmLabels[bit]) + L" (";
+        std::wstring fields;
+        for (const wchar_t* field : {L"mode", L"var_assign", L"units", L"setpoint", L"deadband", L"direction"}) {
+            fields += (fields.empty() ? L"" : L", ") + page.ItemLabel(AlertItem(bit + 5, field));
+            if ((whole & (1 << bit)) == 0) break;
+        }
+        names += fields + L")";
     }
-    cancelPage->SetNote(std::wstring(page.GetLocalizedString(L"process_alarms_written_stay_text").GetString()) + L" " +
-                        names + L".");
+    Wren::SetChangesThatStay(page, label(L"process_alarms_written_stay_text") + L" " + names + L".");
 }
 
 // ---- AlertClearHistory
@@ -437,7 +449,7 @@ void DisablingProcessAlarm::DisableAlert(int alert)
             _Refusals.push_back(alarm + L": " + GetStatusDescription(status));
             _ErrorFlag = 1;
         } else {
-            AlertNames::NoteAlarmWritten(*this, alert);
+            AlertNames::NoteAlarmWritten(*this, alert, false);
         }
         DisableAlert(alert + 1);
     };
@@ -516,11 +528,7 @@ void AlertDeadbandPage::OnBtnOk()
 int AlertDeadbandPage::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("AlertDeadbandPage::HandleOKBtnClick");
-    if (!StoreEnteredValue()) {
-        // Next turned Cancel off for its work; the engineer may still leave instead of correcting.
-        SetButtonEnabled(DtmLib::kMethodCancelButton, _EnableCancel != 0);
-        return 0;
-    }
+    if (!StoreEnteredValue()) return 0;
     if (!ReadSensorUnits()) return 0;
     WriteAlertConfiguration();
     return 0;

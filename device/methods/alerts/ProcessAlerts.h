@@ -43,9 +43,10 @@ enum class EntryCheck {
 // lower bound). Any other item is accepted.
 EntryCheck CheckAlertEntry(CWrenRev1DtmMethodPage& page, const std::wstring& item, double value);
 
-// Records that the method has written process alert `alert` (5 to 8): the method's cancel page then
-// names the alarms whose settings stay in the device, since a Cancel puts nothing back.
-void NoteAlarmWritten(CWrenRev1DtmMethodPage& page, int alert);
+// Records that the method has written process alert `alert` (5 to 8), whole or only its mode: the
+// method's cancel page (or the warning as its window goes) then names the alarms whose settings stay
+// in the device with the labels of those settings, since a Cancel puts nothing back.
+void NoteAlarmWritten(CWrenRev1DtmMethodPage& page, int alert, bool wholeAlert = true);
 
 inline constexpr wchar_t kSensorUnits[] = L"sensor1_digital_units";
 inline constexpr wchar_t kMenuPage[] = L"ConfigureProcessAlarms";

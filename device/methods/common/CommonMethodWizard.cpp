@@ -84,6 +84,7 @@ bool CommonMethodWizard::PrepareToRelease()
 {
     DTM_SCOPE_TRACE("CommonMethodWizard::PrepareToRelease");
     PutBackOnRelease(*this);
+    Wren::WarnChangesThatStayOnRelease(*this);
     return true;
 }
 

@@ -18,7 +18,8 @@
 // OnInitDialog returns TRUE; any other identifier returns FALSE with the first page kept.
 //
 // It keeps the journal of a page whose change may be unfinished when the window goes (the default
-// configuration's pass): closing puts back what that change wrote.
+// configuration's pass): closing puts back what that change wrote. Closing on a page other than an
+// end page also tells what a method named as staying in the device (Wren::SetChangesThatStay).
 //
 // User-interface thread only.
 
@@ -31,7 +32,7 @@ class CommonMethodWizard : public DtmLib::DtmMethodWizard, public WriteJournalOw
 
 public:
     BOOL OnInitDialog() override;
-    // Puts back an unfinished change of the journal; true.
+    // Puts back an unfinished change of the journal, tells what stays changed; true.
     bool PrepareToRelease() override;
 
     // Sets "lock_device_code_local" (cache and method value) to bit 0 of the device's

@@ -71,7 +71,7 @@ int MethodTextBoxPage::HandleOKBtnClick()
     double typed = 0.0;
     if (!TypedNumber(_ProcessItem, false, &typed)) {
         PutPreviousValue(kTextBoxEntry);
-        return StayForCorrection();
+        return 0;
     }
     _variant_t number;
     number.vt = VT_R4;
@@ -79,7 +79,7 @@ int MethodTextBoxPage::HandleOKBtnClick()
     // An alarm's setpoint or deadband outside the sensor limits is refused with their range.
     switch (Wren::ProcessAlerts::CheckAlertEntry(*this, _ProcessItem, number.fltVal)) {
     case Wren::ProcessAlerts::EntryCheck::Accepted: break;
-    case Wren::ProcessAlerts::EntryCheck::Refused: PutPreviousValue(kTextBoxEntry); return StayForCorrection();
+    case Wren::ProcessAlerts::EntryCheck::Refused: PutPreviousValue(kTextBoxEntry); return 0;
     case Wren::ProcessAlerts::EntryCheck::NotRead: return 0;
     }
     SetMethodValue(DtmLib::ItemValue(_ProcessItem, number));
@@ -94,13 +94,6 @@ int MethodTextBoxPage::HandleOKBtnClick()
         return 0;
     }
     return 1;
-}
-
-int MethodTextBoxPage::StayForCorrection()
-{
-    // Next turned Cancel off for its work; the engineer may still leave instead of correcting.
-    SetButtonEnabled(DtmLib::kMethodCancelButton, _EnableCancel != 0);
-    return 0;
 }
 
 DtmLib::ItemValueCollection MethodTextBoxPage::ProcessAlertValues(int alert)

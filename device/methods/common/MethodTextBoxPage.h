@@ -31,7 +31,5 @@ public:
 
 private:
     void BindControls();
-    // Keeps the page for the entry to be corrected, Cancel as the page has it; 0.
-    int StayForCorrection();
     void WriteProcessAlert(int alert);
 };

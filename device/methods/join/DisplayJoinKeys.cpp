@@ -230,9 +230,12 @@ int DisplayJoinKeys::HandleOKBtnClick()
         return 0;
     }
     _Journal.Forget();
-    // The key is write-only and cannot be put back: a later Cancel says what stays in the device.
-    if (auto* cancelPage = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(DtmLib::kMethodCancelPage)))
-        cancelPage->SetNote(GetLocalizedString(kWrittenStaysText).GetString());
+    // The key is write-only and cannot be put back: a later Cancel, or closing the window, says what
+    // stays in the device, each setting by its label.
+    std::wstring stays =
+        std::wstring(GetLocalizedString(kWrittenStaysText).GetString()) + L" " + ItemLabel(Join::kNetworkId);
+    for (const wchar_t* item : kKeyItems) stays += L", " + ItemLabel(item);
+    Wren::SetChangesThatStay(*this, stays + L".");
     if (idStatus == Join::kNetworkIdChangePending) {
         ActivatePage(Join::kVerifyJoinMode);
         return 0;

@@ -46,7 +46,13 @@ void Show771Status::OnTimer(UINT_PTR timerId)
 
 void Show771Status::OnRadioAnswer(DtmLib::StatusCode status)
 {
-    ActivatePage(Join::RadioDoesNotAnswer(status) ? Join::kRadioNotResponding : Join::kJoinKeysChanged);
+    if (Join::RadioDoesNotAnswer(status)) {
+        ActivatePage(Join::kRadioNotResponding);
+        return;
+    }
+    // The device joins with what was written: nothing is left over to tell as the window goes.
+    Wren::SetChangesThatStay(*this, L"");
+    ActivatePage(Join::kJoinKeysChanged);
 }
 
 BOOL Show771Status::OnKillActive()

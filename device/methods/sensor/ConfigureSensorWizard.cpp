@@ -86,6 +86,12 @@ std::wstring WrittenSensorConfiguration(CWrenRev1DtmMethodPage& page, const wcha
     return text;
 }
 
+std::wstring SensorConfigLeftText(CWrenRev1DtmMethodPage& page)
+{
+    return std::wstring(page.GetLocalizedString(L"sensor_config_left_text").GetString()) + L" " +
+           page.ItemLabel(L"sensor_1_type") + L", " + page.ItemLabel(L"sensor_1_connection") + L".";
+}
+
 DtmLib::ItemCollection SensorTrimDataItems()
 {
     DtmLib::ItemCollection items;
@@ -149,6 +155,31 @@ DtmLib::ItemResultCollection ConfigureSensorWizard::WriteSensorTypeAndConnection
     if (readWrite == nullptr || readWrite->WriteItems(values, results) < 0)
         DTM_LOG_ERROR("ConfigureSensorWizard::WriteSensorTypeAndConnection WriteItems failed");
     return results;
+}
+
+bool ConfigureSensorWizard::PrepareToRelease()
+{
+    DTM_SCOPE_TRACE("ConfigureSensorWizard::PrepareToRelease");
+    Wren::WarnChangesThatStayOnRelease(*this);
+    const auto* active = dynamic_cast<DtmLib::DtmMethodPage*>(GetActivePage());
+    const bool undoWaits = IsAbortMethodAdded(kAbortSensorConfigPage) ||
+                           (active != nullptr && active->GetPageText() == kAbortSensorConfigPage);
+    if (!SensorConfigWritten(*this) || !undoWaits) return true;
+    DtmLib::ItemValueCollection values = SensorTypeAndConnection(
+        CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(L"sensor_1_type_154").GetValueRef()),
+        CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(L"sensor_1_connection_154").GetValueRef()));
+    const DtmLib::StatusCode status = Wren::WriteWhileReleasing(*this, values);
+    // Done once, however often the window is asked to go.
+    RemoveAbortMethod(kAbortSensorConfigPage);
+    SetMethodValue(DtmLib::ItemValue(kSensorConfigWritten, CWrenRev1DtmMethodPage::IntValue(0)));
+    if (status.IsSuccess()) return true;
+    DTM_LOG_ERROR("ConfigureSensorWizard::PrepareToRelease the type and connection were not put back");
+    auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(GetActivePage());
+    CComBSTR description;
+    if (genericDtm) (void)genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
+    if (page != nullptr)
+        Wren::WarnWhileReleasing(*this, SensorConfigLeftText(*page) + L" " + wren::BstrToWString(description));
+    return true;
 }
 
 int ConfigureSensorWizard::SendCommand155()

@@ -58,6 +58,10 @@ public:
     // Registers "AbortAMSensor1Config", writes type and connection and routes the answer by the
     // status of "sensor_1_type"; 1 when the write succeeded ("ConfigSuccess" shown), else 0.
     int SendCommand155();
+    // The window goes while a written type and connection wait to be put back (by the abort page,
+    // or its step still in the list): they are written back now; what the device refuses is told,
+    // by its labels, before the window goes. True.
+    bool PrepareToRelease() override;
 };
 
 // The page after the routing of a type and connection write answered with `status`, and whether
@@ -79,6 +83,8 @@ void NoteSensorConfigWritten(CWrenRev1DtmMethodPage& page);
 bool SensorConfigWritten(DtmLib::DtmMethodWizard& wizard);
 // The type and connection the method wrote, label and value, apart by `separator`.
 std::wstring WrittenSensorConfiguration(CWrenRev1DtmMethodPage& page, const wchar_t* separator = L"\n");
+// That the written type and connection could not be set back and stay, each named by its label.
+std::wstring SensorConfigLeftText(CWrenRev1DtmMethodPage& page);
 
 // The page forms of the write and of the write with answer routing.
 DtmLib::ItemResultCollection WriteSensorTypeAndConnection(CWrenRev1DtmMethodPage& page);

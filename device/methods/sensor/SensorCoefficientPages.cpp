@@ -106,6 +106,15 @@ int EnterSensorDeltaCalibrate::HandleOKBtnClick()
     DtmLib::ItemResultCollection results;
     DtmLib::StatusCode status;
     if (WriteItemsAndReportError(values, results, status) == 0) return 0;
+    // A cancel puts back the type and connection, not the coefficients: the cancel page (or the
+    // warning as the window goes) names them.
+    std::wstring stays = GetLocalizedString(L"sensor_coefficients_stay_text").GetString();
+    const wchar_t* separator = L" ";
+    for (const DtmLib::ItemValue& written : values) {
+        stays += separator + ItemLabel(written.GetName());
+        separator = L", ";
+    }
+    Wren::SetChangesThatStay(*this, stays + L".");
 
     const std::wstring connection = GetEnumLabel(
         L"sensor_1_connection", std::to_wstring(AsInteger(GetMethodValue(L"sensor_1_connection").GetValueRef())));

@@ -246,7 +246,12 @@ void AbortAMSensor1Config::OnRestored(DtmLib::StatusCode status)
     // The device keeps the new type and connection: its trim goes back to the factory trim, and the
     // end page says what the device holds.
     DTM_LOG_ERROR("AbortAMSensor1Config::OnRestored the type and connection were not put back");
-    if (Send142and80() == 0) return;
+    // The page shown then names the settings that stay.
+    const std::wstring left = SensorConfigLeftText(*this);
+    if (Send142and80() == 0) {
+        NoteOnActivePage(left);
+        return;
+    }
     AbortOnRefusal(L"sensor_config_not_restored_text", status);
     if (!_RefusedKey.empty()) NoteOnActivePage(RefusalText(_RefusedKey, _Refusal));
 }

@@ -85,14 +85,12 @@ int DisplayConfigureSensorCoeff::HandleOKBtnClick()
     if (GetDtmControlValue(L"sensor_1_type", value) == 0) {
         DTM_LOG_ERROR("DisplayConfigureSensorCoeff::HandleOKBtnClick GetDtmControlValue Failed");
         ShowWarning(GetLocalizedString(L"sensor_type_not_chosen_text").GetString());
-        SetButtonEnabled(DtmLib::kMethodCancelButton, _EnableCancel != 0);
         return 0;
     }
     unsigned type = 0;
     if (!AsUnsigned16(value, type)) {
         DTM_LOG_ERROR("DisplayConfigureSensorCoeff::HandleOKBtnClick VariantChangeType Failed");
         ShowWarning(GetLocalizedString(L"sensor_type_not_chosen_text").GetString());
-        SetButtonEnabled(DtmLib::kMethodCancelButton, _EnableCancel != 0);
         return 0;
     }
     SetMethodValue(DtmLib::ItemValue(L"sensor_1_type", IntValue(static_cast<int>(type))));
@@ -167,7 +165,6 @@ int SelectSensor1Connection::HandleOKBtnClick()
     if (GetDtmControlValue(ConnectionListOf(type), value) == 0 || !AsUnsigned16(value, connection)) {
         DTM_LOG_ERROR("SelectSensor1Connection::HandleOKBtnClick no connection code");
         ShowWarning(GetLocalizedString(L"sensor_connection_not_chosen_text").GetString());
-        SetButtonEnabled(DtmLib::kMethodCancelButton, _EnableCancel != 0);
         return 0;
     }
     SetMethodValue(DtmLib::ItemValue(L"sensor_1_connection", IntValue(static_cast<int>(connection))));

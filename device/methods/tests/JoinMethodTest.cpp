@@ -374,7 +374,8 @@ TEST_F(JoinMethodTest, PendingIdGoesThroughVerifyJoinModeByTheJoinMode)
 TEST_F(JoinMethodTest, CancelAfterTheKeysWereWrittenNamesWhatStays)
 {
     const std::wstring stays =
-        L"The Network ID and the Join Key entered in this method have been written and stay in the device.";
+        L"The settings entered in this method have been written and stay in the device: Network "
+        L"ID, Join Key Part 1, Join Key Part 2, Join Key Part 3, Join Key Part 4.";
     bench.ScriptWrite(L"network_id", {kPending});
     ScriptJoinMode(1);
     OpenJoin();
@@ -384,6 +385,13 @@ TEST_F(JoinMethodTest, CancelAfterTheKeysWereWrittenNamesWhatStays)
     EXPECT_EQ(cancelPage->GetNote(), L"");
     Enter(L"1229");
     ASSERT_EQ(ActiveName(), L"VerifyJoinMode");
+    // Closed there instead: told before the window goes, once.
+    bench.messages.clear();
+    EXPECT_TRUE(wizard->PrepareToRelease());
+    ASSERT_EQ(bench.messages.size(), 1u);
+    EXPECT_EQ(bench.messages[0].text, stays);
+    EXPECT_TRUE(wizard->PrepareToRelease());
+    EXPECT_EQ(bench.messages.size(), 1u);
     Click(DtmLib::kMethodCancelButton);
     EXPECT_EQ(ActiveName(), L"MethodCancelPage");
     EXPECT_EQ(dynamic_cast<CWrenRev1DtmMethodPage*>(Active())->GetNote(), stays);

@@ -389,7 +389,9 @@ TEST_F(ProcessAlarmsTest, DeadbandIsTakenAsTypedOrRefused)
 }
 
 // An alarm was written, the menu came back, and Cancel ended on "The method has been cancelled."
-// while the alarm kept its new settings: the cancel page names the alarms written.
+// while the alarm kept its new settings: the cancel page names the alarms written with the labels
+// of their settings (disable-all writes the mode only), and closing the window on the menu instead
+// tells it before the window goes.
 TEST_F(ProcessAlarmsTest, CancelAfterAnAlarmWasWrittenNamesTheAlarmsThatStay)
 {
     OpenMenu();
@@ -404,9 +406,29 @@ TEST_F(ProcessAlarmsTest, CancelAfterAnAlarmWasWrittenNamesTheAlarmsThatStay)
     ASSERT_EQ(ActiveName(), L"ConfigureProcessAlarms");
     Click(DtmLib::kMethodCancelButton);
     ASSERT_EQ(ActiveName(), L"MethodCancelPage");
-    EXPECT_EQ(dynamic_cast<CWrenRev1DtmMethodPage*>(Active())->GetNote(),
-              L"The settings this method has written stay in the device for these process alarms: Hi-Hi alarm, Lo "
-              L"alarm.");
+    const std::wstring stays =
+        L"The settings this method has written stay in the device for these process alarms: "
+        L"Hi-Hi alarm (Alert Mode, Variable, Units, Setpoint, Deadband, Direction); Lo alarm "
+        L"(Alert Mode, Variable, Units, Setpoint, Deadband, Direction).";
+    EXPECT_EQ(dynamic_cast<CWrenRev1DtmMethodPage*>(Active())->GetNote(), stays);
+    bench.messages.clear();
+    EXPECT_TRUE(wizard->PrepareToRelease());
+    EXPECT_THAT(bench.messages, IsEmpty()) << "the cancel page names them";
+
+    Reset();
+    OpenMenu();
+    ConfigureAlarm(5);
+    ChooseMenu(ConfigureProcessAlarms::kDisableAll);
+    AdvanceAndPump(clock, 30 * MethodRetry::kStandardPauseMs);
+    bench.messages.clear();
+    EXPECT_TRUE(wizard->PrepareToRelease());
+    ASSERT_EQ(bench.messages.size(), 1u);
+    EXPECT_EQ(bench.messages[0].text,
+              L"The settings this method has written stay in the device for these process alarms: Hi-Hi alarm "
+              L"(Alert Mode, Variable, Units, Setpoint, Deadband, Direction); Hi alarm (Alert Mode); Lo alarm (Alert "
+              L"Mode); Lo-Lo alarm (Alert Mode).");
+    EXPECT_TRUE(wizard->PrepareToRelease());
+    EXPECT_EQ(bench.messages.size(), 1u) << "told once";
 }
 
 // A refused alert write, or one still busy after the bound, shows its description before the menu.

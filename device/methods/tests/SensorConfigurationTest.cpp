@@ -535,9 +535,11 @@ TEST_F(SensorConfigurationTest, WriteProtectedAnswerPutsBackTheTypeAndConnection
     } cases[] = {
         {"put back", 0, 0, false, L"MethodCancelPage", nullptr},
         {"put back refused", 0x800000BEu, 0, true, L"AbortOnError",
-         L"The sensor type and connection could not be set back: the device keeps the new sensor configuration, "
+         L"Sensor Type and Sensor Connection could not be set back: the device keeps the new sensor configuration, "
          L"and sensor 1 returned to its factory trim. The answer of the device: refused"},
-        {"put back and trim code refused", 0x800000BEu, 0x80000999u, true, L"AbortOnError", L"trim refused"},
+        {"put back and trim code refused", 0x800000BEu, 0x80000999u, true, L"AbortOnError",
+         L"trim refused\n\nThe sensor configuration written could not be set back and stays in the device: Sensor "
+         L"Type, Sensor Connection."},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -607,6 +609,41 @@ TEST_F(SensorConfigurationTest, SensorUnitIsWrittenWholeAndNamedInTheQuestion)
     EXPECT_EQ(ActiveName(), L"SelectTemperatureUnits");
 }
 
+// The window closed on a unit page after the type and connection were written: the device kept
+// them, and nothing said so. They are now written back as the window goes; a device that refuses
+// that is named with the settings that stay.
+TEST_F(SensorConfigurationTest, ClosedAfterTheTypeWriteSetsTheTypeAndConnectionBack)
+{
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> putBack;
+        size_t messages;
+    } cases[] = {
+        {"taken", {0}, 0},
+        {"refused", {0x800000BEu}, 1},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        OpenMethod();
+        ToSameUnitsQuestion(5, 3);
+        const std::wstring type = L"sensor_1_type=" + std::to_wstring(MethodInt(L"sensor_1_type_154"));
+        const std::wstring connection =
+            L"sensor_1_connection=" + std::to_wstring(MethodInt(L"sensor_1_connection_154"));
+        bench.ScriptWrite(L"sensor_1_type", row.putBack);
+        bench.messages.clear();
+        EXPECT_TRUE(wizard->PrepareToRelease());
+        EXPECT_THAT(bench.writes, ElementsAre(type, connection));
+        ASSERT_EQ(bench.messages.size(), row.messages);
+        if (row.messages != 0) {
+            EXPECT_THAT(bench.messages[0].text, HasSubstr(L"stays in the device: Sensor Type, Sensor Connection."));
+        }
+        bench.writes.clear();
+        EXPECT_TRUE(wizard->PrepareToRelease());
+        EXPECT_THAT(bench.writes, IsEmpty()) << "once";
+    }
+}
+
 // A refused unit write went on with the next unit page (or, for the electronics temperature,
 // stopped on a page showing the refusal), the device keeping the type and connection the method had
 // written; the complete road then claimed the configuration written. The method now puts back the
@@ -636,7 +673,7 @@ TEST_F(SensorConfigurationTest, RefusedUnitWriteEndsTheMethodAfterPuttingBackThe
         // The put-back refused too: the trim returns to the factory trim and the page says what the
         // device keeps, the unit refusal as its note.
         {"electronics units and put-back refused", 5, L"SelectUnitsUsedOtherTemperature", L"ambient_digital_units",
-         0x800000BEu, 0x800000BEu, L"The sensor type and connection could not be set back",
+         0x800000BEu, 0x800000BEu, L"Sensor Type and Sensor Connection could not be set back",
          L"The device refused the units of the electronics temperature"},
     };
     for (const auto& row : cases) {
@@ -807,6 +844,17 @@ TEST_F(SensorConfigurationTest, CoefficientsAreComputedWrittenAndShown)
     Next();
     EXPECT_EQ(bench.ReadCount(L"sensor_1_special_snsr_coeff_0"), 1);
     EXPECT_EQ(ActiveName(), L"SelectTempUnit");
+    // A cancel puts back the type and connection only: the cancel page, or the warning as the window
+    // goes, names the coefficients that stay.
+    const std::wstring stays =
+        L"The sensor coefficients written stay in the device: R0, Coefficient A, Coefficient B, Coefficient C.";
+    const auto* cancelPage = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard->GetPageByName(L"MethodCancelPage"));
+    ASSERT_NE(cancelPage, nullptr);
+    EXPECT_EQ(cancelPage->GetNote(), stays);
+    bench.messages.clear();
+    EXPECT_TRUE(wizard->PrepareToRelease());
+    ASSERT_FALSE(bench.messages.empty());
+    EXPECT_EQ(bench.messages[0].text, stays);
 }
 
 // "1,5" was read as 15 and "1e39" written as infinity: a delta that is no plain number, or that no

@@ -788,6 +788,8 @@ TEST_F(TrimMethodTest, CancelAfterTheTrimWriteNamesTheTrimThatStays)
     auto* cancelPage = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard->GetPageByName(DtmLib::kMethodCancelPage));
     ASSERT_NE(cancelPage, nullptr);
     EXPECT_THAT(cancelPage->GetNote(), testing::StartsWith(L"The trim written stays in the device: Lower Trim Point"));
+    // Each item the trim write carried, the trim point's selection too.
+    EXPECT_THAT(cancelPage->GetNote(), testing::HasSubstr(L"(Trim Point Selection, Trim Point, Trim Units sent)"));
     // Closed here instead: told before the window goes.
     bench.messages.clear();
     EXPECT_TRUE(wizard->PrepareToRelease());

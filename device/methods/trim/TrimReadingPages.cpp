@@ -249,8 +249,11 @@ void EnterAppliedCalibration::KeepTrimWritten(double value, int units)
     const wchar_t* point = TrimType() == 2 ? Wren::Trim::kUpperTrimPoint80 : Wren::Trim::kLowerTrimPoint80;
     const std::wstring written = ItemValueText(DtmLib::ItemValue(point, _variant_t(value)));
     const std::wstring unitsText = UnitsText(IntValue(units));
+    // Every item the trim write carried, by its label.
+    const std::wstring sent = ItemLabel(Wren::Trim::kTrimPointSupported) + L", " + ItemLabel(Wren::Trim::kTrimPoint) +
+                              L", " + ItemLabel(Wren::Trim::kTrimUnits);
     KeepWhatStays(Wren::Trim::kTrimStays, FormatWide(GetLocalizedString(Wren::Trim::kTrimPointStaysText).GetString(),
-                                                     written.c_str(), unitsText.c_str()));
+                                                     written.c_str(), unitsText.c_str(), sent.c_str()));
 }
 
 bool EnterAppliedCalibration::WithinSensorRange(double typed, int units)

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -48,7 +49,8 @@ std::wstring ReadText(const std::wstring& path)
     return utf8::ToWide(text.str());
 }
 
-// A method page with its own template whose OK reads the item "PV" before it moves on.
+// A method page with its own template whose OK reads the item "PV" before it moves on, or, with
+// a reaction set, does what the reaction does instead.
 class ReadingMethodPage : public DtmLib::DtmMethodPage {
     DECLARE_DYNCREATE(ReadingMethodPage)
 
@@ -56,10 +58,14 @@ public:
     ReadingMethodPage() : DtmLib::DtmMethodPage(9001) {}
     int HandleOKBtnClick() override
     {
+        if (okReaction) return okReaction(*this);
         DtmLib::ItemValueResult result;
         (void)CancellableReadItem(L"PV", result);
         return 1;
     }
+    void SetCancel(bool enable) { EnableButton(DtmLib::kMethodCancelButton, enable); }
+
+    static inline std::function<int(ReadingMethodPage&)> okReaction;
 };
 IMPLEMENT_DYNCREATE(ReadingMethodPage, DtmLib::DtmMethodPage)
 
@@ -383,6 +389,69 @@ TEST_F(MethodWizardTest, TwoQuickClicksOnOkHandleTheFirstOnly)
     Click(DtmLib::kMethodOkButton);
     EXPECT_EQ(ActiveName(), L"Read2");
     EXPECT_EQ(bench.ReadCount(L"PV"), 1);
+}
+
+// A Next that the page refuses (HandleOKBtnClick 0: a typed value refused, a step that goes on
+// later) leaves the page with Next and with Cancel as before the click, so that the engineer may
+// leave instead of correcting; a step that sets Cancel itself, or moves to another page, keeps
+// what it did.
+TEST_F(MethodWizardTest, RefusedNextGivesCancelBack)
+{
+    const struct {
+        const char* name;
+        bool cancelBefore;
+        std::function<int(ReadingMethodPage&)> reaction;
+        const wchar_t* shown;
+        bool cancelAfter;
+    } cases[] = {
+        {"refused: Cancel back", true, [](ReadingMethodPage&) { return 0; }, L"Read1", true},
+        {"refused on a page without Cancel: still off", false, [](ReadingMethodPage&) { return 0; }, L"Read1", false},
+        {"the step turns Cancel off: off", true,
+         [](ReadingMethodPage& page) {
+             page.SetCancel(false);
+             return 0;
+         },
+         L"Read1", false},
+        {"the step turns Cancel on: on", false,
+         [](ReadingMethodPage& page) {
+             page.SetCancel(true);
+             return 0;
+         },
+         L"Read1", true},
+        {"the step moves on by name", true,
+         [](ReadingMethodPage& page) {
+             page.ActivatePage(L"Read3");
+             return 0;
+         },
+         L"Read3", true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        delete wizard;
+        wizard = nullptr;
+        bench = MethodBench();
+        ReadingMethodPage::okReaction = row.reaction;
+        Open(L"Reading", [](std::wstring& text) {
+            const std::wstring read3 = L"<screenInfo name=\"Read3\" order=\"3\"/>";
+            text.replace(text.find(read3), read3.size(),
+                         read3 + L"<screenInfo name=\"MethodCancelPage\" order=\"4\" finishButton=\"1\"/>");
+            const std::wstring screen = L"<screen name=\"Read3\" type=\"Reading\"/>";
+            text.replace(text.find(screen), screen.size(),
+                         screen + L"<screen name=\"MethodCancelPage\" type=\"Step\"/>");
+        });
+        ASSERT_EQ(ActiveName(), L"Read1");
+        ::EnableWindow(Button(DtmLib::kMethodCancelButton), row.cancelBefore ? TRUE : FALSE);
+        Click(DtmLib::kMethodOkButton);
+        EXPECT_EQ(ActiveName(), row.shown);
+        EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
+        EXPECT_EQ(Enabled(DtmLib::kMethodCancelButton), row.cancelAfter);
+        if (row.cancelAfter) {
+            // Cancel then acts: the method goes to its cancel page.
+            Click(DtmLib::kMethodCancelButton);
+            EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+        }
+    }
+    ReadingMethodPage::okReaction = nullptr;
 }
 
 // ---- Page timers
