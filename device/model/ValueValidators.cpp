@@ -131,7 +131,10 @@ VARIANT_BOOL CheckRange(const wchar_t* itemName, IGenericDtm* dtm, CComVariant& 
     CComVariant typed = value;
     if (!Convert(value, type)) return VARIANT_FALSE;
     if (!IsPlainNumberText(typed, type)) {
-        SetError(error, errorText);
+        // The text's own fault first: "1.5" lies within 0 to 63, it is no whole number.
+        const std::wstring text = typed.bstrVal != nullptr ? std::wstring(typed.bstrVal) : std::wstring();
+        const std::wstring fault = type == VT_R4 ? L"' is not a number as written" : L"' is not a whole number";
+        SetError(error, L"'" + text + fault + (errorText.empty() ? L"" : L". " + errorText));
         return VARIANT_FALSE;
     }
     if (Compare(value, max) > 0 || Compare(value, min) < 0) {

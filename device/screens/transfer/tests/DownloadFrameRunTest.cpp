@@ -26,7 +26,7 @@ TEST_F(DownloadFrameRunTest, JoinKeyPartIsTakenAsTypedOrRefusedWithItsRange)
     const Case cases[] = {
         {"12,5", "\",\" is not part of a number here", false},
         {"-1", "A join key part is a whole number from 0 to 4294967295.", false},
-        {"60.5", "A join key part is a whole number from 0 to 4294967295.", false},
+        {"60.5", "'60.5' is not a whole number. A join key part is a whole number from 0 to 4294967295.", false},
         {"42", "Value Changed; 2 characters hidden", true},
     };
     std::ifstream in(WREN_DOWNLOAD_JOIN_KEY_SCRIPT);
@@ -39,9 +39,8 @@ TEST_F(DownloadFrameRunTest, JoinKeyPartIsTakenAsTypedOrRefusedWithItsRange)
         std::ofstream(path) << script;
         ASSERT_EQ(Open("9785", path, "--device-report -"), 0) << output;
         EXPECT_TRUE(Has(std::string("8132 DTMControlsWrenR1.DTMDataTextBox: ") + c.box)) << output;
-        const bool warned =
-            Has("Warning: Invalid Value: Join Key Part 1\n"
-                "A join key part is a whole number from 0 to 4294967295.\n");
+        const bool warned = Has("Warning: Invalid Value: Join Key Part 1\n") &&
+                            Has("A join key part is a whole number from 0 to 4294967295.\n");
         EXPECT_EQ(warned, !c.taken) << output;
         EXPECT_EQ(Has("fdt:name=\"Join Key Part 1\""), c.taken) << "the data set took it: " << output;
         EXPECT_TRUE(Has("\nwrites:\n")) << "the device is written by a download only: " << output;
