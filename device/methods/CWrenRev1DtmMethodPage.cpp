@@ -412,6 +412,11 @@ void CWrenRev1DtmMethodPage::NoteOnActivePage(const std::wstring& note)
 void CWrenRev1DtmMethodPage::NoteOnEndPages(const std::wstring& note)
 {
     NoteOnActivePage(note);
+    NoteOnCancelPage(note);
+}
+
+void CWrenRev1DtmMethodPage::NoteOnCancelPage(const std::wstring& note)
+{
     if (auto* cancelPage = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(DtmLib::kMethodCancelPage)))
         cancelPage->SetNote(note);
 }
@@ -494,8 +499,7 @@ constexpr wchar_t kChangesThatStay[] = L"method_changes_that_stay";
 void SetChangesThatStay(CWrenRev1DtmMethodPage& page, const std::wstring& text)
 {
     page.SetMethodValue(DtmLib::ItemValue(kChangesThatStay, _variant_t(text.c_str())));
-    if (auto* cancelPage = dynamic_cast<CWrenRev1DtmMethodPage*>(page.GetPageByName(DtmLib::kMethodCancelPage)))
-        cancelPage->SetNote(text);
+    page.NoteOnCancelPage(text);
 }
 
 void WarnChangesThatStayOnRelease(DtmLib::DtmMethodWizard& wizard)

@@ -74,6 +74,8 @@ public:
     // The same, and on the cancel page that an abort page's Next leads to: what stays in the device
     // is named to the end.
     void NoteOnEndPages(const std::wstring& note);
+    // Sets the note on the method's cancel page.
+    void NoteOnCancelPage(const std::wstring& note);
     // An item and its value in words: its label, then the value (an enumeration's label, a number
     // in the item's display format).
     std::wstring ItemValueText(const DtmLib::ItemValue& value);
