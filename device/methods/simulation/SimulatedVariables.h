@@ -59,3 +59,6 @@ inline constexpr wchar_t kSimulationApplied[] = L"_simulationApplied";
 inline constexpr wchar_t kSimulatedValueWritten[] = L"_simulatedValueWritten";
 // 1 while the fast update interval the method wrote ("time_interval_setup") is on.
 inline constexpr wchar_t kFastUpdateOn[] = L"_fastUpdateOn";
+// The words of the device's refusal of the last attempt to apply a simulation (text); empty once a
+// simulated value was taken.
+inline constexpr wchar_t kSimulationRefusal[] = L"_simulationRefusal";

@@ -23,6 +23,9 @@ constexpr wchar_t kFastUpdateItem[] = L"time_interval_setup";
 constexpr int kFastUpdateOff = 0;
 // A busy device is asked again up to this many times before the page says what it still holds.
 constexpr int kRestoreBusyBound = 20;
+// The refusals of an attempt to apply a simulation: the fast update interval, the simulated value.
+constexpr wchar_t kFastUpdateRefusedText[] = L"simulation_fast_update_refused_text";
+constexpr wchar_t kSimulationRefusedText[] = L"simulation_refused_text";
 
 bool SimulationError(DtmLib::StatusCode status) { return (status.GetCode() & 0x80000000u) != 0; }
 
@@ -142,14 +145,17 @@ void SimulationIsBeingApplied::Apply()
     const DtmLib::StatusCode request = CancellableWriteItems(values, results);
     DtmLib::StatusCode status = WriteStatus(SimulationError(request) ? -1 : 0, values, results);
     if (SimulationError(status)) {
+        // The abort method stays: it switches fast update off again (and ends an earlier value), and
+        // its page tells the refusal.
+        KeepRefusal(kSimulationRefusedText, status);
         if (status.GetCode() == kStatusAccessRestricted) {
-            // The abort method stays: it switches fast update off again (and ends an earlier value).
             ActivatePage(L"HartLockIsEnabled");
         } else {
-            AbortOnError(status);
+            AbortOnRefusal(kSimulationRefusedText, status);
         }
         return;
     }
+    SetMethodValue(DtmLib::ItemValue(kSimulationRefusal, _variant_t(L"")));
     SetMethodValue(DtmLib::ItemValue(kSimulationApplied, IntValue(1)));
     SetMethodValue(DtmLib::ItemValue(kSimulatedValueWritten, SimulatedReal4(entered)));
 
@@ -213,10 +219,20 @@ DtmLib::StatusCode SimulationIsBeingApplied::ReadBack(const SimulatedVariable& v
 bool SimulationIsBeingApplied::SwitchFastUpdateOn()
 {
     DtmLib::ItemResult fastUpdate;
-    if (WriteItemAndReportError(kFastUpdateItem, IntValue(kSimulationFastUpdateInterval), fastUpdate) == 0)
+    const DtmLib::StatusCode status = WriteItem(kFastUpdateItem, IntValue(kSimulationFastUpdateInterval), fastUpdate);
+    if (!status.IsSuccess()) {
+        DTM_LOG_ERROR("SimulationIsBeingApplied::SwitchFastUpdateOn WriteItem failed for time_interval_setup");
+        KeepRefusal(kFastUpdateRefusedText, status);
+        AbortOnRefusal(kFastUpdateRefusedText, status);
         return false;
+    }
     SetMethodValue(DtmLib::ItemValue(kFastUpdateOn, IntValue(1)));
     return true;
+}
+
+void SimulationIsBeingApplied::KeepRefusal(const wchar_t* textKey, DtmLib::StatusCode status)
+{
+    SetMethodValue(DtmLib::ItemValue(kSimulationRefusal, _variant_t(RefusalText(textKey, status).c_str())));
 }
 
 // ---- SupplyVoltageFixed
@@ -281,9 +297,16 @@ std::wstring SimulationEndingPage::EndAppliedSimulation()
     DTM_SCOPE_TRACE("SimulationEndingPage::EndAppliedSimulation");
     std::wstring message;
     if (AsInteger(GetMethodValue(kSimulationApplied).GetValueRef()) != 1) {
-        // The device took no simulated value: there is no simulation to end.
+        // The device took no simulated value: there is no simulation to end. Its refusal, when it
+        // refused one, is what the page tells.
         SetMethodValue(DtmLib::ItemValue(kSimulateStatus, IntValue(0)));
-        message = GetLocalizedString(L"simulation_not_applied_text").GetString();
+        std::wstring refusal;
+        try {
+            refusal = GetMethodValue(kSimulationRefusal).GetStringValue();
+        } catch (...) {
+        }
+        message =
+            refusal.empty() ? std::wstring(GetLocalizedString(L"simulation_not_applied_text").GetString()) : refusal;
     } else {
         DtmLib::ItemResult fastUpdate;
         const DtmLib::StatusCode fastUpdateStatus =

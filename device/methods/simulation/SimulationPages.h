@@ -10,7 +10,8 @@
 //                                 Cancel ends the simulation ("AbortOriginalOutputVoltage")
 //   SupplyVoltageFixed            Yes: another value; No: the simulation ends
 //   AbortOriginalOutputVoltage    code 0 and the device family status written back; a refusal
-//                                 is shown (the simulation stays applied for the close)
+//                                 is shown (the simulation stays applied for the close); when
+//                                 the device took no value, the refusal of the attempt
 //
 // A simulation the device took is always ended: a read-back that fails after the device took the
 // value ends it at once, before the abort page names the failure and the outcome.
@@ -76,6 +77,8 @@ private:
     void Apply();
     // Writes the fast update interval; false after a failure, which has gone to the abort page.
     bool SwitchFastUpdateOn();
+    // Keeps the words of a refused step for the page that ends the method.
+    void KeepRefusal(const wchar_t* textKey, DtmLib::StatusCode status);
     // The variable's limit status, quality, value and units as the device now reports them (a busy
     // answer asked again within the bound); the status of the read.
     DtmLib::StatusCode ReadBack(const SimulatedVariable& variable, DtmLib::ItemValueResultCollection& readBack);

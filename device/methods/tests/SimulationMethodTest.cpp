@@ -224,6 +224,9 @@ TEST_F(SimulationMethodTest, DeviceAnswersToTheSimulationAreRouted)
     const wchar_t* const ended =
         L"Unknown Error\n\nThe simulation has ended; the device variable reports its measured "
         L"value again.";
+    const wchar_t* const refused =
+        L"The device refused the simulated value, so this method switched no simulation on. The answer of the "
+        L"device: Unknown Error";
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         OpenMethod(kSimulatedCases[1]);
@@ -235,7 +238,7 @@ TEST_F(SimulationMethodTest, DeviceAnswersToTheSimulationAreRouted)
         EXPECT_EQ(ActiveName(), row.page);
         EXPECT_EQ(wizard->IsAbortMethodAdded(kAbortSimulationPage), row.abortMethodLeft);
         if (std::wstring(row.page) == L"AbortOnError") {
-            EXPECT_EQ(ControlName(kMethodMessageControl), row.readStatus != 0 ? ended : L"Unknown Error");
+            EXPECT_EQ(ControlName(kMethodMessageControl), row.readStatus != 0 ? ended : refused);
         }
         if (row.readStatus != 0 && std::wstring(row.page) == L"AbortOnError") {
             EXPECT_THAT(bench.writes, testing::IsSupersetOf({L"sensor_write_dev_var_code=0", L"sensor1PDQ_LS_DFS=197",
@@ -251,6 +254,12 @@ TEST_F(SimulationMethodTest, DeviceAnswersToTheSimulationAreRouted)
             EXPECT_EQ(bench.closes, 1);
         } else {
             EXPECT_EQ(ActiveName(), row.afterOk);
+        }
+        // The end page of a refused simulation tells the refusal, not a simulation that ended.
+        if (std::wstring(row.afterOk) == L"AbortOriginalOutputVoltage") {
+            EXPECT_THAT(ControlName(kMethodMessageControl),
+                        testing::StartsWith(L"The device refused the simulated value, so this method switched no "
+                                            L"simulation on. The answer of the device: "));
         }
     }
 }
@@ -334,7 +343,8 @@ TEST_F(SimulationMethodTest, CancelEndsTheSimulation)
 }
 
 // A refused simulation write left fast update on, and the undo wrote the end of a simulation the
-// device never took, clearing the variable's status byte.
+// device never took, clearing the variable's status byte. Then the end page told no refusal: it
+// said only that the device took no simulated value.
 TEST_F(SimulationMethodTest, RefusedSimulationOrFastUpdateLeavesTheDeviceAsItWas)
 {
     const struct {
@@ -349,16 +359,19 @@ TEST_F(SimulationMethodTest, RefusedSimulationOrFastUpdateLeavesTheDeviceAsItWas
          L"sensor1PDQ_LS_DFS",
          0x800000BEu,
          {L"time_interval_setup=0"},
-         L"The device took no simulated value; the device variable reports its measured value."},
+         L"The device refused the simulated value, so this method switched no simulation on. The answer of the "
+         L"device: Write protected"},
         {"fast update refused",
          L"time_interval_setup",
          0x800000BEu,
          {},
-         L"The device took no simulated value; the device variable reports its measured value."},
+         L"The device refused the fast update interval the simulation needs, so no simulated value was sent and "
+         L"this method switched no simulation on. The answer of the device: Write protected"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         OpenMethod(kSimulatedCases[1], 5);
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(row.refusal), L"Write protected");
         bench.ScriptWrite(row.refusedItem, {row.refusal});
         Apply(L"12.5", 3, 0);
         ASSERT_EQ(ActiveName(), L"AbortOnError");
