@@ -8,6 +8,34 @@
 
 IMPLEMENT_DYNCREATE(SelectConfigureMessage, CWrenRev1DtmMethodPage)
 
+namespace {
+
+constexpr wchar_t kLastChangeOutcome[] = L"_lastChangeOutcome";
+constexpr wchar_t kLastChangeText[] = L"broadcasting_last_change_text";
+
+}  // namespace
+
+void SelectConfigureMessage::TellOutcome(CWrenRev1DtmMethodPage& page, const std::wstring& outcome)
+{
+    if (page.GetWizard() != nullptr)
+        page.SetMethodValue(DtmLib::ItemValue(kLastChangeOutcome, _variant_t(outcome.c_str())));
+}
+
+void SelectConfigureMessage::ShowOutcome()
+{
+    if (m_hWnd == nullptr) return;
+    std::wstring outcome;
+    if (GetWizard() != nullptr) {
+        try {
+            outcome = GetMethodValue(kLastChangeOutcome).GetStringValue();
+        } catch (...) {
+        }
+    }
+    if (!outcome.empty())
+        ShowLabelText(kOutcome, std::wstring(GetLocalizedString(kLastChangeText).GetString()) + L" " + outcome);
+    if (HWND label = ::GetDlgItem(m_hWnd, kOutcome)) ::ShowWindow(label, outcome.empty() ? SW_HIDE : SW_SHOW);
+}
+
 SelectConfigureMessage::SelectConfigureMessage() : CWrenRev1DtmMethodPage(kDialogId) {}
 
 void SelectConfigureMessage::SelectFirstMessage()
@@ -30,6 +58,7 @@ BOOL SelectConfigureMessage::OnSetActive()
     (void)DtmLib::DtmPropertyPage::OnSetActive();
     SelectFirstMessage();
     if (GetWizard() != nullptr) SetMethodValue(DtmLib::ItemValue(L"step4", IntValue(0)));
+    ShowOutcome();
     return TRUE;
 }
 
@@ -51,6 +80,8 @@ int SelectConfigureMessage::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("SelectConfigureMessage::HandleOKBtnClick");
     const int selected = m_hWnd != nullptr ? GetCheckedRadioButton(kEventNotification, kMessage3) : 0;
+    // Another change starts: the last one's outcome is no longer the news.
+    if (selected != 0 && selected != kExit) TellOutcome(*this, {});
     int message = -1;
     switch (selected) {
     case kMessage1: message = 0; break;

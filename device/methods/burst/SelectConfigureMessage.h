@@ -9,7 +9,9 @@
 //   2128              "DisableAdvancedBroadcasting"
 //   2129              clears the abort methods, "MethodCompletePageBroadCast"
 //
-// Every activation stores "step4" := 0 for the event notification pages.
+// Every activation stores "step4" := 0 for the event notification pages, and shows below the
+// choices how the last change ended ("_lastChangeOutcome", set by the change's pages through
+// TellOutcome), until the next choice starts another change.
 //
 // User-interface thread only.
 
@@ -28,6 +30,11 @@ public:
     static constexpr int kEventNotification = 2118;
     static constexpr int kDisable = 2128;
     static constexpr int kExit = 2129;
+    // The label of the last change's outcome (hidden while there is none).
+    static constexpr int kOutcome = 1006;
+
+    // Keeps the words that tell how a change ended, for the hub to show (translated text).
+    static void TellOutcome(CWrenRev1DtmMethodPage& page, const std::wstring& outcome);
 
     SelectConfigureMessage();
 
@@ -38,4 +45,5 @@ public:
 private:
     int ReadBurstCommandNumber(const std::wstring& itemName);
     void SelectFirstMessage();
+    void ShowOutcome();
 };

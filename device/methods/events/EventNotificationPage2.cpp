@@ -1,6 +1,7 @@
 #include "device/methods/events/EventNotificationPage2.h"
 
 #include "device/methods/burst/BurstWrites.h"
+#include "device/methods/burst/SelectConfigureMessage.h"
 #include "device/methods/events/EventNames.h"
 #include "device/methods/events/EventNotices.h"
 #include "device/methods/events/StatusMaskTable.h"
@@ -35,6 +36,10 @@ struct CommandPart {
 constexpr CommandPart kCommandParts[] = {
     {116, L"event_status_masks_part"}, {117, L"event_timing_part"}, {118, L"event_control_part"}};
 constexpr wchar_t kRefusedText[] = L"event_notification_refused_text";
+// What the hub tells of a pass that failed (then what the device holds), or whose timing the device
+// adjusted.
+constexpr wchar_t kFailedAnswerText[] = L"event_configuration_failed_answer_text";
+constexpr wchar_t kTimeAdjustedText[] = L"event_update_time_adjusted_text";
 
 struct TimeEntry {
     const wchar_t* item;
@@ -120,12 +125,18 @@ WriteJournal& EventNotificationPage2::Journal()
     return journal != nullptr ? *journal : _OwnJournal;
 }
 
-void EventNotificationPage2::EndShort(Next show)
+void EventNotificationPage2::EndShort(Next show, std::wstring hubOutcome)
 {
     StopWriting();
-    Journal().PutBack(*this, [this, show](const WriteJournal::Outcome& outcome) {
+    Journal().PutBack(*this, [this, show, hubOutcome](const WriteJournal::Outcome& outcome) {
         show();
-        NoteOnActivePage(WriteJournal::Describe(*this, outcome));
+        const std::wstring held = WriteJournal::Describe(*this, outcome);
+        NoteOnActivePage(held);
+        if (hubOutcome.empty()) return;
+        // The device's answer ends without a stop of its own.
+        const bool stopped = hubOutcome.back() == L'.';
+        SelectConfigureMessage::TellOutcome(*this,
+                                            held.empty() ? hubOutcome : hubOutcome + (stopped ? L" " : L". ") + held);
     });
 }
 
@@ -292,22 +303,29 @@ void EventNotificationPage2::Judge(int command, DtmLib::StatusCode status, const
     case Action::HandOverControl: HandOver(route.page, _ControlItems); return;
     case Action::Activate:
         // The device took the control and adjusted its timing: the pass is complete.
-        if (status.GetCode() == kStatusPeriodAdjusted) BurstWrites::CompleteChange(*this, Journal(), kEventsPart);
+        if (status.GetCode() == kStatusPeriodAdjusted) {
+            BurstWrites::CompleteChange(*this, Journal(), kEventsPart);
+            SelectConfigureMessage::TellOutcome(*this, GetLocalizedString(kTimeAdjustedText).GetString());
+        }
         ActivatePage(route.page);
         return;
     case Action::AccessRestricted:
-        EndShort([this, status] {
-            if (auto* abort = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(kAbortOnErrorBroadCastPage))) {
-                SetAbortMessage(abort, GetStatusDescription(status));
-                abort->SetNextPage(EventNames::kCancelPage);
-                ActivatePage(kAbortOnErrorBroadCastPage);
-                return;
-            }
-            // No abort page: the refusal is still a failure, described like any other.
-            ShowDescription(status);
-        });
+        EndShort(
+            [this, status] {
+                if (auto* abort = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(kAbortOnErrorBroadCastPage))) {
+                    SetAbortMessage(abort, GetStatusDescription(status));
+                    abort->SetNextPage(EventNames::kCancelPage);
+                    ActivatePage(kAbortOnErrorBroadCastPage);
+                    return;
+                }
+                // No abort page: the refusal is still a failure, described like any other.
+                ShowDescription(status);
+            },
+            RefusalText(kFailedAnswerText, status));
         return;
-    case Action::Description: EndShort([this, status] { ShowDescription(status); }); return;
+    case Action::Description:
+        EndShort([this, status] { ShowDescription(status); }, RefusalText(kFailedAnswerText, status));
+        return;
     }
 }
 
@@ -344,8 +362,10 @@ void EventNotificationPage2::ShowClosingMessage()
     BurstWrites::CompleteChange(*this, Journal(), kEventsPart);
     ClearControlHot(kRetryTime);
     ClearControlHot(kMaxUpdateTime);
+    const std::wstring closing = ClosingText();
+    SelectConfigureMessage::TellOutcome(*this, closing);
     if (DtmLib::DtmMethodPage* page = GetPageByName(EventNames::kMessagePage)) {
-        page->SetMessage(ClosingText());
+        page->SetMessage(closing);
         page->SetNextPage(EventNames::kHubPage);
     }
     ActivatePage(EventNames::kMessagePage);

@@ -39,7 +39,9 @@
 // "AbortOnErrorBroadCast" naming the read), and each write the device takes is kept there. A pass
 // that ends on a failure page, or that is cancelled (on this page or on a notice page), first puts
 // back what it wrote, and the page then shown tells what the device holds. The closing message and
-// "DisplayMessageUpdateTimeAdjusted" end the change: the journal is forgotten.
+// "DisplayMessageUpdateTimeAdjusted" end the change: the journal is forgotten. The closing text,
+// the adjusted timing and a failure that returns to the hub (with what the device holds) are what
+// the hub then shows of the change.
 //
 // Back counts "step4" down and returns to "EventNotificationPage1"; Cancel goes to
 // "MethodCancelPageBroadCast".
@@ -125,8 +127,8 @@ private:
     void ShowDescription(DtmLib::StatusCode status);
     std::wstring ClosingText();
     // Puts back what the pass wrote, then runs `show` (which activates the end page) and sets on that
-    // page what the device holds.
-    void EndShort(Next show);
+    // page what the device holds; a pass that goes back to the hub leaves it `hubOutcome` with that.
+    void EndShort(Next show, std::wstring hubOutcome = {});
     WriteJournal& Journal();
     // The entries as written; false (after the warnings) when one is invalid.
     bool CollectEntries();

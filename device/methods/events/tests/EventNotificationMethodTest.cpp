@@ -1,6 +1,7 @@
 // The event notification branch of the advanced broadcasting method (function 1037): the status
 // masks and their check boxes, the timing and control entries, the three writes with the device's
 // answers, and the notice pages that go on with what is left.
+#include "device/methods/burst/SelectConfigureMessage.h"
 #include "device/methods/events/EventNotices.h"
 #include "device/methods/events/EventNotificationPage1.h"
 #include "device/methods/events/EventNotificationPage2.h"
@@ -475,6 +476,46 @@ TEST_F(EventNotificationMethodTest, WriteProtectedDeviceEndsOnWhatItDidNotTake)
     Click(DtmLib::kMethodOkButton);
     ASSERT_EQ(ActiveName(), L"DisplayErrorResonse");
     EXPECT_EQ(Active()->GetMessage(), L"method_configure_advanced_broadcasting_20_help");
+}
+
+// Before, the hub a pass returned to told nothing of it: after a refused change the user came back
+// to the same words as after a configured one.
+TEST_F(EventNotificationMethodTest, TheHubTellsHowTheLastChangeEndedUntilAnotherStarts)
+{
+    const struct {
+        const char* name;
+        const wchar_t* item;
+        std::uint32_t answer;
+        int pagesToHub;  // Next presses from the page the pass ends on
+        const wchar_t* told;
+    } cases[] = {
+        {"configured", L"max_update_time_event", 0, 1, L"method_configure_advanced_broadcasting_20_help"},
+        {"write protection on the masks", L"device_specific_status_0_mask", kWriteProtected, 2,
+         L"did not take the status masks."},
+        {"busy on the timing", L"max_update_time_event", kBusy, 2, L"put back"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        OpenMasks({0x08, 0, 0, 0, 0, 0, 0});
+        bench.ScriptWrite(row.item, {row.answer});
+        EnterTiming(L"60", L"5", L"1");
+        Click(DtmLib::kMethodOkButton);
+        for (int i = 0; i < row.pagesToHub; ++i) Click(DtmLib::kMethodOkButton);
+        ASSERT_EQ(ActiveName(), L"SelectConfigureMessage");
+        HWND label = ::GetDlgItem(Active()->m_hWnd, SelectConfigureMessage::kOutcome);
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(::IsWindowVisible(label));
+        EXPECT_THAT(wizard->GetMethodValue(L"_lastChangeOutcome").GetStringValue(), HasSubstr(row.told));
+
+        // Choosing the next change forgets it: the hub shows it no more.
+        ::CheckRadioButton(Active()->m_hWnd, SelectConfigureMessage::kEventNotification,
+                           SelectConfigureMessage::kMessage3, SelectConfigureMessage::kEventNotification);
+        Click(DtmLib::kMethodOkButton);
+        ASSERT_EQ(ActiveName(), L"EventNotificationPage1");
+        wizard->SetActivePageByName(L"SelectConfigureMessage");
+        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(Active()->m_hWnd, SelectConfigureMessage::kOutcome)));
+    }
 }
 
 // Before, a cancel after a write the device took ended on the cancel page with the write left in
