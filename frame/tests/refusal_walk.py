@@ -11,7 +11,8 @@ screen (a sheet with its tab row) is no method and is left out. Each method path
 with each of those commands refused in turn (--device-code CMD=7, CMD=16 and CMD=busy), and once
 on a write-protected (--device write_protect=1) and once on a locked device (--device
 lock_device_status_code=1). Every such run must end on an abort, cancel or failure page whose words
-(the page's --describe, its push buttons' captions left out) claim no change, and must leave every
+(the page's --describe, its push buttons' captions left out) claim no change (a claim that a word
+just before it in its clause denies, as "Nothing has been written", is none), and must leave every
 item of the device as it was.
 
 The table printed names each run that does not: its path, its fault, the title of its end page,
@@ -71,6 +72,27 @@ CLAIMS = re.compile(
     r"restored|started|stopped|ended|joined|trimmed|calibrated|activated|deactivated|completed|removed)|"
     r"successful(ly)?|was (written|reset|changed|applied|set))\b",
     re.IGNORECASE)
+# A word that denies the claim after it ("Nothing has been written", "was not written successfully").
+NEGATION = re.compile(r"^(no|not|nothing|none|never|neither|nor|cannot|without)$|n['\u2019]t$", re.IGNORECASE)
+# Where a clause ends: a claim's denial stands in its own clause (the page's parts are joined by "|",
+# a note follows its message after "/").
+CLAUSE_END = re.compile(r"[.;:!?,|/]|\b(?:but|and|or)\b", re.IGNORECASE)
+# How many words before a claim a denial may stand ("None of the settings have been changed").
+NEGATION_REACH = 4
+
+
+def success_claims(words):
+    """The claims of a change made in the words, those a word just before them in their clause denies
+    left out."""
+    claims = set()
+    for match in CLAIMS.finditer(words):
+        clause = CLAUSE_END.split(words[:match.start()])[-1]
+        before = [word.strip("\"'()") for word in clause.split()[-NEGATION_REACH:]]
+        if not any(NEGATION.search(word) for word in before):
+            claims.add(match.group(0))
+    return sorted(claims)
+
+
 # Words of an end page that tell of an abort, a cancel or a failure.
 FAILURE = re.compile(
     r"abort|cancel|fail|refus|not (be )?(written|changed|completed|possible|allowed)|could not|unable|error|"
@@ -260,7 +282,7 @@ def judge(run, result, report, describe, own_items):
         return run
     words = " | ".join([run.page] + shown_texts(describe))
     run.words = words
-    run.claims = sorted({m.group(0) for m in CLAIMS.finditer(words)})
+    run.claims = success_claims(words)
     run.failure_words = bool(FAILURE.search(words))
     return run
 
