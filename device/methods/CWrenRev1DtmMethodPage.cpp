@@ -28,6 +28,8 @@ bool Fails(DtmLib::StatusCode status) { return !status.IsSuccess(); }
 
 // What a secret item holds after a write, in place of its value.
 constexpr wchar_t kNewSecretText[] = L"method_secret_written_text";
+// The abort text of a request the device answered busy until the retry helper gave up.
+constexpr wchar_t kStayedBusyText[] = L"method_device_stayed_busy_text";
 
 std::wstring StatusText(DtmLib::StatusCode status) { return FormatWide(L"0x%08X", status.GetCode()); }
 
@@ -103,8 +105,13 @@ int CWrenRev1DtmMethodPage::GoToNextPage()
 
 void CWrenRev1DtmMethodPage::RunRetried(MethodRetry::Request request, MethodRetry::Handler answer)
 {
-    _Retry.Start(m_hWnd, std::move(request), std::move(answer),
-                 [this](DtmLib::StatusCode status) { AbortOnError(status); });
+    _Retry.Start(m_hWnd, std::move(request), std::move(answer), [this](DtmLib::StatusCode status) {
+        if (status.GetCode() == kStatusBusy) {
+            AbortOnRefusal(kStayedBusyText, status);
+        } else {
+            AbortOnError(status);
+        }
+    });
 }
 
 void CWrenRev1DtmMethodPage::SetAbortMessage(CWrenRev1DtmMethodPage* abortPage, std::wstring text)

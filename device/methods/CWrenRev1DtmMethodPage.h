@@ -141,7 +141,8 @@ protected:
     int GoToNextPage();
     // Runs the request through the page's retry helper: busy and delayed answers are repeated
     // on page timers; the answer, first or repeated, goes to `answer`; an answer still busy or
-    // delayed after the bound ends the method on "AbortOnError".
+    // delayed after the bound ends the method on "AbortOnError" (busy saying that the device stayed
+    // busy and did not carry the request out).
     void RunRetried(MethodRetry::Request request, MethodRetry::Handler answer);
     // The retry timer first; true when the timer was the retry helper's.
     bool HandleRetryTimer(UINT_PTR timerId) { return _Retry.OnTimer(timerId); }

@@ -4,10 +4,18 @@
 #include "DtmLib/page/DtmPropertyPage.h"
 
 #include "platform/automation/WideFormat.h"
+#include "platform/threading/Clock.h"
 
 std::vector<MethodRetry::Rule> MethodRetry::StandardRules()
 {
-    return {{0x800000BAu, 20}, {0x800000C3u, 20}, {0x800000C4u, 20}, {0x800000BDu, 32}};
+    return {{0x800000BAu, 20, kBusyWithinMs}, {0x800000C3u, 20}, {0x800000C4u, 20}, {0x800000BDu, 32}};
+}
+
+std::vector<MethodRetry::Rule> MethodRetry::RestoringRules()
+{
+    std::vector<Rule> rules = StandardRules();
+    for (Rule& rule : rules) rule.withinMs = 0;
+    return rules;
 }
 
 MethodRetry::MethodRetry(std::vector<Rule> rules, UINT pauseMs) : m_rules(std::move(rules)), m_pauseMs(pauseMs) {}
@@ -31,6 +39,7 @@ void MethodRetry::Start(HWND window, Request request, Handler answer, Handler gi
     m_giveUp = std::move(giveUp);
     m_counts.assign(m_rules.size(), 0);
     m_repetitions = 0;
+    m_startedMs = wren::Clock::NowMs();
     Run();
 }
 
@@ -46,8 +55,11 @@ void MethodRetry::Run()
         return;
     }
     int& count = m_counts[static_cast<std::size_t>(rule - m_rules.data())];
-    if (count >= rule->bound || m_window == nullptr || !::IsWindow(m_window)) {
-        DTM_LOG_ERROR(FormatWide(L"MethodRetry gave up on 0x%08X after %d repetitions", status.GetCode(), count));
+    const std::uint64_t elapsedMs = wren::Clock::NowMs() - m_startedMs;
+    const bool late = rule->withinMs != 0 && elapsedMs >= rule->withinMs;
+    if (count >= rule->bound || late || m_window == nullptr || !::IsWindow(m_window)) {
+        DTM_LOG_ERROR(FormatWide(L"MethodRetry gave up on 0x%08X after %d repetitions (%llu ms)", status.GetCode(),
+                                 count, static_cast<unsigned long long>(elapsedMs)));
         const Handler giveUp = m_giveUp;
         if (giveUp) giveUp(status);
         return;

@@ -2,9 +2,10 @@
 // MethodRetry: repeats a device request that the device answered busy or delayed, the one helper
 // every method page uses for such answers. It runs the request at once; an answer whose status is
 // one of its rules is repeated after a pause carried on a timer of the page's window (never a
-// blocking loop or a nested message loop), at most the rule's bound times; any other answer, a
-// repeated one included, goes to the page's answer handler exactly as a first answer would. When
-// an answer still has a rule's status after the bound, the give-up handler gets it.
+// blocking loop or a nested message loop), at most the rule's bound times and, for a rule with a
+// time bound, only while the run is younger than that bound; any other answer, a repeated one
+// included, goes to the page's answer handler exactly as a first answer would. When an answer
+// still has a rule's status after either bound, the give-up handler gets it.
 //
 //   MethodRetry retry(MethodRetry::StandardRules());
 //   retry.Start(m_hWnd, [this] { return WriteKey(); },
@@ -30,15 +31,25 @@ public:
     struct Rule {
         std::uint32_t status;
         int bound;  // repetitions after the first answer
+        // No repetition once the run (from Start) has lasted this long; 0: the count alone bounds.
+        std::uint32_t withinMs = 0;
     };
     using Request = std::function<DtmLib::StatusCode()>;
     using Handler = std::function<void(DtmLib::StatusCode)>;
 
     // The device's busy answer 0x800000BA (and the delayed-response answers 0x800000C3 and
     // 0x800000C4) repeated up to 20 times, the delayed answer 0x800000BD up to 32 times, one second
-    // apart.
+    // apart. Busy is repeated for kBusyWithinMs at most: each busy attempt already carries the HART
+    // layer's own resends (about five seconds), so twenty would keep the user waiting for nearly two
+    // minutes. The delayed-response answers say the device is carrying the request out: they keep
+    // their count alone.
     static std::vector<Rule> StandardRules();
+    // The standard rules by their counts alone, for the writes that put back what a method changed
+    // or switch off a setting it switched on: a setting left changed costs more than the wait.
+    static std::vector<Rule> RestoringRules();
     static constexpr UINT kStandardPauseMs = 1000;
+    // About as long as the burst writes repeat a busy answer before they give up.
+    static constexpr std::uint32_t kBusyWithinMs = 44000;
 
     explicit MethodRetry(std::vector<Rule> rules, UINT pauseMs = kStandardPauseMs);
     ~MethodRetry();
@@ -71,6 +82,7 @@ private:
     Handler m_giveUp;
     std::vector<int> m_counts;
     int m_repetitions = 0;
+    std::uint64_t m_startedMs = 0;
     // Bumped by Start and Stop, so that a handler that restarts the helper is not overridden.
     unsigned m_run = 0;
 };

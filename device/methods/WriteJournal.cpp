@@ -21,7 +21,7 @@ constexpr wchar_t kOthersPutBackText[] = L"method_settings_others_put_back_text"
 
 }  // namespace
 
-WriteJournal::WriteJournal() : m_retry(MethodRetry::StandardRules()) {}
+WriteJournal::WriteJournal() : m_retry(MethodRetry::RestoringRules()) {}
 
 DtmLib::ItemCollection WriteJournal::ItemsOf(const DtmLib::ItemValueCollection& values)
 {

@@ -99,7 +99,7 @@ private:
 
     // Busy and delayed-response answers only (0xBD is the answer of the steps that do not repeat
     // it); _Retry repeats 0xBD as well.
-    MethodRetry _BusyRetry{{{kStatusBusy, 20}, {0x800000C3u, 20}, {0x800000C4u, 20}}};
+    MethodRetry _BusyRetry{{{kStatusBusy, 20, MethodRetry::kBusyWithinMs}, {0x800000C3u, 20}, {0x800000C4u, 20}}};
     // The wizard's journal, so that a window closed during the pass puts back what it wrote; the
     // page's own in a wizard that keeps none.
     WriteJournal& Journal();

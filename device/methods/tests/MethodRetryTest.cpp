@@ -28,20 +28,23 @@ protected:
     {
         window = windowClass.Create(nullptr, WS_OVERLAPPEDWINDOW, RECT{0, 0, 100, 100});
         windowClass.SetHandler([this](HWND, UINT message, WPARAM id, LPARAM, LRESULT*) {
-            return message == WM_TIMER && retry.OnTimer(static_cast<UINT_PTR>(id));
+            return message == WM_TIMER &&
+                   (retry.OnTimer(static_cast<UINT_PTR>(id)) || timed.OnTimer(static_cast<UINT_PTR>(id)));
         });
     }
     ~MethodRetryTest() override
     {
         retry.Stop();
+        timed.Stop();
         DestroyWindow(window);
         PumpPendingMessages();
     }
 
-    void Start(std::deque<std::uint32_t> script, HWND target)
+    void Start(std::deque<std::uint32_t> script, HWND target) { Start(retry, std::move(script), target); }
+    void Start(MethodRetry& helper, std::deque<std::uint32_t> script, HWND target)
     {
         answers = std::move(script);
-        retry.Start(
+        helper.Start(
             target,
             [this] {
                 ++requests;
@@ -57,6 +60,8 @@ protected:
     UiWindowClass windowClass{L"WrenMethodRetryTest"};
     HWND window = nullptr;
     MethodRetry retry{{{kBusy, 3}, {kDelayed, 2}}, kPause};
+    // Busy repeated by time: no repetition once the run is 3.5 pauses old.
+    MethodRetry timed{{{kBusy, 100, kPause * 7 / 2}, {kDelayed, 100}}, kPause};
     std::deque<std::uint32_t> answers;
     int requests = 0;
     std::optional<std::uint32_t> answered;
@@ -106,6 +111,47 @@ TEST_F(MethodRetryTest, RepeatsOnlyAfterThePause)
     EXPECT_EQ(requests, 2);
     EXPECT_EQ(answered, 0u);
     EXPECT_EQ(retry.Repetitions(), 1);
+}
+
+TEST_F(MethodRetryTest, BusyBoundByTimeGivesUpOnceTheRunIsThatOld)
+{
+    // Answers at 0, 1, 2 and 3 pauses are repeated; the one at 4 pauses comes after the bound.
+    Start(timed, {kBusy}, window);
+    AdvanceAndPump(clock, kPause * 10);
+    EXPECT_EQ(requests, 5);
+    EXPECT_EQ(gaveUp, kBusy);
+    EXPECT_FALSE(answered.has_value());
+
+    // A device that stops being busy within the bound is answered as ever.
+    requests = 0;
+    gaveUp.reset();
+    Start(timed, {kBusy, kBusy, kBusy, 0}, window);
+    AdvanceAndPump(clock, kPause * 10);
+    EXPECT_EQ(requests, 4);
+    EXPECT_EQ(answered, 0u);
+    EXPECT_FALSE(gaveUp.has_value());
+
+    // A rule without a time bound keeps its count however long the run lasts.
+    requests = 0;
+    answered.reset();
+    Start(timed, {kDelayed, kDelayed, kDelayed, kDelayed, kDelayed, kDelayed, 0}, window);
+    AdvanceAndPump(clock, kPause * 10);
+    EXPECT_EQ(requests, 7);
+    EXPECT_EQ(answered, 0u);
+}
+
+TEST_F(MethodRetryTest, RestoringWritesRepeatBusyByCountAlone)
+{
+    // The standard rules bound busy by time as well; the writes that put a device back do not.
+    const auto busyRule = [](const std::vector<MethodRetry::Rule>& rules) {
+        for (const MethodRetry::Rule& rule : rules) {
+            if (rule.status == kBusy) return rule;
+        }
+        return MethodRetry::Rule{0, 0};
+    };
+    EXPECT_EQ(busyRule(MethodRetry::StandardRules()).withinMs, MethodRetry::kBusyWithinMs);
+    EXPECT_EQ(busyRule(MethodRetry::RestoringRules()).withinMs, 0u);
+    EXPECT_EQ(busyRule(MethodRetry::RestoringRules()).bound, busyRule(MethodRetry::StandardRules()).bound);
 }
 
 TEST_F(MethodRetryTest, StopEndsThePendingRepetition)

@@ -78,9 +78,9 @@ BOOL SettingOffPage::OnSetActive()
 
 std::vector<MethodRetry::Rule> SettingOffPage::SwitchOffRules()
 {
-    // Busy and delayed as everywhere; a device that did not answer is asked again too, a few times,
-    // before the page says the setting stays on.
-    std::vector<MethodRetry::Rule> rules = MethodRetry::StandardRules();
+    // Busy and delayed as every write that switches a setting off; a device that did not answer is
+    // asked again too, a few times, before the page says the setting stays on.
+    std::vector<MethodRetry::Rule> rules = MethodRetry::RestoringRules();
     // The failure of an exchange without an answer, and the communication time-out.
     for (const std::uint32_t unanswered : {0x80000000u, 0x80000016u}) rules.push_back({unanswered, kNoAnswerBound});
     return rules;
