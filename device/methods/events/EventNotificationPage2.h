@@ -16,7 +16,9 @@
 //   clean                   go on               go on                      go on
 //   0x800000BD              repeated (at most kDelayedRepeats times, then "ConfigurationCouldNotBeStoredBroadCast")
 //   busy, delayed           description         description                repeated (at most kBusyRepeats
-//                                                                          times a second apart, then
+//                                                                          times a second apart, busy for
+//                                                                          MethodRetry::kBusyWithinMs at
+//                                                                          most, then
 //                                                                          "ConfigurationHasNotBeenCompleted")
 //   write protection        notice 116 holding  notice 117 holding         notice 118
 //                           the timing          the control
@@ -68,7 +70,7 @@ public:
     static constexpr int kDebounceInterval = 6076;
     static constexpr int kRetryTime = 1009;
     static constexpr int kControl = 1026;
-    // The bounds and the pause of MethodRetry's standard rules.
+    // The bounds and the pause of MethodRetry's standard rules (busy is bound by time as well).
     static constexpr int kDelayedRepeats = 32;
     static constexpr int kBusyRepeats = 20;
     static constexpr UINT kRepeatPauseMs = MethodRetry::kStandardPauseMs;
