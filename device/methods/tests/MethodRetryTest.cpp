@@ -147,7 +147,8 @@ TEST_F(MethodRetryTest, WaitHandlerHearsTheWaitAndItsEndBeforeTheHandler)
         retry.SetWaitHandler([&heard](bool waiting) { heard.push_back(waiting ? "wait" : "end"); });
         answers = row.script;
         retry.Start(
-            window, [this] {
+            window,
+            [this] {
                 const std::uint32_t status = answers.size() > 1 ? answers.front() : answers.back();
                 if (answers.size() > 1) answers.pop_front();
                 return DtmLib::StatusCode(status);
