@@ -114,6 +114,28 @@ void CWrenRev1DtmMethodPage::RunRetried(MethodRetry::Request request, MethodRetr
     });
 }
 
+void CWrenRev1DtmMethodPage::TrackRetry(MethodRetry& retry)
+{
+    retry.SetWaitHandler([this](bool waiting) { OnRetryWaiting(waiting); });
+}
+
+void CWrenRev1DtmMethodPage::OnRetryWaiting(bool waiting)
+{
+    if (waiting) {
+        if (_RetriesWaiting++ != 0) return;
+        // A step of Next that starts the wait gives Next back when it returns: the wait keeps it.
+        _NextWasEnabled = _OKInProgress != 0 || ButtonEnabled(DtmLib::kMethodOkButton);
+        _BackWasEnabled = ButtonEnabled(DtmLib::kMethodBackButton);
+        SetButtonEnabled(DtmLib::kMethodOkButton, false);
+        SetButtonEnabled(DtmLib::kMethodBackButton, false);
+    } else {
+        if (_RetriesWaiting == 0 || --_RetriesWaiting != 0) return;
+        SetButtonEnabled(DtmLib::kMethodOkButton, _NextWasEnabled);
+        SetButtonEnabled(DtmLib::kMethodBackButton, _BackWasEnabled);
+    }
+    if (m_hWnd != nullptr && !_ShownText.empty()) ShowMessageText(_ShownText);
+}
+
 void CWrenRev1DtmMethodPage::SetAbortMessage(CWrenRev1DtmMethodPage* abortPage, std::wstring text)
 {
     if (auto* page = dynamic_cast<AbortMessagePage*>(abortPage)) {
@@ -400,7 +422,9 @@ void CWrenRev1DtmMethodPage::ShowRefusedEntry(const std::wstring& itemName, cons
 void CWrenRev1DtmMethodPage::ShowMessageText(const std::wstring& text)
 {
     _ShownText = text;
-    ShowLabelText(kMethodMessageControl, _Note.empty() ? text : text + L"\n\n" + _Note);
+    std::wstring shown = _Note.empty() ? text : text + L"\n\n" + _Note;
+    if (WaitsForDevice()) shown += L"\n\n" + std::wstring(GetLocalizedString(L"method_device_busy_text").GetString());
+    ShowLabelText(kMethodMessageControl, shown);
 }
 
 void CWrenRev1DtmMethodPage::SetNote(std::wstring note)

@@ -7,7 +7,9 @@
 // the user-changed mark, restore the previous value, warn about invalid input).
 //
 // Busy and delayed answers are repeated through the page's MethodRetry (RunRetried), whose
-// timers the page's OnTimer hands over first.
+// timers the page's OnTimer hands over first. While a repetition is pending the page waits for the
+// device: Next and Back are disabled (Cancel stays as it was) and the message says so, so that no
+// second request is sent meanwhile.
 //
 // A write whose request fails, or that gives no result for a value written, counts as failed
 // (status 0x80000000), never as a success.
@@ -37,8 +39,11 @@ class CWrenRev1DtmMethodPage : public DtmLib::DtmMethodPage {
     DECLARE_DYNCREATE(CWrenRev1DtmMethodPage)
 
 public:
-    CWrenRev1DtmMethodPage() = default;
-    explicit CWrenRev1DtmMethodPage(UINT dialogTemplateId) : DtmLib::DtmMethodPage(dialogTemplateId) {}
+    CWrenRev1DtmMethodPage() { TrackRetry(_Retry); }
+    explicit CWrenRev1DtmMethodPage(UINT dialogTemplateId) : DtmLib::DtmMethodPage(dialogTemplateId)
+    {
+        TrackRetry(_Retry);
+    }
     ~CWrenRev1DtmMethodPage() override = default;
 
     BOOL OnInitDialog() override;
@@ -144,6 +149,11 @@ protected:
     // delayed after the bound ends the method on "AbortOnError" (busy saying that the device stayed
     // busy and did not carry the request out).
     void RunRetried(MethodRetry::Request request, MethodRetry::Handler answer);
+    // The page waits for the device while the helper repeats a request (see above); every retry
+    // helper of a page is tracked (the page's own from its construction).
+    void TrackRetry(MethodRetry& retry);
+    // True while a tracked helper waits to repeat a request.
+    bool WaitsForDevice() const override { return _RetriesWaiting > 0; }
     // The retry timer first; true when the timer was the retry helper's.
     bool HandleRetryTimer(UINT_PTR timerId) { return _Retry.OnTimer(timerId); }
     // For a page that acts on its page timer: true, the timer killed, when `timerId` is one of the
@@ -161,6 +171,11 @@ protected:
     MethodRetry _Retry{MethodRetry::StandardRules()};
 
 private:
+    void OnRetryWaiting(bool waiting);
+
+    int _RetriesWaiting = 0;
+    bool _NextWasEnabled = false;
+    bool _BackWasEnabled = false;
     std::wstring _Note;
     // The text last put into the message control, without the note.
     std::wstring _ShownText;

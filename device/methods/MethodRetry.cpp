@@ -20,7 +20,19 @@ std::vector<MethodRetry::Rule> MethodRetry::RestoringRules()
 
 MethodRetry::MethodRetry(std::vector<Rule> rules, UINT pauseMs) : m_rules(std::move(rules)), m_pauseMs(pauseMs) {}
 
-MethodRetry::~MethodRetry() { Stop(); }
+MethodRetry::~MethodRetry()
+{
+    m_wait = nullptr;  // the page that set it is going
+    Stop();
+}
+
+void MethodRetry::EndWait()
+{
+    if (!m_waitTold) return;
+    m_waitTold = false;
+    const WaitHandler wait = m_wait;
+    if (wait) wait(false);
+}
 
 const MethodRetry::Rule* MethodRetry::RuleOf(DtmLib::StatusCode status) const
 {
@@ -50,6 +62,8 @@ void MethodRetry::Run()
     if (run != m_run) return;  // the request itself stopped or restarted the helper
     const Rule* rule = RuleOf(status);
     if (rule == nullptr) {
+        EndWait();
+        if (run != m_run) return;
         const Handler answer = m_answer;
         if (answer) answer(status);
         return;
@@ -60,6 +74,8 @@ void MethodRetry::Run()
     if (count >= rule->bound || late || m_window == nullptr || !::IsWindow(m_window)) {
         DTM_LOG_ERROR(FormatWide(L"MethodRetry gave up on 0x%08X after %d repetitions (%llu ms)", status.GetCode(),
                                  count, static_cast<unsigned long long>(elapsedMs)));
+        EndWait();
+        if (run != m_run) return;
         const Handler giveUp = m_giveUp;
         if (giveUp) giveUp(status);
         return;
@@ -68,6 +84,11 @@ void MethodRetry::Run()
     ++m_repetitions;
     m_timerId = DtmLib::NextWindowTimerId(m_window);
     ::SetTimer(m_window, m_timerId, m_pauseMs, nullptr);
+    if (!m_waitTold) {
+        m_waitTold = true;
+        const WaitHandler wait = m_wait;
+        if (wait) wait(true);
+    }
 }
 
 bool MethodRetry::OnTimer(UINT_PTR timerId)
@@ -84,4 +105,5 @@ void MethodRetry::Stop()
     ++m_run;
     if (m_timerId != 0 && m_window != nullptr && ::IsWindow(m_window)) ::KillTimer(m_window, m_timerId);
     m_timerId = 0;
+    EndWait();
 }

@@ -16,6 +16,10 @@
 //
 // The handlers may start the helper again (a next step), or stop it.
 //
+// A wait handler, when set, hears when a repetition is first pending (true) and when the run ends
+// (false: before the answer or give-up handler is called, or on Stop), so that the page can show
+// that it waits for the device and take no second request meanwhile.
+//
 // User-interface thread only (the page's thread).
 
 #include "DtmLib/data/Items.h"
@@ -36,6 +40,7 @@ public:
     };
     using Request = std::function<DtmLib::StatusCode()>;
     using Handler = std::function<void(DtmLib::StatusCode)>;
+    using WaitHandler = std::function<void(bool waiting)>;
 
     // The device's busy answer 0x800000BA (and the delayed-response answers 0x800000C3 and
     // 0x800000C4) repeated up to 20 times, the delayed answer 0x800000BD up to 32 times, one second
@@ -65,6 +70,8 @@ public:
     // Kills the pending repetition; nothing more is called.
     void Stop();
 
+    void SetWaitHandler(WaitHandler handler) { m_wait = std::move(handler); }
+
     bool IsWaiting() const { return m_timerId != 0; }
     // Repetitions of the current run so far.
     int Repetitions() const { return m_repetitions; }
@@ -72,6 +79,8 @@ public:
 private:
     void Run();
     const Rule* RuleOf(DtmLib::StatusCode status) const;
+    // Tells the wait handler that the run no longer waits (once per waiting run).
+    void EndWait();
 
     std::vector<Rule> m_rules;
     UINT m_pauseMs;
@@ -80,6 +89,8 @@ private:
     Request m_request;
     Handler m_answer;
     Handler m_giveUp;
+    WaitHandler m_wait;
+    bool m_waitTold = false;
     std::vector<int> m_counts;
     int m_repetitions = 0;
     std::uint64_t m_startedMs = 0;

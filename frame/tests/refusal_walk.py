@@ -30,6 +30,9 @@ by hand.
   ends there with Cancel ("press Cancel", then the pages Cancel runs), or with the frame closing
   the window. The fault is "cancel at N" or "close at N" (N: the page's number in the script, 0 the
   first page).
+A run with a command answered busy (either pass) ends with a "settle" step: a method asks a busy
+device again for a while (its page says so, Next disabled), and the run is judged where the user
+sees it end.
 A run of these passes ends as it must when it ends as the plain run does (the same end page, the
 same items changed), or when its end page (and any warning shown while the window went) names, by
 the item's label, each item that stays changed in the device; a setting the method switches on for
@@ -367,10 +370,16 @@ def main(argv):
         def faulted(job):
             index, path, fault, fault_args, changed_script, plain_end, number = job
             run = Run(path, fault)
+            played = changed_script
+            if fault.endswith("=busy"):
+                # A busy device is asked again for a while: the run ends where the user sees the
+                # method end, once the page waits for the user again.
+                played = (changed_script if changed_script is not None else script_of(path, args.source)) + \
+                    "settle\n"
             try:
                 result, report, describe, run.seconds = run_once(args.frame, path, fault_args, environment,
                                                                  args.source, args.work, f"p{index}-f{number}",
-                                                                 changed_script)
+                                                                 played)
             except subprocess.TimeoutExpired:
                 run.error = f"no end after {TIME_LIMIT} s"
                 return run

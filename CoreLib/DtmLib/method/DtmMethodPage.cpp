@@ -144,7 +144,7 @@ void DtmMethodPage::OnBtnOk()
         if (const HMENU menu = ::GetSystemMenu(wizard->m_hWnd, FALSE)) ::EnableMenuItem(menu, SC_CLOSE, MF_GRAYED);
     }
     if (ValidateAllEmptyData() == 0) return;
-    if (_OKInProgress != 0 || _CancelInProgress != 0) return;
+    if (_OKInProgress != 0 || _CancelInProgress != 0 || WaitsForDevice()) return;
     const bool cancelWasEnabled = ButtonEnabled(kMethodCancelButton);
     EnableButton(kMethodOkButton, false);
     EnableButton(kMethodCancelButton, false);
@@ -159,7 +159,7 @@ void DtmMethodPage::OnBtnOk()
     }
     WriteHotItemsAndProcessResult();
     if (HandleOKBtnClick() == 0) {
-        EnableButton(kMethodOkButton, true);
+        EnableButton(kMethodOkButton, !WaitsForDevice());
         // A page that stays (a refused entry, a step that goes on later) offers Cancel as it did
         // before Next, unless the step set Cancel itself or left the page.
         const bool stillShown = wizard == nullptr || wizard->GetActivePage() == this;

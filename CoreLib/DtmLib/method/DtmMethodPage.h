@@ -56,6 +56,9 @@ public:
     virtual void OnBtnBack();
     // 0 keeps the page (derived pages check and write their values here).
     virtual int HandleOKBtnClick();
+    // True while the page waits to repeat a request the device answered busy: Next is not taken
+    // and stays disabled after the step that started the wait.
+    virtual bool WaitsForDevice() const { return false; }
     virtual void StartPageTimer();
     virtual StatusCode CancellableWriteItems(ItemValueCollection& values, ItemResultCollection& results);
 

@@ -24,7 +24,9 @@ std::vector<MethodRetry::Rule> StoreRules()
 
 ReadingBurstConfiguration::ReadingBurstConfiguration()
     : CWrenRev1DtmMethodPage(kDialogId), _Store(StoreRules(), BurstWrites::kRepeatPauseMs)
-{}
+{
+    TrackRetry(_Store);
+}
 
 BOOL ReadingBurstConfiguration::OnInitDialog()
 {

@@ -63,7 +63,10 @@ EventNotificationPage2::EventNotificationPage2()
     : CWrenRev1DtmMethodPage(kDialogId),
       _Plain(EventWriteRules(false), kRepeatPauseMs),
       _Control(EventWriteRules(true), kRepeatPauseMs)
-{}
+{
+    TrackRetry(_Plain);
+    TrackRetry(_Control);
+}
 
 EventNotificationPage2::Route EventNotificationPage2::RouteOf(int command, std::uint32_t status)
 {

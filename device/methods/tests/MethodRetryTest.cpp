@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace wren::test {
@@ -169,6 +170,42 @@ TEST_F(MethodRetryTest, WithoutAWindowABusyAnswerGivesUpAtOnce)
     Start({kBusy, 0}, nullptr);
     EXPECT_EQ(requests, 1);
     EXPECT_EQ(gaveUp, kBusy);
+}
+
+// The page hears when a repetition first waits and when the run ends, before the handler that
+// ends it, so that it takes no second request meanwhile and gives its buttons back first.
+TEST_F(MethodRetryTest, WaitHandlerHearsTheWaitAndItsEndBeforeTheHandler)
+{
+    const struct {
+        const char* name;
+        std::deque<std::uint32_t> script;
+        bool stop;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"a first answer waits for nothing", {0}, false, {"answer"}},
+        {"busy twice, then the answer", {kBusy, kBusy, 0}, false, {"wait", "end", "answer"}},
+        {"busy beyond the bound", {kBusy}, false, {"wait", "end", "give up"}},
+        {"stopped while waiting", {kBusy, 0}, true, {"wait", "end"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> heard;
+        retry.SetWaitHandler([&heard](bool waiting) { heard.push_back(waiting ? "wait" : "end"); });
+        answers = row.script;
+        retry.Start(
+            window,
+            [this] {
+                const std::uint32_t status = answers.size() > 1 ? answers.front() : answers.back();
+                if (answers.size() > 1) answers.pop_front();
+                return DtmLib::StatusCode(status);
+            },
+            [&heard](DtmLib::StatusCode) { heard.push_back("answer"); },
+            [&heard](DtmLib::StatusCode) { heard.push_back("give up"); });
+        if (row.stop) retry.Stop();
+        AdvanceAndPump(clock, kPause * 10);
+        retry.Stop();  // nothing waits: no second end
+        EXPECT_EQ(heard, row.heard);
+    }
 }
 
 TEST_F(MethodRetryTest, AnswerHandlerMayStartTheNextStep)

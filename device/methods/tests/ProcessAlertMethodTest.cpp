@@ -856,6 +856,26 @@ TEST_F(TrimResetTest, ResetWritesReadsAgainAndEndsAfterTheWait)
     }
 }
 
+// While the reads after the reset are repeated for a busy device, the page says so and takes no
+// second Next: Next sent the reset again on every click.
+TEST_F(TrimResetTest, ABusyDeviceIsWaitedForWithNextOff)
+{
+    ScriptReads();
+    bench.ScriptRead(L"PCNTRNGSTATUS", {Answer(L"PCNTRNGSTATUS", kBusy), Answer(L"PCNTRNGSTATUS", 0)});
+    OpenTrimReset();
+    Next();
+    ASSERT_EQ(ActiveName(), L"DeviceVarTrimResetMessage");
+    EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton));
+    EXPECT_TRUE(Enabled(DtmLib::kMethodCancelButton));
+    EXPECT_THAT(ControlName(kMethodMessageControl), ::testing::HasSubstr(L"The device is busy"));
+    Next();
+    Next();
+    EXPECT_EQ(WriteCount(L"device_variable_trim_code"), 1);
+    AdvanceAndPump(clock, MethodRetry::kStandardPauseMs);
+    EXPECT_EQ(ActiveName(), L"DeviceVarTrimResetDelay");
+    EXPECT_EQ(WriteCount(L"device_variable_trim_code"), 1);
+}
+
 TEST_F(TrimResetTest, DelayPageWaitsThreeSecondsWithItsButtonsOff)
 {
     ScriptReads();

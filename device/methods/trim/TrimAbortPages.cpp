@@ -54,7 +54,9 @@ IMPLEMENT_DYNAMIC(SettingOffPage, TrimMethodPage)
 
 SettingOffPage::SettingOffPage(const wchar_t* item, bool disableNext, const char* trace)
     : TrimMethodPage(kDialogId), _Item(item), _DisableNext(disableNext), _Trace(trace)
-{}
+{
+    TrackRetry(_SwitchOff);
+}
 
 BOOL SettingOffPage::OnInitDialog()
 {
@@ -152,7 +154,9 @@ AbortHighPowerRefreshDisabling::AbortHighPowerRefreshDisabling()
 
 AbortAMSensor1Trim::AbortAMSensor1Trim()
     : TrimMethodPage(kDialogId), _Revert({{kStatusBusy, kRevertBound}}, kRevertPauseMs)
-{}
+{
+    TrackRetry(_Revert);
+}
 
 BOOL AbortAMSensor1Trim::OnInitDialog()
 {
