@@ -53,9 +53,9 @@
 //   the host's SetMode clears; background NormalColor() (&H80000005), the committed text becomes
 //   the text of Value get. Both then tell "IDTMDataControl_Hot" and "BackColor".
 // - SetDeviceValue is ignored while hot; otherwise committed text := the value's text, Value put,
-//   a read error mark cleared, Hot put False. SetUserValue: Value put, then the hot flag alone (no colour, no status). Both
-//   log a failure (DeviceValueErrorText(), UserValueErrorText(), the number, " ,Description = ",
-//   the description) and succeed.
+//   a read error mark cleared, Hot put False. SetUserValue: Value put, then the hot flag alone (no
+//   colour, no status). Both log a failure (DeviceValueErrorText(), UserValueErrorText(), the
+//   number, " ,Description = ", the description) and succeed.
 // - SetMode sets the indicator's Mode, then its Text (also an empty one).
 // - Validate, CanWrite, IsError answer False, ErrorString "" (controls that validate override).
 // - DataItemDef putref keeps the node, reads the DeviceDataItem (DataControlRecords.h) and rebuilds
