@@ -150,7 +150,7 @@ HRESULT DataControlCore::PutHot(VARIANT_BOOL hot)
         hr = ApplyBackColor(HotColor());
         if (SUCCEEDED(hr)) hr = SetIndicatorMode(kStatusModeValueChanged);
     } else {
-        hr = SetIndicatorMode(ClearedHotMode());
+        hr = ClearChangedMark(ClearedHotMode());
         if (SUCCEEDED(hr)) hr = ApplyBackColor(NormalColor());
         CComVariant shown;
         if (SUCCEEDED(hr)) hr = GetValue(&shown);
@@ -324,6 +324,7 @@ HRESULT DataControlCore::TakeDeviceValue(VARIANT* value)
     if (m_hot != VARIANT_FALSE) return S_OK;
     HRESULT hr = value != nullptr ? TextOf(*value, &m_committedText) : E_POINTER;
     if (SUCCEEDED(hr)) hr = PutValue(*value);
+    if (SUCCEEDED(hr)) hr = ClearReadError();
     if (SUCCEEDED(hr)) hr = PutHot(VARIANT_FALSE);
     if (FAILED(hr)) LogFailure(DeviceValueErrorText(), hr);
     return S_OK;
@@ -448,6 +449,21 @@ HRESULT DataControlCore::MarkChangedUnlessInvalid()
     const HRESULT hr = ReadIndicatorMode(&mode);
     if (FAILED(hr) || mode == kStatusModeInvalidValue) return hr;
     return SetIndicatorMode(kStatusModeValueChanged);
+}
+
+HRESULT DataControlCore::ClearChangedMark(LONG mode)
+{
+    LONG shown = kStatusModeNone;
+    if (SUCCEEDED(ReadIndicatorMode(&shown)) && shown == kStatusModeReadError) return S_OK;
+    return SetIndicatorMode(mode);
+}
+
+HRESULT DataControlCore::ClearReadError()
+{
+    LONG shown = kStatusModeNone;
+    const HRESULT hr = ReadIndicatorMode(&shown);
+    if (FAILED(hr) || shown != kStatusModeReadError) return hr;
+    return SetIndicatorMode(kStatusModeNone);
 }
 
 LONG DataControlCore::StatusModeForTesting()

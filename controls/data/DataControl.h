@@ -49,12 +49,13 @@
 // - Value put keeps the value as value and PreviousValue, shows it (ShowValue) and tells
 //   "IDTMDataControl_Value"; Value get reads the inner control back first (ReadValueBack).
 // - Hot put True: inner background HotColor() (&HFFFF), indicator mode 102. Hot put False: mode
-//   ClearedHotMode() (0), background NormalColor() (&H80000005), the committed text becomes the text
-//   of Value get. Both then tell "IDTMDataControl_Hot" and "BackColor".
+//   ClearedHotMode() (0) unless the indicator shows a read error (101), which only a value shown or
+//   the host's SetMode clears; background NormalColor() (&H80000005), the committed text becomes
+//   the text of Value get. Both then tell "IDTMDataControl_Hot" and "BackColor".
 // - SetDeviceValue is ignored while hot; otherwise committed text := the value's text, Value put,
-//   Hot put False. SetUserValue: Value put, then the hot flag alone (no colour, no status). Both
-//   log a failure (DeviceValueErrorText(), UserValueErrorText(), the number, " ,Description = ",
-//   the description) and succeed.
+//   a read error mark cleared, Hot put False. SetUserValue: Value put, then the hot flag alone (no
+//   colour, no status). Both log a failure (DeviceValueErrorText(), UserValueErrorText(), the
+//   number, " ,Description = ", the description) and succeed.
 // - SetMode sets the indicator's Mode, then its Text (also an empty one).
 // - Validate, CanWrite, IsError answer False, ErrorString "" (controls that validate override).
 // - DataItemDef putref keeps the node, reads the DeviceDataItem (DataControlRecords.h) and rebuilds
@@ -292,6 +293,11 @@ protected:
     [[nodiscard]] HRESULT ReadIndicatorMode(LONG* mode);
     // Indicator mode 102 unless it shows 104: an invalid value keeps its mark.
     [[nodiscard]] HRESULT MarkChangedUnlessInvalid();
+    // Hot put False: indicator mode `mode` unless it shows a read error, which stays until a value
+    // is shown (ClearReadError) or the host sets another mode: clearing the hot state reads nothing.
+    [[nodiscard]] HRESULT ClearChangedMark(LONG mode);
+    // A device value shown: a read error shown before goes (mode 0); any other mode stays.
+    [[nodiscard]] HRESULT ClearReadError();
     [[nodiscard]] HRESULT SetIndicatorText(BSTR text);
     [[nodiscard]] HRESULT SetIndicatorStretch(bool stretch);
     [[nodiscard]] HRESULT InitIndicator(IGenericDtm* genericDtm);

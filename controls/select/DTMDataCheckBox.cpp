@@ -187,7 +187,7 @@ HRESULT DTMDataCheckBox::PutHot(VARIANT_BOOL hot)
         if (SUCCEEDED(hr)) hr = SetIndicatorMode(kStatusModeValueChanged);
     } else {
         hr = put_BackColor(static_cast<LONG>(kCheckBoxNormalColor));
-        if (SUCCEEDED(hr)) hr = SetIndicatorMode(kStatusModeNormal);
+        if (SUCCEEDED(hr)) hr = ClearChangedMark(kStatusModeNormal);
         if (SUCCEEDED(hr)) hr = GetValue(&m_committedValue);
     }
     if (FAILED(hr)) return hr;
@@ -247,6 +247,7 @@ HRESULT DTMDataCheckBox::TakeDeviceValue(VARIANT* value)
     if (m_hot != VARIANT_FALSE) return S_OK;
     HRESULT hr = value != nullptr ? PutValue(*value) : E_POINTER;
     if (SUCCEEDED(hr)) hr = m_committedValue.Copy(value);
+    if (SUCCEEDED(hr)) hr = ClearReadError();
     if (SUCCEEDED(hr)) hr = PutHot(VARIANT_FALSE);
     if (FAILED(hr)) LogFailure(DeviceValueErrorText(), hr);
     return S_OK;

@@ -191,7 +191,7 @@ HRESULT DTMListControl::PutHot(VARIANT_BOOL hot)
         List1->SetBackColor(HotColor());
         hr = SetIndicatorMode(kStatusModeValueChanged);
     } else {
-        hr = SetIndicatorMode(kStatusModeNormal);
+        hr = ClearChangedMark(kStatusModeNormal);
         List1->SetBackColor(kOleWindow);
         CComVariant value;
         if (SUCCEEDED(hr)) hr = GetValue(&value);
@@ -211,6 +211,7 @@ HRESULT DTMListControl::TakeDeviceValue(VARIANT* value)
         m_deviceValueArrived = true;
         hr = PutValue(*value);
     }
+    if (SUCCEEDED(hr)) hr = ClearReadError();
     if (SUCCEEDED(hr)) hr = PutHot(VARIANT_FALSE);
     if (FAILED(hr)) LogFailure(DeviceValueErrorText(), hr);
     return S_OK;

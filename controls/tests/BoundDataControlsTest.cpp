@@ -7,6 +7,7 @@
 #include "platform/tests/GoldenImage.h"
 #include "platform/text/Utf8.h"
 #include "platform/windows/UserInput.h"
+#include "platform/windows/WindowDescription.h"
 #include "platform/windows/WindowImage.h"
 #include "testsupport/HResultChecks.h"
 #include "testsupport/TempFolder.h"
@@ -265,6 +266,59 @@ TEST_F(BoundDataControls, TypingTurnsTheTextBoxesHotAndTheTextReachesTheDevice)
         ASSERT_TRUE(WriteHot(control));
         EXPECT_FALSE(Hot(control));
         EXPECT_EQ(DeviceText(row.item).substr(0, row.edited.size()), row.edited);
+        DestroyWindow(control.host);
+    }
+    EXPECT_EQ(dtm->LogCount(LogLevel::Error), 0u);
+}
+
+// Every data control keeps the read error the page gave it through a Hot put False (the page's Next
+// clears the hot state of controls the user never changed), and drops it once a value is shown,
+// by SetDeviceValue alone or after a user change that is cleared.
+TEST_F(BoundDataControls, AReadErrorStaysUntilAValueIsShown)
+{
+    struct Row {
+        const wchar_t* progId;
+        const wchar_t* item;
+        RECT place;
+        std::vector<std::pair<std::wstring, ControlPropertyValue>> keys;
+    };
+    const Row rows[] = {
+        {L"DTMControlsWrenR1.DTMDataComboBox", L"sensor1_digital_units", RECT{10, 10, 210, 34}, {}},
+        {L"DTMControlsWrenR1.DTMDataComboBox2", L"sensor1_digital_units", RECT{10, 10, 210, 34}, {}},
+        {L"DTMControlsWrenR1.DTMListControl", L"pv_range_units", RECT{10, 10, 210, 110}, {}},
+        {L"DTMControlsWrenR1.DTMDataCheckBox",
+         L"loop_current_mode",
+         RECT{10, 10, 210, 34},
+         {{L"IDtmDataControlCaption_Text", std::wstring(L"loop_current_mode_label")},
+          {L"IDTMDataControl_Value", SHORT{0}}}},
+        {L"DTMControlsWrenR1.DTMDataTextBox", L"tag", RECT{10, 10, 210, 34}, {}},
+        {L"DTMControlsWrenR1.DTMDataMultiLnTextBox", L"descriptor", RECT{10, 10, 210, 70}, {}},
+        {L"DTMControlsWrenR1.DTMDateTimeControl", L"date", RECT{10, 10, 170, 35}, {}},
+    };
+    const std::wstring refused = L"Read Error: The device does not implement the command";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(utf8::FromWide(row.progId));
+        BoundControl& control = PlaceBound(row.progId, row.item, row.place, row.keys);
+        const auto told = [&control]() {
+            std::wstring text;
+            for (const DescribedWindow& window : DescribeWindowTree(control.host))
+                text += window.description.text + L"|";
+            return text;
+        };
+        const auto markShown = [&]() { return told().find(refused) != std::wstring::npos; };
+        CComVariant value = Refresh(control).value;
+        ASSERT_OK(control.data->SetMode(kStatusModeReadError, CComBSTR(refused.c_str())));
+        ASSERT_TRUE(markShown()) << utf8::FromWide(told());
+        ASSERT_OK(control.data->put_Hot(VARIANT_FALSE));
+        EXPECT_TRUE(markShown()) << "a Hot put False reads nothing: " << utf8::FromWide(told());
+        ASSERT_OK(control.data->SetDeviceValue(&value));
+        EXPECT_FALSE(markShown()) << "a value shown: " << utf8::FromWide(told());
+
+        ASSERT_OK(control.data->SetMode(kStatusModeReadError, CComBSTR(refused.c_str())));
+        ASSERT_OK(control.data->put_Hot(VARIANT_TRUE));
+        ASSERT_OK(control.data->put_Hot(VARIANT_FALSE));
+        EXPECT_FALSE(markShown()) << "a user change cleared: " << utf8::FromWide(told());
+        EXPECT_FALSE(Hot(control));
         DestroyWindow(control.host);
     }
     EXPECT_EQ(dtm->LogCount(LogLevel::Error), 0u);

@@ -93,7 +93,7 @@ HRESULT DTMDateTimeControl::PutHot(VARIANT_BOOL hot)
         DTPicker->SetBackColor(HotColor());
         if (FAILED(hr = MarkChangedUnlessInvalid())) return hr;
     } else {
-        if (FAILED(hr = SetIndicatorMode(kStatusModeNone))) return hr;
+        if (FAILED(hr = ClearChangedMark(kStatusModeNone))) return hr;
         DTPicker->SetBackColor(NormalColor());
         m_cleanDate = DTPicker->Value();
     }
@@ -111,16 +111,17 @@ HRESULT DTMDateTimeControl::PutAccess(LONG access)
 
 HRESULT DTMDateTimeControl::PutValue(const VARIANT& value)
 {
-    SetValueLogged(value, L"Error on IDTMDataControl_Value");
+    (void)SetValueLogged(value, L"Error on IDTMDataControl_Value");
     return S_OK;
 }
 
-void DTMDateTimeControl::SetValueLogged(const VARIANT& given, const wchar_t* context)
+bool DTMDateTimeControl::SetValueLogged(const VARIANT& given, const wchar_t* context)
 {
     CComVariant value;
     HRESULT hr = VariantCopyInd(&value, &given);
     if (SUCCEEDED(hr)) hr = wren::controls::DataControlCore::PutValue(value);
     if (FAILED(hr)) LogFailure(context, hr);
+    return SUCCEEDED(hr);
 }
 
 HRESULT DTMDateTimeControl::ShowValue(const VARIANT& value)
@@ -176,7 +177,10 @@ HRESULT DTMDateTimeControl::TakeDeviceValue(VARIANT* value)
 {
     if (value == nullptr) return E_POINTER;
     if (m_hot != VARIANT_FALSE) return S_OK;
-    SetValueLogged(*value, DeviceValueErrorText());
+    if (SetValueLogged(*value, DeviceValueErrorText())) {
+        const HRESULT hr = ClearReadError();
+        if (FAILED(hr)) LogFailure(DeviceValueErrorText(), hr);
+    }
     return S_OK;
 }
 

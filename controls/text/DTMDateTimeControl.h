@@ -158,8 +158,8 @@ protected:
 
 private:
     void UserChange(DATE reference, const wchar_t* context);
-    // Value put with its failure logged under context; the call succeeds.
-    void SetValueLogged(const VARIANT& value, const wchar_t* context);
+    // Value put with its failure logged under context; false when it failed.
+    bool SetValueLogged(const VARIANT& value, const wchar_t* context);
 
     wren::DTPicker* DTPicker = nullptr;
     DATE m_setDate = 0;

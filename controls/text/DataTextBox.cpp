@@ -210,7 +210,7 @@ HRESULT TEXT_BOX::PutHot(VARIANT_BOOL hot)
         (void)this->ApplyBackColor(this->HotColor());
         if (FAILED(hr = this->MarkChangedUnlessInvalid())) return hr;
     } else {
-        if (FAILED(hr = this->SetIndicatorMode(kStatusModeNone))) return hr;
+        if (FAILED(hr = this->ClearChangedMark(kStatusModeNone))) return hr;
         (void)this->ApplyBackColor(this->NormalColor());
         this->m_committedText = InnerText();
     }
@@ -339,9 +339,11 @@ HRESULT TEXT_BOX::TakeDeviceValue(VARIANT* value)
             }
         } else {
             hr = PutValue(*value);
+            if (SUCCEEDED(hr)) hr = this->ClearReadError();
         }
     } else {
         if (!hot) hr = PutValue(*value);
+        if (SUCCEEDED(hr) && !hot) hr = this->ClearReadError();
         if (SUCCEEDED(hr)) hr = wren::rt::CStr(*value, &text);
         if (SUCCEEDED(hr)) {
             this->m_committedText = text;

@@ -188,6 +188,9 @@ public:
     int SaveDirtyItems();
     int ApplyDirtyItems();
     void FinalClose();
+    // The window's PrepareToRelease, once per window: a method tells what stays in the device (and
+    // writes its last settings) once, whether the release or the window's end asks first.
+    void PrepareWindowToRelease();
     void CancelPendingCallbacks();
     void ShowMethodRunningMessage();
     void ShowIOInProgressMessage();
@@ -200,6 +203,8 @@ public:
 
     // ---- Members (see the class comment).
     CDtmWindow* _DtmWindow = nullptr;
+    // The window whose PrepareToRelease ran (null once it is deleted).
+    CDtmWindow* _PreparedWindow = nullptr;
     int _NavigationLeft = 0;
     int _NavigationWidth = 0;
     CWnd* _Wnd = nullptr;

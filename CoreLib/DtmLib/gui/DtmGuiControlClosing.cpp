@@ -94,7 +94,7 @@ HRESULT DtmGuiControl::PrepareToRelease(VARIANT_BOOL* result)
     try {
         // The window's last writes (a method ending what it started on the device) go while the
         // control can still reach the device.
-        (void)_DtmWindow->PrepareToRelease();
+        PrepareWindowToRelease();
         _Active = false;
         StopSubscription();
         CancelPendingCallbacks();
@@ -212,10 +212,11 @@ int DtmGuiControl::UnInitializeControl()
     int changed = 0;
     if (_DtmWindow != nullptr) {
         changed = _DtmWindow->IsParameterChanged();
-        _DtmWindow->PrepareToRelease();
+        PrepareWindowToRelease();
         _DtmWindow->Destroy();
         delete _DtmWindow;
         _DtmWindow = nullptr;
+        _PreparedWindow = nullptr;
         _ScreenObject = nullptr;
     }
     if (changed != 0 && _ContainerPtr) {
@@ -240,11 +241,19 @@ void DtmGuiControl::OnDestroyWindow()
     _Active = false;
     StopSubscription();
     CancelPendingCallbacks();
-    _DtmWindow->PrepareToRelease();
+    PrepareWindowToRelease();
     _DtmWindow->Destroy();
     delete _DtmWindow;
     _DtmWindow = nullptr;
+    _PreparedWindow = nullptr;
     _ScreenObject = nullptr;
+}
+
+void DtmGuiControl::PrepareWindowToRelease()
+{
+    if (_DtmWindow == nullptr || _PreparedWindow == _DtmWindow) return;
+    _PreparedWindow = _DtmWindow;
+    (void)_DtmWindow->PrepareToRelease();
 }
 
 void DtmGuiControl::StopSubscription()

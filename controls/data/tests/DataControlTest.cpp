@@ -275,6 +275,47 @@ TEST_F(DataControlBase, HotPutColoursTheInnerControlAndSetsTheIndicator)
     EXPECT_EQ(Mode(), kStatusModeNone);
 }
 
+// A read error stays until a value is shown: clearing the hot state (as a page's Next does) reads
+// nothing. Each row runs its steps on a new control and ends with the indicator's mode and text.
+TEST_F(DataControlBase, ReadErrorMarkStaysUntilAValueIsShown)
+{
+    enum class Step { ReadError, HotOff, DeviceValue, Type, Shown };
+    struct Row {
+        const char* what;
+        std::vector<Step> steps;
+        LONG mode;
+        const wchar_t* text;
+    };
+    const wchar_t* const refused = L"Read Error: The device does not implement the command";
+    const Row rows[] = {
+        {"read error, then hot off", {Step::ReadError, Step::HotOff}, kStatusModeReadError, refused},
+        {"read error, hot off twice", {Step::ReadError, Step::HotOff, Step::HotOff}, kStatusModeReadError, refused},
+        {"read error, then a value read", {Step::ReadError, Step::HotOff, Step::DeviceValue}, kStatusModeNone, L""},
+        {"read error, then the page's mode for a value",
+         {Step::ReadError, Step::HotOff, Step::Shown},
+         kStatusModeNormal,
+         L""},
+        {"a value read, then edited and cleared", {Step::DeviceValue, Step::Type, Step::HotOff}, kStatusModeNone, L""},
+        {"read error, then edited and cleared", {Step::ReadError, Step::Type, Step::HotOff}, kStatusModeNone, L""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Bind();
+        for (const Step step : row.steps) {
+            switch (step) {
+            case Step::ReadError: ASSERT_OK(data->SetMode(kStatusModeReadError, CComBSTR(refused))); break;
+            case Step::HotOff: ASSERT_OK(data->put_Hot(VARIANT_FALSE)); break;
+            case Step::DeviceValue: Device(CComVariant(L"7")); break;
+            case Step::Type: ASSERT_OK(control->TypeForTesting(L"8")); break;
+            case Step::Shown: ASSERT_OK(data->SetMode(kStatusModeNormal, CComBSTR(L""))); break;
+            }
+        }
+        EXPECT_EQ(Mode(), row.mode);
+        EXPECT_EQ(IndicatorText(), row.text);
+        EXPECT_FALSE(Hot());
+    }
+}
+
 TEST_F(DataControlBase, AccessDrivesEnable)
 {
     Bind();

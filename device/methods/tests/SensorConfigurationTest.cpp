@@ -330,6 +330,33 @@ TEST_F(SensorConfigurationTest, TypePageWithoutATypeSaysSo)
     EXPECT_THAT(bench.writes, IsEmpty());
 }
 
+// The type box's read refused: its read error stays through Next, which writes nothing and says that
+// no type is chosen (Next cleared the box's hot state and with it the mark, as if a type had been
+// read); a type read later clears it.
+TEST_F(SensorConfigurationTest, TypeNotReadKeepsItsReadErrorThroughNext)
+{
+    OpenMethod();
+    ToTypePage();
+    const auto typeBoxText = [this] {
+        for (const wren::DescribedWindow& window : wren::DescribeWindowTree(Active()->m_hWnd)) {
+            if (window.id == kSensorCombo) return window.description.text;
+        }
+        return std::wstring(L"(no type box)");
+    };
+    DtmLib::ItemValueResultCollection refused;
+    refused.Add(MethodBench::Failure(L"sensor_1_type"));
+    Active()->ProcessReadResponse(refused);
+    ASSERT_THAT(typeBoxText(), HasSubstr(L"Read Error"));
+    Next();
+    EXPECT_EQ(ActiveName(), L"DisplayConfigureSensorCoeff");
+    EXPECT_THAT(typeBoxText(), HasSubstr(L"Read Error"));
+    EXPECT_THAT(bench.writes, IsEmpty());
+    DtmLib::ItemValueResultCollection read;
+    read.Add(MethodBench::Value(L"sensor_1_type", CComVariant(1)));
+    Active()->ProcessReadResponse(read);
+    EXPECT_EQ(typeBoxText().find(L"Read Error"), std::wstring::npos) << typeBoxText();
+}
+
 // A warning counts as a failure of the pair write, yet the device took it: the method still goes on
 // with the units. A refused pair write went on with the units too, setting units for a type the
 // device does not have; it now ends the method.

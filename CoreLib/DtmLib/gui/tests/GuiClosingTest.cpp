@@ -116,8 +116,10 @@ TEST(GuiClosing, ControlTakesItselfApartInOrder)
     ASSERT_EQ(t.InitAndShow(17), VARIANT_TRUE);
     WindowScript::Current().parameterChanged = 1;
     ASSERT_EQ(t.Release(), VARIANT_TRUE);
+    // The window is asked to prepare once, while the control can still reach the device: asked
+    // again as it went, a method told the user twice what stays in the device.
     EXPECT_THAT(CallsFrom("IsDirty"), ElementsAre("IsDirty", "PrepareToRelease", "StopSubscription", "StopSubscription",
-                                                  "IsParameterChanged", "PrepareToRelease", "Destroy", "destroyed"));
+                                                  "IsParameterChanged", "Destroy", "destroyed"));
     EXPECT_EQ(t.control->_DtmWindow, nullptr);
     EXPECT_EQ(t.control->_ScreenObject, nullptr);
     EXPECT_FALSE(t.control->_Active);

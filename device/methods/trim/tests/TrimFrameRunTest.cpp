@@ -1,8 +1,8 @@
 // The lower sensor trim opened with "wren-frame open 860" against the simulated device, with the
 // device's own data folder: the warnings, the calibrator question, the live reading, the unit,
 // the applied value, the adjusted reading and the accepted trim; the trim point reaches the device
-// and both settings the trim switched on are off again at the end; and a revert that the device
-// refuses.
+// and both settings the trim switched on are off again at the end; a revert that the device
+// refuses; and the window closed by the frame after the trim was written.
 
 #include "platform/tests/GoldenImage.h"
 #include "testsupport/FrameRunFixture.h"
@@ -63,6 +63,25 @@ TEST_F(TrimRefusalFrameRunTest, RefusedRevertEndsOnTheFailurePageWithTheSettings
         << output;
     EXPECT_FALSE(Has("Method Complete")) << output;
     ExpectGoldens({"trim-revert-refused", "trim-revert-refused-end"});
+}
+
+// The frame closes the window while the adjusted reading is shown: the release switches off what the
+// trim switched on and tells once that the trim stays (the release and the window's end both asked
+// the window, and the warning came twice).
+TEST_F(TrimRefusalFrameRunTest, CloseAfterTheTrimWarnsOnceThatTheTrimStays)
+{
+    ASSERT_EQ(Open("860", WREN_TRIM_CLOSE_SCRIPT), 0) << output;
+    EXPECT_TRUE(Has("closed: function 860\n")) << output;
+    const std::string warning =
+        "dialog (messageExclamation, buttonsOk): Warning: The trim written stays in the device: "
+        "Lower Trim Point: 25.000 degC";
+    std::size_t shown = 0;
+    for (std::size_t at = output.find(warning); at != std::string::npos; at = output.find(warning, at + 1)) ++shown;
+    EXPECT_EQ(shown, 1u) << output;
+    EXPECT_TRUE(
+        Has("device sensor_1_lower_trim_point_value_80 = 25.000000\ndevice calibrator_mode = 0\n"
+            "device time_interval_setup = 0\n"))
+        << output;
 }
 
 }  // namespace
