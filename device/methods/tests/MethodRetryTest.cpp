@@ -53,8 +53,14 @@ protected:
                 if (answers.size() > 1) answers.pop_front();
                 return DtmLib::StatusCode(status);
             },
-            [this](DtmLib::StatusCode status) { answered = status.GetCode(); },
-            [this](DtmLib::StatusCode status) { gaveUp = status.GetCode(); });
+            [this](DtmLib::StatusCode status) {
+                answered = status.GetCode();
+                heard.push_back("answer");
+            },
+            [this](DtmLib::StatusCode status) {
+                gaveUp = status.GetCode();
+                heard.push_back("give up");
+            });
     }
 
     ManualClockForTesting clock;
@@ -67,6 +73,8 @@ protected:
     int requests = 0;
     std::optional<std::uint32_t> answered;
     std::optional<std::uint32_t> gaveUp;
+    // What the handlers heard, in order (a wait handler set by the test adds to it).
+    std::vector<std::string> heard;
 };
 
 TEST_F(MethodRetryTest, AnswersAfterRepetitionsOrGivesUpAtTheBound)
@@ -187,20 +195,11 @@ TEST_F(MethodRetryTest, WaitHandlerHearsTheWaitAndItsEndBeforeTheHandler)
         {"busy beyond the bound", {kBusy}, false, {"wait", "end", "give up"}},
         {"stopped while waiting", {kBusy, 0}, true, {"wait", "end"}},
     };
+    retry.SetWaitHandler([this](bool waiting) { heard.push_back(waiting ? "wait" : "end"); });
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        std::vector<std::string> heard;
-        retry.SetWaitHandler([&heard](bool waiting) { heard.push_back(waiting ? "wait" : "end"); });
-        answers = row.script;
-        retry.Start(
-            window,
-            [this] {
-                const std::uint32_t status = answers.size() > 1 ? answers.front() : answers.back();
-                if (answers.size() > 1) answers.pop_front();
-                return DtmLib::StatusCode(status);
-            },
-            [&heard](DtmLib::StatusCode) { heard.push_back("answer"); },
-            [&heard](DtmLib::StatusCode) { heard.push_back("give up"); });
+        heard.clear();
+        Start(row.script, window);
         if (row.stop) retry.Stop();
         AdvanceAndPump(clock, kPause * 10);
         retry.Stop();  // nothing waits: no second end
