@@ -109,9 +109,13 @@ protected:
         PumpPendingMessages();
     }
 
-    // A new control (InitNew) in a host window, bound as a page binds it.
+    // A new control (InitNew) in a host window, bound as a page binds it; a control bound before is
+    // let go first.
     void Bind(const std::vector<BYTE>* saved = nullptr)
     {
+        data.Release();
+        dtmControl.Release();
+        unknown.Release();
         CComObject<TestDataControl>* object = nullptr;
         ASSERT_OK(CComObject<TestDataControl>::CreateInstance(&object));
         unknown = static_cast<IDtmControl*>(object);
