@@ -137,14 +137,14 @@ bool DtmMethodPage::HostEnded()
 void DtmMethodPage::OnBtnOk()
 {
     DTM_SCOPE_TRACE("DtmMethodPage::OnBtnOk");
-    if (HostEnded()) return;
+    if (HostEnded() || WaitsForDevice()) return;
     DtmMethodWizard* wizard = GetWizard();
     if (wizard != nullptr && _PageKind != kFinalPage && !wizard->AllowOrTerminateMethodExecution()) return;
     if (wizard != nullptr && wizard->m_hWnd != nullptr) {
         if (const HMENU menu = ::GetSystemMenu(wizard->m_hWnd, FALSE)) ::EnableMenuItem(menu, SC_CLOSE, MF_GRAYED);
     }
     if (ValidateAllEmptyData() == 0) return;
-    if (_OKInProgress != 0 || _CancelInProgress != 0 || WaitsForDevice()) return;
+    if (_OKInProgress != 0 || _CancelInProgress != 0) return;
     const bool cancelWasEnabled = ButtonEnabled(kMethodCancelButton);
     EnableButton(kMethodOkButton, false);
     EnableButton(kMethodCancelButton, false);

@@ -161,7 +161,6 @@ int ConfigSuccess::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("ConfigSuccess::HandleOKBtnClick");
     ClearAbortMethods();
-    if (_Retry.IsWaiting()) return 0;
     const auto answer = [this](DtmLib::StatusCode status) {
         if (!ConfigFails(status)) {
             ActivatePage(DtmLib::kMethodCompletePage);

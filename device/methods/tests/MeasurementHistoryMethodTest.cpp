@@ -342,18 +342,17 @@ TEST_F(MeasurementHistoryMethodTest, RefusedSearchEndsOnTheAbortPage)
 // a refusal names the read and the search that stays.
 TEST_F(MeasurementHistoryMethodTest, ReferenceTimeNotReadIsReadAgainOrNamed)
 {
-    const std::uint32_t kBusyAnswer = 0x800000BAu;
     const struct {
         const char* name;
         std::vector<DtmLib::ItemValueResult> reads;
         const wchar_t* page;
     } cases[] = {
         {"busy, then read",
-         {MethodBench::Failure(L"read_time", kBusyAnswer),
+         {MethodBench::Failure(L"read_time", kStatusBusy),
           MethodBench::Value(L"read_time", CComVariant(static_cast<ULONG>(kJune2010)))},
          L"EnterYear"},
         {"refused", {MethodBench::Failure(L"read_time", kReadError)}, L"AbortOnError"},
-        {"busy for ever", {MethodBench::Failure(L"read_time", kBusyAnswer)}, L"AbortOnError"},
+        {"busy for ever", {MethodBench::Failure(L"read_time", kStatusBusy)}, L"AbortOnError"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);

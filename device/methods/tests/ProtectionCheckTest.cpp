@@ -44,8 +44,6 @@ constexpr ProtectedMethod kProtectedMethods[] = {
     {L"ConfigureDataHistory", 9000, L"DtmMethodMessage", L"HartLockMessage", L"AbortOnError"},
 };
 
-constexpr std::uint32_t kBusyAnswer = 0x800000BAu;
-
 class ProtectionCheckTest : public MethodFixture {
 protected:
     // The trims look at the device status first: a device without a malfunction.
@@ -74,7 +72,7 @@ TEST_F(ProtectionCheckTest, EveryConfiguringMethodReadsProtectionAndLockFromTheD
          {MethodBench::Value(L"lock_device_status_code", CComVariant(3))},
          Shown::Locked},
         {"protection read busy",
-         {MethodBench::Failure(L"write_protect", kBusyAnswer)},
+         {MethodBench::Failure(L"write_protect", kStatusBusy)},
          {MethodBench::Value(L"lock_device_status_code", CComVariant(0))},
          Shown::Abort},
     };
@@ -82,7 +80,7 @@ TEST_F(ProtectionCheckTest, EveryConfiguringMethodReadsProtectionAndLockFromTheD
         for (const auto& device : devices) {
             SCOPED_TRACE(testing::Message() << utf8::FromWide(method.useCase) << ", " << device.name);
             Reset();
-            dtm->SetProtocolErrorDescription(static_cast<LONG>(kBusyAnswer), L"The device is busy");
+            dtm->SetProtocolErrorDescription(static_cast<LONG>(kStatusBusy), L"The device is busy");
             ScriptHealthyDevice();
             bench.ScriptRead(L"write_protect", device.protect);
             bench.ScriptRead(L"lock_device_status_code", device.lock);

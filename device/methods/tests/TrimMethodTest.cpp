@@ -856,17 +856,16 @@ TEST_F(TrimMethodTest, PerformingShowsTheAdjustedReading)
 // at once: it is read again while busy, and a refusal names the read.
 TEST_F(TrimMethodTest, AdjustedReadingNotReadIsReadAgainOrNamed)
 {
-    const std::uint32_t kBusyAnswer = 0x800000BAu;
     const struct {
         const char* name;
         std::vector<DtmLib::ItemValueResult> reads;
         const wchar_t* page;
     } cases[] = {
         {"busy, then read",
-         {MethodBench::Failure(kDigitalValue, kBusyAnswer), MethodBench::Value(kDigitalValue, CComVariant(25.5))},
+         {MethodBench::Failure(kDigitalValue, kStatusBusy), MethodBench::Value(kDigitalValue, CComVariant(25.5))},
          kAdjustedReading},
         {"refused", {MethodBench::Failure(kDigitalValue)}, L"AbortOnError"},
-        {"busy for ever", {MethodBench::Failure(kDigitalValue, kBusyAnswer)}, L"AbortOnError"},
+        {"busy for ever", {MethodBench::Failure(kDigitalValue, kStatusBusy)}, L"AbortOnError"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);

@@ -48,7 +48,6 @@ void PerformingLowerSensor::Read142and80()
 int PerformingLowerSensor::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("PerformingLowerSensor::HandleOKBtnClick");
-    if (_Retry.IsWaiting()) return 0;
     auto results = std::make_shared<DtmLib::ItemValueResultCollection>();
     // The reading after the trim, busy read again; one that cannot be read ends the method naming it.
     const auto answer = [this, results](DtmLib::StatusCode status) {
