@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -18,6 +19,8 @@ namespace wren::xml {
 
 namespace {
 
+// A file larger than this is not loaded.
+constexpr std::uintmax_t kMaxXmlFileBytes = 256 * 1024 * 1024;
 // Entity expansion may add this much beside ten times the size of the document.
 constexpr std::size_t kExpansionAllowance = 1 << 20;
 // Each entity the parser expands inside another costs this much beside its text.
@@ -138,8 +141,17 @@ bool StringOf(const VARIANT& in, std::wstring_view* text)
     return false;
 }
 
-bool ReadFile(const std::string& path, std::string* bytes)
+// Whether the regular file at path was read whole; *tooLarge when it is larger than kMaxXmlFileBytes.
+// What is no regular file (a folder, a pipe that may never end, a device) is not read.
+bool ReadFile(const std::string& path, std::string* bytes, bool* tooLarge)
 {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::is_regular_file(status)) return false;
+    if (std::filesystem::file_size(path, error) > kMaxXmlFileBytes && !error) {
+        *tooLarge = true;
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     bytes->clear();
@@ -535,6 +547,11 @@ HRESULT XmlDocument::LoadBytes(const std::string& bytes, bool isText, const std:
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         return fail(XML_E_EXPANSION_LIMIT, L"The document is too large.", 0, 0);
     }
+    if (const auto crowded = FindCrowdedStartTag(bytes, kMaxXmlAttributes)) {
+        return fail(XML_E_ATTRIBUTE_LIMIT,
+                    L"An element has more than " + std::to_wstring(kMaxXmlAttributes) + L" attributes.", crowded->line,
+                    crowded->column);
+    }
     EnsureXmlLibrary();
     ErrorCapture capture;
     std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(xmlNewParserCtxt());
@@ -601,12 +618,19 @@ STDMETHODIMP XmlDocument::load(VARIANT xmlSource, VARIANT_BOOL* isSuccessful)
         std::wstring path(source);
         if (path.starts_with(kFileUrlPrefix)) path.erase(0, kFileUrlPrefix.size());
         std::string bytes;
-        bool read = !path.empty() && ReadFile(ToUtf8(path), &bytes);
-        if (!read && path.find(L'\\') != std::wstring::npos) {
+        bool tooLarge = false;
+        bool read = !path.empty() && ReadFile(ToUtf8(path), &bytes, &tooLarge);
+        if (!read && !tooLarge && path.find(L'\\') != std::wstring::npos) {
             // Paths built the Windows way.
             std::wstring slashed = path;
             std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
-            read = ReadFile(ToUtf8(slashed), &bytes);
+            read = ReadFile(ToUtf8(slashed), &bytes, &tooLarge);
+        }
+        if (tooLarge) {
+            ClearContent();
+            const HRESULT hr = SetParseError(XML_E_EXPANSION_LIMIT, L"The file is larger than 256 MiB.", 0, 0,
+                                             std::string(), std::wstring(source));
+            return FAILED(hr) ? hr : S_FALSE;
         }
         if (!read) {
             ClearContent();
