@@ -5,13 +5,16 @@
 #include "platform/xml/internal/XmlString.h"
 #include "platform/xml/internal/XmlTree.h"
 
+#include <fcntl.h>
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 
@@ -142,25 +145,40 @@ bool StringOf(const VARIANT& in, std::wstring_view* text)
 }
 
 // Whether the regular file at path was read whole; *tooLarge when it is larger than kMaxXmlFileBytes.
-// What is no regular file (a folder, a pipe that may never end, a device) is not read.
+// What is no regular file (a folder, a pipe that may never end, a device) is not read. One open
+// and one status of the open file, whose size sizes the buffer.
 bool ReadFile(const std::string& path, std::string* bytes, bool* tooLarge)
 {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::is_regular_file(status)) return false;
-    if (std::filesystem::file_size(path, error) > kMaxXmlFileBytes && !error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat status {};
+    bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (read && static_cast<std::uintmax_t>(status.st_size) > kMaxXmlFileBytes) {
         *tooLarge = true;
-        return false;
+        read = false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->clear();
-    // In blocks, not byte by byte.
-    char block[64 * 1024];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-        bytes->append(block, static_cast<std::size_t>(in.gcount()));
+    if (read) {
+        bytes->clear();
+        bytes->reserve(static_cast<std::size_t>(status.st_size));
+        // In blocks, not byte by byte; up to the end, whatever the size said.
+        char block[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(fd, block, sizeof block);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                read = n == 0;
+                break;
+            }
+            if (bytes->size() + static_cast<std::size_t>(n) > kMaxXmlFileBytes) {
+                *tooLarge = true;
+                read = false;
+                break;
+            }
+            bytes->append(block, static_cast<std::size_t>(n));
+        }
     }
-    return !in.bad();
+    ::close(fd);
+    return read;
 }
 
 // The node type that createNode's type VARIANT names.
