@@ -471,7 +471,8 @@ TEST_F(OffLineDataSourceTest, ADataSetBeyondItsBoundsIsRefusedBeforeParsing)
     const auto dataSet = [](std::size_t items, std::size_t textLength) {
         std::wstring text = L"<?xml version=\"1.0\"?><!-- a data set --><configuration><dataSection>";
         for (std::size_t i = 0; i < items; ++i) text += L"<a/>";
-        return text + L"<dataItem name=\"tag\">" + std::wstring(textLength, L'x') + L"</dataItem></dataSection></configuration>";
+        return text + L"<dataItem name=\"tag\">" + std::wstring(textLength, L'x') +
+               L"</dataItem></dataSection></configuration>";
     };
     const std::size_t elements = OffLineDataSource::kMaxOffLineElements;
     const std::size_t longest = OffLineDataSource::kMaxOffLineText;
