@@ -3,6 +3,7 @@
 #include "controls/PixbufDecoder.h"
 #include "platform/persist/MemoryStream.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,7 +24,7 @@ CComPtr<IPicture> PictureOfBytes(const std::vector<BYTE>& bytes, BOOL runMode)
 
 CComPtr<IPicture> LoadPictureFromBytes(SAFEARRAY* bytes, std::string* reason)
 {
-    auto none = [reason](const char* why) {
+    auto none = [reason](const std::string& why) {
         if (reason != nullptr) *reason = why;
         return CComPtr<IPicture>();
     };
@@ -45,6 +46,7 @@ CComPtr<IPicture> LoadPictureFromBytes(SAFEARRAY* bytes, std::string* reason)
     const std::vector<BYTE> copy(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + count);
     SafeArrayUnaccessData(bytes);
     if (wren::controls::CutShortBitmapOrIcon(copy)) return none("the bitmap or icon is shorter than its header says");
+    if (const std::string refusal = PictureSizeRefusal(copy); !refusal.empty()) return none(refusal);
     if (CComPtr<IPicture> picture = PictureOfBytes(copy, FALSE)) return picture;
     const std::vector<BYTE> png = wren::controls::DecodeToPngWithPixbuf(copy, reason);
     // Kept as the PNG it was turned into: the platform's pictures keep only the bytes they read.

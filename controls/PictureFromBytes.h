@@ -15,7 +15,7 @@
 // (an enhanced metafile through libemf2svg) and kept as PNG. No picture (null) for a null, empty
 // or multi-dimensional array, an array of anything but bytes, bytes of another format, corrupt
 // bytes (a bitmap or icon shorter than its header says, a metafile whose records do not hold
-// together among them), an image of more than 64 megapixels, a Windows metafile when the fonts it
+// together among them), an image of more than kMaxPicturePixels, a Windows metafile when the fonts it
 // is drawn with are missing or an enhanced one when libemf2svg is; then `reason`, when given, says
 // why. Never throws.
 CComPtr<IPicture> LoadPictureFromBytes(SAFEARRAY* bytes, std::string* reason = nullptr);

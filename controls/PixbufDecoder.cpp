@@ -4,6 +4,9 @@
 #include <emf2svg.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include "platform/gdi/Picture.h"
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -57,8 +60,10 @@ void SetReason(std::string* reason, std::string text)
     if (reason != nullptr) *reason = std::move(text);
 }
 
-// Larger images are refused before their pixels are allocated.
-constexpr gint64 kMaxPixels = 64 * 1024 * 1024;
+// Larger images are refused from their header, before their pixels are decoded.
+constexpr gint64 kMaxPixels = kMaxPicturePixels;
+// The bytes reach a loader in pieces of this size, so that one too large stops at its header.
+constexpr std::size_t kLoaderChunk = 4096;
 
 const char* PixbufLoaderFor(const std::vector<BYTE>& bytes)
 {
@@ -191,7 +196,8 @@ bool CheckEnhancedMetafile(const std::vector<BYTE>& bytes, RecordCheckFunction r
         return false;
     }
     if (width * height > kMaxPixels || boundsWidth * boundsHeight > kMaxPixels) {
-        *failure = "the image has more than 64 megapixels";
+        *failure = width * height > kMaxPixels ? PictureTooLargeReason(width, height)
+                                               : PictureTooLargeReason(boundsWidth, boundsHeight);
         return false;
     }
     shape->length = at;
@@ -295,6 +301,7 @@ struct LoaderLimits {
     bool tooLarge = false;
     int width = 0;  // 0: the image's own size
     int height = 0;
+    std::string refusal;  // why the image is too large
 };
 
 void LimitImageSize(GdkPixbufLoader* loader, gint width, gint height, gpointer data)
@@ -304,6 +311,7 @@ void LimitImageSize(GdkPixbufLoader* loader, gint width, gint height, gpointer d
         gdk_pixbuf_loader_set_size(loader, limits->width, limits->height);
     } else if (static_cast<gint64>(width) * height > kMaxPixels) {
         limits->tooLarge = true;
+        limits->refusal = PictureTooLargeReason(width, height);
         gdk_pixbuf_loader_set_size(loader, 1, 1);
     }
 }
@@ -320,10 +328,14 @@ std::vector<BYTE> DecodeWithLoader(const char* loaderName, const BYTE* data, std
         g_clear_error(&error);
         return {};
     }
-    LoaderLimits limits{false, width, height};
+    LoaderLimits limits{false, width, height, {}};
     g_signal_connect(loader, "size-prepared", G_CALLBACK(LimitImageSize), &limits);
     std::string failure;
-    const gboolean written = gdk_pixbuf_loader_write(loader, data, size, &error);
+    // Written piece by piece: an image too large stops at the piece that holds its header.
+    gboolean written = TRUE;
+    for (std::size_t at = 0; at < size && written && !limits.tooLarge; at += kLoaderChunk) {
+        written = gdk_pixbuf_loader_write(loader, data + at, std::min(kLoaderChunk, size - at), &error);
+    }
     if (error != nullptr) failure = error->message;
     g_clear_error(&error);
     // Closed also after a failed write: the loader reports truncated data only here.
@@ -334,10 +346,10 @@ std::vector<BYTE> DecodeWithLoader(const char* loaderName, const BYTE* data, std
     GdkPixbuf* pixbuf = written && closed && !limits.tooLarge ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
     gchar* buffer = nullptr;
     gsize saved = 0;
-    if (pixbuf != nullptr && gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &saved, "png", &error, nullptr)) {
+    if (limits.tooLarge) {
+        failure = limits.refusal;  // the loader may also say that the bytes it saw end early
+    } else if (pixbuf != nullptr && gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &saved, "png", &error, nullptr)) {
         png.assign(reinterpret_cast<const BYTE*>(buffer), reinterpret_cast<const BYTE*>(buffer) + saved);
-    } else if (limits.tooLarge) {
-        failure = "the image has more than 64 megapixels";
     } else if (error != nullptr && failure.empty()) {
         failure = error->message;
     }

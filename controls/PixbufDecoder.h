@@ -14,7 +14,7 @@ namespace wren::controls {
 // sees the bytes (never its guess); an enhanced metafile is turned into SVG by libemf2svg, once its
 // records are found whole and its size is known, and drawn by gdk-pixbuf's SVG loader at its
 // frame's size (96 dots an inch). Empty for bytes of another format, corrupt bytes, an image of
-// more than 64 megapixels (refused before its pixels are allocated), or when the format's loader is
+// more than kMaxPicturePixels (refused from its header, before its pixels are decoded), or when the format's loader is
 // missing; then `reason`, when given, says why. A metafile is not decoded when the fonts libwmf draws its
 // texts with are missing (it would give no picture and print to stderr): the reason names them.
 std::vector<BYTE> DecodeToPngWithPixbuf(const std::vector<BYTE>& bytes, std::string* reason = nullptr);

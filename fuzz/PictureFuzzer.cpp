@@ -3,7 +3,7 @@
 //
 // Input: the picture's bytes.
 // - An enhanced metafile (bytes that start as one) decodes to PNG bytes that load as a picture of
-//   at least one pixel and at most 64 megapixels, or to nothing with a reason.
+//   at least one pixel and at most kMaxPicturePixels, or to nothing with a reason.
 // - Bytes that are no picture fail with CTL_E_INVALIDPICTURE and no object.
 // - A picture has a size of at least one pixel and in HIMETRIC, and it saves the bytes it was
 //   loaded from (KeepOriginalFormat).
@@ -85,8 +85,8 @@ void CheckEnhancedMetafile(const Bytes& input)
     FUZZ_CHECK(SUCCEEDED(hr) && picture, "a decoded metafile does not load");
     const auto surface = wren::gdi::PictureSurface(picture);
     FUZZ_CHECK(surface && surface->Width() >= 1 && surface->Height() >= 1, "a metafile drawn without pixels");
-    FUZZ_CHECK(static_cast<long long>(surface->Width()) * surface->Height() <= 64LL * 1024 * 1024,
-               "a metafile drawn larger than 64 megapixels");
+    FUZZ_CHECK(static_cast<long long>(surface->Width()) * surface->Height() <= kMaxPicturePixels,
+               "a metafile drawn larger than a picture may be");
 }
 
 }  // namespace

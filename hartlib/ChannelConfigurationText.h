@@ -60,6 +60,28 @@ namespace HartLib {
 
 inline constexpr wchar_t kModulesSection[] = L"Modules";
 
+// The longest line a channel configuration may hold (its line break not counted): its lines name a
+// module and an option, a few dozen characters. The INI library keeps a line in several wide copies, 30 times its size.
+inline constexpr std::size_t kMaxChannelConfigurationLine = 4096;
+
+// Why a channel configuration text is refused ("line 2 is 5242880 bytes long, more than the 4096 a
+// line may be"); "" when it is taken.
+inline std::string ChannelConfigurationFault(std::string_view text)
+{
+    std::size_t line = 1;
+    for (std::size_t start = 0; start < text.size(); ++line) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::size_t length = end - start - (end > start && text[end - 1] == '\r' ? 1 : 0);
+        if (length > kMaxChannelConfigurationLine) {
+            return "line " + std::to_string(line) + " is " + std::to_string(length) + " bytes long, more than the " +
+                   std::to_string(kMaxChannelConfigurationLine) + " a line may be";
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
 // A reader loaded with the text (an empty reader when it does not parse).
 inline void LoadChannelIni(ChannelIni& reader, const std::string& text)
 {

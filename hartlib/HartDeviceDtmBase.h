@@ -40,6 +40,9 @@ inline constexpr wchar_t kAddress1Key[] = L"ADDRESS_1";
 inline constexpr wchar_t kAddress2Key[] = L"ADDRESS_2";
 inline constexpr wchar_t kAddress3Key[] = L"ADDRESS_3";
 inline constexpr wchar_t kDeviceTagKey[] = L"DEVICE_TAG";
+// The longest device tag taken (from the frame or a saved state): a HART long tag has 32
+// characters.
+inline constexpr std::size_t kMaxDeviceTagLength = 1024;
 inline constexpr wchar_t kChannelModuleDataKey[] = L"DTM_CHANNEL_MODULE_DATA";
 
 // How the channels are created: from "DefaultChannelConfiguration.ini" for a new DTM, from

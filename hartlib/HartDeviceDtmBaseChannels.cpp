@@ -50,7 +50,15 @@ long CHartDeviceDtmBase::HandleInitializeChannel(ChannelInitializeType type)
                 if (_NewInstanceFault.empty()) _NewInstanceFault = DtmLib::DataFileFault(path, why);
                 DTM_LOG_ERROR(L"CHartDeviceDtmBase::HandleInitializeChannel " + DtmLib::DataFileFault(path, why));
             }
-            const std::string configuration = wren::utf8::FromWide(DtmLib::BstrText(text));
+            std::string configuration = wren::utf8::FromWide(DtmLib::BstrText(text));
+            text.Empty();
+            if (const std::string fault = ChannelConfigurationFault(configuration); !fault.empty()) {
+                const std::wstring path = _AppDataFolder + kDefaultChannelConfiguration;
+                const std::wstring why = L"it is no channel configuration: " + wren::utf8::ToWide(fault);
+                if (_NewInstanceFault.empty()) _NewInstanceFault = DtmLib::DataFileFault(path, why);
+                DTM_LOG_ERROR(L"CHartDeviceDtmBase::HandleInitializeChannel " + DtmLib::DataFileFault(path, why));
+                configuration.clear();
+            }
             _ChannelConfiguration.clear();
             CreateChannels(configuration, true);
         } else if (type == ChannelInitializeLoad) {

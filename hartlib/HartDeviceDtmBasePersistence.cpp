@@ -4,6 +4,8 @@
 // "OffLineData" is an empty text when there is no offline data source.
 #include "hartlib/HartDeviceDtmBase.h"
 
+#include "hartlib/ChannelConfigurationText.h"
+
 #include "DtmLib/data/OffLineDataSource.h"
 #include "DtmLib/data/PersistManager.h"
 #include "DtmLib/logging/BlockEntryLog.h"
@@ -80,9 +82,10 @@ HRESULT CHartDeviceDtmBase::ReadFromStream(DtmLib::PersistManager& persist)
                CDeviceDtmBase::ReadFromStream(persist));
 
     // A value of another type than written is converted; one that cannot be is a failed read.
-    auto read = [&persist](const wchar_t* name, VARTYPE type, CComVariant& value, const char* failure) {
+    auto read = [&persist](const wchar_t* name, VARTYPE type, CComVariant& value, const char* failure,
+                           ULONG maxTextBytes = kMaxStringRecordBytes) {
         value.Clear();
-        const long hr = persist.Read(name, value);
+        const long hr = persist.Read(name, value, maxTextBytes);
         LogFailure(failure, hr);
         if (hr == S_OK && value.vt != type) {
             const CComVariant stored(value);
@@ -99,7 +102,15 @@ HRESULT CHartDeviceDtmBase::ReadFromStream(DtmLib::PersistManager& persist)
         _BusAddress = value.iVal;
     }
     DTM_LOG_DEBUG("CHartDeviceDtmBase::ReadFromStream _BusAddress = " + std::to_string(_BusAddress));
-    if (read(kDeviceTagName, VT_BSTR, value, "CHartDeviceDtmBase::ReadFromStream DeviceTag Failed hr = ")) {
+    // A longer tag is refused before its text is read (UTF-16, a terminator).
+    constexpr ULONG kMaxDeviceTagBytes = 2 * kMaxDeviceTagLength + 2;
+    if (read(kDeviceTagName, VT_BSTR, value,
+             "CHartDeviceDtmBase::ReadFromStream DeviceTag Failed hr = ", kMaxDeviceTagBytes)) {
+        if (SysStringLen(value.bstrVal) > kMaxDeviceTagLength) {
+            throw DtmLib::PersistReadError(
+                std::wstring(L"the value ") + kDeviceTagName + L" is " + std::to_wstring(SysStringLen(value.bstrVal)) +
+                L" characters long, more than the " + std::to_wstring(kMaxDeviceTagLength) + L" a tag may have");
+        }
         _DeviceTag = DtmLib::BstrText(value.bstrVal);
     }
     if (read(kAddress1Name, VT_UI1, value, "CHartDeviceDtmBase::ReadFromStream Address1 Failed hr = ")) {
@@ -113,12 +124,19 @@ HRESULT CHartDeviceDtmBase::ReadFromStream(DtmLib::PersistManager& persist)
     }
     value.Clear();
     (void)persist.Read(kOffLineDataName, value);
-    if (value.vt != VT_BSTR && value.vt != VT_EMPTY) DtmLib::ThrowWrongType(kOffLineDataName, value, L"text");
-    if (value.vt == VT_BSTR && SysStringLen(value.bstrVal) != 0) {
-        auto* offline = dynamic_cast<DtmLib::OffLineDataSource*>(_OffLineDataStore.get());
-        // A damaged data set fails the load: the template's defaults must not pass for the user's data.
+    // A damaged data set fails the load: the template's defaults must not pass for the user's data.
+    // That includes none at all (a flipped type word reads as empty, or an empty text): only a DTM
+    // without an offline data set saves an empty text, and only such a DTM takes one back.
+    if (value.vt != VT_BSTR) DtmLib::ThrowWrongType(kOffLineDataName, value, L"text");
+    auto* offline = dynamic_cast<DtmLib::OffLineDataSource*>(_OffLineDataStore.get());
+    if (SysStringLen(value.bstrVal) == 0 && offline != nullptr) {
+        DTM_LOG_ERROR("CHartDeviceDtmBase::ReadFromStream OffLineData is empty");
+        throw DtmLib::PersistReadError(std::wstring(L"the value ") + kOffLineDataName +
+                                       L" is empty: it holds no offline data set");
+    }
+    if (SysStringLen(value.bstrVal) != 0) {
         std::wstring why = L"the DTM has no offline data set to load it into";
-        if (offline == nullptr || offline->LoadXML(DtmLib::BstrText(value.bstrVal), &why) != VARIANT_TRUE) {
+        if (offline == nullptr || offline->LoadXmlBstr(value.bstrVal, &why) != VARIANT_TRUE) {
             DTM_LOG_ERROR("CHartDeviceDtmBase::ReadFromStream OffLineData is not an offline data set");
             throw DtmLib::PersistReadError(std::wstring(L"the value ") + kOffLineDataName +
                                            L" is not an offline data set: " + why);
@@ -131,7 +149,15 @@ HRESULT CHartDeviceDtmBase::ReadFromStream(DtmLib::PersistManager& persist)
         const CComVariant stored(value);
         if (FAILED(value.ChangeType(VT_BSTR))) DtmLib::ThrowWrongType(kChannelDataName, stored, L"text");
     }
-    _ChannelConfiguration = value.vt == VT_BSTR ? wren::utf8::FromWide(DtmLib::BstrText(value.bstrVal)) : "";
+    std::string channels =
+        value.vt == VT_BSTR ? wren::utf8::FromWide(std::wstring_view(value.bstrVal, SysStringLen(value.bstrVal))) : "";
+    value.Clear();
+    if (const std::string fault = ChannelConfigurationFault(channels); !fault.empty()) {
+        DTM_LOG_ERROR("CHartDeviceDtmBase::ReadFromStream ChannelData is refused: " + fault);
+        throw DtmLib::PersistReadError(std::wstring(L"the value ") + kChannelDataName +
+                                       L" is no channel configuration: " + wren::utf8::ToWide(fault));
+    }
+    _ChannelConfiguration = std::move(channels);
     (void)HandleInitializeChannel(ChannelInitializeLoad);
     return hr;
 }
@@ -191,6 +217,10 @@ HRESULT CHartDeviceDtmBase::HandleSetApplicationData(BSTR key, VARIANT value, VA
         if (FAILED(hr)) {
             DTM_LOG_ERROR(kConversionFailed + std::wstring(L"DeviceTag "));
             return hr;
+        }
+        if (SysStringLen(converted.bstrVal) > kMaxDeviceTagLength) {
+            DTM_LOG_ERROR("CHartDeviceDtmBase::HandleSetApplicationData DeviceTag longer than a tag may be");
+            return E_INVALIDARG;
         }
         _DeviceTag = DtmLib::BstrText(converted.bstrVal);
         if (handled != nullptr) *handled = VARIANT_TRUE;

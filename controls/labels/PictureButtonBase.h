@@ -16,6 +16,7 @@
 // User-interface thread only.
 
 #include "controls/labels/DataDisplayControl.h"
+#include "platform/automation/ErrorInfo.h"
 #include "platform/gdi/Picture.h"
 #include "platform/gendtm/ControlInterfaces.h"
 #include "platform/runtime/MissingNames.h"
@@ -64,7 +65,8 @@ public:
             meaning = Translated(entry.Label.empty() ? entry.name : entry.Label);
         }
         if (!picture) {
-            meaning = L"no image" + (hasValue ? L" (value \"" + value + L"\")" : std::wstring());
+            meaning = L"no image" + (hasValue ? L" (value \"" + value + L"\")" : std::wstring()) +
+                      (m_imageFault.empty() ? std::wstring() : L": " + m_imageFault);
         } else if (meaning.empty()) {
             meaning = (hasValue ? L"value \"" + value + L"\" not listed" : std::wstring(L"no value")) +
                       L", default image " + m_shownImage;
@@ -260,10 +262,18 @@ protected:
         hr = OleLoadPicturePath(path.c_str(), nullptr, 0, 0, IID_IPictureDisp, reinterpret_cast<void**>(&picture));
         if (FAILED(hr)) {
             wren::RecordMissingName(L"image", file);
+            // The loader's reason (a picture too large, a file missing), told with "no image".
+            CComPtr<IErrorInfo> info;
+            CComBSTR why;
+            m_imageFault = L"images/" + file;
+            if (GetErrorInfo(0, &info) == S_OK && info && SUCCEEDED(info->GetDescription(&why)) && why.Length() > 0) {
+                m_imageFault += L": " + wren::controls::TextOf(why);
+            }
             return hr;
         }
         ImgIcon->putref_Picture(picture);
         m_shownImage = file;
+        m_imageFault.clear();
         return S_OK;
     }
     HRESULT ChoosePicture()
@@ -304,6 +314,7 @@ protected:
     bool m_tableBuilt = false;
     std::wstring m_defaultImage;
     std::wstring m_shownImage;  // the file of the picture shown
+    std::wstring m_imageFault;  // the picture that did not load, and why
 
 private:
     T& Self() { return *static_cast<T*>(this); }

@@ -189,8 +189,8 @@ TEST(LoadPictureFromBytes, GivesNoPictureForADamagedEnhancedMetafile)
              put(b, 16, -1);
          },
          "frame or bounds are empty"},
-        {"a frame of more than 64 megapixels", [&](auto& b) { put(b, 32, 0x7FFFFFFF), put(b, 36, 0x7FFFFFFF); },
-         "more than 64 megapixels"},
+        {"a frame of more pixels than a picture may have",
+         [&](auto& b) { put(b, 32, 0x7FFFFFFF), put(b, 36, 0x7FFFFFFF); }, "more than the 4194304 (2048 x 2048)"},
     };
     for (const auto& c : kCases) {
         std::vector<BYTE> bytes = sample;

@@ -31,6 +31,11 @@ Prepare actions:
     data-truncate PATH BYTES    cut a file of it to BYTES
     data-text PATH TEXT         write TEXT (C escapes such as \\n) as UTF-8 into a file of it
     data-utf16 PATH TEXT        the same as UTF-16 little endian with a byte-order mark
+    data-generate PATH GENERATOR ...
+                                rewrite the files of the data folder that PATH names (a glob pattern):
+        attributes N            the document element gets N more attributes
+        long-line N             a line of N characters is added at the end
+        png W H                 the file becomes a valid grey PNG of W x H pixels
     session ARGUMENTS           run wren-frame ARGUMENTS --save {file}; it must succeed
     file-truncate BYTES         cut {file} to BYTES
     file-text TEXT              write TEXT (C escapes) as {file}
@@ -45,6 +50,12 @@ Prepare actions:
         set-value NAME TYPE TEXT
                                 the value NAME becomes TEXT (C escapes) stored as TYPE: bstr, i2, i4,
                                 ui1, r8 or bool
+        long-value NAME N       the text value NAME becomes N characters
+        attributes N            OffLineData's root element gets N more attributes
+        empty-elements N        OffLineData is a data section of N empty elements
+        long-item NAME N        the text of OffLineData's item NAME becomes N characters
+        set-type NAME TYPE      the type word of the text value NAME becomes TYPE (its text kept): empty,
+                                as one flipped byte makes of a text's type word
 
 Extensions of the shared format, all compatible with it:
 - `env: NAME=VALUE` (zero or more) sets an environment variable for the case's run (e.g. WREN_STRICT=1).
@@ -74,6 +85,7 @@ import subprocess
 import sys
 import threading
 import time
+import zlib
 
 from walk_support import registered_environment
 
@@ -90,6 +102,8 @@ VT_I2, VT_I4, VT_R8, VT_BSTR, VT_BOOL, VT_UI1 = 2, 3, 5, 8, 11, 17
 FIXED_SIZES = {16: 1, 17: 1, 2: 2, 18: 2, 11: 2, 3: 4, 19: 4, 4: 4, 22: 4, 23: 4, 10: 4,
                20: 8, 21: 8, 5: 8, 6: 8, 7: 8}
 TYPE_NAMES = {"bstr": VT_BSTR, "i2": VT_I2, "i4": VT_I4, "ui1": VT_UI1, "r8": VT_R8, "bool": VT_BOOL}
+# Types whose payload is a text record like a text's.
+TEXT_TYPE_NAMES = {"empty": 0}
 PACKING = {VT_I2: "<h", VT_I4: "<i", VT_UI1: "<B", VT_R8: "<d", VT_BOOL: "<h"}
 
 
@@ -159,6 +173,42 @@ def typed_value(type_name, text):
     return vt, struct.pack(PACKING[vt], number)
 
 
+def with_attributes(document, n):
+    """The XML document with n more attributes on its document element."""
+    root = re.search(r"<([A-Za-z_][\w:.-]*)", re.sub(r"<[?!].*?>", lambda m: " " * len(m.group()), document,
+                                                     flags=re.DOTALL))
+    if root is None:
+        raise FormatError("the document has no element")
+    added = "".join(f' wrenAttribute{i}="{i}"' for i in range(n))
+    return document[:root.end()] + added + document[root.end():]
+
+
+def grey_png(width, height):
+    """A valid PNG of width x height grey pixels, compressed row by row."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    compressor = zlib.compressobj(9)
+    row = b"\0" + b"\x80" * width
+    data = b"".join(compressor.compress(row) for _ in range(height)) + compressor.flush()
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)) +
+            chunk(b"IDAT", data) + chunk(b"IEND", b""))
+
+
+def generate_data(files, words):
+    """Rewrites the data files as the generator words say (data-generate)."""
+    kind, numbers = words[0], [int(word, 0) for word in words[1:]]
+    for target in files:
+        if kind == "attributes" and len(numbers) == 1:
+            target.write_text(with_attributes(target.read_text(encoding="utf-8"), numbers[0]), encoding="utf-8")
+        elif kind == "long-line" and len(numbers) == 1:
+            with open(target, "ab") as opened:
+                opened.write(b"\n" + b"x" * numbers[0] + b"\n")
+        elif kind == "png" and len(numbers) == 2:
+            target.write_bytes(grey_png(*numbers))
+        else:
+            raise FormatError(f"unknown data generator or wrong operands: {' '.join(words)}")
+
+
 def generate(path, words):
     """Rewrites a value of the session file at path as the generator words say."""
     if not path.exists():
@@ -214,6 +264,25 @@ def generate(path, words):
         if name not in values:
             raise FormatError(f"the session file has no value {name}")
         values[name][1], values[name][2] = typed_value(words[2], unescape(words[3]))
+    elif kind == "long-value":
+        text_of(words[1])
+        values[words[1]][2] = "x" * count(2)
+    elif kind == "attributes":
+        values["OffLineData"][2] = with_attributes(text_of("OffLineData"), count())
+    elif kind == "long-item":
+        document = text_of("OffLineData")
+        item = re.search(r'(<dataItem name="' + re.escape(words[1]) + r'"[^>]*?)(/>|>[^<]*</dataItem>)', document)
+        if item is None:
+            raise FormatError(f"OffLineData has no item {words[1]}")
+        values["OffLineData"][2] = (document[:item.start()] + item.group(1) + ">" + "x" * count(2) + "</dataItem>" +
+                                    document[item.end():])
+    elif kind == "empty-elements":
+        values["OffLineData"][2] = "<configuration><dataSection>" + "<a/>" * count() + "</dataSection></configuration>"
+    elif kind == "set-type":
+        if len(words) != 3 or words[2] not in TEXT_TYPE_NAMES:
+            raise FormatError(f"set-type takes NAME TYPE, TYPE one of {', '.join(TEXT_TYPE_NAMES)}")
+        text_of(words[1])
+        values[words[1]][1] = TEXT_TYPE_NAMES[words[2]]
     else:
         raise FormatError(f"unknown generator {kind}")
     path.write_bytes(write_session(pairs))
@@ -493,6 +562,11 @@ class Table:
             text = unescape(rest[1])
             inside(rest[0]).write_bytes(text.encode("utf-8") if kind == "data-text" else
                                         codecs.BOM_UTF16_LE + text.encode("utf-16-le"))
+        elif kind == "data-generate" and len(rest) >= 2:
+            files = sorted(inside(str(match.relative_to(data))) for match in data.glob(rest[0]))
+            if not files:
+                raise FormatError(f"{rest[0]} names no file of the data folder")
+            generate_data(files, rest[1:])
         elif kind == "session" and rest:
             done = subprocess.run([self.args.frame] + rest + ["--save", str(file)], capture_output=True, text=True,
                                   env=environment, cwd=folder, stdin=subprocess.DEVNULL, timeout=PREPARE_SECONDS)

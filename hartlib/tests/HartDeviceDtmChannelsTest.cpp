@@ -5,12 +5,18 @@
 #include "hartlib/ChannelConfigurationText.h"
 
 #include "DtmLib/data/OffLineDataSource.h"
+#include "DtmLib/data/PersistManager.h"
 
+#include "platform/automation/ErrorInfo.h"
 #include "platform/persist/MemoryPropertyBag.h"
 #include "platform/persist/MemoryStream.h"
+#include "platform/text/Utf8.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 using namespace HartDtmTest;
 using HartLib::ChannelIni;
@@ -98,6 +104,43 @@ TEST_F(HartDtmTest, WithoutDefaultConfigurationTheDtmHasNoChannels)
     Create();
     EXPECT_TRUE(ChannelNames().empty());
     EXPECT_TRUE(Dtm()._ChannelConfiguration.empty());
+}
+
+// A 20 MB line took 631 MB in the INI library: a channel configuration's lines are bounded.
+TEST(ChannelConfigurationText, ALineLongerThanTheBoundIsRefusedByItsNumber)
+{
+    const std::string longest(HartLib::kMaxChannelConfigurationLine, 'x');
+    const struct {
+        const char* what;
+        std::string text;
+        const char* fault;  // "" when taken
+    } cases[] = {
+        {"empty", "", ""},
+        {"lines at the bound", "[Modules]\n" + longest + "\r\n" + longest, ""},
+        {"the first line one byte longer", longest + "y\n[Modules]\n", "line 1 is 4097 bytes long, more than the 4096"},
+        {"the third line far longer", "[Modules]\n\n" + std::string(5'000'000, 'x'), "line 3 is 5000000 bytes long"},
+    };
+    for (const auto& c : cases) {
+        const std::string fault = HartLib::ChannelConfigurationFault(c.text);
+        if (*c.fault == '\0') {
+            EXPECT_EQ(fault, "") << c.what;
+        } else {
+            EXPECT_NE(fault.find(c.fault), std::string::npos) << c.what << ": " << fault;
+        }
+    }
+}
+
+TEST_F(HartDtmTest, ADefaultConfigurationWithALineBeyondTheBoundRefusesANewInstance)
+{
+    installation.WriteFile("DefaultChannelConfiguration.ini", "[Modules]\noutput = " + std::string(5000, 'r') + "\n");
+    Create(false);
+    ASSERT_OK(As<IPersistStreamInit>()->InitNew());
+    EXPECT_TRUE(ChannelNames().empty());
+    EXPECT_NE(
+        Dtm()._NewInstanceFault.find(L"DefaultChannelConfiguration.ini: it is no channel configuration: line 2 is "
+                                     L"5009 bytes long"),
+        std::wstring::npos)
+        << wren::utf8::FromWide(Dtm()._NewInstanceFault);
 }
 
 TEST_F(HartDtmTest, ChannelsAreReplacedOnEveryCreationAndReleasedWithTheDtm)
@@ -290,6 +333,26 @@ protected:
         ASSERT_OK(CreateStreamOnBytes(bytes, &saved));
         ASSERT_OK(As<IPersistStreamInit>()->Load(saved));
     }
+    // A property bag of a saved state with these values; without ChannelData when none is given.
+    static CComPtr<IPropertyBag> SavedBag(const CComVariant& deviceTag, const CComVariant& offLineData,
+                                          const std::optional<CComVariant>& channelData)
+    {
+        CComPtr<CComObject<MemoryPropertyBag>> bag = MemoryPropertyBag::Create();
+        std::vector<std::pair<const wchar_t*, CComVariant>> pairs = {
+            {L"DtmDataStage", CComVariant(L"default")},
+            {L"DtmStorageState", CComVariant(L"persistent")},
+            {L"LanguageCode", CComVariant(static_cast<LONG>(1033))},
+            {L"BusAddress", CComVariant(short{9})},
+            {L"DeviceTag", deviceTag},
+            {L"Address1", CComVariant(BYTE{4})},
+            {L"Address2", CComVariant(BYTE{5})},
+            {L"Address3", CComVariant(BYTE{6})},
+            {L"OffLineData", offLineData},
+        };
+        if (channelData) pairs.emplace_back(L"ChannelData", *channelData);
+        for (auto& [name, value] : pairs) EXPECT_OK(bag->Write(name, &value));
+        return bag;
+    }
     void ExpectRestored()
     {
         EXPECT_EQ(Dtm()._BusAddress, 7);
@@ -325,34 +388,76 @@ TEST_F(Persistence, StreamRoundTrip)
     ExpectRestored();
 }
 
+// The thread's error object after a failed load: what was wrong.
+std::wstring LoadFailure()
+{
+    CComPtr<IErrorInfo> info;
+    CComBSTR description;
+    if (GetErrorInfo(0, &info) != S_OK || !info || FAILED(info->GetDescription(&description))) return L"(none)";
+    return description.str();
+}
+
+// A DTM without an offline data set saves an empty text in its place; the pairs after it are read
+// where they are.
 TEST_F(Persistence, StreamWithoutOfflineDataSourceStaysAligned)
 {
     Create();
     Fill();
     Dtm()._OffLineDataStore.reset();
-    SaveAndLoadIntoNewDtm();
+    CComPtr<IStream> stream;
+    ASSERT_OK(CreateStreamOnHGlobal(nullptr, TRUE, &stream));
+    ASSERT_OK(As<IPersistStreamInit>()->Save(stream, TRUE));
+    const LARGE_INTEGER start{};
+    ASSERT_OK(stream->Seek(start, STREAM_SEEK_SET, nullptr));
+    DtmLib::PersistManager reader(stream);
+    ASSERT_OK(Dtm().ReadFromStream(reader));
     EXPECT_EQ(Dtm()._ChannelConfiguration, "[Modules]\noutput = relay\n");
     EXPECT_EQ(ChannelNames(), std::vector<std::wstring>{L"relay1"});
 }
 
+// An empty offline data set loaded as success and left the template's defaults in place of the
+// user's data (a later save wrote them to disk); a channel configuration of one 5 MB line took
+// 161 MB.
+TEST_F(Persistence, AnEmptyOfflineDataSetOrAChannelLineBeyondTheBoundFailsTheLoadWithItsReason)
+{
+    const CComVariant dataSet(L"<configuration><dataSection/></configuration>");
+    const std::wstring longLine = L"[Modules]\noutput = " + std::wstring(5'000'000, L'r');
+    const CComVariant tag(L"LOADED");
+    const CComVariant modules(L"[Modules]\n");
+    const std::wstring longTag(HartLib::kMaxDeviceTagLength + 1, L't');
+    const struct {
+        const char* what;
+        CComVariant deviceTag;
+        CComVariant offLineData;
+        CComVariant channelData;
+        const wchar_t* reason;
+    } cases[] = {
+        {"an empty text", tag, CComVariant(L""), modules,
+         L"the value OffLineData is empty: it holds no offline data set"},
+        {"the text's type word flipped to empty", tag, CComVariant(), modules, L"the value OffLineData holds"},
+        {"a channel line of 5 MB", tag, dataSet, CComVariant(longLine.c_str()),
+         L"the value ChannelData is no channel configuration: line 2 is 5000009 bytes long"},
+        {"a tag longer than a tag may be", CComVariant(longTag.c_str()), dataSet, modules,
+         L"the value DeviceTag is 1025 characters long, more than the 1024"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CComPtr<IPropertyBag> bag = SavedBag(c.deviceTag, c.offLineData, c.channelData);
+        Create(false);
+        auto* offline = dynamic_cast<DtmLib::OffLineDataSource*>(Dtm()._OffLineDataStore.get());
+        ASSERT_NE(offline, nullptr);
+        const std::wstring before = offline->GetXML();
+        EXPECT_EQ(As<IPersistPropertyBag>()->Load(bag, nullptr), STG_E_READFAULT);
+        EXPECT_NE(LoadFailure().find(c.reason), std::wstring::npos) << wren::utf8::FromWide(LoadFailure());
+        EXPECT_EQ(Dtm()._DeviceTag, L"") << "the instance is as it was";
+        EXPECT_EQ(offline->GetXML(), before);
+    }
+}
+
 TEST_F(Persistence, PropertyBagWithoutChannelDataFailsTheLoadBeforeTheChannels)
 {
-    CComPtr<CComObject<MemoryPropertyBag>> bag = MemoryPropertyBag::Create();
-    const std::pair<const wchar_t*, CComVariant> pairs[] = {
-        {L"DtmDataStage", CComVariant(L"default")},
-        {L"DtmStorageState", CComVariant(L"persistent")},
-        {L"LanguageCode", CComVariant(static_cast<LONG>(1033))},
-        {L"BusAddress", CComVariant(short{9})},
-        {L"DeviceTag", CComVariant(L"LOADED")},
-        {L"Address1", CComVariant(BYTE{4})},
-        {L"Address2", CComVariant(BYTE{5})},
-        {L"Address3", CComVariant(BYTE{6})},
-        {L"OffLineData", CComVariant(L"")},
-    };
-    for (const auto& [name, value] : pairs) {
-        CComVariant copy(value);
-        ASSERT_OK(bag->Write(name, &copy));
-    }
+    const CComPtr<IPropertyBag> bag =
+        SavedBag(CComVariant(L"LOADED"), CComVariant(L"<configuration><dataSection/></configuration>"), std::nullopt);
     Create(false);
     EXPECT_TRUE(FAILED(As<IPersistPropertyBag>()->Load(bag, nullptr)));
     // The instance is as it was before the load, not half loaded.

@@ -52,6 +52,7 @@ public:
     using CHartDeviceDtmBase::_EventOnline;
     using CHartDeviceDtmBase::_FrameFdtVersion;
     using CHartDeviceDtmBase::_IgnoreDeviceValidity;
+    using CHartDeviceDtmBase::_NewInstanceFault;
     using CHartDeviceDtmBase::_OffLineDataStore;
     using CHartDeviceDtmBase::_ProtocolConfiguration;
     using CHartDeviceDtmBase::_pSchemaCache;
@@ -69,6 +70,7 @@ public:
     using CHartDeviceDtmBase::m_dataSourceStatus;
     using CHartDeviceDtmBase::PrepareConnectRequest;
     using CHartDeviceDtmBase::PrepareDisConnectRequest;
+    using CHartDeviceDtmBase::ReadFromStream;
     using CHartDeviceDtmBase::ReleaseChannels;
 
     int dataSourcesCreated = 0;

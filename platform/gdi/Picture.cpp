@@ -1,6 +1,7 @@
 #include "platform/gdi/Picture.h"
 
 #include "platform/automation/DispatchMap.h"
+#include "platform/automation/ErrorInfo.h"
 #include "platform/com/ComObject.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/text/Utf8.h"
@@ -182,11 +183,27 @@ private:
     HDC m_currentDc = nullptr;
 };
 
+// Hands the reason of a failed load to the caller as the thread's error object.
+HRESULT Refuse(HRESULT code, const std::string& reason)
+{
+    CComPtr<ICreateErrorInfo> create;
+    if (SUCCEEDED(CreateErrorInfo(&create)) && create) {
+        const std::wstring description = wren::utf8::ToWide(reason);
+        (void)create->SetDescription(const_cast<LPOLESTR>(description.c_str()));
+        CComQIPtr<IErrorInfo> info(create.p);
+        (void)SetErrorInfo(0, info);
+    }
+    return code;
+}
+
 HRESULT MakePicture(const std::vector<BYTE>& bytes, bool keep, REFIID riid, LPVOID* out)
 {
-    auto surface = wren::gdi::Surface::Decode(bytes);
+    if (const std::string refusal = PictureSizeRefusal(bytes); !refusal.empty()) {
+        return Refuse(CTL_E_INVALIDPICTURE, refusal);
+    }
+    auto surface = wren::gdi::Surface::Decode(bytes, kMaxPicturePixels);
     if (!surface) {
-        return CTL_E_INVALIDPICTURE;
+        return Refuse(CTL_E_INVALIDPICTURE, "bytes of no PNG or BMP image, or a corrupt one");
     }
     CComPtr<CComObject<PictureObject>> picture = MakeComObject<PictureObject>();
     if (!picture) {
@@ -197,6 +214,19 @@ HRESULT MakePicture(const std::vector<BYTE>& bytes, bool keep, REFIID riid, LPVO
 }
 
 }  // namespace
+
+std::string PictureTooLargeReason(std::int64_t width, std::int64_t height)
+{
+    return "the picture is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
+           std::to_string(kMaxPicturePixels) + " (2048 x 2048) a picture may have";
+}
+
+std::string PictureSizeRefusal(const std::vector<BYTE>& bytes)
+{
+    const auto size = wren::gdi::Surface::HeaderSize(bytes);
+    if (!size || size->first * size->second <= kMaxPicturePixels) return {};
+    return PictureTooLargeReason(size->first, size->second);
+}
 
 HRESULT OleLoadPicture(IStream* lpstream, LONG lSize, BOOL fRunmode, REFIID riid, LPVOID* lplpvObj)
 {
@@ -245,13 +275,20 @@ HRESULT OleLoadPicturePath(LPCOLESTR szURLorPath, IUnknown*, DWORD, DWORD, REFII
         }
     }
     // A folder opens as a stream on Linux but throws on the first read.
+    const std::filesystem::path file(wren::utf8::FromWide(path));
     std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(wren::utf8::FromWide(path)), error)) {
-        return CTL_E_PATHFILEACCESSERROR;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        return Refuse(CTL_E_PATHFILEACCESSERROR,
+                      std::filesystem::exists(file, error) ? "it is not a regular file" : "the file is missing");
     }
-    std::ifstream in(wren::utf8::FromWide(path), std::ios::binary);
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (!error && size > kMaxPictureFileBytes) {
+        return Refuse(CTL_E_INVALIDPICTURE, "the file is " + std::to_string(size) + " bytes, more than the " +
+                                                std::to_string(kMaxPictureFileBytes) + " a picture may have");
+    }
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
-        return CTL_E_PATHFILEACCESSERROR;
+        return Refuse(CTL_E_PATHFILEACCESSERROR, "the file cannot be opened");
     }
     const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return MakePicture(bytes, true, riid, ppvRet);

@@ -9,7 +9,10 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/persist/Stream.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 using OLE_HANDLE = UINT;
 using OLE_XPOS_HIMETRIC = LONG;
@@ -62,10 +65,23 @@ constexpr DISPID DISPID_PICT_TYPE = 3;
 constexpr DISPID DISPID_PICT_WIDTH = 4;
 constexpr DISPID DISPID_PICT_HEIGHT = 5;
 
+// The most pixels a picture loaded from outside may have: 4 megapixels (2048 x 2048, 16 MB
+// decoded), far beyond the largest picture the DTM's screens draw (490 x 126). A larger one is
+// refused from its header, before any pixel is decoded.
+inline constexpr std::int64_t kMaxPicturePixels = 4 * 1024 * 1024;
+// A picture file larger than this is not read (a 2048 x 2048 bitmap of 32 bits a pixel is 16 MiB).
+inline constexpr std::uintmax_t kMaxPictureFileBytes = 64 * 1024 * 1024;
+// "the picture is W x H pixels, more than the 4194304 (2048 x 2048) a picture may have".
+std::string PictureTooLargeReason(std::int64_t width, std::int64_t height);
+// For PNG or BMP bytes whose header gives more than kMaxPicturePixels: the reason above; else "".
+std::string PictureSizeRefusal(const std::vector<BYTE>& bytes);
+
 // Reads lSize bytes (0: to the end of the stream) and decodes them; CTL_E_INVALIDPICTURE for bytes
-// that are no PNG or BMP image. fRunmode FALSE keeps the original bytes (KeepOriginalFormat).
+// that are no PNG or BMP image, or one of more than kMaxPicturePixels. After a failure the
+// thread's error object (GetErrorInfo) says why. fRunmode FALSE keeps the original bytes
+// (KeepOriginalFormat).
 HRESULT OleLoadPicture(IStream* lpstream, LONG lSize, BOOL fRunmode, REFIID riid, LPVOID* lplpvObj);
-// A picture from a file; the path may use "\" or "/".
+// A picture from a file; the path may use "\" or "/". Refused as OleLoadPicture refuses.
 HRESULT OleLoadPicturePath(LPCOLESTR szURLorPath, IUnknown* punkCaller, DWORD dwReserved, DWORD clrReserved,
                            REFIID riid, LPVOID* ppvRet);
 

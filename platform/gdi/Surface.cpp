@@ -43,6 +43,13 @@ std::uint32_t LittleEndian(const std::vector<BYTE>& b, std::size_t at, int size)
     return value;
 }
 
+bool IsPng(const std::vector<BYTE>& bytes)
+{
+    static constexpr BYTE kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return bytes.size() >= sizeof kPngSignature &&
+           std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin());
+}
+
 // Uncompressed and bit-field BMP files of 1, 4, 8, 16, 24 and 32 bits per pixel.
 std::shared_ptr<Surface> DecodeBmp(const std::vector<BYTE>& b)
 {
@@ -163,11 +170,29 @@ std::shared_ptr<Surface> Surface::Create(int width, int height, COLORREF fill, b
     return surface;
 }
 
-std::shared_ptr<Surface> Surface::Decode(const std::vector<BYTE>& bytes)
+std::optional<std::pair<std::int64_t, std::int64_t>> Surface::HeaderSize(const std::vector<BYTE>& bytes)
 {
-    static constexpr BYTE kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() >= sizeof kPngSignature &&
-        std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin())) {
+    if (IsPng(bytes)) {
+        // The IHDR chunk comes first: width and height big-endian at 16 and 20.
+        constexpr std::size_t kHeaderEnd = 24;
+        if (bytes.size() < kHeaderEnd) return std::nullopt;
+        const auto bigEndian = [&](std::size_t at) {
+            return (std::int64_t{bytes[at]} << 24) | (std::int64_t{bytes[at + 1]} << 16) |
+                   (std::int64_t{bytes[at + 2]} << 8) | std::int64_t{bytes[at + 3]};
+        };
+        return std::make_pair(bigEndian(16), bigEndian(20));
+    }
+    constexpr std::size_t kBmpSizeEnd = 26;
+    if (bytes.size() < kBmpSizeEnd || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
+    const auto width = static_cast<std::int32_t>(LittleEndian(bytes, 18, 4));
+    const auto height = static_cast<std::int32_t>(LittleEndian(bytes, 22, 4));
+    return std::make_pair(std::abs(std::int64_t{width}), std::abs(std::int64_t{height}));
+}
+
+std::shared_ptr<Surface> Surface::Decode(const std::vector<BYTE>& bytes, std::int64_t maxPixels)
+{
+    if (const auto size = HeaderSize(bytes); size && size->first * size->second > maxPixels) return nullptr;
+    if (IsPng(bytes)) {
         ReadCursor cursor{&bytes, 0};
         cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadBytes, &cursor);
         if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using cairo_surface_t = struct _cairo_surface;
@@ -20,8 +22,12 @@ class Surface {
 public:
     // A surface of at least 1x1 pixels filled with fill (alpha: whether it keeps an alpha channel).
     static std::shared_ptr<Surface> Create(int width, int height, COLORREF fill = RGB(0, 0, 0), bool alpha = false);
-    // Decodes PNG or BMP bytes; null for anything else or corrupt data.
-    static std::shared_ptr<Surface> Decode(const std::vector<BYTE>& bytes);
+    // Decodes PNG or BMP bytes; null for anything else or corrupt data, and for an image of more
+    // than maxPixels (its header read before any pixel is decoded).
+    static std::shared_ptr<Surface> Decode(const std::vector<BYTE>& bytes, std::int64_t maxPixels = INT64_MAX);
+    // The width and height the header of PNG or BMP bytes gives (a bottom-up bitmap's height as a
+    // positive number); nullopt for other bytes or a header cut short.
+    static std::optional<std::pair<std::int64_t, std::int64_t>> HeaderSize(const std::vector<BYTE>& bytes);
     ~Surface();
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;

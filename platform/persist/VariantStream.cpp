@@ -5,6 +5,7 @@
 #include "platform/persist/LittleEndian.h"
 #include "platform/persist/OleStream.h"
 #include "platform/persist/Persist.h"
+#include "platform/text/Utf16.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -25,7 +26,6 @@ bool IsObjectType(VARTYPE vt) { return vt == VT_UNKNOWN || vt == VT_DISPATCH; }
 
 using wren::persist::AppendLittleEndian;
 using wren::persist::AppendUtf16;
-using wren::persist::DecodeUtf16;
 using wren::persist::LittleEndian;
 
 // Appends the string record of text to out; nothing is appended when it is too long.
@@ -107,9 +107,28 @@ private:
         hr = ReadExact(stream, body.data() + done, piece);
         if (FAILED(hr)) return hr;
     }
-    // The last code unit is the terminator.
-    const std::wstring decoded = DecodeUtf16(body.data(), (count - kTerminatorBytes) / 2);
-    *text = SysAllocStringLen(decoded.data(), static_cast<UINT>(decoded.size()));
+    // The last code unit is the terminator. Decoded straight into the string (a pair of surrogates
+    // is one character, a lone one U+FFFD), which a text of many megabytes costs once only.
+    const std::size_t units = (count - kTerminatorBytes) / 2;
+    BSTR decoded = SysAllocStringLen(nullptr, static_cast<UINT>(units));
+    if (decoded == nullptr) return E_OUTOFMEMORY;
+    const auto unitAt = [&](std::size_t i) { return static_cast<char32_t>(LittleEndian(body.data() + 2 * i, 2)); };
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < units; ++i) {
+        const char32_t unit = unitAt(i);
+        if (wren::utf16::IsHighSurrogate(unit) && i + 1 < units && wren::utf16::IsLowSurrogate(unitAt(i + 1))) {
+            decoded[length++] = static_cast<OLECHAR>(0x10000 + ((unit - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00));
+            ++i;
+        } else {
+            decoded[length++] = static_cast<OLECHAR>(wren::utf16::IsSurrogate(unit) ? 0xFFFD : unit);
+        }
+    }
+    if (length == units) {
+        *text = decoded;
+        return S_OK;
+    }
+    *text = SysAllocStringLen(decoded, static_cast<UINT>(length));
+    SysFreeString(decoded);
     return *text != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/resources/ResourceModule.h"
 
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/Picture.h"
 #include "platform/gdi/SystemLook.h"
 #include "platform/resources/ResourceText.h"
 #include "platform/text/Utf8.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -220,7 +222,7 @@ std::shared_ptr<Surface> DecodeIconDib(const BYTE* dib, std::size_t size)
 std::shared_ptr<Surface> DecodeIconImage(const BYTE* bytes, std::size_t size)
 {
     if (IsPng(bytes, size)) {
-        const auto image = Surface::Decode(std::vector<BYTE>(bytes, bytes + size));
+        const auto image = Surface::Decode(std::vector<BYTE>(bytes, bytes + size), kMaxPicturePixels);
         return image ? WithAlpha(image) : nullptr;
     }
     return DecodeIconDib(bytes, size);
@@ -276,11 +278,18 @@ std::vector<IconChoice> DirectoryChoices(const BYTE* bytes, std::size_t size, st
     return choices;
 }
 
+// The bytes of a picture file; none for what is no regular file or is larger than a picture may be.
 std::vector<BYTE> ReadFile(LPCWSTR path)
 {
     std::wstring name(path);
     std::replace(name.begin(), name.end(), L'\\', L'/');
-    std::ifstream in(utf8::FromWide(name), std::ios::binary);
+    const std::filesystem::path file(utf8::FromWide(name));
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error) ||
+        std::filesystem::file_size(file, error) > kMaxPictureFileBytes) {
+        return {};
+    }
+    std::ifstream in(file, std::ios::binary);
     return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -430,7 +439,7 @@ HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT
             return nullptr;
         }
         const std::vector<BYTE> bytes = ReadFile(name);
-        const auto image = Surface::Decode(bytes);
+        const auto image = Surface::Decode(bytes, kMaxPicturePixels);
         if (!image) {
             SetLastError(bytes.empty() ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_DATA);
             return nullptr;

@@ -1,11 +1,14 @@
 // IPicture from a stream (PNG, BMP) or a path, drawn into a device context.
 
+#include "platform/automation/ErrorInfo.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/Picture.h"
 #include "platform/persist/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +106,62 @@ TEST(Picture, BadBytesGiveInvalidPicture)
         CComPtr<IPicture> picture = Load(bytes, &hr);
         EXPECT_EQ(hr, CTL_E_INVALIDPICTURE) << bytes.size();
         EXPECT_FALSE(picture);
+    }
+}
+
+std::string LoadFailure()
+{
+    CComPtr<IErrorInfo> info;
+    CComBSTR description;
+    if (GetErrorInfo(0, &info) != S_OK || !info || FAILED(info->GetDescription(&description))) return "(none)";
+    std::string text;
+    for (const wchar_t c : std::wstring_view(description.m_str, description.Length())) text += static_cast<char>(c);
+    return text;
+}
+
+// Valid 8000 x 8000 PNGs of 200 KB each took minutes and 2.2 GB: a picture's size is read from its
+// header and one beyond the bound is refused before any pixel is decoded.
+TEST(Picture, APictureOfMorePixelsThanTheBoundIsRefusedFromItsHeader)
+{
+    const auto sized = [](std::vector<BYTE> bytes, std::uint32_t width, std::uint32_t height) {
+        const bool png = bytes[0] == 0x89;
+        for (int i = 0; i < 4; ++i) {
+            if (png) {
+                bytes[16 + static_cast<std::size_t>(i)] = static_cast<BYTE>(width >> (24 - 8 * i));
+                bytes[20 + static_cast<std::size_t>(i)] = static_cast<BYTE>(height >> (24 - 8 * i));
+            } else {
+                bytes[18 + static_cast<std::size_t>(i)] = static_cast<BYTE>(width >> (8 * i));
+                bytes[22 + static_cast<std::size_t>(i)] = static_cast<BYTE>(height >> (8 * i));
+            }
+        }
+        return bytes;
+    };
+    const std::vector<BYTE> png = PngOf(1, 1, 0);
+    const struct {
+        const char* what;
+        std::vector<BYTE> bytes;
+        const char* reason;  // nullptr: it loads
+    } cases[] = {
+        {"a PNG at the bound", PngOf(2048, 2048, RGB(1, 2, 3)), nullptr},
+        {"a PNG one row beyond", sized(png, 2048, 2049), "the picture is 2048 x 2049 pixels, more than the 4194304"},
+        {"a PNG of 8000 x 8000", sized(png, 8000, 8000), "8000 x 8000 pixels"},
+        {"a bitmap of 4000 x 4000 drawn from the top", sized(SmallBmp(), 4000, static_cast<std::uint32_t>(-4000)),
+         "4000 x 4000 pixels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HRESULT hr = S_OK;
+        const auto start = std::chrono::steady_clock::now();
+        CComPtr<IPicture> picture = Load(c.bytes, &hr);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        if (c.reason == nullptr) {
+            EXPECT_EQ(hr, S_OK);
+            EXPECT_TRUE(picture);
+            continue;
+        }
+        EXPECT_EQ(hr, CTL_E_INVALIDPICTURE);
+        EXPECT_FALSE(picture);
+        EXPECT_NE(LoadFailure().find(c.reason), std::string::npos) << LoadFailure();
     }
 }
 

@@ -5,7 +5,11 @@
 #include "platform/com/BuiltinClasses.h"
 #include "platform/text/Utf8.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
 using namespace wren::test;
 
@@ -292,6 +296,77 @@ TEST(XmlDocument, RefusesElementsNestedDeeperThanTheBound)
             << wren::utf8::FromWide(error.reason);
         CComPtr<IXMLDOMElement> root;
         EXPECT_HR(S_FALSE, document->get_documentElement(&root));  // nothing of it is kept
+    }
+}
+
+// An element with 100,000 attributes took 32 s to load: the parser compares every attribute with
+// every other one. Attributes are counted in the text before the parser sees it.
+TEST(XmlDocument, RefusesAnElementWithMoreAttributesThanTheBound)
+{
+    const auto element = [](int attributes, const std::wstring& value) {
+        std::wstring text = L"<r>\n <a";
+        for (int i = 0; i < attributes; ++i) text += L" n" + std::to_wstring(i) + L"='" + value + L"'";
+        return text + L"/></r>";
+    };
+    std::wstring namespaces = L"<r";
+    for (int i = 0; i <= kMaxXmlAttributes; ++i)
+        namespaces += L" xmlns:p" + std::to_wstring(i) + L"='u" + std::to_wstring(i) + L"'";
+    namespaces += L"/>";
+    const std::wstring manyEquals(4 * kMaxXmlAttributes, L'=');
+    const struct {
+        const char* what;
+        std::wstring text;
+        bool loads;
+    } cases[] = {
+        {"at the bound", element(kMaxXmlAttributes, L"v"), true},
+        {"one more", element(kMaxXmlAttributes + 1, L"v"), false},
+        {"a hundred thousand", element(100'000, L"v"), false},
+        {"namespace declarations count", namespaces, false},
+        {"signs in values, text, comments and CDATA are no attributes",
+         L"<!DOCTYPE r [<!ATTLIST r a CDATA '" + manyEquals + L"'>]><!--" + manyEquals + L"--><r a='" + manyEquals +
+             L"' b=\"" + manyEquals + L"\">" + manyEquals + L"<![CDATA[<x " + manyEquals + L">]]><?p " + manyEquals +
+             L"?></r>",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CComPtr<IXMLDOMDocument2> document = NewDocument();
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_HR(c.loads ? S_OK : S_FALSE, document->loadXML(CComBSTR(c.text.c_str()), &loaded));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(loaded, c.loads ? VARIANT_TRUE : VARIANT_FALSE);
+        if (c.loads) continue;
+        const ParseErrorFields error = ParseErrorOf(document);
+        EXPECT_EQ(error.code, XML_E_ATTRIBUTE_LIMIT);
+        EXPECT_NE(error.reason.find(L"more than 1024 attributes"), std::wstring::npos)
+            << wren::utf8::FromWide(error.reason);
+        EXPECT_EQ(error.line, c.text.starts_with(L"<r>") ? 2 : 1);
+        EXPECT_EQ(error.linePosition, c.text.starts_with(L"<r>") ? 2 : 1);
+    }
+}
+
+// A file in UTF-16 is counted by its characters, not its bytes.
+TEST(XmlDocument, RefusesACrowdedElementOfAUtf16File)
+{
+    for (const bool bigEndian : {false, true}) {
+        std::wstring text = L"\xFEFF<?xml version='1.0' encoding='UTF-16'?><r";
+        for (int i = 0; i <= kMaxXmlAttributes; ++i) text += L" n" + std::to_wstring(i) + L"='v'";
+        text += L"/>";
+        std::string bytes;
+        for (const wchar_t c : text) {
+            const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+            bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+        }
+        const std::filesystem::path path =
+            std::filesystem::path(testing::TempDir()) /
+            ("crowded-" + std::to_string(getpid()) + (bigEndian ? "-be.xml" : "-le.xml"));
+        std::ofstream(path, std::ios::binary) << bytes;
+        CComPtr<IXMLDOMDocument2> document = NewDocument();
+        VARIANT_BOOL loaded = VARIANT_TRUE;
+        EXPECT_HR(S_FALSE, document->load(CComVariant(path.wstring().c_str()), &loaded));
+        EXPECT_EQ(ParseErrorOf(document).code, XML_E_ATTRIBUTE_LIMIT) << bigEndian;
+        std::filesystem::remove(path);
     }
 }
 

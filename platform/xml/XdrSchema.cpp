@@ -817,6 +817,10 @@ HRESULT CompileXdrSchema(const std::string& namespaceUri, const std::string& tex
 {
     *schema = nullptr;
     if (text.size() > static_cast<std::size_t>(INT_MAX)) return E_INVALIDARG;
+    if (FindCrowdedStartTag(text, kMaxXmlAttributes)) {
+        *reason = L"The schema has an element with more than " + std::to_wstring(kMaxXmlAttributes) + L" attributes.";
+        return E_INVALIDARG;
+    }
     EnsureXmlLibrary();
     ErrorCapture capture;
     DocPtr document(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, kSchemaParseOptions));

@@ -5,12 +5,16 @@
 #include "platform/xml/internal/XmlString.h"
 #include "platform/xml/internal/XmlTree.h"
 
+#include <fcntl.h>
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
-#include <fstream>
 #include <iterator>
 #include <memory>
 
@@ -18,6 +22,8 @@ namespace wren::xml {
 
 namespace {
 
+// A file larger than this is not loaded.
+constexpr std::uintmax_t kMaxXmlFileBytes = 256 * 1024 * 1024;
 // Entity expansion may add this much beside ten times the size of the document.
 constexpr std::size_t kExpansionAllowance = 1 << 20;
 // Each entity the parser expands inside another costs this much beside its text.
@@ -138,17 +144,41 @@ bool StringOf(const VARIANT& in, std::wstring_view* text)
     return false;
 }
 
-bool ReadFile(const std::string& path, std::string* bytes)
+// Whether the regular file at path was read whole; *tooLarge when it is larger than kMaxXmlFileBytes.
+// What is no regular file (a folder, a pipe that may never end, a device) is not read. One open
+// and one status of the open file, whose size sizes the buffer.
+bool ReadFile(const std::string& path, std::string* bytes, bool* tooLarge)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->clear();
-    // In blocks, not byte by byte.
-    char block[64 * 1024];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-        bytes->append(block, static_cast<std::size_t>(in.gcount()));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat status {};
+    bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (read && static_cast<std::uintmax_t>(status.st_size) > kMaxXmlFileBytes) {
+        *tooLarge = true;
+        read = false;
     }
-    return !in.bad();
+    if (read) {
+        bytes->clear();
+        bytes->reserve(static_cast<std::size_t>(status.st_size));
+        // In blocks, not byte by byte; up to the end, whatever the size said.
+        char block[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(fd, block, sizeof block);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                read = n == 0;
+                break;
+            }
+            if (bytes->size() + static_cast<std::size_t>(n) > kMaxXmlFileBytes) {
+                *tooLarge = true;
+                read = false;
+                break;
+            }
+            bytes->append(block, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return read;
 }
 
 // The node type that createNode's type VARIANT names.
@@ -535,6 +565,11 @@ HRESULT XmlDocument::LoadBytes(const std::string& bytes, bool isText, const std:
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         return fail(XML_E_EXPANSION_LIMIT, L"The document is too large.", 0, 0);
     }
+    if (const auto crowded = FindCrowdedStartTag(bytes, kMaxXmlAttributes)) {
+        return fail(XML_E_ATTRIBUTE_LIMIT,
+                    L"An element has more than " + std::to_wstring(kMaxXmlAttributes) + L" attributes.", crowded->line,
+                    crowded->column);
+    }
     EnsureXmlLibrary();
     ErrorCapture capture;
     std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(xmlNewParserCtxt());
@@ -601,12 +636,19 @@ STDMETHODIMP XmlDocument::load(VARIANT xmlSource, VARIANT_BOOL* isSuccessful)
         std::wstring path(source);
         if (path.starts_with(kFileUrlPrefix)) path.erase(0, kFileUrlPrefix.size());
         std::string bytes;
-        bool read = !path.empty() && ReadFile(ToUtf8(path), &bytes);
-        if (!read && path.find(L'\\') != std::wstring::npos) {
+        bool tooLarge = false;
+        bool read = !path.empty() && ReadFile(ToUtf8(path), &bytes, &tooLarge);
+        if (!read && !tooLarge && path.find(L'\\') != std::wstring::npos) {
             // Paths built the Windows way.
             std::wstring slashed = path;
             std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
-            read = ReadFile(ToUtf8(slashed), &bytes);
+            read = ReadFile(ToUtf8(slashed), &bytes, &tooLarge);
+        }
+        if (tooLarge) {
+            ClearContent();
+            const HRESULT hr = SetParseError(XML_E_EXPANSION_LIMIT, L"The file is larger than 256 MiB.", 0, 0,
+                                             std::string(), std::wstring(source));
+            return FAILED(hr) ? hr : S_FALSE;
         }
         if (!read) {
             ClearContent();

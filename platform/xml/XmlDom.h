@@ -16,12 +16,14 @@
 //   XPath syntax or evaluation errors E_FAIL.
 // - load and loadXML answer S_FALSE and VARIANT_FALSE when the text does not parse; the
 //   document is then empty and parseError tells why (errorCode is XML_E_PARSE_BASE plus the
-//   parser's error number, INET_E_OBJECT_NOT_FOUND for a missing file). Nothing is fetched
+//   parser's error number, INET_E_OBJECT_NOT_FOUND for a missing file or one that is no regular
+//   file, XML_E_EXPANSION_LIMIT for a file larger than 256 MiB, not read). Nothing is fetched
 //   over the network, no external entity or DTD is loaded, DOCTYPE declarations are not kept,
 //   internal entities are expanded (within a budget of ten times the document's size plus
 //   1 MiB, nested at most 40 deep: XML_E_EXPANSION_LIMIT beyond), a text may be up to 64 MiB
 //   long (XML_E_TEXT_LIMIT beyond), elements may be nested kMaxXmlElementDepth deep
-//   (XML_E_DEPTH_LIMIT beyond) and whitespace-only text is dropped unless preserveWhiteSpace is set.
+//   (XML_E_DEPTH_LIMIT beyond), an element may hold kMaxXmlAttributes attributes
+//   (XML_E_ATTRIBUTE_LIMIT beyond, found before parsing) and whitespace-only text is dropped unless preserveWhiteSpace is set.
 // - An XML declaration is kept as the processing instruction "xml" (without its encoding).
 //   xml serialises compactly; each top-level node of a document ends with "\r\n". A node's
 //   own xml carries the namespace declarations its content needs, xmlns="" included where an
@@ -90,6 +92,12 @@ constexpr HRESULT XML_E_DEPTH_LIMIT = HResultOf(0xC00CEFFB);
 // The deepest nesting of elements a loaded document may have: far beyond any the DTM writes or
 // reads (a few levels), so that a hostile document costs bounded time and memory.
 inline constexpr int kMaxXmlElementDepth = 256;
+// A document with an element holding more than kMaxXmlAttributes attributes (namespace
+// declarations counted).
+constexpr HRESULT XML_E_ATTRIBUTE_LIMIT = HResultOf(0xC00CEFFA);
+// The most attributes one element of a loaded document may hold: the DTM's own files hold at most
+// a handful, and checking them for duplicates costs the square of their number.
+inline constexpr int kMaxXmlAttributes = 1024;
 // A document that does not match a schema of its schema collection.
 constexpr HRESULT XML_E_INVALID_BY_SCHEMA = HResultOf(0xC00CEFFD);
 // A text or name that XML 1.0 cannot hold (see above); nothing was changed.

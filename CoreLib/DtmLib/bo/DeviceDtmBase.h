@@ -45,6 +45,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -464,6 +465,10 @@ public:
     virtual HRESULT GetUserDialogResult(BSTR userMessage, BSTR* pressedButton);
     void ShowProgress(unsigned int percentage, const std::wstring& text, VARIANT_BOOL show);
     void ReportErrorToFrame(const std::wstring& message);
+    // A damaged data file the DTM goes on without (the translated texts, a schema, the logging
+    // configuration): logged, and told to the frame once per instance, at once when the frame's
+    // events interface is there (user-interface thread), else when Environment brings it.
+    void ReportDataFileFault(const std::wstring& message);
     // The frame's events interface for the calling thread, from the Global Interface Table;
     // null (hr tells why) when it cannot be had.
     CComPtr<IDtmEvents> FrameEventsFromGlobal(HRESULT& hr);
@@ -790,6 +795,9 @@ protected:
     // that did not load ("<path>: <what>", set by InitializeDataSource and InitializeChannels);
     // "" when both loaded. IDtm::InitNew refuses with it.
     std::wstring _NewInstanceFault;
+    // ReportDataFileFault's messages: those told (or waiting for the frame), and those waiting.
+    std::set<std::wstring> _DataFileFaults;
+    std::vector<std::wstring> _PendingDataFileFaults;
     std::wstring _UserLevel;
     std::vector<std::wstring> _SupportedBusCategories;
     std::vector<long> _SupportedLanguages;

@@ -179,6 +179,11 @@ int CDeviceDtmBase::FindFileAndAddToSchemaCache(const std::wstring& folder)
             if (FAILED(hr)) {
                 DTM_LOG_ERROR("CDeviceDtmBase::InitializeSchemaCache _pSchemaCache add failed. Error is, " +
                               std::to_string(hr));
+                std::wstring why = DescribeXmlFile(location);
+                if (why.empty())
+                    why = L"it is no schema the DTM can use (" + wren::utf8::ToWide(HResultName(hr)) + L")";
+                ReportDataFileFault(L"cannot use the schema " + DataFileFault(location, why) +
+                                    L" (documents of its namespace are not checked against it)");
                 continue;
             }
             if (std::find(_SchemaNamespaces.begin(), _SchemaNamespaces.end(), uri) == _SchemaNamespaces.end()) {

@@ -78,6 +78,7 @@ HRESULT CDeviceDtmBase::Environment(BSTR systemTag, IFdtContainer* container, VA
                       std::to_string(hr));
         return S_OK;
     }
+    ReportDataFileFault(L"");  // those found before the frame was there
     if (_Configuration == nullptr) {
         // Nothing of the DTM works without its configuration: refused here, where the frame
         // can be told why, rather than by a later step that cannot say.

@@ -131,6 +131,20 @@ void CDeviceDtmBase::ReportErrorToFrame(const std::wstring& message)
     }
 }
 
+void CDeviceDtmBase::ReportDataFileFault(const std::wstring& message)
+{
+    if (!message.empty()) {
+        DTM_LOG_ERROR(L"CDeviceDtmBase::ReportDataFileFault " + message);
+        if (!_DataFileFaults.insert(message).second) return;
+        _PendingDataFileFaults.push_back(message);
+    }
+    if (!_DtmEventsPtr) return;
+    for (const std::wstring& pending : _PendingDataFileFaults) {
+        (void)_DtmEventsPtr->OnErrorMessage(_SystemTag, CComBSTR(pending.c_str()));
+    }
+    _PendingDataFileFaults.clear();
+}
+
 HRESULT CDeviceDtmBase::ReportErrorMessageToFrame(BSTR message)
 {
     if (SysStringLen(message) == 0) {

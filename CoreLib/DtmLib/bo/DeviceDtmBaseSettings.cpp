@@ -2,6 +2,8 @@
 // they ask for.
 #include "DtmLib/bo/DeviceDtmBase.h"
 
+#include "DtmLib/config/DataFileFault.h"
+
 #include "DtmLib/config/ConfigurationElementDefinition.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
@@ -102,6 +104,12 @@ void CDeviceDtmBase::SetUpLogging()
     DTM_SCOPE_TRACE("CDeviceDtmBase::SetUpLogging");
     if (!_EnableLog) return;
     _LogConfigFile = _AppDataFolder + kLogConfigurationFileName;
+    // log4cxx says nothing of a configuration it cannot read: the DTM would run without a log.
+    if (const std::wstring why = DescribeXmlFile(_LogConfigFile); !why.empty()) {
+        ReportDataFileFault(L"cannot start the log from " + DataFileFault(_LogConfigFile, why) +
+                            L" (the DTM runs without a log)");
+        return;
+    }
     InitializeLogging(GetLogDirectory(), static_cast<int>(_LogLife), _LogConfigFile);
 }
 

@@ -2,6 +2,8 @@
 // ("Languages/<language id>/string.xml" in the data folder).
 #include "DtmLib/bo/DeviceDtmBase.h"
 
+#include "DtmLib/config/DataFileFault.h"
+
 #include "DtmLib/config/DataItemDefinition.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
@@ -112,6 +114,9 @@ bool CDeviceDtmBase::LoadLocalizationStrings(int languageId)
         hr = document->load(CComVariant(path.c_str()), &loaded);
         if (FAILED(hr) || loaded != VARIANT_TRUE) {
             DTM_LOG_ERROR(L"CDeviceDtmBase::LoadLocalizationStrings failed to load xml, path = " + path);
+            ReportDataFileFault(L"cannot read the texts of language " + std::to_wstring(languageId) + L" from " +
+                                DataFileFault(path, DescribeXmlFileFailure(path, document)) +
+                                L" (the screens show the texts' keys)");
             ClearLocalizationStrings();
             return false;
         }

@@ -1,5 +1,7 @@
 #include "DtmLib/config/DataFileFault.h"
 
+#include "DtmLib/util/util.h"
+
 #include "platform/automation/ComVariant.h"
 #include "platform/com/ComPtr.h"
 
@@ -21,8 +23,13 @@ std::wstring DescribeUnreadableFile(const std::wstring& path)
     const std::filesystem::file_status status = std::filesystem::status(file, error);
     if (!std::filesystem::exists(status)) return L"the file is missing";
     if (std::filesystem::is_directory(status)) return L"it is a directory, not a file";
+    if (!std::filesystem::is_regular_file(status)) return L"it is not a regular file";
     const std::uintmax_t size = std::filesystem::file_size(file, error);
     if (!error && size == 0) return L"the file is empty";
+    if (!error && size > kMaxDataFileBytes) {
+        return L"the file is " + std::to_wstring(size) + L" bytes, more than the " +
+               std::to_wstring(kMaxDataFileBytes) + L" a data file may be";
+    }
     return {};
 }
 

@@ -11,7 +11,8 @@
 namespace DtmLib {
 
 // What keeps the file at path from being read at all ("the file is missing", "it is a
-// directory, not a file", "the file is empty"); "" when it can be read.
+// directory, not a file", "it is not a regular file", "the file is empty", or larger than
+// kMaxDataFileBytes); "" when it can be read.
 std::wstring DescribeUnreadableFile(const std::wstring& path);
 
 // What keeps the file at path from loading as XML; "" when it loads.

@@ -10,6 +10,7 @@
 #include "platform/automation/ComSupport.h"
 #include "platform/automation/WideFormat.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <new>
@@ -29,6 +30,54 @@ constexpr wchar_t kDataItemName[] = L"dataItem";
 constexpr wchar_t kNameAttribute[] = L"name";
 constexpr wchar_t kModifiedAttribute[] = L"isValueModified";
 constexpr wchar_t kReservedName[] = L"RESERVED";
+
+// What an XML text holds, counted without parsing it, comments left out: its start tags (each "<"
+// that no "/", "!" or "?" follows, one inside a CDATA section too) and its longest text, between
+// tags or quoted inside one.
+struct MarkupCounts {
+    std::size_t startTags = 0;
+    std::size_t longestText = 0;
+};
+
+template <class Char>
+MarkupCounts CountMarkup(const Char* text, std::size_t length)
+{
+    MarkupCounts counts;
+    bool inTag = false;
+    Char quote = 0;
+    std::size_t textStart = 0;
+    const auto textEnds = [&](std::size_t at) {
+        if (at > textStart) counts.longestText = std::max(counts.longestText, at - textStart);
+    };
+    for (std::size_t at = 0; at < length; ++at) {
+        const Char c = text[at];
+        if (quote != 0) {
+            if (c != quote) continue;
+            textEnds(at);
+            quote = 0;
+        } else if (inTag && (c == '"' || c == '\'')) {
+            quote = c;
+            textStart = at + 1;
+        } else if (c == '<' && !inTag && at + 3 < length && text[at + 1] == '!' && text[at + 2] == '-' &&
+                   text[at + 3] == '-') {
+            // A comment, skipped to its end: its words are neither text nor quotes.
+            textEnds(at);
+            for (at += 4; at + 2 < length && !(text[at] == '-' && text[at + 1] == '-' && text[at + 2] == '>');) ++at;
+            at += 2;
+            textStart = at + 1;
+        } else if (c == '<') {
+            if (!inTag) textEnds(at);
+            inTag = true;
+            if (at + 1 < length && text[at + 1] != '/' && text[at + 1] != '!' && text[at + 1] != '?')
+                ++counts.startTags;
+        } else if (c == '>' && inTag) {
+            inTag = false;
+            textStart = at + 1;
+        }
+    }
+    if (!inTag || quote != 0) textEnds(length);
+    return counts;
+}
 
 // A new, empty document that keeps white space, so that every value reads back as written.
 CComPtr<IXMLDOMDocument2> NewDocument()
@@ -114,6 +163,11 @@ void OffLineDataSource::Initialize() {}
 
 short OffLineDataSource::LoadXML(const std::wstring& xml, std::wstring* reason)
 {
+    return LoadXmlBstr(CComBSTR(xml), reason);
+}
+
+short OffLineDataSource::LoadXmlBstr(BSTR xml, std::wstring* reason)
+{
     DTM_SCOPE_TRACE(" OffLineDataSource::LoadXML");
     const auto refuse = [reason](std::wstring why) {
         if (reason != nullptr) *reason = std::move(why);
@@ -126,11 +180,22 @@ short OffLineDataSource::LoadXML(const std::wstring& xml, std::wstring* reason)
             return refuse(L"there is no offline data set to load it into");
         }
     }
+    const MarkupCounts counts = CountMarkup(xml, SysStringLen(xml));
+    if (counts.startTags > kMaxOffLineElements) {
+        DTM_LOG_ERROR("OffLineDataSource::LoadXML Loading XML failed: too many elements");
+        return refuse(L"it holds " + std::to_wstring(counts.startTags) + L" elements, more than the " +
+                      std::to_wstring(kMaxOffLineElements) + L" an offline data set may have");
+    }
+    if (counts.longestText > kMaxOffLineText) {
+        DTM_LOG_ERROR("OffLineDataSource::LoadXML Loading XML failed: a text too long");
+        return refuse(L"it holds a text of " + std::to_wstring(counts.longestText) + L" characters, more than the " +
+                      std::to_wstring(kMaxOffLineText) + L" a value may have");
+    }
     // Parsed into a new document first: a text that is refused leaves the data set alone.
     CComPtr<IXMLDOMDocument2> loaded = NewDocument();
     VARIANT_BOOL parsed = VARIANT_FALSE;
     if (!loaded) return refuse(L"no XML document can be created");
-    if (FAILED(loaded->loadXML(CComBSTR(xml), &parsed)) || parsed != VARIANT_TRUE) {
+    if (FAILED(loaded->loadXML(xml, &parsed)) || parsed != VARIANT_TRUE) {
         DTM_LOG_ERROR("OffLineDataSource::LoadXML Loading XML failed");
         return refuse(L"not XML: " + ParseErrorText(loaded));
     }
@@ -403,6 +468,10 @@ StatusCode OffLineDataSource::StoreValue(const std::wstring& name, const ItemVal
     try {
         text = ValueText(*definition, value);
     } catch (const std::exception&) {
+        return kStatusValueNotConvertible;
+    }
+    if (text.size() > kMaxOffLineText) {
+        DTM_LOG_ERROR(L"OffLineDataSource::Write the text of item " + name + L" is longer than a value may be");
         return kStatusValueNotConvertible;
     }
     StatusCode stored = kStatusFailure;

@@ -56,7 +56,17 @@ public:
     // VARIANT_FALSE (0) and the data set stays as it was. Secret items (a set saved before they
     // were left out) are dropped. A refusal says why in *reason when it is given (the parser's
     // reason with its line and column, or the document element found).
+    // A text with more than kMaxOffLineElements elements, or a text between tags or a quoted
+    // attribute value longer than kMaxOffLineText, is refused before it is parsed.
     short LoadXML(const std::wstring& xml, std::wstring* reason = nullptr);
+    // The same from the counted text of a BSTR, parsed without a copy of it.
+    short LoadXmlBstr(BSTR xml, std::wstring* reason = nullptr);
+    // The most elements an offline data set may hold: the DTM's own holds a few hundred items, and
+    // the parsed document costs some 200 bytes an element.
+    static constexpr std::size_t kMaxOffLineElements = 65536;
+    // The longest value an item of the data set may have: the DTM's longest is 32 characters, and
+    // a text held as wide characters costs four bytes a character in each copy.
+    static constexpr std::size_t kMaxOffLineText = 65536;
     // The whole data set as XML text, without secret items (the text is what is persisted);
     // "" without a document.
     std::wstring GetXML() const;
@@ -72,8 +82,9 @@ public:
     // Reads the request's items into its results and status; returns the status.
     StatusCode Read(DtmReadRequest* request) override;
     // One result per value with a name, in order; the overall status is 0. Per item: 0 when
-    // stored; 0x8000001B when the value does not convert to the item's type or its text holds
-    // a character XML cannot hold (a control character, a zero); 0x80000000 when
+    // stored; 0x8000001B when the value does not convert to the item's type, its text holds
+    // a character XML cannot hold (a control character, a zero) or is longer than
+    // kMaxOffLineText; 0x80000000 when
     // the item has no definition or the document cannot be changed; 0x8000002D when the item
     // is new and the data set has no "dataSection" to take it. A failed item changes nothing.
     StatusCode Write(ItemValueCollection& values, ItemResultCollection& results) override;

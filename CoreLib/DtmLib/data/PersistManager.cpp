@@ -33,7 +33,7 @@ void SeekTo(IStream* stream, const ULARGE_INTEGER& position)
 // Reads one variant of any type except an object. The type word is looked at first: a value
 // that holds an object is refused with the stream left at the start of the variant, and nothing
 // is created. Failures leave *value empty.
-[[nodiscard]] HRESULT ReadPlainVariant(IStream* stream, VARIANT* value)
+[[nodiscard]] HRESULT ReadPlainVariant(IStream* stream, VARIANT* value, ULONG maxTextBytes = kMaxStringRecordBytes)
 {
     HRESULT hr = VariantClear(value);
     if (FAILED(hr)) return hr;
@@ -48,7 +48,7 @@ void SeekTo(IStream* stream, const ULARGE_INTEGER& position)
     if (hr == S_FALSE || read < kTypeWordBytes) return E_FAIL;
     const auto vt = static_cast<VARTYPE>(typeBytes[0] | (typeBytes[1] << 8));
     if (vt == VT_UNKNOWN || vt == VT_DISPATCH) return kPersistObjectRefused;
-    return ReadVariantFromStream(stream, value);
+    return ReadVariantFromStream(stream, value, maxTextBytes);
 }
 
 // The value's text for a message, shortened.
@@ -143,7 +143,7 @@ long PersistManager::Write(_bstr_t name, CComVariant& value)
     return hr;
 }
 
-long PersistManager::Read(_bstr_t name, CComVariant& value)
+long PersistManager::Read(_bstr_t name, CComVariant& value, ULONG maxTextBytes)
 {
     const std::wstring asked(name.View());
     HRESULT hr = S_FALSE;
@@ -177,10 +177,10 @@ long PersistManager::Read(_bstr_t name, CComVariant& value)
                                            : L"the stream holds no name where the value " + asked +
                                                  L" belongs: it is not a state this DTM saved");
             }
-            hr = ReadPlainVariant(m_stream, &value);
+            hr = ReadPlainVariant(m_stream, &value, maxTextBytes);
             if (FAILED(hr)) {
                 DTM_LOG_ERROR("PersistManager::Read from stream failed for value");
-                reason = L"the value " + asked + L": " + DescribeUnreadableVariant(m_stream);
+                reason = L"the value " + asked + L": " + DescribeUnreadableVariant(m_stream, maxTextBytes);
             }
         }
     }

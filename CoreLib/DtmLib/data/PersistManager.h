@@ -23,6 +23,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/persist/PropertyBag.h"
 #include "platform/persist/Stream.h"
+#include "platform/persist/VariantStream.h"
 
 #include <stdexcept>
 #include <string>
@@ -67,8 +68,9 @@ public:
     // (a std::runtime_error "Read Failed"), leaving value empty. A stream pair whose stored name
     // is not name (exactly), or that holds no name, throws the same, leaving value as it was and
     // the stream at the start of that pair. A stored name that cannot be converted to text throws
-    // _com_error.
-    long Read(_bstr_t name, CComVariant& value);
+    // _com_error. A stream's text value longer than maxTextBytes (its record, UTF-16 with its
+    // terminator) is refused before it is read, as the same PersistReadError.
+    long Read(_bstr_t name, CComVariant& value, ULONG maxTextBytes = kMaxStringRecordBytes);
 
 private:
     CComPtr<IPropertyBag> m_propertyBag;

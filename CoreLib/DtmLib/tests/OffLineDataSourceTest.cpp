@@ -462,6 +462,53 @@ TEST_F(OffLineDataSourceTest, BadPersistedTextIsRefusedAndTheDataSetKept)
     EXPECT_EQ(Stored(L"message"), L"keep me");
 }
 
+// A million empty elements took 255 MB, an item of 10 MB 250 MB: a data set with more elements or
+// a longer text than its bounds is refused before it is parsed; one at the bounds loads.
+TEST_F(OffLineDataSourceTest, ADataSetBeyondItsBoundsIsRefusedBeforeParsing)
+{
+    WriteOne(L"message", CComVariant(L"keep me"));
+    const std::wstring before = source.GetXML();
+    const auto dataSet = [](std::size_t items, std::size_t textLength) {
+        std::wstring text = L"<?xml version=\"1.0\"?><!-- a data set --><configuration><dataSection>";
+        for (std::size_t i = 0; i < items; ++i) text += L"<a/>";
+        return text + L"<dataItem name=\"tag\">" + std::wstring(textLength, L'x') +
+               L"</dataItem></dataSection></configuration>";
+    };
+    const std::size_t elements = OffLineDataSource::kMaxOffLineElements;
+    const std::size_t longest = OffLineDataSource::kMaxOffLineText;
+    const struct {
+        const char* what;
+        std::wstring text;
+        std::wstring refusal;  // empty: it loads
+    } cases[] = {
+        {"elements at the bound", dataSet(elements - 3, 8), L""},
+        {"one element more", dataSet(elements - 2, 8),
+         L"it holds " + std::to_wstring(elements + 1) + L" elements, more than the " + std::to_wstring(elements) +
+             L" an offline data set may have"},
+        {"a value at the bound", dataSet(1, longest), L""},
+        {"a value one character longer", dataSet(1, longest + 1),
+         L"it holds a text of " + std::to_wstring(longest + 1) + L" characters, more than the " +
+             std::to_wstring(longest) + L" a value may have"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::wstring why;
+        const short loaded = source.LoadXML(c.text, &why);
+        EXPECT_EQ(why, c.refusal);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(loaded, VARIANT_TRUE);
+            ASSERT_EQ(source.LoadXML(before), VARIANT_TRUE);
+        } else {
+            EXPECT_EQ(loaded, VARIANT_FALSE);
+            EXPECT_EQ(source.GetXML(), before);
+        }
+    }
+    // A write cannot make a data set that would be refused.
+    EXPECT_EQ(WriteOne(L"message", CComVariant(std::wstring(longest + 1, L'y').c_str())).GetStatus().GetCode(),
+              0x8000001Bu);
+    EXPECT_EQ(Stored(L"message"), L"keep me");
+}
+
 TEST_F(OffLineDataSourceTest, LoadReplacesTheWholeDataSet)
 {
     ASSERT_EQ(source.LoadXML(L"<configuration><dataSection><dataItem name=\"units\" isValueModified=\"true\">1"

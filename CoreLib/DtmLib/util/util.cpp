@@ -36,7 +36,8 @@ bool ReadFileToString(const std::wstring& path, std::wstring& text)
     const std::string narrowPath = wren::utf8::FromWide(path);
     struct stat status {};
     std::ifstream file;
-    if (::stat(narrowPath.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+    if (::stat(narrowPath.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<std::uintmax_t>(status.st_size) <= kMaxDataFileBytes) {
         file.open(narrowPath, std::ios::binary);
     }
     if (!file.is_open()) {

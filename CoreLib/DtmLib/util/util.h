@@ -12,6 +12,7 @@
 #include "platform/com/Guid.h"
 #include "platform/mfc/CString.h"
 
+#include <cstdint>
 #include <list>
 #include <string>
 #include <string_view>
@@ -24,8 +25,11 @@ namespace DtmLib {
 // Files.
 // Reads the whole file and converts it from the ANSI code page (UTF-8; malformed sequences
 // become U+FFFD), up to its first zero byte.
-// A file that cannot be opened is logged at ERROR and gives false, text unchanged.
+// A file that cannot be opened, is no regular file (a folder, a pipe that may never end) or is
+// larger than kMaxDataFileBytes is logged at ERROR and gives false, text unchanged.
 bool ReadFileToString(const std::wstring& path, std::wstring& text);
+// The largest data file read whole: 16 MiB, sixty times the largest the DTM ships.
+inline constexpr std::uintmax_t kMaxDataFileBytes = 16 * 1024 * 1024;
 // Creates or truncates the file and writes the first text.size() bytes of the UTF-16LE
 // form of text ("TRUE" gives 54 00 52 00). False when the file cannot be created or written.
 bool WriteStringToFile(const std::wstring& path, const std::wstring& text);

@@ -3,8 +3,10 @@
 
 #include <libxml/xmlerror.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace wren::xml {
 
@@ -41,5 +43,19 @@ private:
     xmlGenericErrorFunc m_oldGeneric;
     void* m_oldGenericContext;
 };
+
+// Where a start tag begins (1-based line and column, in characters of the document's encoding).
+struct TagPosition {
+    long line = 0;
+    long column = 0;
+};
+
+// The first start tag of a document's bytes that holds more than `limit` attributes (namespace
+// declarations counted), found in one pass over the text before the parser sees it: libxml2
+// compares each attribute of an element with every other one, so an element with 100,000 of them
+// costs minutes. Reads UTF-16 (by its byte-order mark or its first "<") and the encodings that keep
+// ASCII as it is; comments, CDATA sections, processing instructions, declarations and quoted values
+// are skipped. nullopt when no element has more.
+std::optional<TagPosition> FindCrowdedStartTag(std::string_view bytes, std::size_t limit);
 
 }  // namespace wren::xml

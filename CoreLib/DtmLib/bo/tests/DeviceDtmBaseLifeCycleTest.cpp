@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -360,6 +362,68 @@ TEST_F(LifeCycle, AConfigurationThatDidNotLoadRefusesTheEnvironmentNamingTheFile
         EXPECT_NE(message.find(path.string()), std::string::npos) << message;
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
         ReleaseObject(other);
+    }
+}
+
+// A cut string file showed every screen's keys, a cut schema or logging configuration went
+// without a word: each damaged file the DTM goes on without is named to the frame with its reason,
+// once, and the environment is taken all the same.
+TEST_F(LifeCycle, DamagedFilesTheDtmGoesOnWithoutAreNamedToTheFrame)
+{
+    const std::filesystem::path schemas = installed.DataPath("schemas");
+    std::filesystem::copy(std::filesystem::path(WREN_FRAME_SCHEMAS_W), schemas,
+                          std::filesystem::copy_options::recursive);
+    const auto cut = [](const std::filesystem::path& file, std::size_t keep) {
+        std::string text = InstalledDtm::ReadFile(file);
+        ASSERT_GT(text.size(), keep) << file;
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text.substr(0, keep);
+    };
+    const struct {
+        const char* name;
+        std::filesystem::path file;
+        std::function<void()> damage;
+        const char* told;
+        const char* reason;
+    } cases[] = {
+        {"the texts cut short", installed.DataPath("Languages/1033/string.xml"),
+         [&] { cut(installed.DataPath("Languages/1033/string.xml"), 200); },
+         "cannot read the texts of language 1033 from ", "it is not well-formed XML"},
+        {"the texts missing", installed.DataPath("Languages/1033/string.xml"),
+         [&] { std::filesystem::remove(installed.DataPath("Languages/1033/string.xml")); },
+         "cannot read the texts of language 1033 from ", "string.xml: the file is missing"},
+        {"a schema cut short", schemas / "FDTDataTypesSchema.xml",
+         [&] { cut(schemas / "FDTDataTypesSchema.xml", 300); }, "cannot use the schema ", "it is not well-formed XML"},
+        {"the logging configuration cut short", installed.DataPath("log4cxx_config.xml"),
+         [&] {
+             cut(installed.DataPath("log4cxx_config.xml"), 100);
+             installed.SetSetting(L"EnableLog", L"1");
+         },
+         "cannot start the log from ", "it is not well-formed XML"},
+    };
+    frame->SetXmlSchemaPath(schemas.wstring());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = InstalledDtm::ReadFile(c.file);
+        c.damage();
+        BusinessObject other = CreateObject();
+        ASSERT_OK(CComQIPtr<IPersistStreamInit>(static_cast<IDtm*>(other.p))->InitNew());
+        frame->Recorder().Clear();
+        VARIANT_BOOL answer = VARIANT_FALSE;
+        ASSERT_OK(CComQIPtr<IDtm>(static_cast<IDtm*>(other.p))->Environment(tag, frame, &answer));
+        EXPECT_EQ(answer, VARIANT_TRUE) << "the DTM goes on without the file";
+        ASSERT_EQ(frame->Recorder().Count(L"IDtmEvents::OnErrorMessage"), 1u);
+        const std::string message =
+            wren::utf8::FromWide(frame->Recorder().Last(L"IDtmEvents::OnErrorMessage")->args[1]);
+        EXPECT_NE(message.find(c.told), std::string::npos) << message;
+        EXPECT_NE(message.find(c.file.string()), std::string::npos) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        // Told once: a second load of the texts does not repeat it.
+        VARIANT_BOOL set = VARIANT_FALSE;
+        ASSERT_OK(CComQIPtr<IDtm>(static_cast<IDtm*>(other.p))->SetLanguage(1033, &set));
+        EXPECT_EQ(frame->Recorder().Count(L"IDtmEvents::OnErrorMessage"), 1u);
+        ReleaseObject(other);
+        std::ofstream(c.file, std::ios::binary | std::ios::trunc) << before;
+        installed.RemoveSetting(L"EnableLog");
     }
 }
 
