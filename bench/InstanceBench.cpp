@@ -33,6 +33,11 @@ constexpr wchar_t kUserInformation[] =
     L"<FDTUserInformation projectName=\"wren-bench\" administrator=\"false\" oemService=\"false\" "
     L"userName=\"bench\" userLevel=\"Maintenance\"/></FDT>";
 constexpr auto kReleaseLimit = std::chrono::seconds(120);
+// Goals per instance for 100 instances and more (fewer are noise): creating and initialising one
+// took 2 to 4 ms and about 200 KiB; each instance building a definition of its own for every item
+// of its offline data set made that 10 ms and 900 KiB.
+constexpr double kMostCreateUs = 5000;
+constexpr double kMostResidentKiB = 300;
 
 struct Instance {
     CComPtr<CComObject<frame::ReferenceFrame>> frame;
@@ -172,11 +177,15 @@ bool MeasureInstances(const Options& options, const std::wstring& dataFolder, Ta
                 firstHeld = held;
             }
 
-            table.Add(kInstancesMeasure, prefix + "create and initialise, per instance", "us")
-                .samples.push_back(createUs);
+            Row& create = table.Add(kInstancesMeasure, prefix + "create and initialise, per instance", "us");
+            create.samples.push_back(createUs);
             table.Add(kInstancesMeasure, prefix + "release, per instance", "us").samples.push_back(releaseUs);
-            table.Add(kInstancesMeasure, prefix + "resident memory per instance", "KiB")
-                .samples.push_back((static_cast<double>(living) - static_cast<double>(before)) / 1024 / count);
+            Row& resident = table.Add(kInstancesMeasure, prefix + "resident memory per instance", "KiB");
+            resident.samples.push_back((static_cast<double>(living) - static_cast<double>(before)) / 1024 / count);
+            if (count >= 100) {
+                create.goal = Goal::AtMost(kMostCreateUs);
+                resident.goal = Goal::AtMost(kMostResidentKiB);
+            }
             if (run > 0) {
                 // Growth from the first round's end, per instance and round.
                 const auto perRound = [&](std::size_t now, std::size_t first) {

@@ -27,6 +27,8 @@
 #include "platform/xml/XmlDom.h"
 
 #include <dirent.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -314,10 +316,14 @@ void Session::PumpUntilChannelIdle()
 {
     // The DTM's own reads start from its worker, which may be slow to come under load: quiet counts
     // once a transaction went through, and only a long quiet without any ends the wait otherwise
-    // (a DTM that checks nothing).
+    // (a DTM that checks nothing). A quiet channel is not yet rest: on a loaded machine the worker
+    // may still be reading the last answer or starting the next request, or be about to hand the
+    // result to a page, long after the channel fell silent. Rest is also every other thread asleep,
+    // at two checks in a row (an idle worker's poll wakes it for a moment).
     const std::size_t transactionsBefore = m_channel->GetCounts().transactions;
     auto quietSince = std::chrono::steady_clock::now();
     std::size_t seen = 0;
+    int asleepChecks = 0;
     (void)PumpUntil(
         [&] {
             const HartChannel::Counts& counts = m_channel->GetCounts();
@@ -328,7 +334,9 @@ void Session::PumpUntilChannelIdle()
                 quietSince = now;
             }
             const bool exchanged = counts.transactions > transactionsBefore;
-            return now - quietSince >= (exchanged ? kIdleTime : kIdleWithoutExchange);
+            if (now - quietSince < (exchanged ? kIdleTime : kIdleWithoutExchange)) return false;
+            asleepChecks = OtherThreadsAsleep() ? asleepChecks + 1 : 0;
+            return asleepChecks >= 2;
         },
         kConnectLimit);
 }
@@ -1097,6 +1105,29 @@ std::optional<long> Session::LifeCycleState()
         return std::nullopt;
     }
     return state.lVal;
+}
+
+bool OtherThreadsAsleep()
+{
+    const std::string self = std::to_string(static_cast<long>(syscall(SYS_gettid)));
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return true;
+    bool asleep = true;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.' || self == entry->d_name) continue;
+        std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;  // the thread has ended
+        // "tid (name) S ...": the state follows the name, which may hold blanks and parentheses.
+        const std::size_t close = line.rfind(')');
+        const char state = close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 'S';
+        if (state == 'R' || state == 'D') {
+            asleep = false;
+            break;
+        }
+    }
+    closedir(tasks);
+    return asleep;
 }
 
 std::size_t ProcessThreadCount()

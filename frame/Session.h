@@ -221,6 +221,9 @@ private:
 // The threads the process runs now (the entries of /proc/self/task): what a DTM leaves running
 // shows as the difference after its release.
 std::size_t ProcessThreadCount();
+// Whether every thread of the process but the calling one sleeps now: none runs, waits for a
+// processor or for the disk (the states of /proc/self/task).
+bool OtherThreadsAsleep();
 
 // Writes (add) or removes the ProgIDs of the channel components that the frame serves from its
 // own process while a session runs; a registry error code.

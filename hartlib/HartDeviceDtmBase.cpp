@@ -12,11 +12,13 @@
 #include "DtmLib/data/OffLineDataSource.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/util/FileShelf.h"
 #include "DtmLib/util/util.h"
 
 #include "platform/activation/Activation.h"
 #include "platform/fdt/FdtCategories.h"
 
+#include <memory>
 #include <new>
 
 namespace HartLib {
@@ -28,6 +30,35 @@ constexpr wchar_t kOffLineTemplate[] = L"OffLineDataSourceTemplate.xml";
 constexpr wchar_t kTemplateDataSection[] = L"/configuration/dataSection";
 constexpr wchar_t kHartConfigurationFile[] = L"HartConfiguration.xml";
 constexpr wchar_t kUnknownError[] = L"Unknown Error";
+constexpr wchar_t kTemplateRefused[] = L"the offline data source cannot take it";
+
+// The template read as the data set of a new instance: its text, or what is wrong with it.
+struct NewDataSet {
+    std::wstring text;
+    std::wstring fault;  // empty when the text is the data set
+};
+
+// The template's data set, read once per process and file for every instance: each instance loads
+// the text alone, not the file into a document of its own that is then written out as text.
+std::shared_ptr<const NewDataSet> ReadNewDataSet(const std::wstring& path)
+{
+    static auto* const shelf = new DtmLib::FileShelf<NewDataSet>;  // kept to the end of the process
+    return shelf->Get(path, [](const std::wstring& file) {
+        auto read = std::make_shared<NewDataSet>();
+        if (const CComPtr<IXMLDOMDocument2> document = DtmLib::LoadXmlFile(file, &read->fault)) {
+            CComPtr<IXMLDOMNode> section;
+            CComBSTR text;
+            if (document->selectSingleNode(CComBSTR(kTemplateDataSection), &section) != S_OK || !section) {
+                read->fault = L"it holds no offline data set (no configuration/dataSection element)";
+            } else if (FAILED(document->get_xml(&text))) {
+                read->fault = kTemplateRefused;
+            } else {
+                read->text = DtmLib::BstrText(text);
+            }
+        }
+        return std::shared_ptr<const NewDataSet>(std::move(read));
+    });
+}
 
 // The generic HART protocol error texts; a derived DTM adds its own after these.
 struct ProtocolErrorRow {
@@ -90,15 +121,10 @@ void CHartDeviceDtmBase::InitializeDataSource()
     offline->SetGenericDtm(m_genericDtm);
     // The template is the data set of a new instance; IDtm::InitNew refuses without it.
     const std::wstring path = _AppDataFolder + kOffLineTemplate;
-    std::wstring fault;
-    if (const CComPtr<IXMLDOMDocument2> document = DtmLib::LoadXmlFile(path, &fault)) {
-        CComPtr<IXMLDOMNode> section;
-        CComBSTR text;
-        if (document->selectSingleNode(CComBSTR(kTemplateDataSection), &section) != S_OK || !section) {
-            fault = L"it holds no offline data set (no configuration/dataSection element)";
-        } else if (FAILED(document->get_xml(&text)) || offline->LoadXML(DtmLib::BstrText(text)) != VARIANT_TRUE) {
-            fault = L"the offline data source cannot take it";
-        }
+    const std::shared_ptr<const NewDataSet> dataSet = ReadNewDataSet(path);
+    std::wstring fault = dataSet->fault;
+    if (fault.empty() && offline->LoadXML(dataSet->text) != VARIANT_TRUE) {
+        fault = kTemplateRefused;
     }
     _NewInstanceFault = fault.empty() ? std::wstring() : DtmLib::DataFileFault(path, fault);
     if (!fault.empty()) {

@@ -602,13 +602,19 @@ TEST_F(SessionTest, TheFramesOwnScopeTracesFollowTheFunctionLogSetting)
 }
 
 // The DTM gives a silent device up after its transaction time-out (15 s); the frame went on
-// waiting for the channel's own, much later time-out, and the command ended only after 50 s.
+// waiting for the channel's own, much later time-out, and the command ended only after 50 s. The
+// channel here waits far longer than the bound, and the bound is far above the DTM's time-out, which
+// a loaded machine stretches (30 s seen at a load of 30 on eight cores).
 TEST_F(SessionTest, ACommandAgainstASilentDeviceEndsWhenTheDtmGivesUp)
 {
+    constexpr auto kChannelTimeOut = std::chrono::minutes(30);
+    constexpr auto kBound = std::chrono::minutes(5);
     const auto start = std::chrono::steady_clock::now();
-    const int exit = wren::frame::RunCommand({"read", "tag", "--silent", "1", "--channel-time-out", "100000"},
-                                             sink.get(), sink.get());
+    const int exit = wren::frame::RunCommand(
+        {"read", "tag", "--silent", "1", "--channel-time-out",
+         std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(kChannelTimeOut).count())},
+        sink.get(), sink.get());
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_NE(exit, wren::frame::kExitOk) << "the device never answered the identity read";
-    EXPECT_LT(took, std::chrono::seconds(30)) << Output();
+    EXPECT_LT(took, kBound) << Output();
 }

@@ -9,9 +9,9 @@ and memory.
 The cases are read from bad-input/*.cases beside this script (or the files given with --cases). The
 libraries of LIBRARY_DIR are registered into a registry of WORK_DIR; each case then runs in a folder of
 its own (WORK_DIR/cases/NAME) with a copy of that registry whose AppData points at the case's own copy
-of DATA_DIR. One line is printed per case: name, exit code, seconds, peak MB, PASS or FAIL, and the
-output line that holds its first expected text (or why it failed). --markdown writes the same table in
-Markdown. The exit code is 0 when every case passes.
+of DATA_DIR. One line is printed per case: name, exit code, processor seconds, wall-clock seconds, peak
+MB, PASS or FAIL, and the output line that holds its first expected text (or why it failed). --markdown
+writes the same table in Markdown. The exit code is 0 when every case passes.
 
 Case files: blocks separated by blank lines; a line starting with # is a comment.
 
@@ -21,7 +21,8 @@ Case files: blocks separated by blank lines; a line starting with # is a comment
     expect: TEXT                one or more: each must appear in stdout+stderr
     expect-not: TEXT            must not appear
     exit: nonzero | NUMBER      default nonzero
-    limit: S s M MB             default 30 s 512 MB (peak resident memory of wren-frame)
+    limit: S s M MB             default 30 s 512 MB: S seconds of processor time (user and system, all
+                                threads) and M MB of peak resident memory of wren-frame
 
 Placeholders in run and prepare: {data} the case's data folder, {file} the case's prepared file,
 {dir} an empty directory, {work} the case folder.
@@ -67,8 +68,11 @@ Extensions of the shared format, all compatible with it:
   other cases with the same actions take a copy of its file.
 
 Checks of every case: the exit code; every expect and expect-not; the case's data folder, {file} and
-{dir} are the same after the run as before it (contents hashed); the run's time and peak memory are
-within the limit (a run is stopped at its time limit).
+{dir} are the same after the run as before it (contents hashed); the run's processor time and peak
+memory are within the limit. The processor time is what the input costs, and it stays the same on a
+busy machine, where the wall-clock time of a run grows with the load. The wall clock only guards
+against a hang (a run that waits for ever, a file that never ends): a run still going after
+HANG_FACTOR times its limit is stopped and fails.
 """
 
 import argparse
@@ -93,6 +97,9 @@ HERE = pathlib.Path(__file__).parent
 DTM_SETTINGS = r"HKLM\SOFTWARE\Pellimore\DTMWrenRev1"
 DEFAULT_SECONDS = 30.0
 DEFAULT_MB = 512.0
+# A run is stopped as hung after this many times its limit of processor time on the wall clock:
+# far above what a loaded machine adds (a load of 30 on eight cores made runs four times as long).
+HANG_FACTOR = 10
 # A prepared session is a whole run of the DTM against the simulator.
 PREPARE_SECONDS = 300
 
@@ -392,8 +399,9 @@ def tree_hash(path):
     return digest.hexdigest()
 
 
-def run_measured(command, environment, cwd, seconds):
-    """Runs command with its output in memory: (exit code, output, seconds, peak MB, timed out)."""
+def run_measured(command, environment, cwd, guard):
+    """Runs command with its output in memory, stopped after guard seconds:
+    (exit code, output, wall seconds, processor seconds, peak MB, stopped)."""
     start = time.monotonic()
     with open(cwd / "output.txt", "w+b") as output:
         process = subprocess.Popen(command, stdout=output, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
@@ -404,7 +412,7 @@ def run_measured(command, environment, cwd, seconds):
             timed_out.set()
             process.kill()
 
-        timer = threading.Timer(seconds, stop)
+        timer = threading.Timer(guard, stop)
         timer.start()
         try:
             _, status, usage = os.wait4(process.pid, 0)
@@ -414,15 +422,17 @@ def run_measured(command, environment, cwd, seconds):
         elapsed = time.monotonic() - start
         output.seek(0)
         text = output.read().decode("utf-8", errors="replace")
-    # ru_maxrss is in kilobytes on Linux.
-    return process.returncode, text, elapsed, usage.ru_maxrss / 1024.0, timed_out.is_set()
+    # ru_maxrss is in kilobytes on Linux; the times cover every thread of the process.
+    return (process.returncode, text, elapsed, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0,
+            timed_out.is_set())
 
 
 class Outcome:
     def __init__(self, case):
         self.case = case
         self.exit = None
-        self.seconds = 0.0
+        self.seconds = 0.0  # wall clock
+        self.cpu = 0.0  # processor time
         self.mb = 0.0
         self.faults = []
         self.reason = ""
@@ -486,13 +496,14 @@ class Table:
         command = [self.args.frame] + shlex.split(fill(case.run, places))
         before = [tree_hash(data), tree_hash(file), tree_hash(empty)]
         run_environment = dict(environment, **case.env)
-        code, output, seconds, mb, timed_out = run_measured(command, run_environment, folder, case.seconds)
+        guard = case.seconds * HANG_FACTOR
+        code, output, seconds, cpu, mb, timed_out = run_measured(command, run_environment, folder, guard)
         after = [tree_hash(data), tree_hash(file), tree_hash(empty)]
         (folder / "run.txt").write_text(shlex.join(command) + "\n", encoding="utf-8")
-        outcome.exit, outcome.seconds, outcome.mb = code, seconds, mb
+        outcome.exit, outcome.seconds, outcome.cpu, outcome.mb = code, seconds, cpu, mb
 
         if timed_out:
-            outcome.faults.append(f"stopped after {case.seconds:g} s")
+            outcome.faults.append(f"stopped as hung after {guard:g} s")
         if case.exit == "nonzero":
             if code == 0:
                 outcome.faults.append("exit 0")
@@ -511,8 +522,8 @@ class Table:
                 outcome.faults.append(f"{what} changed")
         if mb > case.mb:
             outcome.faults.append(f"{mb:.0f} MB > {case.mb:g} MB")
-        if seconds > case.seconds:
-            outcome.faults.append(f"{seconds:.1f} s > {case.seconds:g} s")
+        if cpu > case.seconds:
+            outcome.faults.append(f"{cpu:.1f} s of processor time > {case.seconds:g} s")
         lines = output.splitlines()
         matched = [line for line in lines if case.expect[0] in line]
         outcome.reason = (matched[0] if matched else (lines[-1] if lines else "")).strip()
@@ -591,13 +602,15 @@ class Table:
 
 
 def markdown(outcomes):
-    lines = ["| case | run | exit | s | MB | limit | result | reason |", "|---|---|---|---|---|---|---|---|"]
+    lines = ["| case | run | exit | cpu s | wall s | MB | limit | result | reason |",
+             "|---|---|---|---|---|---|---|---|---|"]
     for outcome in outcomes:
         case = outcome.case
         cell = lambda text: text.replace("|", "\\|")
         result = "PASS" if outcome.passed else "FAIL: " + "; ".join(outcome.faults)
-        lines.append(f"| {cell(case.name)} | `{cell(case.run)}` | {outcome.exit} | {outcome.seconds:.1f} | "
-                     f"{outcome.mb:.0f} | {case.seconds:g} s {case.mb:g} MB | {cell(result)} | {cell(outcome.reason)} |")
+        lines.append(f"| {cell(case.name)} | `{cell(case.run)}` | {outcome.exit} | {outcome.cpu:.1f} | "
+                     f"{outcome.seconds:.1f} | {outcome.mb:.0f} | {case.seconds:g} s {case.mb:g} MB | {cell(result)} | "
+                     f"{cell(outcome.reason)} |")
     return "\n".join(lines) + "\n"
 
 
@@ -651,8 +664,8 @@ def main(argv):
         for outcome in pool.map(table.run_case, cases):
             outcomes.append(outcome)
             result = "PASS" if outcome.passed else "FAIL"
-            print(f"{outcome.case.name:<{width}}  exit {str(outcome.exit):>4}  {outcome.seconds:6.1f} s  "
-                  f"{outcome.mb:6.0f} MB  {result}  {outcome.reason}", flush=True)
+            print(f"{outcome.case.name:<{width}}  exit {str(outcome.exit):>4}  {outcome.cpu:6.1f} cpu s  "
+                  f"{outcome.seconds:6.1f} s  {outcome.mb:6.0f} MB  {result}  {outcome.reason}", flush=True)
             for fault in outcome.faults:
                 print(f"    {fault}", flush=True)
     if args.markdown:

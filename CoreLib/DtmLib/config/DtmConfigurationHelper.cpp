@@ -19,6 +19,7 @@
 #include "platform/gendtm/GenericDtm.h"
 #include "platform/runtime/MissingNames.h"
 
+#include <thread>
 #include <utility>
 
 namespace DtmLib {
@@ -161,6 +162,7 @@ void DtmConfigurationHelper::SetConfiguration(std::shared_ptr<DtmConfiguration> 
     const std::lock_guard<std::mutex> guard(m_lock);
     if (configuration != _DtmConfiguration) {
         previous = std::exchange(_DtmConfiguration, std::move(configuration));
+        m_rootThread = std::this_thread::get_id();
     }
 }
 
@@ -350,19 +352,26 @@ EnumerationDefinition* DtmConfigurationHelper::FindEnumerationDefinition(const s
     return GetDefinition<EnumerationDefinition>(kEnumerationRow, m_enumerationCache, name, false);
 }
 
-bool DtmConfigurationHelper::IsDataItemSecret(const std::wstring& name)
+const DataItemDefinition* DtmConfigurationHelper::FindLoadedDataItemDefinition(const std::wstring& name)
 {
-    // The root's definitions are made from the same nodes, by the same classes, as the ones
-    // FindDataItemDefinition makes from their text: asking the root spares a text and a parse
-    // per item, which a data set of a few hundred items paid in every instance.
-    if (const DtmConfiguration* root = GetConfiguration()) {
+    std::shared_ptr<const DtmConfiguration> root;
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        if (m_rootThread == std::this_thread::get_id()) root = _DtmConfiguration;
+    }
+    if (root) {
         if (const ConfigurationElementDefinition* section = root->GetSection(kDataItemRow.sectionName)) {
             if (const auto* item = dynamic_cast<const DataItemDefinition*>(section->GetChild(name))) {
-                return item->IsSecret();
+                return item;
             }
         }
     }
-    const DataItemDefinition* definition = FindDataItemDefinition(name);
+    return FindDataItemDefinition(name);
+}
+
+bool DtmConfigurationHelper::IsDataItemSecret(const std::wstring& name)
+{
+    const DataItemDefinition* definition = FindLoadedDataItemDefinition(name);
     return definition != nullptr && definition->IsSecret();
 }
 

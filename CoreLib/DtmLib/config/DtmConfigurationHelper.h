@@ -33,6 +33,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 struct IGenericDtm;
 
@@ -118,8 +119,15 @@ public:
     DeviceValidityItemDefinition* GetDeviceValidityItemDefinition(const std::wstring& name);
     // The same for a name that may or may not exist (a probe): a miss is not recorded.
     DataItemDefinition* FindDataItemDefinition(const std::wstring& name);
-    // The "secret" flag of the item's definition, false without one (a probe): read from the
-    // loaded root's own definition when it has one, else as FindDataItemDefinition finds it.
+    // The item's definition as the loaded root holds it, on the thread the root serves; elsewhere,
+    // or when the root has none, as FindDataItemDefinition finds it (a probe). The root's
+    // definitions are made from the same nodes, by the same classes, as those
+    // FindDataItemDefinition makes from their text: asking the root spares a text, a parse and a
+    // definition of the helper's own per item, which a data set of a few hundred items paid in
+    // every instance.
+    const DataItemDefinition* FindLoadedDataItemDefinition(const std::wstring& name);
+    // The "secret" flag of the item's definition as FindLoadedDataItemDefinition finds it; false
+    // without one.
     bool IsDataItemSecret(const std::wstring& name);
     EnumerationDefinition* FindEnumerationDefinition(const std::wstring& name);
 
@@ -173,6 +181,7 @@ private:
     Cache m_channelModuleCache;
     Cache m_channelCache;
     std::shared_ptr<DtmConfiguration> _DtmConfiguration;
+    std::thread::id m_rootThread;  // the thread that handed the root over, which its nodes serve
     Cache m_trendCache;
     Cache m_waveFormTrendCache;
     Cache m_barChartCache;

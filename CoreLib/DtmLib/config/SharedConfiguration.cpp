@@ -1,6 +1,7 @@
 #include "DtmLib/config/SharedConfiguration.h"
 
-#include <filesystem>
+#include "DtmLib/util/FileShelf.h"
+
 #include <map>
 #include <mutex>
 #include <thread>
@@ -11,11 +12,9 @@ namespace DtmLib {
 namespace {
 
 using Key = std::tuple<std::wstring, std::string, std::thread::id>;
-// The file's last write and size: a file written anew is loaded anew.
-using Stamp = std::pair<std::filesystem::file_time_type, std::uintmax_t>;
 
 struct Entry {
-    Stamp stamp;
+    FileStamp stamp;  // a file written anew is loaded anew
     std::shared_ptr<DtmConfiguration> tree;
 };
 
@@ -23,15 +22,6 @@ struct Shelf {
     std::mutex lock;
     std::map<Key, Entry> trees;
 };
-
-Stamp StampOf(const std::wstring& path)
-{
-    std::error_code error;
-    const std::filesystem::path file(path);
-    const auto written = std::filesystem::last_write_time(file, error);
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    return {written, error ? 0 : size};
-}
 
 Shelf& TheShelf()
 {
@@ -45,7 +35,7 @@ std::shared_ptr<DtmConfiguration> LoadSharedConfiguration(const std::wstring& pa
                                                           const ConfigurationMaker& make, HRESULT* result)
 {
     Key key{path, kind.name(), std::this_thread::get_id()};
-    const Stamp stamp = StampOf(path);
+    const FileStamp stamp = StampOfFile(path);
     Shelf& shelf = TheShelf();
     {
         const std::lock_guard<std::mutex> guard(shelf.lock);

@@ -172,6 +172,11 @@ DataItemDefinition* DataSource::FindCachedItemDefinition(const std::wstring& nam
     return _ConfigurationHelper != nullptr ? _ConfigurationHelper->FindDataItemDefinition(name) : nullptr;
 }
 
+const DataItemDefinition* DataSource::FindLoadedItemDefinition(const std::wstring& name) const
+{
+    return _ConfigurationHelper != nullptr ? _ConfigurationHelper->FindLoadedDataItemDefinition(name) : nullptr;
+}
+
 std::int64_t DataSource::CurrentTime() const { return m_clock(); }
 
 void DataSource::SetClockForTesting(Clock clock) { m_clock = clock ? std::move(clock) : Clock(&SystemTime); }

@@ -154,6 +154,9 @@ protected:
     DataItemDefinition* FindItemDefinition(const std::wstring& name) const;
     // The same for a cache entry, which need not be a data item (a page's mark, for one).
     DataItemDefinition* FindCachedItemDefinition(const std::wstring& name) const;
+    // The same from the loaded configuration on its own thread (for many items at once: no
+    // definition of the helper's own per item); as FindCachedItemDefinition elsewhere.
+    const DataItemDefinition* FindLoadedItemDefinition(const std::wstring& name) const;
 
     CComPtr<IDtmEvents> _FrameEvents;
     CComPtr<IGenericDtm> _GenericDtmPtr;

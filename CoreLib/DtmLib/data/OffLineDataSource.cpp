@@ -548,7 +548,7 @@ void OffLineDataSource::DropCopiesOfStoredItems()
     std::vector<std::wstring> stale;
     std::vector<std::wstring> copied;
     for (const Item& item : names) {
-        if (std::optional<ItemCopy> copy = ItemCopyOf(FindCachedItemDefinition(item.GetName()))) {
+        if (std::optional<ItemCopy> copy = ItemCopyOf(FindLoadedItemDefinition(item.GetName()))) {
             stale.push_back(item.GetName());
             copied.push_back(copy->item);
         }

@@ -410,3 +410,27 @@ TEST(DtmConfigurationHelper, ConcurrentFirstLookUpsShareOneDefinition)
     // Each name is fetched at most once per thread that raced for it.
     EXPECT_LE(fixture.Calls(kGetElementXml), std::size(names) * kThreads);
 }
+
+// Every load of an offline data set asked for the definition of each of its items; each one was built
+// from the business object's text and kept by the instance (about 4.5 KiB an item, in every instance).
+// The root's own definition serves on the root's thread; its nodes serve that thread alone.
+TEST(DtmConfigurationHelper, LoadedDefinitionsComeFromTheRootOnItsOwnThread)
+{
+    HelperFixture fixture(FixtureConfiguration());
+    const DataItemDefinition* loaded = fixture.helper.FindLoadedDataItemDefinition(L"tag");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetName(), L"tag");
+    EXPECT_FALSE(fixture.helper.IsDataItemSecret(L"tag"));
+    EXPECT_EQ(fixture.Calls(kGetElementXml), 0u) << "nothing written out and parsed again";
+
+    const DataItemDefinition* elsewhere = nullptr;
+    std::thread([&] { elsewhere = fixture.helper.FindLoadedDataItemDefinition(L"tag"); }).join();
+    ASSERT_NE(elsewhere, nullptr);
+    EXPECT_NE(elsewhere, loaded) << "another thread gets the helper's own definition";
+    EXPECT_EQ(elsewhere, fixture.helper.FindDataItemDefinition(L"tag"));
+    EXPECT_EQ(fixture.Calls(kGetElementXml), 1u);
+
+    // A name the root lacks is asked of the business object, as FindDataItemDefinition does.
+    EXPECT_EQ(fixture.helper.FindLoadedDataItemDefinition(L"noSuchItem"), nullptr);
+    EXPECT_EQ(fixture.Calls(kGetElementXml), 2u);
+}

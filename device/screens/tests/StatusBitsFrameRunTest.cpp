@@ -146,7 +146,8 @@ std::vector<std::string> CheckBit(const StatusBit& bit, const std::filesystem::p
     return faults;
 }
 
-class StatusBitsFrameRunTest : public ::testing::Test {
+// One level's bits per test: the whole table outlasted CTest's ten minutes on a loaded machine.
+class StatusBitsFrameRunTest : public ::testing::TestWithParam<Level> {
 protected:
     wren::test::TempFolder folder;
 };
@@ -155,23 +156,34 @@ protected:
 // supply voltage low on bit 0 of device-specific status 2 (wireless publish failure), so that the
 // Overview said "Failed" for a sensor failure that no alert showed and "Good" beside a "Sensor
 // Failure" alert; other bits the Overview counts had no alert, or one at another level.
-TEST_F(StatusBitsFrameRunTest, OverviewAlertsDeviceStatusAndHistoryAgreeOnEveryBit)
+TEST_P(StatusBitsFrameRunTest, OverviewAlertsDeviceStatusAndHistoryAgreeOnEveryBit)
 {
     constexpr std::size_t kWorkers = 3;
-    std::vector<std::vector<std::string>> faults(std::size(kBits));
-    for (std::size_t first = 0; first < std::size(kBits); first += kWorkers) {
+    std::vector<std::size_t> bits;
+    for (std::size_t i = 0; i < std::size(kBits); ++i) {
+        if (kBits[i].level == GetParam()) bits.push_back(i);
+    }
+    ASSERT_FALSE(bits.empty());
+    std::vector<std::vector<std::string>> faults(bits.size());
+    for (std::size_t first = 0; first < bits.size(); first += kWorkers) {
         std::vector<std::future<std::vector<std::string>>> running;
-        for (std::size_t i = first; i < std::min(first + kWorkers, std::size(kBits)); ++i) {
-            const std::filesystem::path bitFolder = folder.Path() / ("bit-" + std::to_string(i));
+        for (std::size_t i = first; i < std::min(first + kWorkers, bits.size()); ++i) {
+            const std::filesystem::path bitFolder = folder.Path() / ("bit-" + std::to_string(bits[i]));
             std::filesystem::create_directories(bitFolder);
-            running.push_back(std::async(std::launch::async, CheckBit, kBits[i], bitFolder));
+            running.push_back(std::async(std::launch::async, CheckBit, kBits[bits[i]], bitFolder));
         }
         for (std::size_t i = 0; i < running.size(); ++i) faults[first + i] = running[i].get();
     }
-    for (std::size_t i = 0; i < std::size(kBits); ++i) {
-        SCOPED_TRACE(std::string(kBits[i].byte) + " bit mask " + std::to_string(kBits[i].mask));
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        const StatusBit& bit = kBits[bits[i]];
+        SCOPED_TRACE(std::string(bit.byte) + " bit mask " + std::to_string(bit.mask));
         for (const std::string& fault : faults[i]) ADD_FAILURE() << fault;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Failed, StatusBitsFrameRunTest, ::testing::Values(kFailed));
+INSTANTIATE_TEST_SUITE_P(Maintenance, StatusBitsFrameRunTest, ::testing::Values(kMaintenance));
+INSTANTIATE_TEST_SUITE_P(Advisory, StatusBitsFrameRunTest, ::testing::Values(kAdvisory));
+INSTANTIATE_TEST_SUITE_P(NotCounted, StatusBitsFrameRunTest, ::testing::Values(kGood));
 
 }  // namespace

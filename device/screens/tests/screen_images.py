@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
 """Opens the device's screens in the frame and compares their images with the reviewed goldens.
 
-    screen_images.py WREN_FRAME LIBRARY_DIR GOLDEN_DIR WORK_DIR
+    screen_images.py WREN_FRAME LIBRARY_DIR GOLDEN_DIR WORK_DIR [--part K/N]
 
 Registers the built libraries into a registry of its own (WORK_DIR/registry), opens each function
-of SCREENS with "wren-frame open" against the simulated device with the DTM's own data folder,
+of SCREENS (with --part K/N only the K-th of every N: CTest runs the list in parts, so that each ends
+well within its time-out on a loaded machine) with "wren-frame open" against the simulated device
+with the DTM's own data folder,
 clicks the screen's tab where it is not the first, and writes the image of the whole page (the
 window grown until nothing in it scrolls). An image matches
 its golden when no more than ALLOWED_PIXELS pixels differ by more than TOLERANCE in a channel.
 With WREN_UPDATE_GOLDENS=1 the images become the goldens. Exits 1 on any difference.
 """
 
+import argparse
 import os
 import pathlib
+import re
 import struct
 import subprocess
 import sys
@@ -20,6 +24,8 @@ import zlib
 
 TOLERANCE = 8
 ALLOWED_PIXELS = 40
+# A frame run stopped as hung: far above the ten seconds one takes in the sanitizer build.
+RUN_GUARD_SECONDS = 300
 
 # (golden, function id, steps before the image: clicks on the tab row of the frame's window)
 SCREENS = [
@@ -103,18 +109,32 @@ def differing_pixels(image, golden):
 
 
 def main(argv):
-    frame, library_dir, golden_dir, work = (pathlib.Path(a) for a in argv[1:5])
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    for name in ("frame", "library_dir", "golden_dir", "work"):
+        parser.add_argument(name, type=pathlib.Path)
+    parser.add_argument("--part", default="1/1", help="K/N: the K-th of every N screens")
+    args = parser.parse_args(argv[1:])
+    frame, library_dir, golden_dir, work = args.frame, args.library_dir, args.golden_dir, args.work
+    part = re.fullmatch(r"(\d+)/(\d+)", args.part)
+    if not part or not 1 <= int(part.group(1)) <= int(part.group(2)):
+        parser.error("--part is K/N with 1 <= K <= N")
+    k, n = int(part.group(1)), int(part.group(2))
+    screens = SCREENS[k - 1::n]
     work.mkdir(parents=True, exist_ok=True)
     env = dict(os.environ, WREN_REGISTRY=str(work / "registry"))
     subprocess.run([str(frame), "register", str(library_dir)], env=env, check=True, capture_output=True)
     update = os.environ.get("WREN_UPDATE_GOLDENS") == "1"
     faults = []
-    for name, function, steps in SCREENS:
+    for name, function, steps in screens:
         image = work / f"{name}.png"
         script = work / f"{name}.script"
         script.write_text("".join(step + "\n" for step in steps) + f"png {image}\n")
-        run = subprocess.run([str(frame), "open", function, "--whole-page", "--input", str(script), "--quiet"], env=env,
-                             capture_output=True, text=True, timeout=120)
+        try:
+            run = subprocess.run([str(frame), "open", function, "--whole-page", "--input", str(script), "--quiet"],
+                                 env=env, capture_output=True, text=True, timeout=RUN_GUARD_SECONDS)
+        except subprocess.TimeoutExpired:
+            faults.append(f"{name}: wren-frame open {function} stopped as hung after {RUN_GUARD_SECONDS} s")
+            continue
         if run.returncode != 0 or not image.exists():
             faults.append(f"{name}: wren-frame open {function} exit {run.returncode}\n{run.stdout}{run.stderr}")
             continue
