@@ -118,24 +118,9 @@ WREN_DATA_COMBO
 HRESULT WREN_DATA_COMBO_BASE::SelectValue(const VARIANT& value)
 {
     std::wstring text;
-    HRESULT hr = this->TextOf(value, &text);
-    // The row of an earlier value that was no entry goes first; it lies after the entries.
-    if (SUCCEEDED(hr)) hr = m_undefined.Remove(*Combo1);
-    bool found = false;
-    for (std::size_t i = 0; SUCCEEDED(hr) && i < m_entries.size(); ++i) {
-        if (m_entries[i].code != text) continue;
-        hr = Combo1->SetListIndex(static_cast<LONG>(i));
-        if (SUCCEEDED(hr)) SetComboSelectedIndex(Combo1->hWnd(), static_cast<SHORT>(Combo1->ListIndex()));
-        found = true;
-    }
+    const HRESULT hr = this->TextOf(value, &text);
     // A value that is no entry is shown as itself, marked, never as the entry shown before it.
-    if (SUCCEEDED(hr) && !found) {
-        hr = m_undefined.Show(*Combo1, value, text);
-        if (SUCCEEDED(hr) && m_undefined.Chosen(*Combo1)) {
-            SetComboSelectedIndex(Combo1->hWnd(), static_cast<SHORT>(m_undefined.Row()));
-        }
-    }
-    return hr;
+    return SUCCEEDED(hr) ? m_undefined.Select(*Combo1, m_entries, value, text) : hr;
 }
 
 WREN_DATA_COMBO

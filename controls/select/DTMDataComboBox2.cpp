@@ -1,6 +1,5 @@
 #include "controls/select/DTMDataComboBox2.h"
 
-#include "controls/select/ComboOwnerDraw.h"
 #include "platform/automation/AutomationError.h"
 
 #include <algorithm>

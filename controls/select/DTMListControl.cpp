@@ -149,17 +149,8 @@ HRESULT DTMListControl::PutValue(const VARIANT& value)
     if (value.vt != VT_NULL && m_rows) {
         std::wstring text;
         hr = TextOf(value, &text);
-        // The row of an earlier value that was no code goes first; it lies after the table's.
-        if (SUCCEEDED(hr)) hr = m_undefined.Remove(*List1);
-        bool found = false;
-        for (std::size_t i = 0; SUCCEEDED(hr) && i < m_rows->size(); ++i) {
-            if ((*m_rows)[i].code != text) continue;
-            hr = List1->SetListIndex(static_cast<LONG>(i));
-            if (SUCCEEDED(hr)) SetComboSelectedIndex(List1->hWnd(), static_cast<SHORT>(List1->ListIndex()));
-            found = true;
-        }
-        // Never shown as the row selected before, which would be given back in its place.
-        if (SUCCEEDED(hr) && !found) hr = m_undefined.Show(*List1, value, text);
+        // A value that is no code is never shown as the row selected before, given back in its place.
+        if (SUCCEEDED(hr)) hr = m_undefined.Select(*List1, *m_rows, value, text);
         if (FAILED(hr)) return hr;
     }
     Changed(L"IDTMDataControl_Value");

@@ -6,7 +6,6 @@
 #include "platform/tests/GoldenImage.h"
 #include "testsupport/FrameRunFixture.h"
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,14 +14,6 @@ namespace {
 
 class DataControlsFrameRunTest : public wren::test::FrameRunTest {
 protected:
-    // The description a "describe NAME" step wrote, empty when there is none.
-    std::string Described(const char* name) const
-    {
-        std::ifstream in(folder.Path() / name);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     // The lines "changed: ITEM: ..." of the device report.
     std::vector<std::string> Changed() const
     {
