@@ -67,8 +67,8 @@ TEST_F(DataControlsFrameRunTest, ComboBoxesGiveBackAValueThatIsNoEntry)
     EXPECT_TRUE(Changed().empty()) << output;
 }
 
-// A date the device holds that cannot exist, and a refused date read, showed "1/1/1970" (the
-// dialog's stored value), a real-looking date.
+// A date the device holds that cannot exist, a refused date read and one still waiting for a busy
+// device showed "1/1/1970" (the dialog's stored value), a real-looking date.
 TEST_F(DataControlsFrameRunTest, DatesThatCannotExistOrWereNotReadShowNoDateOfTheirOwn)
 {
     const struct {
@@ -79,6 +79,8 @@ TEST_F(DataControlsFrameRunTest, DatesThatCannotExistOrWereNotReadShowNoDateOfTh
          "5023 DTMControlsWrenR1.DTMDateTimeControl: \"2/31/2011\" is no date; 2/31/2011, date picker, disabled\n"},
         {"open 11 --device date=0/0/1900",
          "5023 DTMControlsWrenR1.DTMDateTimeControl: \"0/0/1900\" is no date; 0/0/1900, date picker, disabled\n"},
+        {"open 11 --device-code 13=busy",
+         "5023 DTMControlsWrenR1.DTMDateTimeControl: Insecure Value; date picker, disabled\n"},
         {"open 200 --device-code 13=64",
          "1028 DTMControlsWrenR1.DTMDateTimeControl: Read Error: The device does not implement the command; date "
          "picker\n"},

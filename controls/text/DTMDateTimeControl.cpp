@@ -185,8 +185,9 @@ HRESULT DTMDateTimeControl::ReadValueBack()
 
 HRESULT DTMDateTimeControl::SetStatusMode(LONG mode, BSTR text)
 {
-    if (mode == kStatusModeReadError && m_hot == VARIANT_FALSE) {
-        // A read error shows no date: the one the picker holds was not read.
+    if ((mode == kStatusModeReadError || mode == kStatusModeNotLoaded) && m_hot == VARIANT_FALSE) {
+        // A read error, or a value not read yet, shows no date: the one the picker holds (the
+        // dialog's stored one) was not read.
         m_noDateText.clear();
         m_setIsDate = m_cleanIsDate = false;
         ShowInPlaceOfDate(L"");

@@ -9,7 +9,7 @@
 //   ("Error on IDTMDataControl_Value") and shown as it is, never as the date the picker held: the
 //   picker shows the value's text and the indicator 104 with the words '"2/31/2011" is no date',
 //   which the host's SetMode of a good state (0, 100, 106) and Hot False leave in place. A read
-//   error (SetMode 101) shows no date at all beside its mark. Until a date is shown again, Value get
+//   error or a value not loaded yet (SetMode 101, 105) shows no date at all beside its mark. Until a date is shown again, Value get
 //   gives back the value put, unchanged.
 // - Value get: the picker's date as text in the format pattern, or the locale's general date form
 //   while no pattern has been given. One pattern language, the picker's (d dd ddd dddd, M MM MMM

@@ -172,13 +172,16 @@ TEST_F(DateTimeFixture, DateThatCannotExistShowsAsTheDevicesValueMarkedInvalid)
     EXPECT_TRUE(MatchesGolden(*image, "date-time-no-date", 8, 4));
 }
 
-// A refused date read showed the dialog's stored "1/1/1970" beside the read error mark, a date
-// nobody read: the picker shows no date until a date is read, and Value stays the value put.
+// A refused date read, or one still waiting for a busy device, showed the dialog's stored
+// "1/1/1970" beside its mark, a date nobody read: the picker shows no date until a date is read,
+// and Value stays the value put.
 TEST_F(DateTimeFixture, ReadErrorShowsNoDate)
 {
     MakeControl();
     Bind(L"<dataItem name='date' formatString='MM/dd/yyyy'/>");
     ASSERT_OK(dataControl->put_Value(CComVariant(L"1/1/1970")));
+    ASSERT_OK(dataControl->SetMode(kStatusModeNotLoaded, CComBSTR(L"Insecure Value")));
+    EXPECT_EQ(Picker()->DisplayText(), L"");
     ASSERT_OK(dataControl->SetMode(kStatusModeReadError, CComBSTR(L"Read Error: Access restricted")));
     EXPECT_EQ(Picker()->DisplayText(), L"");
     EXPECT_EQ(control->StatusModeForTesting(), kStatusModeReadError);
