@@ -40,6 +40,9 @@ constexpr std::int64_t kMaxUpdatePeriod = 3600 * kUnitsPerSecond;
 constexpr std::int64_t kDegC = 32, kDegF = 33, kDegR = 34, kKelvin = 35, kMillivolt = 36, kOhm = 37;
 constexpr std::int64_t kPercent = 57, kVolt = 58, kNotUsed = 250;
 constexpr std::int64_t kPercentOfRange = 244, kLoopCurrent = 245;
+// The dynamic variables by their device variable codes: primary, secondary, tertiary, quaternary.
+constexpr std::int64_t kPrimaryVariable = 246, kSecondaryVariable = 247, kTertiaryVariable = 248,
+                       kQuaternaryVariable = 249;
 constexpr std::int64_t kTemperatureClass = 64;
 
 bool OneOf(std::int64_t value, std::initializer_list<std::int64_t> codes)
@@ -191,8 +194,10 @@ WriteCheck CheckWrite(std::uint16_t number, bool extended, const std::map<std::w
     case 103: return CheckBurstPeriod(sent);
     case 104: return CheckBurstTrigger(sent);
     case 107:
-        // The four device variables, percent of range and loop current.
-        if (!AllOf(sent, L"compat_burst_vars_", {0, 1, 2, 3, kPercentOfRange, kLoopCurrent, kNotUsed}))
+        // The four device variables, percent of range, loop current and the dynamic variables.
+        if (!AllOf(sent, L"compat_burst_vars_",
+                   {0, 1, 2, 3, kPercentOfRange, kLoopCurrent, kPrimaryVariable, kSecondaryVariable, kTertiaryVariable,
+                    kQuaternaryVariable, kNotUsed}))
             return Refuse(kInvalidSelection);
         return {};
     case 108:

@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 
 #ifndef WREN_FRAME
@@ -42,6 +44,14 @@ protected:
         return Frame("open " + function + (options.empty() ? "" : " " + options) + " --input '" + script + "'");
     }
     bool Has(const std::string& text) const { return output.find(text) != std::string::npos; }
+    // What a script's "describe NAME" step wrote into the test's folder, empty when there is none.
+    std::string Described(const std::string& name) const
+    {
+        std::ifstream in(folder.Path() / name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
     // The images of the names, written by the run into the test's folder, against their goldens.
     void ExpectGoldens(std::initializer_list<const char*> names) const
     {

@@ -109,38 +109,24 @@ WREN_DATA_COMBO
 HRESULT WREN_DATA_COMBO_BASE::ShowValue(const VARIANT& value)
 {
     if (m_entries.empty() || value.vt == VT_NULL) return S_OK;
-    std::wstring text;
-    HRESULT hr = this->TextOf(value, &text);
-    // The row of an earlier value that was no entry goes first; it lies after the entries.
-    if (SUCCEEDED(hr) && m_undefinedRow >= 0) {
-        hr = Combo1->RemoveItem(m_undefinedRow);
-        m_undefinedRow = -1;
-    }
-    bool found = false;
-    for (std::size_t i = 0; SUCCEEDED(hr) && i < m_entries.size(); ++i) {
-        if (m_entries[i].code != text) continue;
-        hr = Combo1->SetListIndex(static_cast<LONG>(i));
-        if (SUCCEEDED(hr)) SetComboSelectedIndex(Combo1->hWnd(), static_cast<SHORT>(Combo1->ListIndex()));
-        found = true;
-    }
-    // A value that is no entry is shown as itself, marked, never as the entry shown before it.
-    if (SUCCEEDED(hr) && !found) {
-        if (text.empty()) {
-            hr = Combo1->SetListIndex(-1);
-        } else {
-            Combo1->AddItem(text + kUndefinedSuffix);
-            m_undefinedRow = Combo1->NewIndex();
-            hr = Combo1->SetListIndex(m_undefinedRow);
-            if (SUCCEEDED(hr)) SetComboSelectedIndex(Combo1->hWnd(), static_cast<SHORT>(m_undefinedRow));
-        }
-    }
+    const HRESULT hr = SelectValue(value);
     if (FAILED(hr)) this->LogFailure(L"Error on SetComboValue", hr);
     return S_OK;
 }
 
 WREN_DATA_COMBO
+HRESULT WREN_DATA_COMBO_BASE::SelectValue(const VARIANT& value)
+{
+    std::wstring text;
+    const HRESULT hr = this->TextOf(value, &text);
+    // A value that is no entry is shown as itself, marked, never as the entry shown before it.
+    return SUCCEEDED(hr) ? m_undefined.Select(*Combo1, m_entries, value, text) : hr;
+}
+
+WREN_DATA_COMBO
 HRESULT WREN_DATA_COMBO_BASE::ReadValueBack()
 {
+    if (m_undefined.Chosen(*Combo1)) return m_value.Copy(&m_undefined.Value());
     const std::wstring shown = Combo1->Text();
     for (const EnumData& entry : m_entries) {
         if (entry.Local == shown) m_value = entry.code.c_str();
@@ -165,7 +151,7 @@ HRESULT WREN_DATA_COMBO_BASE::putref_IDTMEnumeration_EnumDataDef(IDispatch* node
     if (FAILED(hr)) return hr;
     if (!read) return S_OK;
     Combo1->Clear();
-    m_undefinedRow = -1;
+    m_undefined.Forget();
     for (const EnumData& entry : m_entries) Combo1->AddItem(entry.Local);
     return S_OK;
 }

@@ -9,10 +9,11 @@
 // - Value put selects every entry whose code equals the value's text (the last one stays selected)
 //   and remembers its position for the owner-drawn list (ComboOwnerDraw.h); a value that matches
 //   nothing is shown as its text and " [Undefined]", a row of its own after the entries (an empty
-//   one as no selection), never as the entry shown before; failures are logged ("Error on
-//   SetComboValue...") and swallowed.
-// - Value get gives the code of the (last) entry whose label is Combo1's text, else the value last
-//   put.
+//   one as no selection), never as the entry shown before (UndefinedRow.h); failures are logged
+//   ("Error on SetComboValue...") and swallowed.
+// - Value get gives the value of the undefined row while it is chosen (the value put, unchanged),
+//   else the code of the (last) entry whose label is Combo1's text, else the value last put. So a
+//   user who chooses an entry and then the undefined row again gives the device's value back.
 // - The standard properties of Combo1 are forwarded (SelectionProperties.h), Locked too.
 // - A click on an entry, by the user or by a Value put that changes the selection, runs the user
 //   change of the base: hot by comparison with the committed text, then the container is told.
@@ -25,6 +26,7 @@
 #include "controls/data/DataControl.h"
 #include "controls/select/EnumerationOverDefault.h"
 #include "controls/select/SelectionProperties.h"
+#include "controls/select/UndefinedRow.h"
 
 #include <string>
 #include <vector>
@@ -46,9 +48,6 @@ protected:
 };
 
 namespace wren::controls {
-
-// After the text of a value that is no entry of the enumeration.
-inline constexpr wchar_t kUndefinedSuffix[] = L" [Undefined]";
 
 // What the data combo boxes share: DTMDataComboBox is this, DTMDataComboBox2 (DTMDataComboBox2.h)
 // adds its selection label through the hooks.
@@ -113,6 +112,9 @@ protected:
     }
     HRESULT ShowValue(const VARIANT& value) override;
     HRESULT ReadValueBack() override;
+    // Selects the entries whose code is the value's text (Null: none), else shows the value in the
+    // undefined row; the list's Click follows a new selection.
+    [[nodiscard]] HRESULT SelectValue(const VARIANT& value);
     // Constituents made before Combo1.
     virtual HRESULT AddBeforeCombo() { return S_OK; }
 
@@ -122,8 +124,8 @@ protected:
 private:
     HWND m_comboWindow = nullptr;
     HWND m_subclassed = nullptr;
-    // The row after the entries that shows a value that is no entry (-1: none).
-    LONG m_undefinedRow = -1;
+    // The row after the entries that shows a value that is no entry.
+    UndefinedRow m_undefined;
     CComPtr<IXMLDOMNode> m_enumNode;
 };
 

@@ -1,6 +1,5 @@
 #include "controls/select/DTMDataComboBox2.h"
 
-#include "controls/select/ComboOwnerDraw.h"
 #include "platform/automation/AutomationError.h"
 
 #include <algorithm>
@@ -64,23 +63,17 @@ void DTMDataComboBox2::UserControl_Terminate()
 
 HRESULT DTMDataComboBox2::ShowValue(const VARIANT& value)
 {
-    bool found = false;
-    std::wstring text;
-    HRESULT hr = S_OK;
-    if (value.vt != VT_NULL) {
-        hr = TextOf(value, &text);
-        for (std::size_t i = 0; SUCCEEDED(hr) && i < m_entries.size(); ++i) {
-            if (m_entries[i].code != text) continue;
-            hr = Combo1->SetListIndex(static_cast<LONG>(i));
-            if (FAILED(hr)) break;
-            ShowChoice();
-            SetComboSelectedIndex(Combo1->hWnd(), static_cast<SHORT>(Combo1->ListIndex()));
-            found = true;
-        }
-    }
     // A Null value has no text: the failure is logged and the label keeps its caption.
-    if (SUCCEEDED(hr) && !found) hr = TextOf(value, &text);
-    if (SUCCEEDED(hr) && !found && !text.empty() && Label1 != nullptr) Label1->SetCaption(text + kUndefinedSuffix);
+    std::wstring text;
+    HRESULT hr = TextOf(value, &text);
+    if (SUCCEEDED(hr) && m_entries.empty()) {
+        // Before its entries (a value read from a stream) only the label shows the value, as itself;
+        // the list selects nothing, so that no choice makes the control hot.
+        if (!text.empty() && Label1 != nullptr) Label1->SetCaption(text + kUndefinedSuffix);
+    } else if (SUCCEEDED(hr)) {
+        hr = SelectValue(value);
+        if (SUCCEEDED(hr)) ShowChoice();
+    }
     if (FAILED(hr)) LogFailure(L"Error on SetComboValue", hr);
     return S_OK;
 }

@@ -7,8 +7,9 @@
 //   has the focus, in the window colour otherwise (leaving the focus keeps the colour of a hot
 //   control; its text colour comes back whenever the highlight ends).
 // - Value put shows the selected entry's label; a value that matches no entry shows as its text
-//   followed by " [Undefined]" (the list keeps its selection); a Null value is logged as a failure
-//   of "Error on SetComboValue" and the label keeps its caption.
+//   followed by " [Undefined]", the row the list then selects (so the value is given back, as in
+//   DTMDataComboBox); before any entry only the label shows it so; an empty value shows no entry;
+//   a Null value is logged as a failure of "Error on SetComboValue" and the label keeps its caption.
 // - A user's choice shows the entry in the label before the container hears of it.
 // - A click on the label drops Combo1's list down.
 // - Enable and Visible follow on the label (and the frame); TabIndex numbers Combo1, Label1, the

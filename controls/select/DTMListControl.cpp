@@ -127,6 +127,7 @@ STDMETHODIMP DTMListControl::putref_IDTMEnumeration_EnumDataDef(IDispatch* node)
     const HRESULT hr = ReadEnumerationRows(m_enumNode, &m_rows, &m_hadChildren);
     if (FAILED(hr)) return hr;
     List1->Clear();
+    m_undefined.Forget();
     if (m_rows) {
         for (const EnumData& row : *m_rows) List1->AddItem(row.Local);
     }
@@ -148,11 +149,8 @@ HRESULT DTMListControl::PutValue(const VARIANT& value)
     if (value.vt != VT_NULL && m_rows) {
         std::wstring text;
         hr = TextOf(value, &text);
-        for (std::size_t i = 0; SUCCEEDED(hr) && i < m_rows->size(); ++i) {
-            if ((*m_rows)[i].code != text) continue;
-            hr = List1->SetListIndex(static_cast<LONG>(i));
-            if (SUCCEEDED(hr)) SetComboSelectedIndex(List1->hWnd(), static_cast<SHORT>(List1->ListIndex()));
-        }
+        // A value that is no code is never shown as the row selected before, given back in its place.
+        if (SUCCEEDED(hr)) hr = m_undefined.Select(*List1, *m_rows, value, text);
         if (FAILED(hr)) return hr;
     }
     Changed(L"IDTMDataControl_Value");
@@ -162,6 +160,7 @@ HRESULT DTMListControl::PutValue(const VARIANT& value)
 HRESULT DTMListControl::ReadValueBack()
 {
     if (!m_rows) return S_OK;
+    if (m_undefined.Chosen(*List1)) return m_value.Copy(&m_undefined.Value());
     const LONG index = List1->ListIndex();
     const std::wstring shown = index >= 0 ? List1->List(index) : std::wstring();
     for (const EnumData& row : *m_rows) {

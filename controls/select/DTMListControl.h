@@ -7,7 +7,11 @@
 //   name and code fill it from the top, the rest stay empty rows at its end (shown as empty lines).
 //   Another element keeps the table as it was and refills the list from it.
 // - Value put: PreviousValue takes the value held before; every row whose code equals the value's
-//   text is selected (the last stays), which runs the click handling; errors are returned.
+//   text is selected (the last stays), which runs the click handling; a value that is no row's code
+//   is shown and selected as its text and " [Undefined]", a row after the table's (UndefinedRow.h),
+//   never as the row selected before; errors are returned.
+// - Value get: the value of the undefined row while it is selected (the value put, unchanged), else
+//   the code of the (last) row whose text is the selected one, else the value held.
 // - Click handling: once a device value has arrived, Hot is put by whether the value's text differs
 //   from the device value's; then the container is told (also before any device value).
 // - Hot put False gives status 100 (the icon goes, the text stays) and commits the value's text.
@@ -22,6 +26,7 @@
 #include "controls/data/DataControl.h"
 #include "controls/select/EnumerationOverDefault.h"
 #include "controls/select/SelectionProperties.h"
+#include "controls/select/UndefinedRow.h"
 
 #include <optional>
 #include <string>
@@ -132,6 +137,8 @@ private:
     CComPtr<IXMLDOMNode> m_enumNode;
     std::wstring m_deviceText;
     bool m_deviceValueArrived = false;
+    // The row after the table's that shows a value that is no row's code.
+    UndefinedRow m_undefined;
 };
 
 }  // namespace wren::controls

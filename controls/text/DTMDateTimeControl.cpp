@@ -18,6 +18,15 @@ constexpr float kDateTimeSmallestHeight = 100;
 constexpr float kDateTimeShortHeight = 150;
 constexpr float kDateTimeNarrowestWidth = 500;
 
+// The picker's custom format that shows text as it is, quoted; the format has no way to quote an
+// apostrophe, which shows as a typographic one.
+std::wstring TextAsPickerFormat(const std::wstring& text)
+{
+    std::wstring quoted = L"'";
+    for (wchar_t c : text) quoted += c == L'\'' ? L'\u2019' : c;
+    return quoted + L"'";
+}
+
 }  // namespace
 
 // ---- Life of the user control.
@@ -35,9 +44,9 @@ HRESULT DTMDateTimeControl::CreateConstituents()
     if (DTPicker == nullptr) return Err().HResult();
     DTPicker->SetFormat(kDateTimeCustomFormat);
     DTPicker->SetCustomFormat(kDesignFormat);
-    DTPicker->OnChange = [this] { UserChange(m_cleanDate, L"Error on DTPicker_Change"); };
-    DTPicker->OnClick = [this] { UserChange(m_setDate, L"Error on DTPicker_Click"); };
-    DTPicker->OnKeyPress = [this](SHORT&) { UserChange(m_setDate, L"Error on DTPicker_KeyPress"); };
+    DTPicker->OnChange = [this] { UserChange(m_cleanDate, m_cleanIsDate, true, L"Error on DTPicker_Change"); };
+    DTPicker->OnClick = [this] { UserChange(m_setDate, m_setIsDate, false, L"Error on DTPicker_Click"); };
+    DTPicker->OnKeyPress = [this](SHORT&) { UserChange(m_setDate, m_setIsDate, false, L"Error on DTPicker_KeyPress"); };
     m_inner = DTPicker;
     Size(3495, 375);
     return S_OK;
@@ -93,9 +102,12 @@ HRESULT DTMDateTimeControl::PutHot(VARIANT_BOOL hot)
         DTPicker->SetBackColor(HotColor());
         if (FAILED(hr = MarkChangedUnlessInvalid())) return hr;
     } else {
-        if (FAILED(hr = ClearChangedMark(kStatusModeNone))) return hr;
+        // A value that is no date stays marked.
+        hr = m_noDateText.empty() ? ClearChangedMark(kStatusModeNone) : MarkNoDate();
+        if (FAILED(hr)) return hr;
         DTPicker->SetBackColor(NormalColor());
         m_cleanDate = DTPicker->Value();
+        m_cleanIsDate = m_showsDate;
     }
     Changed(L"IDTMDataControl_Hot");
     return S_OK;
@@ -126,17 +138,35 @@ bool DTMDateTimeControl::SetValueLogged(const VARIANT& given, const wchar_t* con
 
 HRESULT DTMDateTimeControl::ShowValue(const VARIANT& value)
 {
-    DTPicker->SetCustomFormat(m_record.FormatString);
     DATE date = 0;
     const HRESULT hr = wren::rt::CDate(value, &date);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) {
+        // Shown as it is, never as the date the picker held; the failure is logged by the caller.
+        std::wstring text;
+        (void)wren::rt::CStr(value, &text);
+        m_noDateText = text;
+        m_setIsDate = m_cleanIsDate = false;
+        ShowInPlaceOfDate(text);
+        if (!text.empty()) (void)MarkNoDate();
+        return hr;
+    }
+    m_noDateText.clear();
+    if (m_noDateMarked) {
+        m_noDateMarked = false;
+        const HRESULT cleared = ClearChangedMark(kStatusModeNone);
+        if (FAILED(cleared)) return cleared;
+    }
     m_setDate = date;
+    m_setIsDate = true;
+    ShowPickerDate();
     DTPicker->SetValue(date);
     return S_OK;
 }
 
 HRESULT DTMDateTimeControl::ReadValueBack()
 {
+    // While the picker shows no date of its own, the value put stays what Value gives.
+    if (!m_showsDate) return S_OK;
     // Without a pattern, the general date form: the short date, then the time unless it is midnight.
     const DATE picked = DTPicker->Value();
     std::wstring text;
@@ -151,6 +181,43 @@ HRESULT DTMDateTimeControl::ReadValueBack()
     }
     m_value = CComVariant(text.c_str());
     return S_OK;
+}
+
+HRESULT DTMDateTimeControl::SetStatusMode(LONG mode, BSTR text)
+{
+    if ((mode == kStatusModeReadError || mode == kStatusModeNotLoaded) && m_hot == VARIANT_FALSE) {
+        // A read error, or a value not read yet, shows no date: the one the picker holds (the
+        // dialog's stored one) was not read.
+        m_noDateText.clear();
+        m_setIsDate = m_cleanIsDate = false;
+        ShowInPlaceOfDate(L"");
+    } else if (!m_noDateText.empty() &&
+               (mode == kStatusModeNone || mode == kStatusModeNormal || mode == kStatusModeDynamicValue)) {
+        // A good state does not hide that the value is no date.
+        m_statusMode = mode;
+        return MarkNoDate();
+    }
+    m_noDateMarked = false;
+    return wren::controls::DataControlCore::SetStatusMode(mode, text);
+}
+
+void DTMDateTimeControl::ShowInPlaceOfDate(const std::wstring& text)
+{
+    m_showsDate = false;
+    DTPicker->SetCustomFormat(TextAsPickerFormat(text));
+}
+
+void DTMDateTimeControl::ShowPickerDate()
+{
+    m_showsDate = true;
+    DTPicker->SetCustomFormat(m_record.FormatString);
+}
+
+HRESULT DTMDateTimeControl::MarkNoDate()
+{
+    m_noDateMarked = true;
+    const std::wstring words = L"\"" + m_noDateText + L"\" is no date";
+    return wren::controls::DataControlCore::SetStatusMode(kStatusModeInvalidValue, CComBSTR(words.c_str()));
 }
 
 HRESULT DTMDateTimeControl::PutDataItemDef(IDispatch* node)
@@ -195,9 +262,23 @@ HRESULT DTMDateTimeControl::put_ToolTipText(BSTR text)
 
 // ---- User changes.
 
-void DTMDateTimeControl::UserChange(DATE reference, const wchar_t* context)
+void DTMDateTimeControl::UserChange(DATE reference, bool referenceIsDate, bool change, const wchar_t* context)
 {
-    HRESULT hr = PutHot(DTPicker->Value() != reference ? VARIANT_TRUE : VARIANT_FALSE);
+    HRESULT hr = S_OK;
+    if (!m_showsDate && change) {
+        // The user picked a date in place of none: it shows, and the mark of the value that was no
+        // date goes with that value.
+        m_noDateText.clear();
+        if (m_noDateMarked) {
+            m_noDateMarked = false;
+            hr = wren::controls::DataControlCore::SetStatusMode(kStatusModeNone, nullptr);
+        }
+        ShowPickerDate();
+    }
+    // A click or key that picked nothing leaves a picker without a date as it is.
+    if (SUCCEEDED(hr) && m_showsDate) {
+        hr = PutHot(!referenceIsDate || DTPicker->Value() != reference ? VARIANT_TRUE : VARIANT_FALSE);
+    }
     if (SUCCEEDED(hr)) hr = NotifyContainer();
     if (FAILED(hr)) LogFailure(context, hr);
 }

@@ -4,14 +4,21 @@
 //
 // - Value put: the picker's custom format becomes the item's "formatString"; Value and
 //   PreviousValue the value; the picker's date the value as a date (a date, a number of days since
-//   30 December 1899, or a text read in the user's locale). A value that is no date is logged
-//   ("Error on IDTMDataControl_Value") and the picker keeps its date.
+//   30 December 1899, or a text read in the user's locale).
+// - A value that is no date (a day its month does not have, "2/31/2011", "0/0/1900") is logged
+//   ("Error on IDTMDataControl_Value") and shown as it is, never as the date the picker held: the
+//   picker shows the value's text and the indicator 104 with the words '"2/31/2011" is no date',
+//   which the host's SetMode of a good state (0, 100, 106) and Hot False leave in place. A read
+//   error or a value not loaded yet (SetMode 101, 105) shows no date at all beside its mark. Until a date is shown again, Value get
+//   gives back the value put, unchanged.
 // - Value get: the picker's date as text in the format pattern, or the locale's general date form
 //   while no pattern has been given. One pattern language, the picker's (d dd ddd dddd, M MM MMM
 //   MMMM, y yy yyyy, h hh H HH, m mm, s ss, t tt, 'quoted'), serves the display and the text.
 // - A user change (the picker's change against the date when Hot was last cleared; its click and
 //   key press against the date last set) puts Hot to whether the dates differ, then tells the
-//   container. Failures in these handlers are logged and the control goes on.
+//   container. Failures in these handlers are logged and the control goes on. While the picker
+//   shows no date, a date the user picks shows and is a change whatever day it is (the hidden date
+//   the picker held is none of the device's); a click or key that picks nothing changes nothing.
 // - Hot True colours the picker yellow and sets the indicator to 102 unless it shows 104; Hot False
 //   clears the indicator, restores the window colour and takes the picker's date as the clean one.
 // - SetDeviceValue is ignored while hot (a value that is no date is logged as the device value's);
@@ -137,6 +144,7 @@ public:
     HRESULT PutDeviceDataDef(IDispatch* node) override;
     HRESULT TakeUserValue(VARIANT* value) override;
     HRESULT TakeDeviceValue(VARIANT* value) override;
+    HRESULT SetStatusMode(LONG mode, BSTR text) override;
 
     HRESULT get_ToolTipText(BSTR* text);
     HRESULT put_ToolTipText(BSTR text);
@@ -157,11 +165,27 @@ protected:
     }
 
 private:
-    void UserChange(DATE reference, const wchar_t* context);
+    // change: the picker's Change (a date picked), else its click or key press.
+    void UserChange(DATE reference, bool referenceIsDate, bool change, const wchar_t* context);
     // Value put with its failure logged under context; false when it failed.
     bool SetValueLogged(const VARIANT& value, const wchar_t* context);
+    // The picker shows text in place of a date ("": nothing), or its date again.
+    void ShowInPlaceOfDate(const std::wstring& text);
+    void ShowPickerDate();
+    // The indicator's mark of a value that is no date.
+    [[nodiscard]] HRESULT MarkNoDate();
 
     wren::DTPicker* DTPicker = nullptr;
     DATE m_setDate = 0;
     DATE m_cleanDate = 0;
+    // Whether the picker shows its date (not a value that is no date, not a read error's blank).
+    bool m_showsDate = true;
+    // The text of the value put that is no date; empty while the value is one.
+    std::wstring m_noDateText;
+    // Whether the set and clean dates are dates the host gave: not after a value that is no date or
+    // a read error, when the picker's hidden date stands in for them.
+    bool m_setIsDate = true;
+    bool m_cleanIsDate = true;
+    // Whether the indicator shows the mark of a value that is no date.
+    bool m_noDateMarked = false;
 };

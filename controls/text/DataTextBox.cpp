@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cwctype>
+#include <utility>
 
 namespace {
 
@@ -695,6 +696,8 @@ void TEXT_BOX::Text1_KeyPress(SHORT& keyAscii)
     // A number box keeps a printable key its filter refuses: dropped, it would alter the number
     // ("60.5" read as 605); kept, the key release marks the value invalid and says why.
     if (keyAscii == 0 && typed >= kTextBoxFirstPrintable && NumberBox()) keyAscii = typed;
+    // Any other box says at the key release why a character key went nowhere.
+    m_droppedKeyText = keyAscii == 0 ? wren::controls::DroppedKeyText(Rules(), m_textType, typed) : std::wstring();
     VARIANT key;
     key.vt = VT_I2 | VT_BYREF;
     key.piVal = &keyAscii;
@@ -753,6 +756,13 @@ void TEXT_BOX::Text1_KeyUp()
     HRESULT hr = ValidateUserValue();
     if (FAILED(hr)) this->LogFailure(L"Error on Text1_KeyUp ", hr);
     if (FAILED(hr = DecideHot())) this->LogFailure(L"Error on Text1_KeyUp ", hr);
+    if (!m_droppedKeyText.empty()) {
+        // Until the next key release: the text is as it was, the value's own verdict stands then.
+        hr = this->SetStatusMode(kStatusModeInvalidValue, CComBSTR(m_droppedKeyText.c_str()));
+        if (FAILED(hr)) this->LogFailure(L"Error on Text1_KeyUp ", hr);
+        m_droppedKeyText.clear();
+        m_droppedKeyShown = true;
+    }
     if (FAILED(hr = this->NotifyContainer())) this->LogFailure(L"Error on Text1_KeyUp ", hr);
 }
 
@@ -763,7 +773,11 @@ HRESULT TEXT_BOX::ValidateUserValue()
         const std::wstring fault = wren::controls::NumberTextFault(Rules(), InnerText());
         if (!fault.empty()) return this->SetStatusMode(kStatusModeInvalidValue, CComBSTR(fault.c_str()));
     }
-    if (!this->m_dtm) return S_OK;
+    // Without a business object nothing else clears the words of a key dropped before.
+    if (!this->m_dtm) {
+        return std::exchange(m_droppedKeyShown, false) ? this->SetStatusMode(kStatusModeNone, nullptr) : S_OK;
+    }
+    m_droppedKeyShown = false;
     CComVariant value;
     HRESULT hr = GetValue(&value);
     if (FAILED(hr)) return hr;

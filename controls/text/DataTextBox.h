@@ -4,7 +4,9 @@
 //
 // What the user types passes three checks: the key filter of TextType (TextEntry.h; the one-line
 // Numbers box keeps a printable key its filter refuses and marks the value invalid, status 104 with
-// the character named, instead of dropping it from the number), the entry
+// the character named, instead of dropping it from the number; the other boxes drop it and show
+// status 104 with the character and what the box takes until the next key release; control keys
+// go silently), the entry
 // pattern of the edit format on the first change after a key press (a change that breaks it is
 // undone, the caret at the end), and on every key release the business object's Validate, whose
 // verdict the status indicator shows (104 and the message, else 0). The key release also decides
@@ -356,6 +358,9 @@ private:
     std::wstring m_pattern;
     bool m_keyPending = false;
     std::wstring m_textBeforeKey;
+    // Why the filter dropped the last key (shown at its release), and whether the indicator shows it.
+    std::wstring m_droppedKeyText;
+    bool m_droppedKeyShown = false;
     CComPtr<CComObject<DataTypeController>> m_typeController;
     std::array<CComVariant, static_cast<std::size_t>(Stored::Count)> m_stored;
 };

@@ -18,6 +18,8 @@ constexpr std::size_t kLocaleBuffer = 1024;
 bool InRange(SHORT key, SHORT low, SHORT high) { return key >= low && key <= high; }
 bool Digit(SHORT key) { return InRange(key, '0', '9'); }
 bool Letter(SHORT key) { return InRange(key, 'A', 'Z') || InRange(key, 'a', 'z'); }
+// Latin-1 without its control characters: what a device's "String" field holds.
+bool Latin1(SHORT key) { return InRange(key, 32, 126) || InRange(key, 160, 255); }
 
 bool AllDigits(std::wstring_view text)
 {
@@ -42,7 +44,7 @@ bool SingleLineKey(LONG textType, SHORT key, SHORT separator)
     case 0: return key == kBackspace || key == kMinus || key == separator || Digit(key);
     case 1: return key == kBackspace || key == kSpace || Digit(key) || Letter(key);
     case 2: return key == kBackspace || Letter(key);
-    case 3: return key == kBackspace || InRange(key, 32, 126);
+    case 3: return key == kBackspace || Latin1(key);
     case 4: return key == kBackspace || InRange(key, 32, 95) || InRange(key, 97, 122);
     case 5: return key == kBackspace || key == kMinus || InRange(key, kSlash, '9') || Letter(key);
     default: return true;
@@ -96,6 +98,24 @@ SHORT FilterKey(const EntryRules& rules, LONG textType, SHORT keyAscii, std::wst
         if (text.find(L'-') != std::wstring_view::npos) *emptyText = true;
     }
     return keyAscii;
+}
+
+std::wstring DroppedKeyText(const EntryRules& rules, LONG textType, SHORT keyAscii)
+{
+    // A key's character as the text box receives it: a UTF-16 unit, above 0x7FFF negative.
+    const auto code = static_cast<unsigned short>(keyAscii);
+    if (code < kSpace || (code >= 127 && code < 160)) return {};
+    std::wstring takes;
+    switch (textType) {
+    case 0: takes = L"digits, \"-\" first, one \"" + rules.Separator() + L"\""; break;
+    case 1: takes = L"letters A to Z, digits and spaces"; break;
+    case 2: takes = L"letters A to Z"; break;
+    case 3: takes = L"Latin-1 characters"; break;
+    case 4: takes = L"packed ASCII: space to \"_\" and lower-case letters"; break;
+    default: takes = L"letters A to Z, digits, \"-\" and \"/\""; break;
+    }
+    return L"\"" + std::wstring(1, static_cast<wchar_t>(code)) + L"\" is not taken here (" + takes +
+           L"): the key is dropped";
 }
 
 std::wstring NumberTextFault(const EntryRules& rules, std::wstring_view text)

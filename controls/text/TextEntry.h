@@ -2,6 +2,9 @@
 // The entry checks of the data text boxes, apart from their windows: the character filter by text
 // type, the entry pattern built from an edit format, and the check of a candidate text against it.
 //
+// TextType 3 (Latin1) lets 32 to 126 and 160 to 255 through: Latin-1 without its control
+// characters, what a device's "String" field holds (a long tag).
+//
 // Two rule sets: the single-line box takes the user's decimal separator (read afresh at every
 // call), the multi-line box always ".". Differences, single-line first:
 // - Numbers filter: minus only at the caret position 0 (a minus at 0 while the text holds one
@@ -36,6 +39,11 @@ struct EntryRules {
 // must be emptied before the key goes on (a minus at 0 of a text that holds one).
 SHORT FilterKey(const EntryRules& rules, LONG textType, SHORT keyAscii, std::wstring_view text, LONG selStart,
                 bool* emptyText);
+
+// The words that tell why the key filter of textType dropped a character key; empty for a control
+// key, which is dropped silently. (The single-line Numbers box keeps the keys it refuses instead:
+// NumberTextFault.)
+std::wstring DroppedKeyText(const EntryRules& rules, LONG textType, SHORT keyAscii);
 
 // For the single-line Numbers box, which keeps a key its filter refuses in the text instead of
 // dropping it (the number is never altered behind the user's back): empty when every character of

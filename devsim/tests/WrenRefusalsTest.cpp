@@ -86,7 +86,13 @@ TEST(WrenRefusalsTest, BadValuesGetTheCodesOfTheirCommand)
          0,
          false,
          {}},
-        {"burst the primary variable code", 107, {{L"compat_burst_vars_0_0", std::int64_t{246}}}, 2, true, {}},
+        {"burst the primary and the quaternary variable codes",
+         107,
+         {{L"compat_burst_vars_0_0", std::int64_t{246}}, {L"compat_burst_vars_1_0", std::int64_t{249}}},
+         0,
+         false,
+         {}},
+        {"burst a code past the dynamic variables", 107, {{L"compat_burst_vars_0_0", std::int64_t{251}}}, 2, true, {}},
     };
     const std::map<std::wstring, Value> state = DevSim::WrenDefaultState();
     for (const Case& c : cases) {

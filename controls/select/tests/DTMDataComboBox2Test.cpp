@@ -29,8 +29,9 @@ protected:
     OLE_COLOR LabelColour() { return combo->LabelForTesting()->BackColor(); }
 };
 
-// Values put, in order, with the caption, the selection and Value get after each.
-TEST_F(DataComboBox2, LabelShowsTheEntryOrTheValueAsUndefined)
+// Values put, in order, with the caption, the selection and Value get after each. A value that
+// matched no entry kept the list's entry before it, which Value gave back in its place.
+TEST_F(DataComboBox2, LabelShowsTheEntryOrTheValueAsUndefinedAndTheListFollows)
 {
     Bind();
     struct Step {
@@ -41,10 +42,10 @@ TEST_F(DataComboBox2, LabelShowsTheEntryOrTheValueAsUndefined)
         CComVariant read;
     };
     const Step steps[] = {
-        {"no entry yet", CComVariant(L"99"), L"99 [Undefined]", -1, CComVariant(L"99")},
+        {"no entry yet", CComVariant(L"99"), L"99 [Undefined]", 3, CComVariant(L"99")},
         {"an entry", CComVariant(LONG{33}), L"degF", 1, CComVariant(L"33")},
-        {"no match keeps the list", CComVariant(L"77"), L"77 [Undefined]", 1, CComVariant(L"33")},
-        {"empty text changes nothing", CComVariant(L""), L"77 [Undefined]", 1, CComVariant(L"33")},
+        {"no match selects the undefined row", CComVariant(L"77"), L"77 [Undefined]", 3, CComVariant(L"77")},
+        {"empty text shows no entry", CComVariant(L""), L"", -1, CComVariant(L"")},
         {"another entry", CComVariant(L"35"), L"Kelvin", 2, CComVariant(L"35")},
     };
     for (const Step& step : steps) {

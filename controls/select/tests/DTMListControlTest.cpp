@@ -104,11 +104,36 @@ TEST_F(DataListControl, ValuesSelectRowsAndReadBackAsCodes)
     data->put_Value(CComVariant(LONG{3}));
     EXPECT_EQ(list->ListForTesting()->ListIndex(), 1);
     EXPECT_EQ(Value(), CComVariant(L"3"));
+    // A value that is no code kept the row before selected, which Value gave back in its place.
     data->put_Value(CComVariant(L"9"));
-    EXPECT_EQ(Value(), CComVariant(L"3"));  // the row still selected
+    wren::ListBox* box = list->ListForTesting();
+    ASSERT_EQ(box->ListCount(), 3);
+    EXPECT_EQ(box->List(2), L"9 [Undefined]");
+    EXPECT_EQ(box->ListIndex(), 2);
+    EXPECT_EQ(Value(), CComVariant(L"9"));
     CComVariant previous;
     ASSERT_OK(data->get_PreviousValue(&previous));
     EXPECT_EQ(previous, CComVariant(L"3"));  // the value held before the set
+    data->put_Value(CComVariant(L"1"));
+    EXPECT_EQ(box->ListCount(), 2) << "the undefined row goes with its value";
+}
+
+// A device value that is no code, the user's choice of a row and then of the undefined row again:
+// the device's value comes back, not hot.
+TEST_F(DataListControl, UndefinedRowChosenAgainGivesTheDeviceValueBack)
+{
+    Bind();
+    Device(CComVariant(LONG{7}));
+    wren::ListBox* box = list->ListForTesting();
+    EXPECT_EQ(box->List(box->ListIndex()), L"7 [Undefined]");
+    EXPECT_EQ(Value(), CComVariant(LONG{7}));
+    EXPECT_FALSE(Hot());
+    ASSERT_OK(box->SetListIndex(0));
+    EXPECT_EQ(Value(), CComVariant(L"0"));
+    EXPECT_TRUE(Hot());
+    ASSERT_OK(box->SetListIndex(box->ListCount() - 1));
+    EXPECT_EQ(Value(), CComVariant(LONG{7}));
+    EXPECT_FALSE(Hot());
 }
 
 // Value put kept the reference: a value that selects no row read as the caller's variable later.

@@ -2,6 +2,7 @@
 // under "." and "," as decimal separator, the clipboard keys, the business object's verdict, the
 // hot state and the container's notifications, values shown, geometry, and pictures.
 
+#include "controls/DTMStatusControl.h"
 #include "controls/text/DataTextBox.h"
 #include "controls/text/tests/ControlHost.h"
 #include "platform/automation/AutomationError.h"
@@ -248,6 +249,50 @@ TEST_F(TextBoxFixture, BusinessObjectVerdictShowsOnTheIndicator)
     Script(L"1");
     EXPECT_EQ(Mode(), kStatusModeValueChanged);
     EXPECT_EQ(container->changes, 3);
+}
+
+// The long tag's box dropped "\u00e9", "\u00fc" and "\u00c4" without a word although the device takes
+// them. Keys typed after the device value "Wren", with the text, the status and the words of the
+// indicator after the last key ("": the words of the value's own verdict).
+TEST_F(TextBoxFixture, DroppedKeyIsNamedOnTheIndicatorUntilTheNextKey)
+{
+    const struct {
+        const char* what;
+        LONG textType;
+        const wchar_t* keys;
+        const wchar_t* shown;
+        LONG mode;
+        const wchar_t* words;
+    } rows[] = {
+        {"Latin-1 letters taken", 3, L"\u00e9\u00fc\u00c4", L"Wren\u00e9\u00fc\u00c4", kStatusModeValueChanged, L""},
+        {"a euro sign dropped with its words", 3, L"s\u20ac", L"Wrens", kStatusModeInvalidValue,
+         L"\"\u20ac\" is not taken here (Latin-1 characters): the key is dropped"},
+        {"the next key's verdict replaces them", 3, L"\u20acs", L"Wrens", kStatusModeValueChanged, L""},
+        {"a dropped key on an unchanged text", 3, L"\u20ac", L"Wren", kStatusModeInvalidValue,
+         L"\"\u20ac\" is not taken here (Latin-1 characters): the key is dropped"},
+        {"e acute in a packed ASCII box", 4, L"\u00e9", L"Wren", kStatusModeInvalidValue,
+         L"\"\u00e9\" is not taken here (packed ASCII: space to \"_\" and lower-case letters): the key is dropped"},
+    };
+    MakeBox();
+    Bind(L"<dataItem name='longTag' type='String' help='Long tag'/>");
+    dtm->SetFlagAnswer(L"IGenericDtm::Validate", VARIANT_TRUE);
+    ASSERT_OK(dtmControl->put_Name(CComBSTR(L"longTag")));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_OK(Put(L"TextType", CComVariant(row.textType)));
+        ASSERT_OK(dataControl->put_Hot(VARIANT_FALSE));
+        CComVariant device(L"Wren");
+        ASSERT_OK(dataControl->SetDeviceValue(&device));
+        ClickIn();
+        Script(row.keys);
+        EXPECT_EQ(Shown(), row.shown);
+        EXPECT_EQ(Mode(), row.mode);
+        CComVariant words;
+        ASSERT_OK(box->StatusIndicator()->Object().GetProperty(DISPID_DTMStatusControl_Text, &words));
+        if (*row.words != L'\0') {
+            EXPECT_EQ(Text(words), row.words);
+        }
+    }
 }
 
 struct HotStep {

@@ -122,7 +122,115 @@ TEST_F(DateTimeFixture, TextThatIsNoDateIsLoggedOnce)
     CComVariant previous;
     ASSERT_OK(dataControl->get_PreviousValue(&previous));
     EXPECT_EQ(Text(previous), L"not a date");
-    EXPECT_EQ(ValueText(), L"1/1/1970") << "reading Value replaces the bad text";
+    EXPECT_EQ(ValueText(), L"not a date") << "given back while the picker shows no date of its own";
+}
+
+// A date the device holds that cannot exist showed as the date the picker held before ("1/1/1970"
+// of the dialog), unmarked, and Value gave that date back. Each value as a device value, then a Hot
+// put False and the page's SetMode of a good state: what the picker shows, the indicator, Value and
+// what the control tells a screen reader.
+TEST_F(DateTimeFixture, DateThatCannotExistShowsAsTheDevicesValueMarkedInvalid)
+{
+    const struct {
+        const char* what;
+        const wchar_t* value;
+        const wchar_t* shown;
+        LONG mode;
+        const wchar_t* told;
+    } rows[] = {
+        {"no 31 February", L"2/31/2011", L"2/31/2011", kStatusModeInvalidValue,
+         L"\"2/31/2011\" is no date; 2/31/2011, date picker"},
+        {"day and month 0", L"0/0/1900", L"0/0/1900", kStatusModeInvalidValue,
+         L"\"0/0/1900\" is no date; 0/0/1900, date picker"},
+        {"a date again", L"3/7/2026", L"03/07/2026", kStatusModeNormal, L"03/07/2026, date picker"},
+        {"month 13", L"13/1/2020", L"13/1/2020", kStatusModeInvalidValue,
+         L"\"13/1/2020\" is no date; 13/1/2020, date picker"},
+    };
+    MakeControl();
+    Bind(L"<dataItem name='date' formatString='MM/dd/yyyy'/>");
+    ASSERT_OK(dataControl->put_Value(CComVariant(L"01-Jan-70")));  // as the dialog stores it
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        CComVariant value(row.value);
+        ASSERT_OK(dataControl->SetDeviceValue(&value));
+        ASSERT_OK(dataControl->put_Hot(VARIANT_FALSE));
+        ASSERT_OK(dataControl->SetMode(kStatusModeNormal, CComBSTR(L"")));
+        EXPECT_EQ(Picker()->DisplayText(), row.shown);
+        EXPECT_EQ(control->StatusModeForTesting(), row.mode);
+        EXPECT_FALSE(Hot());
+        const bool date = row.mode == kStatusModeNormal;
+        EXPECT_EQ(ValueText(), date ? row.shown : row.value) << "the device's value given back unchanged";
+        const std::vector<DescribedWindow> told = DescribeWindowTree(host);
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.front().description.text, row.told);
+    }
+    CComVariant impossible(L"2/31/2011");
+    ASSERT_OK(dataControl->SetDeviceValue(&impossible));
+    PumpPendingMessages();
+    auto image = RenderWindow(parent, true);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(MatchesGolden(*image, "date-time-no-date", 8, 4));
+}
+
+// A refused date read, or one still waiting for a busy device, showed the dialog's stored
+// "1/1/1970" beside its mark, a date nobody read: the picker shows no date until a date is read,
+// and Value stays the value put.
+TEST_F(DateTimeFixture, ReadErrorShowsNoDate)
+{
+    MakeControl();
+    Bind(L"<dataItem name='date' formatString='MM/dd/yyyy'/>");
+    ASSERT_OK(dataControl->put_Value(CComVariant(L"1/1/1970")));
+    ASSERT_OK(dataControl->SetMode(kStatusModeNotLoaded, CComBSTR(L"Insecure Value")));
+    EXPECT_EQ(Picker()->DisplayText(), L"");
+    ASSERT_OK(dataControl->SetMode(kStatusModeReadError, CComBSTR(L"Read Error: Access restricted")));
+    EXPECT_EQ(Picker()->DisplayText(), L"");
+    EXPECT_EQ(control->StatusModeForTesting(), kStatusModeReadError);
+    std::vector<DescribedWindow> told = DescribeWindowTree(host);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front().description.text, L"Read Error: Access restricted; date picker");
+    EXPECT_EQ(ValueText(), L"1/1/1970");
+    // A click picks nothing: still no date, not hot.
+    UserInput::Click(Picker()->hWnd(), POINT{10, 5});
+    EXPECT_EQ(Picker()->DisplayText(), L"");
+    EXPECT_FALSE(Hot());
+    PumpPendingMessages();
+    auto image = RenderWindow(parent, true);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(MatchesGolden(*image, "date-time-read-error", 8, 4));
+
+    CComVariant value(L"3/7/2026");
+    ASSERT_OK(dataControl->SetDeviceValue(&value));
+    EXPECT_EQ(Picker()->DisplayText(), L"03/07/2026");
+    EXPECT_NE(control->StatusModeForTesting(), kStatusModeReadError);
+}
+
+// A date the user picks in place of none shows and is a change, whichever day it is: the day the
+// picker held hidden is not the device's.
+TEST_F(DateTimeFixture, DatePickedInPlaceOfNoneIsAChange)
+{
+    for (const bool readError : {false, true}) {
+        SCOPED_TRACE(readError ? "after a read error" : "after a value that is no date");
+        MakeControl();
+        Bind(L"<dataItem name='date' formatString='MM/dd/yyyy'/>");
+        ASSERT_OK(dataControl->put_Value(CComVariant(L"1/1/1970")));
+        ASSERT_OK(dataControl->put_Hot(VARIANT_FALSE));
+        if (readError) {
+            ASSERT_OK(dataControl->SetMode(kStatusModeReadError, CComBSTR(L"Read Error")));
+        } else {
+            CComVariant value(L"2/31/2011");
+            ASSERT_OK(dataControl->SetDeviceValue(&value));
+        }
+        container->changes = 0;
+        SetFocus(Picker()->hWnd());
+        UserInput::Key(VK_UP);
+        UserInput::Key(VK_DOWN);  // back to the hidden day: still a change
+        EXPECT_EQ(Picker()->DisplayText(), L"01/01/1970");
+        EXPECT_TRUE(Hot());
+        EXPECT_EQ(control->StatusModeForTesting(), kStatusModeValueChanged);
+        EXPECT_EQ(ValueText(), L"01/01/1970");
+        EXPECT_EQ(container->changes, 2);
+        TearDown();
+    }
 }
 
 TEST_F(DateTimeFixture, DatePickedByMessageTurnsHotAndNotifies)

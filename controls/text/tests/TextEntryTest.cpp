@@ -13,6 +13,7 @@ namespace {
 
 using controls::BuildEntryPattern;
 using controls::CandidatePasses;
+using controls::DroppedKeyText;
 using controls::EntryRules;
 using controls::FilterKey;
 
@@ -87,6 +88,58 @@ TEST(TextEntry, KeyFilterByTextType)
             EXPECT_EQ(key, static_cast<SHORT>(row.key));
         }
         EXPECT_EQ(empties, row.emptiesText);
+    }
+}
+
+// The Latin-1 filter dropped "\u00e9", "\u00fc" and "\u00c4", which a device's text field takes, and
+// every filter dropped a character key without a word. Characters taken and dropped per filter,
+// with the words the box shows for a dropped one ("": dropped silently, a control key).
+TEST(TextEntry, CharactersTakenOrDroppedWithWordsPerFilter)
+{
+    const std::wstring latin1 = L"(Latin-1 characters): the key is dropped";
+    const std::wstring alphaNumeric = L"(letters A to Z, digits and spaces): the key is dropped";
+    const std::wstring packed = L"(packed ASCII: space to \"_\" and lower-case letters): the key is dropped";
+    const struct {
+        const char* what;
+        EntryRules rules;
+        LONG textType;
+        wchar_t key;
+        bool taken;
+        std::wstring words;
+    } rows[] = {
+        {"e acute", kSingle, 3, L'\u00e9', true, L""},
+        {"u umlaut", kSingle, 3, L'\u00fc', true, L""},
+        {"capital A umlaut", kSingle, 3, L'\u00c4', true, L""},
+        {"no-break space, the first above the controls", kSingle, 3, L'\u00a0', true, L""},
+        {"y umlaut, the last", kSingle, 3, L'\u00ff', true, L""},
+        {"tilde", kSingle, 3, L'~', true, L""},
+        {"euro sign, no Latin-1", kSingle, 3, L'\u20ac', false, L"\"\u20ac\" is not taken here " + latin1},
+        {"A macron, after Latin-1", kSingle, 3, L'\u0100', false, L"\"\u0100\" is not taken here " + latin1},
+        {"a control of Latin-1's upper half", kSingle, 3, L'\u0085', false, L""},
+        {"delete", kSingle, 3, 127, false, L""},
+        {"Ctrl+V", kSingle, 3, 22, false, L""},
+        {"multi-line e acute", kMulti, 3, L'\u00e9', true, L""},
+        {"multi-line euro sign", kMulti, 3, L'\u20ac', false, L"\"\u20ac\" is not taken here " + latin1},
+        {"e acute, AlphaNumeric", kSingle, 1, L'\u00e9', false, L"\"\u00e9\" is not taken here " + alphaNumeric},
+        {"comma, AlphaNumeric", kSingle, 1, L',', false, L"\",\" is not taken here " + alphaNumeric},
+        {"e acute, Alphabets", kSingle, 2, L'\u00e9', false,
+         L"\"\u00e9\" is not taken here (letters A to Z): the key is dropped"},
+        {"e acute, PackedAscii", kSingle, 4, L'\u00e9', false, L"\"\u00e9\" is not taken here " + packed},
+        {"backquote, PackedAscii", kSingle, 4, L'`', false, L"\"`\" is not taken here " + packed},
+        {"e acute, Visible", kSingle, 5, L'\u00e9', false,
+         L"\"\u00e9\" is not taken here (letters A to Z, digits, \"-\" and \"/\"): the key is dropped"},
+        {"e acute, multi-line Visible", kMulti, 5, L'\u00e9', true, L""},
+        {"e acute, multi-line Numbers", kMulti, 0, L'\u00e9', false,
+         L"\"\u00e9\" is not taken here (digits, \"-\" first, one \".\"): the key is dropped"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        bool empties = false;
+        const auto key = static_cast<SHORT>(row.key);
+        EXPECT_EQ(FilterKey(row.rules, row.textType, key, L"", 0, &empties), row.taken ? key : SHORT{0});
+        if (!row.taken) {
+            EXPECT_EQ(DroppedKeyText(row.rules, row.textType, key), row.words);
+        }
     }
 }
 
