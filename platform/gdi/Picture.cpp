@@ -224,7 +224,7 @@ std::string PictureTooLargeReason(std::int64_t width, std::int64_t height)
 std::string PictureSizeRefusal(const std::vector<BYTE>& bytes)
 {
     const auto size = wren::gdi::Surface::HeaderSize(bytes);
-    if (!size || size->first * size->second <= kMaxPicturePixels) return {};
+    if (!wren::gdi::Surface::MoreThan(size, kMaxPicturePixels)) return {};
     return PictureTooLargeReason(size->first, size->second);
 }
 

@@ -189,9 +189,15 @@ std::optional<std::pair<std::int64_t, std::int64_t>> Surface::HeaderSize(const s
     return std::make_pair(std::abs(std::int64_t{width}), std::abs(std::int64_t{height}));
 }
 
+bool Surface::MoreThan(const std::optional<std::pair<std::int64_t, std::int64_t>>& size, std::int64_t maxPixels)
+{
+    if (!size || size->first <= 0 || size->second <= 0) return false;
+    return size->second > maxPixels / size->first;
+}
+
 std::shared_ptr<Surface> Surface::Decode(const std::vector<BYTE>& bytes, std::int64_t maxPixels)
 {
-    if (const auto size = HeaderSize(bytes); size && size->first * size->second > maxPixels) return nullptr;
+    if (MoreThan(HeaderSize(bytes), maxPixels)) return nullptr;
     if (IsPng(bytes)) {
         ReadCursor cursor{&bytes, 0};
         cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadBytes, &cursor);

@@ -28,6 +28,8 @@ public:
     // The width and height the header of PNG or BMP bytes gives (a bottom-up bitmap's height as a
     // positive number); nullopt for other bytes or a header cut short.
     static std::optional<std::pair<std::int64_t, std::int64_t>> HeaderSize(const std::vector<BYTE>& bytes);
+    // Whether a header size has more than maxPixels pixels (any 32-bit width and height, no overflow).
+    static bool MoreThan(const std::optional<std::pair<std::int64_t, std::int64_t>>& size, std::int64_t maxPixels);
     ~Surface();
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;

@@ -145,6 +145,10 @@ TEST(Picture, APictureOfMorePixelsThanTheBoundIsRefusedFromItsHeader)
         {"a PNG at the bound", PngOf(2048, 2048, RGB(1, 2, 3)), nullptr},
         {"a PNG one row beyond", sized(png, 2048, 2049), "the picture is 2048 x 2049 pixels, more than the 4194304"},
         {"a PNG of 8000 x 8000", sized(png, 8000, 8000), "8000 x 8000 pixels"},
+        // The product of two header words overflowed a 64-bit count.
+        {"a PNG of the largest header words", sized(png, 0xC000C01C, 0xFF49274E), "3221274652 x 4282984270 pixels"},
+        {"a PNG one pixel wide and very tall", sized(png, 1, 0xFFFFFFFF), "1 x 4294967295 pixels"},
+        {"a PNG of no width", sized(png, 0, 8000), "corrupt"},
         {"a bitmap of 4000 x 4000 drawn from the top", sized(SmallBmp(), 4000, static_cast<std::uint32_t>(-4000)),
          "4000 x 4000 pixels"},
     };
