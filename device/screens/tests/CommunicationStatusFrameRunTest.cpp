@@ -3,15 +3,15 @@
 // each row of the connection rule needs: both screens tell the same words, the rule's. What the
 // screens say is read from the frame's description of the window.
 
+#include "FrameRunRows.h"
+
 #include "testsupport/FrameProgram.h"
 #include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <fstream>
-#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,14 +50,6 @@ const ConnectionState kStates[] = {
     {"--device wireless_mode=6", "Searching"},
 };
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The words a status picture of that label tells ("... DTMDataPictureButton: LABEL: WORDS"), or
 // what the description holds when no such line is there.
 std::string PictureWords(const std::string& description, const std::string& label)
@@ -89,7 +81,7 @@ std::vector<std::string> CheckState(const ConnectionState& state, const std::fil
             faults.push_back(arguments + ":\n" + output);
             continue;
         }
-        const std::string words = PictureWords(ReadFile(folder / "screen.txt"), screen.label);
+        const std::string words = PictureWords(wren::test::ReadRunFile(folder / "screen.txt"), screen.label);
         if (words != state.words) faults.push_back("open " + std::string(screen.function) + ": " + words);
     }
     return faults;
@@ -102,17 +94,10 @@ protected:
 
 TEST_F(CommunicationStatusFrameRunTest, OverviewAndCommunicationScreenTellTheSameConnection)
 {
-    constexpr std::size_t kWorkers = 3;
-    std::vector<std::vector<std::string>> faults(std::size(kStates));
-    for (std::size_t first = 0; first < std::size(kStates); first += kWorkers) {
-        std::vector<std::future<std::vector<std::string>>> running;
-        for (std::size_t i = first; i < std::min(first + kWorkers, std::size(kStates)); ++i) {
-            const std::filesystem::path stateFolder = folder.Path() / ("state-" + std::to_string(i));
-            std::filesystem::create_directories(stateFolder);
-            running.push_back(std::async(std::launch::async, CheckState, kStates[i], stateFolder));
-        }
-        for (std::size_t i = 0; i < running.size(); ++i) faults[first + i] = running[i].get();
-    }
+    const auto faults = wren::test::CheckFrameRows(std::size(kStates), folder.Path(), "state",
+                                                   [](std::size_t row, const std::filesystem::path& stateFolder) {
+                                                       return CheckState(kStates[row], stateFolder);
+                                                   });
     for (std::size_t i = 0; i < std::size(kStates); ++i) {
         SCOPED_TRACE(std::string("device state '") + kStates[i].device + "', wanted " + kStates[i].words);
         for (const std::string& fault : faults[i]) ADD_FAILURE() << fault;
