@@ -29,7 +29,9 @@ constexpr std::uint32_t HartNotANumber = 0x7FA00000;  // the NaN HART devices an
 constexpr std::uint64_t MaxTimeUnits = 0xFFFFFFFF;
 constexpr int FirstYear = 1900;  // a HART date holds the year - 1900 in one byte
 constexpr int LastYear = FirstYear + 255;
-constexpr unsigned char Blank = 0x20;
+// A Latin-1 text shorter than its field ends with zero bytes: the device and the reader of the reply
+// end the text at the first one, so a text read and written back gives the device the same bytes.
+constexpr unsigned char Latin1Padding = 0x00;
 constexpr unsigned char PackedBlanks[3] = {0x82, 0x08, 0x20};  // four packed blanks
 
 // A copy of value coerced to vt, or nothing when the coercion fails (*hr tells why).
@@ -531,7 +533,7 @@ int HostToDeviceStringConverter::Convert(const VARIANT& value, std::vector<unsig
         return 0;
     }
     for (std::size_t i = 0; i < field->length; ++i) {
-        data->push_back(i < field->text.size() ? static_cast<unsigned char>(field->text[i] & 0xFF) : Blank);
+        data->push_back(i < field->text.size() ? static_cast<unsigned char>(field->text[i] & 0xFF) : Latin1Padding);
     }
     return 1;
 }

@@ -130,7 +130,7 @@ public:
     int Convert(const VARIANT& value, std::vector<unsigned char>* data) override;
 };
 
-// "String": the text in Latin-1, one byte per character, blank-filled to _Length bytes; appends.
+// "String": the text in Latin-1, one byte per character, zero-filled to _Length bytes; appends.
 // A character Latin-1 cannot hold or a control character, a text longer than the field (beyond
 // trailing blanks) and a field longer than a HART frame's data (255 bytes) are refused, with
 // _Refusal saying why: the text is never altered.

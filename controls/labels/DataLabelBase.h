@@ -19,6 +19,7 @@
 // User-interface thread only.
 
 #include "controls/labels/DataDisplayControl.h"
+#include "controls/labels/DataLabelTexts.h"
 #include "controls/labels/ForwardedProperties.h"
 #include "platform/gendtm/ControlInterfaces.h"
 #include "platform/usercontrol/ErrObject.h"
@@ -29,8 +30,6 @@
 #include <vector>
 
 namespace wren::controls {
-
-inline constexpr wchar_t kDataLabelUnknownUnits[] = L"Unknown Units";
 
 template <class T, class Interface>
 class DataLabelBase : public DataDisplayControl<T, Interface>,

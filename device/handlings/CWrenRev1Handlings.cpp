@@ -1,5 +1,6 @@
 #include "device/handlings/CWrenRev1Handlings.h"
 
+#include "device/model/CommunicationStatus.h"
 #include "device/model/ItemValues.h"
 #include "device/model/UpdatePeriods.h"
 
@@ -166,6 +167,17 @@ _variant_t PictureCodeValue(int code)
 }
 
 _variant_t StatusCodeValue(int code) { return _variant_t(code, VT_INT); }
+
+// The device's connection to its network on the picture bound to the item: the Overview and the
+// communication screens tell it by the one rule (Wren::CommunicationStatus), from the same inputs.
+void ShowCommunicationStatus(const PostProcessorRun& run, const wchar_t* picture)
+{
+    StatusInputs inputs(run.Results());
+    const std::int32_t mode = inputs.Take(L"wireless_mode");
+    const std::int32_t standardized3 = inputs.Take(L"standardized_status_3");
+    const auto status = static_cast<int>(Wren::CommunicationStatus(mode, standardized3));
+    if (const std::optional<int> code = inputs.Code(status)) run.SetValue(picture, StatusCodeValue(*code));
+}
 
 void ShowDialogItem(DtmPropertyPage& window, int id, int command)
 {
@@ -467,26 +479,7 @@ void OverviewPostProcessor::Execute()
             DTM_LOG_ERROR("OverviewPostProcessor::Execute SetDtmControlValue failed");
     }
 
-    // Every input is taken before the decision, so that one that could not be read makes the
-    // status unknown. The physical signaling code of this wireless device is always 4: it does
-    // not by itself make the device connected, the wireless operating mode does.
-    StatusInputs communicationInputs(run.Results());
-    (void)communicationInputs.Take(L"physical_signaling_code");
-    const std::int32_t wireless = communicationInputs.Take(L"wireless_mode");
-    const std::int32_t join = communicationInputs.Take(L"join_status");
-    const std::int32_t standardized3 = communicationInputs.Take(L"standardized_status_3");
-    int communication = 4;
-    if (wireless == 4) {
-        communication = (standardized3 & 0x01) ? 0 : 3;
-    } else if (join & 0x08) {
-        communication = 2;
-    } else if (wireless == 6) {
-        communication = 1;
-    }
-    if (const std::optional<int> code = communicationInputs.Code(communication)) {
-        if (run.Page().SetDtmControlValue(L"COMMUNICATION_STATUS", StatusCodeValue(*code)) == FALSE)
-            DTM_LOG_ERROR("OverviewPostProcessor::Execute SetDtmControlValue failed");
-    }
+    ShowCommunicationStatus(run, L"COMMUNICATION_STATUS");
 
     // The simulation picture shows while the device reports simulation, and as not read when its
     // status byte could not be read.
@@ -696,26 +689,11 @@ void CommunicationStatusPostProcessor::Execute()
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     const PostProcessorRun run(*this, "CommunicationStatusPostProcessor");
     if (!run.Ready()) return;
-    // Every input is taken before the decision, so that one that could not be read makes the
-    // status unknown. The physical signaling code of this wireless device is always 4: it does
-    // not by itself make the device connected, the wireless operating mode does.
     if (DeviceLost(run.Results())) {
         run.SetValue(L"comm_status", StatusCodeValue(kStatusDeviceLost));
         return;
     }
-    StatusInputs inputs(run.Results(), true);
-    (void)inputs.Take(L"physical_signaling_code");
-    const std::int32_t mode = inputs.Take(L"wireless_mode");
-    const std::int32_t standardized = inputs.Take(L"standardized_status_3") & 0xFF;
-    int status = 0;
-    if (mode == 4) {
-        status = (standardized & 0x05) == 0 ? 4 : (standardized & 0x04) ? 3 : 0;
-    } else if (mode == 2 || mode == 3) {
-        status = 2;
-    } else if (mode == 1 || mode == 6) {
-        status = 1;
-    }
-    if (const std::optional<int> code = inputs.Code(status)) run.SetValue(L"comm_status", StatusCodeValue(*code));
+    ShowCommunicationStatus(run, L"comm_status");
 }
 
 // ---- Sensor screen

@@ -257,8 +257,9 @@ TEST_F(DtmAgreementTest, EveryWrittenFieldReachesTheDeviceState)
                 value = CComVariant(L"new 1");
                 kept = std::wstring(L"NEW 1").append(static_cast<std::size_t>(length / 3 * 4 - 5), L' ');
             } else if (type == L"String") {
+                // Zero-filled, the field ends with the text.
                 value = CComVariant(L"new long tag");
-                kept = std::wstring(L"new long tag").append(static_cast<std::size_t>(length - 12), L' ');
+                kept = std::wstring(L"new long tag");
             } else if (type == L"DATE") {
                 value = CComVariant(L"12/24/2023");
                 kept = std::wstring(L"12/24/2023");

@@ -1,7 +1,8 @@
 // The screens that build their content at run time, opened with "wren-frame open" (in this
 // process) from the device's own data folder against the simulated device: the active-alerts
 // panel with failed, maintenance and advisory alerts and with none, the alert history and the data
-// history view, each compared with its reviewed image (golden/panels/).
+// history view (with history recorded and without), each compared with its reviewed image
+// (golden/panels/).
 
 #include "frame/FrameCommands.h"
 
@@ -59,7 +60,9 @@ TEST_F(PanelImageTest, PanelsShowTheDevicesAlertsAndTrend)
          {{"ActiveFailedAndAdvisory", ""}}},
         {"15", {}, {{"ActiveEmpty", ""}}},
         {"15", {"device_specific_status_3_h=255"}, {{"AlertHistory", "click 130 18\n"}}},
-        {"17", {}, {{"ViewDataHistory", ""}}},
+        // the data history recorded, and not: the view says so in place of samples and settings
+        {"17", {"trend_control=1"}, {{"ViewDataHistory", ""}}},
+        {"17", {}, {{"ViewDataHistoryNotConfigured", ""}}},
     };
     for (const PanelRun& run : runs) {
         std::string steps = "wait\n";

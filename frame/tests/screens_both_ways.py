@@ -4,7 +4,8 @@
     screens_both_ways.py FRAME LIBRARY_DIR DATA_DIR WORK_DIR [--select REGEX] [--workers N]
 
 For each screen of SCREENS on each device state chosen to make its post-processors, conditions and
-tab variants matter, the screen opens twice against the simulator: by its function id ("open ID")
+tab variants matter, or to give it values it cannot show as an entry of its own (a date no calendar
+holds, a code no entry of a combo box has, a unit code without a label), the screen opens twice against the simulator: by its function id ("open ID")
 and from Online Parameterize (function 1, its group and entry clicked in the navigation menu). The
 two descriptions (wren-frame's --describe, the navigation menu's own line left out) must be the
 same. Then, on the default state, the screen opens both ways again with every read command the
@@ -69,15 +70,38 @@ STATES = {
     "burst-3-on": ["compat_burst_mode_2=1"],
     "trend-on": ["trend_control=1"],
     "alerts": ["sensor1PDQ=0", "device_specific_status_0=8"],
+    # A date no calendar holds, as a device may report it (the simulator keeps day and month as set).
+    "date-cannot-exist": ["date=2/30/2024"],
+    # Unit codes that no enumeration of the DTM has a label for.
+    "units-without-label": ["sensor1_digital_units=200", "ambient_digital_units=200", "cjc_digital_units=200",
+                            "sensor_1_trim_units=200", "alert_5_units=200", "alert_6_units=200", "alert_7_units=200",
+                            "alert_8_units=200", "trend_digital_units=200"],
+    # A value that is no entry of its list in every combo box the screens show (not the device type,
+    # which the identity check reads, nor the trend control, which decides a screen's variant).
+    "no-entry": ["sensor_1_type=100", "sensor_1_connection=9", "lcd_operating_mode=1", "join_mode=9",
+                 "country_code=12345", "si_control=9", "power_mode=9", "my_power_source=9",
+                 "a_to_d_conversion_info=9", "logging_database_mode=9", "write_protect=9", "radio_upgrade_code=9",
+                 "compat_burst_mode_0=9", "compat_burst_cmd_0=250", "compat_burst_cmd_1=250", "compat_burst_cmd_2=250",
+                 "alert_5_direction=9", "alert_5_mode=9", "alert_5_var_assign=9", "alert_6_direction=9",
+                 "alert_6_mode=9", "alert_6_var_assign=9", "alert_7_direction=9", "alert_7_mode=9",
+                 "alert_7_var_assign=9", "alert_8_direction=9", "alert_8_mode=9", "alert_8_var_assign=9",
+                 "trend_device_variable_code=9", "wireless_module_device_type=1", "wireless_module_manufacturer_id=1",
+                 "sensor_accuracy_mode=9"],
 }
 # The states each screen is opened on (every screen on the default state).
 VARIANTS = {
-    "10": ["alerts", "sensor-not-used"],
-    "12": ["sensor-type-129", "sensor-not-used", "two-wire", "four-wire"],
-    "13": ["sensor-type-129"],
-    "14": ["bursts-off", "burst-3-on"],
-    "16": ["trend-on"],
-    "200": ["alerts"],
+    "10": ["alerts", "sensor-not-used", "units-without-label", "no-entry"],
+    "12": ["sensor-type-129", "sensor-not-used", "two-wire", "four-wire", "units-without-label", "no-entry"],
+    "13": ["sensor-type-129", "no-entry"],
+    "14": ["bursts-off", "burst-3-on", "no-entry"],
+    "16": ["trend-on", "no-entry"],
+    "18": ["no-entry"],
+    "20": ["units-without-label"],
+    "21": ["units-without-label", "no-entry"],
+    "22": ["units-without-label"],
+    "1400": ["units-without-label"],
+    "11": ["date-cannot-exist", "no-entry"],
+    "200": ["alerts", "date-cannot-exist", "units-without-label", "no-entry"],
 }
 REFUSALS = ["64", "16", "busy"]
 # The connect's read: refusing it leaves no screen to look at. The controls that show what it read

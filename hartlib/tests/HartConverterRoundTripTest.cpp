@@ -72,7 +72,8 @@ TEST_F(ConverterRoundTrip, ValuesComeBackAsWritten)
         {L"Float", CComVariant(1.5f), 0, L"", "R4 0x3FC00000"},
         {L"Float", CComVariant(L"-1.#INF"), 0, L"", "R4 0xFF800000"},
         {L"String", CComVariant(L"HELLO"), 5, L"", "BSTR 'HELLO'"},
-        {L"String", CComVariant(L"AB"), 4, L"", "BSTR 'AB  '"},
+        {L"String", CComVariant(L"AB"), 4, L"", "BSTR 'AB'"},
+        {L"String", CComVariant(L"AB "), 4, L"", "BSTR 'AB '"},
         {L"PackedAscii", CComVariant(L"abc"), 6, L"", "BSTR 'ABC     '"},
         {L"PackedAscii", CComVariant(L"WREN-01 TAG@_?"), 12, L"", "BSTR 'WREN-01 TAG@_?  '"},
         {L"PackedAscii", CComVariant(std::wstring_view(packed336)), 252, L"",
@@ -88,6 +89,41 @@ TEST_F(ConverterRoundTrip, ValuesComeBackAsWritten)
     for (const Case& c : cases) {
         EXPECT_EQ(RoundTrip(c.type, c.value, c.length, c.format), c.back)
             << std::string(c.type, c.type + std::wcslen(c.type)) << " " << Show(c.value);
+    }
+}
+
+// A text field read from the device and written back unchanged gives the device the bytes it
+// held. The long tag "Wren wireless temperature 0001" (30 of 32 bytes, zero-filled) came back
+// from a download of its uploaded value as 32 characters, two blanks added.
+TEST_F(ConverterRoundTrip, ATextFieldReadAndWrittenBackKeepsItsBytes)
+{
+    const auto zeroFilled = [](std::string text, std::size_t length) {
+        Bytes bytes(text.begin(), text.end());
+        bytes.resize(length, 0);
+        return bytes;
+    };
+    struct Case {
+        const wchar_t* type;
+        Bytes held;
+    };
+    const Case cases[] = {
+        {L"String", zeroFilled("Wren wireless temperature 0001", 32)},
+        {L"String", zeroFilled("", 32)},
+        {L"String", Bytes(32, ' ')},                                      // blank-filled by another host
+        {L"String", zeroFilled("TT-101  ", 32)},                          // blanks of the text's own
+        {L"String", zeroFilled("Wren wireless temperature 000123", 32)},  // the whole field
+        {L"String", Bytes{'W', 0xE9, 'n', 0}},                            // Latin-1 beyond ASCII
+        {L"PackedAscii", Bytes{0x50, 0x54, 0xD4, 0x82, 0x08, 0x20}},      // "TEST" and four packed blanks
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Hex(c.held));
+        CComVariant read;
+        ASSERT_EQ(_ToHost.at(c.type)->Convert(c.held, &read, 0), 1);
+        DtmLib::HostToDeviceConverter& out = *_ToDevice.at(c.type);
+        out._Length = static_cast<int>(c.held.size());
+        Bytes written;
+        ASSERT_EQ(out.Convert(read, &written), 1) << out._Refusal;
+        EXPECT_EQ(Hex(written), Hex(c.held));
     }
 }
 

@@ -285,12 +285,13 @@ TEST_F(HostToDeviceConverterTable, FloatWritesTheSinglePatternOrRefusesWhatItCan
 TEST_F(HostToDeviceConverterTable, StringFillsToTheLengthAndRefusesFieldsAboveAFrame)
 {
     Check({
-        {L"String", CComVariant(L"AB"), held, 8, L"", 1, {0xAA, 'A', 'B', ' ', ' ', ' ', ' ', ' ', ' '}},
+        {L"String", CComVariant(L"AB"), held, 8, L"", 1, {0xAA, 'A', 'B', 0, 0, 0, 0, 0, 0}},
+        {L"String", CComVariant(L"A B "), {}, 6, L"", 1, {'A', ' ', 'B', ' ', 0, 0}},
         {L"String", CComVariant(L"A\u00E9"), {}, 2, L"", 1, {'A', 0xE9}},
         {L"String", CComVariant(L""), held, 0, L"", 1, held},
         {L"String", CComVariant(), held, 8, L"", 0, held},
-        {L"String", CComVariant(12), {}, 3, L"", 1, {'1', '2', ' '}},
-        {L"String", CComVariant(L"AB"), {}, 255, L"", 1, Concat({'A', 'B'}, Bytes(253, ' '))},
+        {L"String", CComVariant(12), {}, 3, L"", 1, {'1', '2', 0}},
+        {L"String", CComVariant(L"AB"), {}, 255, L"", 1, Concat({'A', 'B'}, Bytes(253, 0))},
         {L"String", CComVariant(L"AB"), held, 256, L"", 0, held,
          "HostToDeviceStringConverter::Convert : Length above 255 256"},
         {L"String", CComVariant(L"AB"), held, 100000000, L"", 0, held, "Length above 255"},

@@ -30,6 +30,8 @@ BUTTON_FACE = "0x8000000F"  # labels take the dialog's colour
 
 GAUGE_W = 140
 GAUGE_H = 104
+# A data label of units: room for "Unknown Units", what it shows of a code the DTM has no label for.
+UNIT_W = 50
 
 
 class Dialog:
@@ -165,24 +167,24 @@ def device_temperature():
         d.box(h["frame"][0], h["frame"][1], x, 7, 170, 176, visible=h["visible"])
         setup, limits, measurement = h["boxes"]
         bx, bw = x + 6, 158
-        lx, fx = bx + 7, bx + 66
+        lx, fx = bx + 7, bx + 54
         d.box(setup, "Setup", bx, 19, bw, 36, visible=h["visible"])
-        d.label(h["units_label"][0], h["units_label"][1], lx, 35, 56, hidden=hidden)
+        d.label(h["units_label"][0], h["units_label"][1], lx, 35, 44, hidden=hidden)
         d.combo(h["combo"][0], h["combo"][1], fx, 33, 80, hidden=hidden)
         d.box(limits, "Sensor Limits", bx, 60, bw, 56, visible=h["visible"])
         for row, (label_id, key, box_id, item, unit_id) in enumerate((h["upper"], h["lower"])):
             y = 74 + row * 18
-            d.label(label_id, key, lx, y + 2, 56, hidden=hidden)
+            d.label(label_id, key, lx, y + 2, 44, hidden=hidden)
             d.text_box(box_id, item, fx, y, 50, read_only=True, hidden=hidden)
-            d.data_label(unit_id, h["units"], fx + 54, y + 2, 30, hidden=hidden)
+            d.data_label(unit_id, h["units"], fx + 52, y + 2, UNIT_W, hidden=hidden)
         d.box(measurement, "Measurement", bx, 121, bw, 56, visible=h["visible"])
         label_id, key, box_id, item, unit_id = h["value"]
         d.label(label_id, key, lx, 135, bw - 14, hidden=hidden)
         d.text_box(box_id, item, lx, 149, 60, read_only=True, hidden=hidden)
-        d.data_label(unit_id, h["units"], lx + 64, 151, 30, hidden=hidden)
+        d.data_label(unit_id, h["units"], lx + 62, 151, UNIT_W, hidden=hidden)
         # The terminal half's status picture starts visible; the screen's post-processor hides it
         # with the rest of the half after the first read.
-        d.status(h["picture"][0], h["picture"][1], lx + 100, 150, data_mode0=False)
+        d.status(h["picture"][0], h["picture"][1], lx + 114, 150, data_mode0=False)
     return [d]
 
 
@@ -217,7 +219,7 @@ def sensor():
         y = 41 + row * 18
         d.label(label_id, key, rlx, y + 2, 66)
         d.text_box(box_id, item, rfx, y, 50)
-        d.data_label(unit_id, "sensor1_digital_units", rfx + 54, y + 2, 30)
+        d.data_label(unit_id, "sensor1_digital_units", rfx + 54, y + 2, UNIT_W)
     d.box(1041, "Sensor Limits", rx, 87, 196, 52)
     for row, (label_id, key, box_id, item, unit_id) in enumerate(
             ((1016, "upper_sensor_limit_label", 1015, "sensor1_upper_sensor_limit", 1045),
@@ -225,17 +227,17 @@ def sensor():
         y = 101 + row * 18
         d.label(label_id, key, rlx, y + 2, 66)
         d.text_box(box_id, item, rfx, y, 50, read_only=True)
-        d.data_label(unit_id, "sensor1_digital_units", rfx + 54, y + 2, 30)
+        d.data_label(unit_id, "sensor1_digital_units", rfx + 54, y + 2, UNIT_W)
 
     d.box(1044, "Measurement", rx, 145, 196, 54)
     d.label(1020, "sensor_label", rlx, 161, 66)
     d.text_box(1019, "sensor1_digital_value", rfx - 4, 159, 50, read_only=True)
-    d.data_label(1047, "sensor1_digital_units", rfx + 50, 161, 24)
-    d.status(5009, "imgSensorStatus2", rfx + 76, 160, data_mode0=False)
+    d.data_label(1047, "sensor1_digital_units", rfx + 50, 161, UNIT_W)
+    d.status(5009, "imgSensorStatus2", rfx + 102, 160, data_mode0=False)
     d.label(1030, "percent_of_range_label", rlx, 179, 66)
     d.text_box(1026, "percentRange", rfx - 4, 177, 50, read_only=True)
-    d.label(1032, "Percentage_Label", rfx + 50, 179, 24)
-    d.status(5027, "imgSensorStatus4", rfx + 76, 178, data_mode0=False)
+    d.label(1032, "Percentage_Label", rfx + 50, 179, UNIT_W)
+    d.status(5027, "imgSensorStatus4", rfx + 102, 178, data_mode0=False)
     return [d]
 
 
@@ -391,8 +393,8 @@ def calibration(dialog_id, offset_editable, comment):
     d.box(4255, "Measurement Value", 7, 123, 346, 62)
     d.label(9442, "sensor_label", 16, 141, 110)
     d.text_box(1019, "sensor1_digital_value", 130, 139, 60, read_only=True)
-    d.data_label(4012, "sensor1_digital_units", 194, 141, 40)
-    d.status(4244, "imgSensorStatus2", 238, 140)
+    d.data_label(4012, "sensor1_digital_units", 194, 141, UNIT_W)
+    d.status(4244, "imgSensorStatus2", 248, 140)
     d.label(4004, "rtd_2_wire_offset_label", 16, 163, 110, hidden=True)
     d.text_box(4003, "sensor_1_two_wire_offset", 130, 161, 60, read_only=not offset_editable, hidden=True)
     d.label(1464, "ohms_label_two_wire", 194, 163, 40, hidden=True)

@@ -24,7 +24,8 @@ HEAD = 12  # from a group box's top to its first row
 LABEL_W = 112  # room for "Number of Response Preambles"
 FIELD_W = 90
 COMBO_W = 118  # room for "Electronics Temperature" beside the status indicator and the drop button
-UNIT_W = 40
+UNIT_W = ms.UNIT_W  # room for "Unknown Units"
+FIELD_BESIDE_UNIT_W = FIELD_W - (UNIT_W - 40)  # a field with a unit or suffix beside it keeps the row's width
 COLUMN_W = 264  # a column of groups (the page's scroll bar takes 12 units at its right)
 
 
@@ -105,10 +106,11 @@ class Page(ms.Dialog):
             if label:
                 self.key(label, x, y, label_w)
             fx, fy = (x, y + STACKED_ROW - ROW) if stacked else (x + LABEL_W + 4, y)
-            w = extra.pop("w", width if stacked else COMBO_W if kind in (CB, CB2) else FIELD_W)
             unit, unit_id = extra.pop("unit", None), extra.pop("unit_id", None)
             unit_read_only = extra.pop("unit_read_only", False)
             suffix = extra.pop("suffix", None)
+            beside = FIELD_BESIDE_UNIT_W if unit or suffix else FIELD_W
+            w = extra.pop("w", width if stacked else COMBO_W if kind in (CB, CB2) else beside)
             self.field(control_id or self.new_id(), kind, item, fx, fy, w=w, read_only=read_only, **extra)
             if unit:
                 self.unit(unit, fx + w + 4, fy, unit_id, unit_read_only)

@@ -9,6 +9,7 @@
 #include "DtmLib/config/DtmConfiguration.h"
 #include "DtmLib/data/DataSetHandler.h"
 #include "DtmLib/data/DataSource.h"
+#include "DtmLib/data/OffLineDataSource.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/util/DtmUser.h"
@@ -135,6 +136,9 @@ int CDeviceDtmBase::Initialize(const std::wstring& registryKey)
         return 0;
     }
     InitializeDataSource();
+    if (auto* offline = dynamic_cast<OffLineDataSource*>(_OffLineDataStore.get())) {
+        offline->SetChangeListener([this] { NoticeOfflineDataChanged(); });
+    }
     InitializeProtocolConfiguration();
     InitializeProtocolErrorDescription();
     _PrepareToReleaseCalled = 0;
@@ -253,6 +257,10 @@ void CDeviceDtmBase::HandleMessage(UINT message, void* parameter)
     }
     if (message == WM_DTM_DEVICE_LOST) {
         HandleDeviceLost();
+        return;
+    }
+    if (message == WM_DTM_OFFLINE_DATA_CHANGED) {
+        HandleOfflineDataChanged();
         return;
     }
     if (parameter == nullptr) return;

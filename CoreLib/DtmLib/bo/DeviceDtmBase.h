@@ -616,6 +616,11 @@ protected:
     // open screen read again, so that each shows at once that the device does not answer.
     void NoticeDeviceLost();
     void HandleDeviceLost();
+    // The offline data set changed (any thread): on the user-interface thread every open user
+    // interface shows it again on its pages that show the data set. Changes that come while the
+    // notice is under way share it.
+    void NoticeOfflineDataChanged();
+    void HandleOfflineDataChanged();
     bool IsDeviceAccessAllowed(const std::wstring& requestId) const;
     // Refuses a transfer while another one runs (reported to the frame); true when one runs.
     bool RefuseSecondTransfer(const char* operation);
@@ -740,6 +745,10 @@ protected:
     std::wstring _OnlineUiHandle;
     std::wstring _OfflineUiHandle;
     bool _CheckIsDirty = false;
+    // Where the open user interfaces' unsaved edits go on Apply, as they published it: a question
+    // about them names the DTM's data set only when every one said so.
+    enum class DirtyEditsTarget { Unknown, Device, DataSet };
+    DirtyEditsTarget _DirtyEditsTarget = DirtyEditsTarget::Unknown;
     bool _CompareInitialized = false;
     CComBSTR _CompareSystemTag;
     GUID _InstanceGuid{};
@@ -862,6 +871,7 @@ protected:
     HANDLE _Mutex = nullptr;
     std::unique_ptr<CHiddenWindow> _HiddenWindow;
     std::atomic<HWND> _HiddenWindowHandle{nullptr};  // for posts from worker threads
+    std::atomic<bool> _OfflineChangePosted{false};
     std::unique_ptr<CDTMUserMessage> _UserMessage;
     std::mutex _FailedMethodHostsLock;  // guards _FailedMethodHosts
     std::vector<std::wstring> _FailedMethodHosts;

@@ -7,6 +7,7 @@
 #include "DtmLib/config/DtmConfiguration.h"
 #include "DtmLib/data/DataSource.h"
 #include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/sheet/NotifyCodes.h"
 #include "DtmLib/util/util.h"
 #include "DtmLib/worker/TransactionManager.h"
 
@@ -169,6 +170,13 @@ HRESULT CDeviceDtmBase::HandleSetApplicationData(BSTR key, VARIANT value, VARIAN
         if (_OfflineUiHandle.empty()) ForgetGuiRequestsOfClosedModes();
     } else if (name == L"SET_CHECK_IS_DIRTY") {
         _CheckIsDirty = value.vt == VT_BOOL && value.boolVal == VARIANT_TRUE;
+        *found = VARIANT_TRUE;
+    } else if (name == kDirtyEditsTargetKey) {
+        if (value.vt == VT_BSTR && TextOf(value) == kDirtyEditsToDevice) {
+            _DirtyEditsTarget = DirtyEditsTarget::Device;
+        } else if (_DirtyEditsTarget != DirtyEditsTarget::Device) {
+            _DirtyEditsTarget = DirtyEditsTarget::DataSet;
+        }
         *found = VARIANT_TRUE;
     } else if (name.find(kCacheKey) != std::wstring::npos) {
         const std::wstring item = name.size() > kCacheKeyLength ? name.substr(kCacheKeyLength) : std::wstring();

@@ -60,6 +60,7 @@ bool CDeviceDtmBase::IsTestFrame() const
 
 bool CDeviceDtmBase::CheckUnsavedChanges()
 {
+    _DirtyEditsTarget = DirtyEditsTarget::Unknown;
     if (!_OnlineUiHandle.empty()) NotifyActiveX(_OnlineUiHandle, kNotifyPublishDirty);
     if (!_CheckIsDirty && !_OfflineUiHandle.empty()) NotifyActiveX(_OfflineUiHandle, kNotifyPublishDirty);
     if (!_CheckIsDirty || !m_genericDtm) return true;
@@ -67,7 +68,9 @@ bool CDeviceDtmBase::CheckUnsavedChanges()
     CComBSTR title;
     CComBSTR text;
     (void)m_genericDtm->GetString(CComBSTR(L"INFORMATION"), &title);
-    (void)m_genericDtm->GetString(CComBSTR(L"DIRTY_ITEM_WARNING"), &text);
+    // The question says what Yes does: write to the device, or keep in the DTM's data set.
+    const bool offline = _DirtyEditsTarget == DirtyEditsTarget::DataSet;
+    (void)m_genericDtm->GetString(CComBSTR(offline ? L"DIRTY_OFFLINE_ITEM_WARNING" : L"DIRTY_ITEM_WARNING"), &text);
     CComBSTR answer;
     const HRESULT hr = m_genericDtm->ShowUserDialog(CComBSTR(L"messageQuestion"), CComBSTR(L"buttonsYesNoCancel"),
                                                     CComBSTR(L"buttonCancel"), title, text, &answer);
@@ -582,6 +585,30 @@ void CDeviceDtmBase::HandleDeviceLost()
         if (control) open.push_back(control);
     }
     for (const CComPtr<IDtmContainerControl>& control : open) (void)control->Notify(kNotifyRefresh);
+}
+
+void CDeviceDtmBase::NoticeOfflineDataChanged()
+{
+    // Without a hidden window no user interface is open to tell.
+    const HWND window = _HiddenWindowHandle.load();
+    if (window == nullptr || _OfflineChangePosted.exchange(true)) return;
+    if (!PostMessageW(window, WM_DTM_OFFLINE_DATA_CHANGED, 0, 0)) {
+        _OfflineChangePosted = false;
+        DTM_LOG_ERROR("CDeviceDtmBase::NoticeOfflineDataChanged the change of the offline data set cannot be posted");
+    }
+}
+
+void CDeviceDtmBase::HandleOfflineDataChanged()
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::HandleOfflineDataChanged");
+    // A change from here on is told again.
+    _OfflineChangePosted = false;
+    // A copy: a control may close meanwhile.
+    std::vector<CComPtr<IDtmContainerControl>> open;
+    for (const auto& [invokeId, control] : _ContainerMap) {
+        if (control) open.push_back(control);
+    }
+    for (const CComPtr<IDtmContainerControl>& control : open) (void)control->Notify(kNotifyOfflineDataChanged);
 }
 
 namespace {

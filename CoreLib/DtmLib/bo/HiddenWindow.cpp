@@ -25,7 +25,8 @@ void FreeParameter(UINT message, LPARAM lParam)
 
 bool IsOwnMessage(UINT message)
 {
-    return message == WM_DTM_CLOSE_ACTIVEX || message == WM_DTM_DROP_METHOD_HOSTS || message == WM_DTM_DEVICE_LOST;
+    return message == WM_DTM_CLOSE_ACTIVEX || message == WM_DTM_DROP_METHOD_HOSTS || message == WM_DTM_DEVICE_LOST ||
+           message == WM_DTM_OFFLINE_DATA_CHANGED;
 }
 
 }  // namespace

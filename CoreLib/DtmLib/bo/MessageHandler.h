@@ -14,6 +14,8 @@ inline constexpr UINT WM_DTM_CLOSE_ACTIVEX = WM_USER + 1235;
 inline constexpr UINT WM_DTM_DROP_METHOD_HOSTS = WM_USER + 1236;
 // The device stopped answering (the transaction manager aborted the communication); no parameter.
 inline constexpr UINT WM_DTM_DEVICE_LOST = WM_USER + 1237;
+// The offline data set changed (a write, an upload, a load); no parameter.
+inline constexpr UINT WM_DTM_OFFLINE_DATA_CHANGED = WM_USER + 1238;
 
 class IMessageHandler {
 public:

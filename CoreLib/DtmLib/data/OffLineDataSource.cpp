@@ -212,7 +212,24 @@ short OffLineDataSource::LoadXmlBstr(BSTR xml, std::wstring* reason)
         m_document = loaded;
     }
     DropCopiesOfStoredItems();
+    TellChanged();
     return VARIANT_TRUE;
+}
+
+void OffLineDataSource::SetChangeListener(std::function<void()> listener)
+{
+    const std::lock_guard<std::mutex> guard(m_documentLock);
+    m_changeListener = std::move(listener);
+}
+
+void OffLineDataSource::TellChanged() const
+{
+    std::function<void()> listener;
+    {
+        const std::lock_guard<std::mutex> guard(m_documentLock);
+        listener = m_changeListener;
+    }
+    if (listener) listener();
 }
 
 void OffLineDataSource::RemoveSecretItems(IXMLDOMDocument2* document) const
@@ -533,11 +550,14 @@ StatusCode OffLineDataSource::Write(ItemValueCollection& values, ItemResultColle
             stored.insert_or_assign(value->GetName(), StoreCopy(value->GetName(), copy, *value));
         }
     }
+    bool changed = false;
     for (const ItemValue& value : values) {
         if (value.GetName().empty()) continue;
         results.Add(ItemResult(value.GetName(), stored.at(value.GetName())));
+        changed = changed || stored.at(value.GetName()).IsSuccess();
     }
     DropCopiesOfStoredItems();
+    if (changed) TellChanged();
     return kStatusSuccess;
 }
 

@@ -21,13 +21,15 @@
 //
 // Threads: reads and writes run on the worker thread while the business object loads, saves
 // and lists the data set on the user-interface thread; the document is guarded by a lock,
-// which is not held while the configuration helper or the value cache is used.
+// which is not held while the configuration helper or the value cache is used. The change
+// listener is called on the thread that changed the data set, outside the lock.
 
 #include "DtmLib/data/DataSource.h"
 
 #include "platform/com/ComPtr.h"
 #include "platform/xml/XmlDom.h"
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -91,6 +93,9 @@ public:
     // Writes the request's values into its results and status; returns the status.
     StatusCode Write(DtmWriteRequest* request) override;
 
+    // Called after every change of the data set: a write that stored a value, a load.
+    void SetChangeListener(std::function<void()> listener);
+
     // The "dataItem" whose "name" equals name exactly (quotation marks and all), or null.
     CComPtr<IXMLDOMNode> GetDataItemNode(std::wstring name) const;
     // The "cachable" flag of the item's definition; false without one.
@@ -117,8 +122,12 @@ private:
     // Stores the text; the status of the item.
     StatusCode StoreTextLocked(const std::wstring& name, const std::wstring& text);
 
+    // Calls the change listener, if there is one.
+    void TellChanged() const;
+
     mutable std::mutex m_documentLock;
     CComPtr<IXMLDOMDocument2> m_document;
+    std::function<void()> m_changeListener;  // guarded by m_documentLock
 };
 
 }  // namespace DtmLib

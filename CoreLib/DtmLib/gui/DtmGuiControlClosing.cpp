@@ -17,6 +17,9 @@ namespace DtmLib {
 namespace {
 
 constexpr wchar_t kMethodRunningText[] = L"Method execution is in progress, cannot close user interface";
+// The keys of the question about unwritten edits, by where Apply puts them.
+constexpr wchar_t kDirtyItemsQuestion[] = L"DIRTY_ITEM_WARNING";
+constexpr wchar_t kDirtyOfflineItemsQuestion[] = L"DIRTY_OFFLINE_ITEM_WARNING";
 
 }  // namespace
 
@@ -113,8 +116,10 @@ int DtmGuiControl::SaveDirtyItems()
     CComBSTR title;
     CComBSTR text;
     if (_GenericDtmPtr) {
+        // The question says what Yes does: write to the device, or keep in the DTM's data set.
+        const bool toDevice = _DtmWindow == nullptr || _DtmWindow->DirtyEditsGoToDevice();
         _GenericDtmPtr->GetString(CComBSTR(L"INFORMATION"), &title);
-        _GenericDtmPtr->GetString(CComBSTR(L"DIRTY_ITEM_WARNING"), &text);
+        _GenericDtmPtr->GetString(CComBSTR(toDevice ? kDirtyItemsQuestion : kDirtyOfflineItemsQuestion), &text);
     }
     // A question that could not be asked keeps the control open: closing would drop the edits.
     if (!_IsMethodHostMode) {

@@ -52,6 +52,9 @@ public:
     virtual void Destroy() {}
     // True while a page holds values the user changed and that were not written.
     virtual bool IsDirty() { return false; }
+    // Whether Apply writes those values to the device; false when every page that holds them
+    // keeps them in the DTM's data set instead (the offline data set, the DTM's own parameters).
+    virtual bool DirtyEditsGoToDevice() { return true; }
     virtual long UserValueChanged(IDtmControl* /*control*/) { return 0; }
     virtual void RefreshItems(ItemCollection& /*items*/) {}
     virtual bool HasPage(const std::wstring& /*screenName*/) { return false; }

@@ -241,6 +241,21 @@ public:
 
     // ---- State read by the owner
     bool HasUnsavedChanges() const { return _UnsavedChanges; }
+    // Whether the page shows the offline data set (the DTM offline, or a page made for the data
+    // set), so that it reads again when the data set changes; not when the data mode cannot be had.
+    virtual bool ShowsOfflineDataSet() const
+    {
+        bool online = true;
+        return SUCCEEDED(GetOnlineDataMode(&online)) && !online;
+    }
+    // Whether the page's Apply writes its edits to the device, rather than keeping them in the
+    // DTM's data set (the offline data set, the DTM's own parameters); the device when the data
+    // mode cannot be had.
+    virtual bool AppliesToDevice() const
+    {
+        bool online = true;
+        return FAILED(GetOnlineDataMode(&online)) || online;
+    }
     int IsWritten() const { return _Written; }
     bool IsClosingWindow() const { return _ClosingWindow; }
     // The GUI object that owns the page (null until the owner set it), for configured callbacks

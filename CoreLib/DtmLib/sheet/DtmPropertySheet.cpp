@@ -367,6 +367,12 @@ long DtmPropertySheet::Notify(int code)
             if (page != nullptr && page->m_hWnd != nullptr) page->RefreshDataAsync();
         }
         break;
+    case kNotifyOfflineDataChanged:
+        for (int index = 0; index < GetPageCount(); ++index) {
+            DtmPropertyPage* page = ScreenPage(index);
+            if (page != nullptr && page->m_hWnd != nullptr && page->ShowsOfflineDataSet()) page->RefreshDataAsync();
+        }
+        break;
     case kNotifyApplyAll: OnButtonApplyAll(); break;
     case kNotifyRedraw: ReDrawUI(); break;
     case kNotifyPublishDirty:
@@ -376,6 +382,10 @@ long DtmPropertySheet::Notify(int code)
             dirty.boolVal = IsDirty() ? VARIANT_TRUE : VARIANT_FALSE;
             VARIANT_BOOL found = VARIANT_FALSE;
             static_cast<void>(genericDtm->SetApplicationData(CComBSTR(kCheckIsDirtyKey), dirty, &found));
+            if (dirty.boolVal == VARIANT_TRUE) {
+                const CComVariant target(DirtyEditsGoToDevice() ? kDirtyEditsToDevice : kDirtyEditsToDataSet);
+                static_cast<void>(genericDtm->SetApplicationData(CComBSTR(kDirtyEditsTargetKey), target, &found));
+            }
         }
         break;
     default: break;
@@ -437,6 +447,15 @@ bool DtmPropertySheet::IsDirty()
     for (int index = GetPageCount() - 1; index >= 0; --index) {
         DtmPropertyPage* page = ScreenPage(index);
         if (page != nullptr && page->HasUnsavedChanges()) return true;
+    }
+    return false;
+}
+
+bool DtmPropertySheet::DirtyEditsGoToDevice()
+{
+    for (int index = GetPageCount() - 1; index >= 0; --index) {
+        DtmPropertyPage* page = ScreenPage(index);
+        if (page != nullptr && page->HasUnsavedChanges() && page->AppliesToDevice()) return true;
     }
     return false;
 }

@@ -14,7 +14,9 @@
 // do nothing while the GUI object's operationInProgress is set; otherwise they run under
 // BeginOperation/EndOperation with updateInProgress set (the navigation container's wait cursor).
 // Notifications: 0 refreshes every page with a window, 111 applies all, 222 redraws every page,
-// 333 publishes IsDirty under the application data "SET_CHECK_IS_DIRTY".
+// 333 publishes IsDirty under the application data "SET_CHECK_IS_DIRTY" and, when dirty, where
+// Apply puts the edits under "SET_DIRTY_EDITS_TARGET"; 444 reads again the pages that show the
+// offline data set.
 //
 // The wheel scrolls the GUI object's window: WM_VSCROLL line steps are posted to the parent.
 //
@@ -57,6 +59,7 @@ public:
     bool PrepareToRelease() override;
     int IsParameterChanged() override;
     bool IsDirty() override;
+    bool DirtyEditsGoToDevice() override;
     long UserValueChanged(IDtmControl* control) override;
     void RefreshItems(ItemCollection& items) override;
     bool HasPage(const std::wstring& screenName) override;

@@ -6,6 +6,9 @@
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/worker/TransactionManager.h"
 
+#include <string>
+#include <vector>
+
 namespace DtmLib {
 
 namespace {
@@ -13,6 +16,24 @@ namespace {
 constexpr wchar_t kNoItemsToUpload[] = L"No items to upload, data exchange impossible!!!";
 constexpr wchar_t kSaveProjectText[] =
     L"Please save the FDT project if you would like to save the information that was uploaded from the device.";
+// The items a failed upload's message names at most; the error message to the frame names each.
+constexpr std::size_t kNamedNotRead = 10;
+
+// What a failed upload tells the user instead of asking to save it: that it failed, what was not
+// read (of how many) and what became of what was read.
+std::wstring UploadFailedText(const std::vector<std::wstring>& notRead, std::size_t listed, std::size_t read)
+{
+    if (listed == 0) return L"The upload failed: the DTM has no item to upload. Nothing was read from the device.";
+    std::wstring names;
+    for (std::size_t i = 0; i < notRead.size() && i < kNamedNotRead; ++i) names += (i == 0 ? L"" : L", ") + notRead[i];
+    if (notRead.size() > kNamedNotRead) names += L" and " + std::to_wstring(notRead.size() - kNamedNotRead) + L" more";
+    std::wstring text = L"The upload failed: " + std::to_wstring(notRead.size()) + L" of " + std::to_wstring(listed) +
+                        L" values were not read from the device (" + names + L").";
+    if (read == 0) return text + L" No value was read.";
+    return text + L" The " + std::to_wstring(read) +
+           L" values that were read are in the offline data set: please save the FDT project if you would like to "
+           L"keep them.";
+}
 
 }  // namespace
 
@@ -60,9 +81,12 @@ void UploadHandler::Run()
     int unreachable = 0;
     int unreachableInARow = 0;
     StatusCode lastFailure = kStatusSuccess;
-    std::wstring messages;  // the failures and warnings, a line each
+    std::wstring messages;              // the failures and warnings, a line each
+    std::vector<std::wstring> notRead;  // what the user is told was not read
+    std::size_t listed = 0;
     bool readFailed = false;
     bool cancelled = false;
+    bool stopped = false;  // the device could not be reached: the rest of the list was not read
     // Items that one command carries are then read from its one reply.
     _Dtm->BeginTransfer();
     for (const TransferItem& entry : list) {
@@ -70,7 +94,12 @@ void UploadHandler::Run()
             DTM_LOG_ERROR("UploadHandler::Run uploadDownloadItemDef Null");
             continue;
         }
+        ++listed;
         const std::wstring text = DisplayText(entry.name);
+        if (stopped) {
+            notRead.push_back(text.empty() ? entry.name : text);
+            continue;
+        }
         if (IsCancelled()) {
             cancelled = true;
             DTM_LOG_DEBUG("UploadHandler::Run : Upload operation cancelled by user");
@@ -96,6 +125,7 @@ void UploadHandler::Run()
             // good stored nothing either.
             messages += (messages.empty() ? L"" : L"\n") + std::wstring(L"Read failed for ") +
                         (text.empty() ? entry.name : text);
+            notRead.push_back(text.empty() ? entry.name : text);
             DTM_LOG_ERROR(L"UploadHandler::Run Read Failed for item " + text + L"StatusCode =  " +
                           std::to_wstring(status.GetCode()));
             readFailed = true;
@@ -111,7 +141,8 @@ void UploadHandler::Run()
             if (unreachable >= kUploadAbortedReadLimit || unreachableInARow >= kUploadUnreachableInARowLimit) {
                 DTM_LOG_ERROR("UploadHandler::Run : Upload connectionAborted count reached to " + Decimal(unreachable) +
                               ", " + Decimal(unreachableInARow) + " in a row, breaking loop");
-                break;
+                stopped = true;
+                continue;
             }
         }
         handled += 1.0f;
@@ -134,8 +165,11 @@ void UploadHandler::Run()
     (void)_GenericDtmPtr->UploadFinished(_InvokeId, static_cast<LONG>(lastFailure.GetCode()));
     const HRESULT hr = _DtmEventsPtr->OnUploadFinished(_InvokeId, success ? VARIANT_TRUE : VARIANT_FALSE);
     if (FAILED(hr)) DTM_LOG_ERROR("UploadHandler::Run IDtmEvent OnUploadFinished call failed hr = " + Decimal(hr));
-    if (!cancelled) {
+    if (!cancelled && success) {
         (void)PostUserMessage({L"messageInformation", L"buttonsOk", L"buttonOk", L"Information", kSaveProjectText});
+    } else if (!cancelled) {
+        (void)PostUserMessage({L"messageStop", L"buttonsOk", L"buttonOk", L"Upload Failed",
+                               UploadFailedText(notRead, listed, _DaItemValues.size())});
     }
     StoreValuesOffline();
 }

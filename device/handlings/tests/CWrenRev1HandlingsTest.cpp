@@ -251,7 +251,9 @@ std::vector<Read> OverviewRead(const std::vector<Read>& reads)
           L"join_status", L"compat_burst_mode_0", L"compat_burst_cmd_0", L"compat_burst_mode_1", L"compat_burst_cmd_1",
           L"compat_burst_mode_2", L"compat_burst_cmd_2"}) {
         const auto given = std::find_if(reads.begin(), reads.end(), [&](const Read& r) { return r.name == name; });
-        all.push_back(given != reads.end() ? *given : Read{name, 0});
+        // The device's own default: operational on its network.
+        const int value = std::wstring(name) == L"wireless_mode" ? 4 : 0;
+        all.push_back(given != reads.end() ? *given : Read{name, value});
     }
     return all;
 }
@@ -327,20 +329,24 @@ INSTANTIATE_TEST_SUITE_P(
                      L"4",
                      nullptr,
                      -1},
-        // The physical signaling code of this wireless device is always 4: it alone does not make
-        // the device connected (the Part's rule said "connected" in wireless mode 0 or 1).
-        OverviewCase{"signaling 4, mode 0", OverviewRead({{L"physical_signaling_code", 4}}), L"0", L"4", nullptr, -1},
+        // The connection: the wireless mode decides, with standardized status 3 when operational;
+        // neither the physical signaling code (always 4 here) nor the join status bits do.
+        OverviewCase{"signaling 4, mode 0",
+                     OverviewRead({{L"physical_signaling_code", 4}, {L"wireless_mode", 0}}),
+                     L"0",
+                     L"0",
+                     nullptr,
+                     -1},
         OverviewCase{"signaling 4, mode 1",
                      OverviewRead({{L"physical_signaling_code", 4}, {L"wireless_mode", 1}}),
                      L"0",
-                     L"4",
+                     L"1",
                      nullptr,
                      -1},
-        OverviewCase{"signaling 4, mode 0, joined",
-                     OverviewRead(
-                         {{L"physical_signaling_code", 4}, {L"standardized_status_3", 0x01}, {L"join_status", 0x08}}),
+        OverviewCase{"signaling 0, mode 0, advertisement heard",
+                     OverviewRead({{L"physical_signaling_code", 0}, {L"wireless_mode", 0}, {L"join_status", 0x08}}),
                      L"0",
-                     L"2",
+                     L"0",
                      nullptr,
                      -1},
         OverviewCase{"mode 4, capacity denied",
@@ -350,15 +356,26 @@ INSTANTIATE_TEST_SUITE_P(
                      L"0",
                      nullptr,
                      -1},
-        OverviewCase{"wireless mode 4",
-                     OverviewRead({{L"wireless_mode", 4}, {L"standardized_status_3", 0x02}}),
+        OverviewCase{"mode 4, capacity denied and bandwidth pending",
+                     OverviewRead({{L"wireless_mode", 4}, {L"standardized_status_3", 0x05}}),
                      L"0",
                      L"3",
                      nullptr,
                      -1},
-        OverviewCase{"joined", OverviewRead({{L"wireless_mode", 6}, {L"join_status", 0x08}}), L"0", L"2", nullptr, -1},
-        OverviewCase{"mode 6", OverviewRead({{L"wireless_mode", 6}}), L"0", L"1", nullptr, -1},
-        OverviewCase{"mode 5", OverviewRead({{L"wireless_mode", 5}}), L"0", L"4", nullptr, -1},
+        OverviewCase{"mode 4, another bit of status 3",
+                     OverviewRead({{L"wireless_mode", 4}, {L"standardized_status_3", 0x02}}),
+                     L"0",
+                     L"4",
+                     nullptr,
+                     -1},
+        OverviewCase{"mode 6, advertisement heard",
+                     OverviewRead({{L"wireless_mode", 6}, {L"join_status", 0x08}}),
+                     L"0",
+                     L"1",
+                     nullptr,
+                     -1},
+        OverviewCase{"mode 3", OverviewRead({{L"wireless_mode", 3}}), L"0", L"2", nullptr, -1},
+        OverviewCase{"mode 5", OverviewRead({{L"wireless_mode", 5}}), L"0", L"0", nullptr, -1},
         // message 2 is not read once message 1 publishes (its text would not convert)
         OverviewCase{"message 1 publishes 178",
                      OverviewRead({{L"compat_burst_mode_0", 0},
@@ -397,11 +414,19 @@ INSTANTIATE_TEST_SUITE_P(
                      L"255",
                      L"255",
                      -1},
-        // The join status refused (command 769): the connection is not known, whatever the code.
-        OverviewCase{"join status refused",
-                     OverviewRead({{L"physical_signaling_code", 4}, {L"join_status", 0, kFailed}}),
+        // The wireless mode refused (command 769): the connection is not known.
+        OverviewCase{"wireless mode refused",
+                     OverviewRead({{L"wireless_mode", 0, kFailed}, {L"join_status", 0, kFailed}}),
                      L"0",
                      L"255",
+                     nullptr,
+                     -1},
+        // Nothing is decided on the join status or the signaling code: their failed reads alone
+        // leave the connection known.
+        OverviewCase{"join status and signaling code refused",
+                     OverviewRead({{L"physical_signaling_code", 0, kFailed}, {L"join_status", 0, kFailed}}),
+                     L"0",
+                     L"4",
                      nullptr,
                      -1},
         // A read that lost the device (here the device variables timed out): every picture says so,
@@ -957,13 +982,17 @@ INSTANTIATE_TEST_SUITE_P(
                           L"1"},
         CommunicationCase{{{L"physical_signaling_code", 1}, {L"wireless_mode", 5}, {L"standardized_status_3", 0}},
                           L"0"},
+        // a value read with a warning is the device's value
         CommunicationCase{
-            {{L"physical_signaling_code", 1}, {L"wireless_mode", 6, kWarning}, {L"standardized_status_3", 0}}, L"0"},
+            {{L"physical_signaling_code", 1}, {L"wireless_mode", 6, kWarning}, {L"standardized_status_3", 0}}, L"1"},
         CommunicationCase{{{L"other", 4}}, nullptr},
         // a read that lacks an input changes nothing
         CommunicationCase{{{L"physical_signaling_code", 4}, {L"wireless_mode", 4}}, nullptr},
-        // a failed read of any input shows the status as not read
-        CommunicationCase{{{L"physical_signaling_code", 4, kFailed}}, L"255"},
+        // the signaling code is no input: its failed read leaves the status known
+        CommunicationCase{
+            {{L"physical_signaling_code", 4, kFailed}, {L"wireless_mode", 4}, {L"standardized_status_3", 0}}, L"4"},
+        // a failed read of an input shows the status as not read
+        CommunicationCase{{{L"wireless_mode", 4, kFailed}}, L"255"},
         CommunicationCase{
             {{L"physical_signaling_code", 4}, {L"wireless_mode", 6, kFailed}, {L"standardized_status_3", 0}}, L"255"},
         CommunicationCase{
@@ -979,6 +1008,34 @@ INSTANTIATE_TEST_SUITE_P(
                            {L"standardized_status_3", 0},
                            {L"sensor1_digital_value", 0, kTimedOut}},
                           L"254"}));
+
+// The Overview's communication status and the communication screens' join status told two rules:
+// standardized status 3 = 5 was "Connection lost" on one and "Connected, limited bandwidth" on the
+// other; wireless mode 0 with the join status 0x08 "Joined" and "Not connected". Both screens now
+// give the same code from the same read, for every wireless mode and bit of status 3.
+TEST(CommunicationStatusOnBothScreens, EveryReadGivesBothPicturesTheSameCode)
+{
+    for (int mode = 0; mode <= 7; ++mode) {
+        for (int standardized3 : {0x00, 0x01, 0x02, 0x04, 0x05, 0x08, 0xFF}) {
+            for (int join : {0x00, 0x08, 0x0580}) {
+                SCOPED_TRACE("wireless mode " + std::to_string(mode) + ", status 3 " + std::to_string(standardized3) +
+                             ", join status " + std::to_string(join));
+                const std::vector<Read> reads = OverviewRead(
+                    {{L"wireless_mode", mode}, {L"standardized_status_3", standardized3}, {L"join_status", join}});
+                FakePage overview;
+                overview.AddDataControl(L"COMMUNICATION_STATUS");
+                overview.RunPostProcessor(L"OverviewPostProcessor", Results(reads));
+                FakePage communication;
+                communication.AddDataControl(L"comm_status", 1401);
+                communication.RunPostProcessor(L"CommunicationStatusPostProcessor", Results(reads));
+                ASSERT_EQ(overview.values.count(L"COMMUNICATION_STATUS"), 1u);
+                ASSERT_EQ(communication.values.count(L"comm_status"), 1u);
+                EXPECT_EQ(Text(overview.values[L"COMMUNICATION_STATUS"].text),
+                          Text(communication.values[L"comm_status"].text));
+            }
+        }
+    }
+}
 
 TEST(CommunicationStatusFailures, NoPictureIsLogged)
 {

@@ -6,6 +6,7 @@
 #include "DtmLib/config/EnumerationDefinitions.h"
 #include "DtmLib/logging/DtmLogger.h"
 
+#include <list>
 #include <stdexcept>
 
 namespace Wren {
@@ -14,6 +15,13 @@ namespace {
 
 constexpr wchar_t kTrendQualityEnumeration[] = L"trend_value_0_data_quality";
 constexpr wchar_t kTrendUpdateChartItem[] = L"trend_value_0_update_chart";
+constexpr wchar_t kTrendControlItem[] = L"trend_control";
+// What the view shows of the history the device records, beside the grid: the trend's settings
+// and the stamp of its first sample, with their labels.
+constexpr const wchar_t* kHistoryControls[] = {
+    L"device_variable_label", L"trend_device_variable_code", L"trend_digital_units_label", L"trend_digital_units",
+    L"sample_interval_label", L"trend_sample_interval",      L"SECOND_OVERVIEW_LABEL",     L"trend_0_date_stamp_label",
+    L"trend_0_date_stamp",    L"trend_0_time_stamp_label",   L"trend_0_time_stamp",        L"hh_mm_ss_label"};
 
 }  // namespace
 
@@ -78,9 +86,40 @@ void ViewDataHistory::OnRefresh()
     SetRefreshMark(1);
 }
 
+void ViewDataHistory::ShowHistoryState(const DtmLib::ItemValueResultCollection& results)
+{
+    const auto found = results.GetIndex().find(kTrendControlItem);
+    if (found == results.GetIndex().end()) return;
+    const DtmLib::ItemValueResult& control = found->second;
+    const bool failed = (control.GetStatus().GetCode() & DtmLib::StatusCode::kFailureBit) != 0;
+    try {
+        m_recording = !failed && control.GetIntValue() != 0;
+    } catch (const std::exception&) {
+        m_recording = false;
+    }
+    if (!m_recording) {
+        // No sample stays on the page: none is history now.
+        if (m_grid.GetSafeHwnd() != nullptr) m_grid.DeleteAllItems();
+        m_row = 0;
+    }
+    // The note's name is the key of its text.
+    if (const CComPtr<IDtmControl> note = GetDtmControlFromID(kDataHistoryNote)) {
+        if (!m_recording) {
+            note->put_Name(CComBSTR(failed ? L"data_history_not_read_label" : L"data_history_not_configured_label"));
+        }
+        ShowControls(std::list<IDtmControl*>{note.p}, m_recording ? VARIANT_FALSE : VARIANT_TRUE);
+    }
+    for (const wchar_t* name : kHistoryControls)
+        ShowControls(std::wstring(name), m_recording ? VARIANT_TRUE : VARIANT_FALSE);
+    for (const int id : {kDataHistoryGrid, kDataHistoryRefresh}) {
+        if (const HWND item = ::GetDlgItem(GetSafeHwnd(), id)) ::ShowWindow(item, m_recording ? SW_SHOW : SW_HIDE);
+    }
+}
+
 void ViewDataHistory::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
 {
-    if (RefreshPending() && m_grid.GetSafeHwnd() != nullptr) {
+    ShowHistoryState(results);
+    if (m_recording && RefreshPending() && m_grid.GetSafeHwnd() != nullptr) {
         m_grid.DeleteAllItems();
         m_row = 0;
         DtmLib::EnumerationDefinition* qualities =

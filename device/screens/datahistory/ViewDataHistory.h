@@ -5,6 +5,10 @@
 // refresh-trend method); a complete rebuild sets it back to 0, an incomplete one leaves it for
 // the next read.
 //
+// The samples are history only while the device records it ("trend_control" not 0): otherwise, or
+// when that could not be read, the grid, "Refresh" and the trend's settings give way to a note that
+// says which, and the grid keeps no row.
+//
 // User-interface thread only.
 
 #include "device/screens/CWrenRev1DtmPropertyPage.h"
@@ -18,6 +22,7 @@ namespace Wren {
 inline constexpr UINT kViewDataHistoryTemplate = 4105;
 inline constexpr int kDataHistoryGrid = 1083;
 inline constexpr int kDataHistoryRefresh = 1281;
+inline constexpr int kDataHistoryNote = 1021;
 inline constexpr wchar_t kRefreshTrendMark[] = L"refresh_trend";
 
 class ViewDataHistory : public CWrenRev1DtmPropertyPage {
@@ -38,10 +43,14 @@ protected:
     void InitializeGrid();
     void SetRefreshMark(int value);
     bool RefreshPending();
+    // Shows the grid and "Refresh" when the read tells that the device records its history, the
+    // note of why not otherwise; keeps what it shows when the read does not tell.
+    void ShowHistoryState(const DtmLib::ItemValueResultCollection& results);
 
     std::vector<std::wstring> m_qualityItems;
     std::vector<std::wstring> m_valueItems;
     int m_row = 0;
+    bool m_recording = false;  // the last read of "trend_control" told that the device records
     DtmGridCtrl m_grid;
 
     DECLARE_MESSAGE_MAP()

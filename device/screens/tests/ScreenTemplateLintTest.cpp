@@ -10,6 +10,7 @@
 //   picture ID BITMAP_ID                              a static bitmap control
 //   button ID "caption" [| no tab stop]               a push button
 //   check ID "caption"                                a plain auto check box
+//   list ID                                           a list view (a grid the page fills)
 //
 // Properties are written as the screens' descriptions word them: hidden, disabled, read-only,
 // pop-up, no subscription, access N, source N, data mode N, text type N, function N, launch type N,
@@ -20,6 +21,8 @@
 // The template must hold every control the file lists, and nothing the file does not list.
 
 #include "DtmLibrary.h"
+
+#include "controls/labels/DataLabelTexts.h"
 
 #include "platform/dialogs/DialogTemplate.h"
 #include "platform/persist/ControlPropertyStream.h"
@@ -206,6 +209,10 @@ ExpectedScreen ReadScreen(const std::filesystem::path& path, std::vector<std::st
         } else if (element.kind == "picture") {
             element.className = "Static";
             words >> element.name;
+        } else if (element.kind == "list") {
+            element.className = "SysListView32";
+            screen.elements.push_back(std::move(element));
+            continue;
         } else if (element.kind == "button" || element.kind == "check") {
             element.className = "Button";
             element.name = Quoted(head);
@@ -366,6 +373,7 @@ std::vector<std::string> Lint(HMODULE module, const ExpectedScreen& screen)
             }
             continue;
         }
+        if (element.kind == "list") continue;
         if (element.kind == "picture") {
             if ((item->style & SS_TYPEMASK) != SS_BITMAP || std::to_string(item->titleOrdinal) != element.name) {
                 faults.push_back(at + "does not show bitmap " + element.name);
@@ -698,15 +706,20 @@ const DeviceTexts& Texts()
     return texts;
 }
 
-// Texts the screens' code puts into a template's control in place of the one it persists.
+// Texts the screens' code puts into a template's label in place of the one it persists (by the
+// label's new name, the key of its text): each must fit as the persisted one does.
 struct RunTimeText {
     int templateId;
     int controlId;
     const wchar_t* key;
 };
 constexpr RunTimeText kRunTimeTexts[] = {
-    {5004, 5010, L"update_rate_label"},          // the Overview's update rate: published
-    {5004, 5010, L"update_rate_unknown_label"},  // not published
+    {5004, 5010, L"update_rate_label"},                  // the Overview's update rate: published
+    {5004, 5010, L"update_rate_unknown_label"},          // not published
+    {5004, 5010, L"update_rate_not_read_label"},         // not read
+    {4104, 5047, L"data_history_not_configured_label"},  // Trends: the device records no history
+    {4104, 5047, L"data_history_not_read_label"},        // or that could not be read
+    {4105, 1021, L"data_history_not_read_label"},        // the data history view's note
 };
 
 std::wstring PersistedText(const ControlPropertySet& set, const wchar_t* key)
@@ -786,12 +799,14 @@ std::vector<std::string> CutTexts(HMODULE module, int templateId, const std::set
             check(item, texts.Text(PersistedText(set, L"idtmdatacontrolcaption_text")),
                   w - kStatusIndicator - kCheckMark, std::max(h, line), false);
         } else if (kind == "DTMDataComboBox" || kind == "DTMDataComboBox2" || kind == "DTMDataLabel") {
-            // Every entry of the item's choice list may be the one the field or the label shows.
+            // Every entry of the item's choice list may be the one the field or the label shows, and
+            // a data label shows a text of its own for a value the list lacks.
+            const int room = kind == "DTMDataLabel" ? w : w - kStatusIndicator - kDropButton - 2 * kFieldInset;
+            if (kind == "DTMDataLabel") check(item, wren::controls::kDataLabelUnknownUnits, room, line, false);
             const auto enumeration = texts.itemEnumerations.find(PersistedText(set, L"idtmdatacontrol_name"));
             if (enumeration == texts.itemEnumerations.end()) continue;
             const auto labels = texts.enumLabels.find(enumeration->second);
             if (labels == texts.enumLabels.end()) continue;
-            const int room = kind == "DTMDataLabel" ? w : w - kStatusIndicator - kDropButton - 2 * kFieldInset;
             for (const std::wstring& label : labels->second) check(item, texts.Text(label), room, line, false);
         }
     }

@@ -4,15 +4,15 @@
 // history (the same bit latched in the history bytes) tell the same condition at the same level.
 // What the screens say is read from the frame's description of the window.
 
+#include "FrameRunRows.h"
+
 #include "testsupport/FrameProgram.h"
 #include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <fstream>
-#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,14 +76,6 @@ const LevelWords kLevelWords[] = {{"Device Status: Good", nullptr, nullptr},
                                   {"Device Status: Maintenance required", "Maintenance - Fix Soon", " (Maintenance)"},
                                   {"Device Status: Advisory", "Advisory", " (Advisory)"}};
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool Contains(const std::string& text, const std::string& words) { return text.find(words) != std::string::npos; }
 
 // The captions of the alert boxes and group frames a description shows ("0 Button: X, group").
@@ -119,8 +111,10 @@ std::vector<std::string> CheckBit(const StatusBit& bit, const std::filesystem::p
 
     if (run("read DEVICE_STATUS" + live) && !Contains(output, "DEVICE_STATUS = " + std::to_string(bit.level)))
         faults.push_back("DEVICE_STATUS: " + output);
-    if (run("open 10 --describe overview.txt" + live) && !Contains(ReadFile(folder / "overview.txt"), words.overview))
-        faults.push_back("Overview, wanted " + std::string(words.overview) + ":\n" + ReadFile(folder / "overview.txt"));
+    if (run("open 10 --describe overview.txt" + live) &&
+        !Contains(wren::test::ReadRunFile(folder / "overview.txt"), words.overview))
+        faults.push_back("Overview, wanted " + std::string(words.overview) + ":\n" +
+                         wren::test::ReadRunFile(folder / "overview.txt"));
 
     // The Alerts function with both tabs; Diagnosis, which holds the same two pages, for one bit of
     // each level.
@@ -132,13 +126,13 @@ std::vector<std::string> CheckBit(const StatusBit& bit, const std::filesystem::p
         if (!run(std::string("open ") + function + " --input " + (alerts ? "alerts.script" : "diagnosis.script") +
                  live + latched))
             continue;
-        const std::string active = ReadFile(folder / "active.txt");
+        const std::string active = wren::test::ReadRunFile(folder / "active.txt");
         std::vector<std::string> wanted;
         if (bit.alert != nullptr) wanted = {words.group, bit.alert};
         if (Frames(active) != wanted || Contains(active, "No Active Alerts") != (bit.alert == nullptr))
             faults.push_back(std::string("active alerts of ") + function + ":\n" + active);
         if (!alerts) continue;
-        const std::string history = ReadFile(folder / "history.txt");
+        const std::string history = wren::test::ReadRunFile(folder / "history.txt");
         std::vector<std::string> latchedAlerts;
         if (bit.alert != nullptr) latchedAlerts = {std::string(bit.alert) + words.history};
         if (Frames(history) != latchedAlerts) faults.push_back("alert history:\n" + history);
@@ -158,22 +152,15 @@ protected:
 // Failure" alert; other bits the Overview counts had no alert, or one at another level.
 TEST_P(StatusBitsFrameRunTest, OverviewAlertsDeviceStatusAndHistoryAgreeOnEveryBit)
 {
-    constexpr std::size_t kWorkers = 3;
     std::vector<std::size_t> bits;
     for (std::size_t i = 0; i < std::size(kBits); ++i) {
         if (kBits[i].level == GetParam()) bits.push_back(i);
     }
     ASSERT_FALSE(bits.empty());
-    std::vector<std::vector<std::string>> faults(bits.size());
-    for (std::size_t first = 0; first < bits.size(); first += kWorkers) {
-        std::vector<std::future<std::vector<std::string>>> running;
-        for (std::size_t i = first; i < std::min(first + kWorkers, bits.size()); ++i) {
-            const std::filesystem::path bitFolder = folder.Path() / ("bit-" + std::to_string(bits[i]));
-            std::filesystem::create_directories(bitFolder);
-            running.push_back(std::async(std::launch::async, CheckBit, kBits[bits[i]], bitFolder));
-        }
-        for (std::size_t i = 0; i < running.size(); ++i) faults[first + i] = running[i].get();
-    }
+    const auto faults = wren::test::CheckFrameRows(bits.size(), folder.Path(), "bit",
+                                                   [&bits](std::size_t row, const std::filesystem::path& bitFolder) {
+                                                       return CheckBit(kBits[bits[row]], bitFolder);
+                                                   });
     for (std::size_t i = 0; i < bits.size(); ++i) {
         const StatusBit& bit = kBits[bits[i]];
         SCOPED_TRACE(std::string(bit.byte) + " bit mask " + std::to_string(bit.mask));

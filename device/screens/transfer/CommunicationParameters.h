@@ -43,6 +43,8 @@ public:
     BOOL OnInitDialog() override;
     // DtmUIBase
     long WriteHotItems(DtmLib::ItemResultCollection& results) override;
+    // Apply keeps the values in the DTM's own parameters.
+    bool AppliesToDevice() const override { return false; }
     // The page's refresh (activation, subscription) shows the application data again and never
     // reads through the data source, whose answer for an application-data item is its empty
     // default, not the business object's value. A control the user is editing keeps the edit.

@@ -48,6 +48,9 @@ public:
     std::vector<bool> CheckStates() const;
     void SetCheckStates(const std::vector<bool>& checked);
     const DownloadSelection& Selection() const { return m_selection; }
+    // The data set's values and edits, online too.
+    bool ShowsOfflineDataSet() const override { return true; }
+    bool AppliesToDevice() const override { return false; }
 
 protected:
     DownloadParametersPage(UINT templateId, std::span<const DownloadGroup> groups, unsigned short pageHeight);

@@ -162,6 +162,37 @@ TEST_F(Communication, UnsavedChangesQuestionDecidesWhetherTheConnectGoesOn)
     }
 }
 
+// The question said "Send them to the device now?" also where Yes stored the edits in the offline
+// data set and wrote nothing: it now says what Yes does, as the screen with the edits tells it.
+TEST_F(Communication, UnsavedChangesQuestionSaysWhereYesPutsTheEdits)
+{
+    const struct {
+        const wchar_t* target;  // null: the screen does not say
+        const wchar_t* question;
+    } cases[] = {
+        {L"device", L"DIRTY_ITEM_WARNING"},
+        {L"offline", L"DIRTY_OFFLINE_ITEM_WARNING"},
+        {nullptr, L"DIRTY_ITEM_WARNING"},
+    };
+    Configure();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        auto screen = MakeComObject<FakeGuiObject>();
+        screen->reportsDirtyTo = As<IGenericDtm>();
+        screen->dirtyEditsTarget = c.target;
+        Dtm()._ContainerMap[L"gui-1"] = screen.p;
+        Dtm()._OfflineUiHandle = L"gui-1";
+        frame->SetUserDialogAnswer(DialogAnswer(L"buttonCancel"));
+        EXPECT_EQ(SetChannel(frame->Channel()), VARIANT_FALSE);
+        const auto asked = frame->Recorder().Last(L"IFdtDialog::UserDialog");
+        ASSERT_TRUE(asked.has_value());
+        EXPECT_NE(asked->args.at(1).find(c.question), std::wstring::npos) << asked->args.at(1);
+        Dtm()._CheckIsDirty = false;
+        Dtm()._ContainerMap.clear();
+        Dtm()._OfflineUiHandle.clear();
+    }
+}
+
 TEST_F(Communication, DisconnectAndReleaseGiveTheChannelBack)
 {
     Configure();

@@ -153,6 +153,10 @@ STDMETHODIMP FakeGuiObject::Notify(int code)
     if (code == 333 && reportsDirtyTo != nullptr) {
         VARIANT_BOOL found = VARIANT_FALSE;
         (void)reportsDirtyTo->SetApplicationData(CComBSTR(L"SET_CHECK_IS_DIRTY"), CComVariant(true), &found);
+        if (dirtyEditsTarget != nullptr) {
+            (void)reportsDirtyTo->SetApplicationData(CComBSTR(L"SET_DIRTY_EDITS_TARGET"), CComVariant(dirtyEditsTarget),
+                                                     &found);
+        }
     }
     return S_OK;
 }

@@ -113,6 +113,8 @@ public:
     std::vector<Delivery> deliveries;
     // A screen with unsaved changes answers the notification 333 by telling this business object.
     IGenericDtm* reportsDirtyTo = nullptr;
+    // Where it says its Apply puts them ("SET_DIRTY_EDITS_TARGET"); null: it does not say.
+    const wchar_t* dirtyEditsTarget = nullptr;
     LONG functionId = 10;
     HRESULT deliveryAnswer = S_OK;  // what the two callbacks answer (a dead host: RPC_E_DISCONNECTED)
 

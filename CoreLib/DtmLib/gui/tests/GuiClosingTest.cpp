@@ -81,6 +81,27 @@ TEST(GuiClosing, UnwrittenValuesAreAskedAbout)
     }
 }
 
+// The question said "Send them to the device now?" where Yes stored the edits in the offline data
+// set and wrote nothing: it now asks what Yes does.
+TEST(GuiClosing, TheQuestionSaysWhereYesPutsTheEdits)
+{
+    for (const auto& [toDevice, key] :
+         {std::pair{true, L"DIRTY_ITEM_WARNING"}, std::pair{false, L"DIRTY_OFFLINE_ITEM_WARNING"}}) {
+        SCOPED_TRACE(toDevice);
+        GuiEnvironment t;
+        ASSERT_EQ(t.InitAndShow(17), VARIANT_TRUE);
+        WindowScript::Current().dirty = true;
+        WindowScript::Current().dirtyToDevice = toDevice;
+        WindowScript::Current().onApplyAll = [] { WindowScript::Current().dirty = false; };
+        t.dtm->SetTextAnswer(L"IGenericDtm::ShowUserDialog", L"buttonYes");
+        EXPECT_EQ(t.Release(), VARIANT_TRUE);
+        const auto question = t.dtm->Recorder().Last(L"IGenericDtm::ShowUserDialog");
+        ASSERT_TRUE(question);
+        EXPECT_THAT(question->args,
+                    ElementsAre(L"messageQuestion", L"buttonsYesNoCancel", L"buttonCancel", L"INFORMATION", key));
+    }
+}
+
 TEST(GuiClosing, ForcedCloseDoesNotAskAgain)
 {
     GuiEnvironment t;

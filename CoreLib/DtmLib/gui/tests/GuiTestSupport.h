@@ -27,6 +27,7 @@
 struct WindowScript {
     std::vector<std::string> calls;
     bool dirty = false;
+    bool dirtyToDevice = true;  // where Apply puts the unwritten edits
     int parameterChanged = 0;
     SIZE size{400, 300};
     BOOL createResult = TRUE;
@@ -55,6 +56,7 @@ public:
     void Initialize() override;
     void Destroy() override;
     bool IsDirty() override;
+    bool DirtyEditsGoToDevice() override { return WindowScript::Current().dirtyToDevice; }
     long UserValueChanged(IDtmControl* control) override;
     void RefreshItems(DtmLib::ItemCollection& items) override;
 

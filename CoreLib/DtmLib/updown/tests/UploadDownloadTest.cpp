@@ -4,9 +4,11 @@
 
 #include "DtmLib/data/DataSetHandler.h"
 #include "DtmLib/updown/HandlerThread.h"
+#include "DtmLib/updown/UploadDownloadBase.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cwchar>
 #include <iterator>
 
@@ -73,6 +75,56 @@ TEST_F(UploadDownload, AFailedReadFailsTheUploadAndKeepsTheOtherValues)
     EXPECT_EQ(OfflineValue(L"descriptor"), L"boiler") << "the failed item keeps its offline value";
     EXPECT_FALSE(DataSetLocked());
 }
+
+// A failed upload asked the user to save "the information that was uploaded from the device", as
+// if it had succeeded: its message now says that it failed, what was not read and what became of
+// the values read.
+struct FailedUploadCase {
+    const char* what;
+    void (*fault)(ScriptedSource& device);
+    const wchar_t* text;
+};
+
+class FailedUpload : public UploadDownload, public testing::WithParamInterface<FailedUploadCase> {};
+
+TEST_P(FailedUpload, TellsTheUserWhatWasNotRead)
+{
+    GoOnline();
+    AnswerAll();
+    GetParam().fault(*device);
+    EXPECT_EQ(Upload(), VARIANT_TRUE);
+    AwaitHandlers();
+    EXPECT_EQ(Args(L"IDtmEvents::OnUploadFinished"), Texts{L"up-1|false"});
+    const auto dialog = frame->Recorder().Last(L"IFdtDialog::UserDialog");
+    ASSERT_TRUE(dialog.has_value());
+    const std::wstring& message = dialog->args.at(1);
+    EXPECT_NE(message.find(GetParam().text), std::wstring::npos) << message;
+    EXPECT_NE(message.find(L"Upload Failed"), std::wstring::npos) << message;
+    EXPECT_EQ(message.find(L"uploaded from the device"), std::wstring::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailedUpload,
+    testing::Values(
+        FailedUploadCase{
+            "one item refused",
+            [](ScriptedSource& device) { device.SetAnswer(L"descriptor", CComVariant(), kStatusFailure); },
+            L"The upload failed: 1 of 4 values were not read from the device (Descriptor). The 3 values that were "
+            L"read are in the offline data set: please save the FDT project if you would like to keep them."},
+        FailedUploadCase{"every read failed", [](ScriptedSource& device) { device.requestStatus = 0x80000000u; },
+                         L"The upload failed: 4 of 4 values were not read from the device (Tag, Descriptor, Damping, "
+                         L"no_definition). No value was read."},
+        // Three reads in a row that find the device busy end the reading: the item not tried is
+        // named as well.
+        FailedUploadCase{"device busy",
+                         [](ScriptedSource& device) { device.requestStatus = kStatusDeviceBusy.GetCode(); },
+                         L"The upload failed: 4 of 4 values were not read from the device (Tag, Descriptor, Damping, "
+                         L"no_definition). No value was read."}),
+    [](const testing::TestParamInfo<FailedUploadCase>& info) {
+        std::string name = info.param.what;
+        for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
 
 // A read whose own status failed while its item result looked good was neither stored nor
 // reported, and the upload could end with success.
