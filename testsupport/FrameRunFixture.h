@@ -16,13 +16,12 @@
 
 #include "platform/gdi/Surface.h"
 #include "testsupport/FrameProgram.h"
+#include "testsupport/FrameRunRows.h"
 #include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 
 #ifndef WREN_FRAME
@@ -45,13 +44,7 @@ protected:
     }
     bool Has(const std::string& text) const { return output.find(text) != std::string::npos; }
     // What a script's "describe NAME" step wrote into the test's folder, empty when there is none.
-    std::string Described(const std::string& name) const
-    {
-        std::ifstream in(folder.Path() / name);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Described(const std::string& name) const { return ReadRunFile(folder.Path() / name); }
     // The images of the names, written by the run into the test's folder, against their goldens.
     void ExpectGoldens(std::initializer_list<const char*> names) const
     {

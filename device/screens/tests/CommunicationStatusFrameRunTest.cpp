@@ -3,7 +3,7 @@
 // each row of the connection rule needs: both screens tell the same words, the rule's. What the
 // screens say is read from the frame's description of the window.
 
-#include "FrameRunRows.h"
+#include "testsupport/FrameRunRows.h"
 
 #include "testsupport/FrameProgram.h"
 #include "testsupport/TempFolder.h"

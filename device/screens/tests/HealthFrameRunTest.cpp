@@ -25,14 +25,6 @@ protected:
         std::ofstream(path) << text;
         return path.string();
     }
-    // What a "describe" step of the run wrote.
-    std::string Described(const std::string& name) const
-    {
-        std::ifstream in(folder.Path() / name);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     static std::size_t Count(const std::string& text, const std::string& words)
     {
         std::size_t count = 0;

@@ -7,24 +7,12 @@
 #include "platform/tests/GoldenImage.h"
 #include "testsupport/FrameRunFixture.h"
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-class ScreenFunctionFrameRunTest : public wren::test::FrameRunTest {
-protected:
-    // The description a "describe NAME" step wrote, empty when there is none.
-    std::string Described(const char* name) const
-    {
-        std::ifstream in(folder.Path() / name);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-};
+using ScreenFunctionFrameRunTest = wren::test::FrameRunTest;
 
 // The texts are found in the text, each after the one before.
 void ExpectInOrder(const std::string& text, const std::vector<std::string>& parts)

@@ -4,7 +4,7 @@
 // history (the same bit latched in the history bytes) tell the same condition at the same level.
 // What the screens say is read from the frame's description of the window.
 
-#include "FrameRunRows.h"
+#include "testsupport/FrameRunRows.h"
 
 #include "testsupport/FrameProgram.h"
 #include "testsupport/TempFolder.h"
