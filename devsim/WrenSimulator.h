@@ -117,10 +117,14 @@ public:
     std::size_t RequestCount() const;
     std::size_t RequestCount(std::uint16_t command) const;
     std::size_t DistinctRequestCount() const;
+    std::size_t DistinctRequestCount(std::uint16_t command) const;
     // The numbers of the write commands (those that store what they carry), or of the others,
     // among the requests received, also those a fault answered, in ascending order.
     std::vector<std::uint16_t> WriteCommandsReceived() const { return CommandsReceived(true); }
     std::vector<std::uint16_t> CommandsReceived(bool writes) const;
+    // The response code of the last reply to command `command` (the extended number for command
+    // 31); none when no request of it was answered with a response.
+    std::optional<std::uint8_t> LastResponseCode(std::uint16_t command) const;
     // The time spent in Exchange since the last reset, the answer delays included.
     std::chrono::nanoseconds BusyTime() const;
     void ResetCounters();
@@ -211,6 +215,7 @@ private:
     bool m_lockedHere = false;
     std::size_t m_requests = 0;
     std::map<std::uint16_t, std::size_t> m_requestsByCommand;
+    std::map<std::uint16_t, std::uint8_t> m_lastResponseCodes;
     std::set<std::pair<std::uint16_t, Bytes>> m_distinctRequests;
     std::chrono::microseconds m_answerDelay{0};
     std::chrono::nanoseconds m_busy{0};

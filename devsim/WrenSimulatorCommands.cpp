@@ -34,6 +34,12 @@ constexpr std::uint8_t kResponseUnableToSquawk = 9;
 constexpr const wchar_t* kLockStateItem = L"lock_device_status_code";
 constexpr const wchar_t* kLockCodeItem = L"lock_device_code";
 
+constexpr std::uint16_t kReadDeviceVariablesWithStatus = 9;
+constexpr const wchar_t* kTimeValueType = L"Time_Value";
+constexpr std::int64_t kTimeUnitsPerMs = 32;  // "Time_Value" counts 1/32 ms
+constexpr std::uint64_t kMsPerDay = 24ull * 3600 * 1000;
+constexpr const wchar_t* kDeviceStatus2Item = L"device_specific_status_2";
+
 constexpr const wchar_t* kWriteProtectItem = L"write_protect";
 constexpr const wchar_t* kConfigurationChangeCounterItem = L"config_change_counter";
 
@@ -64,6 +70,9 @@ std::vector<std::wstring> RequestConstants(DtmLib::ConfigurationElementDefinitio
     }
     return constants;
 }
+
+// A time stamp of HART: the time of day in 1/32 ms, here that of the device's own clock.
+std::int64_t TimeOfDay(std::uint64_t nowMs) { return static_cast<std::int64_t>(nowMs % kMsPerDay) * kTimeUnitsPerMs; }
 
 }  // namespace
 
@@ -286,7 +295,9 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
         }
         const std::map<std::wstring, Value> sent = SentItems(command, request.data);
         WriteCheck check = CheckWrite(command.number, extended, sent, m_state);
-        if (!extended && check.responseCode == 0) check = WrenEvents::OnDemand(command.number, sent, m_state);
+        if (!extended && check.responseCode == 0 && check.adjusted.empty()) {
+            check = WrenEvents::OnDemand(command.number, sent, m_state);
+        }
         if (check.refused) {
             return StatusOnlyLocked(check.responseCode);
         }
@@ -413,16 +424,25 @@ Bytes WrenSimulator::ReplyDataLocked(const Command& command, const Bytes& reques
         return std::tuple<std::size_t, std::size_t, int>{
             parameter.position, static_cast<std::size_t>(FieldSize(parameter.layout)), parameter.layout.bitmask};
     };
+    const bool readingsWithStatus = !command.extended && command.number == kReadDeviceVariablesWithStatus;
     for (const Parameter& parameter : command.reply) {
         const auto item = source.find(parameter.name);
         if (item == source.end() || IsBitViewOfWholeField(command.reply, parameter, shape)) {
             continue;
         }
+        if (readingsWithStatus && parameter.layout.type == kTimeValueType) {
+            // The time of day at which the readings were taken.
+            EncodeField(parameter.layout, Value(TimeOfDay(wren::Clock::NowMs())), data, parameter.position);
+            continue;
+        }
         const auto value = m_state.find(item->second);
-        if (value != m_state.end()) {
+        if (value == m_state.end()) {
+            if (parameter.constant) EncodeField(parameter.layout, *parameter.constant, data, parameter.position);
+        } else if (item->second == kDeviceStatus2Item) {
+            const std::int64_t status = AsInteger(value->second) | ConfigurationStatusBits(m_state);
+            EncodeField(parameter.layout, Value(status), data, parameter.position);
+        } else {
             EncodeField(parameter.layout, value->second, data, parameter.position);
-        } else if (parameter.constant) {
-            EncodeField(parameter.layout, *parameter.constant, data, parameter.position);
         }
     }
     return data;
