@@ -4,6 +4,8 @@
 #include "devsim/WrenEvents.h"
 #include "devsim/WrenSensor.h"
 
+#include "platform/threading/Clock.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -11,7 +13,8 @@ namespace DevSim {
 
 WrenSimulator::WrenSimulator() : WrenSimulator(WrenDefaultState()) {}
 
-WrenSimulator::WrenSimulator(std::map<std::wstring, Value> state) : m_state(std::move(state))
+WrenSimulator::WrenSimulator(std::map<std::wstring, Value> state)
+    : m_state(std::move(state)), m_startMs(wren::Clock::NowMs())
 {
     WrenEvents::AddSettings(m_state);
 }

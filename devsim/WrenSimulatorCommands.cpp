@@ -38,6 +38,9 @@ constexpr std::uint16_t kReadDeviceVariablesWithStatus = 9;
 constexpr const wchar_t* kTimeValueType = L"Time_Value";
 constexpr std::int64_t kTimeUnitsPerMs = 32;  // "Time_Value" counts 1/32 ms
 constexpr std::uint64_t kMsPerDay = 24ull * 3600 * 1000;
+// Command 9's reply: the extended device status, then eight bytes a slot.
+constexpr std::size_t kFirstSlotAt = 1;
+constexpr std::size_t kSlotSize = 8;
 constexpr const wchar_t* kDeviceStatus2Item = L"device_specific_status_2";
 
 constexpr const wchar_t* kWriteProtectItem = L"write_protect";
@@ -71,8 +74,12 @@ std::vector<std::wstring> RequestConstants(DtmLib::ConfigurationElementDefinitio
     return constants;
 }
 
-// A time stamp of HART: the time of day in 1/32 ms, here that of the device's own clock.
-std::int64_t TimeOfDay(std::uint64_t nowMs) { return static_cast<std::int64_t>(nowMs % kMsPerDay) * kTimeUnitsPerMs; }
+// A time stamp of HART: the time of day in 1/32 ms, of the device's clock (which started at 0
+// when the device did).
+std::int64_t TimeOfDay(std::uint64_t sinceStartMs)
+{
+    return static_cast<std::int64_t>(sinceStartMs % kMsPerDay) * kTimeUnitsPerMs;
+}
 
 }  // namespace
 
@@ -350,9 +357,39 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
         return reply;
     } else {
         reply.data = ReplyDataLocked(command, request.data);
+        StampReadingsLocked(command, request.data, reply.data);
     }
     reply.deviceStatus = DeviceStatusLocked();
     return reply;
+}
+
+bool WrenSimulator::IsReadingsTimeStamp(const Command& command, const Parameter& parameter)
+{
+    return !command.extended && command.number == kReadDeviceVariablesWithStatus &&
+           parameter.layout.type == kTimeValueType;
+}
+
+void WrenSimulator::StampReadingsLocked(const Command& command, const Bytes& requestData, Bytes& replyData)
+{
+    std::vector<const Parameter*> stamps;
+    for (const Parameter& parameter : command.reply) {
+        if (IsReadingsTimeStamp(command, parameter)) stamps.push_back(&parameter);
+    }
+    if (stamps.empty() || requestData.empty()) return;
+    // The stamp is that of slot 0: its reading as it is now is taken anew when it differs from the
+    // one the device last reported for that variable, else it keeps the time of that one.
+    if (replyData.size() < kFirstSlotAt + kSlotSize) return;
+    const Bytes reading(replyData.begin() + kFirstSlotAt, replyData.begin() + kFirstSlotAt + kSlotSize);
+    Acquisition& last = m_acquisitions[requestData.front()];
+    if (!last.reading) {
+        last.atMs = m_startMs;  // what the device has measured since its start
+    } else if (*last.reading != reading) {
+        last.atMs = wren::Clock::NowMs();
+    }
+    last.reading = reading;
+    for (const Parameter* stamp : stamps) {
+        EncodeField(stamp->layout, Value(TimeOfDay(last.atMs - m_startMs)), replyData, stamp->position);
+    }
 }
 
 bool WrenSimulator::AddressedLocked(const Command& command, const Bytes& data) const
@@ -424,15 +461,10 @@ Bytes WrenSimulator::ReplyDataLocked(const Command& command, const Bytes& reques
         return std::tuple<std::size_t, std::size_t, int>{
             parameter.position, static_cast<std::size_t>(FieldSize(parameter.layout)), parameter.layout.bitmask};
     };
-    const bool readingsWithStatus = !command.extended && command.number == kReadDeviceVariablesWithStatus;
     for (const Parameter& parameter : command.reply) {
         const auto item = source.find(parameter.name);
-        if (item == source.end() || IsBitViewOfWholeField(command.reply, parameter, shape)) {
-            continue;
-        }
-        if (readingsWithStatus && parameter.layout.type == kTimeValueType) {
-            // The time of day at which the readings were taken.
-            EncodeField(parameter.layout, Value(TimeOfDay(wren::Clock::NowMs())), data, parameter.position);
+        if (item == source.end() || IsBitViewOfWholeField(command.reply, parameter, shape) ||
+            IsReadingsTimeStamp(command, parameter)) {
             continue;
         }
         const auto value = m_state.find(item->second);

@@ -155,35 +155,47 @@ TEST_F(DeviceDataFactsTest, BurstCommandsOfTheTriggerModeConditionsAreNamedAndTa
 }
 
 // Every command 9 the DTM sends is answered as a HART 7 device answers it: the extended device
-// status, eight bytes a requested device variable, then the four-byte time stamp of the readings,
-// which is the device's clock (1/32 ms) and so moves on with it.
+// status, eight bytes a requested device variable, then the four-byte time stamp of slot 0's
+// reading: the device's clock (1/32 ms from its start) when it was taken, which moves on with the
+// clock when the reading changes.
 TEST_F(DeviceDataFactsTest, DeviceVariablesWithStatusEndWithTheTimeStampOfTheReadings)
 {
-    wren::ManualClockForTesting clock;
-    std::vector<std::vector<std::wstring>> requests;
+    std::vector<DevSim::Bytes> requests;
     for (const std::wstring& command : Texts(hart, L"//command[@commandNumber='9']/@name")) {
-        requests.push_back(Texts(hart, L"//command[@name='" + command + L"']/transaction/request/param/@value"));
+        DevSim::Bytes request;
+        for (const std::wstring& code :
+             Texts(hart, L"//command[@name='" + command + L"']/transaction/request/param/@value")) {
+            request.push_back(static_cast<std::uint8_t>(std::stoi(code)));
+        }
+        requests.push_back(request);
     }
     ASSERT_GE(requests.size(), 3u);
     const auto stampOf = [](const DevSim::Bytes& data) {
         return static_cast<std::uint32_t>(data[data.size() - 4]) << 24 | data[data.size() - 3] << 16 |
                data[data.size() - 2] << 8 | data[data.size() - 1];
     };
-    for (const std::vector<std::wstring>& slots : requests) {
-        DevSim::Bytes request;
-        for (const std::wstring& code : slots) request.push_back(static_cast<std::uint8_t>(std::stoi(code)));
+    for (const DevSim::Bytes& request : requests) {
         SCOPED_TRACE(wren::test::Hex(request));
-        const DevSim::HartReply first = Send(9, request);
-        ASSERT_EQ(first.responseCode, 0);
-        ASSERT_EQ(first.data.size(), 1 + 8 * request.size() + 4);
+        const DevSim::HartReply reply = Send(9, request);
+        ASSERT_EQ(reply.responseCode, 0);
+        ASSERT_EQ(reply.data.size(), 1 + 8 * request.size() + 4);
         for (std::size_t slot = 0; slot < request.size(); ++slot) {
-            EXPECT_EQ(first.data[1 + 8 * slot], request[slot]) << "slot " << slot << " names its device variable";
+            EXPECT_EQ(reply.data[1 + 8 * slot], request[slot]) << "slot " << slot << " names its device variable";
         }
-        clock.Advance(1500);
-        const DevSim::HartReply later = Send(9, request);
-        ASSERT_EQ(later.data.size(), first.data.size());
-        EXPECT_EQ(stampOf(later.data) - stampOf(first.data), 1500u * 32u) << "the stamp follows the clock";
+        EXPECT_EQ(stampOf(reply.data), 0u) << "readings unchanged since the device started";
     }
+    // The sensor (variable 2) reads another temperature 1.5 s later.
+    wren::ManualClockForTesting clock;
+    const DevSim::Bytes sensorFirst = {2, 3, 1, 0};
+    clock.Advance(1500);
+    EXPECT_EQ(stampOf(Send(9, sensorFirst).data), 0u) << "still the same readings";
+    device.SetSensorInput(30.0);
+    const std::uint32_t taken = stampOf(Send(9, sensorFirst).data);
+    EXPECT_GE(taken, 1500u * 32u) << "taken after the clock moved on";
+    clock.Advance(2000);
+    EXPECT_EQ(stampOf(Send(9, sensorFirst).data), taken) << "the same readings keep their time";
+    device.SetSensorInput(31.0);
+    EXPECT_EQ(stampOf(Send(9, sensorFirst).data), taken + 2000u * 32u);
 }
 
 // Ranges the methods check before they write: the item refuses the same values.
