@@ -113,6 +113,7 @@ constexpr ProtocolErrorRow kProtocolErrors[] = {
     {0x040000CB, L"span_too_small_desc"},
     {0x04000129, L"Status_bytes_mismatch"},
     {0x800000E6, L"Force_join_declined"},
+    {0x8000013B, L"invalid_lcd_mode_label"},
     {0x8000022D, L"Command_not_implemented"},
 };
 

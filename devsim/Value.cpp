@@ -40,4 +40,16 @@ std::wstring AsText(const Value& value)
     return text;
 }
 
+std::int64_t IntegerOf(const std::map<std::wstring, Value>& values, const wchar_t* item)
+{
+    const auto found = values.find(item);
+    return found != values.end() ? AsInteger(found->second) : 0;
+}
+
+double RealOf(const std::map<std::wstring, Value>& values, const wchar_t* item)
+{
+    const auto found = values.find(item);
+    return found != values.end() ? AsReal(found->second) : 0.0;
+}
+
 }  // namespace DevSim

@@ -6,6 +6,7 @@
 // whole number of 1/32 ms the device keeps.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <variant>
 
@@ -20,5 +21,10 @@ std::int64_t AsInteger(const Value& value);
 double AsReal(const Value& value);
 // The value as a text: numbers in decimal.
 std::wstring AsText(const Value& value);
+
+// The value of an item of a state as a whole number or a floating-point number; 0 when the state
+// has no value for it.
+std::int64_t IntegerOf(const std::map<std::wstring, Value>& values, const wchar_t* item);
+double RealOf(const std::map<std::wstring, Value>& values, const wchar_t* item);
 
 }  // namespace DevSim

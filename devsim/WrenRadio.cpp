@@ -8,12 +8,6 @@ constexpr wchar_t kWirelessMode[] = L"wireless_mode";
 constexpr wchar_t kJoinStatus[] = L"join_status";
 constexpr wchar_t kJoinAttempts[] = L"join_attempts";
 
-std::int64_t IntegerOf(const std::map<std::wstring, Value>& values, const wchar_t* name)
-{
-    const auto found = values.find(name);
-    return found == values.end() ? 0 : AsInteger(found->second);
-}
-
 }  // namespace
 
 void WrenRadio::StartJoin(std::uint64_t nowMs, const std::map<std::wstring, Value>& state)

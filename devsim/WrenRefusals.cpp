@@ -1,11 +1,13 @@
 #include "devsim/WrenRefusals.h"
 
+#include "devsim/WrenCodes.h"
 #include "devsim/WrenSensor.h"
+
+#include "hartlib/HartUnits.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <initializer_list>
 #include <optional>
 
 namespace DevSim {
@@ -16,19 +18,16 @@ namespace {
 constexpr std::uint8_t kInvalidSelection = 2;
 constexpr std::uint8_t kParameterTooLarge = 3;
 constexpr std::uint8_t kParameterTooSmall = 4;
-constexpr std::uint8_t kUpdatePeriodIncreased = 8;  // warning (command 103)
-constexpr std::uint8_t kInvalidDate = 9;            // command 18
-constexpr std::uint8_t kLowerRangeTooHigh = 9;      // command 35
+constexpr std::uint8_t kUpdateTimesAdjusted = 8;  // warning (command 103)
+constexpr std::uint8_t kInvalidDate = 9;          // command 18
+constexpr std::uint8_t kLowerRangeTooHigh = 9;    // command 35
 constexpr std::uint8_t kLowerRangeTooLow = 10;
 constexpr std::uint8_t kUpperRangeTooHigh = 11;
 constexpr std::uint8_t kUpperRangeTooLow = 12;
 constexpr std::uint8_t kBothRangeValuesOutOfLimits = 13;
 constexpr std::uint8_t kSpanTooSmall = 14;  // warning
 constexpr std::uint8_t kInvalidRangeUnits = 18;
-constexpr std::uint8_t kInvalidModeSelection = 12;  // command 6
-constexpr std::uint8_t kInvalidUnits = 12;          // commands 44 and 104
-constexpr std::uint8_t kInvalidClassification = 11;
-constexpr std::uint8_t kInvalidTriggerMode = 13;
+constexpr std::uint8_t kInvalidUnits = 12;  // command 44
 
 constexpr int kMaxPollingAddress = 63;
 constexpr double kMaxDampingSeconds = 32.0;
@@ -36,19 +35,8 @@ constexpr std::int64_t kUnitsPerSecond = 32000;  // "Time_Value" counts 1/32 ms
 constexpr std::int64_t kMinUpdatePeriod = 1 * kUnitsPerSecond;
 constexpr std::int64_t kMaxUpdatePeriod = 3600 * kUnitsPerSecond;
 
-// Unit codes.
-constexpr std::int64_t kDegC = 32, kDegF = 33, kDegR = 34, kKelvin = 35, kMillivolt = 36, kOhm = 37;
-constexpr std::int64_t kPercent = 57, kVolt = 58, kNotUsed = 250;
-constexpr std::int64_t kPercentOfRange = 244, kLoopCurrent = 245;
-// The dynamic variables by their device variable codes: primary, secondary, tertiary, quaternary.
-constexpr std::int64_t kPrimaryVariable = 246, kSecondaryVariable = 247, kTertiaryVariable = 248,
-                       kQuaternaryVariable = 249;
-constexpr std::int64_t kTemperatureClass = 64;
-
-bool OneOf(std::int64_t value, std::initializer_list<std::int64_t> codes)
-{
-    return std::find(codes.begin(), codes.end(), value) != codes.end();
-}
+constexpr std::uint16_t kWriteCountryCode = 513;
+constexpr wchar_t kCountryCodeItem[] = L"country_code";
 
 // The sent value of the item named prefix + suffix ("" or "_N" of a burst message).
 std::optional<Value> Sent(const std::map<std::wstring, Value>& sent, const std::wstring& name)
@@ -79,24 +67,30 @@ bool IsCalendarDate(const std::wstring& text)
 
 WriteCheck Refuse(std::uint8_t code) { return {code, true, {}}; }
 
+std::optional<double> StateReal(const std::map<std::wstring, Value>& state, const wchar_t* item)
+{
+    const auto found = state.find(item);
+    return found == state.end() ? std::nullopt : std::optional<double>(AsReal(found->second));
+}
+
+// The range values against the sensor limits, which the device holds in the limits' units and
+// compares in the units the range values come in.
 WriteCheck CheckRangeValues(const std::map<std::wstring, Value>& sent, const std::map<std::wstring, Value>& state)
 {
-    const std::int64_t units = AsInteger(Sent(sent, L"pv_range_units").value_or(Value(kDegC)));
-    if (!OneOf(units, {kDegC, kDegF, kDegR, kKelvin, kMillivolt, kOhm})) return Refuse(kInvalidRangeUnits);
+    const auto held = state.find(L"pv_range_units");
+    const std::int64_t units =
+        AsInteger(Sent(sent, L"pv_range_units").value_or(held != state.end() ? held->second : Value(std::int64_t{0})));
+    if (!SensorTakesUnits(state, units)) return Refuse(kInvalidRangeUnits);
     const double upper = AsReal(Sent(sent, L"upperRange_value").value_or(Value(0.0)));
     const double lower = AsReal(Sent(sent, L"lowerRange_value").value_or(Value(0.0)));
-    // The limits hold in the unit of the limits ("sensor1_limits_units"); range values sent in
-    // another unit are not checked against them.
-    auto limit = [&](const wchar_t* item) -> std::optional<double> {
-        const auto limitsUnits = state.find(L"sensor1_limits_units");
-        const auto found = state.find(item);
-        if (found == state.end() || limitsUnits == state.end() || AsInteger(limitsUnits->second) != units) {
-            return std::nullopt;
-        }
-        return AsReal(found->second);
+    const auto limitsUnits = state.find(L"sensor1_limits_units");
+    auto inRangeUnits = [&](const wchar_t* item) -> std::optional<double> {
+        const std::optional<double> limit = StateReal(state, item);
+        if (!limit || limitsUnits == state.end()) return std::nullopt;
+        return HartLib::ConvertUnit(*limit, static_cast<int>(AsInteger(limitsUnits->second)), static_cast<int>(units));
     };
-    const std::optional<double> high = limit(L"sensor1_upper_sensor_limit");
-    const std::optional<double> low = limit(L"sensor1_lower_sensor_limit");
+    const std::optional<double> high = inRangeUnits(L"sensor1_upper_sensor_limit");
+    const std::optional<double> low = inRangeUnits(L"sensor1_lower_sensor_limit");
     if (high && low) {
         const bool upperHigh = upper > *high, upperLow = upper < *low;
         const bool lowerHigh = lower > *high, lowerLow = lower < *low;
@@ -107,53 +101,50 @@ WriteCheck CheckRangeValues(const std::map<std::wstring, Value>& sent, const std
         if (upperLow) return Refuse(kUpperRangeTooLow);
     }
     if (lower > upper) return Refuse(kLowerRangeTooHigh);
-    const auto span = state.find(L"sensor1_minimum_span");
-    if (span != state.end() && high && upper - lower < AsReal(span->second)) {
+    const std::optional<double> span = StateReal(state, L"sensor1_minimum_span");
+    const std::optional<double> minimum =
+        span && limitsUnits != state.end()
+            ? HartLib::ConvertSpan(*span, static_cast<int>(AsInteger(limitsUnits->second)), static_cast<int>(units))
+            : std::nullopt;
+    if (minimum && upper - lower < *minimum) {
         return {kSpanTooSmall, false, {}};  // stored as sent
     }
     return {};
 }
 
-WriteCheck CheckBurstPeriod(const std::map<std::wstring, Value>& sent)
+// The update period and the maximum update period of a burst message: the device keeps each
+// within 1 s to 1 h, and the maximum no shorter than the period, and says so with a warning.
+WriteCheck CheckBurstPeriod(const std::map<std::wstring, Value>& sent, const std::map<std::wstring, Value>& state)
 {
     const std::optional<std::wstring> suffix = BurstSuffix(sent, L"compat_update_per_");
-    if (!suffix) return {};
+    const std::optional<std::wstring> maximumSuffix = BurstSuffix(sent, L"compat_max_update_per_");
+    if (!suffix && !maximumSuffix) return {};
+    const std::wstring message = suffix ? *suffix : *maximumSuffix;
+    const std::wstring periodName = L"compat_update_per" + message;
+    const std::wstring maximumName = L"compat_max_update_per" + message;
+    auto value = [&](const std::wstring& name) -> std::int64_t {
+        if (const std::optional<Value> given = Sent(sent, name)) return AsInteger(*given);
+        const auto held = state.find(name);
+        return held != state.end() ? AsInteger(held->second) : kMinUpdatePeriod;
+    };
+    const std::int64_t period = std::clamp(value(periodName), kMinUpdatePeriod, kMaxUpdatePeriod);
+    const std::int64_t maximum = std::clamp(std::max(value(maximumName), period), kMinUpdatePeriod, kMaxUpdatePeriod);
     WriteCheck check;
-    for (const std::wstring& name : {L"compat_update_per" + *suffix, L"compat_max_update_per" + *suffix}) {
-        const std::optional<Value> value = Sent(sent, name);
-        if (!value) continue;
-        const std::int64_t period = AsInteger(*value);
-        if (period < kMinUpdatePeriod || period > kMaxUpdatePeriod) {
-            check.responseCode = kUpdatePeriodIncreased;
-            check.adjusted[name] = Value(std::clamp(period, kMinUpdatePeriod, kMaxUpdatePeriod));
+    for (const auto& [name, kept] : {std::pair{periodName, period}, std::pair{maximumName, maximum}}) {
+        const std::optional<Value> given = Sent(sent, name);
+        if ((given && AsInteger(*given) != kept) || (!given && value(name) != kept)) {
+            check.responseCode = kUpdateTimesAdjusted;
+            check.adjusted[name] = Value(kept);
         }
     }
     return check;
 }
 
-WriteCheck CheckBurstTrigger(const std::map<std::wstring, Value>& sent)
+// Two capital letters of ISO 3166, the first in the high byte.
+bool IsCountryCode(std::int64_t code)
 {
-    for (const auto& [name, value] : sent) {
-        const std::int64_t code = AsInteger(value);
-        if (name.rfind(L"compat_burst_trig_mode_", 0) == 0 && (code < 0 || code > 4))
-            return Refuse(kInvalidTriggerMode);
-        if (name.rfind(L"compat_burst_trig_class_", 0) == 0 && !OneOf(code, {0, kTemperatureClass})) {
-            return Refuse(kInvalidClassification);
-        }
-        if (name.rfind(L"compat_burst_trig_units_", 0) == 0 &&
-            !OneOf(code, {kDegC, kDegF, kDegR, kKelvin, kMillivolt, kOhm, kPercent, kVolt, kNotUsed})) {
-            return Refuse(kInvalidUnits);
-        }
-    }
-    return {};
-}
-
-// Whether every sent item whose name starts with prefix has one of the codes.
-bool AllOf(const std::map<std::wstring, Value>& sent, const wchar_t* prefix, std::initializer_list<std::int64_t> codes)
-{
-    return std::all_of(sent.begin(), sent.end(), [&](const auto& entry) {
-        return entry.first.rfind(prefix, 0) != 0 || OneOf(AsInteger(entry.second), codes);
-    });
+    const auto letter = [](std::int64_t c) { return c >= 'A' && c <= 'Z'; };
+    return code >= 0 && code <= 0xFFFF && letter(code >> 8) && letter(code & 0xFF);
 }
 
 }  // namespace
@@ -161,15 +152,18 @@ bool AllOf(const std::map<std::wstring, Value>& sent, const wchar_t* prefix, std
 WriteCheck CheckWrite(std::uint16_t number, bool extended, const std::map<std::wstring, Value>& sent,
                       const std::map<std::wstring, Value>& state)
 {
+    if (WriteCheck enumerated = CheckEnumeratedCodes(number, sent, state); enumerated.refused) return enumerated;
     if (extended) {
-        if (number == 771 && !AllOf(sent, L"join_mode", {0, 1, 2})) return Refuse(kInvalidSelection);
+        const std::optional<Value> country = Sent(sent, kCountryCodeItem);
+        if (number == kWriteCountryCode && country && !IsCountryCode(AsInteger(*country))) {
+            return Refuse(kInvalidSelection);
+        }
         return {};
     }
     switch (number) {
     case 6: {
         const std::int64_t address = AsInteger(Sent(sent, L"polling_address").value_or(Value(std::int64_t{0})));
         if (address < 0 || address > kMaxPollingAddress) return Refuse(kInvalidSelection);
-        if (!AllOf(sent, L"loop_current_mode", {0, 1})) return Refuse(kInvalidModeSelection);
         return {};
     }
     case 18: {
@@ -184,28 +178,13 @@ WriteCheck CheckWrite(std::uint16_t number, bool extended, const std::map<std::w
         return {};
     }
     case 35: return CheckRangeValues(sent, state);
-    case 155: return CheckSensorConfiguration(sent);
-    case kWriteDeviceVariableUnits: return CheckDeviceVariableUnits(sent);
-    case 44:
-        if (!AllOf(sent, L"sensor1_digital_units", {kDegC, kDegF, kDegR, kKelvin, kMillivolt, kOhm})) {
-            return Refuse(kInvalidUnits);
-        }
+    case 155: return CheckSensorConfiguration(sent, state);
+    case 44: {
+        const std::optional<Value> units = Sent(sent, L"sensor1_digital_units");
+        if (units && !SensorTakesUnits(state, AsInteger(*units))) return Refuse(kInvalidUnits);
         return {};
-    case 103: return CheckBurstPeriod(sent);
-    case 104: return CheckBurstTrigger(sent);
-    case 107:
-        // The four device variables, percent of range, loop current and the dynamic variables.
-        if (!AllOf(sent, L"compat_burst_vars_",
-                   {0, 1, 2, 3, kPercentOfRange, kLoopCurrent, kPrimaryVariable, kSecondaryVariable, kTertiaryVariable,
-                    kQuaternaryVariable, kNotUsed}))
-            return Refuse(kInvalidSelection);
-        return {};
-    case 108:
-        if (!AllOf(sent, L"compat_burst_cmd_", {1, 2, 3, 9, 33, 48, 178})) return Refuse(kInvalidSelection);
-        return {};
-    case 109:
-        if (!AllOf(sent, L"compat_burst_mode_", {0, 1, 2, 3})) return Refuse(kInvalidSelection);
-        return {};
+    }
+    case 103: return CheckBurstPeriod(sent, state);
     default: return {};
     }
 }

@@ -1,14 +1,59 @@
 #include "devsim/WrenSensor.h"
 
+#include "hartlib/HartUnits.h"
+
 namespace DevSim {
 
 namespace {
 
-constexpr std::int64_t kLastResistanceType = 16;
-constexpr std::int64_t kFirstMillivoltType = 18;
+constexpr std::int64_t kOhmsType = 0;
+constexpr std::int64_t kLastResistanceType = 17;
 constexpr std::int64_t kFirstTwoWireOnlyType = 123;
-constexpr std::int64_t kLastType = 143;
+constexpr std::int64_t kLastMillivoltType = 128;
 constexpr std::int64_t kNoSensor = 250;
+
+constexpr wchar_t kTypeItem[] = L"sensor_1_type";
+constexpr wchar_t kConnectionItem[] = L"sensor_1_connection";
+constexpr wchar_t kUnitsItem[] = L"sensor1_digital_units";
+constexpr wchar_t kLimitsUnitsItem[] = L"sensor1_limits_units";
+constexpr wchar_t kUpperLimitItem[] = L"sensor1_upper_sensor_limit";
+constexpr wchar_t kLowerLimitItem[] = L"sensor1_lower_sensor_limit";
+constexpr wchar_t kMinimumSpanItem[] = L"sensor1_minimum_span";
+constexpr wchar_t kStatusItem[] = L"device_specific_status_2";
+
+// What a sensor type measures in, and its limits and minimum span in those units (degC for the
+// temperature sensors).
+struct SensorRange {
+    std::int64_t type;
+    int units;
+    double lower;
+    double upper;
+    double span;
+};
+
+constexpr SensorRange kRanges[] = {
+    {0, HartLib::kUnitOhm, 0.0, 2000.0, 10.0},       {1, HartLib::kUnitDegC, -200.0, 850.0, 10.0},
+    {2, HartLib::kUnitDegC, -200.0, 850.0, 10.0},    {3, HartLib::kUnitDegC, -200.0, 850.0, 10.0},
+    {4, HartLib::kUnitDegC, -200.0, 300.0, 10.0},    {5, HartLib::kUnitDegC, -200.0, 645.0, 10.0},
+    {6, HartLib::kUnitDegC, -200.0, 645.0, 10.0},    {7, HartLib::kUnitDegC, -200.0, 645.0, 10.0},
+    {8, HartLib::kUnitDegC, -200.0, 850.0, 10.0},    {9, HartLib::kUnitDegC, -70.0, 300.0, 10.0},
+    {10, HartLib::kUnitDegC, -50.0, 250.0, 10.0},    {11, HartLib::kUnitDegC, -200.0, 1100.0, 10.0},
+    {12, HartLib::kUnitDegC, -200.0, 1100.0, 10.0},  {13, HartLib::kUnitDegC, -50.0, 150.0, 10.0},
+    {14, HartLib::kUnitDegC, -185.0, 200.0, 10.0},   {15, HartLib::kUnitDegC, -60.0, 250.0, 10.0},
+    {16, HartLib::kUnitDegC, -50.0, 160.0, 10.0},    {128, HartLib::kUnitMillivolt, -10.0, 100.0, 1.0},
+    {129, HartLib::kUnitDegC, 100.0, 1820.0, 10.0},  {130, HartLib::kUnitDegC, -50.0, 1000.0, 10.0},
+    {131, HartLib::kUnitDegC, -180.0, 760.0, 10.0},  {132, HartLib::kUnitDegC, -180.0, 1372.0, 10.0},
+    {133, HartLib::kUnitDegC, -200.0, 1300.0, 10.0}, {134, HartLib::kUnitDegC, 0.0, 1768.0, 10.0},
+    {135, HartLib::kUnitDegC, 0.0, 1768.0, 10.0},    {136, HartLib::kUnitDegC, -250.0, 400.0, 10.0},
+};
+
+const SensorRange* RangeOf(std::int64_t type)
+{
+    for (const SensorRange& range : kRanges) {
+        if (range.type == type) return &range;
+    }
+    return nullptr;
+}
 
 struct HeldVariable {
     const wchar_t* code;
@@ -29,7 +74,7 @@ constexpr HeldVariable kHeld[] = {
      L"batteryDrilledPDQ", L"batteryDrilledLS", L"batteryDrilledStatus"},
 };
 
-// The units each variable of command 53 carries, and the units it reports with its status.
+// The units each variable of commands 53 and 44 carries, and the units it reports with its status.
 struct VariableUnits {
     const wchar_t* units;
     const wchar_t* reported;
@@ -38,16 +83,8 @@ struct VariableUnits {
 constexpr VariableUnits kVariableUnits[] = {
     {L"ambient_digital_units", L"ambientDrilled_units"},
     {L"cjc_digital_units", L"cjcDrilled_units"},
+    {kUnitsItem, L"sensor1Drilled_units"},
 };
-
-// The temperature units: degC (32) to Kelvin (35).
-constexpr std::int64_t kFirstTemperatureUnit = 32, kLastTemperatureUnit = 35;
-
-bool KnownType(std::int64_t type)
-{
-    return (type >= 0 && type <= kLastResistanceType) || (type >= kFirstMillivoltType && type <= kLastType) ||
-           type == kNoSensor;
-}
 
 bool TakesConnection(std::int64_t type, std::int64_t connection)
 {
@@ -56,51 +93,98 @@ bool TakesConnection(std::int64_t type, std::int64_t connection)
     return connection == 2 || connection == 3 || connection == 4;
 }
 
-std::int64_t IntegerOf(const std::map<std::wstring, Value>& values, const wchar_t* item)
+bool TypeTakesUnits(std::int64_t type, std::int64_t units)
 {
-    const auto found = values.find(item);
-    return found == values.end() ? 0 : AsInteger(found->second);
+    if (type == kNoSensor) return true;
+    if (type == kOhmsType) return units == HartLib::kUnitOhm;
+    if (type <= kLastResistanceType || type > kLastMillivoltType) {
+        return HartLib::IsTemperatureUnit(static_cast<int>(units));
+    }
+    return units == HartLib::kUnitMillivolt;
+}
+
+// The units a type measures in when the present ones do not fit it.
+int OwnUnits(std::int64_t type)
+{
+    if (type == kOhmsType) return HartLib::kUnitOhm;
+    if (type > kLastResistanceType && type <= kLastMillivoltType) return HartLib::kUnitMillivolt;
+    return HartLib::kUnitDegC;
+}
+
+// The sensor limits, the minimum span and their units after `from`'s values are taken into `units`.
+void ConvertLimits(const std::map<std::wstring, Value>& from, int units, std::map<std::wstring, Value>& into)
+{
+    const int held = static_cast<int>(IntegerOf(from, kLimitsUnitsItem));
+    for (const wchar_t* item : {kUpperLimitItem, kLowerLimitItem}) {
+        const auto value = from.find(item);
+        if (value == from.end()) continue;
+        if (const auto converted = HartLib::ConvertUnit(AsReal(value->second), held, units)) into[item] = *converted;
+    }
+    if (const auto span = from.find(kMinimumSpanItem); span != from.end()) {
+        if (const auto converted = HartLib::ConvertSpan(AsReal(span->second), held, units)) {
+            into[kMinimumSpanItem] = *converted;
+        }
+    }
+    into[kLimitsUnitsItem] = Value(std::int64_t{units});
 }
 
 }  // namespace
 
-WriteCheck CheckSensorConfiguration(const std::map<std::wstring, Value>& sent)
+WriteCheck CheckSensorConfiguration(const std::map<std::wstring, Value>& sent,
+                                    const std::map<std::wstring, Value>& state)
 {
     WriteCheck check;
-    const std::int64_t type = IntegerOf(sent, L"sensor_1_type");
-    const std::int64_t connection = IntegerOf(sent, L"sensor_1_connection");
-    if (!KnownType(type)) {
-        check.responseCode = kInvalidSensorTypeCode;
-        check.refused = true;
-    } else if (!TakesConnection(type, connection)) {
+    const std::int64_t type = IntegerOf(sent, kTypeItem);
+    if (!TakesConnection(type, IntegerOf(sent, kConnectionItem))) {
         check.responseCode = kInvalidSensorConnectionCode;
         check.refused = true;
+        return check;
+    }
+    const SensorRange* range = RangeOf(type);
+    if (type == IntegerOf(state, kTypeItem) || range == nullptr) return check;
+    // A new sensor: its limits, in the units it keeps or in its own.
+    std::int64_t units = IntegerOf(state, kUnitsItem);
+    const bool ownUnits = !TypeTakesUnits(type, units);
+    if (ownUnits) {
+        units = OwnUnits(type);
+        check.responseCode = kEngineeringUnitsChanged;
+        for (const wchar_t* item : {kUnitsItem, L"sensor1Drilled_units", L"pv_range_units"}) {
+            check.adjusted[item] = Value(units);
+        }
+    }
+    const std::map<std::wstring, Value> limits = {{kUpperLimitItem, Value(range->upper)},
+                                                  {kLowerLimitItem, Value(range->lower)},
+                                                  {kMinimumSpanItem, Value(range->span)},
+                                                  {kLimitsUnitsItem, Value(std::int64_t{range->units})}};
+    ConvertLimits(limits, static_cast<int>(units), check.adjusted);
+    if (ownUnits) {
+        check.adjusted[L"upperRange_value"] = check.adjusted[kUpperLimitItem];
+        check.adjusted[L"lowerRange_value"] = check.adjusted[kLowerLimitItem];
     }
     return check;
 }
 
-WriteCheck CheckDeviceVariableUnits(const std::map<std::wstring, Value>& sent)
+bool SensorTakesUnits(const std::map<std::wstring, Value>& state, std::int64_t units)
 {
-    WriteCheck check;
-    for (const VariableUnits& variable : kVariableUnits) {
-        const auto units = sent.find(variable.units);
-        if (units == sent.end()) continue;
-        const std::int64_t code = AsInteger(units->second);
-        if (code < kFirstTemperatureUnit || code > kLastTemperatureUnit) {
-            check.responseCode = kInvalidVariableUnits;
-            check.refused = true;
-        }
-    }
-    return check;
+    return TypeTakesUnits(IntegerOf(state, kTypeItem), units);
+}
+
+std::uint8_t ConfigurationStatusBits(const std::map<std::wstring, Value>& state)
+{
+    return SensorTakesUnits(state, IntegerOf(state, kUnitsItem)) ? 0 : kConfigurationErrorBit;
 }
 
 void FollowDeviceVariableUnits(std::uint16_t number, const std::map<std::wstring, Value>& sent,
                                std::map<std::wstring, Value>& state)
 {
-    if (number != kWriteDeviceVariableUnits) return;
+    if (number != kWriteDeviceVariableUnits && number != kWritePrimaryVariableUnits) return;
     for (const VariableUnits& variable : kVariableUnits) {
         const auto units = sent.find(variable.units);
         if (units != sent.end()) state[variable.reported] = units->second;
+    }
+    const auto primary = sent.find(kUnitsItem);
+    if (number == kWritePrimaryVariableUnits && primary != sent.end()) {
+        ConvertLimits(state, static_cast<int>(AsInteger(primary->second)), state);
     }
 }
 

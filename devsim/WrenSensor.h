@@ -1,25 +1,36 @@
 #pragma once
-// WrenSensor: what the Wren does with its sensor configuration and with a device variable held
-// at a simulated value.
+// WrenSensor: what the Wren does with its sensor configuration, the units it measures in and a
+// device variable held at a simulated value.
 //
 // Command 155 (write sensor configuration) refuses a pair of type and connection the transmitter
-// cannot measure: an unknown type code answers "invalid_sensor_type_code", a connection that the
-// type does not take "invalid_sensor_connection_code"; nothing is stored then.
+// cannot measure: a connection that the type does not take answers
+// "invalid_sensor_connection_code"; nothing is stored then (a type the enumeration does not name is
+// refused before, WrenCodes.h). A new type brings its own sensor limits and minimum span, in the
+// units of the primary variable; a type that cannot measure in those units (millivolts for a
+// resistance thermometer) takes its own units instead (ohms, millivolts or degC), for the range
+// too, whose values become the new limits, and the write answers the warning 8 "engineering units
+// changed".
 //
-//   type                      connections
-//   0 to 16 (resistance)      2, 3, 4 (types below 123 take any number of wires)
-//   18 to 122 (millivolt)     2, 3, 4
-//   123 to 143                2
-//   250 (no sensor)           250
+//   type                      connections      units
+//   0 (ohms)                  2, 3, 4          ohms
+//   1 to 17 (resistance)      2, 3, 4          temperature
+//   18 to 122 (millivolt)     2, 3, 4          millivolts
+//   123 to 128                2                millivolts
+//   129 to 249 (thermocouple) 2                temperature
+//   250 (no sensor)           250              any
+//
+// Commands 44 and 35 refuse units the sensor cannot measure in (12 and 18); command 44 converts
+// the sensor limits and the minimum span into the new units. A device whose units do not fit its
+// sensor (set so from outside) reports a configuration error (device-specific status 2, bit 6).
 //
 // Command 79 (write device variable) with code 1 holds the variable at the value and status
 // written; code 0 lets it report its measurement again. HoldSimulatedVariables puts the held
 // values into the items the device reports, before a reply is encoded.
 //
 // Command 53 (write device variable units) sets the units of the electronics (1) or terminal (3)
-// temperature: a unit that is no temperature unit (degC, degF, degR, Kelvin) answers
-// "invalid_units"; a variable code the device does not have is refused as an invalid selection
-// before (no command of that code). The variable then reports its value in the new units.
+// temperature (which units it takes, WrenCodes.h); a variable code the device does not have is
+// refused as an invalid selection before (no command of that code). The variable then reports its
+// value in the new units.
 //
 // Stateless; any thread (the simulator calls it under its lock).
 
@@ -29,17 +40,25 @@ namespace DevSim {
 
 inline constexpr std::uint8_t kInvalidSensorTypeCode = 65;
 inline constexpr std::uint8_t kInvalidSensorConnectionCode = 66;
-inline constexpr std::uint8_t kInvalidVariableUnits = 12;
+inline constexpr std::uint8_t kEngineeringUnitsChanged = 8;
 inline constexpr std::uint16_t kWriteDeviceVariableUnits = 53;
+inline constexpr std::uint16_t kWritePrimaryVariableUnits = 44;
+// The bit of device-specific status 2 that reports a configuration error.
+inline constexpr std::uint8_t kConfigurationErrorBit = 0x40;
 
-// The check of command 155's values.
-WriteCheck CheckSensorConfiguration(const std::map<std::wstring, Value>& sent);
+// The check of command 155's values against the device's state before the write.
+WriteCheck CheckSensorConfiguration(const std::map<std::wstring, Value>& sent,
+                                    const std::map<std::wstring, Value>& state);
 
-// The check of command 53's units.
-WriteCheck CheckDeviceVariableUnits(const std::map<std::wstring, Value>& sent);
+// Whether the sensor the state holds measures in the units (HART unit code).
+bool SensorTakesUnits(const std::map<std::wstring, Value>& state, std::int64_t units);
 
-// After a write of command `number`: the units a command 53 wrote become those the variable
-// reports with its status too.
+// The bits a configuration the state holds adds to device-specific status 2: the configuration
+// error when the units do not fit the sensor.
+std::uint8_t ConfigurationStatusBits(const std::map<std::wstring, Value>& state);
+
+// After a write of command `number`: the units a command 53 or 44 wrote become those the
+// variable reports with its status too; command 44 brings the sensor limits into the new units.
 void FollowDeviceVariableUnits(std::uint16_t number, const std::map<std::wstring, Value>& sent,
                                std::map<std::wstring, Value>& state);
 

@@ -2,6 +2,9 @@
 
 #include "devsim/WrenDefaults.h"
 #include "devsim/WrenEvents.h"
+#include "devsim/WrenSensor.h"
+
+#include "platform/threading/Clock.h"
 
 #include <algorithm>
 #include <thread>
@@ -10,7 +13,8 @@ namespace DevSim {
 
 WrenSimulator::WrenSimulator() : WrenSimulator(WrenDefaultState()) {}
 
-WrenSimulator::WrenSimulator(std::map<std::wstring, Value> state) : m_state(std::move(state))
+WrenSimulator::WrenSimulator(std::map<std::wstring, Value> state)
+    : m_state(std::move(state)), m_startMs(wren::Clock::NowMs())
 {
     WrenEvents::AddSettings(m_state);
 }
@@ -108,6 +112,7 @@ HartReply WrenSimulator::AnswerRequest(const HartRequest& request)
         reply.data.empty()) {
         reply.data.assign(request.data.begin(), request.data.begin() + 2);
     }
+    if (reply.kind == HartReply::Kind::Response) m_lastResponseCodes[command] = reply.responseCode;
     return reply;
 }
 
@@ -200,7 +205,7 @@ bool WrenSimulator::MoreStatusAvailableLocked() const
         const auto found = m_state.find(field.item);
         if (found != m_state.end() && AsInteger(found->second) != 0) return true;
     }
-    return false;
+    return ConfigurationStatusBits(m_state) != 0;
 }
 
 std::optional<Fault> WrenSimulator::TakeFaultLocked(std::uint16_t command)
@@ -278,6 +283,13 @@ std::size_t WrenSimulator::RequestCount(std::uint16_t command) const
     return found != m_requestsByCommand.end() ? found->second : 0;
 }
 
+std::optional<std::uint8_t> WrenSimulator::LastResponseCode(std::uint16_t command) const
+{
+    std::lock_guard guard(m_lock);
+    const auto found = m_lastResponseCodes.find(command);
+    return found != m_lastResponseCodes.end() ? std::optional<std::uint8_t>(found->second) : std::nullopt;
+}
+
 std::vector<std::uint16_t> WrenSimulator::CommandsReceived(bool writes) const
 {
     std::lock_guard guard(m_lock);
@@ -296,11 +308,22 @@ std::size_t WrenSimulator::DistinctRequestCount() const
     return m_distinctRequests.size();
 }
 
+std::size_t WrenSimulator::DistinctRequestCount(std::uint16_t command) const
+{
+    std::lock_guard guard(m_lock);
+    return static_cast<std::size_t>(
+        std::count_if(m_distinctRequests.begin(), m_distinctRequests.end(),
+                      [command](const std::pair<std::uint16_t, Bytes>& request) {
+                          return EffectiveCommand({request.first, request.second}) == command;
+                      }));
+}
+
 void WrenSimulator::ResetCounters()
 {
     std::lock_guard guard(m_lock);
     m_requests = 0;
     m_requestsByCommand.clear();
+    m_lastResponseCodes.clear();
     m_distinctRequests.clear();
     m_busy = std::chrono::nanoseconds{0};
 }

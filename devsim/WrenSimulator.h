@@ -42,6 +42,8 @@
 // - The record search commands (230, 231) choose a record of the measurement store and the record
 //   read (232) answers it, or the end or emptiness of the store (WrenHistory.h); a search is no
 //   configuration change.
+// - Command 9 ends its reply with the time stamp of slot 0's reading: the device's clock (time of
+//   day, 0 at the device's start) when that variable's reading last changed.
 // - Faults switched on with Inject come first (Fault.h).
 // - Every request is counted, also those a fault answers.
 // - With an answer delay set, each request holds its caller that long before it is answered (a
@@ -117,10 +119,14 @@ public:
     std::size_t RequestCount() const;
     std::size_t RequestCount(std::uint16_t command) const;
     std::size_t DistinctRequestCount() const;
+    std::size_t DistinctRequestCount(std::uint16_t command) const;
     // The numbers of the write commands (those that store what they carry), or of the others,
     // among the requests received, also those a fault answered, in ascending order.
     std::vector<std::uint16_t> WriteCommandsReceived() const { return CommandsReceived(true); }
     std::vector<std::uint16_t> CommandsReceived(bool writes) const;
+    // The response code of the last reply to command `command` (the extended number for command
+    // 31); none when no request of it was answered with a response.
+    std::optional<std::uint8_t> LastResponseCode(std::uint16_t command) const;
     // The time spent in Exchange since the last reset, the answer delays included.
     std::chrono::nanoseconds BusyTime() const;
     void ResetCounters();
@@ -154,6 +160,10 @@ private:
         int remaining = 1;
         std::optional<std::uint16_t> command;
     };
+    struct Acquisition {
+        std::optional<Bytes> reading;  // a variable's slot as command 9 last answered it
+        std::uint64_t atMs = 0;        // when it was taken (platform clock)
+    };
     struct DelayedRequest {
         HartRequest request;
         int running = 0;
@@ -175,6 +185,10 @@ private:
     static std::map<std::wstring, Value> SentItems(const Command& command, const Bytes& data);
     // Whether the items a read command sends (a tag, for commands 11 and 21) are the device's own.
     bool AddressedLocked(const Command& command, const Bytes& data) const;
+    // Command 9's time stamp: when the device took the reading of slot 0, the time it last changed
+    // for the variable the request names there (the device's start for one unchanged since).
+    static bool IsReadingsTimeStamp(const Command& command, const Parameter& parameter);
+    void StampReadingsLocked(const Command& command, const Bytes& requestData, Bytes& replyData);
 
     // Counts and answers a request (Exchange without the delay).
     HartReply AnswerRequest(const HartRequest& request);
@@ -211,6 +225,10 @@ private:
     bool m_lockedHere = false;
     std::size_t m_requests = 0;
     std::map<std::uint16_t, std::size_t> m_requestsByCommand;
+    std::map<std::uint16_t, std::uint8_t> m_lastResponseCodes;
+    // Command 9's readings by the device variable of slot 0, and the device's start.
+    std::map<std::uint8_t, Acquisition> m_acquisitions;
+    const std::uint64_t m_startMs;
     std::set<std::pair<std::uint16_t, Bytes>> m_distinctRequests;
     std::chrono::microseconds m_answerDelay{0};
     std::chrono::nanoseconds m_busy{0};

@@ -34,6 +34,15 @@ constexpr std::uint8_t kResponseUnableToSquawk = 9;
 constexpr const wchar_t* kLockStateItem = L"lock_device_status_code";
 constexpr const wchar_t* kLockCodeItem = L"lock_device_code";
 
+constexpr std::uint16_t kReadDeviceVariablesWithStatus = 9;
+constexpr const wchar_t* kTimeValueType = L"Time_Value";
+constexpr std::int64_t kTimeUnitsPerMs = 32;  // "Time_Value" counts 1/32 ms
+constexpr std::uint64_t kMsPerDay = 24ull * 3600 * 1000;
+// Command 9's reply: the extended device status, then eight bytes a slot.
+constexpr std::size_t kFirstSlotAt = 1;
+constexpr std::size_t kSlotSize = 8;
+constexpr const wchar_t* kDeviceStatus2Item = L"device_specific_status_2";
+
 constexpr const wchar_t* kWriteProtectItem = L"write_protect";
 constexpr const wchar_t* kConfigurationChangeCounterItem = L"config_change_counter";
 
@@ -63,6 +72,13 @@ std::vector<std::wstring> RequestConstants(DtmLib::ConfigurationElementDefinitio
         }
     }
     return constants;
+}
+
+// A time stamp of HART: the time of day in 1/32 ms, of the device's clock (which started at 0
+// when the device did).
+std::int64_t TimeOfDay(std::uint64_t sinceStartMs)
+{
+    return static_cast<std::int64_t>(sinceStartMs % kMsPerDay) * kTimeUnitsPerMs;
 }
 
 }  // namespace
@@ -286,7 +302,9 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
         }
         const std::map<std::wstring, Value> sent = SentItems(command, request.data);
         WriteCheck check = CheckWrite(command.number, extended, sent, m_state);
-        if (!extended && check.responseCode == 0) check = WrenEvents::OnDemand(command.number, sent, m_state);
+        if (!extended && check.responseCode == 0 && check.adjusted.empty()) {
+            check = WrenEvents::OnDemand(command.number, sent, m_state);
+        }
         if (check.refused) {
             return StatusOnlyLocked(check.responseCode);
         }
@@ -339,9 +357,39 @@ HartReply WrenSimulator::CarryOutLocked(const HartRequest& request)
         return reply;
     } else {
         reply.data = ReplyDataLocked(command, request.data);
+        StampReadingsLocked(command, request.data, reply.data);
     }
     reply.deviceStatus = DeviceStatusLocked();
     return reply;
+}
+
+bool WrenSimulator::IsReadingsTimeStamp(const Command& command, const Parameter& parameter)
+{
+    return !command.extended && command.number == kReadDeviceVariablesWithStatus &&
+           parameter.layout.type == kTimeValueType;
+}
+
+void WrenSimulator::StampReadingsLocked(const Command& command, const Bytes& requestData, Bytes& replyData)
+{
+    std::vector<const Parameter*> stamps;
+    for (const Parameter& parameter : command.reply) {
+        if (IsReadingsTimeStamp(command, parameter)) stamps.push_back(&parameter);
+    }
+    if (stamps.empty() || requestData.empty()) return;
+    // The stamp is that of slot 0: its reading as it is now is taken anew when it differs from the
+    // one the device last reported for that variable, else it keeps the time of that one.
+    if (replyData.size() < kFirstSlotAt + kSlotSize) return;
+    const Bytes reading(replyData.begin() + kFirstSlotAt, replyData.begin() + kFirstSlotAt + kSlotSize);
+    Acquisition& last = m_acquisitions[requestData.front()];
+    if (!last.reading) {
+        last.atMs = m_startMs;  // what the device has measured since its start
+    } else if (*last.reading != reading) {
+        last.atMs = wren::Clock::NowMs();
+    }
+    last.reading = reading;
+    for (const Parameter* stamp : stamps) {
+        EncodeField(stamp->layout, Value(TimeOfDay(last.atMs - m_startMs)), replyData, stamp->position);
+    }
 }
 
 bool WrenSimulator::AddressedLocked(const Command& command, const Bytes& data) const
@@ -415,14 +463,18 @@ Bytes WrenSimulator::ReplyDataLocked(const Command& command, const Bytes& reques
     };
     for (const Parameter& parameter : command.reply) {
         const auto item = source.find(parameter.name);
-        if (item == source.end() || IsBitViewOfWholeField(command.reply, parameter, shape)) {
+        if (item == source.end() || IsBitViewOfWholeField(command.reply, parameter, shape) ||
+            IsReadingsTimeStamp(command, parameter)) {
             continue;
         }
         const auto value = m_state.find(item->second);
-        if (value != m_state.end()) {
+        if (value == m_state.end()) {
+            if (parameter.constant) EncodeField(parameter.layout, *parameter.constant, data, parameter.position);
+        } else if (item->second == kDeviceStatus2Item) {
+            const std::int64_t status = AsInteger(value->second) | ConfigurationStatusBits(m_state);
+            EncodeField(parameter.layout, Value(status), data, parameter.position);
+        } else {
             EncodeField(parameter.layout, value->second, data, parameter.position);
-        } else if (parameter.constant) {
-            EncodeField(parameter.layout, *parameter.constant, data, parameter.position);
         }
     }
     return data;

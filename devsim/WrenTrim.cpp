@@ -1,5 +1,7 @@
 #include "devsim/WrenTrim.h"
 
+#include "hartlib/HartUnits.h"
+
 namespace DevSim {
 
 namespace {
@@ -19,42 +21,6 @@ constexpr const wchar_t* kCalibratorMode161 = L"calibrator_mode_161";
 constexpr const wchar_t* kTrimCode = L"device_variable_trim_code";
 constexpr const wchar_t* kReadingUnits = L"sensor1_digital_units";
 
-// A temperature in Kelvin from a units code (32 degC, 33 degF, 34 degR, 35 Kelvin), and back; false
-// for a code that is no temperature.
-bool ToKelvin(std::int64_t units, double value, double* kelvin)
-{
-    switch (units) {
-    case 32: *kelvin = value + 273.15; return true;
-    case 33: *kelvin = (value + 459.67) * 5.0 / 9.0; return true;
-    case 34: *kelvin = value * 5.0 / 9.0; return true;
-    case 35: *kelvin = value; return true;
-    default: return false;
-    }
-}
-
-bool FromKelvin(std::int64_t units, double kelvin, double* value)
-{
-    switch (units) {
-    case 32: *value = kelvin - 273.15; return true;
-    case 33: *value = kelvin * 9.0 / 5.0 - 459.67; return true;
-    case 34: *value = kelvin * 9.0 / 5.0; return true;
-    case 35: *value = kelvin; return true;
-    default: return false;
-    }
-}
-
-double Real(const std::map<std::wstring, Value>& state, const wchar_t* item)
-{
-    const auto found = state.find(item);
-    return found != state.end() ? AsReal(found->second) : 0.0;
-}
-
-std::int64_t Integer(const std::map<std::wstring, Value>& state, const wchar_t* item)
-{
-    const auto found = state.find(item);
-    return found != state.end() ? AsInteger(found->second) : 0;
-}
-
 }  // namespace
 
 void WrenTrim::ShowReading(std::map<std::wstring, Value>& state) const
@@ -73,24 +39,25 @@ void WrenTrim::AfterWrite(std::uint16_t command, std::map<std::wstring, Value>& 
 {
     switch (command) {
     case kWriteTrimPoint: {
-        const double applied = Real(state, kTrimPoint);
-        const bool upper = Integer(state, kTrimPointSupported) == 2;
+        const double applied = RealOf(state, kTrimPoint);
+        const bool upper = IntegerOf(state, kTrimPointSupported) == 2;
         state[upper ? kUpper80 : kLower80] = Value(applied);
         state[upper ? kUpper161 : kLower161] = Value(applied);
-        state[kTrimUnits80] = Value(Integer(state, kTrimUnits));
+        state[kTrimUnits80] = Value(IntegerOf(state, kTrimUnits));
         // The trim point is in the trim units; the reading in its own. Units that are no
         // temperature (ohm, mV) are taken as the reading's.
-        double kelvin = 0.0, inReadingUnits = applied;
-        const std::int64_t readingUnits = state.count(kReadingUnits) != 0 ? Integer(state, kReadingUnits) : 32;
-        if (ToKelvin(Integer(state, kTrimUnits), applied, &kelvin))
-            (void)FromKelvin(readingUnits, kelvin, &inReadingUnits);
+        const std::int64_t readingUnits =
+            state.count(kReadingUnits) != 0 ? IntegerOf(state, kReadingUnits) : HartLib::kUnitDegC;
+        const double inReadingUnits = HartLib::ConvertUnit(applied, static_cast<int>(IntegerOf(state, kTrimUnits)),
+                                                           static_cast<int>(readingUnits))
+                                          .value_or(applied);
         m_correction = inReadingUnits - m_input;
         ShowReading(state);
         break;
     }
-    case kWriteCalibratorMode: state[kCalibratorMode161] = Value(Integer(state, kCalibratorMode)); break;
+    case kWriteCalibratorMode: state[kCalibratorMode161] = Value(IntegerOf(state, kCalibratorMode)); break;
     case kWriteTrimCode:
-        if (Integer(state, kTrimCode) != kRevertToFactoryTrim) break;
+        if (IntegerOf(state, kTrimCode) != kRevertToFactoryTrim) break;
         m_correction = 0.0;
         state[kLower80] = Value(kFactoryLowerPoint);
         state[kUpper80] = Value(kFactoryUpperPoint);

@@ -8,6 +8,8 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "devsim/WrenDefaults.h"
 #include "hartlib/ChannelComponents.h"
+#include "hartlib/HartCommand.h"
+#include "hartlib/HartConfiguration.h"
 
 #include "platform/activation/Activation.h"
 #include "platform/activation/ComModule.h"
@@ -590,6 +592,24 @@ std::optional<std::vector<ItemReading>> Session::Read(const std::vector<std::wst
     return ReadItems(names, true);
 }
 
+std::wstring Session::UndefinedAnswer(const std::wstring& item)
+{
+    if (!m_device) return {};
+    if (!m_hartCommands) {
+        auto commands = std::make_unique<HartLib::HartConfiguration>();
+        commands->RegisterElementClasses();
+        if (FAILED(commands->LoadConfiguration(DataFolder() + L"HartConfiguration.xml"))) return {};
+        commands->Initialize();
+        m_hartCommands = std::move(commands);
+    }
+    const HartLib::HartCommandDefinition* command = m_hartCommands->GetReadCommandDefinition(item);
+    if (command == nullptr) return {};
+    const std::optional<std::uint8_t> code = m_device->LastResponseCode(command->GetCommandNumber());
+    if (!code || *code == 0 || !HartLib::ResponseNameOf(command, *code).empty()) return {};
+    return L"command " + std::to_wstring(command->GetCommandNumber()) + L" (" + command->GetName() +
+           L") answered response code " + std::to_wstring(*code) + L", which the command does not define";
+}
+
 bool Session::ValuesAreValid(const std::vector<std::pair<std::wstring, std::wstring>>& values)
 {
     CComQIPtr<IGenericDtm> generic(m_dtm.p);
@@ -634,12 +654,21 @@ bool Session::Write(const std::vector<std::pair<std::wstring, std::wstring>>& va
     if (FAILED(hr)) return Fail("the write failed: " + HResultName(hr));
     bool allWritten = static_cast<LONG>(status) >= 0;
     ForEachRecord<DataItemResult>(results.array, [&](const DataItemResult& result) {
+        const std::string said = result.message != nullptr && SysStringLen(result.message) != 0
+                                     ? Narrow(BstrText(result.message))
+                                     : std::string();
         if (result.status < 0) {
             allWritten = false;
-            Fail("cannot write " + Narrow(BstrText(result.name)) +
-                 (result.message != nullptr && SysStringLen(result.message) != 0
-                      ? ": " + Narrow(BstrText(result.message))
-                      : std::string()));
+            Fail("cannot write " + Narrow(BstrText(result.name)) + (said.empty() ? std::string() : ": " + said));
+        } else if ((static_cast<std::uint32_t>(result.status) & DtmLib::StatusCode::kWarningBit) != 0) {
+            // Written, with the device's warning (the value it kept may differ from the one sent).
+            std::string text = said;
+            if (text.empty()) {
+                text = Narrow(HartLib::ResponseTextOfStatus(static_cast<std::uint32_t>(result.status)));
+            }
+            std::fprintf(m_console.err, "wren-frame: %s: written with a warning: %s (status 0x%08lX)\n",
+                         Narrow(BstrText(result.name)).c_str(), text.empty() ? "warning" : text.c_str(),
+                         static_cast<unsigned long>(static_cast<std::uint32_t>(result.status)));
         }
     });
     if (!allWritten) return Fail("the write failed");

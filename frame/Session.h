@@ -36,6 +36,10 @@
 #include <utility>
 #include <vector>
 
+namespace HartLib {
+class HartConfiguration;
+}
+
 namespace wren::frame {
 
 // Sets the simulated device's item from its text (a number for a numeric item); the error text,
@@ -116,6 +120,11 @@ public:
     bool IsInvalidDevice() const { return m_invalidDevice; }
 
     std::optional<std::vector<ItemReading>> Read(const std::vector<std::wstring>& names);
+    // Why a read of the item failed without a status of its own (the DTM's plain failure): the
+    // device's last answer to the item's read command, when that command does not define its
+    // response code ("command 13 (Read_Tag_Descriptor_Date) answered response code 14, which the
+    // command does not define"); empty otherwise.
+    std::wstring UndefinedAnswer(const std::wstring& item);
     // Writes item=value pairs to the device; false when one is refused. The values pass the items'
     // validators first, as a page's do, and a refused one stops the write before anything is sent.
     bool Write(const std::vector<std::pair<std::wstring, std::wstring>>& values);
@@ -216,6 +225,7 @@ private:
         std::wstring format;
     };
     std::optional<std::map<std::wstring, ItemDisplay>> m_itemDisplays;  // by item name, read once
+    std::unique_ptr<HartLib::HartConfiguration> m_hartCommands;         // the DTM's, read when needed
 };
 
 // The threads the process runs now (the entries of /proc/self/task): what a DTM leaves running

@@ -224,8 +224,10 @@ std::optional<Command> Parse(const std::vector<std::string>& args, std::FILE* er
     return command;
 }
 
-// Prints readings as "name = value"; false when one failed.
-bool Print(const std::vector<ItemReading>& readings, std::FILE* out, std::FILE* err)
+// Prints readings as "name = value"; false when one failed. A failure read from the device
+// (session given) without a status text of its own names the device's answer the DTM had no
+// status for.
+bool Print(const std::vector<ItemReading>& readings, std::FILE* out, std::FILE* err, Session* session = nullptr)
 {
     bool all = true;
     for (const ItemReading& reading : readings) {
@@ -242,6 +244,7 @@ bool Print(const std::vector<ItemReading>& readings, std::FILE* out, std::FILE* 
         } else {
             std::wstring text = reading.why;
             if (text.empty()) text = HartLib::ResponseTextOfStatus(static_cast<std::uint32_t>(reading.status));
+            if (text.empty() && session != nullptr) text = session->UndefinedAnswer(reading.name);
             std::fprintf(err, "wren-frame: %s: not read: %s (status 0x%08lX)\n", utf8::FromWide(reading.name).c_str(),
                          text.empty() ? "failed" : utf8::FromWide(text).c_str(),
                          static_cast<unsigned long>(reading.status) & 0xFFFFFFFFul);
@@ -265,7 +268,7 @@ bool UploadAndPrint(Session& session, std::FILE* out, std::FILE* err)
     }
     std::fprintf(err, "wren-frame: this DTM offers no upload; reading the upload list from the device instead\n");
     const auto values = session.Read(list);
-    return values && Print(*values, out, err);
+    return values && Print(*values, out, err, &session);
 }
 
 bool PrintDocument(const std::optional<std::wstring>& document, const char* what, std::FILE* out, std::FILE* err)
@@ -294,7 +297,7 @@ bool Run(Command& command, Session& session, std::FILE* out, std::FILE* err)
         std::vector<std::wstring> names;
         for (const std::string& operand : command.operands) names.push_back(utf8::ToWide(operand));
         const auto values = command.singleDevice ? session.SingleDeviceRead(names) : session.Read(names);
-        ok = values && Print(*values, out, err);
+        ok = values && Print(*values, out, err, &session);
     } else if (name == "write") {
         std::vector<std::pair<std::wstring, std::wstring>> values;
         for (const std::string& operand : command.operands) {
@@ -319,7 +322,7 @@ bool Run(Command& command, Session& session, std::FILE* out, std::FILE* err)
             }
             if (!names.empty()) {
                 const auto readBack = command.singleDevice ? session.SingleDeviceRead(names) : session.Read(names);
-                ok = readBack && Print(*readBack, out, err);
+                ok = readBack && Print(*readBack, out, err, &session);
             }
         }
     } else if (name == "download") {

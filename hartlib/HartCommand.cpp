@@ -29,11 +29,15 @@ HartCommandDefinition* HartCommand::GetHartDefinition() const
 
 std::wstring HartCommand::GetResponseName(int responseCode) const
 {
-    const DtmLib::ConfigurationElementDefinition* definition = GetDefinition();
-    if (definition == nullptr || responseCode < 0 || responseCode > 0xFF) {
+    return ResponseNameOf(GetDefinition(), responseCode);
+}
+
+std::wstring ResponseNameOf(const DtmLib::ConfigurationElementDefinition* command, int responseCode)
+{
+    if (command == nullptr || responseCode < 0 || responseCode > 0xFF) {
         return {};
     }
-    const DtmLib::ConfigurationElementDefinition* responseCodes = definition->GetChild(L"responseCodes");
+    const DtmLib::ConfigurationElementDefinition* responseCodes = command->GetChild(L"responseCodes");
     if (responseCodes == nullptr) {
         return {};
     }

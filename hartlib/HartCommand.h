@@ -92,11 +92,15 @@ protected:
     [[nodiscard]] DtmLib::StatusCode WriteResponseStatus(const HartResponse& response, const std::string& who) const;
     // After a write exchange: one result with status per item the caller gave (reported), not for
     // the fields the command read to complete its request; a refusal carries the message of
-    // RefusalMessage. Cachable items of values are expired; edited registers are cached only when
+    // RefusalMessage, a warning the device's answer (ResponseText). Cachable items of values are expired; edited registers are cached only when
     // the write did not fail.
     void CompleteWrite(const DtmLib::ItemValueCollection& values, const std::vector<std::wstring>& reported,
                        const HartResponse& response, DtmLib::StatusCode status, const RegisterValues& registers,
                        const std::string& who, DtmLib::ItemResultCollection& results);
+    // The command and its answer: "command 34 (Write_Primary_Variable_Damping_Value) <verb> response
+    // code 64, Command not implemented" (", which the command does not define" for a code it has no
+    // name for).
+    std::wstring ResponseText(const HartResponse& response, const wchar_t* verb) const;
     // What the device refused: "command 34 (Write_Primary_Variable_Damping_Value) refused with
     // response code 64, Command not implemented; it carried pv_damping".
     std::wstring RefusalMessage(const HartResponse& response, const std::vector<std::wstring>& items) const;
@@ -111,6 +115,11 @@ protected:
     // Response name to status; case-sensitive.
     std::map<std::wstring, DtmLib::StatusCode> CommandStatusMap;
 };
+
+// The name of the first "responseCode" of the command definition's "responseCodes" whose code
+// equals responseCode; empty when there is none (or no definition). Codes outside 0 to 255 never
+// match.
+std::wstring ResponseNameOf(const DtmLib::ConfigurationElementDefinition* command, int responseCode);
 
 // The text of a status that a command-specific response gives ("busy" gives "busy",
 // "Command_not_implemented" "Command not implemented"): the first response name with that status,

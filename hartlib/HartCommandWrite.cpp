@@ -225,15 +225,19 @@ DtmLib::StatusCode HartCommand::WriteResponseStatus(const HartResponse& response
     return kStatusNoCommandResponse;
 }
 
-std::wstring HartCommand::RefusalMessage(const HartResponse& response, const std::vector<std::wstring>& items) const
+std::wstring HartCommand::ResponseText(const HartResponse& response, const wchar_t* verb) const
 {
     const HartCommandDefinition* definition = GetHartDefinition();
     std::wstring text = L"command " + (definition != nullptr ? std::to_wstring(definition->GetCommandNumber()) : L"?") +
-                        L" (" + GetName() + L") refused with response code " + std::to_wstring(response.responseCode);
+                        L" (" + GetName() + L") " + verb + L" response code " + std::to_wstring(response.responseCode);
     std::wstring reason = GetResponseName(response.responseCode);
     std::replace(reason.begin(), reason.end(), L'_', L' ');
-    if (!reason.empty()) text += L", " + reason;
-    text += L"; it carried";
+    return text + (reason.empty() ? L", which the command does not define" : L", " + reason);
+}
+
+std::wstring HartCommand::RefusalMessage(const HartResponse& response, const std::vector<std::wstring>& items) const
+{
+    std::wstring text = ResponseText(response, L"refused with") + L"; it carried";
     for (std::size_t i = 0; i < items.size(); ++i) text += (i == 0 ? L" " : L", ") + items[i];
     return text;
 }
@@ -248,9 +252,15 @@ void HartCommand::CompleteWrite(const DtmLib::ItemValueCollection& values, const
             _DataSource->UpdateCacheValue(name, _DataSource->CurrentTime(), value);
         }
     }
-    const bool refused =
-        IsFailure(status) && response.statusType == HartCommandResponse && !response.communicationError;
-    const CComBSTR message(refused ? RefusalMessage(response, reported).c_str() : nullptr);
+    const bool answered = response.statusType == HartCommandResponse && !response.communicationError;
+    const bool warned = !IsFailure(status) && (status.GetCode() & DtmLib::StatusCode::kWarningBit) != 0;
+    std::wstring text;
+    if (answered && IsFailure(status)) {
+        text = RefusalMessage(response, reported);
+    } else if (answered && warned) {
+        text = ResponseText(response, L"answered with");  // carried out, with the device's warning
+    }
+    const CComBSTR message(text.empty() ? nullptr : text.c_str());
     for (const std::wstring& name : reported) {
         results.Add(DtmLib::ItemResult(name, status, message));
     }

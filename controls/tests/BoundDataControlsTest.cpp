@@ -176,6 +176,10 @@ TEST_F(BoundDataControls, AChoiceByMessageTurnsHotIsWrittenToTheDeviceAndCommitt
          std::int64_t{0},
          L"0"},
     };
+    // A range the device takes in each temperature unit the list chooses: it holds the range
+    // values to its sensor limits in the range's units.
+    wren->Device().Set(L"upperRange_value", 200.0);
+    wren->Device().Set(L"lowerRange_value", 150.0);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         container->Recorder().Clear();

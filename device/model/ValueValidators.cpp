@@ -4,26 +4,42 @@
 #include "DtmLib/config/DataItemChildDefinitions.h"
 #include "DtmLib/config/DataItemDefinition.h"
 #include "DtmLib/config/DtmConfigurationHelper.h"
+#include "DtmLib/config/EnumerationDefinitions.h"
+#include "DtmLib/data/ItemCollections.h"
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/util/util.h"
+#include "hartlib/HartUnits.h"
 
+#include "platform/automation/Bstr.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/text/Decimal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 static_assert(std::is_same_v<decltype(&RangeValidator), DtmLib::ValidatorFunction>);
 static_assert(std::is_same_v<decltype(&LengthValidator), DtmLib::ValidatorFunction>);
+static_assert(std::is_same_v<decltype(&EnumerationValidator), DtmLib::ValidatorFunction>);
+static_assert(std::is_same_v<decltype(&SensorLimitsValidator), DtmLib::ValidatorFunction>);
 
 namespace {
 
 constexpr wchar_t kRangeValidation[] = L"rangeValidation";
 constexpr wchar_t kLengthValidation[] = L"lengthValidation";
+constexpr wchar_t kEnumValidation[] = L"enumValidation";
+constexpr wchar_t kSensorLimitsValidation[] = L"sensorLimitsValidation";
+// A limit converted between units is compared with this much room, relative to its size.
+constexpr double kLimitTolerance = 1e-6;
 
 // The validator entry of the item, or null.
 DtmLib::ValidatorElementDefinition* FindEntry(const wchar_t* itemName, DtmLib::DtmConfigurationHelper* helper,
@@ -162,6 +178,252 @@ VARIANT_BOOL CheckLength(const wchar_t* itemName, CComVariant& value, BSTR* erro
     return VARIANT_TRUE;
 }
 
+// The translation of a text key through the business object; the key itself without one.
+std::wstring Translated(IGenericDtm* dtm, const std::wstring& key)
+{
+    CComBSTR text;
+    if (dtm == nullptr || key.empty() || FAILED(dtm->GetString(CComBSTR(key.c_str()), &text)) || text.Length() == 0) {
+        return key;
+    }
+    return wren::BstrToWString(text);
+}
+
+// Whether the DTM is connected to its device.
+bool Connected(IGenericDtm* dtm)
+{
+    CComVariant mode;
+    VARIANT_BOOL found = VARIANT_FALSE;
+    return SUCCEEDED(dtm->GetApplicationData(CComBSTR(L"DATA_MODE"), &mode, &found)) && found != VARIANT_FALSE &&
+           mode.vt == VT_BOOL && mode.boolVal != VARIANT_FALSE;
+}
+
+// The values the device holds for the items while the DTM is connected (read through the DTM,
+// which answers the values it keeps from its cache and reads the others), else those of the
+// offline data set; an item whose value cannot be had is left out. A value the device gave with a
+// warning is its value all the same.
+std::map<std::wstring, CComVariant> HeldValues(IGenericDtm* dtm, const std::vector<std::wstring>& names)
+{
+    std::map<std::wstring, CComVariant> held;
+    CComPtr<ITypeInfoProvider> provider;
+    CComPtr<IRecordInfo> record;
+    if (dtm == nullptr || FAILED(dtm->QueryInterface(IID_ITypeInfoProvider, reinterpret_cast<void**>(&provider))) ||
+        !provider || FAILED(provider->GetRecordInfo(CComBSTR(L"DataItem"), &record)) || !record) {
+        return held;
+    }
+    const auto take = [&held](SAFEARRAY* results) {
+        DtmLib::ItemValueResultCollection read;
+        if (results == nullptr || FAILED(DtmLib::ItemValueResultCollection::FromSafeArray(results, read))) return;
+        for (const DtmLib::ItemValueResult& result : read) {
+            if ((result.GetStatus().GetCode() & DtmLib::StatusCode::kFailureBit) == 0 &&
+                result.GetValueRef().vt != VT_EMPTY) {
+                held[result.name] = result.GetValue();
+            }
+        }
+    };
+    CComPtr<IGenericDtm1> cache;
+    (void)dtm->QueryInterface(IID_IGenericDtm1, reinterpret_cast<void**>(&cache));
+    const auto ask = [&](const std::vector<std::wstring>& items, bool device) {
+        if (!device && !cache) return;
+        DtmLib::ItemCollection collection;
+        for (const std::wstring& name : items) collection.Add(DtmLib::Item(name));
+        SAFEARRAY* request = DtmLib::ItemCollection::ToSafeArray(collection, record);
+        SAFEARRAY* results = nullptr;
+        ULONG status = 0;
+        const HRESULT hr =
+            device ? dtm->ReadSync(request, &results, &status) : cache->ReadDataFromCache(request, &results, &status);
+        if (SUCCEEDED(hr)) take(results);
+        if (results != nullptr) SafeArrayDestroy(results);
+        if (request != nullptr) SafeArrayDestroy(request);
+    };
+    if (Connected(dtm)) {
+        ask(names, true);
+    } else {
+        // The offline data set answers an item list only when it holds every item: one at a time.
+        for (const std::wstring& name : names) ask({name}, false);
+    }
+    return held;
+}
+
+// The value the offline data set holds for the item; none when it holds none.
+std::optional<CComVariant> OfflineValue(IGenericDtm* dtm, const std::wstring& name)
+{
+    CComPtr<ITypeInfoProvider> provider;
+    CComPtr<IRecordInfo> record;
+    if (FAILED(dtm->QueryInterface(IID_ITypeInfoProvider, reinterpret_cast<void**>(&provider))) || !provider ||
+        FAILED(provider->GetRecordInfo(CComBSTR(L"DataItem"), &record)) || !record) {
+        return std::nullopt;
+    }
+    DtmLib::ItemCollection items;
+    items.Add(DtmLib::Item(name));
+    SAFEARRAY* request = DtmLib::ItemCollection::ToSafeArray(items, record);
+    SAFEARRAY* results = nullptr;
+    std::optional<CComVariant> value;
+    DtmLib::ItemValueResultCollection read;
+    if (dtm->ReadOffLineItems(request, &results) == S_OK &&
+        SUCCEEDED(DtmLib::ItemValueResultCollection::FromSafeArray(results, read)) && !read.empty() &&
+        read.GetList().front().GetStatus().IsSuccess() && read.GetList().front().GetValueRef().vt != VT_EMPTY) {
+        value = read.GetList().front().GetValue();
+    }
+    if (results != nullptr) SafeArrayDestroy(results);
+    if (request != nullptr) SafeArrayDestroy(request);
+    return value;
+}
+
+// A whole number as the value gives it (text as it stands: "1.5" or "12,5" is none).
+std::optional<std::int64_t> WholeNumber(const VARIANT& value)
+{
+    if (IsInterface(value) || !IsPlainNumberText(value, VT_I8)) return std::nullopt;
+    CComVariant number;
+    if (FAILED(VariantChangeType(&number, &value, 0, VT_I8))) return std::nullopt;
+    return number.llVal;
+}
+
+std::optional<std::int64_t> Code(const std::wstring& text)
+{
+    if (text.empty()) return std::nullopt;
+    wchar_t* end = nullptr;
+    const long long code = std::wcstoll(text.c_str(), &end, 0);
+    return end != nullptr && *end == L'\0' ? std::optional<std::int64_t>(code) : std::nullopt;
+}
+
+// The codes a list of codes ("246 247") names.
+std::vector<std::int64_t> Codes(const std::wstring& list)
+{
+    std::vector<std::int64_t> codes;
+    std::wistringstream words(list);
+    std::wstring word;
+    while (words >> word) {
+        if (const auto code = Code(word)) codes.push_back(*code);
+    }
+    return codes;
+}
+
+std::wstring ValueText(const VARIANT& value)
+{
+    CComVariant text;
+    if (IsInterface(value) || FAILED(DtmLib::VariantChangeTypeString(const_cast<VARIANT*>(&value), &text)) ||
+        text.vt != VT_BSTR) {
+        return L"the value";
+    }
+    return wren::BstrToWString(text.bstrVal);
+}
+
+VARIANT_BOOL CheckEnumeration(const wchar_t* itemName, IGenericDtm* dtm, CComVariant& value, BSTR* error,
+                              DtmLib::DtmConfigurationHelper* helper)
+{
+    DtmLib::ValidatorElementDefinition* entry = FindEntry(itemName, helper, kEnumValidation);
+    if (entry == nullptr) return VARIANT_TRUE;
+    DtmLib::DataItemDefinition* item = helper->GetDataItemDefinition(itemName);
+    DtmLib::EnumerationDefinition* enumeration = helper->GetEnumerationDefinition(item->GetEnumeration());
+    if (enumeration == nullptr) {
+        DTM_LOG_ERROR(L"EnumerationValidator: no enumeration " + item->GetEnumeration() + L" for " + itemName);
+        return VARIANT_TRUE;  // the device judges
+    }
+    const std::optional<std::int64_t> code = WholeNumber(value);
+    if (!code) {
+        SetError(error, L"'" + ValueText(value) + L"' is not a whole number");
+        return VARIANT_FALSE;
+    }
+    std::wstring taken;
+    bool listed = false;
+    for (DtmLib::ConfigurationElementDefinition* child : *enumeration->GetChildren()) {
+        const auto* choice = DtmLib::DefinitionCast<DtmLib::EnumItem>(child);
+        if (choice == nullptr) continue;
+        const std::optional<std::int64_t> entryCode = Code(choice->GetCode());
+        listed = listed || entryCode == code;
+        taken += (taken.empty() ? L"" : L", ") + choice->GetCode() + L" (" + Translated(dtm, choice->GetLabel()) + L")";
+    }
+    const std::vector<std::int64_t> also = Codes(entry->GetAttribute(L"also"));
+    if (listed || std::find(also.begin(), also.end(), *code) != also.end()) return VARIANT_TRUE;
+    // What the device holds goes back unchanged.
+    const std::map<std::wstring, CComVariant> held = HeldValues(dtm, {itemName});
+    const auto own = held.find(itemName);
+    if (own != held.end() && WholeNumber(own->second) == code) return VARIANT_TRUE;
+    for (const std::int64_t extra : also) taken += L", " + std::to_wstring(extra);
+    SetError(error, std::to_wstring(*code) + L" is no code " + Translated(dtm, item->GetLabel()) +
+                        L" takes; it takes " + taken);
+    return VARIANT_FALSE;
+}
+
+// A limit as the message shows it: at most two decimals, no trailing zeros.
+std::wstring LimitText(double limit)
+{
+    wchar_t text[64] = {};
+    std::swprintf(text, std::size(text), L"%.2f", limit);
+    std::wstring shown = text;
+    while (!shown.empty() && shown.back() == L'0') shown.pop_back();
+    if (!shown.empty() && shown.back() == L'.') shown.pop_back();
+    return shown == L"-0" ? L"0" : shown;
+}
+
+VARIANT_BOOL CheckSensorLimits(const wchar_t* itemName, IGenericDtm* dtm, CComVariant& value, BSTR* error,
+                               DtmLib::DtmConfigurationHelper* helper)
+{
+    DtmLib::ValidatorElementDefinition* entry = FindEntry(itemName, helper, kSensorLimitsValidation);
+    if (entry == nullptr) return VARIANT_TRUE;
+    const std::wstring errorText = entry->GetAttribute(L"errorString");
+    CComVariant typed = value;
+    if (!IsPlainNumberText(typed, VT_R4) || !Convert(value, VT_R4)) {
+        SetError(error, L"'" + ValueText(typed) + L"' is not a number as written" +
+                            (errorText.empty() ? L"" : L". " + errorText + L"."));
+        return VARIANT_FALSE;
+    }
+    const double number = value.fltVal;
+    const std::wstring lowerItem = entry->GetAttribute(L"lower");
+    const std::wstring upperItem = entry->GetAttribute(L"upper");
+    const std::wstring limitsUnitsItem = entry->GetAttribute(L"limitsUnits");
+    DtmLib::DataItemDefinition* item = helper->GetDataItemDefinition(itemName);
+    const std::wstring unitsItem = item->GetUnitItem();
+    std::map<std::wstring, CComVariant> held = HeldValues(dtm, {lowerItem, upperItem, limitsUnitsItem, unitsItem});
+    const auto real = [](std::optional<CComVariant> value) -> std::optional<double> {
+        CComVariant number;
+        if (!value || FAILED(VariantChangeType(&number, &*value, 0, VT_R8))) return std::nullopt;
+        return number.dblVal;
+    };
+    const auto heldReal = [&held, &real](const std::wstring& name) -> std::optional<double> {
+        const auto found = held.find(name);
+        return real(found == held.end() ? std::nullopt : std::optional<CComVariant>(found->second));
+    };
+    const std::optional<double> lower = heldReal(lowerItem);
+    const std::optional<double> upper = heldReal(upperItem);
+    const std::optional<double> limitsUnits = heldReal(limitsUnitsItem);
+    const std::optional<double> units = heldReal(unitsItem);
+    if (!lower || !upper || !limitsUnits || !units) return VARIANT_TRUE;  // the device judges
+    // The value goes with the units the device holds, or, in a download, with those of the offline
+    // data set: it is refused only when it lies outside the limits in every one of them.
+    std::vector<int> candidates = {static_cast<int>(*units)};
+    if (Connected(dtm)) {
+        if (const std::optional<double> offline = real(OfflineValue(dtm, unitsItem))) {
+            candidates.push_back(static_cast<int>(*offline));
+        }
+    }
+    const int from = static_cast<int>(*limitsUnits);
+    const auto room = [](double limit) { return kLimitTolerance * std::max(1.0, std::fabs(limit)); };
+    std::optional<double> low, high;
+    for (const int to : candidates) {
+        const std::optional<double> inLow = HartLib::ConvertUnit(*lower, from, to);
+        const std::optional<double> inHigh = HartLib::ConvertUnit(*upper, from, to);
+        if (!inLow || !inHigh) return VARIANT_TRUE;  // the device judges
+        if (number >= *inLow - room(*inLow) && number <= *inHigh + room(*inHigh)) return VARIANT_TRUE;
+        if (!low) {
+            low = inLow;
+            high = inHigh;
+        }
+    }
+    const int to = candidates.front();
+    std::wstring unitText;
+    if (DtmLib::DataItemDefinition* unitDefinition = helper->GetDataItemDefinition(unitsItem)) {
+        if (DtmLib::EnumerationDefinition* unitNames =
+                helper->GetEnumerationDefinition(unitDefinition->GetEnumeration())) {
+            unitText = Translated(dtm, unitNames->GetEnumLabel(std::to_wstring(to)));
+        }
+    }
+    SetError(error, (errorText.empty() ? std::wstring(L"The value must lie within the sensor limits") : errorText) +
+                        L", " + LimitText(*low) + L" to " + LimitText(*high) +
+                        (unitText.empty() ? L"" : L" " + unitText) + L".");
+    return VARIANT_FALSE;
+}
+
 // Runs a check on the validator's own copy of the value, which is cleared afterwards; a check
 // that fails refuses the value (logged).
 template <class Check>
@@ -194,6 +456,20 @@ WREN_EXPORT VARIANT_BOOL LengthValidator(const wchar_t* itemName, IGenericDtm*, 
                                          DtmLib::DtmConfigurationHelper* helper)
 {
     return Guarded(__func__, value, [&](CComVariant& owned) { return CheckLength(itemName, owned, error, helper); });
+}
+
+WREN_EXPORT VARIANT_BOOL EnumerationValidator(const wchar_t* itemName, IGenericDtm* dtm, VARIANT value, BSTR* error,
+                                              DtmLib::DtmConfigurationHelper* helper)
+{
+    return Guarded(__func__, value,
+                   [&](CComVariant& owned) { return CheckEnumeration(itemName, dtm, owned, error, helper); });
+}
+
+WREN_EXPORT VARIANT_BOOL SensorLimitsValidator(const wchar_t* itemName, IGenericDtm* dtm, VARIANT value, BSTR* error,
+                                               DtmLib::DtmConfigurationHelper* helper)
+{
+    return Guarded(__func__, value,
+                   [&](CComVariant& owned) { return CheckSensorLimits(itemName, dtm, owned, error, helper); });
 }
 
 }  // extern "C"

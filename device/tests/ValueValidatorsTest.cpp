@@ -1,6 +1,7 @@
 // The range and length validators over the items of data/validators.xml: one table of item, value
 // and locale with the answer and the error text; and over the device's own items (the generated
-// "DtmConfiguration.xml"): each validator refuses what the Wren does not take.
+// "DtmConfiguration.xml"): each validator refuses what the Wren does not take, the enumeration and
+// sensor limits validators against the values the DTM holds or reads from the device.
 #include "device/model/ValueValidators.h"
 
 #include "DeviceTestData.h"
@@ -8,6 +9,7 @@
 #include "DtmLib/bo/DeviceDtmBase.h"
 #include "DtmLib/config/DtmConfiguration.h"
 #include "DtmLib/config/DtmConfigurationHelper.h"
+#include "DtmLib/data/ItemCollections.h"
 
 #include "platform/automation/Bstr.h"
 #include "platform/automation/ComVariant.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -190,14 +193,6 @@ TEST_F(DeviceItemValidators, RefuseValuesOutsideTheLimitsTheWrenTakes)
         {range, L"polling_address", CComVariant(64), false, "The polling address must be between 0 and 63."},
         {range, L"pv_damping", CComVariant(-5.0), false, "The damping must be between 0 and 32 seconds."},
         {range, L"pv_damping", CComVariant(32.0), true, "-"},
-        {range, L"pv_range_units", CComVariant(7), false, "The range units are a temperature, millivolt or ohm unit."},
-        {range, L"sensor1_digital_units", CComVariant(7), false,
-         "The sensor units are a temperature, millivolt or ohm unit."},
-        {range, L"sensor1_digital_units", CComVariant(33), true, "-"},
-        {range, L"loop_current_mode", CComVariant(2), false, "The loop current mode is 0 (disabled) or 1 (enabled)."},
-        {range, L"lowerRange_value", CComVariant(-201.0), false,
-         "The lower range value must lie within the sensor limits."},
-        {range, L"join_mode", CComVariant(3), false, "The join mode is 0, 1 or 2."},
         {range, L"join_shed_time", CComVariant(134218), false,
          "The join shed time must be between 0 and 134217 seconds."},
         {range, L"trend_sample_interval", CComVariant(0), false,
@@ -236,6 +231,166 @@ TEST_F(DeviceItemValidators, RefuseValuesOutsideTheLimitsTheWrenTakes)
         EXPECT_EQ(answer.accepted, c.accepted) << row;
         EXPECT_EQ(answer.error, c.error) << row;
     }
+}
+
+// The values the offline data set holds and those the device gives while the DTM is connected, as
+// the business object answers them.
+class HeldValueValidators : public DeviceItemValidators {
+protected:
+    HeldValueValidators()
+    {
+        device->SetItemHandler([this](const std::wstring& method, SAFEARRAY* items, SAFEARRAY** results, ULONG*) {
+            DtmLib::ItemCollection asked;
+            (void)DtmLib::ItemCollection::FromSafeArray(items, asked);
+            const bool fromDevice = method == L"IGenericDtm::ReadSync";
+            const auto& source = fromDevice ? onDevice : offline;
+            DtmLib::ItemValueResultCollection answered;
+            for (const DtmLib::Item& item : asked) {
+                const auto found = source.find(item.name);
+                if (found == source.end()) return fromDevice ? E_FAIL : DtmLib::kNotInCacheResult;
+                answered.Add(DtmLib::ItemValueResult(item.name, found->second));
+            }
+            CComPtr<IRecordInfo> record;
+            EXPECT_OK(device->GetRecordInfo(CComBSTR(L"DataItemValueResult"), &record));
+            *results = DtmLib::ItemValueResultCollection::ToSafeArray(answered, record);
+            return S_OK;
+        });
+    }
+    void Connect(bool connected) { device->PutApplicationData(L"DATA_MODE", CComVariant(connected)); }
+
+    std::map<std::wstring, CComVariant> offline;
+    std::map<std::wstring, CComVariant> onDevice;
+};
+
+TEST_F(HeldValueValidators, AnEnumeratedItemTakesItsCodesAndTheOneTheDeviceHolds)
+{
+    const DtmLib::ValidatorFunction codes = EnumerationValidator;
+    const std::string powerModes = "it takes 0 (power_mode_normal), 1 (power_mode_high), 2 (power_mode_low)";
+    const std::map<std::wstring, CComVariant> seven = {{L"power_mode", CComVariant(7)}};
+    const std::map<std::wstring, CComVariant> zero = {{L"power_mode", CComVariant(0)}};
+    struct Case {
+        const char* label;
+        const wchar_t* item;
+        CComVariant value;
+        bool connected;
+        std::map<std::wstring, CComVariant> offline;
+        std::map<std::wstring, CComVariant> onDevice;
+        bool accepted;
+        std::string error;  // "-" when accepted; the start of the text otherwise
+    };
+    const Case cases[] = {
+        {"a code of the enumeration", L"power_mode", CComVariant(L"2"), true, {}, {}, true, "-"},
+        {"a code it lacks",
+         L"power_mode",
+         CComVariant(9),
+         true,
+         {},
+         zero,
+         false,
+         "9 is no code power_mode_label takes; " + powerModes},
+        {"the code the device holds", L"power_mode", CComVariant(7), true, {}, seven, true, "-"},
+        // A download wrote the data set's own code back to a device that did not have it.
+        {"the code of the data set, while connected", L"power_mode", CComVariant(7), true, seven, zero, false,
+         "7 is no code power_mode_label takes; " + powerModes},
+        {"the code the data set holds, offline", L"power_mode", CComVariant(7), false, seven, {}, true, "-"},
+        {"no value to compare",
+         L"power_mode",
+         CComVariant(7),
+         true,
+         {},
+         {},
+         false,
+         "7 is no code power_mode_label takes; " + powerModes},
+        {"no whole number", L"power_mode", CComVariant(L"1.5"), true, {}, {}, false, "'1.5' is not a whole number"},
+        {"a code the device takes beyond the entries",
+         L"compat_burst_vars_0_0",
+         CComVariant(246),
+         true,
+         {},
+         {},
+         true,
+         "-"},
+        {"a copy of a device item",
+         L"sensor_1_type_offline",
+         CComVariant(17),
+         false,
+         {},
+         {},
+         false,
+         "17 is no code sensor_1_type_label takes; it takes 0 (sensor_type_ohms)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Connect(c.connected);
+        offline = c.offline;
+        onDevice = c.onDevice;
+        const Answer answer = Validate(codes, c.item, c.value, device);
+        EXPECT_EQ(answer.accepted, c.accepted);
+        EXPECT_EQ(answer.error.substr(0, c.error.size()), c.error);
+    }
+}
+
+TEST_F(HeldValueValidators, RangeValuesLieWithinTheSensorLimitsTheDeviceHolds)
+{
+    const DtmLib::ValidatorFunction limits = SensorLimitsValidator;
+    const std::map<std::wstring, CComVariant> rtd = {{L"sensor1_lower_sensor_limit", CComVariant(-200.0f)},
+                                                     {L"sensor1_upper_sensor_limit", CComVariant(850.0f)},
+                                                     {L"sensor1_limits_units", CComVariant(32)}};
+    auto in = [&](int units) {
+        auto values = rtd;
+        values[L"pv_range_units"] = CComVariant(units);
+        return values;
+    };
+    struct Case {
+        const char* label;
+        const wchar_t* item;
+        CComVariant value;
+        bool connected;
+        std::map<std::wstring, CComVariant> held;  // the device's while connected, else the data set's
+        bool accepted;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"degC inside", L"upperRange_value", CComVariant(L"850"), true, in(32), true, "-"},
+        {"degC above", L"upperRange_value", CComVariant(L"850.5"), true, in(32), false,
+         "The upper range value must lie within the sensor limits, -200 to 850 units_degC."},
+        {"degF", L"lowerRange_value", CComVariant(-330.0), true, in(33), false,
+         "The lower range value must lie within the sensor limits, -328 to 1562 units_degF."},
+        {"Kelvin inside", L"lowerRange_value", CComVariant(73.2), true, in(35), true, "-"},
+        {"offline, against the data set", L"upperRange_value", CComVariant(900.0), false, in(32), false,
+         "The upper range value must lie within the sensor limits, -200 to 850 units_degC."},
+        {"millivolts against degC: the device judges", L"upperRange_value", CComVariant(5000.0), true, in(36), true,
+         "-"},
+        {"no limits to be had: the device judges", L"upperRange_value", CComVariant(5000.0), true, {}, true, "-"},
+        {"no number", L"upperRange_value", CComVariant(L"high"), true, in(32), false,
+         "'high' is not a number as written. The upper range value must lie within the sensor limits."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Connect(c.connected);
+        offline = c.connected ? std::map<std::wstring, CComVariant>{} : c.held;
+        onDevice = c.connected ? c.held : std::map<std::wstring, CComVariant>{};
+        const Answer answer = Validate(limits, c.item, c.value, device);
+        EXPECT_EQ(answer.accepted, c.accepted);
+        EXPECT_EQ(answer.error, c.error);
+    }
+}
+
+// A download takes the units of the offline data set to the device with the range values: a value
+// within the device's limits in those units is the device's to judge.
+TEST_F(HeldValueValidators, RangeValuesOfADownloadAreTakenInTheUnitsItSends)
+{
+    Connect(true);
+    onDevice = {{L"sensor1_lower_sensor_limit", CComVariant(-200.0f)},
+                {L"sensor1_upper_sensor_limit", CComVariant(850.0f)},
+                {L"sensor1_limits_units", CComVariant(32)},
+                {L"pv_range_units", CComVariant(32)}};
+    offline = {{L"pv_range_units", CComVariant(33)}};
+    EXPECT_TRUE(Validate(SensorLimitsValidator, L"upperRange_value", CComVariant(1000.0), device).accepted);
+    const Answer above = Validate(SensorLimitsValidator, L"upperRange_value", CComVariant(1600.0), device);
+    EXPECT_FALSE(above.accepted);
+    // Outside in the units of either: told in those the device holds.
+    EXPECT_EQ(above.error, "The upper range value must lie within the sensor limits, -200 to 850 units_degC.");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "devsim/WrenSimulator.h"
 #include "hartlib/HartCommand.h"
+#include "platform/threading/Clock.h"
 #include "platform/xml/XmlDom.h"
 #include "testsupport/HResultChecks.h"
 
@@ -64,7 +65,7 @@ protected:
     WrenSimulator device;
 };
 
-// Response codes of the public command definitions, as the methods test their statuses.
+// Response codes of the commands, as the methods and the frame test their statuses.
 TEST_F(DeviceDataFactsTest, ResponseCodesHaveTheStatusTheMethodsTest)
 {
     struct Fact {
@@ -76,7 +77,18 @@ TEST_F(DeviceDataFactsTest, ResponseCodesHaveTheStatusTheMethodsTest)
     const Fact facts[] = {
         {109, 8, 0x0400000Fu, "update period increased: the default configuration accepts it for the burst modes"},
         {108, 8, 0x0400000Cu, "burst condition conflict: accepted for the burst command"},
+        {107, 8, 0x0400000Cu, "burst condition conflict: accepted for the burst variables"},
+        {104, 8, 0x0400000Cu, "burst condition conflict: accepted for the burst trigger"},
+        {103, 8, 0x0400000Du, "update times adjusted: the write tells it, the update rate methods take it"},
         {773, 8, 0x0400000Eu, "network ID change pending: the join goes on to verify the join mode"},
+        {155, 8, 0x04000007u, "engineering units changed: the sensor configuration ends on its success page"},
+        {155, 65, 0x800000F0u, "invalid sensor type: the sensor configuration asks for the type again"},
+        {155, 66, 0x800000F1u, "invalid connection: the sensor configuration asks for the connection again"},
+        {34, 8, 0x04000015u, "damping set to the nearest possible value: the write tells it"},
+        {92, 11, 0x800000C0u, "a trend of a device variable the device does not have"},
+        {71, 10, 0x80000107u, "a lock code the device does not have"},
+        {151, 65, 0x80000151u, "a power mode the device does not have"},
+        {149, 65, 0x80000135u, "an alert mode the device does not have"},
     };
     const auto& statuses = HartLib::HartCommand::SharedCommandStatusMap();
     for (const Fact& fact : facts) {
@@ -121,6 +133,69 @@ TEST_F(DeviceDataFactsTest, BurstTriggerUnitsOfEachSensorTypeAreNamedAndTaken)
         EXPECT_EQ(reply.responseCode, 0) << "the device refused the units " << int(fact.units);
         EXPECT_EQ(DevSim::AsInteger(*device.Get(L"compat_burst_trig_units_0")), fact.units);
     }
+}
+
+// The trigger-mode conditions name the commands a burst message may publish: each has its entry in
+// the burst command enumeration, and the device publishes it.
+TEST_F(DeviceDataFactsTest, BurstCommandsOfTheTriggerModeConditionsAreNamedAndTaken)
+{
+    const int commands[] = {1, 2, 3, 9, 33, 48, 90, 93, 178, 769, 778};
+    for (const int command : commands) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(Texts(dtm, L"//enumeration[@name='burst_command_enum']/enum[@code='" + std::to_wstring(command) +
+                                 L"']/@label")
+                      .size(),
+                  1u);
+        // Command 108: the command number, message 0.
+        const DevSim::HartReply reply =
+            Send(108, {static_cast<std::uint8_t>(command >> 8), static_cast<std::uint8_t>(command & 0xFF), 0});
+        EXPECT_EQ(reply.responseCode, 0) << "the device refused to publish it";
+        EXPECT_EQ(DevSim::AsInteger(*device.Get(L"compat_burst_cmd_0")), command);
+    }
+}
+
+// Every command 9 the DTM sends is answered as a HART 7 device answers it: the extended device
+// status, eight bytes a requested device variable, then the four-byte time stamp of slot 0's
+// reading: the device's clock (1/32 ms from its start) when it was taken, which moves on with the
+// clock when the reading changes.
+TEST_F(DeviceDataFactsTest, DeviceVariablesWithStatusEndWithTheTimeStampOfTheReadings)
+{
+    std::vector<DevSim::Bytes> requests;
+    for (const std::wstring& command : Texts(hart, L"//command[@commandNumber='9']/@name")) {
+        DevSim::Bytes request;
+        for (const std::wstring& code :
+             Texts(hart, L"//command[@name='" + command + L"']/transaction/request/param/@value")) {
+            request.push_back(static_cast<std::uint8_t>(std::stoi(code)));
+        }
+        requests.push_back(request);
+    }
+    ASSERT_GE(requests.size(), 3u);
+    const auto stampOf = [](const DevSim::Bytes& data) {
+        return static_cast<std::uint32_t>(data[data.size() - 4]) << 24 | data[data.size() - 3] << 16 |
+               data[data.size() - 2] << 8 | data[data.size() - 1];
+    };
+    for (const DevSim::Bytes& request : requests) {
+        SCOPED_TRACE(wren::test::Hex(request));
+        const DevSim::HartReply reply = Send(9, request);
+        ASSERT_EQ(reply.responseCode, 0);
+        ASSERT_EQ(reply.data.size(), 1 + 8 * request.size() + 4);
+        for (std::size_t slot = 0; slot < request.size(); ++slot) {
+            EXPECT_EQ(reply.data[1 + 8 * slot], request[slot]) << "slot " << slot << " names its device variable";
+        }
+        EXPECT_EQ(stampOf(reply.data), 0u) << "readings unchanged since the device started";
+    }
+    // The sensor (variable 2) reads another temperature 1.5 s later.
+    wren::ManualClockForTesting clock;
+    const DevSim::Bytes sensorFirst = {2, 3, 1, 0};
+    clock.Advance(1500);
+    EXPECT_EQ(stampOf(Send(9, sensorFirst).data), 0u) << "still the same readings";
+    device.SetSensorInput(30.0);
+    const std::uint32_t taken = stampOf(Send(9, sensorFirst).data);
+    EXPECT_GE(taken, 1500u * 32u) << "taken after the clock moved on";
+    clock.Advance(2000);
+    EXPECT_EQ(stampOf(Send(9, sensorFirst).data), taken) << "the same readings keep their time";
+    device.SetSensorInput(31.0);
+    EXPECT_EQ(stampOf(Send(9, sensorFirst).data), taken + 2000u * 32u);
 }
 
 // Ranges the methods check before they write: the item refuses the same values.

@@ -4,6 +4,7 @@
 // stores as the value that was written.
 
 #include "devsim/HartCommandLayouts.h"
+#include "devsim/WrenCodes.h"
 #include "devsim/WrenSimulator.h"
 
 #include "DevSimTestSupport.h"
@@ -203,6 +204,8 @@ TEST_F(DtmAgreementTest, EveryReplyFieldReadsAsTheDeviceStateHoldsIt)
             ASSERT_EQ(answer.responseCode, 0);
             for (const auto& [item, parameter] : fields) {
                 SCOPED_TRACE(ToUtf8(item));
+                // The time stamp of command 9 is the device's clock (DeviceDataFactsTest).
+                if (command->GetCommandNumber() == 9 && parameter->GetType() == L"Time_Value") continue;
                 const auto end = static_cast<std::size_t>(parameter->GetPosition() + parameter->GetLength());
                 ASSERT_LE(end, answer.data.size());
                 const std::vector<unsigned char> field(answer.data.begin() + parameter->GetPosition(),
@@ -225,16 +228,36 @@ TEST_F(DtmAgreementTest, EveryReplyFieldReadsAsTheDeviceStateHoldsIt)
 std::optional<double> AcceptedValue(const std::wstring& item)
 {
     static const std::pair<const wchar_t*, double> accepted[] = {
-        {L"sensor1_digital_units", 33},   {L"pv_range_units", 33},
-        {L"loop_current_mode", 1},        {L"compat_burst_trig_mode_", 1},
-        {L"compat_burst_trig_class_", 0}, {L"compat_burst_trig_units_", 33},
-        {L"compat_burst_vars_", 3},       {L"compat_burst_cmd_", 48},
-        {L"compat_burst_mode_", 1},       {L"join_mode", 1},
-        {L"lowerRange_value", 2.5},                                              // a span of 10, the minimum
-        {L"compat_update_per_", 3840000}, {L"compat_max_update_per_", 3840000},  // 120 s in 1/32 ms
+        {L"sensor1_digital_units", 33},
+        {L"pv_range_units", 33},
+        {L"loop_current_mode", 1},
+        {L"compat_burst_trig_mode_", 1},
+        {L"compat_burst_trig_class_", 0},
+        {L"compat_burst_trig_units_", 33},
+        {L"compat_burst_vars_", 3},
+        {L"compat_burst_cmd_", 48},
+        {L"compat_burst_mode_", 1},
+        {L"join_mode", 1},
+        {L"lowerRange_value", -10.0},  // a span of 22.5 degF, above the minimum (10 degC, 18 degF)
+        {L"compat_update_per_", 3840000},
+        {L"compat_max_update_per_", 3840000},  // 120 s in 1/32 ms
+        {L"country_code", 0x4445},             // "DE"
+        {L"sensor_1_type", 2},                 // another resistance thermometer: the units stay
     };
     for (const auto& [prefix, value] : accepted) {
         if (item.rfind(prefix, 0) == 0) return value;
+    }
+    return std::nullopt;
+}
+
+// Another code the enumerated item takes than the one it holds.
+std::optional<std::int64_t> AnotherCode(const std::wstring& item, std::int64_t held)
+{
+    for (const DevSim::EnumeratedItem& row : DevSim::EnumeratedItems()) {
+        if (row.item != item) continue;
+        for (const std::int64_t code : row.codes) {
+            if (code != held) return code;
+        }
     }
     return std::nullopt;
 }
@@ -272,8 +295,10 @@ TEST_F(DtmAgreementTest, EveryWrittenFieldReachesTheDeviceState)
                 kept = std::int64_t{120 * kUnitsPerSecond};
             } else {
                 const std::optional<double> accepted = AcceptedValue(parameter->GetName());
-                const std::int64_t number = accepted ? static_cast<std::int64_t>(*accepted)
-                                                     : (DevSim::AsInteger(*device.Get(parameter->GetName())) + 1) % 200;
+                const std::int64_t held = DevSim::AsInteger(*device.Get(parameter->GetName()));
+                const std::int64_t number = accepted
+                                                ? static_cast<std::int64_t>(*accepted)
+                                                : AnotherCode(parameter->GetName(), held).value_or((held + 1) % 200);
                 value = CComVariant(static_cast<int>(number));
                 kept = number;
             }

@@ -1,6 +1,7 @@
 // The response codes with which the Wren refuses or adjusts the values of a write. The DTM's
 // validators stop most of these values before they are sent, so the device's own answer is
-// checked here, on the values as they would arrive.
+// checked here, on the values as they would arrive (the device in its factory state: a Pt 100 in
+// degC, limits -200 to 850 degC, minimum span 10).
 
 #include "devsim/WrenDefaults.h"
 #include "devsim/WrenRefusals.h"
@@ -93,6 +94,47 @@ TEST(WrenRefusalsTest, BadValuesGetTheCodesOfTheirCommand)
          false,
          {}},
         {"burst a code past the dynamic variables", 107, {{L"compat_burst_vars_0_0", std::int64_t{251}}}, 2, true, {}},
+        {"burst a device variable the Wren has not", 107, {{L"compat_burst_vars_0_0", std::int64_t{17}}}, 2, true, {}},
+        {"burst the join status", 108, {{L"compat_burst_cmd_0", std::int64_t{769}}}, 0, false, {}},
+        {"burst a command that publishes nothing", 108, {{L"compat_burst_cmd_0", std::int64_t{13}}}, 2, true, {}},
+        {"millivolt units of a resistance thermometer",
+         44,
+         {{L"sensor1_digital_units", std::int64_t{36}}},
+         12,
+         true,
+         {}},
+        {"millivolt range of a resistance thermometer",
+         35,
+         {{L"pv_range_units", std::int64_t{36}}, {L"upperRange_value", 50.0}, {L"lowerRange_value", 0.0}},
+         18,
+         true,
+         {}},
+        {"range in degF within the limits held in degC",
+         35,
+         {{L"pv_range_units", std::int64_t{33}}, {L"upperRange_value", 1562.0}, {L"lowerRange_value", -328.0}},
+         0,
+         false,
+         {}},
+        {"range in degF above the limits held in degC",
+         35,
+         {{L"pv_range_units", std::int64_t{33}}, {L"upperRange_value", 1600.0}, {L"lowerRange_value", 0.0}},
+         11,
+         true,
+         {}},
+        {"span below the minimum span",
+         35,
+         {{L"pv_range_units", std::int64_t{32}}, {L"upperRange_value", 100.0}, {L"lowerRange_value", 95.0}},
+         14,
+         false,
+         {}},
+        {"maximum update period below the update period",
+         103,
+         {{L"compat_update_per_0", std::int64_t{64000}}, {L"compat_max_update_per_0", std::int64_t{32000}}},
+         8,
+         false,
+         std::pair<std::wstring, Value>{L"compat_max_update_per_0", std::int64_t{64000}}},
+        {"a country code of two letters", 513, {{L"country_code", std::int64_t{0x4445}}}, 0, false, {}},
+        {"a country code that is no letters", 513, {{L"country_code", std::int64_t{0x3132}}}, 2, true, {}},
     };
     const std::map<std::wstring, Value> state = DevSim::WrenDefaultState();
     for (const Case& c : cases) {

@@ -51,15 +51,13 @@ TEST_F(WrenSensorTest, SensorConfigurationRefusesPairsTheTransmitterCannotMeasur
     } cases[] = {
         {0, 4, 0},
         {16, 3, 0},
-        {17, 2, DevSim::kInvalidSensorTypeCode},
-        {18, 4, 0},
-        {122, 3, 0},
-        {123, 3, DevSim::kInvalidSensorConnectionCode},
-        {127, 2, 0},
+        {17, 2, DevSim::kInvalidSensorTypeCode},  // no type the enumeration names
+        {20, 2, DevSim::kInvalidSensorTypeCode},
         {128, 2, 0},
+        {128, 3, DevSim::kInvalidSensorConnectionCode},
         {129, 4, DevSim::kInvalidSensorConnectionCode},
-        {143, 2, 0},
-        {144, 2, DevSim::kInvalidSensorTypeCode},
+        {136, 2, 0},
+        {137, 2, DevSim::kInvalidSensorTypeCode},
         {250, 250, 0},
         {250, 2, DevSim::kInvalidSensorConnectionCode},
         {5, 250, DevSim::kInvalidSensorConnectionCode},
@@ -69,7 +67,10 @@ TEST_F(WrenSensorTest, SensorConfigurationRefusesPairsTheTransmitterCannotMeasur
         SCOPED_TRACE(std::to_string(row.type) + "/" + std::to_string(row.connection));
         device.Set(L"sensor_1_type", std::int64_t{1});
         device.Set(L"sensor_1_connection", std::int64_t{3});
-        EXPECT_EQ(WriteSensor(row.type, row.connection).responseCode, row.responseCode);
+        const int answer = WriteSensor(row.type, row.connection).responseCode;
+        // A type that measures in other units than the Pt 100's degC takes its own, with a warning.
+        EXPECT_EQ(answer == DevSim::kEngineeringUnitsChanged ? 0 : answer, row.responseCode);
+        device.Set(L"sensor1_digital_units", std::int64_t{32});
         EXPECT_EQ(Integer(L"sensor_1_type"), row.responseCode == 0 ? row.type : 1) << "nothing stored on a refusal";
         EXPECT_EQ(Integer(L"sensor_1_connection"), row.responseCode == 0 ? row.connection : 3);
     }
@@ -87,7 +88,8 @@ TEST_F(WrenSensorTest, WriteDeviceVariableUnitsSetsTheUnitsOfTheVariableItNames)
         {"0121", 0, L"ambient_digital_units", L"ambientDrilled_units", 33},
         {"0323", 0, L"cjc_digital_units", L"cjcDrilled_units", 35},
         {"0124", 12, L"ambient_digital_units", L"ambientDrilled_units", 32},
-        {"03FA", 12, L"cjc_digital_units", L"cjcDrilled_units", 32},
+        {"03FA", 0, L"cjc_digital_units", L"cjcDrilled_units", 250},  // the terminal temperature not used
+        {"0324", 12, L"cjc_digital_units", L"cjcDrilled_units", 32},
         {"0921", 2, L"ambient_digital_units", L"ambientDrilled_units", 32},
     };
     for (const auto& row : cases) {
@@ -99,6 +101,60 @@ TEST_F(WrenSensorTest, WriteDeviceVariableUnitsSetsTheUnitsOfTheVariableItNames)
         EXPECT_EQ(Integer(row.units), row.expected);
         EXPECT_EQ(Integer(row.reported), row.expected) << "the variable reports in the units written";
     }
+}
+
+// A new sensor brings its limits, in the units of the primary variable; one that cannot measure in
+// them takes its own units, for the range too, and says so with the warning 8.
+TEST_F(WrenSensorTest, ANewSensorBringsItsLimitsAndTheUnitsItMeasuresIn)
+{
+    const struct {
+        const char* label;
+        int type;
+        std::int64_t unitsBefore;
+        int responseCode;
+        std::int64_t units;
+        double lower;
+        double upper;
+    } cases[] = {
+        {"thermocouple K in degC", 132, 32, 0, 32, -180.0, 1372.0},
+        {"thermocouple K in degF", 132, 33, 0, 33, -292.0, 2501.6},
+        {"millivolts from degC", 128, 32, DevSim::kEngineeringUnitsChanged, 36, -10.0, 100.0},
+        {"ohms from degC", 0, 32, DevSim::kEngineeringUnitsChanged, 37, 0.0, 2000.0},
+        {"a Pt 100 from millivolts", 1, 36, DevSim::kEngineeringUnitsChanged, 32, -200.0, 850.0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.label);
+        device.Set(L"sensor_1_type", std::int64_t{row.unitsBefore == 36 ? 128 : 1});
+        device.Set(L"sensor_1_connection", std::int64_t{2});
+        device.Set(L"sensor1_digital_units", row.unitsBefore);
+        ASSERT_EQ(WriteSensor(row.type, 2).responseCode, row.responseCode);
+        EXPECT_EQ(Integer(L"sensor1_digital_units"), row.units);
+        EXPECT_EQ(Integer(L"sensor1_limits_units"), row.units);
+        EXPECT_NEAR(Real(L"sensor1_lower_sensor_limit"), row.lower, 1e-3);
+        EXPECT_NEAR(Real(L"sensor1_upper_sensor_limit"), row.upper, 1e-3);
+        if (row.responseCode != 0) {
+            EXPECT_EQ(Integer(L"pv_range_units"), row.units);
+            EXPECT_NEAR(Real(L"upperRange_value"), row.upper, 1e-3) << "the range follows the new sensor";
+        }
+        EXPECT_EQ(Command(48, "").data[2] & DevSim::kConfigurationErrorBit, 0) << "the configuration fits";
+    }
+}
+
+// The units of the primary variable: those the sensor cannot measure in are refused; others bring
+// the limits along. Units set from outside that do not fit the sensor are a configuration error.
+TEST_F(WrenSensorTest, UnitsTheSensorCannotMeasureInAreRefusedOrReported)
+{
+    EXPECT_EQ(Command(44, "24").responseCode, 12) << "millivolts for a Pt 100";
+    EXPECT_EQ(Integer(L"sensor1_digital_units"), 32);
+    ASSERT_EQ(Command(44, "21").responseCode, 0);  // degF
+    EXPECT_NEAR(Real(L"sensor1_upper_sensor_limit"), 1562.0, 1e-3);
+    EXPECT_NEAR(Real(L"sensor1_minimum_span"), 18.0, 1e-3);
+    EXPECT_EQ(Integer(L"sensor1Drilled_units"), 33) << "the variable reports in the units written";
+    EXPECT_EQ(Command(48, "").data[2] & DevSim::kConfigurationErrorBit, 0);
+    device.Set(L"sensor1_digital_units", std::int64_t{36});
+    const HartReply status = Command(48, "");
+    EXPECT_EQ(status.data[2] & DevSim::kConfigurationErrorBit, DevSim::kConfigurationErrorBit);
+    EXPECT_NE(status.deviceStatus & 0x10, 0) << "more status available";
 }
 
 TEST_F(WrenSensorTest, WriteDeviceVariableHoldsTheSensorUntilReleased)

@@ -82,16 +82,27 @@ TEST_F(DeviceDataSessionTest, BadValuesAreRefusedAsTheDtmAndAWrenRefuseThem)
     };
     const Case cases[] = {
         {"polling_address=64", "cannot write polling_address: The polling address must be between 0 and 63."},
-        {"loop_current_mode=5", "cannot write loop_current_mode: The loop current mode is 0 (disabled) or 1"},
+        {"loop_current_mode=5", "cannot write loop_current_mode: 5 is no code Loop Current Mode takes; it takes 0 ("},
         {"pv_damping=33", "cannot write pv_damping: The damping must be between 0 and 32 seconds."},
         {"pv_damping=-5", "cannot write pv_damping: The damping must be between 0 and 32 seconds."},
         {"pv_damping=fast", "cannot write pv_damping: the value is not valid"},
-        {"pv_range_units=7", "cannot write pv_range_units: The range units are a temperature"},  // a pressure unit
-        {"sensor1_digital_units=7", "cannot write sensor1_digital_units: The sensor units are a temperature"},
-        {"lowerRange_value=900", "cannot write lowerRange_value: The lower range value must lie within"},
+        {"pv_range_units=7", "cannot write pv_range_units: 7 is no code"},  // a pressure unit
+        {"sensor1_digital_units=7", "cannot write sensor1_digital_units: 7 is no code"},
+        {"lowerRange_value=900",
+         "cannot write lowerRange_value: The lower range value must lie within the sensor limits, "
+         "-200 to 850 degC."},
         {"lowerRange_value=-300", "cannot write lowerRange_value: The lower range value must lie within"},
         {"upperRange_value=900", "cannot write upperRange_value: The upper range value must lie within"},
-        {"join_mode=7", "cannot write join_mode: The join mode is 0, 1 or 2."},
+        {"join_mode=7", "cannot write join_mode: 7 is no code Join Mode takes; it takes 0 ("},
+        {"compat_burst_trig_mode_0=9", "cannot write compat_burst_trig_mode_0: 9 is no code"},
+        {"compat_burst_trig_class_1=3", "cannot write compat_burst_trig_class_1: 3 is no code"},
+        {"compat_burst_trig_units_2=7", "cannot write compat_burst_trig_units_2: 7 is no code"},
+        {"compat_burst_vars_1_0=17", "cannot write compat_burst_vars_1_0: 17 is no code"},
+        {"compat_burst_cmd_0=13", "cannot write compat_burst_cmd_0: 13 is no code"},
+        {"compat_burst_mode_1=9", "cannot write compat_burst_mode_1: 9 is no code"},
+        {"power_mode=9", "cannot write power_mode: 9 is no code"},
+        {"trend_device_variable_code=7", "cannot write trend_device_variable_code: 7 is no code"},
+        {"lock_device_code=4", "cannot write lock_device_code: 4 is no code"},
         {"tag=TAG-LONGER", "cannot write tag: The tag holds at most 8 characters."},
         {"alert_7_name=LOW-ALARM", "cannot write alert_7_name: The alarm name holds at most 8 characters."},
         // Past the validators: the DTM cannot send it, or the device's answer.
@@ -99,12 +110,6 @@ TEST_F(DeviceDataSessionTest, BadValuesAreRefusedAsTheDtmAndAWrenRefuseThem)
         {"date=yesterday", "date: 'yesterday' is not a date written month/day/year"},
         {"date=2/30/2011", "date: '2/30/2011' is not a calendar date: February 2011 has 28 days"},
         {"upperRange_value=-1", "refused with response code 9"},  // below the lower range value
-        {"compat_burst_trig_mode_0=9", "refused with response code 13"},
-        {"compat_burst_trig_class_1=3", "refused with response code 11"},
-        {"compat_burst_trig_units_2=7", "refused with response code 12"},
-        {"compat_burst_vars_1_0=17", "refused with response code 2"},
-        {"compat_burst_cmd_0=13", "refused with response code 2"},
-        {"compat_burst_mode_1=9", "refused with response code 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.assignment);
@@ -114,6 +119,46 @@ TEST_F(DeviceDataSessionTest, BadValuesAreRefusedAsTheDtmAndAWrenRefuseThem)
         // A value a validator refused is not sent.
         const bool validated = std::string(c.refusal).rfind("cannot write", 0) == 0;
         EXPECT_EQ(text.find("nothing was written") != std::string::npos, validated) << text;
+    }
+}
+
+// What the device said besides the value: a write it carried out with a warning is told as a read
+// with a warning is (the exit code stays 0), and a response code the command does not define is
+// named with the command, not left as a plain failure.
+TEST_F(DeviceDataSessionTest, AnswersOfTheDeviceAreTold)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+        const char* told;
+    };
+    const Case cases[] = {
+        {{"write", "compat_update_per_0=1000"},
+         wren::frame::kExitOk,
+         "compat_update_per_0: written with a warning: command 103 (Write_Burst_Period_0) answered with response code "
+         "8, Update time adjusted (status 0x0400000D)"},
+        {{"write", "pv_damping=1.3", "--device-code", "34=8"},
+         wren::frame::kExitOk,
+         "pv_damping: written with a warning: command 34 (Write_Primary_Variable_Damping_Value) answered with response "
+         "code 8, set to nearest possible value"},
+        {{"write", "network_id=4321", "--device-code", "773=8"},
+         wren::frame::kExitOk,
+         "network_id: written with a warning: command 773 (Write_Network_Id) answered with response code 8, Network ID "
+         "change pending"},
+        {{"write", "lowerRange_value=95"},
+         wren::frame::kExitOk,
+         "lowerRange_value: written with a warning: command 35 (Write_Primary_Variable_Range_Values) answered with "
+         "response code 14, span too small"},
+        {{"read", "tag", "--device-code", "13=14"},
+         wren::frame::kExitFailed,
+         "tag: not read: command 13 (Read_Tag_Descriptor_Date) answered response code 14, which the command does not "
+         "define (status 0x80000000)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const auto [exit, text] = Run(c.args);
+        EXPECT_EQ(exit, c.exit) << text;
+        EXPECT_NE(text.find(c.told), std::string::npos) << text;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "FrameTestSupport.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
+#include "devsim/WrenCodes.h"
 #include "hartlib/HartConfiguration.h"
 #include "hartlib/HartDefinitions.h"
 
@@ -30,6 +31,7 @@
 
 namespace {
 
+using DevSim::Value;
 using wren::frame::DeviceFault;
 using wren::frame::ItemReading;
 using wren::frame::Session;
@@ -195,7 +197,8 @@ TEST_F(SessionTest, UploadResentAFailedCommandPerItem)
     }
 }
 
-// A download sends each write command once.
+// A download sends each write command once (the reads of the items its checks compare with may
+// repeat).
 TEST_F(SessionTest, DownloadSentAWriteCommandTwice)
 {
     std::unique_ptr<Session> session = Connected();
@@ -203,8 +206,10 @@ TEST_F(SessionTest, DownloadSentAWriteCommandTwice)
     DevSim::WrenSimulator& device = session->Device();
     device.ResetCounters();
     ASSERT_EQ(session->Download(), Session::Transfer::Done) << Output();
-    EXPECT_GT(device.RequestCount(), 0u);
-    EXPECT_EQ(device.RequestCount(), device.DistinctRequestCount());
+    ASSERT_FALSE(device.WriteCommandsReceived().empty());
+    for (const std::uint16_t command : device.WriteCommandsReceived()) {
+        EXPECT_EQ(device.RequestCount(command), device.DistinctRequestCount(command)) << command;
+    }
 }
 
 TEST_F(SessionTest, WrittenValuesReachTheDeviceAndReadBack)
@@ -570,6 +575,143 @@ TEST_F(SessionTest, SavedStateStartsTheNextSession)
     Session broken(options, {sink.get(), sink.get(), true});
     EXPECT_FALSE(broken.Start());
     EXPECT_NE(Output().find("load failed"), std::string::npos) << Output();
+}
+
+// What the DTM checks before a write reaches the device: a code that an enumerated item does not
+// take is refused with the codes it takes on each write road, before anything is sent; the range
+// values are held to the sensor limits the device holds, in its units.
+class WriteChecksTest : public SessionTest {
+protected:
+    // What the console got since the last call.
+    std::string NewOutput()
+    {
+        const std::string all = Output();
+        const std::string added = all.substr(std::min(seen, all.size()));
+        seen = all.size();
+        return added;
+    }
+
+    std::size_t seen = 0;
+};
+
+// Every item of the catalogue's table: the DTM refuses the lowest code the device does not take,
+// says which codes it takes, and sends no write at all.
+TEST_F(WriteChecksTest, ACodeAnEnumeratedItemDoesNotTakeIsRefusedBeforeAnythingIsSent)
+{
+    std::unique_ptr<Session> session = Connected();
+    DevSim::WrenSimulator& device = session->Device();
+    device.ResetCounters();
+    for (const DevSim::EnumeratedItem& row : DevSim::EnumeratedItems()) {
+        const std::string item = wren::frame::Narrow(row.item);
+        SCOPED_TRACE(item);
+        const std::int64_t code = DevSim::FirstCodeNotTakenForTesting(row, DevSim::AsInteger(*device.Get(row.item)));
+        EXPECT_FALSE(session->Write({{row.item, std::to_wstring(code)}}));
+        const std::string said = NewOutput();
+        EXPECT_NE(said.find("cannot write " + item + ": " + std::to_string(code) + " is no code "), std::string::npos)
+            << said;
+        EXPECT_NE(said.find("; it takes " + std::to_string(row.codes.front()) + " ("), std::string::npos) << said;
+    }
+    EXPECT_EQ(device.WriteCommandsReceived(), std::vector<std::uint16_t>{});
+    EXPECT_TRUE(session->Release()) << Output();
+}
+
+// The other roads: single-device access refuses the value with the reason, and a download of a
+// data set that holds a code the device does not take writes nothing; a code the device holds
+// although its enumeration lacks it is written back unchanged.
+TEST_F(WriteChecksTest, EveryWriteRoadRefusesTheCodeAndKeepsTheDevicesOwn)
+{
+    const std::string saved = (folder.Path() / "other-device.dtm").string();
+    {
+        // A data set uploaded from a device that was given a power mode this Wren does not have.
+        std::unique_ptr<Session> session = Connected();
+        session->Device().Set(L"power_mode", Value(std::int64_t{7}));
+        ASSERT_EQ(session->Upload(), Session::Transfer::Done) << Output();
+        // Its own code goes back as it is.
+        EXPECT_TRUE(session->Write({{L"power_mode", L"7"}})) << Output();
+        EXPECT_TRUE(session->Save(saved)) << Output();
+        EXPECT_TRUE(session->Release()) << Output();
+    }
+    SessionOptions options;
+    options.loadFile = saved;
+    std::unique_ptr<Session> session = Connected(options);
+    DevSim::WrenSimulator& device = session->Device();
+    device.ResetCounters();
+    NewOutput();
+    EXPECT_EQ(session->Download(), Session::Transfer::Failed);
+    EXPECT_NE(NewOutput().find("(power_mode) '7': 7 is no code Power Mode takes; it takes 0 ("), std::string::npos)
+        << Output();
+    EXPECT_FALSE(session->SingleDeviceWrite({{L"alert_6_mode", L"4"}}));
+    EXPECT_NE(NewOutput().find("4 is no code"), std::string::npos) << Output();
+    EXPECT_EQ(device.WriteCommandsReceived(), std::vector<std::uint16_t>{});
+    EXPECT_EQ(DevSim::AsInteger(*device.Get(L"power_mode")), 0);
+    EXPECT_TRUE(session->Release()) << Output();
+}
+
+// The range values against the limits the device holds: a resistance thermometer in degC, degF
+// and Kelvin, a thermocouple, and limits the device narrowed. Inside them the device takes the
+// value; outside, the DTM refuses it with the limits in the units of the range.
+TEST_F(WriteChecksTest, RangeValuesAreHeldToTheDevicesSensorLimitsInItsUnits)
+{
+    struct Case {
+        const char* label;
+        std::vector<std::pair<std::wstring, Value>> device;  // the device's state
+        const wchar_t* item;
+        const wchar_t* value;
+        const char* refusal;  // null: written
+    };
+    const std::vector<std::pair<std::wstring, Value>> degF = {{L"sensor1_digital_units", Value(std::int64_t{33})},
+                                                              {L"pv_range_units", Value(std::int64_t{33})}};
+    const std::vector<std::pair<std::wstring, Value>> kelvin = {{L"pv_range_units", Value(std::int64_t{35})},
+                                                                {L"lowerRange_value", Value(300.0)}};
+    const std::vector<std::pair<std::wstring, Value>> typeK = {{L"sensor_1_type", Value(std::int64_t{132})},
+                                                               {L"sensor_1_connection", Value(std::int64_t{2})},
+                                                               {L"sensor1_upper_sensor_limit", Value(1372.0)},
+                                                               {L"sensor1_lower_sensor_limit", Value(-180.0)}};
+    const std::vector<std::pair<std::wstring, Value>> narrowed = {{L"sensor1_upper_sensor_limit", Value(500.0)}};
+    const Case cases[] = {
+        {"RTD degC inside", {}, L"upperRange_value", L"850", nullptr},
+        {"RTD degC above",
+         {},
+         L"upperRange_value",
+         L"851",
+         "The upper range value must lie within the sensor limits, -200 to 850 degC."},
+        {"RTD degC below",
+         {},
+         L"lowerRange_value",
+         L"-201",
+         "The lower range value must lie within the sensor limits, -200 to 850 degC."},
+        {"RTD degF inside", degF, L"upperRange_value", L"1000", nullptr},
+        {"RTD degF above", degF, L"upperRange_value", L"1600",
+         "The upper range value must lie within the sensor limits, -328 to 1562 degF."},
+        {"RTD Kelvin inside", kelvin, L"upperRange_value", L"1000", nullptr},
+        {"RTD Kelvin below", kelvin, L"lowerRange_value", L"-250",
+         "The lower range value must lie within the sensor limits, 73.15 to 1123.15 K."},
+        {"thermocouple K inside", typeK, L"upperRange_value", L"1300", nullptr},
+        {"thermocouple K above", typeK, L"upperRange_value", L"1400",
+         "The upper range value must lie within the sensor limits, -180 to 1372 degC."},
+        {"narrowed inside", narrowed, L"upperRange_value", L"450", nullptr},
+        {"narrowed above", narrowed, L"upperRange_value", L"600",
+         "The upper range value must lie within the sensor limits, -200 to 500 degC."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SessionOptions options;
+        for (const auto& [item, value] : c.device) {
+            options.deviceValues.emplace_back(item, DevSim::AsText(value));
+        }
+        std::unique_ptr<Session> session = Connected(options);
+        DevSim::WrenSimulator& device = session->Device();
+        device.ResetCounters();
+        NewOutput();
+        EXPECT_EQ(session->Write({{c.item, c.value}}), c.refusal == nullptr) << Output();
+        if (c.refusal != nullptr) {
+            EXPECT_NE(NewOutput().find(c.refusal), std::string::npos) << Output();
+            EXPECT_EQ(device.WriteCommandsReceived(), std::vector<std::uint16_t>{});
+        } else {
+            EXPECT_DOUBLE_EQ(DevSim::AsReal(*device.Get(c.item)), std::stod(wren::frame::Narrow(c.value)));
+        }
+        EXPECT_TRUE(session->Release()) << Output();
+    }
 }
 
 }  // namespace

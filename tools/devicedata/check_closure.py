@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that every name one device data file uses exists where it must.
 
-    check_closure.py [--sources DEVICE_DIR [--pending LIST]] DATA_DIR [LIBRARY [ALLOW_LIST]]
+    check_closure.py [--sources DEVICE_DIR [--pending LIST] [--statuses TABLE]] DATA_DIR [LIBRARY [ALLOW_LIST]]
 
 DATA_DIR is the built data folder ("DtmConfiguration.xml", "HartConfiguration.xml",
 "Languages/1033/string.xml", images). Checked: the items, enumerations, units, labels and
@@ -29,7 +29,14 @@ names of brace lists ({L"a", kB}) that reach a look-up (see LITERAL_LIST); a dev
 write command. LIST names the items that may be missing for now, in the form of ALLOW_LIST
 ("item  reason"); it only shrinks as ALLOW_LIST does. Literals shaped like item names that are
 no name of the data are printed as "unresolved" for a reader to judge (method values, control
-names), not as faults. Prints one line per fault and exits 1 when there is any.
+names), not as faults.
+
+With --statuses, TABLE is the HART layer's table of response names and their statuses
+(hartlib/HartCommandStatusMap.cpp, rows {L"name", 0x...U}): every status of a device's answer that
+the methods' sources accept or route (a warning from 0x04000007, an error from 0x800000A4, written
+as a hexadecimal literal) must be the status of a response name that some command's response codes
+give; a method that waits for an answer no command can give never sees it. Prints one line per
+fault and exits 1 when there is any.
 """
 
 import pathlib
@@ -468,6 +475,27 @@ class Closure:
                 self.skipped.append(f"{self.pending_used[name]}: item '{name}' pending ({pending[name]})")
         return self.faults
 
+    def check_statuses(self, device, table):
+        """Every device answer a method's source names is one that some command can give."""
+        given = {name for command in self.section(self.hart, "commandSection")
+                 for name in (code.get("name") for code in command.iter("responseCode"))}
+        for folder in STATUS_FOLDERS:
+            for path in sorted((pathlib.Path(device) / folder).rglob("*")):
+                if path.suffix not in (".cpp", ".h") or "tests" in path.relative_to(device).parts:
+                    continue
+                text = path.read_text(encoding="utf-8")
+                for match in STATUS_LITERAL.finditer(text):
+                    status = int(match.group(1) + match.group(2), 16)
+                    if not is_device_answer(status):
+                        continue
+                    names = table.get(status, [])
+                    if not set(names) & given:
+                        line = text.count("\n", 0, match.start()) + 1
+                        known = f" ({', '.join(names)})" if names else " (no response name has it)"
+                        self.fault(f"{path.relative_to(device)}:{line} takes the answer 0x{status:08X}{known}, "
+                                   "which no command's response codes give")
+        return self.faults
+
     def check_read_source(self, name, control, where):
         """A data control whose item no command reads (a picture a post-processor sets, a value the
         DTM computes) must say so with source 1: a page reads the items of its other controls, and
@@ -544,6 +572,27 @@ class Closure:
         return names
 
 
+# The statuses of device answers: the warnings and errors the response names give, above the DTM's
+# own statuses (0x80000000 to 0x8000002F, 0x04000003: communication, conversion, the data set lock).
+STATUS_LITERAL = re.compile(r"\b0[xX](04|80)([0-9A-Fa-f]{6})[uU]?\b")
+FIRST_ANSWER_WARNING = 0x04000007
+FIRST_ANSWER_ERROR = 0x800000A4
+STATUS_ROW = re.compile(r'\{L"([^"]+)",\s*(0x[0-9A-Fa-f]+)[uU]?\}')
+STATUS_FOLDERS = ("methods",)
+
+
+def is_device_answer(status):
+    return FIRST_ANSWER_WARNING <= status < 0x05000000 or FIRST_ANSWER_ERROR <= status < 0x81000000
+
+
+def read_status_table(path):
+    """{status: [response names]} of the HART layer's table."""
+    table = {}
+    for name, code in STATUS_ROW.findall(pathlib.Path(path).read_text(encoding="utf-8")):
+        table.setdefault(int(code, 16), []).append(name)
+    return table
+
+
 def read_ini_modules(path):
     """The key = value lines of the "Modules" section of an INI file."""
     modules, section = {}, None
@@ -581,12 +630,12 @@ def read_allow_list(path):
 
 def main(argv):
     options, argv = {}, list(argv)
-    while len(argv) >= 3 and argv[1] in ("--sources", "--pending"):
+    while len(argv) >= 3 and argv[1] in ("--sources", "--pending", "--statuses"):
         options[argv[1]] = argv[2]
         del argv[1:3]
     if len(argv) not in (2, 3, 4):
-        print("usage: check_closure.py [--sources DEVICE_DIR [--pending LIST]] DATA_DIR [LIBRARY [ALLOW_LIST]]",
-              file=sys.stderr)
+        print("usage: check_closure.py [--sources DEVICE_DIR [--pending LIST] [--statuses TABLE]] DATA_DIR "
+              "[LIBRARY [ALLOW_LIST]]", file=sys.stderr)
         return 2
     try:
         allowed = read_allow_list(argv[3]) if len(argv) == 4 else {}
@@ -598,6 +647,13 @@ def main(argv):
     faults = closure.check()
     if "--sources" in options:
         faults = closure.check_sources(options["--sources"], pending)
+        if "--statuses" in options:
+            try:
+                table = read_status_table(options["--statuses"])
+            except OSError as error:
+                print(error)
+                return 1
+            faults = closure.check_statuses(options["--sources"], table)
     for line in closure.skipped:
         print(f"skipped: {line}")
     for line in closure.unresolved:

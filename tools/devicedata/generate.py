@@ -3,6 +3,7 @@
 
     generate.py SOURCE_DIR OUTPUT_DIR
     generate.py --state SOURCE_DIR OUTPUT_FILE
+    generate.py --codes SOURCE_DIR OUTPUT_FILE
 
 SOURCE_DIR holds
   catalogue/*.xml          the HART commands with their request and reply layouts and the data
@@ -31,6 +32,14 @@ The catalogue (root <catalogue>):
     <responseCode code name/>             codes of this command beside its named sets;
     <item name type access storageType label ...>   a data item (dataItem of the output), with
                                           its validators; "default" is the simulator's value;
+                                          an item that a device command writes and whose values
+                                          an enumeration names says invalidCode="n", the response
+                                          code with which the device refuses a value the
+                                          enumeration lacks, and takesAlso="a b" the codes the
+                                          device takes beyond the enumeration's entries;
+                                          openEnumeration="true" says that the enumeration names
+                                          only some of the codes the device takes (the device
+                                          alone judges the others);
                                           "cachable" marks values that never change while
                                           connected; "secret" marks a join key (written as
                                           secret="true": the DTM never logs, traces or keeps its
@@ -42,6 +51,10 @@ The catalogue (root <catalogue>):
   and written by a command and be no copy itself; a whole copy has its type, a bit copy an
   integer device item wide enough for the bit.
 
+Every writable item with an enumeration (a device item, or the DTM-side copy of one) gets the
+validator "enumValidation" after its own validators (with also="a b" for the codes it takes
+beyond the entries): the DTM refuses a value the device does not take before it sends anything.
+
 The DTM reads an item with the last read command in "HartConfiguration.xml" whose reply carries
 it. Commands are written in command-number order, except that a command whose field says
 reads="false" (or that says carriesItems="false": it reads by tag what command 0 reads) comes
@@ -49,7 +62,9 @@ before the command that reads the item.
 
 Writes OUTPUT_DIR/DtmConfiguration.xml, OUTPUT_DIR/HartConfiguration.xml and the string files; with --state, the
 simulated device's factory state (the items' "default" values) as rows of a C++ table
-({L"item", value},) into OUTPUT_FILE, which the simulator compiles. A "default" is a number, a
+({L"item", value},) into OUTPUT_FILE, which the simulator compiles; with --codes, the codes each
+enumerated item takes from the command that writes it and the response code of a value it does
+not take ({L"item", command, {codes}, code},), which the simulator and its tests compile. A "default" is a number, a
 text for text types, "nan", or for a "Time_Value" seconds as "60s". Any error is printed as
 "file: message" and the exit status is 1; nothing is written then.
 """
@@ -66,7 +81,7 @@ TYPE_LENGTHS = {
 }
 VARIABLE_LENGTH_TYPES = {"PackedAscii", "String", "ByteArray"}
 # Catalogue attributes that do not go into the output.
-ITEM_ONLY_ATTRIBUTES = {"default"}
+ITEM_ONLY_ATTRIBUTES = {"default", "invalidCode", "takesAlso", "openEnumeration"}
 FIELD_ONLY_ATTRIBUTES = {"item", "reads"}
 COMMAND_ONLY_ATTRIBUTES = {"responseCodes", "carriesItems"}
 
@@ -201,6 +216,17 @@ def build_command(element, path, catalogue):
         for param in extension.iter("param"):
             if param.get("name") not in catalogue.items:
                 raise DataError(f"{path}: command '{name}' groups the unknown item '{param.get('name')}'")
+    codes = command_codes(element, path, catalogue)
+    if codes:
+        section = ET.SubElement(out, "responseCodes")
+        for number in sorted(codes):
+            ET.SubElement(section, "responseCode", {"name": codes[number], "code": str(number)})
+    return out
+
+
+def command_codes(element, path, catalogue):
+    """{response code: name} of a command: its named sets, then its own codes."""
+    name = element.get("name", "")
     codes = {}
     for set_name in element.get("responseCodes", "").split():
         if set_name not in catalogue.code_sets:
@@ -212,11 +238,7 @@ def build_command(element, path, catalogue):
         if number in codes:
             raise DataError(f"{path}: command '{name}' has response code {number} twice")
         codes[number] = code.get("name")
-    if codes:
-        section = ET.SubElement(out, "responseCodes")
-        for number in sorted(codes):
-            ET.SubElement(section, "responseCode", {"name": codes[number], "code": str(number)})
-    return out
+    return codes
 
 
 def carried_reads(element):
@@ -401,6 +423,105 @@ def check_copies(catalogue, commands):
             raise DataError(f"{path}: item '{name}' copies bit {bit} of '{target}' ({device_type}), which has no such bit")
 
 
+WRITABLE = {"ReadWrite", "Write"}
+
+
+def enumeration_codes(files):
+    """{enumeration: [codes]} of the enumerations the fragments define."""
+    enumerations = {}
+    for path in files:
+        for section in parse(path).iter("enumerationSection"):
+            for enumeration in section.findall("enumeration"):
+                codes = []
+                for entry in enumeration.findall("enum"):
+                    try:
+                        codes.append(int(entry.get("code", ""), 0))
+                    except ValueError:
+                        raise DataError(f"{path}: enumeration '{enumeration.get('name')}' has the code "
+                                        f"'{entry.get('code')}', which is no number") from None
+                enumerations[enumeration.get("name")] = codes
+    return enumerations
+
+
+def also_codes(element, path):
+    """The codes of an item's takesAlso."""
+    try:
+        return [int(code, 0) for code in element.get("takesAlso", "").split()]
+    except ValueError:
+        raise DataError(f"{path}: item '{element.get('name')}' has a takesAlso that is no list of numbers") from None
+
+
+def enumerated_writes(catalogue, enumerations):
+    """Rows (item, command number, codes it takes, response code of another value, command name) of the
+    items with an enumeration that a device command writes. Each such item must say with which of
+    its command's response codes the device refuses a value it does not take."""
+    rows = []
+    for element, path in catalogue.commands:
+        if element.get("operation") == "read" or element.get("commandNumber") is None:
+            continue
+        request = element.find("request")
+        codes = command_codes(element, path, catalogue)
+        for field in (request if request is not None else []):
+            name = field.get("item")
+            if name is None:
+                continue
+            item, item_path = catalogue.items[name]
+            enumeration = item.get("enumeration")
+            if not enumeration or item.get("access") not in WRITABLE or item.get("openEnumeration") == "true":
+                continue
+            if enumeration not in enumerations:
+                raise DataError(f"{item_path}: item '{name}' names the unknown enumeration '{enumeration}'")
+            code = item.get("invalidCode")
+            if code is None or not code.isdigit():
+                raise DataError(f"{item_path}: item '{name}' (enumeration '{enumeration}') needs invalidCode, the "
+                                f"response code with which command '{element.get('name')}' refuses another value")
+            if int(code) not in codes:
+                raise DataError(f"{item_path}: item '{name}' is refused with response code {code}, which command "
+                                f"'{element.get('name')}' does not define")
+            taken = sorted(set(enumerations[enumeration]) | set(also_codes(item, item_path)))
+            rows.append((name, int(element.get("commandNumber")), taken, int(code), element.get("name")))
+    return rows
+
+
+def add_enumeration_validators(items, catalogue):
+    """Appends "enumValidation" to every writable item with an enumeration that is a device item or
+    the DTM-side copy of one."""
+    for out in items:
+        name = out.get("name")
+        element, path = catalogue.items[name]
+        if not out.get("enumeration") or out.get("access") not in WRITABLE:
+            continue
+        if out.get("source") == "DTM" and out.get("copyOf") is None:
+            continue
+        device = catalogue.items[out.get("copyOf")] if out.get("copyOf") else (element, path)
+        if device[0].get("openEnumeration") == "true":
+            continue
+        validators = out.find("validators")
+        if validators is None:
+            validators = ET.SubElement(out, "validators")
+        validator = ET.SubElement(validators, "validator", {"name": "enumValidation"})
+        also = also_codes(*device)
+        if also:
+            validator.set("also", " ".join(str(code) for code in also))
+
+
+def codes_table(rows):
+    """The rows of the simulated device's table of enumerated writes, as C++ initialisers."""
+    lines = [f'{{L"{item}", {command}, {{{", ".join(str(c) for c in codes)}}}, {code}}},'
+             for item, command, codes, code, _ in rows]
+    return ("// Generated by tools/devicedata/generate.py from the catalogue's enumerated items.\n" + "\n".join(lines) +
+            "\n")
+
+
+def generate_codes(source, output_file):
+    catalogue = Catalogue(sorted((source / "catalogue").glob("*.xml")))
+    enumerations = enumeration_codes(sorted((source / "DtmConfiguration").glob("*.xml")))
+    text = codes_table(enumerated_writes(catalogue, enumerations))
+    output_file.parent.mkdir(parents=True, exist_ok=True)
+    if not output_file.exists() or output_file.read_text(encoding="utf-8") != text:
+        output_file.write_text(text, encoding="utf-8")
+
+
 def generate_state(source, output_file):
     catalogue = Catalogue(sorted((source / "catalogue").glob("*.xml")))
     text = state_table(catalogue)
@@ -415,8 +536,11 @@ def generate(source, output):
     ordered = command_order(catalogue)
     check_copies(catalogue, ordered)
     commands = [build_command(element, path, catalogue) for element, path in ordered]
+    dtm_fragments = sorted((source / "DtmConfiguration").glob("*.xml"))
+    enumerated_writes(catalogue, enumeration_codes(dtm_fragments))  # every such item says how it is refused
     items = [data_item(catalogue.items[name][0]) for name in catalogue.item_order]
-    dtm = merge_fragments(sorted((source / "DtmConfiguration").glob("*.xml")), [("dataItemSection", items)], None)
+    add_enumeration_validators(items, catalogue)
+    dtm = merge_fragments(dtm_fragments, [("dataItemSection", items)], None)
     hart = merge_fragments(sorted((source / "HartConfiguration").glob("*.xml")), [("commandSection", commands)], None)
     output.mkdir(parents=True, exist_ok=True)
     note = "Generated from device/datasrc by tools/devicedata/generate.py; edit the sources, not this file."
@@ -432,10 +556,13 @@ def main(argv):
     try:
         if len(argv) == 4 and argv[1] == "--state":
             generate_state(pathlib.Path(argv[2]), pathlib.Path(argv[3]))
+        elif len(argv) == 4 and argv[1] == "--codes":
+            generate_codes(pathlib.Path(argv[2]), pathlib.Path(argv[3]))
         elif len(argv) == 3:
             generate(pathlib.Path(argv[1]), pathlib.Path(argv[2]))
         else:
-            print("usage: generate.py SOURCE_DIR OUTPUT_DIR | generate.py --state SOURCE_DIR OUTPUT_FILE", file=sys.stderr)
+            print("usage: generate.py SOURCE_DIR OUTPUT_DIR | generate.py --state|--codes SOURCE_DIR OUTPUT_FILE",
+                  file=sys.stderr)
             return 2
     except DataError as error:
         print(f"generate.py: {error}", file=sys.stderr)

@@ -178,7 +178,15 @@ bool SingleDeviceWriteRequestHandler::BuildSingleDeviceWriteResponse(_SingleDevW
         bool good = false;
         std::wstring text;
         std::wstring error = kInvalidValue;
-        if (!_Refused) {
+        // A value the item's validators refuse is not sent, as on a page; the answer says why.
+        CComBSTR refusal;
+        VARIANT_BOOL accepted = VARIANT_TRUE;
+        const bool refusedValue =
+            !_Refused &&
+            SUCCEEDED(_GenericDtmPtr->Validate(CComBSTR(item->GetName().c_str()), value, &refusal, &accepted)) &&
+            accepted == VARIANT_FALSE;
+        if (refusedValue && refusal.Length() != 0) error += L": " + wren::BstrToWString(refusal);
+        if (!_Refused && !refusedValue) {
             ItemValueCollection values;
             values.Add(written);
             ItemResultCollection results;

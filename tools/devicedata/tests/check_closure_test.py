@@ -367,5 +367,56 @@ class CheckSourcesTest(unittest.TestCase):
         self.assertEqual(closure.unresolved, ["screens/Page.cpp:1 'odd_name'"])
 
 
+class StatusClosureTest(unittest.TestCase):
+    """The answers the methods wait for against the response codes of the commands."""
+
+    TABLE = """constexpr ResponseStatus ResponseStatuses[] = {
+    {L"no_command_specific_errors", 0x00000000U},
+    {L"burst_condition_conflict_label", 0x0400000CU},
+    {L"Update_time_adjusted", 0x0400000DU},
+    {L"busy", 0x800000BAU},
+    {L"access_restricted", 0x800000B7U},
+};"""
+    HART = """<configuration><commandSection>
+  <command name="Write_Burst_Command" commandNumber="108"><responseCodes>
+    <responseCode name="busy" code="32"/><responseCode name="burst_condition_conflict_label" code="8"/>
+  </responseCodes></command>
+  <command name="Write_Burst_Period" commandNumber="103"><responseCodes>
+    <responseCode name="Update_time_adjusted" code="8"/></responseCodes></command>
+</commandSection></configuration>"""
+
+    def check(self, source):
+        with tempfile.TemporaryDirectory() as folder:
+            data = pathlib.Path(folder) / "data"
+            (data / "Languages" / "1033").mkdir(parents=True)
+            (data / "DtmConfiguration.xml").write_text(DTM)
+            (data / "HartConfiguration.xml").write_text(self.HART)
+            (data / "Languages" / "1033" / "string.xml").write_text(TEXTS)
+            device = pathlib.Path(folder) / "device"
+            (device / "methods" / "tests").mkdir(parents=True)
+            (device / "methods" / "Page.cpp").write_text(source)
+            (device / "methods" / "tests" / "PageTest.cpp").write_text("constexpr std::uint32_t kX = 0x80000107u;")
+            table = pathlib.Path(folder) / "Table.cpp"
+            table.write_text(self.TABLE)
+            closure = check_closure.Closure(data, None)
+            return closure.check_statuses(device, check_closure.read_status_table(table))
+
+    # (what, C++ source, words of the fault or None when it passes)
+    CASES = [
+        ("warnings and errors some command gives",
+         "constexpr std::uint32_t kConflict = 0x0400000Cu;\nconst StatusCode kBusy{0x800000BAu};", None),
+        ("the DTM's own statuses", "if (s == 0x80000016u || s == 0x8000002B || s == 0x04000003u) {}", None),
+        ("a warning no command gives", "\nconstexpr std::uint32_t kNone = 0x0400000Fu;",
+         "methods/Page.cpp:2 takes the answer 0x0400000F (no response name has it)"),
+        ("a named answer no command gives", "const std::uint32_t kLocked = 0x800000B7u;",
+         "takes the answer 0x800000B7 (access_restricted), which no command's response codes give"),
+    ]
+
+    def test_every_answer_a_method_takes_is_one_some_command_gives(self):
+        for what, source, message in self.CASES:
+            with self.subTest(what):
+                assert_faults(self, self.check(source), message)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -185,6 +185,60 @@ class GenerateTest(unittest.TestCase):
                     self.run_generator(self.COPIES.replace(old, new))
                 self.assertIn(message, str(raised.exception))
 
+    # An enumerated item a command writes, its DTM-side copy, and an item the DTM alone keeps.
+    ENUMERATED = GOOD + """
+  <command name="Write_Mode" type="WriteCommand" commandNumber="151" responseCodes="every">
+    <request><field item="mode" position="0"/></request>
+    <responseCode code="65" name="invalid_mode"/>
+  </command>
+  <item name="mode" type="UInt8" access="ReadWrite" storageType="Static" enumeration="modes" default="0"
+        invalidCode="65" takesAlso="7 9"/>
+  <item name="mode_offline" type="UInt8" access="ReadWrite" storageType="Static" source="DTM" copyOf="mode"
+        enumeration="modes"/>
+  <item name="mode_local" type="UInt8" access="ReadWrite" storageType="Dynamic" source="DTM" enumeration="modes"/>
+  <command name="Read_Mode" type="ReadCommand" operation="read" commandNumber="150" responseCodes="every">
+    <reply><field item="mode" position="0"/></reply>
+  </command>"""
+    MODES = ["<configuration><enumerationSection><enumeration name='modes'><enum name='a' code='0'/>"
+             "<enum name='b' code='2'/></enumeration></enumerationSection></configuration>"]
+
+    def test_enumerated_writable_items_get_the_enumeration_validator(self):
+        dtm, _, _ = self.run_generator(self.ENUMERATED, self.MODES)
+        items = {i.get("name"): i for i in dtm.find("dataItemSection")}
+        validators = {name: [(v.get("name"), v.get("also")) for v in item.iter("validator")] for name, item in items.items()}
+        self.assertEqual(validators["mode"], [("enumValidation", "7 9")])
+        self.assertEqual(validators["mode_offline"], [("enumValidation", "7 9")])  # the device item's codes
+        self.assertEqual(validators["mode_local"], [])  # a method's own value
+        self.assertIsNone(items["mode"].get("invalidCode"))
+        self.assertIsNone(items["mode"].get("takesAlso"))
+
+    def test_the_codes_table_names_what_the_device_takes_and_its_refusal(self):
+        with tempfile.TemporaryDirectory() as folder:
+            source = pathlib.Path(folder)
+            (source / "catalogue").mkdir()
+            (source / "catalogue" / "00.xml").write_text(f"<catalogue>{CODES}{self.ENUMERATED}</catalogue>")
+            (source / "DtmConfiguration").mkdir()
+            (source / "DtmConfiguration" / "00.xml").write_text(self.MODES[0])
+            generate.generate_codes(source, source / "codes.inc")
+            self.assertIn('{L"mode", 151, {0, 2, 7, 9}, 65},', (source / "codes.inc").read_text())
+
+    ENUMERATION_FAULTS = [
+        ("no refusal code", (' invalidCode="65"', ''), "needs invalidCode"),
+        ("a refusal code the command lacks", ('invalidCode="65"', 'invalidCode="66"'),
+         "response code 66, which command 'Write_Mode' does not define"),
+        ("an unknown enumeration", ('enumeration="modes" default="0"', 'enumeration="moods" default="0"'),
+         "unknown enumeration 'moods'"),
+        ("codes beyond that are no numbers", ('takesAlso="7 9"', 'takesAlso="7 x"'), "no list of numbers"),
+    ]
+
+    def test_an_enumerated_item_must_say_how_the_device_refuses_other_codes(self):
+        for what, (old, new), message in self.ENUMERATION_FAULTS:
+            with self.subTest(what):
+                self.assertIn(old, self.ENUMERATED)
+                with self.assertRaises(generate.DataError) as raised:
+                    self.run_generator(self.ENUMERATED.replace(old, new), self.MODES)
+                self.assertIn(message, str(raised.exception))
+
     def test_faults_stop_the_generator_with_the_file_and_name(self):
         for what, catalogue, fragments, message in self.FAULTS:
             with self.subTest(what):
