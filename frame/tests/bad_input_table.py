@@ -22,7 +22,8 @@ Case files: blocks separated by blank lines; a line starting with # is a comment
     expect-not: TEXT            must not appear
     exit: nonzero | NUMBER      default nonzero
     limit: S s M MB             default 30 s 512 MB: S seconds of processor time (user and system, all
-                                threads) and M MB of peak resident memory of wren-frame
+                                threads) and M MB of peak resident memory of wren-frame (twice M
+                                for a wren-frame built with AddressSanitizer)
 
 Placeholders in run and prepare: {data} the case's data folder, {file} the case's prepared file,
 {dir} an empty directory, {work} the case folder.
@@ -102,6 +103,18 @@ DEFAULT_MB = 512.0
 HANG_FACTOR = 10
 # A prepared session is a whole run of the DTM against the simulator.
 PREPARE_SECONDS = 300
+# AddressSanitizer keeps freed blocks in a quarantine of 256 MB and pads every block: a program
+# built with it is held to this many times each memory limit.
+SANITIZED_MEMORY_FACTOR = 2
+
+
+def sanitized(program):
+    """Whether the program is linked with AddressSanitizer's run-time library."""
+    try:
+        linked = subprocess.run(["ldd", str(program)], capture_output=True, text=True, timeout=60).stdout
+    except (OSError, subprocess.SubprocessError):
+        return False
+    return "libasan" in linked
 
 # --- The session file: (name, type, value) pairs in the variant stream form ------------------------
 
@@ -445,6 +458,7 @@ class Outcome:
 class Table:
     def __init__(self, args):
         self.args = args
+        self.memory_factor = SANITIZED_MEMORY_FACTOR if sanitized(args.frame) else 1
         self.cases_dir = args.work / "cases"
         # Session files already made, by the prepare actions that made them (when those name no
         # placeholder, they make the same file in every case): each is made once.
@@ -520,8 +534,9 @@ class Table:
         for what, old, new in zip(["the data folder", "the file", "the directory"], before, after):
             if old != new:
                 outcome.faults.append(f"{what} changed")
-        if mb > case.mb:
-            outcome.faults.append(f"{mb:.0f} MB > {case.mb:g} MB")
+        limit_mb = case.mb * self.memory_factor
+        if mb > limit_mb:
+            outcome.faults.append(f"{mb:.0f} MB > {limit_mb:g} MB")
         if cpu > case.seconds:
             outcome.faults.append(f"{cpu:.1f} s of processor time > {case.seconds:g} s")
         lines = output.splitlines()
