@@ -280,8 +280,25 @@ BOOL AbortOriginalOutputVoltage::OnSetActive()
 int AbortOriginalOutputVoltage::WriteSimulateBattery()
 {
     DTM_SCOPE_TRACE("AbortOriginalOutputVoltage::WriteSimulateBattery");
-    ShowMessageText(EndAppliedSimulation());
+    const std::wstring outcome = EndAppliedSimulation();
+    ShowMessageText(outcome);
+    std::wstring refusal;
+    try {
+        refusal = GetMethodValue(kSimulationRefusal).GetStringValue();
+    } catch (...) {
+    }
+    _Refused = LeftOnInTheDevice() || !refusal.empty();
+    // A simulation the device refused, or whose end it refused, completed nothing: Next ends on the
+    // cancel page, which names what stays on.
+    if (_Refused) NoteOnCancelPage(outcome);
     return 1;
+}
+
+int AbortOriginalOutputVoltage::HandleOKBtnClick()
+{
+    if (!_Refused) return CWrenRev1DtmMethodPage::HandleOKBtnClick();
+    ActivatePage(DtmLib::kMethodCancelPage);
+    return 0;
 }
 
 // ---- SimulationEndingPage
@@ -339,14 +356,16 @@ std::wstring SimulationEndingPage::EndAppliedSimulation()
         const long request = WriteItems(values, results);
         const DtmLib::StatusCode status = WriteStatus(request, values, results);
         if (!status.IsSuccess()) {
-            // Still applied, as far as anyone knows: the page says so, and closing the wizard tries again.
+            // Still applied, as far as anyone knows: the page says so, and closing the wizard tries
+            // again. Fast update goes off all the same: the method leaves no setting of its work on.
             DTM_LOG_ERROR("AbortOriginalOutputVoltage::WriteSimulateBattery WriteItems falied");
             SetMethodValue(DtmLib::ItemValue(kSimulateStatus, IntValue(1)));
-            return RefusalText(L"simulation_not_ended_text", status);
+            message = RefusalText(L"simulation_not_ended_text", status);
+        } else {
+            SetMethodValue(DtmLib::ItemValue(kSimulationApplied, IntValue(0)));
+            SetMethodValue(DtmLib::ItemValue(kSimulateStatus, IntValue(0)));
+            message = GetLocalizedString(L"configure_fixed_4_help").GetString();
         }
-        SetMethodValue(DtmLib::ItemValue(kSimulationApplied, IntValue(0)));
-        SetMethodValue(DtmLib::ItemValue(kSimulateStatus, IntValue(0)));
-        message = GetLocalizedString(L"configure_fixed_4_help").GetString();
     }
     const DtmLib::StatusCode restored = SwitchFastUpdateOff();
     if (!restored.IsSuccess()) message += L" " + RefusalText(L"simulation_fast_update_left_text", restored);
