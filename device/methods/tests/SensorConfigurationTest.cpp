@@ -65,7 +65,7 @@ protected:
     }
     // Type and connection chosen and written, the sensor's unit written: the question of the
     // other variables' units.
-    void ToSameUnitsQuestion(int type, int connection)
+    void ToSameUnitsQuestion(int type, int connection, int sensorUnit = 32)
     {
         ToTypePage();
         ChooseType(type);
@@ -74,10 +74,23 @@ protected:
         }
         Next();
         ASSERT_EQ(ActiveName(), L"SelectTempUnit");
-        SetUserValue(kUnitCombo, CComVariant(32));
+        SetUserValue(kUnitCombo, CComVariant(sensorUnit));
         Next();
         ASSERT_EQ(ActiveName(), L"SelectTemperatureUnits");
         bench.writes.clear();
+    }
+    // The unit the active page's combo box shows, and whether it is marked as the user's change.
+    int ShownUnit(bool* changed = nullptr) const
+    {
+        CComPtr<IDTMDataControl> unit = Active()->GetDtmDataControlFromID(kUnitCombo);
+        CComVariant shown;
+        if (!unit || FAILED(unit->get_Value(&shown))) return -1;
+        if (changed != nullptr) {
+            VARIANT_BOOL hot = VARIANT_FALSE;
+            (void)unit->get_Hot(&hot);
+            *changed = hot != VARIANT_FALSE;
+        }
+        return CWrenRev1DtmMethodPage::AsInteger(shown);
     }
     int MethodInt(const wchar_t* name)
     {
@@ -763,6 +776,59 @@ TEST_F(SensorConfigurationTest, UnitPagesOfTheOtherVariablesEndOnTheSuccessPage)
     EXPECT_EQ(wizard->AbortMethodCount(), 0u);
 }
 
+// After "Yes - Set other device variables to same units" for degF the terminal and electronics
+// temperature pages preselected the device's degC, and Next wrote it. They offer the unit chosen for
+// the sensor, marked as the user's change; a unit their variable does not take (millivolts) leaves
+// the one the device holds.
+TEST_F(SensorConfigurationTest, SameUnitsOfferTheUnitChosenForTheSensor)
+{
+    const struct {
+        const char* name;
+        int type;
+        int sensorUnit;
+        std::vector<const wchar_t*> pages;
+        int offered;
+        std::vector<std::wstring> written;
+    } cases[] = {
+        {"thermocouple in degF",
+         129,
+         33,
+         {L"SelectUnitsUsedTerminalTemperature", L"SelectUnitsUsedOtherTemperature"},
+         33,
+         {L"cjc_digital_units=33", L"ambient_digital_units=33"}},
+        {"resistance thermometer in Kelvin",
+         5,
+         35,
+         {L"SelectUnitsUsedOtherTemperature"},
+         35,
+         {L"ambient_digital_units=35"}},
+        {"millivolts", 128, 36, {L"SelectUnitsUsedOtherTemperature"}, 32, {L"ambient_digital_units=32"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        OpenMethod();
+        ToSameUnitsQuestion(row.type, 2, row.sensorUnit);
+        Radio(kSameUnitsYes, kSameUnitsNo, kSameUnitsYes);
+        Next();
+        for (const wchar_t* page : row.pages) {
+            ASSERT_EQ(ActiveName(), page);
+            // The page's read: the device holds degC.
+            const std::wstring item = page == std::wstring(L"SelectUnitsUsedTerminalTemperature")
+                                          ? L"cjc_digital_units"
+                                          : L"ambient_digital_units";
+            DtmLib::ItemValueResultCollection answer;
+            answer.Add(MethodBench::Value(item, CComVariant(32)));
+            Active()->ProcessReadResponse(answer);
+            bool changed = false;
+            EXPECT_EQ(ShownUnit(&changed), row.offered);
+            EXPECT_EQ(changed, row.offered != 32);
+            Next();
+        }
+        EXPECT_EQ(ActiveName(), L"ConfigSuccess");
+        for (const std::wstring& write : row.written) EXPECT_THAT(bench.writes, Contains(write));
+    }
+}
+
 // ---- Callendar-Van Dusen coefficients
 
 TEST(CvdCoefficients, FollowTheConstants)
@@ -896,7 +962,7 @@ TEST_F(SensorConfigurationTest, DeltaThatIsNoPlainNumberKeepsTheEntryPage)
         {L"1,5", L"Delta: Type the number without thousands separators"},
         {L"1e9", L"Delta: Type the number in full, without an exponent"},
         {L"1.4.9", L"Delta: The value has more than one decimal separator"},
-        {L"1000000000000000000000000000000000000000", L"Delta: The number is too large"},
+        {L"1000000000000000000000000000000000000000", L"Delta: Enter a number from 1 to 2"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(row.typed)));
@@ -912,6 +978,77 @@ TEST_F(SensorConfigurationTest, DeltaThatIsNoPlainNumberKeepsTheEntryPage)
         ASSERT_EQ(bench.messages.size(), 1u);
         EXPECT_THAT(bench.messages[0].text, testing::StartsWith(row.message));
         EXPECT_THAT(log.Errors(), Contains(testing::HasSubstr("EnterSensorDeltaCalibrate::HandleOKBtnClick")));
+    }
+}
+
+// R0 = -100, R0 = 0, alpha = 0 and delta = 99999 were taken and written: each constant is taken only
+// within the range of a platinum sensor, which its page states; anything else is refused with the
+// range, the entry shows its value before the edit again and nothing is written.
+TEST_F(SensorConfigurationTest, SensorConstantsAreTakenWithinThePlatinumRangesOnly)
+{
+    // The entry pages in order, their label and the range their page states.
+    const struct {
+        const wchar_t* page;
+        int entry;
+        const wchar_t* label;
+        const wchar_t* range;
+        const wchar_t* valid;
+    } pages[] = {
+        {L"EnterSensorR0", kTextBoxEntry, L"R0", L"from 5 to 2000 ohm", L"100"},
+        {L"EnterSensorAlpha", kTextBoxEntry, L"Alpha", L"from 0.0035 to 0.0040 per degree Celsius", L"0.00385"},
+        {L"EnterSensorBeta", kTextBoxEntry, L"Beta", L"from 0 to 0.2", L"0.10863"},
+        {L"EnterSensorDeltaCalibrate", kDeltaEntry, L"Delta", L"from 1 to 2", L"1.4999"},
+    };
+    const struct {
+        int page;  // index into pages
+        const wchar_t* typed;
+        bool taken;
+    } cases[] = {
+        {0, L"-100", false},   {0, L"0", false},     {0, L"4.9", false},  {0, L"2001", false},  {0, L"5", true},
+        {0, L"2000", true},    {0, L"abc", false},   {0, L"12,5", false}, {1, L"0", false},     {1, L"-0.00385", false},
+        {1, L"0.0041", false}, {1, L"0.0035", true}, {1, L"0.004", true}, {1, L"1e-3", false},  {2, L"-0.1", false},
+        {2, L"0.21", false},   {2, L"0", true},      {2, L"0.2", true},   {3, L"99999", false}, {3, L"0", false},
+        {3, L"-1.5", false},   {3, L"2.01", false},  {3, L"1", true},     {3, L"2", true},
+    };
+    for (const auto& row : cases) {
+        const auto& target = pages[row.page];
+        SCOPED_TRACE(testing::PrintToString(std::wstring(target.label) + L" " + row.typed));
+        OpenMethod();
+        ToTypePage();
+        ChooseType(kSensorTypeCvd);
+        SetUserValue(kSensorCombo, CComVariant(4));
+        Next();
+        for (int before = 0; before < row.page; ++before) {
+            ASSERT_EQ(ActiveName(), pages[before].page);
+            SetUserValue(pages[before].entry, CComVariant(pages[before].valid));
+            Next();
+        }
+        ASSERT_EQ(ActiveName(), target.page);
+        // The page states the range.
+        EXPECT_THAT(ControlName(target.entry == kDeltaEntry ? kMethodMessageControl : kTextBoxMessage),
+                    HasSubstr(target.range));
+        CComPtr<IDTMDataControl> entry = Active()->GetDtmDataControlFromID(target.entry);
+        ASSERT_TRUE(entry);
+        CComVariant shownBefore;
+        ASSERT_OK(entry->get_Value(&shownBefore));
+        SetUserValue(target.entry, CComVariant(row.typed));
+        ASSERT_OK(entry->put_PreviousValue(shownBefore));  // as typing leaves it
+        bench.writes.clear();
+        bench.messages.clear();
+        Next();
+        if (row.taken) {
+            EXPECT_NE(ActiveName(), target.page);
+            EXPECT_THAT(bench.messages, IsEmpty());
+            continue;
+        }
+        EXPECT_EQ(ActiveName(), target.page);
+        EXPECT_THAT(bench.writes, IsEmpty());
+        ASSERT_EQ(bench.messages.size(), 1u);
+        EXPECT_THAT(bench.messages[0].text, testing::StartsWith(std::wstring(target.label) + L": "));
+        EXPECT_THAT(bench.messages[0].text, HasSubstr(target.range));
+        CComVariant shown;
+        ASSERT_OK(entry->get_Value(&shown));
+        EXPECT_EQ(shown, shownBefore) << "the refused text goes";
     }
 }
 
