@@ -245,7 +245,8 @@ TEST_F(TrimMethodTest, EveryRowOfThePageGraphLeadsWhereTheTableSays)
         SetMethodType(calibration ? kCalibration : kLowerTrim);
         wizard->SetMethodValue(DtmLib::ItemValue(kTrimType, CWrenRev1DtmMethodPage::IntValue(1)));
         Script(kCalibratorMode, CComVariant(event == kEventCalibratorOn ? 1 : 0));
-        if (event == kEventTrimRefused) bench.ScriptWrite(kTrimPoint, {kRefused});
+        // A value the device finds too large: another entry may get through.
+        if (event == kEventTrimRefused) bench.ScriptWrite(kTrimPoint, {0x800000A5u});
         Goto(edge.from);
 
         if (const auto radio = radios.find(event); radio != radios.end()) Check(radio->second);
@@ -896,11 +897,11 @@ TEST_F(TrimMethodTest, SensorNotReadDecidesNothing)
     }
 }
 
-// A write-protected or locked device refused the trim write and the page returned to the entry
-// for ever, calibrator mode and high power refresh left on.
+// A write-protected or locked device, or one without the command, refused the trim write and the
+// page returned to the entry for ever, calibrator mode and high power refresh left on.
 TEST_F(TrimMethodTest, TrimWriteRefusedByTheDeviceEndsAndSwitchesTheSettingsOff)
 {
-    for (const std::uint32_t refusal : {0x800000BEu, 0x800000B7u}) {
+    for (const std::uint32_t refusal : {0x800000BEu, 0x800000B7u, 0x8000022Du}) {
         SCOPED_TRACE(refusal);
         Reset();
         OpenMethod(880);

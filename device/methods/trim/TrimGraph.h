@@ -104,6 +104,7 @@ inline constexpr wchar_t kAdjustedReadingNotReadText[] = L"adjusted_reading_not_
 inline constexpr wchar_t kAdjustedReadingAgainText[] = L"adjusted_reading_read_again_text";
 // The revert the device refused; its field is the description of the device's answer.
 inline constexpr wchar_t kRevertRefusedText[] = L"trim_revert_refused_text";
+inline constexpr wchar_t kRevertedText[] = L"trim_reverted_text";
 inline constexpr wchar_t kTrimPointStaysText[] = L"trim_point_stays_text";
 inline constexpr wchar_t kSettingLeftOnText[] = L"trim_setting_left_on_text";
 inline constexpr wchar_t kValueOutOfRangeText[] = L"trim_value_out_of_range_text";

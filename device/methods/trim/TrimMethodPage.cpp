@@ -93,10 +93,16 @@ void AbortWizardWithText(DtmLib::DtmMethodWizard& wizard, std::wstring text)
 
 bool EntryCanCureRefusal(DtmLib::StatusCode status)
 {
+    // The answers of the trim write about the value or its units, and a busy device.
     switch (status.GetCode()) {
-    case kStatusWriteProtected:
-    case kStatusAccessRestricted: return false;
-    default: return true;
+    case 0x800000A4u:  // invalid selection
+    case 0x800000A5u:  // passed parameter too large
+    case 0x800000A6u:  // passed parameter too small
+    case 0x800000C1u:  // invalid units
+    case 0x800000C7u:  // applied process too high
+    case 0x800000C8u:  // applied process too low
+    case kStatusBusy: return true;
+    default: return false;
     }
 }
 

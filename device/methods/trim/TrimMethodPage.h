@@ -52,8 +52,10 @@ int StartTrim(DtmLib::DtmMethodWizard& wizard, int methodId, DtmLib::IReadWrite&
 void AbortWizardOnError(DtmLib::DtmMethodWizard& wizard, DtmLib::StatusCode status);
 void AbortWizardWithText(DtmLib::DtmMethodWizard& wizard, std::wstring text);
 void AbortWizardOnRefusal(DtmLib::DtmMethodWizard& wizard, const wchar_t* textKey, DtmLib::StatusCode status);
-// False for a refusal of the trim write that no other entered value gets through (write
-// protection, access restriction); true for the others (a value out of range, a busy device).
+// True for a refusal of the trim write that another entered value or unit may get through (the
+// value or the process out of range, the selection or units refused) and for a busy device; false
+// for any other (write protection, access restriction, a command the device does not implement, no
+// answer), which no entry cures.
 bool EntryCanCureRefusal(DtmLib::StatusCode status);
 // The device status read that starts the trim and calibration methods: 1 when the device answered
 // and reports no malfunction. Otherwise 0 after the page that says why was shown: "AbortOnError"
