@@ -396,6 +396,25 @@ TEST_F(SimulationMethodTest, RefusedSimulationOrFastUpdateLeavesTheDeviceAsItWas
     }
 }
 
+// A simulated value the device did not answer was called refused ("this method switched no
+// simulation on") and never ended, although the device may have taken it: it is ended as if taken.
+TEST_F(SimulationMethodTest, UnansweredSimulationIsEndedAsIfTaken)
+{
+    OpenMethod(kSimulatedCases[1], 5);
+    dtm->SetProtocolErrorDescription(static_cast<LONG>(0x80000016u), L"The device did not answer in time");
+    bench.ScriptWrite(L"sensor1PDQ_LS_DFS", {0x80000016u, 0});
+    Apply(L"12.5", 3, 0);
+    ASSERT_EQ(ActiveName(), L"AbortOnError");
+    EXPECT_THAT(ControlName(kMethodMessageControl),
+                testing::StartsWith(L"The device did not answer the simulated value, so it may simulate it"));
+    bench.writes.clear();
+    Next();
+    ASSERT_EQ(ActiveName(), L"AbortOriginalOutputVoltage");
+    EXPECT_THAT(bench.writes, testing::IsSupersetOf({L"sensor_write_dev_var_code=0", L"time_interval_setup=0"}));
+    Next();
+    EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+}
+
 // The device stayed busy while fast update was to be switched off: the end page says so.
 TEST_F(SimulationMethodTest, FastUpdateLeftOnIsNamedOnTheEndPage)
 {
