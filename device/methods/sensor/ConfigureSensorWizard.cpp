@@ -162,8 +162,11 @@ bool ConfigureSensorWizard::PrepareToRelease()
     DTM_SCOPE_TRACE("ConfigureSensorWizard::PrepareToRelease");
     Wren::WarnChangesThatStayOnRelease(*this);
     const auto* active = dynamic_cast<DtmLib::DtmMethodPage*>(GetActivePage());
+    // The connection lost ended the method before its undo page could run: it is tried now, and a
+    // device still away is named with what stays.
     const bool undoWaits = IsAbortMethodAdded(kAbortSensorConfigPage) ||
-                           (active != nullptr && active->GetPageText() == kAbortSensorConfigPage);
+                           (active != nullptr && (active->GetPageText() == kAbortSensorConfigPage ||
+                                                  active->GetPageText() == DtmLib::kAbortDueToConnectionFailure));
     if (!SensorConfigWritten(*this) || !undoWaits) return true;
     DtmLib::ItemValueCollection values = SensorTypeAndConnection(
         CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(L"sensor_1_type_154").GetValueRef()),
@@ -174,7 +177,9 @@ bool ConfigureSensorWizard::PrepareToRelease()
     SetMethodValue(DtmLib::ItemValue(kSensorConfigWritten, CWrenRev1DtmMethodPage::IntValue(0)));
     if (status.IsSuccess()) return true;
     DTM_LOG_ERROR("ConfigureSensorWizard::PrepareToRelease the type and connection were not put back");
+    // Any page of the method words it (the connection page is none of the device's).
     auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(GetActivePage());
+    if (page == nullptr) page = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(kAbortOnErrorPage));
     CComBSTR description;
     if (genericDtm) (void)genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
     if (page != nullptr)

@@ -684,6 +684,25 @@ TEST_F(SensorConfigurationTest, ClosedAfterTheTypeWriteSetsTheTypeAndConnectionB
     }
 }
 
+// The device lost after the type and connection were written ended the method on the connection
+// page, and the window went without a word of them: the close puts them back, and names them when
+// the device is still away.
+TEST_F(SensorConfigurationTest, ConnectionLostAfterTheTypeWriteNamesWhatStaysAsTheWindowGoes)
+{
+    OpenMethod();
+    ToSameUnitsQuestion(5, 3);
+    bench.connected = false;
+    bench.messageAnswers = {L"buttonNo"};
+    Next();
+    ASSERT_EQ(ActiveName(), DtmLib::kAbortDueToConnectionFailure);
+    bench.ScriptWrite(L"sensor_1_type", {0x80000027u});
+    bench.messages.clear();
+    EXPECT_TRUE(wizard->PrepareToRelease());
+    EXPECT_THAT(bench.writes, testing::IsSupersetOf({L"sensor_1_type=1", L"sensor_1_connection=3"}));
+    ASSERT_FALSE(bench.messages.empty());
+    EXPECT_THAT(bench.messages.back().text, HasSubstr(L"Sensor Type, Sensor Connection"));
+}
+
 // A refused unit write went on with the next unit page (or, for the electronics temperature,
 // stopped on a page showing the refusal), the device keeping the type and connection the method had
 // written; the complete road then claimed the configuration written. The method now puts back the
