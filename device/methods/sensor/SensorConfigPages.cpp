@@ -245,13 +245,14 @@ void AbortAMSensor1Config::OnRestored(DtmLib::StatusCode status)
     // The device keeps the new type and connection: its trim goes back to the factory trim, and the
     // end page says what the device holds.
     DTM_LOG_ERROR("AbortAMSensor1Config::OnRestored the type and connection were not put back");
-    // The page shown then names the settings that stay.
+    // The page shown then names the settings that stay, and so does the cancel page its Next leads to.
     const std::wstring left = SensorConfigLeftText(*this);
     if (Send142and80() == 0) {
-        NoteOnActivePage(left);
+        NoteOnEndPages(left);
         return;
     }
     AbortOnRefusal(L"sensor_config_not_restored_text", status);
+    NoteOnCancelPage(RefusalText(L"sensor_config_not_restored_text", status));
     if (!_RefusedKey.empty()) NoteOnActivePage(RefusalText(_RefusedKey, _Refusal));
 }
 

@@ -605,6 +605,12 @@ TEST_F(SensorConfigurationTest, WriteProtectedAnswerPutsBackTheTypeAndConnection
         EXPECT_EQ(ActiveName(), row.end);
         if (row.message != nullptr) {
             EXPECT_EQ(Message(), row.message);
+            // The cancel page the failure page's Next leads to names what stays as well (it said
+            // only that the method was cancelled).
+            Next();
+            EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+            EXPECT_THAT(Message(), HasSubstr(L"could not be set back"));
+            EXPECT_THAT(Message(), HasSubstr(L"Sensor Connection"));
         }
     }
 }
