@@ -365,6 +365,9 @@ TEST_F(TrimMethodTest, TwoWireOffsetIsCheckedThenWritten)
         {L"100", kMethodCompletePage, true},
         {L"-0.01", kTwoWireOffsetValueOutOfRange, false},
         {L"100.01", kTwoWireOffsetValueOutOfRange, false},
+        // Refused with the reason, the page stays.
+        {L"abc", kEnterTwoWireOffsetValue, false},
+        {L"12,5", kEnterTwoWireOffsetValue, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -373,10 +376,12 @@ TEST_F(TrimMethodTest, TwoWireOffsetIsCheckedThenWritten)
         Check(1340);
         Click(DtmLib::kMethodOkButton);
         ASSERT_EQ(ActiveName(), kEnterTwoWireOffsetValue);
+        bench.messages.clear();
         Enter(EnterTwoWireOffsetValue::kEntry, row.text);
         Click(DtmLib::kMethodOkButton);
         EXPECT_EQ(ActiveName(), row.page);
         EXPECT_EQ(WritesOf(kTwoWireOffset).size(), row.written ? 1U : 0U);
+        EXPECT_EQ(bench.messages.size(), row.page == std::wstring(kEnterTwoWireOffsetValue) ? 1U : 0U);
     }
 }
 
@@ -742,6 +747,7 @@ TEST_F(TrimMethodTest, AppliedValueIsAPlainNumberWithinTheSensorRangeInTheTrimUn
         const wchar_t* written;  // the trim point written
     } cases[] = {
         {L"25", 32, nullptr, L"sensor_1_trim_point=25"},
+        {L"0", 32, nullptr, L"sensor_1_trim_point=0"},
         {L"-12.5", 32, nullptr, L"sensor_1_trim_point=-12.5"},
         {L"850", 32, nullptr, L"sensor_1_trim_point=850"},
         {L"5000", 32, L"Sensor: Enter a value between -200.00 and 850.00 degC", nullptr},
