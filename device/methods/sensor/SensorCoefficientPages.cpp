@@ -166,7 +166,7 @@ int EnterSensorDeltaCalibrate::HandleOKBtnClick()
         stays += separator + ItemLabel(written.GetName());
         separator = L", ";
     }
-    Wren::SetChangesThatStay(*this, stays + L".");
+    NoteCoefficientsWritten(*this, stays + L".");
 
     const std::wstring connection = GetEnumLabel(
         L"sensor_1_connection", std::to_wstring(AsInteger(GetMethodValue(L"sensor_1_connection").GetValueRef())));

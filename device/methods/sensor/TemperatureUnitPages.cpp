@@ -169,6 +169,7 @@ int SelectTempUnit::HandleOKBtnClick()
     if (auto* sameUnits = GetPageByName(kSameUnitsPage)) sameUnits->SetMessage(message);
 
     if (status.IsSuccess()) {
+        NoteUnitsWritten(*this, _ProcessItem);
         SetMethodValue(DtmLib::ItemValue(kChosenSensorUnit, IntValue(static_cast<int>(unit))));
         ActivatePage(kSameUnitsPage);
     } else {
@@ -227,6 +228,7 @@ int SelectUnitsUsedTerminalTemperature::HandleOKBtnClick()
     DtmLib::ItemResult result;
     const DtmLib::StatusCode status = WriteItem(L"cjc_digital_units", IntValue(static_cast<int>(unit)), result);
     if (status.IsSuccess()) {
+        NoteUnitsWritten(*this, L"cjc_digital_units");
         ActivatePage(kOtherTemperaturePage);
         return 0;
     }
@@ -256,6 +258,7 @@ int SelectUnitsUsedOtherTemperature::HandleOKBtnClick()
         EndOnRefusal(L"electronics_units_refused_text", status);
         return 0;
     }
+    NoteUnitsWritten(*this, L"ambient_digital_units");
     DtmLib::ItemResult codeResult;
     (void)WriteItem(L"device_variable_code", IntValue(kSensorDeviceVariable), codeResult);
     auto* wizard = dynamic_cast<ConfigureSensorWizard*>(GetWizard());

@@ -576,10 +576,11 @@ TEST_F(SensorConfigurationTest, WriteProtectedAnswerPutsBackTheTypeAndConnection
         {"put back", 0, 0, false, L"MethodCancelPage", nullptr},
         {"put back refused", 0x800000BEu, 0, true, L"AbortOnError",
          L"Sensor Type and Sensor Connection could not be set back: the device keeps the new sensor configuration, "
-         L"and sensor 1 returned to its factory trim. The answer of the device: refused"},
+         L"and sensor 1 returned to its factory trim. The answer of the device: refused\n\nThe units written stay in "
+         L"the device: Sensor Units."},
         {"put back and trim code refused", 0x800000BEu, 0x80000999u, true, L"AbortOnError",
          L"trim refused\n\nThe sensor configuration written could not be set back and stays in the device: Sensor "
-         L"Type, Sensor Connection."},
+         L"Type, Sensor Connection.\n\nThe units written stay in the device: Sensor Units."},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -611,6 +612,7 @@ TEST_F(SensorConfigurationTest, WriteProtectedAnswerPutsBackTheTypeAndConnection
             EXPECT_EQ(ActiveName(), L"MethodCancelPage");
             EXPECT_THAT(Message(), HasSubstr(L"could not be set back"));
             EXPECT_THAT(Message(), HasSubstr(L"Sensor Connection"));
+            EXPECT_THAT(Message(), HasSubstr(L"The units written stay in the device: Sensor Units."));
         }
     }
 }
@@ -665,8 +667,9 @@ TEST_F(SensorConfigurationTest, ClosedAfterTheTypeWriteSetsTheTypeAndConnectionB
         std::vector<std::uint32_t> putBack;
         size_t messages;
     } cases[] = {
-        {"taken", {0}, 0},
-        {"refused", {0x800000BEu}, 1},
+        // The sensor units written stay either way, and are named first.
+        {"taken", {0}, 1},
+        {"refused", {0x800000BEu}, 2},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -681,8 +684,9 @@ TEST_F(SensorConfigurationTest, ClosedAfterTheTypeWriteSetsTheTypeAndConnectionB
         EXPECT_TRUE(wizard->PrepareToRelease());
         EXPECT_THAT(bench.writes, ElementsAre(type, connection));
         ASSERT_EQ(bench.messages.size(), row.messages);
-        if (row.messages != 0) {
-            EXPECT_THAT(bench.messages[0].text, HasSubstr(L"stays in the device: Sensor Type, Sensor Connection."));
+        EXPECT_EQ(bench.messages[0].text, L"The units written stay in the device: Sensor Units.");
+        if (row.messages > 1) {
+            EXPECT_THAT(bench.messages[1].text, HasSubstr(L"stays in the device: Sensor Type, Sensor Connection."));
         }
         bench.writes.clear();
         EXPECT_TRUE(wizard->PrepareToRelease());
@@ -724,23 +728,25 @@ TEST_F(SensorConfigurationTest, RefusedUnitWriteEndsTheMethodAfterPuttingBackThe
         std::uint32_t restoreStatus;
         const wchar_t* shown;
         const wchar_t* note;
+        bool sensorUnitsStay;  // written before the refusal: the end pages name them
     } cases[] = {
         {"sensor units write-protected", 5, L"SelectTempUnit", L"sensor1_digital_units", 0x800000BEu, 0,
          L"The device refused the units of the sensor, so the sensor configuration has ended. "
          L"The answer of the device: refused",
-         L"The sensor type and connection were set back to those the device had before the method."},
+         L"The sensor type and connection were set back to those the device had before the method.", false},
         {"terminal units access restricted", 129, L"SelectUnitsUsedTerminalTemperature", L"cjc_digital_units",
-         0x800000B7u, 0, L"The device refused the units of the terminal temperature", L"were set back"},
+         0x800000B7u, 0, L"The device refused the units of the terminal temperature", L"were set back", true},
         {"electronics units write-protected", 5, L"SelectUnitsUsedOtherTemperature", L"ambient_digital_units",
-         0x800000BEu, 0, L"The device refused the units of the electronics temperature", L"were set back"},
+         0x800000BEu, 0, L"The device refused the units of the electronics temperature", L"were set back", true},
         {"electronics units busy", 5, L"SelectUnitsUsedOtherTemperature", L"ambient_digital_units", 0x800000BAu, 0,
-         L"The device refused the units of the electronics temperature", L"were set back"},
+         L"The device refused the units of the electronics temperature", L"were set back", true},
         // The put-back refused too: the trim returns to the factory trim and the page says what the
         // device keeps, the unit refusal as its note.
         {"electronics units and put-back refused", 5, L"SelectUnitsUsedOtherTemperature", L"ambient_digital_units",
          0x800000BEu, 0x800000BEu, L"Sensor Type and Sensor Connection could not be set back",
-         L"The device refused the units of the electronics temperature"},
+         L"The device refused the units of the electronics temperature", true},
     };
+    const auto unitsStay = HasSubstr(L"The units written stay in the device: Sensor Units.");
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         OpenMethod(1, 3);
@@ -777,9 +783,36 @@ TEST_F(SensorConfigurationTest, RefusedUnitWriteEndsTheMethodAfterPuttingBackThe
         EXPECT_THAT(Message(), HasSubstr(row.shown));
         EXPECT_THAT(Message(), HasSubstr(row.note));
         EXPECT_THAT(Message(), testing::Not(HasSubstr(L"written to the device")));
+        if (row.sensorUnitsStay) {
+            EXPECT_THAT(Message(), unitsStay);
+        } else {
+            EXPECT_THAT(Message(), testing::Not(HasSubstr(L"units written stay")));
+        }
         Next();
         EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+        if (row.sensorUnitsStay) {
+            EXPECT_THAT(Message(), unitsStay);
+        }
     }
+}
+
+// A cancel puts back the type and connection, not the units written before it: the cancel page
+// said only that the type and connection were set back.
+TEST_F(SensorConfigurationTest, CancelNamesTheUnitsWrittenBeforeIt)
+{
+    OpenMethod(1, 3);
+    ToSameUnitsQuestion(129, 2, 33);
+    Radio(kSameUnitsYes, kSameUnitsNo, kSameUnitsYes);
+    Next();
+    ASSERT_EQ(ActiveName(), L"SelectUnitsUsedTerminalTemperature");
+    SetUserValue(kUnitCombo, CComVariant(33));
+    Next();
+    ASSERT_EQ(ActiveName(), L"SelectUnitsUsedOtherTemperature");
+    Click(DtmLib::kMethodCancelButton);
+    AdvanceAndPump(clock, 1000);
+    ASSERT_EQ(ActiveName(), L"MethodCancelPage");
+    EXPECT_THAT(Message(),
+                HasSubstr(L"The units written stay in the device: Sensor Units, Terminal Temperature Units."));
 }
 
 TEST_F(SensorConfigurationTest, UnitPagesOfTheOtherVariablesEndOnTheSuccessPage)
