@@ -219,6 +219,18 @@ DtmLib::StatusCode CWrenRev1DtmMethodPage::WriteStatus(long requestResult, DtmLi
     return status;
 }
 
+DtmLib::StatusCode CWrenRev1DtmMethodPage::ReadStatus(DtmLib::StatusCode request, DtmLib::ItemCollection& items,
+                                                      DtmLib::ItemValueResultCollection& results)
+{
+    DtmLib::StatusCode status;
+    if (DtmLib::DtmMethodWizard::CheckReadResults(results, &status) == 0) return status;
+    if ((request.GetCode() & DtmLib::StatusCode::kFailureBit) != 0) return request;
+    for (const DtmLib::Item& item : items) {
+        if (!results.Contains(item.GetName())) return DtmLib::kStatusFailure;
+    }
+    return status;
+}
+
 int CWrenRev1DtmMethodPage::WriteItemsAndReportError(DtmLib::ItemValueCollection values,
                                                      DtmLib::ItemResultCollection& results, DtmLib::StatusCode& status)
 {
@@ -510,14 +522,20 @@ void WarnWhileReleasing(DtmLib::DtmMethodWizard& wizard, const std::wstring& tex
     (void)wizard.pageGui->ShowUserMessage(L"messageExclamation", L"buttonsOk", L"buttonOk", L"Warning", text, answer);
 }
 
-void WarnWhileReleasing(DtmLib::DtmMethodWizard& wizard, const wchar_t* textKey, DtmLib::StatusCode status)
+std::wstring ReleasingRefusalText(DtmLib::DtmMethodWizard& wizard, const wchar_t* textKey, DtmLib::StatusCode status)
 {
-    if (!wizard.genericDtm) return;
+    if (!wizard.genericDtm) return {};
     CComBSTR description;
     (void)wizard.genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
     CComBSTR text;
     (void)wizard.genericDtm->GetString(CComBSTR(textKey), &text);
-    WarnWhileReleasing(wizard, wren::BstrToWString(text) + L" " + wren::BstrToWString(description));
+    return wren::BstrToWString(text) + L" " + wren::BstrToWString(description);
+}
+
+void WarnWhileReleasing(DtmLib::DtmMethodWizard& wizard, const wchar_t* textKey, DtmLib::StatusCode status)
+{
+    if (!wizard.genericDtm) return;
+    WarnWhileReleasing(wizard, ReleasingRefusalText(wizard, textKey, status));
 }
 
 namespace {

@@ -129,6 +129,10 @@ public:
     // failed request, or a value without its result, gives 0x80000000.
     static DtmLib::StatusCode WriteStatus(long requestResult, DtmLib::ItemValueCollection& values,
                                           DtmLib::ItemResultCollection& results);
+    // The status of a read the same way: the first error of the results, else a failed request's
+    // status, else 0x80000000 for an item without its result, else the last result's status.
+    static DtmLib::StatusCode ReadStatus(DtmLib::StatusCode request, DtmLib::ItemCollection& items,
+                                         DtmLib::ItemValueResultCollection& results);
 
     // An integer method value as the pages write it (VT_INT).
     static _variant_t IntValue(int value);
@@ -193,6 +197,8 @@ DtmLib::StatusCode WriteWhileReleasing(DtmLib::DtmMethodWizard& wizard, DtmLib::
 // when it has one.
 void WarnWhileReleasing(DtmLib::DtmMethodWizard& wizard, const std::wstring& text);
 void WarnWhileReleasing(DtmLib::DtmMethodWizard& wizard, const wchar_t* textKey, DtmLib::StatusCode status);
+// The words of that warning: the text of the key, then the device's description of the status.
+std::wstring ReleasingRefusalText(DtmLib::DtmMethodWizard& wizard, const wchar_t* textKey, DtmLib::StatusCode status);
 
 // What the method has changed in the device and a Cancel leaves there (translated text, naming each
 // item by its label): the cancel page shows it; an empty text says nothing stays.

@@ -109,9 +109,32 @@ void DtmMethodWizard::Close()
 
 BOOL DtmMethodWizard::Create(CWnd* parent) { return CPropertySheet::Create(parent, WS_CHILD | WS_VISIBLE, 0); }
 
+std::wstring DtmMethodWizard::MethodTitleKey(
+    RandomAccessList<std::wstring, ConfigurationElementDefinition*>* screenInfos)
+{
+    if (useCase != nullptr && useCase->GetXmlNode()) {
+        std::wstring own = useCase->GetAttribute(L"label");
+        if (!own.empty()) return own;
+    }
+    // Else the title of the method's first page that has one.
+    for (ConfigurationElementDefinition* element : *screenInfos) {
+        auto* screenInfo = dynamic_cast<ScreenInfo*>(element);
+        // A page the method may leave out does not name it.
+        if (screenInfo == nullptr || !screenInfo->GetIncludeIf().empty()) continue;
+        std::wstring key = screenInfo->GetXmlNode() ? screenInfo->GetAttribute(L"label") : std::wstring();
+        if (key.empty() && configurationHelper != nullptr) {
+            if (ScreenDefinition* screen = configurationHelper->GetScreenDefinition(screenInfo->GetScreenName()))
+                key = screen->GetLabel();
+        }
+        if (!key.empty()) return key;
+    }
+    return {};
+}
+
 void DtmMethodWizard::AddDtmMethodPages(RandomAccessList<std::wstring, ConfigurationElementDefinition*>* screenInfos)
 {
     DTM_SCOPE_TRACE("DtmMethodWizard::AddDtmMethodPages");
+    methodTitleKey = MethodTitleKey(screenInfos);
     for (ConfigurationElementDefinition* element : *screenInfos) {
         auto* screenInfo = dynamic_cast<ScreenInfo*>(element);
         if (screenInfo == nullptr) {
@@ -174,11 +197,13 @@ void DtmMethodWizard::AddDtmMethodPage(ScreenInfo* screenInfo, ScreenDefinition*
     if (page == nullptr) return;
     UseProviderTemplate(*page, *record, factory);
 
-    // A screen that several methods share may carry, in one of them, a title of that method's own.
+    // A screen that several methods share may carry, in one of them, a title of that method's own;
+    // a shared screen without a title of its own takes the method's.
     std::wstring titleKey = screenInfo->GetXmlNode() ? screenInfo->GetAttribute(L"label") : std::wstring();
     if (titleKey.empty()) titleKey = screenDefinition->GetLabel();
+    if (titleKey.empty()) titleKey = methodTitleKey;
     CComBSTR title;
-    if (genericDtm) (void)genericDtm->GetString(CComBSTR(titleKey.c_str()), &title);
+    if (genericDtm && !titleKey.empty()) (void)genericDtm->GetString(CComBSTR(titleKey.c_str()), &title);
     page->SetPageTitle(CString(wren::BstrToWString(title).c_str()));
 
     page->SetScreenDefinition(screenDefinition);

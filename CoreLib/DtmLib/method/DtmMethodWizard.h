@@ -120,6 +120,11 @@ protected:
 private:
     int PageIndexByName(const std::wstring& name) const;
     DtmMethodPage* MethodPageAt(int index) const;
+    // The title of the method: the use case's own ("label"), else that of its first page with one.
+    std::wstring MethodTitleKey(RandomAccessList<std::wstring, ConfigurationElementDefinition*>* screenInfos);
+
+    // The title of the pages whose screens have none of their own (the pages methods share).
+    std::wstring methodTitleKey;
 };
 
 }  // namespace DtmLib

@@ -202,10 +202,11 @@ int DtmUIBase::ValidateEmptyDataAndShowWarning(CComPtr<IDTMDataControl> control)
         hr = _GenericDtmPtr ? _GenericDtmPtr->GetString(CComBSTR(L"Empty_value_not_allowed"), &translated) : E_POINTER;
         if (FAILED(hr))
             DTM_LOG_ERROR(L"DtmUIBase::ValidateEmptyDataAndShowWarning  GetString Failed hr = " + HrText(hr));
-        message = PageText(translated) + L" ";
+        message = PageText(translated);
         SysFreeString(translated);
     }
-    if (!definition->GetLabel().empty()) message += Translate(definition->GetLabel());
+    // The field first, as the other refusals of an entry name it.
+    if (!definition->GetLabel().empty()) message = Translate(definition->GetLabel()) + L": " + message;
     ShowWarning(message);
     CComVariant previous;
     if (FAILED(hr = control->get_PreviousValue(&previous))) {

@@ -1,6 +1,7 @@
 #include "device/methods/common/MethodTextBoxPage.h"
 
 #include "device/methods/alerts/ProcessAlerts.h"
+#include "device/methods/sensor/SensorCoefficientPages.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
 
@@ -30,7 +31,8 @@ bool IsSimulatedValue(const std::wstring& item)
 
 void MethodTextBoxPage::BindControls()
 {
-    ShowLabelText(kTextBoxMessage, _Message);
+    // A sensor constant's page states the range the entry takes.
+    ShowLabelText(kTextBoxMessage, Wren::SensorConstants::MessageWithRange(*this, _ProcessItem, _Message));
     (void)SetDtmDataControlName(kTextBoxEntry, _ProcessItem);
     if (!_UnitItem.empty()) (void)SetDtmDataControlName(kTextBoxUnit, _UnitItem);
 }
@@ -69,7 +71,10 @@ int MethodTextBoxPage::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("MethodTextBoxPage::HandleOKBtnClick");
     double typed = 0.0;
-    if (!TypedNumber(_ProcessItem, false, &typed)) {
+    if (const Wren::SensorConstants::ConstantRange* constant = Wren::SensorConstants::RangeOf(_ProcessItem)) {
+        // A constant no sensor can have (R0 of 0 ohm, say) is refused with its range.
+        if (!Wren::SensorConstants::TypedConstant(*this, *constant, kTextBoxEntry, &typed)) return 0;
+    } else if (!TypedNumber(_ProcessItem, false, &typed)) {
         PutPreviousValue(kTextBoxEntry);
         return 0;
     }

@@ -2,7 +2,8 @@
 // MethodTextBoxPage: value entry of the screen's process item, with its unit beside it. Next
 // takes the entry as a 32-bit float (a text that is no plain number, TypedNumberFault, warns with
 // the rule it breaks, restores the previous value and stays; an alarm setpoint or deadband outside
-// the sensor limits warns with their range and stays), stores it as the method value of the item
+// the sensor limits warns with their range and stays, as does a sensor constant outside the range
+// its page states), stores it as the method value of the item
 // and then, by item: the deadband of a
 // process alert 5 to 8 writes the whole alert in one request and shows the next page (or
 // "AlarmConfiguredPage"); a simulated value goes to "SelectDeviceVariableStatus"; any other item

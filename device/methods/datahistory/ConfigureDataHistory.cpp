@@ -41,6 +41,10 @@ int ConfigureDataHistory::WriteTrendControl()
     _variant_t value;
     if (FAILED(VariantChangeType(&value, &shown, 0, VT_UI2))) return 0;
     SetMethodValue(DtmLib::ItemValue(History::kTrendControl, value));
+    // Back, then Next with the choice the device took already: nothing is written twice.
+    if (const _variant_t taken = GetMethodValue(History::kTrendControlTaken).GetValueRef();
+        taken.vt != VT_EMPTY && AsInteger(taken) == AsInteger(value))
+        return 1;
     DtmLib::ItemValueCollection values;
     values.Add(DtmLib::ItemValue(History::kTrendControl, value));
     const DtmLib::StatusCode status = JournaledWrite(*this, values, [this](DtmLib::ItemValueCollection& written) {
@@ -54,6 +58,7 @@ int ConfigureDataHistory::WriteTrendControl()
         History::EndRefused(*this, status);
         return 0;
     }
+    SetMethodValue(DtmLib::ItemValue(History::kTrendControlTaken, value));
     return 1;
 }
 

@@ -26,6 +26,8 @@ inline constexpr wchar_t kDeviceVariable[] = L"data_history_local";
 inline constexpr wchar_t kDeviceVariableCode[] = L"trend_device_variable_code";
 inline constexpr wchar_t kSampleInterval[] = L"trend_sample_interval";
 inline constexpr wchar_t kRefreshTrend[] = L"refresh_trend";
+// The method value of the data history choice the device took from the first page.
+inline constexpr wchar_t kTrendControlTaken[] = L"_trendControlTaken";
 // The sample intervals, in whole seconds, that the device takes (the item's range).
 inline constexpr double kMinSampleInterval = 1;
 inline constexpr double kMaxSampleInterval = 134217;

@@ -92,6 +92,55 @@ std::wstring SensorConfigLeftText(CWrenRev1DtmMethodPage& page)
            page.ItemLabel(L"sensor_1_type") + L", " + page.ItemLabel(L"sensor_1_connection") + L".";
 }
 
+namespace {
+
+// The method values that hold the texts of NoteCoefficientsWritten and NoteUnitsWritten.
+constexpr wchar_t kCoefficientsWritten[] = L"_coefficientsWritten";
+constexpr wchar_t kUnitsWritten[] = L"_unitsWritten";
+
+std::wstring TextValue(CWrenRev1DtmMethodPage& page, const wchar_t* name)
+{
+    const CComVariant value = page.GetMethodValue(name).GetValue();
+    return value.vt == VT_BSTR && value.bstrVal != nullptr ? wren::BstrToWString(value.bstrVal) : std::wstring();
+}
+
+void SetTextValue(CWrenRev1DtmMethodPage& page, const wchar_t* name, const std::wstring& text)
+{
+    page.SetMethodValue(DtmLib::ItemValue(name, _variant_t(text.c_str())));
+    Wren::SetChangesThatStay(page, SensorConfigStaysText(page));
+}
+
+}  // namespace
+
+std::wstring SensorConfigStaysText(CWrenRev1DtmMethodPage& page)
+{
+    std::wstring text = TextValue(page, kCoefficientsWritten);
+    const std::wstring units = TextValue(page, kUnitsWritten);
+    if (units.empty()) return text;
+    if (!text.empty()) text += L" ";
+    return text + page.GetLocalizedString(L"sensor_units_stay_text").GetString() + L" " + units + L".";
+}
+
+void NoteCoefficientsWritten(CWrenRev1DtmMethodPage& page, const std::wstring& text)
+{
+    SetTextValue(page, kCoefficientsWritten, text);
+}
+
+void NoteUnitsWritten(CWrenRev1DtmMethodPage& page, const std::wstring& item)
+{
+    std::wstring units = TextValue(page, kUnitsWritten);
+    const std::wstring label = page.ItemLabel(item);
+    if (units.find(label) != std::wstring::npos) return;
+    SetTextValue(page, kUnitsWritten, units.empty() ? label : units + L", " + label);
+}
+
+std::wstring WithSensorConfigStays(CWrenRev1DtmMethodPage& page, const std::wstring& text)
+{
+    const std::wstring stays = SensorConfigStaysText(page);
+    if (stays.empty() || text.empty()) return text + stays;
+    return text + L"\n\n" + stays;
+}
+
 DtmLib::ItemCollection SensorTrimDataItems()
 {
     DtmLib::ItemCollection items;
@@ -162,8 +211,11 @@ bool ConfigureSensorWizard::PrepareToRelease()
     DTM_SCOPE_TRACE("ConfigureSensorWizard::PrepareToRelease");
     Wren::WarnChangesThatStayOnRelease(*this);
     const auto* active = dynamic_cast<DtmLib::DtmMethodPage*>(GetActivePage());
+    // The connection lost ended the method before its undo page could run: it is tried now, and a
+    // device still away is named with what stays.
     const bool undoWaits = IsAbortMethodAdded(kAbortSensorConfigPage) ||
-                           (active != nullptr && active->GetPageText() == kAbortSensorConfigPage);
+                           (active != nullptr && (active->GetPageText() == kAbortSensorConfigPage ||
+                                                  active->GetPageText() == DtmLib::kAbortDueToConnectionFailure));
     if (!SensorConfigWritten(*this) || !undoWaits) return true;
     DtmLib::ItemValueCollection values = SensorTypeAndConnection(
         CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(L"sensor_1_type_154").GetValueRef()),
@@ -174,7 +226,9 @@ bool ConfigureSensorWizard::PrepareToRelease()
     SetMethodValue(DtmLib::ItemValue(kSensorConfigWritten, CWrenRev1DtmMethodPage::IntValue(0)));
     if (status.IsSuccess()) return true;
     DTM_LOG_ERROR("ConfigureSensorWizard::PrepareToRelease the type and connection were not put back");
+    // Any page of the method words it (the connection page is none of the device's).
     auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(GetActivePage());
+    if (page == nullptr) page = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(kAbortOnErrorPage));
     CComBSTR description;
     if (genericDtm) (void)genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
     if (page != nullptr)

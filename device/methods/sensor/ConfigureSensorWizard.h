@@ -86,6 +86,14 @@ std::wstring WrittenSensorConfiguration(CWrenRev1DtmMethodPage& page, const wcha
 // That the written type and connection could not be set back and stay, each named by its label.
 std::wstring SensorConfigLeftText(CWrenRev1DtmMethodPage& page);
 
+// What the method wrote that no undo puts back (the coefficients, the units), for the end pages and
+// the warning as the window goes; empty before any such write. Each note replaces that of its kind.
+std::wstring SensorConfigStaysText(CWrenRev1DtmMethodPage& page);
+void NoteCoefficientsWritten(CWrenRev1DtmMethodPage& page, const std::wstring& text);
+void NoteUnitsWritten(CWrenRev1DtmMethodPage& page, const std::wstring& item);
+// `text` with what stays after it, if anything does.
+std::wstring WithSensorConfigStays(CWrenRev1DtmMethodPage& page, const std::wstring& text);
+
 // The page forms of the write and of the write with answer routing.
 DtmLib::ItemResultCollection WriteSensorTypeAndConnection(CWrenRev1DtmMethodPage& page);
 void RouteCommand155Response(CWrenRev1DtmMethodPage& page);

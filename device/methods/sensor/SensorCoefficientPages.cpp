@@ -5,6 +5,8 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
+#include "platform/automation/WideFormat.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,16 +15,16 @@ IMPLEMENT_DYNCREATE(DisplaySensorCoeff, CWrenRev1DtmMethodPage)
 
 namespace {
 
-// A method value as a float; an empty or unconvertible value counts 0 (logged).
-float CoefficientMethodFloat(CWrenRev1DtmMethodPage& page, const wchar_t* name)
+// The constant the entry page stored as a method value, when there is one within its range.
+bool StoredConstant(CWrenRev1DtmMethodPage& page, const Wren::SensorConstants::ConstantRange& range, double* constant)
 {
-    _variant_t value = page.GetMethodValue(name).GetValueRef();
+    _variant_t value = page.GetMethodValue(range.item).GetValueRef();
     _variant_t converted;
-    if (value.vt == VT_EMPTY || FAILED(VariantChangeType(&converted, &value, 0, VT_R4))) {
-        DTM_LOG_ERROR(std::wstring(L"EnterSensorDeltaCalibrate no number for ") + name);
-        return 0.0f;
-    }
-    return converted.fltVal;
+    if (value.vt == VT_EMPTY || FAILED(VariantChangeType(&converted, &value, 0, VT_R8))) return false;
+    *constant = converted.dblVal;
+    // Stored in single precision: compared as such, so that a bound typed is a bound kept.
+    const float stored = static_cast<float>(*constant);
+    return std::isfinite(stored) && stored >= static_cast<float>(range.low) && stored <= static_cast<float>(range.high);
 }
 
 _variant_t CoefficientReal8(double value)
@@ -43,6 +45,44 @@ _variant_t CoefficientReal4(float value)
 
 }  // namespace
 
+namespace Wren::SensorConstants {
+
+const ConstantRange kConstantRanges[4] = {
+    {L"sensor_1_special_snsr_coeff_0", 5.0, 2000.0, L"%.0f", L"sensor_r0_range_text", L"EnterSensorR0"},
+    {L"sensor_1_special_alpha", 0.0035, 0.0040, L"%.4f", L"sensor_alpha_range_text", L"EnterSensorAlpha"},
+    {L"sensor_1_special_beta", 0.0, 0.2, L"%g", L"sensor_beta_range_text", L"EnterSensorBeta"},
+    {L"sensor_1_special_delta", 1.0, 2.0, L"%g", L"sensor_delta_range_text", L"EnterSensorDeltaCalibrate"},
+};
+
+const ConstantRange* RangeOf(const std::wstring& item)
+{
+    for (const ConstantRange& range : kConstantRanges) {
+        if (item == range.item) return &range;
+    }
+    return nullptr;
+}
+
+std::wstring RangeText(CWrenRev1DtmMethodPage& page, const ConstantRange& range)
+{
+    return FormatTranslated(page.GetLocalizedString(range.rangeKey).GetString(), "Wren::SensorConstants::RangeText",
+                            FormatWide(range.format, range.low), FormatWide(range.format, range.high));
+}
+
+std::wstring MessageWithRange(CWrenRev1DtmMethodPage& page, const std::wstring& item, const std::wstring& message)
+{
+    const ConstantRange* range = RangeOf(item);
+    return range == nullptr ? message : message + L"\n" + RangeText(page, *range);
+}
+
+bool TypedConstant(CWrenRev1DtmMethodPage& page, const ConstantRange& range, int entryControl, double* value)
+{
+    if (page.TypedNumberWithin(range.item, false, range.low, range.high, value, RangeText(page, range))) return true;
+    page.PutPreviousValue(static_cast<std::uint32_t>(entryControl));
+    return false;
+}
+
+}  // namespace Wren::SensorConstants
+
 CvdCoefficients ComputeCvdCoefficients(float alpha, float beta, float delta)
 {
     const double a = alpha;
@@ -56,7 +96,7 @@ CvdCoefficients ComputeCvdCoefficients(float alpha, float beta, float delta)
 BOOL EnterSensorDeltaCalibrate::OnInitDialog()
 {
     _WndHandle = m_hWnd;
-    ShowMessageText(_Message);
+    ShowMessageText(Wren::SensorConstants::MessageWithRange(*this, _ProcessItem, _Message));
     (void)SetDtmDataControlName(kDeltaEntry, _ProcessItem);
     DtmLib::DtmPropertyPage::OnInitDialog();
     return TRUE;
@@ -76,26 +116,38 @@ int EnterSensorDeltaCalibrate::HandleOKBtnClick()
         DTM_LOG_ERROR("EnterSensorDeltaCalibrate::HandleOKBtnClick GetDtmControlValue Failed");
         return 0;
     }
-    // Delta as typed: "1,5" or "1e9" is refused with its reason, not read as another number, and a
-    // number no single-precision value holds is not written as infinity.
+    // Delta as typed and within its range: "1,5" or "1e9" is refused with its reason, 99999 with the
+    // range, none of them read as another number.
+    const Wren::SensorConstants::ConstantRange* deltaRange = Wren::SensorConstants::RangeOf(_ProcessItem);
     double typed = 0.0;
-    if (!TypedNumber(_ProcessItem, false, &typed)) {
+    const bool taken = deltaRange != nullptr
+                           ? Wren::SensorConstants::TypedConstant(*this, *deltaRange, kDeltaEntry, &typed)
+                           : TypedNumber(_ProcessItem, false, &typed);
+    if (!taken) {
         DTM_LOG_ERROR("EnterSensorDeltaCalibrate::HandleOKBtnClick entry refused");
-        PutPreviousValue(kDeltaEntry);
+        if (deltaRange == nullptr) PutPreviousValue(kDeltaEntry);
         return 0;
     }
-    if (!std::isfinite(static_cast<float>(typed))) {
-        DTM_LOG_ERROR("EnterSensorDeltaCalibrate::HandleOKBtnClick entry beyond a float");
-        ShowRefusedEntry(_ProcessItem, GetLocalizedString(L"entry_fault_range").GetString());
-        PutPreviousValue(kDeltaEntry);
-        return 0;
+    // The constants the entry pages took: one that is not there, or not within its range, is not
+    // written as 0 or as typed; its page is shown again.
+    float constants[3] = {};
+    for (int index = 0; index < 3; ++index) {
+        const Wren::SensorConstants::ConstantRange& range = Wren::SensorConstants::kConstantRanges[index];
+        double constant = 0.0;
+        if (!StoredConstant(*this, range, &constant)) {
+            DTM_LOG_ERROR(std::wstring(L"EnterSensorDeltaCalibrate::HandleOKBtnClick no constant ") + range.item);
+            ShowRefusedEntry(range.item, Wren::SensorConstants::RangeText(*this, range));
+            ActivatePage(range.entryPage);
+            return 0;
+        }
+        constants[index] = static_cast<float>(constant);
     }
     _variant_t delta;
     delta.vt = VT_R4;
     delta.fltVal = static_cast<float>(typed);
-    const float r0 = CoefficientMethodFloat(*this, L"sensor_1_special_snsr_coeff_0");
-    const float alpha = CoefficientMethodFloat(*this, L"sensor_1_special_alpha");
-    const float beta = CoefficientMethodFloat(*this, L"sensor_1_special_beta");
+    const float r0 = constants[0];
+    const float alpha = constants[1];
+    const float beta = constants[2];
     const CvdCoefficients abc = ComputeCvdCoefficients(alpha, beta, delta.fltVal);
 
     DtmLib::ItemValueCollection values;
@@ -114,7 +166,7 @@ int EnterSensorDeltaCalibrate::HandleOKBtnClick()
         stays += separator + ItemLabel(written.GetName());
         separator = L", ";
     }
-    Wren::SetChangesThatStay(*this, stays + L".");
+    NoteCoefficientsWritten(*this, stays + L".");
 
     const std::wstring connection = GetEnumLabel(
         L"sensor_1_connection", std::to_wstring(AsInteger(GetMethodValue(L"sensor_1_connection").GetValueRef())));

@@ -168,8 +168,9 @@ int ConfigSuccess::HandleOKBtnClick()
         }
         DTM_LOG_ERROR("ConfigSuccess::HandleOKBtnClick ReadItem Failed for sensor_trim_point_supported_DNM");
         // The type and connection are written: the end page names what the device now holds.
-        const std::wstring held = std::wstring(GetLocalizedString(L"sensor_config_held_text").GetString()) + L"\n" +
-                                  WrittenSensorConfiguration(*this);
+        const std::wstring held =
+            WithSensorConfigStays(*this, std::wstring(GetLocalizedString(L"sensor_config_held_text").GetString()) +
+                                             L"\n" + WrittenSensorConfiguration(*this));
         AbortOnRefusal(L"sensor_trim_data_not_read_text", status);
         NoteOnEndPages(held);
     };
@@ -245,14 +246,17 @@ void AbortAMSensor1Config::OnRestored(DtmLib::StatusCode status)
     // The device keeps the new type and connection: its trim goes back to the factory trim, and the
     // end page says what the device holds.
     DTM_LOG_ERROR("AbortAMSensor1Config::OnRestored the type and connection were not put back");
-    // The page shown then names the settings that stay.
-    const std::wstring left = SensorConfigLeftText(*this);
+    // The page shown then names the settings that stay, and so does the cancel page its Next leads to.
+    const std::wstring left = WithSensorConfigStays(*this, SensorConfigLeftText(*this));
     if (Send142and80() == 0) {
-        NoteOnActivePage(left);
+        NoteOnEndPages(left);
         return;
     }
     AbortOnRefusal(L"sensor_config_not_restored_text", status);
-    if (!_RefusedKey.empty()) NoteOnActivePage(RefusalText(_RefusedKey, _Refusal));
+    NoteOnCancelPage(WithSensorConfigStays(*this, RefusalText(L"sensor_config_not_restored_text", status)));
+    const std::wstring note =
+        WithSensorConfigStays(*this, _RefusedKey.empty() ? std::wstring() : RefusalText(_RefusedKey, _Refusal));
+    if (!note.empty()) NoteOnActivePage(note);
 }
 
 void AbortAMSensor1Config::End(const wchar_t* noteKey)
@@ -262,7 +266,7 @@ void AbortAMSensor1Config::End(const wchar_t* noteKey)
         return;
     }
     AbortOnRefusal(_RefusedKey, _Refusal);
-    NoteOnActivePage(GetLocalizedString(noteKey).GetString());
+    NoteOnActivePage(WithSensorConfigStays(*this, GetLocalizedString(noteKey).GetString()));
 }
 
 int AbortAMSensor1Config::Send142and80()

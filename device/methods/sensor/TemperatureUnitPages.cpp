@@ -7,6 +7,7 @@
 
 #include "DtmLib/config/DataItemDefinition.h"
 #include "DtmLib/config/DtmConfigurationHelper.h"
+#include "DtmLib/config/EnumerationDefinitions.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
@@ -52,7 +53,10 @@ void UnitPage::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
 {
     CWrenRev1DtmMethodPage::ProcessReadResponse(results);
     if (!results.Contains(_ProcessItem) || m_hWnd == nullptr) return;
-    if ((results[_ProcessItem].GetStatus().GetCode() & DtmLib::StatusCode::kFailureBit) == 0) return;
+    if ((results[_ProcessItem].GetStatus().GetCode() & DtmLib::StatusCode::kFailureBit) == 0) {
+        OfferSensorUnit();
+        return;
+    }
     DTM_LOG_ERROR(L"UnitPage::ProcessReadResponse read failed for " + _ProcessItem);
     // Until the unit is read the page says so, and what the method has written meanwhile.
     std::wstring note = RefusalText(L"units_read_again_text", results[_ProcessItem].GetStatus());
@@ -76,6 +80,7 @@ void UnitPage::ReadUnitAgain()
         DtmLib::ItemValueResultCollection results;
         results.Add(*unit);
         CWrenRev1DtmMethodPage::ProcessReadResponse(results);
+        OfferSensorUnit();
     };
     _Retry.Start(
         m_hWnd,
@@ -87,6 +92,22 @@ void UnitPage::ReadUnitAgain()
             return (request.GetCode() & DtmLib::StatusCode::kFailureBit) != 0 ? request : unit->GetStatus();
         },
         answer, answer);
+}
+
+void UnitPage::OfferSensorUnit()
+{
+    if (!FollowsSensorUnit() || AsInteger(GetMethodValue(kSameUnitsForAll).GetValueRef()) != 1) return;
+    const _variant_t chosen = GetMethodValue(kChosenSensorUnit).GetValueRef();
+    if (chosen.vt == VT_EMPTY || _ConfigurationHelper == nullptr) return;
+    // Only a unit the page's variable takes (a millivolt or ohm sensor's unit is no temperature's).
+    DtmLib::DataItemDefinition* item = _ConfigurationHelper->GetDataItemDefinition(_ProcessItem);
+    const DtmLib::EnumerationDefinition* units =
+        item != nullptr ? _ConfigurationHelper->GetEnumerationDefinition(item->GetEnumeration()) : nullptr;
+    if (units == nullptr || units->GetEnumLabel(std::to_wstring(AsInteger(chosen))).empty()) return;
+    if (const CComPtr<IDTMDataControl> unit = GetDtmDataControlFromID(kUnitCombo)) {
+        _variant_t offered = IntValue(AsInteger(chosen));
+        (void)unit->SetUserValue(&offered);
+    }
 }
 
 bool UnitPage::FetchUnit(unsigned& unit, const char* what)
@@ -148,6 +169,8 @@ int SelectTempUnit::HandleOKBtnClick()
     if (auto* sameUnits = GetPageByName(kSameUnitsPage)) sameUnits->SetMessage(message);
 
     if (status.IsSuccess()) {
+        NoteUnitsWritten(*this, _ProcessItem);
+        SetMethodValue(DtmLib::ItemValue(kChosenSensorUnit, IntValue(static_cast<int>(unit))));
         ActivatePage(kSameUnitsPage);
     } else {
         DTM_LOG_ERROR("SelectTempUnit::HandleOKBtnClick WriteItem Failed");
@@ -168,7 +191,9 @@ BOOL SelectTemperatureUnits::OnInitDialog()
 int SelectTemperatureUnits::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("SelectTemperatureUnits::HandleOKBtnClick");
-    if (m_hWnd != nullptr && ::IsDlgButtonChecked(m_hWnd, kSameUnitsYes) == BST_CHECKED) {
+    const bool same = m_hWnd != nullptr && ::IsDlgButtonChecked(m_hWnd, kSameUnitsYes) == BST_CHECKED;
+    SetMethodValue(DtmLib::ItemValue(kSameUnitsForAll, IntValue(same ? 1 : 0)));
+    if (same) {
         const int type = AsInteger(GetMethodValue(L"sensor_1_type").GetValueRef());
         ActivatePage(type < kFirstThermocoupleType || type == kNoSensorType ? kOtherTemperaturePage
                                                                             : kTerminalTemperaturePage);
@@ -203,6 +228,7 @@ int SelectUnitsUsedTerminalTemperature::HandleOKBtnClick()
     DtmLib::ItemResult result;
     const DtmLib::StatusCode status = WriteItem(L"cjc_digital_units", IntValue(static_cast<int>(unit)), result);
     if (status.IsSuccess()) {
+        NoteUnitsWritten(*this, L"cjc_digital_units");
         ActivatePage(kOtherTemperaturePage);
         return 0;
     }
@@ -232,6 +258,7 @@ int SelectUnitsUsedOtherTemperature::HandleOKBtnClick()
         EndOnRefusal(L"electronics_units_refused_text", status);
         return 0;
     }
+    NoteUnitsWritten(*this, L"ambient_digital_units");
     DtmLib::ItemResult codeResult;
     (void)WriteItem(L"device_variable_code", IntValue(kSensorDeviceVariable), codeResult);
     auto* wizard = dynamic_cast<ConfigureSensorWizard*>(GetWizard());

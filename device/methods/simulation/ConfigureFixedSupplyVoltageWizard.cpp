@@ -124,27 +124,31 @@ bool ConfigureFixedSupplyVoltageWizard::PrepareToRelease()
     const bool fastUpdateOn = CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(kFastUpdateOn).GetValueRef()) == 1;
     if (values.empty() && !fastUpdateOn) return true;
     restoreTried = true;
+    // What stays on in the device, told before the window goes (no page is left to show it on).
+    std::wstring staysOn;
     if (!values.empty()) {
         const DtmLib::StatusCode status = Wren::WriteWhileReleasing(*this, values);
-        if (!status.IsSuccess()) {
+        if (status.IsSuccess()) {
+            SetMethodValue(DtmLib::ItemValue(kSimulateStatus, CWrenRev1DtmMethodPage::IntValue(0)));
+            SetMethodValue(DtmLib::ItemValue(kSimulationApplied, CWrenRev1DtmMethodPage::IntValue(0)));
+        } else {
             DTM_LOG_ERROR("ConfigureFixedSupplyVoltageWizard::Onclose Disable simulation failed WriteItems falied");
-            // No page is left to show it on: the user is told before the window goes. Fast update
-            // stays on with the simulation it serves.
-            Wren::WarnWhileReleasing(*this, L"simulation_not_ended_text", status);
-            return true;
+            staysOn = Wren::ReleasingRefusalText(*this, L"simulation_not_ended_text", status);
         }
-        SetMethodValue(DtmLib::ItemValue(kSimulateStatus, CWrenRev1DtmMethodPage::IntValue(0)));
-        SetMethodValue(DtmLib::ItemValue(kSimulationApplied, CWrenRev1DtmMethodPage::IntValue(0)));
     }
-    if (!fastUpdateOn) return true;
-    DtmLib::ItemValueCollection fastUpdate;
-    fastUpdate.Add(DtmLib::ItemValue(L"time_interval_setup", CWrenRev1DtmMethodPage::IntValue(0)));
-    const DtmLib::StatusCode status = Wren::WriteWhileReleasing(*this, fastUpdate);
-    if (!status.IsSuccess()) {
-        DTM_LOG_ERROR("ConfigureFixedSupplyVoltageWizard::PrepareToRelease the device kept fast update");
-        Wren::WarnWhileReleasing(*this, L"simulation_fast_update_left_text", status);
-        return true;
+    // Fast update goes off whether or not the simulation it served ended.
+    if (fastUpdateOn) {
+        DtmLib::ItemValueCollection fastUpdate;
+        fastUpdate.Add(DtmLib::ItemValue(L"time_interval_setup", CWrenRev1DtmMethodPage::IntValue(0)));
+        const DtmLib::StatusCode status = Wren::WriteWhileReleasing(*this, fastUpdate);
+        if (status.IsSuccess()) {
+            SetMethodValue(DtmLib::ItemValue(kFastUpdateOn, CWrenRev1DtmMethodPage::IntValue(0)));
+        } else {
+            DTM_LOG_ERROR("ConfigureFixedSupplyVoltageWizard::PrepareToRelease the device kept fast update");
+            staysOn += (staysOn.empty() ? L"" : L" ") +
+                       Wren::ReleasingRefusalText(*this, L"simulation_fast_update_left_text", status);
+        }
     }
-    SetMethodValue(DtmLib::ItemValue(kFastUpdateOn, CWrenRev1DtmMethodPage::IntValue(0)));
+    if (!staysOn.empty()) Wren::WarnWhileReleasing(*this, staysOn);
     return true;
 }

@@ -6,7 +6,7 @@
 // "SimulateMethodType", so that closing the wizard while a simulation is applied
 // ("SimulateStatus" 1) switches the variable back and restores its device family status, or tells
 // the user plainly that the device did not end the simulation; fast update the method switched on
-// is switched off as well.
+// is switched off as well, whether or not the simulation ended (a warning names what stays on).
 //
 // User-interface thread only.
 

@@ -29,6 +29,21 @@ constexpr wchar_t kSimulationRefusedText[] = L"simulation_refused_text";
 
 bool SimulationError(DtmLib::StatusCode status) { return (status.GetCode() & 0x80000000u) != 0; }
 
+// A write the device did not answer (timed out, no usable answer, the connection lost): it may
+// have taken it.
+bool Unanswered(DtmLib::StatusCode status)
+{
+    switch (status.GetCode()) {
+    case 0x80000002u:
+    case 0x80000004u:
+    case 0x80000016u:
+    case 0x80000027u: return true;
+    default: return false;
+    }
+}
+constexpr wchar_t kSimulationUnansweredText[] = L"simulation_unanswered_text";
+constexpr wchar_t kFastUpdateUnansweredText[] = L"simulation_fast_update_unanswered_text";
+
 _variant_t SimulatedReal4(float value)
 {
     _variant_t variant;
@@ -144,6 +159,15 @@ void SimulationIsBeingApplied::Apply()
     DtmLib::ItemResultCollection results;
     const DtmLib::StatusCode request = CancellableWriteItems(values, results);
     DtmLib::StatusCode status = WriteStatus(SimulationError(request) ? -1 : 0, values, results);
+    if (SimulationError(status) && Unanswered(status)) {
+        // Not refused: the device may simulate the value. The abort method ends the simulation as if
+        // it had been taken, and its page tells what became of it.
+        SetMethodValue(DtmLib::ItemValue(kSimulationApplied, IntValue(1)));
+        SetMethodValue(DtmLib::ItemValue(kSimulatedValueWritten, SimulatedReal4(entered)));
+        KeepRefusal(kSimulationUnansweredText, status);
+        AbortOnRefusal(kSimulationUnansweredText, status);
+        return;
+    }
     if (SimulationError(status)) {
         // The abort method stays: it switches fast update off again (and ends an earlier value), and
         // its page tells the refusal.
@@ -222,8 +246,11 @@ bool SimulationIsBeingApplied::SwitchFastUpdateOn()
     const DtmLib::StatusCode status = WriteItem(kFastUpdateItem, IntValue(kSimulationFastUpdateInterval), fastUpdate);
     if (!status.IsSuccess()) {
         DTM_LOG_ERROR("SimulationIsBeingApplied::SwitchFastUpdateOn WriteItem failed for time_interval_setup");
-        KeepRefusal(kFastUpdateRefusedText, status);
-        AbortOnRefusal(kFastUpdateRefusedText, status);
+        // Unanswered, the device may update fast: it is switched off as if it had been taken.
+        const wchar_t* words = Unanswered(status) ? kFastUpdateUnansweredText : kFastUpdateRefusedText;
+        if (Unanswered(status)) SetMethodValue(DtmLib::ItemValue(kFastUpdateOn, IntValue(1)));
+        KeepRefusal(words, status);
+        AbortOnRefusal(words, status);
         return false;
     }
     SetMethodValue(DtmLib::ItemValue(kFastUpdateOn, IntValue(1)));
@@ -280,8 +307,25 @@ BOOL AbortOriginalOutputVoltage::OnSetActive()
 int AbortOriginalOutputVoltage::WriteSimulateBattery()
 {
     DTM_SCOPE_TRACE("AbortOriginalOutputVoltage::WriteSimulateBattery");
-    ShowMessageText(EndAppliedSimulation());
+    const std::wstring outcome = EndAppliedSimulation();
+    ShowMessageText(outcome);
+    std::wstring refusal;
+    try {
+        refusal = GetMethodValue(kSimulationRefusal).GetStringValue();
+    } catch (...) {
+    }
+    _Refused = LeftOnInTheDevice() || !refusal.empty();
+    // A simulation the device refused, or whose end it refused, completed nothing: Next ends on the
+    // cancel page, which names what stays on.
+    if (_Refused) NoteOnCancelPage(outcome);
     return 1;
+}
+
+int AbortOriginalOutputVoltage::HandleOKBtnClick()
+{
+    if (!_Refused) return CWrenRev1DtmMethodPage::HandleOKBtnClick();
+    ActivatePage(DtmLib::kMethodCancelPage);
+    return 0;
 }
 
 // ---- SimulationEndingPage
@@ -339,14 +383,16 @@ std::wstring SimulationEndingPage::EndAppliedSimulation()
         const long request = WriteItems(values, results);
         const DtmLib::StatusCode status = WriteStatus(request, values, results);
         if (!status.IsSuccess()) {
-            // Still applied, as far as anyone knows: the page says so, and closing the wizard tries again.
+            // Still applied, as far as anyone knows: the page says so, and closing the wizard tries
+            // again. Fast update goes off all the same: the method leaves no setting of its work on.
             DTM_LOG_ERROR("AbortOriginalOutputVoltage::WriteSimulateBattery WriteItems falied");
             SetMethodValue(DtmLib::ItemValue(kSimulateStatus, IntValue(1)));
-            return RefusalText(L"simulation_not_ended_text", status);
+            message = RefusalText(L"simulation_not_ended_text", status);
+        } else {
+            SetMethodValue(DtmLib::ItemValue(kSimulationApplied, IntValue(0)));
+            SetMethodValue(DtmLib::ItemValue(kSimulateStatus, IntValue(0)));
+            message = GetLocalizedString(L"configure_fixed_4_help").GetString();
         }
-        SetMethodValue(DtmLib::ItemValue(kSimulationApplied, IntValue(0)));
-        SetMethodValue(DtmLib::ItemValue(kSimulateStatus, IntValue(0)));
-        message = GetLocalizedString(L"configure_fixed_4_help").GetString();
     }
     const DtmLib::StatusCode restored = SwitchFastUpdateOff();
     if (!restored.IsSuccess()) message += L" " + RefusalText(L"simulation_fast_update_left_text", restored);

@@ -9,9 +9,11 @@
 //                                 read back and shown on "SupplyVoltageFixed"; from here on
 //                                 Cancel ends the simulation ("AbortOriginalOutputVoltage")
 //   SupplyVoltageFixed            Yes: another value; No: the simulation ends
-//   AbortOriginalOutputVoltage    code 0 and the device family status written back; a refusal
-//                                 is shown (the simulation stays applied for the close); when
-//                                 the device took no value, the refusal of the attempt
+//   AbortOriginalOutputVoltage    code 0 and the device family status written back, then fast
+//                                 update off; a refusal is shown (the simulation stays applied for
+//                                 the close); when the device took no value, the refusal of the
+//                                 attempt. After a refusal Next ends on the cancel page naming what
+//                                 stays on, never on the page that says the method completed
 //
 // A simulation the device took is always ended: a read-back that fails after the device took the
 // value ends it at once, before the abort page names the failure and the outcome.
@@ -100,8 +102,13 @@ public:
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
     // Ends the simulation of the page's variable when the device took a value, then switches fast
-    // update off; what failed is shown on the page; 1.
+    // update off (also when the end was refused); what failed is shown on the page; 1.
     int WriteSimulateBattery();
+    // After a refusal the cancel page, else the page's next page.
+    int HandleOKBtnClick() override;
+
+private:
+    bool _Refused = false;
 };
 
 class DeactivateSimulation : public CWrenRev1DtmMethodPage {

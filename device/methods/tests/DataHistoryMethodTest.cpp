@@ -9,6 +9,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 namespace wren::test {
 namespace data_history_method {
 
@@ -87,6 +89,30 @@ TEST_F(DataHistoryMethodTest, BackReturnsToTheFirstPageWhoseNextWritesAgain)
     Choose(0);
     EXPECT_THAT(bench.writes, ElementsAre(L"trend_control=1", L"trend_control=0"));
     EXPECT_EQ(ActiveName(), L"Configuredatahistorysucessful");
+}
+
+// Back, then Next with the choice the device had taken wrote it a second time: it is not written
+// again, and the interval typed on the second page before Back is still there after Next.
+TEST_F(DataHistoryMethodTest, BackThenNextKeepsWhatWasTypedAndWritesNothingTwice)
+{
+    OpenConfiguration();
+    Choose(1);
+    ASSERT_EQ(ActiveName(), L"ConfigureDataHistory2");
+    SetUserValue(ConfigureDataHistory2::kSampleIntervalBox, CComVariant(L"45"));
+    Click(DtmLib::kMethodBackButton);
+    ASSERT_EQ(ActiveName(), L"ConfigureDataHistory");
+    Choose(1);
+    ASSERT_EQ(ActiveName(), L"ConfigureDataHistory2");
+    EXPECT_THAT(bench.writes, ElementsAre(L"trend_control=1"));
+    CComVariant shown;
+    ASSERT_OK(Active()->GetDtmDataControlFromID(ConfigureDataHistory2::kSampleIntervalBox)->get_Value(&shown));
+    ASSERT_OK(shown.ChangeType(VT_BSTR));
+    EXPECT_EQ(std::wstring(shown.bstrVal), L"45");
+    Click(DtmLib::kMethodOkButton);
+    EXPECT_EQ(ActiveName(), L"Configuredatahistorysucessful");
+    EXPECT_THAT(bench.writes, Contains(L"trend_sample_interval=45"));
+    EXPECT_EQ(std::count(bench.writes.begin(), bench.writes.end(), L"trend_control=1"), 2)
+        << "the first page's write and the second page's own";
 }
 
 // "60.5" was written as 60 or 61, "1e3" and "12,5" read as other numbers, and 0 or 200000 sent to

@@ -191,10 +191,10 @@ TEST_F(GenericPagesTest, AlarmEntryWithoutTheSensorLimitsEndsNamingTheRead)
 TEST_F(GenericPagesTest, OtherItemsStoreTheValueAndGoOn)
 {
     OpenEntry(L"sensor_1_special_snsr_coeff_0", L"NextStep");
-    Enter(L"0.125");
+    Enter(L"100.125");
     EXPECT_EQ(ActiveName(), L"NextStep");
     EXPECT_THAT(bench.writes, IsEmpty());
-    EXPECT_FLOAT_EQ(wizard->GetMethodValue(L"sensor_1_special_snsr_coeff_0").GetValue().fltVal, 0.125f);
+    EXPECT_FLOAT_EQ(wizard->GetMethodValue(L"sensor_1_special_snsr_coeff_0").GetValue().fltVal, 100.125f);
 
     OpenEntry(L"simulate_sensor1_digital_value", L"NextStep");
     Enter(L"21");

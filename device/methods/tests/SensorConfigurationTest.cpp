@@ -65,7 +65,7 @@ protected:
     }
     // Type and connection chosen and written, the sensor's unit written: the question of the
     // other variables' units.
-    void ToSameUnitsQuestion(int type, int connection)
+    void ToSameUnitsQuestion(int type, int connection, int sensorUnit = 32)
     {
         ToTypePage();
         ChooseType(type);
@@ -74,10 +74,23 @@ protected:
         }
         Next();
         ASSERT_EQ(ActiveName(), L"SelectTempUnit");
-        SetUserValue(kUnitCombo, CComVariant(32));
+        SetUserValue(kUnitCombo, CComVariant(sensorUnit));
         Next();
         ASSERT_EQ(ActiveName(), L"SelectTemperatureUnits");
         bench.writes.clear();
+    }
+    // The unit the active page's combo box shows, and whether it is marked as the user's change.
+    int ShownUnit(bool* changed = nullptr) const
+    {
+        CComPtr<IDTMDataControl> unit = Active()->GetDtmDataControlFromID(kUnitCombo);
+        CComVariant shown;
+        if (!unit || FAILED(unit->get_Value(&shown))) return -1;
+        if (changed != nullptr) {
+            VARIANT_BOOL hot = VARIANT_FALSE;
+            (void)unit->get_Hot(&hot);
+            *changed = hot != VARIANT_FALSE;
+        }
+        return CWrenRev1DtmMethodPage::AsInteger(shown);
     }
     int MethodInt(const wchar_t* name)
     {
@@ -563,10 +576,11 @@ TEST_F(SensorConfigurationTest, WriteProtectedAnswerPutsBackTheTypeAndConnection
         {"put back", 0, 0, false, L"MethodCancelPage", nullptr},
         {"put back refused", 0x800000BEu, 0, true, L"AbortOnError",
          L"Sensor Type and Sensor Connection could not be set back: the device keeps the new sensor configuration, "
-         L"and sensor 1 returned to its factory trim. The answer of the device: refused"},
+         L"and sensor 1 returned to its factory trim. The answer of the device: refused\n\nThe units written stay in "
+         L"the device: Sensor Units."},
         {"put back and trim code refused", 0x800000BEu, 0x80000999u, true, L"AbortOnError",
          L"trim refused\n\nThe sensor configuration written could not be set back and stays in the device: Sensor "
-         L"Type, Sensor Connection."},
+         L"Type, Sensor Connection.\n\nThe units written stay in the device: Sensor Units."},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -592,6 +606,13 @@ TEST_F(SensorConfigurationTest, WriteProtectedAnswerPutsBackTheTypeAndConnection
         EXPECT_EQ(ActiveName(), row.end);
         if (row.message != nullptr) {
             EXPECT_EQ(Message(), row.message);
+            // The cancel page the failure page's Next leads to names what stays as well (it said
+            // only that the method was cancelled).
+            Next();
+            EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+            EXPECT_THAT(Message(), HasSubstr(L"could not be set back"));
+            EXPECT_THAT(Message(), HasSubstr(L"Sensor Connection"));
+            EXPECT_THAT(Message(), HasSubstr(L"The units written stay in the device: Sensor Units."));
         }
     }
 }
@@ -646,8 +667,9 @@ TEST_F(SensorConfigurationTest, ClosedAfterTheTypeWriteSetsTheTypeAndConnectionB
         std::vector<std::uint32_t> putBack;
         size_t messages;
     } cases[] = {
-        {"taken", {0}, 0},
-        {"refused", {0x800000BEu}, 1},
+        // The sensor units written stay either way, and are named first.
+        {"taken", {0}, 1},
+        {"refused", {0x800000BEu}, 2},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -662,13 +684,33 @@ TEST_F(SensorConfigurationTest, ClosedAfterTheTypeWriteSetsTheTypeAndConnectionB
         EXPECT_TRUE(wizard->PrepareToRelease());
         EXPECT_THAT(bench.writes, ElementsAre(type, connection));
         ASSERT_EQ(bench.messages.size(), row.messages);
-        if (row.messages != 0) {
-            EXPECT_THAT(bench.messages[0].text, HasSubstr(L"stays in the device: Sensor Type, Sensor Connection."));
+        EXPECT_EQ(bench.messages[0].text, L"The units written stay in the device: Sensor Units.");
+        if (row.messages > 1) {
+            EXPECT_THAT(bench.messages[1].text, HasSubstr(L"stays in the device: Sensor Type, Sensor Connection."));
         }
         bench.writes.clear();
         EXPECT_TRUE(wizard->PrepareToRelease());
         EXPECT_THAT(bench.writes, IsEmpty()) << "once";
     }
+}
+
+// The device lost after the type and connection were written ended the method on the connection
+// page, and the window went without a word of them: the close puts them back, and names them when
+// the device is still away.
+TEST_F(SensorConfigurationTest, ConnectionLostAfterTheTypeWriteNamesWhatStaysAsTheWindowGoes)
+{
+    OpenMethod();
+    ToSameUnitsQuestion(5, 3);
+    bench.connected = false;
+    bench.messageAnswers = {L"buttonNo"};
+    Next();
+    ASSERT_EQ(ActiveName(), DtmLib::kAbortDueToConnectionFailure);
+    bench.ScriptWrite(L"sensor_1_type", {0x80000027u});
+    bench.messages.clear();
+    EXPECT_TRUE(wizard->PrepareToRelease());
+    EXPECT_THAT(bench.writes, testing::IsSupersetOf({L"sensor_1_type=1", L"sensor_1_connection=3"}));
+    ASSERT_FALSE(bench.messages.empty());
+    EXPECT_THAT(bench.messages.back().text, HasSubstr(L"Sensor Type, Sensor Connection"));
 }
 
 // A refused unit write went on with the next unit page (or, for the electronics temperature,
@@ -686,23 +728,25 @@ TEST_F(SensorConfigurationTest, RefusedUnitWriteEndsTheMethodAfterPuttingBackThe
         std::uint32_t restoreStatus;
         const wchar_t* shown;
         const wchar_t* note;
+        bool sensorUnitsStay;  // written before the refusal: the end pages name them
     } cases[] = {
         {"sensor units write-protected", 5, L"SelectTempUnit", L"sensor1_digital_units", 0x800000BEu, 0,
          L"The device refused the units of the sensor, so the sensor configuration has ended. "
          L"The answer of the device: refused",
-         L"The sensor type and connection were set back to those the device had before the method."},
+         L"The sensor type and connection were set back to those the device had before the method.", false},
         {"terminal units access restricted", 129, L"SelectUnitsUsedTerminalTemperature", L"cjc_digital_units",
-         0x800000B7u, 0, L"The device refused the units of the terminal temperature", L"were set back"},
+         0x800000B7u, 0, L"The device refused the units of the terminal temperature", L"were set back", true},
         {"electronics units write-protected", 5, L"SelectUnitsUsedOtherTemperature", L"ambient_digital_units",
-         0x800000BEu, 0, L"The device refused the units of the electronics temperature", L"were set back"},
+         0x800000BEu, 0, L"The device refused the units of the electronics temperature", L"were set back", true},
         {"electronics units busy", 5, L"SelectUnitsUsedOtherTemperature", L"ambient_digital_units", 0x800000BAu, 0,
-         L"The device refused the units of the electronics temperature", L"were set back"},
+         L"The device refused the units of the electronics temperature", L"were set back", true},
         // The put-back refused too: the trim returns to the factory trim and the page says what the
         // device keeps, the unit refusal as its note.
         {"electronics units and put-back refused", 5, L"SelectUnitsUsedOtherTemperature", L"ambient_digital_units",
          0x800000BEu, 0x800000BEu, L"Sensor Type and Sensor Connection could not be set back",
-         L"The device refused the units of the electronics temperature"},
+         L"The device refused the units of the electronics temperature", true},
     };
+    const auto unitsStay = HasSubstr(L"The units written stay in the device: Sensor Units.");
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         OpenMethod(1, 3);
@@ -739,9 +783,36 @@ TEST_F(SensorConfigurationTest, RefusedUnitWriteEndsTheMethodAfterPuttingBackThe
         EXPECT_THAT(Message(), HasSubstr(row.shown));
         EXPECT_THAT(Message(), HasSubstr(row.note));
         EXPECT_THAT(Message(), testing::Not(HasSubstr(L"written to the device")));
+        if (row.sensorUnitsStay) {
+            EXPECT_THAT(Message(), unitsStay);
+        } else {
+            EXPECT_THAT(Message(), testing::Not(HasSubstr(L"units written stay")));
+        }
         Next();
         EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+        if (row.sensorUnitsStay) {
+            EXPECT_THAT(Message(), unitsStay);
+        }
     }
+}
+
+// A cancel puts back the type and connection, not the units written before it: the cancel page
+// said only that the type and connection were set back.
+TEST_F(SensorConfigurationTest, CancelNamesTheUnitsWrittenBeforeIt)
+{
+    OpenMethod(1, 3);
+    ToSameUnitsQuestion(129, 2, 33);
+    Radio(kSameUnitsYes, kSameUnitsNo, kSameUnitsYes);
+    Next();
+    ASSERT_EQ(ActiveName(), L"SelectUnitsUsedTerminalTemperature");
+    SetUserValue(kUnitCombo, CComVariant(33));
+    Next();
+    ASSERT_EQ(ActiveName(), L"SelectUnitsUsedOtherTemperature");
+    Click(DtmLib::kMethodCancelButton);
+    AdvanceAndPump(clock, 1000);
+    ASSERT_EQ(ActiveName(), L"MethodCancelPage");
+    EXPECT_THAT(Message(),
+                HasSubstr(L"The units written stay in the device: Sensor Units, Terminal Temperature Units."));
 }
 
 TEST_F(SensorConfigurationTest, UnitPagesOfTheOtherVariablesEndOnTheSuccessPage)
@@ -761,6 +832,59 @@ TEST_F(SensorConfigurationTest, UnitPagesOfTheOtherVariablesEndOnTheSuccessPage)
                                           L"sensor_1_connection=2"));
     EXPECT_EQ(ActiveName(), L"ConfigSuccess");
     EXPECT_EQ(wizard->AbortMethodCount(), 0u);
+}
+
+// After "Yes - Set other device variables to same units" for degF the terminal and electronics
+// temperature pages preselected the device's degC, and Next wrote it. They offer the unit chosen for
+// the sensor, marked as the user's change; a unit their variable does not take (millivolts) leaves
+// the one the device holds.
+TEST_F(SensorConfigurationTest, SameUnitsOfferTheUnitChosenForTheSensor)
+{
+    const struct {
+        const char* name;
+        int type;
+        int sensorUnit;
+        std::vector<const wchar_t*> pages;
+        int offered;
+        std::vector<std::wstring> written;
+    } cases[] = {
+        {"thermocouple in degF",
+         129,
+         33,
+         {L"SelectUnitsUsedTerminalTemperature", L"SelectUnitsUsedOtherTemperature"},
+         33,
+         {L"cjc_digital_units=33", L"ambient_digital_units=33"}},
+        {"resistance thermometer in Kelvin",
+         5,
+         35,
+         {L"SelectUnitsUsedOtherTemperature"},
+         35,
+         {L"ambient_digital_units=35"}},
+        {"millivolts", 128, 36, {L"SelectUnitsUsedOtherTemperature"}, 32, {L"ambient_digital_units=32"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        OpenMethod();
+        ToSameUnitsQuestion(row.type, 2, row.sensorUnit);
+        Radio(kSameUnitsYes, kSameUnitsNo, kSameUnitsYes);
+        Next();
+        for (const wchar_t* page : row.pages) {
+            ASSERT_EQ(ActiveName(), page);
+            // The page's read: the device holds degC.
+            const std::wstring item = page == std::wstring(L"SelectUnitsUsedTerminalTemperature")
+                                          ? L"cjc_digital_units"
+                                          : L"ambient_digital_units";
+            DtmLib::ItemValueResultCollection answer;
+            answer.Add(MethodBench::Value(item, CComVariant(32)));
+            Active()->ProcessReadResponse(answer);
+            bool changed = false;
+            EXPECT_EQ(ShownUnit(&changed), row.offered);
+            EXPECT_EQ(changed, row.offered != 32);
+            Next();
+        }
+        EXPECT_EQ(ActiveName(), L"ConfigSuccess");
+        for (const std::wstring& write : row.written) EXPECT_THAT(bench.writes, Contains(write));
+    }
 }
 
 // ---- Callendar-Van Dusen coefficients
@@ -896,7 +1020,7 @@ TEST_F(SensorConfigurationTest, DeltaThatIsNoPlainNumberKeepsTheEntryPage)
         {L"1,5", L"Delta: Type the number without thousands separators"},
         {L"1e9", L"Delta: Type the number in full, without an exponent"},
         {L"1.4.9", L"Delta: The value has more than one decimal separator"},
-        {L"1000000000000000000000000000000000000000", L"Delta: The number is too large"},
+        {L"1000000000000000000000000000000000000000", L"Delta: Enter a number from 1 to 2"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(row.typed)));
@@ -912,6 +1036,77 @@ TEST_F(SensorConfigurationTest, DeltaThatIsNoPlainNumberKeepsTheEntryPage)
         ASSERT_EQ(bench.messages.size(), 1u);
         EXPECT_THAT(bench.messages[0].text, testing::StartsWith(row.message));
         EXPECT_THAT(log.Errors(), Contains(testing::HasSubstr("EnterSensorDeltaCalibrate::HandleOKBtnClick")));
+    }
+}
+
+// R0 = -100, R0 = 0, alpha = 0 and delta = 99999 were taken and written: each constant is taken only
+// within the range of a platinum sensor, which its page states; anything else is refused with the
+// range, the entry shows its value before the edit again and nothing is written.
+TEST_F(SensorConfigurationTest, SensorConstantsAreTakenWithinThePlatinumRangesOnly)
+{
+    // The entry pages in order, their label and the range their page states.
+    const struct {
+        const wchar_t* page;
+        int entry;
+        const wchar_t* label;
+        const wchar_t* range;
+        const wchar_t* valid;
+    } pages[] = {
+        {L"EnterSensorR0", kTextBoxEntry, L"R0", L"from 5 to 2000 ohm", L"100"},
+        {L"EnterSensorAlpha", kTextBoxEntry, L"Alpha", L"from 0.0035 to 0.0040 per degree Celsius", L"0.00385"},
+        {L"EnterSensorBeta", kTextBoxEntry, L"Beta", L"from 0 to 0.2", L"0.10863"},
+        {L"EnterSensorDeltaCalibrate", kDeltaEntry, L"Delta", L"from 1 to 2", L"1.4999"},
+    };
+    const struct {
+        int page;  // index into pages
+        const wchar_t* typed;
+        bool taken;
+    } cases[] = {
+        {0, L"-100", false},   {0, L"0", false},     {0, L"4.9", false},  {0, L"2001", false},  {0, L"5", true},
+        {0, L"2000", true},    {0, L"abc", false},   {0, L"12,5", false}, {1, L"0", false},     {1, L"-0.00385", false},
+        {1, L"0.0041", false}, {1, L"0.0035", true}, {1, L"0.004", true}, {1, L"1e-3", false},  {2, L"-0.1", false},
+        {2, L"0.21", false},   {2, L"0", true},      {2, L"0.2", true},   {3, L"99999", false}, {3, L"0", false},
+        {3, L"-1.5", false},   {3, L"2.01", false},  {3, L"1", true},     {3, L"2", true},
+    };
+    for (const auto& row : cases) {
+        const auto& target = pages[row.page];
+        SCOPED_TRACE(testing::PrintToString(std::wstring(target.label) + L" " + row.typed));
+        OpenMethod();
+        ToTypePage();
+        ChooseType(kSensorTypeCvd);
+        SetUserValue(kSensorCombo, CComVariant(4));
+        Next();
+        for (int before = 0; before < row.page; ++before) {
+            ASSERT_EQ(ActiveName(), pages[before].page);
+            SetUserValue(pages[before].entry, CComVariant(pages[before].valid));
+            Next();
+        }
+        ASSERT_EQ(ActiveName(), target.page);
+        // The page states the range.
+        EXPECT_THAT(ControlName(target.entry == kDeltaEntry ? kMethodMessageControl : kTextBoxMessage),
+                    HasSubstr(target.range));
+        CComPtr<IDTMDataControl> entry = Active()->GetDtmDataControlFromID(target.entry);
+        ASSERT_TRUE(entry);
+        CComVariant shownBefore;
+        ASSERT_OK(entry->get_Value(&shownBefore));
+        SetUserValue(target.entry, CComVariant(row.typed));
+        ASSERT_OK(entry->put_PreviousValue(shownBefore));  // as typing leaves it
+        bench.writes.clear();
+        bench.messages.clear();
+        Next();
+        if (row.taken) {
+            EXPECT_NE(ActiveName(), target.page);
+            EXPECT_THAT(bench.messages, IsEmpty());
+            continue;
+        }
+        EXPECT_EQ(ActiveName(), target.page);
+        EXPECT_THAT(bench.writes, IsEmpty());
+        ASSERT_EQ(bench.messages.size(), 1u);
+        EXPECT_THAT(bench.messages[0].text, testing::StartsWith(std::wstring(target.label) + L": "));
+        EXPECT_THAT(bench.messages[0].text, HasSubstr(target.range));
+        CComVariant shown;
+        ASSERT_OK(entry->get_Value(&shown));
+        EXPECT_EQ(shown, shownBefore) << "the refused text goes";
     }
 }
 

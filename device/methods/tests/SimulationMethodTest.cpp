@@ -282,11 +282,13 @@ TEST_F(SimulationMethodTest, ReadBackBusyIsAskedAgainAndARefusedEndIsNamed)
     ASSERT_EQ(ActiveName(), L"AbortOnError");
     EXPECT_THAT(ControlName(kMethodMessageControl), testing::HasSubstr(L"The simulation has not ended"));
     EXPECT_TRUE(wizard->IsAbortMethodAdded(kAbortSimulationPage));
+    // Fast update went off with the refused end; the close ends the simulation.
+    EXPECT_EQ(bench.writes.back(), L"time_interval_setup=0");
     bench.ScriptWrite(L"sensor_write_dev_var_code", {0});
     bench.writes.clear();
     EXPECT_TRUE(wizard->PrepareToRelease());
-    EXPECT_THAT(bench.writes, ElementsAre(L"sensor1PDQ_LS_DFS=192", L"sensor_write_dev_var_code=0",
-                                          L"sensor1_digital_value=12.5", L"time_interval_setup=0"));
+    EXPECT_THAT(bench.writes,
+                ElementsAre(L"sensor1PDQ_LS_DFS=192", L"sensor_write_dev_var_code=0", L"sensor1_digital_value=12.5"));
 }
 
 // No, Cancel and closing the wizard each end the simulation: code 0 and the status byte the variable
@@ -310,20 +312,29 @@ TEST_F(SimulationMethodTest, NoEndsTheSimulation)
 }
 
 // "The simulation has ended" was shown when the device refused to end it, and the close did not
-// try again.
-TEST_F(SimulationMethodTest, RefusedEndIsShownAndTriedAgainWhenTheWizardCloses)
+// try again. Then fast update stayed on with the simulation it served, and Next ended on "The method
+// has been completed": fast update goes off all the same, and Next ends on the cancel page, which
+// names the simulation that stays.
+TEST_F(SimulationMethodTest, RefusedEndIsShownFastUpdateGoesOffAndTheCloseTriesAgain)
 {
     OpenMethod(kSimulatedCases[1], 5);
     Apply(L"12.5", 3, 0);
     Radio(kFixAnotherYes, kFixAnotherNo, kFixAnotherNo);
     dtm->SetProtocolErrorDescription(static_cast<LONG>(0x800000B7u), L"Access restricted");
     bench.ScriptWrite(L"sensor_write_dev_var_code", {0x800000B7u});
+    bench.writes.clear();
     Next();
     ASSERT_EQ(ActiveName(), L"AbortOriginalOutputVoltage");
-    EXPECT_EQ(ControlName(kMethodMessageControl),
-              L"The simulation has not ended; the device variable may still report the simulated value. The "
-              L"answer of the device: Access restricted");
+    const std::wstring notEnded =
+        L"The simulation has not ended; the device variable may still report the simulated value. The "
+        L"answer of the device: Access restricted";
+    EXPECT_EQ(ControlName(kMethodMessageControl), notEnded);
+    EXPECT_EQ(bench.writes.back(), L"time_interval_setup=0");
     EXPECT_EQ(MethodInt(kSimulateStatus), 1);
+    EXPECT_EQ(MethodInt(kFastUpdateOn), 0);
+    Next();
+    ASSERT_EQ(ActiveName(), L"MethodCancelPage");
+    EXPECT_THAT(ControlName(kMethodMessageControl), testing::HasSubstr(notEnded));
     bench.writes.clear();
     EXPECT_TRUE(wizard->PrepareToRelease());
     EXPECT_THAT(bench.writes,
@@ -385,6 +396,25 @@ TEST_F(SimulationMethodTest, RefusedSimulationOrFastUpdateLeavesTheDeviceAsItWas
     }
 }
 
+// A simulated value the device did not answer was called refused ("this method switched no
+// simulation on") and never ended, although the device may have taken it: it is ended as if taken.
+TEST_F(SimulationMethodTest, UnansweredSimulationIsEndedAsIfTaken)
+{
+    OpenMethod(kSimulatedCases[1], 5);
+    dtm->SetProtocolErrorDescription(static_cast<LONG>(0x80000016u), L"The device did not answer in time");
+    bench.ScriptWrite(L"sensor1PDQ_LS_DFS", {0x80000016u, 0});
+    Apply(L"12.5", 3, 0);
+    ASSERT_EQ(ActiveName(), L"AbortOnError");
+    EXPECT_THAT(ControlName(kMethodMessageControl),
+                testing::StartsWith(L"The device did not answer the simulated value, so it may simulate it"));
+    bench.writes.clear();
+    Next();
+    ASSERT_EQ(ActiveName(), L"AbortOriginalOutputVoltage");
+    EXPECT_THAT(bench.writes, testing::IsSupersetOf({L"sensor_write_dev_var_code=0", L"time_interval_setup=0"}));
+    Next();
+    EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+}
+
 // The device stayed busy while fast update was to be switched off: the end page says so.
 TEST_F(SimulationMethodTest, FastUpdateLeftOnIsNamedOnTheEndPage)
 {
@@ -435,22 +465,42 @@ TEST_F(SimulationMethodTest, ClosingTheWizardEndsAnAppliedSimulation)
     }
 }
 
+// Closing with the simulation's end refused warned of the simulation and left fast update on with it:
+// fast update goes off as well, and one warning names everything that stays on.
 TEST_F(SimulationMethodTest, ClosingSaysPlainlyWhenTheDeviceDidNotEndTheSimulation)
 {
-    OpenMethod(kSimulatedCases[1], 5);
-    Apply(L"1", 3, 0);
-    dtm->SetProtocolErrorDescription(static_cast<LONG>(0x800000B7u), L"Access restricted");
-    bench.ScriptWrite(L"sensor_write_dev_var_code", {0x800000B7u});
-    bench.writes.clear();
-    EXPECT_TRUE(wizard->PrepareToRelease());
-    ASSERT_EQ(bench.messages.size(), 1u);
-    EXPECT_EQ(bench.messages[0].title, L"Warning");
-    EXPECT_THAT(bench.messages[0].text, testing::StartsWith(L"The simulation has not ended"));
-    EXPECT_THAT(bench.messages[0].text, testing::EndsWith(L"Access restricted"));
-    // Asked again while the window goes: no second write, no second message.
-    EXPECT_TRUE(wizard->PrepareToRelease());
-    EXPECT_EQ(bench.writes.size(), 3u);
-    EXPECT_EQ(bench.messages.size(), 1u);
+    const struct {
+        const char* name;
+        std::uint32_t fastUpdateOff;
+        const wchar_t* warningEnd;
+    } cases[] = {
+        {"fast update off", 0, L"Access restricted"},
+        {"fast update kept too", 0x800000BEu,
+         L"The fast update interval could not be set back; the device keeps updating at the fast rate. The answer "
+         L"of the device: Write protected"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        OpenMethod(kSimulatedCases[1], 5);
+        Apply(L"1", 3, 0);
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(0x800000B7u), L"Access restricted");
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(0x800000BEu), L"Write protected");
+        bench.ScriptWrite(L"sensor_write_dev_var_code", {0x800000B7u});
+        bench.ScriptWrite(L"time_interval_setup", {row.fastUpdateOff});
+        bench.writes.clear();
+        bench.messages.clear();
+        EXPECT_TRUE(wizard->PrepareToRelease());
+        ASSERT_EQ(bench.messages.size(), 1u);
+        EXPECT_EQ(bench.messages[0].title, L"Warning");
+        EXPECT_THAT(bench.messages[0].text, testing::StartsWith(L"The simulation has not ended"));
+        EXPECT_THAT(bench.messages[0].text, testing::EndsWith(row.warningEnd));
+        EXPECT_EQ(bench.writes.back(), L"time_interval_setup=0");
+        // Asked again while the window goes: no second write, no second message.
+        const std::size_t writes = bench.writes.size();
+        EXPECT_TRUE(wizard->PrepareToRelease());
+        EXPECT_EQ(bench.writes.size(), writes);
+        EXPECT_EQ(bench.messages.size(), 1u);
+    }
 }
 
 // The number box dropped what its filter did not take and the rest was simulated: "12,5" V as 125 V,

@@ -38,17 +38,14 @@ constexpr std::uint32_t kRefused = 0x80000983u;
 TEST(TrimGraph, CalibrationUnitPageFollowsSensorType)
 {
     struct Row {
-        bool failed;
         int type;
         const wchar_t* page;
     };
     const Row rows[] = {
-        {false, 0, kUnitOhm},      {true, 5, kUnitOhm},        {false, 1, kUnitMinOhm},   {false, 5, kUnitMinOhm},
-        {false, 16, kUnitMinOhm},  {false, 17, kUnitMaxOhm},   {false, 127, kUnitMaxOhm}, {false, 128, kUnitMV},
-        {false, 129, kUnitMaxOhm}, {false, 250, kUnitNotUsed}, {false, 251, kUnitMaxOhm},
+        {0, kUnitOhm},      {1, kUnitMinOhm}, {5, kUnitMinOhm},   {16, kUnitMinOhm},   {17, kUnitMaxOhm},
+        {127, kUnitMaxOhm}, {128, kUnitMV},   {129, kUnitMaxOhm}, {250, kUnitNotUsed}, {251, kUnitMaxOhm},
     };
-    for (const Row& row : rows)
-        EXPECT_STREQ(CalibrationUnitPageFor(row.failed, row.type), row.page) << row.type << " failed " << row.failed;
+    for (const Row& row : rows) EXPECT_STREQ(CalibrationUnitPageFor(row.type), row.page) << row.type;
 }
 
 TEST(TrimGraph, MethodAndTrimPointFollowMethodIdentifierAndTrimType)
@@ -173,12 +170,23 @@ protected:
             if (::GetDlgItem(page, id) != nullptr) ::CheckDlgButton(page, id, BST_UNCHECKED);
         ::CheckDlgButton(page, radio, BST_CHECKED);
     }
+    // Types the text into the entry: its previous value stays the one shown before, as typing leaves it.
     void Enter(int control, const std::wstring& text)
     {
         CComPtr<IDTMDataControl> entry = Active()->GetDtmDataControlFromID(control);
         ASSERT_TRUE(entry) << control;
+        CComVariant previous;
+        ASSERT_OK(entry->get_PreviousValue(&previous));
         CComVariant value(text.c_str());
         ASSERT_OK(entry->SetUserValue(&value));
+        ASSERT_OK(entry->put_PreviousValue(previous));
+    }
+    std::wstring EntryText(int control) const
+    {
+        CComPtr<IDTMDataControl> entry = Active()->GetDtmDataControlFromID(control);
+        CComVariant shown;
+        if (!entry || FAILED(entry->get_Value(&shown)) || FAILED(shown.ChangeType(VT_BSTR))) return L"(none)";
+        return shown.bstrVal != nullptr ? std::wstring(shown.bstrVal) : std::wstring();
     }
     int Writes(const std::wstring& entry) const
     {
@@ -237,7 +245,8 @@ TEST_F(TrimMethodTest, EveryRowOfThePageGraphLeadsWhereTheTableSays)
         SetMethodType(calibration ? kCalibration : kLowerTrim);
         wizard->SetMethodValue(DtmLib::ItemValue(kTrimType, CWrenRev1DtmMethodPage::IntValue(1)));
         Script(kCalibratorMode, CComVariant(event == kEventCalibratorOn ? 1 : 0));
-        if (event == kEventTrimRefused) bench.ScriptWrite(kTrimPoint, {kRefused});
+        // A value the device finds too large: another entry may get through.
+        if (event == kEventTrimRefused) bench.ScriptWrite(kTrimPoint, {0x800000A5u});
         Goto(edge.from);
 
         if (const auto radio = radios.find(event); radio != radios.end()) Check(radio->second);
@@ -356,6 +365,9 @@ TEST_F(TrimMethodTest, TwoWireOffsetIsCheckedThenWritten)
         {L"100", kMethodCompletePage, true},
         {L"-0.01", kTwoWireOffsetValueOutOfRange, false},
         {L"100.01", kTwoWireOffsetValueOutOfRange, false},
+        // Refused with the reason, the page stays.
+        {L"abc", kEnterTwoWireOffsetValue, false},
+        {L"12,5", kEnterTwoWireOffsetValue, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -364,10 +376,12 @@ TEST_F(TrimMethodTest, TwoWireOffsetIsCheckedThenWritten)
         Check(1340);
         Click(DtmLib::kMethodOkButton);
         ASSERT_EQ(ActiveName(), kEnterTwoWireOffsetValue);
+        bench.messages.clear();
         Enter(EnterTwoWireOffsetValue::kEntry, row.text);
         Click(DtmLib::kMethodOkButton);
         EXPECT_EQ(ActiveName(), row.page);
         EXPECT_EQ(WritesOf(kTwoWireOffset).size(), row.written ? 1U : 0U);
+        EXPECT_EQ(bench.messages.size(), row.page == std::wstring(kEnterTwoWireOffsetValue) ? 1U : 0U);
     }
 }
 
@@ -733,6 +747,7 @@ TEST_F(TrimMethodTest, AppliedValueIsAPlainNumberWithinTheSensorRangeInTheTrimUn
         const wchar_t* written;  // the trim point written
     } cases[] = {
         {L"25", 32, nullptr, L"sensor_1_trim_point=25"},
+        {L"0", 32, nullptr, L"sensor_1_trim_point=0"},
         {L"-12.5", 32, nullptr, L"sensor_1_trim_point=-12.5"},
         {L"850", 32, nullptr, L"sensor_1_trim_point=850"},
         {L"5000", 32, L"Sensor: Enter a value between -200.00 and 850.00 degC", nullptr},
@@ -746,7 +761,7 @@ TEST_F(TrimMethodTest, AppliedValueIsAPlainNumberWithinTheSensorRangeInTheTrimUn
         {L"2.5.1", 32, L"Sensor: The value has more than one decimal separator", nullptr},
         {L"25 degC", 32, L"Sensor: Type the number without thousands separators or spaces", nullptr},
         {L"abc", 32, L"Sensor: The value is not a number", nullptr},
-        {L"", 32, L"An empty value is not allowed", nullptr},
+        {L"", 32, L"Sensor: An empty value is not allowed", nullptr},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(row.typed)));
@@ -758,6 +773,7 @@ TEST_F(TrimMethodTest, AppliedValueIsAPlainNumberWithinTheSensorRangeInTheTrimUn
         Goto(kEnterAppliedCalibration);
         bench.writes.clear();
         bench.messages.clear();
+        const std::wstring before = EntryText(EnterAppliedCalibration::kEntry);
         Enter(EnterAppliedCalibration::kEntry, row.typed);
         Click(DtmLib::kMethodOkButton);
         if (row.message != nullptr) {
@@ -765,6 +781,8 @@ TEST_F(TrimMethodTest, AppliedValueIsAPlainNumberWithinTheSensorRangeInTheTrimUn
             ASSERT_EQ(bench.messages.size(), 1u);
             EXPECT_THAT(bench.messages[0].text, testing::StartsWith(row.message));
             EXPECT_TRUE(WritesOf(kTrimPoint).empty());
+            // The refused text went: the box shows the value it showed before the edit (it kept "abc").
+            EXPECT_EQ(EntryText(EnterAppliedCalibration::kEntry), before);
         } else {
             EXPECT_THAT(bench.messages, IsEmpty());
             EXPECT_THAT(bench.writes, Contains(row.written));
@@ -810,11 +828,86 @@ TEST_F(TrimMethodTest, SensorTypeNotReadChoosesNoUnitPage)
     EXPECT_TRUE(WritesOf(kTrimPoint).empty());
 }
 
-// A write-protected or locked device refused the trim write and the page returned to the entry
-// for ever, calibrator mode and high power refresh left on.
+// With the sensor's read refused or busy, "Set 2-wire sensor lead correction" ended on "applies to a
+// 2-wire resistance sensor only" (a 2-wire RTD), and the calibration chose the ohm unit page for a
+// degC RTD: a sensor that could not be read ends the method on a page naming the read, nothing
+// written; a busy device is asked again and the method goes on once it answers.
+TEST_F(TrimMethodTest, SensorNotReadDecidesNothing)
+{
+    enum class Step { LeadCorrection, CalibrateSensor, UnitPage };
+    const struct {
+        const char* name;
+        Step step;
+        std::vector<DtmLib::ItemValueResult> typeReads;
+        const wchar_t* page;
+        const wchar_t* words;  // of the abort page
+    } cases[] = {
+        {"lead correction, refused",
+         Step::LeadCorrection,
+         {MethodBench::Failure(kSensorType, kRefused)},
+         kAbortOnErrorPage,
+         L"cannot tell whether the 2-wire lead correction applies"},
+        {"lead correction, busy throughout",
+         Step::LeadCorrection,
+         {MethodBench::Failure(kSensorType, kBusy)},
+         kAbortOnErrorPage,
+         L"cannot tell whether the 2-wire lead correction applies"},
+        {"lead correction, busy, then read",
+         Step::LeadCorrection,
+         {MethodBench::Failure(kSensorType, kBusy), MethodBench::Value(kSensorType, CComVariant(5))},
+         kEnterTwoWireOffsetValue,
+         nullptr},
+        {"calibrate sensor, refused",
+         Step::CalibrateSensor,
+         {MethodBench::Failure(kSensorType, kRefused)},
+         kAbortOnErrorPage,
+         L"could not be read, so the method cannot tell how to trim the sensor"},
+        {"unit page, refused",
+         Step::UnitPage,
+         {MethodBench::Failure(kSensorType, kRefused)},
+         kAbortOnErrorPage,
+         L"The type of sensor 1 could not be read"},
+        {"unit page, busy throughout",
+         Step::UnitPage,
+         {MethodBench::Failure(kSensorType, kBusy)},
+         kAbortOnErrorPage,
+         L"The type of sensor 1 could not be read"},
+        {"unit page, busy, then read",
+         Step::UnitPage,
+         {MethodBench::Failure(kSensorType, kBusy), MethodBench::Value(kSensorType, CComVariant(5))},
+         kUnitMinOhm,
+         nullptr},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        // A 2-wire RTD in degC.
+        OpenMethod(907, 5, 2);
+        if (row.step == Step::UnitPage) {
+            SetMethodType(kCalibration);
+            Script(kCalibratorMode, CComVariant(1));
+            Goto(kWarnAffectLowerSensor);
+        }
+        bench.ScriptRead(kSensorType, row.typeReads);
+        bench.writes.clear();
+        if (row.step != Step::UnitPage) Check(row.step == Step::LeadCorrection ? 1340 : 1338);
+        Click(DtmLib::kMethodOkButton);
+        AdvanceAndPump(clock, 60 * MethodRetry::kStandardPauseMs);
+        ASSERT_EQ(ActiveName(), row.page);
+        if (row.words != nullptr) {
+            EXPECT_THAT(dynamic_cast<AbortMessagePage*>(Active())->GetAbortText(), HasSubstr(row.words));
+            // Only what the method switched on for its work was written (and the abort page's Next
+            // switches it off): no offset, no trim.
+            for (const std::wstring& write : bench.writes) EXPECT_EQ(write, L"time_interval_setup=600");
+        }
+    }
+}
+
+// A write-protected or locked device, or one without the command, refused the trim write and the
+// page returned to the entry for ever, calibrator mode and high power refresh left on.
 TEST_F(TrimMethodTest, TrimWriteRefusedByTheDeviceEndsAndSwitchesTheSettingsOff)
 {
-    for (const std::uint32_t refusal : {0x800000BEu, 0x800000B7u}) {
+    for (const std::uint32_t refusal : {0x800000BEu, 0x800000B7u, 0x8000022Du}) {
         SCOPED_TRACE(refusal);
         Reset();
         OpenMethod(880);

@@ -6,6 +6,8 @@
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/method/DtmMethodWizard.h"
 
+#include <memory>
+
 IMPLEMENT_DYNCREATE(SelectCalibrationType, Wren::Trim::TrimMethodPage)
 IMPLEMENT_DYNCREATE(SelectLowerOrUpperTrim, Wren::Trim::TrimMethodPage)
 IMPLEMENT_DYNCREATE(EnterTwoWireOffsetValue, Wren::Trim::TrimMethodPage)
@@ -44,14 +46,12 @@ int SelectCalibrationType::HandleOKBtnClick()
     switch (CheckedRadio(Wren::Trim::kChoiceFirst, Wren::Trim::kChoiceThird)) {
     case Wren::Trim::kChoiceFirst: {
         DtmLib::DtmMethodWizard* wizard = GetWizard();
-        if (wizard == nullptr || StartTrim(*wizard, Wren::Trim::MethodIdOf(wizard), *this) == 0) return 0;
-        DtmLib::ItemValueResult type;
-        if (!ReadItem(Wren::Trim::kSensorType, type).IsSuccess())
-            DTM_LOG_ERROR("SelectCalibrationType::ReadItem failed for sensor_1_type");
-        FollowCalibration(*this, Wren::Trim::kSelectCalibrationType,
-                          AsInteger(type.GetValueRef()) == Wren::Trim::kSensorNotUsed
-                              ? Wren::Trim::kEventSensorNotUsed
-                              : Wren::Trim::kEventCalibrateSensor);
+        // The start check reads the sensor type; a read that fails has ended on the page naming it.
+        int type = 0;
+        if (wizard == nullptr || StartTrim(*wizard, Wren::Trim::MethodIdOf(wizard), *this, &type) == 0) return 0;
+        FollowCalibration(
+            *this, Wren::Trim::kSelectCalibrationType,
+            type == Wren::Trim::kSensorNotUsed ? Wren::Trim::kEventSensorNotUsed : Wren::Trim::kEventCalibrateSensor);
         break;
     }
     case Wren::Trim::kChoiceSecond:
@@ -65,22 +65,21 @@ int SelectCalibrationType::HandleOKBtnClick()
 
 int SelectCalibrationType::TwoWireSensorLeadCorrectionSetting()
 {
-    DtmLib::ItemCollection items;
-    items.Add(DtmLib::Item(Wren::Trim::kSensorConnection));
-    items.Add(DtmLib::Item(Wren::Trim::kSensorType));
-    DtmLib::ItemValueResultCollection results;
-    (void)ReadItems(items, results);
-    DtmLib::StatusCode status;
-    if (DtmLib::DtmMethodWizard::CheckReadResults(results, &status) == 0)
-        DTM_LOG_ERROR("SelectCalibrationType::Readitem Failed for sensor_1_type and sensor_1_connection");
-    const int connection = results.Contains(Wren::Trim::kSensorConnection)
-                               ? AsInteger(results[Wren::Trim::kSensorConnection].GetValueRef())
-                               : 0;
-    const int type =
-        results.Contains(Wren::Trim::kSensorType) ? AsInteger(results[Wren::Trim::kSensorType].GetValueRef()) : 0;
-    FollowCalibration(*this, Wren::Trim::kSelectCalibrationType,
-                      Wren::Trim::TwoWireCorrectionApplies(connection, type) ? Wren::Trim::kEventLeadCorrection
-                                                                             : Wren::Trim::kEventNotApplicable);
+    auto results = std::make_shared<DtmLib::ItemValueResultCollection>();
+    ReadRetried(
+        {Wren::Trim::kSensorConnection, Wren::Trim::kSensorType}, results, [this, results](DtmLib::StatusCode status) {
+            if ((status.GetCode() & DtmLib::StatusCode::kFailureBit) != 0) {
+                // Whether the correction applies depends on both: nothing is decided on a value not read.
+                DTM_LOG_ERROR("SelectCalibrationType::Readitem Failed for sensor_1_type and sensor_1_connection");
+                AbortOnRefusal(Wren::Trim::kLeadCorrectionNotReadText, status);
+                return;
+            }
+            const int connection = AsInteger((*results)[Wren::Trim::kSensorConnection].GetValueRef());
+            const int type = AsInteger((*results)[Wren::Trim::kSensorType].GetValueRef());
+            FollowCalibration(*this, Wren::Trim::kSelectCalibrationType,
+                              Wren::Trim::TwoWireCorrectionApplies(connection, type) ? Wren::Trim::kEventLeadCorrection
+                                                                                     : Wren::Trim::kEventNotApplicable);
+        });
     return 0;
 }
 

@@ -212,6 +212,8 @@ void AbortAMSensor1Trim::Finish()
     const std::wstring methodType = MethodType();
     if (methodType != Wren::Trim::kCalibration && methodType != Wren::Trim::kLowerTrim &&
         methodType != Wren::Trim::kUpperTrim) {
+        // The page no longer asks to wait: the device took the factory trim.
+        ShowMessageText(GetLocalizedString(Wren::Trim::kRevertedText).GetString());
         SetButtonEnabled(DtmLib::kMethodOkButton, true);
         return;
     }

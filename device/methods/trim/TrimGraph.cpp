@@ -67,9 +67,9 @@ std::optional<TrimMethod> TrimMethodFor(int methodId)
     }
 }
 
-const wchar_t* CalibrationUnitPageFor(bool readFailed, int sensorType)
+const wchar_t* CalibrationUnitPageFor(int sensorType)
 {
-    if (readFailed || sensorType == 0) return kUnitOhm;
+    if (sensorType == 0) return kUnitOhm;
     if (sensorType == kMillivoltSensor) return kUnitMV;
     if (sensorType == kSensorNotUsed) return kUnitNotUsed;
     if (sensorType < 17) return kUnitMinOhm;

@@ -104,10 +104,18 @@ inline constexpr wchar_t kAdjustedReadingNotReadText[] = L"adjusted_reading_not_
 inline constexpr wchar_t kAdjustedReadingAgainText[] = L"adjusted_reading_read_again_text";
 // The revert the device refused; its field is the description of the device's answer.
 inline constexpr wchar_t kRevertRefusedText[] = L"trim_revert_refused_text";
+inline constexpr wchar_t kRevertedText[] = L"trim_reverted_text";
 inline constexpr wchar_t kTrimPointStaysText[] = L"trim_point_stays_text";
 inline constexpr wchar_t kSettingLeftOnText[] = L"trim_setting_left_on_text";
 inline constexpr wchar_t kValueOutOfRangeText[] = L"trim_value_out_of_range_text";
 inline constexpr wchar_t kRangeNotReadText[] = L"trim_range_not_read_text";
+// Reads whose failure ends the method naming them (nothing is chosen on a value not read): the
+// sensor's type, connection and limits at the start of a trim, its trim data, the sensor type that
+// chooses the unit page, the type and connection that the lead correction depends on.
+inline constexpr wchar_t kSensorNotReadText[] = L"trim_sensor_not_read_text";
+inline constexpr wchar_t kTrimDataNotReadText[] = L"trim_data_not_read_text";
+inline constexpr wchar_t kSensorTypeNotReadText[] = L"trim_sensor_type_not_read_text";
+inline constexpr wchar_t kLeadCorrectionNotReadText[] = L"trim_lead_correction_not_read_text";
 // Method values: what a cancel now leaves in the device, in words (empty: nothing).
 inline constexpr wchar_t kTrimStays[] = L"_trimStays";
 inline constexpr wchar_t kSettingsLeftOn[] = L"_settingsLeftOn";
@@ -125,8 +133,8 @@ struct TrimMethod {
 std::optional<TrimMethod> TrimMethodFor(int methodId);
 
 // ---- Choices that depend on the sensor
-// The calibration-unit page of the sensor type; a failed read counts as type 0.
-const wchar_t* CalibrationUnitPageFor(bool readFailed, int sensorType);
+// The calibration-unit page of the sensor type (read: a type not read chooses none).
+const wchar_t* CalibrationUnitPageFor(int sensorType);
 // A 2-wire sensor below 128 whose lead offset is not 0 (a not-a-number offset is not 0).
 bool NeedsZeroTwoWireOffset(int connection, int sensorType, double offset, bool offsetIsNan);
 // The 2-wire lead correction applies to a 2-wire sensor below 128.

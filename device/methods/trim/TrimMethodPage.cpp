@@ -13,6 +13,8 @@
 #include "platform/automation/Bstr.h"
 #include "platform/automation/WideFormat.h"
 
+#include <memory>
+
 namespace Wren::Trim {
 
 IMPLEMENT_DYNAMIC(TrimMethodPage, CWrenRev1DtmMethodPage)
@@ -75,6 +77,12 @@ void AbortWizardOnError(DtmLib::DtmMethodWizard& wizard, DtmLib::StatusCode stat
         AbortWizardWithText(wizard, page->GetStatusDescription(status));
 }
 
+void AbortWizardOnRefusal(DtmLib::DtmMethodWizard& wizard, const wchar_t* textKey, DtmLib::StatusCode status)
+{
+    if (auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard.GetPageByName(kAbortOnErrorPage)))
+        AbortWizardWithText(wizard, page->RefusalText(textKey, status));
+}
+
 void AbortWizardWithText(DtmLib::DtmMethodWizard& wizard, std::wstring text)
 {
     auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard.GetPageByName(kAbortOnErrorPage));
@@ -85,10 +93,16 @@ void AbortWizardWithText(DtmLib::DtmMethodWizard& wizard, std::wstring text)
 
 bool EntryCanCureRefusal(DtmLib::StatusCode status)
 {
+    // The answers of the trim write about the value or its units, and a busy device.
     switch (status.GetCode()) {
-    case kStatusWriteProtected:
-    case kStatusAccessRestricted: return false;
-    default: return true;
+    case 0x800000A4u:  // invalid selection
+    case 0x800000A5u:  // passed parameter too large
+    case 0x800000A6u:  // passed parameter too small
+    case 0x800000C1u:  // invalid units
+    case 0x800000C7u:  // applied process too high
+    case 0x800000C8u:  // applied process too low
+    case kStatusBusy: return true;
+    default: return false;
     }
 }
 
@@ -112,20 +126,19 @@ int CheckStartStatus(DtmLib::DtmMethodWizard& wizard, DtmLib::IReadWrite& io)
     return 1;
 }
 
-int StartTrim(DtmLib::DtmMethodWizard& wizard, int methodId, DtmLib::IReadWrite& io)
+int StartTrim(DtmLib::DtmMethodWizard& wizard, int methodId, DtmLib::IReadWrite& io, int* sensorType)
 {
     DTM_SCOPE_TRACE("LowerSensorTrimTBDWizard::StartTrim");
     DtmLib::ItemCollection items;
     for (const wchar_t* name : {kSensorType, kSensorConnection, kLowerSensorLimit, kUpperSensorLimit})
         items.Add(DtmLib::Item(name));
     DtmLib::ItemValueResultCollection results;
-    (void)io.ReadItems(items, results);
-    DtmLib::StatusCode status;
-    if (DtmLib::DtmMethodWizard::CheckReadResults(results, &status) == 0 || !status.IsSuccess()) {
-        if (status.IsSuccess()) status = DtmLib::kStatusFailure;
-        AbortWizardOnError(wizard, status);
+    DtmLib::StatusCode status = CWrenRev1DtmMethodPage::ReadStatus(io.ReadItems(items, results), items, results);
+    if (!status.IsSuccess()) {
+        AbortWizardOnRefusal(wizard, kSensorNotReadText, status);
         return 0;
     }
+    if (sensorType != nullptr) *sensorType = CWrenRev1DtmMethodPage::AsInteger(ResultValue(results, kSensorType));
     const std::optional<TrimMethod> method = TrimMethodFor(methodId);
     if (method && method->trimType != 0) {
         wizard.SetMethodValue(DtmLib::ItemValue(kMethodType, CComVariant(method->methodType)));
@@ -145,10 +158,9 @@ int StartTrim(DtmLib::DtmMethodWizard& wizard, int methodId, DtmLib::IReadWrite&
         for (const wchar_t* name : {kTwoWireOffset, kCalibratorMode161, kLowerTrimPoint, kUpperTrimPoint})
             trimItems.Add(DtmLib::Item(name));
         DtmLib::ItemValueResultCollection trimResults;
-        (void)io.ReadItems(trimItems, trimResults);
-        if (DtmLib::DtmMethodWizard::CheckReadResults(trimResults, &status) == 0 || !status.IsSuccess()) {
-            if (status.IsSuccess()) status = DtmLib::kStatusFailure;
-            AbortWizardOnError(wizard, status);
+        status = CWrenRev1DtmMethodPage::ReadStatus(io.ReadItems(trimItems, trimResults), trimItems, trimResults);
+        if (!status.IsSuccess()) {
+            AbortWizardOnRefusal(wizard, kTrimDataNotReadText, status);
             return 0;
         }
         wizard.SetMethodValue(DtmLib::ItemValue(
@@ -246,11 +258,35 @@ void TrimMethodPage::TurnOnHighPowerRefresh()
     });
 }
 
+void TrimMethodPage::ReadRetried(std::vector<std::wstring> items,
+                                 std::shared_ptr<DtmLib::ItemValueResultCollection> results,
+                                 std::function<void(DtmLib::StatusCode)> done)
+{
+    // The answer and the give-up alike: the caller names the read that failed.
+    _Retry.Start(
+        m_hWnd,
+        [this, items, results] {
+            *results = DtmLib::ItemValueResultCollection();
+            DtmLib::ItemCollection read;
+            for (const std::wstring& name : items) read.Add(DtmLib::Item(name));
+            return ReadStatus(ReadItems(read, *results), read, *results);
+        },
+        done, done);
+}
+
 void TrimMethodPage::ShowCalibrationUnitPage()
 {
-    DtmLib::ItemValueResult type;
-    const DtmLib::StatusCode status = ReadItem(kSensorType, type);
-    ActivatePage(CalibrationUnitPageFor(!status.IsSuccess(), AsInteger(type.GetValueRef())));
+    auto results = std::make_shared<DtmLib::ItemValueResultCollection>();
+    ReadRetried({kSensorType}, results, [this, results](DtmLib::StatusCode status) {
+        if ((status.GetCode() & DtmLib::StatusCode::kFailureBit) != 0) {
+            // The unit pages differ by sensor type: none is chosen on a type that was not read. The
+            // abort page's Next switches off what the trim switched on.
+            DTM_LOG_ERROR(L"TrimMethodPage::ShowCalibrationUnitPage the sensor type was not read");
+            AbortOnRefusal(kSensorTypeNotReadText, status);
+            return;
+        }
+        ActivatePage(CalibrationUnitPageFor(AsInteger((*results)[kSensorType].GetValueRef())));
+    });
 }
 
 void TrimMethodPage::SwitchSettingsOff(bool calibratorAlways, std::function<void()> then)

@@ -15,7 +15,9 @@
 #include "DtmLib/data/ItemCollections.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace DtmLib {
 class DtmMethodWizard;
@@ -41,16 +43,19 @@ std::wstring ComposeAdjustedReading(const std::wstring& format, const std::wstri
 int MethodIdOf(DtmLib::DtmMethodWizard* wizard);
 
 // The start check of the trim methods (and of the calibration when "Calibrate sensor" is chosen):
-// reads the sensor, sets the method values and, for a trim, shows the first page itself. `page`
-// is any page of the wizard (it translates and describes); 1 when the caller is to go on, 0 when
-// a page was shown (or the read failed and "AbortOnError" shows why).
-int StartTrim(DtmLib::DtmMethodWizard& wizard, int methodId, DtmLib::IReadWrite& io);
-// "AbortOnError" with the description of the status (or with the text); nothing when the wizard has
-// no such page.
+// reads the sensor, sets the method values and, for a trim, shows the first page itself; the
+// sensor type read goes to *sensorType when given. 1 when the caller is to go on, 0 when a page was
+// shown (or a read failed and "AbortOnError" names it).
+int StartTrim(DtmLib::DtmMethodWizard& wizard, int methodId, DtmLib::IReadWrite& io, int* sensorType = nullptr);
+// "AbortOnError" with the description of the status (or with the text, or naming what failed: the
+// text of the key, then the description); nothing when the wizard has no such page.
 void AbortWizardOnError(DtmLib::DtmMethodWizard& wizard, DtmLib::StatusCode status);
 void AbortWizardWithText(DtmLib::DtmMethodWizard& wizard, std::wstring text);
-// False for a refusal of the trim write that no other entered value gets through (write
-// protection, access restriction); true for the others (a value out of range, a busy device).
+void AbortWizardOnRefusal(DtmLib::DtmMethodWizard& wizard, const wchar_t* textKey, DtmLib::StatusCode status);
+// True for a refusal of the trim write that another entered value or unit may get through (the
+// value or the process out of range, the selection or units refused) and for a busy device; false
+// for any other (write protection, access restriction, a command the device does not implement, no
+// answer), which no entry cures.
 bool EntryCanCureRefusal(DtmLib::StatusCode status);
 // The device status read that starts the trim and calibration methods: 1 when the device answered
 // and reports no malfunction. Otherwise 0 after the page that says why was shown: "AbortOnError"
@@ -71,6 +76,8 @@ public:
     // High power refresh on (its abort page registered once), "sensor1PDQ_LS_DFS" read, then the
     // calibration-unit page of the sensor type.
     void TurnOnHighPowerRefresh();
+    // The calibration-unit page of the sensor type read now (a busy device asked again within the
+    // bound); a type not read ends on "AbortOnError" naming the read, no unit page chosen.
     void ShowCalibrationUnitPage();
     // High power refresh off, then the calibrator mode off when its abort page is registered (or
     // always, with `calibratorAlways`), then `then`. A write that fails ends on "AbortOnError".
@@ -87,6 +94,11 @@ public:
     // Writes one integer through the retry helper; `done` gets the final status (busy answers
     // past the bound end on "AbortOnError" instead).
     void WriteRetried(const wchar_t* item, int value, std::function<void(DtmLib::StatusCode)> done);
+    // Reads the items in one request through the retry helper (a busy device asked again within the
+    // bound); `done` gets the status of the last read (CWrenRev1DtmMethodPage::ReadStatus), a busy
+    // one past the bound too, and `results` its values.
+    void ReadRetried(std::vector<std::wstring> items, std::shared_ptr<DtmLib::ItemValueResultCollection> results,
+                     std::function<void(DtmLib::StatusCode)> done);
 
 protected:
     TrimMethodPage() = default;

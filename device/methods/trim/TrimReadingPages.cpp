@@ -116,17 +116,7 @@ int ApplyInputBetweenPrevious::HandleOKBtnClick()
 {
     StopRefresh();
     SetMethodValue(DtmLib::ItemValue(Wren::Trim::kTrimTimerStatus, IntValue(0)));
-    DtmLib::ItemValueResult type;
-    DtmLib::StatusCode status = ReadItem(Wren::Trim::kSensorType, type);
-    if (status.IsSuccess()) status = type.GetStatus();
-    if (!status.IsSuccess()) {
-        // The unit pages differ by sensor type: none is chosen on a type that was not read. The
-        // abort page's Next switches off what the trim switched on.
-        DTM_LOG_ERROR("ApplyInputBetweenPrevious::HandleOKBtnClick the sensor type was not read");
-        AbortOnError(status);
-        return 0;
-    }
-    ActivatePage(Wren::Trim::CalibrationUnitPageFor(false, AsInteger(type.GetValueRef())));
+    ShowCalibrationUnitPage();
     return 0;
 }
 
@@ -178,6 +168,8 @@ int EnterAppliedCalibration::HandleOKBtnClick()
     double typed = 0.0;
     if (!TypedNumber(Wren::Trim::kDigitalValue, false, &typed)) {
         DTM_LOG_DEBUG("EnterAppliedCalibration::Entered sensor value is no number");
+        // As every entry page does: the refused text goes, the value shown before comes back.
+        PutPreviousValue(kEntry);
         return 0;
     }
     if (!WithinSensorRange(typed, units)) return 0;
@@ -289,6 +281,7 @@ bool EnterAppliedCalibration::WithinSensorRange(double typed, int units)
         Wren::Trim::kDigitalValue,
         FormatWide(GetLocalizedString(Wren::Trim::kValueOutOfRangeText).GetString(), FormatWide(L"%.2f", lower).c_str(),
                    FormatWide(L"%.2f", upper).c_str(), unitsText.c_str()));
+    PutPreviousValue(kEntry);
     return false;
 }
 

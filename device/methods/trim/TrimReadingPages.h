@@ -2,7 +2,8 @@
 // The pages between the choice of the trim and its execution: the live reading while the input is
 // applied (ApplyInputBetweenPrevious), the entry and write of the applied value
 // (EnterAppliedCalibration: a plain number in the trim's units, within the sensor limits the
-// apply-input page states, refused with a message before anything is written) and the device's answer to a refused trim write
+// apply-input page states, refused with a message before anything is written, the box showing its
+// value before the edit again) and the device's answer to a refused trim write
 // (DisplayResponse82Command).
 //
 // ApplyInputBetweenPrevious refreshes its reading on a timer of its own beside the page timer:
@@ -60,7 +61,8 @@ private:
     // The unit chosen for the entry into the item its unit label shows.
     void KeepTrimUnits();
     // True when the typed value (in the trim's units) lies within the sensor limits the apply-input
-    // page stated; otherwise the user is told the range (or that it could not be read) and false.
+    // page stated; otherwise the user is told the range (the box showing its value before the edit
+    // again) or that it could not be read (the typed value kept), and false.
     bool WithinSensorRange(double typed, int units);
     // The trim point taken by the device, named on the pages a cancel ends on.
     void KeepTrimWritten(double value, int units);

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -178,6 +179,53 @@ TEST_F(MethodWizardTest, BuildsOnePagePerIncludedScreenInfoWithItsSettings)
     // The sheet's own wizard buttons are gone; the pages carry theirs.
     for (const int id : {0x3023, 0x3024, 0x3025, IDCANCEL}) EXPECT_EQ(::GetDlgItem(wizard->m_hWnd, id), nullptr);
 }
+
+// The pages that methods share (the write-protect, lock and cancel pages) were titled "Method": a
+// page without a title of its own takes the method's, the use case's own or its first page's.
+struct MethodTitleCase {
+    const char* name;
+    const wchar_t* from;  // replaced in the configuration by `to` (nothing when null)
+    const wchar_t* to;
+    const wchar_t* methodTitle;
+};
+
+class MethodTitleTest : public MethodWizardTest, public ::testing::WithParamInterface<MethodTitleCase> {
+protected:
+    std::wstring Title(const wchar_t* page) const
+    {
+        const DtmLib::DtmMethodPage* found = wizard->GetPageByName(page);
+        return found != nullptr && found->m_psp.pszTitle != nullptr ? std::wstring(found->m_psp.pszTitle)
+                                                                    : std::wstring(L"(none)");
+    }
+};
+
+TEST_P(MethodTitleTest, PageWithoutATitleOfItsOwnTakesTheMethodsTitle)
+{
+    const MethodTitleCase& row = GetParam();
+    dtm->SetTranslation(L"STEP2_LABEL", L"Step two");
+    dtm->SetTranslation(L"STEP3_LABEL", L"Step three");
+    dtm->SetTranslation(L"TRIM_LABEL", L"Sensor Trim");
+    Open(L"Trim", [&row](std::wstring& text) {
+        if (row.from == nullptr) return;
+        const std::size_t at = text.find(row.from);
+        ASSERT_NE(at, std::wstring::npos);
+        text.replace(at, std::wcslen(row.from), row.to);
+    });
+    EXPECT_EQ(Title(L"MethodCancelPage"), row.methodTitle);
+    EXPECT_EQ(Title(L"ConfirmCancel"), row.methodTitle);
+    // A page's own title stays.
+    EXPECT_EQ(Title(L"Step2"), L"Step two");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MethodWizardTest, MethodTitleTest,
+    ::testing::Values(MethodTitleCase{"FirstPage", nullptr, nullptr, L"Step one"},
+                      // Step2 is passed over too: the method may leave it out.
+                      MethodTitleCase{"FirstPageWithoutOne", L"name=\"Step1\" type=\"Step\" label=\"STEP1_LABEL\"",
+                                      L"name=\"Step1\" type=\"Step\"", L"Step three"},
+                      MethodTitleCase{"UseCasesOwn", L"name=\"Trim\" id=\"40\"",
+                                      L"name=\"Trim\" label=\"TRIM_LABEL\" id=\"40\"", L"Sensor Trim"}),
+    [](const ::testing::TestParamInfo<MethodTitleCase>& info) { return std::string(info.param.name); });
 
 // A plain method page looked for the provider's template among the resources of the process's
 // resource handle, where a provider's library is not: no page could be made.

@@ -282,7 +282,8 @@ TEST_F(PageWrite, EmptyValueOfANumberIsRefusedAndRestored)
     ASSERT_GE(gui.messages.size(), 1u);
     EXPECT_EQ(gui.messages[0].kind, L"messageExclamation");
     EXPECT_EQ(gui.messages[0].title, L"Warning");
-    EXPECT_EQ(gui.messages[0].text, L"An empty value is not allowed. Polling address");
+    // The field first, as every other refusal of an entry says it (it came last: "... is not allowed. Sensor").
+    EXPECT_EQ(gui.messages[0].text, L"Polling address: An empty value is not allowed.");
     EXPECT_FALSE(poll.IsHot());
     EXPECT_EQ(poll.Value(), CComVariant(3));      // the previous value is back
     EXPECT_THAT(Written(), ElementsAre(L"tag"));  // a text may be empty
