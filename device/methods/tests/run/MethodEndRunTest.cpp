@@ -7,10 +7,12 @@
 #include "platform/tests/GoldenImage.h"
 #include "testsupport/FrameRunFixture.h"
 
+#include <cstddef>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -121,36 +123,50 @@ void MethodEndRunTest::ExpectNoClaim(const EndCase& row)
     }
 }
 
-TEST_F(MethodEndRunTest, NoPageAfterARefusalClaimsTheChange)
+// The rows of a table a test runs: [first, last).
+using Rows = std::pair<std::size_t, std::size_t>;
+
+const EndCase kRefused[] = {
+    {"860", "", "device/methods/trim/tests/lower-trim-frame.script", "82=64", nullptr},
+    {"907", "--device sensor_1_connection=2", "frame/tests/walk/calibrate-lead-correction-2wire.script", "165=64",
+     nullptr},
+    {"907", "", "frame/tests/walk/calibrate-factory-reset.script", "164=64", nullptr},
+    {"891", "", "frame/tests/walk/sensor-configure-complete.script", "155=64", nullptr},
+    {"144", "", "frame/tests/walk/simulate-to-complete.script", "79=64", nullptr},
+    {"3000", "--device sensor_write_dev_var_code=1", "device/methods/tests/run/first-page.script", "79=64", nullptr},
+    {"9000", "", "frame/tests/walk/data-history.script", "92=64", nullptr},
+    {"137", "", "frame/tests/walk/alert-history-clear.script", "153=64", nullptr},
+    {"890", "", "frame/tests/walk/trim-reset.script", "164=64", nullptr},
+};
+
+const EndCase kNotAnswered[] = {
+    {"860", "", "device/methods/trim/tests/lower-trim-frame.script", "82=time-out", "may still be on"},
+    {"891", "", "frame/tests/walk/sensor-configure-complete.script", "44=time-out", "Sensor Connection"},
+    {"145", "", "frame/tests/walk/simulate-to-complete.script", "79=time-out", "fast update"},
+    {"9000", "", "frame/tests/walk/data-history.script", "92=time-out", nullptr},
+};
+
+// Each table runs in parts of three or two rows, each its own CTest entry, side by side: a run to
+// the end takes half a minute, and a write not answered waits for the device's time-out.
+class MethodEndRefusalRunTest : public MethodEndRunTest, public ::testing::WithParamInterface<Rows> {};
+
+TEST_P(MethodEndRefusalRunTest, NoPageAfterARefusalClaimsTheChange)
 {
-    const EndCase cases[] = {
-        {"860", "", "device/methods/trim/tests/lower-trim-frame.script", "82=64", nullptr},
-        {"907", "--device sensor_1_connection=2", "frame/tests/walk/calibrate-lead-correction-2wire.script", "165=64",
-         nullptr},
-        {"907", "", "frame/tests/walk/calibrate-factory-reset.script", "164=64", nullptr},
-        {"891", "", "frame/tests/walk/sensor-configure-complete.script", "155=64", nullptr},
-        {"144", "", "frame/tests/walk/simulate-to-complete.script", "79=64", nullptr},
-        {"3000", "--device sensor_write_dev_var_code=1", "device/methods/tests/run/first-page.script", "79=64",
-         nullptr},
-        {"9000", "", "frame/tests/walk/data-history.script", "92=64", nullptr},
-        {"137", "", "frame/tests/walk/alert-history-clear.script", "153=64", nullptr},
-        {"890", "", "frame/tests/walk/trim-reset.script", "164=64", nullptr},
-    };
-    for (const EndCase& row : cases) ExpectNoClaim(row);
+    for (std::size_t row = GetParam().first; row < GetParam().second; ++row) ExpectNoClaim(kRefused[row]);
 }
 
-// A suite of its own, so that it runs beside the other one: each write waits for the device's answer.
-using MethodEndNoAnswerRunTest = MethodEndRunTest;
+INSTANTIATE_TEST_SUITE_P(Trims, MethodEndRefusalRunTest, ::testing::Values(Rows{0, 3}));
+INSTANTIATE_TEST_SUITE_P(Configuration, MethodEndRefusalRunTest, ::testing::Values(Rows{3, 6}));
+INSTANTIATE_TEST_SUITE_P(Records, MethodEndRefusalRunTest, ::testing::Values(Rows{6, std::size(kRefused)}));
 
-TEST_F(MethodEndNoAnswerRunTest, NoPageAfterAWriteNotAnsweredClaimsTheChange)
+class MethodEndNoAnswerRunTest : public MethodEndRunTest, public ::testing::WithParamInterface<Rows> {};
+
+TEST_P(MethodEndNoAnswerRunTest, NoPageAfterAWriteNotAnsweredClaimsTheChange)
 {
-    const EndCase cases[] = {
-        {"860", "", "device/methods/trim/tests/lower-trim-frame.script", "82=time-out", "may still be on"},
-        {"891", "", "frame/tests/walk/sensor-configure-complete.script", "44=time-out", "Sensor Connection"},
-        {"145", "", "frame/tests/walk/simulate-to-complete.script", "79=time-out", "fast update"},
-        {"9000", "", "frame/tests/walk/data-history.script", "92=time-out", nullptr},
-    };
-    for (const EndCase& row : cases) ExpectNoClaim(row);
+    for (std::size_t row = GetParam().first; row < GetParam().second; ++row) ExpectNoClaim(kNotAnswered[row]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Trims, MethodEndNoAnswerRunTest, ::testing::Values(Rows{0, 2}));
+INSTANTIATE_TEST_SUITE_P(Simulation, MethodEndNoAnswerRunTest, ::testing::Values(Rows{2, std::size(kNotAnswered)}));
 
 }  // namespace
