@@ -3,7 +3,7 @@
 closes them at every page, presses on from every page they end on, and goes Back and Next on them.
 
     refusal_walk.py FRAME LIBRARY_DIR DATA_DIR SOURCE_DIR WORK_DIR [--select REGEX] [--workers N]
-                    [--pass writes,reads,cancel,onward,back|all] [--states all|none|STATE,...]
+                    [--pass plain,writes,reads,cancel,onward,back|all] [--states all|none|STATE,...]
 
 Each path of the list that plays a script ("open ID ... --input SCRIPT", not offline) runs once as
 it is, to learn the read and write commands it sends (wren-frame's --device-report), the pages it
@@ -11,7 +11,8 @@ reaches and the push buttons each shows. A path that ends on a screen (a sheet w
 no method and is left out. Without --select, every method function that "wren-frame functions"
 lists must have a path of its own: one without is a failure of the walk ("function ID: no path").
 
-Passes (--pass, default writes; all is every one):
+Passes (--pass, default writes; all is every one). Every pass runs each path as it is first, and in
+its device states (below); plain runs nothing more.
 - writes: each write command of the path is refused in turn (--device-code CMD=7, 16 and 64),
   answered busy and left without an answer (CMD=time-out), and the path runs once on a
   write-protected (--device write_protect=1) and once on a locked device (--device
@@ -85,7 +86,7 @@ TIME_LIMIT = 300
 CODE_FAULTS = ["7", "16", "64", "busy", "time-out"]
 # The faults every read command of a path meets in turn (refused, or busy throughout).
 READ_FAULTS = ["64", "16", "busy"]
-PASSES = ["writes", "reads", "cancel", "onward", "back"]
+PASSES = ["plain", "writes", "reads", "cancel", "onward", "back"]
 # The passes onward follows.
 FOLLOWED = ["writes", "reads", "cancel"]
 # The Cancel button of the method window, wherever its page has it.

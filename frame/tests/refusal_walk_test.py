@@ -142,6 +142,7 @@ class Choices(unittest.TestCase):
         cases = [
             ([], ["writes"], None),
             (["--pass", "onward"], ["writes", "onward"], None),
+            (["--pass", "plain", "--states", "K"], ["plain"], ["K"]),
             (["--pass=reads,onward", "--states", "none"], ["reads", "onward"], []),
             (["--pass", "all", "--states=K,mV"], refusal_walk.PASSES, ["K", "mV"]),
         ]
