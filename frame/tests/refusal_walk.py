@@ -182,15 +182,22 @@ CLAUSE_END = re.compile(r"[.;:!?,|/]|\b(?:but|and|or)\b", re.IGNORECASE)
 NEGATION_REACH = 4
 
 
+# The method's own end is no change of the device ("the method has been ended"); its completion is a
+# claim that its work was done.
+THE_METHOD = re.compile(r"^(method|wizard)$", re.IGNORECASE)
+ENDED = re.compile(r"\b(ended|stopped)$", re.IGNORECASE)
+
+
 def success_claims(words):
     """The claims of a change made in the words, those a word just before them in their clause denies
-    left out."""
+    and the method's own end left out."""
     claims = set()
     for match in CLAIMS.finditer(words):
         clause = CLAUSE_END.split(words[:match.start()])[-1]
         before = [word.strip("\"'()") for word in clause.split()[-NEGATION_REACH:]]
-        if not any(NEGATION.search(word) for word in before):
-            claims.add(match.group(0))
+        if any(NEGATION.search(word) for word in before) or (before and THE_METHOD.match(before[-1]) and ENDED.search(match.group(0))):
+            continue
+        claims.add(match.group(0))
     return sorted(claims)
 
 

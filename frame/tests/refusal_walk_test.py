@@ -36,6 +36,9 @@ class SuccessClaims(unittest.TestCase):
             ("The settings have never been changed.", []),
             ("The trim has not been changed.", []),
             ("The change was unsuccessful.", []),
+            # The method's own end is no change of the device; what it ended is.
+            ("The connection to the device was lost and the method has been ended.", []),
+            ("The simulation has been ended.", ["has been ended"]),
         ]
         for words, claims in cases:
             with self.subTest(words=words):
