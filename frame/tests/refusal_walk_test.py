@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The refusal walk's reading of an end page's words: which phrases count as a claim that the
-change was made (refusal_walk.success_claims) and which deny it."""
+"""The refusal walk's reading of what a run showed and did: which phrases of a page count as a claim
+that the change was made (and which deny it), the writes a traced run carried out, where the passes
+change a path's script, and the passes, states and buttons it chooses."""
 
 import pathlib
 import sys
@@ -35,10 +36,137 @@ class SuccessClaims(unittest.TestCase):
             ("The settings have never been changed.", []),
             ("The trim has not been changed.", []),
             ("The change was unsuccessful.", []),
+            # The method's own end is no change of the device; what it ended is.
+            ("The connection to the device was lost and the method has been ended.", []),
+            ("The simulation has been ended.", ["has been ended"]),
         ]
         for words, claims in cases:
             with self.subTest(words=words):
                 self.assertEqual(refusal_walk.success_claims(words), sorted(claims))
+
+
+class FailureWords(unittest.TestCase):
+    def test_pages_that_tell_of_a_failure(self):
+        cases = [
+            ("Method Aborted | The device is write-protected.", True),
+            ("Process Alarms | The device does not implement the command", True),
+            ("Join | The device did not answer.", True),
+            ("Process Alarms | Select the alarm to configure.", False),
+            ("Method Complete | The alert has been configured.", False),
+        ]
+        for words, failure in cases:
+            with self.subTest(words=words):
+                self.assertEqual(bool(refusal_walk.FAILURE.search(words)), failure)
+
+
+class CommandsCarriedOut(unittest.TestCase):
+    """The back pass counts the writes a run carried out from the frame's trace."""
+
+    @staticmethod
+    def trace(*documents):
+        lines = []
+        for direction, body in documents:
+            lines += [f"channel {direction} <?xml version=\"1.0\"?>", f"<FDT>{body}</FDT>"]
+        return "\n".join(lines)
+
+    def test_counts_answers_that_carry_the_command_out(self):
+        request = '<DataExchangeRequest commandNumber="{0}"><fdt:CommunicationData byteArray="{1}"/></DataExchangeRequest>'
+        answer = ('<DataExchangeResponse commandNumber="{0}"><fdt:CommunicationData byteArray="{1}"/>'
+                  '<Status deviceStatus="0"><CommandResponse value="{2}"/></Status></DataExchangeResponse>')
+        cases = [
+            # (what the channel carried, the commands counted, the counts)
+            ("taken once", [("->", request.format(92, "01")), ("<-", answer.format(92, "01", 0))], {"92": 1}),
+            ("a warning carries it out", [("<-", answer.format(92, "01", 14))], {"92": 1}),
+            ("busy, then taken", [("<-", answer.format(92, "01", 32)), ("<-", answer.format(92, "01", 0))],
+             {"92": 1}),
+            ("refused", [("<-", answer.format(92, "01", 16))], {}),
+            ("no answer", [("->", request.format(92, "01"))], {}),
+            ("not a write of the run", [("<-", answer.format(48, "00", 0))], {}),
+            # An extended command is named by the first two bytes of command 31's data (secret bytes
+            # after them are masked).
+            ("extended", [("<-", answer.format(31, "0300****", 0))], {"768": 1}),
+        ]
+        for name, documents, counts in cases:
+            with self.subTest(name):
+                stderr = "dialog (x): shown\n" + self.trace(*documents) + "\nmissing text: y"
+                self.assertEqual(dict(refusal_walk.carried_out(stderr, {"92", "768"})), counts)
+
+
+class ScriptSteps(unittest.TestCase):
+    SCRIPT = "\n".join([
+        "page",            # page 0
+        "click 280 227",   # its Next
+        "wait",
+        "click 60 98",     # page 1: an entry, then Next
+        "type 25",
+        "press Next",
+        "wait",
+        "wait",
+        "click 402 333",   # page 2: Next of the larger window
+        "settle",
+        "click 27 139",    # page 3: a choice, no Next
+        "wait",
+    ]) + "\n"
+
+    def test_next_steps_number_pages_as_the_cancel_pass_does(self):
+        self.assertEqual(refusal_walk.next_steps(self.SCRIPT), [(0, 1), (1, 5), (2, 8)])
+        self.assertEqual([number for number, _ in refusal_walk.page_cuts(self.SCRIPT)], [0, 1, 2, 3, 4])
+
+    def test_back_and_next_go_just_before_the_pages_next(self):
+        lines = refusal_walk.back_and_next(self.SCRIPT, 5, "run").splitlines()
+        self.assertEqual(lines[4:11], ["type 25", "describe run-before.describe", "press Back", "settle 120",
+                                       "press Next", "settle 120", "describe run-after.describe"])
+        self.assertEqual(lines[11], "press Next")
+
+    def test_learning_script_describes_each_page_before_its_next(self):
+        lines = refusal_walk.learning_script(self.SCRIPT, "p").splitlines()
+        described = [index for index, line in enumerate(lines) if line.startswith("describe ")]
+        self.assertEqual([lines[i] for i in described],
+                         ["describe p-next0.describe", "describe p-next1.describe", "describe p-next2.describe"])
+        self.assertTrue(all(refusal_walk.is_next(lines[i + 1]) for i in described))
+        self.assertEqual([line for line in lines if not line.startswith("describe ")], self.SCRIPT.splitlines())
+
+
+class Choices(unittest.TestCase):
+    def test_a_state_that_sets_what_the_path_sets_is_left_out(self):
+        cases = [
+            ("open 860 --input x.script", None, refusal_walk.SENSOR_STATES),
+            # A thermocouple and a millivolt sensor take 2 wires: their states set the connection too.
+            ("open 860 --device sensor_1_connection=2 --input x.script", None, ["ohm", "degF", "K"]),
+            ("open 860 --input x.script", ["K", "optimized burst"], ["K"]),
+            ("open 860 --input x.script", [], []),
+            ("open 9461 --input x.script", None, []),
+        ]
+        for path, chosen, states in cases:
+            with self.subTest(path=path, chosen=chosen):
+                self.assertEqual(refusal_walk.states_of(path, chosen), states)
+
+    def test_passes_and_states_of_the_command_line(self):
+        cases = [
+            ([], ["writes"], None),
+            (["--pass", "onward"], ["writes", "onward"], None),
+            (["--pass", "plain", "--states", "K"], ["plain"], ["K"]),
+            (["--pass=reads,onward", "--states", "none"], ["reads", "onward"], []),
+            (["--pass", "all", "--states=K,mV"], refusal_walk.PASSES, ["K", "mV"]),
+        ]
+        for arguments, passes, states in cases:
+            with self.subTest(arguments=arguments):
+                self.assertEqual(refusal_walk.chosen_passes(["walk", "x"] + arguments), (passes, states, ["walk", "x"]))
+        for wrong in (["--pass", "sideways"], ["--states", "purple"]):
+            with self.subTest(wrong=wrong), self.assertRaises(SystemExit):
+                refusal_walk.chosen_passes(wrong)
+
+    def test_the_button_that_leads_on(self):
+        cases = [
+            ("1 Button: Next, button, enabled\n2 Button: Cancel, button, enabled", "Next"),
+            ("1 Button: Next, button, disabled\n2 Button: Cancel, button, enabled", None),
+            ("1 Button: Finish, button, enabled\n2 Button: Cancel, button, disabled", "Finish"),
+            ("5 Button: Yes - Continue, radio button, checked\n1 Button: OK, button, enabled", "OK"),
+            ("8082 DTMControlsWrenR1.DtmStaticLabel: Next", None),
+        ]
+        for describe, button in cases:
+            with self.subTest(describe=describe):
+                self.assertEqual(refusal_walk.onward_button(describe), button)
 
 
 if __name__ == "__main__":
