@@ -132,7 +132,8 @@ bool DisplayJoinKeys::CheckKeyPart(int part)
         text = L"";
     }
     const std::wstring shown = wren::BstrToWString(text.bstrVal);
-    if (shown.empty()) {
+    // A part of spaces only looks empty and is told so (it was "Invalid Range").
+    if (shown.find_first_not_of(L" \t") == std::wstring::npos) {
         ShowWarning(L"Empty value not allowed for Join Key Part " + std::to_wstring(part + 1));
         good = false;
     } else if (shown == L".") {
