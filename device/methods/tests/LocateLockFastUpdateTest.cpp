@@ -55,9 +55,51 @@ TEST_F(LocateLockFastUpdateTest, FailedFastUpdateWriteShowsTheAbortPage)
         LogCapture log(log4cxx::Level::getError());
         Open(L"FastUpdate", 127);
         EXPECT_EQ(ActiveName(), L"AbortOnError");
-        EXPECT_EQ(ControlName(kMethodMessageControl), L"Unknown Error");
+        EXPECT_EQ(ControlName(kMethodMessageControl),
+                  L"Fast update has not been switched on. The answer of the device: Unknown Error");
         EXPECT_THAT(log.Errors(),
                     Contains("EnterFastUpdateWizard::OnInitDialog Write is failed for time_interval_setup"));
+    }
+}
+
+// Cancel on the page that says fast update is on left it on for ten minutes and said only "The
+// method has been cancelled.": it switches fast update off again, or names it as staying on.
+TEST_F(LocateLockFastUpdateTest, CancelSwitchesFastUpdateOffOrSaysItStaysOn)
+{
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> offAnswers;
+        std::vector<const wchar_t*> writes;
+        const wchar_t* note;
+    } cases[] = {
+        {"switched off", {0}, {L"time_interval_setup=600", L"time_interval_setup=0"}, L"switched off again"},
+        {"busy, then switched off",
+         {0x800000BAu, 0},
+         {L"time_interval_setup=600", L"time_interval_setup=0", L"time_interval_setup=0"},
+         L"switched off again"},
+        {"refused",
+         {0x80000999u},
+         {L"time_interval_setup=600", L"time_interval_setup=0"},
+         L"did not switch fast update off: it updates its measurements quickly for up to ten minutes more"},
+        {"no answer",
+         {0x80000016u},
+         {L"time_interval_setup=600", L"time_interval_setup=0"},
+         L"did not answer the request to switch fast update off"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        std::vector<std::uint32_t> answers = {0};
+        answers.insert(answers.end(), row.offAnswers.begin(), row.offAnswers.end());
+        bench.ScriptWrite(L"time_interval_setup", answers);
+        Open(L"FastUpdate", 127);
+        ASSERT_EQ(ActiveName(), L"FastUpdateStarted");
+        Click(DtmLib::kMethodCancelButton);
+        for (int tick = 0; tick < 3 && ActiveName() == L"FastUpdateStarted"; ++tick)
+            AdvanceAndPump(clock, MethodRetry::kStandardPauseMs);
+        EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+        EXPECT_THAT(bench.writes, ::testing::ElementsAreArray(row.writes));
+        EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(row.note));
     }
 }
 
@@ -98,6 +140,9 @@ TEST_F(LocateLockFastUpdateTest, LocatePollsUntilTheDeviceAnswers)
          L"Next",
          L"StopFindingDevice"},
         {"busy keeps polling", {squawk(0), squawk(0x800000BAu)}, 4, L"DeviceContinueDisplay", true},
+        // Refused or not answered, the page went on saying that the device showed the pattern.
+        {"refused", {squawk(0), squawk(0), squawk(0x80000999u)}, 2, L"AbortOnError", false, L"Finish", L"closed"},
+        {"no answer", {squawk(0), squawk(0x80000016u)}, 1, L"AbortOnError", false, L"Finish", L"closed"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
