@@ -32,6 +32,7 @@ constexpr wchar_t kHistoryClearOption[] = L"status_history_clear_option";
 constexpr int kVariableAssignment = 2;
 constexpr wchar_t kAlarmNotRead[] = L"process_alarm_not_read_text";
 constexpr wchar_t kAlarmSettingsNotRead[] = L"alert_settings_not_read_text";
+constexpr wchar_t kAlarmNotConfigured[] = L"alert_not_configured_text";
 
 bool Checked(HWND page, int id) { return page != nullptr && ::IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
@@ -599,9 +600,12 @@ void AlertDeadbandPage::WriteAlertConfiguration()
             return;
         }
         DTM_LOG_ERROR(L"AlertDeadbandPage::WriteAlertConfiguration write failed for " + _ProcessItem);
-        const std::wstring description = GetStatusDescription(status);
+        // The page names the alarm and that it was not configured, then the device's answer.
+        std::wstring text = RefusalText(PAD::kAlarmNotConfigured, status);
+        if (alert >= 5 && alert <= 8)
+            text = std::wstring(GetLocalizedString(PAD::kAlarmLabels[alert - 5]).GetString()) + L": " + text;
         if (DtmLib::DtmMethodPage* page = GetPageByName(AlertNames::kWriteErrorPage)) {
-            page->SetMessage(description);
+            page->SetMessage(text);
             page->SetNextPage(AlertNames::kMenuPage);
         }
         ActivatePage(AlertNames::kWriteErrorPage);
@@ -646,7 +650,7 @@ int ProcessAlarmConfiguredPage::HandleOKBtnClick()
         },
         [this, alert](DtmLib::StatusCode status) {
             if (!status.IsSuccess()) {
-                AbortOnError(status);
+                AbortOnRefusal(PAD::kAlarmNotConfigured, status);
                 return;
             }
             AlertNames::NoteAlarmWritten(*this, alert);
