@@ -49,10 +49,12 @@ BOOL DeviceContinueDisplay::OnSetActive()
 {
     DTM_SCOPE_TRACE("DeviceContinueDisplay::OnSetActive");
     UpdateButtons();
-    StartPageTimer();
     DtmLib::DtmPropertyPage::OnSetActive();
     DtmLib::ItemValueResult result;
     (void)ReadItem(kLocateItem, result);
+    // The poll starts once the first request has its answer: a tick while that read waits (a device
+    // that does not answer) would judge its answer inside this activation, where no page can follow.
+    StartPageTimer();
     SetButtonEnabled(DtmLib::kMethodOkButton, false);
     return TRUE;
 }
@@ -70,6 +72,9 @@ void DeviceContinueDisplay::OnTimer(UINT_PTR timerId)
         RemoveAbortMethod(kStopFindingDevice);
         ActivatePage(L"DeviceFound");
     } else if (status == kStatusAccessRestricted) {
+        // Refused: no pattern is left to stop, so no page that says it was stopped and the method
+        // completed follows.
+        RemoveAbortMethod(kStopFindingDevice);
         ActivatePage(L"AccessRestricted");
     } else if (KeepsLocating(result.GetStatus())) {
         StartPageTimer();

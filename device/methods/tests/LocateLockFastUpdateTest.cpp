@@ -131,14 +131,15 @@ TEST_F(LocateLockFastUpdateTest, LocatePollsUntilTheDeviceAnswers)
          false,
          L"Finish",
          L"closed"},
-        // Refused, its Next led to a blank abort page: the locate is stopped first.
+        // Refused, its Next led to "Find Device has been stopped." and "The method has been
+        // completed.": nothing was left to stop, and the refusal ends the method.
         {"access restricted on the first tick",
          {squawk(0), squawk(kStatusAccessRestricted)},
          1,
          L"AccessRestricted",
-         true,
-         L"Next",
-         L"StopFindingDevice"},
+         false,
+         L"Finish",
+         L"closed"},
         {"busy keeps polling", {squawk(0), squawk(0x800000BAu)}, 4, L"DeviceContinueDisplay", true},
         // Refused or not answered, the page went on saying that the device showed the pattern.
         {"refused", {squawk(0), squawk(0), squawk(0x80000999u)}, 2, L"AbortOnError", false, L"Finish", L"closed"},
@@ -186,21 +187,6 @@ TEST_F(LocateLockFastUpdateTest, CancellingTheLocateStopsItAndCompletes)
     EXPECT_EQ(bench.ReadCount(L"locate_device_local"), reads);
     Click(DtmLib::kMethodOkButton);
     EXPECT_EQ(ActiveName(), L"MethodCompletePage");
-}
-
-TEST_F(LocateLockFastUpdateTest, CancelFromAccessRestrictedStillRunsTheAbortMethod)
-{
-    bench.ScriptRead(L"lcd_operating_mode", {MethodBench::Value(L"lcd_operating_mode", CComVariant(2))});
-    bench.ScriptRead(L"locate_device_local", {MethodBench::Value(L"locate_device_local", CComVariant(0)),
-                                              MethodBench::Failure(L"locate_device_local", kStatusAccessRestricted)});
-    Open(L"LocateDevice", 520);
-    Click(DtmLib::kMethodOkButton);
-    AdvanceAndPump(clock, kLocateDelay);
-    ASSERT_EQ(ActiveName(), L"AccessRestricted");
-    // A finish page with an abort method waiting is shown as a Next page.
-    EXPECT_EQ(ButtonText(DtmLib::kMethodOkButton), L"Next");
-    Click(DtmLib::kMethodCancelButton);
-    EXPECT_EQ(ActiveName(), L"StopFindingDevice");
 }
 
 // ---- Lock
