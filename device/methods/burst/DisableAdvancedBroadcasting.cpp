@@ -5,6 +5,7 @@
 
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/page/DtmPropertyPage.h"
 
 #include "platform/automation/WideFormat.h"
 
@@ -50,14 +51,31 @@ BOOL DisableAdvancedBroadcasting::OnSetActive()
     _SetUpRead = false;
     SetButtonEnabled(DtmLib::kMethodOkButton, false);
     if (m_hWnd == nullptr) return TRUE;
+    // The read goes once the page is shown: a page it fails on is activated after this one.
+    if (_ReadTimerId == 0) _ReadTimerId = DtmLib::NextWindowTimerId(m_hWnd);
+    ::SetTimer(m_hWnd, _ReadTimerId, USER_TIMER_MINIMUM, nullptr);
+    return TRUE;
+}
+
+void DisableAdvancedBroadcasting::OnTimer(UINT_PTR timerId)
+{
+    if (timerId == 0 || timerId != _ReadTimerId) {
+        CWrenRev1DtmMethodPage::OnTimer(timerId);
+        return;
+    }
+    ::KillTimer(m_hWnd, timerId);
     UpdateRate::ReadBurstSetUp(
         *this, _Retry, [this](bool optimized) { Ask(optimized); },
         [this](DtmLib::StatusCode status) {
-            DTM_LOG_ERROR(
-                FormatWide(L"DisableAdvancedBroadcasting::OnSetActive set-up not read 0x%08X", status.GetCode()));
+            DTM_LOG_ERROR(FormatWide(L"DisableAdvancedBroadcasting::OnTimer set-up not read 0x%08X", status.GetCode()));
             AbortOnRefusalBroadCast(DBD::kSetUpNotReadText, status);
         });
-    return TRUE;
+}
+
+BOOL DisableAdvancedBroadcasting::OnKillActive()
+{
+    if (_ReadTimerId != 0 && m_hWnd != nullptr) ::KillTimer(m_hWnd, _ReadTimerId);
+    return CWrenRev1DtmMethodPage::OnKillActive();
 }
 
 void DisableAdvancedBroadcasting::Ask(bool optimized)

@@ -27,6 +27,8 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
+    void OnTimer(UINT_PTR timerId) override;
+    BOOL OnKillActive() override;
     int HandleOKBtnClick() override;
 
 private:
@@ -36,4 +38,6 @@ private:
     // The set-up read at the last activation; unknown until then.
     bool _SetUpRead = false;
     bool _Optimized = false;
+    // The one-shot timer that reads the set-up once the page is shown.
+    UINT_PTR _ReadTimerId = 0;
 };

@@ -260,6 +260,8 @@ TEST_F(AdvancedBroadcastingMethodTest, DisablePageAsksWhatFitsTheSetUpAndStoresT
                               : MethodBench::Value(BurstNames::CommandItem(0), CComVariant(row.command0))});
         OpenMethod();
         wizard->SetActivePageByName(L"DisableAdvancedBroadcasting");
+        EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton)) << "no answer before the set-up is read";
+        AdvanceAndPump(clock, USER_TIMER_MINIMUM);
         if (row.question == nullptr) {
             EXPECT_EQ(ActiveName(), row.page);
             EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"could not be read"));
