@@ -522,8 +522,9 @@ TEST_F(JoinMethodTest, Show769StatusReportsTheWriteByTheRadiosAnswer)
         Enter(L"1229");
         ASSERT_EQ(ActiveName(), L"Show769Status");
         // The page was blank while the read was repeated.
-        if (row.answers.front() == kFailure)
+        if (row.answers.front() == kFailure) {
             EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"radio is being read"));
+        }
         AdvanceAndPump(clock, Wren::Join::kRadioReadPauseMs);
         EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
         Click(DtmLib::kMethodOkButton);
