@@ -32,7 +32,12 @@ constexpr wchar_t kHistoryClearOption[] = L"status_history_clear_option";
 constexpr int kVariableAssignment = 2;
 constexpr wchar_t kAlarmNotRead[] = L"process_alarm_not_read_text";
 constexpr wchar_t kAlarmSettingsNotRead[] = L"alert_settings_not_read_text";
-constexpr wchar_t kAlarmNotConfigured[] = L"alert_not_configured_text";
+// The words of an alarm write the device did not carry out: refused, or not answered (whether it
+// took the settings is then not known).
+const wchar_t* AlarmNotTaken(DtmLib::StatusCode status)
+{
+    return CWrenRev1DtmMethodPage::NoAnswer(status) ? L"alert_no_answer_text" : L"alert_not_configured_text";
+}
 
 bool Checked(HWND page, int id) { return page != nullptr && ::IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
@@ -601,7 +606,7 @@ void AlertDeadbandPage::WriteAlertConfiguration()
         }
         DTM_LOG_ERROR(L"AlertDeadbandPage::WriteAlertConfiguration write failed for " + _ProcessItem);
         // The page names the alarm and that it was not configured, then the device's answer.
-        std::wstring text = RefusalText(PAD::kAlarmNotConfigured, status);
+        std::wstring text = RefusalText(PAD::AlarmNotTaken(status), status);
         if (alert >= 5 && alert <= 8)
             text = std::wstring(GetLocalizedString(PAD::kAlarmLabels[alert - 5]).GetString()) + L": " + text;
         if (DtmLib::DtmMethodPage* page = GetPageByName(AlertNames::kWriteErrorPage)) {
@@ -650,7 +655,7 @@ int ProcessAlarmConfiguredPage::HandleOKBtnClick()
         },
         [this, alert](DtmLib::StatusCode status) {
             if (!status.IsSuccess()) {
-                AbortOnRefusal(PAD::kAlarmNotConfigured, status);
+                AbortOnRefusal(PAD::AlarmNotTaken(status), status);
                 return;
             }
             AlertNames::NoteAlarmWritten(*this, alert);

@@ -268,8 +268,8 @@ TEST_F(MasterResetTest, ProgressPollsWhileBusyThenEnds)
         int calibratorReads;
         const wchar_t* words = L"its calibrator mode could not be read afterwards";
     } cases[] = {
-        {"no answer", {0x80000016u}, {0}, L"AbortOnError", 1, 0, L"the device has not answered since"},
-        {"lost connection", {0x80000027u}, {0}, L"AbortOnError", 1, 0, L"the device has not answered since"},
+        {"no answer", {0x80000016u}, {0}, L"AbortOnError", 1, 0, L"it has not answered since"},
+        {"lost connection", {0x80000027u}, {0}, L"AbortOnError", 1, 0, L"it has not answered since"},
         {"answers at once", {0}, {0}, L"MasterResetCompleted", 1, 1},
         {"ten busy, then answers", Repeated(kBusy, 10, {0}), {0}, L"MasterResetCompleted", 11, 1},
         {"eleven busy", Repeated(kBusy, 11, {0}), {0}, L"MasterResetStruck", 11, 1},
@@ -618,7 +618,9 @@ TEST_F(DefaultConfigurationTest, AbortPageTellsARefusalFromABusyOrSilentDevice)
         EXPECT_EQ(ActiveName(), L"AbortOnError");
         const std::wstring shown = ControlName(kMethodMessageControl);
         EXPECT_THAT(shown, HasSubstr(row.shown));
-        if (row.status != kFailure) EXPECT_THAT(shown, Not(HasSubstr(L"refused")));
+        if (row.status != kFailure) {
+            EXPECT_THAT(shown, Not(HasSubstr(L"refused")));
+        }
     }
 }
 

@@ -218,6 +218,7 @@ TEST_F(UpdateRateMethodTest, EnteredPeriodIsWholeSecondsWithinTheStatedRangeOrRe
         {L"120", 120},
         {L"61", 61},
         {L"3600", 3600},
+        {L"0", 0, L"Update Period (s): " + range},
         {L"60", 0, L"Update Period (s): " + range},
         {L"3601", 0, L"Update Period (s): " + range},
         {L"70000", 0, L"Update Period (s): " + range},
