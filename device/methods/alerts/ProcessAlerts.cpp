@@ -7,6 +7,7 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
+#include "platform/automation/Bstr.h"
 #include "platform/automation/WideFormat.h"
 
 #include <algorithm>
@@ -54,6 +55,16 @@ bool ReadOrAbortNamingIt(CWrenRev1DtmMethodPage& page, const std::wstring& item,
     DTM_LOG_ERROR(L"ProcessAlerts read failed for " + item);
     page.AbortOnRefusal(kAlarmSettingsNotRead, result.GetStatus());
     return false;
+}
+
+// The menu's prompt, and the method value that holds what it tells of the last choice.
+constexpr wchar_t kMenuPrompt[] = L"select_process_alarm_option_label";
+constexpr wchar_t kLastOutcome[] = L"process_alarms_last_outcome";
+
+std::wstring LastOutcome(CWrenRev1DtmMethodPage& page)
+{
+    const CComVariant value = page.GetMethodValue(kLastOutcome).GetValue();
+    return value.vt == VT_BSTR && value.bstrVal != nullptr ? wren::BstrToWString(value.bstrVal) : std::wstring();
 }
 
 }  // namespace process_alerts_detail
@@ -175,6 +186,12 @@ Wren::ProcessAlerts::EntryCheck Wren::ProcessAlerts::CheckAlertEntry(CWrenRev1Dt
     }
     page.ShowWarning(warning);
     return EntryCheck::Refused;
+}
+
+void Wren::ProcessAlerts::TellOnMenu(CWrenRev1DtmMethodPage& page, const std::wstring& outcome)
+{
+    if (page.GetWizard() != nullptr)
+        page.SetMethodValue(DtmLib::ItemValue(PAD::kLastOutcome, _variant_t(outcome.c_str())));
 }
 
 void Wren::ProcessAlerts::NoteAlarmWritten(CWrenRev1DtmMethodPage& page, int alert, bool wholeAlert)
@@ -374,12 +391,19 @@ BOOL ConfigureProcessAlarms::OnSetActive()
     StartPageTimer();
     (void)DtmLib::DtmPropertyPage::OnSetActive();
     if (m_hWnd != nullptr) ::CheckRadioButton(m_hWnd, kDisableAll, kFinished, kDisableAll);
+    // The prompt, and below it what became of the last choice when the device did not take it.
+    std::wstring prompt = GetLocalizedString(PAD::kMenuPrompt).GetString();
+    const std::wstring outcome = PAD::LastOutcome(*this);
+    if (!outcome.empty()) prompt += L"\n" + outcome;
+    ShowLabelText(kPrompt, prompt);
     return TRUE;
 }
 
 int ConfigureProcessAlarms::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("ConfigureProcessAlarms::HandleOKBtnClick");
+    // A new choice: the menu no longer tells the last one.
+    AlertNames::TellOnMenu(*this, L"");
     if (PAD::Checked(m_hWnd, kDisableAll)) {
         ActivatePage(L"DisablingProcessAlarm");
         return 0;
@@ -491,6 +515,7 @@ void DisablingProcessAlarm::Finish()
         std::wstring text = GetLocalizedString(L"process_alarms_not_disabled_text").GetString();
         for (const std::wstring& refusal : _Refusals) text += L"\n" + refusal;
         ShowMessageText(text);
+        AlertNames::TellOnMenu(*this, text);
         SetButtonEnabled(DtmLib::kMethodOkButton, true);
         return;
     }
@@ -609,6 +634,7 @@ void AlertDeadbandPage::WriteAlertConfiguration()
         std::wstring text = RefusalText(PAD::AlarmNotTaken(status), status);
         if (alert >= 5 && alert <= 8)
             text = std::wstring(GetLocalizedString(PAD::kAlarmLabels[alert - 5]).GetString()) + L": " + text;
+        AlertNames::TellOnMenu(*this, text);
         if (DtmLib::DtmMethodPage* page = GetPageByName(AlertNames::kWriteErrorPage)) {
             page->SetMessage(text);
             page->SetNextPage(AlertNames::kMenuPage);

@@ -462,6 +462,10 @@ TEST_F(ProcessAlarmsTest, AlarmWriteFailureIsShownThenTheMenuComesBack)
                                               L"The answer of the device: "));
             Next();
             EXPECT_EQ(ActiveName(), L"ConfigureProcessAlarms");
+            // The menu ended a run as if nothing had happened: it tells the alarm not taken.
+            EXPECT_THAT(ControlName(ConfigureProcessAlarms::kPrompt),
+                        ::testing::StartsWith(L"Select a process alarm option.\nHi alarm: The alarm has not been "
+                                              L"configured"));
         }
     }
 }
