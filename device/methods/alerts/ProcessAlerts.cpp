@@ -446,6 +446,7 @@ BOOL DisablingProcessAlarm::OnSetActive()
     SetPageTimer(AlertNames::kDisableDelayMs, 0);
     _ErrorFlag = 0;
     _Refusals.clear();
+    _RefusedAlarms.clear();
     (void)ActivateMessagePage();
     SetButtonEnabled(DtmLib::kMethodOkButton, false);
     SetButtonEnabled(DtmLib::kMethodCancelButton, false);
@@ -477,6 +478,7 @@ void DisablingProcessAlarm::DisableAlert(int alert)
         if (!status.IsSuccess()) {
             DTM_LOG_ERROR(L"DisablingProcessAlarm::DisableAlert write failed for " + item);
             _Refusals.push_back(alarm + L": " + GetStatusDescription(status));
+            _RefusedAlarms.push_back(alarm);
             _ErrorFlag = 1;
         } else {
             AlertNames::NoteAlarmWritten(*this, alert, false);
@@ -488,6 +490,7 @@ void DisablingProcessAlarm::DisableAlert(int alert)
     const auto read = [this, alert, item, alarm, judge](DtmLib::StatusCode status) {
         if (!status.IsSuccess()) {
             DTM_LOG_ERROR(L"DisablingProcessAlarm::DisableAlert read failed for " + item);
+            _RefusedAlarms.push_back(alarm);
             _Refusals.push_back(alarm + L": " + std::wstring(GetLocalizedString(PAD::kAlarmNotRead).GetString()) +
                                 L" " + GetStatusDescription(status));
             _ErrorFlag = 1;
@@ -513,9 +516,16 @@ void DisablingProcessAlarm::Finish()
         // The alarms the device refused keep their settings: the page names them, and Next leads
         // back to the menu, never to the page that tells all were disabled.
         std::wstring text = GetLocalizedString(L"process_alarms_not_disabled_text").GetString();
+        std::wstring named = text;
         for (const std::wstring& refusal : _Refusals) text += L"\n" + refusal;
         ShowMessageText(text);
-        AlertNames::TellOnMenu(*this, text);
+        // The menu has room for the names alone.
+        const wchar_t* separator = L" ";
+        for (const std::wstring& alarm : _RefusedAlarms) {
+            named += separator + alarm;
+            separator = L", ";
+        }
+        AlertNames::TellOnMenu(*this, named + L".");
         SetButtonEnabled(DtmLib::kMethodOkButton, true);
         return;
     }

@@ -166,6 +166,8 @@ private:
     int _ErrorFlag = 0;
     // "<alarm>: <the device's answer>" of every alarm the device did not disable.
     std::vector<std::wstring> _Refusals;
+    // The names of the alarms of _Refusals.
+    std::vector<std::wstring> _RefusedAlarms;
 };
 
 class AlertDeadbandPage : public CWrenRev1DtmMethodPage {

@@ -458,13 +458,13 @@ TEST_F(ProcessAlarmsTest, AlarmWriteFailureIsShownThenTheMenuComesBack)
         if (std::wstring(row.page) == L"ShowAlarmWriteErrorStatus") {
             // The page showed the device's answer alone ("The device does not implement the command").
             EXPECT_THAT(ControlName(kMethodMessageControl),
-                        ::testing::StartsWith(L"Hi alarm: The alarm has not been configured; it keeps its settings. "
+                        ::testing::StartsWith(L"Hi alarm: The alarm could not be configured; it keeps its settings. "
                                               L"The answer of the device: "));
             Next();
             EXPECT_EQ(ActiveName(), L"ConfigureProcessAlarms");
             // The menu ended a run as if nothing had happened: it tells the alarm not taken.
             EXPECT_THAT(ControlName(ConfigureProcessAlarms::kPrompt),
-                        ::testing::StartsWith(L"Select a process alarm option.\nHi alarm: The alarm has not been "
+                        ::testing::StartsWith(L"Select a process alarm option.\nHi alarm: The alarm could not be "
                                               L"configured"));
         }
     }
@@ -538,6 +538,9 @@ TEST_F(ProcessAlarmsTest, DisableAllWritesTheFourModesOnTheTimer)
                 std::wstring(L"These process alarms have not been disabled; they keep their settings:\n") + row.shown);
             Next();
             EXPECT_EQ(ActiveName(), L"ConfigureProcessAlarms") << "back to the menu";
+            EXPECT_EQ(ControlName(ConfigureProcessAlarms::kPrompt),
+                      L"Select a process alarm option.\nThese process alarms have not been disabled; they keep their "
+                      L"settings: Hi-Hi alarm.");
         }
     }
 }
@@ -717,7 +720,7 @@ TEST_F(LocalDisplayTest, PeriodicWritesModeAndTheFiveVariables)
         EXPECT_EQ(bench.writes.front(), L"lcd_operating_mode=2");
         if (row.status == 0) continue;
         // The refusal said only the device's answer, and its Next led to "The method has been completed".
-        EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"The local display has not been configured"));
+        EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"The local display could not be configured"));
         Next();
         EXPECT_EQ(ActiveName(), L"MethodCancelPage");
     }

@@ -30,14 +30,17 @@ TEST_F(ProcessAlarmsFrameRunTest, AlarmNotTakenIsNamedAndTheMethodEndsWithoutACl
         const char* shown;
         const char* end;
     } cases[] = {
-        // Back on the menu.
+        // Back on the menu, which tells the alarm not taken below its prompt.
         {"149=64",
-         "DtmStaticLabel: Hi-Hi alarm: The alarm has not been configured; it keeps its settings. The answer of the "
+         "DtmStaticLabel: Hi-Hi alarm: The alarm could not be configured; it keeps its settings. The answer of the "
          "device: The device does not implement the command\n",
-         "page: Process Alarms\n1067 DTMControlsWrenR1.DtmStaticLabel: Select a process alarm option.\n"},
+         "page: Process Alarms\n1067 DTMControlsWrenR1.DtmStaticLabel: Select a process alarm option. / Hi-Hi alarm: "
+         "The alarm could not be configured; it keeps its settings. The answer of the device: The device does not "
+         "implement the command\n"},
         // Without an answer the connection is lost: the method cannot go on.
         {"149=time-out",
-         "DtmStaticLabel: Hi-Hi alarm: The device did not answer the settings of the alarm, so whether it took them "
+         "DtmStaticLabel: Hi-Hi alarm: The device did not respond to the settings of the alarm, so whether it took "
+         "them "
          "is not known.",
          "DtmStaticLabel: The connection to the device was lost, so the method cannot go on."},
     };

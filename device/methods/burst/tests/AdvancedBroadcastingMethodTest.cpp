@@ -227,6 +227,33 @@ TEST_F(AdvancedBroadcastingMethodTest, ConflictWarningOnTheSlotsGoesToTheConflic
     EXPECT_EQ(ActiveName(), BurstNames::kSelectConfigureMessage);
 }
 
+// A trigger the device refused showed only its answer, and Next led on to "Burst message 1 was
+// successfully configured.": the page says the message was not configured and Next returns to the hub.
+TEST_F(AdvancedBroadcastingMethodTest, RefusedTriggerIsToldAndLeadsBackToTheHub)
+{
+    const struct {
+        const char* name;
+        std::uint32_t status;
+        const wchar_t* shown;
+    } cases[] = {
+        {"refused", kFailure, L"The burst message could not be configured as chosen."},
+        {"no answer", 0x80000016u, L"The device did not respond to the settings of the burst message"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        OpenMethod();
+        wizard->SetMethodValue(DtmLib::ItemValue(BurstNames::kMessageNumber, CComVariant(static_cast<BYTE>(0))));
+        auto* hub = dynamic_cast<CWrenRev1DtmMethodPage*>(Active());
+        ASSERT_NE(hub, nullptr);
+        BurstWrites::ShowBurstWriteResponse(*hub, DtmLib::StatusCode(row.status));
+        ASSERT_EQ(ActiveName(), BurstNames::kCommand107Response);
+        EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(row.shown));
+        Click(DtmLib::kMethodOkButton);
+        EXPECT_EQ(ActiveName(), L"SelectConfigureMessage");
+    }
+}
+
 // ---- Optimizations
 
 // On the generic set-up the page asked "...optimizations... Keep them?" with "Yes - Continue"

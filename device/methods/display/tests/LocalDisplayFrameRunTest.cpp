@@ -45,12 +45,12 @@ TEST_F(LocalDisplayFrameRunTest, WriteNotTakenEndsSayingSo)
         const char* end;  // the page after the failure page's Next
     } cases[] = {
         {"147=64",
-         "DtmStaticLabel: The local display has not been configured; it keeps its settings. The answer of the "
+         "DtmStaticLabel: The local display could not be configured; it keeps its settings. The answer of the "
          "device: The device does not implement the command\n",
          "DtmStaticLabel: The method has been cancelled. Click Finish to close it.\n"},
         // Without an answer the connection is lost: the method cannot go on.
         {"147=time-out",
-         "DtmStaticLabel: The device did not answer the display settings, so whether it took them is not known.",
+         "DtmStaticLabel: The device did not respond to the display settings, so whether it took them is not known.",
          "DtmStaticLabel: The connection to the device was lost, so the method cannot go on."},
     };
     for (const auto& row : cases) {
