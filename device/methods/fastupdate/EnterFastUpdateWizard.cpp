@@ -74,6 +74,16 @@ BOOL FastUpdateStarted::OnKillActive()
     return CWrenRev1DtmMethodPage::OnKillActive();
 }
 
+int FastUpdateStarted::HandleOKBtnClick()
+{
+    DTM_SCOPE_TRACE("FastUpdateStarted::HandleOKBtnClick");
+    // The method has done what it is for: the end page says what stays on, and for how long.
+    ActivatePage(DtmLib::kMethodCompletePage);
+    if (AsInteger(GetMethodValue(FastUpdate::kSwitchedOn).GetValueRef()) == 1)
+        NoteOnActivePage(GetLocalizedString(L"fast_update_stays_on_text").GetString());
+    return 0;
+}
+
 void FastUpdateStarted::OnBtnCancel()
 {
     DTM_SCOPE_TRACE("FastUpdateStarted::OnBtnCancel");

@@ -5,7 +5,8 @@
 // the method on "AbortOnError", which says that fast update has not been switched on (or, without
 // an answer, that whether it is on is not known).
 //
-// FastUpdateStarted, the first page, tells that fast update is on; its Next completes the method.
+// FastUpdateStarted, the first page, tells that fast update is on; its Next completes the method,
+// the end page saying that fast update stays on for the next ten minutes.
 // Its Cancel switches fast update off again before the cancel page (busy answers repeated), which
 // says so, or names fast update as staying on for up to ten minutes when the device did not switch
 // it off. Closing the window before the method completed switches it off as well (a warning says so
@@ -52,6 +53,7 @@ public:
     BOOL OnSetActive() override { return ActivateMessagePage(); }
     void OnTimer(UINT_PTR timerId) override;
     BOOL OnKillActive() override;
+    int HandleOKBtnClick() override;
     void OnBtnCancel() override;
 
 private:

@@ -32,6 +32,7 @@ TEST_F(LocateLockFastUpdateTest, FastUpdateWritesTheIntervalThenShowsItsPages)
     EXPECT_EQ(ActiveName(), L"FastUpdateStarted");
     Click(DtmLib::kMethodOkButton);
     EXPECT_EQ(ActiveName(), L"MethodCompletePage");
+    EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"Fast update stays on"));
 }
 
 // The write failed and was only logged: the method went on as if the device updated quickly.

@@ -29,7 +29,9 @@ TEST_F(FastUpdateFrameRunTest, EveryWayOutSaysWhetherFastUpdateIsOn)
         bool leftOn;
     } cases[] = {
         {"completed", "", "page\npress Next\nwait\ndescribe -\n",
-         "DtmStaticLabel: The method has been completed. Click Finish to close it.\n", true},
+         "DtmStaticLabel: The method has been completed. Click Finish to close it. / Fast update stays on: the "
+         "device updates its measurements quickly for the next ten minutes.\n",
+         true},
         {"cancelled", "", "page\npress Cancel\nsettle 60\ndescribe -\n",
          "The method has been cancelled. Click Finish to close it. / Fast update has been switched off again", false},
         {"closed on the first page", "", "page\ndescribe -\n", "quickly for the next ten minutes", false},
