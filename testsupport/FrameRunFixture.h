@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 
@@ -42,6 +45,13 @@ protected:
     {
         return Frame("open " + function + (options.empty() ? "" : " " + options) + " --input '" + script + "'");
     }
+    // The same with the script's steps (one a line) written into a script of the test's folder.
+    int OpenSteps(const std::string& function, const std::string& steps, const std::string& options = {})
+    {
+        const std::filesystem::path script = folder.Path() / "steps.script";
+        std::ofstream(script) << steps;
+        return Open(function, script.string(), options);
+    }
     bool Has(const std::string& text) const { return output.find(text) != std::string::npos; }
     // What a script's "describe NAME" step wrote into the test's folder, empty when there is none.
     std::string Described(const std::string& name) const { return ReadRunFile(folder.Path() / name); }
@@ -58,6 +68,17 @@ protected:
 
     TempFolder folder;
     std::string output;
+};
+
+// The same in strict mode: a run that looks up a name the DTM does not find exits with 3.
+class StrictFrameRunTest : public FrameRunTest {
+protected:
+    void SetUp() override
+    {
+        FrameRunTest::SetUp();
+        ::setenv("WREN_STRICT", "1", 1);
+    }
+    void TearDown() override { ::unsetenv("WREN_STRICT"); }
 };
 
 }  // namespace wren::test

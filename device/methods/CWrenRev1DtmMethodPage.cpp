@@ -1,6 +1,7 @@
 #include "device/methods/CWrenRev1DtmMethodPage.h"
 
 #include "device/methods/common/AbortOnError.h"
+#include "device/model/UpdatePeriods.h"
 
 #include "DtmLib/config/DataItemDefinition.h"
 #include "DtmLib/config/DtmConfigurationHelper.h"
@@ -10,6 +11,7 @@
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/method/DtmMethodWizard.h"
 #include "DtmLib/page/PageOwner.h"
+#include "DtmLib/updown/UploadDownloadBase.h"
 #include "DtmLib/util/util.h"
 
 #include "platform/automation/Bstr.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 IMPLEMENT_DYNCREATE(CWrenRev1DtmMethodPage, DtmLib::DtmMethodPage)
 
@@ -32,6 +35,18 @@ constexpr wchar_t kNewSecretText[] = L"method_secret_written_text";
 constexpr wchar_t kStayedBusyText[] = L"method_device_stayed_busy_text";
 
 std::wstring StatusText(DtmLib::StatusCode status) { return FormatWide(L"0x%08X", status.GetCode()); }
+
+// The unit beside a period in seconds.
+constexpr wchar_t kSecondsUnit[] = L"SECOND_OVERVIEW_LABEL";
+
+// Seconds with the fractions a period of 1/32 ms has, without trailing zeros ("32", "0.5").
+std::wstring SecondsText(double seconds)
+{
+    std::wstring text = FormatWide(L"%.5f", seconds);
+    while (!text.empty() && text.back() == L'0') text.pop_back();
+    if (!text.empty() && text.back() == L'.') text.pop_back();
+    return text;
+}
 
 }  // namespace
 
@@ -184,6 +199,8 @@ std::wstring CWrenRev1DtmMethodPage::RefusalText(const std::wstring& refusedKey,
 {
     return std::wstring(GetLocalizedString(refusedKey).GetString()) + L" " + Description(status);
 }
+
+bool CWrenRev1DtmMethodPage::NoAnswer(DtmLib::StatusCode status) { return DtmLib::IsConnectionLost(status); }
 
 void CWrenRev1DtmMethodPage::AbortOnRefusal(const std::wstring& refusedKey, DtmLib::StatusCode status)
 {
@@ -483,6 +500,12 @@ std::wstring CWrenRev1DtmMethodPage::ItemValueText(const DtmLib::ItemValue& valu
         definition->GetLabel().empty() ? name : std::wstring(GetLocalizedString(definition->GetLabel()).GetString());
     // A secret's value is never shown.
     if (definition->IsSecret()) return label + L": " + std::wstring(GetLocalizedString(kNewSecretText).GetString());
+    // An update period is held in 1/32 ms and shown in seconds, as on every page that shows one.
+    const auto periods = Wren::UpdatePeriodItems();
+    if (std::find(periods.begin(), periods.end(), name) != periods.end()) {
+        if (const std::optional<double> seconds = Wren::PeriodSeconds(value.GetValueRef()))
+            return label + L": " + SecondsText(*seconds) + L" " + GetLocalizedString(kSecondsUnit).GetString();
+    }
     std::wstring shown;
     if (!definition->GetEnumeration().empty()) {
         CComVariant code;

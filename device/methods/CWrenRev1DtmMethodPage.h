@@ -69,6 +69,9 @@ public:
     void AbortOnRefusalTextBroadCast(const std::wstring& refusedText, DtmLib::StatusCode status);
     // The text of the key followed by the description of the status.
     std::wstring RefusalText(const std::wstring& refusedKey, DtmLib::StatusCode status);
+    // Whether the status says that the device gave no answer (a time-out, a lost connection) rather
+    // than an answer that refused the request: whether the device carried it out is then unknown.
+    static bool NoAnswer(DtmLib::StatusCode status);
 
     // A note the page shows after its message (or abort message) until it is left: what a failed
     // step left on the device. Set on the page shown, it shows at once.
@@ -81,8 +84,8 @@ public:
     void NoteOnEndPages(const std::wstring& note);
     // Sets the note on the method's cancel page.
     void NoteOnCancelPage(const std::wstring& note);
-    // An item and its value in words: its label, then the value (an enumeration's label, a number
-    // in the item's display format).
+    // An item and its value in words: its label, then the value (an enumeration's label, an update
+    // period in seconds, a number in the item's display format).
     std::wstring ItemValueText(const DtmLib::ItemValue& value);
     // The item's label (translated); its name when it has none.
     std::wstring ItemLabel(const std::wstring& itemName);

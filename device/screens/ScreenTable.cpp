@@ -89,6 +89,7 @@ const std::vector<ScreenRow> kScreenTable = {
     {L"NotUsedInvalidNumberOfWires", "NotUsedInvalidNumberOfWires", 8251, ScreenKind::MethodPage},
     {L"DisplaySensorCoeff", "DisplaySensorCoeff", 8251, ScreenKind::MethodPage},
     {L"DeviceContinueDisplay", "DeviceContinueDisplay", 8251, ScreenKind::MethodPage},
+    {L"FastUpdateStarted", "FastUpdateStarted", 8251, ScreenKind::MethodPage},
     {L"DtmMethodMessageCancelDisabled", "DtmMethodMessageCancelDisabled", 8251, ScreenKind::MethodPage},
     {L"SimulationIsBeingApplied", "SimulationIsBeingApplied", 8251, ScreenKind::MethodPage},
     {L"AbortOriginalOutputVoltage", "AbortOriginalOutputVoltage", 8251, ScreenKind::MethodPage},

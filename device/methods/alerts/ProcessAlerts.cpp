@@ -7,6 +7,7 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 
+#include "platform/automation/Bstr.h"
 #include "platform/automation/WideFormat.h"
 
 #include <algorithm>
@@ -32,6 +33,12 @@ constexpr wchar_t kHistoryClearOption[] = L"status_history_clear_option";
 constexpr int kVariableAssignment = 2;
 constexpr wchar_t kAlarmNotRead[] = L"process_alarm_not_read_text";
 constexpr wchar_t kAlarmSettingsNotRead[] = L"alert_settings_not_read_text";
+// The words of an alarm write the device did not carry out: refused, or not answered (whether it
+// took the settings is then not known).
+const wchar_t* AlarmNotTaken(DtmLib::StatusCode status)
+{
+    return CWrenRev1DtmMethodPage::NoAnswer(status) ? L"alert_no_answer_text" : L"alert_not_configured_text";
+}
 
 bool Checked(HWND page, int id) { return page != nullptr && ::IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
@@ -48,6 +55,16 @@ bool ReadOrAbortNamingIt(CWrenRev1DtmMethodPage& page, const std::wstring& item,
     DTM_LOG_ERROR(L"ProcessAlerts read failed for " + item);
     page.AbortOnRefusal(kAlarmSettingsNotRead, result.GetStatus());
     return false;
+}
+
+// The menu's prompt, and the method value that holds what it tells of the last choice.
+constexpr wchar_t kMenuPrompt[] = L"select_process_alarm_option_label";
+constexpr wchar_t kLastOutcome[] = L"process_alarms_last_outcome";
+
+std::wstring LastOutcome(CWrenRev1DtmMethodPage& page)
+{
+    const CComVariant value = page.GetMethodValue(kLastOutcome).GetValue();
+    return value.vt == VT_BSTR && value.bstrVal != nullptr ? wren::BstrToWString(value.bstrVal) : std::wstring();
 }
 
 }  // namespace process_alerts_detail
@@ -169,6 +186,12 @@ Wren::ProcessAlerts::EntryCheck Wren::ProcessAlerts::CheckAlertEntry(CWrenRev1Dt
     }
     page.ShowWarning(warning);
     return EntryCheck::Refused;
+}
+
+void Wren::ProcessAlerts::TellOnMenu(CWrenRev1DtmMethodPage& page, const std::wstring& outcome)
+{
+    if (page.GetWizard() != nullptr)
+        page.SetMethodValue(DtmLib::ItemValue(PAD::kLastOutcome, _variant_t(outcome.c_str())));
 }
 
 void Wren::ProcessAlerts::NoteAlarmWritten(CWrenRev1DtmMethodPage& page, int alert, bool wholeAlert)
@@ -368,12 +391,19 @@ BOOL ConfigureProcessAlarms::OnSetActive()
     StartPageTimer();
     (void)DtmLib::DtmPropertyPage::OnSetActive();
     if (m_hWnd != nullptr) ::CheckRadioButton(m_hWnd, kDisableAll, kFinished, kDisableAll);
+    // The prompt, and below it what became of the last choice when the device did not take it.
+    std::wstring prompt = GetLocalizedString(PAD::kMenuPrompt).GetString();
+    const std::wstring outcome = PAD::LastOutcome(*this);
+    if (!outcome.empty()) prompt += L"\n" + outcome;
+    ShowLabelText(kPrompt, prompt);
     return TRUE;
 }
 
 int ConfigureProcessAlarms::HandleOKBtnClick()
 {
     DTM_SCOPE_TRACE("ConfigureProcessAlarms::HandleOKBtnClick");
+    // A new choice: the menu no longer tells the last one.
+    AlertNames::TellOnMenu(*this, L"");
     if (PAD::Checked(m_hWnd, kDisableAll)) {
         ActivatePage(L"DisablingProcessAlarm");
         return 0;
@@ -416,6 +446,7 @@ BOOL DisablingProcessAlarm::OnSetActive()
     SetPageTimer(AlertNames::kDisableDelayMs, 0);
     _ErrorFlag = 0;
     _Refusals.clear();
+    _RefusedAlarms.clear();
     (void)ActivateMessagePage();
     SetButtonEnabled(DtmLib::kMethodOkButton, false);
     SetButtonEnabled(DtmLib::kMethodCancelButton, false);
@@ -447,6 +478,7 @@ void DisablingProcessAlarm::DisableAlert(int alert)
         if (!status.IsSuccess()) {
             DTM_LOG_ERROR(L"DisablingProcessAlarm::DisableAlert write failed for " + item);
             _Refusals.push_back(alarm + L": " + GetStatusDescription(status));
+            _RefusedAlarms.push_back(alarm);
             _ErrorFlag = 1;
         } else {
             AlertNames::NoteAlarmWritten(*this, alert, false);
@@ -458,6 +490,7 @@ void DisablingProcessAlarm::DisableAlert(int alert)
     const auto read = [this, alert, item, alarm, judge](DtmLib::StatusCode status) {
         if (!status.IsSuccess()) {
             DTM_LOG_ERROR(L"DisablingProcessAlarm::DisableAlert read failed for " + item);
+            _RefusedAlarms.push_back(alarm);
             _Refusals.push_back(alarm + L": " + std::wstring(GetLocalizedString(PAD::kAlarmNotRead).GetString()) +
                                 L" " + GetStatusDescription(status));
             _ErrorFlag = 1;
@@ -483,8 +516,16 @@ void DisablingProcessAlarm::Finish()
         // The alarms the device refused keep their settings: the page names them, and Next leads
         // back to the menu, never to the page that tells all were disabled.
         std::wstring text = GetLocalizedString(L"process_alarms_not_disabled_text").GetString();
+        std::wstring named = text;
         for (const std::wstring& refusal : _Refusals) text += L"\n" + refusal;
         ShowMessageText(text);
+        // The menu has room for the names alone.
+        const wchar_t* separator = L" ";
+        for (const std::wstring& alarm : _RefusedAlarms) {
+            named += separator + alarm;
+            separator = L", ";
+        }
+        AlertNames::TellOnMenu(*this, named + L".");
         SetButtonEnabled(DtmLib::kMethodOkButton, true);
         return;
     }
@@ -599,9 +640,13 @@ void AlertDeadbandPage::WriteAlertConfiguration()
             return;
         }
         DTM_LOG_ERROR(L"AlertDeadbandPage::WriteAlertConfiguration write failed for " + _ProcessItem);
-        const std::wstring description = GetStatusDescription(status);
+        // The page names the alarm and that it was not configured, then the device's answer.
+        std::wstring text = RefusalText(PAD::AlarmNotTaken(status), status);
+        if (alert >= 5 && alert <= 8)
+            text = std::wstring(GetLocalizedString(PAD::kAlarmLabels[alert - 5]).GetString()) + L": " + text;
+        AlertNames::TellOnMenu(*this, text);
         if (DtmLib::DtmMethodPage* page = GetPageByName(AlertNames::kWriteErrorPage)) {
-            page->SetMessage(description);
+            page->SetMessage(text);
             page->SetNextPage(AlertNames::kMenuPage);
         }
         ActivatePage(AlertNames::kWriteErrorPage);
@@ -646,7 +691,7 @@ int ProcessAlarmConfiguredPage::HandleOKBtnClick()
         },
         [this, alert](DtmLib::StatusCode status) {
             if (!status.IsSuccess()) {
-                AbortOnError(status);
+                AbortOnRefusal(PAD::AlarmNotTaken(status), status);
                 return;
             }
             AlertNames::NoteAlarmWritten(*this, alert);

@@ -6,7 +6,8 @@
 // ConfigureProcessAlarms (method 143) is the menu of the four alarms: disable them all
 // (DisablingProcessAlarm, on its page timer; the alarms the device refused are named and Next
 // leads back to the menu) or configure one through its mode page, the value
-// entry and AlertDeadbandPage, which writes the whole alert and returns to the menu.
+// entry and AlertDeadbandPage, which writes the whole alert and returns to the menu. Until the next
+// choice the menu tells, below its prompt, the alarms the device did not take.
 //
 // Busy answers (0x800000BA) to the mode writes and the alert writes are repeated through the
 // page's retry helper; an answer still busy after its bound is a failure like any other.
@@ -47,6 +48,10 @@ EntryCheck CheckAlertEntry(CWrenRev1DtmMethodPage& page, const std::wstring& ite
 // method's cancel page (or the warning as its window goes) then names the alarms whose settings stay
 // in the device with the labels of those settings, since a Cancel puts nothing back.
 void NoteAlarmWritten(CWrenRev1DtmMethodPage& page, int alert, bool wholeAlert = true);
+
+// What the menu tells below its prompt until the next choice: the alarms the device did not take
+// (empty: nothing).
+void TellOnMenu(CWrenRev1DtmMethodPage& page, const std::wstring& outcome);
 
 inline constexpr wchar_t kSensorUnits[] = L"sensor1_digital_units";
 inline constexpr wchar_t kMenuPage[] = L"ConfigureProcessAlarms";
@@ -121,6 +126,7 @@ class ConfigureProcessAlarms : public CWrenRev1DtmMethodPage {
 
 public:
     static constexpr UINT kDialogId = 9752;
+    static constexpr int kPrompt = 1067;
     static constexpr int kDisableAll = 1375;
     static constexpr int kHiHi = 1376;
     static constexpr int kHi = 1377;
@@ -160,6 +166,8 @@ private:
     int _ErrorFlag = 0;
     // "<alarm>: <the device's answer>" of every alarm the device did not disable.
     std::vector<std::wstring> _Refusals;
+    // The names of the alarms of _Refusals.
+    std::vector<std::wstring> _RefusedAlarms;
 };
 
 class AlertDeadbandPage : public CWrenRev1DtmMethodPage {

@@ -421,9 +421,8 @@ void BroadcastDetails::OnBtnCancel()
 
 void BroadcastDetails::OnBtnBack()
 {
-    for (int id : {kMode, kLevel, kPeriod, kMaxPeriod}) {
-        if (const CComPtr<IDTMDataControl> control = GetDtmDataControlFromID(id)) (void)control->put_Hot(VARIANT_FALSE);
-    }
+    // What was typed stays (the entries keep their changed mark), so that the page shows it again
+    // after the view page and its Next writes it; the device's values wait behind it.
     const std::wstring page =
         BurstNames::ViewPage(BurstWrites::MessageIndex(GetWizard()), BurstWrites::IsAdvancedBroadcasting(GetWizard()));
     if (!page.empty()) ActivatePage(page);

@@ -12,7 +12,8 @@
 // number when editable; periods in seconds whose value in 1/32 ms fits the device's 32-bit field),
 // then, when anything changed, writes the periods and the trigger (BurstWrites) and shows the
 // message's success page ("BurstConditionConflict" first when "display_warn" is set). Back returns
-// to the message's view page of the method.
+// to the message's view page of the method; the entries keep what was typed until the page is shown
+// again.
 //
 // User-interface thread only.
 

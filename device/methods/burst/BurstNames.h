@@ -23,6 +23,8 @@ inline constexpr wchar_t kDisplayWarn[] = L"display_warn";
 
 inline constexpr wchar_t kReadingBurstConfiguration[] = L"ReadingBurstConfiguration";
 inline constexpr wchar_t kSelectConfigureMessage[] = L"SelectConfigureMessage";
+// The hub's message page: how the last change ended; its Next returns to the hub.
+inline constexpr wchar_t kDisplayErrorPage[] = L"DisplayErrorResonse";
 inline constexpr wchar_t kBurstConditionConflict[] = L"BurstConditionConflict";
 inline constexpr wchar_t kCouldNotBeStored[] = L"ConfigurationCouldNotBeStoredBroadCast";
 inline constexpr wchar_t kNotCompleted[] = L"ConfigurationHasNotBeenCompleted";

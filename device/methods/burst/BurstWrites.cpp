@@ -154,9 +154,16 @@ void ShowPageWithText(CWrenRev1DtmMethodPage& caller, const std::wstring& pageNa
     wizard->SetActivePageByName(pageName);
 }
 
+std::wstring NotTakenText(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status)
+{
+    return caller.RefusalText(CWrenRev1DtmMethodPage::NoAnswer(status) ? L"burst_message_no_answer_text"
+                                                                       : L"burst_message_not_configured_text",
+                              status);
+}
+
 void AbortOnErrorBroadCast(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status)
 {
-    ShowPageWithText(caller, kAbortOnErrorBroadCastPage, caller.GetStatusDescription(status));
+    ShowPageWithText(caller, kAbortOnErrorBroadCastPage, NotTakenText(caller, status));
 }
 
 void ShowCommand107Response(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status)
@@ -164,19 +171,20 @@ void ShowCommand107Response(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode s
     DtmLib::DtmMethodWizard* wizard = caller.GetWizard();
     const std::wstring page = IsAdvancedBroadcasting(wizard) ? BurstNames::Command107ResponsePage(MessageIndex(wizard))
                                                              : std::wstring(BurstNames::kCommand107Response);
-    ShowPageWithText(caller, page, caller.GetStatusDescription(status));
+    ShowPageWithText(caller, page, NotTakenText(caller, status));
 }
 
 void ShowBurstWriteResponse(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status)
 {
     DtmLib::DtmMethodWizard* wizard = caller.GetWizard();
     if (wizard == nullptr) return;
+    // Back to the hub: the message's success page followed it, after a trigger the device refused.
     const std::wstring next =
-        IsAdvancedBroadcasting(wizard) ? BurstNames::DonePage(MessageIndex(wizard)) : std::wstring();
+        IsAdvancedBroadcasting(wizard) ? std::wstring(BurstNames::kSelectConfigureMessage) : std::wstring();
     auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard->GetPageByName(BurstNames::kCommand107Response));
     if (page == nullptr) return;
     page->SetNextPage(next);
-    CWrenRev1DtmMethodPage::SetAbortMessage(page, caller.GetStatusDescription(status));
+    CWrenRev1DtmMethodPage::SetAbortMessage(page, NotTakenText(caller, status));
     wizard->SetActivePageByName(BurstNames::kCommand107Response);
 }
 

@@ -64,13 +64,16 @@ int MessageIndex(DtmLib::DtmMethodWizard* wizard);
 
 // Looks the page up; when the wizard has it, sets its abort message to the text and activates it.
 void ShowPageWithText(CWrenRev1DtmMethodPage& caller, const std::wstring& pageName, const std::wstring& text);
-// "AbortOnErrorBroadCast" with the status text.
+// What a burst message's failure says: that the message has not been configured (or, without an
+// answer, that whether the device took its settings is not known), then the status text.
+std::wstring NotTakenText(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status);
+// "AbortOnErrorBroadCast" with NotTakenText.
 void AbortOnErrorBroadCast(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status);
-// "DisplayCmnd107Response" (in the broadcasting method the one of message "burstMsgNum") with the
-// status text.
+// "DisplayCmnd107Response" (in the broadcasting method the one of message "burstMsgNum") with
+// NotTakenText.
 void ShowCommand107Response(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status);
-// "DisplayCmnd107Response" with the status text, its Next leading to the message's success page
-// in the broadcasting method (nowhere in the view method).
+// "DisplayCmnd107Response" with NotTakenText, its Next leading back to the hub in the broadcasting
+// method (nowhere in the view method); never to the message's success page.
 void ShowBurstWriteResponse(CWrenRev1DtmMethodPage& caller, DtmLib::StatusCode status);
 // "WriteProtectionEnabled"; in the broadcasting method with the text of message "burstMsgNum".
 void ShowWriteProtection(CWrenRev1DtmMethodPage& caller);

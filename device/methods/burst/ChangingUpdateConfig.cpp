@@ -12,7 +12,6 @@ IMPLEMENT_DYNCREATE(ChangingUpdateConfig, CWrenRev1DtmMethodPage)
 
 namespace {
 
-constexpr wchar_t kDisplayErrorPage[] = L"DisplayErrorResonse";
 constexpr wchar_t kChangedHelp[] = L"method_configure_advanced_broadcasting_4_help";
 constexpr wchar_t kNotReadText[] = L"burst_setup_not_read_text";
 
@@ -197,9 +196,9 @@ void ChangingUpdateConfig::Finish()
         return;
     }
     BurstWrites::CompleteChange(*this, Journal(), L"broadcast_burst_part");
-    if (DtmLib::DtmMethodPage* page = GetPageByName(kDisplayErrorPage)) {
+    if (DtmLib::DtmMethodPage* page = GetPageByName(BurstNames::kDisplayErrorPage)) {
         page->SetMessage(kChangedHelp);
         page->SetNextPage(BurstNames::kSelectConfigureMessage);
     }
-    ActivatePage(kDisplayErrorPage);
+    ActivatePage(BurstNames::kDisplayErrorPage);
 }

@@ -38,8 +38,12 @@ BOOL ConfigureDeviceDisplayWizard::OnInitDialog()
 
 void ConfigureDeviceDisplayWizard::ShowResponse(DtmLib::StatusCode status)
 {
+    // What was not done first, then the device's answer.
     if (DtmLib::DtmMethodPage* page = GetPageByName(DisplayNames::kResponsePage)) {
-        page->SetMessage(page->GetStatusDescription(status));
+        const wchar_t* text = CWrenRev1DtmMethodPage::NoAnswer(status) ? L"local_display_no_answer_text"
+                                                                       : L"local_display_not_configured_text";
+        page->SetMessage(std::wstring(page->GetLocalizedString(text).GetString()) + L" " +
+                         page->GetStatusDescription(status));
     }
     SetActivePageByName(DisplayNames::kResponsePage);
 }
@@ -277,6 +281,8 @@ int ConfigurelcdUnit::HandleOKBtnClick()
         SetButtonEnabled(DtmLib::kMethodCancelButton, _EnableCancel != 0);
         return 0;
     }
+    DtmLib::ItemValueCollection chosen;
+    bool any = false;
     for (int bit = 0; bit < 5; ++bit) {
         const std::wstring& item = DisplayNames::DisplayItem(bit);
         _variant_t value;
@@ -284,8 +290,15 @@ int ConfigurelcdUnit::HandleOKBtnClick()
             DTM_LOG_ERROR(L"ConfigurelcdUnit::HandleOKBtnClick GetDtmControlValue failed for " + item);
             return 0;
         }
-        SetMethodValue(DtmLib::ItemValue(item, value));
+        any = any || AsInteger(value) != 0;
+        chosen.Add(DtmLib::ItemValue(item, value));
     }
+    // A periodic display of no variable would cycle through nothing: refused, nothing written.
+    if (!any) {
+        ShowWarning(GetLocalizedString(L"local_display_no_variable_text").GetString());
+        return 0;
+    }
+    for (const DtmLib::ItemValue& value : chosen) SetMethodValue(value);
     if (auto* wizard = dynamic_cast<ConfigureDeviceDisplayWizard*>(GetWizard())) wizard->WriteDisplayConfiguration();
     return 0;
 }

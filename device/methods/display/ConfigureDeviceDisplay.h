@@ -3,9 +3,11 @@
 // write-protected or locked device and opens Configurelcd, which reads the display's operating
 // mode and offers "Disabled" or "Periodic". Disabled writes the mode alone; Periodic goes on to
 // ConfigurelcdUnit, which chooses the variables the display shows in turn (the terminal
-// temperature only for sensor types that have one) and writes mode and variables together. The
-// method ends on "ConfiguredDeviceDisplayPage", or on "DisplayResponseStatusPage" with the
-// description of the device's answer.
+// temperature only for sensor types that have one; at least one, else Next warns and writes
+// nothing) and writes mode and variables together. The
+// method ends on "ConfiguredDeviceDisplayPage", or on "DisplayResponseStatusPage", which says that
+// the display has not been configured (or, without an answer, that this is not known) with the
+// description of the device's answer; its Next ends the method cancelled.
 //
 // A device in a mode that no choice shows (1) leaves both choices unchecked; Next then waits until
 // the user has chosen one. No choice is offered on a mode that was not read: the page reads it

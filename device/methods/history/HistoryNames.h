@@ -17,6 +17,8 @@ inline constexpr wchar_t kAcknowledgePage[] = L"AcknowledgeAndActivatePage";
 inline constexpr wchar_t kResponsePage[] = L"DisplayResponseMessage";
 inline constexpr wchar_t kCompletePage[] = L"MethodCompletePageBroadCast";
 inline constexpr wchar_t kCancelPage[] = L"MethodCancelPageBroadCast";
+inline constexpr wchar_t kWriteProtectedPage[] = L"HistoryWriteProtected";
+inline constexpr wchar_t kLockedPage[] = L"HistoryLocked";
 
 // Method values.
 inline constexpr wchar_t kPreviousPage[] = L"PreviousPage";

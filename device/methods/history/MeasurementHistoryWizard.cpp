@@ -1,6 +1,7 @@
 #include "device/methods/history/MeasurementHistoryWizard.h"
 
 #include "device/methods/CWrenRev1DtmMethodPage.h"
+#include "device/methods/common/WizardStart.h"
 #include "device/methods/history/HistoryNames.h"
 #include "device/model/ItemValues.h"
 
@@ -38,6 +39,10 @@ BOOL MeasurementHistoryWizard::OnInitDialog()
     DTM_SCOPE_TRACE("MeasurementHistoryWizard::OnInitDialog");
     (void)DtmLib::DtmMethodWizard::OnInitDialog();
     m_converter = std::make_unique<MeasurementDateConverter>();
+    // Every search is a write: a write-protected or locked device takes none, which the method
+    // tells before its first page rather than after it.
+    if (Wren::ShowProtectionPage(*this, MH::kWriteProtectedPage, MH::kLockedPage, kAbortOnErrorBroadCastPage))
+        return FALSE;
     return TRUE;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
-// MeasurementHistoryWizard: the wizard of the measurement history. It owns the date converter
+// MeasurementHistoryWizard: the wizard of the measurement history. A write-protected or locked
+// device takes no search (a write): the method then stops before its first page, on
+// "HistoryWriteProtected" or "HistoryLocked" (a failed read of either on "AbortOnErrorBroadCast").
+// It owns the date converter
 // and the status bytes of the last record read, and fetches records: after a page has written the
 // search (oldest, newest, next, or a time stamp), FetchRecord reads the record, stores it in the
 // method values, classifies its status and shows it on "MHFoundRecordPage" (no status condition)

@@ -8,6 +8,13 @@ namespace Join = Wren::Join;
 
 IMPLEMENT_DYNCREATE(AttemptToJoin, CWrenRev1DtmMethodPage)
 
+namespace {
+
+constexpr wchar_t kJoinRefusedText[] = L"join_start_refused_text";
+constexpr wchar_t kJoinNoAnswerText[] = L"join_start_no_answer_text";
+
+}  // namespace
+
 AttemptToJoin::AttemptToJoin() : CWrenRev1DtmMethodPage(kDialogId) {}
 
 BOOL AttemptToJoin::OnInitDialog()
@@ -41,9 +48,14 @@ int AttemptToJoin::HandleOKBtnClick()
     const long request = WriteItems(values, results);
     const DtmLib::StatusCode status = WriteStatus(request, values, results);
     if (!status.IsSuccess()) {
-        AbortOnErrorWithNextPage(status, Join::kShow771Status);
-    } else {
-        ActivatePage(Join::kShow771Status);
+        // The join was not started: neither the wait for the radio nor the page that tells the
+        // device joins may follow. The abort page says so and names what stays written; its Next
+        // ends the method cancelled.
+        if (DtmLib::DtmMethodPage* abortPage = GetPageByName(kAbortOnErrorPage))
+            abortPage->SetNextPage(DtmLib::kMethodCancelPage);
+        AbortOnRefusal(NoAnswer(status) ? kJoinNoAnswerText : kJoinRefusedText, status);
+        return 0;
     }
+    ActivatePage(Join::kShow771Status);
     return 0;
 }

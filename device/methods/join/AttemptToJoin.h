@@ -1,6 +1,8 @@
 #pragma once
 // AttemptToJoin: asks whether the device is to join the network now. "Yes" writes join mode 1 with
-// a join shed time of 900 s and goes on to follow the join; "No" ends the method.
+// a join shed time of 900 s and goes on to follow the join; "No" ends the method. A join request
+// the device refused (or did not answer) ends on "AbortOnError", which says that the join was not
+// started and that the Network ID and Join Key written stay; its Next ends the method cancelled.
 //
 // User-interface thread only.
 

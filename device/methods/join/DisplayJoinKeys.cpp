@@ -26,6 +26,8 @@ constexpr wchar_t kNetworkIdRangeText[] = L"join_network_id_range_text";
 constexpr wchar_t kNetworkIdNotReadText[] = L"join_network_id_not_read_text";
 constexpr wchar_t kNetworkIdRefusedText[] = L"join_network_id_refused_text";
 constexpr wchar_t kJoinKeyRefusedText[] = L"join_key_refused_text";
+constexpr wchar_t kNetworkIdNoAnswerText[] = L"join_network_id_no_answer_text";
+constexpr wchar_t kJoinKeyNoAnswerText[] = L"join_key_no_answer_text";
 constexpr wchar_t kWrittenStaysText[] = L"join_written_stays_text";
 
 // The value the data control with that id shows; empty when there is none.
@@ -132,7 +134,8 @@ bool DisplayJoinKeys::CheckKeyPart(int part)
         text = L"";
     }
     const std::wstring shown = wren::BstrToWString(text.bstrVal);
-    if (shown.empty()) {
+    // A part of spaces only looks empty and is told so (it was "Invalid Range").
+    if (shown.find_first_not_of(L" \t") == std::wstring::npos) {
         ShowWarning(L"Empty value not allowed for Join Key Part " + std::to_wstring(part + 1));
         good = false;
     } else if (shown == L".") {
@@ -210,7 +213,7 @@ int DisplayJoinKeys::HandleOKBtnClick()
     }
     // No page may claim a Network ID the device did not take.
     if (!idStatus.IsSuccess() && idStatus != Join::kNetworkIdChangePending) {
-        EndRefused(idStatus, kAbortOnErrorPage, kNetworkIdRefusedText);
+        EndRefused(idStatus, kAbortOnErrorPage, NoAnswer(idStatus) ? kNetworkIdNoAnswerText : kNetworkIdRefusedText);
         return 0;
     }
 
@@ -226,7 +229,7 @@ int DisplayJoinKeys::HandleOKBtnClick()
         // A key taken with a warning stays in the device: the end page says so.
         _Journal.Written(keys, status);
         EndRefused(status, status == Join::kAccessRestricted ? Join::kAbortWith768Status : kAbortOnErrorPage,
-                   kJoinKeyRefusedText);
+                   NoAnswer(status) ? kJoinKeyNoAnswerText : kJoinKeyRefusedText);
         return 0;
     }
     _Journal.Forget();

@@ -18,8 +18,9 @@ BOOL Show769Status::OnSetActive()
     UpdateButtons();
     StartPageTimer();
     (void)DtmLib::DtmPropertyPage::OnSetActive();
-    // Next waits for the radio's answer.
+    // Next waits for the radio's answer; the page tells what it waits for meanwhile.
     SetButtonEnabled(DtmLib::kMethodOkButton, false);
+    ShowMessageText(GetLocalizedString(L"join_radio_reading_text").GetString());
     _RadioRead.Start(
         m_hWnd,
         [this] {

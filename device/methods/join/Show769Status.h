@@ -4,6 +4,7 @@
 // shows the page message and Next cancels the method; a good read shows that identifier and key
 // have been written and Next completes it. Other failures are read again after a pause, a bounded
 // number of times (page timers; the user interface never waits), then "RadioNotResponding".
+// Until the answer the page says that it reads the radio state.
 //
 // User-interface thread only.
 

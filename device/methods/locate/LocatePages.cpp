@@ -1,6 +1,9 @@
 #include "device/methods/locate/LocatePages.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
+#include "DtmLib/logging/DtmLogger.h"
+
+#include "platform/automation/WideFormat.h"
 
 IMPLEMENT_DYNCREATE(DeviceDisplayEnabled, CWrenRev1DtmMethodPage)
 IMPLEMENT_DYNCREATE(DeviceContinueDisplay, CWrenRev1DtmMethodPage)
@@ -10,6 +13,11 @@ namespace {
 
 constexpr wchar_t kStopFindingDevice[] = L"StopFindingDevice";
 constexpr wchar_t kLocateItem[] = L"locate_device_local";
+constexpr wchar_t kLocateRefusedText[] = L"find_device_refused_text";
+constexpr wchar_t kLocateNoAnswerText[] = L"find_device_no_answer_text";
+// The delayed-response answers: the device is carrying the request out.
+constexpr std::uint32_t kLocateDelayedInitiated = 0x800000C3u;
+constexpr std::uint32_t kLocateDelayedRunning = 0x800000C4u;
 
 }  // namespace
 
@@ -41,10 +49,12 @@ BOOL DeviceContinueDisplay::OnSetActive()
 {
     DTM_SCOPE_TRACE("DeviceContinueDisplay::OnSetActive");
     UpdateButtons();
-    StartPageTimer();
     DtmLib::DtmPropertyPage::OnSetActive();
     DtmLib::ItemValueResult result;
     (void)ReadItem(kLocateItem, result);
+    // The poll starts once the first request has its answer: a tick while that read waits (a device
+    // that does not answer) would judge its answer inside this activation, where no page can follow.
+    StartPageTimer();
     SetButtonEnabled(DtmLib::kMethodOkButton, false);
     return TRUE;
 }
@@ -62,10 +72,28 @@ void DeviceContinueDisplay::OnTimer(UINT_PTR timerId)
         RemoveAbortMethod(kStopFindingDevice);
         ActivatePage(L"DeviceFound");
     } else if (status == kStatusAccessRestricted) {
+        // Refused: no pattern is left to stop, so no page that says it was stopped and the method
+        // completed follows.
+        RemoveAbortMethod(kStopFindingDevice);
         ActivatePage(L"AccessRestricted");
-    } else {
+    } else if (KeepsLocating(result.GetStatus())) {
         StartPageTimer();
+    } else {
+        // The device refused Find Device, or stopped answering: it shows no pattern, so the page
+        // that says it does goes, and there is nothing left to stop.
+        DTM_LOG_ERROR(FormatWide(L"DeviceContinueDisplay::OnTimer locate failed 0x%08X", status));
+        RemoveAbortMethod(kStopFindingDevice);
+        AbortOnRefusal(NoAnswer(result.GetStatus()) ? kLocateNoAnswerText : kLocateRefusedText, result.GetStatus());
     }
+}
+
+bool DeviceContinueDisplay::KeepsLocating(DtmLib::StatusCode status)
+{
+    // The device shows the pattern (a warning carries the request out), or is busy and will be
+    // asked again at the next tick.
+    const std::uint32_t code = status.GetCode();
+    return (code & DtmLib::StatusCode::kFailureBit) == 0 || code == kStatusBusy || code == kStatusDelayedResponse ||
+           code == kLocateDelayedInitiated || code == kLocateDelayedRunning;
 }
 
 BOOL StopFindingDevice::OnSetActive()

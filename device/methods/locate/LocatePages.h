@@ -2,9 +2,11 @@
 // The pages of the device locate (method 520 of CommonMethodWizard, with the local display on):
 // DeviceDisplayEnabled starts the locate and registers "StopFindingDevice" as the abort method;
 // DeviceContinueDisplay reads "locate_device_local" on its page timer until the device answers
-// "unable_to_squawk" ("DeviceFound", abort method removed) or "access_restricted"
-// ("AccessRestricted"); any other answer reads again after the screen's delay; Cancel runs the
-// abort method. StopFindingDevice ends the method on "MethodCompletePage".
+// "unable_to_squawk" ("DeviceFound") or "access_restricted" ("AccessRestricted"), both with the
+// abort method removed; a good, busy or delayed answer reads again after the screen's delay; any
+// other refusal, or no answer, ends on "AbortOnError" saying so (the device shows no pattern, and
+// no page that says it was stopped and the method completed follows); Cancel runs the abort
+// method. StopFindingDevice ends the method on "MethodCompletePage".
 //
 // User-interface thread only.
 
@@ -27,6 +29,9 @@ public:
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
     void OnTimer(UINT_PTR timerId) override;
+
+    // Whether the answer to a read of "locate_device_local" lets the locate go on.
+    static bool KeepsLocating(DtmLib::StatusCode status);
 };
 
 class StopFindingDevice : public CWrenRev1DtmMethodPage {

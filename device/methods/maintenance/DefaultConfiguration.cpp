@@ -299,9 +299,13 @@ void ConfigurationInProgress::EndRefused(int step, DtmLib::StatusCode status, co
             ActivatePage(page);
         } else {
             const std::wstring refused = GetLocalizedString(DefaultConfigNames::StepText(step)).GetString();
-            AbortOnRefusalText(FormatTranslated(GetLocalizedString(DefaultConfigNames::kRefusedText).GetString(),
-                                                "ConfigurationInProgress::EndRefused", refused),
-                               status);
+            // A busy device and one that did not answer refused nothing: the words say which it was.
+            const wchar_t* text = status.GetCode() == kStatusBusy ? DefaultConfigNames::kStayedBusyText
+                                  : NoAnswer(status)              ? DefaultConfigNames::kNoAnswerText
+                                                                  : DefaultConfigNames::kRefusedText;
+            AbortOnRefusalText(
+                FormatTranslated(GetLocalizedString(text).GetString(), "ConfigurationInProgress::EndRefused", refused),
+                status);
         }
         NoteOnActivePage(WriteJournal::Describe(*this, outcome));
     });

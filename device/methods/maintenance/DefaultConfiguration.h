@@ -34,10 +34,12 @@ inline constexpr wchar_t kSuccessfulPage[] = L"DefaultConfigurationSuccessful";
 inline constexpr wchar_t kSomeErrorsPage[] = L"SomeErrorsWereEncountered";
 inline constexpr wchar_t kLockedPage[] = L"DeviceIsLocked";
 inline constexpr wchar_t kNotStoredPage[] = L"ConcfigurationCouldNotBeStored";
-// Texts of the abort page: the settings could not be read; a step was refused (a format for the
-// step's text, StepText).
+// Texts of the abort page: the settings could not be read; a step was refused, stayed busy or got
+// no answer (formats for the step's text, StepText).
 inline constexpr wchar_t kNotReadText[] = L"default_configuration_not_read_text";
 inline constexpr wchar_t kRefusedText[] = L"default_configuration_refused_text";
+inline constexpr wchar_t kStayedBusyText[] = L"default_configuration_stayed_busy_text";
+inline constexpr wchar_t kNoAnswerText[] = L"default_configuration_no_answer_text";
 
 inline constexpr std::uint32_t kStatusBurstConflict = 0x0400000Cu;
 inline constexpr std::uint32_t kStatusUpdatePeriodIncreased = 0x0400000Fu;

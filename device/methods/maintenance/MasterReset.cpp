@@ -22,11 +22,13 @@ bool IsPageTimer(const std::vector<UINT_PTR>& ids, UINT_PTR timerId)
     return std::find(ids.begin(), ids.end(), timerId) != ids.end();
 }
 
-// The reset refused: the abort page names the refusal, and the shed time written for the reset,
-// which stays in the device.
+// The reset refused (or not answered: it may have been taken): the abort page names the refusal,
+// and the shed time written for the reset, which stays in the device.
 void AbortOnResetRefused(CWrenRev1DtmMethodPage& page, DtmLib::StatusCode status, bool shedTimeWritten)
 {
-    page.AbortOnRefusal(L"master_reset_refused_text", status);
+    page.AbortOnRefusal(CWrenRev1DtmMethodPage::NoAnswer(status) ? L"master_reset_request_no_answer_text"
+                                                                 : L"master_reset_refused_text",
+                        status);
     if (shedTimeWritten) page.NoteOnEndPages(page.GetLocalizedString(L"master_reset_shed_time_stays_text").GetString());
 }
 
@@ -194,11 +196,21 @@ void MasterResetProgressPlease::OnTimer(UINT_PTR timerId)
             (void)CancellableReadItem(MasterResetNames::kDeviceStatus, result);
             return result.GetStatus();
         },
-        [this](DtmLib::StatusCode) { OnDeviceAnswered(); }, [this](DtmLib::StatusCode) { OnDeviceStruck(); });
+        [this](DtmLib::StatusCode status) { OnDeviceAnswered(status); },
+        [this](DtmLib::StatusCode) { OnDeviceStruck(); });
 }
 
-void MasterResetProgressPlease::OnDeviceAnswered()
+void MasterResetProgressPlease::OnDeviceAnswered(DtmLib::StatusCode poll)
 {
+    if (NoAnswer(poll)) {
+        // The wait is over without an answer: the reset was sent, but nothing tells that the device
+        // started again.
+        DTM_LOG_ERROR("MasterResetProgressPlease::OnTimer no answer after the reset");
+        AbortOnRefusal(L"master_reset_no_answer_text", poll);
+        if (AsInteger(GetMethodValue(MasterResetNames::kShedTime).GetValueRef()) != 0)
+            NoteOnEndPages(GetLocalizedString(L"master_reset_shed_time_stays_text").GetString());
+        return;
+    }
     // The calibrator mode after the reset, busy read again; one that cannot be read ends the method
     // naming the read (the reset itself has been taken).
     const auto answer = [this](DtmLib::StatusCode status) {

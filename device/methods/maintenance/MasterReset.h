@@ -4,7 +4,8 @@
 // reset 10 s after it is shown and ends on "MasterResetRequestCompleted". Otherwise the start page
 // sends the shed time (wireless mode 4 only) and the reset at once, and MasterResetProgressPlease
 // polls the device 10 s later, every second while it answers busy (ten repetitions at most), then
-// ends on "MasterResetCompleted" or "MasterResetStruck".
+// ends on "MasterResetCompleted" or "MasterResetStruck"; a poll that gets no answer at all ends on
+// "AbortOnError" saying that the reset was sent and the device has not answered since.
 //
 // A shed time write or a reset request that fails ends the method on "AbortOnError" with the
 // description of the device's answer; the reset is never reported as sent when it was refused.
@@ -86,9 +87,10 @@ public:
     BOOL OnKillActive() override;
 
 private:
-    // Reads "calibrator_mode" (busy read again), then ends on the completed page, or on the abort
-    // page naming the read.
-    void OnDeviceAnswered();
+    // After the poll's answer (`poll`, not busy): a device that did not answer ends on the abort page
+    // saying so; one that answered has "calibrator_mode" read (busy read again), then ends on the
+    // completed page, or on the abort page naming the read.
+    void OnDeviceAnswered(DtmLib::StatusCode poll);
     void OnDeviceStruck();
 
     MethodRetry _Poll;

@@ -132,12 +132,15 @@ TEST_F(JoinMethodTest, NetworkIdOutsideOneTo36863OrNoNumberIsRefusedWithItsWarni
 TEST_F(JoinMethodTest, KeyPartOutsideItsStatedRangeIsRefusedBeforeAnyWrite)
 {
     const std::wstring range = L"Invalid Range for Join Key Part 3 (Valid Range is 0 to 4294967295)";
+    // A part of spaces looks empty: it was refused as "Invalid Range".
+    const std::wstring empty = L"Empty value not allowed for Join Key Part 3";
     const struct {
         const wchar_t* part;
         const std::wstring* warning;  // null: accepted
     } cases[] = {
-        {L"0", nullptr},  {L"4294967295", nullptr}, {L"4294967296", &range}, {L"99999999999", &range}, {L"-1", &range},
-        {L"12a", &range}, {L"1e3", &range},         {L"12,5", &range},       {L"7.0", &range},
+        {L"0", nullptr},  {L"4294967295", nullptr}, {L"4294967296", &range}, {L"99999999999", &range},
+        {L"-1", &range},  {L"12a", &range},         {L"1e3", &range},        {L"12,5", &range},
+        {L"7.0", &range}, {L" ", &empty},           {L"  ", &empty},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(utf8::FromWide(row.part));
@@ -399,6 +402,9 @@ TEST_F(JoinMethodTest, CancelAfterTheKeysWereWrittenNamesWhatStays)
 
 // ---- The join request
 
+// A refused join request led through the abort page's Next to the wait for the radio and to "The
+// device is joining the network.": the join was never started. The abort page says so, and its
+// Next ends the method cancelled.
 TEST_F(JoinMethodTest, AttemptToJoinWritesTheJoinOrEndsTheMethod)
 {
     const struct {
@@ -407,13 +413,21 @@ TEST_F(JoinMethodTest, AttemptToJoinWritesTheJoinOrEndsTheMethod)
         std::uint32_t status;
         const wchar_t* page;
         std::vector<std::wstring> written;
+        const wchar_t* words = nullptr;  // of the abort page
     } cases[] = {
         {"join now", AttemptToJoin::kJoinNow, 0, L"Show771Status", {L"join_mode=1", L"join_shed_time=900"}},
         {"join now, refused",
          AttemptToJoin::kJoinNow,
          kFailure,
          L"AbortOnError",
-         {L"join_mode=1", L"join_shed_time=900"}},
+         {L"join_mode=1", L"join_shed_time=900"},
+         L"The device did not start the join"},
+        {"join now, no answer",
+         AttemptToJoin::kJoinNow,
+         0x80000016u,
+         L"AbortOnError",
+         {L"join_mode=1", L"join_shed_time=900"},
+         L"did not answer the request to join the network, so whether it joins is not known"},
         {"do not join", AttemptToJoin::kDoNotJoin, 0, L"MethodCompletePage", {}},
     };
     for (const auto& row : cases) {
@@ -428,9 +442,12 @@ TEST_F(JoinMethodTest, AttemptToJoinWritesTheJoinOrEndsTheMethod)
         Click(DtmLib::kMethodOkButton);
         EXPECT_EQ(ActiveName(), row.page);
         EXPECT_EQ(bench.writes, row.written);
-        if (row.status != 0) {
+        if (row.words != nullptr) {
+            EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(row.words));
+            EXPECT_THAT(ControlName(kMethodMessageControl),
+                        HasSubstr(L"The Network ID and the Join Key written in this method stay in the device."));
             Click(DtmLib::kMethodOkButton);
-            EXPECT_EQ(ActiveName(), L"Show771Status") << "the abort page leads on to the radio's state";
+            EXPECT_EQ(ActiveName(), L"MethodCancelPage") << "no page of a join follows";
         }
     }
 }
@@ -504,6 +521,10 @@ TEST_F(JoinMethodTest, Show769StatusReportsTheWriteByTheRadiosAnswer)
         OpenJoin();
         Enter(L"1229");
         ASSERT_EQ(ActiveName(), L"Show769Status");
+        // The page was blank while the read was repeated.
+        if (row.answers.front() == kFailure) {
+            EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"radio is being read"));
+        }
         AdvanceAndPump(clock, Wren::Join::kRadioReadPauseMs);
         EXPECT_TRUE(Enabled(DtmLib::kMethodOkButton));
         Click(DtmLib::kMethodOkButton);

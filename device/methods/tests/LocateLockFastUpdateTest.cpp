@@ -32,6 +32,7 @@ TEST_F(LocateLockFastUpdateTest, FastUpdateWritesTheIntervalThenShowsItsPages)
     EXPECT_EQ(ActiveName(), L"FastUpdateStarted");
     Click(DtmLib::kMethodOkButton);
     EXPECT_EQ(ActiveName(), L"MethodCompletePage");
+    EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"Fast update stays on"));
 }
 
 // The write failed and was only logged: the method went on as if the device updated quickly.
@@ -55,9 +56,51 @@ TEST_F(LocateLockFastUpdateTest, FailedFastUpdateWriteShowsTheAbortPage)
         LogCapture log(log4cxx::Level::getError());
         Open(L"FastUpdate", 127);
         EXPECT_EQ(ActiveName(), L"AbortOnError");
-        EXPECT_EQ(ControlName(kMethodMessageControl), L"Unknown Error");
+        EXPECT_EQ(ControlName(kMethodMessageControl),
+                  L"Fast update has not been switched on. The answer of the device: Unknown Error");
         EXPECT_THAT(log.Errors(),
                     Contains("EnterFastUpdateWizard::OnInitDialog Write is failed for time_interval_setup"));
+    }
+}
+
+// Cancel on the page that says fast update is on left it on for ten minutes and said only "The
+// method has been cancelled.": it switches fast update off again, or names it as staying on.
+TEST_F(LocateLockFastUpdateTest, CancelSwitchesFastUpdateOffOrSaysItStaysOn)
+{
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> offAnswers;
+        std::vector<const wchar_t*> writes;
+        const wchar_t* note;
+    } cases[] = {
+        {"switched off", {0}, {L"time_interval_setup=600", L"time_interval_setup=0"}, L"switched off again"},
+        {"busy, then switched off",
+         {0x800000BAu, 0},
+         {L"time_interval_setup=600", L"time_interval_setup=0", L"time_interval_setup=0"},
+         L"switched off again"},
+        {"refused",
+         {0x80000999u},
+         {L"time_interval_setup=600", L"time_interval_setup=0"},
+         L"did not switch fast update off: it updates its measurements quickly for up to ten minutes more"},
+        {"no answer",
+         {0x80000016u},
+         {L"time_interval_setup=600", L"time_interval_setup=0"},
+         L"did not answer the request to switch fast update off"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        std::vector<std::uint32_t> answers = {0};
+        answers.insert(answers.end(), row.offAnswers.begin(), row.offAnswers.end());
+        bench.ScriptWrite(L"time_interval_setup", answers);
+        Open(L"FastUpdate", 127);
+        ASSERT_EQ(ActiveName(), L"FastUpdateStarted");
+        Click(DtmLib::kMethodCancelButton);
+        for (int tick = 0; tick < 3 && ActiveName() == L"FastUpdateStarted"; ++tick)
+            AdvanceAndPump(clock, MethodRetry::kStandardPauseMs);
+        EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+        EXPECT_THAT(bench.writes, ::testing::ElementsAreArray(row.writes));
+        EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(row.note));
     }
 }
 
@@ -89,15 +132,19 @@ TEST_F(LocateLockFastUpdateTest, LocatePollsUntilTheDeviceAnswers)
          false,
          L"Finish",
          L"closed"},
-        // Refused, its Next led to a blank abort page: the locate is stopped first.
+        // Refused, its Next led to "Find Device has been stopped." and "The method has been
+        // completed.": nothing was left to stop, and the refusal ends the method.
         {"access restricted on the first tick",
          {squawk(0), squawk(kStatusAccessRestricted)},
          1,
          L"AccessRestricted",
-         true,
-         L"Next",
-         L"StopFindingDevice"},
+         false,
+         L"Finish",
+         L"closed"},
         {"busy keeps polling", {squawk(0), squawk(0x800000BAu)}, 4, L"DeviceContinueDisplay", true},
+        // Refused or not answered, the page went on saying that the device showed the pattern.
+        {"refused", {squawk(0), squawk(0), squawk(0x80000999u)}, 2, L"AbortOnError", false, L"Finish", L"closed"},
+        {"no answer", {squawk(0), squawk(0x80000016u)}, 1, L"AbortOnError", false, L"Finish", L"closed"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -141,21 +188,6 @@ TEST_F(LocateLockFastUpdateTest, CancellingTheLocateStopsItAndCompletes)
     EXPECT_EQ(bench.ReadCount(L"locate_device_local"), reads);
     Click(DtmLib::kMethodOkButton);
     EXPECT_EQ(ActiveName(), L"MethodCompletePage");
-}
-
-TEST_F(LocateLockFastUpdateTest, CancelFromAccessRestrictedStillRunsTheAbortMethod)
-{
-    bench.ScriptRead(L"lcd_operating_mode", {MethodBench::Value(L"lcd_operating_mode", CComVariant(2))});
-    bench.ScriptRead(L"locate_device_local", {MethodBench::Value(L"locate_device_local", CComVariant(0)),
-                                              MethodBench::Failure(L"locate_device_local", kStatusAccessRestricted)});
-    Open(L"LocateDevice", 520);
-    Click(DtmLib::kMethodOkButton);
-    AdvanceAndPump(clock, kLocateDelay);
-    ASSERT_EQ(ActiveName(), L"AccessRestricted");
-    // A finish page with an abort method waiting is shown as a Next page.
-    EXPECT_EQ(ButtonText(DtmLib::kMethodOkButton), L"Next");
-    Click(DtmLib::kMethodCancelButton);
-    EXPECT_EQ(ActiveName(), L"StopFindingDevice");
 }
 
 // ---- Lock

@@ -255,6 +255,8 @@ TEST_F(MasterResetTest, FailedSignalingOrWirelessReadEndsNamingTheRead)
 
 // The calibrator mode read after the device answered: a busy answer ended the method at once, and
 // a refusal showed only the device's answer; it is read again while busy, and a refusal names it.
+// A poll that got no answer ended saying that the device "answers again": it says that it has not
+// answered since the reset.
 TEST_F(MasterResetTest, ProgressPollsWhileBusyThenEnds)
 {
     const struct {
@@ -264,7 +266,10 @@ TEST_F(MasterResetTest, ProgressPollsWhileBusyThenEnds)
         const wchar_t* page;
         int reads;
         int calibratorReads;
+        const wchar_t* words = L"its calibrator mode could not be read afterwards";
     } cases[] = {
+        {"no answer", {0x80000016u}, {0}, L"AbortOnError", 1, 0, L"it has not answered since"},
+        {"lost connection", {0x80000027u}, {0}, L"AbortOnError", 1, 0, L"it has not answered since"},
         {"answers at once", {0}, {0}, L"MasterResetCompleted", 1, 1},
         {"ten busy, then answers", Repeated(kBusy, 10, {0}), {0}, L"MasterResetCompleted", 11, 1},
         {"eleven busy", Repeated(kBusy, 11, {0}), {0}, L"MasterResetStruck", 11, 1},
@@ -294,8 +299,7 @@ TEST_F(MasterResetTest, ProgressPollsWhileBusyThenEnds)
         EXPECT_EQ(bench.ReadCount(L"device_specific_status_0"), row.reads);
         EXPECT_EQ(bench.ReadCount(L"calibrator_mode"), row.calibratorReads);
         if (std::wstring(row.page) == L"AbortOnError") {
-            EXPECT_THAT(ControlName(kMethodMessageControl),
-                        ::testing::HasSubstr(L"its calibrator mode could not be read afterwards"));
+            EXPECT_THAT(ControlName(kMethodMessageControl), ::testing::HasSubstr(row.words));
         }
     }
 }
@@ -590,6 +594,33 @@ TEST_F(DefaultConfigurationTest, RefusedStepPutsBackTheStepsWrittenBeforeIt)
         EXPECT_EQ(std::vector<std::wstring>(refused + 1, bench.writes.end()), row.putBack);
         const std::wstring shown = ControlName(kMethodMessageControl);
         for (const wchar_t* part : row.shown) EXPECT_THAT(shown, HasSubstr(part));
+    }
+}
+
+// A step the device answered busy until the bound, or did not answer, was called "refused".
+TEST_F(DefaultConfigurationTest, AbortPageTellsARefusalFromABusyOrSilentDevice)
+{
+    const struct {
+        const char* name;
+        std::uint32_t status;
+        const wchar_t* shown;
+    } cases[] = {
+        {"refused", kFailure, L"the device refused the trigger of burst message 1."},
+        {"busy", kBusy, L"the device stayed busy and did not carry out the trigger of burst message 1."},
+        {"no answer", 0x80000016u, L"the device did not answer when the trigger of burst message 1 was sent."},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        bench.ScriptWrite(L"compat_burst_trig_mode_0", {row.status});
+        OpenDefault();
+        RunPass();
+        EXPECT_EQ(ActiveName(), L"AbortOnError");
+        const std::wstring shown = ControlName(kMethodMessageControl);
+        EXPECT_THAT(shown, HasSubstr(row.shown));
+        if (row.status != kFailure) {
+            EXPECT_THAT(shown, Not(HasSubstr(L"refused")));
+        }
     }
 }
 

@@ -131,6 +131,32 @@ protected:
 
 // The page and text key of a record by its status class, CJC units and time source; the record
 // text is the translated format with twelve arguments, or ten without the CJC.
+// A write-protected or locked device takes no search: the method went on to its first search and
+// ended on "Access restricted" without the lock message the other methods give at their start.
+TEST_F(MeasurementHistoryMethodTest, ProtectedOrLockedDeviceStopsBeforeTheFirstPage)
+{
+    const struct {
+        const char* name;
+        int writeProtect;
+        int lock;
+        const wchar_t* page;
+        const wchar_t* words;
+    } cases[] = {
+        {"write-protected", 1, 0, L"HistoryWriteProtected", L"The device is write-protected."},
+        {"locked", 0, 1, L"HistoryLocked", L"The device is locked by another host."},
+        {"both", 1, 1, L"HistoryWriteProtected", L"The device is write-protected."},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        SetDeviceState(row.writeProtect, row.lock);
+        Open(L"MeasurementHistory", 146);
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_THAT(ControlName(kMethodMessageControl), ::testing::StartsWith(row.words));
+        EXPECT_THAT(bench.writes, ::testing::IsEmpty());
+    }
+}
+
 TEST_F(MeasurementHistoryMethodTest, RecordShowsOnItsPageWithTheKeyOfItsClass)
 {
     const struct {

@@ -15,6 +15,7 @@ namespace process_alert_method {
 
 using ::testing::Contains;
 using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
@@ -455,8 +456,16 @@ TEST_F(ProcessAlarmsTest, AlarmWriteFailureIsShownThenTheMenuComesBack)
         // The deadband typed is written with the whole alert only: one refusal, one message.
         EXPECT_EQ(WriteCount(L"alert_6_deadband"), row.writes);
         if (std::wstring(row.page) == L"ShowAlarmWriteErrorStatus") {
+            // The page showed the device's answer alone ("The device does not implement the command").
+            EXPECT_THAT(ControlName(kMethodMessageControl),
+                        ::testing::StartsWith(L"Hi alarm: The alarm could not be configured; it keeps its settings. "
+                                              L"The answer of the device: "));
             Next();
             EXPECT_EQ(ActiveName(), L"ConfigureProcessAlarms");
+            // The menu ended a run as if nothing had happened: it tells the alarm not taken.
+            EXPECT_THAT(ControlName(ConfigureProcessAlarms::kPrompt),
+                        ::testing::StartsWith(L"Select a process alarm option.\nHi alarm: The alarm could not be "
+                                              L"configured"));
         }
     }
 }
@@ -529,6 +538,9 @@ TEST_F(ProcessAlarmsTest, DisableAllWritesTheFourModesOnTheTimer)
                 std::wstring(L"These process alarms have not been disabled; they keep their settings:\n") + row.shown);
             Next();
             EXPECT_EQ(ActiveName(), L"ConfigureProcessAlarms") << "back to the menu";
+            EXPECT_EQ(ControlName(ConfigureProcessAlarms::kPrompt),
+                      L"Select a process alarm option.\nThese process alarms have not been disabled; they keep their "
+                      L"settings: Hi-Hi alarm.");
         }
     }
 }
@@ -706,7 +718,30 @@ TEST_F(LocalDisplayTest, PeriodicWritesModeAndTheFiveVariables)
             items, ElementsAreArray({L"lcd_operating_mode", L"lcd_display_items_bit0", L"lcd_display_items_bit1",
                                      L"lcd_display_items_bit2", L"lcd_display_items_bit3", L"lcd_display_items_bit4"}));
         EXPECT_EQ(bench.writes.front(), L"lcd_operating_mode=2");
+        if (row.status == 0) continue;
+        // The refusal said only the device's answer, and its Next led to "The method has been completed".
+        EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"The local display could not be configured"));
+        Next();
+        EXPECT_EQ(ActiveName(), L"MethodCancelPage");
     }
+}
+
+// Periodic with no variable chosen was written, and the display cycled through nothing.
+TEST_F(LocalDisplayTest, PeriodicWithNoVariableIsRefusedWithItsReason)
+{
+    OpenDisplay();
+    Respond({Answer(L"lcd_operating_mode", 0, 2)});
+    Next();
+    ASSERT_EQ(ActiveName(), L"ConfigurelcdUnit");
+    std::vector<DtmLib::ItemValueResult> values;
+    for (const std::wstring& item : UnitItems()) values.push_back(Answer(item, 0, item == L"sensor_1_type" ? 129 : 0));
+    Respond(values);
+    bench.messages.clear();
+    Next();
+    EXPECT_EQ(ActiveName(), L"ConfigurelcdUnit");
+    ASSERT_EQ(bench.messages.size(), 1u);
+    EXPECT_THAT(bench.messages[0].text, HasSubstr(L"Choose at least one variable"));
+    EXPECT_THAT(bench.writes, IsEmpty());
 }
 
 // A variable whose read failed was written as its box stood, unchecked: a refused or busy read

@@ -21,6 +21,34 @@ std::wstring MethodText(const VARIANT& value)
 
 }  // namespace
 
+BOOL WirelessUpdateRateWasSetToTheNearest::OnSetActive()
+{
+    (void)ActivateMessagePage();
+    ShowMessageText(RatesSet());
+    return TRUE;
+}
+
+std::wstring WirelessUpdateRateWasSetToTheNearest::RatesSet()
+{
+    const int message = BurstWrites::MessageIndex(GetWizard());
+    if (!BurstNames::IsMessage(message)) return _Message;
+    const std::wstring suffix = std::to_wstring(message);
+    DtmLib::ItemCollection items;
+    items.Add(DtmLib::Item(L"compat_update_per_" + suffix));
+    items.Add(DtmLib::Item(L"compat_max_update_per_" + suffix));
+    DtmLib::ItemValueResultCollection results;
+    (void)ReadItems(items, results);
+    std::wstring held;
+    for (const DtmLib::Item& item : items) {
+        if (!results.Contains(item.GetName()) || !results[item.GetName()].GetStatus().IsSuccess()) continue;
+        held += (held.empty() ? L" " : L"; ") +
+                ItemValueText(DtmLib::ItemValue(item.GetName(), results[item.GetName()].GetValueRef()));
+    }
+    // The rates the device set, as it reports them; a read that fails names nothing it did not see.
+    if (held.empty()) return _Message + L" " + GetLocalizedString(L"burst_rates_not_read_text").GetString();
+    return _Message + L" " + GetLocalizedString(L"burst_rates_set_text").GetString() + held + L".";
+}
+
 BOOL WirelessUpdateRateWasSetToTheNearest::OnKillActive()
 {
     _Writer.Stop();

@@ -20,6 +20,9 @@ namespace {
 constexpr int kGenericBurstVariables[] = {2, 3, 1, 0, 245, 244, 250, 250};
 constexpr wchar_t kNotReadText[] = L"update_rate_setup_not_read_text";
 constexpr wchar_t kRefusedText[] = L"update_rate_write_refused_text";
+constexpr wchar_t kRatePartlyChangedText[] = L"update_rate_partly_changed_text";
+constexpr wchar_t kRateNoAnswerText[] = L"update_rate_no_answer_text";
+constexpr wchar_t kRateStayedBusyText[] = L"update_rate_stayed_busy_text";
 
 DtmLib::ItemValueCollection Values(std::initializer_list<std::pair<std::wstring, int>> values)
 {
@@ -200,7 +203,13 @@ void ChangingBurstRateConfig::Refused(DtmLib::StatusCode status)
     // The pass is over: a later tick runs nothing.
     _Step = kStopped;
     Journal().PutBack(*this, [this, status](const WriteJournal::Outcome& outcome) {
-        AbortOnRefusalBroadCast(kRefusedText, status);
+        // The headline follows what the device holds: unchanged only when nothing written stays.
+        // A write not answered may have been carried out: its headline claims nothing.
+        const wchar_t* text = NoAnswer(status)                  ? kRateNoAnswerText
+                              : !outcome.left.empty()           ? kRatePartlyChangedText
+                              : status.GetCode() == kStatusBusy ? kRateStayedBusyText
+                                                                : kRefusedText;
+        AbortOnRefusalBroadCast(text, status);
         NoteOnActivePage(WriteJournal::Describe(*this, outcome));
     });
 }

@@ -14,9 +14,10 @@
 // more (entered in seconds). The change is one: before its first write the page reads every value
 // it will replace into the wizard's write journal (a failed read writes nothing), and each write the
 // device takes is kept there. Busy and delayed answers are repeated (the page's retry helper). The
-// device adjusting a period (0x0400000D) is taken; any other warning or error stops the steps,
-// puts back what the change wrote and ends on "AbortOnErrorBroadCast" with the device's answer and
-// what the device then holds. At the finish the journal is forgotten; when the device adjusted the
+// device adjusting a period (0x0400000D) is taken; any other warning or error, or no answer, stops
+// the steps, puts back what the change wrote and ends on "AbortOnErrorBroadCast" with the device's
+// answer and what the device then holds (the headline says the rate is unchanged only when nothing
+// written stays, and calls an unanswered write no refusal). At the finish the journal is forgotten; when the device adjusted the
 // period of message 0 ("warn_displayed" 1) the period is read back and shown in seconds on
 // "UpdateTimeAdjusted" (then "MethodCompletePageBroadCast") through the format
 // "config_update_rate_set_label"; else, or when the read-back fails, "DisplayMessageSuccessfully".

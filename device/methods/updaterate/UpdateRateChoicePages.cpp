@@ -17,11 +17,6 @@ IMPLEMENT_DYNCREATE(EnterConfigureUpdateValue, UpdateRateChoicePage)
 
 namespace {
 
-bool IsOptimizedSetUp(int mode0, int mode1, int mode2, int command0)
-{
-    return mode0 != 0 && mode1 == 0 && mode2 == 0 && command0 == 178;
-}
-
 // The burst set-up that decides the confirmation page: modes of messages 0 to 2, command of 0.
 constexpr const wchar_t* kSetUpItems[] = {L"compat_burst_mode_0", L"compat_burst_mode_1", L"compat_burst_mode_2",
                                           L"compat_burst_cmd_0"};
@@ -59,15 +54,20 @@ void ConfigureUpdateRateValue::OnBtnOk()
     DtmLib::DtmMethodPage::OnBtnOk();
 }
 
-void UpdateRateChoicePage::ChooseConfirmationPage()
+bool UpdateRate::IsOptimizedSetUp(int mode0, int mode1, int mode2, int command0)
 {
-    DTM_SCOPE_TRACE("UpdateRateChoicePage::ChooseConfirmationPage");
+    return mode0 != 0 && mode1 == 0 && mode2 == 0 && command0 == 178;
+}
+
+void UpdateRate::ReadBurstSetUp(CWrenRev1DtmMethodPage& page, MethodRetry& retry, std::function<void(bool)> decided,
+                                MethodRetry::Handler notRead)
+{
     auto values = std::make_shared<DtmLib::ItemValueResultCollection>();
-    const auto read = [this, values] {
+    const auto read = [&page, values] {
         DtmLib::ItemCollection items;
         for (const wchar_t* name : kSetUpItems) items.Add(DtmLib::Item(name));
         values->Clear();
-        (void)ReadItems(items, *values);
+        (void)page.ReadItems(items, *values);
         // The first failing item's status; an item without its value is a failure too.
         for (const wchar_t* name : kSetUpItems) {
             if (!values->Contains(name)) return DtmLib::kStatusFailure;
@@ -76,23 +76,32 @@ void UpdateRateChoicePage::ChooseConfirmationPage()
         }
         return DtmLib::kStatusSuccess;
     };
-    const auto refused = [this](DtmLib::StatusCode status) {
-        DTM_LOG_ERROR(FormatWide(L"UpdateRateChoicePage::ChooseConfirmationPage read failed 0x%08X", status.GetCode()));
-        AbortOnRefusalBroadCast(kSetUpNotReadText, status);
-    };
-    _Retry.Start(
-        m_hWnd, read,
-        [this, values, refused](DtmLib::StatusCode status) {
+    retry.Start(
+        page.m_hWnd, read,
+        [values, decided, notRead](DtmLib::StatusCode status) {
             if ((status.GetCode() & DtmLib::StatusCode::kFailureBit) != 0) {
-                refused(status);
+                notRead(status);
                 return;
             }
             int setUp[4] = {};
-            for (int i = 0; i < 4; ++i) setUp[i] = AsInteger((*values)[kSetUpItems[i]].GetValueRef());
-            ActivatePage(IsOptimizedSetUp(setUp[0], setUp[1], setUp[2], setUp[3]) ? UpdateRate::kVerifyPage2
-                                                                                  : UpdateRate::kVerifyPage1);
+            for (int i = 0; i < 4; ++i)
+                setUp[i] = CWrenRev1DtmMethodPage::AsInteger((*values)[kSetUpItems[i]].GetValueRef());
+            decided(IsOptimizedSetUp(setUp[0], setUp[1], setUp[2], setUp[3]));
         },
-        refused);
+        notRead);
+}
+
+void UpdateRateChoicePage::ChooseConfirmationPage()
+{
+    DTM_SCOPE_TRACE("UpdateRateChoicePage::ChooseConfirmationPage");
+    UpdateRate::ReadBurstSetUp(
+        *this, _Retry,
+        [this](bool optimized) { ActivatePage(optimized ? UpdateRate::kVerifyPage2 : UpdateRate::kVerifyPage1); },
+        [this](DtmLib::StatusCode status) {
+            DTM_LOG_ERROR(
+                FormatWide(L"UpdateRateChoicePage::ChooseConfirmationPage read failed 0x%08X", status.GetCode()));
+            AbortOnRefusalBroadCast(kSetUpNotReadText, status);
+        });
 }
 
 int ConfigureUpdateRateValue::HandleOKBtnClick()
@@ -147,8 +156,8 @@ int ConfigureUpdateRateValueOne::HandleOKBtnClick()
     StoreRateValue(*this, DtmLib::ItemValue(L"update_period_local", IntValue(static_cast<int>(value.ulVal))));
     if (GetWizard() == nullptr) return 0;
     const auto intOf = [this](const wchar_t* name) { return AsInteger(GetMethodValue(name).GetValueRef()); };
-    ActivatePage(IsOptimizedSetUp(intOf(L"compat_burst_mode_0"), intOf(L"compat_burst_mode_1"),
-                                  intOf(L"compat_burst_mode_2"), intOf(L"burst_command_number"))
+    ActivatePage(UpdateRate::IsOptimizedSetUp(intOf(L"compat_burst_mode_0"), intOf(L"compat_burst_mode_1"),
+                                              intOf(L"compat_burst_mode_2"), intOf(L"burst_command_number"))
                      ? UpdateRate::kVerifyPage2
                      : UpdateRate::kVerifyPage1);
     return 0;

@@ -19,6 +19,22 @@
 // User-interface thread only.
 
 #include "device/methods/CWrenRev1DtmMethodPage.h"
+#include "device/methods/MethodRetry.h"
+
+#include <functional>
+
+namespace UpdateRate {
+
+// The optimized burst set-up: message 0 bursts (any mode but off) command 178, messages 1 and 2
+// are off. Any other is the generic one.
+bool IsOptimizedSetUp(int mode0, int mode1, int mode2, int command0);
+// Reads the burst set-up of the device through the page's retry helper (busy and delayed answers
+// repeated); `decided` hears whether it is the optimized one, `notRead` the status of a read that
+// failed or gave no value, which decides nothing.
+void ReadBurstSetUp(CWrenRev1DtmMethodPage& page, MethodRetry& retry, std::function<void(bool optimized)> decided,
+                    MethodRetry::Handler notRead);
+
+}  // namespace UpdateRate
 
 // The pages that lead to the confirmation page.
 class UpdateRateChoicePage : public CWrenRev1DtmMethodPage {

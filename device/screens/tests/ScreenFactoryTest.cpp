@@ -79,8 +79,8 @@ TEST(ScreenFactory, BoundRowsGiveTheirClassAndTemplate)
         ASSERT_NE(base, nullptr) << BaseOf(row.kind);
         EXPECT_TRUE(own->IsDerivedFrom(base)) << row.className << " is no " << BaseOf(row.kind);
     }
-    EXPECT_EQ(Wren::ScreenTable().size(), 179U);
-    EXPECT_EQ(names.size(), 178U);
+    EXPECT_EQ(Wren::ScreenTable().size(), 180U);
+    EXPECT_EQ(names.size(), 179U);
     if (!unbound.empty()) std::cout << "Screen factory rows without a class yet:" << unbound << "\n";
 }
 

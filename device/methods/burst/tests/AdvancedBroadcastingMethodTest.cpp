@@ -227,21 +227,91 @@ TEST_F(AdvancedBroadcastingMethodTest, ConflictWarningOnTheSlotsGoesToTheConflic
     EXPECT_EQ(ActiveName(), BurstNames::kSelectConfigureMessage);
 }
 
-// ---- Optimizations
-
-TEST_F(AdvancedBroadcastingMethodTest, DisablePageStoresTheChoice)
+// A trigger the device refused showed only its answer, and Next led on to "Burst message 1 was
+// successfully configured.": the page says the message was not configured and Next returns to the hub.
+TEST_F(AdvancedBroadcastingMethodTest, RefusedTriggerIsToldAndLeadsBackToTheHub)
 {
-    for (int radio : {0, DisableAdvancedBroadcasting::kDisable}) {
-        SCOPED_TRACE(radio);
+    const struct {
+        const char* name;
+        std::uint32_t status;
+        const wchar_t* shown;
+    } cases[] = {
+        {"refused", kFailure, L"The burst message could not be configured as chosen."},
+        {"no answer", 0x80000016u, L"The device did not respond to the settings of the burst message"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
         Reset();
         OpenMethod();
-        wizard->SetActivePageByName(L"DisableAdvancedBroadcasting");
-        if (radio != 0)
-            ::CheckRadioButton(Active()->m_hWnd, DisableAdvancedBroadcasting::kKeep,
-                               DisableAdvancedBroadcasting::kDisable, radio);
+        wizard->SetMethodValue(DtmLib::ItemValue(BurstNames::kMessageNumber, CComVariant(static_cast<BYTE>(0))));
+        auto* hub = dynamic_cast<CWrenRev1DtmMethodPage*>(Active());
+        ASSERT_NE(hub, nullptr);
+        BurstWrites::ShowBurstWriteResponse(*hub, DtmLib::StatusCode(row.status));
+        ASSERT_EQ(ActiveName(), BurstNames::kCommand107Response);
+        EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(row.shown));
         Click(DtmLib::kMethodOkButton);
-        EXPECT_EQ(MethodInt(L"notOptimized"), radio == 0 ? 0 : 1);
-        EXPECT_EQ(ActiveName(), L"ChangingUpdateConfig");
+        EXPECT_EQ(ActiveName(), L"SelectConfigureMessage");
+    }
+}
+
+// ---- Optimizations
+
+// On the generic set-up the page asked "...optimizations... Keep them?" with "Yes - Continue"
+// chosen, and Next put the optimized set-up into the device. The question fits the set-up read;
+// a generic set-up kept has nothing written, and a set-up not read decides nothing.
+TEST_F(AdvancedBroadcastingMethodTest, DisablePageAsksWhatFitsTheSetUpAndStoresTheChoice)
+{
+    const struct {
+        const char* name;
+        int command0;  // of message 1; messages 2 and 3 are off, message 1 bursts
+        bool change;   // the second choice taken
+        const wchar_t* question;
+        const wchar_t* page;
+        int notOptimized;  // -1: none stored
+    } cases[] = {
+        {"optimized, kept", 178, false, L"Keep them?", L"ChangingUpdateConfig", 0},
+        {"optimized, switched off", 178, true, L"Keep them?", L"ChangingUpdateConfig", 1},
+        {"generic, kept", 9, false, L"Enable them?", L"DisplayErrorResonse", -1},
+        {"generic, optimizations enabled", 9, true, L"Enable them?", L"ChangingUpdateConfig", 0},
+        {"set-up not read", -1, false, nullptr, L"AbortOnErrorBroadCast", -1},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        for (int message = 0; message < 3; ++message)
+            bench.ScriptRead(BurstNames::ModeItem(message),
+                             {MethodBench::Value(BurstNames::ModeItem(message), CComVariant(message == 0 ? 2 : 0))});
+        bench.ScriptRead(
+            BurstNames::CommandItem(0),
+            {row.command0 < 0 ? MethodBench::Failure(BurstNames::CommandItem(0), kFailure)
+                              : MethodBench::Value(BurstNames::CommandItem(0), CComVariant(row.command0))});
+        OpenMethod();
+        wizard->SetActivePageByName(L"DisableAdvancedBroadcasting");
+        EXPECT_FALSE(Enabled(DtmLib::kMethodOkButton)) << "no answer before the set-up is read";
+        AdvanceAndPump(clock, USER_TIMER_MINIMUM);
+        if (row.question == nullptr) {
+            EXPECT_EQ(ActiveName(), row.page);
+            EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"could not be read"));
+            continue;
+        }
+        ASSERT_EQ(ActiveName(), L"DisableAdvancedBroadcasting");
+        EXPECT_THAT(ControlName(DisableAdvancedBroadcasting::kQuestion), HasSubstr(row.question));
+        EXPECT_EQ(::IsDlgButtonChecked(Active()->m_hWnd, DisableAdvancedBroadcasting::kKeep), BST_CHECKED)
+            << "keeping the set-up comes first";
+        if (row.change)
+            ::CheckRadioButton(Active()->m_hWnd, DisableAdvancedBroadcasting::kKeep,
+                               DisableAdvancedBroadcasting::kDisable, DisableAdvancedBroadcasting::kDisable);
+        Click(DtmLib::kMethodOkButton);
+        EXPECT_EQ(ActiveName(), row.page);
+        if (row.notOptimized >= 0) {
+            EXPECT_EQ(MethodInt(L"notOptimized"), row.notOptimized);
+        } else {
+            EXPECT_EQ(wizard->GetMethodValue(L"notOptimized").GetValueRef().vt, VT_EMPTY);
+            EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"has not been changed"));
+            Click(DtmLib::kMethodOkButton);
+            EXPECT_EQ(ActiveName(), L"SelectConfigureMessage");
+        }
+        EXPECT_THAT(bench.writes, IsEmpty());
     }
 }
 

@@ -81,6 +81,9 @@ TEST_F(EventNotificationFrameRunTest, WriteProtectedDeviceEndsOnWhatItDidNotTake
 // with event notification still on, and a cancel after the status masks were taken left them).
 TEST_F(BroadcastingFrameRunTest, RefusedOrCancelledChangesLeaveTheDeviceAsItWas)
 {
+    // The burst set-up the optimizations are kept on (the generic one is asked whether to enable them).
+    const std::string optimized =
+        "--device compat_burst_cmd_0=178 --device compat_burst_mode_1=0 --device compat_burst_mode_2=0";
     const struct {
         const char* name;
         std::string options;
@@ -88,14 +91,14 @@ TEST_F(BroadcastingFrameRunTest, RefusedOrCancelledChangesLeaveTheDeviceAsItWas)
         std::vector<std::string> expected;
     } cases[] = {
         {"optimizations kept, event notification refused",
-         "--device event_notification_control_n=1 --device-code 118=16",
-         "click 37 201\nclick 402 333\nwait\nclick 402 333\nwait\nwait\nwait\nwait\npage\ndescribe -\n",
+         optimized + " --device event_notification_control_n=1 --device-code 118=16",
+         "click 37 201\nclick 402 333\nwait\nsettle 30\nclick 402 333\nwait\nwait\nwait\nwait\npage\ndescribe -\n",
          {"page: Method Aborted\n", "Access restricted / The device keeps the settings it had."}},
         // The event notification answered busy throughout: the page repeats the write for about half
         // a minute and then tells it (the run used to end its script on "Please wait...").
         {"optimizations kept, event notification busy",
-         "--device event_notification_control_n=1 --device-code 118=busy",
-         "click 37 201\npress Next\nwait\npress Next\nsettle\npage\ndescribe -\n",
+         optimized + " --device event_notification_control_n=1 --device-code 118=busy",
+         "click 37 201\npress Next\nsettle 30\npress Next\nsettle\npage\ndescribe -\n",
          {"page: Burst Configuration\n", "The device stayed busy.", "The device keeps the settings it had."}},
         {"event notification cancelled after the masks were taken",
          "--device event_notification_control_n=1 --device-code 117=7",
@@ -133,6 +136,110 @@ TEST_F(BroadcastingFrameRunTest, AdjustedUpdateRateStaysAfterItsSuccessPage)
     EXPECT_TRUE(Has("8082 DTMControlsWrenR1.DtmStaticLabel: Burst message 2 was successfully configured.\n")) << output;
     EXPECT_TRUE(Has("changed: compat_update_per_1: 28800000 -> 3840000\n")) << output;
     EXPECT_FALSE(Has("dialog (")) << output;
+}
+
+class BroadcastingChoiceFrameRunTest : public wren::test::FrameRunTest {
+protected:
+    int Run(const std::string& steps, const std::string& options)
+    {
+        return OpenSteps("1037", steps, options + " --device-report -");
+    }
+};
+
+// "Disable Advanced Broadcasting" on the generic set-up (the simulator's default) asked "...
+// optimizations ... Keep them?" with "Yes - Continue" chosen, and Next put the optimized set-up into
+// the device (command 9 -> 178, burst message 2 off). The question fits the set-up read, and what
+// keeps the device's set-up is chosen at first.
+TEST_F(BroadcastingChoiceFrameRunTest, OptimizationsQuestionFitsTheSetUpTheDeviceHolds)
+{
+    const std::string steps =
+        "click 37 201\npress Next\nwait\nsettle 60\npage\ndescribe -\npress Next\nsettle 120\n"
+        "page\ndescribe -\n";
+    const struct {
+        const char* name;
+        const char* options;
+        std::vector<std::string> shown;
+        bool written;
+    } cases[] = {
+        {"generic",
+         "",
+         {"6077 DTMControlsWrenR1.DtmStaticLabel: The device's burst messages are in the generic set-up: it does "
+          "not use the broadcasting optimizations, which publish its measurements with the least power. Enable them?\n"
+          "1382 Button: No - Continue, radio button, checked\n1383 Button: Yes - Enable optimizations, radio button, "
+          "not checked\n",
+          "8082 DTMControlsWrenR1.DtmStaticLabel: The burst configuration has not been changed: the device keeps its "
+          "generic set-up.\n"},
+         false},
+        {"optimized",
+         "--device compat_burst_cmd_0=178 --device compat_burst_mode_1=0 --device compat_burst_mode_2=0",
+         {"6077 DTMControlsWrenR1.DtmStaticLabel: The device's broadcasting optimizations publish its measurements "
+          "with the least power. Keep them?\n1382 Button: Yes - Continue, radio button, checked\n",
+          "8082 DTMControlsWrenR1.DtmStaticLabel: The burst configuration has been changed.\n"},
+         true},
+        {"set-up not read",
+         "--device-code 105=64",
+         {"The burst configuration has not been changed: the present burst settings of the device could not be "
+          "read"},
+         false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(Run(steps, row.options), 0) << output;
+        for (const std::string& line : row.shown) EXPECT_TRUE(Has(line)) << line << "\n" << output;
+        EXPECT_EQ(Has("changed: compat_burst_cmd_0"), false) << output;
+        EXPECT_EQ(!Has("writes:\n"), row.written) << output;
+    }
+}
+
+// An update rate typed, then Back and Next: the page showed the old rate again and Next ended on
+// "Burst message 1 was successfully configured." with nothing written. What was typed stays and is
+// written once.
+TEST_F(BroadcastingChoiceFrameRunTest, TypedRateStaysAcrossBackAndNext)
+{
+    const std::string toDetails = "click 37 97\npress Next\nwait\npress Next\nwait\nsettle 60\n";
+    const std::string typed = "click 244 156\nkey END\nkey BACK\nkey BACK\nkey BACK\nkey BACK\nkey BACK\nkey BACK\n";
+    ASSERT_EQ(Run(toDetails + typed +
+                      "type 120\npress < Back\nwait\nsettle 60\npage\npress Next\nwait\nsettle 60\n"
+                      "page\ndescribe -\npress Next\nsettle 90\npage\ndescribe -\n",
+                  ""),
+              0)
+        << output;
+    EXPECT_TRUE(Has("1405 DTMControlsWrenR1.DTMDataTextBox: Value Changed; 120, edit\n")) << output;
+    EXPECT_TRUE(Has("Burst message 1 was successfully configured.")) << output;
+    EXPECT_TRUE(Has("writes: 103 104\n")) << "each written once: " << output;
+    EXPECT_TRUE(Has("changed: compat_update_per_0: 1920000 -> 3840000\n")) << output;
+}
+
+// An update rate of 0 s was taken (the device sets 1 s) and no page said which rate was set.
+TEST_F(BroadcastingChoiceFrameRunTest, RateTheDeviceSetIsNamed)
+{
+    const std::string steps =
+        "click 37 97\npress Next\nwait\npress Next\nwait\nsettle 60\nclick 244 156\nkey END\nkey BACK\nkey BACK\n"
+        "key BACK\nkey BACK\nkey BACK\nkey BACK\ntype 0\npress Next\nsettle 90\npage\ndescribe -\n"
+        "device compat_update_per_0\n";
+    ASSERT_EQ(Run(steps, ""), 0) << output;
+    EXPECT_TRUE(
+        Has("DtmStaticLabel: The device set the wireless update rate to the nearest rate it supports. The "
+            "device now holds: Triggered Update Rate: 1 s; Default Update Rate: 3600 s.\n"))
+        << output;
+    EXPECT_TRUE(Has("device compat_update_per_0 = 32000\n")) << output;
+}
+
+// The optimizations' set-up with a write refused (64) or not answered: the change is put back and
+// the page says what the device holds; the hub's Exit ends the method without a claim of the change.
+TEST_F(BroadcastingChoiceFrameRunTest, SetUpWriteNotTakenIsPutBack)
+{
+    const std::string steps =
+        "click 37 201\npress Next\nwait\nsettle 60\nclick 45 159\npress Next\nsettle 150\npage\n"
+        "describe -\npress Next\nwait\npage\ndescribe -\n";
+    for (const char* fault : {"108=64", "109=64", "107=time-out"}) {
+        SCOPED_TRACE(fault);
+        ASSERT_EQ(Run(steps, std::string("--device-code ") + fault), 0) << output;
+        EXPECT_TRUE(Has("page: Method Aborted\n")) << output;
+        EXPECT_FALSE(Has("has been changed")) << output;
+        EXPECT_FALSE(Has("changed: compat_burst_cmd_0")) << output;
+        EXPECT_FALSE(Has("changed: compat_burst_mode_")) << output;
+    }
 }
 
 }  // namespace

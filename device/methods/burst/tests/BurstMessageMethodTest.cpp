@@ -465,6 +465,8 @@ TEST_F(BurstMessageMethodTest, DetailsPageRefusesAnInvalidEntryNamingItsFieldAnd
         {"a fraction of a second", BroadcastDetails::kPeriod, CComVariant(L"60.5"), L"",
          L"compat_update_per_1=1936000"},
         {"negative", BroadcastDetails::kMaxPeriod, CComVariant(L"-1"), L"Default Update Rate: " + range},
+        // Taken: the device sets the nearest rate it supports, and the page after the write names it.
+        {"zero", BroadcastDetails::kPeriod, CComVariant(L"0"), L"", L"compat_update_per_1=0"},
         {"letters in the update rate", BroadcastDetails::kPeriod, CComVariant(L"abc"),
          L"Update Rate: The value is not a number: type digits, a \"-\" first and at most one decimal separator. "
          L"Nothing was written. " +

@@ -128,4 +128,27 @@ TEST_F(UpdateRateFrameRunTest, RateChangeEndsOnThePageOfTheDevicesAnswer)
     }
 }
 
+// 32 s chosen in the optimized set-up and the burst mode write not answered: the page said "The
+// wireless update rate has not been changed: the device refused a setting ... The device now holds:
+// Triggered Update Rate: 1024000" while the device held the new rate. Its headline claims nothing a
+// write without an answer may have done, and the periods it holds are in seconds.
+TEST_F(UpdateRateFrameRunTest, WriteNotAnsweredIsNoRefusalAndThePeriodsHeldAreInSeconds)
+{
+    ASSERT_EQ(OpenSteps("4000",
+                        "click 90 38\nkey UP\nkey RETURN\npress Next\nwait\npress Next\nsettle 120\npage\ndescribe -\n",
+                        "--device compat_burst_cmd_0=178 --device compat_burst_mode_1=0 "
+                        "--device event_notification_control_n=0 --device-code 109=time-out --device-report -"),
+              0)
+        << output;
+    EXPECT_TRUE(
+        Has("page: Method Aborted\n8082 DTMControlsWrenR1.DtmStaticLabel: The wireless update rate change did "
+            "not go on: the device did not answer a setting of the change, so whether it took that setting "
+            "is not known."))
+        << output;
+    EXPECT_TRUE(Has("The device now holds: Triggered Update Rate: 32 s; Default Update Rate: 32 s.\n")) << output;
+    EXPECT_TRUE(Has("changed: compat_update_per_0: 1920000 -> 1024000\n")) << output;
+    EXPECT_FALSE(Has("refused")) << output;
+    EXPECT_FALSE(Has("has not been changed")) << output;
+}
+
 }  // namespace

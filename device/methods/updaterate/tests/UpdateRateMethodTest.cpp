@@ -218,6 +218,7 @@ TEST_F(UpdateRateMethodTest, EnteredPeriodIsWholeSecondsWithinTheStatedRangeOrRe
         {L"120", 120},
         {L"61", 61},
         {L"3600", 3600},
+        {L"0", 0, L"Update Period (s): " + range},
         {L"60", 0, L"Update Period (s): " + range},
         {L"3601", 0, L"Update Period (s): " + range},
         {L"70000", 0, L"Update Period (s): " + range},
@@ -382,6 +383,8 @@ TEST_F(UpdateRateMethodTest, RefusedWriteStopsTheChangeAndPutsBackWhatItWrote)
         DWORD waitMs;
         std::vector<std::wstring> writes;
         const wchar_t* note;
+        // The headline follows what the device holds; a busy or silent device is no refusal.
+        const wchar_t* headline = L"has not been changed: the device refused a setting";
     } cases[] = {
         {"command refused",
          L"compat_burst_cmd_0",
@@ -390,14 +393,42 @@ TEST_F(UpdateRateMethodTest, RefusedWriteStopsTheChangeAndPutsBackWhatItWrote)
          {periods0, maxPeriod0, L"compat_burst_mode_0=2", L"compat_burst_cmd_0=178", L"compat_burst_mode_0=2",
           periodsBack, maxPeriodBack},
          L"put back"},
-        {"a mode busy throughout", L"compat_burst_mode_2", {kBusy}, 4 * 500 + 21 * 1000, {}, L"put back"},
+        {"a mode busy throughout",
+         L"compat_burst_mode_2",
+         {kBusy},
+         4 * 500 + 21 * 1000,
+         {},
+         L"put back",
+         L"has not been changed: the device stayed busy"},
         {"the period refused: nothing was taken",
          L"compat_max_update_per_0",
          {kTooLarge},
          500,
          {periods0, maxPeriod0},
          L"keeps"},
-        {"a put-back refused", L"compat_burst_mode_0", {0, kTooLarge}, 4 * 500, {}, L"Burst Mode"},
+        // The page said "has not been changed" over a list of the new settings the device kept.
+        {"a put-back refused",
+         L"compat_burst_mode_0",
+         {0, kTooLarge},
+         4 * 500,
+         {},
+         L"Burst Mode",
+         L"change has not been completed"},
+        // The periods the device kept were shown in 1/32 ms ("Triggered Update Rate: 1920000").
+        {"the periods' put-back refused",
+         L"compat_update_per_0",
+         {0, kTooLarge},
+         4 * 500,
+         {},
+         L"Triggered Update Rate: 60 s; Default Update Rate: 60 s",
+         L"change has not been completed"},
+        {"no answer",
+         L"compat_burst_cmd_0",
+         {0x80000016u},
+         4 * 500,
+         {},
+         L"put back",
+         L"did not answer a setting of the change, so whether it took that setting is not known"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -405,7 +436,8 @@ TEST_F(UpdateRateMethodTest, RefusedWriteStopsTheChangeAndPutsBackWhatItWrote)
         OpenMethod(kOptimized, 1920000);
         bench.writes.clear();
         bench.ScriptWrite(row.item, row.answers);
-        if (std::wstring(row.item) == L"compat_burst_mode_0") bench.ScriptWrite(L"compat_burst_cmd_0", {kTooLarge});
+        if (std::wstring(row.item) == L"compat_burst_mode_0" || std::wstring(row.item) == L"compat_update_per_0")
+            bench.ScriptWrite(L"compat_burst_cmd_0", {kTooLarge});
         wizard->SetMethodValue(DtmLib::ItemValue(L"update_rate_method_local", CWrenRev1DtmMethodPage::IntValue(6)));
         wizard->SetMethodValue(
             DtmLib::ItemValue(L"update_period_local_time", CWrenRev1DtmMethodPage::IntValue(1920000)));
@@ -414,7 +446,7 @@ TEST_F(UpdateRateMethodTest, RefusedWriteStopsTheChangeAndPutsBackWhatItWrote)
         AdvanceAndPump(clock, row.waitMs);
         AdvanceAndPump(clock, 5 * 500);
         EXPECT_EQ(ActiveName(), L"AbortOnErrorBroadCast");
-        EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(L"has not been changed"));
+        EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(row.headline));
         EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(row.note));
         if (!row.writes.empty()) {
             EXPECT_THAT(bench.writes, ElementsAreArray(row.writes));
