@@ -6,7 +6,7 @@
 #include "platform/text/Utf8.h"
 #include "platform/xml/XmlDom.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace wren::frame {
 
@@ -73,18 +73,16 @@ bool ReadUserMessage(BSTR xml, UserMessage& read)
 
 // --- DialogAnswers --------------------------------------------------------------------------
 
-std::optional<DialogAnswers> DialogAnswers::FromFile(const std::string& path)
+DialogAnswers DialogAnswers::FromText(const std::string& text)
 {
-    std::ifstream file(path);
-    if (!file) return std::nullopt;
     std::deque<std::wstring> answers;
+    std::istringstream lines(text);
     std::string line;
-    while (std::getline(file, line)) {
+    while (std::getline(lines, line)) {
         const std::wstring answer = Trimmed(line);
         if (answer.empty() || answer[0] == L'#') continue;
         answers.push_back(answer);
     }
-    if (file.bad()) return std::nullopt;
     return Scripted(std::move(answers));
 }
 

@@ -48,9 +48,9 @@ public:
     {
         return DialogAnswers(Mode::Script, std::move(answers));
     }
-    // Reads the answers of a script file, one button name a line ("buttonYes"); blank lines and
-    // lines starting with # are skipped. Nothing when the file cannot be read.
-    static std::optional<DialogAnswers> FromFile(const std::string& path);
+    // The answers of a script's text, one button name a line ("buttonYes"); blank lines and lines
+    // starting with # are skipped.
+    static DialogAnswers FromText(const std::string& text);
     static DialogAnswers FromTerminal(std::FILE* in) { return DialogAnswers(Mode::Terminal, {}, in); }
 
     // The button pressed for a message with that default button.
