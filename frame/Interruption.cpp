@@ -2,6 +2,7 @@
 
 #include <semaphore.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -14,7 +15,9 @@ namespace wren::frame {
 
 namespace {
 
-volatile std::sig_atomic_t g_signal = 0;
+// Written by the handler, read by every thread: a lock-free atomic is safe in both.
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 sem_t g_raised;
 
 // The windows told of the interruption, and whether it was told already.
@@ -32,8 +35,12 @@ Listeners& TheListeners()
 
 extern "C" void OnInterruptingSignal(int signal)
 {
-    if (g_signal != 0) _exit(128 + g_signal);  // the second: at once
-    g_signal = signal;
+    const int first = g_signal.exchange(signal);
+    if (first != 0) {  // the second: at once
+        static constexpr char kText[] = "wren-frame: a second signal: the run ends now\n";
+        (void)!write(STDERR_FILENO, kText, sizeof kText - 1);
+        _exit(128 + first);
+    }
     (void)sem_post(&g_raised);
 }
 
