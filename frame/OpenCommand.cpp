@@ -900,6 +900,7 @@ bool ScreenView::Open(int functionId)
     m_session.Settle();
     if (!m_session.PumpUntil([this] { return HasPageIn(m_window) || !IsOpen(); }, kPageWait)) {
         const std::string what = "the user interface of function " + std::to_string(functionId);
+        if (Interrupted()) return Fail(what + " showed no page before the run was interrupted");
         return Fail(SheetIn(m_window) == nullptr ? what + " showed no screen: the DTM made no sheet or wizard for it"
                                                  : what + " showed no page: none of its pages could be made");
     }
@@ -1198,6 +1199,7 @@ bool ScreenView::SettlePage(const ScriptStep& step)
         },
         limit);
     if (settled) return true;
+    if (Interrupted()) return Fail(Line(step) + "the page had not settled when the run was interrupted");
     return Fail(Line(step) + "the page did not settle within " + std::to_string(step.seconds) +
                 " s: it still works with the device or offers no button");
 }

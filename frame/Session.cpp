@@ -520,7 +520,8 @@ bool Session::Connect()
     // The connect response, then the DTM's reads of the device's identity.
     if (!PumpUntil([&] { return m_channel->GetCounts().connects > 0 && m_channel->Outstanding() == 0; },
                    kConnectLimit)) {
-        return Fail("the channel never answered the connect request");
+        return Fail(Interrupted() ? "the run was interrupted before the channel answered the connect request"
+                                  : "the channel never answered the connect request");
     }
     PumpUntilChannelIdle();
     // A read waits for the DTM's check of the device (it may still be resending) and is refused
@@ -680,7 +681,9 @@ Session::Transfer Session::RequestTransfer(bool upload)
     if (result == VARIANT_FALSE) return Fail(std::string("the DTM refused the ") + what), Transfer::Failed;
     const auto& finished = upload ? m_frame->State().uploadsFinished : m_frame->State().downloadsFinished;
     if (!PumpUntil([&] { return finished.count(invokeId) != 0; }, kTransferLimit)) {
-        return Fail(std::string(what) + " never finished"), Transfer::Failed;
+        return Fail(std::string(what) +
+                    (Interrupted() ? " had not finished when the run was interrupted" : " never finished")),
+               Transfer::Failed;
     }
     if (!finished.at(invokeId)) return Fail(std::string(what) + " failed"), Transfer::Failed;
     if (!m_console.quiet) std::fprintf(m_console.out, "%s: done\n", what);
@@ -1028,7 +1031,7 @@ bool Session::SaveAfter(bool succeeded, const std::optional<std::string>& path, 
 {
     if (succeeded && !Interrupted()) return Save(path);
     // A state the user did not get would replace the file.
-    if (path) Fail(*path + " was not saved: the " + command + (succeeded ? " was interrupted" : " failed"));
+    if (path) Fail(*path + " was not saved: the " + command + (Interrupted() ? " was interrupted" : " failed"));
     return false;
 }
 

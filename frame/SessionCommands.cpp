@@ -281,10 +281,13 @@ bool PrintDocument(const std::optional<std::wstring>& document, const char* what
 bool Run(Command& command, Session& session, std::FILE* out, std::FILE* err)
 {
     const std::string& name = command.name;
-    if (!session.Start()) return false;
     const bool connects = name == "session" || name == "read" || name == "write" || name == "upload" ||
                           name == "download" || command.online;
-    if (connects && !session.Connect()) return false;
+    if (!session.Start() || (connects && !session.Connect())) {
+        // The file named by --save stays as it was, and the user is told so.
+        (void)session.SaveAfter(false, command.saveFile, name);
+        return false;
+    }
 
     bool ok = true;
     if (name == "session" || name == "upload") {

@@ -158,17 +158,20 @@ TEST_F(InterruptionTest, InterruptedRunEndsInOrderWithTheSignalsExitCode)
         std::vector<std::string> args;
         const char* started;  // the error output (unbuffered) once the run is under way
         int signal;
+        const char* told;  // what the run says of the step it cut short; none to check
     };
     const Case cases[] = {
         {"a write the device delays",
          {"write", "descriptor=X", "--device-code", "18=delayed"},
          "frame: the DTM is online",
-         SIGINT},
+         SIGINT,
+         nullptr},
         {"an open run's upload the device delays",
          {"open", "301", "--data", WREN_FRAME_FIXTURE_DATA, "--input",
           Script("upload.script", "fault delayed all\nupload\n"), "--save", OutputFile("kept.dtm")},
          "progress: Uploading",
-         SIGTERM},
+         SIGTERM,
+         "kept.dtm was not saved: the open was interrupted"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -188,6 +191,9 @@ TEST_F(InterruptionTest, InterruptedRunEndsInOrderWithTheSignalsExitCode)
         // It ended in order, not at the limit of its wind-down, and released the DTM.
         EXPECT_EQ(output.find("did not end within"), std::string::npos) << output;
         EXPECT_NE(output.find("release: done"), std::string::npos) << output;
+        if (c.told != nullptr) {
+            EXPECT_NE(output.find(c.told), std::string::npos) << output;
+        }
     }
     EXPECT_FALSE(std::filesystem::exists(OutputFile("kept.dtm"))) << "an interrupted run saves nothing";
 }
