@@ -290,6 +290,9 @@ std::optional<std::vector<ScriptStep>> ReadScript(const std::string& path, std::
                         : word == "press"    ? ScriptStep::Kind::Press
                                              : ScriptStep::Kind::Answer;
             step.text = Wide(rest);
+            if (step.kind == ScriptStep::Kind::Answer && !IsDialogButton(step.text)) {
+                return fail(rest + " is no button (" + kDialogButtonNames + ")");
+            }
         } else if (word == "settle") {
             step.kind = ScriptStep::Kind::Settle;
             step.seconds = kSettleDefaultSeconds;

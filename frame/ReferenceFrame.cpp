@@ -73,14 +73,30 @@ bool ReadUserMessage(BSTR xml, UserMessage& read)
 
 // --- DialogAnswers --------------------------------------------------------------------------
 
-DialogAnswers DialogAnswers::FromText(const std::string& text)
+const char* const kDialogButtonNames =
+    "buttonOk, buttonCancel, buttonYes, buttonNo, buttonAbort, buttonRetry, buttonIgnore";
+
+bool IsDialogButton(const std::wstring& name)
+{
+    for (const wchar_t* button :
+         {L"buttonOk", L"buttonCancel", L"buttonYes", L"buttonNo", L"buttonAbort", L"buttonRetry", L"buttonIgnore"}) {
+        if (name == button) return true;
+    }
+    return false;
+}
+
+std::optional<DialogAnswers> DialogAnswers::FromText(const std::string& text, std::string& error)
 {
     std::deque<std::wstring> answers;
     std::istringstream lines(text);
     std::string line;
-    while (std::getline(lines, line)) {
+    for (int number = 1; std::getline(lines, line); ++number) {
         const std::wstring answer = Trimmed(line);
         if (answer.empty() || answer[0] == L'#') continue;
+        if (!IsDialogButton(answer)) {
+            error = "line " + std::to_string(number) + " is no button (" + kDialogButtonNames + ")";
+            return std::nullopt;
+        }
         answers.push_back(answer);
     }
     return Scripted(std::move(answers));
@@ -101,9 +117,13 @@ std::wstring DialogAnswers::Answer(const std::wstring& defaultButton, std::FILE*
         std::fprintf(prompt, "answer (default %s): ", Narrow(defaultButton).c_str());
         std::fflush(prompt);
         char line[256];
-        if (m_in != nullptr && std::fgets(line, sizeof line, m_in) != nullptr) {
+        while (m_in != nullptr && std::fgets(line, sizeof line, m_in) != nullptr) {
             const std::wstring answer = Trimmed(line);
-            if (!answer.empty()) return answer;
+            if (answer.empty()) break;
+            if (IsDialogButton(answer)) return answer;
+            std::fprintf(prompt, "no such button (%s); answer (default %s): ", kDialogButtonNames,
+                         Narrow(defaultButton).c_str());
+            std::fflush(prompt);
         }
         break;
     }

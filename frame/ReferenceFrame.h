@@ -34,6 +34,11 @@ struct FrameConsole {
     bool quiet = false;  // no progress and no event lines
 };
 
+// Whether a name is one of the buttons a user message offers ("buttonOk", "buttonCancel", ...).
+bool IsDialogButton(const std::wstring& name);
+// The names of those buttons, for a message that refuses another name.
+extern const char* const kDialogButtonNames;
+
 // How user dialogs are answered.
 class DialogAnswers {
 public:
@@ -49,8 +54,8 @@ public:
         return DialogAnswers(Mode::Script, std::move(answers));
     }
     // The answers of a script's text, one button name a line ("buttonYes"); blank lines and lines
-    // starting with # are skipped.
-    static DialogAnswers FromText(const std::string& text);
+    // starting with # are skipped. None, and the line that is no button in error, otherwise.
+    static std::optional<DialogAnswers> FromText(const std::string& text, std::string& error);
     static DialogAnswers FromTerminal(std::FILE* in) { return DialogAnswers(Mode::Terminal, {}, in); }
 
     // The button pressed for a message with that default button.

@@ -116,7 +116,9 @@ std::optional<std::string> TakeSessionOption(const std::vector<std::string>& arg
         std::string error;
         const std::optional<std::string> text = ReadOptionFile(arg, given, kMaxAnswersFileBytes, error);
         if (!text) return error;
-        options.answers = DialogAnswers::FromText(*text);
+        std::optional<DialogAnswers> answers = DialogAnswers::FromText(*text, error);
+        if (!answers) return arg + ": " + given + ": " + error;
+        options.answers = std::move(*answers);
     } else if (arg == "--user-level") {
         options.userLevel = utf8::ToWide(given);
     } else if (arg == "--tag") {
