@@ -112,8 +112,16 @@ std::optional<std::string> SaveTargetRefusal(const std::string& option, const st
     const std::optional<std::string> target = FollowLinks(path, error);
     if (!target) return option + ": " + error;
     struct stat status {};
-    if (stat(target->c_str(), &status) != 0 || S_ISREG(status.st_mode)) return std::nullopt;
-    return option + ": " + path + " is " + Narrow(FileKindName(status.st_mode)) + ", not a regular file";
+    if (stat(target->c_str(), &status) == 0) {
+        if (S_ISREG(status.st_mode)) return std::nullopt;
+        return option + ": " + path + " is " + Narrow(FileKindName(status.st_mode)) + ", not a regular file";
+    }
+    // A new file: its folder must be there, or the command's work is lost at its end.
+    const std::filesystem::path where(*target);
+    const std::filesystem::path folder = where.has_parent_path() ? where.parent_path() : std::filesystem::path(".");
+    if (stat(folder.c_str(), &status) != 0) return option + ": the folder of " + path + ": " + SystemError(errno);
+    if (!S_ISDIR(status.st_mode)) return option + ": the folder of " + path + " is no directory";
+    return std::nullopt;
 }
 
 bool ReplaceFile(const std::string& path, const std::vector<BYTE>& bytes, std::string& error)
