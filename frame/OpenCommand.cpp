@@ -622,13 +622,20 @@ void ScrollIntoView(HWND window, HWND root)
     PumpPendingMessages();
 }
 
-// A click on the middle of the shown push button captioned `caption` inside `root`, scrolled into
-// view first as a user would; the reason when there is no such button or it cannot be brought into
-// view (a click outside the window reached nothing). On the window's own thread.
+// A click on the middle of the shown, enabled push button captioned `caption` inside `root`,
+// scrolled into view first as a user would; the reason when there is no such button, it is
+// disabled or it cannot be brought into view (a click outside the window reached nothing). On the
+// window's own thread.
 std::optional<std::string> PressButtonIn(HWND root, const std::wstring& caption)
 {
+    bool disabled = false;
     for (const auto& [button, text] : PushButtonsIn(root)) {
         if (text != caption) continue;
+        // A click on a disabled button does nothing: the step would pass and press nothing.
+        if (!IsWindowEnabled(button)) {
+            disabled = true;
+            continue;
+        }
         if (!ShownMiddle(button, root)) ScrollIntoView(button, root);
         std::optional<POINT> middle = ShownMiddle(button, root);
         if (!middle) {
@@ -646,6 +653,7 @@ std::optional<std::string> PressButtonIn(HWND root, const std::wstring& caption)
         UserInput::Click(root, *middle);
         return std::nullopt;
     }
+    if (disabled) return "the button " + Narrow(caption) + " is disabled";
     return "no button " + Narrow(caption) + " is shown";
 }
 

@@ -267,7 +267,7 @@ TEST_F(OpenCommandTest, EnterInAMethodPagePressesNext)
 
 // A method stepped through by its buttons' captions, each page waited for until it offers a button
 // with nothing more going to the device; a caption no button has, and a page that cannot settle
-// within the step's limit (the quiet alone takes longer), fail the run.
+// within the step's limit (the quiet alone takes longer), fail the run, as does a disabled button.
 TEST_F(OpenCommandTest, PressAndSettleStepThroughAMethod)
 {
     const std::string script = Script("press.script",
@@ -285,6 +285,8 @@ TEST_F(OpenCommandTest, PressAndSettleStepThroughAMethod)
         const char* message;
     } failures[] = {
         {"press Nothing", "line 1: no button Nothing is shown"},
+        // The click on the first page's disabled Back did nothing, and the step passed.
+        {"press Back", "line 1: the button Back is disabled"},
         {"settle 1", "line 1: the page did not settle within 1 s"},
     };
     for (const auto& failure : failures) {
