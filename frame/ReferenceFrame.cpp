@@ -1,11 +1,15 @@
 #include "frame/ReferenceFrame.h"
 #include "frame/FrameText.h"
+#include "frame/Interruption.h"
 
 #include "platform/automation/ComBstr.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/text/Utf8.h"
 #include "platform/xml/XmlDom.h"
 
+#include <poll.h>
+
+#include <cerrno>
 #include <sstream>
 
 namespace wren::frame {
@@ -69,7 +73,26 @@ bool ReadUserMessage(BSTR xml, UserMessage& read)
     return true;
 }
 
+// Waits until `in` has something to read; false once the run is interrupted (the terminal's user
+// may never type a line). `in` is unbuffered (FromTerminal), so what the descriptor holds is all.
+bool WaitForInput(std::FILE* in)
+{
+    pollfd ready{fileno(in), POLLIN, 0};
+    for (;;) {
+        if (Interrupted()) return false;
+        const int result = poll(&ready, 1, 200);
+        if (result > 0) return true;
+        if (result < 0 && errno != EINTR) return true;  // the read tells what is wrong
+    }
+}
+
 }  // namespace
+
+DialogAnswers DialogAnswers::FromTerminal(std::FILE* in)
+{
+    if (in != nullptr) std::setvbuf(in, nullptr, _IONBF, 0);
+    return DialogAnswers(Mode::Terminal, {}, in);
+}
 
 // --- DialogAnswers --------------------------------------------------------------------------
 
@@ -117,7 +140,7 @@ std::wstring DialogAnswers::Answer(const std::wstring& defaultButton, std::FILE*
         std::fprintf(prompt, "answer (default %s): ", Narrow(defaultButton).c_str());
         std::fflush(prompt);
         char line[256];
-        while (m_in != nullptr && std::fgets(line, sizeof line, m_in) != nullptr) {
+        while (m_in != nullptr && WaitForInput(m_in) && std::fgets(line, sizeof line, m_in) != nullptr) {
             const std::wstring answer = Trimmed(line);
             if (answer.empty()) break;
             if (IsDialogButton(answer)) return answer;

@@ -56,7 +56,8 @@ public:
     // The answers of a script's text, one button name a line ("buttonYes"); blank lines and lines
     // starting with # are skipped. None, and the line that is no button in error, otherwise.
     static std::optional<DialogAnswers> FromText(const std::string& text, std::string& error);
-    static DialogAnswers FromTerminal(std::FILE* in) { return DialogAnswers(Mode::Terminal, {}, in); }
+    // Asks on `in`, which it makes unbuffered; an interrupted run's wait for a line ends.
+    static DialogAnswers FromTerminal(std::FILE* in);
 
     // The button pressed for a message with that default button.
     std::wstring Answer(const std::wstring& defaultButton, std::FILE* prompt);

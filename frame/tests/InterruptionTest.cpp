@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -56,7 +57,9 @@ std::wstring RegisteredDataFolder()
 // test's (the environment's WREN_REGISTRY).
 class FrameProcess {
 public:
-    FrameProcess(const std::vector<std::string>& args, std::string output) : m_output(std::move(output))
+    // stdin is `input`: /dev/null, or a FIFO the test keeps open for a terminal that never answers.
+    FrameProcess(const std::vector<std::string>& args, std::string output, const std::string& input = "/dev/null")
+        : m_output(std::move(output))
     {
         std::vector<std::string> words{WREN_FRAME_PROGRAM};
         words.insert(words.end(), args.begin(), args.end());
@@ -65,7 +68,7 @@ public:
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, m_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
@@ -159,23 +162,41 @@ TEST_F(InterruptionTest, InterruptedRunEndsInOrderWithTheSignalsExitCode)
         const char* started;  // the error output (unbuffered) once the run is under way
         int signal;
         const char* told;  // what the run says of the step it cut short; none to check
+        bool terminal;     // stdin a terminal that never answers (a FIFO with a silent writer)
     };
     const Case cases[] = {
         {"a write the device delays",
          {"write", "descriptor=X", "--device-code", "18=delayed"},
          "frame: the DTM is online",
          SIGINT,
-         nullptr},
+         nullptr,
+         false},
+        // The dialog's question on the terminal kept the run until its ten seconds were up.
+        {"a dialog asked on the terminal",
+         {"upload", "--interactive"},
+         "answer (default buttonOk): ",
+         SIGINT,
+         nullptr,
+         true},
         {"an open run's upload the device delays",
          {"open", "301", "--data", WREN_FRAME_FIXTURE_DATA, "--input",
           Script("upload.script", "fault delayed all\nupload\n"), "--save", OutputFile("kept.dtm")},
          "progress: Uploading",
          SIGTERM,
-         "kept.dtm was not saved: the open was interrupted"},
+         "kept.dtm was not saved: the open was interrupted",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FrameProcess run(c.args, OutputFile("interrupted.txt"));
+        const std::string terminal = OutputFile("terminal");
+        int silentWriter = -1;
+        if (c.terminal) {
+            std::filesystem::remove(terminal);
+            ASSERT_EQ(mkfifo(terminal.c_str(), 0600), 0);
+            silentWriter = open(terminal.c_str(), O_RDWR);  // open at once, without a reader
+            ASSERT_GE(silentWriter, 0);
+        }
+        FrameProcess run(c.args, OutputFile("interrupted.txt"), c.terminal ? terminal : "/dev/null");
         ASSERT_TRUE(run.Started());
         ASSERT_TRUE(run.WaitForOutput(c.started)) << run.Output();
         const auto signalled = std::chrono::steady_clock::now();
@@ -194,6 +215,7 @@ TEST_F(InterruptionTest, InterruptedRunEndsInOrderWithTheSignalsExitCode)
         if (c.told != nullptr) {
             EXPECT_NE(output.find(c.told), std::string::npos) << output;
         }
+        if (silentWriter >= 0) close(silentWriter);
     }
     EXPECT_FALSE(std::filesystem::exists(OutputFile("kept.dtm"))) << "an interrupted run saves nothing";
 }
