@@ -78,6 +78,7 @@ bool ReadUserMessage(BSTR xml, UserMessage& read)
 bool WaitForInput(std::FILE* in)
 {
     pollfd ready{fileno(in), POLLIN, 0};
+    if (ready.fd < 0) return true;  // a stream in memory: nothing to wait for
     for (;;) {
         if (Interrupted()) return false;
         const int result = poll(&ready, 1, 200);
