@@ -1,5 +1,6 @@
 #include "frame/FrameCommands.h"
 #include "frame/FrameText.h"
+#include "frame/Interruption.h"
 #include "frame/OpenCommand.h"
 #include "frame/host/MethodHost.h"
 
@@ -395,11 +396,25 @@ int RunOneCommand(const std::vector<std::string>& args, std::FILE* out, std::FIL
 
 }  // namespace
 
+namespace {
+
+// The command's exit code, or an interrupted run's.
+int RunUninterrupted(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
+{
+    const int exitCode = RunOneCommand(args, out, err);
+    if (!Interrupted()) return exitCode;
+    std::fprintf(err, "wren-frame: interrupted by %s: the run ended early and saved nothing\n",
+                 InterruptingSignalName());
+    return InterruptedExitCode();
+}
+
+}  // namespace
+
 int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
 {
-    if (!StrictModeRequested()) return RunOneCommand(args, out, err);
+    if (!StrictModeRequested()) return RunUninterrupted(args, out, err);
     ClearMissingNames();
-    const int exitCode = RunOneCommand(args, out, err);
+    const int exitCode = RunUninterrupted(args, out, err);
     const std::vector<MissingName> missing = RecordedMissingNames();
     for (const MissingName& name : missing) {
         std::fprintf(err, "missing %s: %s\n", Narrow(name.kind).c_str(), Narrow(name.name).c_str());

@@ -1,5 +1,6 @@
 #include "frame/HartChannel.h"
 #include "frame/FrameText.h"
+#include "frame/Interruption.h"
 
 #include "devsim/ChannelDocuments.h"
 
@@ -11,6 +12,8 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"WrenFrameHartChannel";
 constexpr UINT kAnswerMessage = WM_APP + 27;
+// The run was interrupted: the channel aborts the exchange.
+constexpr UINT kAbortMessage = WM_APP + 28;
 
 }  // namespace
 
@@ -30,12 +33,15 @@ bool HartChannel::Open(std::shared_ptr<DevSim::DeviceChannel> device, unsigned t
     SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     m_device = std::move(device);
     m_timeOut = timeOutMilliseconds;
+    m_aborted = false;
+    PostOnInterruption(m_window, kAbortMessage);
     return true;
 }
 
 void HartChannel::Close()
 {
     if (m_window != nullptr) {
+        StopPostingOnInterruption(m_window);
         for (const auto& [timer, request] : m_silent) KillTimer(m_window, timer);
         SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
         DestroyWindow(m_window);
@@ -72,8 +78,9 @@ HRESULT HartChannel::Accept(RequestKind kind, BSTR invokeId, BSTR request, VARIA
 {
     if (accepted == nullptr) return E_POINTER;
     *accepted = VARIANT_FALSE;
-    // Without a window nothing could answer; without a connection nothing could deliver.
-    if (m_window == nullptr || !m_callback) return S_OK;
+    // Without a window nothing could answer; without a connection nothing could deliver; an
+    // aborted channel takes nothing more.
+    if (m_window == nullptr || !m_callback || m_aborted) return S_OK;
     Request taken{kind, BstrText(invokeId), BstrText(request)};
     if (m_observer) m_observer(kind, false, taken.document);
     m_pending.push_back(std::move(taken));
@@ -93,13 +100,15 @@ HRESULT HartChannel::Accept(RequestKind kind, BSTR invokeId, BSTR request, VARIA
 LRESULT CALLBACK HartChannel::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* channel = reinterpret_cast<HartChannel*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (channel == nullptr || (message != kAnswerMessage && message != WM_TIMER)) {
+    if (channel == nullptr || (message != kAnswerMessage && message != kAbortMessage && message != WM_TIMER)) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     // The delivery may make the DTM let go of the channel: keep it until the answer is out.
     CComPtr<IFdtCommunication> keep(channel);
     if (message == kAnswerMessage) {
         channel->AnswerNext();
+    } else if (message == kAbortMessage) {
+        channel->Abort();
     } else {
         channel->AnswerSilent(static_cast<UINT_PTR>(wParam));
     }
@@ -129,6 +138,17 @@ void HartChannel::AnswerNext()
         return;
     }
     m_silent.emplace(timer, std::move(request));
+}
+
+void HartChannel::Abort()
+{
+    if (m_aborted) return;
+    m_aborted = true;
+    for (const auto& [timer, request] : m_silent) KillTimer(m_window, timer);
+    m_silent.clear();
+    m_pending.clear();
+    // The DTM's transaction under way ends at once, whatever the device does with it.
+    if (CComPtr<IFdtCommunicationEvents> callback = m_callback) (void)callback->OnAbort(CComBSTR(L"wren-frame"));
 }
 
 void HartChannel::AnswerSilent(UINT_PTR timer)

@@ -5,7 +5,9 @@
 // frame's user-interface thread); each request is accepted at once and answered later, when the
 // user-interface thread's message loop takes the answer message posted to the channel's hidden
 // window. A request the device leaves unanswered is answered with the communication error
-// "timeout" once the channel's time-out has passed.
+// "timeout" once the channel's time-out has passed. When the run is interrupted (Interruption.h)
+// the channel aborts: it drops what it holds, tells the DTM (IFdtCommunicationEvents::OnAbort) and
+// takes no request more.
 //
 // User-interface thread only: create, use and close it there.
 //
@@ -85,6 +87,7 @@ private:
     HRESULT Accept(RequestKind kind, BSTR invokeId, BSTR request, VARIANT_BOOL* accepted);
     void AnswerNext();
     void AnswerSilent(UINT_PTR timer);
+    void Abort();
     void Deliver(const Request& request, const std::wstring& response);
 
     std::shared_ptr<DevSim::DeviceChannel> m_device;
@@ -96,6 +99,7 @@ private:
     UINT_PTR m_nextTimer = 1;
     Counts m_counts;
     Observer m_observer;
+    bool m_aborted = false;
 };
 
 }  // namespace wren::frame

@@ -1,7 +1,9 @@
 #include "frame/OpenCommand.h"
 
 #include "frame/FrameCommands.h"
+#include "frame/FrameFiles.h"
 #include "frame/FrameText.h"
+#include "frame/Interruption.h"
 #include "frame/Session.h"
 #include "frame/SessionCommands.h"
 #include "frame/host/MethodHost.h"
@@ -37,8 +39,10 @@ const char* const kOpenUsage =
     "                         write the window's image, release the user interface and the DTM\n"
     "    --offline            open it offline (the DTM is not connected): the user interface works\n"
     "                         on the offline data set (--load FILE starts from a saved one)\n"
-    "    --save FILE          save the DTM's state to FILE after the user interface closed\n"
-    "    --data DIR           the DTM's data folder for this run instead of the registered one\n"
+    "    --save FILE          save the DTM's state to FILE after the user interface closed, unless a\n"
+    "                         step failed\n"
+    "    --data DIR           the DTM's data folder for this run instead of the registered one (the\n"
+    "                         registry keeps the registered one)\n"
     "    --png FILE           write the window's image to FILE at the end\n"
     "    --whole-page         images (--png, png) show the whole page: the window grows for them\n"
     "                         until nothing in it scrolls\n"
@@ -48,7 +52,8 @@ const char* const kOpenUsage =
     "    --device-report FILE write what the run did to the simulated device to FILE (- for the\n"
     "                         output): the last page's title, the other and the write commands\n"
     "                         received, and each item whose value changed\n"
-    "    --input SCRIPT       play the steps of SCRIPT, one a line (# starts a comment):\n"
+    "    --input SCRIPT       play the steps of SCRIPT (a regular file of at most 1 MiB), one a line\n"
+    "                         (# starts a comment):\n"
     "                           click X Y      a left click at X, Y of the window's client area\n"
     "                           key NAME       a key: TAB RETURN ESCAPE LEFT RIGHT UP DOWN HOME END\n"
     "                                          BACK DELETE SPACE\n"
@@ -69,7 +74,8 @@ const char* const kOpenUsage =
     "                                          that has one\n"
     "                           focus          print the window with the keyboard focus and its parents\n"
     "                           press TEXT     click the shown push button whose caption is TEXT\n"
-    "                                          (Next, Cancel, Finish...) where it is\n"
+    "                                          (Next, Cancel, Finish...) where it is, scrolled into\n"
+    "                                          view first\n"
     "                           device ITEM    print the simulated device's value of ITEM\n"
     "                           device ITEM=VALUE\n"
     "                                          set the simulated device's ITEM (the DTM sees it when it\n"
@@ -234,14 +240,12 @@ std::optional<std::string> ParseFaultStep(const std::string& operands, ScriptSte
     return std::nullopt;
 }
 
-// Reads a script; an error names the file and line.
+// Reads a script (a regular file within its bound); an error names the file and line.
 std::optional<std::vector<ScriptStep>> ReadScript(const std::string& path, std::string& error)
 {
-    std::ifstream file(path);
-    if (!file) {
-        error = "cannot read the input script " + path;
-        return std::nullopt;
-    }
+    const std::optional<std::string> text = ReadOptionFile("--input", path, kMaxScriptFileBytes, error);
+    if (!text) return std::nullopt;
+    std::istringstream file(*text);
     std::vector<ScriptStep> steps;
     std::string line;
     for (int number = 1; std::getline(file, line); ++number) {
@@ -286,6 +290,9 @@ std::optional<std::vector<ScriptStep>> ReadScript(const std::string& path, std::
                         : word == "press"    ? ScriptStep::Kind::Press
                                              : ScriptStep::Kind::Answer;
             step.text = Wide(rest);
+            if (step.kind == ScriptStep::Kind::Answer && !IsDialogButton(step.text)) {
+                return fail(rest + " is no button (" + kDialogButtonNames + ")");
+            }
         } else if (word == "settle") {
             step.kind = ScriptStep::Kind::Settle;
             step.seconds = kSettleDefaultSeconds;
@@ -313,10 +320,6 @@ std::optional<std::vector<ScriptStep>> ReadScript(const std::string& path, std::
             return fail("unknown step " + word);
         }
         steps.push_back(std::move(step));
-    }
-    if (file.bad()) {
-        error = "cannot read the input script " + path;
-        return std::nullopt;
     }
     return steps;
 }
@@ -364,9 +367,9 @@ std::optional<OpenCommandLine> ParseOpen(const std::vector<std::string>& args, s
         } else if (arg == "--device-report") {
             command.deviceReport = value;
         } else if (arg == "--save") {
+            if (auto refusal = SaveTargetRefusal(arg, value)) return usage(*refusal);
             command.saveFile = value;
         } else if (arg == "--input") {
-            if (auto refusal = DirectoryGivenForFile(arg, value)) return usage(*refusal);
             std::string error;
             auto script = ReadScript(value, error);
             if (!script) return usage(error);
@@ -559,20 +562,99 @@ bool OffersButtonIn(HWND root)
                        [](const auto& button) { return IsWindowEnabled(button.first); });
 }
 
-// A click on the middle of the shown push button captioned `caption` inside `root`; false when
-// there is none. On the window's own thread.
-bool PressButtonIn(HWND root, const std::wstring& caption)
+// The client area of `window` in screen coordinates.
+RECT ClientAreaOnScreen(HWND window)
 {
+    RECT client{};
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    return client;
+}
+
+// The middle of `window` in screen coordinates, when it shows through every window around it up to
+// `root`'s client area; none when one of them cuts it off.
+std::optional<POINT> ShownMiddle(HWND window, HWND root)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    for (HWND around = GetParent(window); around != nullptr; around = GetParent(around)) {
+        const RECT client = ClientAreaOnScreen(around);
+        if (middle.x < client.left || middle.x >= client.right || middle.y < client.top || middle.y >= client.bottom) {
+            return std::nullopt;
+        }
+        if (around == root) break;
+    }
+    return middle;
+}
+
+// Scrolls the windows around `window` up to `root` that show a scroll bar, by its arrows as a user
+// would, until the middle of `window` lies in each one's client area or the bar goes no further.
+void ScrollIntoView(HWND window, HWND root)
+{
+    constexpr int kMostSteps = 1000;
+    for (HWND around = GetParent(window); around != nullptr; around = GetParent(around)) {
+        for (const int bar : {SB_VERT, SB_HORZ}) {
+            if (ScrollReach(around, bar) == 0) continue;
+            const UINT message = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+            // Where the middle lies against the client area along the bar: < 0 before it, > 0 after.
+            auto side = [&] {
+                RECT rect{};
+                GetWindowRect(window, &rect);
+                const RECT client = ClientAreaOnScreen(around);
+                const LONG middle = bar == SB_VERT ? (rect.top + rect.bottom) / 2 : (rect.left + rect.right) / 2;
+                const LONG first = bar == SB_VERT ? client.top : client.left;
+                const LONG end = bar == SB_VERT ? client.bottom : client.right;
+                return middle < first ? -1 : middle >= end ? 1 : 0;
+            };
+            bool scrolled = false;
+            for (int step = 0, where = side(); where != 0 && step < kMostSteps; ++step, where = side()) {
+                const int before = GetScrollPos(around, bar);
+                SendMessageW(around, message, MAKEWPARAM(static_cast<WORD>(where < 0 ? SB_LINEUP : SB_LINEDOWN), 0), 0);
+                PumpPendingMessages();  // the content moves to the new position
+                scrolled = true;
+                if (GetScrollPos(around, bar) == before) break;
+            }
+            if (scrolled) SendMessageW(around, message, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+        }
+        if (around == root) break;
+    }
+    PumpPendingMessages();
+}
+
+// A click on the middle of the shown, enabled push button captioned `caption` inside `root`,
+// scrolled into view first as a user would; the reason when there is no such button, it is
+// disabled or it cannot be brought into view (a click outside the window reached nothing). On the
+// window's own thread.
+std::optional<std::string> PressButtonIn(HWND root, const std::wstring& caption)
+{
+    bool disabled = false;
     for (const auto& [button, text] : PushButtonsIn(root)) {
         if (text != caption) continue;
-        RECT rect{};
-        GetWindowRect(button, &rect);
-        POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-        ScreenToClient(root, &middle);
-        UserInput::Click(root, middle);
-        return true;
+        // A click on a disabled button does nothing: the step would pass and press nothing.
+        if (!IsWindowEnabled(button)) {
+            disabled = true;
+            continue;
+        }
+        if (!ShownMiddle(button, root)) ScrollIntoView(button, root);
+        std::optional<POINT> middle = ShownMiddle(button, root);
+        if (!middle) {
+            RECT rect{};
+            GetWindowRect(button, &rect);
+            POINT corner{rect.left, rect.top};
+            ScreenToClient(root, &corner);
+            RECT client{};
+            GetClientRect(root, &client);
+            return "the button " + Narrow(caption) + " lies outside the window (at " + std::to_string(corner.x) + ", " +
+                   std::to_string(corner.y) + " of its " + std::to_string(client.right) + " by " +
+                   std::to_string(client.bottom) + " client area) and nothing scrolls it into view";
+        }
+        ScreenToClient(root, &*middle);
+        UserInput::Click(root, *middle);
+        return std::nullopt;
     }
-    return false;
+    if (disabled) return "the button " + Narrow(caption) + " is disabled";
+    return "no button " + Narrow(caption) + " is shown";
 }
 
 // The window a scroll step scrolls inside `root`: the page the sheet shows when it scrolls, else
@@ -829,6 +911,7 @@ bool ScreenView::Open(int functionId)
     m_session.Settle();
     if (!m_session.PumpUntil([this] { return HasPageIn(m_window) || !IsOpen(); }, kPageWait)) {
         const std::string what = "the user interface of function " + std::to_string(functionId);
+        if (Interrupted()) return Fail(what + " showed no page before the run was interrupted");
         return Fail(SheetIn(m_window) == nullptr ? what + " showed no screen: the DTM made no sheet or wizard for it"
                                                  : what + " showed no page: none of its pages could be made");
     }
@@ -841,6 +924,7 @@ bool ScreenView::Open(int functionId)
 bool ScreenView::Play(const std::vector<ScriptStep>& script)
 {
     for (const ScriptStep& step : script) {
+        if (Interrupted()) return Fail(Line(step) + "not played: the run was interrupted");
         const RunningMethodHost* host = ActiveHost();
         const bool done = host != nullptr ? RunOnHost(*host, step) : Run(step);
         Remember();
@@ -933,8 +1017,9 @@ bool ScreenView::Run(const ScriptStep& step)
     }
     case ScriptStep::Kind::Settle: return SettlePage(step);
     case ScriptStep::Kind::Press:
-        if (!PressButtonIn(m_window, step.text))
-            return Fail(Line(step) + "no button " + Narrow(step.text) + " is shown");
+        if (const std::optional<std::string> refusal = PressButtonIn(m_window, step.text)) {
+            return Fail(Line(step) + *refusal);
+        }
         return true;
     case ScriptStep::Kind::Png: return WritePng(Narrow(step.text));
     case ScriptStep::Kind::Describe: return WriteDescription(Narrow(step.text));
@@ -1029,10 +1114,12 @@ bool ScreenView::RunOnHost(const RunningMethodHost& host, const ScriptStep& step
         return true;
     case ScriptStep::Kind::Settle: return SettlePage(step);
     case ScriptStep::Kind::Press: {
-        const auto pressed = std::make_shared<bool>(false);
+        const auto refusal = std::make_shared<std::optional<std::string>>();
         const std::wstring caption = step.text;
-        if (!OnHost(host, [window, caption, pressed] { *pressed = PressButtonIn(window, caption); })) return Fail(gone);
-        if (!*pressed) return Fail(Line(step) + "no button " + Narrow(step.text) + " is shown in the method host");
+        if (!OnHost(host, [window, caption, refusal] { *refusal = PressButtonIn(window, caption); })) {
+            return Fail(gone);
+        }
+        if (*refusal) return Fail(Line(step) + **refusal + " in the method host");
         return true;
     }
     case ScriptStep::Kind::Png: {
@@ -1123,6 +1210,7 @@ bool ScreenView::SettlePage(const ScriptStep& step)
         },
         limit);
     if (settled) return true;
+    if (Interrupted()) return Fail(Line(step) + "the page had not settled when the run was interrupted");
     return Fail(Line(step) + "the page did not settle within " + std::to_string(step.seconds) +
                 " s: it still works with the device or offers no button");
 }
@@ -1358,7 +1446,8 @@ int RunOpenCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
         }
     }
     if (!session.Disconnect()) ok = false;
-    if (command->saveFile && !session.Save(command->saveFile)) ok = false;
+    // A run with a failed step keeps the file as it was.
+    if (command->saveFile) ok = session.SaveAfter(ok, command->saveFile, "open");
     return session.Release() && ok ? kExitOk : kExitFailed;
 }
 

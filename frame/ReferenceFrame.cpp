@@ -1,12 +1,16 @@
 #include "frame/ReferenceFrame.h"
 #include "frame/FrameText.h"
+#include "frame/Interruption.h"
 
 #include "platform/automation/ComBstr.h"
 #include "platform/automation/ComVariant.h"
 #include "platform/text/Utf8.h"
 #include "platform/xml/XmlDom.h"
 
-#include <fstream>
+#include <poll.h>
+
+#include <cerrno>
+#include <sstream>
 
 namespace wren::frame {
 
@@ -69,22 +73,56 @@ bool ReadUserMessage(BSTR xml, UserMessage& read)
     return true;
 }
 
+// Waits until `in` has something to read; false once the run is interrupted (the terminal's user
+// may never type a line). `in` is unbuffered (FromTerminal), so what the descriptor holds is all.
+bool WaitForInput(std::FILE* in)
+{
+    pollfd ready{fileno(in), POLLIN, 0};
+    if (ready.fd < 0) return true;  // a stream in memory: nothing to wait for
+    for (;;) {
+        if (Interrupted()) return false;
+        const int result = poll(&ready, 1, 200);
+        if (result > 0) return true;
+        if (result < 0 && errno != EINTR) return true;  // the read tells what is wrong
+    }
+}
+
 }  // namespace
+
+DialogAnswers DialogAnswers::FromTerminal(std::FILE* in)
+{
+    if (in != nullptr) std::setvbuf(in, nullptr, _IONBF, 0);
+    return DialogAnswers(Mode::Terminal, {}, in);
+}
 
 // --- DialogAnswers --------------------------------------------------------------------------
 
-std::optional<DialogAnswers> DialogAnswers::FromFile(const std::string& path)
+const char* const kDialogButtonNames =
+    "buttonOk, buttonCancel, buttonYes, buttonNo, buttonAbort, buttonRetry, buttonIgnore";
+
+bool IsDialogButton(const std::wstring& name)
 {
-    std::ifstream file(path);
-    if (!file) return std::nullopt;
+    for (const wchar_t* button :
+         {L"buttonOk", L"buttonCancel", L"buttonYes", L"buttonNo", L"buttonAbort", L"buttonRetry", L"buttonIgnore"}) {
+        if (name == button) return true;
+    }
+    return false;
+}
+
+std::optional<DialogAnswers> DialogAnswers::FromText(const std::string& text, std::string& error)
+{
     std::deque<std::wstring> answers;
+    std::istringstream lines(text);
     std::string line;
-    while (std::getline(file, line)) {
+    for (int number = 1; std::getline(lines, line); ++number) {
         const std::wstring answer = Trimmed(line);
         if (answer.empty() || answer[0] == L'#') continue;
+        if (!IsDialogButton(answer)) {
+            error = "line " + std::to_string(number) + " is no button (" + kDialogButtonNames + ")";
+            return std::nullopt;
+        }
         answers.push_back(answer);
     }
-    if (file.bad()) return std::nullopt;
     return Scripted(std::move(answers));
 }
 
@@ -103,9 +141,13 @@ std::wstring DialogAnswers::Answer(const std::wstring& defaultButton, std::FILE*
         std::fprintf(prompt, "answer (default %s): ", Narrow(defaultButton).c_str());
         std::fflush(prompt);
         char line[256];
-        if (m_in != nullptr && std::fgets(line, sizeof line, m_in) != nullptr) {
+        while (m_in != nullptr && WaitForInput(m_in) && std::fgets(line, sizeof line, m_in) != nullptr) {
             const std::wstring answer = Trimmed(line);
-            if (!answer.empty()) return answer;
+            if (answer.empty()) break;
+            if (IsDialogButton(answer)) return answer;
+            std::fprintf(prompt, "no such button (%s); answer (default %s): ", kDialogButtonNames,
+                         Narrow(defaultButton).c_str());
+            std::fflush(prompt);
         }
         break;
     }

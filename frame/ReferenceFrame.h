@@ -34,6 +34,11 @@ struct FrameConsole {
     bool quiet = false;  // no progress and no event lines
 };
 
+// Whether a name is one of the buttons a user message offers ("buttonOk", "buttonCancel", ...).
+bool IsDialogButton(const std::wstring& name);
+// The names of those buttons, for a message that refuses another name.
+extern const char* const kDialogButtonNames;
+
 // How user dialogs are answered.
 class DialogAnswers {
 public:
@@ -48,10 +53,11 @@ public:
     {
         return DialogAnswers(Mode::Script, std::move(answers));
     }
-    // Reads the answers of a script file, one button name a line ("buttonYes"); blank lines and
-    // lines starting with # are skipped. Nothing when the file cannot be read.
-    static std::optional<DialogAnswers> FromFile(const std::string& path);
-    static DialogAnswers FromTerminal(std::FILE* in) { return DialogAnswers(Mode::Terminal, {}, in); }
+    // The answers of a script's text, one button name a line ("buttonYes"); blank lines and lines
+    // starting with # are skipped. None, and the line that is no button in error, otherwise.
+    static std::optional<DialogAnswers> FromText(const std::string& text, std::string& error);
+    // Asks on `in`, which it makes unbuffered; an interrupted run's wait for a line ends.
+    static DialogAnswers FromTerminal(std::FILE* in);
 
     // The button pressed for a message with that default button.
     std::wstring Answer(const std::wstring& defaultButton, std::FILE* prompt);

@@ -1,5 +1,7 @@
 #include "frame/Session.h"
+#include "frame/FrameFiles.h"
 #include "frame/FrameText.h"
+#include "frame/Interruption.h"
 #include "frame/SecretTrace.h"
 #include "frame/XmlElements.h"
 #include "frame/host/MethodHost.h"
@@ -37,7 +39,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace wren::frame {
 
@@ -60,20 +61,20 @@ constexpr DWORD kHostEndLimit = 20000;
 constexpr auto kIdleTime = std::chrono::milliseconds(400);
 constexpr auto kIdleWithoutExchange = std::chrono::seconds(5);
 
-// The whole file; nothing when it cannot be read (a directory, a read error).
-std::optional<std::vector<BYTE>> ReadFileBytes(const std::string& path)
+// What a session file holds after the DTM's last value (a second copy, zeros, another pair), which
+// the DTM did not read; nothing when it read the whole file.
+std::optional<std::string> UnreadRest(IStream* stream)
 {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::vector<BYTE> bytes;
-    char block[64 * 1024];
-    while (file.read(block, sizeof block) || file.gcount() > 0) {
-        bytes.insert(bytes.end(), block, block + file.gcount());
+    ULARGE_INTEGER position{};
+    STATSTG status{};
+    if (FAILED(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &position)) ||
+        FAILED(stream->Stat(&status, STATFLAG_NONAME))) {
+        return "the file cannot be measured";
     }
-    if (file.bad()) return std::nullopt;
-    return bytes;
+    if (position.QuadPart >= status.cbSize.QuadPart) return std::nullopt;
+    return "the file holds " + std::to_string(status.cbSize.QuadPart - position.QuadPart) +
+           " bytes after the last value the DTM read (it ends at byte " + std::to_string(position.QuadPart) + " of " +
+           std::to_string(status.cbSize.QuadPart) + "): it is not a state the DTM saved";
 }
 
 // The description of the calling thread's error object, which is taken; empty when there is none.
@@ -301,7 +302,8 @@ bool Session::Step(const char* name, HRESULT hr, VARIANT_BOOL result)
 
 bool Session::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    auto end = std::chrono::steady_clock::now() + limit;
+    bool shortened = false;
     for (;;) {
         MSG message{};
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -309,7 +311,13 @@ bool Session::PumpUntil(const std::function<bool()>& done, std::chrono::millisec
             DispatchMessageW(&message);
         }
         if (done()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
+        const auto now = std::chrono::steady_clock::now();
+        // An interrupted run waits a little for what it asked to end, then goes on to its end.
+        if (Interrupted() && !shortened) {
+            end = std::min(end, now + kInterruptedWaitLimit);
+            shortened = true;
+        }
+        if (now >= end) return false;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
 }
@@ -382,32 +390,25 @@ bool Session::UseDataFolder(const std::wstring& folder)
         return Fail("the data folder " + Narrow(folder) + " holds no DtmConfiguration.xml");
     }
     CRegKey settings;
-    if (settings.Open(HKEY_LOCAL_MACHINE, kDtmSettingsPath, KEY_READ | KEY_WRITE) != ERROR_SUCCESS) {
+    if (settings.Open(HKEY_LOCAL_MACHINE, kDtmSettingsPath, KEY_READ) != ERROR_SUCCESS) {
         return Fail("the DTM is not registered (run wren-frame register first)");
     }
-    std::wstring registered = DataFolder();
     std::wstring text = std::filesystem::absolute(folder, error).wstring();
     if (text.empty()) text = folder;
     if (text.back() != L'/') text += L'/';
-    if (settings.SetStringValue(L"AppData", text.c_str()) != ERROR_SUCCESS) {
+    // The DTM of this process reads it; the registry file, and every other process, keep theirs.
+    if (SetProcessRegistryString(HKEY_LOCAL_MACHINE, kDtmSettingsPath, L"AppData", text) != ERROR_SUCCESS) {
         return Fail("cannot point the DTM at the data folder " + Narrow(folder));
     }
-    m_registeredDataFolder = std::move(registered);
+    m_dataFolderOfRun = true;
     return true;
 }
 
 void Session::RestoreDataFolder()
 {
-    if (!m_registeredDataFolder) return;
-    CRegKey settings;
-    if (settings.Open(HKEY_LOCAL_MACHINE, kDtmSettingsPath, KEY_WRITE) == ERROR_SUCCESS) {
-        if (m_registeredDataFolder->empty()) {
-            (void)settings.DeleteValue(L"AppData");
-        } else {
-            (void)settings.SetStringValue(L"AppData", m_registeredDataFolder->c_str());
-        }
-    }
-    m_registeredDataFolder.reset();
+    if (!m_dataFolderOfRun) return;
+    ClearProcessRegistryValue(HKEY_LOCAL_MACHINE, kDtmSettingsPath, L"AppData");
+    m_dataFolderOfRun = false;
 }
 
 bool Session::ServeChannelComponents()
@@ -485,19 +486,21 @@ bool Session::Start()
     CComQIPtr<IPersistStreamInit> persist(m_dtm.p);
     if (!persist) return Fail("the DTM cannot be persisted through a stream");
     if (m_options.loadFile) {
-        const std::optional<std::vector<BYTE>> bytes = ReadFileBytes(*m_options.loadFile);
-        if (!bytes) return Fail("cannot read " + *m_options.loadFile);
+        // Read as the DTM asks for it: a file whose first field is wrong is refused once that field
+        // is read.
         CComPtr<IStream> stream;
-        hr = CreateStreamOnBytes(*bytes, &stream);
-        if (SUCCEEDED(hr)) {
-            (void)SetErrorInfo(0, nullptr);
-            hr = persist->Load(stream);
+        std::string refusal;
+        if (FAILED(OpenOptionFile("--load", *m_options.loadFile, kMaxSessionFileBytes, &stream, refusal))) {
+            return Fail("cannot read the session file: " + refusal);
         }
+        (void)SetErrorInfo(0, nullptr);
+        hr = persist->Load(stream);
         if (FAILED(hr)) {
             // The DTM says what was wrong with the file through the thread's error object.
             const std::string reason = TakeErrorDescription();
             return Fail("load failed: " + HResultName(hr) + (reason.empty() ? "" : ": " + reason));
         }
+        if (const std::optional<std::string> rest = UnreadRest(stream)) return Fail("load failed: " + *rest);
         if (!Step("load", hr, VARIANT_TRUE)) return false;
     } else if (!Step("InitNew", persist->InitNew(), VARIANT_TRUE)) {
         return false;
@@ -527,7 +530,8 @@ bool Session::Connect()
     // The connect response, then the DTM's reads of the device's identity.
     if (!PumpUntil([&] { return m_channel->GetCounts().connects > 0 && m_channel->Outstanding() == 0; },
                    kConnectLimit)) {
-        return Fail("the channel never answered the connect request");
+        return Fail(Interrupted() ? "the run was interrupted before the channel answered the connect request"
+                                  : "the channel never answered the connect request");
     }
     PumpUntilChannelIdle();
     // A read waits for the DTM's check of the device (it may still be resending) and is refused
@@ -714,7 +718,9 @@ Session::Transfer Session::RequestTransfer(bool upload)
     if (result == VARIANT_FALSE) return Fail(std::string("the DTM refused the ") + what), Transfer::Failed;
     const auto& finished = upload ? m_frame->State().uploadsFinished : m_frame->State().downloadsFinished;
     if (!PumpUntil([&] { return finished.count(invokeId) != 0; }, kTransferLimit)) {
-        return Fail(std::string(what) + " never finished"), Transfer::Failed;
+        return Fail(std::string(what) +
+                    (Interrupted() ? " had not finished when the run was interrupted" : " never finished")),
+               Transfer::Failed;
     }
     if (!finished.at(invokeId)) return Fail(std::string(what) + " failed"), Transfer::Failed;
     if (!m_console.quiet) std::fprintf(m_console.out, "%s: done\n", what);
@@ -1053,22 +1059,17 @@ bool Session::Save(const std::optional<std::string>& file)
         return true;
     }
     const std::string& path = *file;
-    // Written beside and renamed, so that a failed write keeps the old file.
-    const std::string partial = path + ".partial";
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!file.flush()) {
-            std::remove(partial.c_str());
-            return Fail("cannot write " + path);
-        }
-    }
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::remove(partial.c_str());
-        return Fail("cannot write " + path);
-    }
+    if (std::string error; !ReplaceFile(path, bytes, error)) return Fail(error);
     if (!m_console.quiet) std::fprintf(m_console.out, "save %s: done (%zu bytes)\n", path.c_str(), bytes.size());
     return true;
+}
+
+bool Session::SaveAfter(bool succeeded, const std::optional<std::string>& path, const std::string& command)
+{
+    if (succeeded && !Interrupted()) return Save(path);
+    // A state the user did not get would replace the file.
+    if (path) Fail(*path + " was not saved: the " + command + (Interrupted() ? " was interrupted" : " failed"));
+    return false;
 }
 
 bool Session::Disconnect()

@@ -74,7 +74,8 @@ struct SessionOptions {
     std::wstring userLevel = L"Maintenance";
     std::optional<std::string> loadFile;  // persisted state to start from instead of a new instance
     // The DTM's data folder for this session instead of the registered one (a complete folder:
-    // configuration, documents, HART commands); the registered one is put back when the session ends.
+    // configuration, documents, HART commands). Only this process reads it: the registry keeps the
+    // registered one.
     std::optional<std::wstring> dataFolder;
     DialogAnswers answers = DialogAnswers::Defaults();
     // The simulated device's faults: those of every command first, then those of one command,
@@ -160,6 +161,9 @@ public:
 
     // Saves the DTM's state through a stream, into the file when one is given.
     bool Save(const std::optional<std::string>& path);
+    // The save at the end of a command: after the command failed, the file is left as it was and
+    // the frame says so. True when the command succeeded and the save too.
+    bool SaveAfter(bool succeeded, const std::optional<std::string>& path, const std::string& command);
     bool Disconnect();
     // Disconnects, PrepareToRelease (unless the DTM is released already) and lets the DTM go.
     bool Release();
@@ -204,7 +208,7 @@ private:
     // Sends the upload or download request under the invoke id: its HRESULT, the DTM's answer in
     // *taken (E_NOTIMPL when the DTM offers no transfers).
     HRESULT SendTransferRequest(bool upload, const std::wstring& invokeId, VARIANT_BOOL* taken);
-    // Points the DTM's data folder at the session's own for the session's length.
+    // Points the DTM of this process at the session's own data folder for the session's length.
     bool UseDataFolder(const std::wstring& folder);
     void RestoreDataFolder();
 
@@ -219,7 +223,7 @@ private:
     bool m_communicationSet = false;
     bool m_environmentGiven = false;  // the DTM has the frame's container and events
     bool m_invalidDevice = false;
-    std::optional<std::wstring> m_registeredDataFolder;  // to put back; empty text: there was none
+    bool m_dataFolderOfRun = false;  // the DTM reads the session's own data folder
     struct ItemDisplay {
         DtmLib::DataItemType type;
         std::wstring format;

@@ -1,6 +1,7 @@
 #include "frame/SessionCommands.h"
 
 #include "frame/FrameCommands.h"
+#include "frame/FrameFiles.h"
 #include "frame/FrameText.h"
 #include "frame/Session.h"
 
@@ -31,12 +32,15 @@ const char* const kSessionUsage =
     "  info | functions | documentation [options]\n"
     "                                   print the DTM's information, functions or documentation\n"
     "Options:\n"
-    "  --load FILE            start from the DTM state saved in FILE instead of a new instance\n"
-    "  --save FILE            save the DTM state to FILE at the end\n"
+    "  --load FILE            start from the DTM state saved in FILE instead of a new instance (a\n"
+    "                         regular file of at most 129 MiB)\n"
+    "  --save FILE            save the DTM state to FILE at the end, unless the command failed (the\n"
+    "                         file replaced whole; a link written through; no special file)\n"
     "  --function ID          the function whose documentation to print (default 2)\n"
     "  --single-device        read and write through the DTM's single-device access\n"
     "  --online               connect before printing a document or the offline data set\n"
-    "  --answers FILE         answer the DTM's dialogs from FILE (a button name a line, e.g. buttonYes)\n"
+    "  --answers FILE         answer the DTM's dialogs from FILE (a button name a line, e.g. buttonYes;\n"
+    "                         a regular file of at most 1 MiB)\n"
     "  --interactive          answer the DTM's dialogs on the terminal (default: their default button)\n"
     "  --user-level LEVEL     the frame user's level (default Maintenance)\n"
     "  --tag TAG              the DTM's system tag (default wren-1)\n"
@@ -55,7 +59,8 @@ const char* const kSessionUsage =
     "                         silent or delayed: that fault meets every request of CMD\n"
     "  --wrong-device         the device is another manufacturer's\n"
     "  --channel-time-out MS  how long the channel waits for a silent device (default 2000)\n"
-    "Exit codes: 0 done, 1 a step failed (reported on stderr), 2 wrong command line.\n";
+    "Exit codes: 0 done, 1 a step failed (reported on stderr), 2 wrong command line, 130 or 143 ended\n"
+    "by SIGINT or SIGTERM (in order: nothing saved, the DTM released).\n";
 
 namespace {
 
@@ -85,13 +90,6 @@ std::optional<std::pair<std::wstring, std::wstring>> ParseAssignment(const std::
 
 }  // namespace
 
-std::optional<std::string> DirectoryGivenForFile(const std::string& option, const std::string& path)
-{
-    std::error_code error;
-    if (!std::filesystem::is_directory(path, error)) return std::nullopt;
-    return option + ": " + path + " is a directory, not a file";
-}
-
 std::optional<std::string> TakeSessionOption(const std::vector<std::string>& args, std::size_t& i,
                                              SessionOptions& options)
 {
@@ -110,14 +108,16 @@ std::optional<std::string> TakeSessionOption(const std::vector<std::string>& arg
     if (std::find(std::begin(kValued), std::end(kValued), arg) == std::end(kValued)) return std::nullopt;
     if (i + 1 >= args.size()) return arg + " needs a value";
     const std::string& given = args[++i];
-    if (arg == "--load" || arg == "--answers") {
-        if (auto refusal = DirectoryGivenForFile(arg, given)) return refusal;
-    }
     if (arg == "--load") {
+        // Read when the session starts; what cannot be a session file is refused now.
+        if (auto refusal = OptionFileRefusal(arg, given, kMaxSessionFileBytes)) return refusal;
         options.loadFile = given;
     } else if (arg == "--answers") {
-        std::optional<DialogAnswers> answers = DialogAnswers::FromFile(given);
-        if (!answers) return "cannot read the answers file " + given;
+        std::string error;
+        const std::optional<std::string> text = ReadOptionFile(arg, given, kMaxAnswersFileBytes, error);
+        if (!text) return error;
+        std::optional<DialogAnswers> answers = DialogAnswers::FromText(*text, error);
+        if (!answers) return arg + ": " + given + ": " + error;
         options.answers = std::move(*answers);
     } else if (arg == "--user-level") {
         options.userLevel = utf8::ToWide(given);
@@ -206,6 +206,7 @@ std::optional<Command> Parse(const std::vector<std::string>& args, std::FILE* er
             const std::string* given = value();
             if (given == nullptr) return usage(arg + " needs a value");
             if (arg == "--save") {
+                if (auto refusal = SaveTargetRefusal(arg, *given)) return usage(*refusal);
                 command.saveFile = *given;
             } else {
                 const std::optional<int> id = ParseCount(*given);
@@ -285,10 +286,13 @@ bool PrintDocument(const std::optional<std::wstring>& document, const char* what
 bool Run(Command& command, Session& session, std::FILE* out, std::FILE* err)
 {
     const std::string& name = command.name;
-    if (!session.Start()) return false;
     const bool connects = name == "session" || name == "read" || name == "write" || name == "upload" ||
                           name == "download" || command.online;
-    if (connects && !session.Connect()) return false;
+    if (!session.Start() || (connects && !session.Connect())) {
+        // The file named by --save stays as it was, and the user is told so.
+        (void)session.SaveAfter(false, command.saveFile, name);
+        return false;
+    }
 
     bool ok = true;
     if (name == "session" || name == "upload") {
@@ -354,13 +358,8 @@ bool Run(Command& command, Session& session, std::FILE* out, std::FILE* err)
         ok = PrintDocument(session.Documentation(command.function), "documentation", out, err);
     }
     if (!session.Disconnect()) ok = false;
-    // The session always saves; without a file the state is only measured. A command that failed
-    // does not replace the file: it would keep a state the user did not get.
-    if (!ok && command.saveFile) {
-        std::fprintf(err, "wren-frame: %s was not saved: the %s failed\n", command.saveFile->c_str(), name.c_str());
-    } else if ((command.saveFile || name == "session") && !session.Save(command.saveFile)) {
-        ok = false;
-    }
+    // The session always saves; without a file the state is only measured.
+    if (command.saveFile || name == "session") ok = session.SaveAfter(ok, command.saveFile, name);
     return session.Release() && ok;
 }
 

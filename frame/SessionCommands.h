@@ -24,10 +24,6 @@ int RunSessionCommand(const std::vector<std::string>& args, std::FILE* out, std:
 std::optional<std::string> TakeSessionOption(const std::vector<std::string>& args, std::size_t& i,
                                              SessionOptions& options);
 
-// The refusal of a path given to option (--load, --answers, --input) that names a directory: a file
-// is read from it. Nothing when it is no directory (a missing file is reported when it is read).
-std::optional<std::string> DirectoryGivenForFile(const std::string& option, const std::string& path);
-
 // The usage text of the session commands.
 extern const char* const kSessionUsage;
 

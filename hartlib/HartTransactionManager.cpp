@@ -142,7 +142,7 @@ DtmLib::StatusCode HartTransactionManager::ExecuteCommand(wchar_t*, wchar_t* req
         }
         ++waits;
         Pause(pause);
-        if (overall.IsExpired() || IsStopRequested()) {
+        if (overall.IsExpired() || IsWaitOver()) {
             gaveUp = true;
             break;
         }
@@ -172,16 +172,21 @@ void HartTransactionManager::NoticeDeviceLost()
     if (_Observer != nullptr) _Observer->OnDeviceLost();
 }
 
+bool HartTransactionManager::IsWaitOver() const
+{
+    return IsStopRequested() || GetCommunicationStatus() == DtmLib::kCommunicationAborted;
+}
+
 void HartTransactionManager::Pause(std::uint32_t milliseconds)
 {
-    if (IsStopRequested()) {
+    if (IsWaitOver()) {
         return;
     }
     CTimer timer(_Clock);
     timer.Start(milliseconds);
     while (!timer.IsExpired()) {
         _Clock->SleepMs(kPauseStepMs);
-        if (IsStopRequested()) {
+        if (IsWaitOver()) {
             return;
         }
     }

@@ -12,8 +12,8 @@
 // instead of each waiting its own resends, and the observer hears OnDeviceLost.
 //
 // Pauses: 11 x 1 s, 11 x 2 s, 11 x 4 s, 11 x 8 s, 11 x 16 s, then 30 s each; a pause sleeps in
-// 300 ms steps and ends at the next step once the stop flag is set; 100 ms pass before each
-// resend. While a command has taken more than six seconds the frame shows progress, and the
+// 300 ms steps and ends at the next step once the stop flag is set or the frame has aborted the
+// communication (which no resend would pass); 100 ms pass before each resend. While a command has taken more than six seconds the frame shows progress, and the
 // command's end takes it down.
 //
 // Threads: ExecuteCommand runs on the worker (one command at a time, so its counters take no
@@ -146,7 +146,9 @@ private:
     // The device does not answer: the communication is aborted, the observer told (once while
     // connected).
     void NoticeDeviceLost();
-    // Waits the pause in steps, ending early once the stop flag is set.
+    // The stop flag is set, or the frame aborted the communication: no resend is to follow.
+    bool IsWaitOver() const;
+    // Waits the pause in steps, ending early once the wait is over.
     void Pause(std::uint32_t milliseconds);
     void ReportProgress(int percent, const wchar_t* text, bool visible);
     void ReportError(DtmLib::CommunicationErrorType type);

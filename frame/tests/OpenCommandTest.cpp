@@ -133,7 +133,7 @@ TEST_F(OpenCommandTest, WrongCommandLinesAndUnknownFunctionsAreReported)
         {"missing script",
          {"open", "301", "--input", "no-such.script"},
          wren::frame::kExitUsage,
-         "cannot read the input script"},
+         "--input: no-such.script does not exist"},
         // A directory given for a file aborted the run (--load) or was taken as an empty file.
         {"input script is a directory",
          {"open", "301", "--input", WREN_FRAME_FIXTURE_DIR},
@@ -267,7 +267,7 @@ TEST_F(OpenCommandTest, EnterInAMethodPagePressesNext)
 
 // A method stepped through by its buttons' captions, each page waited for until it offers a button
 // with nothing more going to the device; a caption no button has, and a page that cannot settle
-// within the step's limit (the quiet alone takes longer), fail the run.
+// within the step's limit (the quiet alone takes longer), fail the run, as does a disabled button.
 TEST_F(OpenCommandTest, PressAndSettleStepThroughAMethod)
 {
     const std::string script = Script("press.script",
@@ -285,6 +285,8 @@ TEST_F(OpenCommandTest, PressAndSettleStepThroughAMethod)
         const char* message;
     } failures[] = {
         {"press Nothing", "line 1: no button Nothing is shown"},
+        // The click on the first page's disabled Back did nothing, and the step passed.
+        {"press Back", "line 1: the button Back is disabled"},
         {"settle 1", "line 1: the page did not settle within 1 s"},
     };
     for (const auto& failure : failures) {
@@ -421,6 +423,21 @@ TEST_F(OpenCommandTest, TallTabScreenScrollsAndItsWholePageIsOneImage)
     // The window is 640 by 400 with its frame and caption (less than 40 pixels): the image holds
     // its client area and the page's hidden part.
     EXPECT_GE(whole->Height(), 400 - 40 + reach);
+}
+
+// The Sensor screen's Apply button lies below the frame's window: press clicked where the button
+// would be, outside the window, and nothing was written (the run failed only at its close). It
+// scrolls the button into view first, as a user would.
+TEST_F(OpenCommandTest, PressScrollsAButtonBelowTheWindowIntoViewAndClicksIt)
+{
+    const std::string script = Script("units.script", "click 236 170\nkey DOWN\nkey RETURN\nwait\npress Apply\nwait\n");
+    ASSERT_EQ(Run({"open", "12", "--quiet", "--input", script, "--device-report", Image("report.txt")}),
+              wren::frame::kExitOk)
+        << Output();
+    std::ifstream file(Image("report.txt"));
+    const std::string report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(Has(report, "writes: 44\n")) << report;
+    EXPECT_TRUE(Has(report, "changed: sensor1_digital_units: 32 -> 33\n")) << report;
 }
 
 // A fault set by the script meets the method's own write, long after the connect's requests; the

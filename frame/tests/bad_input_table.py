@@ -42,6 +42,9 @@ Prepare actions:
     file-truncate BYTES         cut {file} to BYTES
     file-text TEXT              write TEXT (C escapes) as {file}
     file-flip OFFSET BYTE       exclusive-or the byte of {file} at OFFSET with BYTE
+    file-grow BYTES             add BYTES zero bytes at the end of {file} (a sparse file: no disk)
+    file-double                 append {file} to itself
+    file-fifo                   make {file} a FIFO (named pipe) that no one writes
     file-generate GENERATOR ... rewrite a value of the session file {file} (made by "session" first):
         deep-xml N              OffLineData is a document nested N elements deep
         entity-expansion N      OffLineData declares N entities each referring ten times to the one
@@ -49,6 +52,7 @@ Prepare actions:
         huge-attribute N        OffLineData's root element gets an attribute of N characters
         unknown-modules N       ChannelData's [Modules] section gets N more names no configuration has
         cut-before NAME         the file ends where the pair NAME begins
+        append-copy NAME        a copy of the pair NAME follows the last one
         set-value NAME TYPE TEXT
                                 the value NAME becomes TEXT (C escapes) stored as TYPE: bstr, i2, i4,
                                 ui1, r8 or bool
@@ -68,8 +72,9 @@ Extensions of the shared format, all compatible with it:
 - A session action whose prepare actions so far name no placeholder runs once per table; the
   other cases with the same actions take a copy of its file.
 
-Checks of every case: the exit code; every expect and expect-not; the case's data folder, {file} and
-{dir} are the same after the run as before it (contents hashed); the run's processor time and peak
+Checks of every case: the exit code; every expect and expect-not; the case's data folder, {file},
+{dir} and the case's registry file are the same after the run as before it (contents hashed; a file
+that is no regular one by its kind and inode, never opened); the run's processor time and peak
 memory are within the limit. The processor time is what the input costs, and it stays the same on a
 busy machine, where the wall-clock time of a run grows with the load. The wall clock only guards
 against a hang (a run that waits for ever, a file that never ends): a run still going after
@@ -85,6 +90,8 @@ import pathlib
 import re
 import shlex
 import shutil
+import signal
+import stat
 import struct
 import subprocess
 import sys
@@ -272,6 +279,10 @@ def generate(path, words):
             values["ChannelData"][2] = text[:header.end()] + added + text[header.end():]
         else:
             values["ChannelData"][2] = "[Modules]\r\n" + added + text
+    elif kind == "append-copy":
+        if len(words) != 2 or words[1] not in values:
+            raise FormatError("append-copy takes the name of a value of the session file")
+        pairs.append(list(values[words[1]]))
     elif kind == "cut-before":
         if len(words) != 2 or words[1] not in values:
             raise FormatError("cut-before takes the name of a value of the session file")
@@ -400,44 +411,72 @@ def folder_name(name):
 
 
 def tree_hash(path):
-    """A hash of a file or a folder's names and contents (none when it does not exist)."""
-    if not path.exists():
+    """A hash of a file or a folder's names and contents (none when it does not exist). A file that is
+    no regular one (a FIFO) counts by its kind and inode: reading it could wait for ever."""
+    if not os.path.lexists(path):
         return None
     digest = hashlib.sha256()
-    items = [path] if path.is_file() else sorted(path.rglob("*"))
+    items = sorted(path.rglob("*")) if path.is_dir() else [path]
     for item in items:
         digest.update(str(item.relative_to(path.parent)).encode())
-        if item.is_file():
-            digest.update(item.read_bytes())
+        status = item.lstat()
+        if stat.S_ISREG(status.st_mode):
+            # In pieces: a file of a gigabyte must not grow this process, whose size the runs it
+            # starts show as theirs until they exec.
+            with open(item, "rb") as opened:
+                for block in iter(lambda: opened.read(1 << 20), b""):
+                    digest.update(block)
+        elif not stat.S_ISDIR(status.st_mode):
+            digest.update(f"{stat.S_IFMT(status.st_mode)}:{status.st_ino}".encode())
     return digest.hexdigest()
+
+
+# Runs the command after its first argument and writes the command's wait status, peak resident
+# memory (kilobytes) and processor time (seconds, every thread) into the file its first argument names. A process started straight from the
+# table shares the table's memory until it execs, and its peak counts the table's own (a table
+# that hashed or generated a large file looks hundreds of megabytes larger): this small process
+# between them keeps the figure the command's.
+MEASURED_RUN = """
+import os, sys
+child = os.posix_spawn(sys.argv[2], sys.argv[2:], os.environ)
+_, status, usage = os.wait4(child, 0)
+with open(sys.argv[1], "w") as report:
+    report.write(f"{status} {usage.ru_maxrss} {usage.ru_utime + usage.ru_stime}\\n")
+"""
 
 
 def run_measured(command, environment, cwd, guard):
     """Runs command with its output in memory, stopped after guard seconds:
     (exit code, output, wall seconds, processor seconds, peak MB, stopped)."""
+    report = cwd / "measured.txt"
+    report.unlink(missing_ok=True)
     start = time.monotonic()
     with open(cwd / "output.txt", "w+b") as output:
-        process = subprocess.Popen(command, stdout=output, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                                   env=environment, cwd=cwd)
+        process = subprocess.Popen([sys.executable, "-c", MEASURED_RUN, str(report)] + command, stdout=output,
+                                   stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, env=environment, cwd=cwd,
+                                   start_new_session=True)
         timed_out = threading.Event()
 
         def stop():
             timed_out.set()
-            process.kill()
+            os.killpg(process.pid, signal.SIGKILL)
 
         timer = threading.Timer(guard, stop)
         timer.start()
         try:
-            _, status, usage = os.wait4(process.pid, 0)
+            process.wait()
         finally:
             timer.cancel()
-        process.returncode = os.waitstatus_to_exitcode(status)
         elapsed = time.monotonic() - start
         output.seek(0)
         text = output.read().decode("utf-8", errors="replace")
-    # ru_maxrss is in kilobytes on Linux; the times cover every thread of the process.
-    return (process.returncode, text, elapsed, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0,
-            timed_out.is_set())
+    try:
+        words = report.read_text().split()
+        status, kilobytes, cpu = int(words[0]), int(words[1]), float(words[2])
+        code = os.waitstatus_to_exitcode(status)
+    except (OSError, ValueError, IndexError):
+        code, kilobytes, cpu = -signal.SIGKILL, 0, 0.0  # stopped as hung before the report
+    return code, text, elapsed, cpu, kilobytes / 1024.0, timed_out.is_set()
 
 
 class Outcome:
@@ -508,11 +547,12 @@ class Table:
                 self.prepare(fill(action, places), data, file, environment, folder)
 
         command = [self.args.frame] + shlex.split(fill(case.run, places))
-        before = [tree_hash(data), tree_hash(file), tree_hash(empty)]
+        registry = folder / "registry"
+        before = [tree_hash(data), tree_hash(file), tree_hash(empty), tree_hash(registry)]
         run_environment = dict(environment, **case.env)
         guard = case.seconds * HANG_FACTOR
         code, output, seconds, cpu, mb, timed_out = run_measured(command, run_environment, folder, guard)
-        after = [tree_hash(data), tree_hash(file), tree_hash(empty)]
+        after = [tree_hash(data), tree_hash(file), tree_hash(empty), tree_hash(registry)]
         (folder / "run.txt").write_text(shlex.join(command) + "\n", encoding="utf-8")
         outcome.exit, outcome.seconds, outcome.cpu, outcome.mb = code, seconds, cpu, mb
 
@@ -531,7 +571,7 @@ class Table:
         for text in case.expect_not:
             if text in output:
                 outcome.faults.append(f"{text!r} shown")
-        for what, old, new in zip(["the data folder", "the file", "the directory"], before, after):
+        for what, old, new in zip(["the data folder", "the file", "the directory", "the registry"], before, after):
             if old != new:
                 outcome.faults.append(f"{what} changed")
         limit_mb = case.mb * self.memory_factor
@@ -610,6 +650,16 @@ class Table:
                 raise FormatError(f"offset {rest[0]} is outside the file")
             content[at] ^= int(rest[1], 0) & 0xFF
             file.write_bytes(bytes(content))
+        elif kind == "file-grow" and len(rest) == 1:
+            with open(file, "r+b") as opened:
+                opened.truncate(file.stat().st_size + int(rest[0], 0))
+        elif kind == "file-double" and not rest:
+            content = file.read_bytes()
+            file.write_bytes(content + content)
+        elif kind == "file-fifo" and not rest:
+            if os.path.lexists(file):
+                file.unlink()
+            os.mkfifo(file)
         elif kind == "file-generate" and rest:
             generate(file, rest)
         else:

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -88,6 +89,10 @@ protected:
         }
         return gaps;
     }
+
+    // A command whose wait ends 5 s in, during its fourth pause, ends within one step of the pause,
+    // after four sends (at 0, 1.3, 2.6 and 3.9 s).
+    void ExpectTheCallEndsWithinOneStep(const std::function<void()>& endTheWait);
 
     RecordingObserver observer;
     std::vector<std::uint64_t> sendTimes;
@@ -228,22 +233,35 @@ TEST_F(HartRetryRules, FrameNamedMeadowkeepGetsNoProgress)
     EXPECT_TRUE(observer.progress.empty());
 }
 
-TEST_F(HartRetryRules, StopDuringAPauseEndsTheCallWithinOneStep)
+void HartRetryRules::ExpectTheCallEndsWithinOneStep(const std::function<void()>& endTheWait)
 {
-    std::optional<std::uint64_t> stoppedAt;
+    std::optional<std::uint64_t> endedAt;
     clock->onSleep = [&](std::uint64_t now) {
-        if (!stoppedAt && now - start >= 5000) {
-            stoppedAt = now;
-            manager.StopThread();
+        if (!endedAt && now - start >= 5000) {
+            endedAt = now;
+            endTheWait();
         }
     };
     Script({kRunning});
     DtmLib::StatusCode status = DtmLib::kStatusFailure;
     EXPECT_EQ(Execute(&status).value_or(L"<none>"), kRunning);
-    ASSERT_TRUE(stoppedAt.has_value());
-    EXPECT_LE(end - *stoppedAt, HartLib::HartTransactionManager::kPauseStepMs);
-    EXPECT_EQ(sendTimes.size(), 4u);  // at 0, 1.3, 2.6 and 3.9 s
+    ASSERT_TRUE(endedAt.has_value());
+    EXPECT_LE(end - *endedAt, HartLib::HartTransactionManager::kPauseStepMs);
+    EXPECT_EQ(sendTimes.size(), 4u);
+    ASSERT_FALSE(observer.errors.empty());
     EXPECT_EQ(observer.errors.back(), DtmLib::kCommunicationDtmSpecific);
+}
+
+TEST_F(HartRetryRules, StopDuringAPauseEndsTheCallWithinOneStep)
+{
+    ExpectTheCallEndsWithinOneStep([this] { manager.StopThread(); });
+}
+
+// The frame's abort (an interrupted frame) waited through the pause, up to 30 s, and a resend
+// that could not pass.
+TEST_F(HartRetryRules, AbortDuringAPauseEndsTheCallWithinOneStep)
+{
+    ExpectTheCallEndsWithinOneStep([this] { manager.AbortCommunication(); });
 }
 
 TEST_F(HartRetryRules, FailedFrameworkTransactionHandsOutNothingAndSaysWhy)

@@ -110,6 +110,7 @@ constexpr HRESULT STG_E_READFAULT = HResultOf(0x8003001E);
 constexpr HRESULT STG_E_MEDIUMFULL = HResultOf(0x80030070);
 constexpr HRESULT STG_E_INVALIDPARAMETER = HResultOf(0x80030057);
 constexpr HRESULT STG_E_CANTSAVE = HResultOf(0x80030103);
+constexpr HRESULT STG_E_DOCFILETOOLARGE = HResultOf(0x80030111);
 
 // Win32 errors the platform reports as HRESULTs.
 constexpr DWORD ERROR_SUCCESS = 0;

@@ -69,18 +69,9 @@ STDMETHODIMP MemoryStream::Write(const void* pv, ULONG cb, ULONG* pcbWritten)
 STDMETHODIMP MemoryStream::Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition)
 {
     std::lock_guard<std::mutex> guard(m_buffer->lock);
-    LONGLONG base = 0;
-    switch (dwOrigin) {
-    case STREAM_SEEK_SET: base = 0; break;
-    case STREAM_SEEK_CUR: base = static_cast<LONGLONG>(m_position); break;
-    case STREAM_SEEK_END: base = static_cast<LONGLONG>(m_buffer->bytes.size()); break;
-    default: return STG_E_INVALIDFUNCTION;
-    }
-    LONGLONG target = 0;
-    if (__builtin_add_overflow(base, dlibMove.QuadPart, &target) || target < 0) return STG_E_INVALIDFUNCTION;
-    m_position = static_cast<ULONGLONG>(target);
-    if (plibNewPosition != nullptr) plibNewPosition->QuadPart = m_position;
-    return S_OK;
+    const HRESULT hr = SeekTarget(m_position, m_buffer->bytes.size(), dlibMove, dwOrigin, &m_position);
+    if (SUCCEEDED(hr) && plibNewPosition != nullptr) plibNewPosition->QuadPart = m_position;
+    return hr;
 }
 
 STDMETHODIMP MemoryStream::SetSize(ULARGE_INTEGER libNewSize)

@@ -93,3 +93,20 @@ protected:
     ~IStream() = default;
 };
 using LPSTREAM = IStream*;
+
+// Where IStream::Seek's move from origin lands from position in a stream of size bytes;
+// STG_E_INVALIDFUNCTION for an unknown origin or a place before the start.
+inline HRESULT SeekTarget(ULONGLONG position, ULONGLONG size, LARGE_INTEGER move, DWORD origin, ULONGLONG* target)
+{
+    LONGLONG base = 0;
+    switch (origin) {
+    case STREAM_SEEK_SET: base = 0; break;
+    case STREAM_SEEK_CUR: base = static_cast<LONGLONG>(position); break;
+    case STREAM_SEEK_END: base = static_cast<LONGLONG>(size); break;
+    default: return STG_E_INVALIDFUNCTION;
+    }
+    LONGLONG reached = 0;
+    if (__builtin_add_overflow(base, move.QuadPart, &reached) || reached < 0) return STG_E_INVALIDFUNCTION;
+    *target = static_cast<ULONGLONG>(reached);
+    return S_OK;
+}

@@ -435,3 +435,35 @@ LONG RegGetValue(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags, LP
         return zeroOnFailure(result);
     });
 }
+
+namespace wren {
+
+LONG SetProcessRegistryString(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpValueName, const std::wstring& text)
+{
+    return Guarded([&]() -> LONG {
+        KeyRef ref;
+        Store& store = Store::Instance();
+        if (!store.Resolve(hKey, ref)) return kInvalidHandle;
+        for (std::wstring& part : SplitPath(lpSubKey)) ref.path.push_back(std::move(part));
+        Value value;
+        value.name = lpValueName != nullptr ? lpValueName : L"";
+        value.type = REG_SZ;
+        value.text = text.substr(0, text.find(L'\0'));
+        store.SetOverride(ref.root, std::move(ref.path), std::move(value));
+        return kSuccess;
+    });
+}
+
+void ClearProcessRegistryValue(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpValueName)
+{
+    (void)Guarded([&]() -> LONG {
+        KeyRef ref;
+        Store& store = Store::Instance();
+        if (!store.Resolve(hKey, ref)) return kInvalidHandle;
+        for (std::wstring& part : SplitPath(lpSubKey)) ref.path.push_back(std::move(part));
+        store.ClearOverride(ref.root, ref.path, lpValueName != nullptr ? lpValueName : L"");
+        return kSuccess;
+    });
+}
+
+}  // namespace wren

@@ -134,6 +134,16 @@ namespace wren {
 // The registry file this process uses now (see above).
 std::wstring RegistryFilePath();
 
+// A value that this process reads in place of the file's, for its own run: the file, and every
+// other process, never see it. Reads of the value through any handle of its key (query, value
+// enumeration, key information) give the text while the key exists in the file; the value itself
+// may be missing there. Writes and deletes of the value still go to the file, where they stay
+// behind the override. A second call for the same key and name replaces the text. hKey is a
+// predefined key or an open handle; ERROR_INVALID_HANDLE for any other.
+[[nodiscard]] LONG SetProcessRegistryString(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpValueName, const std::wstring& text);
+// Ends the override: reads give the file's value again. Nothing happens when there is none.
+void ClearProcessRegistryValue(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpValueName);
+
 // Groups several writes into one update of the file: while a batch is open on a thread, that
 // thread holds the registry (other threads and processes wait), changes collect in memory and
 // Commit writes them at once. Batches nest; the outermost one writes. A batch destroyed without

@@ -171,6 +171,7 @@ LONG Store::Refresh(bool exclusiveHeld)
         }
         if (!m_loaded || m_stamp.exists) {
             m_tree.Clear();
+            ++m_generation;
             m_stamp = Stamp{};
             m_corrupt = false;
             m_legacy = false;
@@ -233,6 +234,7 @@ LONG Store::Refresh(bool exclusiveHeld)
     m_loaded = true;
     std::string problem;
     m_corrupt = !ParseRegistryText(text, m_tree, problem, &m_legacy);
+    ++m_generation;
     if (m_corrupt) {
         LogError("the registry file " + file + " cannot be read, " + problem +
                  "; it is left untouched until it is mended or removed");
@@ -332,7 +334,53 @@ LONG Store::Read(const std::function<LONG(const Tree&)>& fn)
             }
         }
     }
-    return fn(m_tree);
+    return fn(m_overrides.empty() ? m_tree : Visible());
+}
+
+const Tree& Store::Visible()
+{
+    if (m_visibleGeneration == m_generation) return m_visible;
+    CopyTree(m_tree, m_visible);
+    for (const Override& override : m_overrides) {
+        // Only a key the file holds shows the value: an override makes no key.
+        Key* key = &m_visible.RootKey(override.root);
+        for (std::size_t i = 0; i < override.path.size() && key != nullptr; ++i) {
+            key = key->FindSubkey(override.path[i]);
+        }
+        if (key == nullptr) continue;
+        if (Value* existing = key->FindValue(override.value.name)) {
+            *existing = override.value;
+        } else {
+            key->values.push_back(override.value);
+        }
+    }
+    m_visibleGeneration = m_generation;
+    return m_visible;
+}
+
+void Store::SetOverride(Root root, std::vector<std::wstring> path, Value value)
+{
+    std::lock_guard lock(m_mutex);
+    for (std::wstring& part : path) part = FoldCase(part);
+    ClearOverride(root, path, value.name);
+    m_overrides.push_back(Override{root, std::move(path), std::move(value)});
+    ++m_generation;
+}
+
+void Store::ClearOverride(Root root, const std::vector<std::wstring>& path, std::wstring_view name)
+{
+    std::lock_guard lock(m_mutex);
+    const std::wstring folded = FoldCase(name);
+    std::erase_if(m_overrides, [&](const Override& override) {
+        if (override.root != root || override.path.size() != path.size() || FoldCase(override.value.name) != folded) {
+            return false;
+        }
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            if (override.path[i] != FoldCase(path[i])) return false;
+        }
+        return true;
+    });
+    ++m_generation;
 }
 
 LONG Store::Write(const std::function<LONG(Tree&, bool& changed)>& fn)
@@ -342,6 +390,7 @@ LONG Store::Write(const std::function<LONG(Tree&, bool& changed)>& fn)
     if (m_batchDepth > 0) {
         const LONG result = fn(m_tree, changed);
         m_dirty = m_dirty || changed;
+        if (changed) ++m_generation;
         return result;
     }
     LockFile exclusive;
@@ -353,6 +402,7 @@ LONG Store::Write(const std::function<LONG(Tree&, bool& changed)>& fn)
         return result;
     }
     const LONG result = fn(m_tree, changed);
+    if (changed) ++m_generation;
     if (changed || m_legacy) {
         if (const LONG saved = Save(); saved != ERROR_SUCCESS) {
             return saved;

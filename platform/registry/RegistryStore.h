@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wren::registry {
@@ -56,6 +57,11 @@ public:
     // save: write what changed; otherwise forget it (an inner batch only forgets with the outer one).
     LONG EndBatch(bool save);
 
+    // Values this process reads in place of the file's (see SetProcessRegistryString); a value of
+    // the same key and name replaces the one set before.
+    void SetOverride(Root root, std::vector<std::wstring> path, Value value);
+    void ClearOverride(Root root, const std::vector<std::wstring>& path, std::wstring_view name);
+
 private:
     struct Stamp {
         bool exists = false;
@@ -74,6 +80,14 @@ private:
     // Writes a file of an earlier format anew in the present one, once per file.
     void Migrate();
     void Hold(int fd);
+    // The tree as this process reads it: the file's with the overrides.
+    const Tree& Visible();
+
+    struct Override {
+        Root root = Root::LocalMachine;
+        std::vector<std::wstring> path;  // folded
+        Value value;
+    };
 
     std::recursive_mutex m_mutex;
     std::wstring m_path;
@@ -92,6 +106,11 @@ private:
     LockFile m_batchLock;
     std::map<ULONG_PTR, KeyRef> m_handles;
     ULONG_PTR m_nextHandle = 0x10000;
+    std::vector<Override> m_overrides;
+    // m_tree's changes are counted, so that the visible copy is made again only after one.
+    unsigned long long m_generation = 1;
+    unsigned long long m_visibleGeneration = 0;
+    Tree m_visible;
 };
 
 }  // namespace wren::registry

@@ -460,6 +460,27 @@ bool Key::RemoveValue(std::wstring_view name)
     return true;
 }
 
+namespace {
+
+void CopyKey(const Key& from, Key& to)
+{
+    to.name = from.name;
+    to.values = from.values;
+    to.subkeys.clear();
+    for (const auto& [folded, child] : from.subkeys) {
+        auto copy = std::make_unique<Key>();
+        CopyKey(*child, *copy);
+        to.subkeys.emplace(folded, std::move(copy));
+    }
+}
+
+}  // namespace
+
+void CopyTree(const Tree& from, Tree& to)
+{
+    for (std::size_t r = 0; r < kRootCount; ++r) CopyKey(from.roots[r], to.roots[r]);
+}
+
 void Tree::Clear()
 {
     for (std::size_t r = 0; r < kRootCount; ++r) {

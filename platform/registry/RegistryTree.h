@@ -70,6 +70,9 @@ struct Tree {
     void Clear();
 };
 
+// Makes `to` a copy of `from`, every key and value.
+void CopyTree(const Tree& from, Tree& to);
+
 // Parses the text form into an empty tree. On failure the tree is left cleared and error holds
 // "line N: what is wrong" (or what is wrong with the file as a whole). *legacy tells whether
 // the text was of an earlier format, without end line.

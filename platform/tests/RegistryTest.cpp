@@ -402,6 +402,69 @@ TEST_F(Registry, WriteBatchSavesOnCommitAndForgetsOnAbandon)
     EXPECT_EQ(QueryString(HKEY_LOCAL_MACHINE, L"Batch", L"Inner"), L"<error 2>");
 }
 
+// --- values of this process only ---
+
+// The override is the process's: each test takes it back whatever happens.
+struct ProcessValue {
+    ProcessValue(const wchar_t* path, const wchar_t* name, const std::wstring& text) : path(path), name(name)
+    {
+        result = wren::SetProcessRegistryString(HKEY_LOCAL_MACHINE, path, name, text);
+    }
+    ~ProcessValue() { wren::ClearProcessRegistryValue(HKEY_LOCAL_MACHINE, path, name); }
+    const wchar_t* path;
+    const wchar_t* name;
+    LONG result = ERROR_SUCCESS;
+};
+
+// A frame pointed the DTM at a data folder of its run by writing it into the shared file: another
+// process started meanwhile took that folder, and a run that was killed left it there.
+TEST_F(Registry, ProcessValueIsReadHereAndNeverReachesTheFile)
+{
+    CRegKey key;
+    ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Run"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key, L"AppData", L"/registered/"), ERROR_SUCCESS);
+    const std::string before = ReadFile(registry.File());
+    {
+        ProcessValue run(L"software\\RUN", L"appdata", L"/run/");  // names compare without case
+        ASSERT_EQ(run.result, ERROR_SUCCESS);
+        EXPECT_EQ(QueryString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Run", L"AppData"), L"/run/");
+        wchar_t name[32];
+        DWORD chars = 32;
+        std::vector<BYTE> data(64);
+        DWORD size = static_cast<DWORD>(data.size());
+        DWORD type = 0;
+        ASSERT_EQ(RegEnumValue(key, 0, name, &chars, nullptr, &type, data.data(), &size), ERROR_SUCCESS);
+        data.resize(size);
+        EXPECT_EQ(DataText(data), std::wstring(L"/run/") + L'\0');
+        EXPECT_EQ(ReadFile(registry.File()), before);  // what every other process reads
+
+        // Writes go to the file as ever: the value written there stays behind the override.
+        ASSERT_EQ(SetString(key, L"AppData", L"/installed/"), ERROR_SUCCESS);
+        ASSERT_EQ(SetString(key, L"Other", L"1"), ERROR_SUCCESS);
+        const std::string file = ReadFile(registry.File());
+        EXPECT_NE(file.find("\"AppData\"=\"/installed/\""), std::string::npos) << file;
+        EXPECT_EQ(file.find("/run/"), std::string::npos) << file;
+        EXPECT_EQ(QueryString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Run", L"AppData"), L"/run/");
+    }
+    EXPECT_EQ(QueryString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Run", L"AppData"), L"/installed/");
+}
+
+TEST_F(Registry, ProcessValueShowsOnlyInAKeyTheFileHolds)
+{
+    CRegKey key;
+    ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, L"Held"), ERROR_SUCCESS);
+    const ProcessValue missingValue(L"Held", L"New", L"here");
+    const ProcessValue missingKey(L"Held\\Absent", L"New", L"here");
+    EXPECT_EQ(QueryString(HKEY_LOCAL_MACHINE, L"Held", L"New"), L"here");
+    EXPECT_EQ(QueryString(HKEY_LOCAL_MACHINE, L"Held\\Absent", L"New"), L"<no key>");
+    // The key made later shows it.
+    CRegKey made;
+    ASSERT_EQ(made.Create(HKEY_LOCAL_MACHINE, L"Held\\Absent"), ERROR_SUCCESS);
+    EXPECT_EQ(QueryString(HKEY_LOCAL_MACHINE, L"Held\\Absent", L"New"), L"here");
+    EXPECT_EQ(wren::SetProcessRegistryString(reinterpret_cast<HKEY>(0x1234), L"Held", L"New", L"x"),
+              ERROR_INVALID_HANDLE);
+}
+
 // --- the file ---
 
 TEST_F(Registry, ValueWrittenByOneProcessIsSeenByAnother)
