@@ -716,37 +716,37 @@ TEST_F(WriteChecksTest, RangeValuesAreHeldToTheDevicesSensorLimitsInItsUnits)
         }
         EXPECT_TRUE(session->Release()) << Output();
     }
+}
 
-    // The save wrote PATH.partial and renamed it over PATH: a symbolic link became a file of its own
-    // (its target kept the old state), and a FIFO or a device node was replaced.
-    TEST_F(SessionTest, SaveWritesThroughALinkKeepsTheModeAndReplacesNoSpecialFile)
-    {
-        const std::filesystem::path target = folder.Path() / "target.dtm";
-        std::ofstream(target) << "old";
-        std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                                 std::filesystem::perms::group_read);
-        const std::filesystem::path link = folder.Path() / "link.dtm";
-        std::filesystem::create_symlink("target.dtm", link);
-        const std::filesystem::path fifo = folder.Path() / "fifo";
-        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+// The save wrote PATH.partial and renamed it over PATH: a symbolic link became a file of its own
+// (its target kept the old state), and a FIFO or a device node was replaced.
+TEST_F(SessionTest, SaveWritesThroughALinkKeepsTheModeAndReplacesNoSpecialFile)
+{
+    const std::filesystem::path target = folder.Path() / "target.dtm";
+    std::ofstream(target) << "old";
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                             std::filesystem::perms::group_read);
+    const std::filesystem::path link = folder.Path() / "link.dtm";
+    std::filesystem::create_symlink("target.dtm", link);
+    const std::filesystem::path fifo = folder.Path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
-        Session session(SessionOptions{}, {sink.get(), sink.get(), true});
-        ASSERT_TRUE(session.Start()) << Output();
-        ASSERT_TRUE(session.Save(link.string())) << Output();
-        EXPECT_TRUE(std::filesystem::is_symlink(link));
-        EXPECT_GT(std::filesystem::file_size(target), 100u);
-        EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
-                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                      std::filesystem::perms::group_read);
+    Session session(SessionOptions{}, {sink.get(), sink.get(), true});
+    ASSERT_TRUE(session.Start()) << Output();
+    ASSERT_TRUE(session.Save(link.string())) << Output();
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_GT(std::filesystem::file_size(target), 100u);
+    EXPECT_EQ(
+        std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
 
-        EXPECT_FALSE(session.Save(fifo.string()));
-        EXPECT_NE(Output().find("fifo is a FIFO, not a regular file: it was not replaced"), std::string::npos)
-            << Output();
-        EXPECT_TRUE(std::filesystem::is_fifo(fifo));
-        EXPECT_TRUE(session.Release()) << Output();
-        // Nothing written beside them stays.
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 3);
-    }
+    EXPECT_FALSE(session.Save(fifo.string()));
+    EXPECT_NE(Output().find("fifo is a FIFO, not a regular file: it was not replaced"), std::string::npos) << Output();
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(session.Release()) << Output();
+    // Nothing written beside them stays.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 3);
+}
 
 }  // namespace
 
