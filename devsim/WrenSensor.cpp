@@ -164,6 +164,19 @@ WriteCheck CheckSensorConfiguration(const std::map<std::wstring, Value>& sent,
     return check;
 }
 
+void FitSensorLimits(std::map<std::wstring, Value>& state)
+{
+    const std::int64_t type = IntegerOf(state, kTypeItem);
+    const SensorRange* range = RangeOf(type);
+    if (range == nullptr) return;
+    const std::int64_t units = IntegerOf(state, kUnitsItem);
+    const std::map<std::wstring, Value> limits = {{kUpperLimitItem, Value(range->upper)},
+                                                  {kLowerLimitItem, Value(range->lower)},
+                                                  {kMinimumSpanItem, Value(range->span)},
+                                                  {kLimitsUnitsItem, Value(std::int64_t{range->units})}};
+    ConvertLimits(limits, static_cast<int>(TypeTakesUnits(type, units) ? units : range->units), state);
+}
+
 bool SensorTakesUnits(const std::map<std::wstring, Value>& state, std::int64_t units)
 {
     return TypeTakesUnits(IntegerOf(state, kTypeItem), units);

@@ -50,6 +50,11 @@ inline constexpr std::uint8_t kConfigurationErrorBit = 0x40;
 WriteCheck CheckSensorConfiguration(const std::map<std::wstring, Value>& sent,
                                     const std::map<std::wstring, Value>& state);
 
+// The sensor limits and minimum span of the type the state holds, in the sensor's units when the
+// type measures in them (else in the type's own): the state a device with that sensor reports.
+// Nothing for a type without a known range.
+void FitSensorLimits(std::map<std::wstring, Value>& state);
+
 // Whether the sensor the state holds measures in the units (HART unit code).
 bool SensorTakesUnits(const std::map<std::wstring, Value>& state, std::int64_t units);
 

@@ -236,6 +236,12 @@ void WrenSimulator::Set(const std::wstring& item, Value value)
     m_state[item] = std::move(value);
 }
 
+void WrenSimulator::FitSensorLimits()
+{
+    std::lock_guard guard(m_lock);
+    DevSim::FitSensorLimits(m_state);
+}
+
 void WrenSimulator::SetSensorInput(double input)
 {
     std::lock_guard guard(m_lock);

@@ -102,6 +102,9 @@ public:
 
     std::optional<Value> Get(const std::wstring& item) const;
     void Set(const std::wstring& item, Value value);
+    // The sensor limits and minimum span made those of the sensor type held (after the type was
+    // set from outside), as the device reports them for that sensor.
+    void FitSensorLimits();
     std::map<std::wstring, Value> State() const;
 
     // Bits OR-ed into the status byte of every reply (device malfunction 0x80, ...).

@@ -450,6 +450,14 @@ bool Session::Start()
         const std::string error = SetDeviceItem(*m_device, item, text);
         if (!error.empty()) return Fail(error);
     }
+    // A sensor type set from outside comes with its limits, unless they are set as well.
+    const auto set = [this](const wchar_t* item) {
+        return std::any_of(m_options.deviceValues.begin(), m_options.deviceValues.end(),
+                           [item](const auto& value) { return value.first == item; });
+    };
+    if (set(L"sensor_1_type") && !(set(L"sensor1_upper_sensor_limit") || set(L"sensor1_lower_sensor_limit") ||
+                                   set(L"sensor1_minimum_span") || set(L"sensor1_limits_units")))
+        m_device->FitSensorLimits();
     if (m_options.wrongDevice) m_device->Set(L"manufacturer_id", kOtherManufacturer);
     // Faults of every command come first, so that "--busy 2" meets the first two requests whatever
     // their command.

@@ -19,6 +19,21 @@ constexpr wchar_t kPutBackText[] = L"method_settings_put_back_text";
 constexpr wchar_t kLeftText[] = L"method_settings_left_text";
 constexpr wchar_t kOthersPutBackText[] = L"method_settings_others_put_back_text";
 
+// Values of different types (a byte read, an integer written) that mean the same number are the same.
+bool SameValue(const VARIANT& first, const VARIANT& second)
+{
+    VARIANT a;
+    VARIANT b;
+    VariantInit(&a);
+    VariantInit(&b);
+    const bool numbers =
+        SUCCEEDED(VariantChangeType(&a, &first, 0, VT_R8)) && SUCCEEDED(VariantChangeType(&b, &second, 0, VT_R8));
+    const bool same = numbers ? a.dblVal == b.dblVal : _variant_t(first) == second;
+    VariantClear(&a);
+    VariantClear(&b);
+    return same;
+}
+
 }  // namespace
 
 WriteJournal::WriteJournal() : m_retry(MethodRetry::RestoringRules()) {}
@@ -70,6 +85,27 @@ void WriteJournal::Written(const DtmLib::ItemValueCollection& values, DtmLib::St
 CComVariant WriteJournal::RecordedValue(const std::wstring& item) const
 {
     return m_recorded.Contains(item) ? m_recorded.GetIndex().at(item).GetValue() : CComVariant();
+}
+
+std::vector<std::wstring> WriteJournal::ChangedItems() const
+{
+    std::vector<std::wstring> order;
+    DtmLib::ItemValueCollection last;
+    for (const Entry& entry : m_entries) {
+        for (const DtmLib::ItemValue& value : entry.after) {
+            if (!last.Contains(value.GetName())) order.push_back(value.GetName());
+            last.Remove(value.GetName());
+            last.Add(value);
+        }
+    }
+    std::vector<std::wstring> changed;
+    for (const std::wstring& name : order) {
+        if (m_recorded.Contains(name) &&
+            SameValue(m_recorded.GetIndex().at(name).GetValueRef(), last.GetIndex().at(name).GetValueRef()))
+            continue;
+        changed.push_back(name);
+    }
+    return changed;
 }
 
 void WriteJournal::Forget()

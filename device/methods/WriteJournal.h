@@ -83,6 +83,9 @@ public:
     bool IsEmpty() const { return m_entries.empty(); }
     // The value recorded for the item (empty when none).
     CComVariant RecordedValue(const std::wstring& item) const;
+    // The items the kept writes changed, each once, in the order first written: an item whose last
+    // written value is the one recorded for it is left out.
+    std::vector<std::wstring> ChangedItems() const;
 
     // What the device holds after the put-back, in the words of the pages: that it keeps its
     // settings, that those already written were put back, or which settings it now holds.

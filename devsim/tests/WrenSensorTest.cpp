@@ -140,6 +140,34 @@ TEST_F(WrenSensorTest, ANewSensorBringsItsLimitsAndTheUnitsItMeasuresIn)
     }
 }
 
+// A type set from outside (a test's device state) reports that sensor's limits, as a device with it
+// does: a later write of the same type then changes nothing.
+TEST_F(WrenSensorTest, FittedLimitsAreThoseOfTheTypeHeld)
+{
+    const struct {
+        const char* label;
+        std::int64_t type;
+        std::int64_t units;
+        std::int64_t limitsUnits;
+        double lower;
+        double upper;
+    } cases[] = {
+        {"Callendar-Van Dusen in degC", 7, 32, 32, -200.0, 645.0},
+        {"thermocouple B in degF", 129, 33, 33, 212.0, 3308.0},
+        // Units the sensor cannot measure in: the limits stay in its own.
+        {"millivolts held in degC", 128, 32, 36, -10.0, 100.0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.label);
+        device.Set(L"sensor_1_type", row.type);
+        device.Set(L"sensor1_digital_units", row.units);
+        device.FitSensorLimits();
+        EXPECT_EQ(Integer(L"sensor1_limits_units"), row.limitsUnits);
+        EXPECT_NEAR(Real(L"sensor1_lower_sensor_limit"), row.lower, 1e-3);
+        EXPECT_NEAR(Real(L"sensor1_upper_sensor_limit"), row.upper, 1e-3);
+    }
+}
+
 // The units of the primary variable: those the sensor cannot measure in are refused; others bring
 // the limits along. Units set from outside that do not fit the sensor are a configuration error.
 TEST_F(WrenSensorTest, UnitsTheSensorCannotMeasureInAreRefusedOrReported)

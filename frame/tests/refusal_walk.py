@@ -19,7 +19,10 @@ its device states (below); plain runs nothing more.
   lock_device_status_code=1). Every such run must end on an abort, cancel or failure page whose
   words (the page's --describe, its push buttons' captions left out) claim no change (a claim that a
   word just before it in its clause denies, as "Nothing has been written", is none), and must leave
-  every item of the device as it was. A write without an answer loses the device, so nothing can be
+  every item of the device as it was. An item that no read command carries (a join key) cannot be
+  read, so nothing can put it back: it may stay changed when the end page (or a warning as the
+  window went) names it by its label, and a claim whose sentence says what stays ("have been
+  written and stay in the device: ...") then tells it, as it must, and is no claim. A write without an answer loses the device, so nothing can be
   put back: that run must tell of the failure and name what stays changed, as below.
 - reads: each read command the path's plain run sends is refused (64, 16) and answered busy
   throughout, in turn, from the method's first page on (the script's "fault CMD=CODE all" before
@@ -188,14 +191,22 @@ THE_METHOD = re.compile(r"^(method|wizard)$", re.IGNORECASE)
 ENDED = re.compile(r"\b(ended|stopped)$", re.IGNORECASE)
 
 
-def success_claims(words):
+# Where a sentence ends, and the words that say in it that a change stays in the device.
+SENTENCE_END = re.compile(r"[.!?|/]")
+STAYS = re.compile(r"\bstays?\b", re.IGNORECASE)
+
+
+def success_claims(words, stays_told=False):
     """The claims of a change made in the words, those a word just before them in their clause denies
-    and the method's own end left out."""
+    and the method's own end left out; with `stays_told` (the run left changed only what cannot be
+    put back, each named), also those whose sentence says the change stays."""
     claims = set()
     for match in CLAIMS.finditer(words):
         clause = CLAUSE_END.split(words[:match.start()])[-1]
         before = [word.strip("\"'()") for word in clause.split()[-NEGATION_REACH:]]
         if any(NEGATION.search(word) for word in before) or (before and THE_METHOD.match(before[-1]) and ENDED.search(match.group(0))):
+            continue
+        if stays_told and STAYS.search(SENTENCE_END.split(words[match.end():])[0]):
             continue
         claims.add(match.group(0))
     return sorted(claims)
@@ -258,6 +269,8 @@ class Run:
         self.writes = []
         self.reads = []
         self.changed = []
+        # Writes pass: items no command reads back, left changed and named (judged apart).
+        self.kept = []
         self.error = ""
         self.words = ""
         self.describe = ""
@@ -320,6 +333,8 @@ class Run:
             page += " (no abort, cancel or failure)"
         claims = ", ".join(self.claims) or "-"
         detail = "; ".join(self.changed) or "-"
+        if self.kept:
+            detail += f" (kept, named, no read for them: {'; '.join(self.kept)})"
         if self.rule in ("named", "reads"):
             detail += f" (not named: {', '.join(self.unnamed) or '-'}; left on: {'; '.join(self.left_on) or '-'})"
         elif self.rule == "plain":
@@ -505,9 +520,11 @@ def item_labels(data):
 
 def device_commands(data):
     """The commands of the data folder's HART configuration: the items each answers with, by number,
-    and the numbers of those that carry out an operation although sent as reads (a reset)."""
+    the numbers of those that carry out an operation although sent as reads (a reset), and the items
+    a write command takes that no other command answers with (nothing can read them back)."""
     answered = collections.defaultdict(set)
     operations = set()
+    written, read = set(), set()
     configuration = pathlib.Path(data) / "HartConfiguration.xml"
     if configuration.exists():
         for command in ET.parse(configuration).getroot().iter("command"):
@@ -516,7 +533,13 @@ def device_commands(data):
                 operations.add(number)
             for reply in command.iter("reply"):
                 answered[number] |= {param.get("name") for param in reply.iter("param")}
-    return answered, operations
+            if "Write" in command.get("type", ""):
+                for request in command.iter("request"):
+                    written |= {param.get("name") for param in request.iter("param")}
+            else:
+                for reply in command.iter("reply"):
+                    read |= {param.get("name") for param in reply.iter("param")}
+    return answered, operations, written - read
 
 
 def method_functions(frame, environment, data):
@@ -530,6 +553,12 @@ def method_functions(frame, environment, data):
     return {function: label for function, label in ids.items() if function in methods}
 
 
+# Items the device reports in the units of another: when those units changed, they changed with
+# them (the same sensor limits in the new units), and naming the units names them.
+FOLLOWS = {item: "sensor1_digital_units" for item in
+           ("sensor1_limits_units", "sensor1_lower_sensor_limit", "sensor1_upper_sensor_limit", "sensor1_minimum_span")}
+
+
 def judge_named(run, labels, plain):
     """The rule of the reads and cancel passes (and of a write without an answer): settings left on,
     and changed items the end page does not name."""
@@ -538,7 +567,12 @@ def judge_named(run, labels, plain):
         return run
     names = [change.split(":", 1)[0] for change in run.changed]
     run.left_on = [change for change in run.changed if SETTINGS.match(change.split(":", 1)[0])]
-    run.unnamed = [name for name in names if labels.get(name, name).lower() not in run.words.lower()]
+
+    def named(name):
+        return labels.get(name, name).lower() in run.words.lower()
+
+    run.unnamed = [name for name in names
+                   if not named(name) and not (FOLLOWS.get(name) in names and named(FOLLOWS[name]))]
     return run
 
 
@@ -643,7 +677,7 @@ class Walk:
     def __init__(self, frame, passes, states, labels, commands):
         self.frame, self.passes, self.states = frame, passes, states
         self.labels = labels
-        self.answered, self.operations = commands
+        self.answered, self.operations, self.unreadable = commands
 
     # The plain runs: the default state's learns what the path sends and shows; a state's is judged.
 
@@ -758,6 +792,13 @@ class Walk:
         run.played, run.extra, run.name = played if played is not None else script, extra, name
         if run.rule in ("named", "reads"):
             run = judge_named(run, self.labels, plain)
+        elif run.rule == "writes" and not run.error:
+            words = run.words.lower()
+            run.kept = [change for change in run.changed if change.split(":", 1)[0] in self.unreadable and
+                        self.labels.get(change.split(":", 1)[0], "\0").lower() in words]
+            if run.kept and len(run.kept) == len(run.changed):
+                run.claims = success_claims(run.words, stays_told=True)
+            run.changed = [change for change in run.changed if change not in run.kept]
         elif run.rule == "back" and not run.error:
             run.changed = sorted(run.changed)
             before = read_text(self.frame.work / f"{name}-before.describe")
@@ -816,15 +857,22 @@ class Walk:
             run.error = "stopped: " + " / ".join(result.stderr.splitlines()[-2:])
         run.pressed = [button_at(number) for number in range(len(reached) + (1 if closed else 0))]
         # The page the run ended on (0), then each page its buttons led to.
+        names = {change.split(":", 1)[0] for change in run.changed}
+        stays_told = bool(names) and names <= self.unreadable
         for number, words in enumerate([start.words] + [" | ".join(shown_texts(shown)) for shown in reached]):
-            claims = success_claims(words)
+            claims = success_claims(words, stays_told)
             if claims:
                 run.onward_claims.append(f"page {number}: {', '.join(claims)}")
         run.onward_claims = sorted(set(run.onward_claims))
-        ended = {change.split(":", 1)[0] for change in start.changed}
+        ended = {change.split(":", 1)[0] for change in start.changed + start.kept}
         run.new_changes = [change for change in run.changed if change.split(":", 1)[0] not in ended]
         run.left_on = [change for change in run.changed if SETTINGS.match(change.split(":", 1)[0])]
         return run
+
+
+# The frame's word that a step of the script could not be played ("wren-frame: line 17: the button
+# Cancel is disabled").
+SCRIPT_STOPPED = re.compile(r"^wren-frame: line \d+: ", re.MULTILINE)
 
 
 def slug(text):
@@ -878,9 +926,12 @@ def main(argv):
 
         runs = list(pool.map(walk.faulted, jobs))
         if "onward" in passes:
+            # A cancel run whose Cancel the page did not offer (pressed on the page the method had already
+            # ended on) is the plain run: nothing to follow.
             followed = [run for run in runs
                         if run.rule in ("writes", "named", "reads") and not run.error and run.failure_words and
-                        onward_button(run.describe)]
+                        onward_button(run.describe) and
+                        not (run.fault.startswith(("cancel at", "close at")) and SCRIPT_STOPPED.search(run.stderr))]
             runs += list(pool.map(walk.onward, followed))
     runs = state_runs + runs
     times += [r.seconds for r in runs]

@@ -5,6 +5,7 @@ change a path's script, and the passes, states and buttons it chooses."""
 
 import pathlib
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
@@ -43,6 +44,64 @@ class SuccessClaims(unittest.TestCase):
         for words, claims in cases:
             with self.subTest(words=words):
                 self.assertEqual(refusal_walk.success_claims(words), sorted(claims))
+
+
+    def test_what_stays_is_told_when_only_unreadable_items_stayed(self):
+        cases = [
+            # (words, the run left changed only items nothing reads back, claims)
+            ("The settings entered in this method have been written and stay in the device: Join Key Part 1.",
+             True, []),
+            ("The settings entered in this method have been written and stay in the device: Join Key Part 1.",
+             False, ["have been written"]),
+            # The sentence after the claim must say so; another sentence does not.
+            ("The join has been started. The keys stay in the device.", True, ["has been started"]),
+            ("The keys have been written | They stay in the device.", True, ["have been written"]),
+        ]
+        for words, stays_told, claims in cases:
+            with self.subTest(words=words, stays_told=stays_told):
+                self.assertEqual(refusal_walk.success_claims(words, stays_told), sorted(claims))
+
+
+class UnreadableItems(unittest.TestCase):
+    """Items a write takes that no other command answers with cannot be read back."""
+
+    def test_write_only_items(self):
+        configuration = """<HartConfiguration>
+          <command commandNumber="768" type="TwoByteWriteCommand">
+            <request><param name="join_key_1"/></request><reply><param name="join_key_1"/></reply></command>
+          <command commandNumber="773" type="TwoByteWriteCommand">
+            <request><param name="network_id"/></request><reply><param name="network_id"/></reply></command>
+          <command commandNumber="774" type="TwoByteReadCommand">
+            <request/><reply><param name="network_id"/></reply></command>
+          <command commandNumber="42" type="OperationReadCommand"><request/><reply/></command>
+        </HartConfiguration>"""
+        with tempfile.TemporaryDirectory() as folder:
+            (pathlib.Path(folder) / "HartConfiguration.xml").write_text(configuration, encoding="utf-8")
+            answered, operations, unreadable = refusal_walk.device_commands(folder)
+        self.assertEqual(unreadable, {"join_key_1"})
+        self.assertEqual(operations, {"42"})
+        self.assertEqual(answered["774"], {"network_id"})
+
+
+class NamedItems(unittest.TestCase):
+    """The items a cancelled or unanswered run left changed must each be named on its end page."""
+
+    def test_limits_follow_the_units_they_are_reported_in(self):
+        labels = {"sensor1_digital_units": "Sensor Units", "sensor1_upper_sensor_limit": "Upper Sensor Limit"}
+        cases = [
+            # (items changed, the end page's words, those not named)
+            (["sensor1_digital_units", "sensor1_upper_sensor_limit"], "The units written stay: Sensor Units.", []),
+            # Limits changed without their units are a change of their own.
+            (["sensor1_upper_sensor_limit"], "The units written stay: Sensor Units.", ["sensor1_upper_sensor_limit"]),
+            (["sensor1_digital_units", "sensor1_upper_sensor_limit"], "The method has been cancelled.",
+             ["sensor1_digital_units", "sensor1_upper_sensor_limit"]),
+        ]
+        for changed, words, unnamed in cases:
+            with self.subTest(changed=changed, words=words):
+                run = refusal_walk.Run("open 891", "cancel at 3", "named")
+                run.changed = [f"{item}: 1 -> 2" for item in changed]
+                run.words = words
+                self.assertEqual(refusal_walk.judge_named(run, labels, None).unnamed, unnamed)
 
 
 class FailureWords(unittest.TestCase):

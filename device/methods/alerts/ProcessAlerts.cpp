@@ -480,6 +480,10 @@ void DisablingProcessAlarm::DisableAlert(int alert)
             _Refusals.push_back(alarm + L": " + GetStatusDescription(status));
             _RefusedAlarms.push_back(alarm);
             _ErrorFlag = 1;
+            if (status.GetCode() == kStatusBusy) {
+                SkipAlertsFrom(alert + 1);
+                return;
+            }
         } else {
             AlertNames::NoteAlarmWritten(*this, alert, false);
         }
@@ -494,6 +498,10 @@ void DisablingProcessAlarm::DisableAlert(int alert)
             _Refusals.push_back(alarm + L": " + std::wstring(GetLocalizedString(PAD::kAlarmNotRead).GetString()) +
                                 L" " + GetStatusDescription(status));
             _ErrorFlag = 1;
+            if (status.GetCode() == kStatusBusy) {
+                SkipAlertsFrom(alert + 1);
+                return;
+            }
             DisableAlert(alert + 1);
             return;
         }
@@ -508,6 +516,18 @@ void DisablingProcessAlarm::DisableAlert(int alert)
             return request.IsSuccess() ? result.GetStatus() : request;
         },
         read, read);
+}
+
+void DisablingProcessAlarm::SkipAlertsFrom(int alert)
+{
+    // A device still busy after the bound would keep the user waiting as long again for each alarm
+    // left, with no way out: those are not tried, and named.
+    for (; alert <= 8; ++alert) {
+        const std::wstring alarm = GetLocalizedString(PAD::kAlarmLabels[alert - 5]).GetString();
+        _RefusedAlarms.push_back(alarm);
+        _Refusals.push_back(alarm + L": " + GetLocalizedString(L"process_alarm_not_tried_text").GetString());
+    }
+    Finish();
 }
 
 void DisablingProcessAlarm::Finish()

@@ -159,8 +159,10 @@ public:
 
 private:
     // Writes 0 to the mode of alert `alert` (repeating busy answers), then goes on with the next
-    // alert; after alert 8 the page ends.
+    // alert; after alert 8 the page ends. An alert still busy after the bound ends it at once.
     void DisableAlert(int alert);
+    // The alerts from `alert` on, not tried, named among those not disabled; then the end.
+    void SkipAlertsFrom(int alert);
     void Finish();
 
     int _ErrorFlag = 0;

@@ -1,6 +1,7 @@
 #include "device/methods/burst/AdvancedBroadcastingWizard.h"
 
 #include "device/methods/burst/BurstNames.h"
+#include "device/methods/burst/BurstWrites.h"
 #include "device/methods/common/WizardStart.h"
 
 #include "DtmLib/logging/BlockEntryLog.h"
@@ -21,6 +22,7 @@ bool AdvancedBroadcastingWizard::PrepareToRelease()
 {
     DTM_SCOPE_TRACE("AdvancedBroadcastingWizard::PrepareToRelease");
     PutBackOnRelease(*this);
+    BurstWrites::WarnKeptChangesOnRelease(*this);
     return true;
 }
 

@@ -39,9 +39,13 @@ void Activate(CWrenRev1DtmMethodPage& caller, const std::wstring& pageName)
 
 // What a Cancel after a completed change names as staying in the device.
 constexpr wchar_t kCancelPage[] = L"MethodCancelPageBroadCast";
+constexpr wchar_t kCompletePage[] = L"MethodCompletePageBroadCast";
 constexpr wchar_t kKeptChanges[] = L"changes_kept";
+constexpr wchar_t kKeptSettings[] = L"settings_kept";
 constexpr wchar_t kKeptText[] = L"broadcast_changes_kept_text";
+constexpr wchar_t kKeptSettingsText[] = L"broadcast_changes_kept_settings_text";
 constexpr wchar_t kBurstPart[] = L"broadcast_burst_part";
+constexpr wchar_t kSettingOfMessage[] = L"broadcast_setting_of_message_text";
 constexpr const wchar_t* kMessageParts[] = {L"broadcast_message_1_part", L"broadcast_message_2_part",
                                             L"broadcast_message_3_part"};
 
@@ -86,23 +90,71 @@ void Complete(CWrenRev1DtmMethodPage& caller)
     WriteJournal* journal = WizardJournal(caller);
     if (journal == nullptr) return;
     const int message = MessageIndex(caller.GetWizard());
-    CompleteChange(caller, *journal, BurstNames::IsMessage(message) ? kMessageParts[message] : kBurstPart);
+    (void)CompleteChange(caller, *journal, BurstNames::IsMessage(message) ? kMessageParts[message] : kBurstPart);
 }
 
-void CompleteChange(CWrenRev1DtmMethodPage& caller, WriteJournal& journal, const std::wstring& partKey)
+namespace {
+
+// The label of a setting the journal names; a burst message's own setting ("compat_..._N", which
+// shares its label with the other messages') with the message after it.
+std::wstring SettingLabel(CWrenRev1DtmMethodPage& caller, const std::wstring& item)
+{
+    const std::wstring label = caller.ItemLabel(item);
+    const std::size_t last = item.size() - 1;
+    if (item.rfind(L"compat_", 0) != 0 || item.size() < 2 || item[last - 1] != L'_' || item[last] < L'0' ||
+        item[last] > L'2')
+        return label;
+    return FormatWide(std::wstring(caller.GetLocalizedString(kSettingOfMessage).GetString()).c_str(), label,
+                      std::wstring(caller.GetLocalizedString(kMessageParts[item[last] - L'0']).GetString()));
+}
+
+// The text of the wizard's method value `name`, with `entry` added to its list unless it holds it.
+std::wstring AddToList(DtmLib::DtmMethodWizard& wizard, const wchar_t* name, const std::wstring& entry)
+{
+    const VARIANT& held = wizard.GetMethodValue(name).GetValueRef();
+    std::wstring list = held.vt == VT_BSTR && held.bstrVal != nullptr ? std::wstring(held.bstrVal) : std::wstring();
+    if (!entry.empty() && (L", " + list + L",").find(L", " + entry + L",") == std::wstring::npos)
+        list = list.empty() ? entry : list + L", " + entry;
+    wizard.SetMethodValue(DtmLib::ItemValue(name, _variant_t(list.c_str())));
+    return list;
+}
+
+}  // namespace
+
+std::wstring CompleteChange(CWrenRev1DtmMethodPage& caller, WriteJournal& journal, const std::wstring& partKey)
 {
     const bool written = !journal.IsEmpty();
+    const std::vector<std::wstring> changed = journal.ChangedItems();
     journal.Forget();
+    std::wstring labels;
+    for (const std::wstring& item : changed) labels += (labels.empty() ? L"" : L", ") + SettingLabel(caller, item);
     DtmLib::DtmMethodWizard* wizard = caller.GetWizard();
     CWrenRev1DtmMethodPage* cancel = wizard != nullptr ? BroadcastCancelPage(*wizard) : nullptr;
-    if (!written || cancel == nullptr) return;
-    const std::wstring part = caller.GetLocalizedString(partKey).GetString();
-    const VARIANT& held = wizard->GetMethodValue(kKeptChanges).GetValueRef();
-    std::wstring parts = held.vt == VT_BSTR && held.bstrVal != nullptr ? std::wstring(held.bstrVal) : std::wstring();
-    if ((L", " + parts + L",").find(L", " + part + L",") == std::wstring::npos)
-        parts = parts.empty() ? part : parts + L", " + part;
-    wizard->SetMethodValue(DtmLib::ItemValue(kKeptChanges, _variant_t(parts.c_str())));
-    cancel->SetNote(FormatWide(std::wstring(caller.GetLocalizedString(kKeptText).GetString()).c_str(), parts));
+    if (!written || cancel == nullptr) return labels;
+    const std::wstring parts = AddToList(*wizard, kKeptChanges, caller.GetLocalizedString(partKey).GetString());
+    std::wstring settings = AddToList(*wizard, kKeptSettings, std::wstring());
+    for (const std::wstring& item : changed) settings = AddToList(*wizard, kKeptSettings, SettingLabel(caller, item));
+    // Each setting by its label, so that the user knows what to set back by hand.
+    cancel->SetNote(settings.empty()
+                        ? FormatWide(std::wstring(caller.GetLocalizedString(kKeptText).GetString()).c_str(), parts)
+                        : FormatWide(std::wstring(caller.GetLocalizedString(kKeptSettingsText).GetString()).c_str(),
+                                     parts, settings));
+    return labels;
+}
+
+void WarnKeptChangesOnRelease(DtmLib::DtmMethodWizard& wizard)
+{
+    CWrenRev1DtmMethodPage* cancel = BroadcastCancelPage(wizard);
+    if (cancel == nullptr || cancel->GetNote().empty()) return;
+    // The cancel page, the end page and the page that told the change just made say it themselves.
+    const auto* active = dynamic_cast<DtmLib::DtmMethodPage*>(wizard.GetActivePage());
+    const std::wstring page = active != nullptr ? active->GetPageText() : std::wstring();
+    if (page == kCancelPage || page == kCompletePage || page == DtmLib::kMethodCompletePage ||
+        page == BurstNames::kDisplayErrorPage)
+        return;
+    const std::wstring note = cancel->GetNote();
+    cancel->SetNote(L"");
+    Wren::WarnWhileReleasing(wizard, note);
 }
 
 void NoteAfterKeptChanges(CWrenRev1DtmMethodPage& caller, const std::wstring& note)

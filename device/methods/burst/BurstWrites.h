@@ -84,9 +84,13 @@ void EndFailed(CWrenRev1DtmMethodPage& caller, std::function<void()> show);
 // The change is complete: its journal is forgotten (see CompleteChange).
 void Complete(CWrenRev1DtmMethodPage& caller);
 // The change is complete: the journal is forgotten. When the device took any of its writes, the
-// method's cancel page ("MethodCancelPageBroadCast") names the change (the text of the key) among
-// those that stay in the device, so that a later Cancel does not seem to undo it.
-void CompleteChange(CWrenRev1DtmMethodPage& caller, WriteJournal& journal, const std::wstring& partKey);
+// method's cancel page ("MethodCancelPageBroadCast") names the change (the text of the key) and
+// each setting it changed among those that stay in the device, so that a later Cancel does not seem
+// to undo it. The labels of the settings changed, apart by commas (empty when none changed).
+std::wstring CompleteChange(CWrenRev1DtmMethodPage& caller, WriteJournal& journal, const std::wstring& partKey);
+// As the window goes on a page that does not say so (the hub, a later step): tells the user what the
+// cancel page would name as staying, once.
+void WarnKeptChangesOnRelease(DtmLib::DtmMethodWizard& wizard);
 // Shows the note on the wizard's active page after what the cancel page already names as staying.
 void NoteAfterKeptChanges(CWrenRev1DtmMethodPage& caller, const std::wstring& note);
 // The page hands its timers to the journal first (true when it was the journal's).

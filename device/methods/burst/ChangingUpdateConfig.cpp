@@ -13,6 +13,7 @@ IMPLEMENT_DYNCREATE(ChangingUpdateConfig, CWrenRev1DtmMethodPage)
 namespace {
 
 constexpr wchar_t kChangedHelp[] = L"method_configure_advanced_broadcasting_4_help";
+constexpr wchar_t kSettingsChanged[] = L"broadcast_settings_changed_text";
 constexpr wchar_t kNotReadText[] = L"burst_setup_not_read_text";
 
 std::vector<MethodRetry::Rule> Rules(bool withBusy)
@@ -195,9 +196,13 @@ void ChangingUpdateConfig::Finish()
         EndShort([this] { AbortOnErrorBroadCast(DtmLib::StatusCode(BurstWrites::kStatusBurstConditionConflict)); });
         return;
     }
-    BurstWrites::CompleteChange(*this, Journal(), L"broadcast_burst_part");
+    const std::wstring changed = BurstWrites::CompleteChange(*this, Journal(), L"broadcast_burst_part");
     if (DtmLib::DtmMethodPage* page = GetPageByName(BurstNames::kDisplayErrorPage)) {
-        page->SetMessage(kChangedHelp);
+        std::wstring message = GetLocalizedString(kChangedHelp).GetString();
+        if (!changed.empty())
+            message +=
+                L" " + FormatWide(std::wstring(GetLocalizedString(kSettingsChanged).GetString()).c_str(), changed);
+        page->SetMessage(message);
         page->SetNextPage(BurstNames::kSelectConfigureMessage);
     }
     ActivatePage(BurstNames::kDisplayErrorPage);

@@ -11,6 +11,9 @@
 #include "platform/automation/Bstr.h"
 #include "platform/automation/ComBstr.h"
 
+#include <algorithm>
+#include <vector>
+
 IMPLEMENT_DYNCREATE(ConfigureSensorWizard, DtmLib::DtmMethodWizard)
 
 namespace {
@@ -94,9 +97,18 @@ std::wstring SensorConfigLeftText(CWrenRev1DtmMethodPage& page)
 
 namespace {
 
-// The method values that hold the texts of NoteCoefficientsWritten and NoteUnitsWritten.
+// The method values that hold what NoteCoefficientsWritten and NoteUnitsWritten noted: the text of
+// the coefficients, the names of the unit items (apart by commas).
 constexpr wchar_t kCoefficientsWritten[] = L"_coefficientsWritten";
 constexpr wchar_t kUnitsWritten[] = L"_unitsWritten";
+// The unit a page read before the method wrote it: the item's name with this after it.
+constexpr wchar_t kHeldSuffix[] = L"_held";
+
+std::wstring TextValue(DtmLib::DtmMethodWizard& wizard, const wchar_t* name)
+{
+    const CComVariant value = wizard.GetMethodValue(name).GetValue();
+    return value.vt == VT_BSTR && value.bstrVal != nullptr ? wren::BstrToWString(value.bstrVal) : std::wstring();
+}
 
 std::wstring TextValue(CWrenRev1DtmMethodPage& page, const wchar_t* name)
 {
@@ -110,15 +122,36 @@ void SetTextValue(CWrenRev1DtmMethodPage& page, const wchar_t* name, const std::
     Wren::SetChangesThatStay(page, SensorConfigStaysText(page));
 }
 
+std::vector<std::wstring> UnitItemsWritten(const std::wstring& names)
+{
+    std::vector<std::wstring> items;
+    std::size_t start = 0;
+    while (start < names.size()) {
+        const std::size_t end = std::min(names.find(L',', start), names.size());
+        items.push_back(names.substr(start, end - start));
+        start = end + 1;
+    }
+    return items;
+}
+
+std::wstring JoinedNames(const std::vector<std::wstring>& items)
+{
+    std::wstring names;
+    for (const std::wstring& item : items) names += (names.empty() ? L"" : L",") + item;
+    return names;
+}
+
 }  // namespace
 
 std::wstring SensorConfigStaysText(CWrenRev1DtmMethodPage& page)
 {
     std::wstring text = TextValue(page, kCoefficientsWritten);
-    const std::wstring units = TextValue(page, kUnitsWritten);
+    const std::vector<std::wstring> units = UnitItemsWritten(TextValue(page, kUnitsWritten));
     if (units.empty()) return text;
+    std::wstring labels;
+    for (const std::wstring& item : units) labels += (labels.empty() ? L"" : L", ") + page.ItemLabel(item);
     if (!text.empty()) text += L" ";
-    return text + page.GetLocalizedString(L"sensor_units_stay_text").GetString() + L" " + units + L".";
+    return text + page.GetLocalizedString(L"sensor_units_stay_text").GetString() + L" " + labels + L".";
 }
 
 void NoteCoefficientsWritten(CWrenRev1DtmMethodPage& page, const std::wstring& text)
@@ -126,12 +159,41 @@ void NoteCoefficientsWritten(CWrenRev1DtmMethodPage& page, const std::wstring& t
     SetTextValue(page, kCoefficientsWritten, text);
 }
 
-void NoteUnitsWritten(CWrenRev1DtmMethodPage& page, const std::wstring& item)
+void NoteUnitHeld(CWrenRev1DtmMethodPage& page, const std::wstring& item, int unit)
 {
-    std::wstring units = TextValue(page, kUnitsWritten);
-    const std::wstring label = page.ItemLabel(item);
-    if (units.find(label) != std::wstring::npos) return;
-    SetTextValue(page, kUnitsWritten, units.empty() ? label : units + L", " + label);
+    const std::wstring name = item + kHeldSuffix;
+    if (page.GetMethodValue(name).GetValue().vt != VT_EMPTY) return;
+    page.SetMethodValue(DtmLib::ItemValue(name, CWrenRev1DtmMethodPage::IntValue(unit)));
+}
+
+void NoteUnitsWritten(CWrenRev1DtmMethodPage& page, const std::wstring& item, int unit)
+{
+    const CComVariant held = page.GetMethodValue(item + kHeldSuffix).GetValue();
+    std::vector<std::wstring> units = UnitItemsWritten(TextValue(page, kUnitsWritten));
+    const bool noted = std::find(units.begin(), units.end(), item) != units.end();
+    // The unit the device held, written again, changes nothing.
+    if (noted || (held.vt != VT_EMPTY && CWrenRev1DtmMethodPage::AsInteger(held) == unit)) return;
+    units.push_back(item);
+    SetTextValue(page, kUnitsWritten, JoinedNames(units));
+    // From here on a cancel runs the undo page, which writes the held units back.
+    if (!page.IsAbortMethodAdded(kAbortSensorConfigPage)) page.AddAbortMethod(kAbortSensorConfigPage, true);
+}
+
+bool UnitsWritten(DtmLib::DtmMethodWizard& wizard) { return !TextValue(wizard, kUnitsWritten).empty(); }
+
+bool PutBackUnits(CWrenRev1DtmMethodPage& page,
+                  const std::function<DtmLib::StatusCode(DtmLib::ItemValueCollection&)>& write)
+{
+    const std::vector<std::wstring> units = UnitItemsWritten(TextValue(page, kUnitsWritten));
+    std::vector<std::wstring> left;
+    for (const std::wstring& item : units) {
+        const CComVariant held = page.GetMethodValue(item + kHeldSuffix).GetValue();
+        DtmLib::ItemValueCollection values;
+        values.Add(DtmLib::ItemValue(item, CWrenRev1DtmMethodPage::IntValue(CWrenRev1DtmMethodPage::AsInteger(held))));
+        if (held.vt == VT_EMPTY || !write(values).IsSuccess()) left.push_back(item);
+    }
+    if (left.size() != units.size()) SetTextValue(page, kUnitsWritten, JoinedNames(left));
+    return left.empty();
 }
 
 std::wstring WithSensorConfigStays(CWrenRev1DtmMethodPage& page, const std::wstring& text)
@@ -209,26 +271,36 @@ DtmLib::ItemResultCollection ConfigureSensorWizard::WriteSensorTypeAndConnection
 bool ConfigureSensorWizard::PrepareToRelease()
 {
     DTM_SCOPE_TRACE("ConfigureSensorWizard::PrepareToRelease");
-    Wren::WarnChangesThatStayOnRelease(*this);
     const auto* active = dynamic_cast<DtmLib::DtmMethodPage*>(GetActivePage());
     // The connection lost ended the method before its undo page could run: it is tried now, and a
     // device still away is named with what stays.
     const bool undoWaits = IsAbortMethodAdded(kAbortSensorConfigPage) ||
                            (active != nullptr && (active->GetPageText() == kAbortSensorConfigPage ||
                                                   active->GetPageText() == DtmLib::kAbortDueToConnectionFailure));
-    if (!SensorConfigWritten(*this) || !undoWaits) return true;
-    DtmLib::ItemValueCollection values = SensorTypeAndConnection(
-        CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(L"sensor_1_type_154").GetValueRef()),
-        CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(L"sensor_1_connection_154").GetValueRef()));
-    const DtmLib::StatusCode status = Wren::WriteWhileReleasing(*this, values);
-    // Done once, however often the window is asked to go.
-    RemoveAbortMethod(kAbortSensorConfigPage);
-    SetMethodValue(DtmLib::ItemValue(kSensorConfigWritten, CWrenRev1DtmMethodPage::IntValue(0)));
-    if (status.IsSuccess()) return true;
-    DTM_LOG_ERROR("ConfigureSensorWizard::PrepareToRelease the type and connection were not put back");
-    // Any page of the method words it (the connection page is none of the device's).
+    // Any page of the method words what stays (the connection page is none of the device's).
     auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(GetActivePage());
     if (page == nullptr) page = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(kAbortOnErrorPage));
+    if (!undoWaits || (!SensorConfigWritten(*this) && !UnitsWritten(*this))) {
+        Wren::WarnChangesThatStayOnRelease(*this);
+        return true;
+    }
+    // Done once, however often the window is asked to go.
+    RemoveAbortMethod(kAbortSensorConfigPage);
+    DtmLib::StatusCode status = DtmLib::kStatusSuccess;
+    if (SensorConfigWritten(*this)) {
+        DtmLib::ItemValueCollection values = SensorTypeAndConnection(
+            CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(L"sensor_1_type_154").GetValueRef()),
+            CWrenRev1DtmMethodPage::AsInteger(GetMethodValue(L"sensor_1_connection_154").GetValueRef()));
+        status = Wren::WriteWhileReleasing(*this, values);
+        SetMethodValue(DtmLib::ItemValue(kSensorConfigWritten, CWrenRev1DtmMethodPage::IntValue(0)));
+    }
+    // The units go back only with the type and connection they were chosen against.
+    if (status.IsSuccess() && page != nullptr)
+        (void)PutBackUnits(
+            *page, [this](DtmLib::ItemValueCollection& values) { return Wren::WriteWhileReleasing(*this, values); });
+    Wren::WarnChangesThatStayOnRelease(*this);
+    if (status.IsSuccess()) return true;
+    DTM_LOG_ERROR("ConfigureSensorWizard::PrepareToRelease the type and connection were not put back");
     CComBSTR description;
     if (genericDtm) (void)genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
     if (page != nullptr)
@@ -242,7 +314,8 @@ int ConfigureSensorWizard::SendCommand155()
     if (!IsAbortMethodAdded(kAbortSensorConfigPage)) AddAbortMethod(kAbortSensorConfigPage, true);
     DtmLib::ItemResultCollection results = WriteSensorTypeAndConnection();
     const DtmLib::StatusCode status = SensorResultStatus(results, L"sensor_1_type");
-    const Route155 route = UndoingRoute(RouteOf155Answer(status.GetCode()), SensorConfigWritten(*this));
+    const Route155 route =
+        UndoingRoute(RouteOf155Answer(status.GetCode()), SensorConfigWritten(*this) || UnitsWritten(*this));
     if (status.IsSuccess()) {
         ClearAbortMethods();
         SetActivePageByName(kConfigSuccessPage);
@@ -284,8 +357,8 @@ void RouteCommand155Response(CWrenRev1DtmMethodPage& page)
     // A request without results fails as a whole.
     const DtmLib::StatusCode status = CWrenRev1DtmMethodPage::WriteStatus(0, written, results);
     DtmLib::DtmMethodWizard* wizard = page.GetWizard();
-    const Route155 route =
-        UndoingRoute(RouteOf155Answer(status.GetCode()), wizard != nullptr && SensorConfigWritten(*wizard));
+    const Route155 route = UndoingRoute(RouteOf155Answer(status.GetCode()),
+                                        wizard != nullptr && (SensorConfigWritten(*wizard) || UnitsWritten(*wizard)));
     if (status.IsSuccess()) {
         page.ClearAbortMethods();
         page.ActivatePage(kConfigSuccessPage);

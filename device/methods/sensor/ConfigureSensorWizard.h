@@ -24,6 +24,7 @@
 #include "DtmLib/method/DtmMethodWizard.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CWrenRev1DtmMethodPage;
@@ -72,8 +73,8 @@ struct Route155 {
     bool readTrimData;
 };
 Route155 RouteOf155Answer(std::uint32_t status);
-// The route of a refused write once the method has changed the device's type and connection
-// (`written`): the ends that cancel go through "AbortAMSensor1Config", which puts them back, and
+// The route of a refused write once the method has changed the device's type and connection or
+// units (`written`): the ends that cancel go through "AbortAMSensor1Config", which puts them back, and
 // the abort list stays.
 Route155 UndoingRoute(Route155 route, bool written);
 
@@ -86,11 +87,19 @@ std::wstring WrittenSensorConfiguration(CWrenRev1DtmMethodPage& page, const wcha
 // That the written type and connection could not be set back and stay, each named by its label.
 std::wstring SensorConfigLeftText(CWrenRev1DtmMethodPage& page);
 
-// What the method wrote that no undo puts back (the coefficients, the units), for the end pages and
+// What the method wrote that no undo has put back (the coefficients, the units), for the end pages and
 // the warning as the window goes; empty before any such write. Each note replaces that of its kind.
 std::wstring SensorConfigStaysText(CWrenRev1DtmMethodPage& page);
 void NoteCoefficientsWritten(CWrenRev1DtmMethodPage& page, const std::wstring& text);
-void NoteUnitsWritten(CWrenRev1DtmMethodPage& page, const std::wstring& item);
+// The unit a unit page read for `item` before any write of it: what PutBackUnits writes back.
+void NoteUnitHeld(CWrenRev1DtmMethodPage& page, const std::wstring& item, int unit);
+// `unit` written to `item`: named as staying until put back (nothing when it is the unit held).
+void NoteUnitsWritten(CWrenRev1DtmMethodPage& page, const std::wstring& item, int unit);
+bool UnitsWritten(DtmLib::DtmMethodWizard& wizard);
+// Writes each unit noted as written back to the unit held, through `write`; those the device takes
+// are no longer named. True when none is left.
+bool PutBackUnits(CWrenRev1DtmMethodPage& page,
+                  const std::function<DtmLib::StatusCode(DtmLib::ItemValueCollection&)>& write);
 // `text` with what stays after it, if anything does.
 std::wstring WithSensorConfigStays(CWrenRev1DtmMethodPage& page, const std::wstring& text);
 

@@ -217,7 +217,8 @@ void AbortAMSensor1Config::OnTimer(UINT_PTR timerId)
     ::KillTimer(m_hWnd, timerId);
     DtmLib::DtmMethodWizard* wizard = GetWizard();
     if (wizard == nullptr || !SensorConfigWritten(*wizard)) {
-        // The device holds the configuration it had: nothing to put back, and its trim stays.
+        // The device holds the type and connection it had, and its trim: only units to put back.
+        PutBackUnitsHeld();
         End(L"sensor_config_kept_text");
         return;
     }
@@ -240,6 +241,7 @@ void AbortAMSensor1Config::OnRestored(DtmLib::StatusCode status)
 {
     if (!ConfigFails(status)) {
         SetMethodValue(DtmLib::ItemValue(kSensorConfigWritten, IntValue(0)));
+        PutBackUnitsHeld();
         End(L"sensor_config_put_back_text");
         return;
     }
@@ -259,6 +261,17 @@ void AbortAMSensor1Config::OnRestored(DtmLib::StatusCode status)
     if (!note.empty()) NoteOnActivePage(note);
 }
 
+void AbortAMSensor1Config::PutBackUnitsHeld()
+{
+    DtmLib::DtmMethodWizard* wizard = GetWizard();
+    if (wizard == nullptr || !UnitsWritten(*wizard)) return;
+    _UnitsPutBack = PutBackUnits(*this, [this](DtmLib::ItemValueCollection& values) {
+        DtmLib::ItemResultCollection results;
+        return WriteStatus(WriteItems(values, results), values, results);
+    });
+    if (!_UnitsPutBack) DTM_LOG_ERROR("AbortAMSensor1Config::PutBackUnitsHeld a unit was not put back");
+}
+
 void AbortAMSensor1Config::End(const wchar_t* noteKey)
 {
     if (_RefusedKey.empty()) {
@@ -266,7 +279,9 @@ void AbortAMSensor1Config::End(const wchar_t* noteKey)
         return;
     }
     AbortOnRefusal(_RefusedKey, _Refusal);
-    NoteOnActivePage(WithSensorConfigStays(*this, GetLocalizedString(noteKey).GetString()));
+    std::wstring note = GetLocalizedString(noteKey).GetString();
+    if (_UnitsPutBack) note += std::wstring(L" ") + GetLocalizedString(L"sensor_units_put_back_text").GetString();
+    NoteOnActivePage(WithSensorConfigStays(*this, note));
 }
 
 int AbortAMSensor1Config::Send142and80()

@@ -86,7 +86,12 @@ private:
     // The end without a failed put-back: the cancel page, or "AbortOnError" naming the refusal
     // with the note of the key.
     void End(const wchar_t* noteKey);
+    // Writes back the units the method changed (the type and connection are those the device had);
+    // what the device refuses stays named.
+    void PutBackUnitsHeld();
 
     std::wstring _RefusedKey;
     DtmLib::StatusCode _Refusal;
+    // Every unit the method changed was written back.
+    bool _UnitsPutBack = false;
 };

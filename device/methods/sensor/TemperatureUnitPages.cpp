@@ -54,6 +54,7 @@ void UnitPage::ProcessReadResponse(DtmLib::ItemValueResultCollection& results)
     CWrenRev1DtmMethodPage::ProcessReadResponse(results);
     if (!results.Contains(_ProcessItem) || m_hWnd == nullptr) return;
     if ((results[_ProcessItem].GetStatus().GetCode() & DtmLib::StatusCode::kFailureBit) == 0) {
+        NoteUnitHeld(*this, _ProcessItem, AsInteger(results[_ProcessItem].GetValueRef()));
         OfferSensorUnit();
         return;
     }
@@ -80,6 +81,7 @@ void UnitPage::ReadUnitAgain()
         DtmLib::ItemValueResultCollection results;
         results.Add(*unit);
         CWrenRev1DtmMethodPage::ProcessReadResponse(results);
+        NoteUnitHeld(*this, _ProcessItem, AsInteger(unit->GetValueRef()));
         OfferSensorUnit();
     };
     _Retry.Start(
@@ -169,7 +171,7 @@ int SelectTempUnit::HandleOKBtnClick()
     if (auto* sameUnits = GetPageByName(kSameUnitsPage)) sameUnits->SetMessage(message);
 
     if (status.IsSuccess()) {
-        NoteUnitsWritten(*this, _ProcessItem);
+        NoteUnitsWritten(*this, _ProcessItem, static_cast<int>(unit));
         SetMethodValue(DtmLib::ItemValue(kChosenSensorUnit, IntValue(static_cast<int>(unit))));
         ActivatePage(kSameUnitsPage);
     } else {
@@ -228,7 +230,7 @@ int SelectUnitsUsedTerminalTemperature::HandleOKBtnClick()
     DtmLib::ItemResult result;
     const DtmLib::StatusCode status = WriteItem(L"cjc_digital_units", IntValue(static_cast<int>(unit)), result);
     if (status.IsSuccess()) {
-        NoteUnitsWritten(*this, L"cjc_digital_units");
+        NoteUnitsWritten(*this, L"cjc_digital_units", static_cast<int>(unit));
         ActivatePage(kOtherTemperaturePage);
         return 0;
     }
@@ -258,7 +260,7 @@ int SelectUnitsUsedOtherTemperature::HandleOKBtnClick()
         EndOnRefusal(L"electronics_units_refused_text", status);
         return 0;
     }
-    NoteUnitsWritten(*this, L"ambient_digital_units");
+    NoteUnitsWritten(*this, L"ambient_digital_units", static_cast<int>(unit));
     DtmLib::ItemResult codeResult;
     (void)WriteItem(L"device_variable_code", IntValue(kSensorDeviceVariable), codeResult);
     auto* wizard = dynamic_cast<ConfigureSensorWizard*>(GetWizard());

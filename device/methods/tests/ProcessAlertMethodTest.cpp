@@ -487,7 +487,8 @@ TEST_F(ProcessAlarmsTest, FailedReadOnTheMenuAborts)
 }
 
 // Disable-all writes the four modes 3 s after the page is shown; busy is repeated, and a busy
-// answer after the bound is a failure like any other.
+// answer after the bound is a failure. The alarms after one still busy are not tried (each would
+// keep the user waiting as long again, with Cancel off): they are named as not written.
 TEST_F(ProcessAlarmsTest, DisableAllWritesTheFourModesOnTheTimer)
 {
     const struct {
@@ -498,10 +499,20 @@ TEST_F(ProcessAlarmsTest, DisableAllWritesTheFourModesOnTheTimer)
         int firstWrites;
         const wchar_t* shown = nullptr;  // the page's words after a failure
         bool readFails = false;          // alert 5 cannot be read
+        const wchar_t* menu = L"Hi-Hi alarm";
     } cases[] = {
         {"all taken", {0}, L"ProcessAlarmsDisabled", true, 1},
         {"busy, then taken", Busy(2, {0}), L"ProcessAlarmsDisabled", true, 3},
-        {"busy until the bound", {kBusy}, L"DisablingProcessAlarm", true, kBusyWrites, L"Hi-Hi alarm: Unknown Error"},
+        {"busy until the bound",
+         {kBusy},
+         L"DisablingProcessAlarm",
+         true,
+         kBusyWrites,
+         L"Hi-Hi alarm: Unknown Error\nHi alarm: not written: the device was still busy with an alarm before it.\n"
+         L"Lo alarm: not written: the device was still busy with an alarm before it.\nLo-Lo alarm: not written: the "
+         L"device was still busy with an alarm before it.",
+         false,
+         L"Hi-Hi alarm, Hi alarm, Lo alarm, Lo-Lo alarm"},
         {"refused", {kFailure}, L"DisablingProcessAlarm", true, 1, L"Hi-Hi alarm: Unknown Error"},
         // Its write carries what was read: an alarm that was not read was named as refused though
         // nothing had been sent.
@@ -528,8 +539,9 @@ TEST_F(ProcessAlarmsTest, DisableAllWritesTheFourModesOnTheTimer)
         AdvanceAndPump(clock, 1 + 30 * MethodRetry::kStandardPauseMs);
         EXPECT_EQ(ActiveName(), row.page);
         EXPECT_EQ(WriteCount(L"alert_5_mode"), row.firstWrites);
+        const bool stillBusy = row.first == std::vector<std::uint32_t>{kBusy};
         for (const int alert : {6, 7, 8})
-            EXPECT_EQ(WriteCount(Alert(alert, L"mode")), 1) << "later alerts still written";
+            EXPECT_EQ(WriteCount(Alert(alert, L"mode")), stillBusy ? 0 : 1) << "later alerts";
         EXPECT_EQ(Enabled(DtmLib::kMethodOkButton), row.nextEnabled);
         if (std::wstring(row.page) == L"DisablingProcessAlarm") {
             // The refusal ended on "All process alarms have been disabled".
@@ -539,8 +551,9 @@ TEST_F(ProcessAlarmsTest, DisableAllWritesTheFourModesOnTheTimer)
             Next();
             EXPECT_EQ(ActiveName(), L"ConfigureProcessAlarms") << "back to the menu";
             EXPECT_EQ(ControlName(ConfigureProcessAlarms::kPrompt),
-                      L"Select a process alarm option.\nThese process alarms have not been disabled; they keep their "
-                      L"settings: Hi-Hi alarm.");
+                      std::wstring(L"Select a process alarm option.\nThese process alarms have not been disabled; they "
+                                   L"keep their settings: ") +
+                          row.menu + L".");
         }
     }
 }

@@ -796,8 +796,8 @@ TEST_F(SensorConfigurationTest, RefusedUnitWriteEndsTheMethodAfterPuttingBackThe
     }
 }
 
-// A cancel puts back the type and connection, not the units written before it: the cancel page
-// said only that the type and connection were set back.
+// A cancel puts back the type and connection; units whose pages never got the device's unit cannot
+// be put back: the cancel page said only that the type and connection were set back.
 TEST_F(SensorConfigurationTest, CancelNamesTheUnitsWrittenBeforeIt)
 {
     OpenMethod(1, 3);
@@ -813,6 +813,88 @@ TEST_F(SensorConfigurationTest, CancelNamesTheUnitsWrittenBeforeIt)
     ASSERT_EQ(ActiveName(), L"MethodCancelPage");
     EXPECT_THAT(Message(),
                 HasSubstr(L"The units written stay in the device: Sensor Units, Terminal Temperature Units."));
+}
+
+// The terminal temperature's unit refused after the sensor's unit was taken: the type and connection
+// went back, the sensor's unit stayed, named. Each unit written goes back to the unit its page read;
+// one written with the unit the device held is no change, and one the device will not take back
+// stays named.
+TEST_F(SensorConfigurationTest, UnitsWrittenGoBackToThoseTheDeviceHeld)
+{
+    const struct {
+        const char* name;
+        int sensorUnit;
+        std::uint32_t putBackStatus;  // the sensor unit's second write
+        bool cancel;                  // Cancel on the electronics page instead of a refused terminal unit
+        std::vector<std::wstring> putBack;
+        const wchar_t* shown;
+        const wchar_t* notShown;
+    } cases[] = {
+        {"terminal unit refused",
+         33,
+         0,
+         false,
+         {L"sensor1_digital_units=32"},
+         L"The units written were set back to those the device had before the method.",
+         L"units written stay"},
+        {"the sensor unit held written", 32, 0, false, {}, nullptr, L"units written"},
+        {"put-back refused",
+         33,
+         0x800000BEu,
+         false,
+         {L"sensor1_digital_units=32"},
+         L"The units written stay in the device: Sensor Units.",
+         L"The units written were set back"},
+        {"cancel", 33, 0, true, {L"cjc_digital_units=32", L"sensor1_digital_units=32"}, nullptr, L"units written"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        OpenMethod(1, 3);
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(0x800000B7u), L"restricted");
+        bench.ScriptWrite(L"sensor1_digital_units", {0, row.putBackStatus});
+        if (!row.cancel) bench.ScriptWrite(L"cjc_digital_units", {0x800000B7u});
+        // Each unit page reads the device's unit (degC) before the user chooses.
+        const auto deviceHolds = [this](const wchar_t* item) {
+            DtmLib::ItemValueResultCollection answer;
+            answer.Add(MethodBench::Value(item, CComVariant(32)));
+            Active()->ProcessReadResponse(answer);
+        };
+        ToTypePage();
+        ChooseType(129);
+        if (ActiveName() == L"SelectSensor1Connection") SetUserValue(kSensorCombo, CComVariant(2));
+        Next();
+        ASSERT_EQ(ActiveName(), L"SelectTempUnit");
+        deviceHolds(L"sensor1_digital_units");
+        SetUserValue(kUnitCombo, CComVariant(row.sensorUnit));
+        Next();
+        ASSERT_EQ(ActiveName(), L"SelectTemperatureUnits");
+        Radio(kSameUnitsYes, kSameUnitsNo, kSameUnitsYes);
+        Next();
+        ASSERT_EQ(ActiveName(), L"SelectUnitsUsedTerminalTemperature");
+        deviceHolds(L"cjc_digital_units");
+        SetUserValue(kUnitCombo, CComVariant(33));
+        Next();
+        if (row.cancel) {
+            ASSERT_EQ(ActiveName(), L"SelectUnitsUsedOtherTemperature");
+            Click(DtmLib::kMethodCancelButton);
+        }
+        ASSERT_EQ(ActiveName(), L"AbortAMSensor1Config");
+        bench.writes.clear();
+        AdvanceAndPump(clock, 1000);
+        std::vector<std::wstring> unitWrites;
+        for (const std::wstring& write : bench.writes)
+            if (write.find(L"_units=") != std::wstring::npos) unitWrites.push_back(write);
+        EXPECT_THAT(unitWrites, testing::UnorderedElementsAreArray(row.putBack));
+        ASSERT_EQ(ActiveName(), row.cancel ? L"MethodCancelPage" : L"AbortOnError");
+        if (row.shown != nullptr) {
+            EXPECT_THAT(Message(), HasSubstr(row.shown));
+        }
+        EXPECT_THAT(Message(), testing::Not(HasSubstr(row.notShown)));
+        if (row.cancel) continue;
+        Next();
+        EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+        EXPECT_EQ(Message().find(L"The units written stay") != std::wstring::npos, row.putBackStatus != 0);
+    }
 }
 
 TEST_F(SensorConfigurationTest, UnitPagesOfTheOtherVariablesEndOnTheSuccessPage)

@@ -19,6 +19,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 constexpr std::uint32_t kFailure = 0x80000999u;
 constexpr std::uint32_t kBusy = 0x800000BAu;
@@ -321,16 +322,24 @@ TEST_F(AdvancedBroadcastingMethodTest, SetUpWritesTheStandardOrOptimizedSequence
         L"event_notification_control_n=0", L"compat_burst_vars_0_0=2",   L"compat_burst_vars_1_0=3",
         L"compat_burst_vars_2_0=1",        L"compat_burst_vars_3_0=0",   L"compat_burst_vars_4_0=244",
         L"compat_burst_vars_5_0=245",      L"compat_burst_vars_6_0=250", L"compat_burst_vars_7_0=250"};
+    // The end page names each setting whose value changed (those written with the value read are left out).
+    const std::wstring variables =
+        L"Event Notification Control, First Variable of burst message 1, Second Variable of burst message 1, "
+        L"Third Variable of burst message 1, Fourth Variable of burst message 1, Fifth Variable of burst message 1, "
+        L"Sixth Variable of burst message 1, Seventh Variable of burst message 1, Eighth Variable of burst message 1";
     const struct {
         int notOptimized;
         std::vector<std::wstring> rest;
+        std::wstring changed;
     } cases[] = {
         {1,
          {L"compat_burst_cmd_0=9", L"compat_burst_trig_mode_0=0", L"compat_burst_mode_0=2", L"compat_burst_cmd_1=48",
-          L"compat_burst_trig_mode_1=0", L"compat_burst_mode_1=2", L"compat_burst_mode_2=0"}},
+          L"compat_burst_trig_mode_1=0", L"compat_burst_mode_1=2", L"compat_burst_mode_2=0"},
+         variables},
         {0,
          {L"compat_burst_cmd_0=178", L"compat_burst_trig_mode_0=0", L"compat_burst_mode_0=2", L"compat_burst_mode_1=0",
-          L"compat_burst_mode_2=0"}},
+          L"compat_burst_mode_2=0"},
+         variables + L", Burst Command of burst message 1, Burst Mode of burst message 2"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.notOptimized);
@@ -344,7 +353,22 @@ TEST_F(AdvancedBroadcastingMethodTest, SetUpWritesTheStandardOrOptimizedSequence
         expected.insert(expected.end(), row.rest.begin(), row.rest.end());
         EXPECT_THAT(bench.writes, ElementsAreArray(expected));
         EXPECT_EQ(ActiveName(), L"DisplayErrorResonse");
-        EXPECT_EQ(Active()->GetMessage(), L"method_configure_advanced_broadcasting_4_help");
+        EXPECT_EQ(Active()->GetMessage(),
+                  L"The burst configuration has been changed. The settings changed: " + row.changed + L".");
+        // A later Cancel names them as staying.
+        auto* cancel = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard->GetPageByName(L"MethodCancelPageBroadCast"));
+        ASSERT_NE(cancel, nullptr);
+        const std::wstring kept =
+            L"Changes this method completed before stay in the device: the burst configuration (" + row.changed + L").";
+        EXPECT_EQ(cancel->GetNote(), kept);
+        // So does the window closed on the hub, once.
+        Click(DtmLib::kMethodOkButton);
+        ASSERT_EQ(ActiveName(), L"SelectConfigureMessage");
+        bench.messages.clear();
+        EXPECT_TRUE(wizard->PrepareToRelease());
+        EXPECT_TRUE(wizard->PrepareToRelease());
+        ASSERT_EQ(bench.messages.size(), 1u);
+        EXPECT_EQ(bench.messages[0].text, kept);
     }
 }
 
@@ -410,7 +434,7 @@ TEST_F(AdvancedBroadcastingMethodTest, SetUpJudgesEachStepsLastAnswerAndPutsBack
         EXPECT_EQ(bench.writes.back(), row.lastWrite);
         EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(row.note));
         // Nothing claims the change.
-        EXPECT_NE(Active()->GetMessage(), L"method_configure_advanced_broadcasting_4_help");
+        EXPECT_THAT(Active()->GetMessage(), Not(HasSubstr(L"has been changed")));
     }
 }
 

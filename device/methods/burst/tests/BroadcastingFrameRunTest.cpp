@@ -123,7 +123,7 @@ TEST_F(BroadcastingFrameRunTest, RefusedOrCancelledChangesLeaveTheDeviceAsItWas)
 // after a first attempt whose trigger the device refused (invalid trigger mode: its page puts the
 // period back and returns to the hub): the notice's Next writes the trigger and the message's
 // success page shows. Before, the change stayed journaled there and was put back as the window
-// went, after the page had claimed it.
+// went, after the page had claimed it; the close now names it as staying.
 TEST_F(BroadcastingFrameRunTest, AdjustedUpdateRateStaysAfterItsSuccessPage)
 {
     const std::string change =
@@ -135,7 +135,12 @@ TEST_F(BroadcastingFrameRunTest, AdjustedUpdateRateStaysAfterItsSuccessPage)
     EXPECT_TRUE(Has("The trigger mode selected is not compatible with the burst command.")) << output;
     EXPECT_TRUE(Has("8082 DTMControlsWrenR1.DtmStaticLabel: Burst message 2 was successfully configured.\n")) << output;
     EXPECT_TRUE(Has("changed: compat_update_per_1: 28800000 -> 3840000\n")) << output;
-    EXPECT_FALSE(Has("dialog (")) << output;
+    // The window closed on the success page: nothing is put back, and what stays is named.
+    EXPECT_TRUE(
+        Has("dialog (messageExclamation, buttonsOk): Warning: Changes this method completed before stay in "
+            "the device: burst message 2 (Triggered Update Rate of burst message 2).\n"))
+        << output;
+    EXPECT_EQ(output.find("dialog ("), output.rfind("dialog (")) << "one message: " << output;
 }
 
 class BroadcastingChoiceFrameRunTest : public wren::test::FrameRunTest {
@@ -174,7 +179,8 @@ TEST_F(BroadcastingChoiceFrameRunTest, OptimizationsQuestionFitsTheSetUpTheDevic
          "--device compat_burst_cmd_0=178 --device compat_burst_mode_1=0 --device compat_burst_mode_2=0",
          {"6077 DTMControlsWrenR1.DtmStaticLabel: The device's broadcasting optimizations publish its measurements "
           "with the least power. Keep them?\n1382 Button: Yes - Continue, radio button, checked\n",
-          "8082 DTMControlsWrenR1.DtmStaticLabel: The burst configuration has been changed.\n"},
+          "8082 DTMControlsWrenR1.DtmStaticLabel: The burst configuration has been changed. The settings changed: "
+          "Fifth Variable of burst message 1, Sixth Variable of burst message 1.\n"},
          true},
         {"set-up not read",
          "--device-code 105=64",

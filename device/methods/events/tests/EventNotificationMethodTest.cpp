@@ -237,7 +237,10 @@ TEST_F(EventNotificationMethodTest, NextWritesMasksTimingAndControlInOrderAndClo
 // event notification had been left as it was.
 TEST_F(EventNotificationMethodTest, CancelAfterACompletedPassNamesItAsStaying)
 {
-    const std::wstring kept = L"Changes this method completed before stay in the device: the event notification.";
+    // Each setting the pass changed is named, so that the user knows what to set back.
+    const std::wstring kept =
+        L"Changes this method completed before stay in the device: the event notification (Standardized Status 0 "
+        L"Mask, Retry Time, Maximum Update Time, Debounce Interval, Event Notification Control).";
     for (const bool refused : {false, true}) {
         SCOPED_TRACE(refused ? "the device took nothing" : "the device took the pass");
         Reset();
