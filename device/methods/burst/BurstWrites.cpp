@@ -101,20 +101,22 @@ std::wstring SettingLabel(CWrenRev1DtmMethodPage& caller, const std::wstring& it
 {
     const std::wstring label = caller.ItemLabel(item);
     const std::size_t last = item.size() - 1;
-    if (item.rfind(L"compat_", 0) != 0 || item.size() < 2 || item[last - 1] != L'_' || item[last] < L'0' ||
-        item[last] > L'2')
+    if (item.rfind(L"compat_", 0) != 0 || item[last - 1] != L'_' || item[last] < L'0' || item[last] > L'2')
         return label;
     return FormatWide(std::wstring(caller.GetLocalizedString(kSettingOfMessage).GetString()).c_str(), label,
                       std::wstring(caller.GetLocalizedString(kMessageParts[item[last] - L'0']).GetString()));
 }
 
-// The text of the wizard's method value `name`, with `entry` added to its list unless it holds it.
-std::wstring AddToList(DtmLib::DtmMethodWizard& wizard, const wchar_t* name, const std::wstring& entry)
+// The wizard's method value `name`, a list apart by ", ", with each of `entries` added that it does
+// not hold yet.
+std::wstring AddToList(DtmLib::DtmMethodWizard& wizard, const wchar_t* name, const std::vector<std::wstring>& entries)
 {
     const VARIANT& held = wizard.GetMethodValue(name).GetValueRef();
     std::wstring list = held.vt == VT_BSTR && held.bstrVal != nullptr ? std::wstring(held.bstrVal) : std::wstring();
-    if (!entry.empty() && (L", " + list + L",").find(L", " + entry + L",") == std::wstring::npos)
-        list = list.empty() ? entry : list + L", " + entry;
+    for (const std::wstring& entry : entries) {
+        if ((L", " + list + L",").find(L", " + entry + L",") == std::wstring::npos)
+            list = list.empty() ? entry : list + L", " + entry;
+    }
     wizard.SetMethodValue(DtmLib::ItemValue(name, _variant_t(list.c_str())));
     return list;
 }
@@ -124,16 +126,18 @@ std::wstring AddToList(DtmLib::DtmMethodWizard& wizard, const wchar_t* name, con
 std::wstring CompleteChange(CWrenRev1DtmMethodPage& caller, WriteJournal& journal, const std::wstring& partKey)
 {
     const bool written = !journal.IsEmpty();
-    const std::vector<std::wstring> changed = journal.ChangedItems();
-    journal.Forget();
+    std::vector<std::wstring> changed;
     std::wstring labels;
-    for (const std::wstring& item : changed) labels += (labels.empty() ? L"" : L", ") + SettingLabel(caller, item);
+    for (const std::wstring& item : journal.ChangedItems()) {
+        changed.push_back(SettingLabel(caller, item));
+        labels += (labels.empty() ? L"" : L", ") + changed.back();
+    }
+    journal.Forget();
     DtmLib::DtmMethodWizard* wizard = caller.GetWizard();
     CWrenRev1DtmMethodPage* cancel = wizard != nullptr ? BroadcastCancelPage(*wizard) : nullptr;
     if (!written || cancel == nullptr) return labels;
-    const std::wstring parts = AddToList(*wizard, kKeptChanges, caller.GetLocalizedString(partKey).GetString());
-    std::wstring settings = AddToList(*wizard, kKeptSettings, std::wstring());
-    for (const std::wstring& item : changed) settings = AddToList(*wizard, kKeptSettings, SettingLabel(caller, item));
+    const std::wstring parts = AddToList(*wizard, kKeptChanges, {caller.GetLocalizedString(partKey).GetString()});
+    const std::wstring settings = AddToList(*wizard, kKeptSettings, changed);
     // Each setting by its label, so that the user knows what to set back by hand.
     cancel->SetNote(settings.empty()
                         ? FormatWide(std::wstring(caller.GetLocalizedString(kKeptText).GetString()).c_str(), parts)

@@ -112,8 +112,8 @@ std::wstring TextValue(DtmLib::DtmMethodWizard& wizard, const wchar_t* name)
 
 std::wstring TextValue(CWrenRev1DtmMethodPage& page, const wchar_t* name)
 {
-    const CComVariant value = page.GetMethodValue(name).GetValue();
-    return value.vt == VT_BSTR && value.bstrVal != nullptr ? wren::BstrToWString(value.bstrVal) : std::wstring();
+    DtmLib::DtmMethodWizard* wizard = page.GetWizard();
+    return wizard != nullptr ? TextValue(*wizard, name) : std::wstring();
 }
 
 void SetTextValue(CWrenRev1DtmMethodPage& page, const wchar_t* name, const std::wstring& text)
