@@ -33,7 +33,9 @@ its device states (below); plain runs nothing more.
   first page).
 - onward: every run of the other passes chosen with it (the writes pass when none is) that ends on
   an abort, failure or cancel page is run again pressing the page's Next (or Finish, or OK) and
-  that of each page it leads to, until the method ends or a page offers none of them. No page
+  that of each page it leads to, until the method ends or a page offers none of them. A hub page
+  (the user chooses there what to configure next, "Exit" among the choices) is where the run stops:
+  its Next starts a new configuration, whose own end is no claim about the refused one. No page
   reached may claim a change, no item may change beyond those changed when the run ended, and no
   setting may stay on. The fault is the run's own, followed by "then onward".
 - back: on every page the path leaves by its Next (a "press Next" or a click on the Next button)
@@ -433,8 +435,15 @@ def enabled_buttons(describe):
             if m and m.group(2) == "enabled"]
 
 
+# A hub page: the user chooses there what to configure next, "Exit" among the choices.
+HUB_CHOICE = re.compile(r"^\d+ Button: Exit, radio button, ", re.MULTILINE)
+
+
 def onward_button(describe):
-    """The button that leads on from a page: its Next, Finish or OK, when enabled."""
+    """The button that leads on from a page: its Next, Finish or OK, when enabled. None on a hub page,
+    whose Next starts the configuration chosen there: a new one, not the run's own going on."""
+    if HUB_CHOICE.search(describe):
+        return None
     offered = enabled_buttons(describe)
     return next((button for button in ONWARD_BUTTONS if button in offered), None)
 
@@ -824,9 +833,11 @@ class Walk:
         def button_at(number):
             return chain[number] if number < len(chain) else ONWARD_BUTTONS[0]
 
+        # The pages pressed on: fewer once a hub page is reached (the run stops there).
+        limit = ONWARD_LIMIT
         for _ in range(ONWARD_LIMIT):
             steps = []
-            for number in range(ONWARD_LIMIT):
+            for number in range(limit):
                 steps += [f"press {button_at(number)}", f"settle {SETTLE_SECONDS}", f"describe {name}-{number}.describe"]
             try:
                 result, report, describe, seconds = self.frame.run(start.path, start.extra, name,
@@ -839,11 +850,15 @@ class Walk:
             if run.error:
                 return run
             reached = []
-            for number in range(ONWARD_LIMIT):
+            for number in range(limit):
                 shown = read_text(self.frame.work / f"{name}-{number}.describe")
                 if not shown:
                     break
                 reached.append(shown)
+            hub = next((number for number, shown in enumerate(reached) if HUB_CHOICE.search(shown)), None)
+            if hub is not None and hub + 1 < limit:
+                limit = hub + 1
+                continue
             refused = re.search(r"no button \w+ is shown", result.stderr)
             if not refused:
                 break
@@ -852,7 +867,7 @@ class Walk:
             if button is None or button == button_at(len(reached)):
                 break
             chain = [button_at(number) for number in range(len(reached))] + [button]
-        closed = not refused and len(reached) < ONWARD_LIMIT
+        closed = not refused and len(reached) < limit
         if closed and not re.search(r"\bclosed\b", result.stderr):
             run.error = "stopped: " + " / ".join(result.stderr.splitlines()[-2:])
         run.pressed = [button_at(number) for number in range(len(reached) + (1 if closed else 0))]

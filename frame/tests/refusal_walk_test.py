@@ -222,6 +222,9 @@ class Choices(unittest.TestCase):
             ("1 Button: Finish, button, enabled\n2 Button: Cancel, button, disabled", "Finish"),
             ("5 Button: Yes - Continue, radio button, checked\n1 Button: OK, button, enabled", "OK"),
             ("8082 DTMControlsWrenR1.DtmStaticLabel: Next", None),
+            # A hub: its Next starts the configuration chosen, not the run's own.
+            ("4182 Button: Configure Message 1, radio button, checked\n"
+             "2129 Button: Exit, radio button, not checked\n1 Button: Next, button, enabled", None),
         ]
         for describe, button in cases:
             with self.subTest(describe=describe):
