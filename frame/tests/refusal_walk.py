@@ -36,8 +36,9 @@ its device states (below); plain runs nothing more.
   that of each page it leads to, until the method ends or a page offers none of them. A hub page
   (the user chooses there what to configure next, "Exit" among the choices) is where the run stops:
   its Next starts a new configuration, whose own end is no claim about the refused one. No page
-  reached may claim a change, no item may change beyond those changed when the run ended, and no
-  setting may stay on. The fault is the run's own, followed by "then onward".
+  reached may claim a change (nor the end page of a refused write; that of a refused read was judged
+  with its run and may tell a change made before it), no item may change beyond those changed when
+  the run ended, and no setting may stay on. The fault is the run's own, followed by "then onward".
 - back: on every page the path leaves by its Next (a "press Next" or a click on the Next button)
   whose Back is enabled, Back and then Next are pressed before the path's own Next: the page must
   show again what it showed (what was typed stays), the run must end as the plain run does, and
@@ -874,7 +875,10 @@ class Walk:
         # The page the run ended on (0), then each page its buttons led to.
         names = {change.split(":", 1)[0] for change in run.changed}
         stays_told = bool(names) and names <= self.unreadable
-        for number, words in enumerate([start.words] + [" | ".join(shown_texts(shown)) for shown in reached]):
+        # The page the run ended on was judged with the run: a claim there counts here only where its
+        # own rule forbids one (a refused write); a read refused after the change was made may tell it.
+        pages = [start.words if start.rule == "writes" else ""] + [" | ".join(shown_texts(shown)) for shown in reached]
+        for number, words in enumerate(pages):
             claims = success_claims(words, stays_told)
             if claims:
                 run.onward_claims.append(f"page {number}: {', '.join(claims)}")

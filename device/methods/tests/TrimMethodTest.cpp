@@ -146,6 +146,7 @@ protected:
         Script(kDrilledUnits, CComVariant(32));
         Script(kDigitalValue, CComVariant(25.5F));
         Script(kDigitalUnits, CComVariant(32));
+        Script(kTrimUnits, CComVariant(32));
     }
     void Script(const std::wstring& item, const CComVariant& value)
     {

@@ -41,23 +41,21 @@ int CalibrationUnitPage::CodeOfRadio(std::span<const UnitChoice> choices, int ra
     return 0;
 }
 
-int CalibrationUnitPage::CurrentUnit()
+std::optional<int> CalibrationUnitPage::CurrentUnit()
 {
-    const wchar_t* item = nullptr;
-    if (MethodType() == kCalibration) {
-        item = kDigitalUnits;
-    } else if (const int trimType = TrimType(); trimType == 1 || trimType == 2) {
-        item = kTrimUnits;
-    }
+    const wchar_t* item = HeldUnitItem();
     if (item == nullptr) return 0;
     DtmLib::ItemValueResult result;
-    (void)ReadItem(item, result);
+    if (!ReadItem(item, result).IsSuccess() || (result.GetStatus().GetCode() & DtmLib::StatusCode::kFailureBit) != 0)
+        return std::nullopt;
     return AsInteger(result.GetValueRef());
 }
 
 void CalibrationUnitPage::Preselect()
 {
-    const int radio = PreselectedRadio(_Choices, _ReadsDevice ? CurrentUnit() : 0);
+    const std::optional<int> held = _ReadsDevice ? CurrentUnit() : 0;
+    // A unit not read preselects nothing: the user chooses.
+    const int radio = held ? PreselectedRadio(_Choices, *held) : 0;
     if (m_hWnd == nullptr) return;
     for (const UnitChoice& choice : _Choices)
         ::CheckDlgButton(m_hWnd, choice.radio, choice.radio == radio ? BST_CHECKED : BST_UNCHECKED);
@@ -89,6 +87,11 @@ int CalibrationUnitPage::HandleOKBtnClick()
         for (const UnitChoice& choice : _Choices) {
             if (::IsDlgButtonChecked(m_hWnd, choice.radio) == BST_CHECKED) checked = choice.radio;
         }
+    }
+    if (checked == 0) {
+        // Nothing preselected (the unit the device holds was not read) and nothing chosen.
+        AbortOnRefusal(kTrimUnitNotReadText, DtmLib::kStatusFailure);
+        return 0;
     }
     SetMethodValue(DtmLib::ItemValue(kTrimUnits, IntValue(CodeOfRadio(_Choices, checked))));
     ActivatePage(kEnterAppliedCalibration);

@@ -16,6 +16,7 @@
 
 #include "device/methods/trim/TrimMethodPage.h"
 
+#include <optional>
 #include <span>
 
 namespace Wren::Trim {
@@ -46,13 +47,16 @@ public:
     static int PreselectedRadio(std::span<const UnitChoice> choices, int code);
     // The code of the checked radio button, 0 for none.
     static int CodeOfRadio(std::span<const UnitChoice> choices, int radio);
+    // Whether the page preselects the unit the device holds (read as it shows).
+    bool ReadsDevice() const { return _ReadsDevice; }
 
 protected:
     CalibrationUnitPage(UINT dialogTemplateId, std::span<const UnitChoice> choices, bool readsDevice,
                         const char* trace);
 
 private:
-    int CurrentUnit();
+    // The unit the device holds; none when it could not be read.
+    std::optional<int> CurrentUnit();
     void Preselect();
 
     std::span<const UnitChoice> _Choices;

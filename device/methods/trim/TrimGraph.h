@@ -115,6 +115,8 @@ inline constexpr wchar_t kRangeNotReadText[] = L"trim_range_not_read_text";
 inline constexpr wchar_t kSensorNotReadText[] = L"trim_sensor_not_read_text";
 inline constexpr wchar_t kTrimDataNotReadText[] = L"trim_data_not_read_text";
 inline constexpr wchar_t kSensorTypeNotReadText[] = L"trim_sensor_type_not_read_text";
+inline constexpr wchar_t kApplyInputNotReadText[] = L"trim_apply_input_not_read_text";
+inline constexpr wchar_t kTrimUnitNotReadText[] = L"trim_unit_not_read_text";
 inline constexpr wchar_t kLeadCorrectionNotReadText[] = L"trim_lead_correction_not_read_text";
 // Method values: what a cancel now leaves in the device, in words (empty: nothing).
 inline constexpr wchar_t kTrimStays[] = L"_trimStays";

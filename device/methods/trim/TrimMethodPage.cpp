@@ -2,6 +2,7 @@
 
 #include "device/methods/common/CommonMethodWizard.h"
 #include "device/methods/trim/CalibrateSensorWizard.h"
+#include "device/methods/trim/CalibrationUnitPages.h"
 #include "device/methods/trim/LowerSensorTrimTBDWizard.h"
 #include "device/methods/trim/TrimGraph.h"
 #include "device/model/ItemValues.h"
@@ -274,18 +275,38 @@ void TrimMethodPage::ReadRetried(std::vector<std::wstring> items,
         done, done);
 }
 
+const wchar_t* TrimMethodPage::HeldUnitItem()
+{
+    if (MethodType() == kCalibration) return kDigitalUnits;
+    if (const int trimType = TrimType(); trimType == 1 || trimType == 2) return kTrimUnits;
+    return nullptr;
+}
+
 void TrimMethodPage::ShowCalibrationUnitPage()
 {
     auto results = std::make_shared<DtmLib::ItemValueResultCollection>();
-    ReadRetried({kSensorType}, results, [this, results](DtmLib::StatusCode status) {
-        if ((status.GetCode() & DtmLib::StatusCode::kFailureBit) != 0) {
+    std::vector<std::wstring> items{kSensorType};
+    if (const wchar_t* unit = HeldUnitItem()) items.emplace_back(unit);
+    ReadRetried(items, results, [this, results](DtmLib::StatusCode status) {
+        const auto failed = [](DtmLib::StatusCode code) {
+            return (code.GetCode() & DtmLib::StatusCode::kFailureBit) != 0;
+        };
+        if (failed(status) && (!results->Contains(kSensorType) || failed((*results)[kSensorType].GetStatus()))) {
             // The unit pages differ by sensor type: none is chosen on a type that was not read. The
             // abort page's Next switches off what the trim switched on.
             DTM_LOG_ERROR(L"TrimMethodPage::ShowCalibrationUnitPage the sensor type was not read");
             AbortOnRefusal(kSensorTypeNotReadText, status);
             return;
         }
-        ActivatePage(CalibrationUnitPageFor(AsInteger((*results)[kSensorType].GetValueRef())));
+        const wchar_t* page = CalibrationUnitPageFor(AsInteger((*results)[kSensorType].GetValueRef()));
+        // A page that preselects the unit the device holds is not shown on a unit not read.
+        const auto* unitPage = dynamic_cast<CalibrationUnitPage*>(GetPageByName(page));
+        if (failed(status) && unitPage != nullptr && unitPage->ReadsDevice()) {
+            DTM_LOG_ERROR(L"TrimMethodPage::ShowCalibrationUnitPage the unit was not read");
+            AbortOnRefusal(kTrimUnitNotReadText, status);
+            return;
+        }
+        ActivatePage(page);
     });
 }
 
@@ -325,27 +346,40 @@ void TrimMethodPage::StartApplyInputStep(bool readPdq)
             if (!ReadItem(kSensorPdq, pdq).IsSuccess())
                 DTM_LOG_ERROR(L"StartApplyInputStep read failed for sensor1PDQ_LS_DFS");
         }
-        if (DtmLib::DtmMethodPage* page = GetPageByName(kApplyInputBetweenPrevious))
-            page->SetMessage(BuildApplyInputMessage());
+        DtmLib::ItemCollection items = ApplyInputItems();
+        DtmLib::ItemValueResultCollection results;
+        const DtmLib::StatusCode read = ReadStatus(ReadItems(items, results), items, results);
+        const std::optional<std::wstring> message = ApplyInputMessageFrom(read, results);
+        if (!message) {
+            DTM_LOG_ERROR(L"StartApplyInputStep the trim point, limits or reading were not read");
+            AbortOnRefusal(kApplyInputNotReadText, read);
+            return;
+        }
+        if (DtmLib::DtmMethodPage* page = GetPageByName(kApplyInputBetweenPrevious)) page->SetMessage(*message);
         ActivatePage(kApplyInputBetweenPrevious);
     });
 }
 
 std::wstring TrimMethodPage::UnitsText(const VARIANT& code) { return GetEnumLabel(kDrilledUnits, ValueText(code)); }
 
-std::wstring TrimMethodPage::BuildApplyInputMessage()
+DtmLib::ItemCollection TrimMethodPage::ApplyInputItems()
 {
-    const std::wstring trimPoint = TrimPointItemFor(MethodType());
     DtmLib::ItemCollection items;
-    for (const std::wstring& name : {std::wstring(kDrilledValue), std::wstring(kDrilledUnits), trimPoint,
-                                     std::wstring(kLowerSensorLimit), std::wstring(kUpperSensorLimit)})
+    for (const std::wstring& name :
+         {std::wstring(kDrilledValue), std::wstring(kDrilledUnits), std::wstring(TrimPointItemFor(MethodType())),
+          std::wstring(kLowerSensorLimit), std::wstring(kUpperSensorLimit)})
         items.Add(DtmLib::Item(name));
-    DtmLib::ItemValueResultCollection results;
-    (void)ReadItems(items, results);
-    return ComposeApplyInputMessage(GetLocalizedString(kApplyInputText).GetString(),
-                                    UnitsText(ResultValue(results, kDrilledUnits)), ResultValue(results, kDrilledValue),
-                                    ResultValue(results, trimPoint), ResultValue(results, kLowerSensorLimit),
-                                    ResultValue(results, kUpperSensorLimit));
+    return items;
+}
+
+std::optional<std::wstring> TrimMethodPage::ApplyInputMessageFrom(DtmLib::StatusCode status,
+                                                                  DtmLib::ItemValueResultCollection& results)
+{
+    if (!status.IsSuccess()) return std::nullopt;
+    return ComposeApplyInputMessage(
+        GetLocalizedString(kApplyInputText).GetString(), UnitsText(results[kDrilledUnits].GetValueRef()),
+        results[kDrilledValue].GetValueRef(), results[TrimPointItemFor(MethodType())].GetValueRef(),
+        results[kLowerSensorLimit].GetValueRef(), results[kUpperSensorLimit].GetValueRef());
 }
 
 }  // namespace Wren::Trim

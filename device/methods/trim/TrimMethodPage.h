@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,12 +80,22 @@ public:
     // The calibration-unit page of the sensor type read now (a busy device asked again within the
     // bound); a type not read ends on "AbortOnError" naming the read, no unit page chosen.
     void ShowCalibrationUnitPage();
+    // The item of the unit the device holds for the method's unit page: the sensor's digital units
+    // for a calibration, the trim units for a lower or upper trim; none for the others.
+    const wchar_t* HeldUnitItem();
     // High power refresh off, then the calibrator mode off when its abort page is registered (or
     // always, with `calibratorAlways`), then `then`. A write that fails ends on "AbortOnError".
     void SwitchSettingsOff(bool calibratorAlways, std::function<void()> then);
-    // High power refresh on, then "ApplyInputBetweenPrevious" with its message.
+    // High power refresh on, then "ApplyInputBetweenPrevious" with its message; a value of the
+    // message not read ends on "AbortOnError" instead (the page would show a trim point, limits or
+    // a unit the device does not hold).
     void StartApplyInputStep(bool readPdq);
-    std::wstring BuildApplyInputMessage();
+    // The items "ApplyInputBetweenPrevious" shows: the reading, its unit, the trim point, the limits.
+    DtmLib::ItemCollection ApplyInputItems();
+    // The page's text from their read (`status`: the read's, as ReadStatus gives it); none when one
+    // of them was not read.
+    std::optional<std::wstring> ApplyInputMessageFrom(DtmLib::StatusCode status,
+                                                      DtmLib::ItemValueResultCollection& results);
     // The units label of a units code, translated.
     std::wstring UnitsText(const VARIANT& code);
     // Keeps in words what a cancel now leaves in the device (the method value `name`: kTrimStays or

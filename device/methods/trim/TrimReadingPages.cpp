@@ -75,30 +75,16 @@ void ApplyInputBetweenPrevious::OnTimer(UINT_PTR timerId)
 
 void ApplyInputBetweenPrevious::Refresh()
 {
-    const std::wstring trimPoint = Wren::Trim::TrimPointItemFor(MethodType());
-    DtmLib::ItemCollection items;
-    for (const std::wstring& name :
-         {std::wstring(Wren::Trim::kDrilledValue), std::wstring(Wren::Trim::kDrilledUnits), trimPoint,
-          std::wstring(Wren::Trim::kLowerSensorLimit), std::wstring(Wren::Trim::kUpperSensorLimit)})
-        items.Add(DtmLib::Item(name));
+    DtmLib::ItemCollection items = ApplyInputItems();
     DtmLib::ItemValueResultCollection results;
-    (void)CancellableReadItems(items, results);
-    DtmLib::StatusCode status;
-    (void)DtmLib::DtmMethodWizard::CheckReadResults(results, &status);
-    // A result missing for an item read is no good read either.
-    for (const DtmLib::Item& item : items) {
-        if (!results.Contains(item.GetName())) status = DtmLib::kStatusFailure;
-    }
-    if (!status.IsSuccess()) {
+    const DtmLib::StatusCode status = ReadStatus(CancellableReadItems(items, results), items, results);
+    const std::optional<std::wstring> message = ApplyInputMessageFrom(status, results);
+    if (!message) {
         DTM_LOG_ERROR("ApplyInputBetweenPrevious::OnTimer Read falied sensor1Drilled_value,sensor1Drilled_units");
         AbortOnError(status);
         return;
     }
-    ShowMessageText(Wren::Trim::ComposeApplyInputMessage(
-        GetLocalizedString(Wren::Trim::kApplyInputText).GetString(),
-        UnitsText(results[Wren::Trim::kDrilledUnits].GetValueRef()), results[Wren::Trim::kDrilledValue].GetValueRef(),
-        results[trimPoint].GetValueRef(), results[Wren::Trim::kLowerSensorLimit].GetValueRef(),
-        results[Wren::Trim::kUpperSensorLimit].GetValueRef()));
+    ShowMessageText(*message);
     StartRefresh(kRefreshMs);
 }
 

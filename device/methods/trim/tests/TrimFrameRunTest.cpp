@@ -39,6 +39,25 @@ TEST_F(TrimRefusalFrameRunTest, TrimInDegFStartsFromTheReadingInDegFAndIsTakenIn
     EXPECT_TRUE(Has("device sensor_1_trim_units_80 = 33")) << output;
 }
 
+// The unit the device trims in (command 80) refused: the unit page preselected degC on the unit it
+// could not read, and the trim wrote degC over the device's degF. Now the method ends naming the
+// read, with nothing trimmed and what it switched on off again.
+TEST_F(TrimRefusalFrameRunTest, TrimUnitNotReadEndsBeforeAnyUnitIsChosen)
+{
+    ASSERT_EQ(Open("860", WREN_TRIM_UNIT_REFUSED_SCRIPT, "--device sensor_1_trim_units_80=33 --device-code 80=64"), 0)
+        << output;
+    EXPECT_TRUE(
+        Has("page: Method Aborted\n8082 DTMControlsWrenR1.DtmStaticLabel: The unit of sensor 1 could not be read, so "
+            "the method cannot tell which unit to offer for the applied input. The answer of the device: The device "
+            "does not implement the command\n"))
+        << output;
+    EXPECT_TRUE(Has("page: Method Cancelled\n")) << output;
+    EXPECT_TRUE(
+        Has("device sensor_1_trim_units_80 = 33\ndevice sensor_1_lower_trim_point_value_80 = 0.000000\n"
+            "device calibrator_mode = 0\ndevice time_interval_setup = 0\n"))
+        << output;
+}
+
 // A refused revert leaves the new trim in the device: the method ends on the failure page that
 // says so, and its Next switches off what the trim switched on (before, the method ended on
 // "Method Complete"). Strict: every name the run looks up exists.
