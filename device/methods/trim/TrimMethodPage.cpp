@@ -285,13 +285,8 @@ const wchar_t* TrimMethodPage::HeldUnitItem()
 void TrimMethodPage::ShowCalibrationUnitPage()
 {
     auto results = std::make_shared<DtmLib::ItemValueResultCollection>();
-    std::vector<std::wstring> items{kSensorType};
-    if (const wchar_t* unit = HeldUnitItem()) items.emplace_back(unit);
-    ReadRetried(items, results, [this, results](DtmLib::StatusCode status) {
-        const auto failed = [](DtmLib::StatusCode code) {
-            return (code.GetCode() & DtmLib::StatusCode::kFailureBit) != 0;
-        };
-        if (failed(status) && (!results->Contains(kSensorType) || failed((*results)[kSensorType].GetStatus()))) {
+    ReadRetried({kSensorType}, results, [this, results](DtmLib::StatusCode status) {
+        if ((status.GetCode() & DtmLib::StatusCode::kFailureBit) != 0) {
             // The unit pages differ by sensor type: none is chosen on a type that was not read. The
             // abort page's Next switches off what the trim switched on.
             DTM_LOG_ERROR(L"TrimMethodPage::ShowCalibrationUnitPage the sensor type was not read");
@@ -299,14 +294,22 @@ void TrimMethodPage::ShowCalibrationUnitPage()
             return;
         }
         const wchar_t* page = CalibrationUnitPageFor(AsInteger((*results)[kSensorType].GetValueRef()));
-        // A page that preselects the unit the device holds is not shown on a unit not read.
         const auto* unitPage = dynamic_cast<CalibrationUnitPage*>(GetPageByName(page));
-        if (failed(status) && unitPage != nullptr && unitPage->ReadsDevice()) {
-            DTM_LOG_ERROR(L"TrimMethodPage::ShowCalibrationUnitPage the unit was not read");
-            AbortOnRefusal(kTrimUnitNotReadText, status);
+        const wchar_t* unit = HeldUnitItem();
+        if (unitPage == nullptr || !unitPage->ReadsDevice() || unit == nullptr) {
+            ActivatePage(page);
             return;
         }
-        ActivatePage(page);
+        // A page that preselects the unit the device holds is not shown on a unit not read.
+        auto units = std::make_shared<DtmLib::ItemValueResultCollection>();
+        ReadRetried({unit}, units, [this, page](DtmLib::StatusCode unitStatus) {
+            if ((unitStatus.GetCode() & DtmLib::StatusCode::kFailureBit) != 0) {
+                DTM_LOG_ERROR(L"TrimMethodPage::ShowCalibrationUnitPage the unit was not read");
+                AbortOnRefusal(kTrimUnitNotReadText, unitStatus);
+                return;
+            }
+            ActivatePage(page);
+        });
     });
 }
 
