@@ -352,13 +352,13 @@ void TrimMethodPage::StartApplyInputStep(bool readPdq)
         DtmLib::ItemCollection items = ApplyInputItems();
         DtmLib::ItemValueResultCollection results;
         const DtmLib::StatusCode read = ReadStatus(ReadItems(items, results), items, results);
-        const std::optional<std::wstring> message = ApplyInputMessageFrom(read, results);
-        if (!message) {
+        if (!read.IsSuccess()) {
             DTM_LOG_ERROR(L"StartApplyInputStep the trim point, limits or reading were not read");
             AbortOnRefusal(kApplyInputNotReadText, read);
             return;
         }
-        if (DtmLib::DtmMethodPage* page = GetPageByName(kApplyInputBetweenPrevious)) page->SetMessage(*message);
+        if (DtmLib::DtmMethodPage* page = GetPageByName(kApplyInputBetweenPrevious))
+            page->SetMessage(ApplyInputMessage(results));
         ActivatePage(kApplyInputBetweenPrevious);
     });
 }
@@ -375,10 +375,8 @@ DtmLib::ItemCollection TrimMethodPage::ApplyInputItems()
     return items;
 }
 
-std::optional<std::wstring> TrimMethodPage::ApplyInputMessageFrom(DtmLib::StatusCode status,
-                                                                  DtmLib::ItemValueResultCollection& results)
+std::wstring TrimMethodPage::ApplyInputMessage(DtmLib::ItemValueResultCollection& results)
 {
-    if (!status.IsSuccess()) return std::nullopt;
     return ComposeApplyInputMessage(
         GetLocalizedString(kApplyInputText).GetString(), UnitsText(results[kDrilledUnits].GetValueRef()),
         results[kDrilledValue].GetValueRef(), results[TrimPointItemFor(MethodType())].GetValueRef(),

@@ -16,7 +16,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,10 +91,8 @@ public:
     void StartApplyInputStep(bool readPdq);
     // The items "ApplyInputBetweenPrevious" shows: the reading, its unit, the trim point, the limits.
     DtmLib::ItemCollection ApplyInputItems();
-    // The page's text from their read (`status`: the read's, as ReadStatus gives it); none when one
-    // of them was not read.
-    std::optional<std::wstring> ApplyInputMessageFrom(DtmLib::StatusCode status,
-                                                      DtmLib::ItemValueResultCollection& results);
+    // The page's text from their read results (a read that succeeded).
+    std::wstring ApplyInputMessage(DtmLib::ItemValueResultCollection& results);
     // The units label of a units code, translated.
     std::wstring UnitsText(const VARIANT& code);
     // Keeps in words what a cancel now leaves in the device (the method value `name`: kTrimStays or

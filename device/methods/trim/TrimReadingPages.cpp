@@ -78,13 +78,12 @@ void ApplyInputBetweenPrevious::Refresh()
     DtmLib::ItemCollection items = ApplyInputItems();
     DtmLib::ItemValueResultCollection results;
     const DtmLib::StatusCode status = ReadStatus(CancellableReadItems(items, results), items, results);
-    const std::optional<std::wstring> message = ApplyInputMessageFrom(status, results);
-    if (!message) {
+    if (!status.IsSuccess()) {
         DTM_LOG_ERROR("ApplyInputBetweenPrevious::OnTimer Read falied sensor1Drilled_value,sensor1Drilled_units");
         AbortOnError(status);
         return;
     }
-    ShowMessageText(*message);
+    ShowMessageText(ApplyInputMessage(results));
     StartRefresh(kRefreshMs);
 }
 
