@@ -148,7 +148,14 @@ void CWrenRev1DtmMethodPage::OnRetryWaiting(bool waiting)
         SetButtonEnabled(DtmLib::kMethodOkButton, _NextWasEnabled);
         SetButtonEnabled(DtmLib::kMethodBackButton, _BackWasEnabled);
     }
-    if (m_hWnd != nullptr && !_ShownText.empty()) ShowMessageText(_ShownText);
+    if (m_hWnd == nullptr) return;
+    if (!_ShownText.empty()) {
+        ShowMessageText(_ShownText);
+    } else if (GetDtmControlFromID(kMethodWaitControl)) {
+        ShowLabelText(kMethodWaitControl, _RetriesWaiting > 0
+                                              ? std::wstring(GetLocalizedString(L"method_device_busy_text").GetString())
+                                              : std::wstring());
+    }
 }
 
 void CWrenRev1DtmMethodPage::SetAbortMessage(CWrenRev1DtmMethodPage* abortPage, std::wstring text)
@@ -572,6 +579,12 @@ void SetChangesThatStay(CWrenRev1DtmMethodPage& page, const std::wstring& text)
 {
     page.SetMethodValue(DtmLib::ItemValue(kChangesThatStay, _variant_t(text.c_str())));
     page.NoteOnCancelPage(text);
+}
+
+std::wstring ChangesThatStay(CWrenRev1DtmMethodPage& page)
+{
+    const CComVariant value = page.GetMethodValue(kChangesThatStay).GetValue();
+    return value.vt == VT_BSTR && value.bstrVal != nullptr ? wren::BstrToWString(value.bstrVal) : std::wstring();
 }
 
 void WarnChangesThatStayOnRelease(DtmLib::DtmMethodWizard& wizard)

@@ -29,6 +29,8 @@ inline constexpr wchar_t kAbortOnErrorPage[] = L"AbortOnError";
 inline constexpr wchar_t kAbortOnErrorBroadCastPage[] = L"AbortOnErrorBroadCast";
 // The message control of the message and abort pages.
 inline constexpr int kMethodMessageControl = 8082;
+// The label of a page without a message text that tells while the page waits for a busy device.
+inline constexpr int kMethodWaitControl = 8199;
 // Device answers the method pages test.
 inline constexpr std::uint32_t kStatusBusy = 0x800000BAu;
 inline constexpr std::uint32_t kStatusDelayedResponse = 0x800000BDu;
@@ -77,6 +79,7 @@ public:
     // step left on the device. Set on the page shown, it shows at once.
     void SetNote(std::wstring note);
     const std::wstring& GetNote() const { return _Note; }
+    std::wstring WhatStays() const override { return _Note; }
     // Sets the note on the wizard's active page (the end page just activated).
     void NoteOnActivePage(const std::wstring& note);
     // The same, and on the cancel page that an abort page's Next leads to: what stays in the device
@@ -206,6 +209,8 @@ std::wstring ReleasingRefusalText(DtmLib::DtmMethodWizard& wizard, const wchar_t
 // What the method has changed in the device and a Cancel leaves there (translated text, naming each
 // item by its label): the cancel page shows it; an empty text says nothing stays.
 void SetChangesThatStay(CWrenRev1DtmMethodPage& page, const std::wstring& text);
+// The text SetChangesThatStay holds; empty when nothing stays.
+std::wstring ChangesThatStay(CWrenRev1DtmMethodPage& page);
 // As the window goes on a page other than the cancel or the complete page: the user is told what
 // SetChangesThatStay named.
 void WarnChangesThatStayOnRelease(DtmLib::DtmMethodWizard& wizard);

@@ -30,6 +30,8 @@ void Fill(ScreenRecords& records)
         records[row.screenName] = {runtimeClass, static_cast<UINT>(row.dialogTemplateId)};
     }
     DtmLib::AbortDueToDeviceConnectionFailure::SetDialogTemplateId(kConnectionFailureTemplate);
+    DtmLib::AbortDueToDeviceConnectionFailure::SetMessageControl(kConnectionFailureMessageControl,
+                                                                 L"method_connection_failure_text");
 }
 
 }  // namespace

@@ -22,5 +22,7 @@ const std::vector<ScreenRow>& ScreenTable();
 
 // The dialog template of the framework's AbortDueToDeviceConnectionFailure page.
 inline constexpr int kConnectionFailureTemplate = 9794;
+// Its label, which holds the page's text.
+inline constexpr int kConnectionFailureMessageControl = 8082;
 
 }  // namespace Wren

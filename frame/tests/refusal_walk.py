@@ -99,6 +99,14 @@ FOLLOWED = ["writes", "reads", "cancel"]
 CANCEL_CLICK = "press Cancel"
 # Settings a method switches on only for its work: none may stay on after a run.
 SETTINGS = re.compile(r"^(calibrator_mode|calibrator_mode_161|time_interval_setup|.*_write_dev_var_code)$")
+
+
+def switched_on(change):
+    """A change ("item: old -> new") that leaves one of the settings on: switching one off (to 0, as
+    deactivating a simulation does) leaves nothing on."""
+    name, _, values = change.partition(": ")
+    return bool(SETTINGS.match(name)) and values.rpartition(" -> ")[2].strip() != "0"
+
 DEVICE_FAULTS = ["write_protect=1", "lock_device_status_code=1"]
 # The type of a command sent as a read that changes the device (the battery life reset, the device
 # reset): the writes pass refuses it as it does a write.
@@ -567,6 +575,28 @@ def method_functions(frame, environment, data):
 # them (the same sensor limits in the new units), and naming the units names them.
 FOLLOWS = {item: "sensor1_digital_units" for item in
            ("sensor1_limits_units", "sensor1_lower_sensor_limit", "sensor1_upper_sensor_limit", "sensor1_minimum_span")}
+# The simulated status a variable reports follows its simulation.
+FOLLOWS.update({"sensor1PDQ_LS_DFS": "sensor_write_dev_var_code", "ambientPDQ_LS_DFS": "ambient_write_dev_var_code",
+                "batteryPDQ_LS_DFS": "battery_voltage_write_dev_var_code"})
+
+
+# The names the methods' pages give an item besides its label.
+OTHER_NAMES = {"time_interval_setup": ["fast update"], "device_variable_trim_code": ["factory trim"]}
+
+
+def names_item(words, name, labels):
+    """Whether the words name the item: its label or another name the pages give it."""
+    words = words.lower()
+    return any(text.lower() in words for text in [labels.get(name, name)] + OTHER_NAMES.get(name, []))
+
+
+def left_on_unexcused(run, labels, words):
+    """The settings the run left on that fail it. After a write without an answer the DTM has lost
+    the device and cannot switch anything off: a setting left on is then told, not undone."""
+    left_on = [change for change in run.changed if switched_on(change)]
+    if not run.fault.split(" then ")[0].endswith("=time-out"):
+        return left_on
+    return [change for change in left_on if not names_item(words, change.split(":", 1)[0], labels)]
 
 
 def judge_named(run, labels, plain):
@@ -576,10 +606,12 @@ def judge_named(run, labels, plain):
     if run.error:
         return run
     names = [change.split(":", 1)[0] for change in run.changed]
-    run.left_on = [change for change in run.changed if SETTINGS.match(change.split(":", 1)[0])]
+    # A setting the plain run leaves on as well is what the method is for (fast update).
+    run.left_on = [change for change in left_on_unexcused(run, labels, run.words)
+                   if plain is None or change not in plain[1]]
 
     def named(name):
-        return labels.get(name, name).lower() in run.words.lower()
+        return names_item(run.words, name, labels)
 
     run.unnamed = [name for name in names
                    if not named(name) and not (FOLLOWS.get(name) in names and named(FOLLOWS[name]))]
@@ -722,7 +754,7 @@ class Walk:
         run.missing = [line[len("missing "):] for line in result.stderr.splitlines() if line.startswith("missing ")]
         on_by_default = {change.split(":", 1)[0] for change in base.changed}
         run.left_on = [change for change in run.changed
-                       if SETTINGS.match(change.split(":", 1)[0]) and change.split(":", 1)[0] not in on_by_default]
+                       if switched_on(change) and change.split(":", 1)[0] not in on_by_default]
         return run
 
     # The faulted runs.
@@ -885,7 +917,7 @@ class Walk:
         run.onward_claims = sorted(set(run.onward_claims))
         ended = {change.split(":", 1)[0] for change in start.changed + start.kept}
         run.new_changes = [change for change in run.changed if change.split(":", 1)[0] not in ended]
-        run.left_on = [change for change in run.changed if SETTINGS.match(change.split(":", 1)[0])]
+        run.left_on = left_on_unexcused(run, self.labels, start.words + " | " + run.words)
         return run
 
 

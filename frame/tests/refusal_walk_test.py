@@ -103,6 +103,52 @@ class NamedItems(unittest.TestCase):
                 run.words = words
                 self.assertEqual(refusal_walk.judge_named(run, labels, None).unnamed, unnamed)
 
+    def test_a_setting_left_on_is_told_only_after_a_write_without_an_answer(self):
+        labels = {"calibrator_mode": "Calibrator Mode", "time_interval_setup": "High Power Refresh"}
+        told = "Warning: calibrator mode and fast update may still be on."
+        cases = [
+            # (fault, the end's words, settings that fail the run)
+            ("82=time-out", told, []),
+            ("82=time-out then onward", told, []),
+            ("82=time-out", "The connection to the device was lost.", ["calibrator_mode", "time_interval_setup"]),
+            # A device that answered could have been asked to switch them off.
+            ("82=64", told, ["calibrator_mode", "time_interval_setup"]),
+            ("cancel at 2", told, ["calibrator_mode", "time_interval_setup"]),
+        ]
+        for fault, words, failing in cases:
+            with self.subTest(fault=fault, words=words):
+                run = refusal_walk.Run("open 860", fault, "named")
+                run.changed = ["calibrator_mode: 0 -> 1", "time_interval_setup: 0 -> 600"]
+                left_on = refusal_walk.left_on_unexcused(run, labels, words)
+                self.assertEqual([change.split(":")[0] for change in left_on], failing)
+
+    def test_a_setting_the_plain_run_leaves_on_is_the_methods_purpose(self):
+        labels = {"time_interval_setup": "High Power Refresh"}
+        for plain_changes, left_on in [(["time_interval_setup: 0 -> 600"], []),
+                                       ([], ["time_interval_setup: 0 -> 600"])]:
+            with self.subTest(plain=plain_changes):
+                run = refusal_walk.Run("open 127", "read 0=64", "reads")
+                run.changed = ["time_interval_setup: 0 -> 600"]
+                run.words = "The method has been completed."
+                self.assertEqual(refusal_walk.judge_named(run, labels, ("Method Complete", plain_changes)).left_on,
+                                 left_on)
+
+    def test_a_setting_switched_off_is_not_left_on(self):
+        cases = [("calibrator_mode: 0 -> 1", True), ("time_interval_setup: 0 -> 600", True),
+                 ("sensor_write_dev_var_code: 0 -> 1", True), ("sensor_write_dev_var_code: 1 -> 0", False),
+                 ("sensor1_digital_units: 32 -> 33", False)]
+        for change, on in cases:
+            with self.subTest(change=change):
+                self.assertEqual(refusal_walk.switched_on(change), on)
+
+    def test_a_simulated_status_follows_its_simulation(self):
+        labels = {"sensor_write_dev_var_code": "Simulation", "sensor1PDQ_LS_DFS": "Simulated status"}
+        run = refusal_walk.Run("open 3000", "read 9=64", "reads")
+        run.changed = ["sensor_write_dev_var_code: 1 -> 0", "sensor1PDQ_LS_DFS: 192 -> 0"]
+        run.words = "Electronics Temperature: The simulation has not ended."
+        judged = refusal_walk.judge_named(run, labels, None)
+        self.assertEqual((judged.unnamed, judged.left_on), ([], []))
+
 
 class FailureWords(unittest.TestCase):
     def test_pages_that_tell_of_a_failure(self):

@@ -94,6 +94,8 @@ public:
     // The kind the buttons show: a final page with abort methods still to run shows Next.
     int ShownPageKind() const;
     const std::wstring& GetMessage() const { return _Message; }
+    // What the page tells stays in the device (translated text); empty when it tells nothing.
+    virtual std::wstring WhatStays() const { return {}; }
     void SetNextPage(const std::wstring& name) { _NextPage = name; }
 
     // ---- Test access

@@ -8,6 +8,7 @@
 #include "DtmLib/gui/DtmGui.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
+#include "DtmLib/method/AbortDueToDeviceConnectionFailure.h"
 #include "DtmLib/method/DtmMethodPage.h"
 #include "DtmLib/page/DtmUIBase.h"
 #include "DtmLib/page/PageOwner.h"
@@ -447,12 +448,17 @@ bool DtmMethodWizard::AllowOrTerminateMethodExecution()
         DTM_LOG_ERROR(" DtmMethodWizard::TerminateMethodExecution : Screen Definition null");
         return true;
     }
+    // What the page left had told stays in the device is told on the abort page as well.
+    const auto* left = dynamic_cast<DtmMethodPage*>(GetActivePage());
+    const std::wstring stays = left != nullptr ? left->WhatStays() : std::wstring();
     // One abort page, reused by every later answer.
     if (PageIndexByName(kAbortDueToConnectionFailure) < 0) {  // added once, on the first failure
         ScreenInfo screenInfo;
         screenInfo.SetScreenName(kAbortDueToConnectionFailure);
         AddDtmMethodPage(&screenInfo, screen);
     }
+    if (auto* lost = dynamic_cast<AbortDueToDeviceConnectionFailure*>(GetPageByName(kAbortDueToConnectionFailure)))
+        if (!stays.empty()) lost->SetStays(stays);
     SetActivePageByName(kAbortDueToConnectionFailure);
     return false;
 }

@@ -16,6 +16,7 @@ namespace disable_broadcasting_detail {
 constexpr wchar_t kNotOptimized[] = L"notOptimized";
 constexpr wchar_t kSetUpNotReadText[] = L"burst_setup_not_read_text";
 constexpr wchar_t kUnchangedText[] = L"burst_setup_unchanged_text";
+constexpr wchar_t kReadingText[] = L"broadcast_setup_reading_text";
 
 // The question and the two choices (keep, change) for each set-up.
 struct Question {
@@ -47,10 +48,12 @@ BOOL DisableAdvancedBroadcasting::OnSetActive()
     UpdateButtons();
     StartPageTimer();
     (void)DtmLib::DtmPropertyPage::OnSetActive();
-    // No answer is taken before the set-up it answers is known.
+    // No answer is taken, and no question asked, before the set-up it answers is known.
     _SetUpRead = false;
     SetButtonEnabled(DtmLib::kMethodOkButton, false);
     if (m_hWnd == nullptr) return TRUE;
+    ShowLabelText(kQuestion, GetLocalizedString(DBD::kReadingText).GetString());
+    ShowChoices(false);
     // The read goes once the page is shown: a page it fails on is activated after this one.
     if (_ReadTimerId == 0) _ReadTimerId = DtmLib::NextWindowTimerId(m_hWnd);
     ::SetTimer(m_hWnd, _ReadTimerId, USER_TIMER_MINIMUM, nullptr);
@@ -87,7 +90,15 @@ void DisableAdvancedBroadcasting::Ask(bool optimized)
     ::SetDlgItemTextW(m_hWnd, kKeep, GetLocalizedString(question.keep).GetString());
     ::SetDlgItemTextW(m_hWnd, kDisable, GetLocalizedString(question.change).GetString());
     ::CheckRadioButton(m_hWnd, kKeep, kDisable, kKeep);
+    ShowChoices(true);
     SetButtonEnabled(DtmLib::kMethodOkButton, true);
+}
+
+void DisableAdvancedBroadcasting::ShowChoices(bool shown)
+{
+    for (const int id : {kKeep, kDisable}) {
+        if (const HWND choice = ::GetDlgItem(m_hWnd, id)) ::ShowWindow(choice, shown ? SW_SHOW : SW_HIDE);
+    }
 }
 
 int DisableAdvancedBroadcasting::HandleOKBtnClick()

@@ -1,6 +1,7 @@
 #pragma once
 // DisableAdvancedBroadcasting: the choice of the device's broadcasting optimizations. As it is
-// shown it reads the burst set-up (busy answers repeated, Next off meanwhile) and asks the question
+// shown it reads the burst set-up (busy answers repeated, Next off and no question meanwhile: the
+// page says it reads, and that the device is busy) and asks the question
 // that fits it: a device in the optimized set-up whether the optimizations stay on (1382 "Yes -
 // Continue", checked at first) or are switched off (1383); a device in the generic set-up whether
 // they are to be switched on (1383) or not (1382 "No - Continue", checked at first). A set-up that
@@ -34,6 +35,8 @@ public:
 private:
     // Puts the question and the choices that fit the set-up read, the keeping one checked.
     void Ask(bool optimized);
+    // The choices are shown only with the question they answer.
+    void ShowChoices(bool shown);
 
     // The set-up read at the last activation; unknown until then.
     bool _SetUpRead = false;

@@ -12,6 +12,7 @@ namespace {
 
 constexpr wchar_t kJoinRefusedText[] = L"join_start_refused_text";
 constexpr wchar_t kJoinNoAnswerText[] = L"join_start_no_answer_text";
+constexpr wchar_t kJoinStartedStaysText[] = L"join_started_stays_text";
 
 }  // namespace
 
@@ -56,6 +57,11 @@ int AttemptToJoin::HandleOKBtnClick()
         AbortOnRefusal(NoAnswer(status) ? kJoinNoAnswerText : kJoinRefusedText, status);
         return 0;
     }
+    // Until the radio tells the device joins, the join set up stays to be told as well.
+    const std::wstring written = Wren::ChangesThatStay(*this);
+    Wren::SetChangesThatStay(*this, written + (written.empty() ? L"" : L" ") +
+                                        GetLocalizedString(kJoinStartedStaysText).GetString() + L" " +
+                                        ItemLabel(Join::kJoinMode) + L", " + ItemLabel(Join::kJoinShedTime) + L".");
     ActivatePage(Join::kShow771Status);
     return 0;
 }

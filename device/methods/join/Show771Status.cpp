@@ -8,6 +8,12 @@ namespace Join = Wren::Join;
 
 IMPLEMENT_DYNCREATE(Show771Status, CWrenRev1DtmMethodPage)
 
+namespace {
+
+constexpr wchar_t kRadioNotReadText[] = L"join_radio_not_read_text";
+
+}  // namespace
+
 Show771Status::Show771Status()
     : CWrenRev1DtmMethodPage(kDialogId), _RadioRead(Join::RadioReadRules(), Join::kRadioReadPauseMs)
 {}
@@ -38,16 +44,26 @@ void Show771Status::OnTimer(UINT_PTR timerId)
         [this] {
             DtmLib::ItemValueResult result;
             (void)CancellableReadItem(Join::kWirelessMode, result);
-            return Join::RadioReadStatus(result.GetStatus());
+            _LastRead = result.GetStatus();
+            return Join::RadioReadStatus(_LastRead);
         },
         [this](DtmLib::StatusCode status) { OnRadioAnswer(status); },
-        [this](DtmLib::StatusCode) { ActivatePage(Join::kRadioNotResponding); });
+        [this](DtmLib::StatusCode) { EndRadioNotRead(_LastRead); });
+}
+
+void Show771Status::EndRadioNotRead(DtmLib::StatusCode status)
+{
+    // The device was set to join, but nothing tells that it does: the end page says so, and the
+    // warning as the window goes names the join set up with the keys.
+    if (DtmLib::DtmMethodPage* end = GetPageByName(Join::kRadioNotResponding))
+        end->SetMessage(RefusalText(kRadioNotReadText, status));
+    ActivatePage(Join::kRadioNotResponding);
 }
 
 void Show771Status::OnRadioAnswer(DtmLib::StatusCode status)
 {
     if (Join::RadioDoesNotAnswer(status)) {
-        ActivatePage(Join::kRadioNotResponding);
+        EndRadioNotRead(status);
         return;
     }
     // The device joins with what was written: nothing is left over to tell as the window goes.

@@ -3,6 +3,7 @@
 // delay, 18 s when none is configured), then reads the radio state: busy or a transmitter-specific
 // error leads to "RadioNotResponding", a good read to "NetworkIdandJoinKeyChangedPage"; other
 // failures are read again after a pause, a bounded number of times, then "RadioNotResponding".
+// That page then says the device was set to join and whether it joins is not known, with the answer.
 //
 // User-interface thread only.
 
@@ -24,6 +25,9 @@ public:
 
 private:
     void OnRadioAnswer(DtmLib::StatusCode status);
+    // The end page after the radio state could not be read (the last read's status).
+    void EndRadioNotRead(DtmLib::StatusCode status);
 
     MethodRetry _RadioRead;
+    DtmLib::StatusCode _LastRead;
 };

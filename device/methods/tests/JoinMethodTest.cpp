@@ -449,6 +449,12 @@ TEST_F(JoinMethodTest, AttemptToJoinWritesTheJoinOrEndsTheMethod)
             Click(DtmLib::kMethodOkButton);
             EXPECT_EQ(ActiveName(), L"MethodCancelPage") << "no page of a join follows";
         }
+        // A join started stays to be told until the radio shows the device joins.
+        const auto* cancelPage = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard->GetPageByName(L"MethodCancelPage"));
+        ASSERT_NE(cancelPage, nullptr);
+        EXPECT_EQ(
+            cancelPage->GetNote().find(L"set to join the network now: Join Mode, Join Shed Time") != std::wstring::npos,
+            row.page == std::wstring(L"Show771Status"));
     }
 }
 
@@ -462,15 +468,18 @@ TEST_F(JoinMethodTest, Show771StatusWaitsThenRoutesTheRadiosAnswer)
         DWORD waitMs;
         const wchar_t* page;
         int reads;
+        // The end page's words: a join not seen is not called one.
+        const wchar_t* told;
     } cases[] = {
-        {"joined", {0}, 6000, L"NetworkIdandJoinKeyChangedPage", 1},
-        {"busy", {kBusy}, 6000, L"RadioNotResponding", 1},
-        {"transmitter error", {kXmtrError}, 6000, L"RadioNotResponding", 1},
+        {"joined", {0}, 6000, L"NetworkIdandJoinKeyChangedPage", 1, L"is joining the network"},
+        {"busy", {kBusy}, 6000, L"RadioNotResponding", 1, L"whether it joins is not known"},
+        {"transmitter error", {kXmtrError}, 6000, L"RadioNotResponding", 1, L"whether it joins is not known"},
         {"never answers",
          {kFailure},
          6000 + 10 * Wren::Join::kRadioReadPauseMs,
          L"RadioNotResponding",
-         1 + Wren::Join::kRadioReadRepetitions},
+         1 + Wren::Join::kRadioReadRepetitions,
+         L"whether it joins is not known"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -486,6 +495,7 @@ TEST_F(JoinMethodTest, Show771StatusWaitsThenRoutesTheRadiosAnswer)
         AdvanceAndPump(clock, row.waitMs - 5999);
         EXPECT_EQ(ActiveName(), row.page);
         EXPECT_EQ(bench.ReadCount(L"wireless_mode"), row.reads);
+        EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(row.told));
     }
 }
 

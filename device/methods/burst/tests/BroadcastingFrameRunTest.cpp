@@ -248,4 +248,22 @@ TEST_F(BroadcastingChoiceFrameRunTest, SetUpWriteNotTakenIsPutBack)
     }
 }
 
+// A write without an answer in the middle of the set-up: the settings already written could not be
+// put back once the device was lost, and the page that said so gave way to the lost-connection page
+// ("what it changed before may stay in the device") without naming them.
+TEST_F(BroadcastingChoiceFrameRunTest, LostConnectionNamesTheSetUpLeftInTheDevice)
+{
+    const std::string steps =
+        "click 37 201\npress Next\nwait\nsettle 60\nclick 45 159\npress Next\nsettle 150\npress Next\nwait\n"
+        "page\ndescribe -\n";
+    ASSERT_EQ(Run(steps, "--device-code 104=time-out"), 0) << output;
+    EXPECT_TRUE(Has("dialog answered: buttonNo\n")) << output;
+    EXPECT_TRUE(
+        Has("DtmStaticLabel: The connection to the device was lost, so the method stopped: what it changed before "
+            "may stay in the device. Click Finish to close it. / The settings already written could not all be put "
+            "back. The device now holds: Burst Command: Publish Optimized Data;"))
+        << output;
+    EXPECT_TRUE(Has("changed: compat_burst_cmd_0: 9 -> 178\n")) << output;
+}
+
 }  // namespace
