@@ -573,6 +573,12 @@ namespace {
 // The method value that holds the text of SetChangesThatStay.
 constexpr wchar_t kChangesThatStay[] = L"method_changes_that_stay";
 
+std::wstring ChangesThatStayText(const DtmLib::ItemValue& value)
+{
+    const CComVariant text = value.GetValue();
+    return text.vt == VT_BSTR && text.bstrVal != nullptr ? wren::BstrToWString(text.bstrVal) : std::wstring();
+}
+
 }  // namespace
 
 void SetChangesThatStay(CWrenRev1DtmMethodPage& page, const std::wstring& text)
@@ -583,19 +589,17 @@ void SetChangesThatStay(CWrenRev1DtmMethodPage& page, const std::wstring& text)
 
 std::wstring ChangesThatStay(CWrenRev1DtmMethodPage& page)
 {
-    const CComVariant value = page.GetMethodValue(kChangesThatStay).GetValue();
-    return value.vt == VT_BSTR && value.bstrVal != nullptr ? wren::BstrToWString(value.bstrVal) : std::wstring();
+    return ChangesThatStayText(page.GetMethodValue(kChangesThatStay));
 }
 
 void WarnChangesThatStayOnRelease(DtmLib::DtmMethodWizard& wizard)
 {
-    const CComVariant value = wizard.GetMethodValue(kChangesThatStay).GetValue();
-    if (value.vt != VT_BSTR || value.bstrVal == nullptr || ::SysStringLen(value.bstrVal) == 0) return;
+    const std::wstring text = ChangesThatStayText(wizard.GetMethodValue(kChangesThatStay));
+    if (text.empty()) return;
     for (const wchar_t* name : {DtmLib::kMethodCancelPage, DtmLib::kMethodCompletePage}) {
         const DtmLib::DtmMethodPage* end = wizard.GetPageByName(name);
         if (end != nullptr && end->m_hWnd != nullptr && ::IsWindowVisible(end->m_hWnd)) return;
     }
-    const std::wstring text = wren::BstrToWString(value.bstrVal);
     // Told once, however often the window is asked to go.
     wizard.SetMethodValue(DtmLib::ItemValue(kChangesThatStay, _variant_t(L"")));
     WarnWhileReleasing(wizard, text);

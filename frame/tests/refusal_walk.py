@@ -99,14 +99,6 @@ FOLLOWED = ["writes", "reads", "cancel"]
 CANCEL_CLICK = "press Cancel"
 # Settings a method switches on only for its work: none may stay on after a run.
 SETTINGS = re.compile(r"^(calibrator_mode|calibrator_mode_161|time_interval_setup|.*_write_dev_var_code)$")
-
-
-def switched_on(change):
-    """A change ("item: old -> new") that leaves one of the settings on: switching one off (to 0, as
-    deactivating a simulation does) leaves nothing on."""
-    name, _, values = change.partition(": ")
-    return bool(SETTINGS.match(name)) and values.rpartition(" -> ")[2].strip() != "0"
-
 DEVICE_FAULTS = ["write_protect=1", "lock_device_status_code=1"]
 # The type of a command sent as a read that changes the device (the battery life reset, the device
 # reset): the writes pass refuses it as it does a write.
@@ -588,6 +580,13 @@ def names_item(words, name, labels):
     """Whether the words name the item: its label or another name the pages give it."""
     words = words.lower()
     return any(text.lower() in words for text in [labels.get(name, name)] + OTHER_NAMES.get(name, []))
+
+
+def switched_on(change):
+    """A change ("item: old -> new") that leaves one of the settings on: switching one off (to 0, as
+    deactivating a simulation does) leaves nothing on."""
+    name, _, values = change.partition(": ")
+    return bool(SETTINGS.match(name)) and values.rpartition(" -> ")[2].strip() != "0"
 
 
 def left_on_unexcused(run, labels, words):

@@ -31,7 +31,6 @@ public:
 
     // What the page left had told stays in the device (translated text); empty: nothing.
     void SetStays(std::wstring stays) { _Stays = std::move(stays); }
-    const std::wstring& GetStays() const { return _Stays; }
 
 private:
     std::wstring _Stays;

@@ -66,20 +66,16 @@ int SelectCalibrationType::HandleOKBtnClick()
 int SelectCalibrationType::TwoWireSensorLeadCorrectionSetting()
 {
     auto results = std::make_shared<DtmLib::ItemValueResultCollection>();
-    ReadRetried(
-        {Wren::Trim::kSensorConnection, Wren::Trim::kSensorType}, results, [this, results](DtmLib::StatusCode status) {
-            if ((status.GetCode() & DtmLib::StatusCode::kFailureBit) != 0) {
-                // Whether the correction applies depends on both: nothing is decided on a value not read.
-                DTM_LOG_ERROR("SelectCalibrationType::Readitem Failed for sensor_1_type and sensor_1_connection");
-                AbortOnRefusal(Wren::Trim::kLeadCorrectionNotReadText, status);
-                return;
-            }
-            const int connection = AsInteger((*results)[Wren::Trim::kSensorConnection].GetValueRef());
-            const int type = AsInteger((*results)[Wren::Trim::kSensorType].GetValueRef());
-            FollowCalibration(*this, Wren::Trim::kSelectCalibrationType,
-                              Wren::Trim::TwoWireCorrectionApplies(connection, type) ? Wren::Trim::kEventLeadCorrection
-                                                                                     : Wren::Trim::kEventNotApplicable);
-        });
+    // Whether the correction applies depends on both: nothing is decided on a value not read.
+    ReadRetried({Wren::Trim::kSensorConnection, Wren::Trim::kSensorType}, results,
+                Wren::Trim::kLeadCorrectionNotReadText, [this, results] {
+                    const int connection = AsInteger((*results)[Wren::Trim::kSensorConnection].GetValueRef());
+                    const int type = AsInteger((*results)[Wren::Trim::kSensorType].GetValueRef());
+                    FollowCalibration(*this, Wren::Trim::kSelectCalibrationType,
+                                      Wren::Trim::TwoWireCorrectionApplies(connection, type)
+                                          ? Wren::Trim::kEventLeadCorrection
+                                          : Wren::Trim::kEventNotApplicable);
+                });
     return 0;
 }
 

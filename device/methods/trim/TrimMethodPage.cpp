@@ -260,10 +260,18 @@ void TrimMethodPage::TurnOnHighPowerRefresh()
 }
 
 void TrimMethodPage::ReadRetried(std::vector<std::wstring> items,
-                                 std::shared_ptr<DtmLib::ItemValueResultCollection> results,
-                                 std::function<void(DtmLib::StatusCode)> done)
+                                 std::shared_ptr<DtmLib::ItemValueResultCollection> results, const wchar_t* notReadText,
+                                 std::function<void()> then)
 {
-    // The answer and the give-up alike: the caller names the read that failed.
+    // The answer and the give-up alike.
+    const auto done = [this, notReadText, then](DtmLib::StatusCode status) {
+        if ((status.GetCode() & DtmLib::StatusCode::kFailureBit) != 0) {
+            DTM_LOG_ERROR(std::wstring(L"TrimMethodPage::ReadRetried not read: ") + notReadText);
+            AbortOnRefusal(notReadText, status);
+            return;
+        }
+        then();
+    };
     _Retry.Start(
         m_hWnd,
         [this, items, results] {
@@ -284,15 +292,9 @@ const wchar_t* TrimMethodPage::HeldUnitItem()
 
 void TrimMethodPage::ShowCalibrationUnitPage()
 {
+    // The unit pages differ by sensor type: none is chosen on a type that was not read.
     auto results = std::make_shared<DtmLib::ItemValueResultCollection>();
-    ReadRetried({kSensorType}, results, [this, results](DtmLib::StatusCode status) {
-        if ((status.GetCode() & DtmLib::StatusCode::kFailureBit) != 0) {
-            // The unit pages differ by sensor type: none is chosen on a type that was not read. The
-            // abort page's Next switches off what the trim switched on.
-            DTM_LOG_ERROR(L"TrimMethodPage::ShowCalibrationUnitPage the sensor type was not read");
-            AbortOnRefusal(kSensorTypeNotReadText, status);
-            return;
-        }
+    ReadRetried({kSensorType}, results, kSensorTypeNotReadText, [this, results] {
         const wchar_t* page = CalibrationUnitPageFor(AsInteger((*results)[kSensorType].GetValueRef()));
         const auto* unitPage = dynamic_cast<CalibrationUnitPage*>(GetPageByName(page));
         const wchar_t* unit = HeldUnitItem();
@@ -301,15 +303,8 @@ void TrimMethodPage::ShowCalibrationUnitPage()
             return;
         }
         // A page that preselects the unit the device holds is not shown on a unit not read.
-        auto units = std::make_shared<DtmLib::ItemValueResultCollection>();
-        ReadRetried({unit}, units, [this, page](DtmLib::StatusCode unitStatus) {
-            if ((unitStatus.GetCode() & DtmLib::StatusCode::kFailureBit) != 0) {
-                DTM_LOG_ERROR(L"TrimMethodPage::ShowCalibrationUnitPage the unit was not read");
-                AbortOnRefusal(kTrimUnitNotReadText, unitStatus);
-                return;
-            }
-            ActivatePage(page);
-        });
+        ReadRetried({unit}, std::make_shared<DtmLib::ItemValueResultCollection>(), kTrimUnitNotReadText,
+                    [this, page] { ActivatePage(page); });
     });
 }
 

@@ -103,10 +103,11 @@ public:
     // past the bound end on "AbortOnError" instead).
     void WriteRetried(const wchar_t* item, int value, std::function<void(DtmLib::StatusCode)> done);
     // Reads the items in one request through the retry helper (a busy device asked again within the
-    // bound); `done` gets the status of the last read (CWrenRev1DtmMethodPage::ReadStatus), a busy
-    // one past the bound too, and `results` its values.
+    // bound) into `results`, then `then`. A read that failed (CWrenRev1DtmMethodPage::ReadStatus, a
+    // busy one past the bound too) decides nothing: the method ends on "AbortOnError" with the text
+    // of `notReadText` and the device's answer, and its Next switches off what the trim switched on.
     void ReadRetried(std::vector<std::wstring> items, std::shared_ptr<DtmLib::ItemValueResultCollection> results,
-                     std::function<void(DtmLib::StatusCode)> done);
+                     const wchar_t* notReadText, std::function<void()> then);
 
 protected:
     TrimMethodPage() = default;
