@@ -104,11 +104,26 @@ function(wren_starts_dtm var source)
   set(${var} ${starts} PARENT_SCOPE)
 endfunction()
 
-# wren_test(<target> SOURCES ... LINKS ... [OWN_PROCESS Suite.Case ...])
+# The tests that run the DTM against the simulated device let its clock run this many times as fast
+# as real time (WREN_CLOCK_SPEED, platform/threading/Clock.h): the device's pauses, the DTM's retry
+# pauses and limits and the frame's quiet spans shrink alike; the guards against a hang stay in
+# real time. 1: those tests wait in real time.
+set(WREN_TEST_CLOCK_SPEED 5 CACHE STRING "Clock speed of the tests that run the DTM against the simulated device")
+
+# wren_fast_clock(<test> ...): the CTest tests run with WREN_TEST_CLOCK_SPEED.
+function(wren_fast_clock)
+  if(WREN_TEST_CLOCK_SPEED GREATER 1)
+    set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT WREN_CLOCK_SPEED=${WREN_TEST_CLOCK_SPEED})
+  endif()
+endfunction()
+
+# wren_test(<target> SOURCES ... LINKS ... [OWN_PROCESS Suite.Case ...] [FAST_CLOCK] [EACH_CASE])
 # A GoogleTest program. CTest runs it once per suite (see WrenTestSuites.cmake); the cases named
-# in OWN_PROCESS (those that fork or share state across processes) run alone.
+# in OWN_PROCESS (those that fork or share state across processes) run alone. FAST_CLOCK: its
+# tests run with WREN_TEST_CLOCK_SPEED. EACH_CASE: every case is a CTest test of its own (cases
+# that each wait minutes for the simulated device run side by side, not one after the other).
 function(wren_test target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;OWN_PROCESS" ${ARGN})
+  cmake_parse_arguments(ARG "FAST_CLOCK;EACH_CASE" "" "SOURCES;LINKS;OWN_PROCESS" ${ARGN})
   if(NOT WREN_TESTS)
     return()
   endif()
@@ -150,7 +165,9 @@ function(wren_test target)
       -DEXECUTABLE=$<TARGET_FILE:${target}>
       -DWORKING_DIRECTORY=${WREN_OUTPUT_DIR}
       -DENVIRONMENT=WREN_REGISTRY=${CMAKE_BINARY_DIR}/test-registry/${target}.reg
+      -DCLOCK_SPEED=$<IF:$<BOOL:${ARG_FAST_CLOCK}>,${WREN_TEST_CLOCK_SPEED},1>
       -DOWN_PROCESS=${own_process}
+      -DEACH_CASE=${ARG_EACH_CASE}
       -DTHREADED=${threaded}
       -DDTM=${dtm}
       -DOUTPUT=${ctest_file}
@@ -165,11 +182,11 @@ endfunction()
 
 # wren_frame_run_test(<target> SOURCES ... [DEFINITIONS ...])
 # A test program that runs the reference frame as a program of its own (testsupport/
-# FrameRunFixture.h): built after the frame and the DTM's libraries, it knows the frame
+# FrameRunFixture.h), on the fast clock, each case a CTest test of its own: built after the frame and the DTM's libraries, it knows the frame
 # (WREN_FRAME) and the golden folder beside the calling CMake file (WREN_GOLDEN_DIR).
 function(wren_frame_run_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEFINITIONS" ${ARGN})
-  wren_test(${target} SOURCES ${ARG_SOURCES} LINKS WrenTestSupport)
+  wren_test(${target} SOURCES ${ARG_SOURCES} LINKS WrenTestSupport FAST_CLOCK EACH_CASE)
   if(TARGET ${target})
     add_dependencies(${target} wren-frame DTMWrenRev1 DTMControlsWrenR1 GenericDtmWrenR1 HartXMLWrenR1)
     target_compile_definitions(${target} PRIVATE WREN_FRAME="$<TARGET_FILE:wren-frame>"

@@ -3,13 +3,16 @@
 # sanitizers' above all) is paid once per suite instead of once per case; the output of a failed
 # suite names its failed cases ("[  FAILED  ] Suite.Case"), and scripts/test.sh lists them.
 #
+# With EACH_CASE true, every case is a test of its own, <program>.<Suite.Case>.
+#
 # Cases named in OWN_PROCESS (Suite.Case, ';'-separated) keep a process of their own, as
 # <program>.<Suite.Case>, and are left out of their suite's run. Suites matching THREADED (a
 # regular expression) get the label "threaded", those matching DTM the label "dtm"; scripts/
 # test-tsan.sh runs both.
 #
 # Input: PROGRAM (name), EXECUTABLE, WORKING_DIRECTORY, ENVIRONMENT (a registry file "....reg",
-# made one per test here), OWN_PROCESS, THREADED, DTM, OUTPUT (the CTest file to write).
+# made one per test here), CLOCK_SPEED (WREN_CLOCK_SPEED of its tests; 1: not set), EACH_CASE, OWN_PROCESS,
+# THREADED, DTM, OUTPUT (the CTest file to write).
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(
@@ -60,7 +63,11 @@ macro(add_wren_test name filter labels)
     "${ENVIRONMENT}")
   file(MAKE_DIRECTORY "${runtime}")
   file(CHMOD "${runtime}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-  quoted(q_env "${environment};XDG_RUNTIME_DIR=${runtime}")
+  set(environment "${environment};XDG_RUNTIME_DIR=${runtime}")
+  if(CLOCK_SPEED GREATER 1)
+    list(APPEND environment "WREN_CLOCK_SPEED=${CLOCK_SPEED}")
+  endif()
+  quoted(q_env "${environment}")
   string(APPEND script
     "add_test(${q_name} ${q_exe} ${q_filter} --gtest_brief=1)\n"
     "set_tests_properties(${q_name} PROPERTIES WORKING_DIRECTORY ${q_dir} ENVIRONMENT ${q_env}"
@@ -77,7 +84,7 @@ foreach(suite IN LISTS suites)
   endif()
   set(excluded "")
   foreach(case IN LISTS cases_${suite})
-    if("${suite}.${case}" IN_LIST own_process)
+    if(EACH_CASE OR "${suite}.${case}" IN_LIST own_process)
       add_wren_test("${suite}.${case}" "${suite}.${case}" "${labels}")
       list(APPEND excluded "${suite}.${case}")
     endif()

@@ -42,6 +42,8 @@ HRESULT CDtmBO::FinalConstruct()
         _Dtm->UpdateDtmDeviceTypeID(CComBSTR(DtmLib::GuidToString(CLSID_DtmBO)), CComBSTR(kDtmDeviceTypeVersion));
         return S_OK;
     } catch (...) {
+        // The object is deleted on this failure: nothing may hold it then.
+        if (_Dtm != nullptr) _Dtm->ReleaseGenericDtm();
         return DtmLib::HResultFromCurrentException("CDtmBO::FinalConstruct");
     }
 }

@@ -23,8 +23,9 @@ struct Fault {
     // Response code 32; the request has no effect.
     static Fault Busy() { return Of(Kind::Busy); }
     // Response code 33 (delayed response initiated), then `running` times 34 (running) for the
-    // same request, then the request is carried out and answered; another request meanwhile gets
-    // 36 (delayed response conflict). A negative `running` answers 34 for ever.
+    // same request, then the request is carried out and answered; a request of the same command
+    // with other data, or another delayed one, meanwhile gets 36 (delayed response conflict), other
+    // commands are answered as usual. A negative `running` answers 34 for ever.
     static Fault DelayedResponse(int running)
     {
         Fault fault = Of(Kind::DelayedResponse);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 
 namespace DevSim {
 
@@ -27,7 +28,7 @@ constexpr std::uint8_t kUpperRangeTooLow = 12;
 constexpr std::uint8_t kBothRangeValuesOutOfLimits = 13;
 constexpr std::uint8_t kSpanTooSmall = 14;  // warning
 constexpr std::uint8_t kInvalidRangeUnits = 18;
-constexpr std::uint8_t kInvalidUnits = 12;  // command 44
+constexpr std::uint8_t kInvalidUnits = 12;  // commands 44 and 82
 
 constexpr int kMaxPollingAddress = 63;
 constexpr double kMaxDampingSeconds = 32.0;
@@ -140,6 +141,28 @@ WriteCheck CheckBurstPeriod(const std::map<std::wstring, Value>& sent, const std
     return check;
 }
 
+// The units of a process alert against the variable it watches (command 149, alerts 5 to 8). A
+// variable and units the device holds already come back unchanged.
+WriteCheck CheckAlertUnits(const std::map<std::wstring, Value>& sent, const std::map<std::wstring, Value>& state)
+{
+    constexpr std::wstring_view kUnitsSuffix = L"_units";
+    for (const auto& [name, units] : sent) {
+        if (name.rfind(L"alert_", 0) != 0 || !name.ends_with(kUnitsSuffix)) continue;
+        const std::wstring alert = name.substr(0, name.size() - kUnitsSuffix.size());
+        const std::optional<Value> variable = Sent(sent, alert + L"_var_assign");
+        if (!variable) return {};
+        const auto held = [&](const std::wstring& item, const Value& value) {
+            const auto found = state.find(item);
+            return found != state.end() && AsInteger(found->second) == AsInteger(value);
+        };
+        if (held(name, units) && held(alert + L"_var_assign", *variable)) return {};
+        if (!AlertVariableTakesUnits(state, AsInteger(*variable), AsInteger(units))) {
+            return Refuse(kInvalidAlertUnitsCode);
+        }
+    }
+    return {};
+}
+
 // Two capital letters of ISO 3166, the first in the high byte.
 bool IsCountryCode(std::int64_t code)
 {
@@ -167,8 +190,11 @@ WriteCheck CheckWrite(std::uint16_t number, bool extended, const std::map<std::w
         return {};
     }
     case 18: {
+        // The date the device holds goes back unchanged with a new tag or descriptor, whatever it is.
         const std::optional<Value> date = Sent(sent, L"date");
-        if (date && !IsCalendarDate(AsText(*date))) return Refuse(kInvalidDate);
+        const auto held = state.find(L"date");
+        const bool same = held != state.end() && date && AsText(held->second) == AsText(*date);
+        if (date && !same && !IsCalendarDate(AsText(*date))) return Refuse(kInvalidDate);
         return {};
     }
     case 34: {
@@ -184,7 +210,13 @@ WriteCheck CheckWrite(std::uint16_t number, bool extended, const std::map<std::w
         if (units && !SensorTakesUnits(state, AsInteger(*units))) return Refuse(kInvalidUnits);
         return {};
     }
+    case 82: {
+        const std::optional<Value> units = Sent(sent, L"sensor_1_trim_units");
+        if (units && !TrimTakesUnits(state, AsInteger(*units))) return Refuse(kInvalidUnits);
+        return {};
+    }
     case 103: return CheckBurstPeriod(sent, state);
+    case 149: return CheckAlertUnits(sent, state);
     default: return {};
     }
 }

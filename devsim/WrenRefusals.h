@@ -1,10 +1,10 @@
 #pragma once
 // What the Wren answers to the values of a write before it stores them: the response codes that
 // the public HART command specifications give each command for a bad value (2 invalid selection,
-// 3 and 4 too large or small, 9 to 13 and 18 for range values and units, 9 a bad date, 12 units
-// the sensor cannot measure in), the code each command gives a value its item's enumeration lacks
-// (WrenCodes.h), and the warnings with which it stores an adjusted value (8 update times adjusted,
-// 14 span too small).
+// 3 and 4 too large or small, 9 to 13 and 18 for range values and units, 9 a bad date other than
+// the one it holds, 12 units the sensor cannot measure in), the code each command gives a value its
+// item's enumeration lacks (WrenCodes.h), and the warnings with which it stores an adjusted value
+// (8 update times adjusted, 14 span too small).
 //
 //   WriteCheck check = CheckWrite(35, false, sent, state);
 //   if (check.refused) return StatusOnly(check.responseCode);

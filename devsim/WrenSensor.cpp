@@ -20,6 +20,17 @@ constexpr wchar_t kUpperLimitItem[] = L"sensor1_upper_sensor_limit";
 constexpr wchar_t kLowerLimitItem[] = L"sensor1_lower_sensor_limit";
 constexpr wchar_t kMinimumSpanItem[] = L"sensor1_minimum_span";
 constexpr wchar_t kStatusItem[] = L"device_specific_status_2";
+constexpr wchar_t kInvalidConfigurationItem[] = L"detailed_invalid_config1";
+constexpr wchar_t kRangeUnitsItem[] = L"pv_range_units";
+constexpr wchar_t kUpperRangeItem[] = L"upperRange_value";
+constexpr wchar_t kLowerRangeItem[] = L"lowerRange_value";
+constexpr std::int64_t kLastMinOhmTrimType = 16;
+
+// Device variable codes (command 149's variable assignment).
+constexpr std::int64_t kSupplyVoltageVariable = 0;
+constexpr std::int64_t kElectronicsTemperatureVariable = 1;
+constexpr std::int64_t kSensorVariable = 2;
+constexpr std::int64_t kTerminalTemperatureVariable = 3;
 
 // What a sensor type measures in, and its limits and minimum span in those units (degC for the
 // temperature sensors).
@@ -74,17 +85,36 @@ constexpr HeldVariable kHeld[] = {
      L"batteryDrilledPDQ", L"batteryDrilledLS", L"batteryDrilledStatus"},
 };
 
-// The units each variable of commands 53 and 44 carries, and the units it reports with its status.
+// The units each variable of commands 53 and 44 carries, the units it reports with its status,
+// and the values it reports in them.
 struct VariableUnits {
     const wchar_t* units;
     const wchar_t* reported;
+    const wchar_t* values[2];
 };
 
 constexpr VariableUnits kVariableUnits[] = {
-    {L"ambient_digital_units", L"ambientDrilled_units"},
-    {L"cjc_digital_units", L"cjcDrilled_units"},
-    {kUnitsItem, L"sensor1Drilled_units"},
+    {L"ambient_digital_units", L"ambientDrilled_units", {L"ambient_digital_value", L"ambientDrilled_value"}},
+    {L"cjc_digital_units", L"cjcDrilled_units", {L"cjc_digital_value", L"cjcDrilled_value"}},
+    {kUnitsItem, L"sensor1Drilled_units", {L"sensor1_digital_value", L"sensor1Drilled_value"}},
 };
+
+// The range values and their units after they are taken into `units`; a range whose units do not
+// convert stays as it is.
+void ConvertRange(std::map<std::wstring, Value>& state, int units)
+{
+    const int held = static_cast<int>(IntegerOf(state, kRangeUnitsItem));
+    std::map<std::wstring, Value> converted;
+    for (const wchar_t* item : {kUpperRangeItem, kLowerRangeItem}) {
+        const auto value = state.find(item);
+        if (value == state.end()) continue;
+        const auto into = HartLib::ConvertUnit(AsReal(value->second), held, units);
+        if (!into) return;
+        converted[item] = *into;
+    }
+    for (auto& [item, value] : converted) state[item] = std::move(value);
+    state[kRangeUnitsItem] = Value(std::int64_t{units});
+}
 
 bool TakesConnection(std::int64_t type, std::int64_t connection)
 {
@@ -184,7 +214,37 @@ bool SensorTakesUnits(const std::map<std::wstring, Value>& state, std::int64_t u
 
 std::uint8_t ConfigurationStatusBits(const std::map<std::wstring, Value>& state)
 {
-    return SensorTakesUnits(state, IntegerOf(state, kUnitsItem)) ? 0 : kConfigurationErrorBit;
+    return ReportedConfigurationBits(kStatusItem, state);
+}
+
+std::uint8_t ReportedConfigurationBits(const std::wstring& item, const std::map<std::wstring, Value>& state)
+{
+    const bool unitsFit = SensorTakesUnits(state, IntegerOf(state, kUnitsItem));
+    if (item == kStatusItem) return unitsFit ? 0 : kConfigurationErrorBit;
+    if (item == kInvalidConfigurationItem) return unitsFit ? 0 : kSensorUnitsInvalidBit;
+    return 0;
+}
+
+bool AlertVariableTakesUnits(const std::map<std::wstring, Value>& state, std::int64_t variable, std::int64_t units)
+{
+    switch (variable) {
+    case kSupplyVoltageVariable: return units == HartLib::kUnitVolt;
+    case kElectronicsTemperatureVariable:
+    case kTerminalTemperatureVariable: return HartLib::IsTemperatureUnit(static_cast<int>(units));
+    case kSensorVariable: return units != HartLib::kUnitNotUsed && SensorTakesUnits(state, units);
+    default: return true;
+    }
+}
+
+bool TrimTakesUnits(const std::map<std::wstring, Value>& state, std::int64_t units)
+{
+    const std::int64_t type = IntegerOf(state, kTypeItem);
+    const bool temperature = HartLib::IsTemperatureUnit(static_cast<int>(units));
+    if (type == kOhmsType) return units == HartLib::kUnitOhm;
+    if (type == kLastMillivoltType) return units == HartLib::kUnitMillivolt;
+    if (type == kNoSensor) return units == HartLib::kUnitNotUsed;
+    if (type <= kLastMinOhmTrimType) return temperature || units == HartLib::kUnitOhm;
+    return temperature || units == HartLib::kUnitMillivolt;
 }
 
 void FollowDeviceVariableUnits(std::uint16_t number, const std::map<std::wstring, Value>& sent,
@@ -193,11 +253,22 @@ void FollowDeviceVariableUnits(std::uint16_t number, const std::map<std::wstring
     if (number != kWriteDeviceVariableUnits && number != kWritePrimaryVariableUnits) return;
     for (const VariableUnits& variable : kVariableUnits) {
         const auto units = sent.find(variable.units);
-        if (units != sent.end()) state[variable.reported] = units->second;
+        if (units == sent.end()) continue;
+        // The same measurement, reported in the new units (a value that does not convert stays).
+        const int from = static_cast<int>(IntegerOf(state, variable.reported));
+        for (const wchar_t* item : variable.values) {
+            const auto value = state.find(item);
+            if (value == state.end()) continue;
+            const auto converted =
+                HartLib::ConvertUnit(AsReal(value->second), from, static_cast<int>(AsInteger(units->second)));
+            if (converted) value->second = *converted;
+        }
+        state[variable.reported] = units->second;
     }
     const auto primary = sent.find(kUnitsItem);
     if (number == kWritePrimaryVariableUnits && primary != sent.end()) {
         ConvertLimits(state, static_cast<int>(AsInteger(primary->second)), state);
+        ConvertRange(state, static_cast<int>(AsInteger(primary->second)));
     }
 }
 

@@ -118,9 +118,10 @@ HartReply WrenSimulator::AnswerRequest(const HartRequest& request)
 
 HartReply WrenSimulator::AnswerLocked(const HartRequest& request, std::uint16_t command)
 {
-    if (m_delayed) {
-        const bool same = m_delayed->request.command == request.command && m_delayed->request.data == request.data;
-        if (!same) {
+    // The one delayed request the device works on holds its command: that command with other data
+    // conflicts with it; other commands are answered as usual.
+    if (m_delayed && m_delayed->command == command) {
+        if (m_delayed->request.data != request.data) {
             return StatusOnlyLocked(kResponseDelayedResponseConflict);
         }
         if (m_delayed->running != 0) {
@@ -138,7 +139,9 @@ HartReply WrenSimulator::AnswerLocked(const HartRequest& request, std::uint16_t 
     switch (fault->kind) {
     case Fault::Kind::Busy: return StatusOnlyLocked(kResponseBusy);
     case Fault::Kind::DelayedResponse:
-        m_delayed = DelayedRequest{request, fault->running};
+        // A second delayed request while the device works on one: it has room for one only.
+        if (m_delayed) return StatusOnlyLocked(kResponseDelayedResponseConflict);
+        m_delayed = DelayedRequest{request, fault->running, command};
         return StatusOnlyLocked(kResponseDelayedResponseInitiated);
     case Fault::Kind::ResponseCode: {
         if (!fault->withData) {

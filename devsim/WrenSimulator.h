@@ -170,6 +170,7 @@ private:
     struct DelayedRequest {
         HartRequest request;
         int running = 0;
+        std::uint16_t command = 0;  // an extended command by its own number
     };
     // Outcome of choosing the command for a request: the command, or the response code.
     struct Selection {

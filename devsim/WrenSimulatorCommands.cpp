@@ -41,7 +41,6 @@ constexpr std::uint64_t kMsPerDay = 24ull * 3600 * 1000;
 // Command 9's reply: the extended device status, then eight bytes a slot.
 constexpr std::size_t kFirstSlotAt = 1;
 constexpr std::size_t kSlotSize = 8;
-constexpr const wchar_t* kDeviceStatus2Item = L"device_specific_status_2";
 
 constexpr const wchar_t* kWriteProtectItem = L"write_protect";
 constexpr const wchar_t* kConfigurationChangeCounterItem = L"config_change_counter";
@@ -470,9 +469,8 @@ Bytes WrenSimulator::ReplyDataLocked(const Command& command, const Bytes& reques
         const auto value = m_state.find(item->second);
         if (value == m_state.end()) {
             if (parameter.constant) EncodeField(parameter.layout, *parameter.constant, data, parameter.position);
-        } else if (item->second == kDeviceStatus2Item) {
-            const std::int64_t status = AsInteger(value->second) | ConfigurationStatusBits(m_state);
-            EncodeField(parameter.layout, Value(status), data, parameter.position);
+        } else if (const std::uint8_t bits = ReportedConfigurationBits(item->second, m_state); bits != 0) {
+            EncodeField(parameter.layout, Value(AsInteger(value->second) | bits), data, parameter.position);
         } else {
             EncodeField(parameter.layout, value->second, data, parameter.position);
         }

@@ -181,6 +181,10 @@ int RunServerEntryPoints(const std::vector<std::string>& args, bool registering,
         std::fprintf(err, "wren-frame: %s takes at most one folder\n%s", args[0].c_str(), kUsage);
         return kExitUsage;
     }
+    if (args.size() == 2 && !utf8::IsValid(args[1])) {
+        std::fprintf(err, "wren-frame: %s\n", NotUtf8Refusal("the folder", args[1]).c_str());
+        return kExitFailed;
+    }
     const std::wstring folder = args.size() == 2 ? Wide(args[1]) : ProgramFolder();
     const char* entryName = registering ? "DllRegisterServer" : "DllUnregisterServer";
     int exitCode = kExitOk;
@@ -219,7 +223,9 @@ int RunServerEntryPoints(const std::vector<std::string>& args, bool registering,
                      RegistryErrorText(channels).c_str());
         exitCode = kExitFailed;
     }
-    std::fprintf(out, "registry: %s\n", Narrow(RegistryFilePath()).c_str());
+    std::fprintf(out, "registry: %s\n", RegistryFileName().c_str());
+    NoteWrittenToDisk("the registry " + RegistryFileName() + " holds what was " +
+                      (registering ? "registered" : "unregistered") + " above");
     return exitCode;
 }
 
@@ -335,6 +341,10 @@ int Set(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
         return kExitUsage;
     }
     DWORD number = 0;
+    if (!dword && !utf8::IsValid(operands[2])) {
+        std::fprintf(err, "wren-frame: %s\n", NotUtf8Refusal("the value", operands[2]).c_str());
+        return kExitFailed;
+    }
     const std::wstring text = Wide(operands[2]);
     if (dword) {
         const std::string& data = operands[2];
@@ -363,6 +373,7 @@ int Set(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
                      RegistryErrorText(result).c_str());
         return kExitFailed;
     }
+    NoteWrittenToDisk("the registry " + RegistryFileName() + " holds " + operands[0] + " " + operands[1]);
     std::fprintf(out, "%s %s = %s\n", operands[0].c_str(), operands[1].c_str(),
                  dword ? (std::to_string(number) + " (dword)").c_str() : operands[2].c_str());
     return kExitOk;
@@ -403,8 +414,10 @@ int RunUninterrupted(const std::vector<std::string>& args, std::FILE* out, std::
 {
     const int exitCode = RunOneCommand(args, out, err);
     if (!Interrupted()) return exitCode;
-    std::fprintf(err, "wren-frame: interrupted by %s: the run ended early and saved nothing\n",
-                 InterruptingSignalName());
+    std::string written;
+    for (const std::string& what : WrittenToDisk()) written += "; " + what;
+    std::fprintf(err, "wren-frame: interrupted by %s: the run ended early %s\n", InterruptingSignalName(),
+                 written.empty() ? "and saved nothing" : ("but had written to disk" + written).c_str());
     return InterruptedExitCode();
 }
 
@@ -412,6 +425,11 @@ int RunUninterrupted(const std::vector<std::string>& args, std::FILE* out, std::
 
 int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
 {
+    // The platform names its registry file as text.
+    if (const std::string registry = RegistryFileName(); !utf8::IsValid(registry)) {
+        std::fprintf(err, "wren-frame: %s\n", NotUtf8Refusal("the registry file", registry).c_str());
+        return kExitFailed;
+    }
     if (!StrictModeRequested()) return RunUninterrupted(args, out, err);
     ClearMissingNames();
     const int exitCode = RunUninterrupted(args, out, err);

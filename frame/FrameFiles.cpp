@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
@@ -42,6 +43,26 @@ std::optional<std::string> FollowLinks(const std::string& path, std::string& err
     }
     error = path + ": too many symbolic links";
     return std::nullopt;
+}
+
+// The folder a file is made in.
+std::filesystem::path FolderOf(const std::filesystem::path& file)
+{
+    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
+// A new file of its own beside the target (".NAME.XXXXXX", the name shortened to stay within the
+// folder's limit), open for writing; -1 with errno set otherwise.
+int CreateFileBeside(const std::filesystem::path& target, std::string& temporary)
+{
+    constexpr std::string_view kSuffix = ".XXXXXX";
+    const std::filesystem::path folder = FolderOf(target);
+    const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+    std::string name = "." + target.filename().string();
+    const std::size_t room = static_cast<std::size_t>(limit > 0 ? limit : NAME_MAX) - kSuffix.size();
+    if (name.size() > room) name.resize(room);
+    temporary = (folder / (name + std::string(kSuffix))).string();
+    return mkostemp(temporary.data(), O_CLOEXEC);
 }
 
 // Writes all bytes; false with errno set otherwise.
@@ -112,15 +133,30 @@ std::optional<std::string> SaveTargetRefusal(const std::string& option, const st
     const std::optional<std::string> target = FollowLinks(path, error);
     if (!target) return option + ": " + error;
     struct stat status {};
-    if (stat(target->c_str(), &status) == 0) {
-        if (S_ISREG(status.st_mode)) return std::nullopt;
+    if (stat(target->c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
         return option + ": " + path + " is " + Narrow(FileKindName(status.st_mode)) + ", not a regular file";
     }
-    // A new file: its folder must be there, or the command's work is lost at its end.
+    // The folder must take a new file of the name (the file written beside the target, then the
+    // target itself by the rename), or the command's work is lost at its end.
     const std::filesystem::path where(*target);
-    const std::filesystem::path folder = where.has_parent_path() ? where.parent_path() : std::filesystem::path(".");
-    if (stat(folder.c_str(), &status) != 0) return option + ": the folder of " + path + ": " + SystemError(errno);
-    if (!S_ISDIR(status.st_mode)) return option + ": the folder of " + path + " is no directory";
+    const std::filesystem::path folder = FolderOf(where);
+    // Through a link, the folder is the target's.
+    const std::string named = *target == path ? path : *target + " (named by the link " + path + ")";
+    if (stat(folder.c_str(), &status) != 0) {
+        return option + ": the folder " + folder.string() + " of " + named + ": " + SystemError(errno);
+    }
+    if (!S_ISDIR(status.st_mode))
+        return option + ": the folder " + folder.string() + " of " + named + " is no directory";
+    const std::string name = where.filename().string();
+    if (const long limit = pathconf(folder.c_str(), _PC_NAME_MAX); limit > 0 && name.size() > std::size_t(limit)) {
+        return option + ": " + named + ": the name is " + std::to_string(name.size()) + " bytes, more than the " +
+               std::to_string(limit) + " a file name may have there";
+    }
+    std::string probe;
+    const int fd = CreateFileBeside(where, probe);
+    if (fd < 0) return option + ": " + named + " cannot be written: " + SystemError(errno);
+    close(fd);
+    unlink(probe.c_str());
     return std::nullopt;
 }
 
@@ -137,9 +173,9 @@ bool ReplaceFile(const std::string& path, const std::vector<BYTE>& bytes, std::s
     // A file of its own beside the target, renamed over it once whole: a failure at any point
     // leaves the target as it was.
     const std::filesystem::path where(*target);
-    const std::filesystem::path folder = where.has_parent_path() ? where.parent_path() : std::filesystem::path(".");
-    std::string temporary = (folder / ("." + where.filename().string() + ".XXXXXX")).string();
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    const std::filesystem::path folder = FolderOf(where);
+    std::string temporary;
+    const int fd = CreateFileBeside(where, temporary);
     if (fd < 0) {
         error = "cannot write " + path + ": " + SystemError(errno);
         return false;

@@ -34,7 +34,9 @@ std::optional<std::string> ReadOptionFile(const std::string& option, const std::
                                           std::string& error);
 
 // The refusal of a save's target that exists and is no regular file, its symbolic links followed
-// ("--save: /dev/full is a character device, not a regular file"); nothing otherwise.
+// ("--save: /dev/full is a character device, not a regular file"), or whose folder does not take
+// a new file of its name (missing, read-only, a name too long); nothing otherwise. A file made to
+// try the folder is removed at once.
 std::optional<std::string> SaveTargetRefusal(const std::string& option, const std::string& path);
 // Gives the file at path (or the file its symbolic links name) the bytes as its whole content, with
 // the mode it had; false and the reason when it could not, the file then as it was.

@@ -50,6 +50,14 @@ execute_process(COMMAND ${FRAME} write join_key_1=305419896 join_key_2=1 join_ke
 if(NOT code EQUAL 0 OR NOT err MATCHES "byteArray=\"0300\\*\\*\\*\\*\\*\\*\\*\\*" OR err MATCHES "12345678")
   message(FATAL_ERROR "the trace of a join key write shows the key or no masked bytes (exit ${code}):\n${out}${err}")
 endif()
+# A clock speed that is no number above 1 and at most 100 is refused before anything runs.
+set(speed "$ENV{WREN_CLOCK_SPEED}")
+foreach(bad 1 0.5 101 abc -3)
+  set(ENV{WREN_CLOCK_SPEED} "${bad}")
+  run(2 "^wren-frame: WREN_CLOCK_SPEED must be a number above 1 and at most 100 \\(how many times as fast as real time the clock runs\\), not \"${bad}\"\n$"
+      read tag --quiet)
+endforeach()
+set(ENV{WREN_CLOCK_SPEED} "${speed}")  # unset again when it was not set
 run(2 "unknown option --frobnicate" read tag --frobnicate)
 run(2 "--busy takes a number of requests or all" read tag --busy 0)
 run(2 "read needs the names of items" read)

@@ -15,4 +15,11 @@ inline std::wstring BstrText(BSTR text)
 inline std::string Narrow(const std::wstring& text) { return utf8::FromWide(text); }
 inline std::wstring Wide(const std::string& text) { return utf8::ToWide(text); }
 
+// The refusal of a name that the DTM or the registry would take as text, which holds bytes that
+// are no UTF-8: converted, it would name another file ("the data folder /x/d\xe9: ...").
+inline std::string NotUtf8Refusal(const std::string& what, const std::string& name)
+{
+    return what + " " + name + ": the name is not UTF-8 text, and the DTM and the registry hold names as text";
+}
+
 }  // namespace wren::frame

@@ -27,6 +27,17 @@ struct Listeners {
     bool told = false;
 };
 
+struct DiskRecord {
+    std::mutex lock;
+    std::vector<std::string> written;
+};
+
+DiskRecord& TheDiskRecord()
+{
+    static DiskRecord* const record = new DiskRecord();  // never destroyed, as the listeners
+    return *record;
+}
+
 Listeners& TheListeners()
 {
     static Listeners* const listeners = new Listeners();  // never destroyed: the watcher may still use it at exit
@@ -77,7 +88,7 @@ void InstallInterruptionHandlers()
         action.sa_handler = &OnInterruptingSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        for (const int signal : {SIGINT, SIGTERM}) (void)sigaction(signal, &action, nullptr);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) (void)sigaction(signal, &action, nullptr);
     });
 }
 
@@ -91,6 +102,7 @@ const char* InterruptingSignalName()
     case 0: return "no signal";
     case SIGINT: return "SIGINT";
     case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
     default: return "a signal";
     }
 }
@@ -108,6 +120,20 @@ void StopPostingOnInterruption(HWND window)
     Listeners& listeners = TheListeners();
     std::lock_guard guard(listeners.lock);
     std::erase_if(listeners.windows, [&](const auto& entry) { return entry.first == window; });
+}
+
+void NoteWrittenToDisk(const std::string& what)
+{
+    DiskRecord& record = TheDiskRecord();
+    std::lock_guard guard(record.lock);
+    record.written.push_back(what);
+}
+
+std::vector<std::string> WrittenToDisk()
+{
+    DiskRecord& record = TheDiskRecord();
+    std::lock_guard guard(record.lock);
+    return record.written;
 }
 
 }  // namespace wren::frame

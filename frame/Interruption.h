@@ -1,5 +1,5 @@
 #pragma once
-// Interruption: SIGINT and SIGTERM end a run of the frame in order instead of letting it go on
+// Interruption: SIGINT, SIGTERM and SIGHUP (a closed terminal) end a run of the frame in order instead of letting it go on
 // (a shell starts a background job with SIGINT ignored) or killing it half-way. The first signal
 // is noted: the run's waits end within seconds, the frame's HART channel aborts the DTM's exchange
 // with the device (so that a request the device keeps delaying ends too), nothing is saved, the
@@ -16,6 +16,8 @@
 #include "platform/windows/WinUser.h"
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 namespace wren::frame {
 
@@ -24,7 +26,7 @@ inline constexpr std::chrono::seconds kWindDownLimit{10};
 // How long any one wait of the frame lasts once the run is interrupted.
 inline constexpr std::chrono::seconds kInterruptedWaitLimit{2};
 
-// Takes SIGINT and SIGTERM, whatever their disposition was (ignored in a background job).
+// Takes SIGINT, SIGTERM and SIGHUP, whatever their disposition was (ignored in a background job).
 void InstallInterruptionHandlers();
 // The signal that interrupted the run; 0 while none did.
 int InterruptingSignal();
@@ -39,5 +41,10 @@ const char* InterruptingSignalName();
 // inside a call of the DTM. Until StopPostingOnInterruption; a window that is gone takes nothing.
 void PostOnInterruption(HWND window, UINT message);
 void StopPostingOnInterruption(HWND window);
+
+// What the run has put on disk ("/x/wren.dtm was saved"), for an interrupted run to tell instead
+// of "saved nothing". Any thread.
+void NoteWrittenToDisk(const std::string& what);
+std::vector<std::string> WrittenToDisk();
 
 }  // namespace wren::frame

@@ -16,6 +16,7 @@
 #include "platform/fdt/FdtDtm.h"
 #include "platform/gendtm/ContainerControl.h"
 #include "platform/mfc/PropertySheetRecords.h"
+#include "platform/threading/Clock.h"
 #include "platform/windows/MessageBox.h"
 #include "platform/windows/MessageWait.h"
 #include "platform/windows/UserInput.h"
@@ -29,6 +30,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 
 namespace wren::frame {
@@ -289,6 +291,8 @@ std::optional<std::vector<ScriptStep>> ReadScript(const std::string& path, std::
                         : word == "device"   ? ScriptStep::Kind::Device
                         : word == "press"    ? ScriptStep::Kind::Press
                                              : ScriptStep::Kind::Answer;
+            // A step holds its operand as text: a file name that is no UTF-8 would name another file.
+            if (!utf8::IsValid(rest)) return fail(NotUtf8Refusal("the operand", rest));
             step.text = Wide(rest);
             if (step.kind == ScriptStep::Kind::Answer && !IsDialogButton(step.text)) {
                 return fail(rest + " is no button (" + kDialogButtonNames + ")");
@@ -359,7 +363,7 @@ std::optional<OpenCommandLine> ParseOpen(const std::vector<std::string>& args, s
         if (i + 1 >= args.size()) return usage(arg + " needs a value");
         const std::string& value = args[++i];
         if (arg == "--data") {
-            command.options.dataFolder = Wide(value);
+            command.options.dataFolder = value;
         } else if (arg == "--png") {
             command.png = value;
         } else if (arg == "--describe") {
@@ -675,17 +679,146 @@ HWND ScrollTargetIn(HWND root)
     return nullptr;
 }
 
-// The room the windows inside `root` lack to show all they hold: the largest reach of their shown
-// scroll bars, in pixels (the GUI objects' scroll ranges count pixels).
-SIZE HiddenExtentIn(HWND root)
+// The test's look at a grown window (SetWholePageProbeForTesting).
+std::function<void(HWND)>& WholePageProbe()
 {
-    SIZE hidden{0, 0};
-    for (const HWND w : WindowsIn(root)) {
-        hidden.cx = std::max(hidden.cx, static_cast<LONG>(ScrollReach(w, SB_HORZ)));
-        hidden.cy = std::max(hidden.cy, static_cast<LONG>(ScrollReach(w, SB_VERT)));
-    }
-    return hidden;
+    static std::function<void(HWND)> probe;
+    return probe;
 }
+
+// Where a window stands in its parent's client area (on the screen for a top-level one).
+RECT PlaceInParent(HWND window)
+{
+    RECT place{};
+    GetWindowRect(window, &place);
+    const bool child = (static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & WS_CHILD) != 0;
+    if (const HWND parent = GetParent(window); child && parent != nullptr) {
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+    }
+    return place;
+}
+
+// Grows windows inside a frame's window for an image of the whole page, and puts each back where
+// and as large as it was. On the window's own thread.
+class WholePageGrowth {
+public:
+    explicit WholePageGrowth(HWND root) : m_root(root) {}
+    WholePageGrowth(const WholePageGrowth&) = delete;
+    WholePageGrowth& operator=(const WholePageGrowth&) = delete;
+    ~WholePageGrowth() { Restore(); }
+
+    // Grows the windows that scroll what they hold, outermost first, until none shows a scroll bar
+    // or the frame's window reaches kLargest. A window's scroll range need not count pixels (a
+    // page scrolls by 5): its room is found by trial, the least room that takes its bar away.
+    void Grow()
+    {
+        constexpr int kRounds = 8;
+        for (int round = 0; round < kRounds; ++round) {
+            bool grew = false;
+            for (const HWND w : WindowsIn(m_root)) {
+                if (m_stuck.contains(w) || GetWindow(w, GW_CHILD) == nullptr) continue;
+                for (const int bar : {SB_VERT, SB_HORZ}) {
+                    if (ScrollReach(w, bar) > 0) grew = GrowUntilShown(w, bar) || grew;
+                }
+                if (grew) break;  // the windows inside have laid out anew
+            }
+            if (!grew) return;
+        }
+    }
+
+    // Every window back as it was, the innermost last grown first.
+    void Restore()
+    {
+        for (auto at = m_changed.rbegin(); at != m_changed.rend(); ++at) {
+            SetWindowPos(at->first, nullptr, at->second.left, at->second.top, at->second.right - at->second.left,
+                         at->second.bottom - at->second.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        if (!m_changed.empty()) PumpPendingMessages();
+        m_changed.clear();
+    }
+
+private:
+    static constexpr int kLargest = 4000;  // the desktop's limit of a window's side
+
+    // Gives `window` as much room along `bar` as takes its scroll bar away: false when no room the
+    // frame's window can take does (a bar that does not scroll the window's size; it is left
+    // as it was).
+    bool GrowUntilShown(HWND window, int bar)
+    {
+        RECT frame{};
+        GetWindowRect(m_root, &frame);
+        const int most = kLargest - (bar == SB_VERT ? frame.bottom - frame.top : frame.right - frame.left);
+        int given = 0;
+        const auto give = [&](int room) {
+            MakeRoom(window, bar, room - given);
+            given = room;
+            return ScrollReach(window, bar) == 0;
+        };
+        // Doubled until the bar goes, then halved back to the least room that takes it away.
+        int tooLittle = 0;
+        int enough = std::min(std::max(ScrollReach(window, bar), 1), most);
+        while (enough <= 0 || !give(enough)) {
+            tooLittle = enough;
+            if (enough >= most) {
+                give(0);
+                m_stuck.insert(window);
+                return false;
+            }
+            enough = std::min(enough * 2, most);
+        }
+        while (enough - tooLittle > 1) {
+            const int middle = tooLittle + (enough - tooLittle) / 2;
+            (give(middle) ? enough : tooLittle) = middle;
+        }
+        give(enough);
+        return true;
+    }
+
+    // Makes `room` pixels (fewer when negative) at the bottom (SB_VERT) or right edge of `window`
+    // and of each window around it: a window beside one of them that lies wholly beyond its edge
+    // moves with the edge (a sheet's buttons below its page), one that reaches across it grows (the
+    // tab control behind the page).
+    void MakeRoom(HWND window, int bar, int room)
+    {
+        if (room == 0) return;
+        const bool vertical = bar == SB_VERT;
+        for (HWND w = window; w != nullptr; w = GetParent(w)) {
+            const RECT place = PlaceInParent(w);
+            const LONG edge = vertical ? place.bottom : place.right;
+            if (w != m_root) {
+                for (HWND beside = GetWindow(GetParent(w), GW_CHILD); beside != nullptr;
+                     beside = GetWindow(beside, GW_HWNDNEXT)) {
+                    if (beside == w) continue;
+                    const RECT other = PlaceInParent(beside);
+                    const LONG start = vertical ? other.top : other.left;
+                    const LONG end = vertical ? other.bottom : other.right;
+                    if (start >= edge) {
+                        Move(beside, other, vertical ? 0 : room, vertical ? room : 0, 0, 0);
+                    } else if (end >= edge) {
+                        Move(beside, other, 0, 0, vertical ? 0 : room, vertical ? room : 0);
+                    }
+                }
+            }
+            Move(w, place, 0, 0, vertical ? 0 : room, vertical ? room : 0);
+            if (w == m_root) break;
+        }
+        PumpPendingMessages();
+    }
+
+    // Moves and sizes a window, noting first where it was.
+    void Move(HWND window, const RECT& place, int dx, int dy, int dw, int dh)
+    {
+        if (std::none_of(m_changed.begin(), m_changed.end(), [window](const auto& c) { return c.first == window; })) {
+            m_changed.emplace_back(window, place);
+        }
+        SetWindowPos(window, nullptr, place.left + dx, place.top + dy, place.right - place.left + dw,
+                     place.bottom - place.top + dh, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    HWND m_root;
+    std::vector<std::pair<HWND, RECT>> m_changed;
+    std::set<HWND> m_stuck;
+};
 
 // Scrolls as the vertical scroll bar of the target does: the step's code as often as it says, then
 // SB_ENDSCROLL, as the bar sends when the button comes up. The position reached out of the
@@ -1192,23 +1325,30 @@ bool ScreenView::OffersButton()
 
 bool ScreenView::SettlePage(const ScriptStep& step)
 {
-    const auto start = std::chrono::steady_clock::now();
+    // The quiet and the limit are measured on the platform clock, as the pauses between the
+    // repetitions are (fast in a test run, WREN_CLOCK_SPEED), so that a page settles, or fails to,
+    // alike at any speed; the limit holds in real time as well. The quiet counts from the last
+    // request the device received (its repetition included).
     const auto limit = std::chrono::seconds(step.seconds);
+    const auto start = wren::Clock::Now();
     std::size_t seen = static_cast<std::size_t>(-1);
     auto quietSince = start;
-    // The quiet is measured from the last request the device received (its repetition included).
-    const bool settled = m_session.PumpUntil(
+    bool late = false;
+    const bool ended = m_session.PumpUntil(
         [&] {
             const HartChannel::Counts& counts = m_session.ChannelCounts();
             const std::size_t requests = counts.connects + counts.disconnects + counts.transactions;
-            const auto now = std::chrono::steady_clock::now();
+            const auto now = wren::Clock::Now();
             if (requests != seen || m_session.Channel()->AnswersDue() != 0) {
                 seen = requests;
                 quietSince = now;
             }
-            return now - quietSince >= kSettleQuiet && OffersButton();
+            if (now - quietSince >= kSettleQuiet && OffersButton()) return true;
+            late = now - start >= limit;
+            return late;
         },
         limit);
+    const bool settled = ended && !late;
     if (settled) return true;
     if (Interrupted()) return Fail(Line(step) + "the page had not settled when the run was interrupted");
     return Fail(Line(step) + "the page did not settle within " + std::to_string(step.seconds) +
@@ -1307,6 +1447,8 @@ void ScreenView::OnSentMessage()
 bool ScreenView::WritePng(const std::string& path)
 {
     if (const RunningMethodHost* host = ActiveHost()) {
+        // The step carries its file as text.
+        if (!utf8::IsValid(path)) return Fail(NotUtf8Refusal("the picture", path));
         ScriptStep step;
         step.kind = ScriptStep::Kind::Png;
         step.text = Wide(path);
@@ -1315,6 +1457,7 @@ bool ScreenView::WritePng(const std::string& path)
     if (m_window == nullptr || !(m_wholePage ? RenderWholePage(path) : RenderToPng(m_window, path))) {
         return Fail("cannot write " + path);
     }
+    NoteWrittenToDisk("the picture " + path + " was written");
     if (!m_console.quiet) std::fprintf(m_console.out, "png: %s\n", path.c_str());
     return true;
 }
@@ -1334,33 +1477,20 @@ bool ScreenView::WriteText(const std::string& path, const std::string& lines)
     }
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!(file << lines) || !file.flush()) return Fail("cannot write " + path);
+    NoteWrittenToDisk(path + " was written");
     if (!m_console.quiet) std::fprintf(m_console.out, "describe: %s\n", path.c_str());
     return true;
 }
 
 bool ScreenView::RenderWholePage(const std::string& path)
 {
-    // A window no larger than the desktop's limit; a few rounds, as a window that grows may lose a
-    // scroll bar and gain room, or lay out anew. A resize lays out by messages alone: the pump
-    // takes them, with no wait for the device's exchange to rest.
-    constexpr int kLargest = 4000;
-    constexpr int kRounds = 4;
-    RECT original{};
-    GetWindowRect(m_window, &original);
-    for (int round = 0; round < kRounds; ++round) {
-        const SIZE hidden = HiddenExtentIn(m_window);
-        if (hidden.cx <= 0 && hidden.cy <= 0) break;
-        RECT now{};
-        GetWindowRect(m_window, &now);
-        const int width = std::min<int>(now.right - now.left + hidden.cx, kLargest);
-        const int height = std::min<int>(now.bottom - now.top + hidden.cy, kLargest);
-        SetWindowPos(m_window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        PumpPendingMessages();
-    }
+    // A resize lays out by messages alone: the pump takes them, with no wait for the device's
+    // exchange to rest.
+    WholePageGrowth growth(m_window);
+    growth.Grow();
+    if (WholePageProbe()) WholePageProbe()(m_window);
     const bool written = RenderToPng(m_window, path);
-    SetWindowPos(m_window, nullptr, 0, 0, original.right - original.left, original.bottom - original.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    PumpPendingMessages();
+    growth.Restore();
     return written;
 }
 
@@ -1418,6 +1548,8 @@ void ScreenView::TearDown()
 }
 
 }  // namespace
+
+void SetWholePageProbeForTesting(std::function<void(HWND)> probe) { WholePageProbe() = std::move(probe); }
 
 int RunOpenCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
 {

@@ -5,7 +5,10 @@
 // an input script of clicks and keys as a person would give them, writes the window's image and
 // releases the GUI object before the session ends.
 
+#include "platform/windows/WinUser.h"
+
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,5 +19,9 @@ int RunOpenCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
 
 // The usage text of the open command and its input scripts.
 extern const char* const kOpenUsage;
+
+// Called with the frame's window once a whole-page image has grown it, before the image is drawn
+// (none: nothing is called). On the window's own thread.
+void SetWholePageProbeForTesting(std::function<void(HWND)> probe);
 
 }  // namespace wren::frame

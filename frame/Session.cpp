@@ -26,7 +26,9 @@
 #include "platform/persist/Persist.h"
 #include "platform/registry/RegKey.h"
 #include "platform/text/Decimal.h"
+#include "platform/text/FilePath.h"
 #include "platform/text/Utf8.h"
+#include "platform/threading/Clock.h"
 #include "platform/windows/WinUser.h"
 #include "platform/xml/XmlDom.h"
 
@@ -331,15 +333,20 @@ void Session::PumpUntilChannelIdle()
     // may still be reading the last answer or starting the next request, or be about to hand the
     // result to a page, long after the channel fell silent. Rest is also every other thread asleep,
     // at two checks in a row (an idle worker's poll wakes it for a moment).
+    // The spans are measured on the platform clock, as the DTM's pauses are (fast in a test run,
+    // WREN_CLOCK_SPEED), so that a wait ends at the same point of an exchange at any speed; the
+    // limit holds in real time as well.
     const std::size_t transactionsBefore = m_channel->GetCounts().transactions;
-    auto quietSince = std::chrono::steady_clock::now();
+    const auto start = wren::Clock::Now();
+    auto quietSince = start;
     std::size_t seen = 0;
     int asleepChecks = 0;
     (void)PumpUntil(
         [&] {
             const HartChannel::Counts& counts = m_channel->GetCounts();
             const std::size_t requests = counts.connects + counts.disconnects + counts.transactions;
-            const auto now = std::chrono::steady_clock::now();
+            const auto now = wren::Clock::Now();
+            if (now - start >= kConnectLimit) return true;
             if (requests != seen || m_channel->AnswersDue() != 0) {
                 seen = requests;
                 quietSince = now;
@@ -384,22 +391,24 @@ void FollowFunctionLogSetting()
 
 }  // namespace
 
-bool Session::UseDataFolder(const std::wstring& folder)
+bool Session::UseDataFolder(const std::string& folder)
 {
+    // The DTM takes its folder as text: a name that is no UTF-8 would reach it as another name.
+    if (!utf8::IsValid(folder)) return Fail(NotUtf8Refusal("the data folder", folder));
     std::error_code error;
     if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / "DtmConfiguration.xml", error)) {
-        return Fail("the data folder " + Narrow(folder) + " holds no DtmConfiguration.xml");
+        return Fail("the data folder " + folder + " holds no DtmConfiguration.xml");
     }
     CRegKey settings;
     if (settings.Open(HKEY_LOCAL_MACHINE, kDtmSettingsPath, KEY_READ) != ERROR_SUCCESS) {
         return Fail("the DTM is not registered (run wren-frame register first)");
     }
-    std::wstring text = std::filesystem::absolute(folder, error).wstring();
-    if (text.empty()) text = folder;
+    std::wstring text = WidePath(std::filesystem::absolute(folder, error));
+    if (text.empty()) text = utf8::ToWide(folder);
     if (text.back() != L'/') text += L'/';
     // The DTM of this process reads it; the registry file, and every other process, keep theirs.
     if (SetProcessRegistryString(HKEY_LOCAL_MACHINE, kDtmSettingsPath, L"AppData", text) != ERROR_SUCCESS) {
-        return Fail("cannot point the DTM at the data folder " + Narrow(folder));
+        return Fail("cannot point the DTM at the data folder " + folder);
     }
     m_dataFolderOfRun = true;
     return true;
@@ -623,6 +632,12 @@ std::wstring Session::UndefinedAnswer(const std::wstring& item)
            L") answered response code " + std::to_wstring(*code) + L", which the command does not define";
 }
 
+std::wstring Session::AnswerText(std::uint32_t status)
+{
+    CComQIPtr<IGenericDtm> generic(m_dtm.p);
+    return HartLib::ResponseTextOfStatus(status, generic);
+}
+
 bool Session::ValuesAreValid(const std::vector<std::pair<std::wstring, std::wstring>>& values)
 {
     CComQIPtr<IGenericDtm> generic(m_dtm.p);
@@ -677,11 +692,15 @@ bool Session::Write(const std::vector<std::pair<std::wstring, std::wstring>>& va
             // Written, with the device's warning (the value it kept may differ from the one sent).
             std::string text = said;
             if (text.empty()) {
-                text = Narrow(HartLib::ResponseTextOfStatus(static_cast<std::uint32_t>(result.status)));
+                text = Narrow(AnswerText(static_cast<std::uint32_t>(result.status)));
             }
             std::fprintf(m_console.err, "wren-frame: %s: written with a warning: %s (status 0x%08lX)\n",
                          Narrow(BstrText(result.name)).c_str(), text.empty() ? "warning" : text.c_str(),
                          static_cast<unsigned long>(static_cast<std::uint32_t>(result.status)));
+        } else if (!said.empty()) {
+            // Written, with what the DTM did to carry it (range values converted into new units).
+            std::fprintf(m_console.err, "wren-frame: %s: written: %s\n", Narrow(BstrText(result.name)).c_str(),
+                         said.c_str());
         }
     });
     if (!allWritten) return Fail("the write failed");
@@ -1069,6 +1088,7 @@ bool Session::Save(const std::optional<std::string>& file)
     }
     const std::string& path = *file;
     if (std::string error; !ReplaceFile(path, bytes, error)) return Fail(error);
+    NoteWrittenToDisk(path + " was saved");
     if (!m_console.quiet) std::fprintf(m_console.out, "save %s: done (%zu bytes)\n", path.c_str(), bytes.size());
     return true;
 }

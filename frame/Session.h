@@ -75,8 +75,8 @@ struct SessionOptions {
     std::optional<std::string> loadFile;  // persisted state to start from instead of a new instance
     // The DTM's data folder for this session instead of the registered one (a complete folder:
     // configuration, documents, HART commands). Only this process reads it: the registry keeps the
-    // registered one.
-    std::optional<std::wstring> dataFolder;
+    // registered one. The folder's name as the file system has it (bytes).
+    std::optional<std::string> dataFolder;
     DialogAnswers answers = DialogAnswers::Defaults();
     // The simulated device's faults: those of every command first, then those of one command,
     // each group in its order.
@@ -126,6 +126,9 @@ public:
     // response code ("command 13 (Read_Tag_Descriptor_Date) answered response code 14, which the
     // command does not define"); empty otherwise.
     std::wstring UndefinedAnswer(const std::wstring& item);
+    // The text of the device's answer that gave the status, from the DTM's string table
+    // ("Burst condition conflict"); empty when no response name has the status.
+    std::wstring AnswerText(std::uint32_t status);
     // Writes item=value pairs to the device; false when one is refused. The values pass the items'
     // validators first, as a page's do, and a refused one stops the write before anything is sent.
     bool Write(const std::vector<std::pair<std::wstring, std::wstring>>& values);
@@ -209,7 +212,7 @@ private:
     // *taken (E_NOTIMPL when the DTM offers no transfers).
     HRESULT SendTransferRequest(bool upload, const std::wstring& invokeId, VARIANT_BOOL* taken);
     // Points the DTM of this process at the session's own data folder for the session's length.
-    bool UseDataFolder(const std::wstring& folder);
+    bool UseDataFolder(const std::string& folder);
     void RestoreDataFolder();
 
     SessionOptions m_options;

@@ -60,8 +60,8 @@ const char* const kSessionUsage =
     "                         silent or delayed: that fault meets every request of CMD\n"
     "  --wrong-device         the device is another manufacturer's\n"
     "  --channel-time-out MS  how long the channel waits for a silent device (default 2000)\n"
-    "Exit codes: 0 done, 1 a step failed (reported on stderr), 2 wrong command line, 130 or 143 ended\n"
-    "by SIGINT or SIGTERM (in order: nothing saved, the DTM released).\n";
+    "Exit codes: 0 done, 1 a step failed (reported on stderr), 2 wrong command line, 130, 143 or 129\n"
+    "ended by SIGINT, SIGTERM or SIGHUP (in order: nothing saved, the DTM released).\n";
 
 namespace {
 
@@ -226,6 +226,12 @@ std::optional<Command> Parse(const std::vector<std::string>& args, std::FILE* er
     return command;
 }
 
+// The text of the device's answer, in the DTM's words when a session is given.
+std::wstring AnswerText(Session* session, std::uint32_t status)
+{
+    return session != nullptr ? session->AnswerText(status) : HartLib::ResponseTextOfStatus(status);
+}
+
 // Prints readings as "name = value"; false when one failed. A failure read from the device
 // (session given) without a status text of its own names the device's answer the DTM had no
 // status for.
@@ -237,7 +243,7 @@ bool Print(const std::vector<ItemReading>& readings, std::FILE* out, std::FILE* 
             std::fprintf(out, "%s = %s\n", utf8::FromWide(reading.name).c_str(), utf8::FromWide(reading.shown).c_str());
             if ((static_cast<std::uint32_t>(reading.status) & DtmLib::StatusCode::kWarningBit) != 0) {
                 // The device gave the value with a warning.
-                const std::wstring text = HartLib::ResponseTextOfStatus(static_cast<std::uint32_t>(reading.status));
+                const std::wstring text = AnswerText(session, static_cast<std::uint32_t>(reading.status));
                 std::fprintf(err, "wren-frame: %s: read with a warning: %s (status 0x%08lX)\n",
                              utf8::FromWide(reading.name).c_str(),
                              text.empty() ? "warning" : utf8::FromWide(text).c_str(),
@@ -245,7 +251,7 @@ bool Print(const std::vector<ItemReading>& readings, std::FILE* out, std::FILE* 
             }
         } else {
             std::wstring text = reading.why;
-            if (text.empty()) text = HartLib::ResponseTextOfStatus(static_cast<std::uint32_t>(reading.status));
+            if (text.empty()) text = AnswerText(session, static_cast<std::uint32_t>(reading.status));
             if (text.empty() && session != nullptr) text = session->UndefinedAnswer(reading.name);
             std::fprintf(err, "wren-frame: %s: not read: %s (status 0x%08lX)\n", utf8::FromWide(reading.name).c_str(),
                          text.empty() ? "failed" : utf8::FromWide(text).c_str(),

@@ -74,11 +74,8 @@ DtmLib::StatusCode TwoByteWriteCommand::Write(DtmLib::ItemValueCollection values
         }
     }
     if (given && !missing.empty()) {
-        const DtmLib::StatusCode read = ReadIntoValues(missing, values);
+        const DtmLib::StatusCode read = ReadOtherFields(missing, asked, values, kTwoByteWriteWho, results);
         if (IsFailure(read)) {
-            DTM_LOG_ERROR(kTwoByteWriteWho << " reading the other fields of the request failed, status "
-                                           << read.GetCode());
-            FailItems(asked, read, results);
             return read;
         }
     }

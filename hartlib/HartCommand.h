@@ -12,13 +12,21 @@
 #include "platform/automation/ComVariant.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+struct IGenericDtm;
+
+namespace DtmLib {
+class HostToDeviceConverter;
+}
 
 namespace HartLib {
 
 class HartCommandDefinition;
 class HartDataSource;
+class HartParameterDefinition;
 
 // Base of the HART commands. The data source creates one object per command for one read or
 // write request (its name, definition, business object and configuration helper set by the
@@ -79,13 +87,31 @@ protected:
     // order; the edited register replaces the register's entry in values (so that its own
     // parameter sends it) and goes to *registers; a bit field adds no bytes itself. Every other
     // parameter adds its converter's bytes: a constant its "value" text, others their first
-    // entry in values or, with cacheFallback, their cached value. A field that cannot be built
+    // entry in values or, with cacheFallback, their cached value; a value the device holds adds
+    // the bytes the device gave for it (ReadHeldField), which no converter may alter or refuse. A field that cannot be built
     // (no value, no converter, a refused conversion, an unknown register) fails the request:
     // logged with who, a failure status returned, *bytes to be dropped.
     [[nodiscard]] DtmLib::StatusCode BuildWriteRequest(const DtmLib::ConfigurationElementList* parameters,
                                                        DtmLib::ItemValueCollection& values, bool cacheFallback,
                                                        const std::string& who, std::vector<unsigned char>* bytes,
                                                        RegisterValues* registers);
+    // Reads into values the request's fields that the caller did not give (missing), so that they
+    // go back as the device holds them. When one of them no command reads (a join key), or the
+    // read fails, nothing is sent: each written item fails with a message naming the items it
+    // must be written with, or those that could not be read; the failure status is returned.
+    [[nodiscard]] DtmLib::StatusCode ReadOtherFields(const DtmLib::ItemCollection& missing,
+                                                     const std::vector<std::wstring>& written,
+                                                     DtmLib::ItemValueCollection& values, const std::string& who,
+                                                     DtmLib::ItemResultCollection& results);
+    // "command 34 (Write_Primary_Variable_Damping_Value)".
+    std::wstring CommandText() const;
+    // The bytes the device holds for the parameter when value is the value they read as: those
+    // kept from the last read, or, when the item has not been read, those of a read of it now.
+    // Nothing when the device holds another value or cannot be read. The refusal converter gave
+    // for value stays as it was.
+    std::optional<std::vector<unsigned char>> ReadHeldField(const HartParameterDefinition& parameter,
+                                                            const VARIANT& value,
+                                                            DtmLib::HostToDeviceConverter& converter);
     // The status every written item gets from a write response: a communication error gives
     // 0x80000016, a communication status 0x80000002, a response of neither kind 0x8000000B, a
     // command response its code's status (0 for code 0).
@@ -125,5 +151,12 @@ std::wstring ResponseNameOf(const DtmLib::ConfigurationElementDefinition* comman
 // "Command_not_implemented" "Command not implemented"): the first response name with that status,
 // underscores as spaces; empty when no response name has it.
 std::wstring ResponseTextOfStatus(DtmLib::StatusCode status);
+// The same, the text of that response name in the DTM's string table (strings may be null).
+std::wstring ResponseTextOfStatus(DtmLib::StatusCode status, IGenericDtm* strings);
+
+// The text of a response name for the user: its text in the DTM's string table
+// ("burst_condition_conflict_label" gives "Burst condition conflict"); without strings or an entry,
+// the name with underscores as spaces.
+std::wstring ResponseNameText(const std::wstring& name, IGenericDtm* strings);
 
 }  // namespace HartLib

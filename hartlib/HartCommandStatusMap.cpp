@@ -2,8 +2,13 @@
 
 #include "hartlib/HartCommand.h"
 
+#include "platform/automation/Bstr.h"
+#include "platform/automation/ComBstr.h"
+#include "platform/gendtm/GenericDtm.h"
+
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace HartLib {
 
@@ -356,15 +361,41 @@ constexpr ResponseStatus ResponseStatuses[] = {
 
 }  // namespace
 
-std::wstring ResponseTextOfStatus(DtmLib::StatusCode status)
+std::wstring ResponseTextOfStatus(DtmLib::StatusCode status) { return ResponseTextOfStatus(status, nullptr); }
+
+namespace {
+
+// The text of the name in the string table; none when the table lacks it (it gives the key back).
+std::optional<std::wstring> TableText(const std::wstring& name, IGenericDtm* strings)
 {
+    if (strings == nullptr || name.empty()) return std::nullopt;
+    CComBSTR text;
+    if (FAILED(strings->GetString(CComBSTR(name.c_str()), &text)) || text.Length() == 0) return std::nullopt;
+    std::wstring found = wren::BstrToWString(text);
+    if (found == name) return std::nullopt;
+    return found;
+}
+
+}  // namespace
+
+std::wstring ResponseTextOfStatus(DtmLib::StatusCode status, IGenericDtm* strings)
+{
+    // Several names share a status: the first that the string table has speaks for it.
+    const wchar_t* first = nullptr;
     for (const ResponseStatus& entry : ResponseStatuses) {
         if (entry.status != status.GetCode()) continue;
-        std::wstring text = entry.name;
-        std::replace(text.begin(), text.end(), L'_', L' ');
-        return text;
+        if (std::optional<std::wstring> text = TableText(entry.name, strings)) return *text;
+        if (first == nullptr) first = entry.name;
     }
-    return {};
+    return first != nullptr ? ResponseNameText(first, nullptr) : std::wstring();
+}
+
+std::wstring ResponseNameText(const std::wstring& name, IGenericDtm* strings)
+{
+    if (std::optional<std::wstring> text = TableText(name, strings)) return *text;
+    std::wstring text = name;
+    std::replace(text.begin(), text.end(), L'_', L' ');
+    return text;
 }
 
 void HartCommand::InitializeCommandStatusMap()

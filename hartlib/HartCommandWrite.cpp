@@ -1,6 +1,7 @@
 // HartCommand: what the writing commands share: request fields, response status, results.
 #include "hartlib/HartCommand.h"
 
+#include "hartlib/HartConfiguration.h"
 #include "hartlib/HartDataSource.h"
 #include "hartlib/HartDefinitions.h"
 
@@ -74,6 +75,62 @@ DtmLib::StatusCode HartCommand::ReadIntoValues(DtmLib::ItemCollection items, Dtm
             values.Add(DtmLib::ItemValue(result.GetName(), result.GetValueRef()));
         }
     }
+    return status;
+}
+
+namespace {
+
+// "a", "a and b", "a, b and c".
+std::wstring NameList(const std::vector<std::wstring>& names)
+{
+    std::wstring text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? L"" : (i + 1 == names.size() ? L" and " : L", ")) + names[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+DtmLib::StatusCode HartCommand::ReadOtherFields(const DtmLib::ItemCollection& missing,
+                                                const std::vector<std::wstring>& written,
+                                                DtmLib::ItemValueCollection& values, const std::string& who,
+                                                DtmLib::ItemResultCollection& results)
+{
+    std::vector<std::wstring> unreadable;
+    const HartConfiguration* configuration = _DataSource->GetProtocolConfiguration();
+    for (const DtmLib::Item& item : missing) {
+        if (configuration == nullptr || configuration->GetReadCommandDefinition(item.GetName()) == nullptr) {
+            unreadable.push_back(item.GetName());
+        }
+    }
+    if (!unreadable.empty()) {
+        // No command reads them back (a join key): the device's value cannot be sent again.
+        const std::wstring message = L"not written: " + CommandText() + L" also carries " + NameList(unreadable) +
+                                     L", which cannot be read from the device: write " + NameList(written) +
+                                     L" together with " + (unreadable.size() == 1 ? L"it" : L"them");
+        DTM_LOG_ERROR(Wide(who) << L" : " << message);
+        FailItems(written, kStatusConversionFailed, results, message);
+        return kStatusConversionFailed;
+    }
+    DtmLib::ItemValueCollection read;
+    DtmLib::StatusCode status = ReadIntoValues(missing, read);
+    std::vector<std::wstring> unread;
+    for (const DtmLib::Item& item : missing) {
+        if (!read.Contains(item.GetName())) unread.push_back(item.GetName());
+    }
+    if (IsFailure(status) || !unread.empty()) {
+        status = IsFailure(status) ? status : DtmLib::kStatusFailure;
+        const std::wstring reason = ResponseTextOfStatus(status);
+        const std::wstring message = L"not written: " + CommandText() + L" also carries " + NameList(unread) +
+                                     L", which could not be read from the device" +
+                                     (reason.empty() ? L"" : L" (" + reason + L")") +
+                                     L": their values would not go back as the device holds them";
+        DTM_LOG_ERROR(Wide(who) << L" : " << message);
+        FailItems(written, status, results, message);
+        return status;
+    }
+    for (const DtmLib::ItemValue& value : read) values.Add(value);
     return status;
 }
 
@@ -162,8 +219,19 @@ DtmLib::StatusCode HartCommand::BuildWriteRequest(const DtmLib::ConfigurationEle
             DTM_LOG_ERROR(Wide(who) << L" value missing for item = " << parameter->GetName());
             return kStatusConversionFailed;
         }
+        if (!parameter->IsConstantParam()) {
+            // A value the device holds goes back as the device's bytes.
+            if (const auto held = _DataSource->HeldField(*parameter, value)) {
+                DtmLib::AppendBytes(*bytes, *held);
+                continue;
+            }
+        }
         std::vector<unsigned char> field;
         if (converter->Convert(value, &field) == 0) {
+            if (const auto held = ReadHeldField(*parameter, value, *converter)) {
+                DtmLib::AppendBytes(*bytes, *held);
+                continue;
+            }
             DTM_LOG_ERROR(Wide(who) << L" Convert operation failed for item " << parameter->GetName());
             if (!converter->_Refusal.empty()) {
                 _WriteRefusal = parameter->GetName() + L": " + converter->_Refusal;
@@ -173,6 +241,28 @@ DtmLib::StatusCode HartCommand::BuildWriteRequest(const DtmLib::ConfigurationEle
         DtmLib::AppendBytes(*bytes, field);
     }
     return DtmLib::kStatusSuccess;
+}
+
+std::optional<std::vector<unsigned char>> HartCommand::ReadHeldField(const HartParameterDefinition& parameter,
+                                                                     const VARIANT& value,
+                                                                     DtmLib::HostToDeviceConverter& converter)
+{
+    if (const auto held = _DataSource->HeldField(parameter, value)) {
+        return held;
+    }
+    if (_DataSource->HasHeldField(parameter.GetName())) {
+        return std::nullopt;  // the device gave other bytes
+    }
+    // Not read since the DTM knew it: the device is asked, not the cache.
+    DtmLib::ItemCollection items;
+    items.Add(DtmLib::Item(parameter.GetName()));
+    _DataSource->ExpireCache(parameter.GetName());
+    DtmLib::ItemValueCollection read;
+    // The read's answer may go through this same converter: the refusal stays the write's.
+    const std::wstring refusal = converter._Refusal;
+    (void)ReadIntoValues(items, read);
+    converter._Refusal = refusal;
+    return _DataSource->HeldField(parameter, value);
 }
 
 std::wstring HartCommand::WriteValueRefusal(const DtmLib::ItemValue& value)
@@ -201,6 +291,9 @@ std::wstring HartCommand::WriteValueRefusal(const DtmLib::ItemValue& value)
             if (converter->Convert(value.GetValueRef(), &field) != 0) {
                 return {};
             }
+            if (ReadHeldField(*parameter, value.GetValueRef(), *converter)) {
+                return {};  // the device's own value, which goes back as its bytes
+            }
             return !converter->_Refusal.empty() ? converter->_Refusal
                                                 : L"the value cannot be sent as " + parameter->GetType();
         }
@@ -225,14 +318,19 @@ DtmLib::StatusCode HartCommand::WriteResponseStatus(const HartResponse& response
     return kStatusNoCommandResponse;
 }
 
-std::wstring HartCommand::ResponseText(const HartResponse& response, const wchar_t* verb) const
+std::wstring HartCommand::CommandText() const
 {
     const HartCommandDefinition* definition = GetHartDefinition();
-    std::wstring text = L"command " + (definition != nullptr ? std::to_wstring(definition->GetCommandNumber()) : L"?") +
-                        L" (" + GetName() + L") " + verb + L" response code " + std::to_wstring(response.responseCode);
-    std::wstring reason = GetResponseName(response.responseCode);
-    std::replace(reason.begin(), reason.end(), L'_', L' ');
-    return text + (reason.empty() ? L", which the command does not define" : L", " + reason);
+    return L"command " + (definition != nullptr ? std::to_wstring(definition->GetCommandNumber()) : L"?") + L" (" +
+           GetName() + L")";
+}
+
+std::wstring HartCommand::ResponseText(const HartResponse& response, const wchar_t* verb) const
+{
+    std::wstring text = CommandText() + L" " + verb + L" response code " + std::to_wstring(response.responseCode);
+    const std::wstring name = GetResponseName(response.responseCode);
+    if (name.empty()) return text + L", which the command does not define";
+    return text + L", " + ResponseNameText(name, _DataSource != nullptr ? _DataSource->GetGenericDtm() : nullptr);
 }
 
 std::wstring HartCommand::RefusalMessage(const HartResponse& response, const std::vector<std::wstring>& items) const
@@ -250,6 +348,10 @@ void HartCommand::CompleteWrite(const DtmLib::ItemValueCollection& values, const
     if (!IsFailure(status)) {
         for (const auto& [name, value] : registers) {
             _DataSource->UpdateCacheValue(name, _DataSource->CurrentTime(), value);
+            _DataSource->ForgetHeldField(name);
+        }
+        for (const std::wstring& name : reported) {
+            _DataSource->ForgetHeldField(name);
         }
     }
     const bool answered = response.statusType == HartCommandResponse && !response.communicationError;

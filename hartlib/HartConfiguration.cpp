@@ -101,13 +101,14 @@ void HartConfiguration::BuildReadParameterMap(HartCommandDefinition* command)
 
 // Request parameters of every command name that command as their write command; only write
 // commands enter the write map, since a read command cannot write. A later write command
-// replaces an earlier one for the same item.
+// replaces an earlier one for the same item. A parameter marked writes="false" only sends what
+// the device holds (the units a simulated value is given in) and is no way to write its item.
 void HartConfiguration::BuildWriteParameterMap(HartCommandDefinition* command)
 {
     const bool writes = !command->IsReadCommand();
     auto enter = [&](HartParameterDefinition* parameter) {
         parameter->SetWriteCommand(command);
-        if (writes) {
+        if (writes && parameter->GetAttribute(L"writes") != L"false") {
             _WriteParamMap[parameter->GetName()] = parameter;
         }
     };

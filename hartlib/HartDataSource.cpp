@@ -19,6 +19,7 @@
 #include "platform/gendtm/GenericDtm.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace HartLib {
@@ -426,6 +427,62 @@ void HartDataSource::KeepTransferReply(std::uint16_t command, const std::vector<
         return;
     }
     _TransferReplies[{command, request}] = KeptReply{reply, std::set<std::wstring>(items.begin(), items.end())};
+}
+
+namespace {
+
+bool IsNaN(const VARIANT& value)
+{
+    return (value.vt == VT_R4 && std::isnan(value.fltVal)) || (value.vt == VT_R8 && std::isnan(value.dblVal));
+}
+
+// Whether value is the value held, compared in the held value's type.
+bool SameAsHeld(const VARIANT& value, const CComVariant& held)
+{
+    if (value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH || value.vt == VT_EMPTY) return false;
+    CComVariant given(value);
+    if (given.vt != held.vt && FAILED(VariantChangeType(&given, &given, 0, held.vt))) return false;
+    if (IsNaN(held) || IsNaN(given)) return IsNaN(held) && IsNaN(given);
+    return given == held;
+}
+
+}  // namespace
+
+void HartDataSource::KeepHeldField(const DtmLib::ParameterDefinition& parameter,
+                                   const std::vector<unsigned char>& bytes, const VARIANT& value)
+{
+    // A field that carries part of its bytes (a bit, a masked part) is no field a request sends.
+    if (parameter.GetBitmask() != 0 || parameter.GetShiftRight() != 0 || parameter.GetBitPosition() > 0 ||
+        parameter.GetType() == L"Bit" || !parameter.GetProcessItemName().empty() || value.vt == VT_EMPTY) {
+        return;
+    }
+    const std::lock_guard lock(_HeldLock);
+    _HeldFields[parameter.GetName()] = Held{parameter.GetType(), bytes, CComVariant(value)};
+}
+
+std::optional<std::vector<unsigned char>> HartDataSource::HeldField(const DtmLib::ParameterDefinition& parameter,
+                                                                    const VARIANT& value) const
+{
+    const std::lock_guard lock(_HeldLock);
+    const auto found = _HeldFields.find(parameter.GetName());
+    if (found == _HeldFields.end() || found->second.type != parameter.GetType() ||
+        found->second.bytes.size() != static_cast<std::size_t>(parameter.GetLength()) ||
+        !SameAsHeld(value, found->second.value)) {
+        return std::nullopt;
+    }
+    return found->second.bytes;
+}
+
+bool HartDataSource::HasHeldField(const std::wstring& item) const
+{
+    const std::lock_guard lock(_HeldLock);
+    return _HeldFields.count(item) != 0;
+}
+
+void HartDataSource::ForgetHeldField(const std::wstring& item)
+{
+    const std::lock_guard lock(_HeldLock);
+    _HeldFields.erase(item);
 }
 
 void HartDataSource::RefreshRelationsWriteResult(const DtmLib::ItemResultCollection& results)

@@ -16,16 +16,24 @@
 // answered the same way, so a command that failed is not sent again per item). An item read
 // twice, a write, or the end of the transfer sends the command to the device again.
 //
+// Every field a read decodes is kept as the device gave it, with the value it was read as: a
+// write that sends that value again sends the device's bytes (HeldField), so a field the DTM
+// cannot write from its value (a date that cannot exist, a NaN of the device's own) goes back
+// unchanged. A write the device carried out forgets the fields it sent.
+//
 // Threads: requests come on the transaction manager's worker, one at a time; the collection
 // forms of Read and Write run the whole request on their caller's thread (a write command
-// nests a read in its write that way). The transfer's replies have a lock of their own; the
-// value cache is the base's.
+// nests a read in its write that way). The transfer's replies and the held fields have a lock
+// of their own; the value cache is the base's.
 
 #include "hartlib/HartDeviceToHostConverter.h"
 #include "hartlib/HartExchange.h"
 #include "hartlib/HartHostToDeviceConverter.h"
 
+#include "DtmLib/config/ParameterDefinition.h"
 #include "DtmLib/data/DataSource.h"
+
+#include "platform/automation/ComVariant.h"
 
 #include <cstdint>
 #include <map>
@@ -110,6 +118,18 @@ public:
     void KeepTransferReply(std::uint16_t command, const std::vector<unsigned char>& request, const TransferReply& reply,
                            const std::vector<std::wstring>& items);
 
+    // Keeps the bytes of a field that a reply carried, of the parameter's type and length, with
+    // the value they were read as.
+    void KeepHeldField(const DtmLib::ParameterDefinition& parameter, const std::vector<unsigned char>& bytes,
+                       const VARIANT& value);
+    // The bytes the device gave for the parameter's item when value is the value they were read
+    // as (a NaN is the same as any NaN; a value of another type is compared coerced to the type
+    // read) and the field has the parameter's type and length; nothing otherwise.
+    std::optional<std::vector<unsigned char>> HeldField(const DtmLib::ParameterDefinition& parameter,
+                                                        const VARIANT& value) const;
+    bool HasHeldField(const std::wstring& item) const;
+    void ForgetHeldField(const std::wstring& item);
+
 protected:
     void InitializeDeviceToHostConverters();
     void InitializeHostToDeviceConverters();
@@ -133,6 +153,13 @@ private:
     mutable std::mutex _TransferLock;
     bool _InTransfer = false;
     std::map<std::pair<std::uint16_t, std::vector<unsigned char>>, KeptReply> _TransferReplies;
+    struct Held {
+        std::wstring type;
+        std::vector<unsigned char> bytes;
+        CComVariant value;
+    };
+    mutable std::mutex _HeldLock;
+    std::map<std::wstring, Held> _HeldFields;
 };
 
 }  // namespace HartLib

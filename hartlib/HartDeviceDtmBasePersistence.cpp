@@ -81,7 +81,8 @@ HRESULT CHartDeviceDtmBase::ReadFromStream(DtmLib::PersistManager& persist)
     LogFailure("CHartDeviceDtmBase::ReadFromStream CDeviceDtmBase::ReadFromStream Failed hr = ",
                CDeviceDtmBase::ReadFromStream(persist));
 
-    // A value of another type than written is converted; one that cannot be is a failed read.
+    // A value of another type than written is converted; one that cannot be is a failed read, as
+    // is none at all (a flipped type word reads as empty: it would load as an empty text or 0).
     auto read = [&persist](const wchar_t* name, VARTYPE type, CComVariant& value, const char* failure,
                            ULONG maxTextBytes = kMaxStringRecordBytes) {
         value.Clear();
@@ -89,7 +90,7 @@ HRESULT CHartDeviceDtmBase::ReadFromStream(DtmLib::PersistManager& persist)
         LogFailure(failure, hr);
         if (hr == S_OK && value.vt != type) {
             const CComVariant stored(value);
-            if (FAILED(value.ChangeType(type))) {
+            if (value.vt == VT_EMPTY || FAILED(value.ChangeType(type))) {
                 DTM_LOG_ERROR(std::string(failure) + std::to_string(DISP_E_TYPEMISMATCH));
                 DtmLib::ThrowWrongType(name, stored, type == VT_BSTR ? L"text" : L"a whole number");
             }
@@ -145,12 +146,13 @@ HRESULT CHartDeviceDtmBase::ReadFromStream(DtmLib::PersistManager& persist)
     DTM_LOG_DEBUG(L"CHartDeviceDtmBase::ReadFromStream _DeviceTag = " + _DeviceTag);
     value.Clear();
     const long hr = persist.Read(kChannelDataName, value);
-    if (value.vt != VT_BSTR && value.vt != VT_EMPTY) {
+    if (value.vt != VT_BSTR) {
         const CComVariant stored(value);
-        if (FAILED(value.ChangeType(VT_BSTR))) DtmLib::ThrowWrongType(kChannelDataName, stored, L"text");
+        if (value.vt == VT_EMPTY || FAILED(value.ChangeType(VT_BSTR))) {
+            DtmLib::ThrowWrongType(kChannelDataName, stored, L"text");
+        }
     }
-    std::string channels =
-        value.vt == VT_BSTR ? wren::utf8::FromWide(std::wstring_view(value.bstrVal, SysStringLen(value.bstrVal))) : "";
+    std::string channels = wren::utf8::FromWide(std::wstring_view(value.bstrVal, SysStringLen(value.bstrVal)));
     value.Clear();
     if (const std::string fault = ChannelConfigurationFault(channels); !fault.empty()) {
         DTM_LOG_ERROR("CHartDeviceDtmBase::ReadFromStream ChannelData is refused: " + fault);

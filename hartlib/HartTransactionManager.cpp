@@ -5,15 +5,22 @@
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/util/util.h"
+#include "DtmLib/worker/callback.h"
 
 #include "platform/automation/ComBstr.h"
+#include "platform/threading/Clock.h"
+#include "platform/threading/Synchronization.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cwctype>
-#include <thread>
 
 namespace HartLib {
+
+// A page's synchronous request waits out the whole retry loop: its last pause, the last
+// transaction's time-out and the overall limit.
+static_assert(DtmLib::kDefaultCallbackTimeoutMs >= HartTransactionManager::kOverallLimitMs +
+                                                       HartTransactionManager::kLongestPauseMs +
+                                                       DtmLib::kDefaultTransactionTimeoutMs);
 
 namespace {
 
@@ -27,18 +34,12 @@ constexpr wchar_t kProgressText[] =
 constexpr wchar_t kCompletedText[] = L"IO operation completed";
 constexpr wchar_t kNoProgressFrame[] = L"meadowkeep";
 
-class SteadyRetryClock : public RetryClock {
+// The platform clock: a test that runs the clock fast (WREN_CLOCK_SPEED) shortens the pauses and
+// the overall limit alike.
+class PlatformRetryClock : public RetryClock {
 public:
-    std::uint64_t NowMs() override
-    {
-        return static_cast<std::uint64_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-                .count());
-    }
-    void SleepMs(std::uint32_t milliseconds) override
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
+    std::uint64_t NowMs() override { return wren::Clock::NowMs(); }
+    void SleepMs(std::uint32_t milliseconds) override { Sleep(milliseconds); }
 };
 
 bool IsWarningOrError(DtmLib::StatusCode status)
@@ -54,7 +55,7 @@ std::wstring Lower(std::wstring text)
 
 }  // namespace
 
-std::shared_ptr<RetryClock> SystemRetryClock() { return std::make_shared<SteadyRetryClock>(); }
+std::shared_ptr<RetryClock> SystemRetryClock() { return std::make_shared<PlatformRetryClock>(); }
 
 void CTimer::Start(std::uint64_t durationMs)
 {

@@ -46,7 +46,7 @@ public:
     virtual void SleepMs(std::uint32_t milliseconds) = 0;
 };
 
-// The steady clock and real sleeps.
+// The platform clock (platform/threading/Clock.h) and its sleeps.
 std::shared_ptr<RetryClock> SystemRetryClock();
 
 // What the retry loop tells the device DTM; the HART device DTM implements it. Called on the

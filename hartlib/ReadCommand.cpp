@@ -183,6 +183,9 @@ DtmLib::StatusCode ReadCommand::DecodeReply(const HartResponse& response, const 
                 value.Clear();
             }
         }
+        if (!IsFailure(status)) {
+            _DataSource->KeepHeldField(*parameter, field, value);
+        }
         results.Add(DtmLib::ItemValueResult(name, value, status, deviceStatus));
         results.deviceStatus = deviceStatus;
         const DtmLib::DataItemDefinition* item =

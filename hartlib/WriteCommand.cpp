@@ -54,11 +54,8 @@ DtmLib::StatusCode WriteCommand::Write(DtmLib::ItemValueCollection values, DtmLi
         }
         sentOrRefused = true;
         if (!missing.empty()) {
-            const DtmLib::StatusCode read = ReadIntoValues(missing, values);
+            const DtmLib::StatusCode read = ReadOtherFields(missing, written, values, kWriteWho, results);
             if (IsFailure(read)) {
-                DTM_LOG_ERROR(kWriteWho << " reading the other fields of the request failed, status "
-                                        << read.GetCode());
-                FailItems(written, read, results);
                 status = WorseStatus(status, read);
                 continue;
             }

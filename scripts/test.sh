@@ -17,8 +17,10 @@ if [ ! -s Testing/Temporary/CTestCostData.txt ]; then
   mkdir -p Testing/Temporary && cp ../scripts/test-costs.txt Testing/Temporary/CTestCostData.txt
 fi
 status=0
-# Twice as many tests as cores: the frame runs mostly wait for the simulated device. The longest
-# suites take three to four minutes on a loaded two-core machine; a hung one ends after ten.
+# Twice as many tests as cores: the frame runs still wait for the simulated device, though on a
+# clock five times as fast (WREN_TEST_CLOCK_SPEED), and its polls then take more of a core. The
+# longest suites take three to four minutes on a loaded two-core machine; a hung one ends after ten
+# (CTest's limit is real time at any clock speed).
 ctest --output-on-failure -j"$(( $(nproc) * 2 ))" --timeout 600 || status=$?
 bash ../scripts/failed-tests.sh Testing/Temporary/LastTest.log
 exit $status

@@ -30,6 +30,15 @@ std::wstring CheckTrimmed(const std::wstring& text)
     return text.substr(first, text.find_last_not_of(L' ') - first + 1);
 }
 
+// A check box's caption is one line: line breaks that end a translation (texts shared with lists
+// that end each entry so) are not part of it.
+std::wstring CaptionLine(std::wstring text)
+{
+    const auto last = text.find_last_not_of(L"\r\n");
+    text.erase(last == std::wstring::npos ? 0 : last + 1);
+    return text;
+}
+
 }  // namespace
 
 HRESULT DTMDataCheckBox::CreateConstituents()
@@ -173,7 +182,7 @@ STDMETHODIMP DTMDataCheckBox::put_IDtmDataControlCaption_Text(BSTR text)
     const HRESULT hr = GetLocalizedString(caption, &translated);
     if (FAILED(hr)) return hr;
     m_caption = caption;
-    Check1->SetCaption(translated);
+    Check1->SetCaption(CaptionLine(std::move(translated)));
     Changed(L"IDtmDataControlCaption_Text");
     return S_OK;
 }

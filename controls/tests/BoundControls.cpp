@@ -5,6 +5,7 @@
 #include "hartlib/HartConfiguration.h"
 #include "hartlib/HartDataSource.h"
 #include "hartlib/HartTransactionManager.h"
+#include "hartlib/WriteCommand.h"
 #include "platform/apartment/GlobalInterfaceTable.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/fdt/FdtCategories.h"
@@ -116,6 +117,9 @@ SimulatedWren::SimulatedWren(FakeGenericDtm* dtm) : m_parts(std::make_unique<Par
     p.source.SetGenericDtm(dtm);
     p.source.SetTransactionManager(&p.manager);
     p.source.Initialize();
+    // The range command's own class (its checks against the sensor limits) is the device library's;
+    // the controls only need its write.
+    p.source.RegisterCommandClass(L"RangeWriteCommand", RUNTIME_CLASS(HartLib::WriteCommand));
     p.source.SetProtocolConfiguration(&p.hartConfiguration);
     p.source.SetConfigurationHelper(&p.helper);
     p.source.SetCommunicationReference(p.deviceChannel->CommunicationReference());

@@ -156,7 +156,7 @@ TEST_F(BoundDataControls, AChoiceByMessageTurnsHotIsWrittenToTheDeviceAndCommitt
          RECT{10, 10, 210, 110},
          {},
          true,
-         L"32",
+         L"33",  // the combo box's degF (command 44) took the range into degF
          [](BoundControl& c) { ChooseInList(Inner(c, L"ListBox"), 2); },
          L"34",
          "bound-list-chosen-hot",

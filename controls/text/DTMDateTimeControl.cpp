@@ -47,6 +47,13 @@ HRESULT DTMDateTimeControl::CreateConstituents()
     DTPicker->OnChange = [this] { UserChange(m_cleanDate, m_cleanIsDate, true, L"Error on DTPicker_Change"); };
     DTPicker->OnClick = [this] { UserChange(m_setDate, m_setIsDate, false, L"Error on DTPicker_Click"); };
     DTPicker->OnKeyPress = [this](SHORT&) { UserChange(m_setDate, m_setIsDate, false, L"Error on DTPicker_KeyPress"); };
+    // A typed value the picker refused: the indicator says why until the next change.
+    DTPicker->OnRefused = [this](const std::wstring& reason) {
+        m_refusalMarked = true;
+        const HRESULT hr =
+            wren::controls::DataControlCore::SetStatusMode(kStatusModeInvalidValue, CComBSTR(reason.c_str()));
+        if (FAILED(hr)) LogFailure(L"Error on DTPicker_KeyPress", hr);
+    };
     m_inner = DTPicker;
     Size(3495, 375);
     return S_OK;
@@ -265,7 +272,11 @@ HRESULT DTMDateTimeControl::put_ToolTipText(BSTR text)
 void DTMDateTimeControl::UserChange(DATE reference, bool referenceIsDate, bool change, const wchar_t* context)
 {
     HRESULT hr = S_OK;
-    if (!m_showsDate && change) {
+    if (m_refusalMarked && change) {
+        m_refusalMarked = false;
+        hr = wren::controls::DataControlCore::SetStatusMode(kStatusModeNone, nullptr);
+    }
+    if (SUCCEEDED(hr) && !m_showsDate && change) {
         // The user picked a date in place of none: it shows, and the mark of the value that was no
         // date goes with that value.
         m_noDateText.clear();

@@ -188,4 +188,5 @@ private:
     bool m_cleanIsDate = true;
     // Whether the indicator shows the mark of a value that is no date.
     bool m_noDateMarked = false;
+    bool m_refusalMarked = false;  // the indicator tells why a typed value was refused
 };

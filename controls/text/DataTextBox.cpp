@@ -9,6 +9,7 @@
 #include "platform/usercontrol/RuntimeFunctions.h"
 
 #include <cmath>
+#include <cwchar>
 #include <cwctype>
 #include <utility>
 
@@ -88,6 +89,21 @@ HRESULT TextBoxIsNotANumber(const VARIANT& value, bool* notNumber)
     for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
     *notNumber = text.find_first_of(L"#$") != std::wstring::npos || text.find(L"nan") != std::wstring::npos;
     return S_OK;
+}
+
+// The most characters the item's length rule takes (its "max"); 0 when it has none that is a count.
+LONG TextBoxLengthLimit(IXMLDOMNode* dataItem)
+{
+    if (dataItem == nullptr) return 0;
+    CComPtr<IXMLDOMNode> max;
+    if (FAILED(dataItem->selectSingleNode(CComBSTR(L"validators/validator[@name='lengthValidation']/@max"), &max)) ||
+        !max)
+        return 0;
+    CComBSTR text;
+    if (FAILED(max->get_text(&text)) || text.Length() == 0) return 0;
+    wchar_t* end = nullptr;
+    const long limit = std::wcstol(text, &end, 10);
+    return *end == L'\0' && limit > 0 ? static_cast<LONG>(limit) : 0;
 }
 
 }  // namespace
@@ -276,6 +292,9 @@ HRESULT TEXT_BOX::PutDataItemDef(IDispatch* node)
     DataTypeController* controller = nullptr;
     if (FAILED(hr = Controller(&controller))) return hr;
     if (FAILED(hr = controller->put_DataType(CComVariant(this->ItemRecord().Type.c_str())))) return hr;
+    // Typing stops at the item's length, as a Windows edit box with a text limit does; a longer
+    // value from the device is still shown whole.
+    Text1->SetMaxLength(TextBoxLengthLimit(this->m_dataItemNode));
     ShowMask(PasswordCharOf(m_stored[static_cast<std::size_t>(Stored::PasswordChar)]));
     this->Changed(L"IDTMDataControl_DataItemDef");
     return S_OK;

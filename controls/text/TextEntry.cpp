@@ -3,6 +3,7 @@
 #include "platform/automation/Locale.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <regex>
 
 namespace wren::controls {
@@ -104,7 +105,9 @@ std::wstring DroppedKeyText(const EntryRules& rules, LONG textType, SHORT keyAsc
 {
     // A key's character as the text box receives it: a UTF-16 unit, above 0x7FFF negative.
     const auto code = static_cast<unsigned short>(keyAscii);
-    if (code < kSpace || (code >= 127 && code < 160)) return {};
+    // Control keys (Ctrl+C is 3, Ctrl+Backspace 127) go silently; the C1 characters 0x80 to 0x9F
+    // come from typing and are named by their code, having no face.
+    if (code < kSpace || code == 127) return {};
     std::wstring takes;
     switch (textType) {
     case 0: takes = L"digits, \"-\" first, one \"" + rules.Separator() + L"\""; break;
@@ -114,8 +117,12 @@ std::wstring DroppedKeyText(const EntryRules& rules, LONG textType, SHORT keyAsc
     case 4: takes = L"packed ASCII: space to \"_\" and lower-case letters"; break;
     default: takes = L"letters A to Z, digits, \"-\" and \"/\""; break;
     }
-    return L"\"" + std::wstring(1, static_cast<wchar_t>(code)) + L"\" is not taken here (" + takes +
-           L"): the key is dropped";
+    wchar_t c1[16];
+    std::swprintf(c1, std::size(c1), L"0x%02X", static_cast<unsigned>(code));
+    const std::wstring named = code >= 0x80 && code < 0xA0
+                                   ? std::wstring(L"Character ") + c1
+                                   : L"\"" + std::wstring(1, static_cast<wchar_t>(code)) + L"\"";
+    return named + L" is not taken here (" + takes + L"): the key is dropped";
 }
 
 std::wstring NumberTextFault(const EntryRules& rules, std::wstring_view text)

@@ -419,6 +419,8 @@ IMPLEMENT_DYNCREATE(OverviewPostProcessor, DtmLib::DtmPostProcessorBase)
 namespace {
 
 constexpr std::array<int, 3> kOverviewPeriodBoxes = {5011, 5012, 5013};
+// What a period box shows whole: "0.00003125", the shortest period, in full.
+constexpr std::size_t kOverviewPeriodChars = 10;
 
 // Shows the period box of the message that publishes (none when periods holds no flag), the seconds
 // label beside it and the update-rate label with the text of the key.
@@ -505,8 +507,9 @@ void OverviewPostProcessor::Execute()
             break;
         }
     }
-    // The device holds the periods in 1/32 ms; the boxes stand beside the seconds label.
-    Wren::ShowPeriodsInSeconds(*results);
+    // The device holds the periods in 1/32 ms; the boxes stand beside the seconds label and show
+    // the seconds without an exponent, rounded where they are longer than the box.
+    Wren::ShowPeriodsInSeconds(*results, kOverviewPeriodChars);
     if (rateInputs.Failed()) {
         ShowOverviewUpdateRate(run, {}, L"update_rate_not_read_label");
     } else if (rateInputs.Complete()) {

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 IMPLEMENT_DYNCREATE(CWrenRev1DtmMethodPage, DtmLib::DtmMethodPage)
@@ -28,6 +29,8 @@ IMPLEMENT_DYNCREATE(CWrenRev1DtmMethodPage, DtmLib::DtmMethodPage)
 namespace {
 
 bool Fails(DtmLib::StatusCode status) { return !status.IsSuccess(); }
+
+constexpr wchar_t kNotFinishedText[] = L"method_request_not_finished_text";
 
 // What a secret item holds after a write, in place of its value.
 constexpr wchar_t kNewSecretText[] = L"method_secret_written_text";
@@ -169,6 +172,7 @@ void CWrenRev1DtmMethodPage::SetAbortMessage(CWrenRev1DtmMethodPage* abortPage, 
 
 std::wstring CWrenRev1DtmMethodPage::Description(DtmLib::StatusCode status)
 {
+    if (NotFinished(status)) return GetStatusDescription(status);
     if (!_GenericDtmPtr) _com_issue_error(E_POINTER);
     CComBSTR description;
     (void)_GenericDtmPtr->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
@@ -207,7 +211,22 @@ std::wstring CWrenRev1DtmMethodPage::RefusalText(const std::wstring& refusedKey,
     return std::wstring(GetLocalizedString(refusedKey).GetString()) + L" " + Description(status);
 }
 
-bool CWrenRev1DtmMethodPage::NoAnswer(DtmLib::StatusCode status) { return DtmLib::IsConnectionLost(status); }
+bool CWrenRev1DtmMethodPage::NoAnswer(DtmLib::StatusCode status)
+{
+    return DtmLib::IsConnectionLost(status) || NotFinished(status);
+}
+
+bool CWrenRev1DtmMethodPage::NotFinished(DtmLib::StatusCode status)
+{
+    return status.GetCode() == kStatusDelayedInitiated || status.GetCode() == kStatusDelayedRunning;
+}
+
+std::wstring CWrenRev1DtmMethodPage::GetStatusDescription(DtmLib::StatusCode status)
+{
+    // The device's own words ("Delayed response running") do not say what the user must know.
+    if (NotFinished(status)) return GetLocalizedString(kNotFinishedText).GetString();
+    return DtmLib::DtmMethodPage::GetStatusDescription(status);
+}
 
 void CWrenRev1DtmMethodPage::AbortOnRefusal(const std::wstring& refusedKey, DtmLib::StatusCode status)
 {
@@ -352,7 +371,7 @@ std::wstring CWrenRev1DtmMethodPage::TypedNumberFault(const std::wstring& text, 
     if (text.empty()) return L"entry_fault_empty";
     if (text[0] == L'-') ++at;
     std::wstring plain = text.substr(0, at);
-    bool digits = false, fraction = false, fractionDigits = false;
+    bool digits = false, fraction = false, fractionDigits = false, exponent = false;
     while (at < text.size()) {
         const wchar_t c = text[at];
         if (c >= L'0' && c <= L'9') {
@@ -367,7 +386,17 @@ std::wstring CWrenRev1DtmMethodPage::TypedNumberFault(const std::wstring& text, 
             plain += L'.';
             at += separator.size();
         } else if (c == L'e' || c == L'E') {
-            return L"entry_fault_exponent";
+            // Only as a large value shows ("3.4028235e+38"): the exponent ends the text.
+            if (wholeNumber || !digits || (fraction && !fractionDigits)) return L"entry_fault_exponent";
+            std::size_t end = at + 1;
+            if (end < text.size() && (text[end] == L'+' || text[end] == L'-')) ++end;
+            const std::size_t first = end;
+            while (end < text.size() && text[end] >= L'0' && text[end] <= L'9') ++end;
+            if (end == first || end != text.size()) return L"entry_fault_exponent";
+            plain += L'e';
+            plain += text.substr(at + 1);
+            exponent = true;
+            at = end;
         } else if (c == L',' || c == L'.' || c == L'\'' || c == L' ' || c == 0xA0) {
             return L"entry_fault_thousands";
         } else {
@@ -375,14 +404,34 @@ std::wstring CWrenRev1DtmMethodPage::TypedNumberFault(const std::wstring& text, 
         }
     }
     if (!digits || (fraction && !fractionDigits)) return L"entry_fault_character";
+    double parsed = 0.0;
     try {
         std::size_t used = 0;
-        const double parsed = std::stod(plain, &used);
+        parsed = std::stod(plain, &used);
         if (used != plain.size()) return L"entry_fault_character";
-        if (number != nullptr) *number = parsed;
     } catch (const std::exception&) {
-        return L"entry_fault_range";
+        // Beyond a double: too large, or with a negative exponent too small to be shown so.
+        return exponent && plain.find(L"e-") != std::wstring::npos ? L"entry_fault_exponent" : L"entry_fault_range";
     }
+    // A number written with an exponent must be one that shows so (LargeValueFormat): "1e9" is typed
+    // in full.
+    if (exponent && !(std::fabs(parsed) >= DtmLib::kLargeValueShownShortest)) return L"entry_fault_exponent";
+    if (!wholeNumber) {
+        if (std::wstring fault = FloatFault(parsed); !fault.empty()) return fault;
+    }
+    if (number != nullptr) *number = parsed == 0.0 ? 0.0 : parsed;  // "-0" is 0
+    return {};
+}
+
+std::wstring CWrenRev1DtmMethodPage::FloatFault(double number)
+{
+    // The smallest magnitude that rounds to infinity as a 4-byte float (FLT_MAX and half its last
+    // place): everything below it rounds to at most FLT_MAX.
+    constexpr double kFloatOverflow = 0x1.ffffffp+127;
+    if (std::fabs(number) >= kFloatOverflow) return L"entry_fault_range";
+    // Below the smallest normal float a value keeps fewer digits, or none (it becomes 0).
+    if (number != 0.0 && std::fabs(number) < static_cast<double>(std::numeric_limits<float>::min()))
+        return L"entry_fault_tiny";
     return {};
 }
 
@@ -395,7 +444,10 @@ std::wstring CWrenRev1DtmMethodPage::EntryFault(const VARIANT& value, bool whole
     if (FAILED(VariantChangeType(&real, const_cast<VARIANT*>(&value), 0, VT_R8)) || !std::isfinite(real.dblVal))
         return L"entry_fault_character";
     if (wholeNumber && real.dblVal != std::trunc(real.dblVal)) return L"entry_fault_fraction";
-    if (number != nullptr) *number = real.dblVal;
+    if (!wholeNumber) {
+        if (std::wstring fault = FloatFault(real.dblVal); !fault.empty()) return fault;
+    }
+    if (number != nullptr) *number = real.dblVal == 0.0 ? 0.0 : real.dblVal;
     return {};
 }
 
@@ -545,6 +597,27 @@ DtmLib::StatusCode WriteWhileReleasing(DtmLib::DtmMethodWizard& wizard, DtmLib::
     return CWrenRev1DtmMethodPage::WriteStatus(request, values, results);
 }
 
+std::wstring StatusDescription(DtmLib::DtmMethodWizard& wizard, DtmLib::StatusCode status)
+{
+    if (!wizard.genericDtm) return {};
+    CComBSTR description;
+    if (CWrenRev1DtmMethodPage::NotFinished(status)) {
+        (void)wizard.genericDtm->GetString(CComBSTR(kNotFinishedText), &description);
+    } else {
+        (void)wizard.genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
+    }
+    return wren::BstrToWString(description);
+}
+
+std::wstring JoinSentences(const std::wstring& first, const std::wstring& second)
+{
+    if (first.empty()) return second;
+    if (second.empty()) return first;
+    const wchar_t last = first.back();
+    const bool ended = last == L'.' || last == L'!' || last == L'?' || last == L':';
+    return first + (ended ? L" " : L". ") + second;
+}
+
 void WarnWhileReleasing(DtmLib::DtmMethodWizard& wizard, const std::wstring& text)
 {
     if (wizard.pageGui == nullptr) return;
@@ -555,11 +628,9 @@ void WarnWhileReleasing(DtmLib::DtmMethodWizard& wizard, const std::wstring& tex
 std::wstring ReleasingRefusalText(DtmLib::DtmMethodWizard& wizard, const wchar_t* textKey, DtmLib::StatusCode status)
 {
     if (!wizard.genericDtm) return {};
-    CComBSTR description;
-    (void)wizard.genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
     CComBSTR text;
     (void)wizard.genericDtm->GetString(CComBSTR(textKey), &text);
-    return wren::BstrToWString(text) + L" " + wren::BstrToWString(description);
+    return wren::BstrToWString(text) + L" " + StatusDescription(wizard, status);
 }
 
 void WarnWhileReleasing(DtmLib::DtmMethodWizard& wizard, const wchar_t* textKey, DtmLib::StatusCode status)

@@ -36,6 +36,9 @@ inline constexpr std::uint32_t kStatusBusy = 0x800000BAu;
 inline constexpr std::uint32_t kStatusDelayedResponse = 0x800000BDu;
 inline constexpr std::uint32_t kStatusAccessRestricted = 0x800000B7u;
 inline constexpr std::uint32_t kStatusWriteProtected = 0x800000BEu;
+// The device's answers that it has taken the request and not finished it yet.
+inline constexpr std::uint32_t kStatusDelayedInitiated = 0x800000C3u;
+inline constexpr std::uint32_t kStatusDelayedRunning = 0x800000C4u;
 
 class CWrenRev1DtmMethodPage : public DtmLib::DtmMethodPage {
     DECLARE_DYNCREATE(CWrenRev1DtmMethodPage)
@@ -71,9 +74,15 @@ public:
     void AbortOnRefusalTextBroadCast(const std::wstring& refusedText, DtmLib::StatusCode status);
     // The text of the key followed by the description of the status.
     std::wstring RefusalText(const std::wstring& refusedKey, DtmLib::StatusCode status);
-    // Whether the status says that the device gave no answer (a time-out, a lost connection) rather
-    // than an answer that refused the request: whether the device carried it out is then unknown.
+    // Whether the status says that the device gave no answer (a time-out, a lost connection), or no
+    // final one (it was still working on the request when the waiting for it ended), rather than an
+    // answer that refused the request: whether the device carried it out is then unknown.
     static bool NoAnswer(DtmLib::StatusCode status);
+    // Whether the device's last answer was that it had not finished the request (delayed response).
+    static bool NotFinished(DtmLib::StatusCode status);
+    // The device's description of the status; for a request it had not finished, that whether it
+    // took it is not known.
+    std::wstring GetStatusDescription(DtmLib::StatusCode status) override;
 
     // A note the page shows after its message (or abort message) until it is left: what a failed
     // step left on the device. Set on the page shown, it shows at once.
@@ -102,8 +111,15 @@ public:
     // The typed text as a number: an optional "-", digits and at most one user's decimal separator
     // with digits after it (none for a whole number). Empty, with *number set, when it is one;
     // otherwise the text key of the rule it breaks (a letter, a thousands separator, an exponent, a
-    // fraction for a whole number...). Nothing is dropped or rounded.
+    // fraction for a whole number...). Nothing is dropped or rounded. A number that may have a
+    // fraction goes to the device as a 4-byte float: one that a float cannot hold is refused
+    // (FloatFault). "-0" is 0. An exponent is taken only as a large value shows (1e15 or more in
+    // size, "3.4028235e+38"), so that an entry left as shown gives the value back.
     static std::wstring TypedNumberFault(const std::wstring& text, bool wholeNumber, double* number);
+    // Empty when a 4-byte float holds the number (rounded to its precision), else the text key of the
+    // refusal: "entry_fault_range" for a magnitude that rounds to infinity, "entry_fault_tiny" for one
+    // that is not 0 but below the smallest normal float (kept with fewer digits, or as 0).
+    static std::wstring FloatFault(double number);
     // The number in the entry of the item: true with *number set; false when there is no entry, or
     // after the user was told why its text is refused (TypedNumberFault; the page stays).
     bool TypedNumber(const std::wstring& itemName, bool wholeNumber, double* number);
@@ -195,6 +211,12 @@ private:
 };
 
 namespace Wren {
+
+// The device's description of the status through the wizard's business object (empty without one);
+// for a request the device had not finished, that whether it took it is not known.
+std::wstring StatusDescription(DtmLib::DtmMethodWizard& wizard, DtmLib::StatusCode status);
+// The two texts as sentences one after the other: the first gets a full stop when it ends without one.
+std::wstring JoinSentences(const std::wstring& first, const std::wstring& second);
 
 // The method's window is going and no page is left to run a write: the values are written at once
 // through the wizard's data access (a failure without it); the write's status.

@@ -8,13 +8,18 @@
 
 std::vector<MethodRetry::Rule> MethodRetry::StandardRules()
 {
-    return {{0x800000BAu, 20, kBusyWithinMs}, {0x800000C3u, 20}, {0x800000C4u, 20}, {0x800000BDu, 32}};
+    return {{0x800000BAu, 20, kBusyWithinMs},
+            {0x800000C3u, 20, kDelayedWithinMs},
+            {0x800000C4u, 20, kDelayedWithinMs},
+            {0x800000BDu, 32}};
 }
 
 std::vector<MethodRetry::Rule> MethodRetry::RestoringRules()
 {
     std::vector<Rule> rules = StandardRules();
-    for (Rule& rule : rules) rule.withinMs = 0;
+    for (Rule& rule : rules) {
+        if (rule.withinMs != kDelayedWithinMs) rule.withinMs = 0;
+    }
     return rules;
 }
 

@@ -46,15 +46,18 @@ public:
     // 0x800000C4) repeated up to 20 times, the delayed answer 0x800000BD up to 32 times, one second
     // apart. Busy is repeated for kBusyWithinMs at most: each busy attempt already carries the HART
     // layer's own resends (about five seconds), so twenty would keep the user waiting for nearly two
-    // minutes. The delayed-response answers say the device is carrying the request out: they keep
-    // their count alone.
+    // minutes. The delayed-response answers are repeated for kDelayedWithinMs at most: the HART layer
+    // itself asks a device that keeps answering them for ten minutes, so such an answer that reaches
+    // a page after that is final; one that follows a busy answer comes within seconds.
     static std::vector<Rule> StandardRules();
     // The standard rules by their counts alone, for the writes that put back what a method changed
-    // or switch off a setting it switched on: a setting left changed costs more than the wait.
+    // or switch off a setting it switched on: a setting left changed costs more than the wait. The
+    // delayed-response answers keep their time bound (each attempt may last ten minutes).
     static std::vector<Rule> RestoringRules();
     static constexpr UINT kStandardPauseMs = 1000;
     // About as long as the burst writes repeat a busy answer before they give up.
     static constexpr std::uint32_t kBusyWithinMs = 44000;
+    static constexpr std::uint32_t kDelayedWithinMs = 60000;
 
     explicit MethodRetry(std::vector<Rule> rules, UINT pauseMs = kStandardPauseMs);
     ~MethodRetry();

@@ -18,6 +18,7 @@ constexpr wchar_t kKeptText[] = L"method_settings_kept_text";
 constexpr wchar_t kPutBackText[] = L"method_settings_put_back_text";
 constexpr wchar_t kLeftText[] = L"method_settings_left_text";
 constexpr wchar_t kOthersPutBackText[] = L"method_settings_others_put_back_text";
+constexpr wchar_t kUnknownText[] = L"method_settings_unknown_text";
 
 // Values of different types (a byte read, an integer written) that mean the same number are the same.
 bool SameValue(const VARIANT& first, const VARIANT& second)
@@ -73,8 +74,10 @@ DtmLib::StatusCode WriteJournal::Record(CWrenRev1DtmMethodPage& page, const DtmL
 
 void WriteJournal::Written(const DtmLib::ItemValueCollection& values, DtmLib::StatusCode status)
 {
-    if (!Taken(status) || values.empty()) return;
+    const bool unanswered = !Taken(status) && CWrenRev1DtmMethodPage::NoAnswer(status);
+    if ((!Taken(status) && !unanswered) || values.empty()) return;
     Entry entry;
+    entry.unanswered = unanswered;
     for (const DtmLib::ItemValue& value : values) {
         entry.after.Add(value);
         if (m_recorded.Contains(value.GetName())) entry.before.Add(m_recorded.GetIndex().at(value.GetName()));
@@ -132,9 +135,9 @@ void WriteJournal::PutBack(CWrenRev1DtmMethodPage& page, Done done)
     PutBackNext(page);
 }
 
-void WriteJournal::Leave(const DtmLib::ItemValueCollection& values)
+void WriteJournal::Leave(const DtmLib::ItemValueCollection& values, bool unanswered)
 {
-    for (const DtmLib::ItemValue& value : values) m_outcome.left.push_back(value);
+    for (const DtmLib::ItemValue& value : values) (unanswered ? m_outcome.unknown : m_outcome.left).push_back(value);
 }
 
 WriteJournal::Parts WriteJournal::Split(const Entry& entry)
@@ -158,16 +161,16 @@ void WriteJournal::PutBackNext(CWrenRev1DtmMethodPage& page)
     // entry stays pending until its answer, so that a closing wizard still finds it.
     const Entry& entry = m_pending.back();
     const Parts parts = Split(entry);
-    Leave(parts.unrecorded);
+    Leave(parts.unrecorded, entry.unanswered);
     if (entry.before.empty()) {
         m_pending.pop_back();
         PutBackNext(page);
         return;
     }
     const DtmLib::ItemValueCollection before = entry.before;
-    const auto leave = [this, &page, left = parts.recorded](DtmLib::StatusCode status) {
+    const auto leave = [this, &page, left = parts.recorded, unanswered = entry.unanswered](DtmLib::StatusCode status) {
         DTM_LOG_ERROR(FormatWide(L"WriteJournal::PutBack refused, status 0x%08X", status.GetCode()));
-        Leave(left);
+        Leave(left, unanswered);
         m_pending.pop_back();
         PutBackNext(page);
     };
@@ -203,7 +206,7 @@ WriteJournal::Outcome WriteJournal::PutBackNow(const Write& write)
     const Outcome outcome = [&] {
         for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
             const Parts parts = Split(*entry);
-            Leave(parts.unrecorded);
+            Leave(parts.unrecorded, entry->unanswered);
             if (entry->before.empty()) continue;
             DtmLib::ItemValueCollection values = entry->before;
             const DtmLib::StatusCode status = write(values);
@@ -211,7 +214,7 @@ WriteJournal::Outcome WriteJournal::PutBackNow(const Write& write)
                 ++m_outcome.putBack;
             } else {
                 DTM_LOG_ERROR(FormatWide(L"WriteJournal::PutBackNow refused, status 0x%08X", status.GetCode()));
-                Leave(parts.recorded);
+                Leave(parts.recorded, entry->unanswered);
             }
         }
         return m_outcome;
@@ -225,15 +228,20 @@ std::wstring WriteJournal::Describe(CWrenRev1DtmMethodPage& page, const Outcome&
 {
     const auto text = [&page](const wchar_t* key) { return std::wstring(page.GetLocalizedString(key).GetString()); };
     if (outcome.written == 0) return text(kKeptText);
-    if (outcome.left.empty()) return text(kPutBackText);
+    if (outcome.left.empty() && outcome.unknown.empty()) return text(kPutBackText);
     // One paragraph, so that a long list wraps instead of running off the page.
-    std::wstring shown = text(kLeftText);
-    const wchar_t* separator = L" ";
-    for (const DtmLib::ItemValue& value : outcome.left) {
-        shown += separator + page.ItemValueText(value);
-        separator = L"; ";
+    std::wstring shown;
+    for (const auto& [lead, values] :
+         {std::pair{kLeftText, &outcome.left}, std::pair{kUnknownText, &outcome.unknown}}) {
+        if (values->empty()) continue;
+        std::wstring part = text(lead);
+        const wchar_t* separator = L" ";
+        for (const DtmLib::ItemValue& value : *values) {
+            part += separator + page.ItemValueText(value);
+            separator = L"; ";
+        }
+        shown = Wren::JoinSentences(shown, part + L".");
     }
-    shown += L".";
     if (outcome.putBack > 0) shown += L" " + text(kOthersPutBackText);
     return shown;
 }
@@ -262,7 +270,7 @@ void WriteJournalOwner::PutBackOnRelease(DtmLib::DtmMethodWizard& wizard)
     if (m_journal.IsEmpty() && !m_journal.IsPuttingBack()) return;
     const WriteJournal::Outcome outcome = m_journal.PutBackNow(
         [&wizard](DtmLib::ItemValueCollection& values) { return Wren::WriteWhileReleasing(wizard, values); });
-    if (outcome.left.empty()) return;
+    if (outcome.left.empty() && outcome.unknown.empty()) return;
     // No page is left to show it on: the user is told before the window goes.
     auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(wizard.GetActivePage());
     if (page != nullptr) Wren::WarnWhileReleasing(wizard, WriteJournal::Describe(*page, outcome));

@@ -5,11 +5,13 @@
 //
 // Record reads, before the first write, the values that the writes will replace (each item once:
 // the first value read is the one put back). Written keeps a write that the device took (no error
-// bit: a warning was carried out) together with the values it replaced. PutBack writes those values
+// bit: a warning was carried out) together with the values it replaced, and one the device gave no
+// final answer to (a time-out, a request it had not finished): it may have taken it. PutBack writes those values
 // back, the newest write first, one request per write with the items it carried, busy and delayed
 // answers repeated through the retry helper (page timers, bounded); a write it cannot put back is
-// reported with the values the method had written there, which the device then still holds. The
-// journal is empty afterwards, as after Forget (the change is complete).
+// reported with the values the method had written there, which the device then still holds (of a
+// write without a final answer: which it may hold). The journal is empty afterwards, as after
+// Forget (the change is complete).
 //
 //   WriteJournal _Journal;                                  // a member of the page or its wizard
 //   if (!_Journal.Record(*this, items).IsSuccess()) ...     // before the first write
@@ -49,6 +51,8 @@ public:
         int putBack = 0;
         // The items not put back, with the value the method wrote (what the device holds).
         std::vector<DtmLib::ItemValue> left;
+        // The same of writes the device gave no final answer to: it may hold these values.
+        std::vector<DtmLib::ItemValue> unknown;
     };
     using Done = std::function<void(const Outcome&)>;
 
@@ -61,7 +65,8 @@ public:
     DtmLib::StatusCode Record(CWrenRev1DtmMethodPage& page, const DtmLib::ItemCollection& items);
     // The items of the values, for Record.
     static DtmLib::ItemCollection ItemsOf(const DtmLib::ItemValueCollection& values);
-    // Keeps the write when the device took it (the status has no error bit).
+    // Keeps the write when the device took it (the status has no error bit) or may have taken it
+    // (no final answer).
     void Written(const DtmLib::ItemValueCollection& values, DtmLib::StatusCode status);
 
     // Puts every kept write back (see above), then calls `done` with what it did; the journal is
@@ -88,13 +93,15 @@ public:
     std::vector<std::wstring> ChangedItems() const;
 
     // What the device holds after the put-back, in the words of the pages: that it keeps its
-    // settings, that those already written were put back, or which settings it now holds.
+    // settings, that those already written were put back, or which settings it now holds (or may
+    // hold).
     static std::wstring Describe(CWrenRev1DtmMethodPage& page, const Outcome& outcome);
 
 private:
     struct Entry {
         DtmLib::ItemValueCollection before;  // the recorded values of the items written
         DtmLib::ItemValueCollection after;   // the values written
+        bool unanswered = false;             // no final answer: the device may hold `after`
     };
     // The written values whose items were recorded (they can be put back), and the others.
     struct Parts {
@@ -103,7 +110,7 @@ private:
     };
     static Parts Split(const Entry& entry);
     void PutBackNext(CWrenRev1DtmMethodPage& page);
-    void Leave(const DtmLib::ItemValueCollection& values);
+    void Leave(const DtmLib::ItemValueCollection& values, bool unanswered);
 
     DtmLib::ItemValueCollection m_recorded;
     std::vector<Entry> m_entries;

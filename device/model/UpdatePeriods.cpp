@@ -3,8 +3,11 @@
 #include "DtmLib/data/ItemCollections.h"
 
 #include "platform/automation/ComVariant.h"
+#include "platform/automation/Locale.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cwchar>
 #include <string>
 
@@ -74,7 +77,31 @@ CComVariant PeriodDeviceValue(std::int64_t units)
     return value;
 }
 
-void ShowPeriodsInSeconds(DtmLib::ItemValueResultCollection& results)
+std::wstring PeriodSecondsText(double seconds, std::size_t maxChars)
+{
+    // 32000 = 2^8 * 5^3: a whole number of units has eight decimals at most.
+    constexpr int kPeriodDecimals = 8;
+    std::wstring separator(4, L'\0');
+    separator.resize(static_cast<std::size_t>(
+                         std::max(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator.data(), 4), 1)) -
+                     1);
+    if (separator.empty()) separator = L".";
+    std::wstring text;
+    for (int decimals = kPeriodDecimals; decimals >= 0; --decimals) {
+        wchar_t buffer[64];
+        std::swprintf(buffer, std::size(buffer), L"%.*f", decimals, seconds);
+        text = buffer;
+        if (const std::size_t point = text.find(L'.'); point != std::wstring::npos) {
+            while (text.back() == L'0') text.pop_back();
+            if (text.back() == L'.') text.pop_back();
+            if (text.size() > point) text.replace(point, 1, separator);
+        }
+        if (text.size() <= maxChars) break;
+    }
+    return text;
+}
+
+void ShowPeriodsInSeconds(DtmLib::ItemValueResultCollection& results, std::optional<std::size_t> maxChars)
 {
     for (const wchar_t* item : kUpdatePeriods) {
         if (!results.Contains(item)) continue;
@@ -84,7 +111,9 @@ void ShowPeriodsInSeconds(DtmLib::ItemValueResultCollection& results)
         const std::optional<double> seconds = PeriodSeconds(value);
         if (!seconds) continue;
         results.Remove(item);
-        results.Add(DtmLib::ItemValueResult(item, CComVariant(*seconds), read.GetStatus()));
+        const CComVariant shown =
+            maxChars ? CComVariant(PeriodSecondsText(*seconds, *maxChars).c_str()) : CComVariant(*seconds);
+        results.Add(DtmLib::ItemValueResult(item, shown, read.GetStatus()));
     }
 }
 

@@ -36,9 +36,16 @@ std::optional<std::int64_t> PeriodDeviceUnits(const VARIANT& seconds);
 // The device's 32-bit unsigned value for a period in device units (0..kMaxPeriodUnits).
 CComVariant PeriodDeviceValue(std::int64_t units);
 
+// The seconds of a period as text in the user's decimal separator, without an exponent: every digit
+// the period has (a 1/32 ms period has eight decimals at most), or, when that is longer than
+// maxChars, the decimals rounded off until it fits (whole seconds at the least).
+std::wstring PeriodSecondsText(double seconds, std::size_t maxChars = std::wstring::npos);
+
 // Replaces each period read successfully by its value in seconds, at the end of the results; a
-// failed read and a value that is no period stay as they are.
-void ShowPeriodsInSeconds(DtmLib::ItemValueResultCollection& results);
+// failed read and a value that is no period stay as they are. With maxChars the seconds are given
+// as PeriodSecondsText, for a box that only shows them.
+void ShowPeriodsInSeconds(DtmLib::ItemValueResultCollection& results,
+                          std::optional<std::size_t> maxChars = std::nullopt);
 // Replaces each period entered in seconds by its device value, at the end of the values; returns
 // the names of the entries that do not convert, which are taken out of the values.
 std::vector<std::wstring> PeriodsToDeviceUnits(DtmLib::ItemValueCollection& values);

@@ -345,6 +345,8 @@ VARIANT_BOOL CheckEnumeration(const wchar_t* itemName, IGenericDtm* dtm, CComVar
     return VARIANT_FALSE;
 }
 
+}  // namespace
+
 // A limit as the message shows it: at most two decimals, no trailing zeros.
 std::wstring LimitText(double limit)
 {
@@ -355,6 +357,23 @@ std::wstring LimitText(double limit)
     if (!shown.empty() && shown.back() == L'.') shown.pop_back();
     return shown == L"-0" ? L"0" : shown;
 }
+
+bool WithinLimits(double number, double low, double high)
+{
+    const auto room = [](double limit) { return kLimitTolerance * std::max(1.0, std::fabs(limit)); };
+    return number >= low - room(low) && number <= high + room(high);
+}
+
+std::wstring UnitsLabel(IGenericDtm* dtm, DtmLib::DtmConfigurationHelper* helper, const std::wstring& unitsItem,
+                        int code)
+{
+    DtmLib::DataItemDefinition* definition = helper != nullptr ? helper->GetDataItemDefinition(unitsItem) : nullptr;
+    if (definition == nullptr) return {};
+    DtmLib::EnumerationDefinition* names = helper->GetEnumerationDefinition(definition->GetEnumeration());
+    return names != nullptr ? Translated(dtm, names->GetEnumLabel(std::to_wstring(code))) : std::wstring();
+}
+
+namespace {
 
 VARIANT_BOOL CheckSensorLimits(const wchar_t* itemName, IGenericDtm* dtm, CComVariant& value, BSTR* error,
                                DtmLib::DtmConfigurationHelper* helper)
@@ -389,35 +408,44 @@ VARIANT_BOOL CheckSensorLimits(const wchar_t* itemName, IGenericDtm* dtm, CComVa
     const std::optional<double> limitsUnits = heldReal(limitsUnitsItem);
     const std::optional<double> units = heldReal(unitsItem);
     if (!lower || !upper || !limitsUnits || !units) return VARIANT_TRUE;  // the device judges
-    // The value goes with the units the device holds, or, in a download, with those of the offline
-    // data set: it is refused only when it lies outside the limits in every one of them.
+    // The value goes with the units the device holds, with those of the offline data set in a
+    // download, or with any units the same write sends (the write command judges it in those): it
+    // is refused only when it lies outside the limits in every one of them.
     std::vector<int> candidates = {static_cast<int>(*units)};
     if (Connected(dtm)) {
         if (const std::optional<double> offline = real(OfflineValue(dtm, unitsItem))) {
             candidates.push_back(static_cast<int>(*offline));
         }
     }
+    if (DtmLib::DataItemDefinition* unitsDefinition = helper->GetDataItemDefinition(unitsItem)) {
+        if (DtmLib::EnumerationDefinition* codes =
+                helper->GetEnumerationDefinition(unitsDefinition->GetEnumeration())) {
+            for (DtmLib::ConfigurationElementDefinition* child : *codes->GetChildren()) {
+                const auto* choice = DtmLib::DefinitionCast<DtmLib::EnumItem>(child);
+                if (const std::optional<std::int64_t> code =
+                        choice != nullptr ? Code(choice->GetCode()) : std::nullopt) {
+                    candidates.push_back(static_cast<int>(*code));
+                }
+            }
+        }
+    }
     const int from = static_cast<int>(*limitsUnits);
-    const auto room = [](double limit) { return kLimitTolerance * std::max(1.0, std::fabs(limit)); };
     std::optional<double> low, high;
-    for (const int to : candidates) {
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const int to = candidates[i];
         const std::optional<double> inLow = HartLib::ConvertUnit(*lower, from, to);
         const std::optional<double> inHigh = HartLib::ConvertUnit(*upper, from, to);
-        if (!inLow || !inHigh) return VARIANT_TRUE;  // the device judges
-        if (number >= *inLow - room(*inLow) && number <= *inHigh + room(*inHigh)) return VARIANT_TRUE;
+        if (!inLow || !inHigh) {
+            if (i == 0) return VARIANT_TRUE;  // the device judges
+            continue;                         // units the limits do not convert into
+        }
+        if (WithinLimits(number, *inLow, *inHigh)) return VARIANT_TRUE;
         if (!low) {
             low = inLow;
             high = inHigh;
         }
     }
-    const int to = candidates.front();
-    std::wstring unitText;
-    if (DtmLib::DataItemDefinition* unitDefinition = helper->GetDataItemDefinition(unitsItem)) {
-        if (DtmLib::EnumerationDefinition* unitNames =
-                helper->GetEnumerationDefinition(unitDefinition->GetEnumeration())) {
-            unitText = Translated(dtm, unitNames->GetEnumLabel(std::to_wstring(to)));
-        }
-    }
+    const std::wstring unitText = UnitsLabel(dtm, helper, unitsItem, candidates.front());
     SetError(error, (errorText.empty() ? std::wstring(L"The value must lie within the sensor limits") : errorText) +
                         L", " + LimitText(*low) + L" to " + LimitText(*high) +
                         (unitText.empty() ? L"" : L" " + unitText) + L".");

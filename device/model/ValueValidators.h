@@ -13,6 +13,8 @@
 #include "platform/com/WinTypes.h"
 #include "platform/gendtm/GenericDtm.h"
 
+#include <string>
+
 namespace DtmLib {
 class DtmConfigurationHelper;
 }
@@ -42,8 +44,10 @@ WREN_EXPORT VARIANT_BOOL EnumerationValidator(const wchar_t* itemName, IGenericD
 // Accepts a number within the sensor limits the item has: the items the entry names as "lower",
 // "upper" and "limitsUnits", the device's while the DTM is connected, the offline data set's
 // otherwise, converted into the units of the value (the item's unit item as the device holds it,
-// or, while connected, as the offline data set holds it, which a download sends with the value:
-// the number is refused only when it lies outside the limits in each). Refuses a number outside
+// or, while connected, as the offline data set holds it, which a download sends with the value, or
+// any units of the unit item's enumeration, which the same write may send and in which the write
+// command judges the value: the number is refused only when it lies outside the limits in each).
+// Refuses a number outside
 // them with the entry's "errorString" and the limits in the units the device holds, and text that
 // is no number. Leaves the value to the device (accepts) when the limits or the units cannot be
 // had, or a temperature limit is to be compared with another quantity.
@@ -51,3 +55,12 @@ WREN_EXPORT VARIANT_BOOL SensorLimitsValidator(const wchar_t* itemName, IGeneric
                                                DtmLib::DtmConfigurationHelper* helper);
 
 }  // extern "C"
+
+// A limit as messages show it: at most two decimals, no trailing zeros ("-200", "73.15").
+std::wstring LimitText(double limit);
+// Whether number lies within [low, high] of limits converted between units, with the room their
+// rounding needs.
+bool WithinLimits(double number, double low, double high);
+// The translated label of a code of the units item's enumeration; empty when there is none.
+std::wstring UnitsLabel(IGenericDtm* dtm, DtmLib::DtmConfigurationHelper* helper, const std::wstring& unitsItem,
+                        int code);

@@ -3,6 +3,7 @@
 #include "device/model/ItemValues.h"
 #include "device/model/LockDeviceCodeLocalReadCommand.h"
 #include "device/model/LockDeviceCodeLocalWriteCommand.h"
+#include "device/model/RangeWriteCommand.h"
 #include "device/model/UpdateRatLocalReadCommand.h"
 #include "device/model/UpdateRateLocalTimeReadCommand.h"
 #include "device/model/UpdateRateLocalTimeWriteCommand.h"
@@ -228,6 +229,7 @@ void CWrenRev1DataSource::RegisterCommandClasses()
     RegisterCommandClass(L"UpdateRateLocalTimeWriteCommand", RUNTIME_CLASS(UpdateRateLocalTimeWriteCommand));
     RegisterCommandClass(L"LockDeviceCodeLocalReadCommand", RUNTIME_CLASS(LockDeviceCodeLocalReadCommand));
     RegisterCommandClass(L"LockDeviceCodeLocalWriteCommand", RUNTIME_CLASS(LockDeviceCodeLocalWriteCommand));
+    RegisterCommandClass(L"RangeWriteCommand", RUNTIME_CLASS(RangeWriteCommand));
 }
 
 std::int32_t CWrenRev1DataSource::CounterReference(const std::wstring& group) const

@@ -122,7 +122,10 @@ void AdjustDisplayOptions(DtmLib::DtmPropertyPage& page, const ItemValueResultCo
 bool SensorTypeWatch::NewType(const ItemValueResultCollection& results)
 {
     const DtmLib::ItemValueResult* typeResult = Find(results, L"sensor_1_type");
-    if (typeResult == nullptr) return false;
+    // A type that was not read is no new type: the lists stay as the last one made them.
+    if (typeResult == nullptr || (typeResult->GetStatus().GetCode() & DtmLib::StatusCode::kFailureBit) != 0) {
+        return false;
+    }
     const std::optional<std::int32_t> type = IntegerOf(*typeResult);
     if (!type) return false;
     const bool changed = !m_previous || *m_previous != *type;

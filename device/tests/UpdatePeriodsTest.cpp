@@ -62,6 +62,33 @@ TEST(UpdatePeriods, ReadPeriodsAreShownInSeconds)
     EXPECT_EQ(CComVariant(results[L"polling_address"].GetValue()).lVal, 48000);
 }
 
+// A period of one unit was shown as "3.125E-05" and the longest as "134217.72796875", cut in its box.
+TEST(UpdatePeriods, SecondsAreShownWithoutExponentRoundedOnlyToFit)
+{
+    struct Row {
+        double units;
+        std::size_t maxChars;
+        const wchar_t* text;
+    };
+    for (const Row& row : {
+             Row{1, std::wstring::npos, L"0.00003125"}, Row{1, 10, L"0.00003125"}, Row{1, 9, L"0.0000313"},
+             Row{1920000, 10, L"60"}, Row{16000, 10, L"0.5"}, Row{0, 10, L"0"},
+             Row{4294967295.0, std::wstring::npos, L"134217.72796875"}, Row{4294967295.0, 10, L"134217.728"},
+             Row{4294967295.0, 3, L"134218"},  // whole seconds at the least
+         }) {
+        SCOPED_TRACE(::testing::Message() << row.units << " in " << row.maxChars);
+        EXPECT_EQ(PeriodSecondsText(row.units / kPeriodUnitsPerSecond, row.maxChars), row.text);
+    }
+
+    DtmLib::ItemValueResultCollection results;
+    results.Add(DtmLib::ItemValueResult(L"compat_update_per_0", CComVariant(1), DtmLib::kStatusSuccess));
+    ShowPeriodsInSeconds(results, 10);
+    const CComVariant shown = results[L"compat_update_per_0"].GetValue();
+    ASSERT_EQ(shown.vt, VT_BSTR);
+    EXPECT_STREQ(shown.bstrVal, L"0.00003125");
+    EXPECT_EQ(PeriodDeviceUnits(shown), 1) << "the text shown is the device's period";
+}
+
 TEST(UpdatePeriods, EditedPeriodsAreWrittenInDeviceUnitsOrRefused)
 {
     DtmLib::ItemValueCollection values;

@@ -352,12 +352,15 @@ TEST_F(HeldValueValidators, RangeValuesLieWithinTheSensorLimitsTheDeviceHolds)
     };
     const Case cases[] = {
         {"degC inside", L"upperRange_value", CComVariant(L"850"), true, in(32), true, "-"},
-        {"degC above", L"upperRange_value", CComVariant(L"850.5"), true, in(32), false,
+        // A value outside the limits in the units held may go with other units in the same write,
+        // where the write command judges it: refused only outside them in every unit.
+        {"degC above, inside in degR", L"upperRange_value", CComVariant(L"850.5"), true, in(32), true, "-"},
+        {"above in every unit", L"upperRange_value", CComVariant(L"2100"), true, in(32), false,
          "The upper range value must lie within the sensor limits, -200 to 850 units_degC."},
         {"degF", L"lowerRange_value", CComVariant(-330.0), true, in(33), false,
          "The lower range value must lie within the sensor limits, -328 to 1562 units_degF."},
         {"Kelvin inside", L"lowerRange_value", CComVariant(73.2), true, in(35), true, "-"},
-        {"offline, against the data set", L"upperRange_value", CComVariant(900.0), false, in(32), false,
+        {"offline, against the data set", L"upperRange_value", CComVariant(2100.0), false, in(32), false,
          "The upper range value must lie within the sensor limits, -200 to 850 units_degC."},
         {"millivolts against degC: the device judges", L"upperRange_value", CComVariant(5000.0), true, in(36), true,
          "-"},
@@ -387,7 +390,7 @@ TEST_F(HeldValueValidators, RangeValuesOfADownloadAreTakenInTheUnitsItSends)
                 {L"pv_range_units", CComVariant(32)}};
     offline = {{L"pv_range_units", CComVariant(33)}};
     EXPECT_TRUE(Validate(SensorLimitsValidator, L"upperRange_value", CComVariant(1000.0), device).accepted);
-    const Answer above = Validate(SensorLimitsValidator, L"upperRange_value", CComVariant(1600.0), device);
+    const Answer above = Validate(SensorLimitsValidator, L"upperRange_value", CComVariant(2100.0), device);
     EXPECT_FALSE(above.accepted);
     // Outside in the units of either: told in those the device holds.
     EXPECT_EQ(above.error, "The upper range value must lie within the sensor limits, -200 to 850 units_degC.");

@@ -47,7 +47,8 @@ const std::set<std::wstring> kCommandClasses = {L"ReadCommand",
                                                 L"WriteCommand",
                                                 L"TwoByteWriteCommand",
                                                 L"StaticValueWriteCommand",
-                                                L"DeviceStatusReadCommand"};
+                                                L"DeviceStatusReadCommand",
+                                                L"RangeWriteCommand"};
 const std::set<std::wstring> kExtendedCommandClasses = {L"TwoByteReadCommand", L"TwoByteWriteCommand"};
 
 // Keys the DTM's code translates: device check, user interface, protocol error descriptions.
@@ -446,12 +447,13 @@ TEST_F(DeviceDataTest, CommandLayoutsAreOnesTheDtmAndTheDeviceAgreeOn)
 TEST_F(DeviceDataTest, TheLastCommandWhoseRequestCarriesAnItemWritesIt)
 {
     // The DTM writes an item with the last command in the file whose request carries it, a read
-    // command included (its write map may take read commands' requests): that must be a write.
+    // command included (its write map may take read commands' requests): that must be a write. A
+    // field marked writes="false" only sends what the device holds.
     std::map<std::wstring, HartCommandDefinition*> last;
     for (HartCommandDefinition* command : Commands()) {
         for (HartParameterDefinition* parameter :
              Parameters(DtmLib::TransactionDefinition::GetRequest(Transaction(command)))) {
-            if (!parameter->IsConstantParam()) {
+            if (!parameter->IsConstantParam() && parameter->GetAttribute(L"writes") != L"false") {
                 last[parameter->GetName()] = command;
             }
         }

@@ -243,6 +243,11 @@ std::optional<double> AcceptedValue(const std::wstring& item)
         {L"compat_max_update_per_", 3840000},  // 120 s in 1/32 ms
         {L"country_code", 0x4445},             // "DE"
         {L"sensor_1_type", 2},                 // another resistance thermometer: the units stay
+        // An alert on the electronics temperature, which takes every temperature unit.
+        {L"alert_5_var_assign", 1},
+        {L"alert_6_var_assign", 1},
+        {L"alert_7_var_assign", 1},
+        {L"alert_8_var_assign", 1},
     };
     for (const auto& [prefix, value] : accepted) {
         if (item.rfind(prefix, 0) == 0) return value;

@@ -185,6 +185,60 @@ TEST_F(WrenSensorTest, UnitsTheSensorCannotMeasureInAreRefusedOrReported)
     EXPECT_NE(status.deviceStatus & 0x10, 0) << "more status available";
 }
 
+// Command 44 takes the range values into the new units, as command 15 then reports them; the
+// range's units follow the primary variable's, and the sensor reports its measurement in them.
+TEST_F(WrenSensorTest, PrimaryVariableUnitsConvertTheRangeAndTheMeasurement)
+{
+    const struct {
+        const char* units;
+        std::int64_t code;
+        double lower;
+        double upper;
+        double measured;  // 21.5 degC
+    } cases[] = {
+        {"21", 33, 32.0, 212.0, 70.7},
+        {"22", 34, 491.67, 671.67, 530.37},
+        {"23", 35, 273.15, 373.15, 294.65},
+        {"20", 32, 0.0, 100.0, 21.5},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.units);
+        for (const wchar_t* item : {L"pv_range_units", L"sensor1_digital_units", L"sensor1Drilled_units"})
+            device.Set(item, std::int64_t{32});
+        device.Set(L"upperRange_value", 100.0);
+        device.Set(L"lowerRange_value", 0.0);
+        device.Set(L"sensor1Drilled_value", 21.5);
+        ASSERT_EQ(Command(44, row.units).responseCode, 0);
+        EXPECT_EQ(Integer(L"pv_range_units"), row.code);
+        EXPECT_NEAR(Real(L"lowerRange_value"), row.lower, 1e-3);
+        EXPECT_NEAR(Real(L"upperRange_value"), row.upper, 1e-3);
+        EXPECT_NEAR(Real(L"sensor1Drilled_value"), row.measured, 1e-3);
+    }
+    // A refused unit leaves the range as it was.
+    ASSERT_EQ(Command(44, "24").responseCode, 12);
+    EXPECT_EQ(Integer(L"pv_range_units"), 32);
+    EXPECT_NEAR(Real(L"upperRange_value"), 100.0, 1e-3);
+}
+
+// Units set from outside that the sensor cannot measure in: the configuration error of command 48
+// and its reason in command 233 (first byte, bit 0) tell the same; fitting units clear both.
+TEST_F(WrenSensorTest, UnitsThatDoNotSuitTheSensorAreAnInvalidConfigurationReason)
+{
+    for (const std::int64_t units : {36, 32}) {
+        SCOPED_TRACE(units);
+        device.Set(L"sensor1_digital_units", units);
+        const bool invalid = units == 36;
+        const HartReply status = Command(48, "");
+        ASSERT_EQ(status.responseCode, 0);
+        EXPECT_EQ((status.data[2] & DevSim::kConfigurationErrorBit) != 0, invalid);
+        const HartReply reasons = Command(233, "");
+        ASSERT_EQ(reasons.responseCode, 0);
+        ASSERT_GE(reasons.data.size(), 2u);
+        EXPECT_EQ(reasons.data[0], invalid ? DevSim::kSensorUnitsInvalidBit : 0);
+        EXPECT_EQ(reasons.data[1], 0) << "the second byte holds no unit reason";
+    }
+}
+
 TEST_F(WrenSensorTest, WriteDeviceVariableHoldsTheSensorUntilReleased)
 {
     const double measured = Real(L"sensor1Drilled_value");

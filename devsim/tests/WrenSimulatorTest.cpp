@@ -128,9 +128,10 @@ TEST_F(WrenSimulatorTest, AWriteChangesTheStateThatLaterReadsAnswer)
     EXPECT_EQ(device.Get(L"date"), Value(std::wstring(L"12/24/2023")));
     EXPECT_EQ(Text(Send(13)), "0/64/" + Hex(request));
 
-    // Command 44 writes the sensor units that command 1 reads.
+    // Command 44 writes the sensor units that command 1 reads, with the measurement in them
+    // (21.5 degC is 70.7 degF).
     EXPECT_EQ(Text(Send(44, "21")), "0/64/21");
-    EXPECT_EQ(Text(Send(1)), "0/64/2141AC0000");
+    EXPECT_EQ(Text(Send(1)), "0/64/21428D6666");
 
     // Two writes counted; command 38 answers the counter and clears the change flag.
     EXPECT_EQ(device.Get(L"config_change_counter"), Value(std::int64_t{2}));
@@ -213,7 +214,8 @@ TEST_F(WrenSimulatorTest, DelayedResponseRunsThenAnswersTheSameRequest)
     device.Inject(Fault::DelayedResponse(2));
     EXPECT_EQ(Text(Send(44, "21")), "33/0/");
     EXPECT_EQ(Text(Send(44, "21")), "34/0/");
-    EXPECT_EQ(Text(Send(13)), "36/0/") << "another request while one is delayed";
+    EXPECT_EQ(Text(Send(44, "20")), "36/0/") << "the same command with other data while one is delayed";
+    EXPECT_EQ(Send(13).responseCode, 0) << "another command is answered meanwhile";
     EXPECT_EQ(Text(Send(44, "21")), "34/0/");
     EXPECT_EQ(device.Get(L"sensor1_digital_units"), Value(std::int64_t{32})) << "not written before the result";
     EXPECT_EQ(Text(Send(44, "21")), "0/64/21");

@@ -88,11 +88,6 @@ TEST_F(DeviceDataSessionTest, BadValuesAreRefusedAsTheDtmAndAWrenRefuseThem)
         {"pv_damping=fast", "cannot write pv_damping: the value is not valid"},
         {"pv_range_units=7", "cannot write pv_range_units: 7 is no code"},  // a pressure unit
         {"sensor1_digital_units=7", "cannot write sensor1_digital_units: 7 is no code"},
-        {"lowerRange_value=900",
-         "cannot write lowerRange_value: The lower range value must lie within the sensor limits, "
-         "-200 to 850 degC."},
-        {"lowerRange_value=-300", "cannot write lowerRange_value: The lower range value must lie within"},
-        {"upperRange_value=900", "cannot write upperRange_value: The upper range value must lie within"},
         {"join_mode=7", "cannot write join_mode: 7 is no code Join Mode takes; it takes 0 ("},
         {"compat_burst_trig_mode_0=9", "cannot write compat_burst_trig_mode_0: 9 is no code"},
         {"compat_burst_trig_class_1=3", "cannot write compat_burst_trig_class_1: 3 is no code"},
@@ -110,6 +105,11 @@ TEST_F(DeviceDataSessionTest, BadValuesAreRefusedAsTheDtmAndAWrenRefuseThem)
         {"date=yesterday", "date: 'yesterday' is not a date written month/day/year"},
         {"date=2/30/2011", "date: '2/30/2011' is not a calendar date: February 2011 has 28 days"},
         {"upperRange_value=-1", "refused with response code 9"},  // below the lower range value
+        // Range values: judged by the range write in the units it sends, before sending.
+        {"lowerRange_value=900",
+         "lowerRange_value: The lower range value must lie within the sensor limits, -200 to 850 degC."},
+        {"lowerRange_value=-300", "lowerRange_value: The lower range value must lie within"},
+        {"upperRange_value=900", "upperRange_value: The upper range value must lie within"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.assignment);
@@ -140,7 +140,12 @@ TEST_F(DeviceDataSessionTest, AnswersOfTheDeviceAreTold)
         {{"write", "pv_damping=1.3", "--device-code", "34=8"},
          wren::frame::kExitOk,
          "pv_damping: written with a warning: command 34 (Write_Primary_Variable_Damping_Value) answered with response "
-         "code 8, set to nearest possible value"},
+         "code 8, Set to the nearest possible value"},
+        // The answer in the DTM's words, not its response name ("burst condition conflict label").
+        {{"write", "compat_burst_trig_mode_0=0", "--device-code", "104=8"},
+         wren::frame::kExitOk,
+         "compat_burst_trig_mode_0: written with a warning: command 104 (Write_Burst_Trigger_0) answered with response "
+         "code 8, Burst condition conflict (status 0x0400000C)"},
         {{"write", "network_id=4321", "--device-code", "773=8"},
          wren::frame::kExitOk,
          "network_id: written with a warning: command 773 (Write_Network_Id) answered with response code 8, Network ID "

@@ -1,7 +1,7 @@
 // wren-frame as a process of its own, ended from outside: killed, its shared registry is as it was
-// (the data folder of an "open --data" run is the run's alone); interrupted by SIGINT or SIGTERM,
-// it ends in order within seconds, also while the device keeps delaying a request, and exits with
-// 128 + the signal's number.
+// (the data folder of an "open --data" run is the run's alone); interrupted by SIGINT, SIGTERM or
+// SIGHUP, it ends in order within seconds, also while the device keeps delaying a request, exits
+// with 128 + the signal's number and says what it had written to disk.
 
 #include "FrameTestSupport.h"
 
@@ -102,6 +102,16 @@ public:
         return false;
     }
     void Signal(int signal) const { kill(m_pid, signal); }
+    // After a SIGSTOP: true once the process is stopped, false when it had ended instead.
+    bool WaitUntilStopped()
+    {
+        int status = 0;
+        while (waitpid(m_pid, &status, WUNTRACED) < 0 && errno == EINTR) {
+        }
+        if (WIFSTOPPED(status)) return true;
+        m_status = status;
+        return false;
+    }
     // The wait status once it ended.
     int Wait()
     {
@@ -119,6 +129,11 @@ private:
     pid_t m_pid = -1;
     std::optional<int> m_status;
 };
+
+const char* SignalName(int signal)
+{
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : signal == SIGHUP ? "SIGHUP" : "?";
+}
 
 class InterruptionTest : public wren::test::RegisteredFrameTest {
 protected:
@@ -185,6 +200,15 @@ TEST_F(InterruptionTest, InterruptedRunEndsInOrderWithTheSignalsExitCode)
          SIGTERM,
          "kept.dtm was not saved: the open was interrupted",
          false},
+        // A closed terminal killed the run at once: the DTM was not released, and a save under way
+        // left its hidden file beside the target.
+        {"an open run's upload the device delays, its terminal closed",
+         {"open", "301", "--data", WREN_FRAME_FIXTURE_DATA, "--input",
+          Script("upload.script", "fault delayed all\nupload\n"), "--save", OutputFile("kept.dtm")},
+         "progress: Uploading",
+         SIGHUP,
+         "kept.dtm was not saved: the open was interrupted",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,7 +230,8 @@ TEST_F(InterruptionTest, InterruptedRunEndsInOrderWithTheSignalsExitCode)
         ASSERT_TRUE(WIFEXITED(status)) << output;
         EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << output;
         EXPECT_LT(std::chrono::steady_clock::now() - signalled, kGuard);
-        EXPECT_NE(output.find(std::string("interrupted by ") + (c.signal == SIGINT ? "SIGINT" : "SIGTERM")),
+        EXPECT_NE(output.find(std::string("interrupted by ") + SignalName(c.signal) +
+                              ": the run ended early and saved nothing"),
                   std::string::npos)
             << output;
         // It ended in order, not at the limit of its wind-down, and released the DTM.
@@ -218,6 +243,44 @@ TEST_F(InterruptionTest, InterruptedRunEndsInOrderWithTheSignalsExitCode)
         if (silentWriter >= 0) close(silentWriter);
     }
     EXPECT_FALSE(std::filesystem::exists(OutputFile("kept.dtm"))) << "an interrupted run saves nothing";
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        EXPECT_NE(entry.path().filename().string().rfind(".kept.dtm", 0), 0u) << entry.path();
+    }
+}
+
+// A signal after the save had renamed its file over the target said "saved nothing".
+TEST_F(InterruptionTest, SignalAfterTheSaveSaysTheFileWasSaved)
+{
+    const std::string saved = OutputFile("saved.dtm");
+    // The run is caught between the rename and its end: stopped as soon as the file is there, and
+    // signalled while stopped. A run that ended before it was stopped is tried again.
+    bool caught = false;
+    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+        std::filesystem::remove(saved);
+        FrameProcess run({"offline", "--quiet", "--save", saved}, OutputFile("saved.txt"));
+        ASSERT_TRUE(run.Started());
+        const auto end = std::chrono::steady_clock::now() + kGuard;
+        while (!std::filesystem::exists(saved) && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_TRUE(std::filesystem::exists(saved)) << run.Output();
+        run.Signal(SIGSTOP);
+        if (!run.WaitUntilStopped()) continue;
+        caught = true;
+        run.Signal(SIGTERM);
+        run.Signal(SIGCONT);
+        const int status = run.Wait();
+        const std::string output = run.Output();
+        ASSERT_TRUE(WIFEXITED(status)) << output;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << output;
+        EXPECT_NE(
+            output.find("interrupted by SIGTERM: the run ended early but had written to disk; " + saved + " was saved"),
+            std::string::npos)
+            << output;
+        EXPECT_EQ(output.find("saved nothing"), std::string::npos) << output;
+        EXPECT_GT(std::filesystem::file_size(saved), 0u);
+    }
+    EXPECT_TRUE(caught) << "every run ended before it could be stopped";
 }
 
 }  // namespace

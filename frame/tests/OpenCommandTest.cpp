@@ -411,7 +411,12 @@ TEST_F(OpenCommandTest, DescribeTellsEachControlOfThePageShown)
 TEST_F(OpenCommandTest, TallTabScreenScrollsAndItsWholePageIsOneImage)
 {
     const std::string script = Script("tall.script", "scroll down 1\nscroll top\npng whole.png\nscroll down 1\n");
+    wren::test::WholePageLooks grown;
     ASSERT_EQ(Run({"open", "12", "--whole-page", "--input", script}), wren::frame::kExitOk) << Output();
+    ASSERT_EQ(grown.looks.size(), 1u);
+    EXPECT_EQ(grown.looks[0].scrolling, std::vector<std::string>());
+    EXPECT_EQ(grown.looks[0].cut, std::vector<std::string>());
+    EXPECT_GT(grown.looks[0].lowest, 400) << "the sheet's buttons below the window's first height";
     const std::string output = Output();
     const std::size_t first = output.find("scroll: 60 of ");
     ASSERT_NE(first, std::string::npos) << output;
@@ -423,6 +428,35 @@ TEST_F(OpenCommandTest, TallTabScreenScrollsAndItsWholePageIsOneImage)
     // The window is 640 by 400 with its frame and caption (less than 40 pixels): the image holds
     // its client area and the page's hidden part.
     EXPECT_GE(whole->Height(), 400 - 40 + reach);
+}
+
+// Alerts of every group active: the alert panel scrolled inside its sheet, which kept its size, so
+// the whole-page image grew only the window around the sheet and showed the panel's scroll bar
+// over the first alerts. The panel grows with the sheet: every alert box shows, no bar is left, and
+// the window is put back after the image.
+TEST_F(OpenCommandTest, WholePageOfManyAlertsShowsEveryAlertWithoutAScrollBar)
+{
+    const std::string script = Script("alerts.script", "wait\npng alerts.png\ndescribe -\nscroll down 1\n");
+    wren::test::WholePageLooks whole;
+    ASSERT_EQ(Run({"open", "3", "--whole-page", "--device", "device_specific_status_0=255", "--device",
+                   "device_specific_status_3=255", "--input", script}),
+              wren::frame::kExitOk)
+        << Output();
+    ASSERT_EQ(whole.looks.size(), 1u);
+    const wren::test::WholePageLook& look = whole.looks[0];
+    EXPECT_EQ(look.scrolling, std::vector<std::string>());
+    EXPECT_EQ(look.cut, std::vector<std::string>());
+    // Below the panel only the sheet's buttons and the room under them.
+    EXPECT_LE(look.client.cy - look.lowest, 150) << look.client.cy << " " << look.lowest;
+    const auto image = wren::gdi::Surface::ReadPng(Image("alerts.png"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Height(), look.client.cy);
+    EXPECT_GT(look.client.cy, 1000);  // the boxes of two groups, far taller than the window
+    const std::string output = Output();
+    for (const char* alert : {"Electronics Failure", "Sensor Failure", "Terminal Block Failure"}) {
+        EXPECT_TRUE(Has(output, alert)) << alert << "\n" << output;
+    }
+    EXPECT_TRUE(Has(output, "scroll: 1 of ")) << "the panel scrolls again: " << output;
 }
 
 // The Sensor screen's Apply button lies below the frame's window: press clicked where the button
@@ -438,6 +472,72 @@ TEST_F(OpenCommandTest, PressScrollsAButtonBelowTheWindowIntoViewAndClicksIt)
     const std::string report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(Has(report, "writes: 44\n")) << report;
     EXPECT_TRUE(Has(report, "changed: sensor1_digital_units: 32 -> 33\n")) << report;
+}
+
+// One change of Sensor Units gave six audit events: the real one and "'' -> 32" from each unit
+// label that shows the item. One event, with the entries' texts and the codes the device holds.
+TEST_F(OpenCommandTest, SensorUnitsChangeGivesOneAuditEventAsTheUserSawIt)
+{
+    const std::string script = Script("units.script", "click 236 170\nkey DOWN\nkey RETURN\nwait\npress Apply\nwait\n");
+    ASSERT_EQ(Run({"open", "12", "--input", script}), wren::frame::kExitOk) << Output();
+    const std::string output = Output();
+    std::size_t events = 0;
+    for (std::size_t at = output.find("<AuditTrailVariableEvent "); at != std::string::npos;
+         at = output.find("<AuditTrailVariableEvent ", at + 1)) {
+        ++events;
+    }
+    EXPECT_EQ(events, 1u) << output;
+    EXPECT_TRUE(Has(output, "fdt:name=\"Sensor Units\"")) << output;
+    EXPECT_TRUE(Has(output,
+                    "<ChangedFrom xmlns=\"x-schema:DTMAuditTrailSchema.xml\"><AuditTrailVariable "
+                    "xmlns=\"x-schema:DTMAuditTrailSchema.xml\" fdt:display=\"degC (32)\"/>"))
+        << output;
+    EXPECT_TRUE(Has(output,
+                    "<ChangedTo xmlns=\"x-schema:DTMAuditTrailSchema.xml\"><AuditTrailVariable "
+                    "xmlns=\"x-schema:DTMAuditTrailSchema.xml\" fdt:display=\"degF (33)\"/>"))
+        << output;
+}
+
+// Manual Setup on a write-protected device, tag and long tag edited, Yes on closing: the Write
+// Error said only "not written: an earlier command of the write failed". It names the refused
+// command with the device's answer, and what was not written.
+TEST_F(OpenCommandTest, WriteProtectedCloseNamesTheRefusedCommandAndWhatWasNotWritten)
+{
+    const std::string script = Script("protected.script",
+                                      "click 260 65\nkey END\nkey BACK\ntype X\n"
+                                      "click 300 93\nkey END\ntype Y\nanswer buttonYes\nclose\n");
+    Run({"open", "200", "--quiet", "--device", "write_protect=1", "--input", script});
+    const std::string output = Output();
+    EXPECT_TRUE(Has(output,
+                    "dialog (messageStop, buttonsOk): Write Error: Writing data to the device failed!!\n"
+                    "Error: command 22 (Write_Long_Tag) refused with response code 7, in write protect mode; "
+                    "it carried longTag\nNot written: Long Tag, Tag\n"))
+        << output;
+    EXPECT_FALSE(Has(output, "an earlier command of the write failed")) << output;
+}
+
+// The device lost during Apply: the message said "DTM is Offline, can not write to Offline data
+// source.", and the Connection and Units lists lost their values while the other fields kept
+// theirs. The loss is named with what was not written; every field keeps its last value, marked
+// as not read.
+TEST_F(OpenCommandTest, DeviceLostDuringApplyIsNamedAndTheFieldsKeepTheirValues)
+{
+    const std::string script = Script("lost.script",
+                                      "fault time-out all\nclick 480 106\nkey END\nkey BACK\ntype 5\n"
+                                      "press Apply\nwait\ndescribe -\nanswer buttonNo\nclose\n");
+    ASSERT_EQ(Run({"open", "12", "--quiet", "--input", script}), wren::frame::kExitOk) << Output();
+    const std::string output = Output();
+    EXPECT_TRUE(Has(output,
+                    "dialog (messageStop, buttonsOk): Write Error: The connection to the device was lost.\n"
+                    "Not written: Upper Range Value\n"))
+        << output;
+    const char* const kept[] = {
+        "1077 DTMControlsWrenR1.DTMDataComboBox: Pt 100 (a=0.00385), combo box; Read Error: The connection",
+        "5118 DTMControlsWrenR1.DTMDataComboBox: 3-wire, combo box; Read Error: The connection",
+        "5117 DTMControlsWrenR1.DTMDataComboBox: degC, combo box; Read Error: The connection",
+        "1029 DTMControlsWrenR1.DTMDataComboBox: Sensor, combo box, disabled; Read Error: The connection",
+    };
+    for (const char* line : kept) EXPECT_TRUE(Has(output, line)) << line << "\n" << output;
 }
 
 // A fault set by the script meets the method's own write, long after the connect's requests; the

@@ -332,7 +332,7 @@ TEST_F(SessionTest, CommandNotImplementedWasReportedAsSuccess)
         {"0", 34, std::nullopt, L"pv_damping", L"7", 7.0, true, ""},
         {"64 on 34", 34, DevSim::Fault::HartResponseCode(64), L"pv_damping", L"7", 7.0, false,
          "cannot write pv_damping: command 34 (Write_Primary_Variable_Damping_Value) refused with response code 64, "
-         "Command not implemented; it carried pv_damping"},
+         "The device does not implement the command; it carried pv_damping"},
         {"7 on 34", 34, DevSim::Fault::HartResponseCode(7), L"pv_damping", L"7", 7.0, false,
          "refused with response code 7, in write protect mode"},
         {"busy on 34", 34, DevSim::Fault::Busy(), L"pv_damping", L"7", 7.0, false, "cannot write pv_damping"},
@@ -458,7 +458,9 @@ TEST_F(SessionTest, CommandLineWritesReportWhatTheDeviceDid)
         const char* message;
     };
     const Case cases[] = {
-        {{"write", "pv_damping=7", "--device-code", "34=64"}, wren::frame::kExitFailed, "Command not implemented"},
+        {{"write", "pv_damping=7", "--device-code", "34=64"},
+         wren::frame::kExitFailed,
+         "The device does not implement the command"},
         {{"write", "upperRange_value=150", "--device-code", "35=14"}, wren::frame::kExitOk, "upperRange_value = 150"},
         // Write-only items are written and not read back.
         {{"write", "join_key_1=1", "join_key_2=2", "join_key_3=3", "join_key_4=4", "tag=TT-7"},
@@ -506,7 +508,7 @@ TEST_F(SessionTest, CommandLineReadsKeepTheValueTheDeviceGaveWithAWarning)
     const Case cases[] = {
         {{"read", "sensor1_digital_units"},
          wren::frame::kExitOk,
-         {"sensor1_digital_units = 32\n", "sensor1_digital_units: read with a warning: update failure"},
+         {"sensor1_digital_units = 32\n", "sensor1_digital_units: read with a warning: Update failure"},
          {"failed"}},
         // A single-device answer cannot carry the warning: the value is answered bad, never as healthy.
         {{"read", "--single-device", "sensor1_digital_units"},

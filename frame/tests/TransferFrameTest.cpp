@@ -73,6 +73,9 @@ class TransferDownloadRoadTest : public TransferFrameTest {};
 // The same road against a device that refuses the sensor's write.
 class TransferDownloadRefusalTest : public TransferFrameTest {};
 
+// The room a sheet keeps below its buttons in the GUI object's window, and a little more.
+constexpr int kSheetMargin = 150;
+
 struct TransferPage {
     const char* golden;  // under golden/transfer/
     const char* steps;   // what brings the page up, from the previous one
@@ -97,9 +100,18 @@ TEST_F(TransferPageImageTest, EveryPageShowsItsTemplate)
             steps += std::string("png ") + page.golden + ".png\n";
         }
         sink.reset(std::tmpfile());
+        wren::test::WholePageLooks whole;
         ASSERT_EQ(Open(function, steps), wren::frame::kExitOk) << Output();
-        for (const TransferPage& page : pages) {
+        ASSERT_EQ(whole.looks.size(), pages.size());
+        for (std::size_t index = 0; index < pages.size(); ++index) {
+            const TransferPage& page = pages[index];
             SCOPED_TRACE(page.golden);
+            // The page scrolled inside its sheet, which kept its size: the image grew the window
+            // around it, kept the page's scroll bar and ended in a band of nothing below the sheet.
+            const wren::test::WholePageLook& look = whole.looks[index];
+            EXPECT_EQ(look.scrolling, std::vector<std::string>());
+            EXPECT_EQ(look.cut, std::vector<std::string>());
+            EXPECT_LE(look.client.cy - look.lowest, kSheetMargin) << look.client.cy << " " << look.lowest;
             const auto image =
                 wren::gdi::Surface::ReadPng((folder.Path() / (std::string(page.golden) + ".png")).string());
             ASSERT_NE(image, nullptr);

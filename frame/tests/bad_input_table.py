@@ -25,8 +25,9 @@ Case files: blocks separated by blank lines; a line starting with # is a comment
                                 threads) and M MB of peak resident memory of wren-frame (twice M
                                 for a wren-frame built with AddressSanitizer)
 
-Placeholders in run and prepare: {data} the case's data folder, {file} the case's prepared file,
-{dir} an empty directory, {work} the case folder.
+Placeholders in run, prepare and env: {data} the case's data folder, {file} the case's prepared
+file, {dir} an empty directory, {work} the case folder, {notutf8} a byte that is no UTF-8 (0xE9, an
+e with an acute accent in Latin-1), to put in a file name.
 
 Prepare actions:
     data-remove PATH            remove a file or folder of the case's data folder
@@ -39,6 +40,12 @@ Prepare actions:
         long-line N             a line of N characters is added at the end
         png W H                 the file becomes a valid grey PNG of W x H pixels
     session ARGUMENTS           run wren-frame ARGUMENTS --save {file}; it must succeed
+    frame ARGUMENTS             run wren-frame ARGUMENTS (set, register); it must succeed
+    copy-data PATH              copy the case's data folder to PATH
+    copy-libraries PATH         copy the four DTM libraries of LIBRARY_DIR to PATH and the case's data folder
+                                to PATH/data (what register then names)
+    copy-registry PATH          copy the case's registry file to PATH
+    copy-file PATH              copy {file} to PATH
     file-truncate BYTES         cut {file} to BYTES
     file-text TEXT              write TEXT (C escapes) as {file}
     file-flip OFFSET BYTE       exclusive-or the byte of {file} at OFFSET with BYTE
@@ -60,8 +67,12 @@ Prepare actions:
         attributes N            OffLineData's root element gets N more attributes
         empty-elements N        OffLineData is a data section of N empty elements
         long-item NAME N        the text of OffLineData's item NAME becomes N characters
-        set-type NAME TYPE      the type word of the text value NAME becomes TYPE (its text kept): empty,
-                                as one flipped byte makes of a text's type word
+        external-entity NAME FILE
+                                the text of OffLineData's item NAME becomes a reference to an
+                                entity that names FILE (SYSTEM), declared in a DOCTYPE
+        set-type NAME TYPE      the type word of the value NAME becomes TYPE (its payload kept): empty,
+                                as one flipped byte makes of a text's type word (a number's stays
+                                behind it as the start of a text record)
 
 Extensions of the shared format, all compatible with it:
 - `env: NAME=VALUE` (zero or more) sets an environment variable for the case's run (e.g. WREN_STRICT=1).
@@ -307,13 +318,31 @@ def generate(path, words):
             raise FormatError(f"OffLineData has no item {words[1]}")
         values["OffLineData"][2] = (document[:item.start()] + item.group(1) + ">" + "x" * count(2) + "</dataItem>" +
                                     document[item.end():])
+    elif kind == "external-entity":
+        if len(words) != 3:
+            raise FormatError("external-entity takes NAME FILE")
+        document = text_of("OffLineData")
+        item = re.search(r'(<dataItem name="' + re.escape(words[1]) + r'"[^>]*?)(/>|>[^<]*</dataItem>)', document)
+        if item is None:
+            raise FormatError(f"OffLineData has no item {words[1]}")
+        document = document[:item.start()] + item.group(1) + ">&wrenFile;</dataItem>" + document[item.end():]
+        declaration = re.match(r"<\?xml[^>]*\?>", document)
+        at = declaration.end() if declaration else 0
+        values["OffLineData"][2] = (document[:at] + f'<!DOCTYPE configuration [<!ENTITY wrenFile SYSTEM "{words[2]}">]>' +
+                                    document[at:])
     elif kind == "empty-elements":
         values["OffLineData"][2] = "<configuration><dataSection>" + "<a/>" * count() + "</dataSection></configuration>"
     elif kind == "set-type":
-        if len(words) != 3 or words[2] not in TEXT_TYPE_NAMES:
+        if len(words) != 3 or words[2] not in TEXT_TYPE_NAMES or words[1] not in values:
             raise FormatError(f"set-type takes NAME TYPE, TYPE one of {', '.join(TEXT_TYPE_NAMES)}")
-        text_of(words[1])
-        values[words[1]][1] = TEXT_TYPE_NAMES[words[2]]
+        name = words[1]
+        if values[name][1] != VT_BSTR:
+            # The fixed payload stays in place: the first bytes of the text record now read.
+            path.write_bytes(write_session(pairs).replace(
+                write_variant(VT_BSTR, name) + write_variant(values[name][1], values[name][2]),
+                write_variant(VT_BSTR, name) + struct.pack("<H", TEXT_TYPE_NAMES[words[2]]) + values[name][2], 1))
+            return
+        values[name][1] = TEXT_TYPE_NAMES[words[2]]
     else:
         raise FormatError(f"unknown generator {kind}")
     path.write_bytes(write_session(pairs))
@@ -398,12 +427,16 @@ def read_cases(path):
     return cases
 
 
-PLACEHOLDER = re.compile(r"\{(data|file|dir|work)\}")
+PLACEHOLDER = re.compile(r"\{(data|file|dir|work|notutf8)\}")
+# The libraries that register registers.
+LIBRARIES = ["libDTMWrenRev1.so", "libDTMControlsWrenR1.so", "libGenericDtmWrenR1.so", "libHartXMLWrenR1.so"]
+# A byte that is no UTF-8, as Python carries it in a str: written back as the byte itself.
+NOT_UTF8 = os.fsdecode(b"\xe9")
 
 
 def fill(text, places):
-    """text with its placeholders ({data}, {file}, {dir}, {work}) filled; other braces stay."""
-    return PLACEHOLDER.sub(lambda match: places[match.group(1)], text)
+    """text with its placeholders ({data}, {file}, {dir}, {work}, {notutf8}) filled; other braces stay."""
+    return PLACEHOLDER.sub(lambda match: dict(places, notutf8=NOT_UTF8)[match.group(1)], text)
 
 
 def folder_name(name):
@@ -549,11 +582,11 @@ class Table:
         command = [self.args.frame] + shlex.split(fill(case.run, places))
         registry = folder / "registry"
         before = [tree_hash(data), tree_hash(file), tree_hash(empty), tree_hash(registry)]
-        run_environment = dict(environment, **case.env)
+        run_environment = dict(environment, **{name: fill(text, places) for name, text in case.env.items()})
         guard = case.seconds * HANG_FACTOR
         code, output, seconds, cpu, mb, timed_out = run_measured(command, run_environment, folder, guard)
         after = [tree_hash(data), tree_hash(file), tree_hash(empty), tree_hash(registry)]
-        (folder / "run.txt").write_text(shlex.join(command) + "\n", encoding="utf-8")
+        (folder / "run.txt").write_text(shlex.join(command) + "\n", encoding="utf-8", errors="surrogateescape")
         outcome.exit, outcome.seconds, outcome.cpu, outcome.mb = code, seconds, cpu, mb
 
         if timed_out:
@@ -638,6 +671,26 @@ class Table:
                                   env=environment, cwd=folder, stdin=subprocess.DEVNULL, timeout=PREPARE_SECONDS)
             if done.returncode != 0:
                 raise FormatError(f"session exited {done.returncode}: {(done.stdout + done.stderr).strip()[-500:]}")
+        elif kind == "frame" and rest:
+            done = subprocess.run([self.args.frame] + rest, capture_output=True, env=environment, cwd=folder,
+                                  stdin=subprocess.DEVNULL, timeout=PREPARE_SECONDS)
+            if done.returncode != 0:
+                raise FormatError(f"frame exited {done.returncode}: {(done.stdout + done.stderr).strip()[-500:]!r}")
+        elif kind == "copy-data" and len(rest) == 1:
+            shutil.copytree(data, rest[0])
+        elif kind == "copy-libraries" and len(rest) == 1:
+            pathlib.Path(rest[0]).mkdir(parents=True)
+            for name in LIBRARIES:
+                source, copy = pathlib.Path(self.args.libraries) / name, pathlib.Path(rest[0]) / name
+                try:
+                    os.link(source, copy)  # a hard link where it can: a copy of 100 MB a case
+                except OSError:
+                    shutil.copy2(source, copy)
+            shutil.copytree(data, pathlib.Path(rest[0]) / "data")
+        elif kind == "copy-registry" and len(rest) == 1:
+            shutil.copyfile(folder / "registry", rest[0])
+        elif kind == "copy-file" and len(rest) == 1:
+            shutil.copyfile(file, rest[0])
         elif kind == "file-truncate" and len(rest) == 1:
             with open(file, "r+b") as opened:
                 opened.truncate(max(0, offset(rest[0], file.stat().st_size)))

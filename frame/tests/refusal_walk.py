@@ -4,6 +4,7 @@ closes them at every page, presses on from every page they end on, and goes Back
 
     refusal_walk.py FRAME LIBRARY_DIR DATA_DIR SOURCE_DIR WORK_DIR [--select REGEX] [--workers N]
                     [--pass plain,writes,reads,cancel,onward,back|all] [--states all|none|STATE,...]
+                    [--delayed-speed N]
 
 Each path of the list that plays a script ("open ID ... --input SCRIPT", not offline) runs once as
 it is, to learn the read and write commands it sends (wren-frame's --device-report), the pages it
@@ -14,7 +15,10 @@ lists must have a path of its own: one without is a failure of the walk ("functi
 Passes (--pass, default writes; all is every one). Every pass runs each path as it is first, and in
 its device states (below); plain runs nothing more.
 - writes: each write command of the path is refused in turn (--device-code CMD=7, 16 and 64),
-  answered busy and left without an answer (CMD=time-out), and the path runs once on a
+  answered busy and left without an answer (CMD=time-out); in the simulation, sensor configuration,
+  alarm and trim methods each is also answered "delayed response running" until the DTM gives up
+  (CMD=delayed: its ten minutes run on the frame's fast clock, WREN_CLOCK_SPEED; without the
+  walk's --delayed-speed N these runs are left out), and the path runs once on a
   write-protected (--device write_protect=1) and once on a locked device (--device
   lock_device_status_code=1). Every such run must end on an abort, cancel or failure page whose
   words (the page's --describe, its push buttons' captions left out) claim no change (a claim that a
@@ -51,7 +55,7 @@ mode (WREN_STRICT=1), no setting on that the default run does not leave on, and 
 change when nothing was written; the reads pass refuses the commands that carry the state's items
 and those the state adds to the default run. Such faults end in "on STATE".
 
-A run of the reads, cancel and time-out faults ends as it must when it ends as the plain run does
+A run of the reads, cancel, time-out and delayed faults ends as it must when it ends as the plain run does
 (the same end page, the same items changed), or when its end page (and any warning shown while the
 window went) names, by the item's label, each item that stays changed in the device; a setting the
 method switches on for its work (a simulation, calibrator mode, fast update or high power refresh)
@@ -90,6 +94,15 @@ TIME_LIMIT = 300
 
 # The device's own answers, given in turn to every write command of a path: refusals, busy, none.
 CODE_FAULTS = ["7", "16", "64", "busy", "time-out"]
+# The methods whose writes also meet a delayed response until the DTM gives up (the device keeps
+# answering "delayed response running"): simulation, sensor configuration, alarms, trims. The DTM
+# waits ten minutes for such a write: the runs need the frame's fast clock.
+DELAYED_FUNCTIONS = {"142", "144", "145", "891", "143", "325", "860", "880", "907"}
+DELAYED_FAULT = "delayed"
+# The settle that ends a delayed run outlasts the DTM's ten minutes (on the fast clock): the page
+# judged is the one the user sees once the DTM has given up.
+DELAYED_SETTLE_SECONDS = 900
+CLOCK_SPEED = "WREN_CLOCK_SPEED"
 # The faults every read command of a path meets in turn (refused, or busy throughout).
 READ_FAULTS = ["64", "16", "busy"]
 PASSES = ["plain", "writes", "reads", "cancel", "onward", "back"]
@@ -367,7 +380,7 @@ class Frame:
         words = shlex.split(path)
         return (self.source / words[words.index("--input") + 1]).read_text(encoding="utf-8")
 
-    def run(self, path, extra, name, script=None, trace=False, strict=False):
+    def run(self, path, extra, name, script=None, trace=False, strict=False, environment=None):
         """Runs the path (its script replaced by `script` when given) with the extra arguments: the
         process's result, the device report, the end page's description, the seconds it took."""
         words = self.words(path)
@@ -378,7 +391,7 @@ class Frame:
         report, describe = self.work / f"{name}.report", self.work / f"{name}.describe"
         for stale in [report, describe] + list(self.work.glob(f"{name}-*.describe")):
             stale.unlink(missing_ok=True)
-        environment = dict(self.environment, WREN_STRICT="1") if strict else self.environment
+        environment = dict(self.environment, **(environment or {}), **({"WREN_STRICT": "1"} if strict else {}))
         started = time.monotonic()
         result = subprocess.run([self.frame] + words + extra + (["--trace"] if trace else []) +
                                 ["--quiet", "--device-report", str(report), "--describe", str(describe)],
@@ -564,9 +577,11 @@ def method_functions(frame, environment, data):
 
 
 # Items the device reports in the units of another: when those units changed, they changed with
-# them (the same sensor limits in the new units), and naming the units names them.
+# them (the same sensor limits in the new units; the range, which the device keeps in the primary
+# variable's units and converts when they are written), and naming the units names them.
 FOLLOWS = {item: "sensor1_digital_units" for item in
-           ("sensor1_limits_units", "sensor1_lower_sensor_limit", "sensor1_upper_sensor_limit", "sensor1_minimum_span")}
+           ("sensor1_limits_units", "sensor1_lower_sensor_limit", "sensor1_upper_sensor_limit", "sensor1_minimum_span",
+            "pv_range_units", "upperRange_value", "lowerRange_value")}
 # The simulated status a variable reports follows its simulation.
 FOLLOWS.update({"sensor1PDQ_LS_DFS": "sensor_write_dev_var_code", "ambientPDQ_LS_DFS": "ambient_write_dev_var_code",
                 "batteryPDQ_LS_DFS": "battery_voltage_write_dev_var_code"})
@@ -591,7 +606,8 @@ def switched_on(change):
 
 def left_on_unexcused(run, labels, words):
     """The settings the run left on that fail it. After a write without an answer the DTM has lost
-    the device and cannot switch anything off: a setting left on is then told, not undone."""
+    the device and cannot switch anything off: a setting left on is then told, not undone. A device
+    that did not finish a write still answers: what the method switched on must go off."""
     left_on = [change for change in run.changed if switched_on(change)]
     if not run.fault.split(" then ")[0].endswith("=time-out"):
         return left_on
@@ -715,8 +731,10 @@ def chosen_passes(argv):
 class Walk:
     """The runs of one walk over the chosen paths."""
 
-    def __init__(self, frame, passes, states, labels, commands):
+    def __init__(self, frame, passes, states, labels, commands, delayed_speed=0):
         self.frame, self.passes, self.states = frame, passes, states
+        # The fast clock of the delayed runs (0: they are left out).
+        self.delayed_speed = delayed_speed
         self.labels = labels
         self.answered, self.operations, self.unreadable = commands
 
@@ -767,15 +785,18 @@ class Walk:
         def add(fault, rule, extra=(), changed=None, state="", plain_end=None):
             run = Run(path, fault, rule, state)
             run.plain = plain_end
-            run.reason_needed = rule == "reads" or fault.endswith("=time-out")
+            run.reason_needed = rule == "reads" or fault.endswith(("=time-out", "=" + DELAYED_FAULT))
             jobs.append((index, path, run, state_arguments(state) + list(extra), changed))
 
         writes = plain.writes + [command for command in plain.reads if command in self.operations]
         reads = [command for command in plain.reads if command not in self.operations]
         if "writes" in self.passes:
             for command in writes:
-                for code in CODE_FAULTS:
-                    rule = "named" if code == "time-out" else "writes"
+                codes = CODE_FAULTS + ([DELAYED_FAULT] if self.delayed_speed and function_of(path) in DELAYED_FUNCTIONS
+                                       else [])
+                for code in codes:
+                    # A write without an answer, or without a final one, may have been carried out.
+                    rule = "named" if code in ("time-out", DELAYED_FAULT) else "writes"
                     add(f"{command}={code}", rule, ["--device-code", f"{command}={code}"], plain_end=ended)
             if writes:
                 for device in DEVICE_FAULTS:
@@ -819,12 +840,17 @@ class Walk:
             played = back_and_next(script, line, name)
         else:
             played = changed
-        if run.fault.endswith("=busy"):
+        environment = None
+        if run.fault.endswith(("=busy", "=" + DELAYED_FAULT)):
             # A busy device is asked again for a while: the run ends where the user sees the method end,
-            # once the page waits for the user again.
-            played = (played if played is not None else script) + "settle\n"
+            # once the page waits for the user again. So too a delayed one, on the fast clock.
+            settle = f"settle {DELAYED_SETTLE_SECONDS}" if run.fault.endswith("=" + DELAYED_FAULT) else "settle"
+            played = (played if played is not None else script) + settle + "\n"
+        if run.fault.endswith("=" + DELAYED_FAULT):
+            environment = {CLOCK_SPEED: str(self.delayed_speed)}
         try:
-            result, report, describe, run.seconds = self.frame.run(path, extra, name, played, trace=back is not None)
+            result, report, describe, run.seconds = self.frame.run(path, extra, name, played, trace=back is not None,
+                                                                   environment=environment)
         except subprocess.TimeoutExpired:
             run.error = f"no end after {TIME_LIMIT} s"
             return run
@@ -931,12 +957,19 @@ def slug(text):
 
 def main(argv):
     passes, chosen_states, argv = chosen_passes(argv)
+    delayed_speed = 0
+    if "--delayed-speed" in argv:
+        at = argv.index("--delayed-speed")
+        delayed_speed = int(argv[at + 1]) if at + 1 < len(argv) and argv[at + 1].isdigit() else 0
+        if delayed_speed <= 0:
+            raise SystemExit("--delayed-speed takes a whole number above 0 (the frame's clock speed)")
+        argv = argv[:at] + argv[at + 2:]
     args = parse_walk_arguments(argv, __doc__, with_source=True)
     environment = registered_environment(args)
     if environment is None:
         return 1
     frame = Frame(args, environment)
-    walk = Walk(frame, passes, chosen_states, item_labels(args.data), device_commands(args.data))
+    walk = Walk(frame, passes, chosen_states, item_labels(args.data), device_commands(args.data), delayed_speed)
 
     paths = method_paths(read_paths(LIST))
     if args.select:

@@ -237,7 +237,8 @@ TEST_F(HartDataSourceTest, WriteWhoseFieldIsRefusedSendsNothing)
     LogCapture log;
     DtmLib::ItemResultCollection results;
     EXPECT_EQ(Status(WriteValues({{L"pv_units", CComVariant(300)}}, &results)), "80000022");
-    EXPECT_TRUE(Sent().empty());
+    // Only the read that tells whether the device holds the value (it would go back as its bytes).
+    EXPECT_EQ(SentRows(), (Rows{"1 -"}));
     EXPECT_EQ(ResultRows(results), (Rows{"pv_units 80000022"}));
     EXPECT_TRUE(log.Contains("pv_units refused: 300 is out of range: the item holds 0 to 255"));
 }
@@ -395,12 +396,16 @@ TEST_F(HartDataSourceTest, ExtendedWriteTakesMissingFieldsFromTheCache)
 
 TEST_F(HartDataSourceTest, ExtendedWriteWithAFieldOfNoValueSendsNothing)
 {
-    // ext_mode is neither written nor cached, and its read has no command: nothing is sent.
+    // ext_mode is neither written nor cached, and its read has no command: nothing is sent, and
+    // the refusal says what to write with it.
     LogCapture log;
     DtmLib::ItemResultCollection results;
     EXPECT_EQ(Status(WriteValues({{L"ext_setting", CComVariant(0x1234)}}, &results)), "80000022");
     EXPECT_TRUE(Sent().empty());
-    EXPECT_EQ(ResultRows(results), (Rows{"ext_setting 80000022"}));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(wren::BstrToWString(results.GetList().front().GetMessageRef()),
+              L"not written: command 1026 (G_Write_Extended) also carries ext_mode, which cannot be read from the "
+              L"device: write ext_setting together with it");
 }
 
 TEST_F(HartDataSourceTest, OperationSendsNoDataAndAnswersItsReplyItemsWithTheCodeStatus)

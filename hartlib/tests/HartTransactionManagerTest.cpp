@@ -4,11 +4,14 @@
 #include "testsupport/TestThread.h"
 #include "testsupport/ThreadCheckCapture.h"
 
+#include "platform/threading/Clock.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -285,6 +288,28 @@ TEST(HartRetryTimer, RemainingTimeCountsDownToZero)
     clock->SleepMs(1);
     EXPECT_EQ(timer.GetRemainingTime(), 0u);
     EXPECT_TRUE(timer.IsExpired());
+}
+
+// The retry loop's own clock is the platform's: a test that runs the platform clock fast, or steps
+// it, shortens the pauses and the ten-minute limit with it (it followed the steady clock and real
+// sleeps, so a delayed answer kept a fast test waiting ten real minutes).
+TEST(HartRetryTimer, SystemClockFollowsThePlatformClock)
+{
+    wren::ManualClockForTesting platformClock;
+    const std::shared_ptr<HartLib::RetryClock> clock = HartLib::SystemRetryClock();
+    HartLib::CTimer limit(clock);
+    limit.Start(HartLib::HartTransactionManager::kOverallLimitMs);
+    platformClock.Advance(HartLib::HartTransactionManager::kOverallLimitMs - 1);
+    EXPECT_FALSE(limit.IsExpired());
+    platformClock.Advance(1);
+    EXPECT_TRUE(limit.IsExpired());
+
+    const std::uint64_t before = clock->NowMs();
+    std::thread pause([&] { clock->SleepMs(HartLib::HartTransactionManager::kFirstPauseMs); });
+    EXPECT_TRUE(platformClock.WaitForTimedWaiters(1)) << "the pause sleeps in real time";
+    platformClock.Advance(HartLib::HartTransactionManager::kFirstPauseMs);
+    pause.join();
+    EXPECT_EQ(clock->NowMs() - before, HartLib::HartTransactionManager::kFirstPauseMs);
 }
 
 TEST_F(HartRetryRules, SettingUpFromAnotherThreadFiresTheThreadCheck)

@@ -734,8 +734,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETDLGCODE: return DialogCode(hwnd, reinterpret_cast<const MSG*>(lParam));
     case WM_SETTEXT:
+        // The limit bounds what the user enters, not a text set.
         s.text = lParam != 0 ? reinterpret_cast<LPCWSTR>(lParam) : L"";
-        if (static_cast<int>(s.text.size()) > s.limit) s.text.resize(static_cast<std::size_t>(s.limit));
         s.anchor = s.caret = 0;
         s.firstLine = 0;
         s.xOffset = 0;

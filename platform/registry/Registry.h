@@ -133,6 +133,9 @@ namespace wren {
 
 // The registry file this process uses now (see above).
 std::wstring RegistryFilePath();
+// The same as the file system names it (bytes): the wide form of a name that is no UTF-8 names
+// another file.
+std::string RegistryFileName();
 
 // A value that this process reads in place of the file's, for its own run: the file, and every
 // other process, never see it. Reads of the value through any handle of its key (query, value

@@ -14,11 +14,11 @@
 
 namespace wren {
 
-std::wstring RegistryFilePath()
+std::wstring RegistryFilePath() { return utf8::ToWide(RegistryFileName()); }
+
+std::string RegistryFileName()
 {
-    if (const char* path = std::getenv("WREN_REGISTRY"); path != nullptr && *path != '\0') {
-        return utf8::ToWide(path);
-    }
+    if (const char* path = std::getenv("WREN_REGISTRY"); path != nullptr && *path != '\0') return path;
     std::string base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
         base = xdg;
@@ -30,7 +30,7 @@ std::wstring RegistryFilePath()
         }
         base = std::string(home) + "/.config";
     }
-    return utf8::ToWide(base + "/wren/registry");
+    return base + "/wren/registry";
 }
 
 }  // namespace wren

@@ -3,13 +3,17 @@
 #include "RuntimeTestSupport.h"
 #include "testsupport/HResultChecks.h"
 
+#include "platform/threading/Clock.h"
 #include "platform/threading/SyncCore.h"
 
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <thread>
 
 using wren::test::Event;
@@ -449,6 +453,48 @@ TEST(Clock, FastClockShortensLongWaits)
     }
     EXPECT_GE(GetTickCount64() - start, 9000u);
     EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(5));
+}
+
+TEST(Clock, SpeedFromEnvironmentTakesOnlyANumberAboveOneWithinBounds)
+{
+    const char* const kept = std::getenv(wren::kClockSpeedVariable);
+    const std::optional<std::string> previous = kept ? std::optional<std::string>(kept) : std::nullopt;
+    struct Case {
+        const char* value;  // null: not set
+        double speed;       // 0: refused
+    };
+    const Case cases[] = {
+        {nullptr, 1.0}, {"10", 10.0},  {"2.5", 2.5},   {"100", 100.0}, {"1", 0.0},  {"0.5", 0.0}, {"0", 0.0},
+        {"-5", 0.0},    {"", 0.0},     {"abc", 0.0},   {"5x", 0.0},    {" 5", 0.0}, {"1e2", 0.0}, {"inf", 0.0},
+        {"nan", 0.0},   {"0x10", 0.0}, {"100.5", 0.0}, {"1.2.3", 0.0}, {".", 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(not set)");
+        if (c.value != nullptr) {
+            ::setenv(wren::kClockSpeedVariable, c.value, 1);
+        } else {
+            ::unsetenv(wren::kClockSpeedVariable);
+        }
+        const wren::ClockSpeedRequest request = wren::ClockSpeedFromEnvironment();
+        if (c.speed != 0.0) {
+            EXPECT_EQ(request.error, "");
+            EXPECT_DOUBLE_EQ(request.speed, c.speed);
+        } else {
+            EXPECT_EQ(request.speed, 1.0) << "a refused value leaves the clock as it is";
+            EXPECT_EQ(request.error, std::string("WREN_CLOCK_SPEED must be a number above 1 and at most 100 (how many "
+                                                 "times as fast as real time the clock runs), not \"") +
+                                         c.value + "\"");
+        }
+    }
+    // A long value or one with control characters is shown shortened, on one line.
+    ::setenv(wren::kClockSpeedVariable, (std::string("9\n\x1b") + std::string(100, '7')).c_str(), 1);
+    EXPECT_NE(wren::ClockSpeedFromEnvironment().error.find("not \"9??" + std::string(37, '7') + "...\""),
+              std::string::npos);
+    if (previous) {
+        ::setenv(wren::kClockSpeedVariable, previous->c_str(), 1);
+    } else {
+        ::unsetenv(wren::kClockSpeedVariable);
+    }
 }
 
 TEST(Clock, TicksAndCounterAreMonotonic)

@@ -446,6 +446,8 @@ TEST_F(UserControlConstituents, DatePickerShowsItsValueInItsFormatAndArrowsChang
     EXPECT_EQ(DTPicker::FormatPickerDate(when, L"dddd d MMMM yyyy, HH:mm 'h'"), L"Saturday 7 March 2026, 14:05 h");
     uc->DTPicker1->SetFormat(1);
     EXPECT_EQ(uc->DTPicker1->DisplayText(), L"3/7/2026");
+    // Up steps the selected field: Right selects the day after the month.
+    SendMessageW(uc->DTPicker1->hWnd(), WM_KEYDOWN, VK_RIGHT, 0);
     SendMessageW(uc->DTPicker1->hWnd(), WM_KEYDOWN, VK_UP, 0);
     EXPECT_DOUBLE_EQ(uc->DTPicker1->Value(), when + 1);
     EXPECT_EQ(uc->clicks, std::vector<std::wstring>{L"DTPicker1_Change"});

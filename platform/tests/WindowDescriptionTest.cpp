@@ -93,6 +93,9 @@ TEST_F(WindowDescription, EachStandardControlTellsItsTextKindAndState)
          addTexts(CB_ADDSTRING, {L"Pt100"}, -1, CB_SETCURSEL), "ComboBox: combo box, disabled"},
         {"list box", L"ListBox", 0, L"", addTexts(LB_ADDSTRING, {L"one", L"two", L"three"}, 1, LB_SETCURSEL),
          "ListBox: two, list, 3 entries"},
+        {"list box of indented rows (a tree's)", L"ListBox", 0, L"",
+         addTexts(LB_ADDSTRING, {L"Device", L"    Manual Setup"}, 1, LB_SETCURSEL),
+         "ListBox: Manual Setup, list, 2 entries"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

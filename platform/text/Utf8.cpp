@@ -95,4 +95,6 @@ std::string FromWide(std::wstring_view text)
     return out;
 }
 
+bool IsValid(std::string_view text) { return FromWide(ToWide(text)) == text; }
+
 }  // namespace wren::utf8

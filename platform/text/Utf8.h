@@ -15,4 +15,7 @@ std::string FromWide(std::wstring_view text);
 // U+10FFFF, a sequence cut short at the end) each become one U+FFFD.
 std::wstring ToWide(std::string_view text);
 
+// Whether the bytes are UTF-8 throughout: ToWide and FromWide give them back unchanged.
+bool IsValid(std::string_view text);
+
 }  // namespace wren::utf8

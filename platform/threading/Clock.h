@@ -15,8 +15,10 @@
 
 #include "platform/com/WinTypes.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace wren {
 
@@ -25,6 +27,7 @@ public:
     // Nanoseconds on the platform's monotonic clock (never goes back, also across mode changes).
     static std::int64_t NowNs();
     static std::uint64_t NowMs() { return static_cast<std::uint64_t>(NowNs() / 1000000); }
+    static std::chrono::nanoseconds Now() { return std::chrono::nanoseconds(NowNs()); }
 };
 
 // Stops the platform clock for the life of the object, then lets it run again from where it stood.
@@ -54,5 +57,19 @@ public:
     FastClockForTesting(const FastClockForTesting&) = delete;
     FastClockForTesting& operator=(const FastClockForTesting&) = delete;
 };
+
+// WREN_CLOCK_SPEED=N runs a process's clock N times as fast, so that a test run against the
+// simulated device waits out the device's pauses and the DTM's retry pauses and limits in a
+// fraction of the time. Read by the program (wren-frame) or the test fixture that honours it.
+inline constexpr char kClockSpeedVariable[] = "WREN_CLOCK_SPEED";
+inline constexpr double kMaxClockSpeed = 100.0;
+
+struct ClockSpeedRequest {
+    double speed = 1.0;  // 1: the variable is not set, the clock keeps real time
+    std::string error;   // not empty: the variable holds no number above 1 and at most kMaxClockSpeed
+};
+
+// What WREN_CLOCK_SPEED asks for; the value given is read, never acted on.
+ClockSpeedRequest ClockSpeedFromEnvironment();
 
 }  // namespace wren

@@ -84,12 +84,16 @@ LRESULT CALLBACK ConstituentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     }
     case WM_SETFOCUS: {
         const LRESULT result = original(wParam);
+        LRESULT told = 0;
+        (void)c->OnWindowMessage(message, wParam, lParam, &told);  // for a look that shows the focus
         c->Parent().FocusArrived();
         if (c->OnGotFocus) c->OnGotFocus();
         return result;
     }
     case WM_KILLFOCUS: {
         const LRESULT result = original(wParam);
+        LRESULT told = 0;
+        (void)c->OnWindowMessage(message, wParam, lParam, &told);
         if (c->OnLostFocus) c->OnLostFocus();
         c->Parent().FocusLeft(reinterpret_cast<HWND>(wParam));
         return result;
@@ -1481,6 +1485,7 @@ RECT DTPicker::DropButtonRect() const
 
 void DTPicker::SetValue(DATE value)
 {
+    m_typed.clear();
     if (value == m_value) return;
     m_value = value;
     Redraw();
@@ -1489,20 +1494,60 @@ void DTPicker::SetValue(DATE value)
 void DTPicker::SetFormat(SHORT format)
 {
     m_format = format;
-    Redraw();
+    KeepSelectedField();
 }
 
 void DTPicker::SetCustomFormat(std::wstring_view format)
 {
     m_customFormat = format;
+    KeepSelectedField();
+}
+
+void DTPicker::KeepSelectedField()
+{
+    m_typed.clear();
+    m_field = 0;
+    std::size_t field = 0;
+    for (const Segment& segment : PickerSegments(m_value, Pattern())) {
+        if (segment.letter == 0) continue;
+        if (segment.letter == m_fieldLetter) {
+            m_field = field;
+            break;
+        }
+        ++field;
+    }
     Redraw();
+}
+
+namespace {
+
+constexpr std::array<const wchar_t*, 12> kPickerMonths = {L"January",   L"February", L"March",    L"April",
+                                                          L"May",       L"June",     L"July",     L"August",
+                                                          L"September", L"October",  L"November", L"December"};
+
+}  // namespace
+
+std::wstring DTPicker::Pattern() const
+{
+    switch (m_format) {
+    case 0: return L"dddd, MMMM dd, yyyy";
+    case 2: return L"h:mm:ss tt";
+    case 3:
+        if (!m_customFormat.empty()) return m_customFormat;
+        [[fallthrough]];
+    default: {
+        wchar_t pattern[80] = L"";
+        return GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, pattern, 80) > 1 ? std::wstring(pattern)
+                                                                                       : std::wstring(L"M/d/yyyy");
+    }
+    }
 }
 
 std::wstring DTPicker::DisplayText() const
 {
     switch (m_format) {
-    case 0: return FormatPickerDate(m_value, L"dddd, MMMM dd, yyyy");
-    case 2: return FormatPickerDate(m_value, L"h:mm:ss tt");
+    case 0:
+    case 2: return FormatPickerDate(m_value, Pattern());
     case 3:
         return m_customFormat.empty() ? rt::Format(CComVariant(m_value, VT_DATE), L"Short Date")
                                       : FormatPickerDate(m_value, m_customFormat);
@@ -1512,53 +1557,255 @@ std::wstring DTPicker::DisplayText() const
 
 std::wstring DTPicker::FormatPickerDate(DATE value, std::wstring_view format)
 {
+    std::wstring out;
+    for (const Segment& segment : PickerSegments(value, format)) out += segment.text;
+    return out;
+}
+
+std::vector<DTPicker::Segment> DTPicker::PickerSegments(DATE value, std::wstring_view format)
+{
+    std::vector<Segment> segments;
     SYSTEMTIME t{};
-    if (!VariantTimeToSystemTime(value, &t)) return std::wstring();
-    static constexpr std::array<const wchar_t*, 12> kMonths = {L"January",   L"February", L"March",    L"April",
-                                                               L"May",       L"June",     L"July",     L"August",
-                                                               L"September", L"October",  L"November", L"December"};
+    if (!VariantTimeToSystemTime(value, &t)) return segments;
     static constexpr std::array<const wchar_t*, 7> kDays = {L"Sunday",   L"Monday", L"Tuesday", L"Wednesday",
                                                             L"Thursday", L"Friday", L"Saturday"};
     auto two = [](int n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); };
-    std::wstring out;
+    auto literal = [&segments](std::wstring_view text) {
+        if (segments.empty() || segments.back().letter != 0) segments.push_back(Segment{});
+        segments.back().text.append(text);
+    };
     for (std::size_t i = 0; i < format.size();) {
         const wchar_t c = format[i];
         std::size_t run = 1;
         while (i + run < format.size() && format[i + run] == c) ++run;
         const int hour12 = t.wHour % 12 == 0 ? 12 : t.wHour % 12;
+        std::wstring field;
         switch (c) {
         case L'\'': {
             const std::size_t end = format.find(L'\'', i + 1);
-            out.append(format.substr(i + 1, (end == std::wstring_view::npos ? format.size() : end) - i - 1));
+            literal(format.substr(i + 1, (end == std::wstring_view::npos ? format.size() : end) - i - 1));
             i = end == std::wstring_view::npos ? format.size() : end + 1;
             continue;
         }
         case L'd':
-            out += run == 1   ? std::to_wstring(t.wDay)
-                   : run == 2 ? two(t.wDay)
-                   : run == 3 ? std::wstring(kDays[t.wDayOfWeek]).substr(0, 3)
-                              : std::wstring(kDays[t.wDayOfWeek]);
+            field = run == 1   ? std::to_wstring(t.wDay)
+                    : run == 2 ? two(t.wDay)
+                    : run == 3 ? std::wstring(kDays[t.wDayOfWeek]).substr(0, 3)
+                               : std::wstring(kDays[t.wDayOfWeek]);
             break;
         case L'M':
-            out += run == 1   ? std::to_wstring(t.wMonth)
-                   : run == 2 ? two(t.wMonth)
-                   : run == 3 ? std::wstring(kMonths[t.wMonth - 1]).substr(0, 3)
-                              : std::wstring(kMonths[t.wMonth - 1]);
+            field = run == 1   ? std::to_wstring(t.wMonth)
+                    : run == 2 ? two(t.wMonth)
+                    : run == 3 ? std::wstring(kPickerMonths[t.wMonth - 1]).substr(0, 3)
+                               : std::wstring(kPickerMonths[t.wMonth - 1]);
             break;
         case L'y':
-            out +=
+            field =
                 run <= 2 ? (run == 1 ? std::to_wstring(t.wYear % 100) : two(t.wYear % 100)) : std::to_wstring(t.wYear);
             break;
-        case L'h': out += run == 1 ? std::to_wstring(hour12) : two(hour12); break;
-        case L'H': out += run == 1 ? std::to_wstring(t.wHour) : two(t.wHour); break;
-        case L'm': out += run == 1 ? std::to_wstring(t.wMinute) : two(t.wMinute); break;
-        case L's': out += run == 1 ? std::to_wstring(t.wSecond) : two(t.wSecond); break;
-        case L't': out += run == 1 ? (t.wHour < 12 ? L"A" : L"P") : (t.wHour < 12 ? L"AM" : L"PM"); break;
-        default: out.append(format.substr(i, run)); break;
+        case L'h': field = run == 1 ? std::to_wstring(hour12) : two(hour12); break;
+        case L'H': field = run == 1 ? std::to_wstring(t.wHour) : two(t.wHour); break;
+        case L'm': field = run == 1 ? std::to_wstring(t.wMinute) : two(t.wMinute); break;
+        case L's': field = run == 1 ? std::to_wstring(t.wSecond) : two(t.wSecond); break;
+        case L't': field = run == 1 ? (t.wHour < 12 ? L"A" : L"P") : (t.wHour < 12 ? L"AM" : L"PM"); break;
+        default:
+            literal(format.substr(i, run));
+            i += run;
+            continue;
         }
+        segments.push_back(Segment{field, c, run});
         i += run;
     }
-    return out;
+    return segments;
+}
+
+namespace {
+
+// The digits a field takes, and the largest number it holds.
+std::size_t FieldDigits(wchar_t letter, std::size_t run) { return letter == L'y' && run > 2 ? 4 : 2; }
+int FieldMaximum(wchar_t letter)
+{
+    switch (letter) {
+    case L'd': return 31;
+    case L'M': return 12;
+    case L'h': return 12;
+    case L'H': return 23;
+    case L'y': return 9999;
+    default: return 59;
+    }
+}
+
+}  // namespace
+
+std::vector<DTPicker::Segment> DTPicker::Segments() const
+{
+    std::vector<Segment> segments = PickerSegments(m_value, Pattern());
+    // The digits typed into the selected field show in its place until it takes them.
+    std::size_t field = 0;
+    for (Segment& segment : segments) {
+        if (segment.letter == 0) continue;
+        if (field++ == m_field && !m_typed.empty()) segment.text = m_typed;
+    }
+    return segments;
+}
+
+wchar_t DTPicker::SelectedField() const
+{
+    std::size_t field = 0;
+    for (const Segment& segment : PickerSegments(m_value, Pattern())) {
+        if (segment.letter != 0 && field++ == m_field) return segment.letter;
+    }
+    return 0;
+}
+
+void DTPicker::SelectField(int step)
+{
+    if (!CommitTyped()) return;
+    std::size_t fields = 0;
+    for (const Segment& segment : PickerSegments(m_value, Pattern())) fields += segment.letter != 0 ? 1 : 0;
+    if (fields == 0) return;
+    const auto next = static_cast<long>(std::min(m_field, fields - 1)) + step;
+    m_field = static_cast<std::size_t>(std::clamp<long>(next, 0, static_cast<long>(fields) - 1));
+    m_fieldLetter = SelectedField();
+    Redraw();
+}
+
+bool DTPicker::TakeFields(const SYSTEMTIME& fields, const std::wstring& typed)
+{
+    std::wstring reason;
+    DATE date = 0;
+    if (fields.wMonth < 1 || fields.wMonth > 12) {
+        reason = L"\"" + typed + L"\" is no month";
+    } else if (fields.wDay < 1 || fields.wDay > DaysInMonth(fields.wYear, fields.wMonth)) {
+        reason = std::wstring(kPickerMonths[fields.wMonth - 1u]) + L" " + std::to_wstring(fields.wYear) +
+                 L" has no day " + std::to_wstring(fields.wDay);
+    } else if (!SystemTimeToVariantTime(&fields, &date) || std::trunc(date) < std::trunc(m_minDate) ||
+               std::trunc(date) > std::trunc(m_maxDate)) {
+        reason = L"The date must lie from " + FormatPickerDate(m_minDate, Pattern()) + L" to " +
+                 FormatPickerDate(m_maxDate, Pattern());
+    }
+    if (!reason.empty()) {
+        Redraw();
+        if (OnRefused) OnRefused(reason + L": \"" + typed + L"\" is not taken");
+        return false;
+    }
+    if (date == m_value) return true;
+    m_value = date;
+    Redraw();
+    if (OnChange) OnChange();
+    return true;
+}
+
+bool DTPicker::CommitTyped()
+{
+    if (m_typed.empty()) return true;
+    const std::wstring typed = std::exchange(m_typed, std::wstring());
+    const wchar_t letter = SelectedField();
+    SYSTEMTIME t{};
+    if (!VariantTimeToSystemTime(m_value, &t)) return false;
+    const int number = std::stoi(typed);
+    std::size_t run = 0;
+    std::size_t field = 0;
+    for (const Segment& segment : PickerSegments(m_value, Pattern())) {
+        if (segment.letter != 0 && field++ == m_field) run = segment.run;
+    }
+    switch (letter) {
+    case L'd': t.wDay = static_cast<WORD>(number); break;
+    case L'M': t.wMonth = static_cast<WORD>(number); break;
+    case L'y':
+        if (run > 2 && typed.size() < 4) {
+            Redraw();
+            if (OnRefused) OnRefused(L"A year takes four digits: \"" + typed + L"\" is not taken");
+            return false;
+        }
+        // Two digits name a year from 1930 to 2029, as Windows reads them.
+        t.wYear = static_cast<WORD>(run > 2 ? number : (number < 30 ? 2000 + number : 1900 + number));
+        break;
+    case L'h':
+        if (number < 1) {
+            Redraw();
+            if (OnRefused) OnRefused(L"\"" + typed + L"\" is no hour: \"" + typed + L"\" is not taken");
+            return false;
+        }
+        t.wHour = static_cast<WORD>(number % 12 + (t.wHour >= 12 ? 12 : 0));
+        break;
+    case L'H': t.wHour = static_cast<WORD>(number); break;
+    case L'm': t.wMinute = static_cast<WORD>(number); break;
+    case L's': t.wSecond = static_cast<WORD>(number); break;
+    default: return true;
+    }
+    return TakeFields(t, typed);
+}
+
+void DTPicker::TypeDigit(wchar_t digit)
+{
+    const wchar_t letter = SelectedField();
+    std::size_t run = 0;
+    std::size_t field = 0;
+    for (const Segment& segment : PickerSegments(m_value, Pattern())) {
+        if (segment.letter != 0 && field++ == m_field) run = segment.run;
+    }
+    // Names of days take no digits.
+    if (letter == 0 || letter == L't' || (letter == L'd' && run > 2)) return;
+    const std::size_t digits = FieldDigits(letter, run);
+    m_typed += digit;
+    const int number = std::stoi(m_typed);
+    const bool full = m_typed.size() >= digits || (letter != L'y' && number * 10 > FieldMaximum(letter));
+    if (!full) {
+        Redraw();
+        return;
+    }
+    (void)CommitTyped();
+}
+
+void DTPicker::TypeHalfOfDay(bool afternoon)
+{
+    SYSTEMTIME t{};
+    if (SelectedField() != L't' || !VariantTimeToSystemTime(m_value, &t)) return;
+    if ((t.wHour >= 12) == afternoon) return;
+    t.wHour = static_cast<WORD>(afternoon ? t.wHour + 12 : t.wHour - 12);
+    (void)TakeFields(t, afternoon ? L"P" : L"A");
+}
+
+void DTPicker::StepField(int step)
+{
+    if (!CommitTyped()) return;
+    const wchar_t letter = SelectedField();
+    SYSTEMTIME t{};
+    if (letter == 0 || !VariantTimeToSystemTime(m_value, &t)) {
+        // No field to step (a text shown in place of a date): the day, or the hour in the time format.
+        const double unit = m_format == 2 ? 1.0 / 24 : 1.0;
+        const DATE moved = m_value + step * unit;
+        if (std::trunc(moved) < std::trunc(m_minDate) || std::trunc(moved) > std::trunc(m_maxDate)) return;
+        m_fieldLetter = m_format == 2 ? L'h' : L'd';
+        m_value = moved;
+        Redraw();
+        if (OnChange) OnChange();
+        return;
+    }
+    auto wrap = [step](int value, int low, int high) {
+        const int span = high - low + 1;
+        return low + ((value - low + step) % span + span) % span;
+    };
+    switch (letter) {
+    case L'd': t.wDay = static_cast<WORD>(wrap(t.wDay, 1, DaysInMonth(t.wYear, t.wMonth))); break;
+    case L'M': t.wMonth = static_cast<WORD>(wrap(t.wMonth, 1, 12)); break;
+    case L'y': t.wYear = static_cast<WORD>(t.wYear + step); break;
+    case L'h':
+    case L'H': t.wHour = static_cast<WORD>(wrap(t.wHour, 0, 23)); break;
+    case L'm': t.wMinute = static_cast<WORD>(wrap(t.wMinute, 0, 59)); break;
+    case L's': t.wSecond = static_cast<WORD>(wrap(t.wSecond, 0, 59)); break;
+    case L't': t.wHour = static_cast<WORD>((t.wHour + 12) % 24); break;
+    default: return;
+    }
+    // A day the new month or year lacks becomes its last, as Windows steps it.
+    if (t.wMonth >= 1 && t.wMonth <= 12)
+        t.wDay = static_cast<WORD>(std::min<int>(t.wDay, DaysInMonth(t.wYear, t.wMonth)));
+    DATE date = 0;
+    if (!SystemTimeToVariantTime(&t, &date) || std::trunc(date) < std::trunc(m_minDate) ||
+        std::trunc(date) > std::trunc(m_maxDate))
+        return;
+    (void)TakeFields(t, std::wstring());
 }
 
 void DTPicker::Paint(HDC dc)
@@ -1570,10 +1817,33 @@ void DTPicker::Paint(HDC dc)
     RECT text{client.left + 2, client.top, client.right - button - 2, client.bottom};
     HGDIOBJ old = SelectObject(dc, FontHandle());
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, m_enabled ? Rgb(m_foreColor) : GetSysColor(COLOR_GRAYTEXT));
-    const std::wstring shown = DisplayText();
-    DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &text,
-              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    const COLORREF color = m_enabled ? Rgb(m_foreColor) : GetSysColor(COLOR_GRAYTEXT);
+    SetTextColor(dc, color);
+    const bool focused = ::GetFocus() == m_hwnd && !DroppedDown();
+    const std::vector<Segment> segments = Segments();
+    if (!focused || segments.empty()) {
+        const std::wstring shown = DisplayText();
+        DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &text,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    } else {
+        // Run by run, the selected field highlighted (the short date too: its keys edit the fields of
+        // the locale's pattern, which gives the text it shows).
+        std::size_t field = 0;
+        for (const Segment& segment : segments) {
+            SIZE extent{};
+            GetTextExtentPoint32W(dc, segment.text.c_str(), static_cast<int>(segment.text.size()), &extent);
+            RECT run{text.left, text.top, std::min<LONG>(text.left + extent.cx, text.right), text.bottom};
+            const bool selected = segment.letter != 0 && field++ == m_field;
+            if (selected) {
+                FillRect(dc, &run, GetSysColorBrush(COLOR_HIGHLIGHT));
+                SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+            }
+            DrawTextW(dc, segment.text.c_str(), static_cast<int>(segment.text.size()), &run,
+                      DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            if (selected) SetTextColor(dc, color);
+            text.left = run.right;
+        }
+    }
     SelectObject(dc, old);
     RECT drop = DropButtonRect();
     DrawFrameControl(dc, &drop, DFC_SCROLL,
@@ -1645,19 +1915,35 @@ bool DTPicker::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
             return true;
         }
         if (wParam == VK_UP || wParam == VK_DOWN) {
-            const double step = m_format == 2 ? 1.0 / 24 : 1.0;
-            const DATE moved = m_value + (wParam == VK_UP ? step : -step);
-            if (std::trunc(moved) < std::trunc(m_minDate) || std::trunc(moved) > std::trunc(m_maxDate)) {
-                *result = 0;
-                return true;
-            }
-            m_value = moved;
-            Redraw();
-            if (OnChange) OnChange();
+            StepField(wParam == VK_UP ? 1 : -1);
+            *result = 0;
+            return true;
+        }
+        if (wParam == VK_LEFT || wParam == VK_RIGHT) {
+            SelectField(wParam == VK_RIGHT ? 1 : -1);
             *result = 0;
             return true;
         }
         return false;
+    case WM_CHAR:
+        if (DroppedDown()) return false;
+        if (wParam >= L'0' && wParam <= L'9') {
+            TypeDigit(static_cast<wchar_t>(wParam));
+        } else if (wParam == L'a' || wParam == L'A' || wParam == L'p' || wParam == L'P') {
+            TypeHalfOfDay(wParam == L'p' || wParam == L'P');
+        } else if (wParam == L'/' || wParam == L'-' || wParam == L'.' || wParam == L':' || wParam == L' ' ||
+                   wParam == L',') {
+            SelectField(1);
+        } else {
+            return false;
+        }
+        *result = 0;
+        return true;
+    case WM_KILLFOCUS:
+        (void)CommitTyped();
+        Redraw();
+        return false;
+    case WM_SETFOCUS: Redraw(); return false;
     default: return Constituent::OnWindowMessage(message, wParam, lParam, result);
     }
 }

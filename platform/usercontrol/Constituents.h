@@ -607,8 +607,15 @@ private:
 
 // A date and time picker: a box that shows Value in the Format (0 long date, 1 short date, 2 time,
 // 3 CustomFormat; an empty one shows the short date). CustomFormat letters: d dd ddd dddd, M MM MMM MMMM, y yy yyyy, h hh (12 hours),
-// H HH (24 hours), m mm, s ss, t tt; 'quoted' text. Up and Down keys move the day (the hour in the
-// time format) and raise Change; a mouse click raises Click.
+// H HH (24 hours), m mm, s ss, t tt; 'quoted' text. As a Windows date picker, the box edits one
+// field of the shown date at a time (the selected one, highlighted while the box has the focus):
+// Left and Right select the field before or after it (so does a separator typed), Up and Down step
+// the field (a day, a month, an hour wraps within its field; a day the new month lacks becomes its
+// last), digits type the field's number (a field takes as many digits as it shows, or fewer when
+// no further digit fits; a year of four digits its four), A and P the half of the day. Each
+// change raises Change; a typed number that gives no date (30 February) or a date beyond MinDate
+// to MaxDate is refused with its reason, through OnRefused, and leaves the value as it was. A format
+// without fields (a text shown in place of a date) steps the day. A mouse click raises Click.
 // The drop-down button, F4 and Alt+Down drop the month calendar (DropCalendar.h) below the box; while
 // it is down the box gives it every key, and a day chosen there becomes Value's day (its time of
 // day stays) and raises Change when it differs. Keys and the calendar keep to the days from
@@ -635,13 +642,41 @@ public:
     // The text shown.
     std::wstring DisplayText() const;
     std::function<void()> OnChange;
+    // A typed value the picker refused, and why.
+    std::function<void(const std::wstring& reason)> OnRefused;
     bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     // The picker's custom format applied to a date ("MM-dd-yy hh:mm:ss tt").
     static std::wstring FormatPickerDate(DATE value, std::wstring_view format);
+    // The pattern the box shows its value in.
+    std::wstring Pattern() const;
+    // The pattern letter of the field selected (0: the format has no field).
+    wchar_t SelectedField() const;
+
+    // A run of the shown text: a field (its pattern letter and how many) or literal text (letter 0).
+    struct Segment {
+        std::wstring text;
+        wchar_t letter = 0;
+        std::size_t run = 0;
+    };
+    static std::vector<Segment> PickerSegments(DATE value, std::wstring_view format);
 
 private:
     void Paint(HDC dc);
+    std::vector<Segment> Segments() const;
+    void SelectField(int step);
+    // After a format change: the field of the same letter, else the first.
+    void KeepSelectedField();
+    void StepField(int step);
+    void TypeDigit(wchar_t digit);
+    void TypeHalfOfDay(bool afternoon);
+    // Puts the field's typed digits into the value; false when they were refused.
+    bool CommitTyped();
+    // Sets the value to a changed date: refused with the reason when it is none or out of range.
+    bool TakeFields(const SYSTEMTIME& fields, const std::wstring& typed);
+    std::size_t m_field = 0;    // the selected field, counted among the fields
+    wchar_t m_fieldLetter = 0;  // and its letter, kept when the format changes
+    std::wstring m_typed;       // digits typed into the selected field, not taken yet
     RECT DropButtonRect() const;
     void DayChosen(DATE day);
     DATE m_value;

@@ -11,6 +11,14 @@
 #include <string>
 
 namespace wren {
+
+int DaysInMonth(int year, int month)
+{
+    static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[static_cast<std::size_t>(month - 1)];
+}
+
 namespace {
 
 constexpr wchar_t kCalendarClass[] = L"WrenDropCalendar";
@@ -44,13 +52,6 @@ long DayOf(int year, int month, int day)
     double serial = 0;
     SystemTimeToVariantTime(&t, &serial);
     return static_cast<long>(serial);
-}
-
-int DaysInMonth(int year, int month)
-{
-    static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[static_cast<std::size_t>(month - 1)];
 }
 
 long FirstOfMonth(long day)

@@ -23,6 +23,9 @@
 
 namespace wren {
 
+// The days of a month (1 to 12) of the Gregorian calendar.
+int DaysInMonth(int year, int month);
+
 class DropCalendar {
 public:
     DropCalendar() = default;

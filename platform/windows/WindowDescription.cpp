@@ -65,8 +65,11 @@ std::vector<DescribedWindow> DescribeWindowTree(HWND root)
 std::wstring JoinDescription(std::initializer_list<std::wstring> parts)
 {
     std::wstring joined;
-    for (const std::wstring& part : parts) {
-        if (part.empty()) continue;
+    for (const std::wstring& whole : parts) {
+        // Blanks around a part (a tree row's indentation) are not read out.
+        const std::size_t first = whole.find_first_not_of(L" \t");
+        if (first == std::wstring::npos) continue;
+        const std::wstring_view part(whole.data() + first, whole.find_last_not_of(L" \t") + 1 - first);
         if (!joined.empty()) joined += L", ";
         joined += part;
     }

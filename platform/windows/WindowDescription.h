@@ -52,7 +52,8 @@ struct DescribedWindow {
 // ActiveX control the id of its host).
 std::vector<DescribedWindow> DescribeWindowTree(HWND root);
 
-// Texts that the descriptions share: "text, kind" and ", state" joined as a screen reader says them.
+// Texts that the descriptions share: "text, kind" and ", state" joined as a screen reader says them,
+// without the blanks around each part.
 std::wstring JoinDescription(std::initializer_list<std::wstring> parts);
 
 }  // namespace wren

@@ -6,7 +6,8 @@
 DATA_DIR is the built data folder ("DtmConfiguration.xml", "HartConfiguration.xml",
 "Languages/1033/string.xml", images). Checked: the items, enumerations, units, labels and
 validators of the data items, and the device items their copies ("copyOf") stand for, which a
-command must read; the items of commands, upload and download lists, item lists, gauges, alerts
+command must read; the texts of the commands' response codes, which the DTM prints for the device's
+answers; the items of commands, upload and download lists, item lists, gauges, alerts
 and device validity; the texts of every label key; the enumerations' labels;
 the validator and alert modules; the image files named. Every "module" of the form
 "DTMWrenRev1.Function" must be exported by LIBRARY (given: it must exist), except the functions
@@ -293,6 +294,9 @@ class Closure:
             self.need_module(module, f"module '{name}'")
         for command in self.section(self.hart, "commandSection"):
             where = f"command '{command.get('name')}'"
+            # The device's answers are printed in the DTM's words, never by their names.
+            for code in command.iter("responseCode"):
+                self.need_text(code.get("name"), f"{where} response code {code.get('code')}")
             for param in command.iter("param"):
                 if param.get("isConstantParam") != "true" and not param.get("name", "").endswith("_33"):
                     self.need_item(param.get("name"), where)
@@ -552,7 +556,8 @@ class Closure:
             for part, target, word in (("reply", readable, "Read"), ("request", writable, "Write")):
                 if word in kind:
                     for field in command.iter(part):
-                        target.update(param.get("name") for param in field.iter("param"))
+                        target.update(param.get("name") for param in field.iter("param")
+                                      if part == "reply" or param.get("writes") != "false")
         for name, where, calls in accesses:
             item = self.items.get(name)
             if item is None or item.get("source") == "DTM":

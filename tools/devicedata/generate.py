@@ -24,8 +24,10 @@ The catalogue (root <catalogue>):
     <responseCode code="0" name="..."/>
   <command name type operation commandNumber responseCodes="every write" [carriesItems="false"]>
     <request>/<reply> with
-      <field item="x" position="0" [length] [bitmask shiftRight format source reads="false"]/>
+      <field item="x" position="0" [length] [bitmask shiftRight format source reads="false" writes="false"]/>
                  a field that carries the data item x (type and, unless given, length from it);
+                 in a request, writes="false" sends the value the device holds for x (read
+                 first when the DTM does not know it) and does not make the command x's writer;
       <field name="n" type="T" position length/>   a field that is no data item;
       <constant name="n" type="T" position length value/>   a request field of fixed value;
     <extensionReply>...</extensionReply>  copied as it stands (parameter groups of command 33);
@@ -463,7 +465,7 @@ def enumerated_writes(catalogue, enumerations):
         codes = command_codes(element, path, catalogue)
         for field in (request if request is not None else []):
             name = field.get("item")
-            if name is None:
+            if name is None or field.get("writes") == "false":
                 continue
             item, item_path = catalogue.items[name]
             enumeration = item.get("enumeration")

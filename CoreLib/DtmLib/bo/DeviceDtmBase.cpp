@@ -116,6 +116,14 @@ void CDeviceDtmBase::SetGenericDtm(IDtm* owner)
     }
 }
 
+void CDeviceDtmBase::ReleaseGenericDtm()
+{
+    DTM_SCOPE_TRACE("CDeviceDtmBase::ReleaseGenericDtm");
+    (void)RevokeInterfaceFromGlobal(_GenericDtmCookie);  // a failure is logged there
+    _GenericAuditTrail.Release();
+    m_genericDtm.Release();
+}
+
 void CDeviceDtmBase::DtmFinalConstruct(const std::wstring& registryKey)
 {
     DTM_SCOPE_TRACE("CDeviceDtmBase::DtmFinalConstruct");

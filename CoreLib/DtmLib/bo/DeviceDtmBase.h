@@ -174,6 +174,10 @@ public:
     // Set-up by the business object, in this order.
     void SetGenericDtm(IDtm* owner);
     void DtmFinalConstruct(const std::wstring& registryKey);
+    // Lets go of what SetGenericDtm took (the business object's interfaces, its entry in the
+    // Global Interface Table): a business object whose creation failed is deleted at once, and
+    // must not be released from its own destructor.
+    void ReleaseGenericDtm();
     // 1 on success, 0 when the configuration could not be loaded.
     virtual int Initialize(const std::wstring& registryKey);
     void UpdateDtmDeviceTypeID(BSTR identifier, BSTR version);

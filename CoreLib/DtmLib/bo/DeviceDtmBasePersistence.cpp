@@ -18,6 +18,7 @@
 #include "platform/text/Utf8.h"
 
 #include <exception>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace DtmLib {
@@ -56,12 +57,23 @@ void SetLoadError(const std::wstring& reason)
     (void)SetErrorInfo(0, info);
 }
 
-std::wstring ReadText(PersistManager& persist, const wchar_t* name)
+// A state word, one of the words this DTM writes: a flipped byte (a type word that reads as
+// empty, a letter of the word) would otherwise load as another state or as none.
+std::wstring ReadStateWord(PersistManager& persist, const wchar_t* name, std::initializer_list<const wchar_t*> words)
 {
     CComVariant value;
     persist.Read(name, value);
-    const CComVariant text = Converted(value, VT_BSTR, name);
-    return BstrText(text.bstrVal);
+    if (value.vt == VT_EMPTY) ThrowWrongType(name, value, L"text");
+    const std::wstring text = BstrText(Converted(value, VT_BSTR, name).bstrVal);
+    std::wstring known;
+    for (const wchar_t* word : words) {
+        if (text == word) return text;
+        known += (known.empty() ? L"\"" : L", \"") + std::wstring(word) + L"\"";
+    }
+    DTM_LOG_ERROR(L"CDeviceDtmBase::ReadFromStream " + std::wstring(name) + L" holds an unknown word");
+    constexpr std::size_t kShownCharacters = 40;
+    const std::wstring shown = text.size() > kShownCharacters ? text.substr(0, kShownCharacters) + L"..." : text;
+    throw PersistReadError(L"the value " + std::wstring(name) + L" is \"" + shown + L"\", none of " + known);
 }
 
 }  // namespace
@@ -173,10 +185,12 @@ void CDeviceDtmBase::RestoreAfterFailedLoad(IStream* snapshot, DtmState before)
 
 HRESULT CDeviceDtmBase::ReadFromStream(PersistManager& persist)
 {
-    _DataState = ReadText(persist, kDataStageName);
-    _StorageState = ReadText(persist, kStorageStateName);
+    _DataState = ReadStateWord(persist, kDataStageName,
+                               {L"default", L"allDataLoaded", L"validModified", L"invalidModified", L"zombie"});
+    _StorageState = ReadStateWord(persist, kStorageStateName, {kTransient, kPersistent});
     CComVariant language;
     persist.Read(kLanguageCodeName, language);
+    if (language.vt == VT_EMPTY) ThrowWrongType(kLanguageCodeName, language, L"a whole number");
     m_languageId = static_cast<LCID>(Converted(language, VT_I4, kLanguageCodeName).lVal);
     return S_OK;
 }

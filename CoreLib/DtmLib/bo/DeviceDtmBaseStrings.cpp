@@ -12,6 +12,7 @@
 #include "platform/activation/Activation.h"
 #include "platform/automation/WideFormat.h"
 #include "platform/runtime/MissingNames.h"
+#include "platform/text/FilePath.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -72,8 +73,8 @@ struct TranslationShelf {
     static Stamp StampOf(const std::wstring& path)
     {
         std::error_code error;
-        const auto written = std::filesystem::last_write_time(std::filesystem::path(path), error);
-        const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(path), error);
+        const auto written = std::filesystem::last_write_time(wren::FileSystemPath(path), error);
+        const std::uintmax_t size = std::filesystem::file_size(wren::FileSystemPath(path), error);
         return {written, error ? 0 : size};
     }
 };
@@ -114,10 +115,15 @@ bool CDeviceDtmBase::LoadLocalizationStrings(int languageId)
         hr = document->load(CComVariant(path.c_str()), &loaded);
         if (FAILED(hr) || loaded != VARIANT_TRUE) {
             DTM_LOG_ERROR(L"CDeviceDtmBase::LoadLocalizationStrings failed to load xml, path = " + path);
-            ReportDataFileFault(L"cannot read the texts of language " + std::to_wstring(languageId) + L" from " +
-                                DataFileFault(path, DescribeXmlFileFailure(path, document)) +
-                                L" (the screens show the texts' keys)");
+            // Another language falls back to the default one, whose own failure is told in turn.
+            const bool fallBack = languageId != static_cast<int>(kDefaultLanguageId);
+            ReportDataFileFault(
+                L"cannot read the texts of language " + std::to_wstring(languageId) + L" from " +
+                DataFileFault(path, DescribeXmlFileFailure(path, document)) +
+                (fallBack ? L" (the screens show the texts of language " + std::to_wstring(kDefaultLanguageId) + L")"
+                          : std::wstring(L" (the screens show the texts' keys)")));
             ClearLocalizationStrings();
+            if (fallBack) (void)LoadLocalizationStrings(static_cast<int>(kDefaultLanguageId));
             return false;
         }
         table = ReadTranslations(document);

@@ -274,6 +274,9 @@ HRESULT CDeviceDtmBase::DownloadRequest(BSTR invokeId, BSTR, VARIANT_BOOL* resul
             return S_OK;
         }
         if (RefuseSecondTransfer("CDeviceDtmBase::DownloadRequest")) return S_OK;
+        // Edits and a download choice the open user interface has not stored: the question
+        // settles them first, so that the download writes what the screens show (Cancel: none).
+        if (!CheckUnsavedChanges()) return S_OK;
         if (!EstablishCommunication("CDeviceDtmBase::DownloadRequest", true)) {
             DTM_LOG_ERROR(
                 "CDeviceDtmBase::DownloadRequest communication not estabilished, data exchange impossible!!!");

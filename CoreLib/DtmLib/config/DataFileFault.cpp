@@ -4,6 +4,7 @@
 
 #include "platform/automation/ComVariant.h"
 #include "platform/com/ComPtr.h"
+#include "platform/text/FilePath.h"
 
 #include <filesystem>
 #include <system_error>
@@ -19,7 +20,7 @@ std::wstring DescribeXmlTextFailure(IXMLDOMDocument* document)
 std::wstring DescribeUnreadableFile(const std::wstring& path)
 {
     std::error_code error;
-    const std::filesystem::path file(path);
+    const std::filesystem::path file = wren::FileSystemPath(path);
     const std::filesystem::file_status status = std::filesystem::status(file, error);
     if (!std::filesystem::exists(status)) return L"the file is missing";
     if (std::filesystem::is_directory(status)) return L"it is a directory, not a file";

@@ -14,6 +14,7 @@
 #include <exception>
 #include <map>
 #include <new>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,39 @@ std::optional<std::wstring> AttributeText(IXMLDOMNode* node, const wchar_t* name
     return wren::BstrToWString(text);
 }
 
+// Why a data set declares an entity whose text the parser leaves out: one that names a file
+// (SYSTEM or PUBLIC), which is never fetched, so each value that refers to it would load empty.
+// The DTM writes no entity of its own. Read from the text: the parsed document holds no trace.
+std::optional<std::wstring> ExternalEntityFault(std::wstring_view text)
+{
+    constexpr std::wstring_view kDeclaration = L"<!ENTITY";
+    const auto isSpace = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; };
+    for (std::size_t at = text.find(kDeclaration); at != std::wstring_view::npos;
+         at = text.find(kDeclaration, at + 1)) {
+        std::size_t next = at + kDeclaration.size();
+        const auto skipSpace = [&] {
+            while (next < text.size() && isSpace(text[next])) ++next;
+        };
+        skipSpace();
+        if (next < text.size() && text[next] == L'%') {
+            ++next;
+            skipSpace();
+        }
+        const std::size_t nameStart = next;
+        while (next < text.size() && !isSpace(text[next]) && text[next] != L'>') ++next;
+        const std::wstring_view name = text.substr(nameStart, next - nameStart);
+        skipSpace();
+        const std::wstring_view keyword = text.substr(next, 6);
+        if (keyword == L"SYSTEM" || keyword == L"PUBLIC") {
+            constexpr std::size_t kShownCharacters = 40;
+            return L"it declares the entity " + std::wstring(name.substr(0, kShownCharacters)) + L" as " +
+                   std::wstring(keyword) +
+                   L", a file whose text is not read: the values that refer to it would load empty";
+        }
+    }
+    return std::nullopt;
+}
+
 // The nodes of the path, in document order.
 std::vector<CComPtr<IXMLDOMNode>> SelectNodes(IXMLDOMDocument2* document, const wchar_t* path)
 {
@@ -190,6 +224,10 @@ short OffLineDataSource::LoadXmlBstr(BSTR xml, std::wstring* reason)
         DTM_LOG_ERROR("OffLineDataSource::LoadXML Loading XML failed: a text too long");
         return refuse(L"it holds a text of " + std::to_wstring(counts.longestText) + L" characters, more than the " +
                       std::to_wstring(kMaxOffLineText) + L" a value may have");
+    }
+    if (const std::optional<std::wstring> fault = ExternalEntityFault(std::wstring_view(xml, SysStringLen(xml)))) {
+        DTM_LOG_ERROR("OffLineDataSource::LoadXML Loading XML failed: an external entity");
+        return refuse(*fault);
     }
     // Parsed into a new document first: a text that is refused leaves the data set alone.
     CComPtr<IXMLDOMDocument2> loaded = NewDocument();

@@ -55,6 +55,7 @@ void SeekTo(IStream* stream, const ULARGE_INTEGER& position)
 std::wstring Shown(const VARIANT& value)
 {
     constexpr std::size_t kShownCharacters = 40;
+    if (value.vt == VT_EMPTY) return {};  // "holds nothing" says it all
     _variant_t text;
     if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return {};
     std::wstring shown(text.bstrVal, SysStringLen(text.bstrVal));

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
+#include <limits>
 
 namespace DtmLib {
 namespace {
@@ -48,6 +49,28 @@ bool IsSingleFloatFormat(const std::wstring& format)
     return conversions == 1;
 }
 
+std::wstring LargeValueFormat(const std::wstring& format, double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) < kLargeValueShownShortest) return {};
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != L'%') continue;
+        const std::size_t start = i;
+        if (++i >= format.size()) return {};
+        if (format[i] == L'%') continue;
+        while (i < format.size() && std::wcschr(L"-+ #0123456789.*lLhqjzt", format[i]) != nullptr) ++i;
+        if (i >= format.size() || (format[i] != L'f' && format[i] != L'F')) return {};
+        return format.substr(0, start) + L"%s" + format.substr(i + 1);
+    }
+    return {};
+}
+
+std::wstring LargeValueText(double value)
+{
+    if (std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max()))
+        return ShortestFloatText(static_cast<float>(value));
+    return FormatWide(L"%g", value);
+}
+
 std::wstring ShortestFloatText(float value)
 {
     char buffer[64];
@@ -57,7 +80,11 @@ std::wstring ShortestFloatText(float value)
 
 std::wstring FormatFloat(float value, const std::wstring& format)
 {
-    if (IsSingleFloatFormat(format)) return FormatWide(format, static_cast<double>(value));
+    if (IsSingleFloatFormat(format)) {
+        const std::wstring large = LargeValueFormat(format, static_cast<double>(value));
+        if (!large.empty()) return FormatWide(large, ShortestFloatText(value));
+        return FormatWide(format, static_cast<double>(value));
+    }
     if (!format.empty()) {
         DTM_LOG_ERROR(L"DtmLib::FormatFloat format \"" + format +
                       L"\" is no format of one number; the value is shown as it reads back");

@@ -11,6 +11,8 @@
 //   ERROR.
 // - Without a usable format the value shows as the shortest text that reads back to the same
 //   float: 0.1f is "0.1", 123456.7f is "123456.7".
+// - A value of 1e15 or more in size shows in a fixed format as its shortest text, which reads back to
+//   the same float (LargeValueFormat).
 // - A value that is not a number shows as "NaN".
 // - Other types show the value converted to text.
 // Texts have "." as decimal point; a page turns it into the user's. The offline data set keeps its
@@ -27,12 +29,23 @@ namespace DtmLib {
 
 inline constexpr wchar_t kDefaultDisplayFormatKey[] = L"DEFAULT_DISPLAY_FORMAT";
 inline constexpr wchar_t kNotANumberText[] = L"NaN";
+// From this size on fixed notation shows more digits than a 4-byte float holds: a fixed format shows
+// such a value as its shortest text (LargeValueFormat).
+inline constexpr double kLargeValueShownShortest = 1e15;
 
 // The translation of a string key (the key itself when it has none).
 using TranslateFunction = std::function<std::wstring(const std::wstring& key)>;
 
 // True when format is a format for exactly one floating-point number.
 bool IsSingleFloatFormat(const std::wstring& format);
+// For a format whose first conversion shows value: when the value is 1e15 or more in size and that
+// conversion is a fixed one (%f, %F), whose fixed form would show dozens of digits a float does not
+// hold (3.4e38 as 39 of them), the format with "%s" in its place, to be filled with
+// LargeValueText(value); empty otherwise (the format serves as it is).
+std::wstring LargeValueFormat(const std::wstring& format, double value);
+// A large value as text: the shortest text that reads back to the same float ("3.4028235e+38"), a
+// value beyond the float range with "%g".
+std::wstring LargeValueText(double value);
 // The shortest text that reads back to value ("inf", "-inf" and "nan" for those).
 std::wstring ShortestFloatText(float value);
 // The value with format; with an empty format, or one that is none for one number, the shortest

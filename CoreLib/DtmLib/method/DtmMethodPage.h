@@ -83,7 +83,7 @@ public:
     StatusCode CancellableWriteItem(const std::wstring& name, const VARIANT& value);
     void SetLocalizedMessage(std::wstring key);
     void SetMessage(std::wstring text);
-    std::wstring GetStatusDescription(StatusCode status);
+    virtual std::wstring GetStatusDescription(StatusCode status);
     std::wstring GetEnumLabel(const std::wstring& enumeration, const std::wstring& value);
 
     // The wizard that holds the page; null without one.

@@ -10,6 +10,8 @@
 #include "DtmLib/page/PageSupport.h"
 #include "DtmLib/util/util.h"
 
+#include <algorithm>
+
 namespace DtmLib {
 
 namespace {
@@ -48,6 +50,7 @@ BEGIN_MESSAGE_MAP(DtmPropertyPage, CPropertyPage)
     ON_WM_TIMER()
     ON_WM_DESTROY()
     ON_WM_VSCROLL()
+    ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 DtmPropertyPage::DtmPropertyPage() { _ClosingWindow = false; }
@@ -79,6 +82,9 @@ BOOL DtmPropertyPage::OnInitDialog()
     _BackgroundBrush = GetSysColorBrush(COLOR_BTNFACE);
     const BOOL result = CPropertyPage::OnInitDialog();
     _WndHandle = m_hWnd;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    _TemplateClientHeight = static_cast<int>(client.bottom - client.top);
     if (_CanSubscribe) _SubscriptionTimerId = NextWindowTimerId(m_hWnd);
     InitializePage();
     SubscribeConditionInputs();
@@ -165,6 +171,31 @@ void DtmPropertyPage::OnVScroll(UINT code, UINT position, CScrollBar* scrollBar)
         SetScrollPos(SB_VERT, _ScrollPos, TRUE);
     }
     CPropertyPage::OnVScroll(code, position, scrollBar);
+}
+
+void DtmPropertyPage::OnSize(UINT type, int width, int height)
+{
+    CPropertyPage::OnSize(type, width, height);
+    // Before OnInitDialog the page has no range to fit.
+    if (_WndHandle != nullptr && ::IsWindow(m_hWnd)) FitScrollToContent();
+}
+
+void DtmPropertyPage::FitScrollToContent()
+{
+    if (_PageHeight <= _VisibleHeight) return;
+    RECT content{0, 0, 0, static_cast<LONG>(_PageHeight)};
+    MapDialogRect(&content);
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const int height = static_cast<int>(client.bottom - client.top);
+    if (height > _TemplateClientHeight && height >= static_cast<int>(content.bottom)) {
+        if (_ScrollMax == 0) return;
+        ScrollToTop();
+        _ScrollMax = 0;
+        SetScrollRange(SB_VERT, 0, 0, TRUE);
+    } else if (_ScrollMax == 0) {
+        SetUpScrollBar();
+    }
 }
 
 void DtmPropertyPage::ScrollToTop()
@@ -289,12 +320,25 @@ BOOL DtmPropertyPage::OnApply()
         if (connected && mode == L"Offline") {
             refusal = L"DTM is Online, can not write to Online data source.";
         } else if (!connected && mode == L"Online") {
-            refusal = L"DTM is Offline, can not write to Offline data source.";
+            // An online screen whose device is gone: the connection was lost under it.
+            refusal = L"COMMUNICATION_ABORT_MSG";
         }
         if (!refusal.empty()) {
+            std::wstring text = Translate(refusal);
+            if (!connected) {
+                std::vector<std::wstring> edited;
+                for (const auto& [name, control] : _DataControls) {
+                    VARIANT_BOOL hot = VARIANT_FALSE;
+                    if (control != nullptr && SUCCEEDED(control->get_Hot(&hot)) && hot == VARIANT_TRUE &&
+                        std::find(edited.begin(), edited.end(), name) == edited.end()) {
+                        edited.push_back(name);
+                    }
+                }
+                text += L"\n" + NotWrittenText(edited);
+            }
             std::wstring answer;
             static_cast<void>(_DtmGui->ShowUserMessage(L"messageStop", L"buttonsOk", L"buttonOk",
-                                                       Translate(L"Write Error"), Translate(refusal), answer));
+                                                       Translate(L"Write Error"), text, answer));
             ValidatePageSanity();
             if (m_hWnd != nullptr && IsWindow(m_hWnd)) RedrawWithTabs();
             return FALSE;

@@ -14,7 +14,9 @@
 // Scrolling: a page whose content (_PageHeight) is taller than what the sheet shows
 // (_VisibleHeight), both in dialog units of the page's template, scrolls in units of 5 pixels over
 // (content - visible) / 5 units, rounded up, once both are mapped to pixels with the page's
-// dialog base units.
+// dialog base units. A page made taller than its template and than its content (a frame's image of
+// the whole page) shows it all: the bar goes, the content back at the top; made shorter again, the
+// range comes back.
 //
 // The owner (property sheet or method wizard) sets the page title and fills the binding base
 // before it creates the page window (DtmUIBase.h).
@@ -81,6 +83,7 @@ public:
 
     HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT controlType);
     void OnVScroll(UINT code, UINT position, CScrollBar* scrollBar);
+    void OnSize(UINT type, int width, int height);
     // Scrolls the content back to the top (for pages that rebuild their content).
     void ScrollToTop();
 
@@ -98,6 +101,8 @@ protected:
     // features) to the subscription.
     void SubscribeConditionInputs();
     void SetUpScrollBar();
+    // The scroll range for the page's size now (after WM_SIZE, once the page is initialised).
+    virtual void FitScrollToContent();
 
     int _FirstActivationDone = 0;
     bool _ReadsStopped = false;
@@ -110,6 +115,8 @@ protected:
     RECT _ClientRect{};
     unsigned short _PageHeight = kDefaultPageHeight;
     unsigned short _VisibleHeight = kDefaultPageHeight;
+    // The client height the template gave the page, in pixels.
+    int _TemplateClientHeight = 0;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -45,6 +45,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace DtmLib {
 
@@ -207,6 +208,17 @@ public:
     void ShowWarning(const std::wstring& message);
     // True when the control's change went into the audit document.
     bool ProcessWrittenControl(CComPtr<IDTMDataControl> control, std::wstring itemName, CComPtr<IDispatch> audit);
+    // Of an item's controls, the one whose change is audited: the first hot one, else the first
+    // entry (not read-only); null when only labels show the item.
+    // The Write Error message: the first failure's cause and every item that was not written.
+    std::wstring WriteFailureText(const std::list<ItemResult>& results);
+    // "Not written: " and the items' labels.
+    std::wstring NotWrittenText(const std::vector<std::wstring>& items);
+    // The item's translated label; its name when it has none.
+    std::wstring ItemLabelText(const std::wstring& name);
+    static IDTMDataControl* AuditedControl(const std::list<IDTMDataControl*>& controls);
+    // A value of the item as its entry shows it: an enumerated code with its label.
+    std::wstring AuditText(const DataItemDefinition& definition, const std::wstring& value);
     void ReadRelationItems(ItemCollection& items);
 
     // ---- Configured actions and post-processors (DtmUIBaseActions.cpp)
@@ -241,6 +253,9 @@ public:
 
     // ---- State read by the owner
     bool HasUnsavedChanges() const { return _UnsavedChanges; }
+    // A choice of the page's own, beside its data controls, that Apply has not stored yet: it
+    // counts as an unsaved change (ValidatePageSanity).
+    virtual bool HoldsUnstoredChoice() const { return false; }
     // Whether the page shows the offline data set (the DTM offline, or a page made for the data
     // set), so that it reads again when the data set changes; not when the data mode cannot be had.
     virtual bool ShowsOfflineDataSet() const

@@ -267,6 +267,7 @@ void DtmUIBase::ValidatePageSanity()
     DTM_SCOPE_TRACE("DtmUIBase::ValidatePageSanity");
     _UnsavedChanges = false;
     if (_WndHandle == nullptr || !IsWindow(_WndHandle)) return;
+    _UnsavedChanges = HoldsUnstoredChoice();
     for (const auto& [name, control] : _DataControls) {
         if (control == nullptr) _com_issue_error(E_POINTER);
         VARIANT_BOOL hot = VARIANT_FALSE;

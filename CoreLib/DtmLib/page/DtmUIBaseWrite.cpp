@@ -4,6 +4,7 @@
 
 #include "DtmLib/config/DataItemDefinition.h"
 #include "DtmLib/config/DtmConfigurationHelper.h"
+#include "DtmLib/config/EnumerationDefinitions.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/page/PageSupport.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr wchar_t kAuditTemplate[] = L"AuditTrial.xml";
 constexpr wchar_t kAuditProgId[] = L"GenericDtmWrenR1.AuditTrial";
 constexpr wchar_t kWriteFailedFormat[] = L"Writing data to the device failed!!\nError: %s";
+constexpr wchar_t kNotWrittenFormat[] = L"Not written: %s";
 
 std::wstring ValueText(const VARIANT& value, HRESULT* hr = nullptr)
 {
@@ -234,10 +236,7 @@ bool DtmUIBase::HotValueIsValid(const std::wstring& itemName, const VARIANT& val
         return true;
     }
     if (valid != VARIANT_FALSE) return true;
-    std::wstring message = Translate(L"InValide Value") + L": ";
-    DataItemDefinition* definition =
-        _ConfigurationHelper != nullptr ? _ConfigurationHelper->GetDataItemDefinition(itemName) : nullptr;
-    message += definition != nullptr && !definition->GetLabel().empty() ? Translate(definition->GetLabel()) : itemName;
+    std::wstring message = Translate(L"InValide Value") + L": " + ItemLabelText(itemName);
     if (refusal.Length() > 0) message += L"\n" + PageText(refusal);
     ShowWarning(message);
     return false;
@@ -300,12 +299,13 @@ void DtmUIBase::ProcessWriteResult(ItemResultCollection& results)
     bool audited = false;
     ItemCollection readAgain;  // written items, shown next as the device holds them
     bool failed = false;
-    StatusCode lastFailedStatus = kStatusSuccess;
-    std::wstring lastFailedMessage;
     const std::list<ItemResult> list(results.GetList().begin(), results.GetList().end());
     for (const ItemResult& result : list) {
         std::list<IDTMDataControl*> controls;
         FindDataControlList(result.name, controls);
+        // One audit event per item, from the control the user changed; controls that only show
+        // the item (its labels) report nothing.
+        const IDTMDataControl* const reporter = AuditedControl(controls);
         for (IDTMDataControl* entry : controls) {
             if (_WndHandle == nullptr || !IsWindow(_WndHandle)) return;
             if (entry == nullptr) _com_issue_error(E_POINTER);
@@ -317,7 +317,7 @@ void DtmUIBase::ProcessWriteResult(ItemResultCollection& results)
             case WriteStatusClass::Warning:
                 written = true;
                 if (hot == VARIANT_TRUE) ShowWriteWarning(result);
-                audited = ProcessWrittenControl(control, result.name, audit) || audited;
+                audited = ProcessWrittenControl(control, result.name, entry == reporter ? audit : nullptr) || audited;
                 ApplyPostWriteAction(result.name);
                 break;
             case WriteStatusClass::Error: {
@@ -337,15 +337,13 @@ void DtmUIBase::ProcessWriteResult(ItemResultCollection& results)
                     if (FAILED(hr)) DTM_LOG_ERROR(L"DtmUIBase::ProcessWriteResult SetMode failed hr = " + HrText(hr));
                 }
                 failed = true;
-                lastFailedStatus = result.GetStatus();
-                lastFailedMessage = PageText(result.GetMessageRef());
                 break;
             }
             case WriteStatusClass::Success: {
                 written = true;
                 if (!readAgain.Contains(result.name)) readAgain.Add(Item(result.name));
                 if (hot == VARIANT_TRUE) ApplyPostWriteAction(result.name);
-                audited = ProcessWrittenControl(control, result.name, audit) || audited;
+                audited = ProcessWrittenControl(control, result.name, entry == reporter ? audit : nullptr) || audited;
                 DataItemDefinition* definition = _ConfigurationHelper != nullptr
                                                      ? _ConfigurationHelper->GetDataItemDefinition(result.name)
                                                      : nullptr;
@@ -371,18 +369,49 @@ void DtmUIBase::ProcessWriteResult(ItemResultCollection& results)
     // The device's value in the item's format replaces what was typed ("07" is 7 in the device).
     if (!readAgain.empty()) AsyncReadItems(readAgain);
     if (failed) {
-        std::wstring text = lastFailedMessage;
-        if (text.empty()) {
-            CComBSTR description;
-            _GenericDtmPtr->GetProtocolErrorDescription(static_cast<LONG>(lastFailedStatus.GetCode()), &description);
-            text = PageText(description);
-        }
         std::wstring answer;
         if (_DtmGui != nullptr) {
             static_cast<void>(_DtmGui->ShowUserMessage(L"messageStop", L"buttonsOk", L"buttonOk", L"Write Error",
-                                                       FormatWide(kWriteFailedFormat, text), answer));
+                                                       WriteFailureText(list), answer));
         }
     }
+}
+
+std::wstring DtmUIBase::WriteFailureText(const std::list<ItemResult>& results)
+{
+    // The first failure with a status of its own caused the others: an item that only shared the
+    // write has the bare failure status.
+    const ItemResult* cause = nullptr;
+    std::vector<std::wstring> notWritten;
+    for (const ItemResult& result : results) {
+        if (ClassifyWriteStatus(result.GetStatus()) != WriteStatusClass::Error) continue;
+        if (cause == nullptr || (cause->GetStatus() == kStatusFailure && result.GetStatus() != kStatusFailure)) {
+            cause = &result;
+        }
+        notWritten.push_back(result.name);
+    }
+    if (cause == nullptr) return FormatWide(kWriteFailedFormat, std::wstring());
+    std::wstring text = PageText(cause->GetMessageRef());
+    if (text.empty() && _GenericDtmPtr) {
+        CComBSTR description;
+        _GenericDtmPtr->GetProtocolErrorDescription(static_cast<LONG>(cause->GetStatus().GetCode()), &description);
+        text = PageText(description);
+    }
+    return FormatWide(kWriteFailedFormat, text) + L"\n" + NotWrittenText(notWritten);
+}
+
+std::wstring DtmUIBase::NotWrittenText(const std::vector<std::wstring>& items)
+{
+    std::wstring labels;
+    for (const std::wstring& name : items) labels += (labels.empty() ? L"" : L", ") + ItemLabelText(name);
+    return FormatWide(kNotWrittenFormat, labels);
+}
+
+std::wstring DtmUIBase::ItemLabelText(const std::wstring& name)
+{
+    DataItemDefinition* definition =
+        _ConfigurationHelper != nullptr ? _ConfigurationHelper->GetDataItemDefinition(name) : nullptr;
+    return definition != nullptr && !definition->GetLabel().empty() ? Translate(definition->GetLabel()) : name;
 }
 
 bool DtmUIBase::ProcessWrittenControl(CComPtr<IDTMDataControl> control, std::wstring itemName, CComPtr<IDispatch> audit)
@@ -408,9 +437,32 @@ bool DtmUIBase::ProcessWrittenControl(CComPtr<IDTMDataControl> control, std::wst
     const std::wstring secretText = L"****";
     const std::wstring writtenText = AsInDevice(newText, definition->GetDataType());
     trail->VariableEvent(CComBSTR(Translate(definition->GetLabel()).c_str()),
-                         CComBSTR((definition->IsSecret() ? secretText : oldText).c_str()),
-                         CComBSTR((definition->IsSecret() ? secretText : writtenText).c_str()));
+                         CComBSTR((definition->IsSecret() ? secretText : AuditText(*definition, oldText)).c_str()),
+                         CComBSTR((definition->IsSecret() ? secretText : AuditText(*definition, writtenText)).c_str()));
     return true;
+}
+
+IDTMDataControl* DtmUIBase::AuditedControl(const std::list<IDTMDataControl*>& controls)
+{
+    IDTMDataControl* entry = nullptr;
+    for (IDTMDataControl* control : controls) {
+        if (control == nullptr) continue;
+        VARIANT_BOOL hot = VARIANT_FALSE;
+        if (SUCCEEDED(control->get_Hot(&hot)) && hot == VARIANT_TRUE) return control;
+        LONG access = kAccessReadOnly;
+        if (entry == nullptr && SUCCEEDED(control->get_Access(&access)) && access != kAccessReadOnly) entry = control;
+    }
+    // Written by the page itself (no control was changed): the item's first entry tells it.
+    return entry;
+}
+
+std::wstring DtmUIBase::AuditText(const DataItemDefinition& definition, const std::wstring& value)
+{
+    // A code as the entry showed it, with the code the device holds: "degF (33)".
+    if (definition.GetEnumeration().empty() || _ConfigurationHelper == nullptr || value.empty()) return value;
+    EnumerationDefinition* enumeration = _ConfigurationHelper->FindEnumerationDefinition(definition.GetEnumeration());
+    const std::wstring label = enumeration != nullptr ? enumeration->GetEnumLabel(value) : std::wstring();
+    return label.empty() ? value : Translate(label) + L" (" + value + L")";
 }
 
 void DtmUIBase::ShowWriteWarning(ItemResult result)

@@ -95,7 +95,7 @@ TEST_F(UserInterfaceThread, SyncCallbackWakesWhenItsCompletionIsDispatchedDuring
     for (UINT message : {WM_DTM_READ_CALLBACK, WM_DTM_WRITE_CALLBACK}) {
         SyncCallback callback;
         EXPECT_FALSE(callback.IsAsynchronous());
-        EXPECT_EQ(callback.GetTimeout(), 180000u);
+        EXPECT_EQ(callback.GetTimeout(), 660000u);
         callback.SetRequestId(L"req-1");
         callback.SetStatus(kStatusSuccess);
         callback.GetValueResults().Add(ItemValueResult(L"pv", CComVariant(21.5f)));
@@ -259,7 +259,7 @@ TEST_F(UserInterfaceThread, AsyncCallbackWaitReturnsAtOnceWithoutPumping)
     RecordingPage page;
     AsyncCallback callback(&page);
     EXPECT_TRUE(callback.IsAsynchronous());
-    EXPECT_EQ(callback.GetTimeout(), 180000u);
+    EXPECT_EQ(callback.GetTimeout(), 660000u);
     PostMessageW(window, WM_TEST_BUSY, 0, 0);
     EXPECT_EQ(callback.Wait(), kSyncWaitSignalled);
     EXPECT_EQ(busyHandled.load(), 0);

@@ -49,6 +49,37 @@ TEST(FloatFormat, TranslatedTextThatIsNoFloatFormatShowsTheValueAsItReadsBack)
     EXPECT_THAT(log.Messages(), Contains(HasSubstr("\"%s degrees\" is no format of one number")));
 }
 
+// A large float the device holds showed in fixed notation as 39 digits ("%.2f" of 3.4e38): from 1e15
+// on a fixed conversion shows the shortest text that reads back to the same float, so that an entry
+// left as shown gives the device's value back; other formats and values stay.
+TEST(FloatFormat, LargeValuesShowTheDigitsAFloatHolds)
+{
+    const struct {
+        float value;
+        const wchar_t* format;
+        const wchar_t* shown;
+    } rows[] = {
+        {3.4028235e38f, L"%.2f", L"3.4028235e+38"},
+        {-3.4e38f, L"%.2f", L"-3.4e+38"},
+        {1e16f, L"%.3f", L"1e+16"},
+        {123456789.0f, L"%.2f", L"123456792.00"},
+        {999999986991104.0f, L"%.0f", L"999999986991104"},
+        {3.4028235e38f, L"%.2e", L"3.40e+38"},
+        {3.4028235e38f, L"%g", L"3.40282e+38"},
+        {std::numeric_limits<float>::infinity(), L"%.2f", L"inf"},
+        {21.5f, L"%.2f", L"21.50"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(utf8::FromWide(row.format) + " " + std::to_string(row.value));
+        EXPECT_EQ(DtmLib::FormatFloat(row.value, row.format), row.shown);
+    }
+    // In a message the first conversion is the value's; the text around it stays.
+    EXPECT_EQ(DtmLib::LargeValueFormat(L"%% reads %.3f %s.", 1e38), L"%% reads %s %s.");
+    EXPECT_EQ(DtmLib::LargeValueFormat(L"%s reads %.3f", 1e38), L"");
+    EXPECT_EQ(DtmLib::LargeValueFormat(L"reads %.3f %s", 12.5), L"");
+    EXPECT_EQ(DtmLib::LargeValueText(1e300), L"1e+300");
+}
+
 // The shortest text reads back to the very same float, where "%g" gave six digits.
 TEST(FloatFormat, ShortestTextReadsBackToTheSameFloat)
 {

@@ -1,5 +1,7 @@
 #include "DtmLib/util/FileShelf.h"
 
+#include "platform/text/FilePath.h"
+
 #include <system_error>
 
 namespace DtmLib {
@@ -7,7 +9,7 @@ namespace DtmLib {
 FileStamp StampOfFile(const std::wstring& path)
 {
     std::error_code error;
-    const std::filesystem::path file(path);
+    const std::filesystem::path file = wren::FileSystemPath(path);
     FileStamp stamp;
     stamp.written = std::filesystem::last_write_time(file, error);
     if (error) stamp.written = std::filesystem::file_time_type::min();

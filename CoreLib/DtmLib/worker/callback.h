@@ -33,8 +33,11 @@ inline constexpr UINT WM_DTM_ABORT_WAIT = WM_USER + 217;
 inline constexpr WPARAM kAbortWaitWParam = 10101;
 inline constexpr LPARAM kAbortWaitLParam = 20202;
 
-// The longest wait of a synchronous callback unless its issuer sets another.
-inline constexpr unsigned long kDefaultCallbackTimeoutMs = 180000;
+// The longest wait of a synchronous callback unless its issuer sets another. It outlasts the
+// longest a device DTM's worker may take for one command: the HART layer asks a device that keeps
+// answering "delayed response running" for ten minutes, and a page that stopped waiting sooner
+// told a request still under way as failed, while the worker held every later request behind it.
+inline constexpr unsigned long kDefaultCallbackTimeoutMs = 660000;
 
 enum SyncWaitOperation : int {
     kSyncWaitSignalled = 0,  // the answer or a cancellation arrived

@@ -245,6 +245,25 @@ TEST_F(DataCheckBox, CaptionComesFromTheLabelAndBlankCaptionsChangeNothing)
     EXPECT_EQ(box->BoxForTesting()->Caption(), L"Alert 5");
 }
 
+// "Bandwidth allocation pending" showed as "Bandwidth allocation pending / ": its translation
+// ends with a line break (the history method's lists end each entry so), which the one-line
+// caption took in.
+TEST_F(DataCheckBox, CaptionLeavesOutLineBreaksThatEndTheTranslation)
+{
+    dtm->SetTranslation(L"pending_label", L"Bandwidth allocation pending\n");
+    dtm->SetTranslation(L"two_lines_label", L"First\nSecond\r\n");
+    Bind();
+    CComPtr<IDtmDataControlCaption> caption;
+    ASSERT_OK(unknown->QueryInterface(IID_IDtmDataControlCaption, reinterpret_cast<void**>(&caption)));
+    ASSERT_OK(caption->put_Text(CComBSTR(L"pending_label")));
+    EXPECT_EQ(box->BoxForTesting()->Caption(), L"Bandwidth allocation pending");
+    ASSERT_OK(caption->put_Text(CComBSTR(L"two_lines_label")));
+    EXPECT_EQ(box->BoxForTesting()->Caption(), L"First\nSecond");
+    CComBSTR text;
+    ASSERT_OK(caption->get_Text(&text));
+    EXPECT_EQ(text.str(), L"two_lines_label") << "the key is kept as given";
+}
+
 TEST_F(DataCheckBox, HotClearedGivesTheButtonFaceEvenAfterAPersistedColour)
 {
     ControlPropertySet set;

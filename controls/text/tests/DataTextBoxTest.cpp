@@ -295,6 +295,44 @@ TEST_F(TextBoxFixture, DroppedKeyIsNamedOnTheIndicatorUntilTheNextKey)
     }
 }
 
+// The long tag's box took typing past its 32 characters and refused the text only at Apply. Typing
+// stops at the item's length, as a Windows edit box with a text limit does; a longer device value
+// is still shown whole, and a paste is cut at the limit.
+TEST_F(TextBoxFixture, TypingStopsAtTheItemLength)
+{
+    MakeBox();
+    Bind(
+        L"<dataItem name='tag' type='String'><validators>"
+        L"<validator name='lengthValidation' min='0' max='8' errorString='At most 8.'/></validators></dataItem>");
+    dtm->SetFlagAnswer(L"IGenericDtm::Validate", VARIANT_TRUE);
+    ASSERT_OK(Put(L"TextType", CComVariant(LONG{4})));
+    CComVariant device(L"WREN");
+    ASSERT_OK(dataControl->SetDeviceValue(&device));
+    ClickIn();
+    Script(L"ABCDEF");
+    EXPECT_EQ(Shown(), L"WRENABCD");
+    EXPECT_TRUE(Hot());
+
+    ASSERT_OK(dataControl->put_Hot(VARIANT_FALSE));
+    CComVariant longer(L"WRENTOOLONG");
+    ASSERT_OK(dataControl->SetDeviceValue(&longer));
+    EXPECT_EQ(Shown(), L"WRENTOOLONG") << "a device value is shown as it is";
+    ClickIn();
+    Script(L"X");
+    EXPECT_EQ(Shown(), L"WRENTOOLONG");
+
+    ASSERT_OK(dataControl->SetDeviceValue(&device));
+    ClickIn();
+    clipboard::SetText(L"123456789");
+    Ctrl(L'V');
+    EXPECT_EQ(Shown(), L"WREN1234");
+
+    // An item without a length rule takes any length again.
+    ASSERT_OK(dataControl->putref_DataItemDef(Node(L"<dataItem name='tag' type='String'/>")));
+    Script(L"5678");
+    EXPECT_EQ(Shown(), L"WREN12345678");
+}
+
 struct HotStep {
     const char* what;
     enum { Device, Type, Back, Focus } action;

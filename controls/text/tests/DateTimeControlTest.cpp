@@ -2,6 +2,7 @@
 // changes by message, the hot state and its colours, device and user values, the stored property
 // sets of the dialogs, geometry and pictures.
 
+#include "controls/DTMStatusControl.h"
 #include "controls/text/DTMDateTimeControl.h"
 #include "controls/text/tests/ControlHost.h"
 #include "platform/persist/MemoryPropertyBag.h"
@@ -10,6 +11,7 @@
 #include "platform/usercontrol/DropCalendar.h"
 #include "platform/windows/UserInput.h"
 
+#include <cstdlib>
 #include <vector>
 
 namespace wren::test {
@@ -233,12 +235,157 @@ TEST_F(DateTimeFixture, DatePickedInPlaceOfNoneIsAChange)
     }
 }
 
+// Typed digits were ignored while the calendar was closed, Up changed only the day and Right did not
+// move on. As a Windows date picker: Left and Right select a field (the month first), Up and Down
+// step it, digits type it; a typed number that gives no date is refused with its reason. Keys: "<"
+// Left, ">" Right, "^" Up, "v" Down, anything else typed. Each row starts on 03/07/2026.
+TEST_F(DateTimeFixture, KeysEditTheSelectedField)
+{
+    const struct {
+        const char* what;
+        const wchar_t* keys;
+        const wchar_t* shown;
+        const wchar_t* refusal;  // the indicator's words, or null: no refusal
+    } rows[] = {
+        // Moving and stepping.
+        {"Up steps the month, the first field", L"^", L"04/07/2026", nullptr},
+        {"Right selects the day", L">^", L"03/08/2026", nullptr},
+        {"Down on the year", L">>v", L"03/07/2025", nullptr},
+        {"Left at the first field stays there", L"<<^", L"04/07/2026", nullptr},
+        {"Right at the last field stays there", L">>>>^", L"03/07/2027", nullptr},
+        {"the month wraps within the year", L"vvv", L"12/07/2026", nullptr},
+        {"the day wraps within its month", L">31^", L"03/01/2026", nullptr},
+        {"a month without the day ends on its last day", L">31<^", L"04/30/2026", nullptr},
+        {"a leap day stepped to a plain year", L">>2028<<2>29>v", L"02/28/2027", nullptr},
+        // Typing.
+        {"two digits type the month", L"12", L"12/07/2026", nullptr},
+        {"a digit no other can follow completes the field", L"4>5", L"04/05/2026", nullptr},
+        {"a separator moves on", L"1/9", L"01/09/2026", nullptr},
+        {"a year takes four digits", L">>1999", L"03/07/1999", nullptr},
+        {"a leading zero waits for the second digit", L"09", L"09/07/2026", nullptr},
+        // Refused with the reason; the value stays.
+        {"a day the month lacks", L"2>30", L"02/07/2026", L"February 2026 has no day 30: \"30\" is not taken"},
+        {"a month that lacks the day", L">31<4", L"03/31/2026", L"April 2026 has no day 31: \"4\" is not taken"},
+        {"a year left half typed", L">>20<", L"03/07/2026", L"A year takes four digits: \"20\" is not taken"},
+        {"a month of 0", L"0>", L"03/07/2026", L"\"0\" is no month: \"0\" is not taken"},
+        {"the next change clears the refusal", L">31<4^", L"04/30/2026", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        MakeOnDate(kSaturday7March2026, L"MM/dd/yyyy");
+        SetFocus(Picker()->hWnd());
+        for (const wchar_t key : std::wstring_view(row.keys)) {
+            switch (key) {
+            case L'<': UserInput::Key(VK_LEFT); break;
+            case L'>': UserInput::Key(VK_RIGHT); break;
+            case L'^': UserInput::Key(VK_UP); break;
+            case L'v': UserInput::Key(VK_DOWN); break;
+            default: UserInput::Type(std::wstring(1, key)); break;
+            }
+        }
+        EXPECT_EQ(Picker()->DisplayText(), row.shown);
+        const bool changed = std::wstring_view(row.shown) != L"03/07/2026";
+        EXPECT_EQ(Hot(), changed);
+        if (changed) {
+            EXPECT_EQ(ValueText(), row.shown);
+        }
+        if (row.refusal != nullptr) {
+            EXPECT_EQ(control->StatusModeForTesting(), kStatusModeInvalidValue);
+            CComVariant words;
+            ASSERT_OK(control->StatusIndicator()->Object().GetProperty(DISPID_DTMStatusControl_Text, &words));
+            EXPECT_EQ(Text(words), row.refusal);
+        } else {
+            EXPECT_EQ(control->StatusModeForTesting(), changed ? kStatusModeValueChanged : kStatusModeNone);
+        }
+        TearDown();
+    }
+}
+
+// Manual Setup's date (an item without a pattern: the short date) showed no field highlighted
+// while the box had the focus, so a user could not tell which field digits would go to. Focused,
+// the selected field shows in the selection colours, one field at a time, moving with Right;
+// without the focus nothing does.
+TEST_F(DateTimeFixture, FocusedBoxHighlightsTheSelectedField)
+{
+    struct Span {
+        int first = -1;  // the first and last column showing the selection colour; -1: none
+        int last = -1;
+        int columns = 0;
+        bool ink = false;  // digits in the selection's text colour within it
+    };
+    // Nearer the first colour than the second, channel by channel (the text is antialiased).
+    auto nearer = [](COLORREF pixel, COLORREF to, COLORREF than) {
+        auto distance = [pixel](COLORREF c) {
+            return std::abs(GetRValue(pixel) - GetRValue(c)) + std::abs(GetGValue(pixel) - GetGValue(c)) +
+                   std::abs(GetBValue(pixel) - GetBValue(c));
+        };
+        return distance(to) < distance(than);
+    };
+    auto highlighted = [this, nearer] {
+        PumpPendingMessages();
+        const auto image = RenderWindow(Picker()->hWnd(), true);
+        Span span;
+        if (!image) return span;
+        const COLORREF back = GetSysColor(COLOR_HIGHLIGHT);
+        const COLORREF text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        for (int x = 0; x < image->Width(); ++x) {
+            bool selected = false;
+            for (int y = 0; y < image->Height(); ++y) selected = selected || image->Pixel(x, y) == back;
+            if (!selected) continue;
+            span.first = span.first < 0 ? x : span.first;
+            span.last = x;
+            ++span.columns;
+            for (int y = 0; y < image->Height(); ++y) span.ink = span.ink || nearer(image->Pixel(x, y), text, back);
+        }
+        return span;
+    };
+    const struct {
+        const char* what;
+        const wchar_t* item;
+        const wchar_t* shown;
+    } rows[] = {
+        {"the short date of an item without a pattern", L"<dataItem name='date'/>", L"3/7/2026"},
+        {"the item's pattern", L"<dataItem name='date' formatString='MM/dd/yyyy'/>", L"03/07/2026"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        MakeControl();
+        ASSERT_NE(control, nullptr);
+        Bind(row.item);
+        ASSERT_OK(dataControl->put_Value(CComVariant(kSaturday7March2026, VT_DATE)));
+        ASSERT_EQ(Picker()->DisplayText(), row.shown);
+        EXPECT_EQ(highlighted().columns, 0) << "not focused";
+
+        SetFocus(Picker()->hWnd());
+        const Span month = highlighted();
+        UserInput::Key(VK_RIGHT);
+        const Span day = highlighted();
+        UserInput::Key(VK_RIGHT);
+        const Span year = highlighted();
+        for (const Span& field : {month, day, year}) {
+            EXPECT_GT(field.columns, 0);
+            EXPECT_EQ(field.columns, field.last - field.first + 1) << "one field";
+            EXPECT_TRUE(field.ink) << "its digits in the selection's text colour";
+        }
+        EXPECT_LT(month.last, day.first);
+        EXPECT_LT(day.last, year.first);
+        EXPECT_GT(year.columns, day.columns) << "four digits";
+
+        SetFocus(nullptr);
+        EXPECT_EQ(highlighted().columns, 0) << "the focus gone";
+        EXPECT_EQ(Picker()->DisplayText(), row.shown);
+        TearDown();
+    }
+}
+
 TEST_F(DateTimeFixture, DatePickedByMessageTurnsHotAndNotifies)
 {
     MakeControl();
     Bind(L"<dataItem name='date' formatString='MM/dd/yyyy' help='Date of the last calibration'/>");
     ASSERT_OK(dataControl->put_Value(CComVariant(L"1/1/1970")));
-    ASSERT_OK(dataControl->put_Hot(VARIANT_FALSE));  // the host's clean state: the clean date is the shown one
+    ASSERT_OK(dataControl->put_Hot(VARIANT_FALSE));           // the host's clean state: the clean date is the shown one
+    SendMessageW(Picker()->hWnd(), WM_KEYDOWN, VK_RIGHT, 1);  // the day
+    EXPECT_FALSE(Hot()) << "selecting a field changes nothing";
     SendMessageW(Picker()->hWnd(), WM_KEYDOWN, VK_UP, 1);
     EXPECT_TRUE(Hot());
     EXPECT_EQ(Picker()->BackColor(), kYellow);

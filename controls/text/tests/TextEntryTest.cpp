@@ -115,7 +115,10 @@ TEST(TextEntry, CharactersTakenOrDroppedWithWordsPerFilter)
         {"tilde", kSingle, 3, L'~', true, L""},
         {"euro sign, no Latin-1", kSingle, 3, L'\u20ac', false, L"\"\u20ac\" is not taken here " + latin1},
         {"A macron, after Latin-1", kSingle, 3, L'\u0100', false, L"\"\u0100\" is not taken here " + latin1},
-        {"a control of Latin-1's upper half", kSingle, 3, L'\u0085', false, L""},
+        // The C1 characters come from typing too: dropped and named by their code.
+        {"0x80, the first control of Latin-1's upper half", kSingle, 3, L'\u0080', false,
+         L"Character 0x80 is not taken here " + latin1},
+        {"0x9F, the last", kSingle, 3, L'\u009f', false, L"Character 0x9F is not taken here " + latin1},
         {"delete", kSingle, 3, 127, false, L""},
         {"Ctrl+V", kSingle, 3, 22, false, L""},
         {"multi-line e acute", kMulti, 3, L'\u00e9', true, L""},

@@ -523,8 +523,9 @@ TEST(OverviewPeriods, ReadPeriodsReachTheOneBoxShownInSeconds)
                                                          {L"compat_update_per_1", 16000},
                                                          {L"compat_update_per_2", CComVariant(L"x")}});
     page.RunPostProcessorOn(L"OverviewPostProcessor", results);
-    EXPECT_DOUBLE_EQ(CComVariant(results[L"compat_update_per_0"].GetValue()).dblVal, 60.0);
-    EXPECT_DOUBLE_EQ(CComVariant(results[L"compat_update_per_1"].GetValue()).dblVal, 0.5);
+    // The boxes only show the seconds: as text that fits them.
+    EXPECT_EQ(Text(CComVariant(results[L"compat_update_per_0"].GetValue()).bstrVal), "60");
+    EXPECT_EQ(Text(CComVariant(results[L"compat_update_per_1"].GetValue()).bstrVal), "0.5");
     EXPECT_EQ(Text(CComVariant(results[L"compat_update_per_2"].GetValue()).bstrVal), "x") << "no period: as read";
     EXPECT_TRUE(page.Visible(L"compat_update_per_0"));
     // The boxes lie on top of one another: only the window of the box shown is visible.

@@ -277,11 +277,7 @@ void BroadcastDetails::OnBtnOk()
         (void)level->get_Value(&value);
         double number = 0.0;
         const std::wstring fault = EntryFault(value, false, &number);
-        if (!fault.empty()) {
-            refuse(kLevel, kLevelLabel, GetLocalizedString(fault).GetString());
-        } else if (!std::isfinite(static_cast<float>(number))) {
-            refuse(kLevel, kLevelLabel, GetLocalizedString(L"entry_fault_range").GetString());
-        }
+        if (!fault.empty()) refuse(kLevel, kLevelLabel, GetLocalizedString(fault).GetString());
     }
     const struct {
         int id;

@@ -68,8 +68,6 @@ void ViewConfigureMessageWizard::AbortOnErrorBroadCast(DtmLib::StatusCode status
 {
     auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(kAbortOnErrorBroadCastPage));
     if (page == nullptr) return;
-    CComBSTR description;
-    if (genericDtm) (void)genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
-    CWrenRev1DtmMethodPage::SetAbortMessage(page, wren::BstrToWString(description));
+    CWrenRev1DtmMethodPage::SetAbortMessage(page, Wren::StatusDescription(*this, status));
     SetActivePageByName(kAbortOnErrorBroadCastPage);
 }

@@ -16,15 +16,11 @@ bool ShowAbortText(DtmLib::DtmMethodWizard& wizard, const wchar_t* textKey, DtmL
         DTM_LOG_ERROR(std::wstring(L"ShowWizardAbortPage no page ") + abortPage);
         return false;
     }
-    CComBSTR description;
     CComBSTR text;
-    if (wizard.genericDtm) {
-        (void)wizard.genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
-        if (textKey != nullptr) (void)wizard.genericDtm->GetString(CComBSTR(textKey), &text);
-    }
+    if (wizard.genericDtm && textKey != nullptr) (void)wizard.genericDtm->GetString(CComBSTR(textKey), &text);
     std::wstring message = wren::BstrToWString(text);
     if (!message.empty()) message += L" ";
-    CWrenRev1DtmMethodPage::SetAbortMessage(page, message + wren::BstrToWString(description));
+    CWrenRev1DtmMethodPage::SetAbortMessage(page, message + Wren::StatusDescription(wizard, status));
     if (!nextPage.empty()) page->SetNextPage(nextPage);
     wizard.SetActivePageByName(abortPage);
     return true;

@@ -39,16 +39,19 @@ _variant_t ShownValue(DtmLib::DtmUIBase& page, UINT id)
     return value;
 }
 
-// A join key part: decimal digits of a value from 0 to 4294967295.
-bool IsKeyPart(const std::wstring& text)
+// A join key part is decimal digits of a value from 0 to 4294967295.
+enum class KeyPartFault { None, NotWholeNumber, OutOfRange };
+
+KeyPartFault CheckKeyPartText(const std::wstring& text)
 {
-    if (text.empty() || text.size() > 10) return false;
+    if (text.empty()) return KeyPartFault::NotWholeNumber;
     std::uint64_t value = 0;
     for (const wchar_t c : text) {
-        if (c < L'0' || c > L'9') return false;
-        value = value * 10 + static_cast<std::uint64_t>(c - L'0');
+        if (c < L'0' || c > L'9') return KeyPartFault::NotWholeNumber;
+        // Beyond the field the value only grows: stop counting before it could wrap.
+        if (value <= 0xFFFFFFFFull) value = value * 10 + static_cast<std::uint64_t>(c - L'0');
     }
-    return value <= 0xFFFFFFFFull;
+    return value <= 0xFFFFFFFFull ? KeyPartFault::None : KeyPartFault::OutOfRange;
 }
 
 BOOL CALLBACK MaskEdit(HWND window, LPARAM)
@@ -141,7 +144,12 @@ bool DisplayJoinKeys::CheckKeyPart(int part)
     } else if (shown == L".") {
         ShowInvalidDataWarning(box);
         good = false;
-    } else if (!IsKeyPart(shown)) {
+    } else if (const KeyPartFault fault = CheckKeyPartText(shown); fault == KeyPartFault::NotWholeNumber) {
+        // "1.5", "-1", "0x10" or "12 5" is no part at all, not one out of range.
+        ShowWarning(L"Join Key Part " + std::to_wstring(part + 1) +
+                    L" is not a whole number: type digits only (0 to 4294967295)");
+        good = false;
+    } else if (fault == KeyPartFault::OutOfRange) {
         // A part the 32-bit field cannot hold is refused, never cut to fit.
         ShowWarning(L"Invalid Range for Join Key Part " + std::to_wstring(part + 1) +
                     L" (Valid Range is 0 to 4294967295)");

@@ -8,6 +8,12 @@ namespace Join = Wren::Join;
 
 IMPLEMENT_DYNCREATE(Show769Status, CWrenRev1DtmMethodPage)
 
+namespace {
+
+constexpr wchar_t kRadioStateNotReadText[] = L"join_radio_state_not_read_text";
+
+}  // namespace
+
 Show769Status::Show769Status()
     : CWrenRev1DtmMethodPage(kDialogId), _RadioRead(Join::RadioReadRules(), Join::kRadioReadPauseMs)
 {}
@@ -26,10 +32,17 @@ BOOL Show769Status::OnSetActive()
         [this] {
             DtmLib::ItemValueResult result;
             (void)ReadItem(Join::kWirelessMode, result);
-            return Join::RadioReadStatus(result.GetStatus());
+            _LastRead = result.GetStatus();
+            return Join::RadioReadStatus(_LastRead);
         },
         [this](DtmLib::StatusCode status) { OnRadioAnswer(status); },
-        [this](DtmLib::StatusCode) { ActivatePage(Join::kRadioNotResponding); });
+        [this](DtmLib::StatusCode) {
+            // The device answered, just not with the radio state: its answer is named, not a radio
+            // that does not respond.
+            if (DtmLib::DtmMethodPage* end = GetPageByName(Join::kRadioNotResponding))
+                end->SetMessage(RefusalText(kRadioStateNotReadText, _LastRead));
+            ActivatePage(Join::kRadioNotResponding);
+        });
     return TRUE;
 }
 

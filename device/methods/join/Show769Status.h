@@ -3,7 +3,8 @@
 // radio state ("wireless_mode"): a radio that answers busy or with a transmitter-specific error
 // shows the page message and Next cancels the method; a good read shows that identifier and key
 // have been written and Next completes it. Other failures are read again after a pause, a bounded
-// number of times (page timers; the user interface never waits), then "RadioNotResponding".
+// number of times (page timers; the user interface never waits), then "RadioNotResponding" naming
+// the device's last answer.
 // Until the answer the page says that it reads the radio state.
 //
 // User-interface thread only.
@@ -31,4 +32,6 @@ private:
 
     int _RadioReadFailed = 0;
     MethodRetry _RadioRead;
+    // The status of the last read of the radio state, as the device answered it.
+    DtmLib::StatusCode _LastRead;
 };

@@ -301,10 +301,8 @@ bool ConfigureSensorWizard::PrepareToRelease()
     Wren::WarnChangesThatStayOnRelease(*this);
     if (status.IsSuccess()) return true;
     DTM_LOG_ERROR("ConfigureSensorWizard::PrepareToRelease the type and connection were not put back");
-    CComBSTR description;
-    if (genericDtm) (void)genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
     if (page != nullptr)
-        Wren::WarnWhileReleasing(*this, SensorConfigLeftText(*page) + L" " + wren::BstrToWString(description));
+        Wren::WarnWhileReleasing(*this, SensorConfigLeftText(*page) + L" " + Wren::StatusDescription(*this, status));
     return true;
 }
 
@@ -328,10 +326,7 @@ int ConfigureSensorWizard::SendCommand155()
         (void)readWrite->ReadItems(items, trimData);
     }
     if (auto* answerPage = GetPageByName(kAnswerPage155)) {
-        CComBSTR description;
-        if (genericDtm)
-            (void)genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
-        answerPage->SetLocalizedMessage(wren::BstrToWString(description));
+        answerPage->SetLocalizedMessage(Wren::StatusDescription(*this, status));
         answerPage->SetNextPage(route.nextPage);
     }
     SetActivePageByName(kAnswerPage155);

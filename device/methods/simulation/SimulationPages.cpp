@@ -4,6 +4,7 @@
 #include "device/methods/simulation/SimulatedVariables.h"
 #include "device/model/ItemValues.h"
 
+#include "DtmLib/data/ValueFormat.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/method/DtmMethodWizard.h"
@@ -29,18 +30,8 @@ constexpr wchar_t kSimulationRefusedText[] = L"simulation_refused_text";
 
 bool SimulationError(DtmLib::StatusCode status) { return (status.GetCode() & 0x80000000u) != 0; }
 
-// A write the device did not answer (timed out, no usable answer, the connection lost): it may
-// have taken it.
-bool Unanswered(DtmLib::StatusCode status)
-{
-    switch (status.GetCode()) {
-    case 0x80000002u:
-    case 0x80000004u:
-    case 0x80000016u:
-    case 0x80000027u: return true;
-    default: return false;
-    }
-}
+// A write the device did not answer, or did not finish: it may have taken it.
+bool Unanswered(DtmLib::StatusCode status) { return CWrenRev1DtmMethodPage::NoAnswer(status); }
 constexpr wchar_t kSimulationUnansweredText[] = L"simulation_unanswered_text";
 constexpr wchar_t kFastUpdateUnansweredText[] = L"simulation_fast_update_unanswered_text";
 
@@ -209,12 +200,15 @@ void SimulationIsBeingApplied::Apply()
     } catch (...) {
     }
     const std::wstring units = GetEnumLabel(_UnitItem, unitsText);
+    const std::wstring resultText = GetLocalizedString(variable->resultText).GetString();
+    // A large value shows the digits the float holds, not dozens in fixed notation.
+    const std::wstring large = DtmLib::LargeValueFormat(resultText, static_cast<double>(value));
     const std::wstring message =
-        IsNanValueString(valueText)
-            ? FormatTranslated(GetLocalizedString(variable->nanResultText).GetString(),
-                               "SimulationIsBeingApplied::OnTimer", units)
-            : FormatTranslated(GetLocalizedString(variable->resultText).GetString(),
-                               "SimulationIsBeingApplied::OnTimer", static_cast<double>(value), units);
+        IsNanValueString(valueText) ? FormatTranslated(GetLocalizedString(variable->nanResultText).GetString(),
+                                                       "SimulationIsBeingApplied::OnTimer", units)
+        : large.empty()
+            ? FormatTranslated(resultText, "SimulationIsBeingApplied::OnTimer", static_cast<double>(value), units)
+            : FormatTranslated(large, "SimulationIsBeingApplied::OnTimer", DtmLib::ShortestFloatText(value), units);
     if (auto* result = GetPageByName(L"SupplyVoltageFixed")) result->SetLocalizedMessage(message);
     DtmLib::ItemResult primed;
     (void)WriteItem(variable->entered, SimulatedReal4(value), primed);
@@ -394,8 +388,14 @@ std::wstring SimulationEndingPage::EndAppliedSimulation()
             message = GetLocalizedString(L"configure_fixed_4_help").GetString();
         }
     }
+    const bool fastUpdateOn = AsInteger(GetMethodValue(kFastUpdateOn).GetValueRef()) == 1;
     const DtmLib::StatusCode restored = SwitchFastUpdateOff();
-    if (!restored.IsSuccess()) message += L" " + RefusalText(L"simulation_fast_update_left_text", restored);
+    if (!restored.IsSuccess()) {
+        message = Wren::JoinSentences(message, RefusalText(L"simulation_fast_update_left_text", restored));
+    } else if (fastUpdateOn) {
+        // The interval cannot be read: a fast update that was on before the method is off now too.
+        message = Wren::JoinSentences(message, GetLocalizedString(L"fast_update_ended_by_method_text").GetString());
+    }
     return message;
 }
 

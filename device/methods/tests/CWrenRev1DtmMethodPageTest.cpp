@@ -5,10 +5,12 @@
 #include "device/methods/common/AbortOnError.h"
 #include "device/methods/tests/MethodFixture.h"
 
+#include "platform/text/Utf8.h"
 #include "testsupport/LogCapture.h"
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <limits>
 
 namespace wren::test {
@@ -149,6 +151,38 @@ TEST_F(MethodPageBaseTest, AbortWithANextPageLeadsThere)
     EXPECT_EQ(ActiveName(), L"Unlock3");
 }
 
+// A request the device had not finished when the waiting ended was told as the device's words
+// "Delayed response running" (a refusal to the user): whether it took it is not known.
+TEST_F(MethodPageBaseTest, UnfinishedRequestIsToldAsNotKnownNotAsARefusal)
+{
+    OpenLock(AbortPageWithNext);
+    for (const std::uint32_t delayed : {kStatusDelayedInitiated, kStatusDelayedRunning}) {
+        SCOPED_TRACE(delayed);
+        EXPECT_TRUE(CWrenRev1DtmMethodPage::NoAnswer(DtmLib::StatusCode(delayed)));
+        EXPECT_EQ(Base()->RefusalText(L"method_nothing_changed_text", DtmLib::StatusCode(delayed)),
+                  L"Nothing has been changed in the device. The device had not finished the request when the DTM "
+                  L"stopped waiting for it, so whether the device took it is not known.");
+    }
+    EXPECT_FALSE(CWrenRev1DtmMethodPage::NoAnswer(DtmLib::StatusCode(kStatusBusy)));
+}
+
+TEST(MethodPageSentences, JoinedSentencesAreSeparated)
+{
+    const struct {
+        const wchar_t* first;
+        const wchar_t* second;
+        const wchar_t* joined;
+    } cases[] = {
+        {L"Unknown Error", L"The fast update interval could not be set back.",
+         L"Unknown Error. The fast update interval could not be set back."},
+        {L"The simulation has ended.", L"Fast update is off.", L"The simulation has ended. Fast update is off."},
+        {L"The device now holds:", L"Sensor Type.", L"The device now holds: Sensor Type."},
+        {L"", L"Only this.", L"Only this."},
+        {L"Only this", L"", L"Only this"},
+    };
+    for (const auto& row : cases) EXPECT_EQ(Wren::JoinSentences(row.first, row.second), row.joined) << row.first;
+}
+
 TEST_F(MethodPageBaseTest, AbortWithoutTheAbortPageShowsNothing)
 {
     OpenLock([](std::wstring& text) {
@@ -230,13 +264,52 @@ TEST(MethodPageEntryFault, TypedTextAndPutValuesAreTakenAsTheyAreOrRefused)
         {CComVariant(2.5), false, L"", 2.5},
         {CComVariant(2.5), true, L"entry_fault_fraction"},
         {CComVariant(std::numeric_limits<double>::infinity()), false, L"entry_fault_character"},
+        // A number with a fraction goes to the device as a 4-byte float: what rounds to infinity
+        // there is refused (it was written as "inf"), so is what keeps fewer digits than a float.
+        {CComVariant(L"99999999999999999999999999999999999999999"), false, L"entry_fault_range"},
+        {CComVariant(L"350000000000000000000000000000000000000"), false, L"entry_fault_range"},
+        {CComVariant(L"340282356779733661637539395458142568448"), false, L"entry_fault_range"},
+        {CComVariant(L"-340282356779733661637539395458142568448"), false, L"entry_fault_range"},
+        {CComVariant(L"340282356779733000000000000000000000000"), false, L"", 3.40282356779733e38},
+        {CComVariant(L"340282346638528859811704183484516925440"), false, L"", 3.4028234663852886e38},
+        {CComVariant(L"0.00000000000000000000000000000000000001"), false, L"entry_fault_tiny"},
+        {CComVariant(L"-0.00000000000000000000000000000000000000000000001"), false, L"entry_fault_tiny"},
+        {CComVariant(L"0.000000000000000000000000000000000000011754944"), false, L"", 1.1754944e-38},
+        {CComVariant(1e39), false, L"entry_fault_range"},
+        {CComVariant(std::numeric_limits<float>::max()), false, L"", std::numeric_limits<float>::max()},
+        {CComVariant(std::numeric_limits<float>::denorm_min()), false, L"entry_fault_tiny"},
+        // A whole number goes as an integer: its range is the caller's.
+        {CComVariant(L"99999999999999999999999999999999999999999"), true, L"", 1e41},
+        {CComVariant(L"-0"), false, L"", 0.0},
+        {CComVariant(L"-0.000"), false, L"", 0.0},
+        {CComVariant(L"-0"), true, L"", 0.0},
+        {CComVariant(-0.0), false, L"", 0.0},
+        // An exponent only as a large value shows: an entry left as shown gives the value back.
+        {CComVariant(L"3.4028235e+38"), false, L"", 3.4028235e38},
+        {CComVariant(L"-1e+16"), false, L"", -1e16},
+        {CComVariant(L"1e39"), false, L"entry_fault_range"},
+        {CComVariant(L"1e14"), false, L"entry_fault_exponent"},
+        {CComVariant(L"1e-3"), false, L"entry_fault_exponent"},
+        {CComVariant(L"1e+16"), true, L"entry_fault_exponent"},
+        {CComVariant(L"e16"), false, L"entry_fault_exponent"},
+        {CComVariant(L"1e"), false, L"entry_fault_exponent"},
+        {CComVariant(L"1e16x"), false, L"entry_fault_exponent"},
+        {CComVariant(L"1e99999"), false, L"entry_fault_range"},
+        {CComVariant(L"1e-99999"), false, L"entry_fault_exponent"},
     };
     for (const auto& row : cases) {
-        SCOPED_TRACE(testing::PrintToString(row.value.vt) + " " + testing::PrintToString(row.fault));
+        SCOPED_TRACE(testing::PrintToString(row.value.vt) + " " + testing::PrintToString(row.fault) + " " +
+                     (row.value.vt == VT_BSTR ? utf8::FromWide(row.value.bstrVal) : std::string()));
         double number = -1.0;
         EXPECT_EQ(CWrenRev1DtmMethodPage::EntryFault(row.value, row.wholeNumber, &number), row.fault);
         if (std::wstring(row.fault).empty()) {
             EXPECT_DOUBLE_EQ(number, row.number);
+            // "-0" is 0: the device gets no negative zero.
+            if (row.number == 0.0) {
+                EXPECT_FALSE(std::signbit(number));
+            }
+            // The float the callers write is finite.
+            EXPECT_TRUE(row.wholeNumber || std::isfinite(static_cast<float>(number)));
         }
     }
 }

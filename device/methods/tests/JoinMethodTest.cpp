@@ -25,6 +25,7 @@ constexpr std::uint32_t kFailure = 0x80000999u;
 constexpr std::uint32_t kPending = 0x0400000Eu;
 constexpr std::uint32_t kRestricted = 0x800000B7u;
 constexpr std::uint32_t kBusy = 0x800000BAu;
+constexpr std::uint32_t kTimedOut = 0x80000016u;
 constexpr std::uint32_t kXmtrError = 0x800000BDu;
 
 class JoinMethodTest : public MethodFixture {
@@ -128,19 +129,24 @@ TEST_F(JoinMethodTest, NetworkIdOutsideOneTo36863OrNoNumberIsRefusedWithItsWarni
     }
 }
 
-// 4294967296 was sent to the device though the page states 0 to 4294967295.
+// 4294967296 was sent to the device though the page states 0 to 4294967295; text that is no whole
+// number ("1.5", "-1", "0x10") was refused as "Invalid Range" too.
 TEST_F(JoinMethodTest, KeyPartOutsideItsStatedRangeIsRefusedBeforeAnyWrite)
 {
     const std::wstring range = L"Invalid Range for Join Key Part 3 (Valid Range is 0 to 4294967295)";
+    const std::wstring notWhole = L"Join Key Part 3 is not a whole number: type digits only (0 to 4294967295)";
     // A part of spaces looks empty: it was refused as "Invalid Range".
     const std::wstring empty = L"Empty value not allowed for Join Key Part 3";
     const struct {
         const wchar_t* part;
         const std::wstring* warning;  // null: accepted
     } cases[] = {
-        {L"0", nullptr},  {L"4294967295", nullptr}, {L"4294967296", &range}, {L"99999999999", &range},
-        {L"-1", &range},  {L"12a", &range},         {L"1e3", &range},        {L"12,5", &range},
-        {L"7.0", &range}, {L" ", &empty},           {L"  ", &empty},
+        {L"0", nullptr},         {L"4294967295", nullptr}, {L"00000000004294967295", nullptr},
+        {L"4294967296", &range}, {L"99999999999", &range}, {L"999999999999999999999999999999", &range},
+        {L"-1", &notWhole},      {L"12a", &notWhole},      {L"xyz", &notWhole},
+        {L"1e3", &notWhole},     {L"12,5", &notWhole},     {L"12 5", &notWhole},
+        {L"1.5", &notWhole},     {L"7.0", &notWhole},      {L"0x10", &notWhole},
+        {L"+5", &notWhole},      {L" ", &empty},           {L"  ", &empty},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(utf8::FromWide(row.part));
@@ -298,6 +304,7 @@ TEST_F(JoinMethodTest, RefusedKeyPutsTheNetworkIdBackAndTheEndPageSaysWhatTheDev
         const wchar_t* page;
         std::vector<std::wstring> writes;
         std::vector<const wchar_t*> shown;  // parts of the end page's text
+        std::vector<const wchar_t*> absent = {};
     } cases[] = {
         {"keys refused, id put back",
          {MethodBench::Value(L"network_id", CComVariant(1229))},
@@ -327,6 +334,23 @@ TEST_F(JoinMethodTest, RefusedKeyPutsTheNetworkIdBackAndTheEndPageSaysWhatTheDev
          L"AbortOnError",
          {L"network_id=77"},
          {L"The device keeps the settings it had."}},
+        // The device may have taken an id it did not answer: it is put back, and what the device may
+        // hold is named; it was said to keep the settings it had.
+        {"id unanswered, put back",
+         {MethodBench::Value(L"network_id", CComVariant(1229))},
+         {kTimedOut, 0},
+         0,
+         L"AbortOnError",
+         {L"network_id=77", L"network_id=1229"},
+         {L"were put back: the device holds the values it had before"}},
+        {"id unanswered, the put-back unanswered too",
+         {MethodBench::Value(L"network_id", CComVariant(1229))},
+         {kTimedOut, kTimedOut},
+         0,
+         L"AbortOnError",
+         {L"network_id=77", L"network_id=1229"},
+         {L"so it may now hold: Network ID: 77."},
+         {L"keeps the settings it had"}},
         {"id unreadable: nothing written",
          {MethodBench::Failure(L"network_id", kBusy)},
          {0},
@@ -348,6 +372,7 @@ TEST_F(JoinMethodTest, RefusedKeyPutsTheNetworkIdBackAndTheEndPageSaysWhatTheDev
         EXPECT_EQ(bench.writes, row.writes);
         const std::wstring shown = ControlName(kMethodMessageControl);
         for (const wchar_t* part : row.shown) EXPECT_THAT(shown, HasSubstr(part));
+        for (const wchar_t* part : row.absent) EXPECT_THAT(shown, Not(HasSubstr(part)));
         for (const wchar_t* key : {L"11", L"22", L"33", L"44"}) EXPECT_THAT(shown, Not(HasSubstr(key)));
     }
 }
@@ -540,6 +565,25 @@ TEST_F(JoinMethodTest, Show769StatusReportsTheWriteByTheRadiosAnswer)
         Click(DtmLib::kMethodOkButton);
         EXPECT_EQ(ActiveName(), row.page);
     }
+}
+
+// A radio state the device would not give ("command not implemented" to every read) ended on "The
+// device's radio is not responding", though the device answered each time.
+TEST_F(JoinMethodTest, Show769StatusNamesTheAnswerOfARadioStateNotRead)
+{
+    constexpr std::uint32_t kNotImplemented = 0x80000040u;
+    ScriptJoinMode(1);
+    ScriptRadio({kNotImplemented});
+    OpenJoin();
+    Enter(L"1229");
+    ASSERT_EQ(ActiveName(), L"Show769Status");
+    for (int pause = 0; pause <= Wren::Join::kRadioReadRepetitions && ActiveName() == L"Show769Status"; ++pause)
+        AdvanceAndPump(clock, Wren::Join::kRadioReadPauseMs);
+    ASSERT_EQ(ActiveName(), L"RadioNotResponding");
+    const std::wstring shown = ControlName(kMethodMessageControl);
+    EXPECT_THAT(shown, HasSubstr(L"the state of the device's radio could not be read"));
+    EXPECT_THAT(shown, Not(HasSubstr(L"not responding")));
+    EXPECT_EQ(bench.ReadCount(L"wireless_mode"), 1 + Wren::Join::kRadioReadRepetitions);
 }
 
 }  // namespace join_method

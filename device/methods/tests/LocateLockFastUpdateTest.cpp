@@ -15,11 +15,28 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 constexpr UINT kLocateDelay = 2000;
 
 class LocateLockFastUpdateTest : public MethodFixture {
 protected:
+    // One answer of the device to Find Device's read: shown (0) or a failure status.
+    static DtmLib::ItemValueResult Squawk(std::uint32_t status)
+    {
+        return status == 0 ? MethodBench::Value(L"locate_device_local", CComVariant(0))
+                           : MethodBench::Failure(L"locate_device_local", status);
+    }
+
+    // Find Device opened afresh on a device in periodic display mode that gives these answers.
+    void OpenLocate(const std::vector<DtmLib::ItemValueResult>& answers)
+    {
+        Reset();
+        bench.ScriptRead(L"lcd_operating_mode", {MethodBench::Value(L"lcd_operating_mode", CComVariant(2))});
+        bench.ScriptRead(L"locate_device_local", answers);
+        Open(L"LocateDevice", 520);
+    }
+
     ManualClockForTesting clock;
 };
 
@@ -119,10 +136,7 @@ struct LocateStep {
 
 TEST_F(LocateLockFastUpdateTest, LocatePollsUntilTheDeviceAnswers)
 {
-    const auto squawk = [](std::uint32_t status) {
-        return status == 0 ? MethodBench::Value(L"locate_device_local", CComVariant(0))
-                           : MethodBench::Failure(L"locate_device_local", status);
-    };
+    const auto squawk = &LocateLockFastUpdateTest::Squawk;
     const LocateStep cases[] = {
         // Found, the end page offered Next and led to the page after it in the sheet's order.
         {"found on the third tick",
@@ -141,17 +155,14 @@ TEST_F(LocateLockFastUpdateTest, LocatePollsUntilTheDeviceAnswers)
          false,
          L"Finish",
          L"closed"},
-        {"busy keeps polling", {squawk(0), squawk(0x800000BAu)}, 4, L"DeviceContinueDisplay", true},
+        {"delayed keeps polling", {squawk(0), squawk(0x800000BDu)}, 4, L"DeviceContinueDisplay", true},
         // Refused or not answered, the page went on saying that the device showed the pattern.
         {"refused", {squawk(0), squawk(0), squawk(0x80000999u)}, 2, L"AbortOnError", false, L"Finish", L"closed"},
         {"no answer", {squawk(0), squawk(0x80000016u)}, 1, L"AbortOnError", false, L"Finish", L"closed"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        Reset();
-        bench.ScriptRead(L"lcd_operating_mode", {MethodBench::Value(L"lcd_operating_mode", CComVariant(2))});
-        bench.ScriptRead(L"locate_device_local", row.answers);
-        Open(L"LocateDevice", 520);
+        OpenLocate(row.answers);
         ASSERT_EQ(ActiveName(), L"DeviceDisplayEnabled");
         Click(DtmLib::kMethodOkButton);
         ASSERT_EQ(ActiveName(), L"DeviceContinueDisplay");
@@ -171,6 +182,81 @@ TEST_F(LocateLockFastUpdateTest, LocatePollsUntilTheDeviceAnswers)
             EXPECT_EQ(ActiveName(), row.afterOk);
         }
     }
+}
+
+// A device answering busy was asked again at every tick for as long as the user waited, the page
+// saying "The device is showing the pattern on its local display" and, after Cancel, "The method has
+// been completed". Busy is asked again within the retry bound; the page claims the pattern only once
+// the device took the request, and says at the end whether it did.
+TEST_F(LocateLockFastUpdateTest, BusyDeviceIsAskedAgainWithinTheBoundThenTheMethodSaysSo)
+{
+    const auto squawk = &LocateLockFastUpdateTest::Squawk;
+    const DtmLib::ItemValueResult busy = squawk(kStatusBusy);
+    const struct {
+        const char* name;
+        std::vector<DtmLib::ItemValueResult> answers;
+        const wchar_t* page;
+        const wchar_t* shown;  // in the message of the page reached
+        bool abortMethodLeft;
+    } cases[] = {
+        {"busy for ever",
+         {busy},
+         L"AbortOnError",
+         L"The device stayed busy, so Find Device stopped: the device did not show the pattern.",
+         false},
+        {"shown, then busy for ever",
+         {squawk(0), busy},
+         L"AbortOnError",
+         L"The device stayed busy, so this method no longer asks it to show the pattern.",
+         false},
+        {"busy, then shown",
+         {busy, busy, busy, squawk(0)},
+         L"DeviceContinueDisplay",
+         L"The device is showing the pattern on its local display.",
+         true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        OpenLocate(row.answers);
+        Click(DtmLib::kMethodOkButton);
+        ASSERT_EQ(ActiveName(), L"DeviceContinueDisplay");
+        const bool shownAtOnce = row.answers.front().GetStatus().IsSuccess();
+        EXPECT_EQ(ControlName(kMethodMessageControl).find(L"is showing the pattern") != std::wstring::npos,
+                  shownAtOnce);
+        AdvanceAndPump(clock, kLocateDelay);
+        for (int pause = 0; pause < 25 && ActiveName() == L"DeviceContinueDisplay"; ++pause) {
+            // While busy is repeated the page never claims a pattern the device did not take.
+            if (!shownAtOnce && bench.ReadCount(L"locate_device_local") < 4) {
+                EXPECT_THAT(ControlName(kMethodMessageControl), Not(HasSubstr(L"is showing the pattern")));
+            }
+            AdvanceAndPump(clock, MethodRetry::kStandardPauseMs);
+        }
+        EXPECT_EQ(ActiveName(), row.page);
+        EXPECT_THAT(ControlName(kMethodMessageControl), HasSubstr(row.shown));
+        EXPECT_EQ(wizard->IsAbortMethodAdded(L"StopFindingDevice"), row.abortMethodLeft);
+        // Within the bound: the first read, the tick's and at most twenty repetitions of it.
+        EXPECT_LE(bench.ReadCount(L"locate_device_local"), 22);
+        if (std::wstring(row.page) == L"AbortOnError") {
+            Click(DtmLib::kMethodOkButton);
+            EXPECT_EQ(bench.closes, 1);
+        }
+    }
+}
+
+// Cancel before the device took the request stopped nothing and completed nothing.
+TEST_F(LocateLockFastUpdateTest, CancelBeforeTheDeviceTookTheLocateCancelsTheMethod)
+{
+    bench.ScriptRead(L"lcd_operating_mode", {MethodBench::Value(L"lcd_operating_mode", CComVariant(2))});
+    bench.ScriptRead(L"locate_device_local", {MethodBench::Failure(L"locate_device_local", kStatusBusy)});
+    Open(L"LocateDevice", 520);
+    Click(DtmLib::kMethodOkButton);
+    AdvanceAndPump(clock, kLocateDelay);
+    ASSERT_EQ(ActiveName(), L"DeviceContinueDisplay");
+    Click(DtmLib::kMethodCancelButton);
+    EXPECT_EQ(ActiveName(), DtmLib::kMethodCancelPage);
+    const int reads = bench.ReadCount(L"locate_device_local");
+    AdvanceAndPump(clock, kLocateDelay * 2);
+    EXPECT_EQ(bench.ReadCount(L"locate_device_local"), reads);
 }
 
 TEST_F(LocateLockFastUpdateTest, CancellingTheLocateStopsItAndCompletes)

@@ -163,6 +163,34 @@ TEST_F(MethodRetryTest, RestoringWritesRepeatBusyByCountAlone)
     EXPECT_EQ(busyRule(MethodRetry::RestoringRules()).bound, busyRule(MethodRetry::StandardRules()).bound);
 }
 
+// The HART layer asks a device that keeps answering "delayed response running" for ten minutes: such
+// an answer reaching a page is final, also for a restoring write. Each repetition cost ten minutes more.
+TEST_F(MethodRetryTest, DelayedAnswersAreRepeatedOnlyWithinAMinute)
+{
+    for (const auto& rules : {MethodRetry::StandardRules(), MethodRetry::RestoringRules()}) {
+        for (const std::uint32_t delayed : {0x800000C3u, 0x800000C4u}) {
+            SCOPED_TRACE(delayed);
+            MethodRetry helper(rules, kPause);
+            requests = 0;
+            gaveUp.reset();
+            answered.reset();
+            // The first request took the HART layer's ten minutes.
+            helper.Start(
+                window,
+                [this, delayed] {
+                    ++requests;
+                    clock.Advance(600000);
+                    return DtmLib::StatusCode(delayed);
+                },
+                [this](DtmLib::StatusCode status) { answered = status.GetCode(); },
+                [this](DtmLib::StatusCode status) { gaveUp = status.GetCode(); });
+            EXPECT_EQ(requests, 1);
+            EXPECT_EQ(gaveUp, delayed);
+            EXPECT_FALSE(answered.has_value());
+        }
+    }
+}
+
 TEST_F(MethodRetryTest, StopEndsThePendingRepetition)
 {
     Start({kBusy, 0}, window);

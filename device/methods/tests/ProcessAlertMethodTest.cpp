@@ -363,6 +363,8 @@ TEST_F(ProcessAlarmsTest, DeadbandIsTakenAsTypedOrRefused)
         {L"2.5.1", L"The value has more than one decimal separator"},
         {L"2 degC", L"Type the number without thousands separators or spaces"},
         {L"abc", L"The value is not a number"},
+        {L"99999999999999999999999999999999999999999", L"The number is too large"},
+        {L"0.00000000000000000000000000000000000001", L"The number is too close to zero"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(row.typed)));

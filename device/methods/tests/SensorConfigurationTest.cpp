@@ -1102,7 +1102,8 @@ TEST_F(SensorConfigurationTest, DeltaThatIsNoPlainNumberKeepsTheEntryPage)
         {L"1,5", L"Delta: Type the number without thousands separators"},
         {L"1e9", L"Delta: Type the number in full, without an exponent"},
         {L"1.4.9", L"Delta: The value has more than one decimal separator"},
-        {L"1000000000000000000000000000000000000000", L"Delta: Enter a number from 1 to 2"},
+        {L"1000000000000000000000000000000000000000", L"Delta: The number is too large"},
+        {L"0.00000000000000000000000000000000000001", L"Delta: The number is too close to zero"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(row.typed)));

@@ -223,7 +223,8 @@ TEST_F(SimulationMethodTest, DeviceAnswersToTheSimulationAreRouted)
     };
     const wchar_t* const ended =
         L"Unknown Error\n\nThe simulation has ended; the device variable reports its measured "
-        L"value again.";
+        L"value again. This method switched fast update (High Power Refresh) off at its end; a fast update "
+        L"switched on before the method has ended as well.";
     const wchar_t* const refused =
         L"The device refused the simulated value, so this method switched no simulation on. The answer of the "
         L"device: Unknown Error";
@@ -306,6 +307,10 @@ TEST_F(SimulationMethodTest, NoEndsTheSimulation)
                             L"sensor1_digital_value=12.5", L"time_interval_setup=0"));
     EXPECT_FALSE(Enabled(DtmLib::kMethodCancelButton));
     EXPECT_EQ(MethodInt(kSimulateStatus), 0);
+    // The interval cannot be read: a fast update switched on before the method ended with it.
+    EXPECT_THAT(ControlName(kMethodMessageControl),
+                testing::HasSubstr(L"value again. This method switched fast update (High Power Refresh) off at its "
+                                   L"end; a fast update switched on before the method has ended as well."));
     bench.writes.clear();
     EXPECT_TRUE(wizard->PrepareToRelease());
     EXPECT_THAT(bench.writes, IsEmpty()) << "nothing left to restore";
@@ -328,7 +333,11 @@ TEST_F(SimulationMethodTest, RefusedEndIsShownFastUpdateGoesOffAndTheCloseTriesA
     const std::wstring notEnded =
         L"The simulation has not ended; the device variable may still report the simulated value. The "
         L"answer of the device: Access restricted";
-    EXPECT_EQ(ControlName(kMethodMessageControl), notEnded);
+    // The sentences stay apart: the device's answer has no full stop of its own.
+    EXPECT_EQ(ControlName(kMethodMessageControl),
+              notEnded +
+                  L". This method switched fast update (High Power Refresh) off at its end; a fast "
+                  L"update switched on before the method has ended as well.");
     EXPECT_EQ(bench.writes.back(), L"time_interval_setup=0");
     EXPECT_EQ(MethodInt(kSimulateStatus), 1);
     EXPECT_EQ(MethodInt(kFastUpdateOn), 0);
@@ -371,7 +380,8 @@ TEST_F(SimulationMethodTest, RefusedSimulationOrFastUpdateLeavesTheDeviceAsItWas
          0x800000BEu,
          {L"time_interval_setup=0"},
          L"The device refused the simulated value, so this method switched no simulation on. The answer of the "
-         L"device: Write protected"},
+         L"device: Write protected. This method switched fast update (High Power Refresh) off at its end; a fast "
+         L"update switched on before the method has ended as well."},
         {"fast update refused",
          L"time_interval_setup",
          0x800000BEu,
@@ -398,21 +408,37 @@ TEST_F(SimulationMethodTest, RefusedSimulationOrFastUpdateLeavesTheDeviceAsItWas
 
 // A simulated value the device did not answer was called refused ("this method switched no
 // simulation on") and never ended, although the device may have taken it: it is ended as if taken.
-TEST_F(SimulationMethodTest, UnansweredSimulationIsEndedAsIfTaken)
+// So too a value the device kept answering "delayed response running" until the DTM stopped
+// waiting: that was told as a refusal with "Unknown Error".
+TEST_F(SimulationMethodTest, UnansweredOrUnfinishedSimulationIsEndedAsIfTaken)
 {
-    OpenMethod(kSimulatedCases[1], 5);
-    dtm->SetProtocolErrorDescription(static_cast<LONG>(0x80000016u), L"The device did not answer in time");
-    bench.ScriptWrite(L"sensor1PDQ_LS_DFS", {0x80000016u, 0});
-    Apply(L"12.5", 3, 0);
-    ASSERT_EQ(ActiveName(), L"AbortOnError");
-    EXPECT_THAT(ControlName(kMethodMessageControl),
-                testing::StartsWith(L"The device did not answer the simulated value, so it may simulate it"));
-    bench.writes.clear();
-    Next();
-    ASSERT_EQ(ActiveName(), L"AbortOriginalOutputVoltage");
-    EXPECT_THAT(bench.writes, testing::IsSupersetOf({L"sensor_write_dev_var_code=0", L"time_interval_setup=0"}));
-    Next();
-    EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+    const struct {
+        const char* name;
+        std::uint32_t answer;
+        const wchar_t* told;
+    } cases[] = {
+        {"time-out", 0x80000016u, L"The device did not answer in time"},
+        {"delayed response running", 0x800000C4u, L"The device had not finished the request"},
+        {"delayed response initiated", 0x800000C3u, L"The device had not finished the request"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        OpenMethod(kSimulatedCases[1], 5);
+        dtm->SetProtocolErrorDescription(static_cast<LONG>(0x80000016u), L"The device did not answer in time");
+        bench.ScriptWrite(L"sensor1PDQ_LS_DFS", {row.answer, 0});
+        Apply(L"12.5", 3, 0);
+        ASSERT_EQ(ActiveName(), L"AbortOnError");
+        EXPECT_THAT(ControlName(kMethodMessageControl),
+                    testing::StartsWith(L"The device did not answer the simulated value, so it may simulate it"));
+        EXPECT_THAT(ControlName(kMethodMessageControl), testing::HasSubstr(row.told));
+        EXPECT_THAT(ControlName(kMethodMessageControl), testing::Not(testing::HasSubstr(L"refused")));
+        bench.writes.clear();
+        Next();
+        ASSERT_EQ(ActiveName(), L"AbortOriginalOutputVoltage");
+        EXPECT_THAT(bench.writes, testing::IsSupersetOf({L"sensor_write_dev_var_code=0", L"time_interval_setup=0"}));
+        Next();
+        EXPECT_EQ(ActiveName(), L"MethodCancelPage");
+    }
 }
 
 // The device stayed busy while fast update was to be switched off: the end page says so.
@@ -520,6 +546,24 @@ TEST_F(SimulationMethodTest, TypedValuesAreSimulatedAsTypedOrRefused)
         {L"7.2.1", nullptr, L"Supply Voltage: The value has more than one decimal separator"},
         {L"7V", nullptr, L"Supply Voltage: The value is not a number"},
         {L"-", nullptr, L"Supply Voltage: The value is not a number"},
+        // What a 4-byte float holds: beyond it the device got infinity ("inf").
+        {L"99999999999999999999999999999999999999999", nullptr, L"Supply Voltage: The number is too large"},
+        {L"350000000000000000000000000000000000000", nullptr, L"Supply Voltage: The number is too large"},
+        // The smallest value that rounds to infinity, and the largest float just below it.
+        {L"340282356779733661637539395458142568448", nullptr, L"Supply Voltage: The number is too large"},
+        {L"-340282356779733661637539395458142568448", nullptr, L"Supply Voltage: The number is too large"},
+        {L"340282346638528859811704183484516925440", L"battery_digital_value=3.402823E+38"},
+        // As a large value the device holds shows, left as shown: the same value goes back.
+        {L"3.4028235e+38", L"battery_digital_value=3.402823E+38"},
+        {L"1e+14", nullptr, L"Supply Voltage: Type the number in full, without an exponent"},
+        // A value below the smallest normal float keeps too few digits, or becomes 0.
+        {L"0.00000000000000000000000000000000000001", nullptr, L"Supply Voltage: The number is too close to zero"},
+        {L"0.000000000000000000000000000000000000000000000001", nullptr,
+         L"Supply Voltage: The number is too close to zero"},
+        {L"0.000000000000000000000000000000000000011754944", L"battery_digital_value=1.175494E-38"},
+        // -0 is 0: the device gets no negative zero.
+        {L"-0", L"battery_digital_value=0"},
+        {L"-0.000", L"battery_digital_value=0"},
     };
     for (const bool another : {false, true}) {
         for (const auto& row : cases) {

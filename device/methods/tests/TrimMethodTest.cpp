@@ -529,8 +529,9 @@ TEST_F(TrimMethodTest, RevertRepeatsBusyEvery3sThenEnds)
 }
 
 // A refused revert, or one still busy past the bound, leaves the new trim in the device: the
-// method ends on the failure page that says so, never on "Method Complete", and the failure page's
-// Next switches off what the trim switched on.
+// method ends on the failure page that says so, never on "Method Complete". What the trim switched
+// on goes off as the method stops there: calibrator mode and high power refresh stayed on while the
+// failure page was shown.
 // The factory calibration warning is a screen the sensor configuration shares: in the calibration
 // it was titled "Configure Sensor".
 TEST_F(TrimMethodTest, FactoryCalibrationWarningCarriesTheCalibrationsTitle)
@@ -574,22 +575,45 @@ TEST_F(TrimMethodTest, RefusedRevertEndsOnTheFailurePageNotOnMethodComplete)
         }
         bench.ScriptWrite(kTrimCode, {row.answer});
         bench.writes.clear();
+        // The settings whose undo pages are registered: each goes off once as the method stops.
+        const std::size_t refreshOn = wizard->IsAbortMethodAdded(kAbortHighPowerRefreshDisabling) ? 1U : 0U;
+        const std::size_t calibratorOn = wizard->IsAbortMethodAdded(kAbortActiveCalibratorDisabling) ? 1U : 0U;
+        if (row.settingsOn) {
+            EXPECT_EQ(refreshOn + calibratorOn, 2U);
+        }
         AdvanceAndPump(clock, AbortAMSensor1Trim::kRevertPauseMs * (AbortAMSensor1Trim::kRevertBound + 2));
         EXPECT_EQ(WritesOf(kTrimCode).size(), row.revertWrites);
         ASSERT_EQ(ActiveName(), L"AbortOnError");
         EXPECT_THAT(dynamic_cast<AbortMessagePage*>(Active())->GetAbortText(),
                     HasSubstr(L"was not returned to its factory trim and keeps its present trim"));
-        EXPECT_EQ(WritesOf(kTimeIntervalSetup).size(), 0U);
+        EXPECT_EQ(WritesOf(kTimeIntervalSetup).size(), refreshOn);
+        EXPECT_EQ(WritesOf(kCalibratorMode).size(), calibratorOn);
+        EXPECT_TRUE(wizard->AbortMethods().empty()) << "nothing is left for the window's close to switch off";
 
+        bench.writes.clear();
         Click(DtmLib::kMethodOkButton);
         AdvanceAndPump(clock, 2000);
         EXPECT_EQ(ActiveName(), L"MethodCancelPage");
         EXPECT_EQ(ButtonText(DtmLib::kMethodOkButton), L"Finish");
-        if (row.settingsOn) {
-            EXPECT_THAT(bench.writes, Contains(L"calibrator_mode=0"));
-            EXPECT_THAT(bench.writes, Contains(L"time_interval_setup=0"));
-        }
+        EXPECT_THAT(bench.writes, IsEmpty());
     }
+}
+
+// The device keeps a setting on while the revert is refused: the failure page names it with the
+// refusal, and the close still tries to switch it off.
+TEST_F(TrimMethodTest, RefusedRevertNamesTheSettingTheDeviceKeptOn)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithSettingsOn(880, kUpperTrim));
+    Goto(kAbortAMSensor1Trim);
+    bench.ScriptWrite(kTrimCode, {kRefused});
+    bench.ScriptWrite(kCalibratorMode, {kRefused});
+    AdvanceAndPump(clock, AbortAMSensor1Trim::kRevertPauseMs * 2);
+    ASSERT_EQ(ActiveName(), L"AbortOnError");
+    const std::wstring text = dynamic_cast<AbortMessagePage*>(Active())->GetAbortText();
+    EXPECT_THAT(text, HasSubstr(L"keeps its present trim"));
+    EXPECT_THAT(text, HasSubstr(L"stays on in the device"));
+    ASSERT_EQ(wizard->AbortMethods().size(), 1U);
+    EXPECT_EQ(wizard->AbortMethods().front().name, kAbortActiveCalibratorDisabling);
 }
 
 // A trim closed while its undo pages were still registered (mid-trim, or while a write waited for
@@ -763,6 +787,11 @@ TEST_F(TrimMethodTest, AppliedValueIsAPlainNumberWithinTheSensorRangeInTheTrimUn
         {L"25 degC", 32, L"Sensor: Type the number without thousands separators or spaces", nullptr},
         {L"abc", 32, L"Sensor: The value is not a number", nullptr},
         {L"", 32, L"Sensor: An empty value is not allowed", nullptr},
+        // What a 4-byte float cannot hold is refused before any range is read.
+        {L"99999999999999999999999999999999999999999", 32, L"Sensor: The number is too large", nullptr},
+        {L"340282356779733661637539395458142568448", 32, L"Sensor: The number is too large", nullptr},
+        {L"0.00000000000000000000000000000000000001", 32, L"Sensor: The number is too close to zero", nullptr},
+        {L"-0", 32, nullptr, L"sensor_1_trim_point=0"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(row.typed)));

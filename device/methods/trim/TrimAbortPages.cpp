@@ -108,6 +108,7 @@ void SettingOffPage::OnTimer(UINT_PTR timerId)
 void SettingOffPage::OnWritten(DtmLib::StatusCode status)
 {
     if (status.IsSuccess()) {
+        if (std::wstring(_Item) == kTimeIntervalSetup) TellFastUpdateEnded();
         OnBtnOk();
         return;
     }
@@ -194,10 +195,16 @@ void AbortAMSensor1Trim::OnReverted(DtmLib::StatusCode status)
         // The new trim stays in the device: the method ends on the failure page, which names the
         // refusal; its Next (or Cancel) switches off what the trim switched on.
         DTM_LOG_ERROR(FormatWide(L"AbortAMSensor1Trim: the revert was refused (0x%08X)", status.GetCode()));
-        if (DtmLib::DtmMethodWizard* wizard = GetWizard())
-            Wren::Trim::AbortWizardWithText(*wizard,
-                                            FormatWide(GetLocalizedString(Wren::Trim::kRevertRefusedText).GetString(),
-                                                       GetStatusDescription(status)));
+        const std::wstring refused =
+            FormatWide(GetLocalizedString(Wren::Trim::kRevertRefusedText).GetString(), GetStatusDescription(status));
+        if (GetWizard() == nullptr) return;
+        // The method stops here: what the trim switched on goes off now, not when the window closes;
+        // a setting the device keeps on is named with the refusal.
+        SwitchRegisteredSettingsOff([this, refused](const std::wstring& staysOn) {
+            if (!staysOn.empty()) KeepWhatStays(Wren::Trim::kSettingsLeftOn, staysOn);
+            if (DtmLib::DtmMethodWizard* wizard = GetWizard())
+                Wren::Trim::AbortWizardWithText(*wizard, Wren::JoinSentences(refused, staysOn));
+        });
         return;
     }
     Finish();

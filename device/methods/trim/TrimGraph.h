@@ -107,6 +107,7 @@ inline constexpr wchar_t kRevertRefusedText[] = L"trim_revert_refused_text";
 inline constexpr wchar_t kRevertedText[] = L"trim_reverted_text";
 inline constexpr wchar_t kTrimPointStaysText[] = L"trim_point_stays_text";
 inline constexpr wchar_t kSettingLeftOnText[] = L"trim_setting_left_on_text";
+inline constexpr wchar_t kFastUpdateEndedText[] = L"fast_update_ended_by_method_text";
 inline constexpr wchar_t kValueOutOfRangeText[] = L"trim_value_out_of_range_text";
 inline constexpr wchar_t kRangeNotReadText[] = L"trim_range_not_read_text";
 // Reads whose failure ends the method naming them (nothing is chosen on a value not read): the
@@ -120,6 +121,9 @@ inline constexpr wchar_t kTrimUnitNotReadText[] = L"trim_unit_not_read_text";
 inline constexpr wchar_t kLeadCorrectionNotReadText[] = L"trim_lead_correction_not_read_text";
 // Method values: what a cancel now leaves in the device, in words (empty: nothing).
 inline constexpr wchar_t kTrimStays[] = L"_trimStays";
+// The words that the trim switched high power refresh (fast update) off at its end: a fast update
+// switched on before the method (it cannot be read) ended with it.
+inline constexpr wchar_t kFastUpdateEnded[] = L"_fastUpdateEnded";
 inline constexpr wchar_t kSettingsLeftOn[] = L"_settingsLeftOn";
 
 // A temperature from one units code to another (32 degC, 33 degF, 34 degR, 35 Kelvin); false for

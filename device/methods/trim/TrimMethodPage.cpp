@@ -7,6 +7,7 @@
 #include "device/methods/trim/TrimGraph.h"
 #include "device/model/ItemValues.h"
 
+#include "DtmLib/data/ValueFormat.h"
 #include "DtmLib/logging/BlockEntryLog.h"
 #include "DtmLib/logging/DtmLogger.h"
 #include "DtmLib/method/DtmMethodWizard.h"
@@ -25,7 +26,9 @@ namespace {
 std::wstring Number(const VARIANT& value, const wchar_t* format)
 {
     if (IsNanValueString(ValueText(value))) return L"NaN";
-    return FormatWide(format, ValueNumber(value));
+    const double number = ValueNumber(value);
+    const std::wstring large = DtmLib::LargeValueFormat(format, number);
+    return large.empty() ? FormatWide(format, number) : FormatWide(large, DtmLib::LargeValueText(number));
 }
 
 CComVariant ResultValue(DtmLib::ItemValueResultCollection& results, const std::wstring& name)
@@ -193,20 +196,25 @@ const wchar_t* TrimMethodPage::kCalibrationName() { return kCalibration; }
 
 std::wstring TrimMethodPage::MethodType() { return ValueText(GetMethodValue(kMethodType).GetValueRef()); }
 
+void TrimMethodPage::TellFastUpdateEnded()
+{
+    KeepWhatStays(kFastUpdateEnded, GetLocalizedString(kFastUpdateEndedText).GetString());
+}
+
 void TrimMethodPage::KeepWhatStays(const wchar_t* name, const std::wstring& text)
 {
     SetMethodValue(DtmLib::ItemValue(name, _variant_t(text.c_str())));
     std::wstring note;
-    for (const wchar_t* kept : {kTrimStays, kSettingsLeftOn}) {
+    for (const wchar_t* kept : {kTrimStays, kSettingsLeftOn, kFastUpdateEnded}) {
         std::wstring part;
         try {
             part = GetMethodValue(kept).GetStringValue();
         } catch (...) {
         }
         if (part.empty()) continue;
-        note += (note.empty() ? L"" : L" ") + part;
+        note = Wren::JoinSentences(note, part);
     }
-    for (const wchar_t* page : {DtmLib::kMethodCancelPage, kAbortOnErrorPage}) {
+    for (const wchar_t* page : {DtmLib::kMethodCancelPage, kAbortOnErrorPage, DtmLib::kMethodCompletePage}) {
         if (auto* end = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(page))) end->SetNote(note);
     }
 }
@@ -308,26 +316,72 @@ void TrimMethodPage::ShowCalibrationUnitPage()
     });
 }
 
-void TrimMethodPage::SwitchSettingsOff(bool calibratorAlways, std::function<void()> then)
+void TrimMethodPage::SwitchSettingsOff(bool calibratorAlways, std::function<void()> then,
+                                       std::function<void(DtmLib::StatusCode)> failed)
 {
     const bool calibrator = calibratorAlways || IsAbortMethodAdded(kAbortActiveCalibratorDisabling);
-    WriteRetried(kTimeIntervalSetup, 0, [this, calibrator, then](DtmLib::StatusCode status) {
-        if (!status.IsSuccess()) {
+    const auto fail = [this, failed](DtmLib::StatusCode status) {
+        if (failed) {
+            failed(status);
+        } else {
             AbortOnError(status);
+        }
+    };
+    WriteRetried(kTimeIntervalSetup, 0, [this, calibrator, then, fail](DtmLib::StatusCode status) {
+        if (!status.IsSuccess()) {
+            fail(status);
             return;
         }
+        TellFastUpdateEnded();
         if (!calibrator) {
             then();
             return;
         }
-        WriteRetried(kCalibratorMode, 0, [this, then](DtmLib::StatusCode calibratorStatus) {
+        WriteRetried(kCalibratorMode, 0, [then, fail](DtmLib::StatusCode calibratorStatus) {
             if (!calibratorStatus.IsSuccess()) {
-                AbortOnError(calibratorStatus);
+                fail(calibratorStatus);
                 return;
             }
             then();
         });
     });
+}
+
+void TrimMethodPage::SwitchRegisteredSettingsOff(std::function<void(const std::wstring& staysOn)> then)
+{
+    // One setting after the other, each only when its abort page is registered (the trim switched it on).
+    struct Setting {
+        const wchar_t* page;
+        const wchar_t* item;
+    };
+    static constexpr Setting kSettings[] = {{kAbortHighPowerRefreshDisabling, kTimeIntervalSetup},
+                                            {kAbortActiveCalibratorDisabling, kCalibratorMode}};
+    // The step holds itself weakly; the pending write's handler holds it while it waits.
+    using Step = std::function<void(std::size_t, std::wstring)>;
+    auto first = std::make_shared<Step>();
+    *first = [this, then, self = std::weak_ptr<Step>(first)](std::size_t index, std::wstring staysOn) {
+        while (index < std::size(kSettings) && !IsAbortMethodAdded(kSettings[index].page)) ++index;
+        if (index == std::size(kSettings)) {
+            then(staysOn);
+            return;
+        }
+        const Setting setting = kSettings[index];
+        WriteRetried(setting.item, 0, [this, setting, index, staysOn, next = self.lock()](DtmLib::StatusCode status) {
+            std::wstring words = staysOn;
+            if (status.IsSuccess()) {
+                RemoveAbortMethod(setting.page);
+                if (std::wstring(setting.item) == kTimeIntervalSetup) TellFastUpdateEnded();
+            } else {
+                DTM_LOG_ERROR(FormatWide(L"TrimMethodPage: %ls stays on (0x%08X)", setting.item, status.GetCode()));
+                const std::wstring stays =
+                    FormatWide(GetLocalizedString(kSettingLeftOnText).GetString(), ItemLabel(setting.item).c_str(),
+                               GetStatusDescription(status).c_str());
+                words = Wren::JoinSentences(words, stays);
+            }
+            (*next)(index + 1, words);
+        });
+    };
+    (*first)(0, {});
 }
 
 void TrimMethodPage::StartApplyInputStep(bool readPdq)

@@ -83,8 +83,14 @@ public:
     // for a calibration, the trim units for a lower or upper trim; none for the others.
     const wchar_t* HeldUnitItem();
     // High power refresh off, then the calibrator mode off when its abort page is registered (or
-    // always, with `calibratorAlways`), then `then`. A write that fails ends on "AbortOnError".
-    void SwitchSettingsOff(bool calibratorAlways, std::function<void()> then);
+    // always, with `calibratorAlways`), then `then`. A write that fails ends on "AbortOnError", or
+    // goes to `failed` when given.
+    void SwitchSettingsOff(bool calibratorAlways, std::function<void()> then,
+                           std::function<void(DtmLib::StatusCode)> failed = nullptr);
+    // As the method stops: the settings whose abort pages are registered (calibrator mode, high power
+    // refresh) switched off and their pages taken off, then `then` with the words for the end page
+    // (empty when all went off: nothing stays on; else the setting that stays on and the answer).
+    void SwitchRegisteredSettingsOff(std::function<void(const std::wstring& staysOn)> then);
     // High power refresh on, then "ApplyInputBetweenPrevious" with its message; a value of the
     // message not read ends on "AbortOnError" instead (the page would show a trim point, limits or
     // a unit the device does not hold).
@@ -95,6 +101,9 @@ public:
     std::wstring ApplyInputMessage(DtmLib::ItemValueResultCollection& results);
     // The units label of a units code, translated.
     std::wstring UnitsText(const VARIANT& code);
+    // Names on the end pages that high power refresh (fast update) went off with the method: a fast
+    // update that was on before it (which cannot be read) ended too.
+    void TellFastUpdateEnded();
     // Keeps in words what a cancel now leaves in the device (the method value `name`: kTrimStays or
     // kSettingsLeftOn; an empty text clears it) and names all of it on the pages a cancel or a
     // failure ends on ("MethodCancelPage", "AbortOnError").

@@ -14,6 +14,7 @@ namespace {
 
 // The units the sensor limits are given in.
 constexpr wchar_t kLimitsUnits[] = L"sensor1_limits_units";
+constexpr wchar_t kReadingNotReadText[] = L"trim_reading_not_read_text";
 
 }  // namespace
 
@@ -133,10 +134,10 @@ BOOL EnterAppliedCalibration::OnSetActive()
     KeepTrimUnits();
     // The units of the reading the entry starts with (0: not read).
     DtmLib::ItemValueResult readingUnits;
-    _ReadingUnits =
-        ReadItem(Wren::Trim::kDigitalUnits, readingUnits).IsSuccess() && readingUnits.GetStatus().IsSuccess()
-            ? AsInteger(readingUnits.GetValueRef())
-            : 0;
+    const DtmLib::StatusCode request = ReadItem(Wren::Trim::kDigitalUnits, readingUnits);
+    _ReadingUnitsStatus = request.IsSuccess() ? readingUnits.GetStatus() : request;
+    _ReadingUnits = _ReadingUnitsStatus.IsSuccess() ? AsInteger(readingUnits.GetValueRef()) : 0;
+    ShowLabelText(kNotReadLabel, L"");
     return DtmLib::DtmPropertyPage::OnSetActive();
 }
 
@@ -275,14 +276,19 @@ void EnterAppliedCalibration::ProcessReadResponse(DtmLib::ItemValueResultCollect
     TrimMethodPage::ProcessReadResponse(results);
     const auto& index = results.GetIndex();
     const auto reading = index.find(Wren::Trim::kDigitalValue);
-    if (reading == index.end() || !reading->second.GetStatus().IsSuccess()) return;
+    if (reading == index.end()) return;
+    if (!reading->second.GetStatus().IsSuccess()) {
+        ShowReadingNotRead(reading->second.GetStatus());
+        return;
+    }
     // The reading comes in its own units; the entry is in the units chosen for the trim.
     const int units = AsInteger(GetMethodValue(Wren::Trim::kTrimUnits).GetValueRef());
     const int from = _ReadingUnits;
     if (from == 0) {
-        (void)SetDtmControlValue(Wren::Trim::kDigitalValue, _variant_t(L""));
+        ShowReadingNotRead(_ReadingUnitsStatus.IsSuccess() ? DtmLib::kStatusFailure : _ReadingUnitsStatus);
         return;
     }
+    ShowLabelText(kNotReadLabel, L"");
     if (from == units) return;
     double converted = 0.0;
     if (!Wren::Trim::ConvertTemperature(Wren::Trim::ValueNumber(reading->second.GetValueRef()), from, units,
@@ -295,6 +301,13 @@ void EnterAppliedCalibration::ProcessReadResponse(DtmLib::ItemValueResultCollect
     shown.vt = VT_R4;
     shown.fltVal = static_cast<float>(converted);
     (void)SetDtmControlValue(Wren::Trim::kDigitalValue, shown);
+}
+
+void EnterAppliedCalibration::ShowReadingNotRead(DtmLib::StatusCode status)
+{
+    // No value the page could not read is offered as the applied one.
+    (void)SetDtmControlValue(Wren::Trim::kDigitalValue, _variant_t(L""));
+    ShowLabelText(kNotReadLabel, RefusalText(kReadingNotReadText, status));
 }
 
 // ---- DisplayResponse82Command

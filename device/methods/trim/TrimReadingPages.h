@@ -47,6 +47,8 @@ class EnterAppliedCalibration : public Wren::Trim::TrimMethodPage {
 public:
     static constexpr UINT kDialogId = 8256;
     static constexpr int kEntry = 1099;
+    // Says that the reading the entry starts with could not be read (empty otherwise).
+    static constexpr int kNotReadLabel = 1101;
     EnterAppliedCalibration();
 
     BOOL OnInitDialog() override;
@@ -54,7 +56,8 @@ public:
     void OnBtnOk() override;
     int HandleOKBtnClick() override;
     // The reading arrives in its own units: the entry shows it in the trim's units (empty when
-    // those are no temperature).
+    // those are no temperature). A reading, or its units, not read leaves the entry empty and the
+    // page says so with the device's answer.
     void ProcessReadResponse(DtmLib::ItemValueResultCollection& results) override;
 
 private:
@@ -67,7 +70,11 @@ private:
     // The trim point taken by the device, named on the pages a cancel ends on.
     void KeepTrimWritten(double value, int units);
 
+    // The entry empty, and the word that the reading was not read (none for a good status).
+    void ShowReadingNotRead(DtmLib::StatusCode status);
+
     int _ReadingUnits = 0;
+    DtmLib::StatusCode _ReadingUnitsStatus;
 };
 
 class DisplayResponse82Command : public Wren::Trim::TrimMethodPage {

@@ -53,12 +53,10 @@ void ConfigureUpdateRateWizard::AbortOnErrorBroadCast(DtmLib::StatusCode status)
 {
     DTM_LOG_ERROR(FormatWide(L"ConfigureUpdateRateWizard read failed 0x%08X", status.GetCode()));
     if (!genericDtm) _com_issue_error(E_POINTER);
-    CComBSTR description;
-    (void)genericDtm->GetProtocolErrorDescription(static_cast<LONG>(status.GetCode()), &description);
     auto* page = dynamic_cast<CWrenRev1DtmMethodPage*>(GetPageByName(kAbortOnErrorBroadCastPage));
     if (page == nullptr) return;
     page->SetNextPage(UpdateRate::kCancelPage);
-    CWrenRev1DtmMethodPage::SetAbortMessage(page, wren::BstrToWString(description));
+    CWrenRev1DtmMethodPage::SetAbortMessage(page, Wren::StatusDescription(*this, status));
     SetActivePageByName(kAbortOnErrorBroadCastPage);
 }
 

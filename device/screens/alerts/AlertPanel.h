@@ -85,7 +85,8 @@ protected:
     void ScrollBackTo(int p);
     // The scroll range covers the content laid out (the visible child windows) and no more: a
     // panel whose alerts fit in the page shows no scroll bar. The position is kept within it.
-    void FitScrollToContent();
+    // Fitted again whenever the page's size changes.
+    void FitScrollToContent() override;
     // Sets the text of the panel's own tab of its sheet (no other tab is touched).
     void NameOwnTab(const wchar_t* title);
     // The empty-state box after an evaluation: "No Active Alerts" with its picture when no alert

@@ -47,9 +47,10 @@ const char kRefusedScreens[] =
     // Service Tools, then Trends
     "click 90 585\nwait\nclick 33 133\nwait\npage\ndescribe trends.txt\n";
 
-// Configure, Manual Setup: a tag of nine characters, a new descriptor, Apply.
+// Configure, Manual Setup: a tag typed past its eight characters (typing stops at the limit), a new
+// descriptor, Apply.
 const char kRefusedWrite[] =
-    "click 90 39\nwait\nclick 33 85\nwait\npage\nclick 460 65\nkey END\ntype ABCDEFGHI\nkey TAB\n"
+    "click 90 39\nwait\nclick 33 85\nwait\npage\nclick 460 65\nkey END\nkey BACK\ntype ABCDEFGHI\nkey TAB\n"
     "click 460 120\nkey END\ntype X\nclick 668 347\nwait\n";
 
 struct RefusalCase {
@@ -72,8 +73,8 @@ TEST_P(RefusedReads, ScreensShowNoHealthyStateForWhatTheDeviceRefused)
     std::string steps = kRefusedScreens;
     if (c.refusedWrite) {
         steps += kRefusedWrite;
-        // The validator's warning, the refused write, and at the end the edits are discarded.
-        options += " --device-code 18=7 --answers '" + Write("refused.answers", "buttonOk\nbuttonOk\nbuttonNo\n") + "'";
+        // The refused write, and at the end the edits are discarded.
+        options += " --device-code 18=7 --answers '" + Write("refused.answers", "buttonOk\nbuttonNo\n") + "'";
         ::setenv("WREN_STRICT", "1", 1);
     }
     const int exitCode = Open("1", Write("refused.script", steps), options);
@@ -92,7 +93,7 @@ TEST_P(RefusedReads, ScreensShowNoHealthyStateForWhatTheDeviceRefused)
             << Described("trends.txt");
     }
     if (c.refusedWrite) {
-        EXPECT_TRUE(Has("The tag holds at most 8 characters.")) << output;
+        EXPECT_FALSE(Has("The tag holds at most 8 characters.")) << "typing stopped at the tag's length\n" << output;
         EXPECT_TRUE(Has("command 18 (Write_Tag_Descriptor_Date) refused with response code 7")) << output;
         EXPECT_FALSE(Has("missing text")) << output;
     }

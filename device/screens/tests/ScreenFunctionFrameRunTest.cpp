@@ -84,6 +84,49 @@ TEST_F(ScreenFunctionFrameRunTest, DisplayApplyWaitsForAnEditAndClosingAsksAbout
                            "closed: function 13\n", "device lcd_display_items_bit3 = 1\n"});
 }
 
+// After a change to degF the Sensor screen showed "100.00 degF / 0.00 degF" while command 15 said
+// degC: the range and the sensor limits were labelled with the primary variable's units. Each is
+// labelled with its own units item, and the device converts its range with its units.
+TEST_F(ScreenFunctionFrameRunTest, SensorRangeAndLimitsShowTheirOwnUnits)
+{
+    const struct {
+        const char* label;
+        const char* options;
+        const char* steps;  // before the description
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"units changed to degF on the screen",
+         "",
+         "click 235 170\nkey DOWN\nkey RETURN\nwait\npress Apply\nwait\nsettle 60\n",
+         {"1021 DTMControlsWrenR1.DTMDataTextBox: 212.00, edit\n1042 DTMControlsWrenR1.DTMDataLabel: degF\n",
+          "1022 DTMControlsWrenR1.DTMDataTextBox: 32.00, edit\n1043 DTMControlsWrenR1.DTMDataLabel: degF\n",
+          "1045 DTMControlsWrenR1.DTMDataLabel: degF\n", "1046 DTMControlsWrenR1.DTMDataLabel: degF\n"}},
+        // Units set from outside: the range and the limits stay in degC, and say so.
+        {"units degF held with a range in degC",
+         "--device sensor1_digital_units=33",
+         "",
+         {"1021 DTMControlsWrenR1.DTMDataTextBox: 100.00, edit\n1042 DTMControlsWrenR1.DTMDataLabel: degC\n",
+          "1043 DTMControlsWrenR1.DTMDataLabel: degC\n", "1045 DTMControlsWrenR1.DTMDataLabel: degC\n",
+          "1046 DTMControlsWrenR1.DTMDataLabel: degC\n", "1047 DTMControlsWrenR1.DTMDataLabel: degF\n"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.label);
+        ASSERT_EQ(OpenSteps("12", std::string("wait\n") + row.steps + "describe sensor.txt\nclose\n", row.options), 0)
+            << output;
+        ExpectInOrder(Described("sensor.txt"), row.shown);
+    }
+}
+
+// Units the sensor cannot measure in raised the configuration error while Configuration Errors
+// said the device reported no invalid configuration.
+TEST_F(ScreenFunctionFrameRunTest, ConfigurationErrorsNameUnitsThatDoNotSuitTheSensor)
+{
+    ASSERT_EQ(OpenSteps("9461", "wait\ndescribe reasons.txt\nclose\n", "--device sensor1_digital_units=36"), 0)
+        << output;
+    ExpectInOrder(Described("reasons.txt"),
+                  {"8082 DTMControlsWrenR1.DtmStaticLabel: Sensor 1 units do not suit the sensor type.\n"});
+}
+
 // A long tag or message of 32 wide characters was cut in a disabled box on Identification, with no
 // way to read the rest. The two boxes are read-only: a click puts the caret in, End shows the end
 // of the text, and nothing reaches the device.

@@ -200,11 +200,14 @@ TEST(SensorTypeWatch, AsksForNewListsOnlyOnTheFirstAndOnAChangedType)
         bool rebuild;
     };
     const std::vector<Step> steps = {
-        {{{L"other", 1}}, false},                          // nothing seen yet, nothing to build
-        {{{L"sensor_1_type", 129}}, true},                 // first type
-        {{{L"sensor_1_type", 129}}, false},                // same type
-        {{{L"other", 1}}, false},                          // no type: kept
-        {{{L"sensor_1_type", 129, kFailed}}, false},       // status not looked at: same type
+        {{{L"other", 1}}, false},                     // nothing seen yet, nothing to build
+        {{{L"sensor_1_type", 129}}, true},            // first type
+        {{{L"sensor_1_type", 129}}, false},           // same type
+        {{{L"other", 1}}, false},                     // no type: kept
+        {{{L"sensor_1_type", 129, kFailed}}, false},  // not read: kept
+        // A failed read's value is none the device holds: taken as a new type, it emptied the
+        // Units and Connection lists of a device that was lost.
+        {{{L"sensor_1_type", 0, kFailed}}, false},
         {{{L"sensor_1_type", CComVariant(L"x")}}, false},  // no integer: kept
         {{{L"sensor_1_type", 34}}, true},                  // changed
         {{{L"sensor_1_type", 129, kWarning}}, true},       // changed back

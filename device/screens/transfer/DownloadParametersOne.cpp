@@ -64,11 +64,17 @@ const std::vector<DownloadGroup>& PageOneGroups()
 
 std::span<const DownloadGroup> DownloadParametersOneGroups() { return PageOneGroups(); }
 
+// The page's "Download" boxes, a range of ids.
+constexpr UINT kFirstDownloadBoxOne = 6029;
+constexpr UINT kLastDownloadBoxOne = 6046;
+
 IMPLEMENT_DYNCREATE(DownloadParametersOne, DownloadParametersPage)
 
 BEGIN_MESSAGE_MAP(DownloadParametersOne, DownloadParametersPage)
     ON_BN_CLICKED(kDownloadAllButton, &DownloadParametersOne::OnDownloadAll)
     ON_BN_CLICKED(kDownloadNoneButtonOne, &DownloadParametersOne::OnDownloadNone)
+    ON_CONTROL_RANGE(BN_CLICKED, kFirstDownloadBoxOne, kLastDownloadBoxOne,
+                     &DownloadParametersOne::OnDownloadBoxClicked)
 END_MESSAGE_MAP()
 
 DownloadParametersOne::DownloadParametersOne()

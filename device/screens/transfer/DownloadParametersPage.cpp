@@ -85,8 +85,33 @@ void DownloadParametersPage::SetCheckStates(const std::vector<bool>& checked)
 void DownloadParametersPage::StoreDownloadSelection()
 {
     GenericDtmApplicationData data(_GenericDtmPtr);
-    const HRESULT hr = m_selection.Store(data, CheckStates());
-    if (FAILED(hr)) DTM_LOG_ERROR(L"DownloadParametersPage::StoreDownloadSelection failed hr = " + PageHrName(hr));
+    const std::vector<bool> checked = CheckStates();
+    const HRESULT hr = m_selection.Store(data, checked);
+    if (FAILED(hr)) {
+        DTM_LOG_ERROR(L"DownloadParametersPage::StoreDownloadSelection failed hr = " + PageHrName(hr));
+        return;
+    }
+    m_storedStates = checked;
+}
+
+bool DownloadParametersPage::HoldsUnstoredChoice() const
+{
+    return m_hWnd != nullptr && ::IsWindow(m_hWnd) && CheckStates() != m_storedStates;
+}
+
+void DownloadParametersPage::ChooseAll(bool checked)
+{
+    SetCheckStates(std::vector<bool>(m_selection.Groups().size(), checked));
+    ValidatePageSanity();
+}
+
+void DownloadParametersPage::OnDownloadBoxClicked(UINT /*id*/) { ValidatePageSanity(); }
+
+BOOL DownloadParametersPage::ReDrawPage()
+{
+    // The changes are dropped: the boxes go back to the choice stored, which the apply below keeps.
+    if (!m_storedStates.empty()) SetCheckStates(m_storedStates);
+    return DtmLib::DtmPropertyPage::ReDrawPage();
 }
 
 BOOL DownloadParametersPage::OnInitDialog()
@@ -98,6 +123,7 @@ BOOL DownloadParametersPage::OnInitDialog()
     if (FAILED(hr)) DTM_LOG_ERROR(L"DownloadParametersPage::OnInitDialog StartingStates failed hr = " + PageHrName(hr));
     SetCheckStates(checked);
     StoreDownloadSelection();
+    ValidatePageSanity();
     return TRUE;
 }
 
@@ -193,6 +219,8 @@ BOOL DownloadParametersPage::OnApply()
     GenericDtmApplicationData data(_GenericDtmPtr);
     const HRESULT hr = m_selection.MarkApplied(data);
     if (FAILED(hr)) DTM_LOG_ERROR(L"DownloadParametersPage::OnApply MarkApplied failed hr = " + PageHrName(hr));
+    // What is left unsaved now is the edits of the data controls alone.
+    ValidatePageSanity();
     return DtmLib::DtmPropertyPage::OnApply();
 }
 

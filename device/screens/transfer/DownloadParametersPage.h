@@ -10,6 +10,10 @@
 // a hardware setting; a read-only count) shows its values, but its "Download" box stays unchecked
 // and disabled, whatever was stored or pressed.
 //
+// A box changed by a click, "Download All" or "Download None" is a change like an edit: Apply
+// enables, the page's tab shows it, and closing (or connecting, disconnecting) asks whether to
+// store it; Apply stores the choice shown, a No puts back the boxes last stored.
+//
 // User-interface thread only.
 
 #include "device/screens/transfer/DownloadSelection.h"
@@ -41,8 +45,14 @@ public:
     BOOL OnInitDialog() override;
     BOOL OnApply() override;
 
-    void OnDownloadAll() { SetCheckStates(std::vector<bool>(m_selection.Groups().size(), true)); }
-    void OnDownloadNone() { SetCheckStates(std::vector<bool>(m_selection.Groups().size(), false)); }
+    BOOL ReDrawPage() override;
+
+    void OnDownloadAll() { ChooseAll(true); }
+    void OnDownloadNone() { ChooseAll(false); }
+    // A "Download" box clicked (BN_CLICKED of its id).
+    void OnDownloadBoxClicked(UINT id);
+    // Whether the boxes differ from the choice last stored.
+    bool HoldsUnstoredChoice() const override;
 
     // The "Download" check boxes' states, one per group in group order.
     std::vector<bool> CheckStates() const;
@@ -58,6 +68,7 @@ protected:
 
     // Hands the groups checked now to the business object; logged, not raised, when it fails.
     void StoreDownloadSelection();
+    void ChooseAll(bool checked);
 
     // The offline data set's values of the shown items in place of those read: each bound item's
     // result becomes the data set's (an item the data set cannot give fails, so that its control
@@ -73,6 +84,8 @@ protected:
     long WriteItems(DtmLib::ItemValueCollection& values, DtmLib::ItemResultCollection& results) override;
 
     DownloadSelection m_selection;
+    // The boxes as last stored in the business object.
+    std::vector<bool> m_storedStates;
 };
 
 }  // namespace Wren

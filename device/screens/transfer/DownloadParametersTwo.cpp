@@ -64,11 +64,17 @@ constexpr int kPageTwoGroupBoxIds[] = {65535, 1307, 1308, 1309, 1310, 1311, 1312
 
 std::span<const DownloadGroup> DownloadParametersTwoGroups() { return PageTwoGroups(); }
 
+// The page's "Download" boxes, a range of ids.
+constexpr UINT kFirstDownloadBoxTwo = 5070;
+constexpr UINT kLastDownloadBoxTwo = 5088;
+
 IMPLEMENT_DYNCREATE(DownloadParametersTwo, DownloadParametersPage)
 
 BEGIN_MESSAGE_MAP(DownloadParametersTwo, DownloadParametersPage)
     ON_BN_CLICKED(kDownloadAllButton, &DownloadParametersTwo::OnDownloadAll)
     ON_BN_CLICKED(kDownloadNoneButtonTwo, &DownloadParametersTwo::OnDownloadNone)
+    ON_CONTROL_RANGE(BN_CLICKED, kFirstDownloadBoxTwo, kLastDownloadBoxTwo,
+                     &DownloadParametersTwo::OnDownloadBoxClicked)
 END_MESSAGE_MAP()
 
 DownloadParametersTwo::DownloadParametersTwo()

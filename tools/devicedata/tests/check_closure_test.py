@@ -85,6 +85,11 @@ class CheckClosureTest(unittest.TestCase):
         ("a label text", {"texts": TEXTS.replace("value_label", "other")}, "'value_label', which has no English text"),
         ("an enumeration text", {"texts": TEXTS.replace("units_degC", "other")}, "'units_degC'"),
         ("a command item", {"hart": HART.replace('name="value"', 'name="valu"')}, "command 'Read' names the unknown item 'valu'"),
+        # The DTM prints a device's answer by the text of its response name, never the name.
+        ("a response code's text", {"hart": HART.replace("</transaction>", '</transaction><responseCodes>'
+                                                         '<responseCode code="8" name="burst_condition_conflict_label"/>'
+                                                         '</responseCodes>')},
+         "command 'Read' response code 8 names the text key 'burst_condition_conflict_label', which has no English text"),
         ("a gauge range", {"dtm": DTM.replace('lowerRange="value"', 'lowerRange="low"')}, "gauge 'value' names the unknown item 'low'"),
         ("an alert item", {"dtm": DTM.replace('itemName="status"', 'itemName="stat"')}, "alert 'BIT' of 'alertFailed'"),
         ("a computed alert's items", {"dtm": DTM.replace('<alertItem name="status"/>', '')}, "neither an item nor alert items"),

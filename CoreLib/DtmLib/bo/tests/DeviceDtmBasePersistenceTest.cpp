@@ -206,6 +206,17 @@ TEST_F(Persistence, PartialLoadLookedLikeASuccess)
 {
     ASSERT_OK(Stream()->InitNew());
     Bytes saved = SavedStream();
+    // The stream of the three values with the texts given.
+    const auto stateStream = [](const wchar_t* stage, const wchar_t* storage) {
+        Bytes bytes;
+        AppendText(bytes, L"DtmDataStage");
+        AppendText(bytes, stage);
+        AppendText(bytes, L"DtmStorageState");
+        AppendText(bytes, storage);
+        AppendText(bytes, L"LanguageCode");
+        AppendI4(bytes, 1033);
+        return bytes;
+    };
     // Each says why through the thread's error object: it said only STG_E_READFAULT.
     const struct {
         const char* what;
@@ -229,6 +240,28 @@ TEST_F(Persistence, PartialLoadLookedLikeASuccess)
              return LoadStream(wrong);
          },
          L"the value LanguageCode holds text (\"English\") where a whole number belongs"},
+        // One flipped byte loaded as an empty or another state, and was saved back so.
+        {"a data stage whose type word reads as empty",
+         [&] {
+             Bytes flipped = stateStream(L"default", L"persistent");
+             flipped[32] = 0;  // after the name's variant: type word, count, 12 characters, zero
+             return LoadStream(flipped);
+         },
+         L"the value DtmDataStage holds nothing where text belongs"},
+        {"the two state words swapped", [&] { return LoadStream(stateStream(L"persistent", L"default")); },
+         L"the value DtmDataStage is \"persistent\", none of \"default\", \"allDataLoaded\", \"validModified\", "
+         L"\"invalidModified\", \"zombie\""},
+        {"a letter of the storage state flipped", [&] { return LoadStream(stateStream(L"default", L"persistenu")); },
+         L"the value DtmStorageState is \"persistenu\", none of \"transient\", \"persistent\""},
+        {"a language whose type word reads as empty",
+         [&] {
+             Bytes flipped = stateStream(L"default", L"persistent");
+             Bytes empty(flipped.begin(), flipped.end() - 6);
+             Append(empty, {0x00, 0x00});
+             AppendLong(empty, 0);
+             return LoadStream(empty);
+         },
+         L"the value LanguageCode holds nothing where a whole number belongs"},
         {"another file",
          [&] {
              return LoadStream(Bytes{'<', '?', 'x', 'm', 'l', ' '});

@@ -215,7 +215,7 @@ TEST(GuiActivationTable, CallbackTimeOutFollowsALongerTransactionTimeOut)
     const struct {
         const wchar_t* device;
         unsigned long timeOut;
-    } cases[] = {{L"Wren", 240000}, {L"Quick", 180000}, {L"Unknown", 180000}};
+    } cases[] = {{L"Wren", 900000}, {L"Quick", 660000}, {L"Unknown", 660000}};
     for (const auto& row : cases) {
         GuiEnvironment t;
         t.dtm->PutApplicationData(L"PARAM_GET_DTM_NAME", CComVariant(row.device));

@@ -283,7 +283,7 @@ const wchar_t kGuiTestConfiguration[] =
     <feature name="NoRelation" module="GuiTestProvider.NoRelation"/>
   </featureSection>
   <deviceInformationSection>
-    <deviceInformation name="Wren" transactionTimeOut="240000"/>
+    <deviceInformation name="Wren" transactionTimeOut="900000"/>
     <deviceInformation name="Quick" transactionTimeOut="5000"/>
   </deviceInformationSection>
 </configuration>)";

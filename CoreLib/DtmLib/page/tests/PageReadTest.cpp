@@ -384,5 +384,42 @@ TEST_F(PageRead, ScrollRangeReachesTheLowestControlOfATallPage)
     ClosePage();
 }
 
+// The range was set once for the template's size: a page made taller to show all of it (a frame's
+// whole-page image) kept its scroll bar. Taller than its template and its content, it shows no
+// bar and its content from the top; back at its size, the range it had comes back.
+TEST_F(PageRead, PageMadeTallerThanItsContentDropsItsScrollBarUntilItShrinks)
+{
+    pageHeight = 700;
+    OpenPage(kTallPageTemplate);
+    const HWND window = page->GetSafeHwnd();
+    const int max = page->ScrollMaxForTesting();
+    ASSERT_GT(max, 0);
+    const int unscrolled = ControlBottom(window, kTallPageLowest);
+    page->OnVScroll(SB_PAGEDOWN, 0, nullptr);
+    RECT place{};
+    GetWindowRect(window, &place);
+    const int width = place.right - place.left;
+    const int height = place.bottom - place.top;
+    struct Step {
+        int grow;  // pixels added to the page's height
+        int max;   // the range then
+    };
+    // The template is as tall as the content: one pixel more drops the range, its own size keeps it.
+    ASSERT_EQ(height, PagePixels(window, pageHeight));
+    const Step steps[] = {{1, 0}, {0, max}, {300, 0}, {-1, max}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.grow);
+        SetWindowPos(window, nullptr, 0, 0, width, height + step.grow, SWP_NOMOVE | SWP_NOZORDER);
+        EXPECT_EQ(page->ScrollMaxForTesting(), step.max);
+        int low = -1, high = -1;
+        GetScrollRange(window, SB_VERT, &low, &high);
+        EXPECT_EQ(high, step.max);
+        EXPECT_EQ((GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL) != 0, step.max > 0);
+        EXPECT_EQ(page->ScrollPosForTesting(), 0);
+        EXPECT_EQ(ControlBottom(window, kTallPageLowest), unscrolled);
+    }
+    ClosePage();
+}
+
 }  // namespace
 }  // namespace wren::test

@@ -11,6 +11,8 @@
 
 #include <gmock/gmock.h>
 
+#include <regex>
+
 namespace wren::test {
 namespace {
 
@@ -53,6 +55,21 @@ protected:
             events.push_back(call.args.at(0));
         }
         return events;
+    }
+
+    // "label: from -> to" of every variable event of every audit document, in order.
+    std::vector<std::string> AuditChanges() const
+    {
+        static const std::wregex event(
+            L"fdt:name=\"([^\"]*)\".*?<ChangedFrom.*?fdt:display=\"([^\"]*)\""
+            L".*?<ChangedTo.*?fdt:display=\"([^\"]*)\"");
+        std::vector<std::string> changes;
+        for (const std::wstring& document : AuditEvents()) {
+            for (std::wsregex_iterator it(document.begin(), document.end(), event), end; it != end; ++it) {
+                changes.push_back(utf8::FromWide((*it)[1].str() + L": " + (*it)[2].str() + L" -> " + (*it)[3].str()));
+            }
+        }
+        return changes;
     }
 
     std::vector<std::wstring> Written() const
@@ -112,10 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"warning", kWarning, false, 102, true, L"messageInformation",
                                 L"Warning writing Temperature:\nValue rounded", 1},
                       WriteCase{"error", kError, true, 103, false, L"messageStop",
-                                L"Writing data to the device failed!!\nError: Communication lost", 0},
+                                L"Writing data to the device failed!!\nError: Communication lost\n"
+                                L"Not written: Temperature",
+                                0},
                       // Both bits: the failure bit wins; the value was not written.
                       WriteCase{"both", kErrorWithWarningBit, true, 103, false, L"messageStop",
-                                L"Writing data to the device failed!!\nError: Device busy", 0}),
+                                L"Writing data to the device failed!!\nError: Device busy\nNot written: Temperature",
+                                0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PageWrite, FailedWriteWithWarningBitStaysHotAndIsNotAudited)
@@ -163,7 +183,8 @@ TEST_F(PageWrite, WriteThatFailedAsAWholeShowsEveryItemFailed)
         ASSERT_EQ(gui.messages.size(), 1u);
         EXPECT_EQ(gui.messages[0].kind, L"messageStop");
         EXPECT_EQ(gui.messages[0].title, L"Write Error");
-        EXPECT_EQ(gui.messages[0].text, std::wstring(L"Writing data to the device failed!!\nError: ") + row.text);
+        EXPECT_EQ(gui.messages[0].text, std::wstring(L"Writing data to the device failed!!\nError: ") + row.text +
+                                            L"\nNot written: Temperature, Tag");
         ClosePage();
     }
 }
@@ -253,6 +274,68 @@ TEST_F(PageWrite, WrittenValueIsShownAsTheDeviceHoldsIt)
     EXPECT_EQ(Control(L"poll_address").Value(), CComVariant(7));
 
     EXPECT_THAT(gui.reads.back().items, ElementsAre(L"poll_address"));
+}
+
+// Every control bound to a written item gave an event: the unit labels beside a unit entry
+// recorded "'' -> 32" each. One event per item, from the control the user changed, with an
+// enumerated value as its entry shows it.
+TEST_F(PageWrite, AuditTrailHasOneEventPerItemFromTheChangedControl)
+{
+    struct Row {
+        const char* what;
+        const wchar_t* item;
+        LONG otherAccess;  // of the item's second control, which the user did not change
+        const wchar_t* typed;
+        const char* change;
+    };
+    const Row rows[] = {
+        {"a label shows the item too", L"poll_address", kAccessReadOnly, L"5", "Polling address: 3 -> 5"},
+        {"a second entry shows the item too", L"poll_address", kAccessReadWrite, L"5", "Polling address: 3 -> 5"},
+        {"an enumerated code with its label", L"units", kAccessReadOnly, L"33", "UNITS_LABEL: degC (32) -> degF (33)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        dtm->Recorder().Clear();
+        gui.Values()[L"units"] = CComVariant(32);
+        OpenPage();
+        // poll_address has a text box and a data control; units only its list.
+        if (row.item == std::wstring(L"poll_address")) {
+            ASSERT_TRUE(SUCCEEDED(Control(row.item, 1).put_Access(row.otherAccess)));
+        }
+        Control(row.item).TypeText(row.typed);
+        EXPECT_TRUE(Apply());
+        EXPECT_THAT(AuditChanges(), ElementsAre(row.change));
+        ClosePage();
+    }
+}
+
+// A write-protected device refused the first command; the message named only what the items of
+// the later command were told ("an earlier command of the write failed").
+TEST_F(PageWrite, WriteErrorNamesTheFirstFailureAndEveryItemNotWritten)
+{
+    constexpr DtmLib::StatusCode kWriteProtected{0x800000BEu};
+    gui.SetWriteResponder([](const DtmLib::ItemValueCollection& values) {
+        DtmLib::ItemResultCollection results;
+        results.Add(DtmLib::ItemResult(L"tag", kWriteProtected,
+                                       CComBSTR(L"command 22 refused with response code 7, in write protect mode")));
+        for (const DtmLib::ItemValue& value : values) {
+            if (value.name != L"tag") {
+                results.Add(DtmLib::ItemResult(value.name, DtmLib::kStatusFailure,
+                                               CComBSTR(L"not written: an earlier command of the write failed")));
+            }
+        }
+        return results;
+    });
+    OpenPage(kSmallPageTemplate);
+    Control(L"device_temperature").TypeText(L"25");
+    Control(L"tag").TypeText(L"NEW");
+    EXPECT_FALSE(Apply());
+    ASSERT_EQ(gui.messages.size(), 1u);
+    EXPECT_EQ(gui.messages[0].text,
+              L"Writing data to the device failed!!\n"
+              L"Error: command 22 refused with response code 7, in write protect mode\n"
+              L"Not written: Tag, Temperature");
+    EXPECT_EQ(Control(L"tag").ModeText(), L"command 22 refused with response code 7, in write protect mode");
 }
 
 TEST_F(PageWrite, OneFailureAndOneSuccessGiveOneMessageAndAuditTheWrittenValue)
@@ -373,7 +456,8 @@ TEST_F(PageWrite, OperationalModeGuardRefusesTheWrite)
     };
     const Row rows[] = {
         {L"OfflineCase", true, L"The DTM is online: offline data cannot be written."},
-        {L"OnlineCase", false, L"The DTM is offline: device data cannot be written."},
+        // The device of an online screen went away: the user hears what was not written.
+        {L"OnlineCase", false, L"The connection to the device was lost.\nNot written: Tag"},
         {L"OfflineCase", false, nullptr},
         {L"OnlineCase", true, nullptr},
         {L"BothCase", true, nullptr},

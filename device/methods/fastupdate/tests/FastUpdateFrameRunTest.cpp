@@ -5,6 +5,8 @@
 #include "platform/tests/GoldenImage.h"
 #include "testsupport/FrameRunFixture.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -49,6 +51,37 @@ TEST_F(FastUpdateFrameRunTest, EveryWayOutSaysWhetherFastUpdateIsOn)
         ASSERT_EQ(Run(row.steps, row.options), 0) << output;
         EXPECT_TRUE(Has(row.shown)) << output;
         EXPECT_EQ(Has("changed: time_interval_setup: 0 -> 600\n"), row.leftOn) << output;
+    }
+}
+
+// Fast update completed, then a simulation or a lower sensor trim in the same session: the method
+// switched fast update on for its work and off at its end (the interval cannot be read), and no page
+// said that the fast update left on before had ended. The second method starts on the device as Fast
+// Update leaves it; its end page names the switch-off.
+TEST_F(FastUpdateFrameRunTest, AMethodAfterFastUpdateNamesTheFastUpdateItEnded)
+{
+    ASSERT_EQ(Run("page\npress Next\nwait\n", ""), 0) << output;
+    ASSERT_TRUE(Has("changed: time_interval_setup: 0 -> 600\n")) << output;
+    const struct {
+        const char* name;
+        const char* function;
+        const char* script;
+    } cases[] = {
+        {"simulation ended with No", "144", WREN_SIMULATE_END_SCRIPT},
+        {"lower sensor trim accepted", "860", WREN_LOWER_TRIM_SCRIPT},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::ifstream script(row.script);
+        const std::string steps((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(OpenSteps(row.function, steps + "describe -\n", "--device time_interval_setup=600 --device-report -"),
+                  0)
+            << output;
+        EXPECT_TRUE(Has("changed: time_interval_setup: 600 -> 0\n")) << output;
+        EXPECT_TRUE(
+            Has("This method switched fast update (High Power Refresh) off at its end; a fast update switched "
+                "on before the method has ended as well."))
+            << output;
     }
 }
 

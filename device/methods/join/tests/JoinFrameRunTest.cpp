@@ -32,8 +32,13 @@ TEST_F(JoinFrameRunTest, EntriesThatAreNoWholeNumberAsTypedAreRefusedAndNothingI
         Has("Warning: Type the number without thousands separators or spaces. Nothing was written. The "
             "network ID must be between 1 and 36863.\n"))
         << output;
-    for (const char* part : {"1", "2", "3"})
-        EXPECT_TRUE(Has(std::string("Warning: Invalid Range for Join Key Part ") + part)) << part << output;
+    // "12,5", "-1" and "1.5" are no whole numbers: they were refused as "Invalid Range".
+    for (const char* part : {"1", "2", "3"}) {
+        EXPECT_TRUE(Has(std::string("Warning: Join Key Part ") + part +
+                        " is not a whole number: type digits only (0 to 4294967295)"))
+            << part << output;
+    }
+    EXPECT_FALSE(Has("Invalid Range for Join Key Part")) << output;
     EXPECT_FALSE(Has("Join Key Part 4")) << output;
     EXPECT_TRUE(Has("device network_id = 1229\ndevice join_key_1 = 0\n")) << output;
     EXPECT_TRUE(Has("\nwrites:\n")) << output;
@@ -98,6 +103,20 @@ TEST_F(JoinRefusalFrameRunTest, RefusedJoinStartEndsWithoutAJoin)
         EXPECT_FALSE(Has("joining the network")) << output;
         EXPECT_FALSE(Has("changed: join_mode")) << output;
     }
+}
+
+// A device joining already (join mode 1) that does not implement the read of the radio state (769):
+// the page said "The device's radio is not responding" though the device answered each read. It
+// names the device's answer, with the keys written.
+TEST_F(JoinRefusalFrameRunTest, RadioStateNotReadNamesTheDevicesAnswer)
+{
+    ASSERT_EQ(Run("settle 60\npage\ndescribe -\n", "--device join_mode=1 --device-code 769=64"), 0) << output;
+    EXPECT_TRUE(
+        Has("DtmStaticLabel: The Network ID and the Join Key have been written, but the state of the device's radio "
+            "could not be read. Check the wireless status of the device later. The answer of the device: The device "
+            "does not implement the command\n"))
+        << output;
+    EXPECT_FALSE(Has("not responding")) << output;
 }
 
 // The Network ID or the key refused with 64 or not answered: the method ends on its failure page,

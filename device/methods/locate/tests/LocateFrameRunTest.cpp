@@ -43,4 +43,15 @@ TEST_F(LocateFrameRunTest, RefusedOrSilentFindDeviceStopsAndSaysSo)
     }
 }
 
+// A device answering busy to Find Device (command 72): the page said "The device is showing the
+// pattern on its local display" for as long as the user waited. Busy is asked again; a device that
+// then takes the request shows the pattern. (One that stays busy for the whole bound, about 45 s
+// here, is walked in the method's own tests on a clock they advance.)
+TEST_F(LocateFrameRunTest, BusyFindDeviceIsAskedAgainUntilTheDeviceTakesIt)
+{
+    ASSERT_EQ(Run("fault 72=busy 2\npress Next\nwait\nsettle 60\npage\ndescribe -\n", ""), 0) << output;
+    EXPECT_TRUE(Has("DtmStaticLabel: The device has shown the pattern on its local display.\n")) << output;
+    EXPECT_FALSE(Has("stayed busy")) << output;
+}
+
 }  // namespace

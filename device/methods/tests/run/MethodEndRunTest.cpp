@@ -8,6 +8,7 @@
 #include "testsupport/FrameRunFixture.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -121,6 +122,44 @@ void MethodEndRunTest::ExpectNoClaim(const EndCase& row)
     } else if (leftChanged) {
         EXPECT_TRUE(Has(row.staysOn)) << output;
     }
+}
+
+// The simulated value answered "delayed response running" until the DTM stops waiting (ten minutes,
+// run here on a clock 50 times as fast: about twelve seconds). The page waited for the whole retry
+// loop: it had given up after three minutes and told a request still under way as failed with
+// "Unknown Error", while the switch-off of fast update queued behind it failed too. The end page
+// says the request was not finished and whether the device took it is not known, and fast update
+// is off again.
+TEST_F(MethodEndRunTest, ASimulatedValueLeftDelayedEndsNotFinishedWithFastUpdateOff)
+{
+    const char* speed = std::getenv("WREN_CLOCK_SPEED");
+    const std::string before = speed != nullptr ? speed : "";
+    ::setenv("WREN_CLOCK_SPEED", "50", 1);
+    const int exitCode =
+        OpenSteps("144",
+                  "click 280 227\nwait\nclick 100 115\nkey END\n"
+                  "key BACK\nkey BACK\nkey BACK\nkey BACK\nkey BACK\nkey BACK\nkey BACK\nkey BACK\nkey BACK\n"
+                  "key BACK\ntype 42.5\nclick 280 227\nwait\nclick 280 227\nwait\n"
+                  // Apply: the simulated value is sent, and asked again until the DTM gives up.
+                  "click 280 227\nsettle 900\npage\ndescribe -\npress Next\nsettle 60\n",
+                  "--device-code 79=delayed --device-report -");
+    if (speed != nullptr) {
+        ::setenv("WREN_CLOCK_SPEED", before.c_str(), 1);
+    } else {
+        ::unsetenv("WREN_CLOCK_SPEED");
+    }
+    ASSERT_EQ(exitCode, 0) << output;
+    EXPECT_TRUE(
+        Has("The device had not finished the request when the DTM stopped waiting for it, so whether the "
+            "device took it is not known."))
+        << output;
+    EXPECT_FALSE(Has("Unknown Error")) << output;
+    EXPECT_FALSE(Has("could not be set back")) << output;
+    for (const std::string& words : Words()) EXPECT_EQ(SuccessClaims(words), std::vector<std::string>()) << words;
+    // Switched on for the simulation (600 s), and off again at its end.
+    EXPECT_TRUE(Has("\nwrites: 79 162\n")) << output;
+    EXPECT_FALSE(Has("changed: time_interval_setup:")) << output;
+    EXPECT_FALSE(Has("_write_dev_var_code: 0 -> 1")) << output;
 }
 
 // The rows of a table a test runs: [first, last).

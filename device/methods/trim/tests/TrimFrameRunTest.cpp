@@ -25,6 +25,30 @@ TEST_F(TrimFrameRunTest, LowerTrimRunsFromTheWarningToTheAcceptedTrim)
                    "trim-adjusted", "trim-choice", "trim-complete"});
 }
 
+// The reading the entry starts with refused by the device: the box was empty with no word why. The
+// page says the reading was not read, with the device's answer, and an empty box is written nowhere.
+TEST_F(TrimRefusalFrameRunTest, ReadingNotReadLeavesTheEntryEmptyAndSaysSo)
+{
+    // To the unit page, whose Next reads the entry's reading with every command that carries it
+    // refused.
+    ASSERT_EQ(OpenSteps("860",
+                        "click 280 227\nwait\nclick 280 227\nwait\nclick 280 227\nsettle\nclick 280 227\nwait\n"
+                        "fault 1=64\nfault 2=64\nfault 3=64\nfault 9=64\nfault 33=64\nclick 280 227\nwait\n"
+                        "page\ndescribe -\npress Next\nwait\npage\nfault clear\npress Cancel\nwait\nsettle 60\n"
+                        "page\ndevice sensor_1_lower_trim_point_value_80\n"),
+              0)
+        << output;
+    EXPECT_TRUE(
+        Has("1099 DTMControlsWrenR1.DTMDataTextBox: Dynamic Value; edit\n1100 DTMControlsWrenR1.DTMDataLabel: degC\n"
+            "1101 DTMControlsWrenR1.DtmStaticLabel: The value the device reads could not be read, so the box is "
+            "empty: type the input applied to the sensor. The answer of the device: The device does not implement "
+            "the command\n"))
+        << output;
+    // Next on the empty box: refused, nothing trimmed.
+    EXPECT_TRUE(Has("Warning: Sensor: ")) << output;
+    EXPECT_TRUE(Has("device sensor_1_lower_trim_point_value_80 = 0.000000\n")) << output;
+}
+
 // In degF the entry started with the reading in degC ("21.50" under "degF"), and the device took
 // 77 degF as 77 degC ("The adjusted reading of sensor 1 is 77.00 degC").
 TEST_F(TrimRefusalFrameRunTest, TrimInDegFStartsFromTheReadingInDegFAndIsTakenInDegF)
@@ -59,8 +83,9 @@ TEST_F(TrimRefusalFrameRunTest, TrimUnitNotReadEndsBeforeAnyUnitIsChosen)
 }
 
 // A refused revert leaves the new trim in the device: the method ends on the failure page that
-// says so, and its Next switches off what the trim switched on (before, the method ended on
-// "Method Complete"). Strict: every name the run looks up exists.
+// says so (before, the method ended on "Method Complete"). What the trim switched on goes off as the
+// method stops there: calibrator mode and high power refresh stayed on while the failure page was
+// shown. Strict: every name the run looks up exists.
 TEST_F(TrimRefusalFrameRunTest, RefusedRevertEndsOnTheFailurePageWithTheSettingsOff)
 {
     ::setenv("WREN_STRICT", "1", 1);
@@ -73,7 +98,8 @@ TEST_F(TrimRefusalFrameRunTest, RefusedRevertEndsOnTheFailurePageWithTheSettings
             "answered: The device is in write-protect mode. / The trim written stays in the device: Lower Trim "
             "Point: 25.000 degC"))
         << output;
-    EXPECT_TRUE(Has("device calibrator_mode = 1\ndevice time_interval_setup = 600\n")) << output;
+    EXPECT_TRUE(Has("device calibrator_mode = 0\ndevice time_interval_setup = 0\n")) << output;
+    EXPECT_TRUE(Has("This method switched fast update (High Power Refresh) off at its end")) << output;
     EXPECT_TRUE(Has("page: Method Cancelled\npng: trim-revert-refused-end.png\n")) << output;
     EXPECT_TRUE(Has("1 Button: Finish, button, enabled\n")) << output;
     EXPECT_TRUE(

@@ -91,6 +91,7 @@ TEST_F(UpdateRateFrameRunTest, RateChangeEndsOnThePageOfTheDevicesAnswer)
         std::string script;
         std::vector<std::string> expected;
         bool changed;
+        std::vector<std::string> absent = {};
     } cases[] = {
         {"the period answered busy four times",
          "",
@@ -103,6 +104,14 @@ TEST_F(UpdateRateFrameRunTest, RateChangeEndsOnThePageOfTheDevicesAnswer)
          change,
          {"page: Method Aborted\n", "The device is busy", "The device keeps the settings it had."},
          false},
+        // The device may have taken a period it did not answer (the connection is then lost): what it
+        // may hold is named; it was said to keep the settings it had.
+        {"the period without an answer",
+         "--device-code 103=time-out",
+         change,
+         {"page: Method Aborted\n", "whether it took that setting is not known", "so it may now hold:"},
+         false,
+         {"keeps the settings it had"}},
         {"a burst mode refused as write-protected",
          "--device-code 109=7",
          change,
@@ -120,6 +129,7 @@ TEST_F(UpdateRateFrameRunTest, RateChangeEndsOnThePageOfTheDevicesAnswer)
         std::ofstream(path) << row.script;
         ASSERT_EQ(Open("4000", path.string(), row.options + " --device-report -"), 0) << output;
         for (const std::string& line : row.expected) EXPECT_TRUE(Has(line)) << line << "\n" << output;
+        for (const std::string& line : row.absent) EXPECT_FALSE(Has(line)) << line << "\n" << output;
         EXPECT_FALSE(Has("Please wait")) << output;
         if (!row.changed) {
             EXPECT_FALSE(Has("changed: compat_")) << output;
@@ -145,7 +155,12 @@ TEST_F(UpdateRateFrameRunTest, WriteNotAnsweredIsNoRefusalAndThePeriodsHeldAreIn
             "not go on: the device did not answer a setting of the change, so whether it took that setting "
             "is not known."))
         << output;
-    EXPECT_TRUE(Has("The device now holds: Triggered Update Rate: 32 s; Default Update Rate: 32 s.\n")) << output;
+    // The burst mode not answered may have been taken as well.
+    EXPECT_TRUE(
+        Has("The device now holds: Triggered Update Rate: 32 s; Default Update Rate: 32 s. The device gave no "
+            "final answer to settings of this method and they could not be put back, so it may now hold: Burst "
+            "Mode: Enable on TDMA Data Link Layer.\n"))
+        << output;
     EXPECT_TRUE(Has("changed: compat_update_per_0: 1920000 -> 1024000\n")) << output;
     EXPECT_FALSE(Has("refused")) << output;
     EXPECT_FALSE(Has("has not been changed")) << output;
