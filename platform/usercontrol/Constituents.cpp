@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 namespace wren {
@@ -1828,11 +1829,11 @@ void DTPicker::Paint(HDC dc)
     } else {
         // Run by run, the selected field highlighted (the short date too: its keys edit the fields of
         // the locale's pattern, which gives the text it shows).
+        const std::vector<RECT> runs = SegmentRects(dc, segments);
         std::size_t field = 0;
-        for (const Segment& segment : segments) {
-            SIZE extent{};
-            GetTextExtentPoint32W(dc, segment.text.c_str(), static_cast<int>(segment.text.size()), &extent);
-            RECT run{text.left, text.top, std::min<LONG>(text.left + extent.cx, text.right), text.bottom};
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            const Segment& segment = segments[i];
+            RECT run = runs[i];
             const bool selected = segment.letter != 0 && field++ == m_field;
             if (selected) {
                 FillRect(dc, &run, GetSysColorBrush(COLOR_HIGHLIGHT));
@@ -1841,13 +1842,51 @@ void DTPicker::Paint(HDC dc)
             DrawTextW(dc, segment.text.c_str(), static_cast<int>(segment.text.size()), &run,
                       DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
             if (selected) SetTextColor(dc, color);
-            text.left = run.right;
         }
     }
     SelectObject(dc, old);
     RECT drop = DropButtonRect();
     DrawFrameControl(dc, &drop, DFC_SCROLL,
                      DFCS_SCROLLDOWN | (DroppedDown() ? DFCS_PUSHED : 0) | (m_enabled ? 0 : DFCS_INACTIVE));
+}
+
+std::vector<RECT> DTPicker::SegmentRects(HDC dc, const std::vector<Segment>& segments) const
+{
+    RECT client{};
+    ::GetClientRect(m_hwnd, &client);
+    const LONG right = client.right - GetSystemMetrics(SM_CXVSCROLL) - 2;
+    LONG left = client.left + 2;
+    std::vector<RECT> rects;
+    for (const Segment& segment : segments) {
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, segment.text.c_str(), static_cast<int>(segment.text.size()), &extent);
+        rects.push_back(RECT{left, client.top, std::min<LONG>(left + extent.cx, right), client.bottom});
+        left = rects.back().right;
+    }
+    return rects;
+}
+
+void DTPicker::SelectFieldAt(int x)
+{
+    // Digits typed into the field left are taken first, as when Right leaves it.
+    if (!CommitTyped()) return;
+    const std::vector<Segment> segments = Segments();
+    HDC dc = ::GetDC(m_hwnd);
+    HGDIOBJ old = SelectObject(dc, FontHandle());
+    const std::vector<RECT> runs = SegmentRects(dc, segments);
+    SelectObject(dc, old);
+    ::ReleaseDC(m_hwnd, dc);
+    std::optional<std::size_t> hit;
+    std::size_t field = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (segments[i].letter == 0) continue;
+        if (!hit || x >= runs[i].left) hit = field;
+        ++field;
+    }
+    if (!hit || *hit == m_field) return;
+    m_field = *hit;
+    m_fieldLetter = SelectedField();
+    Redraw();
 }
 
 bool DTPicker::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
@@ -1879,7 +1918,10 @@ bool DTPicker::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         const RECT button = DropButtonRect();
         const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         m_pressed = !PtInRect(&button, p);
-        if (!m_pressed) DroppedDown() ? CloseUp() : DropDown();
+        if (!m_pressed)
+            DroppedDown() ? CloseUp() : DropDown();
+        else if (!DroppedDown())
+            SelectFieldAt(p.x);
         *result = 0;
         return true;
     }

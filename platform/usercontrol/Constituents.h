@@ -664,7 +664,11 @@ public:
 private:
     void Paint(HDC dc);
     std::vector<Segment> Segments() const;
+    // Where each run of `segments` shows in the box, drawn with the box's font on `dc`.
+    std::vector<RECT> SegmentRects(HDC dc, const std::vector<Segment>& segments) const;
     void SelectField(int step);
+    // A click on the text: the field under x, or the nearest one before it (the first left of all).
+    void SelectFieldAt(int x);
     // After a format change: the field of the same letter, else the first.
     void KeepSelectedField();
     void StepField(int step);

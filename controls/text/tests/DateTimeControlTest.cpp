@@ -371,6 +371,22 @@ TEST_F(DateTimeFixture, FocusedBoxHighlightsTheSelectedField)
         EXPECT_LT(day.last, year.first);
         EXPECT_GT(year.columns, day.columns) << "four digits";
 
+        // A click selects the field under the pointer, as Right and Left do; the arrows then step it.
+        const auto middle = [](const Span& field) { return POINT{(field.first + field.last) / 2, 8}; };
+        UserInput::Click(Picker()->hWnd(), middle(day));
+        const Span clickedDay = highlighted();
+        EXPECT_EQ(clickedDay.first, day.first);
+        EXPECT_EQ(clickedDay.last, day.last);
+        UserInput::Click(Picker()->hWnd(), middle(month));
+        EXPECT_EQ(highlighted().first, month.first);
+        UserInput::Key(VK_UP);
+        EXPECT_EQ(Picker()->DisplayText(),
+                  std::wstring_view(row.shown).starts_with(L"0") ? L"04/07/2026" : L"4/7/2026");
+        UserInput::Key(VK_DOWN);
+        ASSERT_EQ(Picker()->DisplayText(), row.shown);
+        UserInput::Click(Picker()->hWnd(), POINT{year.last - 1, 8});
+        EXPECT_EQ(highlighted().first, year.first);
+
         SetFocus(nullptr);
         EXPECT_EQ(highlighted().columns, 0) << "the focus gone";
         EXPECT_EQ(Picker()->DisplayText(), row.shown);
