@@ -746,6 +746,9 @@ Session::Transfer Session::RequestTransfer(bool upload)
     if (result == VARIANT_FALSE) return Fail(std::string("the DTM refused the ") + what), Transfer::Failed;
     const auto& finished = upload ? m_frame->State().uploadsFinished : m_frame->State().downloadsFinished;
     if (!PumpUntil([&] { return finished.count(invokeId) != 0; }, kTransferLimit)) {
+        // Cancelled, and given the wind-down's wait to end: a DTM still transferring refuses to let
+        // the device and itself go.
+        if (CancelTransfer(invokeId)) (void)PumpUntil([&] { return finished.count(invokeId) != 0; }, kReleaseLimit);
         return Fail(std::string(what) +
                     (Interrupted() ? " had not finished when the run was interrupted" : " never finished")),
                Transfer::Failed;

@@ -81,44 +81,52 @@ struct TransferPage {
     const char* steps;   // what brings the page up, from the previous one
 };
 
-TEST_F(TransferPageImageTest, EveryPageShowsItsTemplate)
+// One function's pages, each brought up by its steps and compared with its golden.
+struct TransferFunction {
+    const char* function;
+    std::vector<TransferPage> pages;
+};
+
+class TransferPageImages : public TransferFrameTest, public ::testing::WithParamInterface<TransferFunction> {};
+
+TEST_P(TransferPageImages, EveryPageShowsItsTemplate)
 {
-    const std::pair<const char*, std::vector<TransferPage>> functions[] = {
-        {"5041",
-         {{"CommunicationParameters", ""},
-          {"UploadParametersOne", "click 137 18\n"},
-          {"UploadParametersTwo", "click 215 18\n"},
-          {"UploadParametersThree", "click 293 18\n"}}},
-        {"9785", {{"DownloadParametersOne", "click 135 18\n"}, {"DownloadParametersTwo", "click 203 18\n"}}},
-    };
-    for (const auto& [function, pages] : functions) {
-        SCOPED_TRACE(function);
-        std::string steps;
-        for (const TransferPage& page : pages) {
-            // The open has settled before the script: the first page needs no wait of its own.
-            steps += *page.steps != '\0' ? std::string(page.steps) + "wait\n" : std::string();
-            steps += std::string("png ") + page.golden + ".png\n";
-        }
-        sink.reset(std::tmpfile());
-        wren::test::WholePageLooks whole;
-        ASSERT_EQ(Open(function, steps), wren::frame::kExitOk) << Output();
-        ASSERT_EQ(whole.looks.size(), pages.size());
-        for (std::size_t index = 0; index < pages.size(); ++index) {
-            const TransferPage& page = pages[index];
-            SCOPED_TRACE(page.golden);
-            // The page scrolled inside its sheet, which kept its size: the image grew the window
-            // around it, kept the page's scroll bar and ended in a band of nothing below the sheet.
-            const wren::test::WholePageLook& look = whole.looks[index];
-            EXPECT_EQ(look.scrolling, std::vector<std::string>());
-            EXPECT_EQ(look.cut, std::vector<std::string>());
-            EXPECT_LE(look.client.cy - look.lowest, kSheetMargin) << look.client.cy << " " << look.lowest;
-            const auto image =
-                wren::gdi::Surface::ReadPng((folder.Path() / (std::string(page.golden) + ".png")).string());
-            ASSERT_NE(image, nullptr);
-            EXPECT_TRUE(wren::test::MatchesGolden(*image, std::string("transfer/") + page.golden, 8, 40));
-        }
+    const auto& [function, pages] = GetParam();
+    std::string steps;
+    for (const TransferPage& page : pages) {
+        // The open has settled before the script: the first page needs no wait of its own.
+        steps += *page.steps != '\0' ? std::string(page.steps) + "wait\n" : std::string();
+        steps += std::string("png ") + page.golden + ".png\n";
+    }
+    sink.reset(std::tmpfile());
+    wren::test::WholePageLooks whole;
+    ASSERT_EQ(Open(function, steps), wren::frame::kExitOk) << Output();
+    ASSERT_EQ(whole.looks.size(), pages.size());
+    for (std::size_t index = 0; index < pages.size(); ++index) {
+        const TransferPage& page = pages[index];
+        SCOPED_TRACE(page.golden);
+        // The page scrolled inside its sheet, which kept its size: the image grew the window
+        // around it, kept the page's scroll bar and ended in a band of nothing below the sheet.
+        const wren::test::WholePageLook& look = whole.looks[index];
+        EXPECT_EQ(look.scrolling, std::vector<std::string>());
+        EXPECT_EQ(look.cut, std::vector<std::string>());
+        EXPECT_LE(look.client.cy - look.lowest, kSheetMargin) << look.client.cy << " " << look.lowest;
+        const auto image = wren::gdi::Surface::ReadPng((folder.Path() / (std::string(page.golden) + ".png")).string());
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(wren::test::MatchesGolden(*image, std::string("transfer/") + page.golden, 8, 40));
     }
 }
+
+// Upload (5041) and download (9785): each function is a CTest test of its own.
+INSTANTIATE_TEST_SUITE_P(Transfer, TransferPageImages,
+                         ::testing::Values(TransferFunction{"5041",
+                                                            {{"CommunicationParameters", ""},
+                                                             {"UploadParametersOne", "click 137 18\n"},
+                                                             {"UploadParametersTwo", "click 215 18\n"},
+                                                             {"UploadParametersThree", "click 293 18\n"}}},
+                                           TransferFunction{"9785",
+                                                            {{"DownloadParametersOne", "click 135 18\n"},
+                                                             {"DownloadParametersTwo", "click 203 18\n"}}}));
 
 // A download writes the offline data set: the download page shows its values (network ID 4242,
 // upper range 212.50 degF) beside the check boxes, not those of the connected device (1229,

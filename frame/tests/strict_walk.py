@@ -21,7 +21,9 @@ import sys
 import xml.etree.ElementTree as ET
 
 LIST = pathlib.Path(__file__).with_name("strict-walk-paths.txt")
-TIME_LIMIT = 300
+# A guard against a hang: the longest path (every screen visited twice) takes a minute or two, and
+# several times that on a loaded two-core machine running a sanitizer build.
+TIME_LIMIT = 600
 # The runs mostly wait for the exchange with the device to come to rest, so more run than cores.
 WORKERS = 6
 

@@ -55,6 +55,9 @@ CDeviceDtmBase::CDeviceDtmBase()
 
 CDeviceDtmBase::~CDeviceDtmBase()
 {
+    // Normally gone by now (PrepareToRelease, final release); workers left running use the data
+    // stores and events below: they end before any of it goes.
+    WaitForHandlers(_RunningHandlers, true);
     {
         DTM_SCOPE_TRACE("CDeviceDtmBase::~CDeviceDtmBase");
         if (_EventOnline != nullptr) CloseHandle(_EventOnline);
@@ -64,8 +67,6 @@ CDeviceDtmBase::~CDeviceDtmBase()
         _OffLineDataStore.reset();
         _ProtocolConfiguration.reset();
     }
-    // Normally gone by now (PrepareToRelease); workers left running must not outlive their owner.
-    WaitForHandlers(_RunningHandlers, true);
     for (auto& [invokeId, event] : _SingleDeviceRequests) {
         if (event != nullptr) CloseHandle(event);
     }
@@ -163,6 +164,9 @@ void CDeviceDtmBase::UpdateDtmDeviceTypeID(BSTR identifier, BSTR version)
 void CDeviceDtmBase::DtmFinalRelease()
 {
     DTM_SCOPE_TRACE("CDeviceDtmBase::DtmFinalRelease");
+    // A transfer the frame let go without a release it was granted (an interrupted run) is cancelled
+    // and ends here, while the whole object, its derived parts too, still stands.
+    WaitForHandlers(_RunningHandlers, true);
     std::lock_guard guard(_FileCacheLock);
     _FileCache.clear();
 }

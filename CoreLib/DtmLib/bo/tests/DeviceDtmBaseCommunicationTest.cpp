@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace DtmLib;
 using namespace wren::test;
@@ -231,6 +234,38 @@ TEST_F(Communication, PrepareToReleaseCommunicationIsRefusedWhileAnUploadRuns)
     Dtm()._IsUpDownloadRunning = false;
     --*Dtm()._RunningUploads;
     --*Dtm()._RunningTransfers;
+}
+
+// A frame that let the object go while an upload still ran (an interrupted run, its release refused):
+// the handler went on reading through the device DTM whose derived parts were already destroyed.
+// The final release, while the whole object stands, cancels the transfer and waits for it.
+TEST_F(Communication, FinalReleaseCancelsARunningTransferAndWaitsForItsEnd)
+{
+    Configure();
+    Connect();
+    HANDLE cancel = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    Dtm()._EventCancelUpdownloadOperation = cancel;
+    Dtm()._IsUpDownloadRunning = true;
+    const RunningHandlerCount handlers = Dtm()._RunningHandlers;
+    const RunningHandlerCount transfers = Dtm()._RunningTransfers;
+    ++*handlers;
+    ++*transfers;
+    std::atomic<bool> ended{false};
+    std::thread handler([&] {
+        const bool cancelled = WaitForSingleObject(cancel, 60000) == WAIT_OBJECT_0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // its last reads
+        ended = cancelled;
+        --*transfers;
+        --*handlers;
+    });
+    Dtm().DtmFinalRelease();
+    EXPECT_TRUE(ended) << "the final release returned while the handler ran";
+    EXPECT_EQ(*handlers, 0);
+    handler.join();
+    Dtm()._IsUpDownloadRunning = false;
+    Dtm()._EventCancelUpdownloadOperation = nullptr;
+    CloseHandle(cancel);
 }
 
 // --- Aborts and errors ------------------------------------------------------------------------

@@ -177,6 +177,7 @@ public:
     using CDeviceDtmBase::_DtmName;
     using CDeviceDtmBase::_DtmVersion;
     using CDeviceDtmBase::_EnableLog;
+    using CDeviceDtmBase::_EventCancelUpdownloadOperation;
     using CDeviceDtmBase::_EventOnline;
     using CDeviceDtmBase::_FrameFdtVersion;
     using CDeviceDtmBase::_GIT;
@@ -196,6 +197,7 @@ public:
     using CDeviceDtmBase::_ParentFdtVersion;
     using CDeviceDtmBase::_PrivateDialogEnabled;
     using CDeviceDtmBase::_ProtocolId;
+    using CDeviceDtmBase::_RunningHandlers;
     using CDeviceDtmBase::_RunningTransfers;
     using CDeviceDtmBase::_RunningUploads;
     using CDeviceDtmBase::_SchemaNamespaces;
