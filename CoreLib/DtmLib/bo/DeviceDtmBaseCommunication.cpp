@@ -15,6 +15,7 @@
 #include "platform/threading/Threading.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cwctype>
 #include <exception>
 
@@ -382,6 +383,10 @@ void CDeviceDtmBase::SetDeviceIdentity(DeviceIdentity identity)
 
 namespace {
 
+// How long, in real time, a wait for the device's identity follows an identity read still outstanding.
+constexpr auto kIdentityReadLimit = std::chrono::seconds(120);
+constexpr unsigned long kIdentityPollMs = 50;
+
 // A device whose identity is confirmed, or one no connect has asked about (a data source made
 // current without the protocol layer's connect).
 bool IsUsable(DeviceIdentity identity)
@@ -394,6 +399,14 @@ bool IsUsable(DeviceIdentity identity)
 bool CDeviceDtmBase::WaitForDeviceIdentity(unsigned long timeoutMs)
 {
     if (_DeviceIdentity == DeviceIdentity::Pending) (void)WaitForEvent(_EventIdentified, timeoutMs);
+    // An identity read still outstanding after the span ends by itself (the device's answer, or the
+    // limits of its transaction): a loaded machine, or a fast test clock, took the time, and the
+    // device is not given up as unknown before it could answer. Real time guards against a hang.
+    const auto end = std::chrono::steady_clock::now() + kIdentityReadLimit;
+    while (_DeviceIdentity == DeviceIdentity::Pending && FindPendingRequest(kDeviceValidationRequestId) != nullptr &&
+           std::chrono::steady_clock::now() < end) {
+        (void)WaitForEvent(_EventIdentified, kIdentityPollMs);
+    }
     return IsUsable(_DeviceIdentity);
 }
 
@@ -449,9 +462,10 @@ int CDeviceDtmBase::IsValidDevice()
     }
     SAFEARRAY* array = ItemCollection::ToSafeArray(items, record);
     const CComBSTR id(kDeviceValidationRequestId);
-    (void)ReadAsync(array, id, id);
+    const HRESULT hr = ReadAsync(array, id, id);
     if (array != nullptr) SafeArrayDestroy(array);
-    return 1;
+    // An identity read that could not be started leaves the device unknown.
+    return SUCCEEDED(hr) ? 1 : 0;
 }
 
 HRESULT CDeviceDtmBase::HandleOwnReadResults(SAFEARRAY* results, LPWSTR requestId, ULONG status)

@@ -413,6 +413,29 @@ TEST_F(Validity, AFailedIdentityReadIsACommunicationFailureNotAnInvalidDevice)
     SafeArrayDestroy(identity);
 }
 
+TEST_F(Validity, AnIdentityReadStillOutstandingIsWaitedForBeyondTheSpan)
+{
+    Configure();
+    // The span of the wait passes at once (every look at the clock is a second later); the device's
+    // answer comes in real time, as on a loaded machine or with a fast test clock.
+    Dtm().waitClockStepMs = 1000;
+    for (const bool outstanding : {true, false}) {
+        SCOPED_TRACE(outstanding ? "identity read outstanding" : "no identity read outstanding");
+        DtmReadRequest identityRead;
+        Dtm().SetDeviceIdentity(DeviceIdentity::Pending);
+        if (outstanding) Dtm().SetPendingRequest(kDeviceValidationRequestId, &identityRead);
+        std::thread device([this, outstanding] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(outstanding ? 300 : 2000));
+            Dtm().SetPendingRequest(kDeviceValidationRequestId, nullptr);
+            Dtm().SetDeviceIdentity(DeviceIdentity::Verified);
+        });
+        // Not a device found foreign while it could still answer; none asked for is not waited for.
+        EXPECT_EQ(Dtm().WaitForDeviceIdentity(kSyncRequestTimeoutMs), outstanding);
+        device.join();
+    }
+    Dtm().waitClockStepMs = 0;
+}
+
 TEST_F(Validity, AReadNotMadeIsReportedUnformatted)
 {
     Configure();

@@ -217,6 +217,7 @@ public:
     using CDeviceDtmBase::ReadDeviceFeatures;
     using CDeviceDtmBase::SetDeviceIdentity;
     using CDeviceDtmBase::UpdateRegistryInfo;
+    using CDeviceDtmBase::WaitForDeviceIdentity;
 
     // Plays the protocol layer's part: the connect and disconnect request documents (none
     // while empty), and a connect response handled as the HART layer does (a response that
@@ -233,6 +234,16 @@ public:
     {
         std::lock_guard lock(m_requestLock);
         return m_pendingRequests.size();
+    }
+    // Enters a request as outstanding, as PutRequestInQueue does (nullptr: takes it back).
+    void SetPendingRequest(const std::wstring& id, DtmLib::Request* request)
+    {
+        std::lock_guard lock(m_requestLock);
+        if (request != nullptr) {
+            m_pendingRequests[id] = request;
+        } else {
+            m_pendingRequests.erase(id);
+        }
     }
     std::size_t AbandonedRequests()
     {
