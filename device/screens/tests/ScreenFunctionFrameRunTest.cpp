@@ -86,7 +86,8 @@ TEST_F(ScreenFunctionFrameRunTest, DisplayApplyWaitsForAnEditAndClosingAsksAbout
 
 // After a change to degF the Sensor screen showed "100.00 degF / 0.00 degF" while command 15 said
 // degC: the range and the sensor limits were labelled with the primary variable's units. Each is
-// labelled with its own units item, and the device converts its range with its units.
+// labelled with its own units item, and the device converts its range with its units. The screen
+// reads them again as soon as the units are written (not at its next cycle, up to 5 s later).
 TEST_F(ScreenFunctionFrameRunTest, SensorRangeAndLimitsShowTheirOwnUnits)
 {
     const struct {
