@@ -426,8 +426,9 @@ TEST_F(Validity, AnIdentityReadStillOutstandingIsWaitedForBeyondTheSpan)
         if (outstanding) Dtm().SetPendingRequest(kDeviceValidationRequestId, &identityRead);
         std::thread device([this, outstanding] {
             std::this_thread::sleep_for(std::chrono::milliseconds(outstanding ? 300 : 2000));
-            Dtm().SetPendingRequest(kDeviceValidationRequestId, nullptr);
+            // As the read's completion does: the identity first, then the request is let go.
             Dtm().SetDeviceIdentity(DeviceIdentity::Verified);
+            Dtm().SetPendingRequest(kDeviceValidationRequestId, nullptr);
         });
         // Not a device found foreign while it could still answer; none asked for is not waited for.
         EXPECT_EQ(Dtm().WaitForDeviceIdentity(kSyncRequestTimeoutMs), outstanding);
